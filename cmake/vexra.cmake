@@ -1,0 +1,26 @@
+# Small helpers shared by every folder's CMakeLists.
+
+# vx_add_test(name SOURCES ... LIBS ... [WINDOWS])
+# One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
+# windows, so a run without a display can leave them out (ctest -LE windows).
+function(vx_add_test name)
+  cmake_parse_arguments(T "WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+           WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  set(labels headless)
+  if(T_WINDOWS)
+    set(labels windows)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+endfunction()
+
+# Headers that declare fixed-size wire and file records; the 32-bit layout check compiles them all.
+set_property(GLOBAL PROPERTY VX_RECORD_HEADERS "")
+function(vx_record_headers)
+  foreach(h ${ARGN})
+    get_filename_component(abs ${h} ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY VX_RECORD_HEADERS ${abs})
+  endforeach()
+endfunction()

@@ -1,0 +1,125 @@
+#include "logwriter.h"
+#include <tchar.h>
+#include <cstdarg>
+#include <cstdio>
+#include "ansistring.h"
+#include "paths.h"
+#include "timeutil.h"
+
+namespace {
+CLogWriter* g_pWriter = nullptr;
+
+// Date-time as FormatDateTimeA writes it, with ':' made file-name safe.
+void FormatNameTime(TCHAR* out, size_t size, const SYSTEMTIME& t)
+{
+    CAnsiString text;
+    FormatDateTimeA(text, t);
+    text.Replace(':', '-');
+    const char* s = text.GetString();
+    size_t i = 0;
+    for (; s[i] && i + 1 < size; ++i)
+        out[i] = static_cast<TCHAR>(static_cast<unsigned char>(s[i]));
+    out[i] = 0;
+}
+}
+
+CLogWriter* CLogWriter::GetInstance()
+{
+    if (!g_pWriter)
+        g_pWriter = new CLogWriter(GetProgramFolder());
+    return g_pWriter;
+}
+
+void CLogWriter::ReleaseInstance()
+{
+    delete g_pWriter;
+    g_pWriter = nullptr;
+}
+
+CLogWriter::CLogWriter(LPCTSTR programFolder)
+    : m_szSettingsPath(), m_nQuota(5), m_nLevel(2), m_szLogFolder(), m_szFilePath(), m_stOpen(), m_stName(),
+      m_hFile(INVALID_HANDLE_VALUE), m_szModuleName(), m_szLine(), m_szMessage()
+{
+    _sntprintf(m_szSettingsPath, MAX_PATH - 1, _T("%sLOG.INI"), programFolder);
+    _sntprintf(m_szLogFolder, MAX_PATH - 1, _T("%sLog\\"), programFolder);
+    m_nLevel = static_cast<int>(GetPrivateProfileInt(_T("LOG"), _T("LEVEL"), 2, m_szSettingsPath));
+    int size = static_cast<int>(GetPrivateProfileInt(_T("LOG"), _T("SIZE"), 5, m_szSettingsPath));
+    m_nQuota = (size < 6 || size > 1024) ? 5 : size;
+    lstrcpyn(m_szModuleName, _T("unknow"), MAX_PATH);
+}
+
+CLogWriter::~CLogWriter() { CloseFile(); }
+
+void CLogWriter::SetModuleName(LPCTSTR name)
+{
+    CAutoLock guard(&m_lock);
+    lstrcpyn(m_szModuleName, name ? name : _T(""), MAX_PATH);
+}
+
+void CLogWriter::Write(int level, LPCTSTR format, ...)
+{
+    if (level < m_nLevel || !format)
+        return;
+    CAutoLock guard(&m_lock);
+
+    va_list args;
+    va_start(args, format);
+    _vsntprintf(m_szMessage, kBufferChars - 1, format, args);
+    va_end(args);
+    m_szMessage[kBufferChars - 1] = 0;
+
+    if (m_hFile == INVALID_HANDLE_VALUE && !OpenFile())
+        return;
+    DWORD high = 0;
+    DWORD size = GetFileSize(m_hFile, &high);
+    if (high != 0 || size > kRolloverBytes) {
+        CloseFile();
+        if (!OpenFile())
+            return;
+    }
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    int n = _sntprintf(m_szLine, kBufferChars, _T("%04d-%02d-%02d   %02d:%02d:%02d   "), now.wYear, now.wMonth,
+                       now.wDay, now.wHour, now.wMinute, now.wSecond);
+    if (n < 0)
+        n = 0;
+    // The line is cut where the buffer ends, line end included.
+    for (const TCHAR* p = m_szMessage; *p && n < kBufferChars; ++p)
+        m_szLine[n++] = *p;
+    for (const TCHAR* p = _T("\r\n"); *p && n < kBufferChars; ++p)
+        m_szLine[n++] = *p;
+
+    SetFilePointer(m_hFile, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(m_hFile, m_szLine, static_cast<DWORD>(n) * sizeof(TCHAR), &written, nullptr);
+}
+
+bool CLogWriter::OpenFile()
+{
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        return true;
+    DeleteOldestFiles(m_szLogFolder, m_nQuota);
+
+    GetLocalTime(&m_stOpen);
+    TCHAR openText[64], nameText[64];
+    FormatNameTime(openText, 64, m_stOpen);
+    GetLocalTime(&m_stName);
+    FormatNameTime(nameText, 64, m_stName);
+    _sntprintf(m_szFilePath, MAX_PATH - 1, _T("%s%s----%s----%s----%s.log"), m_szLogFolder, GetProgramName(),
+               m_szModuleName, openText, nameText);
+    m_szFilePath[MAX_PATH - 1] = 0;
+
+    CreateFolderChain(m_szLogFolder);
+    m_hFile = CreateFile(m_szFilePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return m_hFile != INVALID_HANDLE_VALUE;
+}
+
+void CLogWriter::CloseFile()
+{
+    if (m_hFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <windows.h>
+#include "lock.h"
+
+// The module's diagnostic log: LOG.INI and the Log folder beside the running program, one file set
+// per module name. The thread that logs writes the line itself under the writer's lock.
+// TCHAR build: UTF-16 lines in the program, one byte per character in the libraries.
+// Never pass passwords, digests or session texts to Write.
+class CLogWriter {
+public:
+    static constexpr int kBufferChars = 10240;
+    static constexpr DWORD kRolloverBytes = 1048576;
+
+    static CLogWriter* GetInstance();
+    static void ReleaseInstance();
+
+    // A writer over another program folder (its LOG.INI and Log folder); GetInstance uses the
+    // running program's folder.
+    explicit CLogWriter(LPCTSTR programFolder);
+    ~CLogWriter();
+    CLogWriter(const CLogWriter&) = delete;
+    CLogWriter& operator=(const CLogWriter&) = delete;
+
+    void SetModuleName(LPCTSTR name);
+    void Write(int level, LPCTSTR format, ...);
+
+    int GetLevel() const { return m_nLevel; }
+    int GetQuotaMegabytes() const { return m_nQuota; }
+    LPCTSTR GetLogFolder() const { return m_szLogFolder; }
+    LPCTSTR GetFilePath() const { return m_szFilePath; }
+
+private:
+    bool OpenFile();
+    void CloseFile();
+
+    TCHAR m_szSettingsPath[MAX_PATH];
+    int m_nQuota;
+    int m_nLevel;
+    TCHAR m_szLogFolder[MAX_PATH];
+    TCHAR m_szFilePath[MAX_PATH];
+    SYSTEMTIME m_stOpen;
+    SYSTEMTIME m_stName;
+    HANDLE m_hFile;
+    CLock m_lock;
+    TCHAR m_szModuleName[MAX_PATH];
+    TCHAR m_szLine[kBufferChars];
+    TCHAR m_szMessage[kBufferChars];
+};

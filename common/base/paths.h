@@ -1,0 +1,29 @@
+#pragma once
+#include <windows.h>
+#include <tchar.h>
+#include <cstdint>
+#include <vector>
+
+// One entry of a folder listing; the stamp is the last write in local time, DOS resolution.
+struct FileAgeEntry {
+    TCHAR path[MAX_PATH];
+    uint32_t size;
+    WORD dosDate;
+    WORD dosTime;
+};
+
+// Folder of the running program with a trailing backslash, long-path form; cached.
+LPCTSTR GetProgramFolder();
+// File name of the running program without folder and without its last extension; cached.
+LPCTSTR GetProgramName();
+// Folder of a module (the program for none) with a trailing backslash, into MAX_PATH characters.
+void GetModuleFolder(HMODULE module, LPTSTR destination);
+// The roaming application-data folder, not created; false when the shell has none.
+bool GetAppDataFolder(LPTSTR destination);
+// True only when the folder existed before; otherwise creates the chain and returns false.
+bool CreateFolderChain(LPCTSTR path);
+bool FileExists(LPCTSTR path);
+// Files of the folder (text ends with a backslash), oldest first; total bytes in `total`.
+void ListFilesByAge(LPCTSTR folder, std::vector<FileAgeEntry>& list, uint64_t& total);
+// Deletes the oldest files until the folder holds less than quota megabytes; skips undeletable ones.
+void DeleteOldestFiles(LPCTSTR folder, int quotaMegabytes);

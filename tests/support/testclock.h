@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+// The clock every library module of a test process follows (through the exported tick source).
+// Real ticks until Freeze; then time only moves when a test moves it.
+namespace TestClock {
+void Freeze(uint32_t start);
+void Advance(uint32_t milliseconds);
+void Set(uint32_t tick);
+void Release();
+uint32_t Now();
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything for Windows x64 and runs every test under Wine.
+# Usage: bash tools/test.sh [build folder]   (default: build/ in the checkout)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+jobs=${VEXRA_JOBS:-$(nproc)}
+
+if [ "$(id -u)" = 0 ]; then
+  bash "$root/tools/setup.sh"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+source "$root/tools/wine-env.sh"
+wine_env_start "$build"
+trap wine_env_stop EXIT
+
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600

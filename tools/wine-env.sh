@@ -1,0 +1,34 @@
+# Sourced by the scripts that run Windows programs: one private Wine prefix per build folder,
+# one wineserver kept alive for the run (programs then start in well under a second), and one
+# Xvfb for the programs that open windows.
+
+wine_env_start() {
+  local build=$1
+  export VEXRA_WINEPREFIX="$build/wineprefix"
+  export WINEPREFIX="$VEXRA_WINEPREFIX"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  fi
+  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
+  # Start Wine's own services now, with no output attached: a service started by the first test
+  # program inherits that program's output pipe, and CTest would wait for the pipe to close forever.
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  if [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ]; then
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    VEXRA_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+}
+
+wine_env_stop() {
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${VEXRA_XVFB_PID:-}" ]; then
+    kill "$VEXRA_XVFB_PID" 2>/dev/null || true
+    wait "$VEXRA_XVFB_PID" 2>/dev/null || true
+  fi
+}
