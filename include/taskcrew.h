@@ -36,7 +36,7 @@ extern "C" {
 
 // 0. Call once before the first pool is started.
 int TASKCREW_API TASKCREW_Initialize(void);
-// Stops every pool still running (as TASKCREW_StopTaskcrew), then 0. Not from a pool thread.
+// Stops every pool still running (as TASKCREW_StopTaskcrew), then 0; 1 (and nothing stopped) on a pool thread.
 int TASKCREW_API TASKCREW_UnInitialize(void);
 
 // Starts a pool of `threads` worker threads (1 to 64). The pool handle, or 0 when not initialised, the

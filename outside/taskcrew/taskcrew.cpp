@@ -33,6 +33,11 @@ int TASKCREW_API TASKCREW_UnInitialize(void)
     std::map<TASKCREW_HANDLE, std::shared_ptr<CTaskPool>> left;
     {
         std::lock_guard<std::mutex> guard(g_tableMutex);
+        // A pool cannot join its own thread: from a Run, nothing is stopped.
+        for (auto& p : g_pools) {
+            if (p.second->IsPoolThread(GetCurrentThreadId()))
+                return 1;
+        }
         left.swap(g_pools);
         g_initialized = false;
     }

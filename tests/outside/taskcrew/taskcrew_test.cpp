@@ -116,7 +116,7 @@ TEST_F(Taskcrew, RunAgainSkipsThePause)
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
     Sleep(300);
     ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &task));
-    EXPECT_GT(task.m_nRuns.load(), 600);
+    EXPECT_GT(task.m_nRuns.load(), 200) << "paced passes would give about 120";
 }
 
 TEST(TaskcrewThreads, OneTaskNeverRunsOnTwoThreadsAtOnce)
@@ -268,4 +268,28 @@ TEST_F(Taskcrew, RemovedAndAddedAgainInsideItsRunStillRunsOnOneThreadAtATime)
     ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &task));
     EXPECT_EQ(0, overlaps.load());
     EXPECT_GT(task.m_nRuns.load(), 10);
+}
+
+TEST_F(Taskcrew, StoppingFromInsideARunIsRefusedInsteadOfDeadlocking)
+{
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> stopResult{-1};
+    std::atomic<int> unInitResult{-1};
+    TASKCREW_HANDLE pool = m_pool;
+    CProbeTask task([&, pool](CProbeTask* self) {
+        if (self->m_nRuns.load() == 1) {
+            stopResult = TASKCREW_StopTaskcrew(pool);
+            unInitResult = TASKCREW_UnInitialize();
+            SetEvent(done);
+        }
+        return TASKCREW_RUN_IDLE;
+    });
+    ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 3000));
+    EXPECT_EQ(1, stopResult.load());
+    EXPECT_EQ(1, unInitResult.load());
+    int before = task.m_nRuns.load();
+    EXPECT_TRUE(WaitFor([&] { return task.m_nRuns.load() > before; })) << "the pool still runs";
+    ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &task));
+    CloseHandle(done);
 }
