@@ -529,3 +529,46 @@ TEST(SockyardStop, EveryConnectionLeftGetsItsFreeNoticeOnce)
     EXPECT_EQ(0, SOCKYARD_UnInitialize());
     closesocket(client);
 }
+
+TEST_F(Sockyard, TakesOverASocketConnectedWithAnEventSelection)
+{
+    // The media sessions connect without blocking, waiting on an event, and then hand the socket over.
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 4));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+
+    SOCKET sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    WSAEVENT event = WSACreateEvent();
+    ASSERT_EQ(0, WSAEventSelect(sock, event, FD_CONNECT | FD_CLOSE));
+    int rc = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    if (rc != 0) {
+        ASSERT_EQ(WSAEWOULDBLOCK, WSAGetLastError());
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 5000));
+    }
+    SOCKET peer = accept(listener, nullptr, nullptr);
+    ASSERT_NE(INVALID_SOCKET, peer);
+    DWORD timeout = 5000;
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+
+    CProbe p;
+    p.bEcho = true;
+    p.hConn = SOCKYARD_OpenConnect();
+    ASSERT_NE(0u, p.hConn);
+    Register(p);
+    ASSERT_EQ(0, SOCKYARD_BindTcpConn(p.hConn, sock));
+    WSACloseEvent(event);
+
+    std::string message = Pattern(3, 50000);
+    ASSERT_TRUE(SendAll(peer, message));
+    EXPECT_EQ(message, RecvExactly(peer, message.size()));
+    closesocket(peer);
+    ASSERT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
+    EXPECT_EQ(1, p.nDisconnects.load());
+    EXPECT_EQ(0, p.nOverlaps.load());
+    closesocket(listener);
+}
