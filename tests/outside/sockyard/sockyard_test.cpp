@@ -572,3 +572,31 @@ TEST_F(Sockyard, TakesOverASocketConnectedWithAnEventSelection)
     EXPECT_EQ(0, p.nOverlaps.load());
     closesocket(listener);
 }
+
+namespace {
+std::atomic<int> g_stopFromCallback{-1};
+std::atomic<int> g_unInitFromCallback{-1};
+int __stdcall StopFromRecv(NETIOBUFFER*, uintptr_t, void*)
+{
+    g_stopFromCallback = SOCKYARD_StopSockyard();
+    g_unInitFromCallback = SOCKYARD_UnInitialize();
+    return 0;
+}
+}
+
+TEST_F(Sockyard, StoppingFromInsideACallbackIsRefusedInsteadOfDeadlocking)
+{
+    CProbe p;
+    SOCKET client = Connect(p);
+    ASSERT_EQ(0, SOCKYARD_SetConnRecvDataCB(p.hConn, &p, &StopFromRecv));
+    ASSERT_TRUE(SendAll(client, "stop"));
+    ASSERT_TRUE(WaitFor([] { return g_unInitFromCallback.load() != -1; }));
+    EXPECT_EQ(1, g_stopFromCallback.load());
+    EXPECT_EQ(1, g_unInitFromCallback.load());
+    // The pool still serves the connection.
+    ASSERT_EQ(0, SOCKYARD_SetConnRecvDataCB(p.hConn, &p, &OnRecv));
+    ASSERT_TRUE(SendAll(client, "more"));
+    EXPECT_TRUE(WaitFor([&] { return p.Received() == "more"; }));
+    closesocket(client);
+    EXPECT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
+}
