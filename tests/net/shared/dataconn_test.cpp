@@ -287,3 +287,34 @@ TEST_F(DataConnTest, StopWhileStreamingReportsNothingAndCanStartAgain)
     SetEvent(release);
     CloseHandle(release);
 }
+
+TEST_F(DataConnTest, RateDividesByWholeSeconds)
+{
+    TestClock::Freeze(50000);
+    HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // 10 sub-packets of 1024 bytes: 10240 bytes in the interval.
+    Serve({[&](CFakeDataConn& c) {
+        c.Answer(0);
+        std::string stream;
+        for (int i = 0; i < 10; ++i)
+            stream += DataSubPacket(static_cast<uint32_t>(i), 2, std::string(1024 - 16, 'r'));
+        c.Send(stream);
+        c.HoldUntil(release);
+    }});
+    ASSERT_EQ(1, conn->Start());
+    for (int i = 0; i < 200 && conn->Data().size() < 10080; ++i)
+        Sleep(20);
+    ASSERT_EQ(10080u, conn->Data().size());
+    uint32_t rate = 99;
+    conn->GetFlowRate(rate);
+    EXPECT_EQ(0u, rate);
+    TestClock::Advance(1200);
+    for (int i = 0; i < 100 && rate == 0; ++i) {
+        Sleep(20);
+        conn->GetFlowRate(rate);
+    }
+    EXPECT_EQ(10u, rate);   // 10240 bytes over one whole second, not over 1.2
+    conn->Stop();
+    SetEvent(release);
+    CloseHandle(release);
+}
