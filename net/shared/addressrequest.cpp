@@ -26,7 +26,7 @@ int RequestServerRecord(const AddrRequest& request, SvrRecord& record, bool& may
     uint32_t answerLength = 0;
     int r = UdpTransact(sock, request.pszSession, NETPACK_TYPE_MEDIA, request.wCommand, 0, body, sizeof body,
                         request.wAnswerCommand, result, answer, answerLength, request.pszHost, request.wPort);
-    closesocket(sock);
+    CloseSocket(sock);
     if (r != 0)
         return NETCODE_NO_ANSWER;
     int code = NETCODE_NO_ANSWER;

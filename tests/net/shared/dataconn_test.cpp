@@ -103,8 +103,9 @@ class DataConnTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        rig.reset();
+        // Real time first, so a connection still in a clocked wait can end.
         TestClock::Release();
+        rig.reset();
     }
     void Serve(std::vector<CFakeDataServer::Script> scripts, const char* dataAddress = "127.0.0.1")
     {
