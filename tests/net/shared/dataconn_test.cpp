@@ -175,7 +175,8 @@ TEST_F(DataConnTest, RetryCodes)
 {
     struct Case {
         const char* name;
-        int first;          // 107: refuse with 107; 26: error sub-packet 26; 110: close after the answer
+        int first;          // 107: refuse with 107; 26 / -9: error sub-packet; 110: close after the answer;
+                            // 1: answer of another command; 2: 30 bytes of an answer, then close
         int second;         // 0: complete; else the same failure again
         Status expected;
         int connections;
@@ -187,6 +188,8 @@ TEST_F(DataConnTest, RetryCodes)
         {"closed then success", 110, 0, {3, 0}, 2},
         {"refused with 9", 9, 0, {1, 9}, 1},
         {"error sub-packet 9 ends it", -9, 0, {1, 9}, 1},
+        {"answer of another command, twice", 1, 1, {1, 101}, 2},
+        {"answer shorter than a header, twice", 2, 2, {1, 101}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,6 +206,11 @@ TEST_F(DataConnTest, RetryCodes)
                     conn.WaitClientClose(5000);
                 } else if (what == 110) {
                     conn.Answer(0);
+                } else if (what == 1) {
+                    conn.Send(FakeWire::Head(3, 7, 0, 48));
+                    conn.WaitClientClose(5000);
+                } else if (what == 2) {
+                    conn.Send(FakeWire::Head(3, 6, 0, 48).substr(0, 30));
                 } else {
                     conn.Answer(static_cast<uint8_t>(what));
                     conn.WaitClientClose(5000);
@@ -318,4 +326,17 @@ TEST_F(DataConnTest, RateDividesByWholeSeconds)
     conn->Stop();
     SetEvent(release);
     CloseHandle(release);
+}
+
+TEST_F(DataConnTest, StopWhileAskingForTheAddressReportsNothing)
+{
+    Serve({[](CFakeDataConn&) {}});
+    dir.On(3, 1, nullptr);   // the directory server stays silent
+    TestClock::Freeze(7000);
+    ASSERT_EQ(1, conn->Start());
+    ASSERT_TRUE(dir.WaitCount(3, 1, 1, 5000));
+    TestClock::Advance(10000);   // the first try gives up; the 500 ms pause follows
+    EXPECT_EQ(1, conn->Stop());
+    EXPECT_TRUE(conn->Statuses().empty());
+    EXPECT_EQ(0, data.Connections());
 }
