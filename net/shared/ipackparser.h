@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include "lock.h"
+
+// One complete sub-packet inside the parser's buffer. The pointer stays valid until the next
+// Append or Compact of its parser.
+struct SubPack {
+    const uint8_t* pData;   // the sub-packet's first byte ("@@@dc")
+    uint32_t nLength;       // whole sub-packet, its 8-byte header included
+    int nKind;
+    uint32_t nPos;          // offset of pData in the buffer
+};
+
+// Re-assembles "@@@dc" sub-packets from a TCP byte stream in one buffer allocated per connection.
+// Receivers: Append, then Next/handle/Consume until Next gives nothing, then Compact.
+// Append takes the parser's lock; the other calls belong to the one thread that owns the connection.
+//
+// A header whose length is below 8 or above the capacity can never be a sub-packet this parser
+// delivers: its marker is skipped and the search goes on, so the parser always makes progress and
+// a full buffer always yields either a sub-packet or free space.
+class CIPackParser {
+public:
+    explicit CIPackParser(uint32_t capacity = 0);
+    virtual ~CIPackParser();
+    CIPackParser(const CIPackParser&) = delete;
+    CIPackParser& operator=(const CIPackParser&) = delete;
+
+    // Frees the old buffer and allocates n bytes; 0 on success, 1 when no memory (capacity 0 then).
+    // Fill and consumed are left alone: call Clear afterwards.
+    int SetCapacity(uint32_t n);
+    void Clear();
+    // 0 when stored, 1 when the bytes do not fit (nothing stored).
+    int Append(const void* bytes, uint32_t n);
+    // The next complete sub-packet, or null.
+    const SubPack* Next();
+    void Consume(const SubPack* subpack);
+    void Compact();
+
+    uint32_t GetCapacity() const { return m_nCapacity; }
+    uint32_t GetFill() const { return m_nFill; }
+    uint32_t GetConsumed() const { return m_nConsumed; }
+    uint32_t GetFreeBytes() const { return m_nCapacity - m_nFill; }
+    const uint8_t* GetBuffer() const { return m_pBuffer; }
+    // Markers skipped because their length could not be a sub-packet (for diagnostics).
+    uint32_t GetSkippedMarkers() const { return m_nSkipped; }
+
+private:
+    uint8_t* m_pBuffer;
+    uint32_t m_nCapacity;
+    uint32_t m_nFill;
+    uint32_t m_nConsumed;
+    SubPack m_last;
+    uint32_t m_nSkipped;
+    CLock m_lock;
+};
