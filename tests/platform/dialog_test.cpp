@@ -121,6 +121,44 @@ TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
     EXPECT_EQ(0, dlg.parentColumnClicks);
 }
 
+TEST_F(LayerTest, ModelessDialogLivesUntilEndDialogAndSubclassedControlsKeepTheirProcedure) {
+    struct CUpperEdit : CEdit {
+        // Changes the text on its way to the edit's own procedure, which still stores it.
+        LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+            if (message == WM_SETTEXT && l) {
+                CString text(reinterpret_cast<LPCWSTR>(l));
+                text.MakeUpper();
+                return DefWindowProc(message, w, reinterpret_cast<LPARAM>(text.GetString()));
+            }
+            return CEdit::WindowProc(message, w, l);
+        }
+    };
+    struct CDlg : CDialog {
+        CUpperEdit edit;
+        int inits = 0;
+        int destroyed = 0;
+        BOOL OnInitDialog() override {
+            ++inits;
+            edit.SubclassDlgItem(IDC_EDIT, this);
+            return TRUE;
+        }
+        void PostNcDestroy() override { ++destroyed; }
+    } dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PLAIN));
+    EXPECT_EQ(1, dlg.inits);
+    dlg.SetDlgItemText(IDC_EDIT, L"mdvr 7");
+    CString text;
+    dlg.GetDlgItemText(IDC_EDIT, text);
+    EXPECT_EQ(CString(L"MDVR 7"), text);
+    EXPECT_EQ(&dlg.edit, CWnd::FromHandlePermanent(::GetDlgItem(dlg.m_hWnd, IDC_EDIT)));
+    HWND hWnd = dlg.m_hWnd;
+    dlg.EndDialog(IDOK);
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(1, dlg.destroyed);
+    EXPECT_EQ(nullptr, dlg.m_hWnd);
+    EXPECT_EQ(nullptr, dlg.edit.m_hWnd);
+}
+
 TEST_F(LayerTest, ChildPreTranslateSeesKeysBeforeTheDialog) {
     static std::vector<std::string>* s_log;
     std::vector<std::string> log;
