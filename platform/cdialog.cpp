@@ -4,6 +4,17 @@
 #include "cwinthread.h"
 #include "dispatcherror.h"
 
+namespace {
+thread_local int t_modalDepth = 0;
+
+class CModalDepth {
+public:
+    CModalDepth() { ++t_modalDepth; }
+    ~CModalDepth() { --t_modalDepth; }
+    bool IsOutermost() const { return t_modalDepth == 1 && !CWinThread::IsInRun(); }
+};
+}  // namespace
+
 CDialog::CDialog() : CDialog(0, nullptr) {}
 
 CDialog::CDialog(UINT templateId, CWnd* pParent)
@@ -52,9 +63,12 @@ INT_PTR CDialog::DoModal() {
     if (hWnd && ::IsWindow(hWnd) && !m_bEndModal) {
         ::ShowWindow(hWnd, SW_SHOWNORMAL);
         CWinThread* pThread = CWinThread::GetCurrent();
+        // Temporary wrappers are freed only by the outermost loop: a handler that opened a
+        // nested dialog may still hold some.
+        CModalDepth depth;
         MSG msg;
         while (!m_bEndModal && ::IsWindow(hWnd)) {
-            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) CWnd::DeleteTempMap();
+            if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) CWnd::DeleteTempMap();
             if (!::GetMessageW(&msg, nullptr, 0, 0)) {
                 // The thread is asked to end: leave the loop and let the outer loop see it too.
                 ::PostQuitMessage(static_cast<int>(msg.wParam));

@@ -4,7 +4,10 @@
 
 namespace {
 thread_local CWinThread* t_pThread = nullptr;
+thread_local int t_runDepth = 0;
 }
+
+bool CWinThread::IsInRun() { return t_runDepth > 0; }
 
 CWinThread::CWinThread()
     : m_pMainWnd(nullptr), m_hThread(nullptr), m_nThreadID(0), m_bAutoDelete(TRUE), m_nExitCode(0) {}
@@ -84,6 +87,10 @@ BOOL CWinThread::PumpMessage() {
 }
 
 int CWinThread::Run() {
+    struct RunDepth {
+        RunDepth() { ++t_runDepth; }
+        ~RunDepth() { --t_runDepth; }
+    } depth;
     MSG peek;
     for (;;) {
         LONG idle = 0;

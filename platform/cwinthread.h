@@ -32,6 +32,8 @@ public:
     BOOL PumpMessage();
 
     static CWinThread* GetCurrent();
+    // True while the calling thread is inside a CWinThread::Run loop.
+    static bool IsInRun();
     // Makes this the thread object of the calling thread (the application does this for the main thread).
     void BindToCurrentThread();
 

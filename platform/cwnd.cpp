@@ -128,6 +128,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
                                   cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,
                                   cs.lpCreateParams);
     CCreateHook::End();
+    // Should the hook have missed the window, attach it now rather than leave it orphaned.
+    if (hWnd && !m_hWnd) SubclassWindow(hWnd);
     return hWnd != nullptr && m_hWnd == hWnd;
 }
 
