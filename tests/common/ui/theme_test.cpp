@@ -1,5 +1,8 @@
 // The theme's choice of skin folder and colours from UIStyle.ini and color_config.ini.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 #include <string>
 #include "paths.h"
 #include "tempfolder.h"
@@ -82,6 +85,30 @@ TEST(UiTheme, ShippedDefaultThemeLiesBesideTheProgram) {
     EXPECT_TRUE(FileExists(CString(GetProgramFolder()) + L"Theme\\Blue\\btn_bk.jpg"));
     EXPECT_EQ(kBlueTitle, CUiTheme::ReadColor(CString(GetProgramFolder()) + L"Theme\\Blue\\color_config.ini",
                                               L"m_dwRGBWndPopoTitle[0]", RGB(0, 0, 0)));
+}
+
+TEST(UiTheme, ShippedButtonImagesDecode) {
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    ASSERT_EQ(Gdiplus::Ok, Gdiplus::GdiplusStartup(&token, &input, nullptr));
+    struct Image {
+        const wchar_t* name;
+        UINT width;
+    };
+    const Image images[] = {{L"btn_bk.jpg", 72}, {L"btn_bk_over.jpg", 72}, {L"btn_bk_unenable.jpg", 72},
+                            {L"btn_long_bk.jpg", 120}, {L"btn_long_bk_over.jpg", 120}, {L"btn_long_bk_unenable.jpg", 120}};
+    for (const wchar_t* style : {L"Default", L"Blue"}) {
+        for (const Image& image : images) {
+            CString path = CString(GetProgramFolder()) + L"Theme\\" + style + L"\\" + image.name;
+            Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromFile(path);
+            ASSERT_NE(nullptr, bitmap);
+            EXPECT_EQ(Gdiplus::Ok, bitmap->GetLastStatus()) << CStringA(path.GetString()).GetString();
+            EXPECT_EQ(image.width, bitmap->GetWidth());
+            EXPECT_EQ(24u, bitmap->GetHeight());
+            delete bitmap;
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
 }
 
 }  // namespace
