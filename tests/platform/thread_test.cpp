@@ -100,4 +100,41 @@ TEST(UiThread, SecondThreadRunsItsOwnDialogWhileTheMainThreadRunsAnother) {
     EXPECT_EQ(0u, code);
 }
 
+// A thread whose main window is a modeless window: its loop ends when that window goes.
+class CWindowThread : public CWinThread {
+public:
+    CWindowThread() { m_bAutoDelete = FALSE; }
+    BOOL InitInstance() override {
+        if (!m_window.CreateEx(0, nullptr, L"worker", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr)) return FALSE;
+        m_pMainWnd = &m_window;
+        m_hWindow = m_window.m_hWnd;
+        ::SetEvent(m_up);
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_APP + 1) ++m_filtered;
+        return CWinThread::PreTranslateMessage(pMsg);
+    }
+    int ExitInstance() override { return m_filtered == 1 ? 33 : 34; }
+    CWnd m_window;
+    HWND m_hWindow = nullptr;
+    HANDLE m_up = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    int m_filtered = 0;
+    ~CWindowThread() override { ::CloseHandle(m_up); }
+};
+
+TEST(UiThread, LoopEndsWhenTheThreadsMainWindowIsDestroyed) {
+    CWindowThread thread;
+    ASSERT_TRUE(thread.CreateThread());
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.m_up, 10000));
+    ::PostMessageW(thread.m_hWindow, WM_APP + 1, 0, 0);
+    ::PostMessageW(thread.m_hWindow, WM_CLOSE, 0, 0);  // DefWindowProc destroys it on its own thread
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.m_hThread, 10000));
+    DWORD code = 0;
+    ::GetExitCodeThread(thread.m_hThread, &code);
+    EXPECT_EQ(33u, code);
+    EXPECT_EQ(nullptr, thread.m_pMainWnd);
+    EXPECT_EQ(nullptr, thread.m_window.m_hWnd);
+}
+
 }  // namespace
