@@ -25,6 +25,8 @@ wine_env_start() {
   # Start Wine's own services now, with no output attached: a service started by the first test
   # program inherits that program's output pipe, and CTest would wait for the pipe to close forever.
   /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  # A crashing program must end, not wait in Wine's debugger: point the debugger at nothing.
+  /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d vexra-no-debugger /f >/dev/null 2>&1 </dev/null || true
   # No window manager runs on Xvfb: Wine would wait 2 s for one whenever a captioned window hides.
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 }
