@@ -347,7 +347,8 @@ void CPlayHandle::HandleFrame(Frame& frame)
             callback(frame.data.data(), length, frame.type, user);
         return;
     }
-    const bool key = HasKeySlice(frame.data.data(), length);
+    // The feeder's word or the unit itself: either makes it a place to start decoding.
+    const bool key = frame.type == REELFORGE_FRAME_KEY || HasKeySlice(frame.data.data(), length);
     bool keyOnly, skipPresent = false;
     ColorParams color;
     {
