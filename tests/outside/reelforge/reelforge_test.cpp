@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <tlhelp32.h>
+#include <mmsystem.h>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -8,8 +9,11 @@
 #include "clip.h"
 #include "player.h"
 #include "tempfolder.h"
+#include "testclock.h"
 
 namespace {
+DecoderHandle* P(uintptr_t value) { return reinterpret_cast<DecoderHandle*>(value); }
+
 void ExpectBars(const BmpImage& bmp)
 {
     ASSERT_EQ(kBarsWidth, bmp.width);
@@ -338,4 +342,74 @@ TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
     EXPECT_GT(shownTotal, 0);
     EXPECT_GT(refused.load(), 0) << "the feeder met closed handles";
     EXPECT_EQ(threadsBefore, threadCount()) << "every play handle's thread has ended";
+}
+
+TEST_F(PlayHandle, FluentModePacesByTheStamps)
+{
+    TestClock::Freeze(100000);
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FLUENT));
+    ASSERT_EQ(0, FRAMECODEC_SetDelayTime(handle, 0, 5000));
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 1; }));
+    Sleep(150);
+    EXPECT_EQ(1, recorder.calls.load()) << "the next picture is due 40 ms later on the stream's clock";
+    TestClock::Advance(40);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    EXPECT_EQ(StampOf(1), recorder.stampLow.load());
+    TestClock::Advance(120);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 5; }));
+    // A jump beyond the most delay starts the pacing again instead of waiting 100 s.
+    ASSERT_EQ(0, FRAMECODEC_InputFrameData(handle, clip[5].Data(), clip[5].Length(), MappedType(clip[5]),
+                                           StampOf(5) + 100000000u, 0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 6; }));
+    TestClock::Release();
+}
+
+TEST_F(PlayHandle, RealtimeModeShowsAtOnceAndDecodedPicturesReachTheDecodeCallback)
+{
+    struct DecodeSeen {
+        std::atomic<int> calls{0};
+        std::atomic<int> length{0};
+        std::atomic<int> width{0};
+        std::atomic<int> height{0};
+    } seen;
+    auto onDecode = [](const uint8_t*, int length, int width, int height, uint32_t, uint32_t, void* user) {
+        auto* s = static_cast<DecodeSeen*>(user);
+        s->length = length;
+        s->width = width;
+        s->height = height;
+        ++s->calls;
+    };
+    REELFORGE_DECODECB decodeCallback = onDecode;
+    ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, &seen, decodeCallback));
+    TestClock::Freeze(5000);
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_REALTIME));
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, FRAMECODEC_InputFrameData(handle, clip[i].Data(), clip[i].Length(), MappedType(clip[i]),
+                                               static_cast<uint32_t>(i * 100000u), 0));
+    }
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 3; })) << "no waiting on a frozen clock";
+    TestClock::Release();
+    EXPECT_EQ(3, seen.calls.load());
+    EXPECT_EQ(kBarsWidth, seen.width.load());
+    EXPECT_EQ(kBarsHeight, seen.height.load());
+    EXPECT_EQ(kBarsWidth * kBarsHeight * 3 / 2, seen.length.load());
+}
+
+TEST(AudioEntries, FailCleanlyWithoutASoundDevice)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    if (waveOutGetNumDevs() != 0 || waveInGetNumDevs() != 0)
+        GTEST_SKIP() << "this machine has a sound device";
+    DecoderHandle* h = P(0x77);
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioPlayer(nullptr, &h));
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioCapture(nullptr, &h, nullptr, [](const uint8_t*, int, void*) {}));
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioEncoder(nullptr, &h, 1));
+    EXPECT_EQ(P(0x77), h);
+    DecoderHandle* play = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &play));
+    EXPECT_NE(0, FRAMECODEC_PlaySound(play));
+    EXPECT_EQ(0, FRAMECODEC_StopSound(play));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(play));
 }
