@@ -1,4 +1,6 @@
 #include "h264decoder.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -102,6 +104,8 @@ bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
         return false;
     const int w = m_pFrame->width;
     const int h = m_pFrame->height;
+    if (color.nHue != 0)
+        RotateHue(color.nHue);
     m_pScaler = sws_getCachedContext(m_pScaler, w, h, static_cast<AVPixelFormat>(m_pFrame->format), w, h,
                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pScaler)
@@ -119,6 +123,28 @@ bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
     uint8_t* dst[4] = {out.bits.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {out.nStride, 0, 0, 0};
     return sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, h, dst, dstStride) == h;
+}
+
+void CH264Decoder::RotateHue(int degrees)
+{
+    // The decoder still refers to the picture: make_writable gives this frame its own copy first.
+    if (m_pFrame->format != AV_PIX_FMT_YUV420P || av_frame_make_writable(m_pFrame) < 0)
+        return;
+    const double radians = degrees * 3.14159265358979 / 180.0;
+    const int c = static_cast<int>(std::lround(std::cos(radians) * 256));
+    const int sn = static_cast<int>(std::lround(std::sin(radians) * 256));
+    const int cw = (m_pFrame->width + 1) / 2;
+    const int ch = (m_pFrame->height + 1) / 2;
+    for (int y = 0; y < ch; ++y) {
+        uint8_t* u = m_pFrame->data[1] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[1];
+        uint8_t* v = m_pFrame->data[2] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[2];
+        for (int x = 0; x < cw; ++x) {
+            const int du = u[x] - 128;
+            const int dv = v[x] - 128;
+            u[x] = static_cast<uint8_t>(std::clamp(128 + (du * c - dv * sn) / 256, 0, 255));
+            v[x] = static_cast<uint8_t>(std::clamp(128 + (du * sn + dv * c) / 256, 0, 255));
+        }
+    }
 }
 
 bool CH264Decoder::ToPackedYuv(std::vector<uint8_t>& out)

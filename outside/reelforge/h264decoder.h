@@ -7,7 +7,8 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// Colour adjustment applied when a picture is turned into RGB: 0..255, 128 neutral.
+// Colour adjustment applied when a picture is turned into RGB: brightness, contrast and saturation
+// 0..255 with 128 neutral; hue in degrees, 0 neutral.
 struct ColorParams {
     int nBrightness = 128;
     int nContrast = 128;
@@ -50,6 +51,8 @@ public:
 
 private:
     int Receive(bool& gotPicture);
+    // Turns the chroma of the last picture by the angle.
+    void RotateHue(int degrees);
 
     AVCodecContext* m_pContext;
     AVFrame* m_pFrame;

@@ -241,6 +241,18 @@ TEST_F(PlayHandle, ColourParametersChangeThePicture)
     bmp.Pixel(275, 40, rgb);
     EXPECT_LT(std::abs(rgb[0] - rgb[1]), 12);
     EXPECT_LT(std::abs(rgb[1] - rgb[2]), 12);
+
+    // Hue turned half way round: the red bar turns blue-green.
+    ASSERT_EQ(0, FRAMECODEC_SetColorParams(handle, 128, 128, 128, 180, 0));
+    ASSERT_EQ(0, Feed(1));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    ASSERT_TRUE(bmp.Load(temp.File(L"grey.bmp")));
+    bmp.Pixel(275, 40, rgb);
+    EXPECT_LT(rgb[0], rgb[1]);
+    EXPECT_LT(rgb[0], rgb[2]);
+    EXPECT_EQ(0, FRAMECODEC_GetColorParams(handle, &b, &c, &s, &h));
+    EXPECT_EQ(180, h);
 }
 
 TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
