@@ -10,8 +10,8 @@ constexpr int kDefaultLeastDelay = 0;
 constexpr int kDefaultMostDelay = 1000;
 }
 
-CPlayHandle::CPlayHandle(int id)
-    : m_nId(id), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
+CPlayHandle::CPlayHandle()
+    : m_nId(0), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
       m_nBufferBytes(kDefaultBufferBytes), m_nQueuedBytes(0), m_bBroken(false), m_bResetPending(false),
       m_bFlashPending(false), m_bPaused(false), m_bKeyOnly(false), m_nMode(REELFORGE_MODE_REALTIME),
       m_nLeastDelay(kDefaultLeastDelay), m_nMostDelay(kDefaultMostDelay), m_hWnd(nullptr), m_bHaveRect(false),
@@ -288,7 +288,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
         }
     }
     if (source)
-        source(m_nId, sourceRemaining, sourceUser, 0);
+        source(m_nId.load(), sourceRemaining, sourceUser, 0);
     return true;
 }
 

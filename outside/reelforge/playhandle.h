@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -15,13 +16,15 @@
 // captures. The thread never calls a callback while holding either, and Stop never holds them.
 class CPlayHandle {
 public:
-    explicit CPlayHandle(int id);
+    CPlayHandle();
     // Stop must have run.
     ~CPlayHandle();
     CPlayHandle(const CPlayHandle&) = delete;
     CPlayHandle& operator=(const CPlayHandle&) = delete;
 
     bool Start();
+    // The id the table gave it, passed back to the source-buffer callback.
+    void SetId(int id) { m_nId = id; }
     // Ends the thread; no callback runs after it returns.
     void Stop();
 
@@ -71,7 +74,7 @@ private:
     bool EnsureSurface(int width, int height);
     void FreeSurface();
 
-    const int m_nId;
+    std::atomic<int> m_nId;
     CWorkerThread m_thread;
     HANDLE m_hWake;
 

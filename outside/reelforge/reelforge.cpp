@@ -105,7 +105,7 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
 {
     if (!handle)
         return REELFORGE_ERR_FAILED;
-    auto play = std::make_shared<CPlayHandle>(0);
+    auto play = std::make_shared<CPlayHandle>();
     if (!play->Start())
         return REELFORGE_ERR_FAILED;
     int id = PlayHandles().Add(play);
@@ -113,6 +113,7 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
         play->Stop();
         return REELFORGE_ERR_FAILED;
     }
+    play->SetId(id);
     *handle = id;
     return 0;
 }

@@ -425,3 +425,34 @@ TEST(AudioEntries, FailCleanlyWithoutASoundDevice)
     EXPECT_EQ(0, FRAMECODEC_StopSound(play));
     EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(play));
 }
+
+TEST_F(PlayHandle, SourceBufferCallbackWhenTheQueueFallsBelowTheThreshold)
+{
+    struct Seen {
+        std::atomic<int> calls{0};
+        std::atomic<int> handle{0};
+        std::atomic<int> remaining{-1};
+    } seen;
+    auto onLow = [](int h, int remaining, void* user, int) {
+        auto* s = static_cast<Seen*>(user);
+        s->handle = h;
+        s->remaining = remaining;
+        ++s->calls;
+    };
+    REELFORGE_SOURCEBUFCB callback = onLow;
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 1));
+    int total = 0;
+    for (size_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(0, Feed(i));
+        total += clip[i].Length();
+    }
+    ASSERT_EQ(0, FRAMECODEC_SetSourceBufCallBack(handle, total / 2, callback, &seen, 0));
+    int queued = 0;
+    EXPECT_EQ(0, FRAMECODEC_GetSourceBufferRemain(handle, &queued));
+    EXPECT_EQ(total, queued);
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 10; }));
+    EXPECT_EQ(1, seen.calls.load()) << "once, when the queue crossed the threshold";
+    EXPECT_GT(seen.handle.load(), 0);
+    EXPECT_LT(seen.remaining.load(), total / 2);
+}
