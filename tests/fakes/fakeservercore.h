@@ -1,0 +1,73 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The small server core every fake peer stands on: a TCP listener and a UDP endpoint on
+// 127.0.0.1 only, port 0 unless a port is given, each with its own thread. Stop closes every socket,
+// so scripted handlers blocked in a receive come back at once.
+class CFakeTcpListener {
+public:
+    // The handler runs on its own thread per accepted connection; the core closes the socket after.
+    using Handler = std::function<void(SOCKET sock, int index)>;
+    CFakeTcpListener();
+    ~CFakeTcpListener();
+    CFakeTcpListener(const CFakeTcpListener&) = delete;
+    CFakeTcpListener& operator=(const CFakeTcpListener&) = delete;
+
+    // 0 binds any free port. False when the port cannot be had.
+    bool Start(Handler handler, uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return m_port; }
+    int Accepted() const;
+    HANDLE StopEvent() const { return m_hStop; }
+
+private:
+    void AcceptLoop();
+    SOCKET m_listen;
+    uint16_t m_port;
+    Handler m_handler;
+    std::thread m_thread;
+    HANDLE m_hStop;
+    mutable std::mutex m_mutex;
+    std::vector<SOCKET> m_conns;
+    std::vector<std::thread> m_workers;
+    int m_nAccepted;
+};
+
+class CFakeUdpEndpoint {
+public:
+    using Handler = std::function<void(const std::string& datagram, const sockaddr_in& from)>;
+    CFakeUdpEndpoint();
+    ~CFakeUdpEndpoint();
+    CFakeUdpEndpoint(const CFakeUdpEndpoint&) = delete;
+    CFakeUdpEndpoint& operator=(const CFakeUdpEndpoint&) = delete;
+
+    bool Start(Handler handler, uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return m_port; }
+    bool SendTo(const std::string& bytes, const sockaddr_in& to);
+
+private:
+    void Loop();
+    SOCKET m_sock;
+    uint16_t m_port;
+    Handler m_handler;
+    std::thread m_thread;
+    HANDLE m_hStop;
+};
+
+namespace FakeIo {
+bool SendAll(SOCKET s, const std::string& bytes);
+// Exactly n bytes, or false (closed, error, stop, or time-out).
+bool RecvExact(SOCKET s, size_t n, std::string& out, uint32_t timeoutMs, HANDLE stop);
+// One receive of whatever arrives: bytes, 0 closed, -1 error/time-out/stop.
+int RecvSome(SOCKET s, std::string& out, uint32_t timeoutMs, HANDLE stop);
+// Waits for an event or the stop event; true when the event came.
+bool WaitEvent(HANDLE event, HANDLE stop, uint32_t timeoutMs);
+}
