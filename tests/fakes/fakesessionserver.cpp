@@ -152,6 +152,11 @@ bool CFakeSessionServer::PushRaw(const std::string& bytes, bool fromOtherPort)
     return (fromOtherPort ? m_other : m_main).SendTo(bytes, to);
 }
 
+bool CFakeSessionServer::SendRaw(const std::string& bytes, const sockaddr_in& to, bool fromOtherPort)
+{
+    return (fromOtherPort ? m_other : m_main).SendTo(bytes, to);
+}
+
 int CFakeSessionServer::Count(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -43,6 +43,8 @@ public:
     // A notice (type 1, the command) to the client that spoke last, from the main port or another.
     bool PushNotice(uint16_t command, bool fromOtherPort = false);
     bool PushRaw(const std::string& bytes, bool fromOtherPort = false);
+    // To a given client socket (the `from` of a datagram it sent).
+    bool SendRaw(const std::string& bytes, const sockaddr_in& to, bool fromOtherPort = false);
 
     int Count(uint8_t type, uint16_t command);
     bool WaitCount(uint8_t type, uint16_t command, int count, uint32_t timeoutMs);
