@@ -86,11 +86,16 @@ int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         int n = RecvFromWithTimeout(sock, packet, sizeof packet, from, kSliceMs);
         if (n == 0)
             continue;
+        if (n < 0) {
+            // An oversized datagram from a stranger is skipped like any other stranger's; every other
+            // failure (a reset after "port unreachable", for one) ends the exchange.
+            if (WSAGetLastError() == WSAEMSGSIZE && !SamePeer(from, server))
+                continue;
+            return 1;
+        }
         // Only the server asked may answer; anything else on this port is not ours to read.
         if (!SamePeer(from, server))
             continue;
-        if (n < 0)
-            return 1;
         received = n;
         break;
     }

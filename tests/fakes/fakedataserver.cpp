@@ -97,7 +97,7 @@ int CFakeDataConn::ClientSubCount(int kind) const
     return n;
 }
 
-bool CFakeDataServer::Start(std::vector<Script> scripts)
+bool CFakeDataServer::Start(std::vector<Script> scripts, const char* address)
 {
     m_scripts = std::move(scripts);
     return m_tcp.Start([this](SOCKET s, int index) {
@@ -114,7 +114,7 @@ bool CFakeDataServer::Start(std::vector<Script> scripts)
             m_blocks.push_back(conn.block);
         }
         script(conn);
-    });
+    }, 0, address);
 }
 
 std::vector<FakeWire::HeadFields> CFakeDataServer::Requests()

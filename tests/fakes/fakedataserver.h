@@ -14,7 +14,8 @@ class CFakeDataConn {
 public:
     CFakeDataConn(SOCKET sock, HANDLE stop, int index) : m_sock(sock), m_hStop(stop), m_nIndex(index) {}
 
-    // The 412-byte data request: header (type 3, command 5) and the 364-byte channel block.
+    // The 412-byte data request: header (type 3, command 5) and the 364-byte channel block. The
+    // server reads it before the script runs.
     bool ReadRequest(uint32_t timeoutMs = 10000);
     // A bare 48-byte answer header: type 3, command 6, the result.
     bool Answer(uint8_t result);
@@ -48,7 +49,8 @@ public:
     CFakeDataServer() {}
     ~CFakeDataServer() { Stop(); }
 
-    bool Start(std::vector<Script> scripts);
+    // The request of each connection is read before its script runs (see head and block).
+    bool Start(std::vector<Script> scripts, const char* address = "127.0.0.1");
     void Stop() { m_tcp.Stop(); }
     uint16_t Port() const { return m_tcp.Port(); }
     int Connections() const { return m_tcp.Accepted(); }

@@ -1,11 +1,14 @@
 #include "fakeservercore.h"
 
 namespace {
-sockaddr_in Loopback(uint16_t port)
+sockaddr_in Loopback(uint16_t port, const char* address = "127.0.0.1")
 {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = inet_addr(address);
+    // Loopback only: a fake never listens on a real interface.
+    if ((ntohl(a.sin_addr.s_addr) >> 24) != 127)
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
     return a;
 }
@@ -24,11 +27,11 @@ CFakeTcpListener::~CFakeTcpListener()
     CloseHandle(m_hStop);
 }
 
-bool CFakeTcpListener::Start(Handler handler, uint16_t port)
+bool CFakeTcpListener::Start(Handler handler, uint16_t port, const char* address)
 {
     m_handler = std::move(handler);
     m_listen = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = Loopback(port);
+    sockaddr_in a = Loopback(port, address);
     if (m_listen == INVALID_SOCKET || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         listen(m_listen, 16) != 0) {
         if (m_listen != INVALID_SOCKET)

@@ -20,8 +20,9 @@ public:
     CFakeTcpListener(const CFakeTcpListener&) = delete;
     CFakeTcpListener& operator=(const CFakeTcpListener&) = delete;
 
-    // 0 binds any free port. False when the port cannot be had.
-    bool Start(Handler handler, uint16_t port = 0);
+    // 0 binds any free port. False when the port cannot be had. Another loopback address
+    // (127.x.y.z) lets a test tell several servers apart by address.
+    bool Start(Handler handler, uint16_t port = 0, const char* address = "127.0.0.1");
     void Stop();
     uint16_t Port() const { return m_port; }
     int Accepted() const;

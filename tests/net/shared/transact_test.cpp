@@ -83,6 +83,7 @@ TEST_F(UdpTransactTest, BadFirstAnswersFail)
         {"shorter than a header", std::string("#\x08\0\0\0\x03\x02\0\x0a\0", 10)},
         {"another command", Packet(3, 20, 0, std::string(204, 'r'))},
         {"another type", Packet(4, 2, 0, std::string(204, 'r'))},
+        {"larger than a packet", Packet(3, 2, 0, std::string(1600, 'r'))},
         {"version 7", [] { std::string p = Packet(3, 2, 0, "x"); p[1] = 7; return p; }()},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,188 @@
+#include "idirrecv.h"
+#include "addressrequest.h"
+#include "packhead.h"
+#include "process.h"
+#include "tcphelpers.h"
+#include "timeutil.h"
+
+namespace {
+const int kReceiveBytes = 2920;
+}
+
+CIDirRecv::CIDirRecv()
+    : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_bFinished(0), m_dwKeepaliveStamp(0), m_dwRecvStamp(0),
+      m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bThreadDone(1)
+{
+}
+
+CIDirRecv::~CIDirRecv()
+{
+    Stop();
+    delete m_pParser;
+}
+
+void CIDirRecv::SetParser(CIPackParser* parser)
+{
+    if (parser != m_pParser)
+        delete m_pParser;
+    m_pParser = parser;
+}
+
+bool CIDirRecv::SendRequest(int& code, int& retry) { return false; }
+
+int CIDirRecv::Start()
+{
+    if (m_thread.IsRunning()) {
+        if (!m_bThreadDone)
+            return 0;
+        m_thread.Stop(INFINITE);
+    }
+    m_status.ClearNew();
+    m_bFinished = 0;
+    m_bThreadDone = 0;
+    if (!m_thread.Start(&CIDirRecv::ThreadRoutine, this)) {
+        m_bThreadDone = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CIDirRecv::Stop()
+{
+    if (!m_thread.IsRunning())
+        return 0;
+    SetEvent(m_thread.GetStopEvent());
+    m_socket.Close();
+    while (!m_bThreadDone) {
+        Sleep(100);
+        m_socket.Close();
+    }
+    m_thread.Stop(INFINITE);
+    return 1;
+}
+
+void CIDirRecv::SetMsgCallBack(void* user, NetMsgCallBack callback) { m_status.SetMsgCallBack(user, callback); }
+
+int CIDirRecv::GetMsg(int& kind, int& code) { return m_status.GetMsg(kind, code); }
+
+bool CIDirRecv::AttachSocket(SOCKET sock) { return m_socket.Attach(sock, m_thread.GetStopEvent()); }
+
+uint32_t CIDirRecv::ThreadRoutine(void* self)
+{
+    CIDirRecv* p = static_cast<CIDirRecv*>(self);
+    p->Process();
+    p->m_socket.Close();
+    InterlockedExchange(&p->m_bThreadDone, 1);
+    return 0;
+}
+
+void CIDirRecv::Process()
+{
+    if (m_bNeedsAddress) {
+        AddrRequest request{GetSvrHost(), GetSvrPort(), GetSession(), 18, 19, 4, nullptr, "CIDirRecv"};
+        bool stopped = false;
+        SvrRecord record{};
+        int code = Require2Server(request, 2, m_thread.GetStopEvent(), record, stopped);
+        if (stopped)
+            return;
+        if (code != NETCODE_OK) {
+            m_status.Report(1, code);
+            return;
+        }
+        m_record = record;
+    }
+    bool sent = false;
+    int code = NETCODE_NO_ANSWER;
+    for (int i = 0; i < 2 && !m_thread.IsStopping(); ++i) {
+        DebugTrace("CIDirRecv::SendRequest");
+        int retry = 1;
+        code = NETCODE_NO_ANSWER;
+        if (SendRequest(code, retry)) {
+            sent = true;
+            break;
+        }
+        if (!retry)
+            break;
+    }
+    if (m_thread.IsStopping())
+        return;
+    if (!sent) {
+        m_status.Report(1, code);
+        return;
+    }
+    ReceiveLoop();
+}
+
+void CIDirRecv::ReceiveLoop()
+{
+    const SOCKET sock = m_socket.Get();
+    m_dwRecvStamp = GetTickNow();
+    m_dwKeepaliveStamp = m_dwRecvStamp;
+    uint8_t buffer[kReceiveBytes];
+    while (!m_thread.IsStopping()) {
+        if (IsFinished()) {
+            m_status.Report(3, 0);
+            break;
+        }
+        if (IsStopAsked())
+            break;
+        int ready = WaitSocketReady(sock, false, 200);
+        if (ready > 0) {
+            int n = recv(sock, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
+            if (n <= 0) {
+                // A socket closed by Stop is no failure to report.
+                if (!m_thread.IsStopping())
+                    m_status.Report(1, NETCODE_CLOSED);
+                break;
+            }
+            m_dwRecvStamp = GetTickNow();
+            if (!HandleBytes(buffer, static_cast<uint32_t>(n))) {
+                m_status.Report(1, NETCODE_CLOSED);
+                break;
+            }
+        } else if (ready < 0) {
+            if (!m_thread.IsStopping())
+                m_status.Report(1, NETCODE_CLOSED);
+            break;
+        } else if (HasTickElapsed(m_dwRecvStamp, kSilenceMs)) {
+            m_status.Report(1, NETCODE_CLOSED);
+            break;
+        }
+        if (HasTickElapsed(m_dwKeepaliveStamp, kKeepaliveMs)) {
+            uint8_t keepalive[sizeof(SubPackHead)];
+            FillSubPackHead(keepalive, SUBPACK_KEEPALIVE, sizeof keepalive);
+            SendWithTimeout(sock, keepalive, sizeof keepalive, m_dwSendTimeout);
+            m_dwKeepaliveStamp = GetTickNow();
+        }
+        OnIdle();
+    }
+    m_socket.Close();
+}
+
+bool CIDirRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
+{
+    // Without a parser there is no way to read the stream: the connection cannot go on.
+    if (!m_pParser || m_pParser->GetCapacity() < sizeof(SubPackHead))
+        return false;
+    uint32_t offset = 0;
+    while (offset < n) {
+        uint32_t take = n - offset;
+        if (take > m_pParser->GetFreeBytes())
+            take = m_pParser->GetFreeBytes();
+        if (take == 0) {
+            m_pParser->Clear();
+            continue;
+        }
+        m_pParser->Append(bytes + offset, take);
+        offset += take;
+        while (const SubPack* subpack = m_pParser->Next()) {
+            if (subpack->nKind == SUBPACK_COMPLETE)
+                m_bFinished = 1;
+            else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)
+                OnData(subpack->pData + 8, subpack->pData + 16, subpack->nLength - 16);
+            m_pParser->Consume(subpack);
+        }
+        m_pParser->Compact();
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include "connsocket.h"
+#include "ipackparser.h"
+#include "netrecords.h"
+#include "netstatus.h"
+#include "workerthread.h"
+
+// A request connection with its own thread: optionally asks the directory server for a server
+// record (command 18), lets the subclass connect and send its request (up to 2 tries), then reads
+// sub-packets until the subclass says it is finished, the peer closes or stays silent for 60 s, or
+// the owner stops it. Statuses: (1, code) failure, (3, 0) complete; a stop reports nothing.
+// Start, Stop, SetMsgCallBack and GetMsg belong to the owner's thread; the virtual operations and
+// the status callback run on the connection's thread.
+class CIDirRecv {
+public:
+    CIDirRecv();
+    // Subclasses call Stop in their own destructor, while their virtual operations still exist.
+    virtual ~CIDirRecv();
+    CIDirRecv(const CIDirRecv&) = delete;
+    CIDirRecv& operator=(const CIDirRecv&) = delete;
+
+    virtual const char* GetSvrHost() = 0;
+    virtual uint16_t GetSvrPort() = 0;
+    virtual const char* GetSession() = 0;
+    // Connects (AttachSocket) and sends the request; true on success. `code` is the status code
+    // of a failure; clearing `retry` forbids the second try.
+    virtual bool SendRequest(int& code, int& retry);
+    // A kind-16 sub-packet: its byte 8 (u32 value, u32 data kind), its payload (byte 16) and the
+    // payload's length.
+    virtual void OnData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length) {}
+    virtual bool IsFinished() { return false; }
+    virtual bool IsStopAsked() { return false; }
+    virtual void OnIdle() {}
+
+    // 0 when running already, else 1 after starting.
+    int Start();
+    // 0 when nothing runs, else 1 after the thread ended.
+    int Stop();
+    void SetMsgCallBack(void* user, NetMsgCallBack callback);
+    int GetMsg(int& kind, int& code);
+
+    void SetNeedsAddress(bool on) { m_bNeedsAddress = on ? 1 : 0; }
+    // Made and sized by the subclass; deleted with this object.
+    void SetParser(CIPackParser* parser);
+    bool HasFinishedFlag() const { return m_bFinished != 0; }
+
+    static const uint32_t kSilenceMs = 60000;
+    static const uint32_t kKeepaliveMs = 3000;
+
+protected:
+    // For SendRequest: hands the connected socket to the connection (false when stopping: closed).
+    bool AttachSocket(SOCKET sock);
+    HANDLE GetStopEvent() const { return m_thread.GetStopEvent(); }
+
+    CConnSocket m_socket;
+    uint32_t m_dwSendTimeout;
+    uint32_t m_dwRecvTimeout;
+    CNetStatus m_status;
+    CWorkerThread m_thread;
+    volatile LONG m_bFinished;
+    uint32_t m_dwKeepaliveStamp;
+    uint32_t m_dwRecvStamp;
+    CIPackParser* m_pParser;
+    LONG m_bNeedsAddress;
+    SvrRecord m_record;
+
+private:
+    static uint32_t ThreadRoutine(void* self);
+    void Process();
+    void ReceiveLoop();
+    bool HandleBytes(const uint8_t* bytes, uint32_t n);
+
+    volatile LONG m_bThreadDone;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+#include "lock.h"
+
+// Status callback of a connection with its own thread: kind 1 failure, 3 complete, 4 progress.
+typedef void(CALLBACK* NetMsgCallBack)(int kind, int code, void* user);
+
+// The last status of a connection, for the callback and for polling. Report runs on the
+// connection's thread and calls the callback under the status lock, which SetMsgCallBack also takes,
+// so a callback is never swapped while it runs.
+class CNetStatus {
+public:
+    CNetStatus();
+    virtual ~CNetStatus();
+    CNetStatus(const CNetStatus&) = delete;
+    CNetStatus& operator=(const CNetStatus&) = delete;
+
+    void SetMsgCallBack(void* user, NetMsgCallBack callback);
+    // 0 and the status when one was reported since the last call, else 1.
+    int GetMsg(int& kind, int& code);
+    void Report(int kind, int code);
+    void ClearNew();
+
+private:
+    CLock m_lock;
+    NetMsgCallBack m_pCallback;
+    void* m_pUser;
+    volatile LONG m_bNew;
+    volatile LONG m_nKind;
+    volatile LONG m_nCode;
+};
