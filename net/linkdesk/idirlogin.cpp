@@ -179,6 +179,12 @@ bool CIDirLogin::GetLoggedInTarget(sockaddr_in& address, char* session, size_t s
     return true;
 }
 
+bool CIDirLogin::SnapshotLoggedIn(sockaddr_in& address, char* session, size_t sessionSize)
+{
+    CAutoLock guard(&g_instanceLock);
+    return g_pInstance && g_pInstance->GetLoggedInTarget(address, session, sessionSize);
+}
+
 uint32_t CIDirLogin::ThreadRoutine(void* self)
 {
     static_cast<CIDirLogin*>(self)->LoginThread();

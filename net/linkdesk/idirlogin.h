@@ -41,6 +41,9 @@ public:
     bool IsLoggedIn() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nLoggedIn), 0, 0) != 0; }
     // The logged-in server as an address and the session text; false when not logged in.
     bool GetLoggedInTarget(sockaddr_in& address, char* session, size_t sessionSize);
+    // The same for other threads of the library (the message centre): read under the instance
+    // lock, so it never meets an object that LINKDESK_UnInitialize is deleting.
+    static bool SnapshotLoggedIn(sockaddr_in& address, char* session, size_t sessionSize);
     void CopySession(char* session, size_t size);
 
 private:

@@ -116,10 +116,9 @@ int CIMsgCenter::Submit(CIMCCmd* command, LINKDESK_HANDLE* out)
 {
     if (!command)
         return 1;
-    CIDirLogin* login = CIDirLogin::PeekInstance();
     sockaddr_in server{};
     char session[40] = {};
-    if (!login || !login->GetLoggedInTarget(server, session, sizeof session)) {
+    if (!CIDirLogin::SnapshotLoggedIn(server, session, sizeof session)) {
         delete command;
         return kResultNotLoggedIn;
     }
@@ -150,8 +149,7 @@ void CIMsgCenter::SendCommand(CIMCCmd* command)
     command->m_dwLastSend = GetTickNow();
     sockaddr_in server{};
     char session[40];
-    CIDirLogin* login = CIDirLogin::PeekInstance();
-    if (login && login->GetLoggedInTarget(server, session, sizeof session))
+    if (CIDirLogin::SnapshotLoggedIn(server, session, sizeof session))
         SendDatagram(m_socket, command->Packet(), static_cast<int>(command->m_nPacketLength), server, kSendWaitMs);
     SecureZeroMemory(session, sizeof session);
 }
@@ -205,10 +203,9 @@ void CIMsgCenter::HandleDatagram(const uint8_t* data, int length, const sockaddr
     if (length < 48 || !CheckDatagramHead(data, static_cast<size_t>(length)))
         return;
     // Only the logged-in directory server may answer.
-    CIDirLogin* login = CIDirLogin::PeekInstance();
     sockaddr_in server{};
     char session[40];
-    bool known = login && login->GetLoggedInTarget(server, session, sizeof session);
+    bool known = CIDirLogin::SnapshotLoggedIn(server, session, sizeof session);
     SecureZeroMemory(session, sizeof session);
     if (!known || !SameEndpoint(from, server))
         return;
