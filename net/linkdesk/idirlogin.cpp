@@ -243,10 +243,12 @@ void CIDirLogin::LoginThread()
                 if (firstAttempt)
                     break;
             } else {
-                NotifyLogin(GPS_LOGIN_SUCCESS);
+                // Logged in before the host hears of it: a host that asks for the server or sends
+                // a command as soon as the success code arrives must find the session up.
+                m_dwLastKeepalive = m_dwLastReceive = GetTickNow();
                 SetLoggedIn(true);
                 firstAttempt = false;
-                m_dwLastKeepalive = m_dwLastReceive = GetTickNow();
+                NotifyLogin(GPS_LOGIN_SUCCESS);
             }
             m_dwLastAttempt = GetTickNow();
             m_bReloginNow = false;
