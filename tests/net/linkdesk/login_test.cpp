@@ -348,3 +348,89 @@ TEST_F(LoginTest, OneShotChecksOverTcpAndUdp)
 
     EXPECT_EQ(LINKDESK_CheckOnline("who", "127.0.0.1", UnusedLoopbackPort()), 1);
 }
+
+namespace {
+// Counts datagrams that reach one loopback address (127.0.0.x) on a given port; never answers.
+class SilentListener {
+public:
+    bool Bind(const char* address, uint16_t port)
+    {
+        m_sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = inet_addr(address);
+        if (bind(m_sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+            return false;
+        int len = sizeof a;
+        getsockname(m_sock, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        return true;
+    }
+    ~SilentListener()
+    {
+        if (m_sock != INVALID_SOCKET)
+            closesocket(m_sock);
+    }
+    int Drain()
+    {
+        char buffer[2048];
+        for (;;) {
+            fd_set rs;
+            FD_ZERO(&rs);
+            FD_SET(m_sock, &rs);
+            timeval tv{0, 0};
+            if (select(0, &rs, nullptr, nullptr, &tv) <= 0)
+                return m_count;
+            if (recv(m_sock, buffer, sizeof buffer, 0) > 0)
+                ++m_count;
+        }
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    SOCKET m_sock = INVALID_SOCKET;
+    uint16_t m_port = 0;
+    int m_count = 0;
+};
+}
+
+TEST_F(LoginTest, RedirectListIsTriedInTurnWithAFreshPassCount)
+{
+    // Three different texts for one silent loopback endpoint (Wine binds no other 127.x address):
+    // each entry gets two unanswered passes before the next is tried, the last one three.
+    SilentListener silent;
+    ASSERT_TRUE(silent.Bind("127.0.0.1", 0));
+    server.SetRedirect("127.1", "127.0.0.1", "localhost", silent.Port());
+    ASSERT_EQ(Login(), 0);
+    ASSERT_TRUE(AdvanceUntil([&] { return !codes.Codes().empty(); }, 1000, 60));
+    EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_FAILED});
+    EXPECT_EQ(LoginRequests(), 1);
+    EXPECT_EQ(silent.Drain(), 2 + 2 + 3);
+}
+
+TEST_F(LoginTest, ReloginRefusedForUpgradeStopsTryingWhileOtherRefusalsRetry)
+{
+    struct Case {
+        uint8_t result;
+        int code;
+        bool retries;
+    };
+    for (const Case c : {Case{2, GPS_LOGIN_REFUSED_2, true}, Case{4, GPS_LOGIN_NEED_UPGRADE, false}}) {
+        SCOPED_TRACE(c.result);
+        server.SetLogin(CFakeSessionServer::LoginAnswer, 0);
+        server.SetKeepaliveEcho(false);
+        LoggedIn();
+        size_t before = codes.Codes().size();
+        server.SetLogin(CFakeSessionServer::LoginAnswer, c.result);
+        ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= before + 2; }, 1000, 40));
+        std::vector<int> got = codes.Codes();
+        EXPECT_EQ(got[before], GPS_LOGIN_DISCNT);
+        EXPECT_EQ(got[before + 1], c.code);
+        int requests = LoginRequests();
+        // A relogin that fails is not the first attempt: the thread goes on, every 10 s, unless
+        // the server asked for an upgrade.
+        EXPECT_EQ(AdvanceUntil([&] { return LoginRequests() > requests; }, 1000, 14), c.retries);
+        ASSERT_EQ(LINKDESK_LogoutDirSvr(), 0);
+    }
+}

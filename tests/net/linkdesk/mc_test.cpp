@@ -357,3 +357,22 @@ TEST_F(MessageCentreTest, StoppingWithPendingCommandsIsClean)
     EXPECT_EQ(LINKDESK_MCStartWork(), 0);
     EXPECT_EQ(LINKDESK_MCStartWork(), 1) << "already running";
 }
+
+TEST_F(MessageCentreTest, UnInitializeWithCommandsPendingLogsOutFirstAndStopsTheCentre)
+{
+    server.SetMc(CFakeSessionServer::McNone);
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_MCGetVideoColor("DEV-1", 1, &own, &Answers::OnAnswer, &h), 0);
+    ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "pending", &own, &Answers::OnAnswer), 0);
+    ASSERT_TRUE(server.WaitCount(2, 5, 1, 5000));
+    // The host forgot LINKDESK_MCStopWork: UnInitialize still ends everything in order.
+    EXPECT_EQ(LINKDESK_UnInitialize(), 0);
+    EXPECT_TRUE(server.WaitCount(1, 3, 2, 2000)) << "two logout datagrams before WinSock is cleaned up";
+    EXPECT_FALSE(CIMsgCenter::GetInstance().IsRunning());
+    EXPECT_EQ(CIMsgCenter::GetInstance().PendingCount(), 0u);
+    EXPECT_EQ(LINKDESK_MCReleaseHandle(h), 0);
+    AdvanceUntil([] { return false; }, 2000, 8);
+    EXPECT_EQ(own.Count(), 0u);
+    EXPECT_EQ(LINKDESK_MCSendText("DEV-1", "after", &own, &Answers::OnAnswer), 101);
+    ASSERT_EQ(LINKDESK_Initialize(), 0);
+}
