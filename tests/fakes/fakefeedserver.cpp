@@ -6,7 +6,7 @@
 using namespace FakeWire;
 
 CFakeFeedServer::CFakeFeedServer()
-    : m_cResult(0), m_nGeneration(0), m_nSubscribed(0), m_nUpdates(0), m_nKeepalives(0), m_nOpen(0), m_last(),
+    : m_cResult(0), m_bEcho(true), m_nGeneration(0), m_nSubscribed(0), m_nUpdates(0), m_nKeepalives(0), m_nOpen(0), m_last(),
       m_lastUpdate(), m_nSerial(0)
 {
 }
@@ -30,6 +30,12 @@ void CFakeFeedServer::SetAnswerResult(uint8_t result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_cResult = result;
+}
+
+void CFakeFeedServer::SetEcho(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bEcho = on;
 }
 
 void CFakeFeedServer::Push(uint32_t dataKind, const std::string& record)
@@ -143,12 +149,15 @@ void CFakeFeedServer::Serve(SOCKET sock)
                 bool keepalive = (static_cast<uint8_t>(in[5]) & 0x3F) == 6;
                 in.erase(0, length);
                 if (keepalive) {
+                    bool echo;
                     {
                         std::lock_guard<std::mutex> lock(m_mutex);
                         ++m_nKeepalives;
+                        echo = m_bEcho;
                     }
                     m_changed.notify_all();
-                    FakeIo::SendAll(sock, SubPacket(6));
+                    if (echo)
+                        FakeIo::SendAll(sock, SubPacket(6));
                 }
             } else if (in.size() >= 48 && in[0] == '#') {
                 HeadFields u = ReadHead(in);

@@ -27,6 +27,8 @@ public:
     uint16_t Port() const { return m_listener.Port(); }
 
     void SetAnswerResult(uint8_t result);
+    // Off: keepalives are counted but not echoed (a silent server).
+    void SetEcho(bool on);
     // To every connection that has subscribed: data kind 1 (status) or 2 (alarm) and the record.
     void Push(uint32_t dataKind, const std::string& record);
     void PushRaw(const std::string& bytes);
@@ -49,6 +51,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     uint8_t m_cResult;
+    bool m_bEcho;
     int m_nGeneration;
     int m_nSubscribed, m_nUpdates, m_nKeepalives, m_nOpen;
     Subscription m_last, m_lastUpdate;

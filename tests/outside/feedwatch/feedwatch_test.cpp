@@ -195,3 +195,25 @@ TEST_F(FeedwatchTest, BadHandlesAndArgumentsGiveOne)
     EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 1) << "a closed handle is refused, not used";
     EXPECT_EQ(FEEDWATCH_StartWork(h), 1);
 }
+
+TEST_F(FeedwatchTest, ThirtySecondsOfServerSilenceEndTheConnection)
+{
+    FEEDWATCH_HANDLE h = Open(FEEDWATCH_KIND_ALARM, {Entry("DEV-1", 0)});
+    ASSERT_EQ(FEEDWATCH_StartWork(h), 0);
+    ASSERT_TRUE(server.WaitFor("subscribed", 1, 5000));
+    server.Push(2, Record(748, 'y'));
+    ASSERT_TRUE(recorder.WaitCount(1));
+    server.SetEcho(false);
+    for (int i = 0; i < 29; ++i) {
+        TestClock::Advance(1000);
+        Sleep(20);
+    }
+    EXPECT_EQ(server.Subscribed(), 1) << "29 s of silence keep the connection";
+    for (int i = 0; i < 40 && server.Subscribed() < 2; ++i) {
+        TestClock::Advance(1000);
+        Sleep(40);
+    }
+    EXPECT_EQ(server.Subscribed(), 2) << "left after 30 s and subscribed again";
+    EXPECT_GE(server.Keepalives(), 2);
+    EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 0);
+}
