@@ -247,12 +247,13 @@ TEST_F(LoginTest, ThirtySecondsOfSilenceLoseTheSessionAndLogInAgain)
 TEST_F(LoginTest, KeepaliveEchoKeepsTheSession)
 {
     LoggedIn();
-    for (int i = 0; i < 45; ++i) {
-        TestClock::Advance(1000);
-        Sleep(30);
+    // 40 s in steps of one keepalive period; each keepalive is echoed before time moves on.
+    for (int k = 1; k <= 4; ++k) {
+        TestClock::Advance(10000);
+        ASSERT_TRUE(server.WaitCount(1, 5, k, 5000));
+        Sleep(150);
     }
     EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_SUCCESS});
-    EXPECT_GE(server.Count(1, 5), 4);
     EXPECT_EQ(LoginRequests(), 1);
 }
 
