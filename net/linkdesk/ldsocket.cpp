@@ -1,0 +1,61 @@
+#include "ldsocket.h"
+#include <mstcpip.h>
+#include "tcphelpers.h"
+#include "udptransact.h"
+
+#ifndef SIO_UDP_CONNRESET
+#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
+#endif
+
+namespace {
+void StopResetReports(SOCKET sock)
+{
+    BOOL off = FALSE;
+    DWORD bytes = 0;
+    WSAIoctl(sock, SIO_UDP_CONNRESET, &off, sizeof off, nullptr, 0, &bytes, nullptr, nullptr);
+}
+}
+
+int OpenSessionSocket(SOCKET& sock)
+{
+    if (CreateUdpSocket(sock) != 0)
+        return 1;
+    StopResetReports(sock);
+    return 0;
+}
+
+int ReceiveDatagram(SOCKET sock, uint8_t* buffer, int size, sockaddr_in& from, uint32_t realMs)
+{
+    if (sock == INVALID_SOCKET || WaitSocketReady(sock, false, realMs) <= 0)
+        return 0;
+    int fromLength = sizeof from;
+    int n = recvfrom(sock, reinterpret_cast<char*>(buffer), size, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0 && WSAGetLastError() == WSAECONNRESET)
+        StopResetReports(sock);
+    return n > 0 ? n : 0;
+}
+
+bool SendDatagram(SOCKET sock, const void* data, int length, const sockaddr_in& to, uint32_t realMs)
+{
+    if (sock == INVALID_SOCKET || to.sin_addr.s_addr == 0)
+        return false;
+    return SendToWithTimeout(sock, data, length, to, realMs) == length;
+}
+
+bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address)
+{
+    ZeroMemory(&address, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    uint32_t ip = 0;
+    if (!host || !*host || ResolveHostAddress(host, ip) != 0 || ip == 0)
+        return false;
+    address.sin_addr.s_addr = ip;
+    return true;
+}
+
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_family == AF_INET && b.sin_family == AF_INET && a.sin_addr.s_addr == b.sin_addr.s_addr &&
+           a.sin_port == b.sin_port && a.sin_addr.s_addr != 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+
+// Datagram plumbing of the session and the message centre. Waits on sockets are short real-time
+// slices; periods and time-outs around them are measured on the library clock by the callers.
+
+// A non-blocking IPv4 datagram socket that does not report resets for earlier undelivered
+// datagrams; 0 and the socket, or 1.
+int OpenSessionSocket(SOCKET& sock);
+// One datagram when the socket becomes readable within `realMs`: bytes (> 0), 0 when none.
+int ReceiveDatagram(SOCKET sock, uint8_t* buffer, int size, sockaddr_in& from, uint32_t realMs);
+// Sends after waiting up to `realMs` for writability; true when the whole datagram went out.
+bool SendDatagram(SOCKET sock, const void* data, int length, const sockaddr_in& to, uint32_t realMs);
+// Resolves a name or dotted text; false (address left zero) when it does not resolve: a zero
+// address would reach the local host under Wine, so it is never sent to.
+bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address);
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b);

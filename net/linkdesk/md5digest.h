@@ -1,0 +1,6 @@
+#pragma once
+#include <cstddef>
+
+// MD5 (RFC 1321) of a text as 32 hexadecimal digits into `digest` (at least 33 bytes); an empty or
+// missing text gives an empty digest. Digests are secrets: never log them.
+void Md5HexDigest(const char* text, char* digest, size_t size, bool upperCase);

@@ -1,0 +1,33 @@
+#pragma once
+#include <windows.h>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "linkdesk.h"
+
+// Codes given to the login (or device-change) callback, in order.
+struct CodeRecorder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> codes;
+
+    static void CALLBACK OnCode(int code, void* user);
+    bool WaitCount(size_t n, uint32_t ms = 5000);
+    std::vector<int> Codes();
+};
+
+// What linkdesk handed to streamhub through its seam.
+struct StreamHubCalls;
+namespace FakeStreamHub {
+void Install();
+std::vector<std::string> Calls();  // "SetDirSvr host:port", "SetSession text", "Initialize", ...
+void Clear();
+}
+
+// Moves the test clock by `step` until `done` holds (real sleeps of a few ms between steps, so the
+// library threads can run); false when it never did within `maxSteps`.
+bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps);
+// Waits in real time (no clock change) for `done`.
+bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 5000);
