@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string>
 #include "bars.h"
 #include "clip.h"
 #include "player.h"
@@ -54,13 +55,30 @@ COLORREF WindowPixel(HWND wnd, int x, int y)
     return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
 }
 
-void ExpectBarsInWindow(HWND wnd, double scaleX, double scaleY)
+bool BarsInWindow(HWND wnd, double scaleX, double scaleY, std::string* mismatch)
 {
     for (const BarSample& s : kBarSamples) {
         const COLORREF c = WindowPixel(wnd, static_cast<int>(s.x * scaleX), static_cast<int>(s.y * scaleY));
         const int rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
-        EXPECT_TRUE(ColourNear(rgb, s.rgb, kColourTolerance)) << "bar at " << s.x << "," << s.y;
+        if (!ColourNear(rgb, s.rgb, kColourTolerance)) {
+            if (mismatch)
+                *mismatch = "bar at " + std::to_string(s.x) + "," + std::to_string(s.y) + " shows (" +
+                            std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) + "," + std::to_string(rgb[2]) + ")";
+            return false;
+        }
     }
+    return true;
+}
+
+// The display callback runs before the picture is stretched onto the window, so the window may lag
+// the callback count by one drawing: wait (bounded) for the bars to show.
+void ExpectBarsInWindow(HWND wnd, double scaleX, double scaleY)
+{
+    std::string mismatch;
+    bool shown = PumpUntil([&] { return BarsInWindow(wnd, scaleX, scaleY, nullptr); });
+    if (!shown)
+        BarsInWindow(wnd, scaleX, scaleY, &mismatch);
+    EXPECT_TRUE(shown) << mismatch;
 }
 }
 
