@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "exportnames.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -180,8 +181,7 @@ TEST(FramecodecExports, ExactlyTheSeventyFiveNames)
     std::set<std::string> expected;
     for (const char* name : kNames)
         expected.insert(std::string("FRAMECODEC_") + name);
-    std::vector<std::string> exported = ExportedNames(copy.Module());
-    EXPECT_EQ(expected, std::set<std::string>(exported.begin(), exported.end()));
+    EXPECT_EQ(expected, ReadExportNames(copy.Module()));
 }
 
 TEST(FramecodecExports, BeforeInitialiseDecoderCallsGiveOneAndWriteNothing)

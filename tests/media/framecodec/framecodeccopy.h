@@ -61,5 +61,3 @@ private:
     HMODULE m_module = nullptr;
 };
 
-// The exported names of a module's export table.
-std::vector<std::string> ExportedNames(HMODULE module);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <set>
+#include "exportnames.h"
 #include <windows.h>
 #include <algorithm>
 #include <cstring>
@@ -190,22 +192,6 @@ const char* const kExpected[] = {
     "LINKDESK_Md5Encrypt",
 };
 
-std::vector<std::string> ExportedNames(HMODULE module)
-{
-    std::vector<std::string> names;
-    auto base = reinterpret_cast<const uint8_t*>(module);
-    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    if (!dir.VirtualAddress)
-        return names;
-    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-    auto rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        names.emplace_back(reinterpret_cast<const char*>(base + rvas[i]));
-    return names;
-}
-
 template <typename Fn>
 Fn Bind(HMODULE module, const char* name)
 {
@@ -217,7 +203,8 @@ TEST(LinkdeskExports, ExactlyTheSpecifiedNames)
 {
     HMODULE module = LoadLibraryA("linkdesk.dll");
     ASSERT_NE(module, nullptr);
-    std::vector<std::string> names = ExportedNames(module);
+    const std::set<std::string> exported = ReadExportNames(module);
+    std::vector<std::string> names(exported.begin(), exported.end());
     std::vector<std::string> expected(std::begin(kExpected), std::end(kExpected));
     ASSERT_EQ(expected.size(), 179u);
     std::sort(names.begin(), names.end());

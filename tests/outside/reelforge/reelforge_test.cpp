@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "exportnames.h"
 #include <windows.h>
 #include <tlhelp32.h>
 #include <mmsystem.h>
@@ -463,14 +464,7 @@ TEST(ReelforgeExports, EveryEntryFramecodecBindsAndNothingElse)
     ASSERT_NE(nullptr, SharedDecoder());
     HMODULE module = GetModuleHandleW(L"reelforge.dll");
     ASSERT_NE(nullptr, module);
-    auto base = reinterpret_cast<const BYTE*>(module);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    auto dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-    auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-    std::set<std::string> exported;
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        exported.insert(reinterpret_cast<const char*>(base + names[i]));
+    const std::set<std::string> exported = ReadExportNames(module);
     std::set<std::string> expected;
 #define VX_NAME(name, ...) expected.insert("REELFORGE_" #name);
     REELFORGE_ENTRY_LIST(VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME)

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "../exportnames.h"
+#include "exportnames.h"
 #include "sockyard.h"
 
 namespace {

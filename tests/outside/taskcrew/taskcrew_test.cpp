@@ -4,7 +4,7 @@
 #include <functional>
 #include <set>
 #include <string>
-#include "../exportnames.h"
+#include "exportnames.h"
 #include "taskcrew.h"
 
 namespace {
