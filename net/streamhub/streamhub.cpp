@@ -1,0 +1,396 @@
+// The exported interface of streamhub.dll.
+#include "streamhub.h"
+#include <new>
+#include "framecodec.h"
+#include "imediamgr.h"
+#include "iorealplay.h"
+#include "logwriter.h"
+#include "sockyard.h"
+#include "taskcrew.h"
+
+namespace {
+CIORealPlay* RealPlay(STREAMHUB_HANDLE handle)
+{
+    return reinterpret_cast<CIORealPlay*>(handle);
+}
+// The families that are not built yet: every name binds and reports failure.
+constexpr int kNotAvailable = 1;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        CLogWriter::GetInstance()->SetModuleName("streamhub");
+    } else if (reason == DLL_PROCESS_DETACH) {
+        // At process exit (reserved set) the pools' threads are gone already: nothing is waited for.
+        if (!reserved) {
+            STREAMHUB_UnInitialize();
+            CIMediaMgr::DeleteInstance();
+        }
+        CLogWriter::ReleaseInstance();
+    }
+    return TRUE;
+}
+
+extern "C" {
+
+int STREAMHUB_API STREAMHUB_Initialize(void* decoder)
+{
+    if (GetStreamhubPool())
+        return 0;
+    FRAMECODEC_Initialize(decoder);
+    SOCKYARD_Initialize();
+    SOCKYARD_StartSockyard(128, 2000);
+    TASKCREW_Initialize();
+    TASKCREW_HANDLE pool = TASKCREW_StartTaskcrew(2);
+    SetStreamhubPool(pool);
+    CIMediaMgr* mgr = CIMediaMgr::GetInstance();
+    mgr->SetDecoder(reinterpret_cast<uintptr_t>(decoder));
+    if (pool && !mgr->IsInPool() && TASKCREW_AddTPThread(pool, mgr) == 0)
+        mgr->SetInPool(1);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_UnInitialize(void)
+{
+    TASKCREW_HANDLE pool = GetStreamhubPool();
+    if (!pool)
+        return 0;
+    FRAMECODEC_UnInitialize(nullptr);
+    SOCKYARD_StopSockyard();
+    SOCKYARD_UnInitialize();
+    CIMediaMgr* mgr = CIMediaMgr::GetInstance();
+    if (mgr->IsInPool()) {
+        TASKCREW_DelTPThread(pool, mgr);
+        mgr->SetInPool(0);
+    }
+    TASKCREW_StopTaskcrew(pool);
+    SetStreamhubPool(0);
+    TASKCREW_UnInitialize();
+    return 0;
+}
+
+intptr_t STREAMHUB_API STREAMHUB_GetDecHandle(int)
+{
+    return reinterpret_cast<intptr_t>(FRAMECODEC_GetDecHandle());
+}
+
+int STREAMHUB_API STREAMHUB_SetSession(const char* session)
+{
+    CIMediaMgr::GetInstance()->SetSession(session);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_SetDirSvr(const char* host, int port)
+{
+    CIMediaMgr::GetInstance()->SetDirSvr(host, static_cast<uint16_t>(port));
+    return 0;
+}
+
+// Live video.
+
+int STREAMHUB_API STREAMHUB_OpenRealPlay(const char* devId, int channel, int stream, int stored, int,
+                                         STREAMHUB_HANDLE* handle)
+{
+    if (!handle)
+        return 1;
+    auto* play = new (std::nothrow) CIORealPlay();
+    if (!play) {
+        *handle = 0;
+        return 1;
+    }
+    play->SetDevice(devId, channel, stream, stored);
+    *handle = reinterpret_cast<STREAMHUB_HANDLE>(play);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_SetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    if (!handle)
+        return 1;
+    reinterpret_cast<CIOChannel*>(handle)->SetRealServer(host, static_cast<uint16_t>(port));
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_SetRealMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    if (!handle)
+        return 1;
+    return reinterpret_cast<CIOChannel*>(handle)->SetMsgCallBack(user, callback);
+}
+
+int STREAMHUB_API STREAMHUB_SetRealDataCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_DATACB callback)
+{
+    if (!handle)
+        return 1;
+    return reinterpret_cast<CIOChannel*>(handle)->SetDataCallBack(user, callback);
+}
+
+int STREAMHUB_API STREAMHUB_SetRealDecCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+{
+    if (!handle)
+        return 1;
+    RealPlay(handle)->SetDecCallBack(first, second);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_SetRealDisplayCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+{
+    if (!handle)
+        return 1;
+    RealPlay(handle)->SetDisplayCallBack(first, second);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_SetRealDecUsrDataCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+{
+    if (!handle)
+        return 1;
+    RealPlay(handle)->SetUsrDataCallBack(first, second);
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_StartRealPlay(STREAMHUB_HANDLE handle, HWND window)
+{
+    return handle ? RealPlay(handle)->StartPlay(window) : 1;
+}
+
+int STREAMHUB_API STREAMHUB_StopRealPlay(STREAMHUB_HANDLE handle)
+{
+    return handle ? RealPlay(handle)->StopPlay() : 1;
+}
+
+int STREAMHUB_API STREAMHUB_StartView(STREAMHUB_HANDLE handle, HWND window)
+{
+    return handle ? RealPlay(handle)->StartView(window) : 1;
+}
+
+int STREAMHUB_API STREAMHUB_StopView(STREAMHUB_HANDLE handle)
+{
+    return handle ? RealPlay(handle)->StopView() : 1;
+}
+
+int STREAMHUB_API STREAMHUB_SetStreamMode(STREAMHUB_HANDLE handle, int mode)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_SetStreamMode(p, mode); });
+}
+
+int STREAMHUB_API STREAMHUB_SetDelayTime(STREAMHUB_HANDLE handle, int leastMs, int mostMs)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_SetDelayTime(p, leastMs, mostMs); });
+}
+
+int STREAMHUB_API STREAMHUB_AdjustedWndRect(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    RealPlay(handle)->WithPlay(0, [&](DecoderHandle* p) { return FRAMECODEC_AdjustedWndRect(p); });
+    return 0;
+}
+
+int STREAMHUB_API STREAMHUB_PlaySound(STREAMHUB_HANDLE handle, int on)
+{
+    return handle ? RealPlay(handle)->PlaySound(on) : 1;
+}
+
+int STREAMHUB_API STREAMHUB_SetVolume(STREAMHUB_HANDLE handle, int volume)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
+        FRAMECODEC_SetVolume(p, volume);
+        return 0;
+    });
+}
+
+int STREAMHUB_API STREAMHUB_CaptureBMP(STREAMHUB_HANDLE handle, const char* path)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_CaptureBMP(p, path); });
+}
+
+int STREAMHUB_API STREAMHUB_CaptureJPEG(STREAMHUB_HANDLE handle, const char* path)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
+        FRAMECODEC_CaptureJPEG(p, path);
+        return 0;
+    });
+}
+
+static int DivBody(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    return RealPlay(handle)->WithPlay(1, [](DecoderHandle*) { return 0; });
+}
+
+int STREAMHUB_API STREAMHUB_GetDivPlay(STREAMHUB_HANDLE handle, intptr_t, intptr_t)
+{
+    return DivBody(handle);
+}
+
+int STREAMHUB_API STREAMHUB_GetDivRect(STREAMHUB_HANDLE handle, intptr_t, intptr_t)
+{
+    return DivBody(handle);
+}
+
+int STREAMHUB_API STREAMHUB_SetDivHwnd(STREAMHUB_HANDLE handle, intptr_t, intptr_t)
+{
+    return DivBody(handle);
+}
+
+int STREAMHUB_API STREAMHUB_SetDivPlay(STREAMHUB_HANDLE handle, intptr_t, intptr_t)
+{
+    return DivBody(handle);
+}
+
+int STREAMHUB_API STREAMHUB_SetDivRect(STREAMHUB_HANDLE handle, intptr_t, intptr_t)
+{
+    return DivBody(handle);
+}
+
+int STREAMHUB_API STREAMHUB_PtzCtrl(STREAMHUB_HANDLE handle, int a, int b, int c)
+{
+    return handle ? RealPlay(handle)->PtzCtrl(a, b, c) : 1;
+}
+
+int STREAMHUB_API STREAMHUB_StartRecord(STREAMHUB_HANDLE, const char*)
+{
+    return 1;
+}
+
+int STREAMHUB_API STREAMHUB_StopRecord(STREAMHUB_HANDLE)
+{
+    return 1;
+}
+
+int STREAMHUB_API STREAMHUB_GetFlowRate(STREAMHUB_HANDLE handle, int* rate)
+{
+    if (!handle || !rate)
+        return 1;
+    return reinterpret_cast<CIOChannel*>(handle)->GetFlowRate(*rate);
+}
+
+int STREAMHUB_API STREAMHUB_CloseRealPlay(STREAMHUB_HANDLE handle)
+{
+    delete RealPlay(handle);
+    return 0;
+}
+
+// Listen, talkback, broadcast and snapshot: not available yet.
+
+int STREAMHUB_API STREAMHUB_RAOpenRealAudio(const char*, int, int, int, int, STREAMHUB_HANDLE* handle)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_RAStartRealAudio(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_RAStopRealAudio(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_RAPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_RASetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBSetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBOpenTalkback(const char*, int, int, STREAMHUB_HANDLE* handle)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_TBStartTalkback(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCStartBroadcast(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBStopTalkback(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCStopBroadcast(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCOpenBroadcast(STREAMHUB_HANDLE* handle)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_BCAddDevice(STREAMHUB_HANDLE, const char*, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCDelDevice(STREAMHUB_HANDLE, const char*, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCSetBroadcastMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SNOpenSnapshot(STREAMHUB_HANDLE* handle, const char*, int)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_SNSetSnapDataCB(STREAMHUB_HANDLE, void*, STREAMHUB_SNAPDATACB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SNStartSnapshot(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SNStopSnapshot(STREAMHUB_HANDLE) { return kNotAvailable; }
+// One body serves every SetRealServer alias; these channels cannot be opened yet, so any handle is 1.
+int STREAMHUB_API STREAMHUB_RASetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_BCSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SNSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_RASetRAudioMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_TBSetTalkbackMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SNSetSnapMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_RACloseRealAudio(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
+int STREAMHUB_API STREAMHUB_TBCloseTalkback(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
+int STREAMHUB_API STREAMHUB_SNCloseSnapshot(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
+int STREAMHUB_API STREAMHUB_BCCloseBroadcast(STREAMHUB_HANDLE) { return 1; }
+
+// Record search and file download: not available yet.
+
+int STREAMHUB_API STREAMHUB_SFOpenSrchFile(STREAMHUB_HANDLE* handle, const char*, int, int)
+{
+    if (handle)
+        *handle = 0;
+    return 0;  // the search object of an unknown location is none, and the result is 0 as well
+}
+int STREAMHUB_API STREAMHUB_SFSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFSetSearchMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_NETMSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFGetSearchMsg(STREAMHUB_HANDLE, int*, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFSetSearchFileCB(STREAMHUB_HANDLE, void*, void*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE, int, int, int, int, int, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFStopSearchFile(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_SFCloseSearchFile(STREAMHUB_HANDLE) { return 1; }
+int STREAMHUB_API STREAMHUB_DFOpenDownFile(STREAMHUB_HANDLE* handle, int)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_DFSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFSetDFileMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_NETMSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFGetDFileMsg(STREAMHUB_HANDLE, int*, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFGetFlowRate(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFStartDownFile(STREAMHUB_HANDLE, const void*, const char*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE) { return 1; }
+
+// Remote playback: not available yet.
+
+int STREAMHUB_API STREAMHUB_PBOpenPlayBack(STREAMHUB_HANDLE* handle)
+{
+    if (handle)
+        *handle = 0;
+    return kNotAvailable;
+}
+int STREAMHUB_API STREAMHUB_PBSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBSetPlayMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBClosePlayback(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
+int STREAMHUB_API STREAMHUB_PBGetPlayMsg(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBStartPlayback(STREAMHUB_HANDLE, const void*, int, int, int, int, HWND) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBStopPlayback(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBPause(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBSetPlayTime(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBSetPlayIFrame(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBGetPlayTime(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBGetDownTime(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBSetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBCaptureBMP(STREAMHUB_HANDLE, const char*) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBAdjustedWndRect(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBGetFlowRate(STREAMHUB_HANDLE handle, int* rate) { return STREAMHUB_GetFlowRate(handle, rate); }
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+#include "enginefixture.h"
+#include "exportlist.h"
+#include "exportnames.h"
+#include "fakedirserver.h"
+#include "fakertspserver.h"
+#include "fakewire.h"
+#include "streamhub.h"
+
+TEST(StreamhubDll, ExportsExactlyTheInterfaceNames)
+{
+    HMODULE module = GetModuleHandleA("streamhub.dll");
+    ASSERT_NE(nullptr, module);
+    std::set<std::string> expected(std::begin(kStreamhubExports), std::end(kStreamhubExports));
+    EXPECT_EQ(97u, expected.size());
+    EXPECT_EQ(expected, ReadExportNames(module));
+}
+
+TEST(StreamhubDll, ResultsThatBreakTheUsualRuleArePinned)
+{
+    EXPECT_EQ(0, STREAMHUB_Initialize(nullptr));
+    EXPECT_EQ(0, STREAMHUB_Initialize(nullptr));  // the second call starts nothing
+    EXPECT_EQ(0, STREAMHUB_CloseRealPlay(0));
+    EXPECT_EQ(1, STREAMHUB_BCCloseBroadcast(0));
+    EXPECT_EQ(1, STREAMHUB_StartRealPlay(0, nullptr));
+    STREAMHUB_HANDLE h = 0;
+    ASSERT_EQ(0, STREAMHUB_OpenRealPlay("DEV", 1, 0, 0, 0, &h));
+    ASSERT_NE(0u, h);
+    EXPECT_EQ(1, STREAMHUB_GetDivRect(h, 0, 0));  // no view
+    EXPECT_EQ(1, STREAMHUB_SetVolume(h, 50));
+    EXPECT_EQ(1, STREAMHUB_CaptureBMP(h, "x.bmp"));
+    EXPECT_EQ(1, STREAMHUB_StartRecord(h, "x"));
+    EXPECT_EQ(1, STREAMHUB_StopRecord(h));
+    EXPECT_EQ(1, STREAMHUB_PtzCtrl(h, 1, 2, 3));  // not streaming
+    EXPECT_EQ(1, STREAMHUB_StopRealPlay(h));      // not started
+    EXPECT_EQ(0, STREAMHUB_SetDirSvr("no.such.host.invalid", 6605));
+    EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
+    // Families still to come bind and refuse.
+    STREAMHUB_HANDLE other = 1;
+    EXPECT_EQ(1, STREAMHUB_RAOpenRealAudio("DEV", 1, 0, 0, 0, &other));
+    EXPECT_EQ(0u, other);
+    other = 1;
+    EXPECT_EQ(0, STREAMHUB_SFOpenSrchFile(&other, "DEV", 3, 1));
+    EXPECT_EQ(0u, other);
+}
+
+namespace {
+struct Collected {
+    std::mutex mutex;
+    std::vector<int> types;
+    std::vector<int> codes;
+};
+void CALLBACK OnData(const char*, int, int type, uint32_t, uint32_t, void* user)
+{
+    auto* c = static_cast<Collected*>(user);
+    std::lock_guard<std::mutex> g(c->mutex);
+    c->types.push_back(type);
+}
+void CALLBACK OnMsg(int code, void* user)
+{
+    auto* c = static_cast<Collected*>(user);
+    std::lock_guard<std::mutex> g(c->mutex);
+    c->codes.push_back(code);
+}
+}
+
+TEST(StreamhubDll, LiveChannelWithoutAWindowDeliversAKeyFrameThenPictures)
+{
+    ASSERT_EQ(0, STREAMHUB_Initialize(nullptr));
+    CFakeDirServer dir;
+    CFakeRtspServer rtsp;
+    FakeRtspScript script;
+    script.expectedPath = "SESSION-9,3,V100,0,0,0,0";
+    ASSERT_TRUE(dir.Start());
+    ASSERT_TRUE(rtsp.Start(ReadClip(), script));
+    std::string codec;
+    FakeWire::PutU32(codec, 0);
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
+    STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
+    STREAMHUB_SetSession("SESSION-9");
+    STREAMHUB_HANDLE h = 0;
+    ASSERT_EQ(0, STREAMHUB_OpenRealPlay("V100", 0, 0, 0, 0, &h));
+    Collected c;
+    STREAMHUB_SetRealMsgCallBack(h, &c, OnMsg);
+    STREAMHUB_SetRealDataCallBack(h, &c, OnData);
+    ASSERT_EQ(0, STREAMHUB_StartRealPlay(h, nullptr));
+    for (int i = 0; i < 1500; ++i) {
+        {
+            std::lock_guard<std::mutex> g(c.mutex);
+            if (c.types.size() >= 10)
+                break;
+        }
+        Sleep(10);
+    }
+    int rate = -1;
+    EXPECT_EQ(0, STREAMHUB_GetFlowRate(h, &rate));
+    EXPECT_GE(rate, 0);
+    EXPECT_EQ(0, STREAMHUB_StopRealPlay(h));
+    size_t seen;
+    {
+        std::lock_guard<std::mutex> g(c.mutex);
+        seen = c.types.size();
+        ASSERT_GE(c.types.size(), 10u);
+        EXPECT_EQ(0x63643000, c.types[0]);
+        for (size_t i = 1; i < 10; ++i)
+            EXPECT_EQ(0x63643100, c.types[i]);
+        EXPECT_EQ(std::vector<int>{0}, c.codes);
+    }
+    Sleep(100);
+    {
+        std::lock_guard<std::mutex> g(c.mutex);
+        EXPECT_EQ(seen, c.types.size());  // nothing after Stop returned
+    }
+    EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
+    EXPECT_TRUE(rtsp.Errors().empty());
+    rtsp.Stop();
+    dir.Stop();
+    EXPECT_EQ(0, STREAMHUB_UnInitialize());
+}
