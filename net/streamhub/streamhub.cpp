@@ -23,11 +23,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         DisableThreadLibraryCalls(instance);
         CLogWriter::GetInstance()->SetModuleName("streamhub");
     } else if (reason == DLL_PROCESS_DETACH) {
-        // At process exit (reserved set) the pools' threads are gone already: nothing is waited for.
-        if (!reserved) {
-            STREAMHUB_UnInitialize();
+        // Nothing here waits for the pools' threads (the loader lock is held): the host ends them with
+        // STREAMHUB_UnInitialize. Only then is the manager, with what its map still holds, deleted here.
+        if (!reserved && !GetStreamhubPool())
             CIMediaMgr::DeleteInstance();
-        }
         CLogWriter::ReleaseInstance();
     }
     return TRUE;
