@@ -123,3 +123,9 @@ size_t CIMediaMgr::GetObjectCount()
     CAutoLock lock(&m_mapLock);
     return m_objects.size();
 }
+
+bool CIMediaMgr::HasObject(CIPoolConn* conn)
+{
+    CAutoLock lock(&m_mapLock);
+    return m_objects.count(conn) != 0;
+}

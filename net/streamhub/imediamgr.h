@@ -38,6 +38,7 @@ public:
     // Runs one sweep now, whatever the time (tests and shutdown).
     void Sweep();
     size_t GetObjectCount();
+    bool HasObject(CIPoolConn* conn);
 
 private:
     CIMediaMgr();

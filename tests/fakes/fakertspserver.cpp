@@ -190,11 +190,45 @@ bool CFakeRtspServer::ReadRequest(SOCKET sock, std::string& pending, std::string
 void CFakeRtspServer::Serve(SOCKET sock, int index)
 {
     HANDLE stop = m_tcp.StopEvent();
-    std::string pending, request;
-    uint32_t expectedCSeq = 1;
-    bool optionsAnsweredBadly = false;
+    Conn conn;
+    conn.sock = sock;
+    std::string request;
+    while (ReadRequest(sock, conn.pending, request, stop)) {
+        if (!HandleRequest(conn, request, stop))
+            return;
+    }
+}
+
+bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
+{
+    for (;;) {
+        fd_set rs;
+        FD_ZERO(&rs);
+        FD_SET(conn.sock, &rs);
+        timeval tv{0, 0};
+        if (select(0, &rs, nullptr, nullptr, &tv) <= 0)
+            break;
+        char buf[4096];
+        int n = recv(conn.sock, buf, sizeof(buf), 0);
+        if (n <= 0)
+            return false;
+        conn.pending.append(buf, n);
+    }
+    std::string request;
+    while (conn.pending.find("\r\n\r\n") != std::string::npos && ReadRequest(conn.sock, conn.pending, request, stop)) {
+        if (!HandleRequest(conn, request, stop))
+            return false;
+    }
+    return true;
+}
+
+bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HANDLE stop)
+{
+    SOCKET sock = conn.sock;
+    uint32_t& expectedCSeq = conn.expectedCSeq;
+    bool& optionsAnsweredBadly = conn.optionsAnsweredBadly;
     const std::string session = "5A17C0DE;timeout=60";
-    while (ReadRequest(sock, pending, request, stop)) {
+    {
         {
             std::lock_guard<std::mutex> g(m_mutex);
             m_requests.push_back(request);
@@ -268,9 +302,9 @@ void CFakeRtspServer::Serve(SOCKET sock, int index)
             if (Header(request, "Range") != "npt=0.000-")
                 Error("Range of PLAY");
             if (!m_script.answerPlay)
-                continue;
+                return true;
             if (m_script.playDelayMs && WaitForSingleObject(stop, m_script.playDelayMs) == WAIT_OBJECT_0)
-                return;
+                return false;
             answer += "Session: " + session + "\r\nRange: npt=0.000-\r\n";
         } else if (method == "SET_PARAMETER" || method == "TEARDOWN") {
             if (Header(request, "Session") != session)
@@ -280,14 +314,18 @@ void CFakeRtspServer::Serve(SOCKET sock, int index)
         }
         answer += "\r\n" + body;
         if (!FakeIo::SendAll(sock, answer))
-            return;
-        if (method == "PLAY" && !SendClip(sock, stop))
-            return;
+            return false;
+        if (method == "PLAY" && !conn.playing) {
+            conn.playing = true;
+            return SendClip(conn, stop);
+        }
     }
+    return true;
 }
 
-bool CFakeRtspServer::SendClip(SOCKET sock, HANDLE stop)
+bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
 {
+    SOCKET sock = conn.sock;
     if (m_script.senderReport) {
         std::string sr;
         sr.push_back(static_cast<char>(0x80));
@@ -354,7 +392,7 @@ bool CFakeRtspServer::SendClip(SOCKET sock, HANDLE stop)
                 // Later than the picture's stamp: the client gives it the picture's.
                 out += Interleaved(0, RtpHead(97, true, 7, stamp + 5000) + std::string(40, '\x55'));
             }
-            if (!FakeIo::SendAll(sock, out))
+            if (!FakeIo::SendAll(sock, out) || !PollRequests(conn, stop))
                 return false;
             ++unitIndex;
             m_nUnitsSent = unitIndex;

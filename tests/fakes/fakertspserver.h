@@ -54,10 +54,21 @@ public:
     const std::vector<std::vector<std::string>>& Units() const { return m_units; }
 
 private:
+    struct Conn {
+        SOCKET sock = INVALID_SOCKET;
+        std::string pending;
+        uint32_t expectedCSeq = 1;
+        bool optionsAnsweredBadly = false;
+        bool playing = false;
+    };
     void Serve(SOCKET sock, int index);
     bool ReadRequest(SOCKET sock, std::string& pending, std::string& request, HANDLE stop);
+    // Answers one request; false when the connection is to end.
+    bool HandleRequest(Conn& conn, const std::string& request, HANDLE stop);
+    // Requests that came while the clip is being sent (SET_PARAMETER, TEARDOWN), answered in between.
+    bool PollRequests(Conn& conn, HANDLE stop);
     void Error(const std::string& text);
-    bool SendClip(SOCKET sock, HANDLE stop);
+    bool SendClip(Conn& conn, HANDLE stop);
 
     CFakeTcpListener m_tcp;
     FakeRtspScript m_script;

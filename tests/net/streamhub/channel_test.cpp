@@ -320,3 +320,67 @@ TEST_F(LiveChannelTest, ManyCyclesSomeStoppedFromTheirOwnCallbacksLeaveNothingBe
     }
     EXPECT_EQ(0u, mgr->GetObjectCount());
 }
+
+TEST(MediaManager, AReleasedConnectionIsDeletedByTheFirstSweepAfterThePoolFreedIt)
+{
+    StartEnginePools();
+    CIMediaMgr* mgr = CIMediaMgr::GetInstance();
+    TestClock::Freeze(TestClock::Now());
+    TestClock::Advance(5001);  // a sweep now, so the next one is 5 s away
+    Sleep(100);
+    auto* conn = new CIPoolConn();
+    ASSERT_EQ(0, conn->OpenUdp());
+    static char owner;
+    conn->SetOwner(reinterpret_cast<CIOChannel*>(&owner));
+    mgr->AddObject(conn);
+    TestClock::Advance(5001);
+    Sleep(100);
+    EXPECT_TRUE(mgr->HasObject(conn));  // still owned
+    conn->SetOwner(nullptr);
+    for (int i = 0; i < 200 && !conn->IsFreed(); ++i)
+        Sleep(10);
+    ASSERT_TRUE(conn->IsFreed());
+    TestClock::Advance(4900);
+    Sleep(100);
+    EXPECT_TRUE(mgr->HasObject(conn));  // not before the sweep is due
+    TestClock::Advance(200);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = !mgr->HasObject(conn);
+        Sleep(10);
+    }
+    EXPECT_TRUE(gone);
+    TestClock::Release();
+}
+
+TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
+{
+    FakeRtspScript script;
+    script.loops = 100;
+    script.frameIntervalMs = 10;
+    StartRtsp(script);
+    play = new CIORealPlay();
+    play->SetDevice("DEV1", 1, 0, 0);
+    play->SetDataCallBack(&rec, Recorder::OnData);
+    play->PlaySound(1);  // before the start: asked for once the stream runs
+    ASSERT_EQ(0, play->StartPlay(nullptr));
+    ASSERT_TRUE(rec.WaitFrames(2));
+    // Six commands while the channel's passes are held: the oldest is dropped.
+    ASSERT_EQ(0, TASKCREW_DelTPThread(GetStreamhubPool(), play));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(0, play->PtzCtrl(i, i + 1, i + 2));
+    ASSERT_EQ(0, TASKCREW_AddTPThread(GetStreamhubPool(), play));
+    auto parameters = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : rtsp.Requests())
+            if (r.compare(0, 13, "SET_PARAMETER") == 0)
+                out.push_back(r.substr(r.rfind("\r\n", r.size() - 5) + 2, std::string::npos));
+        return out;
+    };
+    ASSERT_TRUE(rec.WaitFor([&] { return parameters().size() >= 6; }));
+    Sleep(100);
+    EXPECT_EQ((std::vector<std::string>{"OpenAudio: 1\r\n\r\n", "PtzCtrl: 2,3,4\r\n\r\n", "PtzCtrl: 3,4,5\r\n\r\n",
+                                        "PtzCtrl: 4,5,6\r\n\r\n", "PtzCtrl: 5,6,7\r\n\r\n", "PtzCtrl: 6,7,8\r\n\r\n"}),
+              parameters());
+    EXPECT_TRUE(rtsp.Errors().empty());
+}
