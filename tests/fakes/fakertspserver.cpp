@@ -395,7 +395,7 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
             if (!FakeIo::SendAll(sock, out) || !PollRequests(conn, stop))
                 return false;
             ++unitIndex;
-            m_nUnitsSent = unitIndex;
+            ++m_nUnitsSent;
             if (m_script.frameIntervalMs)
                 WaitForSingleObject(stop, m_script.frameIntervalMs);
         }

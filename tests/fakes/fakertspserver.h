@@ -47,7 +47,7 @@ public:
     std::vector<std::string> Methods();
     std::vector<std::string> Requests();  // whole request texts
     std::string RtcpReply();              // the bytes of the client's first interleaved frame on channel 3
-    int AccessUnitsSent() const { return m_nUnitsSent; }
+    int AccessUnitsSent() const { return m_nUnitsSent; }  // over all connections
     // The clip's time stamp of access unit i (microseconds).
     static uint64_t StampOf(int unit) { return 1000000000ull + static_cast<uint64_t>(unit) * 40000; }
     // The access units of the clip: each the NAL units of one picture (parameter sets with the IDR).
