@@ -22,6 +22,11 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
+# FFmpeg's configure tries the build machine's own C compiler as well.
+if ! command -v gcc >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gcc >/dev/null
+fi
+
 mkdir -p "$work"
 # Two setup runs at once (two checkouts) must not build into one folder together.
 exec 9>"$work/.lock"

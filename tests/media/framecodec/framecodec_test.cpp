@@ -137,7 +137,7 @@ protected:
         decoder = copy.fc.Initialize(nullptr);
         ASSERT_NE(nullptr, decoder);
         ASSERT_TRUE(copy.BindFake(FramecodecCopy::kOwnPluginFolder));
-        fake().Log();
+        EXPECT_EQ("", fake().Log()) << "FRAMECODEC_Initialize calls nothing in the plug-in";
     }
     FakeControls& fake() { return copy.fake; }
     FramecodecExports& fc() { return copy.fc; }
@@ -407,7 +407,6 @@ TEST_F(FramecodecWithFake, DecoderCallsForwardAndAnswerZero)
 
 TEST_F(FramecodecWithFake, UnInitializeTellsThePluginAndKeepsItLoaded)
 {
-    // Initialize did not call the plug-in's Initialize (SetUp took the log; nothing was in it).
     EXPECT_EQ(0, fc().UnInitialize(nullptr));
     EXPECT_EQ("UnInitialize()\n", fake().Log());
     EXPECT_NE(nullptr, GetModuleHandleW(copy.PluginPath(FramecodecCopy::kOwnPluginFolder).c_str()));
