@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <vector>
 #include "taskcrew.h"
 #include "workerthread.h"
@@ -42,7 +42,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvRunEnded;
     std::vector<std::shared_ptr<CEntry>> m_vecEntries;
-    std::set<CTaskcrewTask*> m_setRunning; // tasks whose Run is under way
+    // Tasks whose Run is under way, by the thread running it. Removal waits on the task, not on
+    // its entry: a task that removed and re-added itself inside Run has a fresh entry while the old
+    // Run goes on.
+    std::map<CTaskcrewTask*, DWORD> m_mapRunning;
     bool m_bStopping;
     HANDLE m_hWake; // set when the pool stops; the idle pause waits on it
     std::vector<std::unique_ptr<CWorkerThread>> m_vecThreads;

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 #include <mmsystem.h>
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include "bars.h"
@@ -455,4 +456,25 @@ TEST_F(PlayHandle, SourceBufferCallbackWhenTheQueueFallsBelowTheThreshold)
     EXPECT_EQ(1, seen.calls.load()) << "once, when the queue crossed the threshold";
     EXPECT_GT(seen.handle.load(), 0);
     EXPECT_LT(seen.remaining.load(), total / 2);
+}
+
+TEST(ReelforgeExports, EveryEntryFramecodecBindsAndNothingElse)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    HMODULE module = GetModuleHandleW(L"reelforge.dll");
+    ASSERT_NE(nullptr, module);
+    auto base = reinterpret_cast<const BYTE*>(module);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::set<std::string> exported;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        exported.insert(reinterpret_cast<const char*>(base + names[i]));
+    std::set<std::string> expected;
+#define VX_NAME(name, ...) expected.insert("REELFORGE_" #name);
+    REELFORGE_ENTRY_LIST(VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME)
+#undef VX_NAME
+    EXPECT_EQ(70u, expected.size());
+    EXPECT_EQ(expected, exported);
 }
