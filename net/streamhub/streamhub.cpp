@@ -1,9 +1,13 @@
 // The exported interface of streamhub.dll.
 #include "streamhub.h"
+#include <cstring>
 #include <new>
 #include "framecodec.h"
 #include "imediamgr.h"
+#include "iodownfile.h"
 #include "iorealplay.h"
+#include "iosearchdevice.h"
+#include "iosearchserver.h"
 #include "logwriter.h"
 #include "sockyard.h"
 #include "taskcrew.h"
@@ -339,34 +343,135 @@ int STREAMHUB_API STREAMHUB_TBCloseTalkback(STREAMHUB_HANDLE handle) { return ha
 int STREAMHUB_API STREAMHUB_SNCloseSnapshot(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
 int STREAMHUB_API STREAMHUB_BCCloseBroadcast(STREAMHUB_HANDLE) { return 1; }
 
-// Record search and file download: not available yet.
+// Record search and file download.
 
-int STREAMHUB_API STREAMHUB_SFOpenSrchFile(STREAMHUB_HANDLE* handle, const char*, int, int)
+static CIOSearchFile* Search(STREAMHUB_HANDLE handle)
 {
-    if (handle)
-        *handle = 0;
-    return 0;  // the search object of an unknown location is none, and the result is 0 as well
+    return reinterpret_cast<CIOSearchFile*>(handle);
 }
-int STREAMHUB_API STREAMHUB_SFSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFSetSearchMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_NETMSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFGetSearchMsg(STREAMHUB_HANDLE, int*, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFSetSearchFileCB(STREAMHUB_HANDLE, void*, void*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE, int, int, int, int, int, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFStopSearchFile(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SFCloseSearchFile(STREAMHUB_HANDLE) { return 1; }
+
+static CIODownFile* Down(STREAMHUB_HANDLE handle)
+{
+    return reinterpret_cast<CIODownFile*>(handle);
+}
+
+int STREAMHUB_API STREAMHUB_SFOpenSrchFile(STREAMHUB_HANDLE* handle, const char* devId, int location, int fileKind)
+{
+    if (!handle)
+        return 0;
+    CIOSearchFile* search = nullptr;
+    if (location == 1)
+        search = new (std::nothrow) CIOSearchDevice(fileKind);
+    else if (location == 2 || location == 4)
+        search = new (std::nothrow) CIOSearchServer(location, fileKind);
+    if (search)
+        search->SetDevice(devId);
+    *handle = reinterpret_cast<STREAMHUB_HANDLE>(search);
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_SFSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    if (!handle)
+        return 1;
+    Search(handle)->SetOwnServer(host, static_cast<uint16_t>(port));
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_SFSetSearchMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_NETMSGCB callback)
+{
+    if (!handle)
+        return 1;
+    Search(handle)->SetStatusCallBack(user, callback);
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_SFGetSearchMsg(STREAMHUB_HANDLE handle, int* kind, int* code)
+{
+    if (!handle || !kind || !code)
+        return 1;
+    return Search(handle)->GetStatus(*kind, *code);
+}
+int STREAMHUB_API STREAMHUB_SFSetSearchFileCB(STREAMHUB_HANDLE handle, void* user, void* callback)
+{
+    if (!handle)
+        return 1;
+    Search(handle)->SetFileCallBack(user, reinterpret_cast<SearchFileCallBack>(callback));
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE handle, int year, int month, int day, int first,
+                                              int second, int beginSecond, int endSecond)
+{
+    if (!handle)
+        return 1;
+    return Search(handle)->StartSearch(year, month, day, first, second, beginSecond, endSecond);
+}
+int STREAMHUB_API STREAMHUB_SFStopSearchFile(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    return Search(handle)->StopSearch();
+}
+int STREAMHUB_API STREAMHUB_SFCloseSearchFile(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    delete Search(handle);
+    return 0;
+}
 int STREAMHUB_API STREAMHUB_DFOpenDownFile(STREAMHUB_HANDLE* handle, int)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    if (!handle)
+        return 1;
+    *handle = reinterpret_cast<STREAMHUB_HANDLE>(new (std::nothrow) CIODownFile());
+    return 0;
 }
-int STREAMHUB_API STREAMHUB_DFSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFSetDFileMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_NETMSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFGetDFileMsg(STREAMHUB_HANDLE, int*, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFGetFlowRate(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFStartDownFile(STREAMHUB_HANDLE, const void*, const char*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE) { return 1; }
+int STREAMHUB_API STREAMHUB_DFSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    if (!handle)
+        return 1;
+    Down(handle)->SetOwnServer(host, static_cast<uint16_t>(port));
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_DFSetDFileMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_NETMSGCB callback)
+{
+    if (!handle)
+        return 1;
+    return Down(handle)->SetMsgCallBack(user, callback);
+}
+int STREAMHUB_API STREAMHUB_DFGetDFileMsg(STREAMHUB_HANDLE handle, int* kind, int* code)
+{
+    if (!handle || !kind || !code)
+        return 1;
+    return Down(handle)->GetMsg(*kind, *code);
+}
+int STREAMHUB_API STREAMHUB_DFGetFlowRate(STREAMHUB_HANDLE handle, int* rate)
+{
+    if (!handle || !rate)
+        return 1;
+    uint32_t value = 0;
+    Down(handle)->GetFlowRate(value);
+    *rate = static_cast<int>(value);
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_DFStartDownFile(STREAMHUB_HANDLE handle, const void* fileRecord, const char* path)
+{
+    if (!handle || !fileRecord)
+        return 1;
+    FileRecord record;
+    memcpy(&record, fileRecord, sizeof(record));
+    return Down(handle)->StartDown(record, path);
+}
+int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    return Down(handle)->StopDown();
+}
+int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    delete Down(handle);
+    return 0;
+}
 
 // Remote playback: not available yet.
 
