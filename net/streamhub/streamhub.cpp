@@ -4,7 +4,10 @@
 #include <new>
 #include "framecodec.h"
 #include "imediamgr.h"
+#include "iobroadcast.h"
 #include "iodownfile.h"
+#include "iorealaudio.h"
+#include "iosnapshot.h"
 #include "iorealplay.h"
 #include "iosearchdevice.h"
 #include "iosearchserver.h"
@@ -288,60 +291,185 @@ int STREAMHUB_API STREAMHUB_CloseRealPlay(STREAMHUB_HANDLE handle)
     return 0;
 }
 
-// Listen, talkback, broadcast and snapshot: not available yet.
+// Listen, talkback, broadcast and snapshot.
 
-int STREAMHUB_API STREAMHUB_RAOpenRealAudio(const char*, int, int, int, int, STREAMHUB_HANDLE* handle)
+static CIOChannel* Channel(STREAMHUB_HANDLE handle)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    return reinterpret_cast<CIOChannel*>(handle);
 }
-int STREAMHUB_API STREAMHUB_RAStartRealAudio(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_RAStopRealAudio(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_RAPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_RASetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBSetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBOpenTalkback(const char*, int, int, STREAMHUB_HANDLE* handle)
+
+static CIOAudioChannel* AudioChannel(STREAMHUB_HANDLE handle)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    return static_cast<CIOAudioChannel*>(Channel(handle));
 }
-int STREAMHUB_API STREAMHUB_TBStartTalkback(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_BCStartBroadcast(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBStopTalkback(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_BCStopBroadcast(STREAMHUB_HANDLE) { return kNotAvailable; }
+
+static CIOTalkback* Talkback(STREAMHUB_HANDLE handle)
+{
+    return static_cast<CIOTalkback*>(Channel(handle));
+}
+
+static CIOBroadcast* Broadcast(STREAMHUB_HANDLE handle)
+{
+    return static_cast<CIOBroadcast*>(Channel(handle));
+}
+
+static CIOSnapshot* Snapshot(STREAMHUB_HANDLE handle)
+{
+    return static_cast<CIOSnapshot*>(Channel(handle));
+}
+
+// One body for every SetRealServer, SetMsgCallBack and Close alias of the pooled channels.
+static int SetChannelServer(STREAMHUB_HANDLE handle, const char* host, int port)
+{
+    if (!handle)
+        return 1;
+    Channel(handle)->SetRealServer(host, static_cast<uint16_t>(port));
+    return 0;
+}
+
+static int SetChannelMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    if (!handle)
+        return 1;
+    return Channel(handle)->SetMsgCallBack(user, callback);
+}
+
+static int CloseChannel(STREAMHUB_HANDLE handle)
+{
+    delete Channel(handle);
+    return 0;
+}
+
+static int OpenChannel(CIOChannel* channel, STREAMHUB_HANDLE* handle)
+{
+    *handle = reinterpret_cast<STREAMHUB_HANDLE>(channel);
+    return channel ? 0 : 1;
+}
+
+int STREAMHUB_API STREAMHUB_RAOpenRealAudio(const char* devId, int channel, int stream, int stored, int,
+                                            STREAMHUB_HANDLE* handle)
+{
+    if (!handle)
+        return 1;
+    auto* audio = new (std::nothrow) CIORealAudio();
+    if (audio)
+        audio->SetDevice(devId, channel, stream, stored);
+    return OpenChannel(audio, handle);
+}
+int STREAMHUB_API STREAMHUB_RAStartRealAudio(STREAMHUB_HANDLE handle)
+{
+    return handle ? static_cast<CIORealAudio*>(Channel(handle))->StartListen() : 1;
+}
+int STREAMHUB_API STREAMHUB_RAStopRealAudio(STREAMHUB_HANDLE handle)
+{
+    return handle ? static_cast<CIORealAudio*>(Channel(handle))->StopListen() : 1;
+}
+int STREAMHUB_API STREAMHUB_RAPlaySound(STREAMHUB_HANDLE handle, int on)
+{
+    return handle ? AudioChannel(handle)->PlaySound(on) : 1;
+}
+int STREAMHUB_API STREAMHUB_TBPlaySound(STREAMHUB_HANDLE handle, int on) { return STREAMHUB_RAPlaySound(handle, on); }
+int STREAMHUB_API STREAMHUB_RASetVolume(STREAMHUB_HANDLE handle, int volume)
+{
+    return handle ? AudioChannel(handle)->SetVolume(volume) : 1;
+}
+int STREAMHUB_API STREAMHUB_TBSetVolume(STREAMHUB_HANDLE handle, int volume)
+{
+    return STREAMHUB_RASetVolume(handle, volume);
+}
+int STREAMHUB_API STREAMHUB_TBOpenTalkback(const char* devId, int channel, int stored, STREAMHUB_HANDLE* handle)
+{
+    if (!handle)
+        return 1;
+    auto* talk = new (std::nothrow) CIOTalkback();
+    if (talk)
+        talk->SetDevice(devId, channel, 0, stored);
+    return OpenChannel(talk, handle);
+}
+int STREAMHUB_API STREAMHUB_TBStartTalkback(STREAMHUB_HANDLE handle)
+{
+    return handle ? Talkback(handle)->StartTalk() : 1;
+}
+int STREAMHUB_API STREAMHUB_BCStartBroadcast(STREAMHUB_HANDLE handle) { return STREAMHUB_TBStartTalkback(handle); }
+int STREAMHUB_API STREAMHUB_TBStopTalkback(STREAMHUB_HANDLE handle)
+{
+    return handle ? Talkback(handle)->StopTalk() : 1;
+}
+int STREAMHUB_API STREAMHUB_BCStopBroadcast(STREAMHUB_HANDLE handle) { return STREAMHUB_TBStopTalkback(handle); }
 int STREAMHUB_API STREAMHUB_BCOpenBroadcast(STREAMHUB_HANDLE* handle)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    if (!handle)
+        return 1;
+    OpenChannel(new (std::nothrow) CIOBroadcast(), handle);
+    return 0;
 }
-int STREAMHUB_API STREAMHUB_BCAddDevice(STREAMHUB_HANDLE, const char*, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_BCDelDevice(STREAMHUB_HANDLE, const char*, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_BCSetBroadcastMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SNOpenSnapshot(STREAMHUB_HANDLE* handle, const char*, int)
+int STREAMHUB_API STREAMHUB_BCAddDevice(STREAMHUB_HANDLE handle, const char* devId, int channel)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    return handle ? Broadcast(handle)->AddDevice(devId, channel) : 1;
 }
-int STREAMHUB_API STREAMHUB_SNSetSnapDataCB(STREAMHUB_HANDLE, void*, STREAMHUB_SNAPDATACB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SNStartSnapshot(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SNStopSnapshot(STREAMHUB_HANDLE) { return kNotAvailable; }
-// One body serves every SetRealServer alias; these channels cannot be opened yet, so any handle is 1.
-int STREAMHUB_API STREAMHUB_RASetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_BCSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SNSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_RASetRAudioMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_TBSetTalkbackMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_SNSetSnapMsgCB(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_RACloseRealAudio(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
-int STREAMHUB_API STREAMHUB_TBCloseTalkback(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
-int STREAMHUB_API STREAMHUB_SNCloseSnapshot(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
-int STREAMHUB_API STREAMHUB_BCCloseBroadcast(STREAMHUB_HANDLE) { return 1; }
+int STREAMHUB_API STREAMHUB_BCDelDevice(STREAMHUB_HANDLE handle, const char* devId, int channel)
+{
+    return handle ? Broadcast(handle)->DelDevice(devId, channel) : 1;
+}
+int STREAMHUB_API STREAMHUB_BCSetBroadcastMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    return SetChannelMsgCallBack(handle, user, callback);
+}
+int STREAMHUB_API STREAMHUB_SNOpenSnapshot(STREAMHUB_HANDLE* handle, const char* devId, int channel)
+{
+    if (!handle)
+        return 1;
+    auto* snap = new (std::nothrow) CIOSnapshot();
+    if (snap)
+        snap->SetDevice(devId, channel, 0, 0);
+    return OpenChannel(snap, handle);
+}
+int STREAMHUB_API STREAMHUB_SNSetSnapDataCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_SNAPDATACB callback)
+{
+    if (!handle)
+        return 1;
+    Snapshot(handle)->SetSnapDataCallBack(user, callback);
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_SNStartSnapshot(STREAMHUB_HANDLE handle) { return handle ? Snapshot(handle)->StartSnap() : 1; }
+int STREAMHUB_API STREAMHUB_SNStopSnapshot(STREAMHUB_HANDLE handle) { return handle ? Snapshot(handle)->StopSnap() : 1; }
+int STREAMHUB_API STREAMHUB_RASetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    return SetChannelServer(handle, host, port);
+}
+int STREAMHUB_API STREAMHUB_TBSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    return SetChannelServer(handle, host, port);
+}
+int STREAMHUB_API STREAMHUB_BCSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    return SetChannelServer(handle, host, port);
+}
+int STREAMHUB_API STREAMHUB_SNSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    return SetChannelServer(handle, host, port);
+}
+int STREAMHUB_API STREAMHUB_RASetRAudioMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    return SetChannelMsgCallBack(handle, user, callback);
+}
+int STREAMHUB_API STREAMHUB_TBSetTalkbackMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    return SetChannelMsgCallBack(handle, user, callback);
+}
+int STREAMHUB_API STREAMHUB_SNSetSnapMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    return SetChannelMsgCallBack(handle, user, callback);
+}
+int STREAMHUB_API STREAMHUB_RACloseRealAudio(STREAMHUB_HANDLE handle) { return CloseChannel(handle); }
+int STREAMHUB_API STREAMHUB_TBCloseTalkback(STREAMHUB_HANDLE handle) { return CloseChannel(handle); }
+int STREAMHUB_API STREAMHUB_SNCloseSnapshot(STREAMHUB_HANDLE handle) { return CloseChannel(handle); }
+int STREAMHUB_API STREAMHUB_BCCloseBroadcast(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    return CloseChannel(handle);
+}
 
 // Record search and file download.
 

@@ -40,13 +40,40 @@ TEST(StreamhubDll, ResultsThatBreakTheUsualRuleArePinned)
     EXPECT_EQ(1, STREAMHUB_StopRealPlay(h));      // not started
     EXPECT_EQ(0, STREAMHUB_SetDirSvr("no.such.host.invalid", 6605));
     EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
-    // Families still to come bind and refuse.
     STREAMHUB_HANDLE other = 1;
-    EXPECT_EQ(1, STREAMHUB_RAOpenRealAudio("DEV", 1, 0, 0, 0, &other));
-    EXPECT_EQ(0u, other);
-    other = 1;
     EXPECT_EQ(0, STREAMHUB_SFOpenSrchFile(&other, "DEV", 3, 1));
-    EXPECT_EQ(0u, other);
+    EXPECT_EQ(0u, other);  // no search for location 3, and still 0
+    EXPECT_EQ(1, STREAMHUB_SFCloseSearchFile(0));
+    EXPECT_EQ(1, STREAMHUB_DFCloseDownFile(0));
+    EXPECT_EQ(0, STREAMHUB_RACloseRealAudio(0));
+}
+
+TEST(StreamhubDll, WithoutASoundDeviceAudioChannelsFailCleanly)
+{
+    ASSERT_EQ(0, STREAMHUB_Initialize(nullptr));
+    STREAMHUB_HANDLE talk = 0, cast = 0, listen = 0;
+    ASSERT_EQ(0, STREAMHUB_TBOpenTalkback("DEV", 1, 0, &talk));
+    ASSERT_EQ(0, STREAMHUB_BCOpenBroadcast(&cast));
+    ASSERT_EQ(0, STREAMHUB_RAOpenRealAudio("DEV", 1, 0, 0, 0, &listen));
+    ASSERT_NE(0u, talk);
+    ASSERT_NE(0u, cast);
+    ASSERT_NE(0u, listen);
+    // No microphone: talkback and broadcast do not start.
+    EXPECT_EQ(1, STREAMHUB_TBStartTalkback(talk));
+    EXPECT_EQ(1, STREAMHUB_TBStopTalkback(talk));
+    EXPECT_EQ(0, STREAMHUB_BCAddDevice(cast, "DEV", 1));
+    EXPECT_EQ(1, STREAMHUB_BCAddDevice(cast, "DEV", 1));
+    EXPECT_EQ(1, STREAMHUB_BCStartBroadcast(cast));
+    // Listening starts without a player: nothing can be played, the channel still runs.
+    EXPECT_EQ(0, STREAMHUB_RAStartRealAudio(listen));
+    EXPECT_EQ(1, STREAMHUB_RAStartRealAudio(listen));
+    EXPECT_NE(0, STREAMHUB_RAPlaySound(listen, 1));
+    EXPECT_NE(0, STREAMHUB_TBSetVolume(talk, 50));
+    EXPECT_EQ(0, STREAMHUB_RAStopRealAudio(listen));
+    EXPECT_EQ(1, STREAMHUB_RAStopRealAudio(listen));
+    EXPECT_EQ(0, STREAMHUB_RACloseRealAudio(listen));
+    EXPECT_EQ(0, STREAMHUB_TBCloseTalkback(talk));
+    EXPECT_EQ(0, STREAMHUB_BCCloseBroadcast(cast));
 }
 
 namespace {
