@@ -27,6 +27,35 @@ void CFakeMediaConn::Hold(uint32_t timeoutMs)
     }
 }
 
+bool CFakeMediaConn::NextClientSub(int& kind, std::string& bytes, uint32_t timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        size_t at = m_pending.find("@@@dc");
+        if (at != std::string::npos && m_pending.size() >= at + 8) {
+            uint16_t length = FakeWire::GetU16(m_pending, at + 6);
+            if (length < 8) {
+                m_pending.erase(0, at + 5);
+                continue;
+            }
+            if (m_pending.size() >= at + length) {
+                kind = static_cast<uint8_t>(m_pending[at + 5]) & 0x3F;
+                bytes = m_pending.substr(at, length);
+                m_pending.erase(0, at + length);
+                return true;
+            }
+        }
+        DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs)
+            return false;
+        std::string more;
+        int n = FakeIo::RecvSome(m_sock, more, timeoutMs - spent, m_hStop);
+        if (n <= 0)
+            return false;
+        m_pending += more;
+    }
+}
+
 bool CFakeMediaServer::Start(std::vector<Script> scripts)
 {
     m_scripts = std::move(scripts);

@@ -20,12 +20,16 @@ public:
     bool Send(const std::string& bytes) { return FakeIo::SendAll(m_sock, bytes); }
     // Until the client closes, the server stops, or the time is over.
     void Hold(uint32_t timeoutMs);
+    // The client's next sub-packet (its kind and its bytes, header included); false on close, stop or
+    // time-out. Bytes between sub-packets are skipped.
+    bool NextClientSub(int& kind, std::string& bytes, uint32_t timeoutMs);
     FakeWire::HeadFields head;
     std::string body;
 
 private:
     SOCKET m_sock;
     HANDLE m_hStop;
+    std::string m_pending;
 };
 
 // The media server of the plain (non-RTSP) pooled sessions: a 48-byte header with a body, an answer
