@@ -66,7 +66,7 @@ int STREAMHUB_API STREAMHUB_StopRecord(STREAMHUB_HANDLE handle);                
 int STREAMHUB_API STREAMHUB_GetFlowRate(STREAMHUB_HANDLE handle, int* rate);         // KB/s
 int STREAMHUB_API STREAMHUB_CloseRealPlay(STREAMHUB_HANDLE handle);
 
-// Listen, talkback, broadcast, snapshot (not available yet: the Open exports give handle 0 and 1).
+// Listen, talkback, broadcast, snapshot.
 int STREAMHUB_API STREAMHUB_RAOpenRealAudio(const char* devId, int channel, int stream, int stored, int ignored,
                                             STREAMHUB_HANDLE* handle);
 int STREAMHUB_API STREAMHUB_RAStartRealAudio(STREAMHUB_HANDLE handle);
@@ -100,7 +100,7 @@ int STREAMHUB_API STREAMHUB_TBCloseTalkback(STREAMHUB_HANDLE handle);
 int STREAMHUB_API STREAMHUB_SNCloseSnapshot(STREAMHUB_HANDLE handle);
 int STREAMHUB_API STREAMHUB_BCCloseBroadcast(STREAMHUB_HANDLE handle);
 
-// Record search and file download (not available yet).
+// Record search and file download .
 int STREAMHUB_API STREAMHUB_SFOpenSrchFile(STREAMHUB_HANDLE* handle, const char* devId, int location, int fileKind);
 int STREAMHUB_API STREAMHUB_SFSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int ignored);
 int STREAMHUB_API STREAMHUB_SFSetSearchMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_NETMSGCB callback);
@@ -119,7 +119,7 @@ int STREAMHUB_API STREAMHUB_DFStartDownFile(STREAMHUB_HANDLE handle, const void*
 int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE handle);
 int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle);
 
-// Remote playback (not available yet).
+// Remote playback .
 int STREAMHUB_API STREAMHUB_PBOpenPlayBack(STREAMHUB_HANDLE* handle);
 int STREAMHUB_API STREAMHUB_PBSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int ignored);
 int STREAMHUB_API STREAMHUB_PBSetPlayMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback);

@@ -8,6 +8,7 @@
 #include "iodownfile.h"
 #include "iorealaudio.h"
 #include "iosnapshot.h"
+#include "playback.h"
 #include "iorealplay.h"
 #include "iosearchdevice.h"
 #include "iosearchserver.h"
@@ -20,8 +21,6 @@ CIORealPlay* RealPlay(STREAMHUB_HANDLE handle)
 {
     return reinterpret_cast<CIORealPlay*>(handle);
 }
-// The families that are not built yet: every name binds and reports failure.
-constexpr int kNotAvailable = 1;
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
@@ -601,28 +600,84 @@ int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle)
     return 0;
 }
 
-// Remote playback: not available yet.
+// Remote playback.
+
+static CPlayback* Playback(STREAMHUB_HANDLE handle)
+{
+    return static_cast<CPlayback*>(Channel(handle));
+}
 
 int STREAMHUB_API STREAMHUB_PBOpenPlayBack(STREAMHUB_HANDLE* handle)
 {
-    if (handle)
-        *handle = 0;
-    return kNotAvailable;
+    if (!handle)
+        return 1;
+    OpenChannel(new (std::nothrow) CPlayback(), handle);
+    return 0;
 }
-int STREAMHUB_API STREAMHUB_PBSetRealServer(STREAMHUB_HANDLE, const char*, int, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBSetPlayMsgCallBack(STREAMHUB_HANDLE, void*, STREAMHUB_MSGCB) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBClosePlayback(STREAMHUB_HANDLE handle) { return handle ? kNotAvailable : 0; }
-int STREAMHUB_API STREAMHUB_PBGetPlayMsg(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBStartPlayback(STREAMHUB_HANDLE, const void*, int, int, int, int, HWND) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBStopPlayback(STREAMHUB_HANDLE) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBPause(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBSetPlayTime(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBSetPlayIFrame(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBGetPlayTime(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBGetDownTime(STREAMHUB_HANDLE, int*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBPlaySound(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBSetVolume(STREAMHUB_HANDLE, int) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBCaptureBMP(STREAMHUB_HANDLE, const char*) { return kNotAvailable; }
-int STREAMHUB_API STREAMHUB_PBAdjustedWndRect(STREAMHUB_HANDLE) { return kNotAvailable; }
+int STREAMHUB_API STREAMHUB_PBSetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int)
+{
+    return SetChannelServer(handle, host, port);
+}
+int STREAMHUB_API STREAMHUB_PBSetPlayMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+{
+    return SetChannelMsgCallBack(handle, user, callback);
+}
+int STREAMHUB_API STREAMHUB_PBClosePlayback(STREAMHUB_HANDLE handle) { return CloseChannel(handle); }
+int STREAMHUB_API STREAMHUB_PBGetPlayMsg(STREAMHUB_HANDLE handle, int* code)
+{
+    if (!handle || !code)
+        return 1;
+    return Channel(handle)->GetMsg(*code);
+}
+int STREAMHUB_API STREAMHUB_PBStartPlayback(STREAMHUB_HANDLE handle, const void* fileRecord, int extra, int startMs,
+                                            int third, int keyFramesOnly, HWND window)
+{
+    if (!handle || !fileRecord)
+        return 1;
+    FileRecord record;
+    memcpy(&record, fileRecord, sizeof(record));
+    return Playback(handle)->StartPlayback(record, extra, startMs, third, keyFramesOnly, window);
+}
+int STREAMHUB_API STREAMHUB_PBStopPlayback(STREAMHUB_HANDLE handle) { return handle ? Playback(handle)->StopPlayback() : 1; }
+int STREAMHUB_API STREAMHUB_PBPause(STREAMHUB_HANDLE handle, int on) { return handle ? Playback(handle)->Pause(on) : 1; }
+int STREAMHUB_API STREAMHUB_PBSetPlayTime(STREAMHUB_HANDLE handle, int ms) { return handle ? Playback(handle)->SetPlayTime(ms) : 1; }
+int STREAMHUB_API STREAMHUB_PBSetPlayIFrame(STREAMHUB_HANDLE handle, int on)
+{
+    return handle ? Playback(handle)->SetPlayIFrame(on) : 1;
+}
+int STREAMHUB_API STREAMHUB_PBGetPlayTime(STREAMHUB_HANDLE handle, int* ms)
+{
+    return handle && ms ? Playback(handle)->GetPlayTime(*ms) : 1;
+}
+int STREAMHUB_API STREAMHUB_PBGetDownTime(STREAMHUB_HANDLE handle, int* ms)
+{
+    return handle && ms ? Playback(handle)->GetDownTime(*ms) : 1;
+}
+int STREAMHUB_API STREAMHUB_PBPlaySound(STREAMHUB_HANDLE handle, int on)
+{
+    if (!handle)
+        return 1;
+    Playback(handle)->WithPlay(0, [&](DecoderHandle* p) { return on ? FRAMECODEC_PlaySound(p) : FRAMECODEC_StopSound(p); });
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_PBSetVolume(STREAMHUB_HANDLE handle, int volume)
+{
+    if (!handle)
+        return 1;
+    Playback(handle)->WithPlay(0, [&](DecoderHandle* p) { return FRAMECODEC_SetVolume(p, volume); });
+    return 0;
+}
+int STREAMHUB_API STREAMHUB_PBCaptureBMP(STREAMHUB_HANDLE handle, const char* path)
+{
+    if (!handle)
+        return 1;
+    return Playback(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_CaptureBMP(p, path); });
+}
+int STREAMHUB_API STREAMHUB_PBAdjustedWndRect(STREAMHUB_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    return Playback(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_AdjustedWndRect(p); });
+}
 int STREAMHUB_API STREAMHUB_PBGetFlowRate(STREAMHUB_HANDLE handle, int* rate) { return STREAMHUB_GetFlowRate(handle, rate); }
 }
