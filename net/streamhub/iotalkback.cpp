@@ -42,6 +42,10 @@ int CIOTalkback::StartTalk()
         return 1;  // no microphone
     m_pCapture = capture;
     OpenPlayer(0, 800);
+    // Nothing goes out before the stream's start has opened the encoder (the session reports
+    // streaming just before it calls OnStreamStart).
+    m_bHeaderSent = 1;
+    m_ring.Reset();
     return Start(10240);
 }
 
