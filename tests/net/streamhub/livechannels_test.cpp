@@ -136,7 +136,7 @@ struct Codes {
     std::vector<int> codes;
 };
 
-class LiveChannelTest : public ::testing::Test {
+class ChannelKindsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -164,7 +164,7 @@ protected:
 };
 }
 
-TEST_F(LiveChannelTest, ListenPlaysTheDeviceAudioHeaderAndFrames)
+TEST_F(ChannelKindsTest, ListenPlaysTheDeviceAudioHeaderAndFrames)
 {
     Serve({[](CFakeMediaConn& c) {
         c.Send(c.AnswerHead(0) + SubPacket(5, U32(0)) + SubPacket(12, "AUDIO-HEAD") + AudioSub("pcm-1", 1000, 0) +
@@ -215,7 +215,7 @@ public:
 };
 }
 
-TEST_F(LiveChannelTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWait)
+TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWait)
 {
     TestClock::Freeze(123456);
     std::mutex mutex;
@@ -292,7 +292,7 @@ TEST_F(LiveChannelTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWai
     CloseHandle(done);
 }
 
-TEST_F(LiveChannelTest, TalkbackWithoutAMicrophoneDoesNotStart)
+TEST_F(ChannelKindsTest, TalkbackWithoutAMicrophoneDoesNotStart)
 {
     port.microphone = false;
     CIOTalkback talk;
@@ -343,7 +343,7 @@ std::string StatusSub(const std::string& devId, uint32_t status)
 }
 }
 
-TEST_F(LiveChannelTest, BroadcastSendsItsListAndReportsEachDevice)
+TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
 {
     std::mutex mutex;
     std::vector<std::string> lists;
@@ -423,7 +423,7 @@ std::string PicturePiece(const std::string& picture, uint32_t offset, uint32_t l
 }
 }
 
-TEST_F(LiveChannelTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStopsTheChannel)
+TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStopsTheChannel)
 {
     std::string picture(9000, '\0');
     for (size_t i = 0; i < picture.size(); ++i)

@@ -48,6 +48,40 @@ TEST(StreamhubDll, ResultsThatBreakTheUsualRuleArePinned)
     EXPECT_EQ(0, STREAMHUB_RACloseRealAudio(0));
 }
 
+TEST(StreamhubDll, SearchDownloadAndPlaybackHandlesBeforeAnyServer)
+{
+    ASSERT_EQ(0, STREAMHUB_Initialize(nullptr));
+    STREAMHUB_HANDLE search = 0, down = 0, play = 0;
+    EXPECT_EQ(0, STREAMHUB_SFOpenSrchFile(&search, "DEV", 1, 1));
+    ASSERT_NE(0u, search);
+    int kind = 0, code = 0;
+    EXPECT_EQ(1, STREAMHUB_SFGetSearchMsg(search, &kind, &code));  // nothing reported yet
+    EXPECT_EQ(0, STREAMHUB_SFCloseSearchFile(search));
+    EXPECT_EQ(0, STREAMHUB_SFOpenSrchFile(&search, "DEV", 4, 2));
+    ASSERT_NE(0u, search);
+    EXPECT_EQ(0, STREAMHUB_SFCloseSearchFile(search));
+
+    uint8_t record[328] = {};
+    EXPECT_EQ(0, STREAMHUB_DFOpenDownFile(&down, 0));
+    ASSERT_NE(0u, down);
+    EXPECT_EQ(1, STREAMHUB_DFStartDownFile(down, record, "Z:\\no\\such\\folder\\x.264"));
+    EXPECT_EQ(1, STREAMHUB_DFGetDFileMsg(down, &kind, &code));
+    EXPECT_EQ(0, STREAMHUB_DFStopDownFile(down));
+    EXPECT_EQ(0, STREAMHUB_DFCloseDownFile(down));
+
+    EXPECT_EQ(0, STREAMHUB_PBOpenPlayBack(&play));
+    ASSERT_NE(0u, play);
+    EXPECT_EQ(1, STREAMHUB_PBSetPlayTime(play, 1000));  // the file's start is not known yet
+    EXPECT_EQ(1, STREAMHUB_PBStopPlayback(play));       // not started
+    int ms = -1;
+    EXPECT_EQ(0, STREAMHUB_PBGetPlayTime(play, &ms));
+    EXPECT_EQ(0, ms);
+    EXPECT_EQ(1, STREAMHUB_PBCaptureBMP(play, "x.bmp"));  // no view
+    EXPECT_EQ(1, STREAMHUB_PBGetPlayMsg(play, &code));
+    EXPECT_EQ(0, STREAMHUB_PBClosePlayback(play));
+    EXPECT_EQ(0, STREAMHUB_PBClosePlayback(0));
+}
+
 TEST(StreamhubDll, WithoutASoundDeviceAudioChannelsFailCleanly)
 {
     ASSERT_EQ(0, STREAMHUB_Initialize(nullptr));
