@@ -96,6 +96,7 @@ void CIOBroadcast::SendListIfChanged()
         WriteU32(list.data() + at + 40, item.second.dwChannel);
         at += 44;
     }
+    CAutoLock sending(&m_sendLock);
     for (size_t sent = 0; sent < list.size();) {
         NETIOBUFFER buffer;
         memset(&buffer, 0, sizeof(buffer));

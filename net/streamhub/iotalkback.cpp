@@ -113,6 +113,7 @@ void CIOTalkback::OnPeriodic()
     CITcpSession* session = AcquireSession();
     if (!session)
         return;
+    CAutoLock sending(&m_sendLock);
     NETIOBUFFER buffer;
     if (!m_bHeaderSent) {
         memset(&buffer, 0, sizeof(buffer));

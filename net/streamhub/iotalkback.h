@@ -33,6 +33,10 @@ public:
 protected:
     void CloseAudio();
 
+    // Held for every send of this channel's own sub-packets, so a sub-packet sent in pieces (the
+    // broadcast list) never has another one wedged between its pieces by the other pool's thread.
+    CLock m_sendLock;
+
     DecoderHandle* m_pCapture;
     CLock m_encoderLock;
     DecoderHandle* m_pEncoder;

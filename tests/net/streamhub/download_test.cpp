@@ -8,6 +8,7 @@
 #include "fakedirserver.h"
 #include "fakewire.h"
 #include "imediamgr.h"
+#include "loopback.h"
 #include "iodownfile.h"
 #include "tempfolder.h"
 #include "testclock.h"
@@ -213,4 +214,23 @@ TEST_F(DownloadTest, StopBeforeDataDeletesTheEmptyFileAndAnUnopenablePathFails)
     EXPECT_EQ(1, down.StartDown(record, missing.c_str()));
     Sleep(100);
     EXPECT_TRUE(sink.Statuses().empty());
+}
+
+TEST_F(DownloadTest, AServerOfItsOwnIsAskedWithAnEmptySession)
+{
+    Serve({[&](CFakeDataConn& c) {
+        c.Answer(0);
+        c.Send(Piece(source, 0, 5000) + SubPacket(14));
+        c.WaitClientClose(5000);
+    }});
+    // The directory server of the manager is nowhere; the download's own server answers.
+    CIMediaMgr::GetInstance()->SetDirSvr("127.0.0.1", UnusedLoopbackPort());
+    down.SetOwnServer(dir.Host(), dir.Port());
+    ASSERT_EQ(0, down.StartDown(record, path.c_str()));
+    ASSERT_TRUE(sink.WaitKind(3));
+    down.StopDown();
+    EXPECT_EQ(source, TempFolder::ReadFile(wpath));
+    EXPECT_EQ("", dir.Last(3, 1).head.session);
+    ASSERT_EQ(1u, data.Requests().size());
+    EXPECT_EQ("", data.Requests()[0].session);
 }

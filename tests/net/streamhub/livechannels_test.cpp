@@ -468,3 +468,37 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
     EXPECT_EQ(std::string(324, '\0'), requests[0].body.substr(40));
     EXPECT_EQ(2u, FakeWire::GetU32(dir.Last(3, 1).body, 0));
 }
+
+TEST_F(ChannelKindsTest, ABroadcastListLargerThanOneBufferGoesOutInPiecesInOrder)
+{
+    std::mutex mutex;
+    std::vector<std::string> lists;
+    Serve({[&](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0));
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 8000)) {
+            std::lock_guard<std::mutex> g(mutex);
+            if (kind == 22)
+                lists.push_back(bytes);
+        }
+    }});
+    CIOBroadcast cast;
+    cast.SetAudioPort(&port);
+    std::string expected = U32(1000);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.push_back("dev-" + std::to_string(10000 + i));  // key order is id order here
+    for (const std::string& id : ids) {
+        ASSERT_EQ(0, cast.AddDevice(id.c_str(), 1));
+        expected += Entry(id, 1);
+    }
+    ASSERT_EQ(0, cast.StartTalk());
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return !lists.empty();
+    }));
+    std::lock_guard<std::mutex> g(mutex);
+    ASSERT_EQ(1000u * 44 + 12, lists[0].size());  // more than one I/O buffer
+    EXPECT_TRUE(SubPacket(22, expected) == lists[0]);
+}

@@ -262,3 +262,27 @@ TEST_F(PlaybackTest, ALostConnectionAsksForTheLastReceivedFrame)
     EXPECT_EQ(1234u, FakeWire::GetU32(media.Requests()[0].body, 52));
     EXPECT_EQ(30000u, FakeWire::GetU32(media.Requests()[1].body, 52));
 }
+
+TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
+{
+    TestClock::Freeze(900000);
+    Serve({[](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
+                      FakeWire::ErrorSubPacket(9));
+               c.Hold(3000);
+           },
+           [](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
+    EXPECT_EQ((std::vector<int>{-5, -11}), codes.Get());
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+    Sleep(100);
+    TestClock::Advance(5100);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(2, dir.Count(3, 1));  // the address is asked for again
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+}

@@ -224,3 +224,31 @@ TEST_F(SearchTest, ServerRefusalEndsTheSearchWithItsCode)
         EXPECT_EQ(3, server.Connections());
     }
 }
+
+TEST_F(SearchTest, AServerOfItsOwnFirstGivesTheAddressOfTheSearchServer)
+{
+    CFakeSearchServer server;
+    ASSERT_TRUE(server.Start({[](CFakeSearchConn& c) {
+        c.Answer(0);
+        c.Send(DataSubPacket(0, 8, SourceRecord("own.264", 1, 2, 3, 4, 5, 6, 7)) + SubPacket(14));
+        c.Hold(5000);
+    }}));
+    // The own server answers the address request (command 18) with the search server's record.
+    dir.On(3, 18, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("127.0.0.1", "", "", server.Port())));
+    CIMediaMgr::GetInstance()->SetDirSvr("127.0.0.1", 1);
+    SearchSink sink;
+    CIOSearchServer search(4, 1);
+    search.SetDevice("own-dev");
+    search.SetOwnServer(dir.Host(), dir.Port());
+    search.SetStatusCallBack(&sink, SearchSink::OnStatus);
+    search.SetFileCallBack(&sink, SearchSink::OnFile);
+    ASSERT_EQ(0, search.StartSearch(2026, 3, 4, 1, 2, 0, 60));
+    ASSERT_TRUE(sink.WaitStatus(1));
+    EXPECT_EQ(std::vector<int>{3000}, sink.statuses);
+    EXPECT_EQ(std::vector<std::string>{"own.264"}, sink.Names());
+    EXPECT_EQ(1, dir.Count(3, 18));
+    EXPECT_EQ("", dir.Last(3, 18).head.session);
+    ASSERT_EQ(1u, server.Requests().size());
+    EXPECT_EQ(16, server.Requests()[0].head.wCommand);
+    EXPECT_EQ("", server.Requests()[0].head.session);
+}
