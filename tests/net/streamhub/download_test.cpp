@@ -234,3 +234,30 @@ TEST_F(DownloadTest, AServerOfItsOwnIsAskedWithAnEmptySession)
     ASSERT_EQ(1u, data.Requests().size());
     EXPECT_EQ("", data.Requests()[0].session);
 }
+
+TEST_F(DownloadTest, TheServersFileNameNeverBecomesALocalPath)
+{
+    // The name only travels back to the server in the request; the bytes go to the host's path alone.
+    strcpy(record.szFileName, "..\\..\\evil.264");
+    Serve({[&](CFakeDataConn& c) {
+        c.Answer(0);
+        c.Send(Piece(source, 0, 5000) + SubPacket(14));
+        c.WaitClientClose(5000);
+    }});
+    ASSERT_EQ(0, down.StartDown(record, path.c_str()));
+    ASSERT_TRUE(sink.WaitKind(3));
+    down.StopDown();
+    EXPECT_EQ("..\\..\\evil.264", std::string(data.Blocks()[0].c_str() + 36));
+    EXPECT_EQ(source, TempFolder::ReadFile(wpath));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder.Path() + L"*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    std::vector<std::wstring> names;
+    do {
+        if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L".."))
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::wstring>{L"down.264"}, names);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder.Path() + L"..\\..\\evil.264").c_str()));
+}
