@@ -8,7 +8,7 @@
 CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
       m_nStartMs(0), m_nThird(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
-      m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0)
+      m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0)
 {
 }
 
@@ -48,6 +48,7 @@ int CPlayback::FillMediaRequest(uint8_t* body)
     if (m_bResume && !m_bSeeking && start && last && last >= start)
         position = static_cast<uint32_t>((last - start) / 1000);
     WriteU32(body + 52, position);
+    m_bRequestCarriedSeek = m_bSeeking;
     WriteU32(body + 56, static_cast<uint32_t>(m_nThird));
     WriteU32(body + 60, m_bKeyFramesOnly ? 1 : 0);
     memcpy(body + 64, m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
@@ -189,10 +190,19 @@ int CPlayback::GetDownTime(int& ms)
 
 void CPlayback::OnStreamStart()
 {
+    // A seek asked for while the session was connecting: when the request already carried its
+    // position the stream starts there and the cache starts over; otherwise the seek stays pending
+    // and the next pass restarts the stream.
+    if (m_bSeekPending && m_bRequestCarriedSeek) {
+        m_cache.Clear();
+        m_bResetDecoder = 1;
+        m_bSeekPending = 0;
+    }
     m_bRestarted = 1;
     m_bResume = 0;
     m_bKeyFramesChanged = 0;
-    m_bSeekPending = 0;
+    if (!m_bSeeking)
+        m_bSeekPending = 0;
 }
 
 void CPlayback::OnDisconnect()
@@ -218,6 +228,9 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
             memcpy(m_header, bytes, count < kHeaderBytes ? count : kHeaderBytes);
             break;
         }
+        // Frames still coming from the stream a seek is leaving belong to the old position.
+        if (m_bSeeking && !m_bRestarted)
+            break;
         if (stamp)
             m_qwLastStamp = stamp;
         m_cache.Append(kind, stamp, bytes, count);
@@ -273,22 +286,24 @@ uint64_t CPlayback::DecoderStamp()
     return stamp[0] | (static_cast<uint64_t>(stamp[1]) << 32);
 }
 
-void CPlayback::FeedDecoder()
+bool CPlayback::FeedDecoder()
 {
     CAutoLock lock(&m_playLock);
+    if (InterlockedExchange(&m_bResetDecoder, 0))
+        DecoderReset();
     if (m_bPaused)
-        return;
+        return false;
     if (m_bWaiting) {
         if (m_bFinished)
             m_bWaiting = 0;
         else if (!m_cache.Ahead(kAheadMs))
-            return;
+            return false;
         else
             m_bWaiting = 0;
     }
     const int queued = DecoderFrames();
     if (queued > kDecoderFull)
-        return;
+        return false;
     int given = 0;
     for (; given < kFeedFrames; ++given) {
         const uint8_t* data = nullptr;
@@ -300,13 +315,11 @@ void CPlayback::FeedDecoder()
         DecoderInput(data, length, kind, stamp);
     }
     if (given == 0 && queued == 0) {
-        if (m_bFinished) {
-            ReportStatus(-16);
-            Stop();
-        } else {
-            m_bWaiting = 1;
-        }
+        if (m_bFinished)
+            return true;
+        m_bWaiting = 1;
     }
+    return false;
 }
 
 void CPlayback::SendKeyFramesControl()
@@ -328,7 +341,12 @@ void CPlayback::SendKeyFramesControl()
 
 void CPlayback::OnPeriodic()
 {
-    FeedDecoder();
+    if (FeedDecoder()) {
+        // Outside the play lock: the stop releases the connections, which waits for their callbacks.
+        ReportStatus(-16);
+        Stop();
+        return;
+    }
     if (IsStopping())
         return;
     if (m_bKeyFramesChanged) {

@@ -54,7 +54,8 @@ protected:
 private:
     void OpenView(HWND window, int keyFramesOnly);
     void CloseView();
-    void FeedDecoder();
+    // True when everything has been played after the end of the file.
+    bool FeedDecoder();
     void SendKeyFramesControl();
 
     CLock m_playLock;
@@ -75,4 +76,7 @@ private:
     volatile LONG m_bSeekPending;
     volatile LONG m_bRestarted;
     volatile LONG m_bSeeking;
+    // The last media request asked for the seek's position; the decoder is to be reset on the next pass.
+    volatile LONG m_bRequestCarriedSeek;
+    volatile LONG m_bResetDecoder;
 };

@@ -286,3 +286,32 @@ TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
     EXPECT_EQ(2, dir.Count(3, 1));  // the address is asked for again
     EXPECT_EQ(50u, play.GetCache().GetCount());
 }
+
+TEST_F(PlaybackTest, ASeekWhileTheStreamRestartsStartsTheNewStreamThereWithAnEmptyCache)
+{
+    TestClock::Freeze(700000);
+    Serve({[](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25));
+               Sleep(300);  // then the connection is lost
+           },
+           [](CFakeMediaConn& c) {
+               uint32_t from = FakeWire::GetU32(c.body, 52);
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 1000, 40, 25));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+    EXPECT_EQ(0, play.SetPlayTime(6000));  // beyond the cache, while the channel waits to start over
+    Sleep(100);
+    TestClock::Advance(5100);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(6000u, FakeWire::GetU32(media.Requests()[1].body, 52));
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 25; }));
+    Sleep(200);
+    EXPECT_EQ(2u, media.Requests().size());  // no further restart
+    EXPECT_EQ(0, play.Pause(0));
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 25; }));
+    EXPECT_EQ(6000u, play.Fed()[0]);
+}
