@@ -40,6 +40,8 @@ public:
     int GetMsg(int& kind, int& code);
     // Last measured receive rate in KB/s; 0.
     int GetFlowRate(uint32_t& rate);
+    // The thread runs and has not ended by itself yet.
+    bool IsRunning() const { return m_thread.IsRunning() && !m_bThreadDone; }
 
     ChannelBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }

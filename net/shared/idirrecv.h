@@ -41,6 +41,8 @@ public:
     int Stop();
     void SetMsgCallBack(void* user, NetMsgCallBack callback);
     int GetMsg(int& kind, int& code);
+    // The thread runs and has not ended by itself yet.
+    bool IsRunning() const { return m_thread.IsRunning() && !m_bThreadDone; }
 
     void SetNeedsAddress(bool on) { m_bNeedsAddress = on ? 1 : 0; }
     // Made and sized by the subclass; deleted with this object.

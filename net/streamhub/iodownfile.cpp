@@ -1,0 +1,160 @@
+#include "iodownfile.h"
+#include <cstring>
+#include "imediamgr.h"
+#include "packhead.h"
+#include "process.h"
+#include "textconv.h"
+
+namespace {
+constexpr uint32_t kZeroChunk = 65536;
+}
+
+CIODownFile::CIODownFile()
+    : m_wOwnPort(0), m_pFile(nullptr), m_nFileMode(1), m_dwAnnounced(0), m_wSvrPort(0)
+{
+    memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
+    memset(m_szOwnSession, 0, sizeof(m_szOwnSession));
+    memset(m_szPath, 0, sizeof(m_szPath));
+    memset(m_szSvrHost, 0, sizeof(m_szSvrHost));
+    memset(m_szSession, 0, sizeof(m_szSession));
+}
+
+CIODownFile::~CIODownFile()
+{
+    StopDown();
+}
+
+void CIODownFile::SetOwnServer(const char* host, uint16_t port)
+{
+    CopyTextA(m_szOwnHost, sizeof(m_szOwnHost), host ? host : "");
+    m_wOwnPort = port;
+    m_szOwnSession[0] = 0;
+}
+
+int64_t CIODownFile::FileSize()
+{
+    if (!m_pFile || _fseeki64(m_pFile, 0, SEEK_END) != 0)
+        return 0;
+    int64_t size = _ftelli64(m_pFile);
+    return size < 0 ? 0 : size;
+}
+
+int CIODownFile::StartDown(const FileRecord& record, const char* path)
+{
+    if (IsRunning() || !path || !path[0])
+        return 1;
+    CloseFile();
+    // Read and write at offsets, never in append mode: a resumed piece must land where it belongs.
+    FILE* file = fopen(path, "r+b");
+    if (!file)
+        file = fopen(path, "w+b");
+    if (!file)
+        return 1;
+    m_pFile = file;
+    CopyTextA(m_szPath, sizeof(m_szPath), path);
+    m_dwAnnounced = record.dwValue312;
+
+    ChannelBlock& block = GetBlock();
+    memset(&block, 0, sizeof(block));
+    auto* bytes = reinterpret_cast<uint8_t*>(&block);
+    WriteU32(bytes, 3);
+    char devId[32] = {};
+    memcpy(devId, record.szDevId, BoundedLengthA(record.szDevId, sizeof(record.szDevId) - 1));
+    CopyTextA(block.szDevId, sizeof(block.szDevId), devId);
+    memcpy(bytes + 36, record.szFileName, BoundedLengthA(record.szFileName, sizeof(record.szFileName) - 1));
+    WriteU32(bytes + 292, record.dwBegin);
+    WriteU32(bytes + 296, record.dwEnd);
+    memcpy(bytes + 300, devId, strlen(devId));
+    WriteU32(bytes + 332, record.dwValue308);
+    WriteU32(bytes + 336, record.dwValue312);
+    WriteU32(bytes + 340, record.dwValue316);
+    WriteU32(bytes + 344, record.dwValue320);
+    WriteU32(bytes + 348, record.dwValue324);
+    WriteU32(bytes + 352, 0);
+    WriteU32(bytes + 356, static_cast<uint32_t>(FileSize()));
+    WriteU32(bytes + 360, 0);
+
+    if (m_szOwnHost[0]) {
+        CopyTextA(m_szSvrHost, sizeof(m_szSvrHost), m_szOwnHost);
+        m_wSvrPort = m_wOwnPort;
+        CopyTextA(m_szSession, sizeof(m_szSession), m_szOwnSession);
+    } else {
+        CIMediaMgr* mgr = CIMediaMgr::GetInstance();
+        mgr->GetDirHost(m_szSvrHost, sizeof(m_szSvrHost));
+        m_wSvrPort = mgr->GetDirPort();
+        mgr->GetSession(m_szSession, sizeof(m_szSession));
+    }
+    Start();
+    return 0;
+}
+
+void CIODownFile::CloseFile()
+{
+    if (!m_pFile)
+        return;
+    const bool empty = FileSize() == 0;
+    fclose(m_pFile);
+    m_pFile = nullptr;
+    if (empty && m_szPath[0])
+        DeleteFileA(m_szPath);
+    m_szPath[0] = 0;
+}
+
+int CIODownFile::StopDown()
+{
+    Stop();
+    CloseFile();
+    return 0;
+}
+
+void CIODownFile::OnBeforeConnect()
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(&GetBlock());
+    if (ReadU32(bytes + 352) == 0)
+        WriteU32(bytes + 356, static_cast<uint32_t>(FileSize()));
+}
+
+bool CIODownFile::WriteAt(uint64_t offset, const uint8_t* data, uint32_t length)
+{
+    int64_t size = FileSize();
+    if (static_cast<uint64_t>(size) < offset) {
+        // The gap up to the piece is zeroed (the position is at the end after FileSize).
+        static const uint8_t zeros[kZeroChunk] = {};
+        uint64_t gap = offset - static_cast<uint64_t>(size);
+        while (gap > 0) {
+            size_t n = gap < kZeroChunk ? static_cast<size_t>(gap) : kZeroChunk;
+            if (fwrite(zeros, 1, n, m_pFile) != n)
+                return false;
+            gap -= n;
+        }
+    } else if (_fseeki64(m_pFile, static_cast<int64_t>(offset), SEEK_SET) != 0) {
+        return false;
+    }
+    if (length && fwrite(data, 1, length, m_pFile) != length)
+        return false;
+    return fflush(m_pFile) == 0;
+}
+
+void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
+{
+    if (m_bEnd || !m_pFile || ReadU32(valueHead + 4) != 2)
+        return;
+    const uint64_t offset = ReadU32(valueHead);
+    uint64_t end = offset + length;
+    if (m_dwAnnounced) {
+        // Nothing past the size the record announced: neither the piece nor a gap before it.
+        if (offset >= m_dwAnnounced) {
+            DebugTrace("CIODownFile piece at %u past the size %u", static_cast<uint32_t>(offset), m_dwAnnounced);
+            return;
+        }
+        if (end > m_dwAnnounced)
+            end = m_dwAnnounced;
+    }
+    if (!WriteAt(offset, payload, static_cast<uint32_t>(end - offset))) {
+        m_bEnd = 1;
+        m_status.Report(1, kWriteFailed);
+        return;
+    }
+    if (!m_bEnd)
+        m_status.Report(4, static_cast<int>(static_cast<uint32_t>(end)));
+}

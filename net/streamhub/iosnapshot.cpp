@@ -1,0 +1,79 @@
+#include "iosnapshot.h"
+#include <cstring>
+#include "packhead.h"
+#include "process.h"
+#include "textconv.h"
+
+CIOSnapshot::CIOSnapshot() : CIOChannel(2, 1, 5, 0), m_pPictureUser(nullptr), m_pPictureCallback(nullptr) {}
+
+CIOSnapshot::~CIOSnapshot()
+{
+    Stop();
+    LeavePool();
+}
+
+int CIOSnapshot::StartSnap()
+{
+    if (IsStarted())
+        return 1;
+    return Start(10240);
+}
+
+int CIOSnapshot::StopSnap()
+{
+    if (!IsStarted())
+        return 1;
+    Stop();
+    return 0;
+}
+
+void CIOSnapshot::SetSnapDataCallBack(void* user, SnapDataCallBack callback)
+{
+    CAutoLock lock(&m_pictureLock);
+    m_pPictureUser = user;
+    m_pPictureCallback = callback;
+}
+
+int CIOSnapshot::FillMediaRequest(uint8_t* body)
+{
+    memset(body, 0, sizeof(ChannelBlock));
+    WriteU32(body, 1);
+    CopyTextA(reinterpret_cast<char*>(body + 4), 32, m_szDevId);
+    WriteU32(body + 36, static_cast<uint32_t>(m_nChannel));
+    return static_cast<int>(sizeof(ChannelBlock));
+}
+
+void CIOSnapshot::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
+{
+    const uint8_t* p = subpack.pData;
+    switch (subpack.nKind) {
+    case SUBPACK_DATA:
+        if (subpack.nLength >= 16 && ReadU32(p + 12) == 3) {
+            CAutoLock lock(&m_pictureLock);
+            if (m_pPictureCallback)
+                m_pPictureCallback(reinterpret_cast<const char*>(p + 16), static_cast<int>(subpack.nLength - 16),
+                                   static_cast<int>(ReadU32(p + 8)), m_pPictureUser);
+        }
+        break;
+    case SUBPACK_COMPLETE:
+        if (!IsStopping())
+            ReportStatus(-12);
+        RestartOrStop();
+        break;
+    case SUBPACK_ERROR:
+        ReportStatus(-11);
+        RestartOrStop();
+        break;
+    case SUBPACK_KEEPALIVE:
+        SendKeepAliveIfDue();
+        break;
+    default:
+        DebugTrace("CIOSnapshot, unkown pack[%d]", subpack.nKind);
+        break;
+    }
+}
+
+void CIOSnapshot::OnPeriodic()
+{
+    SendKeepAliveIfDue();
+}

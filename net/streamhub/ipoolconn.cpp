@@ -1,0 +1,135 @@
+#include "ipoolconn.h"
+#include <cstring>
+#include "logwriter.h"
+#include "timeutil.h"
+
+CIPoolConn::CIPoolConn()
+    : m_pOwner(nullptr), m_nRefCount(0), m_hConn(0), m_bTcp(0), m_bFreed(1), m_dwRecvStamp(GetTickNow()),
+      m_dwSendStamp(GetTickNow())
+{
+    memset(&m_peer, 0, sizeof(m_peer));
+}
+
+CIPoolConn::~CIPoolConn()
+{
+    Close();
+}
+
+void CIPoolConn::SetOwner(CIOChannel* owner)
+{
+    {
+        CAutoLock lock(&m_ownerLock);
+        m_pOwner = owner;
+        if (owner) {
+            InterlockedIncrement(&m_nRefCount);
+            return;
+        }
+        InterlockedDecrement(&m_nRefCount);
+    }
+    Close();
+}
+
+bool CIPoolConn::HasConnection()
+{
+    CAutoLock lock(&m_connLock);
+    return m_hConn != 0;
+}
+
+int CIPoolConn::OpenUdp()
+{
+    CAutoLock lock(&m_connLock);
+    if (m_hConn)
+        return 0;
+    m_hConn = SOCKYARD_OpenUdpListen();
+    if (!m_hConn)
+        return 1;
+    m_bTcp = 0;
+    RegisterCallbacks();
+    return 0;
+}
+
+int CIPoolConn::OpenTcp(SOCKET sock)
+{
+    CAutoLock lock(&m_connLock);
+    if (m_hConn)
+        return 0;
+    m_hConn = SOCKYARD_OpenConnect();
+    if (!m_hConn)
+        return 0;
+    RegisterCallbacks();
+    if (SOCKYARD_BindTcpConn(m_hConn, sock) != 0) {
+        SOCKYARD_CloseConnect(m_hConn);
+        m_hConn = 0;
+        return 0;
+    }
+    m_bTcp = 1;
+    return 1;
+}
+
+void CIPoolConn::Close()
+{
+    CAutoLock lock(&m_connLock);
+    if (!m_hConn)
+        return;
+    if (m_bTcp)
+        SOCKYARD_CloseTcpConn(m_hConn);
+    else
+        SOCKYARD_CloseUdpListen(m_hConn);
+    m_hConn = 0;
+}
+
+int CIPoolConn::Send(NETIOBUFFER* buffer)
+{
+    m_dwSendStamp = GetTickNow();
+    int result = 1;
+    {
+        CAutoLock lock(&m_connLock);
+        if (m_hConn)
+            result = m_bTcp ? SOCKYARD_SendTcpData(m_hConn, buffer) : SOCKYARD_SendUdpData(m_hConn, buffer, &m_peer);
+    }
+    if (result == 0)
+        return 0;
+    SOCKYARD_FreeNetIOBuffer(buffer);
+    return 1;
+}
+
+void CIPoolConn::RegisterCallbacks()
+{
+    SOCKYARD_SetConnRecvDataCB(m_hConn, this, RecvDataCB);
+    SOCKYARD_SetConnSendCompleteCB(m_hConn, this, SendCompleteCB);
+    SOCKYARD_SetConnDisConnectCB(m_hConn, this, DisconnectCB);
+    SOCKYARD_SetConnFreeConnectCB(m_hConn, this, FreeConnectCB);
+    InterlockedExchange(&m_bFreed, 0);
+}
+
+int __stdcall CIPoolConn::RecvDataCB(NETIOBUFFER* data, uintptr_t extra, void* user)
+{
+    auto* self = static_cast<CIPoolConn*>(user);
+    self->m_dwRecvStamp = GetTickNow();
+    if (data && data->pData)
+        self->OnRecvData(data->pData, data->wLength, extra);
+    return 0;
+}
+
+int __stdcall CIPoolConn::SendCompleteCB(NETIOBUFFER* sent, uintptr_t extra, void* user)
+{
+    static_cast<CIPoolConn*>(user)->OnSendComplete(sent, extra);
+    return 0;
+}
+
+int __stdcall CIPoolConn::DisconnectCB(void* user)
+{
+    auto* self = static_cast<CIPoolConn*>(user);
+    CLogWriter::GetInstance()->Write(2, "DoDisConnectCallBack");
+    self->OnDisconnected();
+    self->Close();
+    return 0;
+}
+
+int __stdcall CIPoolConn::FreeConnectCB(void* user)
+{
+    auto* self = static_cast<CIPoolConn*>(user);
+    CLogWriter::GetInstance()->Write(2, "DoFreeConnectCallBack");
+    InterlockedExchange(&self->m_bFreed, 1);
+    return 0;
+}

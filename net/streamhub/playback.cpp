@@ -1,0 +1,372 @@
+#include "playback.h"
+#include <cstring>
+#include "itcpsession.h"
+#include "packhead.h"
+#include "process.h"
+#include "textconv.h"
+
+CPlayback::CPlayback()
+    : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
+      m_nStartMs(0), m_nThird(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
+      m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0)
+{
+}
+
+CPlayback::~CPlayback()
+{
+    Stop();
+    LeavePool();
+    CloseView();
+    m_cache.Delete();
+}
+
+uint64_t CPlayback::GetStartStamp()
+{
+    CAutoLock lock(&m_headerLock);
+    uint64_t low = ReadU32(m_header + 24);
+    uint64_t high = ReadU32(m_header + 28);
+    return low | (high << 32);
+}
+
+void CPlayback::FillAddressBlock(ChannelBlock* block)
+{
+    FillMediaRequest(reinterpret_cast<uint8_t*>(block));
+}
+
+int CPlayback::FillMediaRequest(uint8_t* body)
+{
+    memset(body, 0, sizeof(ChannelBlock));
+    WriteU32(body, 5);
+    memcpy(body + 4, m_record.szDevId, BoundedLengthA(m_record.szDevId, 31));
+    WriteU32(body + 36, m_record.dwValue320);
+    WriteU32(body + 40, m_record.dwValue324);
+    WriteU32(body + 48, static_cast<uint32_t>(m_nExtra));
+    uint32_t position = static_cast<uint32_t>(m_nStartMs);
+    const uint64_t start = GetStartStamp();
+    const uint64_t last = m_qwLastStamp;
+    // After a lost connection the stream goes on from the last frame received.
+    if (m_bResume && !m_bSeeking && start && last && last >= start)
+        position = static_cast<uint32_t>((last - start) / 1000);
+    WriteU32(body + 52, position);
+    m_bRequestCarriedSeek = m_bSeeking;
+    WriteU32(body + 56, static_cast<uint32_t>(m_nThird));
+    WriteU32(body + 60, m_bKeyFramesOnly ? 1 : 0);
+    memcpy(body + 64, m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
+    return static_cast<int>(sizeof(ChannelBlock));
+}
+
+void CPlayback::OpenView(HWND window, int keyFramesOnly)
+{
+    if (!window)
+        return;
+    CAutoLock lock(&m_playLock);
+    if (m_pPlay) {
+        FRAMECODEC_ClosePlayHandle(m_pPlay);
+        m_pPlay = nullptr;
+    }
+    DecoderHandle* play = nullptr;
+    if (FRAMECODEC_OpenPlayHandle(nullptr, &play) != 0 || !play)
+        return;
+    m_pPlay = play;
+    FRAMECODEC_OpenStream(play, nullptr, 0, 2097152);
+    FRAMECODEC_SetStreamMode(play, 1);
+    FRAMECODEC_SetPlayWnd(play, window);
+    FRAMECODEC_SetPlayIFrame(play, keyFramesOnly);
+}
+
+void CPlayback::CloseView()
+{
+    CAutoLock lock(&m_playLock);
+    if (m_pPlay)
+        FRAMECODEC_ClosePlayHandle(m_pPlay);
+    m_pPlay = nullptr;
+}
+
+int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, int third, int keyFramesOnly,
+                             HWND window)
+{
+    if (IsStarted())
+        return 1;
+    m_record = record;
+    m_record.szFileName[sizeof(m_record.szFileName) - 1] = 0;
+    m_record.szDevId[sizeof(m_record.szDevId) - 1] = 0;
+    SetDevice(m_record.szDevId, 0, 0, 0);
+    m_nExtra = extra;
+    m_nStartMs = startMs;
+    m_nThird = third;
+    m_bKeyFramesOnly = keyFramesOnly ? 1 : 0;
+    {
+        CAutoLock lock(&m_headerLock);
+        memset(m_header, 0, sizeof(m_header));
+    }
+    m_qwLastStamp = 0;
+    m_bFinished = 0;
+    m_bKeyFramesChanged = 0;
+    m_bSeekPending = 0;
+    m_bSeeking = 0;
+    m_bResume = 0;
+    m_bWaiting = 0;
+    m_bPaused = 0;
+    m_bRestarted = 1;
+    OpenView(window, keyFramesOnly);
+    m_cache.Delete();
+    if (!m_cache.Open()) {
+        CloseView();
+        return 1;
+    }
+    return Start(307200);
+}
+
+int CPlayback::StopPlayback()
+{
+    // A playback that ended by itself (-16) is stopped already: its view and cache still go.
+    const int result = Stop();
+    CloseView();
+    m_cache.Delete();
+    return result == 0 ? 0 : 1;
+}
+
+int CPlayback::Pause(int on)
+{
+    CAutoLock lock(&m_playLock);
+    m_bPaused = on ? 1 : 0;
+    if (m_pPlay)
+        FRAMECODEC_Pause(m_pPlay, on);
+    return 0;
+}
+
+int CPlayback::SetPlayIFrame(int on)
+{
+    CAutoLock lock(&m_playLock);
+    m_bKeyFramesOnly = on ? 1 : 0;
+    if (m_pPlay)
+        FRAMECODEC_SetPlayIFrame(m_pPlay, on);
+    m_bKeyFramesChanged = 1;
+    return 0;
+}
+
+int CPlayback::SetPlayTime(int ms)
+{
+    CAutoLock lock(&m_playLock);
+    const uint64_t start = GetStartStamp();
+    if (start == 0)
+        return 1;
+    const uint64_t target = static_cast<uint64_t>(static_cast<uint32_t>(ms)) * 1000 + start;
+    if (m_cache.Holds(target)) {
+        m_cache.Seek(target);
+        DecoderReset();
+    } else {
+        m_bRestarted = 0;
+        m_nStartMs = ms;
+        m_bSeekPending = 1;
+        m_bSeeking = 1;
+    }
+    return 0;
+}
+
+int CPlayback::GetPlayTime(int& ms)
+{
+    CAutoLock lock(&m_playLock);
+    const uint64_t stamp = m_bSeeking ? 0 : DecoderStamp();
+    const uint64_t start = GetStartStamp();
+    if (stamp && stamp >= start)
+        ms = static_cast<int>((stamp - start) / 1000);
+    else
+        ms = m_nStartMs;
+    return 0;
+}
+
+int CPlayback::GetDownTime(int& ms)
+{
+    if (m_bSeeking) {
+        ms = m_nStartMs;
+        return 0;
+    }
+    const uint64_t last = m_qwLastStamp;
+    const uint64_t start = GetStartStamp();
+    ms = last && last >= start ? static_cast<int>((last - start) / 1000) : 0;
+    return 0;
+}
+
+void CPlayback::OnStreamStart()
+{
+    // A seek asked for while the session was connecting: when the request already carried its
+    // position the stream starts there and the cache starts over; otherwise the seek stays pending
+    // and the next pass restarts the stream.
+    if (m_bSeekPending && m_bRequestCarriedSeek) {
+        m_cache.Clear();
+        m_bResetDecoder = 1;
+        m_bSeekPending = 0;
+    }
+    m_bRestarted = 1;
+    m_bResume = 0;
+    m_bKeyFramesChanged = 0;
+    if (!m_bSeeking)
+        m_bSeekPending = 0;
+}
+
+void CPlayback::OnDisconnect()
+{
+    m_bResume = 1;
+}
+
+void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
+{
+    const uint8_t* p = subpack.pData;
+    switch (subpack.nKind) {
+    case SUBPACK_DATA: {
+        if (subpack.nLength < 32)
+            break;  // too short for a frame's fixed part
+        const uint32_t kind = ReadU32(p + 16);
+        const uint64_t stamp = ReadU32(p + 24) | (static_cast<uint64_t>(ReadU32(p + 28)) << 32);
+        const uint8_t* bytes = p + 32;
+        const uint32_t count = subpack.nLength - 32;
+        if (kind == 2) {
+            // A shorter header is taken as far as it goes, the rest zero.
+            CAutoLock lock(&m_headerLock);
+            memset(m_header, 0, sizeof(m_header));
+            memcpy(m_header, bytes, count < kHeaderBytes ? count : kHeaderBytes);
+            break;
+        }
+        // Frames still coming from the stream a seek is leaving belong to the old position.
+        if (m_bSeeking && !m_bRestarted)
+            break;
+        if (stamp)
+            m_qwLastStamp = stamp;
+        m_cache.Append(kind, stamp, bytes, count);
+        if (m_bSeeking && m_bRestarted)
+            m_bSeeking = 0;
+        break;
+    }
+    case SUBPACK_COMPLETE:
+        if (!IsStopping())
+            ReportStatus(-12);
+        m_bFinished = 1;
+        break;
+    case SUBPACK_ERROR:
+        ReportStatus(-11);
+        RestartOrStop();
+        break;
+    case SUBPACK_KEEPALIVE:
+        SendKeepAliveIfDue();
+        break;
+    default:
+        DebugTrace("CPlayback, unkown pack[%d]", subpack.nKind);
+        break;
+    }
+}
+
+int CPlayback::DecoderFrames()
+{
+    int frames = 0;
+    if (m_pPlay && FRAMECODEC_GetVideoFrameNum(m_pPlay, &frames) != 0)
+        frames = 0;
+    return frames;
+}
+
+int CPlayback::DecoderInput(const uint8_t* data, uint32_t length, int kind, uint64_t stamp)
+{
+    if (!m_pPlay)
+        return 1;
+    return FRAMECODEC_InputFrameData(m_pPlay, data, static_cast<int>(length), kind, static_cast<uint32_t>(stamp),
+                                     static_cast<uint32_t>(stamp >> 32));
+}
+
+void CPlayback::DecoderReset()
+{
+    if (m_pPlay)
+        FRAMECODEC_ResetStream(m_pPlay);
+}
+
+uint64_t CPlayback::DecoderStamp()
+{
+    uint32_t stamp[2] = {0, 0};
+    if (!m_pPlay || FRAMECODEC_GetPlayStamp(m_pPlay, stamp) != 0)
+        return 0;
+    return stamp[0] | (static_cast<uint64_t>(stamp[1]) << 32);
+}
+
+bool CPlayback::FeedDecoder()
+{
+    CAutoLock lock(&m_playLock);
+    if (InterlockedExchange(&m_bResetDecoder, 0))
+        DecoderReset();
+    if (m_bPaused)
+        return false;
+    if (m_bWaiting) {
+        if (m_bFinished)
+            m_bWaiting = 0;
+        else if (!m_cache.Ahead(kAheadMs))
+            return false;
+        else
+            m_bWaiting = 0;
+    }
+    const int queued = DecoderFrames();
+    if (queued > kDecoderFull)
+        return false;
+    int given = 0;
+    for (; given < kFeedFrames; ++given) {
+        const uint8_t* data = nullptr;
+        int kind = 0;
+        uint32_t length = 0;
+        uint64_t stamp = 0;
+        if (!m_cache.Next(data, kind, length, stamp))
+            break;
+        DecoderInput(data, length, kind, stamp);
+    }
+    if (given == 0 && queued == 0) {
+        if (m_bFinished)
+            return true;
+        m_bWaiting = 1;
+    }
+    return false;
+}
+
+void CPlayback::SendKeyFramesControl()
+{
+    CITcpSession* session = AcquireSession();
+    if (!session)
+        return;
+    NETIOBUFFER buffer;
+    memset(&buffer, 0, sizeof(buffer));
+    if (SOCKYARD_GetNetIOBuffer(&buffer) == 0) {
+        FillSubPackHead(buffer.pData, SUBPACK_PLAY_CONTROL, 16);
+        WriteU32(buffer.pData + 8, 1);
+        WriteU32(buffer.pData + 12, m_bKeyFramesOnly ? 1 : 0);
+        buffer.wLength = 16;
+        session->Send(&buffer);
+    }
+    session->Release();
+}
+
+void CPlayback::OnPeriodic()
+{
+    if (FeedDecoder()) {
+        // Outside the play lock: the stop releases the connections, which waits for their callbacks.
+        ReportStatus(-16);
+        Stop();
+        return;
+    }
+    if (IsStopping())
+        return;
+    if (m_bKeyFramesChanged) {
+        SendKeyFramesControl();
+        m_bKeyFramesChanged = 0;
+    }
+    if (m_bSeekPending) {
+        CITcpSession* session = AcquireSession();
+        if (session) {
+            session->CloseSession();
+            // Let the connection go, so the session connects again and asks for the new position.
+            session->Reset();
+            session->Release();
+        }
+        m_bFinished = 0;
+        m_cache.Clear();
+        {
+            CAutoLock lock(&m_playLock);
+            DecoderReset();
+        }
+        m_bSeekPending = 0;
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include "filerecord.h"
+#include "framecodec.h"
+#include "iochannel.h"
+#include "playcache.h"
+
+// Remote playback of a found recording: a pooled channel whose frames go into a cache file and are fed
+// from there to a framecodec play handle at the decoder's pace. Seeks inside the cache are served
+// from it; a seek beyond it restarts the stream at the new position. Host calls come on the host's
+// thread (the play lock guards the play handle and the cache position), frames on the connection
+// pool's thread, feeding on the thread pool's thread.
+class CPlayback : public CIOChannel {
+public:
+    CPlayback();
+    ~CPlayback() override;
+
+    void FillAddressBlock(ChannelBlock* block) override;
+    int FillMediaRequest(uint8_t* body) override;
+    void OnStreamStart() override;
+    void OnPacket(const SubPack& subpack, const uint8_t* data, int length) override;
+    void OnPeriodic() override;
+    void OnDisconnect() override;
+
+    int StartPlayback(const FileRecord& record, int extra, int startMs, int third, int keyFramesOnly, HWND window);
+    int StopPlayback();
+    int Pause(int on);
+    int SetPlayIFrame(int on);
+    int SetPlayTime(int ms);
+    int GetPlayTime(int& ms);
+    int GetDownTime(int& ms);
+    // Runs fn on the play handle under the play lock; `none` without a view.
+    template <class Fn> int WithPlay(int none, Fn fn)
+    {
+        CAutoLock lock(&m_playLock);
+        return m_pPlay ? fn(m_pPlay) : none;
+    }
+
+    CPlayCache& GetCache() { return m_cache; }
+    uint64_t GetStartStamp();
+
+    static const uint32_t kHeaderBytes = 120;
+    static const uint32_t kAheadMs = 10000;
+    static const int kFeedFrames = 10;
+    static const int kDecoderFull = 9;
+
+protected:
+    // The decoder calls of the feeding (tests stand in for them): frames queued in the decoder,
+    // one frame in, a reset, the stamp on screen (0 when none).
+    virtual int DecoderFrames();
+    virtual int DecoderInput(const uint8_t* data, uint32_t length, int kind, uint64_t stamp);
+    virtual void DecoderReset();
+    virtual uint64_t DecoderStamp();
+
+private:
+    void OpenView(HWND window, int keyFramesOnly);
+    void CloseView();
+    // True when everything has been played after the end of the file.
+    bool FeedDecoder();
+    void SendKeyFramesControl();
+
+    CLock m_playLock;
+    DecoderHandle* m_pPlay;
+    FileRecord m_record;
+    CPlayCache m_cache;
+    CLock m_headerLock;
+    uint8_t m_header[kHeaderBytes];
+    volatile LONG m_bWaiting;
+    volatile LONG m_bPaused;
+    int m_nExtra;
+    volatile LONG m_nStartMs;
+    int m_nThird;
+    volatile LONG m_bKeyFramesOnly;
+    volatile uint64_t m_qwLastStamp;
+    volatile LONG m_bResume;
+    volatile LONG m_bKeyFramesChanged;
+    volatile LONG m_bSeekPending;
+    volatile LONG m_bRestarted;
+    volatile LONG m_bSeeking;
+    // The last media request asked for the seek's position; the decoder is to be reset on the next pass.
+    volatile LONG m_bRequestCarriedSeek;
+    volatile LONG m_bResetDecoder;
+};

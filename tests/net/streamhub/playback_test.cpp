@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "enginefixture.h"
+#include "fakedirserver.h"
+#include "fakemediaserver.h"
+#include "fakeplayframes.h"
+#include "fakewire.h"
+#include "imediamgr.h"
+#include "playback.h"
+#include "testclock.h"
+
+using FakeWire::PlayFrames;
+using FakeWire::PlayHeader;
+using FakeWire::SubPacket;
+
+namespace {
+constexpr uint64_t kStart = 1700000000000000ull;
+
+std::string U32(uint32_t v)
+{
+    std::string s;
+    FakeWire::PutU32(s, v);
+    return s;
+}
+
+template <class Fn> bool WaitFor(Fn fn, int ms = 10000)
+{
+    for (int i = 0; i < ms / 10; ++i) {
+        if (fn())
+            return true;
+        Sleep(10);
+    }
+    return fn();
+}
+
+// A playback whose decoder is a list: what was fed, how many frames it says it holds, its resets.
+class CTestPlayback : public CPlayback {
+public:
+    ~CTestPlayback() override
+    {
+        StopPlayback();
+        LeavePool();
+    }
+    std::vector<uint64_t> Fed()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return fed;
+    }
+    std::atomic<int> queued{0};
+    std::atomic<int> resets{0};
+    std::mutex mutex;
+    std::vector<uint64_t> fed;
+
+protected:
+    int DecoderFrames() override { return queued; }
+    int DecoderInput(const uint8_t*, uint32_t, int, uint64_t stamp) override
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        fed.push_back((stamp - kStart) / 1000);
+        return 0;
+    }
+    void DecoderReset() override { ++resets; }
+    uint64_t DecoderStamp() override { return 0; }
+};
+
+struct Codes {
+    static void CALLBACK OnMsg(int code, void* user)
+    {
+        auto* self = static_cast<Codes*>(user);
+        std::lock_guard<std::mutex> g(self->mutex);
+        self->codes.push_back(code);
+    }
+    std::vector<int> Get()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return codes;
+    }
+    std::mutex mutex;
+    std::vector<int> codes;
+};
+
+class PlaybackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartEnginePools();
+        ASSERT_TRUE(dir.Start());
+        CIMediaMgr::GetInstance()->SetDirSvr(dir.Host(), dir.Port());
+        CIMediaMgr::GetInstance()->SetSession("PLAY");
+        memset(&record, 0, sizeof(record));
+        strcpy(record.szFileName, "H:\\rec\\ch1-0800.264");
+        strcpy(record.szDevId, "bus-8");
+        record.dwValue320 = 2;
+        record.dwValue324 = 6;
+    }
+    void TearDown() override
+    {
+        TestClock::Release();
+        play.StopPlayback();
+        media.Stop();
+        dir.Stop();
+    }
+    void Serve(std::vector<CFakeMediaServer::Script> scripts)
+    {
+        ASSERT_TRUE(media.Start(std::move(scripts)));
+        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
+        play.SetMsgCallBack(&codes, Codes::OnMsg);
+    }
+    CFakeDirServer dir;
+    CFakeMediaServer media;
+    FileRecord record;
+    Codes codes;
+    CTestPlayback play;
+};
+}
+
+TEST_F(PlaybackTest, PlaysTheWholeFileFromTheCacheAndEndsWithMinus16)
+{
+    Serve({[](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 4000, 40, 25) +
+               FakeWire::DataSubPacket(0, 0, "short") /* shorter than a frame's fixed part */ + SubPacket(14));
+        c.Hold(8000);
+    }});
+    EXPECT_EQ(1, play.SetPlayTime(100));  // no stream header yet
+    ASSERT_EQ(0, play.StartPlayback(record, 11, 0, 33, 0, nullptr));
+    EXPECT_EQ(1, play.StartPlayback(record, 11, 0, 33, 0, nullptr));
+    const std::string cachePath = play.GetCache().GetPath();
+    EXPECT_NE(std::string::npos, cachePath.find("qev"));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() == 3; }));
+    EXPECT_EQ((std::vector<int>{-5, -12, -16}), codes.Get());
+    EXPECT_FALSE(play.IsStarted());
+    auto fed = play.Fed();
+    ASSERT_EQ(100u, fed.size());
+    for (size_t i = 0; i < fed.size(); ++i)
+        ASSERT_EQ(i * 40, fed[i]);
+    int ms = 0;
+    EXPECT_EQ(0, play.GetDownTime(ms));
+    EXPECT_EQ(3960, ms);
+    EXPECT_EQ(1, play.StopPlayback());  // it stopped by itself; the cache goes all the same
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(cachePath.c_str()));
+
+    auto requests = media.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(3, requests[0].head.cType);
+    EXPECT_EQ(5, requests[0].head.wCommand);
+    const std::string& b = requests[0].body;
+    ASSERT_EQ(364u, b.size());
+    const uint32_t words[] = {5, 0, 0, 0, 0, 0, 0, 0, 0, 2, 6, 0, 11, 0, 33, 0};
+    for (int i : {0, 9, 10, 11, 12, 13, 14, 15})
+        EXPECT_EQ(words[i], FakeWire::GetU32(b, 4 * i)) << i;
+    EXPECT_EQ("bus-8", std::string(b.c_str() + 4));
+    EXPECT_EQ("H:\\rec\\ch1-0800.264", std::string(b.c_str() + 64));
+    EXPECT_EQ(std::string(40, '\0'), b.substr(324));
+    FakeRequest addr = dir.Last(3, 1);
+    EXPECT_EQ(2u, FakeWire::GetU32(addr.body, 0));
+    EXPECT_EQ(b, addr.body.substr(4));
+}
+
+TEST_F(PlaybackTest, FeedsTenAtATimeAndOnlyWhileTheDecoderHoldsNineOrFewer)
+{
+    Serve({[](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 12000, 40, 25));
+        c.Hold(8000);
+    }});
+    play.queued = 10;
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 300; }));
+    Sleep(200);
+    EXPECT_TRUE(play.Fed().empty());  // the decoder is full
+    play.queued = 9;
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() >= 10; }));
+    play.queued = 10;
+    Sleep(200);
+    const size_t n = play.Fed().size();
+    EXPECT_EQ(0u, n % 10);  // whole passes of ten
+    Sleep(200);
+    EXPECT_EQ(n, play.Fed().size());
+}
+
+TEST_F(PlaybackTest, SeeksInsideTheCacheWithoutANewRequestAndBeyondItWithOne)
+{
+    std::mutex mutex;
+    std::vector<std::string> controls;
+    Serve({[&](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 4000, 40, 25));
+               int kind;
+               std::string bytes;
+               while (c.NextClientSub(kind, bytes, 8000)) {
+                   std::lock_guard<std::mutex> g(mutex);
+                   if (kind == 21 || kind == 8)
+                       controls.push_back(bytes);
+               }
+           },
+           [&](CFakeMediaConn& c) {
+               uint32_t from = FakeWire::GetU32(c.body, 52);
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 2000, 40, 25));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));  // nothing is fed while paused; the cache keeps filling
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 100; }));
+
+    // Inside: the key frame at or before the position, no new request.
+    EXPECT_EQ(0, play.SetPlayTime(1900));
+    EXPECT_EQ(25u, play.GetCache().GetReadPos());
+    EXPECT_EQ(0, play.SetPlayTime(2000));
+    EXPECT_EQ(50u, play.GetCache().GetReadPos());
+    EXPECT_EQ(2, play.resets.load());
+    int ms = -1;
+    EXPECT_EQ(0, play.GetDownTime(ms));
+    EXPECT_EQ(3960, ms);
+
+    // Key frames only: the server is told on the next pass.
+    EXPECT_EQ(0, play.SetPlayIFrame(1));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return !controls.empty();
+    }));
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        EXPECT_EQ(SubPacket(21, U32(1) + U32(1)), controls[0]);
+    }
+
+    // Beyond: the session closes, the cache empties, and the new request asks for the position.
+    EXPECT_EQ(0, play.SetPlayTime(8000));
+    EXPECT_EQ(0, play.GetPlayTime(ms));
+    EXPECT_EQ(8000, ms);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(8000u, FakeWire::GetU32(media.Requests()[1].body, 52));
+    EXPECT_EQ(1u, FakeWire::GetU32(media.Requests()[1].body, 60));  // key frames only
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 50; }));
+    EXPECT_EQ(0, play.GetDownTime(ms));
+    EXPECT_EQ(9960, ms);
+    EXPECT_TRUE(play.Fed().empty());
+    EXPECT_EQ(0, play.Pause(0));
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 50; }));
+    EXPECT_EQ(8000u, play.Fed()[0]);
+    EXPECT_EQ(0, play.StopPlayback());
+}
+
+TEST_F(PlaybackTest, ALostConnectionAsksForTheLastReceivedFrame)
+{
+    TestClock::Freeze(500000);
+    Serve({[](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 30001, 1000, 5));
+               Sleep(300);  // then the connection is lost
+           },
+           [](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 1234, 0, 0, nullptr));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
+    EXPECT_EQ((std::vector<int>{-5, -4}), codes.Get());
+    Sleep(100);
+    TestClock::Advance(5100);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(1234u, FakeWire::GetU32(media.Requests()[0].body, 52));
+    EXPECT_EQ(30000u, FakeWire::GetU32(media.Requests()[1].body, 52));
+}
+
+TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
+{
+    TestClock::Freeze(900000);
+    Serve({[](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
+                      FakeWire::ErrorSubPacket(9));
+               c.Hold(3000);
+           },
+           [](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
+    EXPECT_EQ((std::vector<int>{-5, -11}), codes.Get());
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+    Sleep(100);
+    TestClock::Advance(5100);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(2, dir.Count(3, 1));  // the address is asked for again
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+}
+
+TEST_F(PlaybackTest, ASeekWhileTheStreamRestartsStartsTheNewStreamThereWithAnEmptyCache)
+{
+    TestClock::Freeze(700000);
+    Serve({[](CFakeMediaConn& c) {
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25));
+               Sleep(300);  // then the connection is lost
+           },
+           [](CFakeMediaConn& c) {
+               uint32_t from = FakeWire::GetU32(c.body, 52);
+               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 1000, 40, 25));
+               c.Hold(8000);
+           }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
+    EXPECT_EQ(50u, play.GetCache().GetCount());
+    EXPECT_EQ(0, play.SetPlayTime(6000));  // beyond the cache, while the channel waits to start over
+    Sleep(100);
+    TestClock::Advance(5100);
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    EXPECT_EQ(6000u, FakeWire::GetU32(media.Requests()[1].body, 52));
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 25; }));
+    Sleep(200);
+    EXPECT_EQ(2u, media.Requests().size());  // no further restart
+    EXPECT_EQ(0, play.Pause(0));
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 25; }));
+    EXPECT_EQ(6000u, play.Fed()[0]);
+}
