@@ -2,6 +2,8 @@
 #include <atomic>
 #include <string>
 #include <vector>
+#include <functional>
+#include "fakeservercore.h"
 #include "loopback.h"
 #include "tcphelpers.h"
 
@@ -16,6 +18,26 @@ sockaddr_in Loopback(uint16_t port)
 }
 
 uint32_t Elapsed(DWORD since) { return static_cast<uint32_t>(GetTickCount() - since); }
+
+// A loopback listener that runs `handler` for each connection it accepts.
+class Peer {
+public:
+    explicit Peer(std::function<void(SOCKET)> handler)
+    {
+        m_listener.Start([handler](SOCKET s, int) { handler(s); });
+    }
+    uint16_t Port() const { return m_listener.Port(); }
+    void Stop() { m_listener.Stop(); }
+
+private:
+    CFakeTcpListener m_listener;
+};
+
+bool ReadOne(SOCKET s)
+{
+    std::string got;
+    return FakeIo::RecvExact(s, 1, got, 2000, nullptr);
+}
 
 bool IsNonBlocking(SOCKET s)
 {
@@ -46,10 +68,7 @@ TEST(TcpHelpers, StartWinsockAndResolve)
 
 TEST(TcpHelpers, ConnectSucceedsAndLeavesTheSocketNonBlocking)
 {
-    LoopbackTcpServer server([](SOCKET s) {
-        char c;
-        LoopbackTcpServer::RecvAll(s, &c, 1, 2000);
-    });
+    Peer server([](SOCKET s) { ReadOne(s); });
     SOCKET s = INVALID_SOCKET;
     ASSERT_EQ(0, TcpConnect(s, Loopback(server.Port()), 3000));
     ASSERT_NE(INVALID_SOCKET, s);
@@ -74,7 +93,7 @@ TEST(TcpHelpers, RefusedConnectFailsBeforeTheTimeout)
 TEST(TcpHelpers, UnresolvableHostNeverConnects)
 {
     // Nothing may be reached through the unspecified address, even with a listener on the port.
-    LoopbackTcpServer server([](SOCKET) {});
+    Peer server([](SOCKET) {});
     SOCKET s = 777;
     EXPECT_EQ(1, ConnectToHost(s, "", server.Port(), 1000));
     EXPECT_EQ(static_cast<SOCKET>(777), s) << "no socket was made";
@@ -83,10 +102,10 @@ TEST(TcpHelpers, UnresolvableHostNeverConnects)
 TEST(TcpHelpers, ReceiveEndsWithItsTimeoutOnStallsAndReturnsShortReads)
 {
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    LoopbackTcpServer server([release](SOCKET s) {
-        LoopbackTcpServer::SendAll(s, "abc", 3);
+    Peer server([release](SOCKET s) {
+        FakeIo::SendAll(s, "abc");
         WaitForSingleObject(release, 10000);  // stall
-        LoopbackTcpServer::SendAll(s, "de", 2);
+        FakeIo::SendAll(s, "de");
         // then close
     });
     SOCKET s = INVALID_SOCKET;
@@ -109,7 +128,7 @@ TEST(TcpHelpers, ReceiveEndsWithItsTimeoutOnStallsAndReturnsShortReads)
 TEST(TcpHelpers, SendStopsAtTheTimeoutWhenThePeerDoesNotRead)
 {
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    LoopbackTcpServer server([release](SOCKET) { WaitForSingleObject(release, 20000); });
+    Peer server([release](SOCKET) { WaitForSingleObject(release, 20000); });
     SOCKET s = INVALID_SOCKET;
     ASSERT_EQ(0, TcpConnect(s, Loopback(server.Port()), 3000));
     SetSendBufferSize(s, 8192);
@@ -129,10 +148,7 @@ TEST(TcpHelpers, SendStopsAtTheTimeoutWhenThePeerDoesNotRead)
 TEST(TcpHelpers, CloseAndWaitEdgeCases)
 {
     EXPECT_EQ(1, CloseSocket(INVALID_SOCKET));
-    LoopbackTcpServer server([](SOCKET s) {
-        char c;
-        LoopbackTcpServer::RecvAll(s, &c, 1, 2000);
-    });
+    Peer server([](SOCKET s) { ReadOne(s); });
     SOCKET s = INVALID_SOCKET;
     ASSERT_EQ(0, TcpConnect(s, Loopback(server.Port()), 3000));
     EXPECT_EQ(0, WaitSocketReady(s, false, 50)) << "nothing to read yet";
