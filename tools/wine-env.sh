@@ -8,13 +8,8 @@ wine_env_start() {
   export WINEPREFIX="$VEXRA_WINEPREFIX"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-  fi
-  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
-  # Start Wine's own services now, with no output attached: a service started by the first test
-  # program inherits that program's output pipe, and CTest would wait for the pipe to close forever.
-  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  # The display first: Wine's desktop process, started by wineboot below, picks the graphics
+  # driver for every later program of the prefix; without a display it picks none.
   if [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ]; then
     local n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
@@ -23,6 +18,17 @@ wine_env_start() {
     export DISPLAY=":$n"
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  fi
+  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
+  # Start Wine's own services now, with no output attached: a service started by the first test
+  # program inherits that program's output pipe, and CTest would wait for the pipe to close forever.
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  # A crashing program must end, not wait in Wine's debugger: point the debugger at nothing.
+  /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d vexra-no-debugger /f >/dev/null 2>&1 </dev/null || true
+  # No window manager runs on Xvfb: Wine would wait 2 s for one whenever a captioned window hides.
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
 }
 
 wine_env_stop() {

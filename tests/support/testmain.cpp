@@ -2,8 +2,22 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include <cstdio>
 
 extern "C" uint32_t VxTestTickSource();
+
+namespace {
+// A crash must end the test program with a line saying where, never start a debugger that waits.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
+{
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n", static_cast<unsigned long>(r->ExceptionCode),
+            r->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+}
 
 int main(int argc, char** argv)
 {
@@ -12,6 +26,7 @@ int main(int argc, char** argv)
     (void)keep;
     // A crash must end the run, not wait for a dialog nobody will answer.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(&ReportCrash);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,260 @@
+// The exported functions: decoder and handle bookkeeping around CPluginDecoder.
+#include <windows.h>
+#include <cstring>
+#include <new>
+#include "framecodec.h"
+#include "logwriter.h"
+#include "plugindecoder.h"
+
+namespace {
+HMODULE g_hModule = nullptr;
+// The process-wide decoder; made by FRAMECODEC_Initialize, which streamhub calls once.
+CPluginDecoder* g_pDecoder = nullptr;
+// The explicit shutdown ran: process detach then leaves the plug-in alone.
+bool g_bShutDown = false;
+
+CDecoderBase* ResolveDecoder(CDecoderBase* decoder)
+{
+    return decoder ? decoder : g_pDecoder;
+}
+
+void GetOwnFolder(char* folder, size_t size)
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(g_hModule, path, sizeof(path));
+    if (length == 0 || length >= sizeof(path))
+        path[0] = 0;
+    char* slash = strrchr(path, '\\');
+    if (slash)
+        *slash = 0;
+    lstrcpynA(folder, path, static_cast<int>(size));
+}
+
+// Wraps a new plug-in handle; on no memory the plug-in handle is given back to the caller's Close.
+DecoderHandle* NewHandle(CDecoderBase* decoder, int pluginHandle)
+{
+    return new (std::nothrow) DecoderHandle{decoder, pluginHandle};
+}
+}
+
+extern "C" {
+
+CDecoderBase* __stdcall FRAMECODEC_Initialize(void* value)
+{
+    if (!g_pDecoder) {
+        char folder[MAX_PATH];
+        GetOwnFolder(folder, sizeof(folder));
+        g_pDecoder = new (std::nothrow) CPluginDecoder(folder);
+        if (!g_pDecoder)
+            return nullptr;
+    }
+    g_pDecoder->LoadPlugin();
+    g_pDecoder->Initialize();
+    g_bShutDown = false;
+    return g_pDecoder;
+}
+
+CDecoderBase* __stdcall FRAMECODEC_GetDecHandle()
+{
+    return g_pDecoder;
+}
+
+int __stdcall FRAMECODEC_UnInitialize(CDecoderBase* decoder)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 0;
+    d->UnInitialize();
+    if (d == g_pDecoder)
+        g_bShutDown = true;
+    return 0;
+}
+
+int __stdcall FRAMECODEC_GetFileHeadLength(CDecoderBase* decoder, int* length)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 1;
+    return d->GetFileHeadLength(length) == FRAMECODEC_ERR_NO_ENTRY ? FRAMECODEC_ERR_NO_ENTRY : 0;
+}
+
+int __stdcall FRAMECODEC_SetDDrawParam(CDecoderBase* decoder, int rgb16)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 1;
+    return d->SetDDrawParam(rgb16) == FRAMECODEC_ERR_NO_ENTRY ? FRAMECODEC_ERR_NO_ENTRY : 0;
+}
+
+int __stdcall FRAMECODEC_GetFrmType(CDecoderBase* decoder, int streamType, int* mapped)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d || !mapped)
+        return 1;
+    return d->GetFrmType(streamType, mapped);
+}
+
+int __stdcall FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* data, int length,
+                                     const char* path)
+{
+    if (!handle)
+        return 1;
+    return handle->pDecoder->IFrameToBMP(data, length, path);
+}
+
+int __stdcall FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
+                                     const SYSTEMTIME* second, int channel, int recordType, char* out)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 1;
+    return d->MakeRecName(start, second, channel, recordType, out);
+}
+
+int __stdcall FRAMECODEC_MakeRecFind(CDecoderBase* decoder, char* out)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 1;
+    return d->MakeRecFind(out);
+}
+
+int __stdcall FRAMECODEC_GetRecFileInfo(CDecoderBase* decoder, const char* path, RecFileInfo* out)
+{
+    CDecoderBase* d = ResolveDecoder(decoder);
+    if (!d)
+        return 1;
+    return d->GetRecFileInfo(path, out);
+}
+
+int __stdcall FRAMECODEC_SearchFrame(DecoderHandle* handle, int mode, uint32_t stampLow,
+                                     uint32_t stampHigh, ReelFramePosition* found)
+{
+    if (!handle)
+        return 1;
+    ReelFramePosition local = {};
+    int rc = handle->pDecoder->SearchFrame(handle->nPluginHandle, mode, stampLow, stampHigh, &local);
+    if (rc == 0 && found)
+        memcpy(found, &local, sizeof(local));
+    return rc;
+}
+
+}  // extern "C"
+
+namespace {
+// Words 0-3 to bytes 0-15, word 5 to bytes 32-35, word 4 to bytes 40-43; the rest stays.
+void CopyFileInfo(const ReelFileInfo& from, PlayFileInfo* to)
+{
+    if (!to)
+        return;
+    to->dwWidth = from.dwWidth;
+    to->dwHeight = from.dwHeight;
+    to->dwFrameCount = from.dwFrameCount;
+    to->dwDurationMs = from.dwDurationMs;
+    to->dwFrameRate = from.dwFrameRate;
+    to->dwStartStampLow = from.dwStartStampLow;
+}
+}
+
+extern "C" {
+
+int __stdcall FRAMECODEC_GetFileInfo(DecoderHandle* handle, PlayFileInfo* info)
+{
+    if (!handle)
+        return 1;
+    ReelFileInfo local = {};
+    if (handle->pDecoder->GetFileInfo(handle->nPluginHandle, &local) == FRAMECODEC_ERR_NO_ENTRY)
+        return FRAMECODEC_ERR_NO_ENTRY;
+    CopyFileInfo(local, info);
+    return 0;
+}
+
+int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
+{
+    if (!handle)
+        return 1;
+    ReelFileInfo local = {};
+    int rc = handle->pDecoder->ReadFileInfo(handle->nPluginHandle, &local);
+    if (rc == 0)
+        CopyFileInfo(local, info);
+    return rc;
+}
+
+// The generic exports, one per plug-in entry of the list.
+#define VX_FC_PLAIN(name, params, args)
+#define VX_FC_BLOCK(name, params, args)
+#define VX_FC_ARGS_WITH_PLUGIN(...) (handle->nPluginHandle, __VA_ARGS__)
+#define VX_FC_ARGS_WITH_OUT(...) (&plugin, __VA_ARGS__)
+// On success a handle record is made; on any other result nothing is written.
+#define VX_FC_OPEN_BODY(name, call)                                 \
+    {                                                               \
+        CDecoderBase* d = ResolveDecoder(decoder);                  \
+        if (!d || !handle)                                          \
+            return 1;                                               \
+        int plugin = 0;                                             \
+        if (d->call != 0)                                           \
+            return 1;                                               \
+        DecoderHandle* made = NewHandle(d, plugin);                 \
+        if (!made)                                                  \
+            return 1;                                               \
+        *handle = made;                                             \
+        return 0;                                                   \
+    }
+#define VX_FC_OPEN(name, params, args) \
+    int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_DECODER params VX_FC_OPEN_BODY(name, name VX_FC_ARGS_WITH_OUT args)
+#define VX_FC_OPEN0(name) \
+    int __stdcall FRAMECODEC_##name(CDecoderBase* decoder, DecoderHandle** handle) VX_FC_OPEN_BODY(name, name(&plugin))
+#define VX_FC_HANDLE(name, params, args)                                       \
+    int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_HANDLE params              \
+    {                                                                          \
+        if (!handle)                                                           \
+            return 1;                                                          \
+        return handle->pDecoder->name VX_FC_ARGS_WITH_PLUGIN args;             \
+    }
+#define VX_FC_HANDLE0(name)                                                    \
+    int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
+    {                                                                          \
+        if (!handle)                                                           \
+            return 1;                                                          \
+        return handle->pDecoder->name(handle->nPluginHandle);                  \
+    }
+// The record is freed whatever the plug-in answers: the caller forgets the handle in any case.
+#define VX_FC_CLOSE(name)                                                      \
+    int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
+    {                                                                          \
+        if (!handle)                                                           \
+            return 1;                                                          \
+        handle->pDecoder->name(handle->nPluginHandle);                         \
+        delete handle;                                                         \
+        return 0;                                                              \
+    }
+
+REELFORGE_ENTRY_LIST(VX_FC_PLAIN, VX_FC_OPEN, VX_FC_OPEN0, VX_FC_HANDLE, VX_FC_HANDLE0, VX_FC_CLOSE,
+                     VX_FC_BLOCK)
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        g_hModule = instance;
+        DisableThreadLibraryCalls(instance);
+        CLogWriter::GetInstance()->SetModuleName("framecodec");
+        break;
+    case DLL_PROCESS_DETACH:
+        // At process exit the other threads are gone already: touch nothing.
+        if (reserved)
+            break;
+        // After the explicit shutdown the plug-in is neither called nor unloaded from here (its
+        // threads may need the loader lock we hold); the decoder is left behind on purpose.
+        if (g_pDecoder && !g_bShutDown)
+            delete g_pDecoder;
+        g_pDecoder = nullptr;
+        CLogWriter::ReleaseInstance();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}

@@ -1,0 +1,491 @@
+#include "playhandle.h"
+#include <cstring>
+#include "annexb.h"
+#include "picturefile.h"
+#include "timeutil.h"
+
+namespace {
+constexpr int kDefaultBufferBytes = 2 * 1024 * 1024;
+constexpr int kDefaultLeastDelay = 0;
+constexpr int kDefaultMostDelay = 1000;
+}
+
+CPlayHandle::CPlayHandle()
+    : m_nId(0), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
+      m_nBufferBytes(kDefaultBufferBytes), m_nQueuedBytes(0), m_bBroken(false), m_bResetPending(false),
+      m_bFlashPending(false), m_bPaused(false), m_bKeyOnly(false), m_nMode(REELFORGE_MODE_REALTIME),
+      m_nLeastDelay(kDefaultLeastDelay), m_nMostDelay(kDefaultMostDelay), m_hWnd(nullptr), m_bHaveRect(false),
+      m_rcTarget(), m_pDisplayUser(nullptr), m_pfnDisplay(nullptr), m_pDecodeUser(nullptr), m_pfnDecode(nullptr),
+      m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
+      m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
+      m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr),
+      m_hOldBitmap(nullptr), m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_qwLastStamp(0)
+{
+}
+
+CPlayHandle::~CPlayHandle()
+{
+    FreeSurface();
+    if (m_hWake)
+        CloseHandle(m_hWake);
+}
+
+bool CPlayHandle::Start()
+{
+    if (!m_hWake || !m_decoder.Open())
+        return false;
+    return m_thread.Start(&CPlayHandle::ThreadRoutine, this) == 1;
+}
+
+void CPlayHandle::Stop()
+{
+    m_thread.Stop(5000);
+}
+
+uint32_t CPlayHandle::ThreadRoutine(void* self)
+{
+    static_cast<CPlayHandle*>(self)->Run();
+    return 0;
+}
+
+int CPlayHandle::OpenStream(int bufferBytes)
+{
+    CAutoLock guard(&m_lock);
+    m_nBufferBytes = bufferBytes > 0 ? bufferBytes : kDefaultBufferBytes;
+    m_bStreamOpen = true;
+    m_queue.clear();
+    m_nQueuedBytes = 0;
+    m_bBroken = false;
+    m_bResetPending = true;
+    SetEvent(m_hWake);
+    return 0;
+}
+
+int CPlayHandle::CloseStream()
+{
+    CAutoLock guard(&m_lock);
+    m_bStreamOpen = false;
+    m_queue.clear();
+    m_nQueuedBytes = 0;
+    return 0;
+}
+
+int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint64_t stamp)
+{
+    if (!data || length <= 0)
+        return REELFORGE_ERR_FAILED;
+    const bool picture = frameType == REELFORGE_FRAME_KEY || frameType == REELFORGE_FRAME_PICTURE;
+    if (!picture && frameType != REELFORGE_FRAME_INFO)
+        return 0;  // headers and audio: nothing to show
+    // Checked before the lock: a broken unit needs no queue.
+    const bool wellFormed = !picture || IsWellFormedAccessUnit(data, length);
+    CAutoLock guard(&m_lock);
+    if (!m_bStreamOpen)
+        return REELFORGE_ERR_FAILED;
+    if (m_bBroken)
+        return REELFORGE_ERR_RESTART;
+    if (!wellFormed || m_nQueuedBytes > m_nBufferBytes - length) {
+        m_bBroken = true;
+        return REELFORGE_ERR_RESTART;
+    }
+    m_queue.push_back(Frame{std::vector<uint8_t>(data, data + length), frameType, stamp});
+    m_nQueuedBytes += length;
+    SetEvent(m_hWake);
+    return 0;
+}
+
+int CPlayHandle::ResetStream()
+{
+    CAutoLock guard(&m_lock);
+    m_queue.clear();
+    m_nQueuedBytes = 0;
+    m_bBroken = false;
+    m_bResetPending = true;
+    SetEvent(m_hWake);
+    return 0;
+}
+
+int CPlayHandle::GetQueuedFrames()
+{
+    CAutoLock guard(&m_lock);
+    return static_cast<int>(m_queue.size());
+}
+
+int CPlayHandle::GetQueuedBytes()
+{
+    CAutoLock guard(&m_lock);
+    return m_nQueuedBytes;
+}
+
+int CPlayHandle::SetWindow(HWND window, const RECT* rect)
+{
+    CAutoLock guard(&m_lock);
+    m_hWnd = window;
+    m_bHaveRect = rect != nullptr;
+    if (rect)
+        m_rcTarget = *rect;
+    return 0;
+}
+
+int CPlayHandle::SetMode(int mode)
+{
+    if (mode != REELFORGE_MODE_FILE && mode != REELFORGE_MODE_REALTIME && mode != REELFORGE_MODE_FLUENT)
+        return REELFORGE_ERR_FAILED;
+    CAutoLock guard(&m_lock);
+    m_nMode = mode;
+    m_bPaceBase = false;
+    return 0;
+}
+
+int CPlayHandle::SetDelay(int leastMs, int mostMs)
+{
+    if (leastMs < 0 || mostMs < leastMs)
+        return REELFORGE_ERR_FAILED;
+    CAutoLock guard(&m_lock);
+    m_nLeastDelay = leastMs;
+    m_nMostDelay = mostMs;
+    return 0;
+}
+
+int CPlayHandle::SetPause(bool on)
+{
+    CAutoLock guard(&m_lock);
+    m_bPaused = on;
+    m_bPaceBase = false;
+    SetEvent(m_hWake);
+    return 0;
+}
+
+int CPlayHandle::SetKeyFramesOnly(bool on)
+{
+    CAutoLock guard(&m_lock);
+    m_bKeyOnly = on;
+    return 0;
+}
+
+int CPlayHandle::SetColor(const ColorParams& color)
+{
+    CAutoLock guard(&m_lock);
+    m_color = color;
+    return 0;
+}
+
+ColorParams CPlayHandle::GetColor()
+{
+    CAutoLock guard(&m_lock);
+    return m_color;
+}
+
+int CPlayHandle::SetDisplayCallback(void* user, REELFORGE_DISPLAYCB callback)
+{
+    CAutoLock guard(&m_lock);
+    m_pDisplayUser = user;
+    m_pfnDisplay = callback;
+    return 0;
+}
+
+int CPlayHandle::SetDecodeCallback(void* user, REELFORGE_DECODECB callback)
+{
+    CAutoLock guard(&m_lock);
+    m_pDecodeUser = user;
+    m_pfnDecode = callback;
+    return 0;
+}
+
+int CPlayHandle::SetDecodeCallbackEx(void* user, REELFORGE_DECODECBEX callback)
+{
+    CAutoLock guard(&m_lock);
+    m_pDecodeExUser = user;
+    m_pfnDecodeEx = callback;
+    return 0;
+}
+
+int CPlayHandle::SetUserDataCallback(void* user, REELFORGE_USRDATACB callback)
+{
+    CAutoLock guard(&m_lock);
+    m_pUserDataUser = user;
+    m_pfnUserData = callback;
+    return 0;
+}
+
+int CPlayHandle::SetSourceBufCallback(int threshold, REELFORGE_SOURCEBUFCB callback, void* user)
+{
+    CAutoLock guard(&m_lock);
+    m_nSourceThreshold = threshold;
+    m_pfnSource = callback;
+    m_pSourceUser = user;
+    return 0;
+}
+
+int CPlayHandle::Flash()
+{
+    CAutoLock guard(&m_lock);
+    m_bFlashPending = true;
+    SetEvent(m_hWake);
+    return 0;
+}
+
+int CPlayHandle::CaptureBmp(const char* path)
+{
+    CAutoLock guard(&m_pictureLock);
+    if (m_last.IsEmpty())
+        return REELFORGE_ERR_FAILED;
+    return SaveBgrAsBmp(m_last, path) ? 0 : REELFORGE_ERR_FILE;
+}
+
+int CPlayHandle::CaptureJpeg(const char* path)
+{
+    CAutoLock guard(&m_pictureLock);
+    if (m_last.IsEmpty())
+        return REELFORGE_ERR_FAILED;
+    return SaveBgrAsJpeg(m_last, path) ? 0 : REELFORGE_ERR_FILE;
+}
+
+uint64_t CPlayHandle::GetPlayStamp()
+{
+    CAutoLock guard(&m_pictureLock);
+    return m_last.IsEmpty() ? 0 : m_qwLastStamp;
+}
+
+bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
+{
+    wait = INFINITE;
+    int sourceRemaining = -1;
+    REELFORGE_SOURCEBUFCB source = nullptr;
+    void* sourceUser = nullptr;
+    {
+        CAutoLock guard(&m_lock);
+        if (m_bPaused || m_queue.empty())
+            return false;
+        Frame& next = m_queue.front();
+        if (m_nMode == REELFORGE_MODE_FLUENT && next.type != REELFORGE_FRAME_INFO) {
+            const uint32_t now = GetTickNow();
+            if (!m_bPaceBase || next.stamp < m_qwBaseStamp) {
+                m_bPaceBase = true;
+                m_qwBaseStamp = next.stamp;
+                m_dwBaseTick = now;
+            }
+            const uint64_t offsetMs = (next.stamp - m_qwBaseStamp) / 1000;
+            const int32_t early = static_cast<int32_t>(m_dwBaseTick + static_cast<uint32_t>(offsetMs) - now);
+            if (early > m_nMostDelay || offsetMs > 0x7FFFFFFF) {
+                // A jump in the stamps: start pacing again from this frame.
+                m_qwBaseStamp = next.stamp;
+                m_dwBaseTick = now;
+            } else if (early > 0) {
+                wait = static_cast<DWORD>(early);
+                return false;
+            }
+        }
+        frame = std::move(next);
+        m_queue.pop_front();
+        const int before = m_nQueuedBytes;
+        m_nQueuedBytes -= static_cast<int>(frame.data.size());
+        if (m_pfnSource && m_nSourceThreshold > 0 && before >= m_nSourceThreshold &&
+            m_nQueuedBytes < m_nSourceThreshold) {
+            source = m_pfnSource;
+            sourceUser = m_pSourceUser;
+            sourceRemaining = m_nQueuedBytes;
+        }
+    }
+    if (source)
+        source(m_nId.load(), sourceRemaining, sourceUser, 0);
+    return true;
+}
+
+void CPlayHandle::HandlePending()
+{
+    bool reset, flash;
+    {
+        CAutoLock guard(&m_lock);
+        reset = m_bResetPending;
+        flash = m_bFlashPending;
+        m_bResetPending = false;
+        m_bFlashPending = false;
+        if (reset)
+            m_bPaceBase = false;
+    }
+    if (reset) {
+        m_decoder.Reset();
+        m_bWaitKey = true;
+    }
+    if (flash)
+        Present(0);
+}
+
+void CPlayHandle::Run()
+{
+    HANDLE waits[2] = {m_thread.GetStopEvent(), m_hWake};
+    DWORD wait = INFINITE;
+    for (;;) {
+        DWORD rc = WaitForMultipleObjects(2, waits, FALSE, wait);
+        if (rc == WAIT_OBJECT_0 || rc == WAIT_FAILED)
+            break;
+        // Everything due now, then sleep until the next frame is due or more arrives.
+        Frame frame;
+        for (;;) {
+            HandlePending();
+            if (m_thread.IsStopping() || !TakeDueFrame(frame, wait))
+                break;
+            HandleFrame(frame);
+        }
+    }
+    FreeSurface();
+}
+
+void CPlayHandle::HandleFrame(Frame& frame)
+{
+    const int length = static_cast<int>(frame.data.size());
+    if (frame.type == REELFORGE_FRAME_INFO) {
+        REELFORGE_USRDATACB callback;
+        void* user;
+        {
+            CAutoLock guard(&m_lock);
+            callback = m_pfnUserData;
+            user = m_pUserDataUser;
+        }
+        if (callback)
+            callback(frame.data.data(), length, frame.type, user);
+        return;
+    }
+    // The feeder's word or the unit itself: either makes it a place to start decoding.
+    const bool key = frame.type == REELFORGE_FRAME_KEY || HasKeySlice(frame.data.data(), length);
+    bool keyOnly, skipPresent = false;
+    ColorParams color;
+    {
+        CAutoLock guard(&m_lock);
+        keyOnly = m_bKeyOnly;
+        color = m_color;
+        // Live and late: decode to keep the references, but show only what is not stale.
+        if (m_nMode == REELFORGE_MODE_REALTIME && !m_queue.empty() && !key) {
+            const uint64_t behindUs = m_queue.back().stamp > frame.stamp ? m_queue.back().stamp - frame.stamp : 0;
+            skipPresent = behindUs / 1000 > static_cast<uint64_t>(m_nMostDelay);
+        }
+    }
+    if (m_bWaitKey && !key)
+        return;
+    if (keyOnly && !key)
+        return;
+    m_bWaitKey = false;
+    bool gotPicture = false;
+    if (m_decoder.Decode(frame.data.data(), length, gotPicture) < 0) {
+        // The stream is broken: the feeder learns it from its next frame and starts again.
+        CAutoLock guard(&m_lock);
+        m_bBroken = true;
+        m_bWaitKey = true;
+        return;
+    }
+    if (!gotPicture)
+        return;
+    ++m_nFrameNumber;
+    REELFORGE_DECODECB decode;
+    REELFORGE_DECODECBEX decodeEx;
+    void *decodeUser, *decodeExUser;
+    {
+        CAutoLock guard(&m_lock);
+        decode = m_pfnDecode;
+        decodeUser = m_pDecodeUser;
+        decodeEx = m_pfnDecodeEx;
+        decodeExUser = m_pDecodeExUser;
+    }
+    if (decode || decodeEx) {
+        std::vector<uint8_t> yuv;
+        if (m_decoder.ToPackedYuv(yuv)) {
+            const int w = m_decoder.GetWidth(), h = m_decoder.GetHeight();
+            if (decode)
+                decode(yuv.data(), static_cast<int>(yuv.size()), w, h, static_cast<uint32_t>(frame.stamp),
+                       static_cast<uint32_t>(frame.stamp >> 32), decodeUser);
+            if (decodeEx)
+                decodeEx(yuv.data(), static_cast<int>(yuv.size()), w, h, m_nFrameNumber, decodeExUser);
+        }
+    }
+    if (!m_decoder.ToBgr(m_work, color))
+        return;
+    {
+        CAutoLock guard(&m_pictureLock);
+        m_last.nWidth = m_work.nWidth;
+        m_last.nHeight = m_work.nHeight;
+        m_last.nStride = m_work.nStride;
+        m_last.bits.swap(m_work.bits);
+        m_qwLastStamp = frame.stamp;
+    }
+    if (!skipPresent)
+        Present(frame.type);
+}
+
+bool CPlayHandle::EnsureSurface(int width, int height)
+{
+    if (m_hDib && m_nDibWidth == width && m_nDibHeight == height)
+        return true;
+    FreeSurface();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the picture rows run
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    m_hMemDC = CreateCompatibleDC(nullptr);
+    m_hDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &m_pDibBits, nullptr, 0);
+    if (!m_hMemDC || !m_hDib || !m_pDibBits) {
+        FreeSurface();
+        return false;
+    }
+    m_hOldBitmap = SelectObject(m_hMemDC, m_hDib);
+    m_nDibWidth = width;
+    m_nDibHeight = height;
+    return true;
+}
+
+void CPlayHandle::FreeSurface()
+{
+    if (m_hMemDC && m_hOldBitmap)
+        SelectObject(m_hMemDC, m_hOldBitmap);
+    if (m_hDib)
+        DeleteObject(m_hDib);
+    if (m_hMemDC)
+        DeleteDC(m_hMemDC);
+    m_hMemDC = nullptr;
+    m_hDib = nullptr;
+    m_hOldBitmap = nullptr;
+    m_pDibBits = nullptr;
+    m_nDibWidth = 0;
+    m_nDibHeight = 0;
+}
+
+// Thread only. m_last is written by this thread alone, so reading it here needs no lock.
+void CPlayHandle::Present(int frameType)
+{
+    if (m_last.IsEmpty() || !EnsureSurface(m_last.nWidth, m_last.nHeight))
+        return;
+    memcpy(m_pDibBits, m_last.bits.data(), m_last.bits.size());
+    GdiFlush();
+    HWND window;
+    bool haveRect;
+    RECT target;
+    REELFORGE_DISPLAYCB display;
+    void* user;
+    {
+        CAutoLock guard(&m_lock);
+        window = m_hWnd;
+        haveRect = m_bHaveRect;
+        target = m_rcTarget;
+        display = m_pfnDisplay;
+        user = m_pDisplayUser;
+    }
+    if (display)
+        display(m_hMemDC, m_last.nWidth, m_last.nHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
+                static_cast<uint32_t>(m_qwLastStamp >> 32), frameType, user);
+    if (!window || !IsWindow(window))
+        return;
+    if (!haveRect)
+        GetClientRect(window, &target);
+    if (target.right <= target.left || target.bottom <= target.top)
+        return;
+    HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_hMemDC, 0,
+               0, m_last.nWidth, m_last.nHeight, SRCCOPY);
+    ReleaseDC(window, dc);
+}

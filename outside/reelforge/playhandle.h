@@ -1,0 +1,129 @@
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <vector>
+#include "h264decoder.h"
+#include "lock.h"
+#include "reelforge.h"
+#include "workerthread.h"
+
+// One play handle: a bounded frame queue fed by any thread, and one decode-and-present thread that
+// decodes the frames, paces them by their 64-bit microsecond stamps, and draws each picture into the
+// bound window through a DIB of the picture's own size and the display callback.
+// Locks: m_lock guards the queue and the settings; m_pictureLock guards the last picture for
+// captures. The thread never calls a callback while holding either, and Stop never holds them.
+class CPlayHandle {
+public:
+    CPlayHandle();
+    // Stop must have run.
+    ~CPlayHandle();
+    CPlayHandle(const CPlayHandle&) = delete;
+    CPlayHandle& operator=(const CPlayHandle&) = delete;
+
+    bool Start();
+    // The id the table gave it, passed back to the source-buffer callback.
+    void SetId(int id) { m_nId = id; }
+    // Ends the thread; no callback runs after it returns.
+    void Stop();
+
+    int OpenStream(int bufferBytes);
+    int CloseStream();
+    // 0 queued; REELFORGE_ERR_RESTART when the stream must start again (a queue overflow or a broken
+    // frame; it stays so until ResetStream); REELFORGE_ERR_FAILED without an open stream or data.
+    int InputFrame(const uint8_t* data, int length, int frameType, uint64_t stamp);
+    int ResetStream();
+    int GetQueuedFrames();
+    int GetQueuedBytes();
+
+    int SetWindow(HWND window, const RECT* rect);
+    int SetMode(int mode);
+    int SetDelay(int leastMs, int mostMs);
+    int SetPause(bool on);
+    int SetKeyFramesOnly(bool on);
+    int SetColor(const ColorParams& color);
+    ColorParams GetColor();
+    int SetDisplayCallback(void* user, REELFORGE_DISPLAYCB callback);
+    int SetDecodeCallback(void* user, REELFORGE_DECODECB callback);
+    int SetDecodeCallbackEx(void* user, REELFORGE_DECODECBEX callback);
+    int SetUserDataCallback(void* user, REELFORGE_USRDATACB callback);
+    int SetSourceBufCallback(int threshold, REELFORGE_SOURCEBUFCB callback, void* user);
+    // Draws the last picture again.
+    int Flash();
+    int CaptureBmp(const char* path);
+    int CaptureJpeg(const char* path);
+    // Stamp of the picture on screen; 0 when none.
+    uint64_t GetPlayStamp();
+
+private:
+    struct Frame {
+        std::vector<uint8_t> data;
+        int type;
+        uint64_t stamp;
+    };
+
+    static uint32_t ThreadRoutine(void* self);
+    void Run();
+    // A reset or a repaint asked for by another thread.
+    void HandlePending();
+    // Takes the next frame when it is due; else sets the milliseconds to wait (INFINITE for none).
+    bool TakeDueFrame(Frame& frame, DWORD& wait);
+    void HandleFrame(Frame& frame);
+    void Present(int frameType);
+    bool EnsureSurface(int width, int height);
+    void FreeSurface();
+
+    std::atomic<int> m_nId;
+    CWorkerThread m_thread;
+    HANDLE m_hWake;
+
+    CLock m_lock;
+    bool m_bStreamOpen;
+    int m_nBufferBytes;
+    std::deque<Frame> m_queue;
+    int m_nQueuedBytes;
+    bool m_bBroken;
+    bool m_bResetPending;
+    bool m_bFlashPending;
+    bool m_bPaused;
+    bool m_bKeyOnly;
+    int m_nMode;
+    int m_nLeastDelay;
+    int m_nMostDelay;
+    HWND m_hWnd;
+    bool m_bHaveRect;
+    RECT m_rcTarget;
+    ColorParams m_color;
+    void* m_pDisplayUser;
+    REELFORGE_DISPLAYCB m_pfnDisplay;
+    void* m_pDecodeUser;
+    REELFORGE_DECODECB m_pfnDecode;
+    void* m_pDecodeExUser;
+    REELFORGE_DECODECBEX m_pfnDecodeEx;
+    void* m_pUserDataUser;
+    REELFORGE_USRDATACB m_pfnUserData;
+    int m_nSourceThreshold;
+    REELFORGE_SOURCEBUFCB m_pfnSource;
+    void* m_pSourceUser;
+
+    // Thread-owned: the decoder, the pacing base, the drawing surface.
+    CH264Decoder m_decoder;
+    bool m_bWaitKey;
+    bool m_bPaceBase;
+    uint64_t m_qwBaseStamp;
+    uint32_t m_dwBaseTick;
+    int m_nFrameNumber;
+    BgrPicture m_work;
+    HDC m_hMemDC;
+    HBITMAP m_hDib;
+    HGDIOBJ m_hOldBitmap;
+    void* m_pDibBits;
+    int m_nDibWidth;
+    int m_nDibHeight;
+
+    // Written by the thread only, under m_pictureLock; read by captures under it.
+    CLock m_pictureLock;
+    BgrPicture m_last;
+    uint64_t m_qwLastStamp;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "poolconnection.h"
+#include "workerthread.h"
+
+class CSockyard;
+
+// One I/O thread: waits on all of its sockets with WSAPoll (no 64-socket limit) plus a loopback wake
+// socket, reads, sends, and calls the callbacks of its connections, so each connection's callbacks come
+// in order on this one thread.
+class CIoWorker {
+public:
+    explicit CIoWorker(CSockyard* yard);
+    ~CIoWorker();
+    CIoWorker(const CIoWorker&) = delete;
+    CIoWorker& operator=(const CIoWorker&) = delete;
+
+    int Start();
+    // Finishes every connection (free notices) and joins the thread.
+    void Stop();
+    void Adopt(const std::shared_ptr<CPoolConnection>& conn);
+    void Wake();
+    DWORD GetThreadId() const { return m_thread.GetThreadId(); }
+
+private:
+    static uint32_t ThreadProc(void* self);
+    void Loop();
+    void AdoptInbox();
+    // false when the connection is finished and must leave the list.
+    bool HandleRequests(const std::shared_ptr<CPoolConnection>& conn);
+    void Service(const std::shared_ptr<CPoolConnection>& conn, short events);
+    void ReceiveTcp(const std::shared_ptr<CPoolConnection>& conn);
+    void ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn);
+    void Flush(const std::shared_ptr<CPoolConnection>& conn);
+    void Disconnect(const std::shared_ptr<CPoolConnection>& conn);
+    void Finish(const std::shared_ptr<CPoolConnection>& conn);
+    void DrainWake();
+
+    CSockyard* m_pYard;
+    CWorkerThread m_thread;
+    SOCKET m_wake;
+    sockaddr_in m_wakeAddress;
+    std::atomic<bool> m_bWakePending;
+    std::atomic<bool> m_bStop;
+    std::mutex m_inboxMutex;
+    std::vector<std::shared_ptr<CPoolConnection>> m_vecInbox;
+    // I/O thread only:
+    std::vector<std::shared_ptr<CPoolConnection>> m_vecConns;
+    std::vector<char> m_vecReceive;
+};

@@ -1,0 +1,100 @@
+// The exported interface: a table of pools by small handle, so a stale or wrong handle is refused
+// instead of followed.
+#include <windows.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include "taskcrew.h"
+#include "taskpool.h"
+
+namespace {
+std::mutex g_tableMutex;
+std::map<TASKCREW_HANDLE, std::shared_ptr<CTaskPool>> g_pools;
+TASKCREW_HANDLE g_nextHandle = 1;
+bool g_initialized = false;
+
+std::shared_ptr<CTaskPool> FindPool(TASKCREW_HANDLE pool)
+{
+    std::lock_guard<std::mutex> guard(g_tableMutex);
+    auto it = g_pools.find(pool);
+    return it == g_pools.end() ? nullptr : it->second;
+}
+}
+
+int TASKCREW_API TASKCREW_Initialize(void)
+{
+    std::lock_guard<std::mutex> guard(g_tableMutex);
+    g_initialized = true;
+    return 0;
+}
+
+int TASKCREW_API TASKCREW_UnInitialize(void)
+{
+    std::map<TASKCREW_HANDLE, std::shared_ptr<CTaskPool>> left;
+    {
+        std::lock_guard<std::mutex> guard(g_tableMutex);
+        // A pool cannot join its own thread: from a Run, nothing is stopped.
+        for (auto& p : g_pools) {
+            if (p.second->IsPoolThread(GetCurrentThreadId()))
+                return 1;
+        }
+        left.swap(g_pools);
+        g_initialized = false;
+    }
+    for (auto& p : left)
+        p.second->Stop();
+    return 0;
+}
+
+TASKCREW_HANDLE TASKCREW_API TASKCREW_StartTaskcrew(int threads)
+{
+    if (threads < 1 || threads > 64)
+        return 0;
+    try {
+        TASKCREW_HANDLE handle;
+        {
+            std::lock_guard<std::mutex> guard(g_tableMutex);
+            if (!g_initialized)
+                return 0;
+            handle = g_nextHandle++;
+        }
+        auto pool = std::make_shared<CTaskPool>(handle);
+        if (!pool->Start(threads)) {
+            pool->Stop();
+            return 0;
+        }
+        std::lock_guard<std::mutex> guard(g_tableMutex);
+        g_pools[handle] = pool;
+        return handle;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int TASKCREW_API TASKCREW_StopTaskcrew(TASKCREW_HANDLE pool)
+{
+    std::shared_ptr<CTaskPool> p = FindPool(pool);
+    if (!p || p->IsPoolThread(GetCurrentThreadId()))
+        return 1;
+    {
+        std::lock_guard<std::mutex> guard(g_tableMutex);
+        g_pools.erase(pool);
+    }
+    return p->Stop();
+}
+
+int TASKCREW_API TASKCREW_AddTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
+{
+    try {
+        std::shared_ptr<CTaskPool> p = FindPool(pool);
+        return p ? p->Add(task) : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int TASKCREW_API TASKCREW_DelTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
+{
+    std::shared_ptr<CTaskPool> p = FindPool(pool);
+    return p ? p->Remove(task) : 1;
+}

@@ -1,0 +1,149 @@
+#include "cdialog.h"
+#include "createhook.h"
+#include "cwinapp.h"
+#include "cwinthread.h"
+#include "dispatcherror.h"
+
+namespace {
+thread_local int t_modalDepth = 0;
+
+class CModalDepth {
+public:
+    CModalDepth() { ++t_modalDepth; }
+    ~CModalDepth() { --t_modalDepth; }
+    bool IsOutermost() const { return t_modalDepth == 1 && !CWinThread::IsInRun(); }
+};
+}  // namespace
+
+CDialog::CDialog() : CDialog(0, nullptr) {}
+
+CDialog::CDialog(UINT templateId, CWnd* pParent)
+    : m_nIDTemplate(templateId), m_pParentWnd(pParent), m_bModal(false), m_bEndModal(false), m_nModalResult(-1) {}
+
+// Every message reaches the object through the subclassed window procedure; the system's dialog
+// procedure only supplies the dialog manager's defaults.
+INT_PTR CALLBACK CDialog::DialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+const DLGTEMPLATE* CDialog::LoadTemplate() const {
+    HINSTANCE instance = AfxGetResourceHandle();
+    HRSRC res = ::FindResourceW(instance, MAKEINTRESOURCEW(m_nIDTemplate), reinterpret_cast<LPCWSTR>(RT_DIALOG));
+    if (!res) return nullptr;
+    HGLOBAL data = ::LoadResource(instance, res);
+    return data ? static_cast<const DLGTEMPLATE*>(::LockResource(data)) : nullptr;
+}
+
+HWND CDialog::FindModalOwner() const {
+    HWND hOwner = nullptr;
+    if (m_pParentWnd && m_pParentWnd->m_hWnd) {
+        hOwner = ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT);
+    } else if (CWnd* pMain = AfxGetMainWnd()) {
+        if (pMain != this) hOwner = pMain->m_hWnd;
+    }
+    return hOwner;
+}
+
+INT_PTR CDialog::DoModal() {
+    const DLGTEMPLATE* pTemplate = LoadTemplate();
+    if (!pTemplate || m_hWnd) return -1;
+
+    HWND hOwner = FindModalOwner();
+    bool disabledOwner = false;
+    if (hOwner && ::IsWindowEnabled(hOwner)) {
+        ::EnableWindow(hOwner, FALSE);
+        disabledOwner = true;
+    }
+
+    m_bModal = true;
+    m_bEndModal = false;
+    m_nModalResult = -1;
+    CCreateHook::Begin(this);
+    HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, hOwner, DialogProc, 0);
+    CCreateHook::End();
+
+    if (hWnd && ::IsWindow(hWnd) && !m_bEndModal) {
+        ::ShowWindow(hWnd, SW_SHOWNORMAL);
+        CWinThread* pThread = CWinThread::GetCurrent();
+        // Temporary wrappers are freed only by the outermost loop: a handler that opened a
+        // nested dialog may still hold some.
+        CModalDepth depth;
+        MSG msg;
+        while (!m_bEndModal && ::IsWindow(hWnd)) {
+            if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) CWnd::DeleteTempMap();
+            if (!::GetMessageW(&msg, nullptr, 0, 0)) {
+                // The thread is asked to end: leave the loop and let the outer loop see it too.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            BOOL handled = FALSE;
+            try {
+                handled = pThread ? pThread->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(&msg);
+            } catch (...) {
+                CDispatchError::ReportCurrent(L"PreTranslateMessage");
+            }
+            if (!handled) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+        }
+    }
+
+    // The owner comes back before the dialog goes, so activation returns to it.
+    if (disabledOwner) ::EnableWindow(hOwner, TRUE);
+    if (hWnd && ::IsWindow(hWnd)) {
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+        if (hOwner && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
+        ::DestroyWindow(hWnd);
+    }
+    m_bModal = false;
+    return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
+    if (m_hWnd) return FALSE;
+    m_nIDTemplate = templateId;
+    m_pParentWnd = pParent;
+    const DLGTEMPLATE* pTemplate = LoadTemplate();
+    if (!pTemplate) return FALSE;
+    m_bModal = false;
+    CCreateHook::Begin(this);
+    HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, pParent ? pParent->m_hWnd : nullptr,
+                                             DialogProc, 0);
+    CCreateHook::End();
+    return hWnd != nullptr && m_hWnd == hWnd;
+}
+
+void CDialog::EndDialog(int result) {
+    m_nModalResult = result;
+    if (m_bModal) {
+        m_bEndModal = true;
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0);  // wakes the modal loop
+    } else if (m_hWnd) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
+
+BOOL CDialog::OnInitDialog() { return TRUE; }
+void CDialog::OnOK() { EndDialog(IDOK); }
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd)
+        return ::IsDialogMessageW(m_hWnd, pMsg);
+    return FALSE;
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return OnInitDialog();
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    UINT code = HIWORD(wParam);
+    if (code != BN_CLICKED && lParam != 0) return FALSE;
+    switch (LOWORD(wParam)) {
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
+    }
+}

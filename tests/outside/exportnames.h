@@ -1,0 +1,22 @@
+#pragma once
+// Reads the names a loaded DLL exports from its PE export directory, so a test can compare the list
+// with the interface's table (a renamed or lost export fails).
+#include <windows.h>
+#include <set>
+#include <string>
+
+inline std::set<std::string> ReadExportNames(HMODULE module)
+{
+    std::set<std::string> names;
+    auto* base = reinterpret_cast<const BYTE*>(module);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (dir.VirtualAddress == 0)
+        return names;
+    auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+    return names;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// framecodec over the real plug-in, initialised once per test program, plus a display-callback
+// recorder and waiting helpers.
+#include <windows.h>
+#include <atomic>
+#include <cstdint>
+#include "framecodec.h"
+
+CDecoderBase* SharedDecoder();
+
+// Counts display callbacks and keeps what the last one saw.
+struct DisplayRecorder {
+    std::atomic<int> calls{0};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<int> frameNumber{0};
+    std::atomic<uint32_t> stampLow{0};
+    std::atomic<COLORREF> firstBarPixel{0};
+    static void __stdcall OnDisplay(HDC dc, int width, int height, int frameNumber, uint32_t stampLow,
+                                    uint32_t stampHigh, int frameType, void* user);
+};
+
+// Polls until the condition holds or the milliseconds pass (real time: the plug-in's own thread
+// does the work); true when it held.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD milliseconds = 10000)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+#include <mmsystem.h>
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include "bars.h"
+#include "clip.h"
+#include "player.h"
+#include "tempfolder.h"
+#include "testclock.h"
+
+namespace {
+DecoderHandle* P(uintptr_t value) { return reinterpret_cast<DecoderHandle*>(value); }
+
+void ExpectBars(const BmpImage& bmp)
+{
+    ASSERT_EQ(kBarsWidth, bmp.width);
+    ASSERT_EQ(kBarsHeight, bmp.height);
+    for (const BarSample& s : kBarSamples) {
+        int rgb[3];
+        bmp.Pixel(s.x, s.y, rgb);
+        EXPECT_TRUE(ColourNear(rgb, s.rgb, kColourTolerance)) << "at " << s.x << "," << s.y;
+    }
+}
+
+uint32_t StampOf(size_t index) { return static_cast<uint32_t>(index * 40000); }  // 25 fps in microseconds
+
+int MappedType(const ClipFrame& f)
+{
+    int mapped = 0;
+    FRAMECODEC_GetFrmType(nullptr, f.key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+    return mapped;
+}
+
+// A play handle in playback mode with the recorder as display callback.
+class PlayHandle : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, SharedDecoder());
+        clip = LoadClip(L"bars-cif.h264");
+        ASSERT_EQ(50u, clip.size());
+        ASSERT_TRUE(clip[0].key);
+        ASSERT_TRUE(clip[25].key);
+        ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
+        ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 2097152));
+        ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+        ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
+    }
+    void TearDown() override
+    {
+        if (handle) {
+            EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+        }
+    }
+    int Feed(size_t index)
+    {
+        return FRAMECODEC_InputFrameData(handle, clip[index].Data(), clip[index].Length(), MappedType(clip[index]),
+                                         StampOf(index), 0);
+    }
+
+    std::vector<ClipFrame> clip;
+    DecoderHandle* handle = nullptr;
+    DisplayRecorder recorder;
+    TempFolder temp;
+};
+}
+
+TEST(IFrameToBMP, FirstKeyFrameGivesTheBars)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
+    ASSERT_FALSE(clip.empty());
+    DecoderHandle* handle = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
+    TempFolder temp;
+    const std::string path = temp.PathA() + "key.bmp";
+    ASSERT_EQ(0, FRAMECODEC_IFrameToBMP(handle, clip[0].Data(), clip[0].Length(), path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"key.bmp")));
+    ExpectBars(bmp);
+
+    // Not a picture: refused, and no file is left.
+    const std::string junk(4000, '\x55');
+    const std::string bad = temp.PathA() + "bad.bmp";
+    EXPECT_NE(0, FRAMECODEC_IFrameToBMP(handle, reinterpret_cast<const uint8_t*>(junk.data()),
+                                        static_cast<int>(junk.size()), bad.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(bad.c_str()));
+    EXPECT_EQ(1, FRAMECODEC_IFrameToBMP(nullptr, clip[0].Data(), clip[0].Length(), path.c_str()));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+}
+
+TEST_F(PlayHandle, DecodesEveryFrameDrawsItAndCaptures)
+{
+    for (size_t i = 0; i < clip.size(); ++i)
+        ASSERT_EQ(0, Feed(i)) << i;
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 50; })) << recorder.calls.load();
+    EXPECT_EQ(kBarsWidth, recorder.width.load());
+    EXPECT_EQ(kBarsHeight, recorder.height.load());
+    EXPECT_EQ(50, recorder.frameNumber.load());
+    EXPECT_EQ(StampOf(49), recorder.stampLow.load());
+    // The callback's device context holds the picture in picture coordinates.
+    const COLORREF seen = recorder.firstBarPixel.load();
+    const int rgb[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    EXPECT_TRUE(ColourNear(rgb, kBarSamples[0].rgb, kColourTolerance));
+
+    int waiting = -1;
+    EXPECT_EQ(0, FRAMECODEC_GetVideoFrameNum(handle, &waiting));
+    EXPECT_EQ(0, waiting);
+    uint32_t stamp[2] = {1, 1};
+    EXPECT_EQ(0, FRAMECODEC_GetPlayStamp(handle, stamp));
+    EXPECT_EQ(StampOf(49), stamp[0]);
+    EXPECT_EQ(0u, stamp[1]);
+
+    const std::string bmpPath = temp.PathA() + "shot.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, bmpPath.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"shot.bmp")));
+    ExpectBars(bmp);
+    const std::string jpgPath = temp.PathA() + "shot.jpg";
+    ASSERT_EQ(0, FRAMECODEC_CaptureJPEG(handle, jpgPath.c_str()));
+    const std::string jpg = TempFolder::ReadFile(temp.File(L"shot.jpg"));
+    ASSERT_GT(jpg.size(), 100u);
+    EXPECT_EQ('\xFF', jpg[0]);
+    EXPECT_EQ('\xD8', jpg[1]);
+}
+
+TEST_F(PlayHandle, NothingToCaptureBeforeThePicture)
+{
+    const std::string path = temp.PathA() + "none.bmp";
+    EXPECT_NE(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    uint32_t stamp[2] = {5, 5};
+    EXPECT_EQ(0, FRAMECODEC_GetPlayStamp(handle, stamp));
+    EXPECT_EQ(0u, stamp[0]);
+}
+
+TEST_F(PlayHandle, BrokenFrameAsksForARestartAndDecodingResumesAtTheNextKeyFrame)
+{
+    for (size_t i = 0; i < 10; ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 10; }));
+
+    const struct { const char* what; std::string bytes; } kBroken[] = {
+        {"forbidden bit set", [&] { std::string b = clip[10].bytes; b[4] = static_cast<char>(b[4] | 0x80); return b; }()},
+        {"no start code", clip[10].bytes.substr(4)},
+        {"junk", std::string(300, '\x33')},
+    };
+    for (const auto& broken : kBroken) {
+        EXPECT_EQ(REELFORGE_ERR_RESTART,
+                  FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(broken.bytes.data()),
+                                            static_cast<int>(broken.bytes.size()), MappedType(clip[10]), 0, 0))
+            << broken.what;
+        // Until the caller resets, every frame is refused.
+        EXPECT_EQ(REELFORGE_ERR_RESTART, Feed(11)) << broken.what;
+        EXPECT_EQ(0, FRAMECODEC_ResetStream(handle));
+    }
+    // Pictures before the next key frame are taken but not shown.
+    for (size_t i = 11; i < 25; ++i)
+        ASSERT_EQ(0, Feed(i));
+    for (size_t i = 25; i < 30; ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 15; })) << recorder.calls.load();
+    Sleep(100);
+    EXPECT_EQ(15, recorder.calls.load());
+    EXPECT_EQ(StampOf(29), recorder.stampLow.load());
+    const std::string path = temp.PathA() + "after.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"after.bmp")));
+    ExpectBars(bmp);
+}
+
+TEST_F(PlayHandle, QueueOverflowAsksForARestart)
+{
+    DecoderHandle* small = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &small));
+    ASSERT_EQ(0, FRAMECODEC_OpenStream(small, nullptr, 0, clip[0].Length() + 100));
+    ASSERT_EQ(0, FRAMECODEC_Pause(small, 1));
+    ASSERT_EQ(0, FRAMECODEC_InputFrameData(small, clip[0].Data(), clip[0].Length(), MappedType(clip[0]), 0, 0));
+    int rc = 0;
+    size_t i = 1;
+    for (; i < clip.size() && rc == 0; ++i)
+        rc = FRAMECODEC_InputFrameData(small, clip[i].Data(), clip[i].Length(), MappedType(clip[i]), 0, 0);
+    EXPECT_EQ(REELFORGE_ERR_RESTART, rc);
+    int waiting = 0;
+    EXPECT_EQ(0, FRAMECODEC_GetVideoFrameNum(small, &waiting));
+    EXPECT_EQ(static_cast<int>(i - 1), waiting);
+    EXPECT_EQ(0, FRAMECODEC_ResetStream(small));
+    EXPECT_EQ(0, FRAMECODEC_GetVideoFrameNum(small, &waiting));
+    EXPECT_EQ(0, waiting);
+    EXPECT_EQ(0, FRAMECODEC_InputFrameData(small, clip[0].Data(), clip[0].Length(), MappedType(clip[0]), 0, 0));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(small));
+}
+
+TEST_F(PlayHandle, PauseHoldsFramesAndKeyFrameModeShowsOnlyKeyFrames)
+{
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 1));
+    for (size_t i = 0; i < 10; ++i)
+        ASSERT_EQ(0, Feed(i));
+    int waiting = 0;
+    EXPECT_EQ(0, FRAMECODEC_GetVideoFrameNum(handle, &waiting));
+    EXPECT_EQ(10, waiting);
+    Sleep(100);
+    EXPECT_EQ(0, recorder.calls.load());
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 10; }));
+
+    ASSERT_EQ(0, FRAMECODEC_SetPlayIFrame(handle, 1));
+    for (size_t i = 10; i < clip.size(); ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] {
+        int n = -1;
+        FRAMECODEC_GetVideoFrameNum(handle, &n);
+        return n == 0;
+    }));
+    Sleep(50);
+    EXPECT_EQ(11, recorder.calls.load()) << "only frame 25 of 10..49 is a key frame";
+    EXPECT_EQ(StampOf(25), recorder.stampLow.load());
+}
+
+TEST_F(PlayHandle, ColourParametersChangeThePicture)
+{
+    int b = 0, c = 0, s = 0, h = 99;
+    EXPECT_EQ(0, FRAMECODEC_GetColorParams(handle, &b, &c, &s, &h));
+    EXPECT_EQ(128, b);
+    EXPECT_EQ(128, c);
+    EXPECT_EQ(128, s);
+    EXPECT_EQ(0, h);
+    EXPECT_NE(0, FRAMECODEC_SetColorParams(handle, 300, 128, 128, 0, 0));
+    ASSERT_EQ(0, FRAMECODEC_SetColorParams(handle, 128, 128, 0, 0, 0));
+    ASSERT_EQ(0, Feed(0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 1; }));
+    const std::string path = temp.PathA() + "grey.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"grey.bmp")));
+    // Saturation 0: the red bar turns grey.
+    int rgb[3];
+    bmp.Pixel(275, 40, rgb);
+    EXPECT_LT(std::abs(rgb[0] - rgb[1]), 12);
+    EXPECT_LT(std::abs(rgb[1] - rgb[2]), 12);
+
+    // Hue turned half way round: the red bar turns blue-green.
+    ASSERT_EQ(0, FRAMECODEC_SetColorParams(handle, 128, 128, 128, 180, 0));
+    ASSERT_EQ(0, Feed(1));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    ASSERT_TRUE(bmp.Load(temp.File(L"grey.bmp")));
+    bmp.Pixel(275, 40, rgb);
+    EXPECT_LT(rgb[0], rgb[1]);
+    EXPECT_LT(rgb[0], rgb[2]);
+    EXPECT_EQ(0, FRAMECODEC_GetColorParams(handle, &b, &c, &s, &h));
+    EXPECT_EQ(180, h);
+}
+
+TEST(PlayHandleCycles, CloseWhileAnotherThreadFeedsLeavesNoCallbackAndNoHandle)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
+    ASSERT_EQ(50u, clip.size());
+    // The feeder uses the plug-in's own integer handles: a closed one is refused, never a dangling pointer.
+    HMODULE plugin = GetModuleHandleW(L"reelforge.dll");
+    ASSERT_NE(nullptr, plugin);
+    auto input = reinterpret_cast<PFN_REELFORGE_InputFrameData>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_InputFrameData")));
+    auto reset = reinterpret_cast<PFN_REELFORGE_ResetStream>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_ResetStream")));
+    auto open = reinterpret_cast<PFN_REELFORGE_OpenPlayHandle>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_OpenPlayHandle")));
+    auto openStream = reinterpret_cast<PFN_REELFORGE_OpenStream>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_OpenStream")));
+    auto setDisplay = reinterpret_cast<PFN_REELFORGE_SetDisplayCallBack>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_SetDisplayCallBack")));
+    auto close = reinterpret_cast<PFN_REELFORGE_ClosePlayHandle>(
+        reinterpret_cast<void*>(GetProcAddress(plugin, "REELFORGE_ClosePlayHandle")));
+    ASSERT_TRUE(input && reset && open && openStream && setDisplay && close);
+
+    auto threadCount = [] {
+        int count = 0;
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL ok = Thread32First(snap, &entry); ok; ok = Thread32Next(snap, &entry)) {
+            if (entry.th32OwnerProcessID == GetCurrentProcessId())
+                ++count;
+        }
+        CloseHandle(snap);
+        return count;
+    };
+
+    struct Cycle {
+        std::atomic<bool> closed{false};
+        std::atomic<int> shown{0};
+        std::atomic<int> afterClose{0};
+    };
+    static std::atomic<int> s_lateCalls{0};
+    auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
+        auto* cycle = static_cast<Cycle*>(user);
+        if (cycle->closed.load())
+            ++s_lateCalls;
+        ++cycle->shown;
+    };
+    REELFORGE_DISPLAYCB callback = onDisplay;
+
+    std::atomic<int> current{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    const int threadsBefore = threadCount();
+    std::thread feeder([&] {
+        size_t i = 0;
+        bool waitKey = true;
+        while (!stop.load()) {
+            const ClipFrame& f = clip[i];
+            i = (i + 1) % clip.size();
+            if (waitKey && !f.key)
+                continue;
+            waitKey = false;
+            const int h = current.load();
+            const int rc = input(h, f.Data(), f.Length(), f.key ? REELFORGE_FRAME_KEY : REELFORGE_FRAME_PICTURE, 0, 0);
+            if (rc == REELFORGE_ERR_RESTART) {
+                reset(h);
+                waitKey = true;
+            } else if (rc != 0) {
+                ++refused;
+                waitKey = true;
+            }
+            if (i % 8 == 0)
+                Sleep(1);
+        }
+    });
+    std::vector<std::unique_ptr<Cycle>> cycles;
+    int shownTotal = 0;
+    for (int n = 0; n < 200; ++n) {
+        cycles.push_back(std::make_unique<Cycle>());
+        Cycle* cycle = cycles.back().get();
+        int h = 0;
+        ASSERT_EQ(0, open(&h));
+        ASSERT_GT(h, 0);
+        ASSERT_EQ(0, openStream(h, nullptr, 0, 1 << 20));
+        ASSERT_EQ(0, setDisplay(h, cycle, callback));
+        current = h;
+        WaitFor([&] { return cycle->shown.load() > 0; }, 50);
+        ASSERT_EQ(0, close(h));
+        cycle->closed = true;
+        shownTotal += cycle->shown.load();
+        EXPECT_NE(0, input(h, clip[0].Data(), clip[0].Length(), REELFORGE_FRAME_KEY, 0, 0)) << "closed handle";
+    }
+    stop = true;
+    feeder.join();
+    Sleep(100);
+    EXPECT_EQ(0, s_lateCalls.load()) << "display callbacks after their handle was closed";
+    EXPECT_GT(shownTotal, 0);
+    EXPECT_GT(refused.load(), 0) << "the feeder met closed handles";
+    EXPECT_EQ(threadsBefore, threadCount()) << "every play handle's thread has ended";
+}
+
+TEST_F(PlayHandle, FluentModePacesByTheStamps)
+{
+    TestClock::Freeze(100000);
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FLUENT));
+    ASSERT_EQ(0, FRAMECODEC_SetDelayTime(handle, 0, 5000));
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 1; }));
+    Sleep(150);
+    EXPECT_EQ(1, recorder.calls.load()) << "the next picture is due 40 ms later on the stream's clock";
+    TestClock::Advance(40);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    EXPECT_EQ(StampOf(1), recorder.stampLow.load());
+    TestClock::Advance(120);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 5; }));
+    // A jump beyond the most delay starts the pacing again instead of waiting 100 s.
+    ASSERT_EQ(0, FRAMECODEC_InputFrameData(handle, clip[5].Data(), clip[5].Length(), MappedType(clip[5]),
+                                           StampOf(5) + 100000000u, 0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 6; }));
+    TestClock::Release();
+}
+
+TEST_F(PlayHandle, RealtimeModeShowsAtOnceAndDecodedPicturesReachTheDecodeCallback)
+{
+    struct DecodeSeen {
+        std::atomic<int> calls{0};
+        std::atomic<int> length{0};
+        std::atomic<int> width{0};
+        std::atomic<int> height{0};
+    } seen;
+    auto onDecode = [](const uint8_t*, int length, int width, int height, uint32_t, uint32_t, void* user) {
+        auto* s = static_cast<DecodeSeen*>(user);
+        s->length = length;
+        s->width = width;
+        s->height = height;
+        ++s->calls;
+    };
+    REELFORGE_DECODECB decodeCallback = onDecode;
+    ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, &seen, decodeCallback));
+    TestClock::Freeze(5000);
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_REALTIME));
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, FRAMECODEC_InputFrameData(handle, clip[i].Data(), clip[i].Length(), MappedType(clip[i]),
+                                               static_cast<uint32_t>(i * 100000u), 0));
+    }
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 3; })) << "no waiting on a frozen clock";
+    TestClock::Release();
+    EXPECT_EQ(3, seen.calls.load());
+    EXPECT_EQ(kBarsWidth, seen.width.load());
+    EXPECT_EQ(kBarsHeight, seen.height.load());
+    EXPECT_EQ(kBarsWidth * kBarsHeight * 3 / 2, seen.length.load());
+}
+
+TEST(AudioEntries, FailCleanlyWithoutASoundDevice)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    if (waveOutGetNumDevs() != 0 || waveInGetNumDevs() != 0)
+        GTEST_SKIP() << "this machine has a sound device";
+    DecoderHandle* h = P(0x77);
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioPlayer(nullptr, &h));
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioCapture(nullptr, &h, nullptr, [](const uint8_t*, int, void*) {}));
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioEncoder(nullptr, &h, 1));
+    EXPECT_EQ(P(0x77), h);
+    DecoderHandle* play = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &play));
+    EXPECT_NE(0, FRAMECODEC_PlaySound(play));
+    EXPECT_EQ(0, FRAMECODEC_StopSound(play));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(play));
+}
+
+TEST_F(PlayHandle, SourceBufferCallbackWhenTheQueueFallsBelowTheThreshold)
+{
+    struct Seen {
+        std::atomic<int> calls{0};
+        std::atomic<int> handle{0};
+        std::atomic<int> remaining{-1};
+    } seen;
+    auto onLow = [](int h, int remaining, void* user, int) {
+        auto* s = static_cast<Seen*>(user);
+        s->handle = h;
+        s->remaining = remaining;
+        ++s->calls;
+    };
+    REELFORGE_SOURCEBUFCB callback = onLow;
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 1));
+    int total = 0;
+    for (size_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(0, Feed(i));
+        total += clip[i].Length();
+    }
+    ASSERT_EQ(0, FRAMECODEC_SetSourceBufCallBack(handle, total / 2, callback, &seen, 0));
+    int queued = 0;
+    EXPECT_EQ(0, FRAMECODEC_GetSourceBufferRemain(handle, &queued));
+    EXPECT_EQ(total, queued);
+    ASSERT_EQ(0, FRAMECODEC_Pause(handle, 0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 10; }));
+    EXPECT_EQ(1, seen.calls.load()) << "once, when the queue crossed the threshold";
+    EXPECT_GT(seen.handle.load(), 0);
+    EXPECT_LT(seen.remaining.load(), total / 2);
+}
+
+TEST(ReelforgeExports, EveryEntryFramecodecBindsAndNothingElse)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    HMODULE module = GetModuleHandleW(L"reelforge.dll");
+    ASSERT_NE(nullptr, module);
+    auto base = reinterpret_cast<const BYTE*>(module);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::set<std::string> exported;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        exported.insert(reinterpret_cast<const char*>(base + names[i]));
+    std::set<std::string> expected;
+#define VX_NAME(name, ...) expected.insert("REELFORGE_" #name);
+    REELFORGE_ENTRY_LIST(VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME, VX_NAME)
+#undef VX_NAME
+    EXPECT_EQ(70u, expected.size());
+    EXPECT_EQ(expected, exported);
+}
