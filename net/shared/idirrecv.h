@@ -46,6 +46,8 @@ public:
     // Made and sized by the subclass; deleted with this object.
     void SetParser(CIPackParser* parser);
     bool HasFinishedFlag() const { return m_bFinished != 0; }
+    // A started thread that has not ended yet (one that ended by itself is not active).
+    bool IsThreadActive() const { return m_thread.IsRunning() && !m_bThreadDone; }
 
     static const uint32_t kSilenceMs = 60000;
     static const uint32_t kKeepaliveMs = 3000;
