@@ -300,6 +300,45 @@ int __stdcall LINKDESK_VAStartVAChan(LINKDESK_HANDLE handle);
 int __stdcall LINKDESK_VAStopVAChan(LINKDESK_HANDLE handle);
 int __stdcall LINKDESK_VACloseVehiAlarm(LINKDESK_HANDLE handle);
 
+// ---- uploads, device upgrade, configuration transfer ------------------------------------------
+// Status of a transfer: 1 failure with a code, 2 finished (0), 3 progress in percent.
+typedef LINKDESK_QueryMsgCB LINKDESK_TransferMsgCB;
+// One block of a device's configuration: payload, its length, the block's value.
+typedef void(CALLBACK* LINKDESK_CfgDataCB)(const void* payload, int length, uint32_t value, void* user);
+
+// 0 with the information (1 for a null pointer).
+int __stdcall LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info);
+int __stdcall LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path);
+int __stdcall LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path);
+int __stdcall LINKDESK_ULSetUploadMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_ULStartUpload(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULStopUpload(LINKDESK_HANDLE handle);
+// After the upload finished: the data server's value and the destination file name; `text` must
+// hold 260 bytes.
+int __stdcall LINKDESK_ULGetDestFileName(LINKDESK_HANDLE handle, uint32_t* value, char* text);
+int __stdcall LINKDESK_ULCloseUpload(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULOpenSetDevCfg(LINKDESK_HANDLE* handle, const char* devId, uint32_t value, const char* text);
+int __stdcall LINKDESK_ULSetSetDCfgMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+// 1 when started, 0 when running already (1 for a null handle).
+int __stdcall LINKDESK_ULStartSetDevCfg(LINKDESK_HANDLE handle);
+// 1 after stopping, 0 when nothing ran (1 for a null handle).
+int __stdcall LINKDESK_ULStopSetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULCloseSetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUOpenDevUpgrade(LINKDESK_HANDLE* handle, const char* devId, const UpgradeFileInfo* info,
+                                        uint32_t value, const char* text);
+int __stdcall LINKDESK_DUSetDevUpMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_DUStartDevUpgrade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUStopDevUgprade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUCloseDevUpgrade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLOpenGetDevCfg(LINKDESK_HANDLE* handle, const char* devId);
+int __stdcall LINKDESK_DLSetGetDCfgMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_DLSetGetDCfgDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_CfgDataCB callback);
+int __stdcall LINKDESK_DLStartGetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLStopGetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLCloseGetDevCfg(LINKDESK_HANDLE handle);
+// MD5 of the text as 32 lower-case hex digits and a NUL; 1 (nothing written) when size < 33.
+int __stdcall LINKDESK_Md5Encrypt(const char* text, char* buffer, int size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -42,6 +42,8 @@ public:
     int GetFlowRate(uint32_t& rate);
 
     ChannelBlock& GetBlock() { return m_block; }
+    // A started thread that has not ended yet (one that ended by itself is not active).
+    bool IsThreadActive() const { return m_thread.IsRunning() && !m_bThreadDone; }
     const SvrRecord& GetRecord() const { return m_record; }
 
     static const uint32_t kParserBytes = 10240;
