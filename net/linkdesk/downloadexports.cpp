@@ -1,6 +1,16 @@
 // The download exports: Open, register, set, Start, Stop, Close over the CIDirDown requests.
 #include <new>
-#include "idirdownloads.h"
+#include "iappinfodown.h"
+#include "iarmshielddown.h"
+#include "idevdownex.h"
+#include "idevipdown.h"
+#include "imaplineadd.h"
+#include "imaptabdown.h"
+#include "ioilresistancedown.h"
+#include "ioilresistanceset.h"
+#include "iuserinfodown.h"
+#include "iusertransparent.h"
+#include "iusrlistdown.h"
 #include "linkdesk.h"
 
 namespace {

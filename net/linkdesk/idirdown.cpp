@@ -1,6 +1,7 @@
 #include "idirdown.h"
 #include "idirlogin.h"
 #include "ldglobals.h"
+#include "packhead.h"
 #include "tcphelpers.h"
 #include "tcptransact.h"
 #include "udptransact.h"
@@ -138,4 +139,9 @@ uint64_t CIDirDown::DeliverRecords(int kind, const uint8_t* body, uint32_t lengt
         offset += size;
     }
     return offset;
+}
+
+uint32_t CIDirDown::CountAt(const uint8_t* body, uint32_t length, uint32_t offset)
+{
+    return offset + 4 <= length ? ReadU32(body + offset) : 0;
 }

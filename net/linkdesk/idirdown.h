@@ -44,6 +44,9 @@ protected:
     uint64_t DeliverRecords(int kind, const uint8_t* body, uint32_t length, uint64_t offset, uint32_t count,
                             uint32_t size);
 
+    // The u32 at `offset` of the body, 0 when the body ends before it.
+    static uint32_t CountAt(const uint8_t* body, uint32_t length, uint32_t offset);
+
     bool m_bEndNotice;
 
 private:

@@ -1,6 +1,7 @@
 // The status poll and subscription exports (VS, VR, VA).
 #include <new>
-#include "isubschan.h"
+#include "ivehialarm.h"
+#include "ivehirun.h"
 #include "ivehistatus.h"
 #include "linkdesk.h"
 

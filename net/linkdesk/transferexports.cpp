@@ -2,7 +2,8 @@
 // upgrade-file identification and the digest helper.
 #include <new>
 #include "igetdevcfg.h"
-#include "itransfers.h"
+#include "idevcfgsend.h"
+#include "iupload.h"
 #include "linkdesk.h"
 #include "md5digest.h"
 #include "upgradefile.h"

@@ -12,7 +12,7 @@
 #include "fakefeedserver.h"
 #include "fakesessionserver.h"
 #include "fakewire.h"
-#include "isubschan.h"
+#include "ivehialarm.h"
 #include "ldtesthelpers.h"
 #include "linkdesk.h"
 #include "testclock.h"
