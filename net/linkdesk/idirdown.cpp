@@ -9,7 +9,7 @@
 
 CIDirDown::CIDirDown(uint8_t type, uint16_t command)
     : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnA(nullptr), m_pUserA(nullptr),
-      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_bThreadDone(1)
+      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_bEnding(0), m_bThreadDone(1)
 {
 }
 
@@ -26,10 +26,17 @@ void CIDirDown::SetRequestBody(const void* data, size_t length)
 int CIDirDown::Start()
 {
     if (m_thread.IsRunning()) {
-        if (!m_bThreadDone)
-            return 1;
+        if (!m_bThreadDone) {
+            // A run whose end notice has gone out is as good as over: a host that starts again on
+            // that notice waits for the last few steps of the thread instead of being refused.
+            if (!m_bEnding || GetCurrentThreadId() == m_thread.GetThreadId())
+                return 1;
+            while (!m_bThreadDone)
+                Sleep(1);
+        }
         m_thread.Stop(INFINITE);
     }
+    m_bEnding = 0;
     m_bThreadDone = 0;
     if (!m_thread.Start(&CIDirDown::ThreadRoutine, this)) {
         m_bThreadDone = 1;
@@ -70,6 +77,7 @@ void CIDirDown::Process()
         if (result == 0)
             break;
     }
+    InterlockedExchange(&m_bEnding, 1);
     if (m_thread.IsStopping() || (result == 0 && !m_bEndNotice))
         return;
     if (result != 0) {

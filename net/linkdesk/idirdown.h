@@ -19,7 +19,8 @@ public:
     CIDirDown(const CIDirDown&) = delete;
     CIDirDown& operator=(const CIDirDown&) = delete;
 
-    // 0 when started; 1 when a thread runs already or cannot be made.
+    // 0 when started; 1 when a thread runs already or cannot be made. A run that has given its end
+    // notice counts as ended (Start waits for its thread to finish).
     int Start();
     // 0 after the thread ended (no end notice follows); 1 when no thread was started.
     int Stop();
@@ -65,5 +66,6 @@ private:
     void* m_pUserC;
     CConnSocket m_socket;
     CWorkerThread m_thread;
+    volatile LONG m_bEnding;      // the run has decided its outcome; only its notices remain
     volatile LONG m_bThreadDone;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -303,6 +305,39 @@ TEST_F(TransferTest, RefusalsAndSilenceEndWithTheirCodes)
     EXPECT_EQ(session.Count(3, 1), 1 + 1 + 2);  // one address per run, two silent tries
     LINKDESK_ULCloseSetDevCfg(h);
     session.SetMc(CFakeSessionServer::McAnswer);
+}
+
+TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilentSeconds)
+{
+    LINKDESK_SetRecntCount(1);
+    std::atomic<int> keepalives(0);
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+        c.Answer(0, 0);
+        ASSERT_TRUE(c.ReadUntilEnd());
+        // Reads on without a word back until the client goes.
+        c.ReadUntil([&] {
+            keepalives = c.nKeepalives;
+            return false;
+        }, 30000);
+        keepalives = c.nKeepalives;
+    }}));
+    NameDataServer(data.Port());
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_ULOpenSetDevCfg(&h, "DEV-1", 0, "");
+    LINKDESK_ULSetSetDCfgMsgCB(h, &status, &TransferStatus::OnStatus);
+    ASSERT_EQ(LINKDESK_ULStartSetDevCfg(h), 1);
+    ASSERT_TRUE(WaitUntil([&] { return data.Connections() == 1; }));
+    Sleep(200);
+    for (int i = 0; i < 11; ++i) {  // 55 s: keepalives every 5 s, no failure yet
+        TestClock::Advance(5000);
+        Sleep(60);
+    }
+    EXPECT_TRUE(status.All().empty());
+    ASSERT_TRUE(AdvanceUntil([&] { return status.HasEnd(); }, 1000, 100));
+    EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{1, 110}}));
+    ASSERT_TRUE(WaitUntil([&] { return keepalives >= 10; })) << keepalives.load();
+    EXPECT_EQ(data.Connections(), 1);
+    LINKDESK_ULCloseSetDevCfg(h);
 }
 
 // Configuration blocks as received.
