@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include "linkdeskrecords.h"
 
 // linkdesk: the session with the platform's directory server, message-centre commands, downloads,
 // queries, subscriptions and transfers. Every export returns an int: 0 for success, non-zero (as a
@@ -149,6 +150,194 @@ int __stdcall LINKDESK_MCGetVideoColor(const char* devIdno, uint32_t value, void
 int __stdcall LINKDESK_MCGetLastestSnapshot(const char* devIdno, uint32_t value, void* user,
                                             LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out);
 int __stdcall LINKDESK_MCSetDevFixGPS(const void* block44, void* user, LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out);
+
+// ---- directory downloads --------------------------------------------------------------------
+// Records passed to these callbacks are valid only during the call. Kinds: 0, 1 (and 4, 5 for the
+// map table) data; 2 end after a failure (value = code); 3 end after success (value 0).
+typedef void(CALLBACK* LINKDESK_DownCB)(int kind, intptr_t value, void* user);
+// User information: kind 1 with the part number and a pointer to the part; ends with part -1.
+typedef void(CALLBACK* LINKDESK_UserInfoCB)(int kind, int part, intptr_t value, void* user);
+// Transparent user data: kind 3 with the whole answer body (data call), or the end notices.
+typedef void(CALLBACK* LINKDESK_UserTransCB)(int kind, const void* data, int length, void* user);
+
+int __stdcall LINKDESK_DOWNOpenAppInfo(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DOWNRegAppInfoCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_DOWNStartAppInfo(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DOWNStopAppInfo(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DOWNCloseAppInfo(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVOpenDevDownEx(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DEVSetCharEx(LINKDESK_HANDLE handle, int flag);
+int __stdcall LINKDESK_DEVRegDevDownCBEx(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_DEVStartDevDownEx(LINKDESK_HANDLE handle, int unused1, int unused2);
+int __stdcall LINKDESK_DEVStopDevDownEx(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVCloseDevDownEx(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVOpenArmShieldDown(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DEVRegArmShieldDownCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_DEVStartArmShieldDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVStopArmShieldDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVCloseArmShieldDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVOpenMapTabDown(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DEVRegMapTabDownCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_DEVStartMapTabDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVStopMapTabDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVCloseMapTabDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVOpenUserInfoDown(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DEVRegUserInfoDownCB(LINKDESK_HANDLE handle, void* user, LINKDESK_UserInfoCB callback);
+int __stdcall LINKDESK_DEVSetUserInfoConfigDown(LINKDESK_HANDLE handle, uint32_t flag);
+int __stdcall LINKDESK_DEVStartUserInfoDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVStopUserInfoDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVCloseUserInfoDown(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVOpenGetDevIP(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_DEVSetGetDevIPCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+// `devIds`: count texts of 32 bytes each.
+int __stdcall LINKDESK_DEVStartGetDevIP(LINKDESK_HANDLE handle, const char* devIds, int count);
+int __stdcall LINKDESK_DEVStopGetDevIPt(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DEVCloseGetDevIP(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USROpenDownUsrList(LINKDESK_HANDLE* handle, uint32_t value, int unused);
+int __stdcall LINKDESK_USRSetDownUsrListCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_USRStartDownUsrList(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USRStopDownUsrList(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USRCloseDownUsrList(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USROpenDevOliResistance(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_USRSetDevOliResistanceCB(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback);
+int __stdcall LINKDESK_USRStartDevOliResistance(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USRStopDevOliResistance(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_USRCloseDevOliResistance(LINKDESK_HANDLE handle);
+// `records`: count records of 1064 bytes; starts at once.
+int __stdcall LINKDESK_MCSetDevOliResistance(const void* records, int count, void* user, LINKDESK_DownCB callback,
+                                             LINKDESK_HANDLE* handle);
+// `lineTable`: 220672 bytes; starts at once.
+int __stdcall LINKDESK_CMDAddMapLine(const void* lineTable, void* user, LINKDESK_DownCB callback,
+                                     LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_CMDReleaseHandle(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_OpenUserTransparent(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_RegUserTransparentCB(LINKDESK_HANDLE handle, void* user, LINKDESK_UserTransCB callback);
+int __stdcall LINKDESK_SetUserTransData(LINKDESK_HANDLE handle, const void* data, int length);
+int __stdcall LINKDESK_StartUserTransparent(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_StopUserTransparent(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_CloseUserTransparent(LINKDESK_HANDLE handle);
+
+// ---- query channels -------------------------------------------------------------------------
+// Status: kind 1 failure with a code (result byte, 101 no answer, 110 broken or silent), 3 end (0).
+typedef void(CALLBACK* LINKDESK_QueryMsgCB)(int kind, int code, void* user);
+// One row or count: the payload of its sub-packet, valid only during the call.
+typedef void(CALLBACK* LINKDESK_QueryDataCB)(const void* payload, void* user);
+
+// Time record passed into a query unchanged.
+typedef struct _tagQueryTime {
+    uint32_t nValue[4];
+} QueryTime;
+
+int __stdcall LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+int __stdcall LINKDESK_SetAlarmQueryMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
+int __stdcall LINKDESK_SetAlarmQueryDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_SetAlarmQueryCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+// `devIds`: devCount texts of 32 bytes each.
+int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devIds, int devCount,
+                                       const uint32_t* types, int typeCount, const QueryTime* begin,
+                                       const QueryTime* end);
+int __stdcall LINKDESK_StopAlarmQuery(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_CloseAlarmQuery(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_OpenUsrLogQuery(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+int __stdcall LINKDESK_SetUsrLogMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
+int __stdcall LINKDESK_SetUsrLogDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_SetUsrLogCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_StartUsrLogQuery(LINKDESK_HANDLE handle, const uint32_t* userIds, int count,
+                                        const QueryTime* begin, const QueryTime* end);
+int __stdcall LINKDESK_StopUsrLogQuery(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_CloseUsrLogQuery(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VTOpenVehiTrack(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_VTSetVTrackMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
+int __stdcall LINKDESK_VTSetVTrackDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_VTSetVTrackCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_VTStartVehiTrack(LINKDESK_HANDLE handle, const char* devId, const QueryTime* begin,
+                                        const QueryTime* end, uint32_t value1, uint32_t value2, uint32_t value3);
+int __stdcall LINKDESK_VTStopVehiTrack(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VTCloseVehiTrack(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VTOpenVehiTrackInFence(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_VTSetVTrackInFenceMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
+int __stdcall LINKDESK_VTSetVTrackInFenceDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uint32_t* values, int count,
+                                               const QueryTime* begin, const QueryTime* end, uint32_t value1,
+                                               uint32_t value2, const char* text1, const char* text2, int unused);
+int __stdcall LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+int __stdcall LINKDESK_TPSetTransPortMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
+int __stdcall LINKDESK_TPSetTransPortDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_TPSetTransPortDataCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
+int __stdcall LINKDESK_TPStartTransPort(LINKDESK_HANDLE handle, const char* devIds, int devCount, uint32_t flag,
+                                        const QueryTime* begin, const QueryTime* end);
+int __stdcall LINKDESK_TPStopTransPort(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_TPCloseTransPort(LINKDESK_HANDLE handle);
+
+// ---- vehicle status, running state, alarms --------------------------------------------------
+// `records`: count status records, then `online`: count bytes, one per requested device.
+typedef void(CALLBACK* LINKDESK_StatusCB)(const GPSVehiStatus* records, const uint8_t* online, int count,
+                                          void* user);
+// Runs on a feedwatch thread: the alarm record (and, for type 131, the device-change notice after it).
+typedef void(CALLBACK* LINKDESK_AlarmCB)(const void* data, int length, void* user);
+typedef void(CALLBACK* LINKDESK_RunningCB)(const GPSVehiStatus* record, void* user);
+
+int __stdcall LINKDESK_VSOpenVehiStatus(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_VSSetStatusCB(LINKDESK_HANDLE handle, void* user, LINKDESK_StatusCB callback);
+int __stdcall LINKDESK_VSSetStatusDevice(LINKDESK_HANDLE handle, const char* devIds, int count);
+int __stdcall LINKDESK_VSStartVSChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VSStopVSChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VSCloseVehiStatus(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VROpenVehiRun(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_VRSetRunningCB(LINKDESK_HANDLE handle, void* user, LINKDESK_RunningCB callback);
+int __stdcall LINKDESK_VRAddDevice(LINKDESK_HANDLE handle, int key, const char* devId);
+int __stdcall LINKDESK_VRDelDevice(LINKDESK_HANDLE handle, int key);
+int __stdcall LINKDESK_VRStartVRChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VRStopVRChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VRCloseVehiRun(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VAOpenVehiAlarm(LINKDESK_HANDLE* handle);
+int __stdcall LINKDESK_VASetAlarmDevice(LINKDESK_HANDLE handle, const char* devIds, int count);
+int __stdcall LINKDESK_VASetAlarmInfoCB(LINKDESK_HANDLE handle, void* user, LINKDESK_AlarmCB callback);
+int __stdcall LINKDESK_VAStartVAChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VAStopVAChan(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_VACloseVehiAlarm(LINKDESK_HANDLE handle);
+
+// ---- uploads, device upgrade, configuration transfer ------------------------------------------
+// Status of a transfer: 1 failure with a code, 2 finished (0), 3 progress in percent.
+typedef LINKDESK_QueryMsgCB LINKDESK_TransferMsgCB;
+// One block of a device's configuration: payload, its length, the block's value.
+typedef void(CALLBACK* LINKDESK_CfgDataCB)(const void* payload, int length, uint32_t value, void* user);
+
+// 0 with the information (1 for a null pointer).
+int __stdcall LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info);
+int __stdcall LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path);
+int __stdcall LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path);
+int __stdcall LINKDESK_ULSetUploadMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_ULStartUpload(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULStopUpload(LINKDESK_HANDLE handle);
+// After the upload finished: the data server's value and the destination file name; `text` must
+// hold 260 bytes.
+int __stdcall LINKDESK_ULGetDestFileName(LINKDESK_HANDLE handle, uint32_t* value, char* text);
+int __stdcall LINKDESK_ULCloseUpload(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULOpenSetDevCfg(LINKDESK_HANDLE* handle, const char* devId, uint32_t value, const char* text);
+int __stdcall LINKDESK_ULSetSetDCfgMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+// 1 when started, 0 when running already (1 for a null handle).
+int __stdcall LINKDESK_ULStartSetDevCfg(LINKDESK_HANDLE handle);
+// 1 after stopping, 0 when nothing ran (1 for a null handle).
+int __stdcall LINKDESK_ULStopSetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_ULCloseSetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUOpenDevUpgrade(LINKDESK_HANDLE* handle, const char* devId, const UpgradeFileInfo* info,
+                                        uint32_t value, const char* text);
+int __stdcall LINKDESK_DUSetDevUpMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_DUStartDevUpgrade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUStopDevUgprade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DUCloseDevUpgrade(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLOpenGetDevCfg(LINKDESK_HANDLE* handle, const char* devId);
+int __stdcall LINKDESK_DLSetGetDCfgMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
+int __stdcall LINKDESK_DLSetGetDCfgDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_CfgDataCB callback);
+int __stdcall LINKDESK_DLStartGetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLStopGetDevCfg(LINKDESK_HANDLE handle);
+int __stdcall LINKDESK_DLCloseGetDevCfg(LINKDESK_HANDLE handle);
+// MD5 of the text as 32 lower-case hex digits and a NUL; 1 (nothing written) when size < 33.
+int __stdcall LINKDESK_Md5Encrypt(const char* text, char* buffer, int size);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 #include "ldglobals.h"
 #include <winsock2.h>
 #include <windows.h>
+#include <cstring>
 
 namespace {
 volatile LONG g_nRecntCount = 2;
@@ -38,4 +39,15 @@ void CleanupLibraryWinsock()
 bool IsLibraryWinsockStarted()
 {
     return InterlockedCompareExchange(&g_nWinsockStarted, 0, 0) != 0;
+}
+
+void CopyDevIdField(char* field32, const char* text)
+{
+    memset(field32, 0, 32);
+    if (!text)
+        return;
+    size_t n = 0;
+    while (n < 31 && text[n])
+        ++n;
+    memcpy(field32, text, n);
 }

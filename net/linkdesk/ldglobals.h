@@ -12,3 +12,7 @@ void SetRecntCount(int count);
 void StartLibraryWinsock();
 void CleanupLibraryWinsock();
 bool IsLibraryWinsockStarted();
+
+// A 32-byte device id field from a host's or caller's text: at most 31 characters read and copied,
+// the rest zero.
+void CopyDevIdField(char* field32, const char* text);

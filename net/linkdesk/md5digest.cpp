@@ -10,6 +10,16 @@ void Md5HexDigest(const char* text, char* digest, size_t size, bool upperCase)
     digest[0] = '\0';
     if (!text || !*text || size < 33)
         return;
+    Md5HexOfText(text, digest, size, upperCase);
+}
+
+bool Md5HexOfText(const char* text, char* digest, size_t size, bool upperCase)
+{
+    if (!digest || size < 33)
+        return false;
+    digest[0] = '\0';
+    if (!text)
+        text = "";
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
     BYTE value[16];
@@ -23,7 +33,7 @@ void Md5HexDigest(const char* text, char* digest, size_t size, bool upperCase)
     if (provider)
         CryptReleaseContext(provider, 0);
     if (!ok)
-        return;
+        return false;
     const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     for (int i = 0; i < 16; ++i) {
         digest[2 * i] = digits[value[i] >> 4];
@@ -31,4 +41,5 @@ void Md5HexDigest(const char* text, char* digest, size_t size, bool upperCase)
     }
     digest[32] = '\0';
     SecureZeroMemory(value, sizeof value);
+    return true;
 }

@@ -16,9 +16,9 @@ CFakeFeedServer::~CFakeFeedServer()
     Stop();
 }
 
-bool CFakeFeedServer::Start()
+bool CFakeFeedServer::Start(uint16_t port)
 {
-    return m_listener.Start([this](SOCKET sock, int) { Serve(sock); });
+    return m_listener.Start([this](SOCKET sock, int) { Serve(sock); }, port);
 }
 
 void CFakeFeedServer::Stop()

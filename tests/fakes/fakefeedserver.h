@@ -22,7 +22,8 @@ public:
 
     CFakeFeedServer();
     ~CFakeFeedServer();
-    bool Start();
+    // 0: any free port; a given port lets it stand beside the session fake as one server.
+    bool Start(uint16_t port = 0);
     void Stop();
     uint16_t Port() const { return m_listener.Port(); }
 

@@ -116,7 +116,8 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
         } else if (head.cType == 1 && head.wCommand == 5) {
             if (m_bEcho)
                 replies.push_back({Head(1, 5, 0, 48, head.wSequence, head.session), false});
-        } else if ((head.cType == 2 || head.cType == 6 || (head.cType == 1 && head.wCommand == 9)) &&
+        } else if ((head.cType == 2 || head.cType == 6 || (head.cType == 1 && head.wCommand == 9) ||
+                    (head.cType == 3 && m_mcReplies.count(Key(3, head.wCommand)))) &&
                    m_mcMode != McNone) {
             auto it = m_mcReplies.find(Key(head.cType, head.wCommand));
             uint8_t result = it == m_mcReplies.end() ? 0 : it->second.first;

@@ -38,6 +38,7 @@ public:
     void SetKeepaliveEcho(bool on);
     void SetMc(McMode mode);
     // The answer of one MC request (type, command): result byte and body; default result 0, no body.
+    // Address requests (type 3) are answered only when a reply was set for them.
     void SetMcReply(uint8_t type, uint16_t command, uint8_t result, const std::string& body);
 
     // A notice (type 1, the command) to the client that spoke last, from the main port or another.

@@ -95,3 +95,18 @@ bool WaitUntil(const std::function<bool()>& done, uint32_t ms)
     }
     return true;
 }
+
+#include "fakedirtcpserver.h"
+#include "fakesessionserver.h"
+
+bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp)
+{
+    for (int i = 0; i < 20; ++i) {
+        if (!session.Start())
+            continue;
+        if (tcp.Start(session.Port()))
+            return true;
+        session.Stop();
+    }
+    return false;
+}

@@ -31,3 +31,9 @@ void Clear();
 bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps);
 // Waits in real time (no clock change) for `done`.
 bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 5000);
+
+class CFakeSessionServer;
+class CFakeDirTcpServer;
+// Starts the session fake (UDP) and the directory TCP fake on one port, as one logged-in server
+// stands on both; tries other ports when the TCP side of a free UDP port is taken.
+bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp);

@@ -1,0 +1,25 @@
+#include "iappinfodown.h"
+#include <cstring>
+#include <vector>
+#include "ldglobals.h"
+#include "linkdeskrecords.h"
+#include "packhead.h"
+
+namespace {
+const uint32_t kAppInfoBytes = 328;
+}
+
+CIAppInfoDown::CIAppInfoDown() : CIDirDown(6, 17)
+{
+    uint8_t body[260] = {0};
+    memcpy(body, "vexra", 5);
+    SetRequestBody(body, sizeof body);
+}
+
+void CIAppInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
+{
+    // The host reads a whole application record from the pointer: a shorter answer would be over-read.
+    if (length >= kAppInfoBytes)
+        CallA(1, reinterpret_cast<intptr_t>(body));
+}
+

@@ -1,0 +1,274 @@
+#include "idatasend.h"
+#include <cstring>
+#include "addresslist.h"
+#include "addressrequest.h"
+#include "idirlogin.h"
+#include "ldglobals.h"
+#include "packhead.h"
+#include "process.h"
+#include "tcphelpers.h"
+#include "timeutil.h"
+#include "udptransact.h"
+
+namespace {
+const uint32_t kRequestBytes = 388;
+const uint32_t kAnswerBytes = 52;
+const uint32_t kExchangeMs = 10000;
+const uint32_t kRetryWaitMs = 1000;
+const uint32_t kAddressWaitMs = 500;
+const uint32_t kLookMs = 200;
+const uint32_t kPieceBytes = 1460;
+const int kServerBusy = 108;
+
+void HostText(const sockaddr_in& address, char* host, size_t size)
+{
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.sin_addr);
+    _snprintf(host, size - 1, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+    host[size - 1] = 0;
+}
+}
+
+CIDataSend::CIDataSend()
+    : m_block{}, m_record{}, m_pfnMsg(nullptr), m_pUser(nullptr), m_bFinished(0), m_bThreadDone(1), m_nToSend(0),
+      m_nSent(0), m_bEndOfData(false), m_parser(10240)
+{
+}
+
+CIDataSend::~CIDataSend() { Stop(); }
+
+void CIDataSend::SetMsgCallBack(void* user, LINKDESK_QueryMsgCB callback)
+{
+    CAutoLock guard(&m_lock);
+    m_pUser = user;
+    m_pfnMsg = callback;
+}
+
+void CIDataSend::Report(int kind, int code)
+{
+    CAutoLock guard(&m_lock);
+    if (m_pfnMsg)
+        m_pfnMsg(kind, code, m_pUser);
+}
+
+int CIDataSend::Start()
+{
+    if (m_thread.IsRunning()) {
+        if (!m_bThreadDone)
+            return 0;
+        m_thread.Stop(INFINITE);
+    }
+    m_bFinished = 0;
+    m_bThreadDone = 0;
+    if (!m_thread.Start(&CIDataSend::ThreadRoutine, this)) {
+        m_bThreadDone = 1;
+        return 0;
+    }
+    return 1;
+}
+
+int CIDataSend::Stop()
+{
+    if (!m_thread.IsRunning())
+        return 0;
+    InterlockedExchange(&m_bFinished, 1);
+    SetEvent(m_thread.GetStopEvent());
+    m_socket.Close();
+    while (!m_bThreadDone) {
+        Sleep(100);
+        m_socket.Close();
+    }
+    m_thread.Stop(INFINITE);
+    return 1;
+}
+
+uint32_t CIDataSend::ThreadRoutine(void* self)
+{
+    CIDataSend* p = static_cast<CIDataSend*>(self);
+    p->Process();
+    p->m_socket.Close();
+    InterlockedExchange(&p->m_bThreadDone, 1);
+    return 0;
+}
+
+int CIDataSend::RequireSvrAddr(const char* host, uint16_t port, const char* session)
+{
+    ChannelBlock block{};
+    memcpy(&block, &m_block, sizeof m_block);
+    AddrRequest request{host, port, session, 1, 2, 3, &block, "CIDataSend"};
+    int code = NETCODE_NO_ANSWER;
+    const int tries = GetRecntCount();
+    for (int i = 1; i <= tries && !m_thread.IsStopping(); ++i) {
+        DebugTrace("CIDataSend::RequireSvrAddr nCount:%d", i);
+        bool mayRetry = true;
+        SvrRecord record{};
+        code = RequestServerRecord(request, record, mayRetry);
+        if (code == NETCODE_OK) {
+            m_record = record;
+            break;
+        }
+        if (!mayRetry)
+            break;
+        if (i < tries && WaitForSingleObject(m_thread.GetStopEvent(), kAddressWaitMs) == WAIT_OBJECT_0)
+            break;
+    }
+    return code;
+}
+
+void CIDataSend::Process()
+{
+    sockaddr_in address{};
+    char session[64] = {0};
+    char host[32] = {0};
+    uint16_t port = 0;
+    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session)) {
+        HostText(address, host, sizeof host);
+        port = ntohs(address.sin_port);
+    }
+    int code = host[0] ? RequireSvrAddr(host, port, session) : NETCODE_NO_ANSWER;
+    if (code != NETCODE_OK) {
+        SecureZeroMemory(session, sizeof session);
+        if (!IsStopping())
+            Report(1, code);
+        return;
+    }
+    DebugTrace("CIDataSend::SendProcess Begin");
+    const int tries = GetRecntCount();
+    bool done = false;
+    code = NETCODE_NO_ANSWER;
+    for (int i = 1; i <= tries && !IsStopping(); ++i) {
+        DebugTrace("CIDataSend::Connect2Svr nCount:%d", i);
+        uint32_t offset = 0;
+        bool mayRetry = true;
+        code = ConnectAndAnnounce(host, session, offset, mayRetry);
+        if (code == NETCODE_OK) {
+            DebugTrace("CIDataSend::DoReconnect offset:%d", static_cast<int>(offset));
+            SeekTo(offset);
+            code = SendLoop();
+            m_socket.Close();
+            if (code == NETCODE_OK) {
+                done = true;
+                break;
+            }
+            DebugTrace("CIDataSend::WorkProcess Failed");
+        } else if (!mayRetry) {
+            break;
+        }
+        if (i < tries && WaitForSingleObject(m_thread.GetStopEvent(), kRetryWaitMs) == WAIT_OBJECT_0)
+            break;
+    }
+    SecureZeroMemory(session, sizeof session);
+    if (!done && !IsStopping())
+        Report(1, code);
+    DebugTrace("CIDataSend::SendProcess End");
+}
+
+int CIDataSend::ConnectAndAnnounce(const char* host, const char* session, uint32_t& offset, bool& mayRetry)
+{
+    mayRetry = true;
+    AddressList list;
+    BuildAddressList(list, m_record, host);
+    SOCKET sock = INVALID_SOCKET;
+    if (ConnectFirstAddress(sock, list, m_record.wPort, m_thread.GetStopEvent()) != 0)
+        return NETCODE_NO_ANSWER;
+    if (!m_socket.Attach(sock, m_thread.GetStopEvent()))
+        return NETCODE_NO_ANSWER;
+    SetSendBufferSize(sock, 102400);
+    SetReceiveBufferSize(sock, 4096000);
+
+    uint8_t request[kRequestBytes];
+    memset(request, 0, sizeof request);
+    FillPackHead(request, NETPACK_TYPE_MEDIA, 7, sizeof request, session, 0);
+    memcpy(request + sizeof(NetPackHead), &m_block, sizeof m_block);
+    uint8_t answer[kAnswerBytes];
+    uint32_t have = 0;
+    if (SendWithTimeout(sock, request, sizeof request, kExchangeMs) == static_cast<int>(sizeof request)) {
+        while (have < sizeof answer) {
+            int n = ReceiveWithTimeout(sock, answer + have, static_cast<int>(sizeof answer - have), kExchangeMs);
+            if (n <= 0)
+                break;
+            have += static_cast<uint32_t>(n);
+        }
+    }
+    if (have < sizeof answer || !CheckPackHead(answer, NETPACK_TYPE_MEDIA, 8)) {
+        m_socket.Close();
+        return NETCODE_NO_ANSWER;
+    }
+    const int result = GetPackResult(answer);
+    if (result != NETCODE_OK) {
+        m_socket.Close();
+        mayRetry = result == kServerBusy;
+        return result;
+    }
+    offset = ReadU32(answer + sizeof(NetPackHead));
+    return NETCODE_OK;
+}
+
+int CIDataSend::SendLoop()
+{
+    const SOCKET sock = m_socket.Get();
+    m_nToSend = 0;
+    m_nSent = 0;
+    m_bEndOfData = false;
+    m_parser.Clear();
+    uint32_t lastReceive = GetTickNow();
+    uint32_t lastLook = lastReceive;
+    uint32_t lastKeepalive = lastReceive;
+    uint8_t piece[kPieceBytes];
+    while (!IsStopping()) {
+        if (m_nSent >= m_nToSend && !m_bEndOfData) {
+            uint32_t size = kBlockBytes, value = 0, offset = 0;
+            if (ReadData(m_sendBuffer + 16, size, value, offset) && size > 0 && size <= kBlockBytes) {
+                FillSubPackHead(m_sendBuffer, SUBPACK_DATA, static_cast<uint16_t>(16 + size));
+                WriteU32(m_sendBuffer + 8, offset);
+                WriteU32(m_sendBuffer + 12, 0);
+                m_nToSend = 16 + size;
+            } else {
+                FillSubPackHead(m_sendBuffer, SUBPACK_COMPLETE, 8);
+                m_nToSend = 8;
+                m_bEndOfData = true;
+            }
+            m_nSent = 0;
+        }
+        if (m_nSent < m_nToSend && WaitSocketReady(sock, true, kLookMs) > 0) {
+            int n = send(sock, reinterpret_cast<const char*>(m_sendBuffer + m_nSent),
+                         static_cast<int>(m_nToSend - m_nSent), 0);
+            if (n <= 0) {
+                if (WSAGetLastError() != WSAEWOULDBLOCK)
+                    return NETCODE_CLOSED;
+            } else {
+                m_nSent += static_cast<uint32_t>(n);
+            }
+        }
+        const bool allOut = m_bEndOfData && m_nSent >= m_nToSend;
+        if (allOut && HasTickElapsed(lastKeepalive, kKeepaliveMs)) {
+            uint8_t keepalive[8];
+            FillSubPackHead(keepalive, SUBPACK_KEEPALIVE, 8);
+            SendWithTimeout(sock, keepalive, sizeof keepalive, 1000);
+            lastKeepalive = GetTickNow();
+        }
+        if (allOut || HasTickElapsed(lastLook, kLookMs)) {
+            lastLook = GetTickNow();
+            int ready = WaitSocketReady(sock, false, 10);
+            if (ready < 0)
+                return NETCODE_CLOSED;
+            if (ready > 0) {
+                int n = recv(sock, reinterpret_cast<char*>(piece), sizeof piece, 0);
+                if (n <= 0)
+                    return IsStopping() ? NETCODE_OK : NETCODE_CLOSED;
+                lastReceive = GetTickNow();
+                if (m_parser.Append(piece, static_cast<uint32_t>(n)) != 0) {
+                    m_parser.Clear();
+                    m_parser.Append(piece, static_cast<uint32_t>(n));
+                }
+                while (const SubPack* sub = m_parser.Next()) {
+                    OnPacket(sub->nKind, sub->pData + 8, sub->nLength - 8);
+                    m_parser.Consume(sub);
+                }
+                m_parser.Compact();
+            }
+        }
+        if (HasTickElapsed(lastReceive, kSilenceMs))
+            return NETCODE_CLOSED;
+    }
+    return NETCODE_OK;
+}

@@ -1,0 +1,47 @@
+#include "idevcfgsend.h"
+#include <cstring>
+#include "ldglobals.h"
+#include "packhead.h"
+
+namespace {
+const int kDeviceResultPacket = 19;
+const int kDeviceProgressPacket = 20;
+
+// A text of at most `width` - 1 characters, terminated, into a zeroed field.
+void PutField(uint8_t* field, size_t width, const char* text)
+{
+    if (!text)
+        return;
+    size_t n = 0;
+    while (n + 1 < width && text[n])
+        ++n;
+    memcpy(field, text, n);
+}
+}
+
+CIDevCfgSend::CIDevCfgSend(uint32_t kind, const char* devId, uint32_t value, const char* text,
+                           const UpgradeFileInfo* info)
+{
+    m_block.nKind = kind;
+    CopyDevIdField(m_block.szDevIDNO, devId);
+    m_block.nValue = value;
+    PutField(m_block.cField40, sizeof m_block.cField40, text);
+    if (info)
+        memcpy(m_block.cField300, info, sizeof *info);
+}
+
+void CIDevCfgSend::OnPacket(int kind, const uint8_t* payload, uint32_t length)
+{
+    if (kind == kDeviceResultPacket && length >= 4) {
+        const uint32_t result = ReadU32(payload);
+        if (result == 0)
+            Report(2, 0);
+        else
+            Report(1, static_cast<int>(result));
+        Finish();
+    } else if (kind == kDeviceProgressPacket && length >= 8) {
+        const uint32_t whole = ReadU32(payload), done = ReadU32(payload + 4);
+        if (whole != 0)
+            Report(3, static_cast<int>(static_cast<uint64_t>(done) * 100 / whole));
+    }
+}

@@ -1,0 +1,155 @@
+#include "idirdown.h"
+#include "idirlogin.h"
+#include "ldglobals.h"
+#include "packhead.h"
+#include "tcphelpers.h"
+#include "tcptransact.h"
+#include "udptransact.h"
+#include <cstring>
+
+CIDirDown::CIDirDown(uint8_t type, uint16_t command)
+    : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnA(nullptr), m_pUserA(nullptr),
+      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_bEnding(0), m_bThreadDone(1)
+{
+}
+
+CIDirDown::~CIDirDown() { Stop(); }
+
+void CIDirDown::SetRequestBody(const void* data, size_t length)
+{
+    if (data && length)
+        m_request.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    else
+        m_request.clear();
+}
+
+int CIDirDown::Start()
+{
+    if (m_thread.IsRunning()) {
+        if (!m_bThreadDone) {
+            // A run whose end notice has gone out is as good as over: a host that starts again on
+            // that notice waits for the last few steps of the thread instead of being refused.
+            if (!m_bEnding || GetCurrentThreadId() == m_thread.GetThreadId())
+                return 1;
+            while (!m_bThreadDone)
+                Sleep(1);
+        }
+        m_thread.Stop(INFINITE);
+    }
+    m_bEnding = 0;
+    m_bThreadDone = 0;
+    if (!m_thread.Start(&CIDirDown::ThreadRoutine, this)) {
+        m_bThreadDone = 1;
+        return 1;
+    }
+    return 0;
+}
+
+int CIDirDown::Stop()
+{
+    if (!m_thread.IsRunning())
+        return 1;
+    SetEvent(m_thread.GetStopEvent());
+    m_socket.Close();
+    while (!m_bThreadDone) {
+        Sleep(100);
+        m_socket.Close();
+    }
+    m_thread.Stop(INFINITE);
+    return 0;
+}
+
+uint32_t CIDirDown::ThreadRoutine(void* self)
+{
+    CIDirDown* p = static_cast<CIDirDown*>(self);
+    p->Process();
+    p->m_socket.Close();
+    InterlockedExchange(&p->m_bThreadDone, 1);
+    return 0;
+}
+
+void CIDirDown::Process()
+{
+    int result = 1;
+    const int tries = GetRecntCount();
+    for (int i = 0; i < tries && !m_thread.IsStopping(); ++i) {
+        result = Try();
+        if (result == 0)
+            break;
+    }
+    InterlockedExchange(&m_bEnding, 1);
+    if (m_thread.IsStopping() || (result == 0 && !m_bEndNotice))
+        return;
+    if (result != 0) {
+        CallA(2, result);
+        CallB(2, -1, result);
+        CallC(2, nullptr, 0, true);
+    } else {
+        CallA(3, 0);
+        CallB(3, -1, 0);
+        CallC(3, nullptr, 0, true);
+    }
+}
+
+int CIDirDown::Try()
+{
+    sockaddr_in address{};
+    char session[64] = {0};
+    if (!CIDirLogin::SnapshotLoggedIn(address, session, sizeof session))
+        return 1;
+    SOCKET sock = INVALID_SOCKET;
+    if (TcpConnect(sock, address, 10000) != 0)
+        return 1;
+    if (!m_socket.Attach(sock, m_thread.GetStopEvent()))
+        return 1;
+    uint8_t result = 1;
+    uint8_t* answer = nullptr;
+    uint32_t length = 0;
+    int code = 1;
+    if (TcpTransact(sock, session, m_cType, m_wCommand, m_request.empty() ? nullptr : m_request.data(),
+                    static_cast<uint32_t>(m_request.size()), static_cast<uint16_t>(m_wCommand + 1), result, answer,
+                    length, 30000, 30000) == 0) {
+        code = result;
+        if (code == 0 && !m_thread.IsStopping())
+            OnAnswer(answer, length);
+        ReleaseNetAnswer(answer);
+    }
+    SecureZeroMemory(session, sizeof session);
+    m_socket.Close();
+    return code;
+}
+
+void CIDirDown::CallA(int kind, intptr_t value)
+{
+    if (m_pfnA && m_pUserA)
+        m_pfnA(kind, value, m_pUserA);
+}
+
+void CIDirDown::CallB(int kind, int part, intptr_t value)
+{
+    if (m_pfnB && m_pUserB)
+        m_pfnB(kind, part, value, m_pUserB);
+}
+
+void CIDirDown::CallC(int kind, const void* data, int length, bool needsUser)
+{
+    if (m_pfnC && (m_pUserC || !needsUser))
+        m_pfnC(kind, data, length, m_pUserC);
+}
+
+uint64_t CIDirDown::DeliverRecords(int kind, const uint8_t* body, uint32_t length, uint64_t offset, uint32_t count,
+                                   uint32_t size)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        if (offset + size > length)
+            break;
+        CallA(kind, reinterpret_cast<intptr_t>(body + offset));
+        offset += size;
+    }
+    return offset;
+}
+
+uint32_t CIDirDown::CountAt(const uint8_t* body, uint32_t length, uint32_t offset)
+{
+    return offset + 4 <= length ? ReadU32(body + offset) : 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include <vector>
+#include "connsocket.h"
+#include "linkdesk.h"
+#include "workerthread.h"
+
+// One directory download: on its own thread, up to RecntCount tries of connect to the logged-in
+// directory server, one request, one answer whose records go to the host, then an end notice.
+// Start, Stop and the setters belong to the owner's thread; OnAnswer and every callback run on the
+// download's thread. The callback pairs are plain fields: the host sets them before Start.
+class CIDirDown {
+public:
+    CIDirDown(uint8_t type, uint16_t command);
+    // Subclasses call Stop in their own destructor, while OnAnswer still exists.
+    virtual ~CIDirDown();
+    CIDirDown(const CIDirDown&) = delete;
+    CIDirDown& operator=(const CIDirDown&) = delete;
+
+    // 0 when started; 1 when a thread runs already or cannot be made. A run that has given its end
+    // notice counts as ended (Start waits for its thread to finish).
+    int Start();
+    // 0 after the thread ended (no end notice follows); 1 when no thread was started.
+    int Stop();
+
+    void SetCallbackA(void* user, LINKDESK_DownCB callback) { m_pUserA = user; m_pfnA = callback; }
+    void SetCallbackB(void* user, LINKDESK_UserInfoCB callback) { m_pUserB = user; m_pfnB = callback; }
+    void SetCallbackC(void* user, LINKDESK_UserTransCB callback) { m_pUserC = user; m_pfnC = callback; }
+    void SetCommand(uint16_t command) { m_wCommand = command; }
+    void SetRequestBody(const void* data, size_t length);
+
+protected:
+    // The answer body of a successful exchange; records must lie wholly inside `length`.
+    virtual void OnAnswer(const uint8_t* body, uint32_t length) = 0;
+
+    // Callback A, called only when both the callback and its user pointer are set.
+    void CallA(int kind, intptr_t value);
+    void CallB(int kind, int part, intptr_t value);
+    // The data call needs only the callback; the end notices need the user pointer too.
+    void CallC(int kind, const void* data, int length, bool needsUser);
+    // Hands `count` records of `size` bytes from `offset` to callback A with `kind`, as far as they lie
+    // wholly inside the body; returns the offset after the last whole record.
+    uint64_t DeliverRecords(int kind, const uint8_t* body, uint32_t length, uint64_t offset, uint32_t count,
+                            uint32_t size);
+
+    // The u32 at `offset` of the body, 0 when the body ends before it.
+    static uint32_t CountAt(const uint8_t* body, uint32_t length, uint32_t offset);
+
+    bool m_bEndNotice;
+
+private:
+    static uint32_t ThreadRoutine(void* self);
+    void Process();
+    int Try();
+
+    uint8_t m_cType;
+    uint16_t m_wCommand;
+    std::vector<uint8_t> m_request;
+    LINKDESK_DownCB m_pfnA;
+    void* m_pUserA;
+    LINKDESK_UserInfoCB m_pfnB;
+    void* m_pUserB;
+    LINKDESK_UserTransCB m_pfnC;
+    void* m_pUserC;
+    CConnSocket m_socket;
+    CWorkerThread m_thread;
+    volatile LONG m_bEnding;      // the run has decided its outcome; only its notices remain
+    volatile LONG m_bThreadDone;
+};

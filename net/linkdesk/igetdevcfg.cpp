@@ -1,0 +1,43 @@
+#include "igetdevcfg.h"
+#include <cstring>
+#include "idirlogin.h"
+#include "ldglobals.h"
+#include "packhead.h"
+
+CIGetDevCfg::CIGetDevCfg(const char* devId) : m_szHost{}, m_wPort(0), m_szSession{}, m_pfnData(nullptr), m_pUser(nullptr)
+{
+    m_block.dwKind = 4;
+    CopyDevIdField(m_block.szDevId, devId);
+}
+
+CIGetDevCfg::~CIGetDevCfg()
+{
+    Stop();
+    SecureZeroMemory(m_szSession, sizeof m_szSession);
+}
+
+int CIGetDevCfg::StartStream()
+{
+    sockaddr_in address{};
+    char session[64] = {0};
+    // A stream under way keeps the server it started with.
+    if (IsRunning())
+        return 0;
+    m_szHost[0] = 0;
+    m_wPort = 0;
+    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session)) {
+        const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.sin_addr);
+        _snprintf(m_szHost, sizeof m_szHost - 1, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
+        m_wPort = ntohs(address.sin_port);
+        memcpy(m_szSession, session, sizeof m_szSession);
+        m_szSession[sizeof m_szSession - 1] = 0;
+    }
+    SecureZeroMemory(session, sizeof session);
+    return Start();
+}
+
+void CIGetDevCfg::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
+{
+    if (ReadU32(valueHead + 4) == 16 && m_pfnData)
+        m_pfnData(payload, static_cast<int>(length), ReadU32(valueHead), m_pUser);
+}

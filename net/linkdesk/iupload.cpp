@@ -1,0 +1,123 @@
+#include "iupload.h"
+#include <cstring>
+#include "ldglobals.h"
+#include "packhead.h"
+
+namespace {
+const int kResultPacket = 18;
+
+// A text of at most `width` - 1 characters, terminated, into a zeroed field.
+void PutField(uint8_t* field, size_t width, const char* text)
+{
+    if (!text)
+        return;
+    size_t n = 0;
+    while (n + 1 < width && text[n])
+        ++n;
+    memcpy(field, text, n);
+}
+
+uint32_t MeasureFile(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return 0;
+    return data.nFileSizeHigh ? 0xFFFFFFFFu : data.nFileSizeLow;
+}
+}
+
+CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
+    : m_szPath{}, m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwFileSize(1), m_dwPosition(0)
+{
+    PutField(reinterpret_cast<uint8_t*>(m_szPath), sizeof m_szPath, path);
+    uint32_t size;
+    if (info) {
+        m_block.nKind = 1;
+        memcpy(m_block.cField40, info, sizeof *info);
+        size = info->nFileSize;
+    } else {
+        m_block.nKind = 3;
+        size = MeasureFile(m_szPath);
+        WriteU32(m_block.cField40, size);
+    }
+    m_dwFileSize = size ? size : 1;
+}
+
+CIUpload::~CIUpload()
+{
+    Stop();
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(m_hFile);
+}
+
+int CIUpload::StartUpload()
+{
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        return 1;
+    m_hFile = CreateFileA(m_szPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
+    if (m_hFile == INVALID_HANDLE_VALUE)
+        return 1;
+    m_dwPosition = 0;
+    memset(&m_result, 0, sizeof m_result);
+    Start();
+    return 0;
+}
+
+int CIUpload::StopUpload()
+{
+    if (m_hFile == INVALID_HANDLE_VALUE)
+        return 1;
+    Stop();
+    CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+    return 0;
+}
+
+void CIUpload::GetDestination(uint32_t& value, char* text, size_t size)
+{
+    memcpy(&value, GetRecord().cUnused0, sizeof value);
+    if (text && size) {
+        const size_t field = sizeof m_result.szDestFile;
+        size_t n = 0;
+        while (n < field && n + 1 < size && m_result.szDestFile[n])
+            ++n;
+        memcpy(text, m_result.szDestFile, n);
+        text[n] = 0;
+    }
+}
+
+void CIUpload::SeekTo(uint32_t offset)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    SetFilePointerEx(m_hFile, to, nullptr, FILE_BEGIN);
+    m_dwPosition = offset;
+}
+
+bool CIUpload::ReadData(uint8_t* buffer, uint32_t& size, uint32_t& value, uint32_t& offset)
+{
+    DWORD read = 0;
+    if (!ReadFile(m_hFile, buffer, size, &read, nullptr) || read == 0)
+        return false;
+    offset = m_dwPosition;
+    value = 0;
+    size = read;
+    m_dwPosition += read;
+    Report(3, static_cast<int>(static_cast<uint64_t>(offset) * 100 / m_dwFileSize));
+    return true;
+}
+
+void CIUpload::OnPacket(int kind, const uint8_t* payload, uint32_t length)
+{
+    if (kind != kResultPacket)
+        return;
+    memset(&m_result, 0, sizeof m_result);
+    memcpy(&m_result, payload, length < sizeof m_result ? length : sizeof m_result);
+    m_result.szDestFile[sizeof m_result.szDestFile - 1] = 0;
+    if (m_result.nResult == 0)
+        Report(2, 0);
+    else
+        Report(1, static_cast<int>(m_result.nResult));
+    Finish();
+}

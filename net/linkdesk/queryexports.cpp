@@ -1,0 +1,313 @@
+// The query exports: alarm log, user-operation log, vehicle track, track in fence, transparent data.
+#include <cstring>
+#include <new>
+#include <vector>
+#include "idirquery.h"
+#include "ldglobals.h"
+#include "linkdesk.h"
+#include "packhead.h"
+
+namespace {
+const uint16_t kAlarmCommand = 3, kUsrLogCommand = 14, kTrackCommand = 1, kFenceCommand = 18, kTransCommand = 11;
+const uint32_t kDevIdBytes = 32;
+const uint32_t kFenceTextBytes = 256;
+// Far beyond any real selection; keeps a wild count from asking for gigabytes.
+const int kMaxItems = 1 << 20;
+
+// A query with the two values of its Open export.
+class CIValueQuery : public CIDirQuery {
+public:
+    CIValueQuery(uint16_t command, int dataKind, int countKind, uint32_t a = 0, uint32_t b = 0)
+        : CIDirQuery(command, dataKind, countKind), m_dwValueA(a), m_dwValueB(b)
+    {
+    }
+    uint32_t m_dwValueA;
+    uint32_t m_dwValueB;
+};
+
+CIValueQuery* Query(LINKDESK_HANDLE handle) { return static_cast<CIValueQuery*>(handle); }
+
+int OpenQuery(LINKDESK_HANDLE* handle, CIValueQuery* query)
+{
+    if (handle)
+        *handle = query;
+    else
+        delete query;
+    return 0;
+}
+
+void PutTime(uint8_t* at, const QueryTime* time)
+{
+    if (time)
+        memcpy(at, time, sizeof(QueryTime));
+}
+
+bool CountUsable(const void* items, int count) { return count <= 0 || (items && count <= kMaxItems); }
+int Clamp(int count) { return count > 0 ? count : 0; }
+
+bool MakeBody(std::vector<uint8_t>& body, size_t size)
+{
+    try {
+        body.assign(size, 0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void PutDevIds(uint8_t* at, const char* devIds, int count)
+{
+    for (int i = 0; i < count; ++i)
+        CopyDevIdField(reinterpret_cast<char*>(at + static_cast<size_t>(i) * kDevIdBytes), devIds + i * kDevIdBytes);
+}
+
+void PutText(uint8_t* at, const char* text, size_t width)
+{
+    if (!text)
+        return;
+    size_t n = 0;
+    while (n + 1 < width && text[n])
+        ++n;
+    memcpy(at, text, n);
+}
+
+int SetMsg(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    if (!handle)
+        return 1;
+    Query(handle)->SetMsgCallBack(user, reinterpret_cast<NetMsgCallBack>(callback));
+    return 0;
+}
+int SetData(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    if (!handle)
+        return 1;
+    Query(handle)->SetDataCallBack(user, callback);
+    return 0;
+}
+int SetCount(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    if (!handle)
+        return 1;
+    Query(handle)->SetCountCallBack(user, callback);
+    return 0;
+}
+// Stop of the alarm and transparent-data queries: 0 after stopping, 1 when nothing ran.
+int StopZeroStyle(LINKDESK_HANDLE handle) { return handle ? (Query(handle)->Stop() ? 0 : 1) : 1; }
+// Stop of the others: 1 after stopping, 0 when nothing ran, 1 for a null handle.
+int StopOneStyle(LINKDESK_HANDLE handle) { return handle ? Query(handle)->Stop() : 1; }
+int CloseQuery(LINKDESK_HANDLE handle)
+{
+    if (!handle)
+        return 1;
+    delete Query(handle);
+    return 0;
+}
+}
+
+extern "C" {
+
+int __stdcall LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kAlarmCommand, 4, 20, valueA, valueB));
+}
+int __stdcall LINKDESK_SetAlarmQueryMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    return SetMsg(handle, user, callback);
+}
+int __stdcall LINKDESK_SetAlarmQueryDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetData(handle, user, callback);
+}
+int __stdcall LINKDESK_SetAlarmQueryCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetCount(handle, user, callback);
+}
+int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devIds, int devCount,
+                                       const uint32_t* types, int typeCount, const QueryTime* begin,
+                                       const QueryTime* end)
+{
+    if (!handle || !CountUsable(devIds, devCount) || !CountUsable(types, typeCount))
+        return 1;
+    CIValueQuery* q = Query(handle);
+    if (q->IsRunning())
+        return 1;
+    const int devs = Clamp(devCount), kinds = Clamp(typeCount);
+    std::vector<uint8_t> body;
+    if (!MakeBody(body, 48 + 4 * static_cast<size_t>(kinds) + kDevIdBytes * static_cast<size_t>(devs)))
+        return 1;
+    WriteU32(&body[0], static_cast<uint32_t>(devs));
+    WriteU32(&body[4], static_cast<uint32_t>(kinds));
+    PutTime(&body[8], begin);
+    PutTime(&body[24], end);
+    WriteU32(&body[40], q->m_dwValueA);
+    WriteU32(&body[44], q->m_dwValueB);
+    for (int i = 0; i < kinds; ++i)
+        WriteU32(&body[48 + 4 * static_cast<size_t>(i)], types[i]);
+    PutDevIds(&body[48 + 4 * static_cast<size_t>(kinds)], devIds, devs);
+    return q->StartQuery(body);
+}
+int __stdcall LINKDESK_StopAlarmQuery(LINKDESK_HANDLE handle) { return StopZeroStyle(handle); }
+int __stdcall LINKDESK_CloseAlarmQuery(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+
+int __stdcall LINKDESK_OpenUsrLogQuery(LINKDESK_HANDLE* handle)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21));
+}
+int __stdcall LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21, valueA, valueB));
+}
+int __stdcall LINKDESK_SetUsrLogMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    return SetMsg(handle, user, callback);
+}
+int __stdcall LINKDESK_SetUsrLogDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetData(handle, user, callback);
+}
+int __stdcall LINKDESK_SetUsrLogCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetCount(handle, user, callback);
+}
+int __stdcall LINKDESK_StartUsrLogQuery(LINKDESK_HANDLE handle, const uint32_t* userIds, int count,
+                                        const QueryTime* begin, const QueryTime* end)
+{
+    if (!handle || !CountUsable(userIds, count))
+        return 1;
+    CIValueQuery* q = Query(handle);
+    if (q->IsRunning())
+        return 1;
+    const int users = Clamp(count);
+    std::vector<uint8_t> body;
+    if (!MakeBody(body, 48 + 4 * static_cast<size_t>(users)))
+        return 1;
+    WriteU32(&body[0], static_cast<uint32_t>(users));
+    PutTime(&body[8], begin);
+    PutTime(&body[24], end);
+    WriteU32(&body[40], q->m_dwValueA);
+    WriteU32(&body[44], q->m_dwValueB);
+    for (int i = 0; i < users; ++i)
+        WriteU32(&body[48 + 4 * static_cast<size_t>(i)], userIds[i]);
+    return q->StartQuery(body);
+}
+int __stdcall LINKDESK_StopUsrLogQuery(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
+int __stdcall LINKDESK_CloseUsrLogQuery(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+
+int __stdcall LINKDESK_VTOpenVehiTrack(LINKDESK_HANDLE* handle)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTrackCommand, 6, 19));
+}
+int __stdcall LINKDESK_VTSetVTrackMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    return SetMsg(handle, user, callback);
+}
+int __stdcall LINKDESK_VTSetVTrackDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetData(handle, user, callback);
+}
+int __stdcall LINKDESK_VTSetVTrackCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetCount(handle, user, callback);
+}
+int __stdcall LINKDESK_VTStartVehiTrack(LINKDESK_HANDLE handle, const char* devId, const QueryTime* begin,
+                                        const QueryTime* end, uint32_t value1, uint32_t value2, uint32_t value3)
+{
+    if (!handle)
+        return 1;
+    CIValueQuery* q = Query(handle);
+    if (q->IsRunning())
+        return 1;
+    std::vector<uint8_t> body;
+    if (!MakeBody(body, 124 - 48))
+        return 1;
+    CopyDevIdField(reinterpret_cast<char*>(&body[0]), devId);
+    PutTime(&body[32], begin);
+    PutTime(&body[48], end);
+    WriteU32(&body[64], value1);
+    WriteU32(&body[68], value2);
+    WriteU32(&body[72], value3);
+    return q->StartQuery(body);
+}
+int __stdcall LINKDESK_VTStopVehiTrack(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
+int __stdcall LINKDESK_VTCloseVehiTrack(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+
+int __stdcall LINKDESK_VTOpenVehiTrackInFence(LINKDESK_HANDLE* handle)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kFenceCommand, -1, -1));
+}
+int __stdcall LINKDESK_VTSetVTrackInFenceMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    return SetMsg(handle, user, callback);
+}
+int __stdcall LINKDESK_VTSetVTrackInFenceDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetData(handle, user, callback);
+}
+int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uint32_t* values, int count,
+                                               const QueryTime* begin, const QueryTime* end, uint32_t value1,
+                                               uint32_t value2, const char* text1, const char* text2, int)
+{
+    if (!handle || count <= 0 || !values || count > kMaxItems)
+        return 1;
+    CIValueQuery* q = Query(handle);
+    if (q->IsRunning())
+        return 1;
+    std::vector<uint8_t> body;
+    if (!MakeBody(body, 640 - 48 + 4 * static_cast<size_t>(count)))
+        return 1;
+    WriteU32(&body[0], static_cast<uint32_t>(count));
+    PutTime(&body[4], begin);
+    PutTime(&body[20], end);
+    WriteU32(&body[36], value1);
+    WriteU32(&body[40], value2);
+    PutText(&body[48], text1, kFenceTextBytes);
+    PutText(&body[48 + kFenceTextBytes], text2, kFenceTextBytes);
+    for (int i = 0; i < count; ++i)
+        WriteU32(&body[592 + 4 * static_cast<size_t>(i)], values[i]);
+    return q->StartQuery(body);
+}
+int __stdcall LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
+int __stdcall LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+
+int __stdcall LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+{
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTransCommand, 18, 22, valueA, valueB));
+}
+int __stdcall LINKDESK_TPSetTransPortMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
+{
+    return SetMsg(handle, user, callback);
+}
+int __stdcall LINKDESK_TPSetTransPortDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetData(handle, user, callback);
+}
+int __stdcall LINKDESK_TPSetTransPortDataCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
+{
+    return SetCount(handle, user, callback);
+}
+int __stdcall LINKDESK_TPStartTransPort(LINKDESK_HANDLE handle, const char* devIds, int devCount, uint32_t flag,
+                                        const QueryTime* begin, const QueryTime* end)
+{
+    if (!handle || !CountUsable(devIds, devCount))
+        return 1;
+    CIValueQuery* q = Query(handle);
+    if (q->IsRunning())
+        return 1;
+    const int devs = Clamp(devCount);
+    std::vector<uint8_t> body;
+    if (!MakeBody(body, 48 + kDevIdBytes * static_cast<size_t>(devs)))
+        return 1;
+    WriteU32(&body[0], static_cast<uint32_t>(devs));
+    WriteU32(&body[4], flag);
+    PutTime(&body[8], begin);
+    PutTime(&body[24], end);
+    WriteU32(&body[40], q->m_dwValueA);
+    WriteU32(&body[44], q->m_dwValueB);
+    PutDevIds(&body[48], devIds, devs);
+    return q->StartQuery(body);
+}
+int __stdcall LINKDESK_TPStopTransPort(LINKDESK_HANDLE handle) { return StopZeroStyle(handle); }
+int __stdcall LINKDESK_TPCloseTransPort(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+
+}  // extern "C"

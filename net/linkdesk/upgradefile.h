@@ -1,0 +1,6 @@
+#pragma once
+#include "linkdeskrecords.h"
+
+// What an upgrade file is, told from its first bytes and its name (see the rules in the .cpp). A
+// file that cannot be opened has size 0 and is told by its name alone.
+void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info);

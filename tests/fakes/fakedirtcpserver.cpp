@@ -1,0 +1,115 @@
+#include "fakedirtcpserver.h"
+
+namespace {
+uint32_t Key(uint8_t type, uint16_t command) { return (static_cast<uint32_t>(type) << 16) | command; }
+const uint32_t kMaxBody = 4u << 20;
+}
+
+bool CFakeDirTcpConn::Send(const std::string& bytes) { return FakeIo::SendAll(m_sock, bytes); }
+
+bool CFakeDirTcpConn::Answer(uint8_t result, const std::string& answerBody)
+{
+    return Send(FakeWire::Head(head.cType, static_cast<uint16_t>(head.wCommand + 1), result,
+                               static_cast<uint32_t>(48 + answerBody.size())) + answerBody);
+}
+
+void CFakeDirTcpConn::Absorb(const std::string& bytes)
+{
+    m_pending += bytes;
+    for (;;) {
+        size_t at = m_pending.find("@@@dc");
+        if (at == std::string::npos || m_pending.size() < at + 8)
+            return;
+        uint16_t len = FakeWire::GetU16(m_pending, at + 6);
+        if (len < 8) {
+            m_pending.erase(0, at + 5);
+            continue;
+        }
+        if (m_pending.size() < at + len)
+            return;
+        ++m_clientKinds[static_cast<uint8_t>(m_pending[at + 5]) & 0x3F];
+        m_pending.erase(0, at + len);
+    }
+}
+
+void CFakeDirTcpConn::HoldUntil(HANDLE event)
+{
+    for (;;) {
+        if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            return;
+        std::string bytes;
+        int n = FakeIo::RecvSome(m_sock, bytes, 50, m_hStop);
+        if (n == 0 || (n < 0 && WaitForSingleObject(m_hStop, 0) == WAIT_OBJECT_0))
+            return;
+        if (n > 0)
+            Absorb(bytes);
+    }
+}
+
+int CFakeDirTcpConn::ClientSubCount(int kind) const
+{
+    auto it = m_clientKinds.find(kind);
+    return it == m_clientKinds.end() ? 0 : it->second;
+}
+
+bool CFakeDirTcpServer::Start(uint16_t port)
+{
+    return m_tcp.Start([this](SOCKET s, int) { OnConnection(s); }, port);
+}
+
+void CFakeDirTcpServer::On(uint8_t type, uint16_t command, Script script)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_scripts[Key(type, command)] = std::move(script);
+}
+
+int CFakeDirTcpServer::Count(uint8_t type, uint16_t command)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return static_cast<int>(m_seen[Key(type, command)].size());
+}
+
+bool CFakeDirTcpServer::WaitCount(uint8_t type, uint16_t command, int count, uint32_t timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (Count(type, command) < count) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+std::vector<std::pair<FakeWire::HeadFields, std::string>> CFakeDirTcpServer::Requests(uint8_t type, uint16_t command)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_seen[Key(type, command)];
+}
+
+void CFakeDirTcpServer::OnConnection(SOCKET sock)
+{
+    HANDLE stop = m_tcp.StopEvent();
+    CFakeDirTcpConn conn(sock, stop);
+    std::string head;
+    if (!FakeIo::RecvExact(sock, 48, head, 20000, stop))
+        return;
+    conn.head = FakeWire::ReadHead(head);
+    const uint32_t total = conn.head.dwTotal;
+    if (total < 48 || total - 48 > kMaxBody)
+        return;
+    if (total > 48 && !FakeIo::RecvExact(sock, total - 48, conn.body, 20000, stop))
+        return;
+    Script script;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const uint32_t key = Key(conn.head.cType, conn.head.wCommand);
+        m_seen[key].push_back({conn.head, conn.body});
+        auto it = m_scripts.find(key);
+        if (it != m_scripts.end())
+            script = it->second;
+    }
+    if (script)
+        script(conn);
+    else
+        conn.HoldUntil(nullptr);
+}

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "fakedirtcpserver.h"
+#include "fakesessionserver.h"
+#include "fakewire.h"
+#include "ldtesthelpers.h"
+#include "linkdesk.h"
+#include "testclock.h"
+
+using FakeWire::PutText;
+using FakeWire::PutU32;
+
+namespace {
+// What a download handed to its callbacks, copied during the call.
+struct DownEvents {
+    struct Event {
+        int kind;
+        int part;
+        intptr_t value;
+        std::string bytes;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Event> list;
+    size_t copyBytes = 0;   // bytes copied from a data pointer (kinds 0, 1, 4, 5)
+
+    void Add(Event e)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            list.push_back(std::move(e));
+        }
+        changed.notify_all();
+    }
+    static void CALLBACK OnA(int kind, intptr_t value, void* user)
+    {
+        DownEvents* self = static_cast<DownEvents*>(user);
+        std::string bytes;
+        if (kind != 2 && kind != 3 && self->copyBytes)
+            bytes.assign(reinterpret_cast<const char*>(value), self->copyBytes);
+        self->Add({kind, 0, value, bytes});
+    }
+    static void CALLBACK OnB(int kind, int part, intptr_t value, void* user)
+    {
+        static const size_t sizes[6] = {4, 1028, 144, 552, 4, 28};
+        std::string bytes;
+        if (kind == 1 && part >= 0 && part < 6)
+            bytes.assign(reinterpret_cast<const char*>(value), sizes[part]);
+        static_cast<DownEvents*>(user)->Add({kind, part, value, bytes});
+    }
+    static void CALLBACK OnC(int kind, const void* data, int length, void* user)
+    {
+        std::string bytes;
+        if (data && length > 0)
+            bytes.assign(static_cast<const char*>(data), static_cast<size_t>(length));
+        static_cast<DownEvents*>(user)->Add({kind, length, 0, bytes});
+    }
+    // Waits for an end notice (kind 2 or 3).
+    bool WaitEnd(uint32_t ms = 10000)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            return !list.empty() && (list.back().kind == 2 || list.back().kind == 3);
+        });
+    }
+    std::vector<Event> All()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return list;
+    }
+};
+
+std::string Group(int32_t id, const std::string& name, int32_t parent)
+{
+    std::string g;
+    PutU32(g, static_cast<uint32_t>(id));
+    PutText(g, name, 32);
+    PutU32(g, static_cast<uint32_t>(parent));
+    PutText(g, "", 64);
+    return g;
+}
+
+std::string Device(int32_t id, const std::string& idno, int32_t type, int32_t parent)
+{
+    std::string d;
+    PutU32(d, static_cast<uint32_t>(id));
+    PutText(d, idno, 32);
+    PutText(d, "car " + idno, 32);
+    PutText(d, "", 16);
+    PutU32(d, static_cast<uint32_t>(type));
+    PutU32(d, 0);
+    PutU32(d, static_cast<uint32_t>(parent));
+    PutU32(d, 1);
+    d.resize(856, '\x5A');
+    return d;
+}
+
+int32_t I32(const std::string& bytes, size_t at) { return static_cast<int32_t>(FakeWire::GetU32(bytes, at)); }
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestClock::Freeze(9000000);
+        FakeStreamHub::Install();
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        LINKDESK_SetRecntCount(2);
+        ASSERT_TRUE(StartDirServerPair(session, tcp));
+        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
+        ASSERT_TRUE(codes.WaitCount(1));
+        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
+        tcp.Stop();
+        session.Stop();
+        LINKDESK_SetRecntCount(2);
+        TestClock::Release();
+    }
+
+    CFakeSessionServer session;
+    CFakeDirTcpServer tcp;
+    CodeRecorder codes;
+    DownEvents events;
+};
+
+TEST_F(DownloadTest, DeviceListArrivesGroupByGroupThenDeviceByDevice)
+{
+    std::string body;
+    PutU32(body, 2);
+    PutU32(body, 3);
+    body += Group(10, "north", 0) + Group(11, "south", 10);
+    body += Device(101, "A101", 1, 10) + Device(102, "B102", 2, 11) + Device(103, "C103", 3, 11);
+    tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, body); });
+
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_DEVOpenDevDownEx(&h), 0);
+    ASSERT_NE(h, nullptr);
+    events.copyBytes = 104;  // enough for a group and the head of a device
+    ASSERT_EQ(LINKDESK_DEVRegDevDownCBEx(h, &events, &DownEvents::OnA), 0);
+    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+    ASSERT_TRUE(events.WaitEnd());
+
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0].kind, 1);
+    EXPECT_EQ(I32(all[0].bytes, 0), 10);
+    EXPECT_EQ(all[0].bytes.substr(4, 5), "north");
+    EXPECT_EQ(all[1].kind, 1);
+    EXPECT_EQ(I32(all[1].bytes, 36), 10);
+    const int32_t ids[3] = {101, 102, 103};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[2 + i].kind, 0);
+        EXPECT_EQ(I32(all[2 + i].bytes, 0), ids[i]);
+        EXPECT_EQ(I32(all[2 + i].bytes, 84), i + 1);
+    }
+    EXPECT_EQ(all[5].kind, 3);
+    EXPECT_EQ(all[5].value, 0);
+
+    auto requests = tcp.Requests(2, 32);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first.session, "S-0001");
+    EXPECT_EQ(requests[0].second, std::string(4, '\0'));
+    EXPECT_EQ(LINKDESK_DEVCloseDevDownEx(h), 0);
+}
+
+TEST_F(DownloadTest, RecordsBeyondTheBodyAreNeverHandedOn)
+{
+    // Announces 2 groups and 3 devices, holds the groups, one device and part of another.
+    std::string body;
+    PutU32(body, 2);
+    PutU32(body, 3);
+    body += Group(1, "g1", 0) + Group(2, "g2", 1) + Device(7, "D7", 1, 1) + std::string(400, '\x11');
+    tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, body); });
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_DEVOpenDevDownEx(&h);
+    LINKDESK_DEVRegDevDownCBEx(h, &events, &DownEvents::OnA);
+    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[2].kind, 0);
+    EXPECT_EQ(all[3].kind, 3);
+
+    // A group count that reaches past the body: the whole groups inside it (856 / 104 = 8) and no device.
+    std::string huge;
+    PutU32(huge, 0x40000000);
+    PutU32(huge, 1);
+    huge += Device(8, "D8", 1, 1);
+    tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, huge); });
+    { std::lock_guard<std::mutex> lock(events.mutex); events.list.clear(); }
+    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    all = events.All();
+    ASSERT_EQ(all.size(), 9u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(all[i].kind, 1);
+    EXPECT_EQ(all[8].kind, 3);
+    LINKDESK_DEVCloseDevDownEx(h);
+}
+
+TEST_F(DownloadTest, RefusedDownloadIsTriedRecntCountTimes)
+{
+    tcp.On(6, 3, [&](CFakeDirTcpConn& c) { c.Answer(5); });
+    const struct {
+        int recnt;
+        int requests;
+    } cases[] = {{1, 1}, {3, 3}};
+    int seen = 0;
+    for (const auto& k : cases) {
+        LINKDESK_SetRecntCount(k.recnt);
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_DEVOpenArmShieldDown(&h);
+        LINKDESK_DEVRegArmShieldDownCB(h, &events, &DownEvents::OnA);
+        { std::lock_guard<std::mutex> lock(events.mutex); events.list.clear(); }
+        ASSERT_EQ(LINKDESK_DEVStartArmShieldDown(h), 0);
+        ASSERT_TRUE(events.WaitEnd());
+        seen += k.requests;
+        EXPECT_EQ(tcp.Count(6, 3), seen);
+        auto all = events.All();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].kind, 2);
+        EXPECT_EQ(all[0].value, 5);
+        EXPECT_EQ(LINKDESK_DEVCloseArmShieldDown(h), 0);
+    }
+}
+
+TEST_F(DownloadTest, ExtendedDeviceListAsksCommand60AndEmptyListEndsAtOnce)
+{
+    std::string body;
+    PutU32(body, 0);
+    PutU32(body, 0);
+    tcp.On(2, 60, [&](CFakeDirTcpConn& c) { c.Answer(0, body); });
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_DEVOpenDevDownEx(&h);
+    EXPECT_EQ(LINKDESK_DEVSetCharEx(h, 1), 0);
+    LINKDESK_DEVRegDevDownCBEx(h, &events, &DownEvents::OnA);
+    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].kind, 3);
+    EXPECT_EQ(tcp.Count(2, 60), 1);
+    EXPECT_EQ(tcp.Count(2, 32), 0);
+    LINKDESK_DEVCloseDevDownEx(h);
+}
+
+TEST_F(DownloadTest, UserInfoPartsInMaskOrderAndCutPartSkipped)
+{
+    // Bits 0, 1 and 5 announced; part 5 (28 bytes) is missing from the body.
+    std::string body;
+    PutU32(body, 0x23);
+    PutU32(body, 0xABCD);
+    body += std::string(1028, 'r');
+    body += std::string(10, 'x');
+    tcp.On(6, 49, [&](CFakeDirTcpConn& c) { c.Answer(0, body); });
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_DEVOpenUserInfoDown(&h);
+    LINKDESK_DEVRegUserInfoDownCB(h, &events, &DownEvents::OnB);
+    EXPECT_EQ(LINKDESK_DEVSetUserInfoConfigDown(h, 7), 0);
+    ASSERT_EQ(LINKDESK_DEVStartUserInfoDown(h), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].part, 0);
+    EXPECT_EQ(FakeWire::GetU32(all[0].bytes, 0), 0xABCDu);
+    EXPECT_EQ(all[1].part, 1);
+    EXPECT_EQ(all[1].bytes, std::string(1028, 'r'));
+    EXPECT_EQ(all[2].kind, 3);
+    EXPECT_EQ(all[2].part, -1);
+    EXPECT_EQ(FakeWire::GetU32(tcp.Requests(6, 49)[0].second, 0), 7u);
+    LINKDESK_DEVCloseUserInfoDown(h);
+}
+
+TEST_F(DownloadTest, UserListAndTransparentData)
+{
+    std::string users;
+    PutU32(users, 2);
+    users += std::string(16, '\0');
+    for (uint32_t id : {5u, 6u}) {
+        std::string u;
+        PutU32(u, id);
+        PutText(u, "user" + std::to_string(id), 64);
+        users += u;
+    }
+    tcp.On(6, 52, [&](CFakeDirTcpConn& c) { c.Answer(0, users); });
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_USROpenDownUsrList(&h, 42, 0);
+    events.copyBytes = 68;
+    LINKDESK_USRSetDownUsrListCB(h, &events, &DownEvents::OnA);
+    ASSERT_EQ(LINKDESK_USRStartDownUsrList(h), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(FakeWire::GetU32(all[0].bytes, 0), 5u);
+    EXPECT_EQ(all[1].bytes.substr(4, 5), "user6");
+    EXPECT_EQ(FakeWire::GetU32(tcp.Requests(6, 52)[0].second, 0), 42u);
+    LINKDESK_USRCloseDownUsrList(h);
+
+    // Transparent data: the whole body once, no end notice after success; (2, 0, 0) after a refusal.
+    tcp.On(6, 50, [&](CFakeDirTcpConn& c) { c.Answer(c.body == "ask" ? 0 : 9, "reply-bytes"); });
+    DownEvents trans;
+    LINKDESK_OpenUserTransparent(&h);
+    LINKDESK_RegUserTransparentCB(h, &trans, &DownEvents::OnC);
+    LINKDESK_SetUserTransData(h, "ask", 3);
+    ASSERT_EQ(LINKDESK_StartUserTransparent(h), 0);
+    ASSERT_TRUE(trans.WaitEnd());
+    EXPECT_EQ(LINKDESK_StopUserTransparent(h), 0);
+    all = trans.All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].bytes, "reply-bytes");
+    LINKDESK_SetRecntCount(1);
+    LINKDESK_SetUserTransData(h, "no", 2);
+    { std::lock_guard<std::mutex> lock(trans.mutex); trans.list.clear(); }
+    ASSERT_EQ(LINKDESK_StartUserTransparent(h), 0);
+    ASSERT_TRUE(trans.WaitEnd());
+    all = trans.All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].kind, 2);
+    EXPECT_EQ(all[0].part, 0);
+    LINKDESK_CloseUserTransparent(h);
+}
+
+TEST_F(DownloadTest, StopCutsAPendingRequestShortWithoutEndNotice)
+{
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    tcp.On(6, 21, [&](CFakeDirTcpConn& c) { c.HoldUntil(release); });
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_DEVOpenMapTabDown(&h);
+    LINKDESK_DEVRegMapTabDownCB(h, &events, &DownEvents::OnA);
+    EXPECT_EQ(LINKDESK_DEVStopMapTabDown(h), 1);  // nothing runs yet
+    ASSERT_EQ(LINKDESK_DEVStartMapTabDown(h), 0);
+    EXPECT_EQ(LINKDESK_DEVStartMapTabDown(h), 1);
+    ASSERT_TRUE(tcp.WaitCount(6, 21, 1, 5000));
+    EXPECT_EQ(LINKDESK_DEVStopMapTabDown(h), 0);
+    SetEvent(release);
+    Sleep(100);
+    EXPECT_TRUE(events.All().empty());
+    EXPECT_EQ(LINKDESK_DEVCloseMapTabDown(h), 0);
+    CloseHandle(release);
+}
+
+TEST_F(DownloadTest, NotLoggedInEndsWithCodeOne)
+{
+    ASSERT_EQ(LINKDESK_LogoutDirSvr(), 0);
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_DOWNOpenAppInfo(&h);
+    LINKDESK_DOWNRegAppInfoCB(h, &events, &DownEvents::OnA);
+    ASSERT_EQ(LINKDESK_DOWNStartAppInfo(h), 0);
+    ASSERT_TRUE(events.WaitEnd());
+    auto all = events.All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].kind, 2);
+    EXPECT_EQ(all[0].value, 1);
+    EXPECT_EQ(tcp.Connections(), 0);
+    LINKDESK_DOWNCloseAppInfo(h);
+}
+
+TEST(DownloadExports, NullHandlesAreRefused)
+{
+    EXPECT_EQ(LINKDESK_DEVStartDevDownEx(nullptr, 0, 0), 1);
+    EXPECT_EQ(LINKDESK_DEVStopDevDownEx(nullptr), 1);
+    EXPECT_EQ(LINKDESK_DEVCloseDevDownEx(nullptr), 1);
+    EXPECT_EQ(LINKDESK_DOWNRegAppInfoCB(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(LINKDESK_DEVRegUserInfoDownCB(nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(LINKDESK_SetUserTransData(nullptr, "x", 1), 1);
+    EXPECT_EQ(LINKDESK_DEVStartGetDevIP(nullptr, nullptr, 0), 1);
+    EXPECT_EQ(LINKDESK_CMDReleaseHandle(nullptr), 1);
+}
+}  // namespace
