@@ -61,8 +61,9 @@ TEST(TcpHelpers, StartWinsockAndResolve)
     for (const auto& c : cases) {
         uint32_t address = 0;
         EXPECT_EQ(c.result, ResolveHostAddress(c.host, address)) << (c.host ? c.host : "(null)");
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(c.address, address);
+        }
     }
 }
 

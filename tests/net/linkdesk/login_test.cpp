@@ -293,8 +293,9 @@ TEST_F(LoginTest, EachNoticeIsAnsweredAsSpecified)
         // Relogin only after notice 6 (once the last attempt is 10 s old); 13 keeps the session.
         bool again = AdvanceUntil([&] { return LoginRequests() > requests; }, 1000, c.relogin ? 15 : 12);
         EXPECT_EQ(again, c.relogin);
-        if (c.notice == 13)
+        if (c.notice == 13) {
             EXPECT_EQ(codes.Codes().size(), before);
+        }
     }
     EXPECT_EQ(server.Count(1, 7), 0);
     EXPECT_EQ(server.Count(1, 6), 0);
