@@ -87,9 +87,14 @@ int CTaskPool::Remove(CTaskcrewTask* task)
     m_vecEntries.erase(it);
     entry->bRemoved = true;
     InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]), nullptr);
-    // From inside its own Run the task removes itself: waiting here would wait for ourselves.
+    // Waits for the task's Run, not only this entry's: a task that removed and re-added itself inside
+    // its Run has a new entry while the old Run goes on. From inside its own Run the task removes
+    // itself: waiting here would wait for ourselves.
     DWORD self = GetCurrentThreadId();
-    m_cvRunEnded.wait(lock, [&] { return entry->dwRunningThread == 0 || entry->dwRunningThread == self; });
+    m_cvRunEnded.wait(lock, [&] {
+        auto running = m_mapRunning.find(task);
+        return running == m_mapRunning.end() || running->second == self;
+    });
     return 0;
 }
 
@@ -130,11 +135,11 @@ bool CTaskPool::RunPass()
             if (m_bStopping)
                 return false;
             // A task that removed and re-added itself inside its Run has a new entry while the old Run goes on.
-            if (entry->bRemoved || entry->dwRunningThread != 0 || m_setRunning.count(entry->pTask))
+            if (entry->bRemoved || entry->dwRunningThread != 0 || m_mapRunning.count(entry->pTask))
                 continue;
             entry->dwRunningThread = me;
             task = entry->pTask;
-            m_setRunning.insert(task);
+            m_mapRunning[task] = me;
         }
         int result = TASKCREW_RUN_IDLE;
         try {
@@ -146,7 +151,7 @@ bool CTaskPool::RunPass()
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             entry->dwRunningThread = 0;
-            m_setRunning.erase(task);
+            m_mapRunning.erase(task);
         }
         m_cvRunEnded.notify_all();
         if (result == TASKCREW_RUN_AGAIN)

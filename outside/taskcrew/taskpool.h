@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <vector>
 #include "taskcrew.h"
@@ -42,7 +43,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cvRunEnded;
     std::vector<std::shared_ptr<CEntry>> m_vecEntries;
-    std::set<CTaskcrewTask*> m_setRunning; // tasks whose Run is under way
+    std::map<CTaskcrewTask*, DWORD> m_mapRunning; // tasks whose Run is under way, and the thread running it
     bool m_bStopping;
     HANDLE m_hWake; // set when the pool stops; the idle pause waits on it
     std::vector<std::unique_ptr<CWorkerThread>> m_vecThreads;
