@@ -140,6 +140,7 @@ TEST_F(LiveChannelTest, NoWindowDeliversTheKeyFrameThenThePicturesOfTheClip)
     StartRtsp(script);
     Open();
     ASSERT_TRUE(rec.WaitFrames(30));
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.RtcpReply().size() >= 32; }, 5000));
     EXPECT_EQ(1, play->StartPlay(nullptr));  // started already
     ASSERT_EQ(0, play->StopPlay());
     EXPECT_EQ(1, play->StopPlay());
