@@ -8,6 +8,8 @@
 namespace {
 CIMediaMgr* g_pMediaMgr = nullptr;
 constexpr uint32_t kSweepMs = 5000;
+// A released connection waits this long at most for its last sends before it is closed anyway.
+constexpr uint32_t kLastSendMs = 2000;
 }
 
 CIMediaMgr* CIMediaMgr::GetInstance()
@@ -114,6 +116,8 @@ void CIMediaMgr::Sweep()
             delete conn;
             it = m_objects.erase(it);
         } else {
+            if (conn->GetRefCount() == 0)
+                conn->CloseIfOverdue(kLastSendMs);
             ++it;
         }
     }

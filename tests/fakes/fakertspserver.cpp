@@ -204,6 +204,7 @@ void CFakeRtspServer::Serve(SOCKET sock, int index)
 
 bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
 {
+    bool open = true;
     for (;;) {
         fd_set rs;
         FD_ZERO(&rs);
@@ -213,8 +214,10 @@ bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
             break;
         char buf[4096];
         int n = recv(conn.sock, buf, sizeof(buf), 0);
-        if (n <= 0)
-            return false;
+        if (n <= 0) {
+            open = false;  // what came before the close is still read
+            break;
+        }
         conn.pending.append(buf, n);
     }
     ConsumeInterleaved(conn.pending);
@@ -223,7 +226,7 @@ bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
         if (!HandleRequest(conn, request, stop))
             return false;
     }
-    return true;
+    return open;
 }
 
 bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HANDLE stop)

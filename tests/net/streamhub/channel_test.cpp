@@ -384,6 +384,9 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     EXPECT_EQ((std::vector<std::string>{"OpenAudio: 1\r\n\r\n", "PtzCtrl: 2,3,4\r\n\r\n", "PtzCtrl: 3,4,5\r\n\r\n",
                                         "PtzCtrl: 4,5,6\r\n\r\n", "PtzCtrl: 5,6,7\r\n\r\n", "PtzCtrl: 6,7,8\r\n\r\n"}),
               parameters());
+    // Stopping a playing session ends it with TEARDOWN: the connection closes once it has gone out.
+    ASSERT_EQ(0, play->StopPlay());
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 5000));
     EXPECT_TRUE(rtsp.Errors().empty());
 }
 
