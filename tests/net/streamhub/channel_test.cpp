@@ -358,8 +358,7 @@ TEST(MediaManager, AReleasedConnectionIsDeletedByTheFirstSweepAfterThePoolFreedI
 TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
 {
     FakeRtspScript script;
-    script.loops = 100;
-    script.frameIntervalMs = 10;
+    script.frameIntervalMs = 10;  // one pass of the clip, then the connection stays open
     StartRtsp(script);
     play = new CIORealPlay();
     play->SetDevice("DEV1", 1, 0, 0);
@@ -384,7 +383,10 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     EXPECT_EQ((std::vector<std::string>{"OpenAudio: 1\r\n\r\n", "PtzCtrl: 2,3,4\r\n\r\n", "PtzCtrl: 3,4,5\r\n\r\n",
                                         "PtzCtrl: 4,5,6\r\n\r\n", "PtzCtrl: 5,6,7\r\n\r\n", "PtzCtrl: 6,7,8\r\n\r\n"}),
               parameters());
-    // Stopping a playing session ends it with TEARDOWN: the connection closes once it has gone out.
+    // Stopping a playing session ends it with TEARDOWN: the connection closes once it has gone out. The
+    // whole clip is read first: closing with unread bytes would reset the connection and lose the request.
+    ASSERT_TRUE(rec.WaitFrames(50));
+    Sleep(200);
     ASSERT_EQ(0, play->StopPlay());
     EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 5000));
     EXPECT_TRUE(rtsp.Errors().empty());
