@@ -8,6 +8,8 @@
 namespace {
 CIMediaMgr* g_pMediaMgr = nullptr;
 constexpr uint32_t kSweepMs = 5000;
+// A released connection waits this long at most for its last sends before it is closed anyway.
+constexpr uint32_t kLastSendMs = 2000;
 }
 
 CIMediaMgr* CIMediaMgr::GetInstance()
@@ -56,12 +58,13 @@ void CIMediaMgr::SetDirSvr(const char* host, uint16_t port)
 void CIMediaMgr::RecomputeAddress()
 {
     CAutoLock lock(&m_addrLock);
+    uint32_t address = 0;
+    // An unresolvable host keeps the previous address, port included.
+    if (!m_szDirHost[0] || ResolveHostAddress(m_szDirHost, address) != 0)
+        return;
     m_dirAddress.sin_family = AF_INET;
     m_dirAddress.sin_port = htons(m_wDirPort);
-    uint32_t address = 0;
-    // An unresolvable host keeps the previous address.
-    if (m_szDirHost[0] && ResolveHostAddress(m_szDirHost, address) == 0)
-        m_dirAddress.sin_addr.s_addr = address;
+    m_dirAddress.sin_addr.s_addr = address;
 }
 
 void CIMediaMgr::GetSession(char* out, size_t size)
@@ -113,6 +116,8 @@ void CIMediaMgr::Sweep()
             delete conn;
             it = m_objects.erase(it);
         } else {
+            if (conn->GetRefCount() == 0)
+                conn->CloseIfOverdue(kLastSendMs);
             ++it;
         }
     }

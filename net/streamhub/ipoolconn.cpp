@@ -5,7 +5,7 @@
 
 CIPoolConn::CIPoolConn()
     : m_pOwner(nullptr), m_nRefCount(0), m_hConn(0), m_bTcp(0), m_bFreed(1), m_dwRecvStamp(GetTickNow()),
-      m_dwSendStamp(GetTickNow())
+      m_dwSendStamp(GetTickNow()), m_nPendingSends(0), m_bCloseWhenSent(0), m_dwCloseAsked(0)
 {
     memset(&m_peer, 0, sizeof(m_peer));
 }
@@ -26,7 +26,26 @@ void CIPoolConn::SetOwner(CIOChannel* owner)
         }
         InterlockedDecrement(&m_nRefCount);
     }
-    Close();
+    CloseWhenSent();
+}
+
+void CIPoolConn::CloseWhenSent()
+{
+    CAutoLock lock(&m_connLock);
+    if (!m_hConn)
+        return;
+    m_dwCloseAsked = GetTickNow();
+    InterlockedExchange(&m_bCloseWhenSent, 1);
+    // Checked after the flag is set: a completion in between sees the flag or leaves the count at 0.
+    if (m_nPendingSends <= 0)
+        Close();
+}
+
+void CIPoolConn::CloseIfOverdue(uint32_t ms)
+{
+    CAutoLock lock(&m_connLock);
+    if (m_hConn && m_bCloseWhenSent && HasTickElapsed(m_dwCloseAsked, ms))
+        Close();
 }
 
 bool CIPoolConn::HasConnection()
@@ -76,6 +95,8 @@ void CIPoolConn::Close()
     else
         SOCKYARD_CloseUdpListen(m_hConn);
     m_hConn = 0;
+    m_nPendingSends = 0;
+    m_bCloseWhenSent = 0;
 }
 
 int CIPoolConn::Send(NETIOBUFFER* buffer)
@@ -84,8 +105,13 @@ int CIPoolConn::Send(NETIOBUFFER* buffer)
     int result = 1;
     {
         CAutoLock lock(&m_connLock);
-        if (m_hConn)
+        if (m_hConn) {
+            // Counted before the send: its completion may come before the call returns.
+            InterlockedIncrement(&m_nPendingSends);
             result = m_bTcp ? SOCKYARD_SendTcpData(m_hConn, buffer) : SOCKYARD_SendUdpData(m_hConn, buffer, &m_peer);
+            if (result != 0)
+                InterlockedDecrement(&m_nPendingSends);
+        }
     }
     if (result == 0)
         return 0;
@@ -113,7 +139,10 @@ int __stdcall CIPoolConn::RecvDataCB(NETIOBUFFER* data, uintptr_t extra, void* u
 
 int __stdcall CIPoolConn::SendCompleteCB(NETIOBUFFER* sent, uintptr_t extra, void* user)
 {
-    static_cast<CIPoolConn*>(user)->OnSendComplete(sent, extra);
+    auto* self = static_cast<CIPoolConn*>(user);
+    self->OnSendComplete(sent, extra);
+    if (InterlockedDecrement(&self->m_nPendingSends) <= 0 && self->m_bCloseWhenSent)
+        self->Close();
     return 0;
 }
 

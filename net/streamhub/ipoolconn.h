@@ -25,8 +25,13 @@ public:
     virtual void OnSendComplete(NETIOBUFFER* buffer, uintptr_t extra) {}
     virtual void OnDisconnected() {}
 
-    // With an owner: count + 1. Without: count - 1, then Close (after leaving the owner lock).
+    // With an owner: count + 1. Without: count - 1, then the connection is closed (after leaving the owner
+    // lock) as soon as the sends the pool holds have gone out, so a closing request still reaches the peer.
     void SetOwner(CIOChannel* owner);
+    // Closes once the pool has sent what it holds (at once when nothing is pending).
+    void CloseWhenSent();
+    // The sweep's guard for a peer that never takes the last sends: closes after `ms` of waiting.
+    void CloseIfOverdue(uint32_t ms);
     // A pass of the channel's Run holds a count while it uses the object, so a self-stop from inside
     // a callback cannot let the sweep delete it under that pass.
     void AddRef() { InterlockedIncrement(&m_nRefCount); }
@@ -68,4 +73,7 @@ private:
     volatile LONG m_bFreed;
     volatile uint32_t m_dwRecvStamp;
     volatile uint32_t m_dwSendStamp;
+    volatile LONG m_nPendingSends;
+    volatile LONG m_bCloseWhenSent;
+    uint32_t m_dwCloseAsked;
 };

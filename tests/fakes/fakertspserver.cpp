@@ -156,23 +156,26 @@ std::string CFakeRtspServer::RtcpReply()
     return m_rtcpReply;
 }
 
+void CFakeRtspServer::ConsumeInterleaved(std::string& pending)
+{
+    // Interleaved frames from the client (RTCP replies) may come between requests.
+    while (pending.size() >= 4 && pending[0] == '$') {
+        size_t n = (static_cast<uint8_t>(pending[2]) << 8) | static_cast<uint8_t>(pending[3]);
+        if (pending.size() < 4 + n)
+            break;
+        if (pending[1] == 3) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            if (m_rtcpReply.empty())
+                m_rtcpReply = pending.substr(0, 4 + n);
+        }
+        pending.erase(0, 4 + n);
+    }
+}
+
 bool CFakeRtspServer::ReadRequest(SOCKET sock, std::string& pending, std::string& request, HANDLE stop)
 {
     for (;;) {
-        // Interleaved frames from the client (RTCP replies) may come between requests.
-        while (!pending.empty() && pending[0] == '$') {
-            if (pending.size() < 4)
-                break;
-            size_t n = (static_cast<uint8_t>(pending[2]) << 8) | static_cast<uint8_t>(pending[3]);
-            if (pending.size() < 4 + n)
-                break;
-            if (pending[1] == 3) {
-                std::lock_guard<std::mutex> g(m_mutex);
-                if (m_rtcpReply.empty())
-                    m_rtcpReply = pending.substr(0, 4 + n);
-            }
-            pending.erase(0, 4 + n);
-        }
+        ConsumeInterleaved(pending);
         size_t end = pending.find("\r\n\r\n");
         if (!pending.empty() && pending[0] != '$' && end != std::string::npos) {
             request = pending.substr(0, end + 4);
@@ -201,6 +204,7 @@ void CFakeRtspServer::Serve(SOCKET sock, int index)
 
 bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
 {
+    bool open = true;
     for (;;) {
         fd_set rs;
         FD_ZERO(&rs);
@@ -210,16 +214,19 @@ bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
             break;
         char buf[4096];
         int n = recv(conn.sock, buf, sizeof(buf), 0);
-        if (n <= 0)
-            return false;
+        if (n <= 0) {
+            open = false;  // what came before the close is still read
+            break;
+        }
         conn.pending.append(buf, n);
     }
+    ConsumeInterleaved(conn.pending);
     std::string request;
     while (conn.pending.find("\r\n\r\n") != std::string::npos && ReadRequest(conn.sock, conn.pending, request, stop)) {
         if (!HandleRequest(conn, request, stop))
             return false;
     }
-    return true;
+    return open;
 }
 
 bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HANDLE stop)

@@ -67,6 +67,7 @@ private:
     bool HandleRequest(Conn& conn, const std::string& request, HANDLE stop);
     // Requests that came while the clip is being sent (SET_PARAMETER, TEARDOWN), answered in between.
     bool PollRequests(Conn& conn, HANDLE stop);
+    void ConsumeInterleaved(std::string& pending);
     void Error(const std::string& text);
     bool SendClip(Conn& conn, HANDLE stop);
 

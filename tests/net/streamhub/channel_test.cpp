@@ -12,6 +12,7 @@
 #include "imediamgr.h"
 #include "iorealplay.h"
 #include "sessrtsp.h"
+#include "loopback.h"
 #include "testclock.h"
 
 namespace {
@@ -139,6 +140,7 @@ TEST_F(LiveChannelTest, NoWindowDeliversTheKeyFrameThenThePicturesOfTheClip)
     StartRtsp(script);
     Open();
     ASSERT_TRUE(rec.WaitFrames(30));
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.RtcpReply().size() >= 32; }, 5000));
     EXPECT_EQ(1, play->StartPlay(nullptr));  // started already
     ASSERT_EQ(0, play->StopPlay());
     EXPECT_EQ(1, play->StopPlay());
@@ -356,8 +358,7 @@ TEST(MediaManager, AReleasedConnectionIsDeletedByTheFirstSweepAfterThePoolFreedI
 TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
 {
     FakeRtspScript script;
-    script.loops = 100;
-    script.frameIntervalMs = 10;
+    script.frameIntervalMs = 10;  // one pass of the clip, then the connection stays open
     StartRtsp(script);
     play = new CIORealPlay();
     play->SetDevice("DEV1", 1, 0, 0);
@@ -382,5 +383,49 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     EXPECT_EQ((std::vector<std::string>{"OpenAudio: 1\r\n\r\n", "PtzCtrl: 2,3,4\r\n\r\n", "PtzCtrl: 3,4,5\r\n\r\n",
                                         "PtzCtrl: 4,5,6\r\n\r\n", "PtzCtrl: 5,6,7\r\n\r\n", "PtzCtrl: 6,7,8\r\n\r\n"}),
               parameters());
+    // Stopping a playing session ends it with TEARDOWN: the connection closes once it has gone out. The
+    // whole clip is read first: closing with unread bytes would reset the connection and lose the request.
+    ASSERT_TRUE(rec.WaitFrames(50));
+    Sleep(200);
+    ASSERT_EQ(0, play->StopPlay());
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 5000));
     EXPECT_TRUE(rtsp.Errors().empty());
+}
+
+TEST(MediaManager, DirectoryServerAndSessionTextsAreBoundedAndAnUnresolvableHostKeepsTheAddress)
+{
+    CIMediaMgr* mgr = CIMediaMgr::GetInstance();
+    mgr->SetDirSvr("127.0.0.7", 6605);
+    sockaddr_in a = mgr->GetDirAddress();
+    EXPECT_EQ(htonl(0x7F000007), a.sin_addr.s_addr);
+    EXPECT_EQ(htons(6605), a.sin_port);
+    mgr->SetDirSvr("no.such.host.invalid", 7000);
+    char host[100];
+    mgr->GetDirHost(host, sizeof(host));
+    EXPECT_STREQ("no.such.host.invalid", host);
+    EXPECT_EQ(7000, mgr->GetDirPort());
+    a = mgr->GetDirAddress();
+    EXPECT_EQ(htonl(0x7F000007), a.sin_addr.s_addr);
+    EXPECT_EQ(htons(6605), a.sin_port);
+    mgr->SetDirSvr(std::string(200, 'h').c_str(), 1);
+    mgr->GetDirHost(host, sizeof(host));
+    EXPECT_EQ(79u, strlen(host));
+    mgr->SetSession(std::string(60, 's').c_str());
+    char session[100];
+    mgr->GetSession(session, sizeof(session));
+    EXPECT_EQ(39u, strlen(session));
+}
+
+TEST_F(LiveChannelTest, TheChannelsOwnServerAnswersInsteadOfTheDirectoryServer)
+{
+    FakeRtspScript script;
+    StartRtsp(script);
+    CIMediaMgr::GetInstance()->SetDirSvr("127.0.0.1", UnusedLoopbackPort());
+    play = new CIORealPlay();
+    play->SetDevice("DEV1", 1, 0, 0);
+    play->SetDataCallBack(&rec, Recorder::OnData);
+    play->SetRealServer(dir.Host(), dir.Port());
+    ASSERT_EQ(0, play->StartPlay(nullptr));
+    ASSERT_TRUE(rec.WaitFrames(2));
+    EXPECT_EQ(kKey, rec.frames[0].type);
 }
