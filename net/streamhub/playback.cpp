@@ -49,6 +49,10 @@ int CPlayback::FillMediaRequest(uint8_t* body)
         position = static_cast<uint32_t>((last - start) / 1000);
     WriteU32(body + 52, position);
     m_bRequestCarriedSeek = m_bSeeking;
+    // This request answers the pending seek: a pass between now and the stream's start must not
+    // restart the stream for it again.
+    if (m_bRequestCarriedSeek)
+        m_bSeekPending = 0;
     WriteU32(body + 56, static_cast<uint32_t>(m_nThird));
     WriteU32(body + 60, m_bKeyFramesOnly ? 1 : 0);
     memcpy(body + 64, m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
@@ -193,10 +197,9 @@ void CPlayback::OnStreamStart()
     // A seek asked for while the session was connecting: when the request already carried its
     // position the stream starts there and the cache starts over; otherwise the seek stays pending
     // and the next pass restarts the stream.
-    if (m_bSeekPending && m_bRequestCarriedSeek) {
+    if (m_bRequestCarriedSeek) {
         m_cache.Clear();
         m_bResetDecoder = 1;
-        m_bSeekPending = 0;
     }
     m_bRestarted = 1;
     m_bResume = 0;
