@@ -29,8 +29,8 @@ void HostText(const sockaddr_in& address, char* host, size_t size)
 }
 
 CIDataSend::CIDataSend()
-    : m_block{}, m_record{}, m_pfnMsg(nullptr), m_pUser(nullptr), m_thread(m_socket, true), m_bFinished(0), m_nToSend(0),
-      m_nSent(0), m_bEndOfData(false), m_parser(10240)
+    : m_block{}, m_record{}, m_pfnMsg(nullptr), m_pUser(nullptr), m_thread(m_socket, true), m_bFinished(0),
+      m_nToSend(0), m_nSent(0), m_bEndOfData(false), m_parser(10240)
 {
 }
 
