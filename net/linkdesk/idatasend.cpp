@@ -29,8 +29,8 @@ void HostText(const sockaddr_in& address, char* host, size_t size)
 }
 
 CIDataSend::CIDataSend()
-    : m_block{}, m_record{}, m_pfnMsg(nullptr), m_pUser(nullptr), m_bFinished(0), m_bThreadDone(1), m_nToSend(0),
-      m_nSent(0), m_bEndOfData(false), m_parser(10240)
+    : m_block{}, m_record{}, m_pfnMsg(nullptr), m_pUser(nullptr), m_thread(m_socket, true), m_bFinished(0),
+      m_nToSend(0), m_nSent(0), m_bEndOfData(false), m_parser(10240)
 {
 }
 
@@ -50,44 +50,12 @@ void CIDataSend::Report(int kind, int code)
         m_pfnMsg(kind, code, m_pUser);
 }
 
-int CIDataSend::Start()
-{
-    if (m_thread.IsRunning()) {
-        if (!m_bThreadDone)
-            return 0;
-        m_thread.Stop(INFINITE);
-    }
-    m_bFinished = 0;
-    m_bThreadDone = 0;
-    if (!m_thread.Start(&CIDataSend::ThreadRoutine, this)) {
-        m_bThreadDone = 1;
-        return 0;
-    }
-    return 1;
-}
+int CIDataSend::Start() { return m_thread.Start([this] { Process(); }, [this] { m_bFinished = 0; }) ? 1 : 0; }
 
 int CIDataSend::Stop()
 {
-    if (!m_thread.IsRunning())
-        return 0;
-    InterlockedExchange(&m_bFinished, 1);
-    SetEvent(m_thread.GetStopEvent());
-    m_socket.Close();
-    while (!m_bThreadDone) {
-        Sleep(100);
-        m_socket.Close();
-    }
-    m_thread.Stop(INFINITE);
-    return 1;
-}
-
-uint32_t CIDataSend::ThreadRoutine(void* self)
-{
-    CIDataSend* p = static_cast<CIDataSend*>(self);
-    p->Process();
-    p->m_socket.Close();
-    InterlockedExchange(&p->m_bThreadDone, 1);
-    return 0;
+    // The finished flag is what the send loop checks between its socket waits.
+    return m_thread.Stop([this] { InterlockedExchange(&m_bFinished, 1); }) ? 1 : 0;
 }
 
 int CIDataSend::RequireSvrAddr(const char* host, uint16_t port, const char* session)

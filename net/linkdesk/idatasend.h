@@ -3,12 +3,12 @@
 #include <windows.h>
 #include <cstdint>
 #include "connsocket.h"
+#include "connthread.h"
 #include "ipackparser.h"
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
 #include "lock.h"
 #include "netrecords.h"
-#include "workerthread.h"
 
 // The sending side of a transfer through a data server: asks the logged-in directory server for the
 // data server, announces the SendBlock, streams what ReadData gives in "@@@dc" sub-packets, resumes
@@ -28,7 +28,7 @@ public:
     int Start();
     // 0 when no thread was started, else 1 after it ended (no status follows).
     int Stop();
-    bool IsRunning() const { return m_thread.IsRunning() && !m_bThreadDone; }
+    bool IsRunning() const { return m_thread.IsRunning(); }
     SendBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }
 
@@ -49,7 +49,6 @@ protected:
     SendBlock m_block;
 
 private:
-    static uint32_t ThreadRoutine(void* self);
     void Process();
     int RequireSvrAddr(const char* host, uint16_t port, const char* session);
     int ConnectAndAnnounce(const char* host, const char* session, uint32_t& offset, bool& mayRetry);
@@ -61,9 +60,8 @@ private:
     CLock m_lock;
     LINKDESK_QueryMsgCB m_pfnMsg;
     void* m_pUser;
-    CWorkerThread m_thread;
+    CConnThread m_thread;   // after m_socket, which it closes
     volatile LONG m_bFinished;
-    volatile LONG m_bThreadDone;
     uint8_t m_sendBuffer[10240];
     uint32_t m_nToSend;
     uint32_t m_nSent;

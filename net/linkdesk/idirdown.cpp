@@ -9,7 +9,7 @@
 
 CIDirDown::CIDirDown(uint8_t type, uint16_t command)
     : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnA(nullptr), m_pUserA(nullptr),
-      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_bEnding(0), m_bThreadDone(1)
+      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_thread(m_socket, true), m_bEnding(0)
 {
 }
 
@@ -25,48 +25,13 @@ void CIDirDown::SetRequestBody(const void* data, size_t length)
 
 int CIDirDown::Start()
 {
-    if (m_thread.IsRunning()) {
-        if (!m_bThreadDone) {
-            // A run whose end notice has gone out is as good as over: a host that starts again on
-            // that notice waits for the last few steps of the thread instead of being refused.
-            if (!m_bEnding || GetCurrentThreadId() == m_thread.GetThreadId())
-                return 1;
-            while (!m_bThreadDone)
-                Sleep(1);
-        }
-        m_thread.Stop(INFINITE);
-    }
-    m_bEnding = 0;
-    m_bThreadDone = 0;
-    if (!m_thread.Start(&CIDirDown::ThreadRoutine, this)) {
-        m_bThreadDone = 1;
-        return 1;
-    }
-    return 0;
+    // A run whose end notice has gone out is as good as over: a host that starts again on that
+    // notice waits for the last few steps of the thread instead of being refused.
+    const bool started = m_thread.Start([this] { Process(); }, [this] { m_bEnding = 0; }, &m_bEnding);
+    return started ? 0 : 1;
 }
 
-int CIDirDown::Stop()
-{
-    if (!m_thread.IsRunning())
-        return 1;
-    SetEvent(m_thread.GetStopEvent());
-    m_socket.Close();
-    while (!m_bThreadDone) {
-        Sleep(100);
-        m_socket.Close();
-    }
-    m_thread.Stop(INFINITE);
-    return 0;
-}
-
-uint32_t CIDirDown::ThreadRoutine(void* self)
-{
-    CIDirDown* p = static_cast<CIDirDown*>(self);
-    p->Process();
-    p->m_socket.Close();
-    InterlockedExchange(&p->m_bThreadDone, 1);
-    return 0;
-}
+int CIDirDown::Stop() { return m_thread.Stop() ? 0 : 1; }
 
 void CIDirDown::Process()
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 #include "connsocket.h"
+#include "connthread.h"
 #include "linkdesk.h"
-#include "workerthread.h"
 
 // One directory download: on its own thread, up to RecntCount tries of connect to the logged-in
 // directory server, one request, one answer whose records go to the host, then an end notice.
@@ -51,7 +51,6 @@ protected:
     bool m_bEndNotice;
 
 private:
-    static uint32_t ThreadRoutine(void* self);
     void Process();
     int Try();
 
@@ -65,7 +64,6 @@ private:
     LINKDESK_UserTransCB m_pfnC;
     void* m_pUserC;
     CConnSocket m_socket;
-    CWorkerThread m_thread;
+    CConnThread m_thread;   // after m_socket, which it closes
     volatile LONG m_bEnding;      // the run has decided its outcome; only its notices remain
-    volatile LONG m_bThreadDone;
 };

@@ -14,7 +14,7 @@ const uint32_t kDevIdBytes = 32;
 const uint32_t kSliceMs = 50;
 }
 
-CIVehiStatus::CIVehiStatus() : m_pfnStatus(nullptr), m_pUser(nullptr), m_bThreadDone(1) {}
+CIVehiStatus::CIVehiStatus() : m_pfnStatus(nullptr), m_pUser(nullptr), m_thread(m_socket, true) {}
 
 CIVehiStatus::~CIVehiStatus() { Stop(); }
 
@@ -30,43 +30,9 @@ void CIVehiStatus::SetDevices(const char* devIds, int count)
     m_devices.swap(list);
 }
 
-int CIVehiStatus::Start()
-{
-    if (m_thread.IsRunning()) {
-        if (!m_bThreadDone)
-            return 1;
-        m_thread.Stop(INFINITE);
-    }
-    m_bThreadDone = 0;
-    if (!m_thread.Start(&CIVehiStatus::ThreadRoutine, this)) {
-        m_bThreadDone = 1;
-        return 1;
-    }
-    return 0;
-}
+int CIVehiStatus::Start() { return m_thread.Start([this] { Process(); }) ? 0 : 1; }
 
-int CIVehiStatus::Stop()
-{
-    if (!m_thread.IsRunning())
-        return 1;
-    SetEvent(m_thread.GetStopEvent());
-    m_socket.Close();
-    while (!m_bThreadDone) {
-        Sleep(100);
-        m_socket.Close();
-    }
-    m_thread.Stop(INFINITE);
-    return 0;
-}
-
-uint32_t CIVehiStatus::ThreadRoutine(void* self)
-{
-    CIVehiStatus* p = static_cast<CIVehiStatus*>(self);
-    p->Process();
-    p->m_socket.Close();
-    InterlockedExchange(&p->m_bThreadDone, 1);
-    return 0;
-}
+int CIVehiStatus::Stop() { return m_thread.Stop() ? 0 : 1; }
 
 void CIVehiStatus::Process()
 {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 #include "connsocket.h"
+#include "connthread.h"
 #include "linkdesk.h"
 #include "lock.h"
-#include "workerthread.h"
 
 // The status poll: on its own thread, asks the logged-in directory server for the status of the
 // device list at once, then every five minutes after a success, and every 2 s until one succeeds.
@@ -31,7 +31,6 @@ public:
     static const uint32_t kPeriodMs = 300000;
 
 private:
-    static uint32_t ThreadRoutine(void* self);
     void Process();
     bool Poll();
 
@@ -40,6 +39,5 @@ private:
     LINKDESK_StatusCB m_pfnStatus;
     void* m_pUser;
     CConnSocket m_socket;
-    CWorkerThread m_thread;
-    volatile LONG m_bThreadDone;
+    CConnThread m_thread;   // after m_socket, which it closes
 };

@@ -13,8 +13,8 @@ const int kAttempts = 2;
 }
 
 CIDataRecv::CIDataRecv()
-    : m_record{}, m_dwSendTimeout(10000), m_dwRecvTimeout(10000), m_bEnd(0), m_block{}, m_parser(kParserBytes),
-      m_dwRateStamp(0), m_dwIntervalBytes(0), m_dwRate(0), m_bThreadDone(1)
+    : m_record{}, m_dwSendTimeout(10000), m_dwRecvTimeout(10000), m_bEnd(0), m_block{},
+      m_thread(m_socket, false), m_parser(kParserBytes), m_dwRateStamp(0), m_dwIntervalBytes(0), m_dwRate(0)
 {
 }
 
@@ -25,35 +25,15 @@ CIDataRecv::~CIDataRecv()
 
 int CIDataRecv::Start()
 {
-    if (m_thread.IsRunning()) {
-        if (!m_bThreadDone)
-            return 0;
-        m_thread.Stop(INFINITE);   // ended by itself: reap it before starting anew
-    }
-    m_bEnd = 0;
-    m_status.ClearNew();
-    m_parser.Clear();
-    m_bThreadDone = 0;
-    if (!m_thread.Start(&CIDataRecv::ThreadRoutine, this)) {
-        m_bThreadDone = 1;
-        return 0;
-    }
-    return 1;
+    const bool started = m_thread.Start([this] { RecvProcess(); }, [this] {
+        m_bEnd = 0;
+        m_status.ClearNew();
+        m_parser.Clear();
+    });
+    return started ? 1 : 0;
 }
 
-int CIDataRecv::Stop()
-{
-    if (!m_thread.IsRunning())
-        return 0;
-    SetEvent(m_thread.GetStopEvent());
-    m_socket.Close();
-    while (!m_bThreadDone) {
-        Sleep(100);
-        m_socket.Close();
-    }
-    m_thread.Stop(INFINITE);
-    return 1;
-}
+int CIDataRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
 int CIDataRecv::SetMsgCallBack(void* user, NetMsgCallBack callback)
 {
@@ -67,14 +47,6 @@ int CIDataRecv::GetFlowRate(uint32_t& rate)
 {
     CAutoLock guard(&m_rateLock);
     rate = m_dwRate;
-    return 0;
-}
-
-uint32_t CIDataRecv::ThreadRoutine(void* self)
-{
-    CIDataRecv* p = static_cast<CIDataRecv*>(self);
-    p->RecvProcess();
-    InterlockedExchange(&p->m_bThreadDone, 1);
     return 0;
 }
 

@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <cstdint>
 #include "connsocket.h"
+#include "connthread.h"
 #include "ipackparser.h"
 #include "lock.h"
 #include "netrecords.h"
 #include "netstatus.h"
-#include "workerthread.h"
 
 // A data connection with its own thread: asks the directory server for a server record, connects
 // to the data server, sends the data request (type 3, command 5) with its channel block and then
@@ -41,7 +41,7 @@ public:
     // Last measured receive rate in KB/s; 0.
     int GetFlowRate(uint32_t& rate);
     // The thread runs and has not ended by itself yet.
-    bool IsRunning() const { return m_thread.IsRunning() && !m_bThreadDone; }
+    bool IsRunning() const { return m_thread.IsRunning(); }
 
     ChannelBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }
@@ -58,7 +58,7 @@ protected:
     volatile LONG m_bEnd;
     ChannelBlock m_block;
     CNetStatus m_status;
-    CWorkerThread m_thread;
+    CConnThread m_thread;   // after m_socket, which it closes
     CIPackParser m_parser;
     CLock m_rateLock;
     uint32_t m_dwRateStamp;
@@ -66,7 +66,6 @@ protected:
     uint32_t m_dwRate;
 
 private:
-    static uint32_t ThreadRoutine(void* self);
     void RecvProcess();
     int DoReconnect(bool& mayRetry);
     int RecvFromSvr();
@@ -75,6 +74,4 @@ private:
     void SendSubPack(SOCKET sock, int kind);
     void UpdateRate();
     bool IsStopping() const { return m_thread.IsStopping(); }
-
-    volatile LONG m_bThreadDone;
 };

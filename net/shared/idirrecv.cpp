@@ -10,8 +10,8 @@ const int kReceiveBytes = 2920;
 }
 
 CIDirRecv::CIDirRecv()
-    : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_bFinished(0), m_dwKeepaliveStamp(0), m_dwRecvStamp(0),
-      m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bThreadDone(1)
+    : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0),
+      m_dwKeepaliveStamp(0), m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}
 {
 }
 
@@ -32,49 +32,20 @@ bool CIDirRecv::SendRequest(int& code, int& retry) { return false; }
 
 int CIDirRecv::Start()
 {
-    if (m_thread.IsRunning()) {
-        if (!m_bThreadDone)
-            return 0;
-        m_thread.Stop(INFINITE);
-    }
-    m_status.ClearNew();
-    m_bFinished = 0;
-    m_bThreadDone = 0;
-    if (!m_thread.Start(&CIDirRecv::ThreadRoutine, this)) {
-        m_bThreadDone = 1;
-        return 0;
-    }
-    return 1;
+    const bool started = m_thread.Start([this] { Process(); }, [this] {
+        m_status.ClearNew();
+        m_bFinished = 0;
+    });
+    return started ? 1 : 0;
 }
 
-int CIDirRecv::Stop()
-{
-    if (!m_thread.IsRunning())
-        return 0;
-    SetEvent(m_thread.GetStopEvent());
-    m_socket.Close();
-    while (!m_bThreadDone) {
-        Sleep(100);
-        m_socket.Close();
-    }
-    m_thread.Stop(INFINITE);
-    return 1;
-}
+int CIDirRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
 void CIDirRecv::SetMsgCallBack(void* user, NetMsgCallBack callback) { m_status.SetMsgCallBack(user, callback); }
 
 int CIDirRecv::GetMsg(int& kind, int& code) { return m_status.GetMsg(kind, code); }
 
 bool CIDirRecv::AttachSocket(SOCKET sock) { return m_socket.Attach(sock, m_thread.GetStopEvent()); }
-
-uint32_t CIDirRecv::ThreadRoutine(void* self)
-{
-    CIDirRecv* p = static_cast<CIDirRecv*>(self);
-    p->Process();
-    p->m_socket.Close();
-    InterlockedExchange(&p->m_bThreadDone, 1);
-    return 0;
-}
 
 void CIDirRecv::Process()
 {

@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <cstdint>
 #include "connsocket.h"
+#include "connthread.h"
 #include "ipackparser.h"
 #include "netrecords.h"
 #include "netstatus.h"
-#include "workerthread.h"
 
 // A request connection with its own thread: optionally asks the directory server for a server
 // record (command 18), lets the subclass connect and send its request (up to 2 tries), then reads
@@ -42,7 +42,7 @@ public:
     void SetMsgCallBack(void* user, NetMsgCallBack callback);
     int GetMsg(int& kind, int& code);
     // The thread runs and has not ended by itself yet.
-    bool IsRunning() const { return m_thread.IsRunning() && !m_bThreadDone; }
+    bool IsRunning() const { return m_thread.IsRunning(); }
 
     void SetNeedsAddress(bool on) { m_bNeedsAddress = on ? 1 : 0; }
     // Made and sized by the subclass; deleted with this object.
@@ -61,7 +61,7 @@ protected:
     uint32_t m_dwSendTimeout;
     uint32_t m_dwRecvTimeout;
     CNetStatus m_status;
-    CWorkerThread m_thread;
+    CConnThread m_thread;   // after m_socket, which it closes
     volatile LONG m_bFinished;
     uint32_t m_dwKeepaliveStamp;
     uint32_t m_dwRecvStamp;
@@ -70,10 +70,7 @@ protected:
     SvrRecord m_record;
 
 private:
-    static uint32_t ThreadRoutine(void* self);
     void Process();
     void ReceiveLoop();
     bool HandleBytes(const uint8_t* bytes, uint32_t n);
-
-    volatile LONG m_bThreadDone;
 };

@@ -17,39 +17,19 @@ bool CFakeDataConn::Send(const std::string& bytes) { return FakeIo::SendAll(m_so
 void CFakeDataConn::Absorb(const std::string& bytes)
 {
     m_pending += bytes;
-    for (;;) {
-        size_t at = m_pending.find("@@@dc");
-        if (at == std::string::npos || m_pending.size() < at + 8)
-            return;
-        uint16_t len = FakeWire::GetU16(m_pending, at + 6);
-        if (len < 8) {
-            m_pending.erase(0, at + 5);
-            continue;
-        }
-        if (m_pending.size() < at + len)
-            return;
-        m_clientKinds.push_back(static_cast<uint8_t>(m_pending[at + 5]) & 0x3F);
-        m_pending.erase(0, at + len);
-    }
+    FakeWire::TakeSubPackets(m_pending, [this](int kind, const std::string&) { m_clientKinds.push_back(kind); });
 }
 
 bool CFakeDataConn::WaitClientSub(int kind, uint32_t timeoutMs)
 {
-    DWORD start = GetTickCount();
     size_t seen = 0;
-    for (;;) {
+    auto came = [&] {
         for (; seen < m_clientKinds.size(); ++seen)
             if (m_clientKinds[seen] == kind)
                 return true;
-        DWORD spent = GetTickCount() - start;
-        if (spent >= timeoutMs)
-            return false;
-        std::string bytes;
-        int n = FakeIo::RecvSome(m_sock, bytes, timeoutMs - spent, m_hStop);
-        if (n <= 0)
-            return false;
-        Absorb(bytes);
-    }
+        return false;
+    };
+    return FakeIo::ReceiveUntil(m_sock, m_hStop, came, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
 }
 
 bool CFakeDataConn::WaitClientClose(uint32_t timeoutMs)
@@ -73,20 +53,7 @@ bool CFakeDataConn::WaitClientClose(uint32_t timeoutMs)
 
 void CFakeDataConn::HoldUntil(HANDLE event)
 {
-    for (;;) {
-        if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
-            return;
-        std::string bytes;
-        int n = FakeIo::RecvSome(m_sock, bytes, 50, m_hStop);
-        if (n == 0)
-            return;
-        if (n < 0) {
-            if (WaitForSingleObject(m_hStop, 0) == WAIT_OBJECT_0)
-                return;
-            continue;   // time-out slice
-        }
-        Absorb(bytes);
-    }
+    FakeIo::HoldUntil(m_sock, event, m_hStop, [this](const std::string& bytes) { Absorb(bytes); });
 }
 
 int CFakeDataConn::ClientSubCount(int kind) const
@@ -104,7 +71,7 @@ bool CFakeDataServer::Start(std::vector<Script> scripts, const char* address)
         CFakeDataConn conn(s, m_tcp.StopEvent(), index);
         if (m_scripts.empty())
             return;
-        const Script& script = m_scripts[static_cast<size_t>(index) < m_scripts.size() ? index : m_scripts.size() - 1];
+        const Script& script = FakeIo::ScriptFor(m_scripts, index);
         // The request is read here for every script, so the server records what each connection asked.
         if (!conn.ReadRequest())
             return;

@@ -1,7 +1,8 @@
 #include "fakedirserver.h"
 
+using FakeWire::CommandKey;
+
 namespace {
-uint32_t Key(uint8_t type, uint16_t command) { return (static_cast<uint32_t>(type) << 16) | command; }
 const size_t kMaxBody = 1 << 20;
 }
 
@@ -56,30 +57,24 @@ void CFakeDirServer::Stop()
 void CFakeDirServer::On(uint8_t type, uint16_t command, Handler handler)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_handlers[Key(type, command)] = std::move(handler);
+    m_handlers[CommandKey(type, command)] = std::move(handler);
 }
 
 int CFakeDirServer::Count(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    return static_cast<int>(m_seen[Key(type, command)].size());
+    return static_cast<int>(m_seen[CommandKey(type, command)].size());
 }
 
 bool CFakeDirServer::WaitCount(uint8_t type, uint16_t command, int count, uint32_t timeoutMs)
 {
-    DWORD start = GetTickCount();
-    while (Count(type, command) < count) {
-        if (GetTickCount() - start >= timeoutMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
+    return FakeIo::WaitFor([&] { return Count(type, command) >= count; }, timeoutMs);
 }
 
 FakeRequest CFakeDirServer::Last(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    auto& v = m_seen[Key(type, command)];
+    auto& v = m_seen[CommandKey(type, command)];
     return v.empty() ? FakeRequest{} : v.back();
 }
 
@@ -96,14 +91,14 @@ FakeReply CFakeDirServer::Dispatch(const FakeRequest& request)
     Handler h;
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        auto it = m_handlers.find(Key(request.head.cType, request.head.wCommand));
+        auto it = m_handlers.find(CommandKey(request.head.cType, request.head.wCommand));
         if (it != m_handlers.end())
             h = it->second;
     }
     FakeReply reply = h ? h(request) : FakeReply::Quiet();
     // Counted after the handler chose, so a test that waits for the count sees the script's decision.
     std::lock_guard<std::mutex> g(m_mutex);
-    m_seen[Key(request.head.cType, request.head.wCommand)].push_back(request);
+    m_seen[CommandKey(request.head.cType, request.head.wCommand)].push_back(request);
     return reply;
 }
 

@@ -1,7 +1,8 @@
 #include "fakedirtcpserver.h"
 
+using FakeWire::CommandKey;
+
 namespace {
-uint32_t Key(uint8_t type, uint16_t command) { return (static_cast<uint32_t>(type) << 16) | command; }
 const uint32_t kMaxBody = 4u << 20;
 }
 
@@ -16,34 +17,12 @@ bool CFakeDirTcpConn::Answer(uint8_t result, const std::string& answerBody)
 void CFakeDirTcpConn::Absorb(const std::string& bytes)
 {
     m_pending += bytes;
-    for (;;) {
-        size_t at = m_pending.find("@@@dc");
-        if (at == std::string::npos || m_pending.size() < at + 8)
-            return;
-        uint16_t len = FakeWire::GetU16(m_pending, at + 6);
-        if (len < 8) {
-            m_pending.erase(0, at + 5);
-            continue;
-        }
-        if (m_pending.size() < at + len)
-            return;
-        ++m_clientKinds[static_cast<uint8_t>(m_pending[at + 5]) & 0x3F];
-        m_pending.erase(0, at + len);
-    }
+    FakeWire::TakeSubPackets(m_pending, [this](int kind, const std::string&) { ++m_clientKinds[kind]; });
 }
 
 void CFakeDirTcpConn::HoldUntil(HANDLE event)
 {
-    for (;;) {
-        if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
-            return;
-        std::string bytes;
-        int n = FakeIo::RecvSome(m_sock, bytes, 50, m_hStop);
-        if (n == 0 || (n < 0 && WaitForSingleObject(m_hStop, 0) == WAIT_OBJECT_0))
-            return;
-        if (n > 0)
-            Absorb(bytes);
-    }
+    FakeIo::HoldUntil(m_sock, event, m_hStop, [this](const std::string& bytes) { Absorb(bytes); });
 }
 
 int CFakeDirTcpConn::ClientSubCount(int kind) const
@@ -60,30 +39,24 @@ bool CFakeDirTcpServer::Start(uint16_t port)
 void CFakeDirTcpServer::On(uint8_t type, uint16_t command, Script script)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_scripts[Key(type, command)] = std::move(script);
+    m_scripts[CommandKey(type, command)] = std::move(script);
 }
 
 int CFakeDirTcpServer::Count(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    return static_cast<int>(m_seen[Key(type, command)].size());
+    return static_cast<int>(m_seen[CommandKey(type, command)].size());
 }
 
 bool CFakeDirTcpServer::WaitCount(uint8_t type, uint16_t command, int count, uint32_t timeoutMs)
 {
-    DWORD start = GetTickCount();
-    while (Count(type, command) < count) {
-        if (GetTickCount() - start >= timeoutMs)
-            return false;
-        Sleep(5);
-    }
-    return true;
+    return FakeIo::WaitFor([&] { return Count(type, command) >= count; }, timeoutMs);
 }
 
 std::vector<std::pair<FakeWire::HeadFields, std::string>> CFakeDirTcpServer::Requests(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    return m_seen[Key(type, command)];
+    return m_seen[CommandKey(type, command)];
 }
 
 void CFakeDirTcpServer::OnConnection(SOCKET sock)
@@ -102,7 +75,7 @@ void CFakeDirTcpServer::OnConnection(SOCKET sock)
     Script script;
     {
         std::lock_guard<std::mutex> g(m_mutex);
-        const uint32_t key = Key(conn.head.cType, conn.head.wCommand);
+        const uint32_t key = CommandKey(conn.head.cType, conn.head.wCommand);
         m_seen[key].push_back({conn.head, conn.body});
         auto it = m_scripts.find(key);
         if (it != m_scripts.end())

@@ -242,4 +242,45 @@ bool WaitEvent(HANDLE event, HANDLE stop, uint32_t timeoutMs)
     HANDLE hs[2] = {event, stop};
     return WaitForMultipleObjects(2, hs, FALSE, timeoutMs) == WAIT_OBJECT_0;
 }
+
+void HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb)
+{
+    for (;;) {
+        if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            return;
+        std::string bytes;
+        int n = RecvSome(s, bytes, 50, stop);   // short slices, so the event is seen soon
+        if (n == 0 || (n < 0 && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0))
+            return;
+        if (n > 0)
+            absorb(bytes);
+    }
+}
+
+bool ReceiveUntil(SOCKET s, HANDLE stop, const std::function<bool()>& done,
+                  const std::function<void(const std::string&)>& absorb, uint32_t timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs)
+            return false;
+        std::string bytes;
+        if (RecvSome(s, bytes, timeoutMs - spent, stop) <= 0)
+            return false;
+        absorb(bytes);
+    }
+    return true;
+}
+
+bool WaitFor(const std::function<bool()>& done, uint32_t timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
 }

@@ -71,4 +71,20 @@ bool RecvExact(SOCKET s, size_t n, std::string& out, uint32_t timeoutMs, HANDLE 
 int RecvSome(SOCKET s, std::string& out, uint32_t timeoutMs, HANDLE stop);
 // Waits for an event or the stop event; true when the event came.
 bool WaitEvent(HANDLE event, HANDLE stop, uint32_t timeoutMs);
+// Receives until `event` (may be null) is set, the server stops or the peer closes, handing every
+// piece to `absorb`.
+void HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb);
+// Receives, handing every piece to `absorb`, until `done` holds (true) or the peer closes, the
+// server stops or `timeoutMs` of real time pass (false).
+bool ReceiveUntil(SOCKET s, HANDLE stop, const std::function<bool()>& done,
+                  const std::function<void(const std::string&)>& absorb, uint32_t timeoutMs);
+// Polls `done` for up to `timeoutMs` of real time; true once it holds.
+bool WaitFor(const std::function<bool()>& done, uint32_t timeoutMs);
+// The script of accepted connection `index`: the last one stands for every later connection.
+// `scripts` must not be empty.
+template <class Script>
+const Script& ScriptFor(const std::vector<Script>& scripts, int index)
+{
+    return scripts[static_cast<size_t>(index) < scripts.size() ? index : scripts.size() - 1];
+}
 }

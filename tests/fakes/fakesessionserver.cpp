@@ -3,11 +3,6 @@
 
 using namespace FakeWire;
 
-namespace {
-uint32_t Key(uint8_t type, uint16_t command) { return (static_cast<uint32_t>(type) << 16) | command; }
-
-}
-
 CFakeSessionServer::CFakeSessionServer()
     : m_loginMode(LoginAnswer), m_cLoginResult(0), m_session("S-0001"), m_wRedirectPort(0), m_bEcho(true),
       m_mcMode(McAnswer), m_bHaveClient(false), m_client(), m_bHeldLate(false), m_wHeldSequence(0)
@@ -68,7 +63,7 @@ void CFakeSessionServer::SetMc(McMode mode)
 void CFakeSessionServer::SetMcReply(uint8_t type, uint16_t command, uint8_t result, const std::string& body)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_mcReplies[Key(type, command)] = {result, body};
+    m_mcReplies[CommandKey(type, command)] = {result, body};
 }
 
 // Login answer: header (type 1, command 2, the result), u32 login value at 48, session [44] at 52,
@@ -95,7 +90,7 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
         std::lock_guard<std::mutex> lock(m_mutex);
         m_client = from;
         m_bHaveClient = true;
-        m_seen[Key(head.cType, head.wCommand)].push_back({head, bytes, from});
+        m_seen[CommandKey(head.cType, head.wCommand)].push_back({head, bytes, from});
         if (head.cType == 1 && head.wCommand == 1) {
             switch (m_loginMode) {
             case LoginAnswer:
@@ -117,9 +112,9 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
             if (m_bEcho)
                 replies.push_back({Head(1, 5, 0, 48, head.wSequence, head.session), false});
         } else if ((head.cType == 2 || head.cType == 6 || (head.cType == 1 && head.wCommand == 9) ||
-                    (head.cType == 3 && m_mcReplies.count(Key(3, head.wCommand)))) &&
+                    (head.cType == 3 && m_mcReplies.count(CommandKey(3, head.wCommand)))) &&
                    m_mcMode != McNone) {
-            auto it = m_mcReplies.find(Key(head.cType, head.wCommand));
+            auto it = m_mcReplies.find(CommandKey(head.cType, head.wCommand));
             uint8_t result = it == m_mcReplies.end() ? 0 : it->second.first;
             std::string body = it == m_mcReplies.end() ? std::string() : it->second.second;
             uint16_t sequence = m_mcMode == McUnknownSequence ? static_cast<uint16_t>(head.wSequence + 1000)
@@ -161,7 +156,7 @@ bool CFakeSessionServer::SendRaw(const std::string& bytes, const sockaddr_in& to
 int CFakeSessionServer::Count(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_seen.find(Key(type, command));
+    auto it = m_seen.find(CommandKey(type, command));
     return it == m_seen.end() ? 0 : static_cast<int>(it->second.size());
 }
 
@@ -169,7 +164,7 @@ bool CFakeSessionServer::WaitCount(uint8_t type, uint16_t command, int count, ui
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        auto it = m_seen.find(Key(type, command));
+        auto it = m_seen.find(CommandKey(type, command));
         return it != m_seen.end() && static_cast<int>(it->second.size()) >= count;
     });
 }
@@ -177,6 +172,6 @@ bool CFakeSessionServer::WaitCount(uint8_t type, uint16_t command, int count, ui
 std::vector<CFakeSessionServer::Datagram> CFakeSessionServer::All(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_seen.find(Key(type, command));
+    auto it = m_seen.find(CommandKey(type, command));
     return it == m_seen.end() ? std::vector<Datagram>() : it->second;
 }

@@ -22,46 +22,23 @@ bool CFakeUploadConn::Send(const std::string& bytes) { return FakeIo::SendAll(m_
 void CFakeUploadConn::Absorb(const std::string& bytes)
 {
     m_pending += bytes;
-    for (;;) {
-        size_t at = m_pending.find("@@@dc");
-        if (at == std::string::npos || m_pending.size() < at + 8)
-            return;
-        uint16_t len = FakeWire::GetU16(m_pending, at + 6);
-        if (len < 8) {
-            m_pending.erase(0, at + 5);
-            continue;
-        }
-        if (m_pending.size() < at + len)
-            return;
-        const int kind = static_cast<uint8_t>(m_pending[at + 5]) & 0x3F;
-        if (kind == 16 && len >= 16) {
-            const uint32_t offset = FakeWire::GetU32(m_pending, at + 8);
+    FakeWire::TakeSubPackets(m_pending, [this](int kind, const std::string& sub) {
+        if (kind == 16 && sub.size() >= 16) {
+            const uint32_t offset = FakeWire::GetU32(sub, 8);
             offsets.push_back(offset);
-            data[offset] = m_pending.substr(at + 16, len - 16);
-            m_nDataBytes += len - 16;
+            data[offset] = sub.substr(16);
+            m_nDataBytes += sub.size() - 16;
         } else if (kind == 14) {
             bEnd = true;
         } else if (kind == 6) {
             ++nKeepalives;
         }
-        m_pending.erase(0, at + len);
-    }
+    });
 }
 
 bool CFakeUploadConn::ReadUntil(const std::function<bool()>& done, uint32_t timeoutMs)
 {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        DWORD spent = GetTickCount() - start;
-        if (spent >= timeoutMs)
-            return false;
-        std::string bytes;
-        int n = FakeIo::RecvSome(m_sock, bytes, timeoutMs - spent, m_hStop);
-        if (n <= 0)
-            return false;
-        Absorb(bytes);
-    }
-    return true;
+    return FakeIo::ReceiveUntil(m_sock, m_hStop, done, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
 }
 
 bool CFakeUploadServer::Start(std::vector<Script> scripts)
@@ -77,7 +54,7 @@ bool CFakeUploadServer::Start(std::vector<Script> scripts)
             m_blocks.push_back(conn.block);
         }
         if (!m_scripts.empty())
-            m_scripts[static_cast<size_t>(index) < m_scripts.size() ? index : m_scripts.size() - 1](conn);
+            FakeIo::ScriptFor(m_scripts, index)(conn);
         std::lock_guard<std::mutex> g(m_mutex);
         for (const auto& d : conn.data)
             m_received[d.first] = d.second;

@@ -110,4 +110,23 @@ std::string ServerRecord(const std::string& a, const std::string& b, const std::
     PutText(r, "", 4);
     return r;
 }
+
+void TakeSubPackets(std::string& pending, const std::function<void(int kind, const std::string& sub)>& each)
+{
+    for (;;) {
+        size_t at = pending.find("@@@dc");
+        if (at == std::string::npos || pending.size() < at + 8)
+            return;
+        uint16_t len = GetU16(pending, at + 6);
+        if (len < 8) {
+            pending.erase(0, at + 5);
+            continue;
+        }
+        if (pending.size() < at + len)
+            return;
+        const std::string sub = pending.substr(at, len);
+        pending.erase(0, at + len);
+        each(static_cast<uint8_t>(sub[5]) & 0x3F, sub);
+    }
+}
 }

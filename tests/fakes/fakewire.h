@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The platform's wire formats written and read byte by byte from the protocol tables, on purpose
@@ -36,6 +37,13 @@ std::string SubHead(int kind, uint16_t length);
 std::string DataSubPacket(uint32_t value, uint32_t dataKind, const std::string& payload);
 // Kind 15: u32 error code.
 std::string ErrorSubPacket(uint32_t code);
+// Takes every whole sub-packet off the front of `pending`, handing `each` its kind and its bytes
+// (header included). Bytes before a marker and a length field below 8 are skipped; a partial
+// sub-packet stays for the next call.
+void TakeSubPackets(std::string& pending, const std::function<void(int kind, const std::string& sub)>& each);
+
+// The key of a (type, command) pair in a server's tables.
+inline uint32_t CommandKey(uint8_t type, uint16_t command) { return (static_cast<uint32_t>(type) << 16) | command; }
 
 // 204-byte server record: 4 unused, A[128], B[32], C[32], 2 unused, u16 port, 4 unused.
 std::string ServerRecord(const std::string& a, const std::string& b, const std::string& c, uint16_t port);

@@ -1,0 +1,54 @@
+#include "connthread.h"
+
+CConnThread::CConnThread(CConnSocket& socket, bool closeWhenDone)
+    : m_socket(socket), m_bCloseWhenDone(closeWhenDone), m_bDone(1)
+{
+}
+
+bool CConnThread::Start(std::function<void()> body, const std::function<void()>& reset, const volatile LONG* ending)
+{
+    if (m_worker.IsRunning()) {
+        if (!m_bDone) {
+            if (!ending || !*ending || GetCurrentThreadId() == m_worker.GetThreadId())
+                return false;
+            while (!m_bDone)
+                Sleep(1);   // only the last few steps after the outcome remain
+        }
+        m_worker.Stop(INFINITE);
+    }
+    if (reset)
+        reset();
+    m_body = std::move(body);
+    m_bDone = 0;
+    if (!m_worker.Start(&CConnThread::Routine, this)) {
+        m_bDone = 1;
+        return false;
+    }
+    return true;
+}
+
+bool CConnThread::Stop(const std::function<void()>& beforeSignal)
+{
+    if (!m_worker.IsRunning())
+        return false;
+    if (beforeSignal)
+        beforeSignal();
+    SetEvent(m_worker.GetStopEvent());
+    m_socket.Close();
+    while (!m_bDone) {
+        Sleep(100);
+        m_socket.Close();
+    }
+    m_worker.Stop(INFINITE);
+    return true;
+}
+
+uint32_t CConnThread::Routine(void* self)
+{
+    CConnThread* p = static_cast<CConnThread*>(self);
+    p->m_body();
+    if (p->m_bCloseWhenDone)
+        p->m_socket.Close();
+    InterlockedExchange(&p->m_bDone, 1);
+    return 0;
+}
