@@ -255,6 +255,12 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
     void* sourceUser = nullptr;
     {
         CAutoLock guard(&m_lock);
+        // A reset asked for after the last HandlePending: the frames queued behind it belong to the
+        // new stream, so the decoder must be reset before it sees any of them.
+        if (m_bResetPending) {
+            wait = 0;
+            return false;
+        }
         if (m_bPaused || m_queue.empty())
             return false;
         Frame& next = m_queue.front();
