@@ -120,22 +120,6 @@ public:
     std::vector<std::string> calls;
 };
 
-struct Codes {
-    static void CALLBACK OnMsg(int code, void* user)
-    {
-        auto* self = static_cast<Codes*>(user);
-        std::lock_guard<std::mutex> g(self->mutex);
-        self->codes.push_back(code);
-    }
-    std::vector<int> Get()
-    {
-        std::lock_guard<std::mutex> g(mutex);
-        return codes;
-    }
-    std::mutex mutex;
-    std::vector<int> codes;
-};
-
 class ChannelKindsTest : public ::testing::Test {
 protected:
     void SetUp() override
