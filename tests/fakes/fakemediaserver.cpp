@@ -68,7 +68,7 @@ bool CFakeMediaServer::Start(std::vector<Script> scripts)
             m_requests.push_back(conn);
         }
         if (!m_scripts.empty())
-            m_scripts[static_cast<size_t>(index) < m_scripts.size() ? index : m_scripts.size() - 1](conn);
+            FakeIo::ScriptFor(m_scripts, index)(conn);
     });
 }
 
