@@ -1,10 +1,12 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# vx_add_test(name SOURCES ... LIBS ... [WINDOWS])
+# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [SOUND])
 # One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
-# windows, so a run without a display can leave them out (ctest -LE windows).
+# windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a
+# sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
+# plays can be recorded back and no other test hears it. Every other test runs with no sound device.
 function(vx_add_test name)
-  cmake_parse_arguments(T "WINDOWS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;SOUND" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
@@ -12,6 +14,10 @@ function(vx_add_test name)
   set(labels headless)
   if(T_WINDOWS)
     set(labels windows)
+  endif()
+  if(T_SOUND)
+    list(APPEND labels sound)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VEXRA_SOUND=1")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
 endfunction()

@@ -15,7 +15,8 @@ PKGS=(
   mingw-w64-tools binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine64 xvfb x11-apps xauth
   googletest nasm locales imagemagick
-  dpkg-dev
+  dpkg-dev ccache
+  pulseaudio pulseaudio-utils libgl1-mesa-dri
 )
 
 missing=()

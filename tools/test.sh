@@ -10,12 +10,16 @@ if [ "$(id -u)" = 0 ]; then
   bash "$root/tools/setup.sh"
 fi
 
+t0=$(date +%s)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
+t1=$(date +%s)
 
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap wine_env_stop EXIT
 
 cd "$build"
+# The build time here; ctest's own last line gives the test time, and stays the run's last line.
+echo "test.sh: build took $((t1 - t0)) s"
 ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine with the build tree's private prefix.
 # The prefix lives beside the build (VEXRA_WINEPREFIX, else ./wineprefix of the current folder).
+# With VEXRA_SOUND=1 the program gets a sound device of its own (tools/pulse-env.sh).
 set -u
 export WINEPREFIX="${VEXRA_WINEPREFIX:-$PWD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-exec /usr/lib/wine/wine64 "$@"
+if [ "${VEXRA_SOUND:-0}" != 1 ]; then
+  # No sound device: a PulseAudio left in the environment must not be reached by accident.
+  unset PULSE_SERVER
+  exec /usr/lib/wine/wine64 "$@"
+fi
+source "$(dirname "$0")/pulse-env.sh"
+pulse_env_start || { echo "wine-run.sh: no private PulseAudio could be started" >&2; exit 1; }
+trap pulse_env_stop EXIT
+/usr/lib/wine/wine64 "$@"
