@@ -466,3 +466,9 @@ int CWnd::ReleaseDC(CDC* pDC) {
 }
 
 const MSG* CWnd::GetCurrentMessage() { return &t_current; }
+
+int CWnd::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id)
+        if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED) return id;
+    return 0;
+}

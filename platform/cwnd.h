@@ -229,4 +229,8 @@ public:
     int ReleaseDC(CDC* pDC);
     // The message being handled on this thread (valid inside a handler).
     static const MSG* GetCurrentMessage();
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam); }
+    void CheckRadioButton(int firstId, int lastId, int checkId) { ::CheckRadioButton(m_hWnd, firstId, lastId, checkId); }
+    // The checked button's id among firstId..lastId, 0 for none.
+    int GetCheckedRadioButton(int firstId, int lastId) const;
 };

@@ -252,6 +252,17 @@ TEST_F(Members, WindowMembersReachChildrenAndDCs) {
     child.SetRedraw(TRUE);
     EXPECT_TRUE(child.IsWindowVisible());
 
+    CWnd radios[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(radios[i].Create(L"BUTTON", L"", WS_VISIBLE | BS_RADIOBUTTON, CRect(300, 20 * i, 350, 20 * i + 18), &m_parent, 50 + i));
+    EXPECT_EQ(0, m_parent.GetCheckedRadioButton(50, 52));
+    m_parent.CheckRadioButton(50, 52, 51);
+    EXPECT_EQ(51, m_parent.GetCheckedRadioButton(50, 52));
+    m_parent.CheckRadioButton(50, 52, 52);
+    EXPECT_EQ(52, m_parent.GetCheckedRadioButton(50, 52));
+    EXPECT_EQ(static_cast<LRESULT>(BST_CHECKED), m_parent.SendDlgItemMessage(52, BM_GETCHECK));
+    EXPECT_EQ(static_cast<LRESULT>(BST_UNCHECKED), m_parent.SendDlgItemMessage(51, BM_GETCHECK));
+
     CDC* pDC = child.GetDC();
     ASSERT_NE(nullptr, pDC);
     EXPECT_NE(nullptr, pDC->m_hDC);

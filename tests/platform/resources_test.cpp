@@ -109,6 +109,18 @@ TEST(Icons, LoadAtTheRequestedOrTheResourceSize) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), small.cx);
 }
 
+TEST(Icons, TheApplicationHandsOutSharedIconsAndCursors) {
+    CWinApp app(L"icontest");
+    HICON icon = app.LoadIcon(IDI_SQUARE);
+    ASSERT_NE(nullptr, icon);
+    EXPECT_EQ(icon, app.LoadIcon(MAKEINTRESOURCEW(IDI_SQUARE)));  // shared: the same handle
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), GetIconSizeFromHotSpot(icon).cx);
+    EXPECT_EQ(nullptr, app.LoadIcon(9999));
+    EXPECT_EQ(LoadIconW(nullptr, IDI_WARNING), app.LoadStandardIcon(IDI_WARNING));
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), app.LoadStandardCursor(IDC_ARROW));
+    EXPECT_EQ(nullptr, app.LoadCursor(9999));
+}
+
 TEST(Menus, LoadFromTheResourceHandleAndEditByPosition) {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_POPUP));
