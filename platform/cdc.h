@@ -74,7 +74,6 @@ protected:
     bool m_bDeleteOnDestroy = true;
 
 public:
-    BOOL CreateCompatibleDC(CDC* pDC) { return CreateCompatibleDC(pDC ? pDC->m_hDC : nullptr); }
     // edge: EDGE_RAISED, EDGE_SUNKEN, ...; flags: BF_RECT, BF_ADJUST, ... (BF_ADJUST shrinks *rect).
     BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags) { return ::DrawEdge(m_hDC, rect, edge, flags); }
     // Dotted XOR frame: drawing it twice removes it.

@@ -18,7 +18,7 @@ CUiTabCtrl::Colors CUiTabCtrl::GetThemeColors() {
 CUiTabCtrl::CUiTabCtrl() : m_nCurSel(-1), m_colors(GetThemeColors()) {}
 
 BOOL CUiTabCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
-    return CWnd::Create(nullptr, L"", style | WS_CHILD | WS_CLIPSIBLINGS, rect, pParent, id);
+    return CWnd::Create(nullptr, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, pParent, id);
 }
 
 int CUiTabCtrl::MeasureText(const CString& text) const {
@@ -142,11 +142,12 @@ int CUiTabCtrl::HitTest(POINT point) const {
     auto inside = [this, point](int index) {
         POINT p[4];
         GetTabPolygon(index, p);
-        // The polygon's edges belong to it.
+        // The polygon's edges belong to it: widen by one to the right and down.
         p[1].x += 1;
         p[2].x += 1;
-        if (GetStyle() & kStyleBottom) p[2].y += 1, p[3].y += 1;
-        else p[0].y += 1, p[1].y += 1;
+        int lowerPair = (GetStyle() & kStyleBottom) ? 2 : 0;
+        p[lowerPair].y += 1;
+        p[lowerPair + 1].y += 1;
         HRGN rgn = ::CreatePolygonRgn(p, 4, WINDING);
         bool hit = rgn && ::PtInRegion(rgn, point.x, point.y);
         if (rgn) ::DeleteObject(rgn);

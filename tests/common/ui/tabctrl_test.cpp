@@ -73,7 +73,9 @@ TEST_F(Tabs, FirstTabIsSelectedAndItsPageFillsThePageArea) {
         ASSERT_TRUE(m_tabs.GetItemRect(i, &rc));
         EXPECT_EQ(300 - CUiTabCtrl::kStripHeight, rc.top);
         EXPECT_GT(rc.Width(), 2 * CUiTabCtrl::kSlant);
-        if (i > 0) EXPECT_EQ(previous.right - 1 - CUiTabCtrl::kSlant, rc.left);
+        if (i > 0) {
+            EXPECT_EQ(previous.right - 1 - CUiTabCtrl::kSlant, rc.left);
+        }
         previous = rc;
     }
     EXPECT_FALSE(m_tabs.GetItemRect(4, &previous));

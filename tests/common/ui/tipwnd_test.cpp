@@ -62,7 +62,8 @@ TEST_F(Tips, StaysInsideTheWorkArea) {
     m_tip.GetWindowRect(&rc);
     EXPECT_LE(rc.right, work.right);
     EXPECT_LE(rc.bottom, work.bottom);
-    EXPECT_LE(rc.bottom, work.bottom - 1);
+    EXPECT_GE(rc.left, work.left);
+    EXPECT_GE(rc.top, work.top);
 }
 
 TEST_F(Tips, FollowsTheCursorAndHidesWhenItLeavesTheOwner) {
