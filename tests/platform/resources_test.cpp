@@ -220,6 +220,8 @@ TEST(Menus, TrackPopupMenuReportsInitAndTheChoice) {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_POPUP));
     CMenu* pTree = menu.GetSubMenu(0);
+    // Should WM_INITMENUPOPUP never arrive, nothing would pick an item: end the menus then.
+    UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
 
     BOOL chosen = pTree->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, 120, 120, &owner);
     EXPECT_EQ(ID_PREVIEW, chosen);
@@ -237,6 +239,7 @@ TEST(Menus, TrackPopupMenuReportsInitAndTheChoice) {
     PumpMessages();
     EXPECT_EQ(1u, owner.commands.size());
     EXPECT_EQ(3u, owner.opened.size());
+    KillTimer(nullptr, guard);
 }
 
 }  // namespace

@@ -85,6 +85,21 @@ TEST_F(Tabs, FirstTabIsSelectedAndItsPageFillsThePageArea) {
     EXPECT_EQ(CSize(300, 200 - CUiTabCtrl::kStripHeight), shown.Size());
 }
 
+TEST_F(Tabs, PagesMayAlsoBeChildrenOfTheControl) {
+    CUiTabCtrl top;
+    ASSERT_TRUE(top.Create(WS_VISIBLE, CRect(10, 10, 210, 110), &m_parent, 7));
+    CWnd inner;
+    ASSERT_TRUE(inner.Create(nullptr, L"", 0, CRect(0, 0, 5, 5), &top, 1));
+    top.AddItem(L"only", &inner);
+    CRect page, shown;
+    top.GetPageRect(&page);
+    EXPECT_EQ(CRect(0, CUiTabCtrl::kStripHeight, 200, 100), page);  // tabs along the top
+    inner.GetWindowRect(&shown);
+    top.ScreenToClient(&shown);
+    EXPECT_EQ(page, shown);
+    EXPECT_TRUE(inner.IsWindowVisible());
+}
+
 TEST_F(Tabs, AClickSelectsAndNotifiesTheParentUnlessItRefuses) {
     Click(2);
     EXPECT_EQ(2, m_tabs.GetCurSel());
