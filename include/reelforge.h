@@ -2,8 +2,9 @@
 // The player plug-in interface: "reelforge.dll", loaded by framecodec from its plugin\MDVR\ folder.
 // Every entry is stdcall and returns an int, 0 for success. Plug-in handles are small positive
 // integers made by the plug-in; they travel as 32-bit values. Callbacks run on the plug-in's own
-// threads (one decode-and-present thread per play handle); a host callback only copies, draws or
-// posts, and never closes its own handle (the close waits for the thread that runs the callback).
+// threads (one decode-and-present thread per play handle, one thread per audio capture); a host
+// callback only copies, draws or posts, and never closes its own handle (the close waits for the
+// thread that runs the callback).
 #include <windows.h>
 #include <cstdint>
 
