@@ -67,7 +67,8 @@ protected:
     void Serve(CFakeMediaServer::Script script, uint32_t codec)
     {
         ASSERT_TRUE(media.Start({std::move(script)}));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(codec)));
+        const std::string server = FakeWire::ServerRecord("", "127.0.0.1", "", media.Port());
+        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, server + U32(codec)));
     }
     CFakeDirServer dir;
     CFakeMediaServer media;

@@ -174,7 +174,8 @@ TEST_F(SoundLoopback, PlayHandleSoundPlaysTheStreamsAudioFrames)
     ASSERT_EQ(0, FRAMECODEC_InputFrameData(play, head, sizeof(head), headerType, 0, 0));
     uint32_t stamp = 0;
     for (const auto& block : PcmBlocks(800, kToneMs)) {
-        ASSERT_EQ(0, FRAMECODEC_InputFrameData(play, block.data(), static_cast<int>(block.size()), audioType, stamp, 0));
+        ASSERT_EQ(0,
+                  FRAMECODEC_InputFrameData(play, block.data(), static_cast<int>(block.size()), audioType, stamp, 0));
         stamp += 20000;
     }
     int queued = -1;
