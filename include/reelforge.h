@@ -226,6 +226,7 @@ constexpr uint32_t REELFORGE_AUDIO_HEAD_MAGIC = 0x48414652;  // "RFAH"
     OPEN0(OpenAudioPlayer)                                                                              \
     /* REELFORGE_ERR_UNSUPPORTED for a head it cannot read: data is dropped until a readable one */     \
     HANDLE(InputAudioHead, (const uint8_t* head, int length), (head, length))                           \
+    /* played as it comes, behind the frames before it; the stamps are not used */                      \
     HANDLE(InputAudioData, (const uint8_t* data, int length, uint32_t stampLow, uint32_t stampHigh),    \
            (data, length, stampLow, stampHigh))                                                         \
     /* 0..100 */                                                                                        \

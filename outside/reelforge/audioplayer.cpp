@@ -21,6 +21,8 @@ void CAudioPlayer::Close()
 
 int CAudioPlayer::InputHead(const uint8_t* head, int length)
 {
+    if (!head || length <= 0)
+        return REELFORGE_ERR_FAILED;
     CAutoLock guard(&m_lock);
     const int rate = m_codec.GetSampleRate();
     m_bReadable = m_codec.ReadHead(head, length);

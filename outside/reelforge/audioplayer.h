@@ -19,7 +19,7 @@ public:
     void Close();
 
     // 0, or REELFORGE_ERR_UNSUPPORTED for a head it cannot read (frames are then dropped until a
-    // readable head comes).
+    // readable head comes); REELFORGE_ERR_FAILED without data (nothing changes).
     int InputHead(const uint8_t* head, int length);
     // 0 when taken (played or dropped as above); REELFORGE_ERR_FAILED without data.
     int InputData(const uint8_t* data, int length);

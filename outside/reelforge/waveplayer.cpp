@@ -1,7 +1,9 @@
 #include "waveplayer.h"
+#include <algorithm>
 
 namespace {
 constexpr int kDefaultMostAheadMs = 1000;
+constexpr int kCushionMs = 60;
 }
 
 CWavePlayer::CWavePlayer()
@@ -61,24 +63,35 @@ bool CWavePlayer::Write(const int16_t* samples, int count)
     if (!m_hWaveOut)
         return false;
     CollectDone();
-    const int64_t aheadMs = (static_cast<int64_t>(m_nQueuedSamples) + count) * 1000 / m_nSampleRate;
+    // A device that ran dry (or starts) plays a short silence first: the next block that comes late
+    // then has that much slack before the sound breaks again.
+    const int cushion = m_blocks.empty() ? m_nSampleRate * std::min(kCushionMs, m_nMostAheadMs / 4) / 1000 : 0;
+    const int64_t aheadMs = (static_cast<int64_t>(m_nQueuedSamples) + cushion + count) * 1000 / m_nSampleRate;
     if (aheadMs > m_nMostAheadMs)
         return false;
-    auto block = std::make_unique<Block>();
-    block->samples.resize(static_cast<size_t>(count));
+    if (cushion > 0)
+        Queue(std::vector<int16_t>(static_cast<size_t>(cushion), 0));
+    std::vector<int16_t> scaled(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        block->samples[i] = static_cast<int16_t>(samples[i] * m_nVolume / 100);
+        scaled[i] = static_cast<int16_t>(samples[i] * m_nVolume / 100);
+    return Queue(std::move(scaled));
+}
+
+bool CWavePlayer::Queue(std::vector<int16_t> samples)
+{
+    auto block = std::make_unique<Block>();
+    block->samples = std::move(samples);
     WAVEHDR& header = block->header;
     header = WAVEHDR();
     header.lpData = reinterpret_cast<LPSTR>(block->samples.data());
-    header.dwBufferLength = static_cast<DWORD>(count * sizeof(int16_t));
+    header.dwBufferLength = static_cast<DWORD>(block->samples.size() * sizeof(int16_t));
     if (waveOutPrepareHeader(m_hWaveOut, &header, sizeof(header)) != MMSYSERR_NOERROR)
         return false;
     if (waveOutWrite(m_hWaveOut, &header, sizeof(header)) != MMSYSERR_NOERROR) {
         waveOutUnprepareHeader(m_hWaveOut, &header, sizeof(header));
         return false;
     }
-    m_nQueuedSamples += count;
+    m_nQueuedSamples += static_cast<int>(block->samples.size());
     m_blocks.push_back(std::move(block));
     return true;
 }

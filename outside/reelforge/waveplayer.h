@@ -8,8 +8,9 @@
 #include "lock.h"
 
 // 16-bit mono PCM out through the default wave device (WinMM). Blocks go to the device as they come,
-// so a live stream plays with the least delay; a block that would put more than the bound ahead of
-// the device is dropped, so a sender faster than the device cannot grow the delay. No thread and no
+// so a live stream plays with the least delay (a short silence goes first whenever the device ran
+// dry); a block that would put more than the bound ahead of the device is dropped, so a sender
+// faster than the device cannot grow the delay. No thread and no
 // device callback: finished blocks are collected on the next call. Every member takes the one lock
 // and may be called from any thread.
 class CWavePlayer {
@@ -42,6 +43,7 @@ private:
     };
 
     // Lock held.
+    bool Queue(std::vector<int16_t> samples);
     void CollectDone();
     void DropAll();
 
