@@ -155,6 +155,43 @@ TEST_F(SoundLoopback, FramecodecPlayerIsSilentWhileOffAndPlaysWhenOn)
     EXPECT_EQ(0, FRAMECODEC_CloseAudioCapture(capture));
 }
 
+TEST_F(SoundLoopback, ResetDropsWhatIsQueuedAndVolumeScalesTheSound)
+{
+    DecoderHandle *capture = nullptr, *encoder = nullptr, *player = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenAudioCapture(SharedDecoder(), &capture, &recorder, &CPcmRecorder::OnPcm));
+    ASSERT_NE(nullptr, capture);
+    Record();
+    ASSERT_EQ(0, FRAMECODEC_OpenAudioEncoder(nullptr, &encoder, REELFORGE_AUDIO_G711A));
+    ASSERT_EQ(0, FRAMECODEC_OpenAudioPlayer(nullptr, &player));
+    ASSERT_EQ(0, FRAMECODEC_SetAudioMode(player, REELFORGE_AUDIO_MODE_LISTEN, 2000));
+    EXPECT_NE(0, FRAMECODEC_SetAudioVolume(player, 101));
+    EXPECT_NE(0, FRAMECODEC_SetAudioMode(player, 7, 2000));
+    auto feed = [&](int milliseconds) {
+        for (const auto& block : PcmBlocks(1000, milliseconds)) {
+            uint8_t frame[2048];
+            int frameLength = sizeof(frame);
+            ASSERT_EQ(0, FRAMECODEC_AudioEncoderFrame(encoder, block.data(), static_cast<int>(block.size()), frame,
+                                                      &frameLength));
+            ASSERT_EQ(0, FRAMECODEC_InputAudioData(player, frame, frameLength, 0, 0));
+        }
+    };
+    // A second queued, then dropped at once: at most what the device had already taken is heard.
+    feed(kToneMs);
+    ASSERT_EQ(0, FRAMECODEC_ResetAudioPlayer(player));
+    ASSERT_EQ(0, FRAMECODEC_SetAudioVolume(player, 0));
+    feed(kToneMs);
+    const int afterReset = ToneBlocksHeard(1000, 2 * kToneMs + 600);
+    EXPECT_LE(afterReset, 5);
+
+    mark = recorder.Count();
+    ASSERT_EQ(0, FRAMECODEC_SetAudioVolume(player, 50));
+    feed(kToneMs);
+    EXPECT_GE(ToneBlocksHeard(1000, kToneMs + 600), kLeastToneBlocks) << "half the volume is still heard";
+    EXPECT_EQ(0, FRAMECODEC_CloseAudioPlayer(player));
+    EXPECT_EQ(0, FRAMECODEC_CloseAudioEncoder(encoder));
+    EXPECT_EQ(0, FRAMECODEC_CloseAudioCapture(capture));
+}
+
 // A live stream's audio frames on a play handle: the head as a header frame, 16-bit PCM.
 TEST_F(SoundLoopback, PlayHandleSoundPlaysTheStreamsAudioFrames)
 {
