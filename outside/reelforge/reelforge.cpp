@@ -21,6 +21,13 @@ CHandleTable<CPlayHandle>& PlayHandles()
     return table;
 }
 
+int g_nDDrawRgb16 = 0;
+
+uint64_t Stamp(uint32_t low, uint32_t high)
+{
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
+
 CHandleTable<CWaveCapture>& Captures()
 {
     static CHandleTable<CWaveCapture> table;
@@ -37,13 +44,6 @@ CHandleTable<CAudioPlayer>& AudioPlayers()
 {
     static CHandleTable<CAudioPlayer> table;
     return table;
-}
-
-int g_nDDrawRgb16 = 0;
-
-uint64_t Stamp(uint32_t low, uint32_t high)
-{
-    return (static_cast<uint64_t>(high) << 32) | low;
 }
 
 #define VX_WITH_PLAY(handle, body)                                  \
