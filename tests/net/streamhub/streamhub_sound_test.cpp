@@ -141,6 +141,7 @@ TEST_F(StreamhubSound, TalkbackSendsWhatTheMicrophoneHearsInTheAnswersCodec)
     // What the loopback's microphone hears: a tone played on the same device.
     int player = 0;
     ASSERT_EQ(0, VX_PLUGIN_ENTRY(OpenAudioPlayer)(&player));
+    ASSERT_EQ(0, VX_PLUGIN_ENTRY(SetAudioMode)(player, REELFORGE_AUDIO_MODE_LISTEN, 2000));
     const std::string head = AudioHead(REELFORGE_AUDIO_PCM16);
     ASSERT_EQ(0, VX_PLUGIN_ENTRY(InputAudioHead)(player, reinterpret_cast<const uint8_t*>(head.data()), 16));
     const size_t mark = Locked([&] { return sent.size(); });
