@@ -30,4 +30,8 @@ TEST(CObject, IsKindOfWalksTheBaseChain)
     EXPECT_EQ(static_cast<int>(sizeof(CCircle)), p->GetRuntimeClass()->m_nObjectSize);
     CShape shape;
     EXPECT_FALSE(static_cast<const CObject&>(shape).IsKindOf(RUNTIME_CLASS(CCircle)));
+    CSquare square;
+    const CObject& object = square;
+    EXPECT_TRUE(object.IsKindOf(RUNTIME_CLASS(CShape)));
+    EXPECT_FALSE(object.IsKindOf(RUNTIME_CLASS(CCircle)));
 }
