@@ -245,3 +245,28 @@ TEST(StatusRecordPool, GrowsByBlocksAndTrimsAtMostEveryFiveMinutes)
     }
     TestClock::Release();
 }
+
+namespace {
+int DescribeParked(const GpsBlock& block, const CDevBase*) { return (block.nStatus >> 13) & 1; }
+}
+
+TEST(DevStore, CountsOnlineLongOfflineAndFlaggedDevices)
+{
+    SYSTEMTIME now = {2026, 3, 0, 10, 12, 0, 0, 0};
+    SetNow(now);
+    CDevStore store;
+    MergeRecords(store, {MakeRecord(1, "A", "a", 1, 1, 1), MakeRecord(2, "B", "b", 1, 1, 0),
+                         MakeRecord(3, "C", "c", 3, 1, 0), MakeRecord(4, "D", "d", 2, 1, 1)});
+    GPSVehiStatus recent = {};
+    recent.gps.nValue0 = Packed(2026, 3, 10, 8, 0, 0);
+    recent.gps.nStatus = 1u << 13;
+    store.FindById(1)->UpdateRunStatus(recent, false);
+    store.FindById(2)->UpdateRunStatus(recent, false);
+    EXPECT_EQ(2, store.CountOnline());
+    EXPECT_EQ(1, store.CountLongOffline()) << "device 3 never reported";
+    EXPECT_EQ(0, store.CountStatusFlagged()) << "no status description yet";
+    SetDescribeAlarmStatusFunction(&DescribeParked);
+    EXPECT_EQ(1, store.CountStatusFlagged()) << "device 2 is offline";
+    SetDescribeAlarmStatusFunction(nullptr);
+    UseSystemNow();
+}
