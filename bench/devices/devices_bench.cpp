@@ -135,6 +135,23 @@ int main()
     snprintf(detail, sizeof(detail), "%d found", hits);
     Report("FindByIdno of every number", t0, t1, detail);
 
+    // Reference: the walk in id order that the index answers for, over one number in ten.
+    t0 = Clock::now();
+    DevObjectMap objects;
+    store.CollectDeviceObjects(objects, 0x11, 0x111, 0x111);
+    int walked = 0;
+    for (size_t i = 0; i < numbers.size(); i += 10) {
+        for (const auto& d : objects) {
+            if (d.second->GetIdno() == numbers[i]) {
+                ++walked;
+                break;
+            }
+        }
+    }
+    t1 = Clock::now();
+    snprintf(detail, sizeof(detail), "%d found (one number in ten)", walked);
+    Report("  reference: walk in id order", t0, t1, detail);
+
     // A status record per device through the running-state callback, posted to a message-only window.
     HWND sink = CreateWindowExW(0, L"STATIC", L"sink", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     CVehiRunChannel channel;
@@ -159,6 +176,17 @@ int main()
     t1 = Clock::now();
     snprintf(detail, sizeof(detail), "%d posted and given back", posted);
     Report("a status record per device", t0, t1, detail);
+
+    // Reference: the post and the peek alone, as many times.
+    t0 = Clock::now();
+    for (int i = 0; i < kDevices; ++i) {
+        PostMessageW(sink, WM_USER, 0, 0);
+        MSG msg;
+        while (PeekMessageW(&msg, sink, WM_USER, WM_USER, PM_REMOVE)) {
+        }
+    }
+    t1 = Clock::now();
+    Report("  reference: post and peek only", t0, t1);
     DestroyWindow(sink);
 
     PROCESS_MEMORY_COUNTERS pmc = {};

@@ -80,7 +80,8 @@ void CPollGroupStore::Load()
         return;
     PollGroupRecord header;
     while (fread(&header, 1, sizeof(header), f) == sizeof(header)) {
-        CPollGroup* group = new CPollGroup(std::string(header.szName, BoundedLengthA(header.szName, sizeof(header.szName))));
+        size_t nameLength = BoundedLengthA(header.szName, sizeof(header.szName));
+        CPollGroup* group = new CPollGroup(std::string(header.szName, nameLength));
         // The count comes from the file: entries are read one by one, never room made for them first.
         for (int32_t i = 0; i < header.nCount; ++i) {
             PollGroupEntryRecord entry;
