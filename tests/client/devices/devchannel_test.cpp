@@ -13,6 +13,7 @@
 #include "fakefeedserver.h"
 #include "fakesessionserver.h"
 #include "linkdesk.h"
+#include "netmsgholder.h"
 #include "pollgroupstore.h"
 #include "tempfolder.h"
 #include "testclock.h"
@@ -205,6 +206,78 @@ TEST_F(RunChannel, WithNoWindowNothingIsApplied)
     Sleep(100);
     EXPECT_EQ(1u, m_sink.Drain());
     EXPECT_EQ(120000000, HeldLongitude(m_store, 5));
+}
+
+namespace {
+// Message-centre commands of the traffic statistics window against the session fake.
+class NetFlowHolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        ASSERT_TRUE(m_session.Start());
+        ASSERT_EQ(LINKDESK_RegLoginMsg(&m_codes, &LoginCodes::OnCode), 0);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_session.Port(), "", "operator", "pw", 0), 0);
+        int code = -1;
+        ASSERT_TRUE(m_codes.WaitFirst(code));
+        ASSERT_EQ(GPS_LOGIN_SUCCESS, code);
+        ASSERT_EQ(LINKDESK_MCStartWork(), 0);
+        MergeRecords(m_store, {MakeRecord(5, "V-5", "five", 1, 4)});
+        m_hWnd = CreateWindowExW(0, L"STATIC", L"flow", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(m_hWnd);
+        EXPECT_EQ(LINKDESK_MCStopWork(), 0);
+        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
+        m_session.Stop();
+    }
+    bool WaitAnswer(MSG& msg, DWORD ms)
+    {
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < ms) {
+            if (PeekMessageW(&msg, m_hWnd, WM_NETFLOW_ANSWER, WM_NETFLOW_ANSWER, PM_REMOVE))
+                return true;
+            Sleep(5);
+        }
+        return false;
+    }
+
+    CFakeSessionServer m_session;
+    LoginCodes m_codes;
+    CDevStore m_store;
+    HWND m_hWnd = nullptr;
+};
+}
+
+TEST_F(NetFlowHolder, TheAnswerIsPostedWithTheHolderAndAHeldCommandIsReleasedFirst)
+{
+    CNetMsgHolder holder;
+    EXPECT_EQ(1, holder.ReadNetFlowStatistics(nullptr, m_hWnd));
+    EXPECT_EQ(nullptr, holder.GetHandle());
+
+    m_session.SetMcReply(6, 38, 0, std::string(108, '\x11'));
+    ASSERT_EQ(0, holder.ReadNetFlowStatistics(m_store.FindById(5), m_hWnd));
+    EXPECT_NE(nullptr, holder.GetHandle());
+    EXPECT_EQ(m_store.FindById(5), holder.GetDevice());
+    MSG msg;
+    ASSERT_TRUE(WaitAnswer(msg, 10000));
+    EXPECT_EQ(reinterpret_cast<LPARAM>(&holder), msg.lParam);
+    MCAnswer* answer = reinterpret_cast<MCAnswer*>(msg.wParam);
+    EXPECT_EQ(0, answer->nResult);
+    LINKDESK_MCReleaseMsg(answer);
+    auto requests = m_session.All(6, 38);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_NE(std::string::npos, requests[0].bytes.find("V-5"));
+
+    // A second request while the first is unanswered: the first command goes, no answer of it comes.
+    m_session.SetMc(CFakeSessionServer::McNone);
+    ASSERT_EQ(0, holder.ReadNetFlowStatistics(m_store.FindById(5), m_hWnd));
+    ASSERT_EQ(0, holder.ReadNetFlowStatistics(m_store.FindById(5), m_hWnd));
+    EXPECT_TRUE(m_session.WaitCount(6, 38, 3, 10000));
+    holder.Release();
+    EXPECT_EQ(nullptr, holder.GetHandle());
+    EXPECT_FALSE(WaitAnswer(msg, 300));
 }
 
 TEST(RunChannelRace, RecordsAppliedOnAnotherThreadDuringMerges)
