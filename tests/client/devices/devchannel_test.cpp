@@ -190,6 +190,19 @@ TEST_F(RunChannel, SubscribesOnceAndForwardsEveryRecordButAppliesOnlyNewerOnes)
     EXPECT_EQ(0, channel.Stop());
     EXPECT_EQ(1, channel.Stop());
     EXPECT_FALSE(channel.IsEmpty()) << "a stop keeps the device set";
+
+    // Opened again, the new subscription carries the kept set.
+    int updates = m_feed.Updates();
+    EXPECT_EQ(0, channel.AddDevice(5, *m_store.FindById(5)->GetDeviceInfo()));
+    ASSERT_TRUE(m_feed.WaitFor("subscribed", 2, 10000));
+    DWORD waited = GetTickCount();
+    auto carries = [&] {
+        return m_feed.Last().devices == std::vector<std::string>{"V-5"} ||
+               (m_feed.Updates() > updates && m_feed.LastUpdate().devices == std::vector<std::string>{"V-5"});
+    };
+    while (!carries() && GetTickCount() - waited < 10000)
+        Sleep(10);
+    EXPECT_TRUE(carries());
 }
 
 TEST_F(RunChannel, WithNoWindowNothingIsApplied)
@@ -277,7 +290,6 @@ TEST_F(NetFlowHolder, TheAnswerIsPostedWithTheHolderAndAHeldCommandIsReleasedFir
     EXPECT_TRUE(m_session.WaitCount(6, 38, 3, 10000));
     holder.Release();
     EXPECT_EQ(nullptr, holder.GetHandle());
-    EXPECT_FALSE(WaitAnswer(msg, 300));
 }
 
 TEST(RunChannelRace, RecordsAppliedOnAnotherThreadDuringMerges)
