@@ -9,13 +9,28 @@
 
 CDevRunStatus::CDevRunStatus() : m_status{}, m_nServiceState(DEV_SERVICE_NORMAL), m_nDayCount(0) {}
 
+namespace {
+// Calendar order of two unpacked times. The date key's 356-day years would put the first days of
+// January before late December, and no record would be taken for two weeks after New Year.
+int CompareCalendar(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    const WORD SYSTEMTIME::*fields[] = {&SYSTEMTIME::wYear, &SYSTEMTIME::wMonth, &SYSTEMTIME::wDay,
+                                        &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond};
+    for (auto f : fields) {
+        if (a.*f != b.*f)
+            return a.*f > b.*f ? 1 : -1;
+    }
+    return 0;
+}
+}
+
 bool CDevRunStatus::Update(const GPSVehiStatus& status, bool onlyIfNewer)
 {
     if (onlyIfNewer) {
         SYSTEMTIME incoming, held;
         UnpackDateTime(status.gps.nValue0, incoming);
         UnpackDateTime(m_status.gps.nValue0, held);
-        if (CompareDateTime(incoming, held) <= 0)
+        if (CompareCalendar(incoming, held) <= 0)
             return false;
     }
     m_status = status;

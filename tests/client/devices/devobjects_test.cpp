@@ -445,6 +445,17 @@ TEST_F(DeviceObjects, RunningStatusTakesOnlyNewerRecordsWhenAsked)
     EXPECT_TRUE(d.UpdateRunStatus(older, false));
     d.GetRunStatus(out);
     EXPECT_EQ(2, out.gps.nLongitude);
+
+    // Across New Year the calendar decides.
+    GPSVehiStatus december = s, january = s;
+    december.gps.nValue0 = Packed(2025, 12, 31, 23, 0, 0);
+    january.gps.nValue0 = Packed(2026, 1, 1, 1, 0, 0);
+    january.gps.nLongitude = 3;
+    ASSERT_TRUE(d.UpdateRunStatus(december, false));
+    EXPECT_TRUE(d.UpdateRunStatus(january, true));
+    EXPECT_FALSE(d.UpdateRunStatus(december, true));
+    d.GetRunStatus(out);
+    EXPECT_EQ(3, out.gps.nLongitude);
 }
 
 TEST_F(DeviceObjects, LongOfflineCountsRealTimeAcrossNewYear)
