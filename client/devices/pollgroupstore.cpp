@@ -75,6 +75,8 @@ void CPollGroupStore::Load()
 {
     // Called at every login: a second login must not add the groups again.
     DeleteAll();
+    if (m_folder.empty())
+        return;
     FILE* f = _wfopen(GetFilePath().c_str(), L"rb");
     if (!f)
         return;
@@ -98,6 +100,9 @@ void CPollGroupStore::Load()
 
 bool CPollGroupStore::Save()
 {
+    // Before the login names the folder there is nowhere to write (not the drive's root).
+    if (m_folder.empty())
+        return false;
     std::wstring path = GetFilePath();
     std::wstring fresh = path + kNewSuffix;
     FILE* f = _wfopen(fresh.c_str(), L"wb");

@@ -19,7 +19,7 @@ public:
     // Made on first use, destroyed at exit.
     static CPollGroupStore& GetInstance();
 
-    // The user's data folder, set by the login before Load.
+    // The user's data folder, set by the login before Load; until then nothing is read or written.
     void SetUserFolder(const wchar_t* folder);
     std::wstring GetFilePath() const;
 

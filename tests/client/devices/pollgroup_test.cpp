@@ -104,10 +104,13 @@ TEST_F(PollGroups, AHugeCountIsReadEntryByEntry)
     EXPECT_EQ(1, m_store.GetGroup(0)->GetCount());
 }
 
-TEST_F(PollGroups, MissingFileGivesNoGroups)
+TEST_F(PollGroups, MissingFileOrFolderGivesNoGroups)
 {
     m_store.Load();
     EXPECT_EQ(0, m_store.GetGroupCount());
+    CPollGroupStore noFolder(&m_devices);
+    EXPECT_TRUE(noFolder.CreateGroup(L"A"));
+    EXPECT_FALSE(noFolder.Save()) << "no folder before the login";
 }
 
 TEST_F(PollGroups, AFailedSaveLeavesTheOldFile)
