@@ -8,6 +8,8 @@
 #include "imagebutton.h"
 #include "memorydc.h"
 #include "tempfolder.h"
+#include "uicolorstore.h"
+#include "uiservices.h"
 #include "testpictures.h"
 #include "xprogressctrl.h"
 
@@ -202,6 +204,47 @@ TEST_F(ControlsTest, ComboFaceFollowsTheEnabledState) {
         for (int y = 0; y < 18; ++y) dark += GetRValue(list.Pixel(x, y)) < 128;
     EXPECT_GT(dark, 10);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), list.Pixel(140, 9));
+}
+
+TEST_F(ControlsTest, StyleListNamesComeInTheCurrentLanguage) {
+    struct Language : CUiServices {
+        int index = 0;
+        int GetLanguageIndex() const override { return index; }
+    } services;
+    CUiServices::Install(&services);
+    TempFolder::WriteFile(m_temp.File(L"UIStyle.ini"),
+                          "[CONFIG]\r\nUI_COUNT=3\r\n[STYLE1]\r\nNAME1=Classic\r\nNAME3=Klassisch\r\n"
+                          "[STYLE2]\r\nNAME1=Blue\r\nNAME3=Blau\r\n[STYLE3]\r\nNAME1=Night\r\n");
+    struct Case {
+        int language;
+        std::vector<std::wstring> names;
+    };
+    const Case cases[] = {{0, {L"Classic", L"Blue", L"Night"}}, {2, {L"Klassisch", L"Blau", L""}}};
+    for (const Case& c : cases) {
+        services.index = c.language;
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &m_parent, 51));
+        CUiColorStore::FillStyleList(combo.m_hWnd, m_temp.Path().c_str());
+        std::vector<std::wstring> names;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            names.push_back(text.GetString());
+        }
+        EXPECT_EQ(c.names, names) << "language " << c.language;
+        combo.DestroyWindow();
+    }
+    CUiServices::Install(nullptr);
+
+    // Without UIStyle.ini: one style with an empty name.
+    TempFolder empty;
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &m_parent, 52));
+    CUiColorStore::FillStyleList(combo.m_hWnd, empty.Path().c_str());
+    ASSERT_EQ(1, combo.GetCount());
+    CString text;
+    combo.GetLBText(0, text);
+    EXPECT_STREQ(L"", text);
 }
 
 }  // namespace
