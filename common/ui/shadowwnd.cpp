@@ -123,13 +123,34 @@ uint32_t CShadowWnd::Premultiply(COLORREF c, int alpha) {
 
 std::vector<CShadowWnd::Span> CShadowWnd::ScanOwnerSpans(HRGN region, int width, int height) {
     std::vector<Span> spans(height > 0 ? height : 0, Span(width, 0));
-    for (int y = 0; y < height; ++y) {
-        int first = 0;
-        while (first < width && !(region ? ::PtInRegion(region, first, y) : TRUE)) ++first;
-        if (first >= width) continue;
-        int last = width - 1;
-        while (last > first && !(region ? ::PtInRegion(region, last, y) : TRUE)) --last;
-        spans[y] = Span(first, last + 1);
+    if (height <= 0 || width <= 0) return spans;
+    if (!region) {
+        for (Span& s : spans) s = Span(0, width);
+        return spans;
+    }
+    // The first and last inside pixel of each row, read from the region's rectangles rather than
+    // by testing every pixel (the same answer, without a GDI call per pixel).
+    DWORD bytes = ::GetRegionData(region, 0, nullptr);
+    if (!bytes) return spans;
+    std::vector<unsigned char> buffer(bytes);
+    auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+    if (!::GetRegionData(region, bytes, data)) return spans;
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        int left = std::max(static_cast<int>(rects[i].left), 0);
+        int right = std::min(static_cast<int>(rects[i].right), width);
+        if (left >= right) continue;
+        int top = std::max(static_cast<int>(rects[i].top), 0);
+        int bottom = std::min(static_cast<int>(rects[i].bottom), height);
+        for (int y = top; y < bottom; ++y) {
+            Span& s = spans[y];
+            if (s.first >= s.second) {
+                s = Span(left, right);
+            } else {
+                s.first = std::min(s.first, left);
+                s.second = std::max(s.second, right);
+            }
+        }
     }
     return spans;
 }

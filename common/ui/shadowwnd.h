@@ -50,8 +50,8 @@ public:
     uint8_t GetStatus() const { return m_nStatus; }
     Params GetParams() const;
 
-    // The owner's outline per row, scanned pixel by pixel against its window region (its window
-    // rectangle when it has none).
+    // The owner's outline per row: from the first to the last column inside its window region
+    // (the whole row when it has none).
     static std::vector<Span> ScanOwnerSpans(HRGN region, int width, int height);
     // The shadow picture for an owner of width x height with these row spans: premultiplied 32-bit
     // pixels (alpha in the top byte), rows from the top, (width + 2 size) x (height + 2 size).
