@@ -2,10 +2,13 @@
 // the parent), the flat progress bar's pixels and the bitmap combo's face.
 #include <gtest/gtest.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <vector>
 #include "bitmapcombo.h"
 #include "commoncontrols.h"
+#include "clistctrl.h"
 #include "imagebutton.h"
+#include "recordhelpers.h"
 #include "memorydc.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
@@ -97,6 +100,51 @@ TEST_F(ControlsTest, ImageButtonShowsItsStatePicturesAndHoversByCapture) {
     button.SetToggled(FALSE);
     button.EnableWindow(FALSE);
     EXPECT_EQ(kRed, Face(button)) << "disabled falls back to the normal picture";
+}
+
+TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge) {
+    std::wstring white = m_temp.File(L"white.bmp");
+    TempFolder::WriteFile(white, MakeSplitBmp(100, 30, 100, RGB(255, 255, 255), RGB(255, 255, 255)));
+    CImageButton button;
+    ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 1, 1), &m_parent, 13));
+    button.SetImages(white.c_str(), white.c_str());
+    button.SetCaption(L"HHH");
+    button.SetTextX(5);
+    MemoryDC m(100, 30, kBack);
+    button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
+    int left = 100, top = 30, bottom = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            if (GetRValue(m.Pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(left, 5);
+    EXPECT_LE(left, 7) << "the glyph's own bearing only";
+    // Vertically centred, one pixel above the centre: the glyphs sit around the middle.
+    EXPECT_LE(std::abs((top + bottom) / 2 - 14), 3) << top << ".." << bottom;
+}
+
+TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 250, 100), &m_parent, 61));
+    list.InsertColumn(0, L"a", LVCFMT_LEFT, 60);
+    list.InsertColumn(1, L"b", LVCFMT_LEFT, 40);
+    RECT client;
+    list.GetClientRect(&client);
+    EXPECT_NE(0, FitLastListColumn(list.m_hWnd, 1));
+    EXPECT_EQ(client.right - 60, ::SendMessageW(list.m_hWnd, LVM_GETCOLUMNWIDTH, 1, 0));
+    ::SendMessageW(list.m_hWnd, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(500, 0));
+    EXPECT_EQ(500, FitLastListColumn(list.m_hWnd, 1)) << "already wide enough: its width";
+
+    EXPECT_EQ(-1, GetSelectedListItem(list.m_hWnd));
+    for (int i = 0; i < 3; ++i) list.InsertItem(i, L"x");
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(list.m_hWnd, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(2, GetSelectedListItem(list.m_hWnd));
 }
 
 TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn) {

@@ -229,6 +229,23 @@ TEST_F(FormatTest, DeviceFoldersStayInsideTheBase) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((base + L"999").c_str())) << "nothing created";
 }
 
+TEST_F(FormatTest, FileLengthsAndFolders) {
+    TempFolder temp;
+    std::wstring file = temp.File(L"five.bin");
+    TempFolder::WriteFile(file, "12345");
+    ULONGLONG length = 99;
+    EXPECT_TRUE(GetFileLength(file.c_str(), length));
+    EXPECT_EQ(5u, length);
+    length = 99;
+    EXPECT_FALSE(GetFileLength(temp.File(L"none.bin").c_str(), length));
+    EXPECT_EQ(99u, length) << "untouched when the file does not exist";
+
+    EXPECT_TRUE(EnsureFolder(temp.File(L"one").c_str()));
+    EXPECT_TRUE(EnsureFolder(temp.File(L"one").c_str())) << "exists already";
+    EXPECT_FALSE(EnsureFolder(temp.File(L"two\\three").c_str())) << "one level only";
+    EXPECT_FALSE(EnsureFolder(L""));
+}
+
 TEST_F(FormatTest, DeviceInfoTextsConvertWithinTheirFields) {
     std::vector<uint8_t> source(856, 0), destination(856, 0xEE);
     auto put = [&](size_t offset, const char* text) { memcpy(source.data() + offset, text, strlen(text)); };
