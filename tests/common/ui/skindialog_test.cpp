@@ -265,6 +265,18 @@ TEST_F(SkinDialogTest, ShadowFollowsMovesAndHidesWhenMinimised) {
     EXPECT_EQ(405, rc.left);
     EXPECT_EQ(305, rc.top);
 
+    // Growing defers the new picture to the owner's next paint; shrinking redraws it at once.
+    m_dlg.SetWindowPos(nullptr, 0, 0, 340, 230, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(shadow, &rc);
+    EXPECT_EQ(300, rc.right - rc.left) << "not before the owner has painted";
+    m_dlg.UpdateWindow();
+    GetWindowRect(shadow, &rc);
+    EXPECT_EQ(340, rc.right - rc.left);
+    EXPECT_EQ(230, rc.bottom - rc.top);
+    m_dlg.SetWindowPos(nullptr, 0, 0, 280, 190, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(shadow, &rc);
+    EXPECT_EQ(280, rc.right - rc.left);
+
     m_dlg.ShowWindow(SW_MINIMIZE);
     Pump(30);
     EXPECT_FALSE(IsWindowVisible(shadow));
