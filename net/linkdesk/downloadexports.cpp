@@ -139,7 +139,8 @@ int __stdcall LINKDESK_DEVStartGetDevIP(LINKDESK_HANDLE handle, const char* devI
     if (!handle)
         return 1;
     CIDevIPDown* down = static_cast<CIDevIPDown*>(handle);
-    down->SetDevices(devIds, count);
+    if (!down->SetDevices(devIds, count))
+        return 1;
     return down->Start();
 }
 int __stdcall LINKDESK_DEVStopGetDevIPt(LINKDESK_HANDLE handle) { return StopDown(handle); }
@@ -172,6 +173,12 @@ int __stdcall LINKDESK_USRCloseDevOliResistance(LINKDESK_HANDLE handle) { return
 int __stdcall LINKDESK_MCSetDevOliResistance(const void* records, int count, void* user, LINKDESK_DownCB callback,
                                              LINKDESK_HANDLE* handle)
 {
+    // A count no request can carry is refused before anything is allocated for it.
+    if (records && !CIDirDown::FitsRequest(count, CIOilResistanceDown::kRecordBytes, 4)) {
+        if (handle)
+            *handle = nullptr;
+        return 1;
+    }
     CIOilResistanceSet* set = new (std::nothrow) CIOilResistanceSet(records, count);
     if (set) {
         set->SetCallbackA(user, callback);

@@ -30,6 +30,9 @@ public:
     void SetCallbackC(void* user, LINKDESK_UserTransCB callback) { m_pUserC = user; m_pfnC = callback; }
     void SetCommand(uint16_t command) { m_wCommand = command; }
     void SetRequestBody(const void* data, size_t length);
+    // True when `count` records of `recordBytes` behind `fixedBytes` make a request body the library
+    // sends (no larger than the largest answer it takes); a negative or wild count is not.
+    static bool FitsRequest(int count, uint32_t recordBytes, uint32_t fixedBytes);
 
 protected:
     // The answer body of a successful exchange; records must lie wholly inside `length`.

@@ -84,8 +84,7 @@ int __stdcall LINKDESK_VASetAlarmDevice(LINKDESK_HANDLE handle, const char* devI
 {
     if (!handle)
         return 1;
-    Alarm(handle)->SetAlarmDevices(devIds, count);
-    return 0;
+    return Alarm(handle)->SetAlarmDevices(devIds, count);
 }
 int __stdcall LINKDESK_VASetAlarmInfoCB(LINKDESK_HANDLE handle, void* user, LINKDESK_AlarmCB callback)
 {

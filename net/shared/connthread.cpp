@@ -35,6 +35,10 @@ bool CConnThread::Stop(const std::function<void()>& beforeSignal)
         beforeSignal();
     SetEvent(m_worker.GetStopEvent());
     m_socket.Close();
+    // From the thread itself (a status callback): it cannot wait for itself. Signalled, it ends on
+    // its own, and the owner's next Start or Stop reaps it.
+    if (GetCurrentThreadId() == m_worker.GetThreadId())
+        return true;
     while (!m_bDone) {
         Sleep(100);
         m_socket.Close();

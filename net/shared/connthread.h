@@ -27,7 +27,8 @@ public:
     bool Start(std::function<void()> body, const std::function<void()>& reset = nullptr,
                const volatile LONG* ending = nullptr);
     // False when no thread was started; else calls `beforeSignal`, sets the stop event, closes the
-    // socket until the body is done, joins and returns true.
+    // socket until the body is done, joins and returns true. Called on the thread itself it only
+    // signals and closes, and returns true without waiting.
     bool Stop(const std::function<void()>& beforeSignal = nullptr);
 
     // The thread runs and has not ended by itself yet.

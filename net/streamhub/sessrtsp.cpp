@@ -7,6 +7,7 @@
 #include "imediamgr.h"
 #include "iochannel.h"
 #include "logwriter.h"
+#include "process.h"
 #include "textconv.h"
 
 namespace {
@@ -87,7 +88,7 @@ void CSessRTSP::BuildUrl()
 
 void CSessRTSP::SendRequest()
 {
-    CLogWriter::GetInstance()->Write(2, "CSessRTSP::OnConnSuc");
+    DebugTrace("CSessRTSP::OnConnSuc");
     m_szSessionId[0] = 0;
     InterlockedExchange(&m_nCSeq, 0);
     {
@@ -177,6 +178,11 @@ void CSessRTSP::CloseSession()
     CITcpSession::CloseSession();
 }
 
+void CSessRTSP::SendCloseNotice()
+{
+    // TEARDOWN is this session's close: no "@@@dc" sub-packet belongs on an RTSP connection.
+}
+
 void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_pRecv || length <= 0)
@@ -204,6 +210,7 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
 void CSessRTSP::ProcessBuffer()
 {
     size_t pos = 0;
+    bool lost = false;  // one trace per run of skipped bytes, not one per byte
     const char* text = reinterpret_cast<const char*>(m_pRecv);
     while (pos < m_nRecvFill) {
         size_t remain = m_nRecvFill - pos;
@@ -216,10 +223,13 @@ void CSessRTSP::ProcessBuffer()
                 if (remain < 4 + n)
                     break;
                 HandleInterleaved(m_pRecv[pos + 1], m_pRecv + pos + 4, n);
+                lost = false;
                 pos += 4 + n;
                 continue;
             }
-            CLogWriter::GetInstance()->Write(3, "CSessRTSP::HandleRTPPacket LostPacket");
+            if (!lost)
+                DebugTrace("CSessRTSP::HandleRTPPacket LostPacket");
+            lost = true;
             ++pos;
             continue;
         }
@@ -266,6 +276,12 @@ size_t CSessRTSP::HandleResponse(const char* text, size_t length)
             m_pending.erase(it);
         }
     }
+    if ((pending.nType == kSetup || pending.nType == kPlay) && status >= 400) {
+        // A refused SETUP or PLAY never leads to a stream: fail now and start over. The rest of the
+        // buffer belongs to this connection and is dropped with it.
+        Fail(-4);
+        return 0;
+    }
     if (pending.nType)
         OnResponse(pending, head.c_str(), headLength, text + headLength, bodyLength);
     return headLength + bodyLength;
@@ -298,18 +314,23 @@ void CSessRTSP::OnResponse(const Pending& pending, const char* head, size_t head
             SendRtsp(kPlay, 0, nullptr);
         break;
     }
-    case kPlay:
+    case kPlay: {
         if (m_bPlaying)
             break;
-        CLogWriter::GetInstance()->Write(2, "CSessRTSP::HandlePlayResponse");
-        m_bPlaying = 1;
         {
             CAutoLock lock(&m_ownerLock);
+            // Answered at the deadline: the time-out that took the lock first has failed the session.
+            if (!IsWaiting())
+                break;
+            SetWaiting(0);
+            DebugTrace("CSessRTSP::HandlePlayResponse");
+            m_bPlaying = 1;
             if (m_pOwner)
                 m_pOwner->ReportStatus(0);
         }
         StartStream();
         break;
+    }
     default:
         break;
     }

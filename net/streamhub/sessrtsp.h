@@ -18,6 +18,7 @@ public:
     void SendRequest() override;  // connected: starts with OPTIONS
     void OnRecvData(const char* data, int length, uintptr_t extra) override;
     void CloseSession() override;
+    void SendCloseNotice() override;
 
     void SetParameter(const char* name, const char* value);
     bool IsPlaying() const { return m_bPlaying != 0; }

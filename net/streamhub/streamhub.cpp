@@ -207,10 +207,7 @@ int STREAMHUB_API STREAMHUB_SetVolume(STREAMHUB_HANDLE handle, int volume)
 {
     if (!handle)
         return 1;
-    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
-        FRAMECODEC_SetVolume(p, volume);
-        return 0;
-    });
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_SetVolume(p, volume); });
 }
 
 int STREAMHUB_API STREAMHUB_CaptureBMP(STREAMHUB_HANDLE handle, const char* path)
@@ -224,10 +221,7 @@ int STREAMHUB_API STREAMHUB_CaptureJPEG(STREAMHUB_HANDLE handle, const char* pat
 {
     if (!handle)
         return 1;
-    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
-        FRAMECODEC_CaptureJPEG(p, path);
-        return 0;
-    });
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_CaptureJPEG(p, path); });
 }
 
 static int DivBody(STREAMHUB_HANDLE handle)

@@ -365,6 +365,23 @@ TEST_F(DownloadTest, NotLoggedInEndsWithCodeOne)
     LINKDESK_DOWNCloseAppInfo(h);
 }
 
+// A count that no request can carry is refused with 1 before anything is allocated or sent, and no
+// exception crosses the interface.
+TEST(DownloadExports, WildCountsAreRefusedWithOne)
+{
+    static const char ids[2][32] = {"D1", "D2"};
+    for (int count : {-1 + 0x7FFFFFFF, 0x7FFFFFFF, 9000000}) {
+        SCOPED_TRACE(count);
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(LINKDESK_DEVOpenGetDevIP(&h), 0);
+        EXPECT_EQ(LINKDESK_DEVStartGetDevIP(h, ids[0], count), 1);
+        EXPECT_EQ(LINKDESK_DEVCloseGetDevIP(h), 0);
+        LINKDESK_HANDLE set = reinterpret_cast<LINKDESK_HANDLE>(1);
+        EXPECT_EQ(LINKDESK_MCSetDevOliResistance(ids, count, nullptr, nullptr, &set), 1);
+        EXPECT_EQ(set, nullptr);
+    }
+}
+
 TEST(DownloadExports, NullHandlesAreRefused)
 {
     EXPECT_EQ(LINKDESK_DEVStartDevDownEx(nullptr, 0, 0), 1);

@@ -36,10 +36,15 @@ struct QueryEvents {
         }
         changed.notify_all();
     }
-    // Rows carry a 4-byte tag as their payload.
+    // Rows carry a 4-byte tag as their payload. A row has no length: a host reading a fixed-size row
+    // finds zeros behind it (64 KiB of them), never the stream's next bytes or the end of a buffer.
     static void CALLBACK OnRow(const void* payload, void* user)
     {
-        static_cast<QueryEvents*>(user)->Add("row:" + std::string(static_cast<const char*>(payload), 4));
+        const char* p = static_cast<const char*>(payload);
+        size_t zeros = 0;
+        while (zeros < 65536 && p[4 + zeros] == 0)
+            ++zeros;
+        static_cast<QueryEvents*>(user)->Add("row:" + std::string(p, 4) + (zeros == 65536 ? "" : " (no slack)"));
     }
     static void CALLBACK OnCount(const void* payload, void* user)
     {
