@@ -453,8 +453,10 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
         picture[i] = static_cast<char>(i * 7 + 3);
     Serve({[&](CFakeMediaConn& c) {
                c.Send(c.AnswerHead(0) + PicturePiece(picture, 0, 4000) + PicturePiece(picture, 4000, 4000) +
-                      FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000) +
-                      SubPacket(14) + FakeWire::DataSubPacket(0, 3, "after the end"));
+                      FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000));
+               Sleep(200);
+               // The end and a piece behind it in one delivery: the piece comes after the end.
+               c.Send(SubPacket(14) + FakeWire::DataSubPacket(0, 3, "after the end"));
                c.Hold(3000);
            },
            [&](CFakeMediaConn& c) {
