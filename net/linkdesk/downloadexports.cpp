@@ -1,5 +1,6 @@
 // The download exports: Open, register, set, Start, Stop, Close over the CIDirDown requests.
 #include <new>
+#include "connthread.h"
 #include "iappinfodown.h"
 #include "iarmshielddown.h"
 #include "idevdownex.h"
@@ -41,7 +42,8 @@ int CloseDown(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Down(handle);
+    CIDirDown* down = Down(handle);
+    DeleteConnection(down, down->IsOwnThread(), [](CIDirDown* d) { d->Stop(); });
     return 0;
 }
 }

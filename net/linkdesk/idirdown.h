@@ -24,6 +24,8 @@ public:
     int Start();
     // 0 after the thread ended (no end notice follows); 1 when no thread was started.
     int Stop();
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     void SetCallbackA(void* user, LINKDESK_DownCB callback) { m_pUserA = user; m_pfnA = callback; }
     void SetCallbackB(void* user, LINKDESK_UserInfoCB callback) { m_pUserB = user; m_pfnB = callback; }

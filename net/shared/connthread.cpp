@@ -1,4 +1,5 @@
 #include "connthread.h"
+#include <new>
 
 CConnThread::CConnThread(CConnSocket& socket, bool closeWhenDone)
     : m_socket(socket), m_bCloseWhenDone(closeWhenDone), m_bDone(1)
@@ -45,6 +46,28 @@ bool CConnThread::Stop(const std::function<void()>& beforeSignal)
     }
     m_worker.Stop(INFINITE);
     return true;
+}
+
+bool CConnThread::RunDetached(std::function<void()> work)
+{
+    auto* copy = new (std::nothrow) std::function<void()>(std::move(work));
+    if (!copy)
+        return false;
+    HANDLE thread = CreateThread(nullptr, 0, &CConnThread::DetachedRoutine, copy, 0, nullptr);
+    if (!thread) {
+        delete copy;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+DWORD WINAPI CConnThread::DetachedRoutine(LPVOID work)
+{
+    auto* body = static_cast<std::function<void()>*>(work);
+    (*body)();
+    delete body;
+    return 0;
 }
 
 uint32_t CConnThread::Routine(void* self)

@@ -45,6 +45,8 @@ public:
     int GetFlowRate(uint32_t& rate);
     // The thread runs and has not ended by itself yet.
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     ChannelBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }

@@ -1,4 +1,5 @@
 // The exported interface of streamhub.dll.
+#include "connthread.h"
 #include "streamhub.h"
 #include <cstring>
 #include <new>
@@ -534,7 +535,8 @@ int STREAMHUB_API STREAMHUB_SFCloseSearchFile(STREAMHUB_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Search(handle);
+    CIOSearchFile* search = Search(handle);
+    DeleteConnection(search, search->IsOnSearchThread(), [](CIOSearchFile* s) { s->StopSearch(); });
     return 0;
 }
 int STREAMHUB_API STREAMHUB_DFOpenDownFile(STREAMHUB_HANDLE* handle, int)
@@ -590,7 +592,8 @@ int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Down(handle);
+    CIODownFile* down = Down(handle);
+    DeleteConnection(down, down->IsOwnThread(), [](CIODownFile* d) { d->StopDown(); });
     return 0;
 }
 

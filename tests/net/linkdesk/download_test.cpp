@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <winsock2.h>
 #include <windows.h>
 #include <chrono>
@@ -206,6 +207,44 @@ TEST_F(DownloadTest, RecordsBeyondTheBodyAreNeverHandedOn)
         EXPECT_EQ(all[i].kind, 1);
     EXPECT_EQ(all[8].kind, 3);
     LINKDESK_DEVCloseDevDownEx(h);
+}
+
+// Stop or Close called from the download's own callback (its end notice) returns at once: the thread
+// is signalled, not waited for by itself.
+TEST_F(DownloadTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    tcp.On(6, 3, [&](CFakeDirTcpConn& c) { c.Answer(5); });
+    LINKDESK_SetRecntCount(1);
+    struct InCallback {
+        int (*op)(LINKDESK_HANDLE);
+        LINKDESK_HANDLE handle = nullptr;
+        std::atomic<bool> returned{false};
+        static void CALLBACK OnA(int kind, intptr_t, void* user)
+        {
+            auto* self = static_cast<InCallback*>(user);
+            if (kind != 2 || self->returned)
+                return;
+            self->op(self->handle);
+            self->returned = true;
+        }
+    };
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false}, {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        InCallback in;
+        in.op = k.op;
+        ASSERT_EQ(LINKDESK_DEVOpenArmShieldDown(&in.handle), 0);
+        LINKDESK_DEVRegArmShieldDownCB(in.handle, &in, &InCallback::OnA);
+        ASSERT_EQ(LINKDESK_DEVStartArmShieldDown(in.handle), 0);
+        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_DEVCloseArmShieldDown(in.handle), 0);
+    }
+    Sleep(200);  // a closed download's last steps end on their own
 }
 
 TEST_F(DownloadTest, RefusedDownloadIsTriedRecntCountTimes)

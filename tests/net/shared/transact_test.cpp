@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
 #include <future>
+#include <new>
 #include "fakedirserver.h"
 #include "fakewire.h"
 #include "tcphelpers.h"
@@ -296,5 +299,37 @@ TEST(TcpTransact, ATricklingAnswerFailsAtItsDeadline)
     EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_EQ(nullptr, body);
     CloseSocket(sock);
+    server.Stop();
+}
+
+// Every nothrow array allocation of this test program is seen here, to tell how much TcpTransact asks
+// for before the bytes have come.
+namespace {
+std::atomic<size_t> g_largestArray{0};
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    size_t seen = g_largestArray.load();
+    while (size > seen && !g_largestArray.compare_exchange_weak(seen, size)) {
+    }
+    return malloc(size ? size : 1);
+}
+
+// A header announcing a large answer (below the cap) is not taken at its word: the buffer grows with
+// the bytes that really arrive.
+TEST(TcpTransact, ALargeAnnouncedTotalIsNotAllocatedUpFront)
+{
+    CFakeDirServer server;
+    ASSERT_TRUE(server.Start());
+    const uint32_t announced = 48 + 200u * 1024 * 1024;
+    server.On(1, 10, [announced](const FakeRequest&) {
+        FakeReply r = FakeReply::Send(FakeWire::Head(1, 11, 0, announced) + std::string(100, 'b'));
+        r.bCloseAfter = true;
+        return r;
+    });
+    g_largestArray = 0;
+    TcpResult r = RunTcp(server, "q");
+    EXPECT_EQ(1, r.rc);
+    EXPECT_LT(g_largestArray.load(), 1024u * 1024u);
     server.Stop();
 }
