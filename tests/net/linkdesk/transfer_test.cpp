@@ -201,6 +201,47 @@ TEST_F(TransferTest, UploadStartsAtTheServersOffsetAndResumesAfterABrokenConnect
     EXPECT_EQ(GetU32(requests[0].bytes, 52), 3u);
 }
 
+// Logged in by host name, the data server is chosen by that name: the address the server record shares
+// with the logged-in server is tried first, not the resolved address's text.
+TEST_F(TransferTest, TheLoggedInServersOwnNameChoosesTheDataAddress)
+{
+    ASSERT_EQ(LINKDESK_LoginDirSvr("localhost", session.Port(), "", "operator", "pw", 0), 0);
+    ASSERT_TRUE(codes.WaitCount(2));
+    ASSERT_EQ(codes.Codes()[1], GPS_LOGIN_SUCCESS);
+    const std::wstring path = folder.File(L"named.cfg");
+    TempFolder::WriteFile(path, "");
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+        c.Answer(0, 0);
+        ASSERT_TRUE(c.ReadUntilEnd());
+        c.Send(SubPacket(18, ResultBlock(0, "/dest/named.cfg")));
+        c.ReadUntil([] { return false; }, 2000);
+    }}));
+    // Another listener on the record's first address: it must not be the one asked.
+    SOCKET other = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000002);
+    at.sin_port = htons(data.Port());
+    if (bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(other, 4) != 0) {
+        closesocket(other);
+        GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    }
+    session.SetMcReply(3, 1, 0, FakeWire::ServerRecord("", "127.0.0.2", "localhost", data.Port()));
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_ULOpenDevParamFile(&h, Narrow(path).c_str());
+    LINKDESK_ULSetUploadMsgCB(h, &status, &TransferStatus::OnStatus);
+    ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+    ASSERT_TRUE(status.WaitEnd());
+    EXPECT_EQ(status.All().back(), std::make_pair(2, 0));
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(other, &ready);
+    timeval none{0, 0};
+    EXPECT_EQ(select(0, &ready, nullptr, nullptr, &none), 0) << "the resolved address's text was used";
+    closesocket(other);
+    LINKDESK_ULCloseUpload(h);
+}
+
 TEST_F(TransferTest, EmptyParameterFileSendsOnlyTheEndOfData)
 {
     const std::wstring path = folder.File(L"empty.cfg");
