@@ -19,7 +19,7 @@ constexpr int kAnswerBytes = 256;  // header, 204-byte record at 48, codec at 25
 
 CReqSvrAddr::CReqSvrAddr()
     : m_dwReqStamp(GetTickNow()), m_bAddrReceived(0), m_bWaiting(0), m_dwLastSend(GetTickNow()), m_bSendNow(1),
-      m_wSequence(0)
+      m_wSequence(0), m_bStrayLogged(0)
 {
 }
 
@@ -95,6 +95,7 @@ void CReqSvrAddr::SendGetMSvrReq()
     mgr->GetSession(session, sizeof(session));
     FillPackHead(pack, NETPACK_TYPE_MEDIA, 1, kRequestBytes, session, m_wSequence);
     buffer.wLength = kRequestBytes;
+    m_bStrayLogged = 0;
     m_bWaiting = 1;
     m_dwReqStamp = GetTickNow();
     m_dwLastSend = m_dwReqStamp;
@@ -106,14 +107,17 @@ void CReqSvrAddr::SendGetMSvrReq()
 void CReqSvrAddr::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_bWaiting) {
-        CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait", (unsigned)(uintptr_t)this);
+        if (!InterlockedExchange(&m_bStrayLogged, 1))
+            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait", (unsigned)(uintptr_t)this);
         return;
     }
     // A refusal may be a bare header; a success is read no further than it goes.
     const uint8_t result = length >= 48 ? GetPackResult(data) : 0;
     if (length < 48 || !CheckPackHead(data, NETPACK_TYPE_MEDIA, 2) ||
         ClassifyAddrAnswer(result, static_cast<uint32_t>(length - 48), kAnswerBytes - 48) == ADDR_ANSWER_SHORT) {
-        CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData PackType Error", (unsigned)(uintptr_t)this);
+        if (!InterlockedExchange(&m_bStrayLogged, 1))
+            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData PackType Error",
+                                             (unsigned)(uintptr_t)this);
         return;
     }
     CAutoLock lock(&m_ownerLock);

@@ -37,7 +37,8 @@ bool ParseUnsigned(const char* value, size_t length, unsigned& out)
 CSessRTSP::CSessRTSP()
     : m_nCSeq(0), m_bPlaying(0), m_pRecv(new (std::nothrow) uint8_t[kRecvBytes]), m_nRecvFill(0), m_depack(96),
       m_pKey(new (std::nothrow) uint8_t[kKeyBytes]), m_nKeyCapacity(kKeyBytes), m_nKeyFill(0), m_dwKeyStampLow(0),
-      m_dwKeyStampHigh(0), m_dwLastVideoLow(0), m_dwLastVideoHigh(0), m_bWaitKeyFrame(true), m_bKeyHasIdr(false)
+      m_dwKeyStampHigh(0), m_dwLastVideoLow(0), m_dwLastVideoHigh(0), m_bWaitKeyFrame(true), m_bKeyHasIdr(false),
+      m_bOverflowLogged(false)
 {
     if (!m_pKey)
         m_nKeyCapacity = 0;
@@ -96,6 +97,7 @@ void CSessRTSP::SendRequest()
         m_pending.clear();
     }
     m_bPlaying = 0;
+    m_bOverflowLogged = false;
     ClearStreamState();
     ResetRate();
     BuildUrl();
@@ -190,8 +192,10 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
     while (length > 0) {
         uint32_t room = kRecvBytes - m_nRecvFill;
         if (room == 0) {
-            CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0",
-                                             (unsigned)(uintptr_t)this);
+            if (!m_bOverflowLogged)
+                CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0",
+                                                 (unsigned)(uintptr_t)this);
+            m_bOverflowLogged = true;
             m_nRecvFill = 0;
             m_nKeyFill = 0;
             m_bWaitKeyFrame = true;

@@ -66,4 +66,6 @@ private:
     uint32_t m_dwLastVideoHigh;
     bool m_bWaitKeyFrame;
     bool m_bKeyHasIdr;
+    // One line per connection for an overflowing receive buffer.
+    bool m_bOverflowLogged;
 };

@@ -407,6 +407,44 @@ TEST_F(TransferTest, RefusalsAndSilenceEndWithTheirCodes)
     session.SetMc(CFakeSessionServer::McAnswer);
 }
 
+// Stop or Close from the transfer's own callback (its refusal) returns at once: the thread is
+// signalled, not waited for by itself.
+TEST_F(TransferTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) { c.Answer(7, 0); }, [&](CFakeUploadConn& c) { c.Answer(7, 0); }}));
+    NameDataServer(data.Port());
+    struct InCallback {
+        int (*op)(LINKDESK_HANDLE) = nullptr;
+        LINKDESK_HANDLE handle = nullptr;
+        std::atomic<bool> returned{false};
+        static void CALLBACK OnStatus(int kind, int, void* user)
+        {
+            auto* self = static_cast<InCallback*>(user);
+            if (kind != 1 || self->returned)
+                return;
+            self->op(self->handle);
+            self->returned = true;
+        }
+    };
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false}, {"close", &LINKDESK_ULCloseSetDevCfg, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        InCallback in;
+        in.op = k.op;
+        LINKDESK_ULOpenSetDevCfg(&in.handle, "DEV-1", 2, "");
+        LINKDESK_ULSetSetDCfgMsgCB(in.handle, &in, &InCallback::OnStatus);
+        ASSERT_EQ(LINKDESK_ULStartSetDevCfg(in.handle), 1);
+        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_ULCloseSetDevCfg(in.handle), 0);
+    }
+    Sleep(200);  // a closed transfer's last steps end on their own
+}
+
 TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilentSeconds)
 {
     LINKDESK_SetRecntCount(1);
