@@ -175,6 +175,50 @@ TEST_F(PlayHandle, BrokenFrameAsksForARestartAndDecodingResumesAtTheNextKeyFrame
     ExpectBars(bmp);
 }
 
+// Full-range pictures (YUVJ420P) reach the decode callback, take the colour settings and show the
+// bars in their colours, as limited-range ones do.
+TEST_F(PlayHandle, FullRangePicturesAreHandledLikeLimitedOnes)
+{
+    const std::vector<ClipFrame> full = LoadClip(L"bars-cif-full.h264");
+    ASSERT_EQ(10u, full.size());
+    struct YuvSeen {
+        std::atomic<int> calls{0};
+        std::atomic<int> length{0};
+        std::atomic<int> whiteLuma{0};
+    } seen;
+    auto onDecode = [](const uint8_t* yuv, int length, int width, int, uint32_t, uint32_t, void* user) {
+        auto* s = static_cast<YuvSeen*>(user);
+        s->length = length;
+        s->whiteLuma = yuv[260 * width + 75];
+        ++s->calls;
+    };
+    REELFORGE_DECODECB decodeCallback = onDecode;
+    ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, &seen, decodeCallback));
+    auto feed = [&](size_t i) {
+        return FRAMECODEC_InputFrameData(handle, full[i].Data(), full[i].Length(), MappedType(full[i]), StampOf(i), 0);
+    };
+    ASSERT_EQ(0, feed(0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 1; }));
+    EXPECT_EQ(1, seen.calls.load()) << "the decode callback gets full-range pictures too";
+    EXPECT_EQ(kBarsWidth * kBarsHeight * 3 / 2, seen.length.load());
+    EXPECT_GT(seen.whiteLuma.load(), 245) << "full range: white is near 255, not 235";
+    const std::string path = temp.PathA() + "full.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"full.bmp")));
+    ExpectBars(bmp);
+
+    ASSERT_EQ(0, FRAMECODEC_SetColorParams(handle, 128, 128, 128, 180, 0));
+    ASSERT_EQ(0, feed(1));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    ASSERT_TRUE(bmp.Load(temp.File(L"full.bmp")));
+    int rgb[3];
+    bmp.Pixel(275, 40, rgb);
+    EXPECT_LT(rgb[0], rgb[1]) << "the hue turns the red bar blue-green";
+    EXPECT_LT(rgb[0], rgb[2]);
+}
+
 // The plug-in logs under its own module name, into the Log folder beside the program.
 TEST_F(PlayHandle, BrokenStreamIsLoggedUnderThePluginsName)
 {
