@@ -21,9 +21,7 @@ void FormatNameTime(TCHAR* out, size_t size, const SYSTEMTIME& t)
         out[i] = static_cast<TCHAR>(static_cast<unsigned char>(s[i]));
     out[i] = 0;
 }
-}
 
-namespace {
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
