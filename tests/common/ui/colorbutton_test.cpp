@@ -25,7 +25,7 @@ void Pump(DWORD ms = 100) {
 class ColorButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"settings", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"settings", WS_POPUP | WS_VISIBLE, 700, 300, 300, 200, nullptr, nullptr));
         ASSERT_TRUE(m_button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 50, 30), &m_parent, 40));
         ASSERT_TRUE(m_companion.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 60, 10, 80, 20, m_parent.m_hWnd, nullptr));
         m_button.m_hCompanion = m_companion.m_hWnd;
@@ -83,6 +83,8 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages) {
     ASSERT_TRUE(m_button.OpenPalette());
     HWND palette = m_button.GetPaletteWnd();
     ASSERT_TRUE(IsWindow(palette));
+    EXPECT_EQ(palette, GetCapture());
+    ReleaseCapture();  // the pointer belongs to the tests running beside this one
     wchar_t title[16] = {};
     GetWindowTextW(palette, title, 16);
     EXPECT_STREQ(L"Palatte", title);
@@ -109,6 +111,7 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages) {
     // The same colour again: no click.
     ASSERT_TRUE(m_button.OpenPalette());
     palette = m_button.GetPaletteWnd();
+    ReleaseCapture();
     Pump();
     PostMessageW(palette, WM_LBUTTONDOWN, 0, MAKELPARAM(0, 0));
     PostMessageW(palette, WM_MOUSEMOVE, 0, MAKELPARAM(15 - border, 25 - border));
@@ -121,7 +124,7 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages) {
 
 TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow) {
     CWnd target;
-    ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 600, 500, 60, 60, nullptr, nullptr));
+    ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 1000, 700, 60, 60, nullptr, nullptr));
     Pump();
     HDC dc = GetDC(target.m_hWnd);
     HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
@@ -133,8 +136,9 @@ TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow) {
 
     ASSERT_TRUE(m_button.OpenPalette());
     HWND palette = m_button.GetPaletteWnd();
+    ReleaseCapture();
     Pump();
-    POINT over = {630, 530};
+    POINT over = {1030, 730};
     ScreenToClient(palette, &over);
     PostMessageW(palette, WM_LBUTTONDOWN, 0, MAKELPARAM(0, 0));
     PostMessageW(palette, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
@@ -148,6 +152,7 @@ TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow) {
 TEST_F(ColorButtonTest, EyedropperCursorWhileOpen) {
     ASSERT_TRUE(m_button.GetEyedropperCursor());
     ASSERT_TRUE(m_button.OpenPalette());
+    ReleaseCapture();
     Pump();
     m_button.SendMessage(WM_SETCURSOR, 0, 0);
     EXPECT_EQ(m_button.GetEyedropperCursor(), GetCursor());

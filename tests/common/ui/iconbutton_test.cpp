@@ -20,7 +20,7 @@ public:
 class IconButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"cell", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr, nullptr));
+        ASSERT_TRUE(m_parent.CreateEx(WS_EX_TOPMOST, nullptr, L"cell", WS_POPUP | WS_VISIBLE, 1040, 860, 200, 120, nullptr, nullptr));
         ASSERT_TRUE(m_button.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 42, 42), &m_parent, 2002));
         ASSERT_EQ(0u, m_button.SetIconIds(294, 295));
         SetForegroundWindow(m_parent.m_hWnd);
@@ -86,8 +86,11 @@ TEST_F(IconButtonTest, RestingHoveredAndPressedIcons) {
 TEST_F(IconButtonTest, HoverStartsOverTheButtonAndEndsOnLeaving) {
     RECT rc;
     m_button.GetWindowRect(&rc);
-    SetCursorPos(rc.left + 5, rc.top + 5);
-    m_button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    // Tests beside this one move the shared pointer too: place it again until the move lands.
+    for (int attempt = 0; attempt < 20 && !m_button.IsHovered(); ++attempt) {
+        SetCursorPos(rc.left + 5, rc.top + 5);
+        m_button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    }
     ASSERT_TRUE(m_button.IsHovered());
     {
         MemoryDC dc(32, 32, RGB(1, 2, 3));
@@ -105,12 +108,17 @@ TEST_F(IconButtonTest, HoverStartsOverTheButtonAndEndsOnLeaving) {
 }
 
 TEST_F(IconButtonTest, DoubleClickGivesTwoClicks) {
-    LPARAM at = MAKELPARAM(4, 4);
-    m_button.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    m_button.PostMessage(WM_LBUTTONUP, 0, at);
-    m_button.PostMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    m_button.PostMessage(WM_LBUTTONUP, 0, at);
-    Pump();
+    // Handed over one after the other as the message loop would, with nothing from the shared
+    // display (other tests' pointer moves and activations) in between.
+    const UINT sequence[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    for (UINT message : sequence) {
+        MSG msg = {};
+        msg.hwnd = m_button.m_hWnd;
+        msg.message = message;
+        msg.wParam = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+        msg.lParam = MAKELPARAM(4, 4);
+        if (!CWnd::WalkPreTranslateTree(&msg)) DispatchMessageW(&msg);
+    }
     EXPECT_EQ(2, m_parent.clicks);
 }
 
