@@ -3,6 +3,7 @@
 #include "cwinapp.h"
 #include "cwinthread.h"
 #include "dispatcherror.h"
+#include "vxcommctrl.h"
 
 namespace {
 thread_local int t_modalDepth = 0;
@@ -46,9 +47,14 @@ INT_PTR CDialog::DoModal() {
     const DLGTEMPLATE* pTemplate = LoadTemplate();
     if (!pTemplate || m_hWnd) return -1;
 
+    EnsureCommonControls();
     HWND hOwner = FindModalOwner();
+    // EnableWindow and SetActiveWindow send messages to the owner's thread and wait for them; an
+    // owner of another thread (the main window while the login thread runs its dialogs) may be
+    // blocked, so such an owner keeps only the z-order tie and is never disabled or activated.
+    const bool ownerOnThisThread = hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) == ::GetCurrentThreadId();
     bool disabledOwner = false;
-    if (hOwner && ::IsWindowEnabled(hOwner)) {
+    if (ownerOnThisThread && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);
         disabledOwner = true;
     }
@@ -92,7 +98,7 @@ INT_PTR CDialog::DoModal() {
     if (hWnd && ::IsWindow(hWnd)) {
         ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        if (hOwner && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
+        if (ownerOnThisThread && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
         ::DestroyWindow(hWnd);
     }
     m_bModal = false;
@@ -105,6 +111,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
     m_pParentWnd = pParent;
     const DLGTEMPLATE* pTemplate = LoadTemplate();
     if (!pTemplate) return FALSE;
+    EnsureCommonControls();
     m_bModal = false;
     CCreateHook::Begin(this);
     HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, pParent ? pParent->m_hWnd : nullptr,
@@ -124,8 +131,18 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CDialog::OnInitDialog() { return TRUE; }
-void CDialog::OnOK() { EndDialog(IDOK); }
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialog::IsPanel() const { return !m_bModal && m_hWnd && (GetStyle() & WS_CHILD); }
+
+// The dialog manager turns Enter and Esc into IDOK and IDCANCEL; a panel lives as long as the
+// window that holds it and must not destroy itself on a key.
+void CDialog::OnOK() {
+    if (!IsPanel()) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    if (!IsPanel()) EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd)

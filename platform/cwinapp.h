@@ -36,5 +36,9 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE instance);
+// A DLL that carries windows calls this from DllMain's process attach with its own module: the
+// copy of the layer it links then finds its dialog templates and other resources in the DLL,
+// not in the program.
+void AfxInitDllModule(HINSTANCE dllModule);
 // Runs the application object the program defines: InitApplication, InitInstance, then Run.
 int AfxWinMain(HINSTANCE instance);

@@ -4,6 +4,7 @@
 #include <string>
 #include "coledatasource.h"
 #include "coledroptarget.h"
+#include "cwinthread.h"
 #include "cwnd.h"
 
 namespace {
@@ -80,6 +81,101 @@ TEST(DragDrop, DragFromOneWindowDropsOnAnotherWithTheDataIntact) {
         dropTarget.Revoke();
     }
     OleUninitialize();
+}
+
+TEST(DragDrop, TargetIsRevokedWhileItsWindowIsDestroyed) {
+    ASSERT_TRUE(AfxOleInit());
+    {
+        // Asks OLE itself, at the window's last message, whether a target is still registered.
+        struct CProbe : CWnd {
+            HRESULT revokeAtEnd = S_OK;
+            LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+                if (message == WM_NCDESTROY) revokeAtEnd = ::RevokeDragDrop(m_hWnd);
+                return CWnd::WindowProc(message, w, l);
+            }
+        } wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+        CRecordingTarget target(CF_TEXT);
+        ASSERT_TRUE(target.Register(&wnd));
+        EXPECT_TRUE(target.IsRegistered());
+        wnd.DestroyWindow();
+        EXPECT_EQ(DRAGDROP_E_NOTREGISTERED, wnd.revokeAtEnd);
+        EXPECT_FALSE(target.IsRegistered());
+    }
+    AfxOleTermThread();
+}
+
+void SendMouse(DWORD flags, int x, int y) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in, sizeof(in));
+}
+
+// Lets the thread take the input it was sent, so its key state follows.
+void TakeInput() {
+    MSG msg;
+    for (int round = 0; round < 5; ++round) {
+        ::Sleep(20);
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    }
+}
+
+// A press on the source window at (20, 20); the source sits at the screen's origin, so its client
+// and screen coordinates agree.
+class DetectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(AfxOleInit());
+        m_format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"V_VIDEO_DRAG"));
+        ASSERT_TRUE(m_source.CreateEx(WS_EX_TOPMOST, nullptr, L"source", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(m_target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr));
+        m_data.CacheGlobalData(m_format, MakeBlock(std::string(20, '\x01')));
+    }
+    void TearDown() override {
+        SendMouse(MOUSEEVENTF_LEFTUP, 20, 20);
+        TakeInput();
+        m_target.DestroyWindow();
+        m_source.DestroyWindow();
+        AfxOleTermThread();
+    }
+    CLIPFORMAT m_format = 0;
+    CWnd m_source;
+    CWnd m_target;
+    COleDataSource m_data;
+    CScriptedSource m_dropSource;
+};
+
+TEST_F(DetectTest, NoDragWithoutTheButtonHeld) {
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE),
+              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
+    EXPECT_EQ(0, m_dropSource.calls);
+}
+
+TEST_F(DetectTest, PressReleasedWithinTheDragRectangleStartsNoDrag) {
+    SendMouse(MOUSEEVENTF_LEFTDOWN, 20, 20);
+    TakeInput();
+    ASSERT_TRUE(::GetKeyState(VK_LBUTTON) & 0x8000);
+    SendMouse(MOUSEEVENTF_LEFTUP, 21, 20);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE),
+              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
+    EXPECT_EQ(0, m_dropSource.calls);
+}
+
+TEST_F(DetectTest, MouseLeavingTheDragRectangleStartsTheDrag) {
+    CRecordingTarget dropTarget(m_format);
+    ASSERT_TRUE(dropTarget.Register(&m_target));
+    SendMouse(MOUSEEVENTF_LEFTDOWN, 20, 20);
+    TakeInput();
+    ASSERT_TRUE(::GetKeyState(VK_LBUTTON) & 0x8000);
+    SendMouse(0, 400, 410);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY),
+              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
+    EXPECT_GT(m_dropSource.calls, 0);
+    EXPECT_EQ(&m_target, dropTarget.window);
+    EXPECT_EQ(std::string(20, '\x01'), dropTarget.received);
 }
 
 }  // namespace
