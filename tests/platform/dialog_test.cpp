@@ -486,8 +486,8 @@ TEST_F(LayerTest, DllFindsItsOwnDialogTemplate) {
     ASSERT_NE(nullptr, dll);
     typedef int(WINAPI * RunDialog)(wchar_t*, int);
     typedef HINSTANCE(WINAPI * ResourceHandle)();
-    auto run = reinterpret_cast<RunDialog>(::GetProcAddress(dll, "VxTestRunDllDialog"));
-    auto handle = reinterpret_cast<ResourceHandle>(::GetProcAddress(dll, "VxTestDllResourceHandle"));
+    auto run = reinterpret_cast<RunDialog>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestRunDllDialog")));
+    auto handle = reinterpret_cast<ResourceHandle>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestDllResourceHandle")));
     ASSERT_NE(nullptr, run);
     ASSERT_NE(nullptr, handle);
     EXPECT_EQ(static_cast<HINSTANCE>(dll), handle());

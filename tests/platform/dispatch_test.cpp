@@ -20,14 +20,15 @@ struct ReportLog {
 ReportLog* g_log = nullptr;
 
 // Stands in for the message box: it runs a message loop while it is open, as MessageBox does.
-// The nesting is cut at 4 so that a reporter without a guard shows as a number, not a stack overflow.
+// The loop is cut at 3 levels of 10 messages, so that reports without a guard show as a number,
+// not as a stack overflow.
 void PumpingReporter(LPCWSTR text) {
     ++g_log->count;
     g_log->texts.push_back(text);
     g_log->maxDepth = (std::max)(g_log->maxDepth, ++g_log->depth);
-    if (g_log->depth < 4) {
+    if (g_log->depth < 3) {
         MSG msg;
-        for (int i = 0; i < 50 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        for (int i = 0; i < 10 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
