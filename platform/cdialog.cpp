@@ -48,13 +48,14 @@ INT_PTR CDialog::DoModal() {
     if (!pTemplate || m_hWnd) return -1;
 
     EnsureCommonControls();
+    // EnableWindow and SetActiveWindow send messages to the owner's thread and wait for them, and
+    // an owner of another thread would join the two threads' input, turning focus and activation
+    // changes into such waits too. That thread may be blocked (the main thread while the login
+    // thread runs its dialogs), so an owner of another thread is left out altogether.
     HWND hOwner = FindModalOwner();
-    // EnableWindow and SetActiveWindow send messages to the owner's thread and wait for them; an
-    // owner of another thread (the main window while the login thread runs its dialogs) may be
-    // blocked, so such an owner keeps only the z-order tie and is never disabled or activated.
-    const bool ownerOnThisThread = hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) == ::GetCurrentThreadId();
+    if (hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId()) hOwner = nullptr;
     bool disabledOwner = false;
-    if (ownerOnThisThread && ::IsWindowEnabled(hOwner)) {
+    if (hOwner && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);
         disabledOwner = true;
     }
@@ -98,7 +99,7 @@ INT_PTR CDialog::DoModal() {
     if (hWnd && ::IsWindow(hWnd)) {
         ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        if (ownerOnThisThread && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
+        if (hOwner && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
         ::DestroyWindow(hWnd);
     }
     m_bModal = false;

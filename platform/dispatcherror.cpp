@@ -29,6 +29,7 @@ CString DescribeCurrent(LPCWSTR where) {
 }
 
 void Show(const CString& text) {
+    // Nothing may leave a report: it runs inside the catch block of a callback.
     try {
         CLogWriter::GetInstance()->Write(CDispatchError::kLogLevel, L"%s", text.GetString());
     } catch (...) {

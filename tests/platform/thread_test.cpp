@@ -168,7 +168,7 @@ public:
     BOOL m_ownerEnabled = FALSE;
 };
 
-TEST(UiThread, DialogWhoseOwnerLivesOnABlockedThreadNeitherWaitsNorDisablesIt) {
+TEST(UiThread, DialogWhoseParentLivesOnABlockedThreadNeitherWaitsForItNorDisablesIt) {
     EnsureCommonControls();
     CWnd frame;
     ASSERT_TRUE(frame.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
@@ -185,7 +185,7 @@ TEST(UiThread, DialogWhoseOwnerLivesOnABlockedThreadNeitherWaitsNorDisablesIt) {
     }
     EXPECT_EQ(WAIT_OBJECT_0, waited);
     EXPECT_EQ(42, thread.m_result);
-    EXPECT_EQ(frame.m_hWnd, thread.m_owner);  // still owned: it stays above the main window
+    EXPECT_EQ(nullptr, thread.m_owner);
     EXPECT_TRUE(thread.m_ownerEnabled);
     EXPECT_TRUE(frame.IsWindowEnabled());
     frame.DestroyWindow();
