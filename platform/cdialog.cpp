@@ -3,6 +3,7 @@
 #include "cwinapp.h"
 #include "cwinthread.h"
 #include "dispatcherror.h"
+#include "moduleactivation.h"
 #include "vxcommctrl.h"
 
 namespace {
@@ -63,9 +64,13 @@ INT_PTR CDialog::DoModal() {
     m_bModal = true;
     m_bEndModal = false;
     m_nModalResult = -1;
-    CCreateHook::Begin(this);
-    HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, hOwner, DialogProc, 0);
-    CCreateHook::End();
+    HWND hWnd = nullptr;
+    {
+        CModuleActivation activation;
+        CCreateHook::Begin(this);
+        hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, hOwner, DialogProc, 0);
+        CCreateHook::End();
+    }
 
     if (hWnd && ::IsWindow(hWnd) && !m_bEndModal) {
         ::ShowWindow(hWnd, SW_SHOWNORMAL);
@@ -114,6 +119,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
     if (!pTemplate) return FALSE;
     EnsureCommonControls();
     m_bModal = false;
+    CModuleActivation activation;
     CCreateHook::Begin(this);
     HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, pParent ? pParent->m_hWnd : nullptr,
                                              DialogProc, 0);

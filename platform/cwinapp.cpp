@@ -1,5 +1,6 @@
 #include "cwinapp.h"
 #include <atomic>
+#include "moduleactivation.h"
 #include "paths.h"
 #include "vxcommctrl.h"
 
@@ -22,7 +23,10 @@ HINSTANCE AfxGetResourceHandle() {
 
 void AfxSetResourceHandle(HINSTANCE instance) { g_hResource.store(instance); }
 
-void AfxInitDllModule(HINSTANCE dllModule) { AfxSetResourceHandle(dllModule); }
+void AfxInitDllModule(HINSTANCE dllModule) {
+    AfxSetResourceHandle(dllModule);
+    CModuleActivation::SetModule(dllModule);
+}
 
 CWinApp::CWinApp(LPCWSTR appName) : m_hInstance(::GetModuleHandleW(nullptr)) {
     m_bAutoDelete = FALSE;

@@ -7,6 +7,7 @@
 #include "cwinthread.h"
 #include "dispatcherror.h"
 #include "handlemap.h"
+#include "moduleactivation.h"
 
 namespace {
 // The message being handled on this thread, for Default().
@@ -125,6 +126,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     cs.hInstance = ::GetModuleHandleW(nullptr);
     cs.lpCreateParams = param;
     if (!PreCreateWindow(cs)) return FALSE;
+    CModuleActivation activation;
     CCreateHook::Begin(this);
     HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style),
                                   cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,

@@ -1,9 +1,11 @@
 #include "vxcommctrl.h"
 #include <windows.h>
 #include <commctrl.h>
+#include "moduleactivation.h"
 
 void EnsureCommonControls() {
     static const bool done = [] {
+        CModuleActivation activation;
         INITCOMMONCONTROLSEX icc = {sizeof(icc),
                                     ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
                                         ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |

@@ -479,12 +479,12 @@ TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
     EXPECT_EQ(29, dlg.itemHeight);
 }
 
-// A DLL with a dialog of its own (windll.cpp): its copy of the layer loads the template
-// from the DLL once DllMain has set the DLL's module as the resource handle.
-TEST_F(LayerTest, DllFindsItsOwnDialogTemplate) {
+// A DLL with a dialog of its own (windll.cpp): once DllMain has named its module, its copy of the
+// layer loads the template from the DLL and makes the dialog under the DLL's own manifest.
+TEST_F(LayerTest, DllFindsItsOwnDialogTemplateAndManifest) {
     HMODULE dll = ::LoadLibraryW(L"vxtest_windll.dll");
     ASSERT_NE(nullptr, dll);
-    typedef int(WINAPI * RunDialog)(wchar_t*, int);
+    typedef int(WINAPI * RunDialog)(wchar_t*, int, int*);
     typedef HINSTANCE(WINAPI * ResourceHandle)();
     auto run = reinterpret_cast<RunDialog>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestRunDllDialog")));
     auto handle = reinterpret_cast<ResourceHandle>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestDllResourceHandle")));
@@ -492,9 +492,11 @@ TEST_F(LayerTest, DllFindsItsOwnDialogTemplate) {
     ASSERT_NE(nullptr, handle);
     EXPECT_EQ(static_cast<HINSTANCE>(dll), handle());
     wchar_t caption[64] = {};
-    EXPECT_EQ(1, run(caption, 64));
+    int ownManifest = 0;
+    EXPECT_EQ(1, run(caption, 64, &ownManifest));
     EXPECT_STREQ(L"From the DLL", caption);
-    EXPECT_NE(nullptr, ::FindResourceW(dll, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)));  // its manifest
+    EXPECT_NE(nullptr, ::FindResourceW(dll, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)));
+    EXPECT_TRUE(ownManifest);  // the DLL's windows are made under its own manifest
     ::FreeLibrary(dll);
 }
 
