@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "cbutton.h"
+#include "cdc.h"
 #include "cwnd.h"
 #include "dispatcherror.h"
 #include "logwriter.h"
@@ -178,6 +179,12 @@ TEST(Dispatch, TypedHandlersReceiveTheirArguments) {
             enables.push_back(enable);
             CWnd::OnEnable(enable);
         }
+        HDC printedTo = nullptr;
+        UINT printFlags = 0;
+        void OnPrintClient(CDC* pDC, UINT flags) override {
+            printedTo = pDC->m_hDC;
+            printFlags = flags;
+        }
     } wnd;
     CWnd other;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"typed", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
@@ -223,6 +230,12 @@ TEST(Dispatch, TypedHandlersReceiveTheirArguments) {
     wnd.EnableWindow(TRUE);
     EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), wnd.enables);
     EXPECT_TRUE(wnd.IsWindowEnabled());
+
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    wnd.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(memory, wnd.printedTo);
+    EXPECT_EQ(static_cast<UINT>(PRF_CLIENT | PRF_ERASEBKGND), wnd.printFlags);
+    ::DeleteDC(memory);
     other.DestroyWindow();
     wnd.DestroyWindow();
 }
