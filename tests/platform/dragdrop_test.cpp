@@ -105,77 +105,66 @@ TEST(DragDrop, TargetIsRevokedWhileItsWindowIsDestroyed) {
     AfxOleTermThread();
 }
 
-void SendMouse(DWORD flags, int x, int y) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &in, sizeof(in));
+// Sets or clears the left button in this thread's key state only. Real input would move the
+// one mouse every test program of the run shares.
+void SetLeftButton(bool down) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_LBUTTON] = down ? 0x80 : 0;
+    ::SetKeyboardState(keys);
 }
 
-// Lets the thread take the input it was sent, so its key state follows.
-void TakeInput() {
-    MSG msg;
-    for (int round = 0; round < 5; ++round) {
-        ::Sleep(20);
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+// Cancels at the first question: that it was asked shows that the drag started.
+class CCancellingSource : public COleDropSource {
+public:
+    SCODE QueryContinueDrag(BOOL, DWORD) override {
+        ++calls;
+        return DRAGDROP_S_CANCEL;
     }
-}
+    int calls = 0;
+};
 
-// A press on the source window at (20, 20); the source sits at the screen's origin, so its client
-// and screen coordinates agree.
+// A press at (20, 20) of the source window; what the mouse does next is posted to it, where
+// DragDetect reads it.
 class DetectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(AfxOleInit());
-        m_format = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"V_VIDEO_DRAG"));
-        ASSERT_TRUE(m_source.CreateEx(WS_EX_TOPMOST, nullptr, L"source", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-        ASSERT_TRUE(m_target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr));
-        m_data.CacheGlobalData(m_format, MakeBlock(std::string(20, '\x01')));
+        ASSERT_TRUE(m_source.CreateEx(0, nullptr, L"source", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+        m_data.CacheGlobalData(CF_TEXT, MakeBlock("bus 12"));
     }
     void TearDown() override {
-        SendMouse(MOUSEEVENTF_LEFTUP, 20, 20);
-        TakeInput();
-        m_target.DestroyWindow();
+        SetLeftButton(false);
         m_source.DestroyWindow();
         AfxOleTermThread();
     }
-    CLIPFORMAT m_format = 0;
+    DWORD Drag() { return m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource); }
     CWnd m_source;
-    CWnd m_target;
     COleDataSource m_data;
-    CScriptedSource m_dropSource;
+    CCancellingSource m_dropSource;
 };
 
 TEST_F(DetectTest, NoDragWithoutTheButtonHeld) {
-    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE),
-              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
+    SetLeftButton(false);
+    m_source.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Drag());
     EXPECT_EQ(0, m_dropSource.calls);
 }
 
 TEST_F(DetectTest, PressReleasedWithinTheDragRectangleStartsNoDrag) {
-    SendMouse(MOUSEEVENTF_LEFTDOWN, 20, 20);
-    TakeInput();
-    ASSERT_TRUE(::GetKeyState(VK_LBUTTON) & 0x8000);
-    SendMouse(MOUSEEVENTF_LEFTUP, 21, 20);
-    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE),
-              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
+    SetLeftButton(true);
+    m_source.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(21, 20));
+    m_source.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(21, 20));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Drag());
     EXPECT_EQ(0, m_dropSource.calls);
 }
 
 TEST_F(DetectTest, MouseLeavingTheDragRectangleStartsTheDrag) {
-    CRecordingTarget dropTarget(m_format);
-    ASSERT_TRUE(dropTarget.Register(&m_target));
-    SendMouse(MOUSEEVENTF_LEFTDOWN, 20, 20);
-    TakeInput();
-    ASSERT_TRUE(::GetKeyState(VK_LBUTTON) & 0x8000);
-    SendMouse(0, 400, 410);
-    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_COPY),
-              m_data.DetectAndDoDragDrop(&m_source, CPoint(20, 20), DROPEFFECT_COPY, &m_dropSource));
-    EXPECT_GT(m_dropSource.calls, 0);
-    EXPECT_EQ(&m_target, dropTarget.window);
-    EXPECT_EQ(std::string(20, '\x01'), dropTarget.received);
+    SetLeftButton(true);
+    m_source.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(21, 21));  // still within
+    m_source.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 200));
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_NONE), Drag());  // the source cancels it
+    EXPECT_GE(m_dropSource.calls, 1);
 }
 
 }  // namespace
