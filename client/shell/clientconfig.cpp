@@ -11,6 +11,7 @@ const wchar_t kMap[] = L"MAP";
 const wchar_t kTalk[] = L"BKTALKBACK";
 // Texts are read into this many characters, terminator included.
 const DWORD kTextChars = 260;
+const DWORD kProtectedChars = 4096;
 
 void DecoderDDrawParam(int rgb16)
 {
@@ -84,14 +85,14 @@ void CClientConfig::WriteInt(LPCWSTR section, LPCWSTR key, int value)
     WriteText(section, key, text);
 }
 
-CString CClientConfig::ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue)
+CString CClientConfig::ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, DWORD chars)
 {
     if (m_strPath.IsEmpty())
         return defaultValue;
-    wchar_t text[kTextChars] = {};
-    GetPrivateProfileStringW(section, key, defaultValue, text, kTextChars, m_strPath);
-    text[kTextChars - 1] = 0;
-    return text;
+    std::wstring text(chars, L'\0');
+    GetPrivateProfileStringW(section, key, defaultValue, &text[0], chars, m_strPath);
+    text[chars - 1] = 0;
+    return CString(text.c_str());
 }
 
 void CClientConfig::WriteText(LPCWSTR section, LPCWSTR key, LPCWSTR value)
@@ -319,13 +320,15 @@ void CClientConfig::SetPttGroupId(LPCWSTR value) { WriteText(kTalk, L"GroupID", 
 
 CString CClientConfig::GetPttMsPassword()
 {
-    CString stored = ReadText(kTalk, L"MSPsw");
+    // The protected form is longer than a plain text may be.
+    CString stored = ReadText(kTalk, L"MSPsw", L"", kProtectedChars);
     if (stored.IsEmpty())
         return stored;
     std::wstring plain;
     if (UnprotectHexText(std::wstring(static_cast<LPCWSTR>(stored)), plain))
         return CString(plain.c_str());
     // Written in plain text by an older version: keep working, and keep it protected from now on.
+    stored = stored.Left(kTextChars - 1);
     SetPttMsPassword(stored);
     return stored;
 }
@@ -333,7 +336,8 @@ CString CClientConfig::GetPttMsPassword()
 void CClientConfig::SetPttMsPassword(LPCWSTR value)
 {
     std::wstring hex;
-    if (ProtectTextToHex(value ? value : L"", hex))
+    std::wstring plain = std::wstring(value ? value : L"").substr(0, kTextChars - 1);
+    if (ProtectTextToHex(plain, hex))
         WriteText(kTalk, L"MSPsw", hex.c_str());
 }
 

@@ -114,7 +114,7 @@ public:
 private:
     int ReadInt(LPCWSTR section, LPCWSTR key, int defaultValue);
     void WriteInt(LPCWSTR section, LPCWSTR key, int value);
-    CString ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = L"");
+    CString ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = L"", DWORD chars = 260);
     void WriteText(LPCWSTR section, LPCWSTR key, LPCWSTR value);
 
     CString m_strPath;
