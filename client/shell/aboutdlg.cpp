@@ -7,10 +7,13 @@
 
 CAboutDlg::CAboutDlg(CWnd* pParent) : CSkinDialog(IDD_ABOUTBOX, pParent) {}
 
-int CAboutDlg::GetFileVersion(wchar_t* buffer, UINT& length, HMODULE module)
+int CAboutDlg::GetFileVersion(wchar_t* buffer, UINT& length, LPCWSTR file)
 {
     wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(module, path, MAX_PATH);
+    if (file)
+        wcsncpy(path, file, MAX_PATH - 1);
+    else
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(path, &handle);
     if (size == 0)
