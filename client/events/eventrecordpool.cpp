@@ -64,17 +64,15 @@ void CEventRecordPool::Release(EventRecord* record)
 
 void CEventRecordPool::TrimIfDue()
 {
+    CAutoLock guard(&m_lock);
     if (!HasTickElapsed(m_nLastTrim, kTrimIntervalMs))
         return;
-    {
-        CAutoLock guard(&m_lock);
-        while (m_nFreeCount > m_nKeepLimit && !m_free.empty()) {
-            EventRecord* record = m_free.front();
-            m_free.pop_front();
-            --m_nFreeCount;
-            m_all.erase(record);
-            delete record;
-        }
+    while (m_nFreeCount > m_nKeepLimit && !m_free.empty()) {
+        EventRecord* record = m_free.front();
+        m_free.pop_front();
+        --m_nFreeCount;
+        m_all.erase(record);
+        delete record;
     }
     m_nLastTrim = GetTickNow();
 }

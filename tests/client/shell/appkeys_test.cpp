@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 #include "aboutdlg.h"
+#include "ccombobox.h"
 #include "clientapp.h"
+#include "langconfig.h"
 #include "maindlg.h"
 #include "paths.h"
 #include "resource.h"
@@ -158,4 +160,24 @@ TEST(RestartSelf, APathWithSpacesStartsExactlyThatProgram)
     Sleep(300);
     EXPECT_FALSE(FileExists(root.File(L"folder.exe.started").c_str()));
     Sleep(200);  // the probe has ended before its folder goes
+}
+
+TEST(LangConfigCombo, ListsTheNamesOfTheCurrentLanguageAndSelectsItsIndex)
+{
+    TempFolder data, program;
+    TempFolder::WriteFile(program.File(L"Lang.ini"), "[LANGUAGE]\r\nCUR_LANG=2\r\nCOUNT=2\r\n[LANG2]\r\nNAME0=Ingles\r\n"
+                                                     "NAME1=Chino\r\n[LANG0]\r\nNAME0=English\r\n");
+    CLangConfig lang;
+    std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
+    lang.Init(dataFolder.c_str(), program.Path().c_str());
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_POPUP | CBS_DROPDOWNLIST, CRect(0, 0, 100, 200), nullptr, 0));
+    combo.AddString(L"stale");
+    lang.FillLanguageCombo(combo);
+    ASSERT_EQ(2, combo.GetCount());
+    wchar_t text[32] = {};
+    combo.SendMessage(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(L"Chino", text);
+    EXPECT_EQ(CB_ERR, combo.GetCurSel()) << "index 2 of two names selects nothing";
+    combo.DestroyWindow();
 }

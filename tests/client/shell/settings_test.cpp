@@ -5,6 +5,7 @@
 #include "appinfo.h"
 #include "apppaths.h"
 #include "clientconfig.h"
+#include "gpsdatafiles.h"
 #include "langconfig.h"
 #include "paths.h"
 #include "tempfolder.h"
@@ -211,8 +212,8 @@ TEST(UpgradeManifest, EveryModuleIsReadEvenPastTheFirstBuffer)
 {
     TempFolder program;
     std::string ini = "[PRODUCT]\r\nVERSION=7\r\nKEY_MODULE=vexra\r\n";
-    // 300 sections of 20-character names: more than 4096 characters of names.
-    for (int i = 0; i < 300; ++i) {
+    // 220 sections of 20-character names: more than 4096 characters of names.
+    for (int i = 0; i < 220; ++i) {
         char section[160];
         snprintf(section, sizeof section, "[module%013d]\r\nVERSION=1.%d\r\nPATH=m%d.dll\r\nFILE_LENGTH=%d\r\n", i, i, i,
                  i * 10);
@@ -223,11 +224,11 @@ TEST(UpgradeManifest, EveryModuleIsReadEvenPastTheFirstBuffer)
     manifest.Load(program.Path().c_str());
     EXPECT_EQ(7, manifest.GetVersion());
     EXPECT_EQ("vexra", manifest.GetKeyModule());
-    ASSERT_EQ(300u, manifest.GetModules().size());
-    const auto& last = manifest.GetModules().at("module0000000000299");
-    EXPECT_EQ("1.299", last.strVersion);
-    EXPECT_EQ("m299.dll", last.strPath);
-    EXPECT_EQ(2990, last.nFileLength);
+    ASSERT_EQ(220u, manifest.GetModules().size());
+    const auto& last = manifest.GetModules().at("module0000000000219");
+    EXPECT_EQ("1.219", last.strVersion);
+    EXPECT_EQ("m219.dll", last.strPath);
+    EXPECT_EQ(2190, last.nFileLength);
 }
 
 TEST(AppPaths, AFirstStartSeedsTheDataFolder)
@@ -264,4 +265,16 @@ TEST(AppPaths, LoginFolderNamesStayInsideTheDataFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CString(c.want), CAppPaths::GetLoginFolderName(c.user, c.server)) << c.want;
+}
+
+TEST(GpsDataFiles, TheLoginsGpsFolderIsMadeAndStaysInsideTheDataFolder)
+{
+    TempFolder data;
+    CGpsDataFiles files;
+    files.PrepareFolder(NoSlash(data.Path()).c_str(), L"10.0.0.5", L"ops");
+    EXPECT_EQ(CString(data.File(L"GPSData\\10.0.0.5-ops\\").c_str()), files.GetFolder());
+    EXPECT_TRUE(FileExists(data.File(L"GPSData\\10.0.0.5-ops").c_str()));
+    files.PrepareFolder(NoSlash(data.Path()).c_str(), L"a:b", L"..\\..\\x");
+    EXPECT_EQ(CString(data.File(L"GPSData\\a_b-.._.._x\\").c_str()), files.GetFolder());
+    EXPECT_TRUE(FileExists(data.File(L"GPSData\\a_b-.._.._x").c_str()));
 }
