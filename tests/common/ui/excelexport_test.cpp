@@ -2,7 +2,7 @@
 #include <objbase.h>
 #include <map>
 #include <string>
-#include "commoncontrols.h"
+#include <commctrl.h>
 #include "excelexport.h"
 #include "langfile.h"
 #include "messageboxdlg.h"
