@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include "csliderctrl.h"
 #include "parentsnapshot.h"
 

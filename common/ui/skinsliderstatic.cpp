@@ -18,19 +18,19 @@ void CSkinSliderStatic::BuildMask(CBitmap& bitmap, CBitmap& mask, COLORREF trans
     BITMAP info = {};
     bitmap.GetBitmap(&info);
     mask.CreateBitmap(info.bmWidth, info.bmHeight, 1, 1, nullptr);
-    HDC screen = GetDC(nullptr);
+    HDC screen = ::GetDC(nullptr);
     HDC src = CreateCompatibleDC(screen);
     HDC dst = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+    ::ReleaseDC(nullptr, screen);
     HGDIOBJ oldSrc = SelectObject(src, bitmap.m_hObject);
     HGDIOBJ oldDst = SelectObject(dst, mask.m_hObject);
-    COLORREF key = transparent == 0xFF000000 ? GetPixel(src, x, y) : transparent;
-    SetBkColor(src, key);
-    BitBlt(dst, 0, 0, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
+    COLORREF key = transparent == 0xFF000000 ? ::GetPixel(src, x, y) : transparent;
+    ::SetBkColor(src, key);
+    ::BitBlt(dst, 0, 0, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
     // Transparent pixels of the bitmap turn black, so they add nothing when drawn with SRCPAINT.
-    SetTextColor(src, RGB(255, 255, 255));
-    SetBkColor(src, RGB(0, 0, 0));
-    BitBlt(src, 0, 0, info.bmWidth, info.bmHeight, dst, 0, 0, SRCAND);
+    ::SetTextColor(src, RGB(255, 255, 255));
+    ::SetBkColor(src, RGB(0, 0, 0));
+    ::BitBlt(src, 0, 0, info.bmWidth, info.bmHeight, dst, 0, 0, SRCAND);
     SelectObject(dst, oldDst);
     SelectObject(src, oldSrc);
     DeleteDC(dst);

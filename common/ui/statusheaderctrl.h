@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <vector>
 #include "cheaderctrl.h"
 #include "uiarchive.h"

@@ -118,6 +118,23 @@ BOOL CStatusListCtrl::EnableItemTips(BOOL enable) {
     return m_bTipsOn;
 }
 
+BOOL CStatusListCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+    if (!CListCtrl::Create(style | LVS_OWNERDRAWFIXED, rect, pParent, id)) return FALSE;
+    PreSubclassWindow();
+    return TRUE;
+}
+
+BOOL CStatusListCtrl::SubclassWindow(HWND hWnd) {
+    if (!CListCtrl::SubclassWindow(hWnd)) return FALSE;
+    PreSubclassWindow();
+    return TRUE;
+}
+
+BOOL CStatusListCtrl::SubclassDlgItem(UINT id, CWnd* pParent) {
+    if (!pParent) return FALSE;
+    return SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(id)));
+}
+
 void CStatusListCtrl::PreSubclassWindow() {
     ModifyStyle(0, LVS_OWNERDRAWFIXED);
     HWND header = GetHeaderCtrl();
@@ -202,7 +219,7 @@ void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw) {
         }
         cell.OffsetRect(1, (cell.Height() - tm.tmHeight) / 4);
         // The state colour wins over the highlight text colour, selected or not.
-        SetTextColor(hdc, rowColor);
+        ::SetTextColor(hdc, rowColor);
         if (column == 0 && checks) {
             BOOL checked = (CListCtrl::GetItemState(row, LVIS_STATEIMAGEMASK) >> 12) == 2;
             DrawCheckCell(hdc, row, rowColor, fillColor, pDraw->rcItem, checked, text);
@@ -211,7 +228,7 @@ void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw) {
         cell.left += 3;
         DrawTextW(hdc, text, text.GetLength(), &cell, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
-    SetBkMode(hdc, oldMode);
+    ::SetBkMode(hdc, oldMode);
     SelectObject(hdc, oldFont);
 }
 
@@ -243,9 +260,9 @@ void CStatusListCtrl::DrawCheckCell(HDC hdc, int, COLORREF text, COLORREF back, 
         DeleteObject(pen);
     }
     if (!label.IsEmpty()) {
-        SetBkMode(hdc, TRANSPARENT);
-        SetTextColor(hdc, text);
-        SetBkColor(hdc, back);
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::SetTextColor(hdc, text);
+        ::SetBkColor(hdc, back);
         CRect rc(box.right + 8, rect.top, rect.right, rect.bottom);
         DrawTextW(hdc, label, label.GetLength(), &rc, DT_SINGLELINE | DT_VCENTER);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <map>
 #include <string>
 #include "clistctrl.h"
@@ -35,6 +36,10 @@ public:
     static int StateCode(const CString& text);
     COLORREF StateColor(int row) const;
 
+    // Attaching makes the rows owner-drawn and takes over the list's header.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id);
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* pParent);
     void PreSubclassWindow();
     void DrawItem(LPDRAWITEMSTRUCT pDraw) override;
     void MeasureItem(LPMEASUREITEMSTRUCT pMeasure);
@@ -58,6 +63,7 @@ protected:
     void OnDestroy() override;
 
     void NumberRows();
+    using CListCtrl::Create;
     void DrawCheckCell(HDC hdc, int row, COLORREF text, COLORREF back, const RECT& rect, BOOL checked, const CString& label);
 
     CToolTipCtrl m_tip;
