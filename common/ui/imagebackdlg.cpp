@@ -25,10 +25,22 @@ void CImageBackDlg::SetBackgroundImage(CUiImage* pImage) { m_pBackground = pImag
 
 void CImageBackDlg::OnPaint() {
     CPaintDC paint(this);
+    PaintTo(&paint);
+}
+
+LRESULT CImageBackDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRINTCLIENT) {
+        PaintTo(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CImageBackDlg::PaintTo(CDC* pDC) {
     RECT clip = {};
-    paint.GetClipBox(&clip);
+    pDC->GetClipBox(&clip);
     if (::IsRectEmpty(&clip)) return;
-    CBufferedDC dc(&paint, clip, FALSE);
+    CBufferedDC dc(pDC, clip, FALSE);
     DrawBackground(&dc);
     DrawExtra(&dc);
 }

@@ -20,6 +20,9 @@ public:
     virtual void SetBackgroundImage(CUiImage* pImage);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The client area into a DC at its origin, through the buffer, over the clip box.
+    void PaintTo(CDC* pDC);
 
 protected:
     void OnPaint() override;

@@ -47,6 +47,18 @@ void CImageSliderWnd::Layout(const RECT& client) {
 
 void CImageSliderWnd::OnPaint() {
     CPaintDC dc(this);
+    PaintTo(dc);
+}
+
+LRESULT CImageSliderWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRINTCLIENT) {
+        PaintTo(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CImageSliderWnd::PaintTo(HDC dc) {
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty()) return;

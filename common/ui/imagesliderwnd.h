@@ -20,6 +20,8 @@ public:
     int GetPos() const { return m_nPos; }
     // Position of a client x, rounded by its first decimal and kept within 0 to the range.
     void SetPosFromPoint(int x);
+    // The face into a DC at its origin (painting and WM_PRINTCLIENT).
+    void PaintTo(HDC hdc);
 
     COLORREF m_crBack;
     double m_dPixelsPerUnit;
@@ -34,6 +36,7 @@ public:
     BOOL m_bDragging;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnLButtonDown(UINT flags, CPoint point) override;

@@ -132,8 +132,12 @@ void CSkinSliderStatic::DrawPart(HDC hdc, CBitmap& bitmap, CBitmap& mask, int fr
 
 void CSkinSliderStatic::OnPaint() {
     CPaintDC paint(this);
+    PaintTo(paint);
+}
+
+void CSkinSliderStatic::PaintTo(HDC target) {
     GetClientRect(&m_rcCtrl);
-    CBufferedDC dc(&paint, m_rcCtrl, m_bTransparentChannel);
+    CBufferedDC dc(CDC::FromHandle(target), m_rcCtrl, m_bTransparentChannel);
     if (m_bFocusRectDrawn && (m_bTransparentChannel || !m_bHasChannel)) {
         ::DrawFocusRect(dc, &m_rcCtrl);
         m_bFocusRectDrawn = FALSE;
@@ -228,5 +232,9 @@ LRESULT CSkinSliderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     }
     // A static is transparent to the mouse unless it notifies; this one is dragged.
     if (message == WM_NCHITTEST) return HTCLIENT;
+    if (message == WM_PRINTCLIENT) {
+        PaintTo(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
     return CStatic::WindowProc(message, wParam, lParam);
 }

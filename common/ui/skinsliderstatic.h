@@ -25,6 +25,8 @@ public:
     // no scale: the left margin and the minimum.
     int PixelOfPos(int position) const;
     int PosOfPixel(int pixel) const;
+    // The face into a DC at its origin (painting and WM_PRINTCLIENT).
+    void PaintTo(HDC hdc);
 
     int m_nMax;
     int m_nMin;

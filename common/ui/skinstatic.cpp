@@ -22,6 +22,18 @@ BOOL CSkinStatic::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CSkinStatic::OnPaint() {
     CPaintDC dc(this);
+    PaintTo(dc);
+}
+
+LRESULT CSkinStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PRINTCLIENT) {
+        PaintTo(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    return CStatic::WindowProc(message, wParam, lParam);
+}
+
+void CSkinStatic::PaintTo(HDC dc) {
     CRect rc;
     GetClientRect(&rc);
     if (!m_pImage || !m_pImage->IsValid() || rc.IsRectEmpty()) {

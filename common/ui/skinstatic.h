@@ -17,8 +17,11 @@ public:
 
     // Called while painting, after the picture, with the client rectangle. Draws nothing here.
     virtual void DrawExtra(HDC hdc, int left, int top, int right, int bottom);
+    // The whole face into a DC at its origin (painting and WM_PRINTCLIENT).
+    void PaintTo(HDC hdc);
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
 

@@ -65,6 +65,10 @@ LRESULT CStatusHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         }
         return result;
     }
+    if (message == WM_PRINTCLIENT) {
+        PaintTo(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
     return CHeaderCtrl::WindowProc(message, wParam, lParam);
 }
 
@@ -72,6 +76,10 @@ BOOL CStatusHeaderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CStatusHeaderCtrl::OnPaint() {
     CPaintDC dc(this);
+    PaintTo(dc);
+}
+
+void CStatusHeaderCtrl::PaintTo(HDC dc) {
     CRect client;
     GetClientRect(&client);
     if (client.IsRectEmpty()) return;

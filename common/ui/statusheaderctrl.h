@@ -15,6 +15,8 @@ public:
     // Storing: the item count, then each width (32-bit each). Loading applies the widths only
     // when the stored count equals the current one.
     void Serialize(CArchive& ar);
+    // The face into a DC at its origin (painting and WM_PRINTCLIENT).
+    void PaintTo(HDC hdc);
 
     float m_fHeightScale;
     COLORREF m_crText;

@@ -29,6 +29,8 @@ public:
     void SortByColumn(int column, BOOL ascending);
     void Resort();
     BOOL EnableItemTips(BOOL enable);
+    // Made at the first mouse move over the list.
+    CToolTipCtrl& GetItemTip() { return m_tip; }
     using CListCtrl::GetItemState;
     using CListCtrl::SetItemState;
 
