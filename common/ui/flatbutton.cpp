@@ -7,17 +7,6 @@ BOOL CFlatButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* p
     return CButton::Create(caption, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, rect, pParent, id);
 }
 
-BOOL CFlatButton::SubclassWindow(HWND hWnd) {
-    if (!CButton::SubclassWindow(hWnd)) return FALSE;
-    PreSubclassWindow();
-    return TRUE;
-}
-
-BOOL CFlatButton::SubclassDlgItem(UINT id, CWnd* pParent) {
-    if (!pParent) return FALSE;
-    return SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(id)));
-}
-
 void CFlatButton::PreSubclassWindow() {
     if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
 }

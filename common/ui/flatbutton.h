@@ -9,9 +9,7 @@ public:
 
     BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* pParent, UINT id);
     // Attaching adds BS_OWNERDRAW.
-    BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT id, CWnd* pParent);
-    void PreSubclassWindow();
+    void PreSubclassWindow() override;
 
     void SetCheck(int state);
     // No repaint.

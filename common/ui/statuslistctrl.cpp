@@ -120,19 +120,8 @@ BOOL CStatusListCtrl::EnableItemTips(BOOL enable) {
 
 BOOL CStatusListCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
     if (!CListCtrl::Create(style | LVS_OWNERDRAWFIXED, rect, pParent, id)) return FALSE;
-    PreSubclassWindow();
+    PreSubclassWindow();  // the header exists only now
     return TRUE;
-}
-
-BOOL CStatusListCtrl::SubclassWindow(HWND hWnd) {
-    if (!CListCtrl::SubclassWindow(hWnd)) return FALSE;
-    PreSubclassWindow();
-    return TRUE;
-}
-
-BOOL CStatusListCtrl::SubclassDlgItem(UINT id, CWnd* pParent) {
-    if (!pParent) return FALSE;
-    return SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(id)));
 }
 
 void CStatusListCtrl::PreSubclassWindow() {
@@ -145,21 +134,7 @@ void CStatusListCtrl::MeasureItem(LPMEASUREITEMSTRUCT pMeasure) {
     if (m_nRowHeight > 0) pMeasure->itemHeight = 18;
 }
 
-void CStatusListCtrl::Remeasure() {
-    // The list view asks its parent for the row height again when it gets a size change.
-    CRect rc;
-    GetWindowRect(&rc);
-    WINDOWPOS pos = {m_hWnd, nullptr, 0, 0, rc.Width(), rc.Height(),
-                     SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOZORDER};
-    SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-}
-
 BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        *pResult = TRUE;
-        return TRUE;
-    }
     if (message == WM_NOTIFY) {
         NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (hdr->code == NM_CUSTOMDRAW) {

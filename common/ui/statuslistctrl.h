@@ -38,15 +38,12 @@ public:
     static int StateCode(const CString& text);
     COLORREF StateColor(int row) const;
 
-    // Attaching makes the rows owner-drawn and takes over the list's header.
+    // Attaching makes the rows owner-drawn and takes over the list's header. A list from a
+    // template was measured before it was attached: call RemeasureItems after SubclassDlgItem.
     BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id);
-    BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT id, CWnd* pParent);
-    void PreSubclassWindow();
+    void PreSubclassWindow() override;
     void DrawItem(LPDRAWITEMSTRUCT pDraw) override;
-    void MeasureItem(LPMEASUREITEMSTRUCT pMeasure);
-    // The row-height question comes before a template list is attached: ask it again.
-    void Remeasure();
+    void MeasureItem(LPMEASUREITEMSTRUCT pMeasure) override;
 
     CStatusHeaderCtrl m_wndHeader;
     std::map<std::wstring, COLORREF> m_mapStateColors;

@@ -245,7 +245,7 @@ TEST(StatusListTemplate, RowsAreRemeasuredAfterTheListIsAttached) {
     ASSERT_TRUE(list.SubclassDlgItem(IDC_LISTS_LIST, &dlg));
     list.AddColumn(0, L"Name", LVCFMT_LEFT, 100);
     list.InsertItem(0, L"a");
-    list.Remeasure();
+    list.RemeasureItems();
     CRect row;
     ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_BOUNDS));
     EXPECT_EQ(18, row.Height());
