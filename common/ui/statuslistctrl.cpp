@@ -97,6 +97,8 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending) {
     m_wndHeader.SetSortMark(column, ascending);
     // The texts are read once, by the row numbers the rows carry before the sort; the list then
     // orders its rows by each one's rank, so nothing is read while the rows move.
+    // One repaint for the whole sort, not one per renumbered row.
+    SendMessage(WM_SETREDRAW, FALSE);
     NumberRows();
     const int count = GetItemCount();
     std::vector<CString> texts(count);
@@ -105,6 +107,8 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending) {
     std::vector<int> rank(count);
     for (int pos = 0; pos < count; ++pos) rank[order[pos]] = pos;
     SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank), reinterpret_cast<LPARAM>(&CompareByRank));
+    SendMessage(WM_SETREDRAW, TRUE);
+    Invalidate(FALSE);
 }
 
 void CStatusListCtrl::Resort() { SortByColumn(m_nSortColumn, m_bAscending); }
