@@ -209,3 +209,44 @@ TEST(ProSlider, ProgressPartEndsAtItsHighEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProSlider, ThumbTakesTheHotColourUnderThePointerAndThePressedColourWhenDrawnPressed) {
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
+    CProSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS, CRect(0, 0, 240, 30), &parent, 9));
+    slider.m_bOwnThumb = TRUE;
+    slider.m_crThumbHot = RGB(250, 0, 0);
+    slider.m_crThumbNormal = RGB(0, 0, 250);
+    slider.m_crThumbPressed = RGB(0, 250, 0);
+    slider.SetRange(0, 100);
+    slider.SetPos(50);
+    RECT thumb = {};
+    slider.SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const int y = (thumb.top + thumb.bottom) / 2;
+    slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((thumb.left + thumb.right) / 2, y));
+    EXPECT_EQ(RGB(250, 0, 0), slider.m_crThumb);
+    slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(thumb.right + 30, y));
+    EXPECT_EQ(RGB(0, 0, 250), slider.m_crThumb);
+    EXPECT_EQ(RGB(0, 0, 250), slider.SetThumbColor(RGB(1, 1, 1)));
+    slider.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(thumb.right + 30, y));
+    EXPECT_EQ(RGB(0, 0, 250), slider.m_crThumb) << "the next move replaces a set colour";
+
+    NMCUSTOMDRAW cd = {};
+    cd.hdr = {slider.m_hWnd, 9, static_cast<UINT>(NM_CUSTOMDRAW)};
+    MemoryDC m(240, 30, RGB(255, 255, 255));
+    cd.hdc = m.dc();
+    cd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.dwItemSpec = TBCD_THUMB;
+    cd.rc = thumb;
+    cd.uItemState = CDIS_SELECTED;
+    EXPECT_EQ(CDRF_SKIPDEFAULT, parent.SendMessage(WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&cd)));
+    EXPECT_EQ(RGB(0, 250, 0), slider.m_crThumb);
+    EXPECT_EQ(RGB(0, 250, 0), m.Pixel((thumb.left + thumb.right) / 2, y));
+    cd.dwDrawStage = CDDS_PREERASE;
+    EXPECT_EQ(CDRF_SKIPDEFAULT, parent.SendMessage(WM_NOTIFY, 9, reinterpret_cast<LPARAM>(&cd)));
+}
+
+}  // namespace
