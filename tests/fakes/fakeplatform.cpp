@@ -83,6 +83,29 @@ std::string FieldText(const std::string& bytes, size_t offset, size_t width)
     return f.substr(0, f.find('\0'));
 }
 
+// 672-byte map marker: id at 0, shape kind at 4 (1 point, 2 and 3 areas), type at 8, shared at 16,
+// name [32] at 20, longitude and latitude texts [256] at 52 and 308, colour [10] at 564,
+// description [64] at 574, coordinate system at 640.
+std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, const std::string& longitudes,
+                         const std::string& latitudes)
+{
+    std::string r;
+    PutU32(r, static_cast<uint32_t>(id));
+    PutU32(r, static_cast<uint32_t>(shape));
+    PutU32(r, 1);
+    PutU32(r, 0);
+    PutU32(r, 1);
+    PutText(r, name, 32);
+    PutText(r, longitudes, 256);
+    PutText(r, latitudes, 256);
+    PutText(r, "255", 10);
+    PutText(r, "made by the fake platform", 64);
+    PutU16(r, 0);
+    PutU16(r, 1);
+    r.resize(672, '\0');
+    return r;
+}
+
 // Alarm starts the ticker raises (their ends are the type + 50).
 const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
 }
@@ -358,10 +381,16 @@ void CFakePlatform::Serve()
         c.Answer(0, body);
     });
     m_dir.On(6, 21, [](CFakeDirTcpConn& c) {
+        // Three points and an area where the fleet drives; no routes.
         std::string body;
+        PutU32(body, 4);
         PutU32(body, 0);
         PutU32(body, 0);
-        PutU32(body, 0);
+        body += MarkerRecord(1, 1, "North depot", "114.052000", "22.545000");
+        body += MarkerRecord(2, 1, "Harbour gate", "114.120000", "22.560000");
+        body += MarkerRecord(3, 1, "Fuel station", "114.080000", "22.550000");
+        body += MarkerRecord(4, 2, "Depot yard", "114.050000,114.056000,114.056000,114.050000",
+                             "22.542000,22.542000,22.548000,22.548000");
         c.Answer(0, body);
     });
     m_dir.On(6, 52, [this](CFakeDirTcpConn& c) {

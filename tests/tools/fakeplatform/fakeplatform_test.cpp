@@ -298,10 +298,25 @@ TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedIn
     EXPECT_EQ(std::vector<int>{3}, shield.ends);
     EXPECT_EQ(1u, shield.records.size());
 
+    Download markers;
+    markers.size = 672;
+    ASSERT_EQ(0, LINKDESK_DEVOpenMapTabDown(&h));
+    LINKDESK_DEVRegMapTabDownCB(h, &markers, OnDown);
+    ASSERT_EQ(0, LINKDESK_DEVStartMapTabDown(h));
+    ASSERT_TRUE(WaitUntil([&] { return markers.With([&] { return !markers.ends.empty(); }); }));
+    LINKDESK_DEVCloseMapTabDown(h);
+    EXPECT_EQ(std::vector<int>{3}, markers.ends);
+    EXPECT_EQ((std::vector<int>{4, 4, 4, 4}), markers.kinds);
+    std::vector<uint32_t> shapes;
+    for (const auto& m : markers.records)
+        shapes.push_back(GetU32(m, 4));
+    EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2}), shapes) << "points and an area";
+
     auto downloads = Downloads();
-    ASSERT_EQ(before + 4, downloads.size());
+    ASSERT_EQ(before + 5, downloads.size());
     EXPECT_EQ((std::vector<std::string>{"download appinfo (6/17)", "download userinfo (6/49)",
-                                        "download devices (2/32)", "download alarmshield (6/3)"}),
+                                        "download devices (2/32)", "download alarmshield (6/3)",
+                                        "download maptab (6/21)"}),
               std::vector<std::string>(downloads.begin() + static_cast<long>(before), downloads.end()));
 }
 
