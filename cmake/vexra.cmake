@@ -1,12 +1,14 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [SOUND])
+# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [POINTER] [SOUND])
 # One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
 # windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
 # plays can be recorded back and no other test hears it. Every other test runs with no sound device.
+# POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput):
+# they run one at a time, or one would drag another's windows.
 function(vx_add_test name)
-  cmake_parse_arguments(T "WINDOWS;SOUND" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
@@ -14,6 +16,9 @@ function(vx_add_test name)
   set(labels headless)
   if(T_WINDOWS)
     set(labels windows)
+  endif()
+  if(T_POINTER)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display_pointer)
   endif()
   if(T_SOUND)
     list(APPEND labels sound)
@@ -29,4 +34,26 @@ function(vx_record_headers)
     get_filename_component(abs ${h} ABSOLUTE)
     set_property(GLOBAL APPEND PROPERTY VX_RECORD_HEADERS ${abs})
   endforeach()
+endfunction()
+
+# vx_comctl6_manifest(target): the program and every DLL with dialogs carry a manifest that binds
+# comctl32 version 6 (platform/comctl6.manifest), so their controls are the themed ones Windows
+# has only there. A program carries it as resource 1, which the loader reads for the process; a
+# DLL as resource 2, which the loader reads for the DLL's own imports.
+set(VX_COMCTL6_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/../platform/comctl6.manifest)
+function(vx_comctl6_manifest target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(id 1)
+  elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    set(id 2)
+  else()
+    message(FATAL_ERROR "vx_comctl6_manifest: ${target} is neither a program nor a DLL")
+  endif()
+  get_filename_component(manifest ${VX_COMCTL6_MANIFEST} ABSOLUTE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_comctl6.rc)
+  file(WRITE ${rc}.in "${id} 24 \"${manifest}\"\n")
+  configure_file(${rc}.in ${rc} COPYONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the client under Wine against the local
-# fake platform (until a real platform is given).
+# Installs what is missing, builds everything and starts the client program vexra.exe under Wine,
+# with the local fake platform beside it once that program exists (until a real platform is given).
+# Without a display of your own the client opens on a private Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -11,8 +12,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" -j "$(nproc)"
 
 if [ ! -f "$build/bin/vexra.exe" ]; then
-  echo "Everything that exists so far is built in $build/bin; the client program vexra.exe is not there yet."
-  exit 0
+  echo "The build did not produce $build/bin/vexra.exe." >&2
+  exit 1
 fi
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
