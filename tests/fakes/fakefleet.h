@@ -25,7 +25,7 @@ public:
     };
 
     // `vehicles` vehicles (at least 1) in about one group per ten, about 85 in 100 online.
-    explicit CFakeFleet(int vehicles, uint32_t seed = 20120109);
+    explicit CFakeFleet(int vehicles, uint32_t seed = 20120113);
 
     const std::vector<Group>& Groups() const { return m_groups; }
     const std::vector<Vehicle>& Vehicles() const { return m_vehicles; }

@@ -460,8 +460,9 @@ void CFakePlatform::Tick()
 {
     std::vector<std::string> moving;
     size_t flip = 0, alarmAt = 0;
-    bool flipTo = false, raise = false;
+    bool flipTo = false;
     std::pair<size_t, int16_t> ending{0, 0};
+    int16_t raise = 0;  // the alarm type to start, 0: none
     {
         std::lock_guard<std::mutex> g(m_mutex);
         ++m_step;
@@ -488,9 +489,10 @@ void CFakePlatform::Tick()
                 m_openAlarms.erase(m_openAlarms.begin());
             }
             alarmAt = next() % n;
-            raise = vehicles[alarmAt].bOnline;
-            if (raise)
-                m_openAlarms.push_back({alarmAt, kTickAlarms[next() % (sizeof kTickAlarms / sizeof kTickAlarms[0])]});
+            if (vehicles[alarmAt].bOnline) {
+                raise = kTickAlarms[next() % (sizeof kTickAlarms / sizeof kTickAlarms[0])];
+                m_openAlarms.push_back({alarmAt, raise});
+            }
         }
     }
     SetOnline(flip, flipTo);
@@ -498,14 +500,8 @@ void CFakePlatform::Tick()
         m_feed.PushTo(2, 1, s);
     if (ending.second)
         RaiseAlarm(ending.first, static_cast<int16_t>(ending.second + 50));
-    if (raise) {
-        int16_t type;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            type = m_openAlarms.back().second;
-        }
-        RaiseAlarm(alarmAt, type);
-    }
+    if (raise)
+        RaiseAlarm(alarmAt, raise);
 }
 
 void CFakePlatform::Ticker()
