@@ -282,8 +282,8 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
         CAutoLock text(&m_textLock);
         if (m_nDrawMode != PIXELCAST_MODE_RGB565) {
             // YUV surfaces have no device context: the overlay goes on a copy in display format.
-            RECT copy = whole;
-            if (SUCCEEDED(m_pDisplay->Blt(&copy, m_pPicture, &copy, DDBLT_WAIT, nullptr)))
+            // Whole surfaces (even sides): a YUV rectangle may not end inside a pixel pair.
+            if (SUCCEEDED(m_pDisplay->Blt(nullptr, m_pPicture, nullptr, DDBLT_WAIT, nullptr)))
                 shown = m_pDisplay;
         }
         if (shown != m_pPicture || m_nDrawMode == PIXELCAST_MODE_RGB565) {
