@@ -31,7 +31,8 @@ CDirectDraw::CDirectDraw()
     : m_pDirectDraw(nullptr), m_pPrimary(nullptr), m_pPicture(nullptr), m_pDisplay(nullptr), m_rcDest(),
       m_nWidth(0), m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0),
       m_pfnDisplay(nullptr), m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr),
-      m_pBuffer(nullptr), m_osd(), m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1)
+      m_pBuffer(nullptr), m_osd(), m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1),
+      m_nInitResult(0)
 {
 }
 
@@ -82,7 +83,8 @@ void CDirectDraw::InitDraw(int width, int height)
         CAutoLock part(&m_partLock);
         m_bPart = false;
     }
-    if (InitDDraw(width, height) != 0) {
+    m_nInitResult = InitDDraw(width, height);
+    if (m_nInitResult != 0) {
         CLogWriter::GetInstance()->Write(2, "CDirectDraw::InitDDraw Failed");
         ReleaseDDraw();
         m_nDrawMode = PIXELCAST_MODE_GDI;

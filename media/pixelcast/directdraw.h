@@ -45,6 +45,7 @@ public:
     // For tests (see PixelcastTestHook); inline so that nothing needs exporting.
     PixelcastTestHook& TestHook() { return m_hook; }
     int GetDrawMode() const { return m_nDrawMode; }
+    int GetInitResult() const { return m_nInitResult; }
     bool IsInitialised() const { return m_bInitialised; }
 
 private:
@@ -95,4 +96,5 @@ private:
     int m_nMirrorMode;
     int m_nEnabled;
     PixelcastTestHook m_hook;
+    int m_nInitResult;  // the last DirectDraw set-up's result (0 or a PIXELCAST_ERR_* value)
 };

@@ -410,6 +410,7 @@ TEST(Draw, UnforcedTheModeFollowsTheCaps)
         object->TestHook().dwCaps = c.caps;
         ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
         ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), 32, 32));
+        EXPECT_EQ(0, object->GetInitResult());
         EXPECT_EQ(c.mode, object->GetDrawMode()) << std::hex << c.caps;
     }
     // No YV12 surface: the same rule ends with UYVY.
@@ -447,6 +448,7 @@ TEST(Draw, AFailingPrimaryLeavesGdiModeAndIsLogged)
     object->TestHook().bFailPrimary = true;
     ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
     ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), 123, 45));
+    EXPECT_EQ(PIXELCAST_ERR_PRIMARY, object->GetInitResult());
     EXPECT_EQ(PIXELCAST_MODE_GDI, object->GetDrawMode());
     EXPECT_TRUE(object->IsInitialised());
     YuvPicture picture(123, 45);
@@ -490,5 +492,39 @@ TEST(Draw, ColourControlsAnswerOneWhereTheDriverHasNone)
     EXPECT_EQ(1, PIXELCAST_SetColorParams(object.get(), 10, 20, 30, 40, 0));
     EXPECT_EQ(1, PIXELCAST_SetColorParams(object.get(), 10, 20, 30, 40, 1));
     EXPECT_EQ(1, PIXELCAST_GetColorParams(object.get(), &b, &c, &s, &h));
+}
+}
+
+namespace {
+TEST(Draw, DestinationFollowsSetHwndExAndAdjustedWnd)
+{
+    DrawWindow window(kWidth, kHeight);
+    DrawObject object;
+    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
+    DisplayCall display;
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &display, &OnDisplay));
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), 64, 48));
+    YuvPicture picture(64, 48);
+    picture.FillBars();
+
+    RECT dest = {0, 0, 100, 50};
+    ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), &dest, 1));
+    window.Clear(RGB(255, 0, 255));
+    ASSERT_EQ(0, Draw(object.get(), picture));
+    EXPECT_EQ(100, display.destWidth);
+    EXPECT_EQ(50, display.destHeight);
+    window.Capture();
+    // The GDI mode stretches onto the destination less two pixels.
+    EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[3]), window.Pixel(96, 46)), 3);
+    EXPECT_EQ(RGB(255, 0, 255), window.Pixel(99, 49));
+    EXPECT_EQ(RGB(255, 0, 255), window.Pixel(150, 20));
+
+    ASSERT_EQ(0, PIXELCAST_DWAdjustedWnd(object.get()));
+    ASSERT_EQ(0, Draw(object.get(), picture));
+    EXPECT_EQ(kWidth, display.destWidth);
+    EXPECT_EQ(kHeight, display.destHeight);
+    window.Capture();
+    EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[3]), window.Pixel(kWidth - 4, kHeight - 4)), 3);
 }
 }
