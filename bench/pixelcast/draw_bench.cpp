@@ -1,5 +1,6 @@
 // DWDrawYUV420 throughput per draw mode: D1 and 720p pictures into a window of the picture's size,
-// frames per second and process CPU time per frame (DirectDraw's own threads included).
+// frames per second and process CPU time per frame (DirectDraw's own threads included), beside the
+// YV12 to RGB24 conversion alone as the reference.
 #include <windows.h>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,24 @@ int main()
             ys.push_back(y);
             us.push_back(u);
             vs.push_back(v);
+        }
+        // The reference: the GDI mode's conversion alone, into memory, with no window.
+        {
+            const int stride = (s.width * 3 + 3) & ~3;
+            std::vector<uint8_t> rgb(static_cast<size_t>(stride) * s.height);
+            double cpu0 = CpuSeconds();
+            LARGE_INTEGER frequency, t0, t1;
+            QueryPerformanceFrequency(&frequency);
+            QueryPerformanceCounter(&t0);
+            for (int f = 0; f < s.frames; ++f) {
+                int i = f % 8;
+                PIXELCAST_yv12_to_rgb24_c(rgb.data(), stride, ys[i].data(), us[i].data(), vs[i].data(), s.width, cw,
+                                          s.width, -s.height);
+            }
+            QueryPerformanceCounter(&t1);
+            double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
+            printf("%-5s %-7s %8d %12.1f %14.2f   (conversion only)\n", s.name, "yv12rgb", s.frames,
+                   s.frames / seconds, (CpuSeconds() - cpu0) * 1000.0 / s.frames);
         }
         for (int mode = 0; mode < 4; ++mode) {
             HWND window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, s.width,
