@@ -3,8 +3,8 @@
 # mingw-w64 from Debian's source package into a cache outside the checkout. The install prefix is
 # keyed by the package version, so a second run with the same version does nothing.
 # Run as root (setup.sh does); needs deb-src entries and the mingw toolchain.
-# When the source cannot be fetched it says so and exits 0: pixelcast then builds its own
-# conversion (same coefficients) and the rest of the setup goes on.
+# When the source cannot be fetched or built it says so and exits 0: pixelcast then builds its own
+# conversion (same coefficients; CMake says which one it took) and the rest of the setup goes on.
 set -euo pipefail
 
 cache_root=${VEXRA_DEPS_CACHE:-/var/cache/vexra-deps}
@@ -45,14 +45,19 @@ if [ ! -d src ]; then
   rm -rf fetch
 fi
 
+failed() {
+  tail -n 30 "$1" >&2
+  echo "xvidcore.sh: the xvidcore $upstream build failed (see $1); skipped" >&2
+  exit 0
+}
 rm -rf build && cp -a src build
 cd build/build/generic
 # Only the C routines are wanted (the "_c" conversion), so no assembler is needed.
 ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-assembly \
   CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
-  > "$work/configure.log" 2>&1 || { tail -n 30 "$work/configure.log" >&2; exit 1; }
-make -j"$(nproc)" > "$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
-make install > "$work/install.log" 2>&1
+  > "$work/configure.log" 2>&1 || failed "$work/configure.log"
+make -j"$(nproc)" > "$work/make.log" 2>&1 || failed "$work/make.log"
+make install > "$work/install.log" 2>&1 || failed "$work/install.log"
 cd "$work"
 rm -rf build
 touch "$stamp"
