@@ -2,8 +2,9 @@
 // The player plug-in interface: "reelforge.dll", loaded by framecodec from its plugin\MDVR\ folder.
 // Every entry is stdcall and returns an int, 0 for success. Plug-in handles are small positive
 // integers made by the plug-in; they travel as 32-bit values. Callbacks run on the plug-in's own
-// threads (one decode-and-present thread per play handle); a host callback only copies, draws or
-// posts, and never closes its own handle (the close waits for the thread that runs the callback).
+// threads (one decode-and-present thread per play handle, one thread per audio capture); a host
+// callback only copies, draws or posts, and never closes its own handle (the close waits for the
+// thread that runs the callback).
 #include <windows.h>
 #include <cstdint>
 
@@ -51,8 +52,31 @@ typedef void(__stdcall* REELFORGE_USRDATACB)(const uint8_t* data, int length, in
 typedef void(__stdcall* REELFORGE_ENDCB)(int handle, void* user);
 // The queue fell below the threshold (bytes still queued).
 typedef void(__stdcall* REELFORGE_SOURCEBUFCB)(int handle, int remaining, void* user, int reserved);
-// One captured PCM block.
+// One captured PCM block (REELFORGE_AUDIO_BLOCK_BYTES), on the capture's own thread; the data is
+// valid only during the call.
 typedef void(__stdcall* REELFORGE_AUDIOCAPTURECB)(const uint8_t* pcm, int length, void* user);
+
+// Audio codec numbers of OpenAudioEncoder and of the audio stream head; the platform names 0 for
+// "none given", which the callers turn into 1.
+enum : int {
+    REELFORGE_AUDIO_G711A = 1,  // G.711 A-law, one byte a sample
+    REELFORGE_AUDIO_G711U = 2,  // G.711 mu-law, one byte a sample
+    REELFORGE_AUDIO_PCM16 = 3,  // 16-bit signed little-endian PCM
+};
+
+// Captured blocks and the PCM the encoder takes: 8 kHz mono 16-bit signed little-endian, 20 ms
+// (320 bytes) a block. Players without a head take G.711 A-law at 8 kHz mono.
+enum : int {
+    REELFORGE_AUDIO_RATE = 8000,
+    REELFORGE_AUDIO_BLOCK_BYTES = 320,
+};
+
+// Audio player modes of SetAudioMode; the value is the most milliseconds of sound held ahead of the
+// device: a block that would go beyond it is dropped, so the delay stays bounded.
+enum : int {
+    REELFORGE_AUDIO_MODE_TALK = 0,
+    REELFORGE_AUDIO_MODE_LISTEN = 1,
+};
 
 // The block SearchFrame fills: 12 bytes.
 #pragma pack(push, 4)
@@ -74,6 +98,20 @@ struct ReelFileInfo {
     uint32_t dwReserved[10];
 };
 static_assert(sizeof(ReelFileInfo) == 64, "64-byte file information block");
+
+// The audio stream head: what AudioEncoderHead writes and InputAudioHead reads (and a play handle
+// takes as a frame of type REELFORGE_FRAME_HEADER or REELFORGE_FRAME_AUDIO): 16 bytes,
+// little-endian.
+struct ReelAudioHead {
+    uint32_t dwMagic;          // REELFORGE_AUDIO_HEAD_MAGIC
+    uint16_t wCodec;           // REELFORGE_AUDIO_*
+    uint16_t wChannels;        // 1
+    uint32_t dwSampleRate;     // 8000
+    uint16_t wBitsPerSample;   // of the decoded PCM: 16
+    uint16_t wFrameSamples;    // samples of one encoded frame (160: 20 ms)
+};
+static_assert(sizeof(ReelAudioHead) == 16, "16-byte audio stream head");
+constexpr uint32_t REELFORGE_AUDIO_HEAD_MAGIC = 0x48414652;  // "RFAH"
 #pragma pack(pop)
 
 // The 70 entries, bound by name ("REELFORGE_" + name). One list, so that the loader, the stand-in and
@@ -137,8 +175,10 @@ static_assert(sizeof(ReelFileInfo) == 64, "64-byte file information block");
     HANDLE(GetPlayTime, (uint32_t* ms), (ms))                                                           \
     HANDLE(SetPlayTime, (uint32_t ms), (ms))                                                            \
     HANDLE(SetEndCallBack, (void* user, REELFORGE_ENDCB callback), (user, callback))                    \
+    /* sound of the audio frames fed with InputFrameData; REELFORGE_ERR_DEVICE without a device */      \
     HANDLE0(PlaySound)                                                                                  \
     HANDLE0(StopSound)                                                                                  \
+    /* 0..100 */                                                                                        \
     HANDLE(SetVolume, (int volume), (volume))                                                           \
     HANDLE(SetDecCallBack, (void* user, REELFORGE_DECODECB callback), (user, callback))                 \
     HANDLE(SetUsrDataBack, (void* user, REELFORGE_USRDATACB callback), (user, callback))                \
@@ -171,22 +211,31 @@ static_assert(sizeof(ReelFileInfo) == 64, "64-byte file information block");
     BLOCK(ReadFileInfo, (ReelFileInfo* info), (info))                                                  \
     HANDLE(ReadTimeOffset, (uint32_t* firstMs, uint32_t* lastMs), (firstMs, lastMs))                    \
     CLOSE(CloseReader)                                                                                  \
+    /* REELFORGE_ERR_DEVICE without a sound device; no callback after the close returns */              \
     OPEN(OpenAudioCapture, (void* user, REELFORGE_AUDIOCAPTURECB callback), (user, callback))           \
     CLOSE(CloseAudioCapture)                                                                            \
+    /* needs no device; REELFORGE_ERR_UNSUPPORTED for a codec not listed above */                       \
     OPEN(OpenAudioEncoder, (int codec), (codec))                                                        \
-    /* at most 2048 bytes */                                                                            \
+    /* a ReelAudioHead; *length: room in, head bytes out (at most 2048) */                              \
     HANDLE(AudioEncoderHead, (uint8_t* head, int* length), (head, length))                              \
-    /* *outLength: room in, encoded bytes out */                                                        \
+    /* whole 16-bit samples in; *outLength: room in, encoded bytes out */                               \
     HANDLE(AudioEncoderFrame, (const uint8_t* pcm, int length, uint8_t* out, int* outLength),           \
            (pcm, length, out, outLength))                                                               \
     CLOSE(CloseAudioEncoder)                                                                            \
+    /* REELFORGE_ERR_DEVICE without a sound device; sound is on at volume 100 once open */              \
     OPEN0(OpenAudioPlayer)                                                                              \
+    /* REELFORGE_ERR_UNSUPPORTED for a head it cannot read: data is dropped until a readable one */     \
     HANDLE(InputAudioHead, (const uint8_t* head, int length), (head, length))                           \
+    /* played as it comes, behind the frames before it; the stamps are not used */                      \
     HANDLE(InputAudioData, (const uint8_t* data, int length, uint32_t stampLow, uint32_t stampHigh),    \
            (data, length, stampLow, stampHigh))                                                         \
+    /* 0..100 */                                                                                        \
     HANDLE(SetAudioVolume, (int volume), (volume))                                                      \
+    /* REELFORGE_AUDIO_MODE_*, most milliseconds held ahead */                                          \
     HANDLE(SetAudioMode, (int mode, int value), (mode, value))                                          \
+    /* off drops what is queued and what comes until it is on again */                                  \
     HANDLE(PlayAudioSound, (int on), (on))                                                              \
+    /* drops what is queued */                                                                          \
     HANDLE0(ResetAudioPlayer)                                                                           \
     CLOSE(CloseAudioPlayer)
 

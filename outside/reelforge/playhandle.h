@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <vector>
+#include "audioplayer.h"
 #include "h264decoder.h"
 #include "lock.h"
 #include "reelforge.h"
@@ -55,6 +56,8 @@ public:
     int CaptureJpeg(const char* path);
     // Stamp of the picture on screen; 0 when none.
     uint64_t GetPlayStamp();
+    // The sound of the audio frames fed to this handle; it lives and dies with the handle.
+    CAudioPlayer& GetSound() { return m_sound; }
 
 private:
     struct Frame {
@@ -121,6 +124,8 @@ private:
     void* m_pDibBits;
     int m_nDibWidth;
     int m_nDibHeight;
+
+    CAudioPlayer m_sound;
 
     // Written by the thread only, under m_pictureLock; read by captures under it.
     CLock m_pictureLock;

@@ -1,14 +1,18 @@
-// The exported entries of our player plug-in. Play handles are small integers from a table; the
-// file, record and audio-encoder entries exist so that every name binds, and answer
-// REELFORGE_ERR_UNSUPPORTED; the sound entries answer REELFORGE_ERR_DEVICE when no device opens.
+// The exported entries of our player plug-in. Play, capture, encoder and audio player handles are
+// small integers, each kind from its own table; the file and record entries exist so that every name
+// binds, and answer REELFORGE_ERR_UNSUPPORTED; the entries that need a sound device answer
+// REELFORGE_ERR_DEVICE when none opens.
 #include <windows.h>
-#include <mmsystem.h>
+#include <cstring>
 #include <memory>
+#include "audiocodec.h"
+#include "audioplayer.h"
 #include "h264decoder.h"
 #include "handletable.h"
 #include "picturefile.h"
 #include "playhandle.h"
 #include "reelforge.h"
+#include "wavecapture.h"
 
 namespace {
 CHandleTable<CPlayHandle>& PlayHandles()
@@ -24,31 +28,36 @@ uint64_t Stamp(uint32_t low, uint32_t high)
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 
-// A device of the kind exists and opens with 8 kHz mono 16-bit PCM.
-bool WaveOutOpens()
+CHandleTable<CWaveCapture>& Captures()
 {
-    WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
-    HWAVEOUT device = nullptr;
-    if (waveOutGetNumDevs() == 0 || waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
-        return false;
-    waveOutClose(device);
-    return true;
+    static CHandleTable<CWaveCapture> table;
+    return table;
 }
 
-bool WaveInOpens()
+CHandleTable<CAudioCodec>& Encoders()
 {
-    WAVEFORMATEX format = {WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
-    HWAVEIN device = nullptr;
-    if (waveInGetNumDevs() == 0 || waveInOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
-        return false;
-    waveInClose(device);
-    return true;
+    static CHandleTable<CAudioCodec> table;
+    return table;
+}
+
+CHandleTable<CAudioPlayer>& AudioPlayers()
+{
+    static CHandleTable<CAudioPlayer> table;
+    return table;
 }
 
 #define VX_WITH_PLAY(handle, body)                                  \
     do {                                                            \
         std::shared_ptr<CPlayHandle> play = PlayHandles().Find(handle); \
         if (!play)                                                  \
+            return REELFORGE_ERR_FAILED;                            \
+        body;                                                       \
+    } while (0)
+
+#define VX_WITH(table, type, handle, name, body)                    \
+    do {                                                            \
+        std::shared_ptr<type> name = table().Find(handle);          \
+        if (!name)                                                  \
             return REELFORGE_ERR_FAILED;                            \
         body;                                                       \
     } while (0)
@@ -61,11 +70,18 @@ int __stdcall REELFORGE_Initialize()
     return 0;
 }
 
-// Closes every play handle: their threads end before this returns.
+// Closes every handle: their threads end and the sound devices close before this returns.
 int __stdcall REELFORGE_UnInitialize()
 {
-    for (auto& play : PlayHandles().RemoveAll())
+    for (auto& capture : Captures().RemoveAll())
+        capture->Close();
+    Encoders().RemoveAll();
+    for (auto& player : AudioPlayers().RemoveAll())
+        player->Close();
+    for (auto& play : PlayHandles().RemoveAll()) {
         play->Stop();
+        play->GetSound().Close();
+    }
     return 0;
 }
 
@@ -125,6 +141,7 @@ int __stdcall REELFORGE_ClosePlayHandle(int handle)
     if (!play)
         return REELFORGE_ERR_FAILED;
     play->Stop();
+    play->GetSound().Close();
     return 0;
 }
 
@@ -173,10 +190,19 @@ int __stdcall REELFORGE_InputStreamData(int handle, const uint8_t* data, int len
     VX_WITH_PLAY(handle, return REELFORGE_ERR_UNSUPPORTED);
 }
 
+// Audio frames go to the handle's sound, which plays them as they come while it is on; an audio
+// head may come as a header frame.
 int __stdcall REELFORGE_InputFrameData(int handle, const uint8_t* data, int length, int frameType,
                                        uint32_t stampLow, uint32_t stampHigh)
 {
-    VX_WITH_PLAY(handle, return play->InputFrame(data, length, frameType, Stamp(stampLow, stampHigh)));
+    VX_WITH_PLAY(handle, {
+        const bool audioType = frameType == REELFORGE_FRAME_AUDIO || frameType == REELFORGE_FRAME_AUDIO_DATA;
+        if ((audioType || frameType == REELFORGE_FRAME_HEADER) && CAudioCodec::IsHead(data, length))
+            return play->GetSound().InputHead(data, length);
+        if (audioType)
+            return play->GetSound().InputData(data, length);
+        return play->InputFrame(data, length, frameType, Stamp(stampLow, stampHigh));
+    });
 }
 
 int __stdcall REELFORGE_CloseStream(int handle)
@@ -231,20 +257,19 @@ int __stdcall REELFORGE_GetPlayTime(int, uint32_t*) { return REELFORGE_ERR_UNSUP
 int __stdcall REELFORGE_SetPlayTime(int, uint32_t) { return REELFORGE_ERR_UNSUPPORTED; }
 int __stdcall REELFORGE_SetEndCallBack(int, void*, REELFORGE_ENDCB) { return REELFORGE_ERR_UNSUPPORTED; }
 
-// The stand-in decodes no sound of its own; with a device present sound is accepted and silent.
 int __stdcall REELFORGE_PlaySound(int handle)
 {
-    VX_WITH_PLAY(handle, return WaveOutOpens() ? 0 : REELFORGE_ERR_DEVICE);
+    VX_WITH_PLAY(handle, return play->GetSound().Open());
 }
 
 int __stdcall REELFORGE_StopSound(int handle)
 {
-    VX_WITH_PLAY(handle, return 0);
+    VX_WITH_PLAY(handle, play->GetSound().Close(); return 0);
 }
 
 int __stdcall REELFORGE_SetVolume(int handle, int volume)
 {
-    VX_WITH_PLAY(handle, return 0);
+    VX_WITH_PLAY(handle, return play->GetSound().SetVolume(volume));
 }
 
 int __stdcall REELFORGE_SetDecCallBack(int handle, void* user, REELFORGE_DECODECB callback)
@@ -351,32 +376,133 @@ int __stdcall REELFORGE_ReadFileInfo(int, ReelFileInfo*) { return REELFORGE_ERR_
 int __stdcall REELFORGE_ReadTimeOffset(int, uint32_t*, uint32_t*) { return REELFORGE_ERR_UNSUPPORTED; }
 int __stdcall REELFORGE_CloseReader(int) { return REELFORGE_ERR_UNSUPPORTED; }
 
-// Capture and playback need a sound device: without one (Wine here) the open fails cleanly; with one
-// the stand-in still has no capture or playback path and says so.
 int __stdcall REELFORGE_OpenAudioCapture(int* handle, void* user, REELFORGE_AUDIOCAPTURECB callback)
 {
     if (!handle || !callback)
         return REELFORGE_ERR_FAILED;
-    return WaveInOpens() ? REELFORGE_ERR_UNSUPPORTED : REELFORGE_ERR_DEVICE;
+    auto capture = std::make_shared<CWaveCapture>();
+    if (!capture->Open(user, callback))
+        return REELFORGE_ERR_DEVICE;
+    const int id = Captures().Add(capture);
+    if (id == 0) {
+        capture->Close();
+        return REELFORGE_ERR_FAILED;
+    }
+    *handle = id;
+    return 0;
 }
-int __stdcall REELFORGE_CloseAudioCapture(int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_OpenAudioEncoder(int* handle, int codec) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_AudioEncoderHead(int, uint8_t*, int*) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_AudioEncoderFrame(int, const uint8_t*, int, uint8_t*, int*) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_CloseAudioEncoder(int) { return REELFORGE_ERR_FAILED; }
+
+// After this returns no capture callback of the handle runs.
+int __stdcall REELFORGE_CloseAudioCapture(int handle)
+{
+    std::shared_ptr<CWaveCapture> capture = Captures().Remove(handle);
+    if (!capture)
+        return REELFORGE_ERR_FAILED;
+    capture->Close();
+    return 0;
+}
+
+int __stdcall REELFORGE_OpenAudioEncoder(int* handle, int codec)
+{
+    if (!handle)
+        return REELFORGE_ERR_FAILED;
+    auto encoder = std::make_shared<CAudioCodec>();
+    if (!encoder->SetCodec(codec))
+        return REELFORGE_ERR_UNSUPPORTED;
+    const int id = Encoders().Add(encoder);
+    if (id == 0)
+        return REELFORGE_ERR_FAILED;
+    *handle = id;
+    return 0;
+}
+
+int __stdcall REELFORGE_AudioEncoderHead(int handle, uint8_t* head, int* length)
+{
+    if (!head || !length || *length < static_cast<int>(sizeof(ReelAudioHead)))
+        return REELFORGE_ERR_FAILED;
+    VX_WITH(Encoders, CAudioCodec, handle, encoder, {
+        ReelAudioHead block;
+        encoder->MakeHead(block);
+        memcpy(head, &block, sizeof(block));
+        *length = sizeof(block);
+        return 0;
+    });
+}
+
+int __stdcall REELFORGE_AudioEncoderFrame(int handle, const uint8_t* pcm, int length, uint8_t* out, int* outLength)
+{
+    if (!pcm || length <= 0 || length % 2 != 0 || !out || !outLength)
+        return REELFORGE_ERR_FAILED;
+    VX_WITH(Encoders, CAudioCodec, handle, encoder, {
+        int written = 0;
+        if (!encoder->Encode(pcm, length / 2, out, *outLength, written))
+            return REELFORGE_ERR_FAILED;
+        *outLength = written;
+        return 0;
+    });
+}
+
+int __stdcall REELFORGE_CloseAudioEncoder(int handle)
+{
+    return Encoders().Remove(handle) ? 0 : REELFORGE_ERR_FAILED;
+}
+
 int __stdcall REELFORGE_OpenAudioPlayer(int* handle)
 {
     if (!handle)
         return REELFORGE_ERR_FAILED;
-    return WaveOutOpens() ? REELFORGE_ERR_UNSUPPORTED : REELFORGE_ERR_DEVICE;
+    auto player = std::make_shared<CAudioPlayer>();
+    const int rc = player->Open();
+    if (rc != 0)
+        return rc;
+    const int id = AudioPlayers().Add(player);
+    if (id == 0) {
+        player->Close();
+        return REELFORGE_ERR_FAILED;
+    }
+    *handle = id;
+    return 0;
 }
-int __stdcall REELFORGE_InputAudioHead(int, const uint8_t*, int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_InputAudioData(int, const uint8_t*, int, uint32_t, uint32_t) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_SetAudioVolume(int, int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_SetAudioMode(int, int, int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_PlayAudioSound(int, int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_ResetAudioPlayer(int) { return REELFORGE_ERR_FAILED; }
-int __stdcall REELFORGE_CloseAudioPlayer(int) { return REELFORGE_ERR_FAILED; }
+
+int __stdcall REELFORGE_InputAudioHead(int handle, const uint8_t* head, int length)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->InputHead(head, length));
+}
+
+int __stdcall REELFORGE_InputAudioData(int handle, const uint8_t* data, int length, uint32_t stampLow,
+                                       uint32_t stampHigh)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->InputData(data, length));
+}
+
+int __stdcall REELFORGE_SetAudioVolume(int handle, int volume)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetVolume(volume));
+}
+
+int __stdcall REELFORGE_SetAudioMode(int handle, int mode, int value)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetMode(mode, value));
+}
+
+int __stdcall REELFORGE_PlayAudioSound(int handle, int on)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetSoundOn(on != 0));
+}
+
+int __stdcall REELFORGE_ResetAudioPlayer(int handle)
+{
+    VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->Reset());
+}
+
+int __stdcall REELFORGE_CloseAudioPlayer(int handle)
+{
+    std::shared_ptr<CAudioPlayer> player = AudioPlayers().Remove(handle);
+    if (!player)
+        return REELFORGE_ERR_FAILED;
+    player->Close();
+    return 0;
+}
 
 }  // extern "C"
 

@@ -8,6 +8,14 @@
 
 CDecoderBase* SharedDecoder();
 
+// An entry of the plug-in framecodec loaded, for calling it directly; null when missing.
+template <typename Fn>
+Fn PluginEntry(const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"reelforge.dll"), name)));
+}
+#define VX_PLUGIN_ENTRY(name) PluginEntry<PFN_REELFORGE_##name>("REELFORGE_" #name)
+
 // Counts display callbacks and keeps what the last one saw.
 struct DisplayRecorder {
     std::atomic<int> calls{0};

@@ -4,9 +4,11 @@
 #include <tlhelp32.h>
 #include <mmsystem.h>
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 #include "bars.h"
 #include "clip.h"
 #include "player.h"
@@ -416,16 +418,67 @@ TEST(AudioEntries, FailCleanlyWithoutASoundDevice)
     ASSERT_NE(nullptr, SharedDecoder());
     if (waveOutGetNumDevs() != 0 || waveInGetNumDevs() != 0)
         GTEST_SKIP() << "this machine has a sound device";
+    auto onPcm = [](const uint8_t*, int, void*) {};
     DecoderHandle* h = P(0x77);
     EXPECT_EQ(1, FRAMECODEC_OpenAudioPlayer(nullptr, &h));
-    EXPECT_EQ(1, FRAMECODEC_OpenAudioCapture(nullptr, &h, nullptr, [](const uint8_t*, int, void*) {}));
-    EXPECT_EQ(1, FRAMECODEC_OpenAudioEncoder(nullptr, &h, 1));
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioCapture(nullptr, &h, nullptr, onPcm));
     EXPECT_EQ(P(0x77), h);
     DecoderHandle* play = nullptr;
     ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &play));
     EXPECT_NE(0, FRAMECODEC_PlaySound(play));
+    EXPECT_EQ(0, FRAMECODEC_SetVolume(play, 100));
+    // Audio frames and their head are taken and dropped while there is no sound.
+    const uint8_t alaw[160] = {0xD5};
+    EXPECT_EQ(0, FRAMECODEC_InputFrameData(play, alaw, sizeof(alaw), REELFORGE_FRAME_AUDIO_DATA, 0, 0));
     EXPECT_EQ(0, FRAMECODEC_StopSound(play));
     EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(play));
+
+    // The plug-in's own answers: no device, and nothing left behind to close.
+    auto openPlayer = VX_PLUGIN_ENTRY(OpenAudioPlayer);
+    auto openCapture = VX_PLUGIN_ENTRY(OpenAudioCapture);
+    auto closePlayer = VX_PLUGIN_ENTRY(CloseAudioPlayer);
+    auto closeCapture = VX_PLUGIN_ENTRY(CloseAudioCapture);
+    ASSERT_TRUE(openPlayer && openCapture && closePlayer && closeCapture);
+    int id = 0;
+    EXPECT_EQ(REELFORGE_ERR_DEVICE, openPlayer(&id));
+    EXPECT_EQ(REELFORGE_ERR_DEVICE, openCapture(&id, nullptr, onPcm));
+    EXPECT_EQ(0, id);
+    EXPECT_EQ(REELFORGE_ERR_FAILED, closePlayer(1));
+    EXPECT_EQ(REELFORGE_ERR_FAILED, closeCapture(1));
+}
+
+// Encoding is plain computation: it needs no sound device.
+TEST(AudioEntries, EncoderWritesItsHeadAndEncodesWithoutADevice)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    DecoderHandle* encoder = nullptr;
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioEncoder(nullptr, &encoder, 0)) << "no codec 0";
+    EXPECT_EQ(1, FRAMECODEC_OpenAudioEncoder(nullptr, &encoder, 4)) << "no codec 4";
+    EXPECT_EQ(nullptr, encoder);
+    ASSERT_EQ(0, FRAMECODEC_OpenAudioEncoder(nullptr, &encoder, REELFORGE_AUDIO_G711A));
+    ASSERT_NE(nullptr, encoder);
+
+    uint8_t head[2048];
+    int length = 15;
+    EXPECT_NE(0, FRAMECODEC_AudioEncoderHead(encoder, head, &length)) << "no room";
+    length = sizeof(head);
+    ASSERT_EQ(0, FRAMECODEC_AudioEncoderHead(encoder, head, &length));
+    const uint8_t expected[16] = {'R', 'F', 'A', 'H', 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 16, 0, 160, 0};
+    ASSERT_EQ(16, length);
+    EXPECT_EQ(0, memcmp(expected, head, 16));
+
+    const int16_t pcm[4] = {0, 1000, -1000, 32767};
+    uint8_t out[2048];
+    int outLength = 3;
+    EXPECT_NE(0, FRAMECODEC_AudioEncoderFrame(encoder, reinterpret_cast<const uint8_t*>(pcm), 8, out, &outLength))
+        << "no room";
+    outLength = sizeof(out);
+    EXPECT_NE(0, FRAMECODEC_AudioEncoderFrame(encoder, reinterpret_cast<const uint8_t*>(pcm), 7, out, &outLength))
+        << "half a sample";
+    ASSERT_EQ(0, FRAMECODEC_AudioEncoderFrame(encoder, reinterpret_cast<const uint8_t*>(pcm), 8, out, &outLength));
+    ASSERT_EQ(4, outLength);
+    EXPECT_EQ((std::vector<uint8_t>{0xD5, 0xFA, 0x7A, 0xAA}), std::vector<uint8_t>(out, out + 4));
+    EXPECT_EQ(0, FRAMECODEC_CloseAudioEncoder(encoder));
 }
 
 TEST_F(PlayHandle, SourceBufferCallbackWhenTheQueueFallsBelowTheThreshold)
