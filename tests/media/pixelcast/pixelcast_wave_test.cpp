@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 #include "pixelcast.h"
+#include "tone.h"
 #include "waveout.h"
 
 namespace {
-constexpr int kRate = 16000;
+constexpr int kRate = kToneRate;
 constexpr double kPi = 3.14159265358979323846;
 
 WAVEFORMATEX Format(int bits, int channels = 1)
@@ -60,28 +61,22 @@ std::vector<int16_t> Record(int milliseconds)
     return samples;
 }
 
-struct Block {
-    double tone;  // amplitude of the tone's frequency
-    double rms;
-};
-
-// 50 ms blocks: the amplitude at `frequency` and the block's RMS.
-std::vector<Block> Analyse(const std::vector<int16_t>& samples, double frequency)
+// 50 ms blocks whose RMS stays below a quiet level.
+int QuietBlocks(const std::vector<int16_t>& samples)
 {
-    const size_t n = kRate / 20;
-    std::vector<Block> blocks;
-    for (size_t at = 0; at + n <= samples.size(); at += n) {
-        double re = 0, im = 0, energy = 0;
-        for (size_t i = 0; i < n; ++i) {
-            double x = samples[at + i];
-            double w = 2 * kPi * frequency * static_cast<double>(i) / kRate;
-            re += x * std::cos(w);
-            im -= x * std::sin(w);
-            energy += x * x;
-        }
-        blocks.push_back({2.0 * std::sqrt(re * re + im * im) / n, std::sqrt(energy / n)});
+    int quiet = 0;
+    for (size_t at = 0; at + kToneBlockSamples <= samples.size(); at += kToneBlockSamples) {
+        double energy = 0;
+        for (int i = 0; i < kToneBlockSamples; ++i)
+            energy += static_cast<double>(samples[at + i]) * samples[at + i];
+        quiet += std::sqrt(energy / kToneBlockSamples) < 100 ? 1 : 0;
     }
-    return blocks;
+    return quiet;
+}
+
+int Blocks(const std::vector<int16_t>& samples)
+{
+    return static_cast<int>(samples.size() / kToneBlockSamples);
 }
 
 // A continuous 1 kHz tone, 16-bit, amplitude 8000.
@@ -112,46 +107,36 @@ private:
     CWaveOut* m_p = nullptr;
 };
 
-int CountIf(const std::vector<Block>& blocks, bool (*test)(const Block&))
-{
-    int n = 0;
-    for (const Block& b : blocks)
-        n += test(b) ? 1 : 0;
-    return n;
-}
-
 TEST(Wave, ATonePlaysAndPauseGivesSilence)
 {
     WaveObject wave;
     ToneSource tone;
     WAVEFORMATEX f = Format(16);
-    ASSERT_EQ(0, PIXELCAST_WVSetWaveFormat(wave.get(), &f, 3200));
-    // A size of 0 is refused: the buffers stay 3200 bytes (100 ms).
+    ASSERT_EQ(0, PIXELCAST_WVSetWaveFormat(wave.get(), &f, 1600));
+    // A size of 0 is refused: the buffers stay 1600 bytes (100 ms).
     ASSERT_EQ(0, PIXELCAST_WVSetWaveFormat(wave.get(), &f, 0));
     ASSERT_EQ(0, PIXELCAST_WVSetWriteWaveCB(wave.get(), &ToneSource::Write, &tone));
     ASSERT_EQ(0, PIXELCAST_WVPlayWave(wave.get()));
     ASSERT_NE(nullptr, wave->GetDevice()) << "the private PulseAudio gives a device";
     Sleep(300);
 
-    std::vector<Block> playing = Analyse(Record(800), 1000.0);
-    ASSERT_GE(playing.size(), 14u);
-    int loud = CountIf(playing, [](const Block& b) { return b.tone > 4000; });
-    EXPECT_GE(loud, static_cast<int>(playing.size()) * 3 / 4) << "blocks with the tone";
-    EXPECT_EQ(3200, tone.lastSize.load());
+    std::vector<int16_t> playing = Record(800);
+    ASSERT_GE(Blocks(playing), 14);
+    EXPECT_GE(CountToneBlocks(playing.data(), playing.size(), 1000), Blocks(playing) * 3 / 4) << "blocks with the tone";
+    EXPECT_EQ(1600, tone.lastSize.load());
 
     ASSERT_EQ(0, PIXELCAST_WVPauseWave(wave.get(), 1));
     int callsAtPause = tone.calls;
     Sleep(400);
-    std::vector<Block> paused = Analyse(Record(800), 1000.0);
-    ASSERT_GE(paused.size(), 14u);
-    int quiet = CountIf(paused, [](const Block& b) { return b.rms < 100; });
-    EXPECT_GE(quiet, static_cast<int>(paused.size()) * 3 / 4) << "silent blocks while paused";
+    std::vector<int16_t> paused = Record(800);
+    ASSERT_GE(Blocks(paused), 14);
+    EXPECT_GE(QuietBlocks(paused), Blocks(paused) * 3 / 4) << "silent blocks while paused";
     EXPECT_LE(tone.calls - callsAtPause, 2) << "the source is not asked while paused";
 
     ASSERT_EQ(0, PIXELCAST_WVPauseWave(wave.get(), 0));
     Sleep(300);
-    std::vector<Block> again = Analyse(Record(500), 1000.0);
-    EXPECT_GE(CountIf(again, [](const Block& b) { return b.tone > 4000; }), static_cast<int>(again.size()) * 3 / 4);
+    std::vector<int16_t> again = Record(500);
+    EXPECT_GE(CountToneBlocks(again.data(), again.size(), 1000), Blocks(again) * 3 / 4);
     ASSERT_EQ(0, PIXELCAST_WVStopWave(wave.get()));
     EXPECT_EQ(2, wave->GetState());
 }
