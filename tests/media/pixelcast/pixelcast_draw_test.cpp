@@ -94,22 +94,32 @@ int Draw(CDirectDraw* object, YuvPicture& p, intptr_t a = 0, intptr_t b = 0)
     return PIXELCAST_DWDrawYUV420(object, p.y(), p.yStride(), p.u(), p.v(), p.uvStride(), 0, a, b);
 }
 
-// Wine's window DC shows DirectDraw's previous present, so a picture is drawn twice before the
-// window is read, a little apart (the GDI mode needs it once; twice does no harm). Painting the window with GDI
-// in between stops later presents from showing in the DC: the tests draw a plain picture instead.
-int DrawTwice(CDirectDraw* object, YuvPicture& p)
-{
-    int first = Draw(object, p);
-    PumpMessages();
-    Sleep(30);
-    return first != 0 ? first : Draw(object, p);
-}
+// Wine's window DC shows a DirectDraw present only after a later one, a little apart (under load,
+// later still), and painting the window with GDI in between stops presents from showing in the DC.
+// So a case first draws a plain grey picture, then draws its own until the window's centre is no
+// longer grey (at most 2 s). The GDI mode shows at once.
+constexpr Yuv kGrey = {128, 128, 128};
 
-void DrawBlank(CDirectDraw* object, int width, int height)
+bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture)
 {
-    YuvPicture blank(width, height);
-    blank.Fill({16, 128, 128});
-    ASSERT_EQ(0, DrawTwice(object, blank));
+    YuvPicture grey(picture.width(), picture.height());
+    grey.Fill(kGrey);
+    for (int i = 0; i < 3; ++i) {
+        if (Draw(object, grey) != 0)
+            return false;
+        PumpMessages();
+        Sleep(30);
+    }
+    for (int i = 0; i < 60; ++i) {
+        if (Draw(object, picture) != 0)
+            return false;
+        PumpMessages();
+        Sleep(30);
+        window.Capture();
+        if (ColourDistance(window.Pixel(window.width() / 2, window.height() / 2), RGB(128, 128, 128)) > 40)
+            return true;
+    }
+    return false;
 }
 
 class DrawModes : public ::testing::TestWithParam<int> {
@@ -125,13 +135,7 @@ protected:
         ASSERT_EQ(GetParam(), object->GetDrawMode());
     }
 
-    // A plain picture first, so what the window shows afterwards comes from this draw.
-    void DrawAndCapture(YuvPicture& picture)
-    {
-        DrawBlank(object.get(), picture.width(), picture.height());
-        ASSERT_EQ(0, DrawTwice(object.get(), picture));
-        window.Capture();
-    }
+    void DrawAndCapture(YuvPicture& picture) { ASSERT_TRUE(DrawUntilShown(object.get(), window, picture)); }
 
     // Each probe column of the window shows the bar that `bar(column)` names.
     template <typename BarAt>
@@ -176,9 +180,7 @@ TEST_P(DrawModes, OddSizeReadsNothingPastItsPlanes)
     ASSERT_EQ(GetParam(), object->GetDrawMode());
     YuvPicture picture(161, 121, 0, true);
     picture.FillBars();
-    DrawBlank(object.get(), 161, 121);
-    ASSERT_EQ(0, DrawTwice(object.get(), picture));
-    odd.Capture();
+    ASSERT_TRUE(DrawUntilShown(object.get(), odd, picture));
     const int mode = GetParam();
     for (int x : {20, 60, 100, 140}) {
         COLORREF want = Expected(mode, kBars[picture.BarOf(x & ~1)]);
