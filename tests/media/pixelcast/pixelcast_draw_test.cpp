@@ -35,7 +35,6 @@ int Tolerance(int mode)
     return mode == PIXELCAST_MODE_GDI ? 3 : 12;
 }
 
-
 struct DisplayCall {
     int index = -1;
     HDC dc = nullptr;
