@@ -321,6 +321,54 @@ TEST_P(DrawModes, CallbacksGetTheirArguments)
     EXPECT_EQ(1, display.mirror);
 }
 
+// While the display callback runs, another thread changes an OSD entry and the play rectangle.
+struct LockProbe {
+    CDirectDraw* object = nullptr;
+    int calls = 0;
+    bool textWaited = false;  // the OSD change had to wait for the callback to end
+    bool partWaited = false;
+    std::vector<HANDLE> threads;
+};
+
+void __stdcall ProbeLocks(int, HDC, int, int, intptr_t, intptr_t, int, int, int, void* user)
+{
+    auto* probe = static_cast<LockProbe*>(user);
+    if (probe->calls++ != 0)
+        return;
+    auto waits = [&](LPTHREAD_START_ROUTINE routine) {
+        HANDLE thread = CreateThread(nullptr, 0, routine, probe->object, 0, nullptr);
+        // A thread left waiting ends once the drawing lets go; the test joins it after the draw.
+        probe->threads.push_back(thread);
+        return WaitForSingleObject(thread, 1000) == WAIT_TIMEOUT;
+    };
+    probe->textWaited = waits([](LPVOID o) -> DWORD {
+        return PIXELCAST_DWSetOSDText(static_cast<CDirectDraw*>(o), 1, "x", 0, 0, 0, 0);
+    });
+    probe->partWaited = waits([](LPVOID o) -> DWORD {
+        return PIXELCAST_DWSetPlayRect(static_cast<CDirectDraw*>(o), nullptr);
+    });
+}
+
+TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)
+{
+    Init(kWidth, kHeight);
+    LockProbe probe;
+    probe.object = object.get();
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &probe, &ProbeLocks));
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, Draw(object.get(), picture));
+    ASSERT_EQ(1, probe.calls);
+    // The surfaces draw the callback and then the texts under the text lock; the GDI mode draws
+    // the texts first and calls back after the lock. The play rectangle's lock is never held there.
+    EXPECT_EQ(GetParam() != PIXELCAST_MODE_GDI, probe.textWaited);
+    EXPECT_FALSE(probe.partWaited);
+    for (HANDLE thread : probe.threads) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+        CloseHandle(thread);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DrawModes, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(ModeName(info.param)); });
 
