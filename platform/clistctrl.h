@@ -1,6 +1,8 @@
 #pragma once
 #include <commctrl.h>
+#include "cimagelist.h"
 #include "commoncontrols.h"
+#include "cposition.h"
 #include "cwnd.h"
 
 // List view. Its notifications (LVN_*, NM_*) are offered to it first by its parent (OnChildNotify).
@@ -104,4 +106,81 @@ public:
         return TRUE;
     }
     using CWnd::Create;
+
+    int InsertItem(const LVITEMW* pItem) { return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+    int InsertItem(int index, LPCWSTR text, int image) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = index;
+        item.pszText = const_cast<LPWSTR>(text);
+        item.iImage = image;
+        return InsertItem(&item);
+    }
+    BOOL GetItem(LVITEMW* pItem) const { return static_cast<BOOL>(SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+    BOOL SetItem(const LVITEMW* pItem) { return static_cast<BOOL>(SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+    BOOL GetColumn(int col, LVCOLUMNW* pColumn) const { return static_cast<BOOL>(SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(pColumn))); }
+    BOOL SetColumn(int col, const LVCOLUMNW* pColumn) { return static_cast<BOOL>(SendMessage(LVM_SETCOLUMNW, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(pColumn))); }
+    void SetItemCount(int count) { SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(count)); }
+    int GetSelectedCount() const { return static_cast<int>(SendMessage(LVM_GETSELECTEDCOUNT)); }
+    int SetSelectionMark(int index) { return static_cast<int>(SendMessage(LVM_SETSELECTIONMARK, 0, index)); }
+    int GetHotItem() const { return static_cast<int>(SendMessage(LVM_GETHOTITEM)); }
+    int SetHotItem(int index) { return static_cast<int>(SendMessage(LVM_SETHOTITEM, static_cast<WPARAM>(index))); }
+    // The selected items in index order: start with GetFirstSelectedItemPosition, then
+    // GetNextSelectedItem gives an index and moves on (null at the end).
+    POSITION GetFirstSelectedItemPosition() const { return ToPosition(GetNextItem(-1, LVNI_SELECTED)); }
+    int GetNextSelectedItem(POSITION& pos) const {
+        int index = static_cast<int>(reinterpret_cast<INT_PTR>(pos)) - 1;
+        pos = ToPosition(GetNextItem(index, LVNI_SELECTED));
+        return index;
+    }
+    int FindItem(LVFINDINFOW* pInfo, int start = -1) const { return static_cast<int>(SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(pInfo))); }
+    // fn(lParam of item 1, lParam of item 2, data): negative, 0 or positive.
+    BOOL SortItems(PFNLVCOMPARE fn, DWORD_PTR data) { return static_cast<BOOL>(SendMessage(LVM_SORTITEMS, static_cast<WPARAM>(data), reinterpret_cast<LPARAM>(fn))); }
+    // The item under a client point, -1 for none; *pFlags gets LVHT_*.
+    int HitTest(POINT point, UINT* pFlags = nullptr) const {
+        LVHITTESTINFO info = {};
+        info.pt = point;
+        int index = HitTest(&info);
+        if (pFlags) *pFlags = info.flags;
+        return index;
+    }
+    int HitTest(LVHITTESTINFO* pInfo) const { return static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(pInfo))); }
+    BOOL GetItemPosition(int index, LPPOINT point) const { return static_cast<BOOL>(SendMessage(LVM_GETITEMPOSITION, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(point))); }
+    BOOL GetViewRect(LPRECT rect) const { return static_cast<BOOL>(SendMessage(LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(rect))); }
+    BOOL GetOrigin(LPPOINT point) const { return static_cast<BOOL>(SendMessage(LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(point))); }
+    // Visible rows of a report list: from GetTopIndex, GetCountPerPage rows fit (the last may be partly shown).
+    int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
+    BOOL IsItemVisible(int index) const {
+        CRect item, client;
+        if (!GetItemRect(index, &item, LVIR_BOUNDS)) return FALSE;
+        GetClientRect(&client);
+        CRect both;
+        return both.IntersectRect(item, client);
+    }
+    BOOL Scroll(SIZE size) { return static_cast<BOOL>(SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy)); }
+    BOOL RedrawItems(int first, int last) { return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), last)); }
+    BOOL Update(int index) { return static_cast<BOOL>(SendMessage(LVM_UPDATE, static_cast<WPARAM>(index))); }
+    int GetStringWidth(LPCWSTR text) const { return static_cast<int>(SendMessage(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))); }
+    // A new image list of the item for dragging (the caller deletes it); *pUpperLeft gets the
+    // item's top-left corner in client coordinates. Null when the list cannot make one.
+    CImageList* CreateDragImage(int index, LPPOINT pUpperLeft) {
+        POINT corner = {};
+        HIMAGELIST h = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&corner)));
+        if (!h) return nullptr;
+        if (pUpperLeft) *pUpperLeft = corner;
+        CImageList* pList = new CImageList;
+        pList->Attach(h);
+        return pList;
+    }
+    CImageList* GetImageList(int kind) const { return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, static_cast<WPARAM>(kind)))); }
+    CImageList* SetImageList(CImageList* pList, int kind) { return CImageList::FromHandle(SetImageList(pList ? pList->m_hImageList : nullptr, kind)); }
+    COLORREF GetBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETBKCOLOR)); }
+    COLORREF GetTextColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTCOLOR)); }
+    COLORREF GetTextBkColor() const { return static_cast<COLORREF>(SendMessage(LVM_GETTEXTBKCOLOR)); }
+    HWND GetEditControl() const { return reinterpret_cast<HWND>(SendMessage(LVM_GETEDITCONTROL)); }
+    HWND EditLabel(int index) { return reinterpret_cast<HWND>(SendMessage(LVM_EDITLABELW, static_cast<WPARAM>(index))); }
+
+private:
+    static POSITION ToPosition(int index) { return reinterpret_cast<POSITION>(static_cast<INT_PTR>(index + 1)); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <commctrl.h>
+#include "cimagelist.h"
 #include "commoncontrols.h"
 #include "cwnd.h"
 
@@ -100,4 +101,60 @@ public:
     COLORREF SetBkColor(COLORREF c) { return static_cast<COLORREF>(SendMessage(TVM_SETBKCOLOR, 0, c)); }
     COLORREF SetTextColor(COLORREF c) { return static_cast<COLORREF>(SendMessage(TVM_SETTEXTCOLOR, 0, c)); }
     using CWnd::Create;
+
+    HTREEITEM InsertItem(LPTVINSERTSTRUCTW pInsert) { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(pInsert))); }
+    BOOL GetItem(TVITEMW* pItem) const { return static_cast<BOOL>(SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+    BOOL SetItem(TVITEMW* pItem) { return static_cast<BOOL>(SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(pItem))); }
+    BOOL GetItemImage(HTREEITEM handle, int& image, int& selectedImage) const {
+        TVITEMW item = {};
+        item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        item.hItem = handle;
+        BOOL ok = GetItem(&item);
+        image = item.iImage;
+        selectedImage = item.iSelectedImage;
+        return ok;
+    }
+    HTREEITEM GetPrevSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUS); }
+    HTREEITEM GetDropHilightItem() const { return GetNextItem(nullptr, TVGN_DROPHILITE); }
+    // Visible items: those whose parents are all expanded, scrolled into view or not. The walk
+    // starts at the first one shown at the top.
+    HTREEITEM GetFirstVisibleItem() const { return GetNextItem(nullptr, TVGN_FIRSTVISIBLE); }
+    HTREEITEM GetNextVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXTVISIBLE); }
+    HTREEITEM GetPrevVisibleItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PREVIOUSVISIBLE); }
+    HTREEITEM GetLastVisibleItem() const { return GetNextItem(nullptr, TVGN_LASTVISIBLE); }
+    // How many items fit in the client area (fully).
+    UINT GetVisibleCount() const { return static_cast<UINT>(SendMessage(TVM_GETVISIBLECOUNT)); }
+    BOOL Select(HTREEITEM item, UINT code) { return static_cast<BOOL>(SendMessage(TVM_SELECTITEM, code, reinterpret_cast<LPARAM>(item))); }
+    BOOL SelectDropTarget(HTREEITEM item) { return Select(item, TVGN_DROPHILITE); }
+    BOOL SelectSetFirstVisible(HTREEITEM item) { return Select(item, TVGN_FIRSTVISIBLE); }
+    HTREEITEM HitTest(TVHITTESTINFO* pInfo) const { return reinterpret_cast<HTREEITEM>(SendMessage(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(pInfo))); }
+    // textOnly: the rectangle of the label; otherwise the whole row. FALSE when the item is not visible.
+    BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const {
+        *reinterpret_cast<HTREEITEM*>(rect) = item;
+        return static_cast<BOOL>(SendMessage(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(rect)));
+    }
+    // A new image list of the item's icon and label for dragging (the caller deletes it); null
+    // when the tree has no normal image list.
+    CImageList* CreateDragImage(HTREEITEM item) {
+        HIMAGELIST h = reinterpret_cast<HIMAGELIST>(SendMessage(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(item)));
+        if (!h) return nullptr;
+        CImageList* pList = new CImageList;
+        pList->Attach(h);
+        return pList;
+    }
+    BOOL SortChildren(HTREEITEM item) { return static_cast<BOOL>(SendMessage(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item))); }
+    // lpfnCompare(lParam 1, lParam 2, lParam of the struct) orders the children of hParent.
+    BOOL SortChildrenCB(LPTVSORTCB pSort) { return static_cast<BOOL>(SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(pSort))); }
+    CImageList* GetImageList(int kind) const { return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(SendMessage(TVM_GETIMAGELIST, static_cast<WPARAM>(kind)))); }
+    CImageList* SetImageList(CImageList* pList, int kind) { return CImageList::FromHandle(SetImageList(pList ? pList->m_hImageList : nullptr, kind)); }
+    UINT GetIndent() const { return static_cast<UINT>(SendMessage(TVM_GETINDENT)); }
+    void SetIndent(UINT indent) { SendMessage(TVM_SETINDENT, indent); }
+    SHORT GetItemHeight() const { return static_cast<SHORT>(SendMessage(TVM_GETITEMHEIGHT)); }
+    SHORT SetItemHeight(SHORT height) { return static_cast<SHORT>(SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(height))); }
+    COLORREF GetBkColor() const { return static_cast<COLORREF>(SendMessage(TVM_GETBKCOLOR)); }
+    COLORREF GetTextColor() const { return static_cast<COLORREF>(SendMessage(TVM_GETTEXTCOLOR)); }
+    BOOL SetInsertMark(HTREEITEM item, BOOL after = TRUE) { return static_cast<BOOL>(SendMessage(TVM_SETINSERTMARK, after, reinterpret_cast<LPARAM>(item))); }
+    HWND GetEditControl() const { return reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL)); }
+    HWND EditLabel(HTREEITEM item) { return reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item))); }
+    BOOL EndEditLabelNow(BOOL cancel) { return static_cast<BOOL>(SendMessage(TVM_ENDEDITLABELNOW, cancel)); }
 };

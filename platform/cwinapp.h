@@ -8,6 +8,8 @@
 //
 // Profile: after SetRegistryKey(key) values live under HKCU\Software\<key>\<profile name>\<section>
 // (the profile name is the program's name); without a key, in the INI file m_strProfileName.
+HINSTANCE AfxGetResourceHandle();
+
 class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCWSTR appName = nullptr);
@@ -30,6 +32,15 @@ public:
     // HKCU\Software\<key>\<profile name>, created; the caller closes it. Null without a key.
     HKEY GetAppRegistryKey();
     HKEY GetSectionKey(LPCWSTR section, bool create);
+
+    // Shared icons and cursors (never destroyed by the caller): the application's from the
+    // resource handle at the system's large icon size, the standard ones (IDI_*, IDC_*) from the
+    // system. Sized icons the caller owns: iconload.h.
+    HICON LoadIcon(UINT id) const { return ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+    HICON LoadIcon(LPCWSTR name) const { return ::LoadIconW(AfxGetResourceHandle(), name); }
+    HICON LoadStandardIcon(LPCWSTR name) const { return ::LoadIconW(nullptr, name); }
+    HCURSOR LoadCursor(UINT id) const { return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id)); }
+    HCURSOR LoadStandardCursor(LPCWSTR name) const { return ::LoadCursorW(nullptr, name); }
 };
 
 CWinApp* AfxGetApp();

@@ -1,7 +1,10 @@
 #include "cwnd.h"
 #include <commctrl.h>
+#include <shellapi.h>
 #include "cdc.h"
 #include "cfont.h"
+#include "cimagelist.h"
+#include "cmenu.h"
 #include "createhook.h"
 #include "cwinthread.h"
 #include "dispatcherror.h"
@@ -43,6 +46,8 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return CHandleMap::Lookup(hWnd); }
 void CWnd::DeleteTempMap() {
     CHandleMap::DeleteTemporary();
     CDC::DeleteTempMap();
+    CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
 }
 
 BOOL CWnd::Attach(HWND hWnd) {
@@ -266,6 +271,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
     case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam)); return 0;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
+        return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;
     case WM_NCHITTEST: return OnNcHitTest(CPoint(lParam));
@@ -428,4 +436,39 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;
     ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
+
+void CWnd::DragAcceptFiles(BOOL accept) { ::DragAcceptFiles(m_hWnd, accept); }
+
+BOOL CWnd::PrintWindow(CDC* pDC, UINT flags) const { return pDC && ::PrintWindow(m_hWnd, pDC->m_hDC, flags); }
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL deep) {
+    for (HWND hChild = ::GetTopWindow(m_hWnd); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        ::SendMessageW(hChild, message, wParam, lParam);
+        if (deep && ::GetTopWindow(hChild)) {
+            CWnd* pChild = FromHandle(hChild);
+            pChild->SendMessageToDescendants(message, wParam, lParam, deep);
+        }
+    }
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC) {
+    if (!pDC || !pDC->m_hDC) return 0;
+    return ::ReleaseDC(m_hWnd, pDC->m_hDC);
+}
+
+const MSG* CWnd::GetCurrentMessage() { return &t_current; }
+
+int CWnd::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id)
+        if (::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED) return id;
+    return 0;
 }

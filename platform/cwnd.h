@@ -5,6 +5,7 @@
 
 class CDC;
 class CFont;
+class CMenu;
 
 // A window object over an HWND. Objects attached to a window (created through Create/CreateEx,
 // a dialog template, SubclassWindow or Attach) are found by FromHandlePermanent from any thread;
@@ -166,4 +167,70 @@ private:
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL ReflectToChild(HWND hChild, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     void FinishNcDestroy();
+
+public:
+    // WM_INITMENUPOPUP, before a menu of this window opens: the menu (temporary wrapper), its
+    // position in the parent menu and whether it is the window menu. Default: Default().
+    virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT index, BOOL sysMenu);
+
+    // WM_SETREDRAW: while off, the window does not repaint; turn it on, then Invalidate.
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+    BOOL IsChild(const CWnd* pWnd) const { return pWnd && ::IsChild(m_hWnd, pWnd->m_hWnd); }
+    BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
+    CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
+    CWnd* GetNextDlgTabItem(CWnd* pCtl, BOOL previous = FALSE) const {
+        return FromHandle(::GetNextDlgTabItem(m_hWnd, pCtl ? pCtl->m_hWnd : nullptr, previous));
+    }
+    CWnd* GetNextDlgGroupItem(CWnd* pCtl, BOOL previous = FALSE) const {
+        return FromHandle(::GetNextDlgGroupItem(m_hWnd, pCtl ? pCtl->m_hWnd : nullptr, previous));
+    }
+    CWnd* ChildWindowFromPoint(POINT point, UINT flags = CWP_ALL) const { return FromHandle(::ChildWindowFromPointEx(m_hWnd, point, flags)); }
+    static CWnd* WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
+    static CWnd* GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+    CWnd* SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+    static CWnd* GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
+    static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
+    static CWnd* GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
+    static CWnd* FindWindow(LPCWSTR className, LPCWSTR windowName) { return FromHandle(::FindWindowW(className, windowName)); }
+    void SetDlgCtrlID(int id) { ::SetWindowLongPtrW(m_hWnd, GWLP_ID, id); }
+    void MapWindowPoints(CWnd* pTo, LPPOINT points, UINT count) const { ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, points, count); }
+    void MapWindowPoints(CWnd* pTo, LPRECT rect) const { ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(rect), 2); }
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const { pPlacement->length = sizeof(WINDOWPLACEMENT); return ::GetWindowPlacement(m_hWnd, pPlacement); }
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* pPlacement) { return ::SetWindowPlacement(m_hWnd, pPlacement); }
+    void ValidateRect(LPCRECT rect) { ::ValidateRect(m_hWnd, rect); }
+    void ValidateRgn(HRGN rgn) { ::ValidateRgn(m_hWnd, rgn); }
+    void InvalidateRgn(HRGN rgn, BOOL erase = TRUE) { ::InvalidateRgn(m_hWnd, rgn, erase); }
+    BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE) { return ::GetUpdateRect(m_hWnd, rect, erase); }
+    void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr) { ::ScrollWindow(m_hWnd, dx, dy, rect, clip); }
+    int GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
+    void GetScrollRange(int bar, int* pMin, int* pMax) const { ::GetScrollRange(m_hWnd, bar, pMin, pMax); }
+    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw); }
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO pInfo, UINT mask = SIF_ALL) const { pInfo->cbSize = sizeof(SCROLLINFO); pInfo->fMask = mask; return ::GetScrollInfo(m_hWnd, bar, pInfo); }
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO pInfo, BOOL redraw = TRUE) { pInfo->cbSize = sizeof(SCROLLINFO); return ::SetScrollInfo(m_hWnd, bar, pInfo, redraw); }
+    void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
+    HMENU GetMenu() const { return ::GetMenu(m_hWnd); }
+    BOOL SetMenu(HMENU menu) { return ::SetMenu(m_hWnd, menu); }
+    void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+    CMenu* GetSystemMenu(BOOL revert) const;
+    BOOL FlashWindow(BOOL invert) { return ::FlashWindow(m_hWnd, invert); }
+    BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
+    static void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
+    BOOL ShowOwnedPopups(BOOL show = TRUE) { return ::ShowOwnedPopups(m_hWnd, show); }
+    void DragAcceptFiles(BOOL accept = TRUE);
+    BOOL PrintWindow(CDC* pDC, UINT flags) const;
+    BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::SendNotifyMessageW(m_hWnd, message, wParam, lParam); }
+    // Sends the message to every descendant (deep: children's children too).
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
+    // The window's DCs, released with ReleaseDC (temporary wrappers).
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    // The message being handled on this thread (valid inside a handler).
+    static const MSG* GetCurrentMessage();
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam); }
+    void CheckRadioButton(int firstId, int lastId, int checkId) { ::CheckRadioButton(m_hWnd, firstId, lastId, checkId); }
+    // The checked button's id among firstId..lastId, 0 for none.
+    int GetCheckedRadioButton(int firstId, int lastId) const;
 };

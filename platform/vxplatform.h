@@ -37,3 +37,7 @@
 #include "coledatasource.h"
 #include "coledropsource.h"
 #include "coledroptarget.h"
+#include "cimagelist.h"
+#include "cmenu.h"
+#include "iconload.h"
+#include "cposition.h"

@@ -1,0 +1,32 @@
+#include "resulttext.h"
+#include "langtable.h"
+
+namespace {
+struct CodeText {
+    int code;
+    int textId;
+};
+const CodeText kCodeTexts[] = {
+    {1, 10526},   {2, 10527},   {3, 10528},   {4, 10529},   {5, 10531},   {6, 10534},   {7, 10530},
+    {21, 10542},  {22, 10545},  {23, 10544},  {24, 10554},  {25, 10555},  {26, 10556},  {28, 39925},
+    {29, 40002},  {30, 40003},  {31, 40004},  {32, 40005},  {33, 40006},  {34, 40007},  {35, 39926},
+    {36, 39927},  {37, 39928},  {38, 39929},  {39, 39930},  {40, 10573},  {41, 10572},  {61, 10561},
+    {62, 10562},  {63, 10563},  {64, 10564},  {81, 10541},  {82, 10114},  {101, 50007}, {102, 40008},
+    {103, 40009}, {104, 40010}, {105, 40013}, {106, 10536}, {107, 40009}, {108, 40009}, {109, 10537},
+    {110, 31061},
+};
+const int kUnknownText = 10534;
+
+CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+}  // namespace
+
+int GetResultCodeTextId(int code) {
+    for (const CodeText& entry : kCodeTexts) {
+        if (entry.code == code) return entry.textId;
+    }
+    return kUnknownText;
+}
+
+CString GetResultCodeText(int code) { return LangText(GetResultCodeTextId(code)); }
+
+CString FormatResultMessage(int code) { return LangText(10525) + GetResultCodeText(code); }

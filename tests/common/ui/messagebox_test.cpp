@@ -1,0 +1,273 @@
+// The skinned message box run modally with no parent: every style against every key and visible
+// button, with the main window disabled meanwhile; CloseOwnedDialogs on nested boxes; the field
+// validators on a real edit control.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "cdialog.h"
+#include "cstringa.h"
+#include "cwinapp.h"
+#include "fieldcheck.h"
+#include "langfile.h"
+#include "messageboxdlg.h"
+#include "testpictures.h"
+#include "uitestres.h"
+
+namespace {
+
+enum Action { kEnter, kSpace, kEscape, kClickOk, kClickCancel, kClickNo };
+const int kStays = 0;  // the action leaves the box open
+
+struct Driver {
+    Action action = kEnter;
+    HWND frame = nullptr;
+    int ticks = 0;
+    bool acted = false;
+    bool stayed = false;
+    bool frameDisabled = false;
+    bool buttonVisible = true;
+};
+Driver* g_driver = nullptr;
+
+std::vector<HWND> OpenBoxes() {
+    std::vector<HWND> boxes;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+void PostKey(HWND box, UINT key) {
+    HWND target = GetFocus();
+    if (!target || (target != box && !IsChild(box, target))) target = box;
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
+    Driver& d = *g_driver;
+    std::vector<HWND> boxes = OpenBoxes();
+    if (boxes.empty()) return;
+    HWND box = boxes.front();
+    if (++d.ticks > 200) {
+        DestroyWindow(box);  // the safety net of a test gone wrong
+        return;
+    }
+    if (!d.acted) {
+        d.acted = true;
+        d.frameDisabled = !IsWindowEnabled(d.frame);
+        switch (d.action) {
+        case kEnter: PostKey(box, VK_RETURN); break;
+        case kSpace: PostKey(box, VK_SPACE); break;
+        case kEscape: PostKey(box, VK_ESCAPE); break;
+        case kClickOk:
+        case kClickCancel:
+        case kClickNo: {
+            int id = d.action == kClickOk ? IDOK : d.action == kClickCancel ? IDCANCEL : IDNO;
+            HWND button = GetDlgItem(box, id);
+            d.buttonVisible = IsWindowVisible(button) != FALSE;
+            SendMessageW(button, BM_CLICK, 0, 0);
+            break;
+        }
+        }
+        return;
+    }
+    if (d.ticks == 6) {
+        // Still open after the action: it changed nothing; end it with its OK button.
+        d.stayed = true;
+        SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    }
+}
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGdiPlus();
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr, nullptr));
+        m_app.m_pMainWnd = &m_frame;
+    }
+    void TearDown() override {
+        m_app.m_pMainWnd = nullptr;
+        m_frame.DestroyWindow();
+    }
+    CWinApp m_app{L"vxtest"};
+    CWnd m_frame;
+    TestLanguage m_lang{10001, 10003, 10028, 10029, 42};
+};
+
+TEST_F(MessageBoxTest, EveryStyleEndsAsSpecifiedWithTheMainWindowDisabled) {
+    struct Case {
+        int style;
+        Action action;
+        int result;
+    };
+    const Case cases[] = {
+        {0, kEnter, IDOK},     {0, kSpace, IDOK},         {0, kEscape, IDOK},       {0, kClickOk, IDOK},
+        {1, kEnter, IDOK},     {1, kSpace, IDOK},         {1, kEscape, IDCANCEL},   {1, kClickOk, IDOK},
+        {1, kClickCancel, IDCANCEL},
+        {3, kEnter, IDYES},    {3, kSpace, IDYES},        {3, kEscape, IDCANCEL},   {3, kClickOk, IDYES},
+        {3, kClickCancel, IDCANCEL}, {3, kClickNo, IDNO},
+        {4, kEnter, IDYES},    {4, kSpace, IDYES},        {4, kEscape, IDYES},      {4, kClickOk, IDYES},
+        {7, kEnter, kStays},   {7, kSpace, kStays},       {7, kEscape, kStays},     {7, kClickOk, IDOK},
+    };
+    for (const Case& c : cases) {
+        Driver d;
+        d.action = c.action;
+        d.frame = m_frame.m_hWnd;
+        g_driver = &d;
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, DriveBox);
+        int result = ShowMessageById(42, c.style);
+        KillTimer(nullptr, timer);
+        const std::string name = "style " + std::to_string(c.style) + " action " + std::to_string(c.action);
+        EXPECT_TRUE(d.acted) << name;
+        EXPECT_TRUE(d.frameDisabled) << name;
+        EXPECT_TRUE(d.buttonVisible) << name;
+        if (c.result == kStays) {
+            EXPECT_TRUE(d.stayed) << name;
+            EXPECT_EQ(IDOK, result) << name;
+        } else {
+            EXPECT_FALSE(d.stayed) << name;
+            EXPECT_EQ(c.result, result) << name;
+        }
+        EXPECT_TRUE(m_frame.IsWindowEnabled()) << name;
+    }
+    g_driver = nullptr;
+}
+
+TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle) {
+    struct CProbe : CMessageBoxDlg {
+        explicit CProbe(int style) : CMessageBoxDlg(style, nullptr) {}
+        BOOL OnInitDialog() override {
+            SetTimer(1, 60);
+            return CMessageBoxDlg::OnInitDialog();
+        }
+        void OnTimer(UINT_PTR) override {
+            KillTimer(1);
+            for (int id : {IDOK, IDCANCEL, IDNO}) {
+                visible.push_back(GetButton(id).IsWindowVisible() != FALSE);
+                texts.push_back(GetButton(id).GetCaption().GetString());
+            }
+            RECT ok, client;
+            GetButton(IDOK).GetWindowRect(&ok);
+            ScreenToClient(&ok);
+            GetClientRect(&client);
+            okBottomGap = client.bottom - ok.bottom;
+            okCentreOffset = (ok.left + ok.right) - (client.left + client.right);
+            EndDialog(IDOK);
+        }
+        std::vector<bool> visible;
+        std::vector<std::wstring> texts;
+        int okBottomGap = -1;
+        int okCentreOffset = 99;
+    };
+    CProbe one(0);
+    one.SetMessage(L"a message");
+    ASSERT_EQ(IDOK, one.DoModal());
+    EXPECT_EQ((std::vector<bool>{true, false, false}), one.visible);
+    EXPECT_EQ(L"t10001", one.texts[0]);
+    EXPECT_EQ(12, one.okBottomGap);
+    EXPECT_LE(std::abs(one.okCentreOffset), 1);
+
+    CProbe three(3);
+    ASSERT_EQ(IDOK, three.DoModal());
+    EXPECT_EQ((std::vector<bool>{true, true, true}), three.visible);
+    EXPECT_EQ((std::vector<std::wstring>{L"t10028", L"t10003", L"t10029"}), three.texts);
+    EXPECT_EQ(12, three.okBottomGap);
+}
+
+TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes) {
+    static int inner = 0, outer = 0, phase = 0;
+    static HWND frame = nullptr;
+    inner = outer = phase = 0;
+    frame = m_frame.m_hWnd;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
+        std::vector<HWND> boxes = OpenBoxes();
+        if (phase == 0 && boxes.size() == 1) {
+            phase = 1;
+            inner = ShowMessageText(L"inner", 1);  // a second box while the first runs
+            phase = 3;
+        } else if (phase == 1 && boxes.size() == 2) {
+            phase = 2;
+            CloseOwnedDialogs(frame);
+        }
+    });
+    outer = ShowMessageText(L"outer", 1);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(3, phase);
+    EXPECT_EQ(IDCANCEL, inner);
+    EXPECT_EQ(IDCANCEL, outer);
+    EXPECT_TRUE(OpenBoxes().empty());
+}
+
+TEST_F(MessageBoxTest, CloseOwnedDialogsLeavesOtherOwnersAlone) {
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 100, 100, nullptr, nullptr));
+    CDialog foreign(IDD_SKINTEST, &other);
+    ASSERT_TRUE(foreign.Create(IDD_SKINTEST, &other));
+    CloseOwnedDialogs(m_frame.m_hWnd);
+    EXPECT_TRUE(foreign.IsWindow());
+    CloseOwnedDialogs(other.m_hWnd);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_FALSE(foreign.IsWindow());
+}
+
+TEST_F(MessageBoxTest, ValidatorsCheckTheTrimmedFieldAndFocusItOnFailure) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SKINTEST, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    HWND field = GetDlgItem(dlg.m_hWnd, IDC_FIELD);
+    HWND other = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dlg.m_hWnd, nullptr, nullptr, nullptr);
+    struct Case {
+        LPCWSTR text;
+        bool port, range, digits, empty;
+    };
+    const Case cases[] = {
+        {L"0", false, false, true, false},        {L"65536", false, false, true, false},
+        {L" 8080 ", true, false, true, false},    {L"+80", false, false, false, false},
+        {L"80 0", false, false, false, false},    {L"", false, false, false, true},
+        {L"   ", false, false, false, true},      {L"1", true, true, true, false},
+        {L"30", true, true, true, false},         {L"31", true, false, true, false},
+        {L"65535", true, false, true, false},     {L"99999999999999999999", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(field, c.text);
+        struct Check {
+            const char* name;
+            bool expected;
+            bool (*run)(CWnd*);
+        };
+        const Check checks[] = {
+            {"port", c.port, [](CWnd* p) { return ValidatePortField(p, IDC_FIELD); }},
+            {"range 1..30", c.range, [](CWnd* p) { return ValidateNumberRange(p, IDC_FIELD, 1, 30); }},
+            {"digits", c.digits, [](CWnd* p) { return ValidateDigitsField(p, IDC_FIELD); }},
+            {"empty", !c.empty, [](CWnd* p) { return !IsFieldEmpty(p, IDC_FIELD); }},
+        };
+        for (const Check& k : checks) {
+            SetFocus(other);
+            EXPECT_EQ(k.expected, k.run(&dlg)) << k.name << " of \"" << CStringA(c.text).GetString() << "\"";
+            EXPECT_EQ(k.expected ? other : field, GetFocus()) << k.name;
+            if (!k.expected) {
+                DWORD start = 0, end = 0;
+                SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                EXPECT_EQ(0u, start) << k.name;
+                EXPECT_EQ(static_cast<DWORD>(wcslen(c.text)), end) << k.name << ": the whole text is selected";
+            }
+        }
+    }
+    SetWindowTextW(field, L"  x y ");
+    EXPECT_STREQ(L"x y", GetDlgItemTrimmedText(&dlg, IDC_FIELD));
+    SetWindowTextW(field, L" 127.0.0.1 ");
+    EXPECT_TRUE(ValidateHostField(&dlg, IDC_FIELD));
+    EXPECT_FALSE(IsResolvableHost(L"0.0.0.0"));
+    EXPECT_FALSE(IsResolvableHost(L""));
+    dlg.DestroyWindow();
+}
+
+}  // namespace
