@@ -30,3 +30,25 @@ function(vx_record_headers)
     set_property(GLOBAL APPEND PROPERTY VX_RECORD_HEADERS ${abs})
   endforeach()
 endfunction()
+
+# vx_comctl6_manifest(target): the program and every DLL with dialogs carry a manifest that binds
+# comctl32 version 6 (platform/comctl6.manifest), so their controls are the themed ones Windows
+# has only there. A program carries it as resource 1, which the loader reads for the process; a
+# DLL as resource 2, which the loader reads for the DLL's own imports.
+set(VX_COMCTL6_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/../platform/comctl6.manifest)
+function(vx_comctl6_manifest target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(id 1)
+  elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    set(id 2)
+  else()
+    message(FATAL_ERROR "vx_comctl6_manifest: ${target} is neither a program nor a DLL")
+  endif()
+  get_filename_component(manifest ${VX_COMCTL6_MANIFEST} ABSOLUTE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_comctl6.rc)
+  file(WRITE ${rc}.in "${id} 24 \"${manifest}\"\n")
+  configure_file(${rc}.in ${rc} COPYONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
+endfunction()

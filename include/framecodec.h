@@ -57,7 +57,8 @@ constexpr int FRAMECODEC_RECNAME_CHARS = 43;
 
 extern "C" {
 // Creates the process-wide decoder when there is none, loads the plug-in and returns the decoder
-// (never null; with no plug-in every forwarded call gives a non-zero result). Call once.
+// (never null; with no plug-in every forwarded call gives a non-zero result). Call once; a later
+// call keeps the plug-in already loaded.
 CDecoderBase* __stdcall FRAMECODEC_Initialize(void* value);
 // The process-wide decoder, or null before FRAMECODEC_Initialize.
 CDecoderBase* __stdcall FRAMECODEC_GetDecHandle();

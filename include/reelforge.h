@@ -32,7 +32,9 @@ enum : int {
 // Stream modes of SetStreamMode.
 enum : int {
     REELFORGE_MODE_FILE = 1,      // playback: every frame decoded in order, as fast as it is fed
-    REELFORGE_MODE_REALTIME = 2,  // live: shown as soon as decoded, old frames dropped beyond the delay
+    // live: paced by the time stamps while less than the least delay is queued, shown at once down to
+    // it when more is; pictures further behind than the most delay are decoded but not shown
+    REELFORGE_MODE_REALTIME = 2,
     REELFORGE_MODE_FLUENT = 3,    // live: paced by the time stamps within the delay bounds
 };
 

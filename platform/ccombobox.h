@@ -27,6 +27,8 @@ public:
     void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, show); }
     BOOL LimitText(int chars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(chars))); }
 
+    // Owner-drawn combo boxes draw here and give their heights in MeasureItem (item -1 is the
+    // selection field), both reflected by the parent.
     virtual void DrawItem(LPDRAWITEMSTRUCT) {}
     virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
@@ -35,6 +37,26 @@ public:
         else return CWnd::OnChildNotify(message, wParam, lParam, pResult);
         *pResult = TRUE;
         return TRUE;
+    }
+    // A combo box made from a dialog template asked its parent for its heights before this object
+    // was attached; this asks MeasureItem again and applies the answers: the selection field and
+    // the items (each item of a variable-height box).
+    void RemeasureItems() {
+        const DWORD style = GetStyle();
+        if (!(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
+        auto measure = [this](int item) {
+            MEASUREITEMSTRUCT mis = {};
+            mis.CtlType = ODT_COMBOBOX;
+            mis.CtlID = static_cast<UINT>(GetDlgCtrlID());
+            mis.itemID = static_cast<UINT>(item);
+            mis.itemHeight = static_cast<UINT>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(item)));
+            if (item >= 0) mis.itemData = GetItemData(item);
+            MeasureItem(&mis);
+            SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(item), static_cast<LPARAM>(mis.itemHeight));
+        };
+        measure(-1);
+        const int count = (style & CBS_OWNERDRAWVARIABLE) ? GetCount() : 1;
+        for (int i = 0; i < count; ++i) measure(i);
     }
     using CWnd::Create;
 };

@@ -3,6 +3,8 @@
 #include "cwinapp.h"
 #include "cwinthread.h"
 #include "dispatcherror.h"
+#include "moduleactivation.h"
+#include "vxcommctrl.h"
 
 namespace {
 thread_local int t_modalDepth = 0;
@@ -46,7 +48,13 @@ INT_PTR CDialog::DoModal() {
     const DLGTEMPLATE* pTemplate = LoadTemplate();
     if (!pTemplate || m_hWnd) return -1;
 
+    EnsureCommonControls();
+    // EnableWindow and SetActiveWindow send messages to the owner's thread and wait for them, and
+    // an owner of another thread would join the two threads' input, turning focus and activation
+    // changes into such waits too. That thread may be blocked (the main thread while the login
+    // thread runs its dialogs), so an owner of another thread is left out altogether.
     HWND hOwner = FindModalOwner();
+    if (hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId()) hOwner = nullptr;
     bool disabledOwner = false;
     if (hOwner && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);
@@ -56,9 +64,13 @@ INT_PTR CDialog::DoModal() {
     m_bModal = true;
     m_bEndModal = false;
     m_nModalResult = -1;
-    CCreateHook::Begin(this);
-    HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, hOwner, DialogProc, 0);
-    CCreateHook::End();
+    HWND hWnd = nullptr;
+    {
+        CModuleActivation activation;
+        CCreateHook::Begin(this);
+        hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, hOwner, DialogProc, 0);
+        CCreateHook::End();
+    }
 
     if (hWnd && ::IsWindow(hWnd) && !m_bEndModal) {
         ::ShowWindow(hWnd, SW_SHOWNORMAL);
@@ -105,7 +117,9 @@ BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
     m_pParentWnd = pParent;
     const DLGTEMPLATE* pTemplate = LoadTemplate();
     if (!pTemplate) return FALSE;
+    EnsureCommonControls();
     m_bModal = false;
+    CModuleActivation activation;
     CCreateHook::Begin(this);
     HWND hWnd = ::CreateDialogIndirectParamW(AfxGetResourceHandle(), pTemplate, pParent ? pParent->m_hWnd : nullptr,
                                              DialogProc, 0);
@@ -124,8 +138,18 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CDialog::OnInitDialog() { return TRUE; }
-void CDialog::OnOK() { EndDialog(IDOK); }
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialog::IsPanel() const { return !m_bModal && m_hWnd && (GetStyle() & WS_CHILD); }
+
+// The dialog manager turns Enter and Esc into IDOK and IDCANCEL; a panel lives as long as the
+// window that holds it and must not destroy itself on a key.
+void CDialog::OnOK() {
+    if (!IsPanel()) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    if (!IsPanel()) EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd)

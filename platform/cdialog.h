@@ -6,7 +6,8 @@
 //
 // DoModal runs its own loop on the calling thread, with the thread's pre-translation walk, and
 // disables the owner (the given parent's top-level window, else the thread's main window) for
-// exactly the loop's length. Create makes a modeless dialog; EndDialog then destroys it.
+// exactly the loop's length; a window of another thread never becomes its owner. Create makes a modeless
+// dialog; EndDialog then destroys it. A modeless child dialog (a panel) ignores Enter and Esc.
 class CDialog : public CWnd {
 public:
     CDialog();
@@ -18,8 +19,10 @@ public:
 
     // TRUE: the system puts the focus on the first control.
     virtual BOOL OnInitDialog();
+    // End the dialog with IDOK / IDCANCEL; a panel (a modeless child dialog) ignores them.
     virtual void OnOK();
     virtual void OnCancel();
+    bool IsPanel() const;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

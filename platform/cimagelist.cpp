@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include "cbitmap.h"
 #include "cdc.h"
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "cwinapp.h"
 
 namespace {

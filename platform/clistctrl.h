@@ -1,8 +1,8 @@
 #pragma once
 #include <commctrl.h>
 #include "cimagelist.h"
-#include "commoncontrols.h"
 #include "cposition.h"
+#include "vxcommctrl.h"
 #include "cwnd.h"
 
 // List view. Its notifications (LVN_*, NM_*) are offered to it first by its parent (OnChildNotify).
@@ -76,7 +76,9 @@ public:
     UINT GetItemState(int index, UINT mask) const { return static_cast<UINT>(SendMessage(LVM_GETITEMSTATE, static_cast<WPARAM>(index), mask)); }
     int GetNextItem(int start, int flags) const { return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(start), flags)); }
     int GetSelectionMark() const { return static_cast<int>(SendMessage(LVM_GETSELECTIONMARK)); }
-    BOOL GetCheck(int index) const { return ((GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1) > 0; }
+    // The state image index less one: -1 no check box, 0 unchecked, 1 checked, 2 and up the further
+    // states of a list with more state images.
+    BOOL GetCheck(int index) const { return static_cast<BOOL>(GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1; }
     BOOL SetCheck(int index, BOOL check = TRUE) { return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK); }
     BOOL EnsureVisible(int index, BOOL partialOk) { return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk)); }
     BOOL GetItemRect(int index, LPRECT rect, UINT code) const {
@@ -97,13 +99,26 @@ public:
     COLORREF SetTextBkColor(COLORREF c) { return static_cast<COLORREF>(SendMessage(LVM_SETTEXTBKCOLOR, 0, c)); }
     COLORREF SetTextColor(COLORREF c) { return static_cast<COLORREF>(SendMessage(LVM_SETTEXTCOLOR, 0, c)); }
 
-    // Owner-drawn report lists draw their rows here (WM_DRAWITEM reflected by the parent).
+    // Owner-drawn report lists (LVS_OWNERDRAWFIXED) draw their rows here and give their row height
+    // in MeasureItem (WM_DRAWITEM and WM_MEASUREITEM reflected by the parent).
     virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
-        if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wParam, lParam, pResult);
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (message == WM_DRAWITEM) DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        else if (message == WM_MEASUREITEM) MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        else return CWnd::OnChildNotify(message, wParam, lParam, pResult);
         *pResult = TRUE;
         return TRUE;
+    }
+    // A list made from a dialog template asked its parent for the row height before this object
+    // was attached; this asks again (the list measures anew on a size change), so MeasureItem
+    // decides. The parent must be an attached window, which reflects the question here.
+    void RemeasureItems() {
+        RECT rc;
+        ::GetWindowRect(m_hWnd, &rc);
+        WINDOWPOS pos = {m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                         SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOOWNERZORDER | SWP_NOZORDER};
+        SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     }
     using CWnd::Create;
 

@@ -1,6 +1,7 @@
 #include "coledatasource.h"
 #include <shlobj.h>
 #include <cstring>
+#include "cwnd.h"
 
 COleDataSource::COleDataSource() { m_xDataObject.m_pOwner = this; }
 
@@ -37,6 +38,14 @@ DWORD COleDataSource::DoDragDrop(DWORD effects, COleDropSource* pDropSource) {
     DWORD effect = DROPEFFECT_NONE;
     HRESULT hr = ::DoDragDrop(GetInterface(), pSource->GetInterface(), effects, &effect);
     return hr == DRAGDROP_S_DROP ? effect : DROPEFFECT_NONE;
+}
+
+DWORD COleDataSource::DetectAndDoDragDrop(CWnd* pWnd, POINT ptStart, DWORD effects, COleDropSource* pDropSource) {
+    if (!pWnd || !pWnd->m_hWnd) return DROPEFFECT_NONE;
+    // With the button already up, DragDetect would wait for a release that has come and gone.
+    if (!(::GetKeyState(VK_LBUTTON) & 0x8000)) return DROPEFFECT_NONE;
+    if (!::DragDetect(pWnd->m_hWnd, ptStart)) return DROPEFFECT_NONE;
+    return DoDragDrop(effects, pDropSource);
 }
 
 HRESULT STDMETHODCALLTYPE COleDataSource::XDataObject::QueryInterface(REFIID riid, void** ppv) {

@@ -3,6 +3,8 @@
 #include <vector>
 #include "coledropsource.h"
 
+class CWnd;
+
 // Data offered by a drag (or the clipboard): global memory blocks by clipboard format.
 // The object must outlive DoDragDrop; its COM face does not delete it.
 class COleDataSource {
@@ -16,7 +18,15 @@ public:
     void CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal);
     void Empty();
     // The effect the target chose, DROPEFFECT_NONE when the drag was cancelled or refused.
+    // Starts at once: for a drag the caller has already detected (a list's or tree's begin-drag
+    // notice comes after the control's own detection).
     DWORD DoDragDrop(DWORD effects = DROPEFFECT_COPY | DROPEFFECT_MOVE, COleDropSource* pDropSource = nullptr);
+    // For a drag begun on a press: starts only when DragDetect sees the mouse leave the drag
+    // rectangle around ptStart (screen coordinates) with the left button held, the mouse captured
+    // by pWnd meanwhile. A release first, or a button no longer down, answers DROPEFFECT_NONE
+    // without any drag.
+    DWORD DetectAndDoDragDrop(CWnd* pWnd, POINT ptStart, DWORD effects = DROPEFFECT_COPY | DROPEFFECT_MOVE,
+                              COleDropSource* pDropSource = nullptr);
     IDataObject* GetInterface() { return &m_xDataObject; }
 
 private:

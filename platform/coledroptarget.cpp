@@ -2,6 +2,11 @@
 #include "cwnd.h"
 #include "dispatcherror.h"
 
+namespace {
+// The registered target of a window, for its revocation when the window goes.
+const wchar_t kTargetProperty[] = L"VxOleDropTarget";
+}  // namespace
+
 COleDropTarget::COleDropTarget() : m_pWnd(nullptr), m_hWndRegistered(nullptr), m_dwLastEffect(DROPEFFECT_NONE) {
     m_xDropTarget.m_pOwner = this;
 }
@@ -13,14 +18,26 @@ BOOL COleDropTarget::Register(CWnd* pWnd) {
     if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, &m_xDropTarget))) return FALSE;
     m_pWnd = pWnd;
     m_hWndRegistered = pWnd->m_hWnd;
+    ::SetPropW(m_hWndRegistered, kTargetProperty, this);
     return TRUE;
 }
 
 void COleDropTarget::Revoke() {
-    if (m_hWndRegistered && ::IsWindow(m_hWndRegistered)) ::RevokeDragDrop(m_hWndRegistered);
+    if (m_hWndRegistered && ::IsWindow(m_hWndRegistered)) {
+        ::RevokeDragDrop(m_hWndRegistered);
+        if (::GetPropW(m_hWndRegistered, kTargetProperty) == this) ::RemovePropW(m_hWndRegistered, kTargetProperty);
+    }
     m_hWndRegistered = nullptr;
     m_pWnd = nullptr;
     m_dataObject.Release();
+}
+
+void COleDropTarget::RevokeWindow(HWND hWnd) {
+    if (!hWnd) return;
+    if (auto* pTarget = static_cast<COleDropTarget*>(::GetPropW(hWnd, kTargetProperty))) {
+        if (pTarget->m_hWndRegistered == hWnd) pTarget->Revoke();
+        else ::RemovePropW(hWnd, kTargetProperty);
+    }
 }
 
 DWORD COleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) {

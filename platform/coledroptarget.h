@@ -7,7 +7,9 @@ class CWnd;
 
 // A window's drop target. Points given to the handlers are in the window's client coordinates.
 // On a drop, OnDropEx comes first; when it returns (DROPEFFECT)-1, OnDrop is called with the
-// effect of the last OnDragEnter/OnDragOver. Register needs OLE initialised on the thread.
+// effect of the last OnDragEnter/OnDragOver. Register needs OLE initialised on the thread
+// (AfxOleInit). The target is revoked when its window is destroyed (the window must be attached
+// to a CWnd, whose dispatch does it) or when the target goes, whichever comes first.
 class COleDropTarget {
 public:
     COleDropTarget();
@@ -17,6 +19,9 @@ public:
 
     BOOL Register(CWnd* pWnd);
     void Revoke();
+    bool IsRegistered() const { return m_hWndRegistered != nullptr; }
+    // Revokes the target registered on this window, if any; called while the window is destroyed.
+    static void RevokeWindow(HWND hWnd);
 
     virtual DWORD OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point);
     virtual DWORD OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point);

@@ -1,5 +1,6 @@
 #include "createhook.h"
 #include "cwnd.h"
+#include "dispatcherror.h"
 
 namespace {
 thread_local HHOOK t_hook = nullptr;
@@ -34,6 +35,11 @@ LRESULT CALLBACK CCreateHook::CbtProc(int code, WPARAM wParam, LPARAM lParam) {
             CWnd* pWnd = t_pending;
             t_pending = nullptr;
             pWnd->AttachAndSubclass(hWnd);
+            try {
+                pWnd->PreSubclassWindow();
+            } catch (...) {
+                CDispatchError::ReportCurrent(L"PreSubclassWindow", hWnd, 0);
+            }
         }
     }
     return CallNextHookEx(t_hook, code, wParam, lParam);

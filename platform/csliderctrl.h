@@ -1,6 +1,6 @@
 #pragma once
 #include <commctrl.h>
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "cwnd.h"
 
 // Track bar; its WM_HSCROLL/WM_VSCROLL is offered to it first by its parent (OnChildNotify).

@@ -1,6 +1,6 @@
 #pragma once
 #include <commctrl.h>
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "cwnd.h"
 
 class CToolTipCtrl : public CWnd {

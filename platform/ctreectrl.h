@@ -1,7 +1,7 @@
 #pragma once
 #include <commctrl.h>
 #include "cimagelist.h"
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "cwnd.h"
 
 class CTreeCtrl : public CWnd {
@@ -88,7 +88,9 @@ public:
         item.stateMask = mask;
         return static_cast<BOOL>(SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     }
-    BOOL GetCheck(HTREEITEM handle) const { return ((GetItemState(handle, TVIS_STATEIMAGEMASK) >> 12) - 1) > 0; }
+    // The state image index less one: -1 no check box, 0 unchecked, 1 checked, 2 and up the further
+    // states (a three-state tree's third image gives 2).
+    BOOL GetCheck(HTREEITEM handle) const { return static_cast<BOOL>(GetItemState(handle, TVIS_STATEIMAGEMASK) >> 12) - 1; }
     BOOL SetCheck(HTREEITEM handle, BOOL check = TRUE) { return SetItemState(handle, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), TVIS_STATEIMAGEMASK); }
     HTREEITEM HitTest(POINT point, UINT* pFlags = nullptr) const {
         TVHITTESTINFO info = {};

@@ -1,7 +1,8 @@
 #include "cwinapp.h"
-#include <commctrl.h>
 #include <atomic>
+#include "moduleactivation.h"
 #include "paths.h"
+#include "vxcommctrl.h"
 
 namespace {
 std::atomic<CWinApp*> g_pApp{nullptr};
@@ -22,6 +23,11 @@ HINSTANCE AfxGetResourceHandle() {
 
 void AfxSetResourceHandle(HINSTANCE instance) { g_hResource.store(instance); }
 
+void AfxInitDllModule(HINSTANCE dllModule) {
+    AfxSetResourceHandle(dllModule);
+    CModuleActivation::SetModule(dllModule);
+}
+
 CWinApp::CWinApp(LPCWSTR appName) : m_hInstance(::GetModuleHandleW(nullptr)) {
     m_bAutoDelete = FALSE;
     m_strAppName = appName ? CString(appName) : CString(GetProgramName());
@@ -36,8 +42,7 @@ CWinApp::~CWinApp() {
 }
 
 BOOL CWinApp::InitApplication() {
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&icc);
+    EnsureCommonControls();
     return TRUE;
 }
 
@@ -156,6 +161,7 @@ int AfxWinMain(HINSTANCE instance) {
     if (!pApp) return -1;
     if (instance) pApp->m_hInstance = instance;
     pApp->BindToCurrentThread();
-    if (!pApp->InitApplication() || !pApp->InitInstance()) return pApp->ExitInstance();
-    return pApp->Run();
+    int code = (!pApp->InitApplication() || !pApp->InitInstance()) ? pApp->ExitInstance() : pApp->Run();
+    AfxOleTermThread();
+    return code;
 }

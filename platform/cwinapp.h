@@ -47,5 +47,9 @@ CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE instance);
+// A DLL that carries windows calls this from DllMain's process attach with its own module: the
+// copy of the layer it links then finds its dialog templates and other resources in the DLL,
+// not in the program, and creates its windows under the DLL's own manifest (CModuleActivation).
+void AfxInitDllModule(HINSTANCE dllModule);
 // Runs the application object the program defines: InitApplication, InitInstance, then Run.
 int AfxWinMain(HINSTANCE instance);

@@ -2,9 +2,25 @@
 #include "cwnd.h"
 #include "dispatcherror.h"
 
+#include <ole2.h>
+
 namespace {
 thread_local CWinThread* t_pThread = nullptr;
 thread_local int t_runDepth = 0;
+thread_local bool t_oleReady = false;
+}
+
+BOOL AfxOleInit() {
+    if (t_oleReady) return TRUE;
+    if (FAILED(::OleInitialize(nullptr))) return FALSE;
+    t_oleReady = true;
+    return TRUE;
+}
+
+void AfxOleTermThread() {
+    if (!t_oleReady) return;
+    t_oleReady = false;
+    ::OleUninitialize();
 }
 
 bool CWinThread::IsInRun() { return t_runDepth > 0; }
@@ -51,6 +67,7 @@ DWORD WINAPI CWinThread::ThreadEntry(void* param) {
         code = -1;
     }
     CWnd::DeleteTempMap();
+    AfxOleTermThread();
     t_pThread = nullptr;
     if (pThread->m_bAutoDelete) delete pThread;
     return static_cast<DWORD>(code);

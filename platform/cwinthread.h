@@ -51,3 +51,10 @@ private:
 
 CWnd* AfxGetMainWnd();
 CWinThread* AfxGetThread();
+
+// Initialises OLE (drag and drop, the clipboard, embedded controls) on the calling thread, once;
+// TRUE when OLE is ready there. Each user-interface thread that needs it asks in its
+// InitInstance; the layer uninitialises it when that thread's loop has ended (CWinThread, and
+// AfxWinMain for the main thread). Other threads call AfxOleTermThread themselves.
+BOOL AfxOleInit();
+void AfxOleTermThread();

@@ -5,10 +5,12 @@
 #include "cfont.h"
 #include "cimagelist.h"
 #include "cmenu.h"
+#include "coledroptarget.h"
 #include "createhook.h"
 #include "cwinthread.h"
 #include "dispatcherror.h"
 #include "handlemap.h"
+#include "moduleactivation.h"
 
 namespace {
 // The message being handled on this thread, for Default().
@@ -74,6 +76,7 @@ void CWnd::AttachAndSubclass(HWND hWnd) {
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!hWnd || m_hWnd || CHandleMap::Lookup(hWnd) || !::IsWindow(hWnd)) return FALSE;
     AttachAndSubclass(hWnd);
+    PreSubclassWindow();
     return TRUE;
 }
 
@@ -128,6 +131,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     cs.hInstance = ::GetModuleHandleW(nullptr);
     cs.lpCreateParams = param;
     if (!PreCreateWindow(cs)) return FALSE;
+    CModuleActivation activation;
     CCreateHook::Begin(this);
     HWND hWnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style),
                                   cs.x, cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance,
@@ -169,12 +173,25 @@ LRESULT CALLBACK CWnd::StandardWndProc(HWND hWnd, UINT message, WPARAM wParam, L
 }
 
 LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND hWnd = m_hWnd;
+    if (message == WM_DESTROY) {
+        LRESULT result = 0;
+        try {
+            result = WindowProc(message, wParam, lParam);
+        } catch (...) {
+            CDispatchError::ReportCurrent(L"WM_DESTROY", hWnd, message);
+        }
+        // OLE keeps the registration, and the target's address, until it is revoked while the
+        // window still exists; a later window with the same handle would receive its drags.
+        COleDropTarget::RevokeWindow(hWnd);
+        return result;
+    }
     if (message == WM_NCDESTROY) {
         LRESULT result = 0;
         try {
             result = WindowProc(message, wParam, lParam);
         } catch (...) {
-            CDispatchError::ReportCurrent(L"WM_NCDESTROY");
+            CDispatchError::ReportCurrent(L"WM_NCDESTROY", hWnd, message);
         }
         FinishNcDestroy();  // may delete this
         return result;
@@ -182,10 +199,13 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     try {
         return WindowProc(message, wParam, lParam);
     } catch (...) {
+        // A failed paint left the update region: the report's message box would paint again,
+        // and fail again, for as long as it is open.
+        if (message == WM_PAINT && ::IsWindow(hWnd)) ::ValidateRect(hWnd, nullptr);
         wchar_t where[40];
         _snwprintf(where, 40, L"window message 0x%04X", message);
         where[39] = 0;
-        CDispatchError::ReportCurrent(where);
+        CDispatchError::ReportCurrent(where, hWnd, message);
         // A failed creation handler must fail the creation.
         if (message == WM_CREATE) return -1;
         return 0;
@@ -211,6 +231,8 @@ void CWnd::FinishNcDestroy() {
 }
 
 void CWnd::PostNcDestroy() {}
+
+void CWnd::PreSubclassWindow() {}
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pfnSuper) return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
@@ -277,6 +299,21 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;
     case WM_NCHITTEST: return OnNcHitTest(CPoint(lParam));
+    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); return 0;
+    case WM_GETDLGCODE: return OnGetDlgCode();
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0);
+        return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); return 0;
+    case WM_CANCELMODE: OnCancelMode(); return 0;
+    case WM_NCLBUTTONDOWN: OnNcLButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return 0;
+    case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); return 0;
+    case WM_NCCALCSIZE: OnNcCalcSize(static_cast<BOOL>(wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)); return 0;
+    case WM_PRINTCLIENT: {
+        CBorrowedDC dc(reinterpret_cast<HDC>(wParam));
+        OnPrintClient(dc.Get(), static_cast<UINT>(lParam));
+        return 0;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL: {
         if (ReflectToChild(reinterpret_cast<HWND>(lParam), message, wParam, lParam, &result)) return result;
@@ -336,7 +373,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnCtlColor(dc.Get(), FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
     }
     default:
-        if (OnAppMessage(message, wParam, lParam, &result)) return result;
+        if (message >= WM_USER && OnAppMessage(message, wParam, lParam, &result)) return result;
         return Default();
     }
 }
@@ -376,6 +413,15 @@ HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Def
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
 BOOL CWnd::OnAppMessage(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnCaptureChanged(CWnd*) { Default(); }
+void CWnd::OnCancelMode() { Default(); }
+void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnEnable(BOOL) { Default(); }
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+void CWnd::OnPrintClient(CDC*, UINT) { Default(); }
 
 void CWnd::ScreenToClient(LPRECT rect) const {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2);

@@ -14,8 +14,9 @@ class CMenu;
 //
 // Messages arrive at WindowProc, which offers child notifications to the child first
 // (OnChildNotify: reflection) and then calls the virtual handler of the message; a handler's
-// default behaviour is Default(), the window procedure the object replaced. Messages without a
-// handler of their own (the client's WM_USER/WM_APP numbers among them) go to OnAppMessage.
+// default behaviour is Default(), the window procedure the object replaced. The program's own
+// message numbers (WM_USER and up: WM_USER, WM_APP and registered messages) go to
+// OnAppMessage; system messages without a handler of their own go straight to Default().
 // No C++ exception leaves the window procedure: it is caught and reported (CDispatchError).
 class CWnd {
 public:
@@ -36,6 +37,7 @@ public:
     // Attach/Detach only map the handle; SubclassWindow also routes its messages here.
     BOOL Attach(HWND hWnd);
     HWND Detach();
+    // Both call PreSubclassWindow once the object is attached.
     BOOL SubclassWindow(HWND hWnd);
     BOOL SubclassDlgItem(UINT id, CWnd* pParent);
     HWND UnsubclassWindow();
@@ -62,6 +64,9 @@ public:
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // Called after WM_NCDESTROY, when the object no longer has a window; may delete this.
     virtual void PostNcDestroy();
+    // Called once the object is attached, before any further message reaches it: from
+    // SubclassWindow, and from the creation hook before WM_NCCREATE. Set styles here.
+    virtual void PreSubclassWindow();
     // From the target up to its top-level window, each attached window's PreTranslateMessage.
     static BOOL WalkPreTranslateTree(MSG* pMsg);
 
@@ -101,7 +106,21 @@ public:
     virtual HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor);
     virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT pDrawItem);
     virtual void OnMeasureItem(int id, LPMEASUREITEMSTRUCT pMeasureItem);
+    // Only the program's own numbers (message >= WM_USER); TRUE with *pResult set when handled.
     virtual BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    virtual void OnWindowPosChanged(WINDOWPOS* pPos);
+    virtual UINT OnGetDlgCode();
+    // state: WA_ACTIVE, WA_CLICKACTIVE or WA_INACTIVE.
+    virtual void OnActivate(UINT state, CWnd* pOther, BOOL minimized);
+    virtual void OnCaptureChanged(CWnd* pWnd);
+    virtual void OnCancelMode();
+    // point in screen coordinates.
+    virtual void OnNcLButtonDown(UINT hitTest, CPoint point);
+    virtual void OnEnable(BOOL enable);
+    // WM_NCCALCSIZE; the message's result is 0.
+    virtual void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* pParams);
+    // WM_PRINTCLIENT: draw the client area into pDC (flags PRF_*).
+    virtual void OnPrintClient(CDC* pDC, UINT flags);
 
     // Thin helpers over the Win32 calls of the same names.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }

@@ -21,6 +21,12 @@ void FormatNameTime(TCHAR* out, size_t size, const SYSTEMTIME& t)
         out[i] = static_cast<TCHAR>(static_cast<unsigned char>(s[i]));
     out[i] = 0;
 }
+
+bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
+{
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
+           a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
 }
 
 CLogWriter* CLogWriter::GetInstance()
@@ -72,14 +78,16 @@ void CLogWriter::Write(int level, LPCTSTR format, ...)
         return;
     DWORD high = 0;
     DWORD size = GetFileSize(m_hFile, &high);
-    if (high != 0 || size > kRolloverBytes) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    // Within the second the file was opened in, a new file would get the same name and be appended
+    // to: the file takes the lines of that second instead of being closed, cleaned and reopened per line.
+    if ((high != 0 || size > kRolloverBytes) && !(SameSecond(now, m_stOpen) && SameSecond(now, m_stName))) {
         CloseFile();
         if (!OpenFile())
             return;
     }
 
-    SYSTEMTIME now;
-    GetLocalTime(&now);
     int n = _sntprintf(m_szLine, kBufferChars, _T("%04d-%02d-%02d   %02d:%02d:%02d   "), now.wYear, now.wMonth,
                        now.wDay, now.wHour, now.wMinute, now.wSecond);
     if (n < 0)

@@ -105,7 +105,18 @@ int CloseSocket(SOCKET sock)
     if (sock == INVALID_SOCKET)
         return 1;
     shutdown(sock, SD_BOTH);
-    closesocket(sock);
+    if (closesocket(sock) == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+        // Windows refuses to close a non-blocking socket that lingers with a time-out and keeps the
+        // handle valid. Without the linger the close returns at once and the system still sends
+        // what is queued, after the shutdown above.
+        linger off = {0, 0};
+        setsockopt(sock, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&off), sizeof off);
+        if (closesocket(sock) == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+            u_long blocking = 0;
+            ioctlsocket(sock, FIONBIO, &blocking);
+            closesocket(sock);
+        }
+    }
     return 0;
 }
 

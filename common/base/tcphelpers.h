@@ -21,7 +21,9 @@ int SetNonBlocking(SOCKET sock);
 int SetLinger(SOCKET sock, bool on, int seconds);
 int SetSendBufferSize(SOCKET sock, int bytes);
 int SetReceiveBufferSize(SOCKET sock, int bytes);
-// 1 for INVALID_SOCKET; otherwise shuts down both ways, closes and returns 0.
+// 1 for INVALID_SOCKET; otherwise shuts down both ways, closes and returns 0. A non-blocking socket
+// that lingers with a time-out, which Windows refuses to close (WSAEWOULDBLOCK), loses its linger and
+// is closed again, so the handle never leaks.
 int CloseSocket(SOCKET sock);
 // > 0 ready, 0 time-out, < 0 error. The socket is in the error set too.
 int WaitSocketReady(SOCKET sock, bool forWrite, uint32_t milliseconds);

@@ -4,7 +4,9 @@
 #include <vector>
 
 // Conversions return the units written including the terminator, as the Windows functions do,
-// and 0 when the source or destination is null. Destination sizes are in destination units.
+// and 0 when the source or destination is null. Destination sizes are in destination units. A
+// destination too small for the whole text takes its longest prefix of whole characters (never half
+// a UTF-8 sequence, a double-byte character or a surrogate pair) and is always terminated.
 int Utf8ToWide(const char* source, wchar_t* destination, int characters);
 int WideToAnsi(const wchar_t* source, char* destination, int bytes);
 int Utf8ToAnsi(const char* source, char* destination, int bytes);

@@ -41,16 +41,32 @@ void FormatDateTimeA(CAnsiString& destination, const SYSTEMTIME& t)
     destination.Format("%4d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
+namespace {
+// Seconds from 2000-01-01 00:00:00 on the proleptic Gregorian calendar. Fields are taken as they
+// stand, so an out-of-range day or month still gives a stable order.
+int64_t SecondsSince2000(const SYSTEMTIME& t)
+{
+    // Days from the civil date (March-based years, so the leap day ends a year).
+    const int64_t month = t.wMonth;
+    const int64_t year = static_cast<int64_t>(t.wYear) - (month <= 2 ? 1 : 0);
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + t.wDay - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = era * 146097 + dayOfEra - 730425;  // 730425: 2000-01-01 from 0000-03-01
+    return days * 86400 + t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+}
+
 int32_t GetDateTimeKey(const SYSTEMTIME& t)
 {
-    uint32_t k = t.wSecond + 60u * t.wMinute + 3600u * t.wHour + 86400u * t.wDay + 2678400u * t.wMonth +
-                 30758400u * t.wYear - 464505856u;
-    return static_cast<int32_t>(k);
+    return static_cast<int32_t>(static_cast<uint32_t>(SecondsSince2000(t)));
 }
 
 int CompareDateTime(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
-    int32_t ka = GetDateTimeKey(a), kb = GetDateTimeKey(b);
+    // Compared in full width, so the order holds even where a 32-bit key would wrap.
+    const int64_t ka = SecondsSince2000(a), kb = SecondsSince2000(b);
     return ka > kb ? 1 : (ka < kb ? -1 : 0);
 }
 

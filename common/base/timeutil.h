@@ -13,7 +13,8 @@ bool HasTickElapsed(uint32_t stamp, uint32_t interval);
 
 // "%4d-%02d-%02d %02d:%02d:%02d" of a SYSTEMTIME.
 void FormatDateTimeA(CAnsiString& destination, const SYSTEMTIME& time);
-// Seconds-like key for ordering nearby times (31-day months, 356-day years, wrapping arithmetic).
+// Seconds since 2000-01-01 00:00:00 on the calendar (milliseconds ignored), as a signed 32-bit
+// value: differences of keys are differences in seconds, across months and years too.
 int32_t GetDateTimeKey(const SYSTEMTIME& t);
 int CompareDateTime(const SYSTEMTIME& a, const SYSTEMTIME& b);
 // a - b in whole seconds, truncated toward zero.

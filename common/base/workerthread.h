@@ -2,6 +2,10 @@
 #include <windows.h>
 #include <cstdint>
 
+// Waits for the object like WaitForSingleObject; on a thread with a message queue it serves the
+// messages other threads send to its windows meanwhile (posted messages stay queued).
+DWORD WaitServingSentMessages(HANDLE object, DWORD milliseconds);
+
 // A thread with a manual-reset stop event that its routine waits on between steps.
 // Start and Stop are called by the owner's thread only.
 class CWorkerThread {
@@ -20,6 +24,9 @@ public:
     // Sets the stop event and joins the thread; 0 when nothing runs, else 1. A thread still busy
     // after `milliseconds` is reported in the log and then waited for: it is never terminated,
     // since a thread killed while holding a lock or the heap would take the process down later.
+    // On a thread with windows the wait serves messages sent to them (the worker may be inside a
+    // SendMessage to this thread). Called by the worker itself it only sets the stop event and
+    // returns 1; the owner's next Stop joins the thread.
     int Stop(uint32_t milliseconds);
 
     HANDLE GetStopEvent() const { return m_hStopEvent; }

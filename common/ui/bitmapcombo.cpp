@@ -104,9 +104,4 @@ void CBitmapCombo::MeasureItem(LPMEASUREITEMSTRUCT p) {
     if (p) p->itemHeight = kItemHeight;
 }
 
-BOOL CBitmapCombo::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_PRINTCLIENT) return CComboBox::OnAppMessage(message, wParam, lParam, pResult);
-    PaintFace(reinterpret_cast<HDC>(wParam));
-    *pResult = 0;
-    return TRUE;
-}
+void CBitmapCombo::OnPrintClient(CDC* pDC, UINT) { PaintFace(pDC->m_hDC); }

@@ -21,7 +21,7 @@ public:
     void MeasureItem(LPMEASUREITEMSTRUCT pMeasureItem) override;
     void OnPaint() override;
     void OnSetFocus(CWnd* pOldWnd) override;
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
 
     UINT m_nLeftBitmap;
     UINT m_nRightBitmap;

@@ -102,17 +102,7 @@ void CSkinDialog::OnSize(UINT type, int cx, int cy) {
     Invalidate(TRUE);
 }
 
-BOOL CSkinDialog::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    switch (message) {
-    case WM_NCCALCSIZE:
-        // No system frame: the bars and the border are the frame.
-        *pResult = 0;
-        return TRUE;
-    case WM_PRINTCLIENT:
-        PaintTo(reinterpret_cast<HDC>(wParam));
-        *pResult = 0;
-        return TRUE;
-    default:
-        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
-    }
-}
+// No system frame: the bars and the border are the frame, so the client area is the window.
+void CSkinDialog::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) {}
+
+void CSkinDialog::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->m_hDC); }

@@ -33,7 +33,8 @@ public:
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnNcCalcSize(BOOL calcValidRects, NCCALCSIZE_PARAMS* pParams) override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
 
 private:
     CSkinTitleBar* m_pTitleBar;

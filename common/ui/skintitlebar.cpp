@@ -92,9 +92,4 @@ BOOL CSkinTitleBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL CSkinTitleBar::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_PRINTCLIENT) return CWnd::OnAppMessage(message, wParam, lParam, pResult);
-    PaintTo(reinterpret_cast<HDC>(wParam));
-    *pResult = 0;
-    return TRUE;
-}
+void CSkinTitleBar::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->m_hDC); }

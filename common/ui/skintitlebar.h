@@ -26,7 +26,7 @@ public:
     void OnDestroy() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
 
 private:
     CImageButton m_btnClose;

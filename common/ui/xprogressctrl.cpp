@@ -92,9 +92,4 @@ void CXProgressCtrl::OnPaint() {
 
 BOOL CXProgressCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
-BOOL CXProgressCtrl::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_PRINTCLIENT) return CProgressCtrl::OnAppMessage(message, wParam, lParam, pResult);
-    PaintTo(reinterpret_cast<HDC>(wParam));
-    *pResult = 0;
-    return TRUE;
-}
+void CXProgressCtrl::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->m_hDC); }

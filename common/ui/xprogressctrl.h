@@ -25,7 +25,7 @@ public:
 
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
 
     COLORREF m_clrBar;
     COLORREF m_clrBack;

@@ -10,8 +10,6 @@ namespace {
 HMODULE g_hModule = nullptr;
 // The process-wide decoder; made by FRAMECODEC_Initialize, which streamhub calls once.
 CPluginDecoder* g_pDecoder = nullptr;
-// The explicit shutdown ran: process detach then leaves the plug-in alone.
-bool g_bShutDown = false;
 
 CDecoderBase* ResolveDecoder(CDecoderBase* decoder)
 {
@@ -30,10 +28,30 @@ void GetOwnFolder(char* folder, size_t size)
     lstrcpynA(folder, path, static_cast<int>(size));
 }
 
-// Wraps a new plug-in handle; on no memory the plug-in handle is given back to the caller's Close.
+// Wraps a new plug-in handle; null on no memory.
 DecoderHandle* NewHandle(CDecoderBase* decoder, int pluginHandle)
 {
     return new (std::nothrow) DecoderHandle{decoder, pluginHandle};
+}
+
+// A plug-in handle that could not be wrapped is closed by the Close that matches its Open, since
+// nobody else will ever hold it.
+void CloseOrphan(CDecoderBase* decoder, const char* openName, int pluginHandle)
+{
+    static const struct {
+        const char* open;
+        int (CDecoderBase::*close)(int);
+    } kPairs[] = {
+        {"OpenPlayHandle", &CDecoderBase::ClosePlayHandle},     {"OpenWriter", &CDecoderBase::CloseWriter},
+        {"OpenReader", &CDecoderBase::CloseReader},             {"OpenAudioCapture", &CDecoderBase::CloseAudioCapture},
+        {"OpenAudioEncoder", &CDecoderBase::CloseAudioEncoder}, {"OpenAudioPlayer", &CDecoderBase::CloseAudioPlayer},
+    };
+    for (const auto& pair : kPairs) {
+        if (strcmp(pair.open, openName) == 0) {
+            (decoder->*pair.close)(pluginHandle);
+            return;
+        }
+    }
 }
 }
 
@@ -48,9 +66,11 @@ CDecoderBase* __stdcall FRAMECODEC_Initialize(void* value)
         if (!g_pDecoder)
             return nullptr;
     }
-    g_pDecoder->LoadPlugin();
+    // A plug-in already loaded stays: its play threads may be running, and unloading it would take
+    // their code away.
+    if (!g_pDecoder->IsPluginLoaded())
+        g_pDecoder->LoadPlugin();
     g_pDecoder->Initialize();
-    g_bShutDown = false;
     return g_pDecoder;
 }
 
@@ -65,8 +85,6 @@ int __stdcall FRAMECODEC_UnInitialize(CDecoderBase* decoder)
     if (!d)
         return 0;
     d->UnInitialize();
-    if (d == g_pDecoder)
-        g_bShutDown = true;
     return 0;
 }
 
@@ -195,8 +213,10 @@ int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
         if (d->call != 0)                                           \
             return 1;                                               \
         DecoderHandle* made = NewHandle(d, plugin);                 \
-        if (!made)                                                  \
+        if (!made) {                                                \
+            CloseOrphan(d, #name, plugin);                          \
             return 1;                                               \
+        }                                                           \
         *handle = made;                                             \
         return 0;                                                   \
     }
@@ -246,10 +266,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
         // At process exit the other threads are gone already: touch nothing.
         if (reserved)
             break;
-        // After the explicit shutdown the plug-in is neither called nor unloaded from here (its
-        // threads may need the loader lock we hold); the decoder is left behind on purpose.
-        if (g_pDecoder && !g_bShutDown)
-            delete g_pDecoder;
+        // The plug-in is neither called nor unloaded from here, whether or not the host shut it
+        // down first: its threads may still run and need the loader lock we hold. The decoder and
+        // the plug-in are left behind on purpose.
         g_pDecoder = nullptr;
         CLogWriter::ReleaseInstance();
         break;

@@ -1,5 +1,6 @@
 // The download exports: Open, register, set, Start, Stop, Close over the CIDirDown requests.
 #include <new>
+#include "connthread.h"
 #include "iappinfodown.h"
 #include "iarmshielddown.h"
 #include "idevdownex.h"
@@ -41,7 +42,8 @@ int CloseDown(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Down(handle);
+    CIDirDown* down = Down(handle);
+    DeleteConnection(down, down->IsOwnThread(), [](CIDirDown* d) { d->Stop(); });
     return 0;
 }
 }
@@ -139,7 +141,8 @@ int __stdcall LINKDESK_DEVStartGetDevIP(LINKDESK_HANDLE handle, const char* devI
     if (!handle)
         return 1;
     CIDevIPDown* down = static_cast<CIDevIPDown*>(handle);
-    down->SetDevices(devIds, count);
+    if (!down->SetDevices(devIds, count))
+        return 1;
     return down->Start();
 }
 int __stdcall LINKDESK_DEVStopGetDevIPt(LINKDESK_HANDLE handle) { return StopDown(handle); }
@@ -172,6 +175,12 @@ int __stdcall LINKDESK_USRCloseDevOliResistance(LINKDESK_HANDLE handle) { return
 int __stdcall LINKDESK_MCSetDevOliResistance(const void* records, int count, void* user, LINKDESK_DownCB callback,
                                              LINKDESK_HANDLE* handle)
 {
+    // A count no request can carry is refused before anything is allocated for it.
+    if (records && !CIDirDown::FitsRequest(count, CIOilResistanceDown::kRecordBytes, 4)) {
+        if (handle)
+            *handle = nullptr;
+        return 1;
+    }
     CIOilResistanceSet* set = new (std::nothrow) CIOilResistanceSet(records, count);
     if (set) {
         set->SetCallbackA(user, callback);

@@ -19,13 +19,6 @@ const uint32_t kAddressWaitMs = 500;
 const uint32_t kLookMs = 200;
 const uint32_t kPieceBytes = 1460;
 const int kServerBusy = 108;
-
-void HostText(const sockaddr_in& address, char* host, size_t size)
-{
-    const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.sin_addr);
-    _snprintf(host, size - 1, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-    host[size - 1] = 0;
-}
 }
 
 CIDataSend::CIDataSend()
@@ -86,12 +79,12 @@ void CIDataSend::Process()
 {
     sockaddr_in address{};
     char session[64] = {0};
-    char host[32] = {0};
+    char host[80] = {0};
     uint16_t port = 0;
-    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session)) {
-        HostText(address, host, sizeof host);
-        port = ntohs(address.sin_port);
-    }
+    // The server's own text (a host name stays a name): the address list's own-server rule compares it.
+    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session) &&
+        !CIDirLogin::SnapshotLoggedInHost(host, sizeof host, port))
+        host[0] = 0;
     int code = host[0] ? RequireSvrAddr(host, port, session) : NETCODE_NO_ANSWER;
     if (code != NETCODE_OK) {
         SecureZeroMemory(session, sizeof session);
@@ -229,7 +222,9 @@ int CIDataSend::SendLoop()
                     m_parser.Append(piece, static_cast<uint32_t>(n));
                 }
                 while (const SubPack* sub = m_parser.Next()) {
-                    OnPacket(sub->nKind, sub->pData + 8, sub->nLength - 8);
+                    // The first end notice is the last: packets behind it change nothing.
+                    if (!m_bFinished)
+                        OnPacket(sub->nKind, sub->pData + 8, sub->nLength - 8);
                     m_parser.Consume(sub);
                 }
                 m_parser.Compact();

@@ -29,6 +29,8 @@ public:
     // 0 when no thread was started, else 1 after it ended (no status follows).
     int Stop();
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
     SendBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }
 

@@ -41,7 +41,10 @@ void CIDevCfgSend::OnPacket(int kind, const uint8_t* payload, uint32_t length)
         Finish();
     } else if (kind == kDeviceProgressPacket && length >= 8) {
         const uint32_t whole = ReadU32(payload), done = ReadU32(payload + 4);
-        if (whole != 0)
-            Report(3, static_cast<int>(static_cast<uint64_t>(done) * 100 / whole));
+        // The device's own counts are not trusted to stay within the whole.
+        if (whole != 0) {
+            const uint64_t percent = static_cast<uint64_t>(done) * 100 / whole;
+            Report(3, static_cast<int>(percent < 100 ? percent : 100));
+        }
     }
 }

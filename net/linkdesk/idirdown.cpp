@@ -23,6 +23,12 @@ void CIDirDown::SetRequestBody(const void* data, size_t length)
         m_request.clear();
 }
 
+bool CIDirDown::FitsRequest(int count, uint32_t recordBytes, uint32_t fixedBytes)
+{
+    return count >= 0 && fixedBytes <= kTcpAnswerLimit &&
+           static_cast<uint64_t>(count) * recordBytes <= kTcpAnswerLimit - fixedBytes;
+}
+
 int CIDirDown::Start()
 {
     // A run whose end notice has gone out is as good as over: a host that starts again on that

@@ -24,12 +24,17 @@ public:
     int Start();
     // 0 after the thread ended (no end notice follows); 1 when no thread was started.
     int Stop();
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     void SetCallbackA(void* user, LINKDESK_DownCB callback) { m_pUserA = user; m_pfnA = callback; }
     void SetCallbackB(void* user, LINKDESK_UserInfoCB callback) { m_pUserB = user; m_pfnB = callback; }
     void SetCallbackC(void* user, LINKDESK_UserTransCB callback) { m_pUserC = user; m_pfnC = callback; }
     void SetCommand(uint16_t command) { m_wCommand = command; }
     void SetRequestBody(const void* data, size_t length);
+    // True when `count` records of `recordBytes` behind `fixedBytes` make a request body the library
+    // sends (no larger than the largest answer it takes); a negative or wild count is not.
+    static bool FitsRequest(int count, uint32_t recordBytes, uint32_t fixedBytes);
 
 protected:
     // The answer body of a successful exchange; records must lie wholly inside `length`.

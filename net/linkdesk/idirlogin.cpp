@@ -22,6 +22,7 @@ const char kVersionText[] = "V3.0.1.2 120109";
 const uint8_t kTypeSession = 1;
 const uint16_t kCmdLogin = 1, kCmdLoginAnswer = 2, kCmdLogout = 3, kCmdKeepalive = 5;
 const uint32_t kLoginRequestBytes = 468;
+const uint32_t kLoginAnswerBytes = 292;  // header, login value, session, redirect block and port
 const uint32_t kSliceMs = 20;
 const uint32_t kIdleWaitMs = 20;
 
@@ -185,6 +186,22 @@ bool CIDirLogin::SnapshotLoggedIn(sockaddr_in& address, char* session, size_t se
     return g_pInstance && g_pInstance->GetLoggedInTarget(address, session, sessionSize);
 }
 
+bool CIDirLogin::GetLoggedInHost(char* host, size_t hostSize, uint16_t& port)
+{
+    if (!IsLoggedIn())
+        return false;
+    CAutoLock guard(&m_lock);
+    CopyTextA(host, hostSize, m_szLoggedServer);
+    port = m_wLoggedPort;
+    return true;
+}
+
+bool CIDirLogin::SnapshotLoggedInHost(char* host, size_t hostSize, uint16_t& port)
+{
+    CAutoLock guard(&g_instanceLock);
+    return g_pInstance && g_pInstance->GetLoggedInHost(host, hostSize, port);
+}
+
 uint32_t CIDirLogin::ThreadRoutine(void* self)
 {
     static_cast<CIDirLogin*>(self)->LoginThread();
@@ -310,6 +327,14 @@ int CIDirLogin::LoginAttempt()
             }
             if (n < 48 || !CheckPackHead(m_recv, kTypeSession, kCmdLoginAnswer))
                 continue;
+            // An answer is as long as its header says, and a success or redirect holds its whole
+            // record: anything less is no login (and never one with an empty session).
+            const uint8_t answerResult = GetPackResult(m_recv);
+            if (GetPackTotal(m_recv) != static_cast<uint32_t>(n) ||
+                ((answerResult == 0 || answerResult == 8) && static_cast<uint32_t>(n) < kLoginAnswerBytes)) {
+                result = GPS_LOGIN_FAILED;
+                continue;
+            }
             std::string nextTarget;
             uint16_t nextPort = port;
             int code = EvaluateAnswer(m_recv, target.c_str(), port, redirected, nextTarget, nextPort);

@@ -41,9 +41,13 @@ public:
     bool IsLoggedIn() const { return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nLoggedIn), 0, 0) != 0; }
     // The logged-in server as an address and the session text; false when not logged in.
     bool GetLoggedInTarget(sockaddr_in& address, char* session, size_t sessionSize);
+    bool GetLoggedInHost(char* host, size_t hostSize, uint16_t& port);
     // The same for other threads of the library (the message centre): read under the instance
     // lock, so it never meets an object that LINKDESK_UnInitialize is deleting.
     static bool SnapshotLoggedIn(sockaddr_in& address, char* session, size_t sessionSize);
+    // The logged-in server as the operator named it (a host name stays a name) and its port; false
+    // when not logged in.
+    static bool SnapshotLoggedInHost(char* host, size_t hostSize, uint16_t& port);
     void CopySession(char* session, size_t size);
 
 private:

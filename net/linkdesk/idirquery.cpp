@@ -78,14 +78,25 @@ bool CIDirQuery::SendRequest(int& code, int& retry)
     return true;
 }
 
+const uint8_t* CIDirQuery::PadRow(const uint8_t* payload, uint32_t length)
+{
+    const size_t needed = static_cast<size_t>(length) + kRowSlack;
+    if (m_row.size() < needed)
+        m_row.resize(needed);
+    memset(m_row.data(), 0, m_row.size());
+    if (length)
+        memcpy(m_row.data(), payload, length);
+    return m_row.data();
+}
+
 void CIDirQuery::OnData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
     const int kind = static_cast<int>(ReadU32(valueHead + 4));
     if (m_nDataKind < 0 || kind == m_nDataKind) {
         if (m_pfnData && m_pDataUser)
-            m_pfnData(payload, m_pDataUser);
+            m_pfnData(PadRow(payload, length), m_pDataUser);
     } else if (m_nCountKind >= 0 && kind == m_nCountKind) {
         if (m_pfnCount && m_pCountUser)
-            m_pfnCount(payload, m_pCountUser);
+            m_pfnCount(PadRow(payload, length), m_pCountUser);
     }
 }

@@ -28,8 +28,13 @@ public:
     int StartQuery(std::vector<uint8_t>& body);
 
     static const uint32_t kParserBytes = 10240;
+    // Zero bytes behind every row handed to the host, which reads a row of its own fixed size.
+    static const uint32_t kRowSlack = 65536;
 
 private:
+    // The row (or count) copied to the front of a zeroed buffer with the slack behind it.
+    const uint8_t* PadRow(const uint8_t* payload, uint32_t length);
+
     uint16_t m_wCommand;
     int m_nDataKind;
     int m_nCountKind;
@@ -38,4 +43,5 @@ private:
     void* m_pDataUser;
     LINKDESK_QueryDataCB m_pfnCount;
     void* m_pCountUser;
+    std::vector<uint8_t> m_row;
 };

@@ -25,10 +25,9 @@ int CIGetDevCfg::StartStream()
         return 0;
     m_szHost[0] = 0;
     m_wPort = 0;
-    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session)) {
-        const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.sin_addr);
-        _snprintf(m_szHost, sizeof m_szHost - 1, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-        m_wPort = ntohs(address.sin_port);
+    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session) &&
+        CIDirLogin::SnapshotLoggedInHost(m_szHost, sizeof m_szHost, m_wPort)) {
+        // The server's own text (a host name stays a name) for the address list's own-server rule.
         memcpy(m_szSession, session, sizeof m_szSession);
         m_szSession[sizeof m_szSession - 1] = 0;
     }

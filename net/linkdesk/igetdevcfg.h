@@ -20,7 +20,7 @@ public:
     int StartStream();
 
 private:
-    char m_szHost[32];
+    char m_szHost[80];
     uint16_t m_wPort;
     char m_szSession[64];
     LINKDESK_CfgDataCB m_pfnData;

@@ -86,27 +86,30 @@ uintptr_t CIMCCmd::GetValue(int slot) const
     }
 }
 
-void CIMCCmd::OnAnswer(const uint8_t* body, uint32_t length)
+bool CIMCCmd::OnAnswer(const uint8_t* body, uint32_t length)
 {
     switch (m_answerKind) {
     case AnswerCopyExact:
-        // A body of another size leaves the block as it was.
-        if (length == m_reply.size() && length)
-            memcpy(m_reply.data(), body, length);
-        break;
+        // A body of another size leaves the block as it was, and is no answer to it.
+        if (length != m_reply.size() || !length)
+            return false;
+        memcpy(m_reply.data(), body, length);
+        return true;
     case AnswerFirstWord:
-        if (m_nAnswerMin ? length == m_nAnswerMin : length >= 4)
-            m_dwAnswerWord = ReadU32(body);
-        break;
+        if (!(m_nAnswerMin ? length == m_nAnswerMin : length >= 4))
+            return false;
+        m_dwAnswerWord = ReadU32(body);
+        return true;
     case AnswerWholeBody:
         try {
             m_reply.assign(body, body + length);
         } catch (...) {
             m_reply.clear();
+            return false;
         }
-        break;
+        return true;
     default:
-        break;
+        return true;
     }
 }
 

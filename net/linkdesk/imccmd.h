@@ -51,7 +51,8 @@ public:
     uint8_t GetType() const { return m_cType; }
     uint16_t GetCommand() const { return m_wCommand; }
     uintptr_t GetValue(int slot) const;
-    void OnAnswer(const uint8_t* body, uint32_t length);
+    // False when the body does not fit the command (nothing is taken from it then).
+    bool OnAnswer(const uint8_t* body, uint32_t length);
 
     // Writes the header in front of the body; returns the packet length.
     uint32_t BuildPacket(const char* session, uint16_t sequence);

@@ -220,8 +220,11 @@ void CIMsgCenter::HandleDatagram(const uint8_t* data, int length, const sockaddr
         return;
     command->m_nSends = 0;
     command->m_bAnswered = true;
-    command->OnAnswer(data + 48, static_cast<uint32_t>(length - 48));
-    Deliver(command, GetPackResult(data));
+    int result = GetPackResult(data);
+    // A success whose body does not fit its command is no success.
+    if (!command->OnAnswer(data + 48, static_cast<uint32_t>(length - 48)) && result == 0)
+        result = kResultBadAnswer;
+    Deliver(command, result);
     if (command->Refs() <= 0) {
         m_pending.erase(command->m_wSequence);
         delete command;

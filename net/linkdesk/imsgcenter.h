@@ -21,6 +21,7 @@ public:
     static constexpr uint32_t kTimeoutMs = 12000;
     static constexpr int kResultTimeout = 101;
     static constexpr int kResultNotLoggedIn = 101;
+    static constexpr int kResultBadAnswer = 101;  // a success answer whose body does not fit
 
     static CIMsgCenter& GetInstance();
 

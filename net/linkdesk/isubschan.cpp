@@ -6,6 +6,7 @@
 #include "idirlogin.h"
 #include "ldglobals.h"
 #include "linkdeskrecords.h"
+#include "logwriter.h"
 
 CISubsChan::CISubsChan(int kind) : m_hSubs(nullptr)
 {
@@ -13,16 +14,11 @@ CISubsChan::CISubsChan(int kind) : m_hSubs(nullptr)
         m_hSubs = nullptr;
         return;
     }
-    sockaddr_in address{};
-    char session[64] = {0};
-    char host[32] = {0};
+    // The server as the operator named it: a host name is resolved by feedwatch at each connect.
+    char host[80] = {0};
     uint16_t port = 0;
-    if (CIDirLogin::SnapshotLoggedIn(address, session, sizeof session)) {
-        const uint8_t* a = reinterpret_cast<const uint8_t*>(&address.sin_addr);
-        wsprintfA(host, "%u.%u.%u.%u", a[0], a[1], a[2], a[3]);
-        port = ntohs(address.sin_port);
-    }
-    SecureZeroMemory(session, sizeof session);
+    if (!CIDirLogin::SnapshotLoggedInHost(host, sizeof host, port))
+        host[0] = 0;
     FEEDWATCH_SetSubsServer(m_hSubs, host, port);
     FEEDWATCH_SetSubsDataCB(m_hSubs, this, &CISubsChan::OnData);
 }
@@ -39,10 +35,14 @@ void CISubsChan::CloseSubs()
 int CISubsChan::StartWork() { return m_hSubs ? FEEDWATCH_StartWork(m_hSubs) : 1; }
 int CISubsChan::StopWork() { return m_hSubs ? FEEDWATCH_StopWork(m_hSubs) : 1; }
 
-void CISubsChan::SetDevices(const FeedDevEntry* entries, int count)
+int CISubsChan::SetDevices(const FeedDevEntry* entries, int count)
 {
-    if (m_hSubs)
-        FEEDWATCH_SetSubsDevice(m_hSubs, count > 0 ? entries : nullptr, count > 0 ? count : 0);
+    if (!m_hSubs)
+        return 0;
+    const int result = FEEDWATCH_SetSubsDevice(m_hSubs, count > 0 ? entries : nullptr, count > 0 ? count : 0);
+    if (result != 0)
+        CLogWriter::GetInstance()->Write(2, "CISubsChan::SetDevices %d devices refused", count);
+    return result;
 }
 
 void CALLBACK CISubsChan::OnData(uintptr_t v1, uintptr_t v2, uintptr_t v3, void* user)

@@ -18,7 +18,8 @@ public:
     bool IsOpen() const { return m_hSubs != nullptr; }
 
 protected:
-    void SetDevices(const FeedDevEntry* entries, int count);
+    // The subscription's result: 0, or 1 (logged) when feedwatch refused the list.
+    int SetDevices(const FeedDevEntry* entries, int count);
     // Subclasses close in their own destructor, so no push reaches a half-destroyed object.
     void CloseSubs();
 

@@ -1,4 +1,5 @@
 #include "iupload.h"
+#include "addressrequest.h"
 #include <cstring>
 #include "ldglobals.h"
 #include "packhead.h"
@@ -104,7 +105,9 @@ bool CIUpload::ReadData(uint8_t* buffer, uint32_t& size, uint32_t& value, uint32
     value = 0;
     size = read;
     m_dwPosition += read;
-    Report(3, static_cast<int>(static_cast<uint64_t>(offset) * 100 / m_dwFileSize));
+    // A file grown beyond the size it was announced with never reports past 100 %.
+    const uint64_t percent = static_cast<uint64_t>(offset) * 100 / m_dwFileSize;
+    Report(3, static_cast<int>(percent < 100 ? percent : 100));
     return true;
 }
 
@@ -113,6 +116,12 @@ void CIUpload::OnPacket(int kind, const uint8_t* payload, uint32_t length)
     if (kind != kResultPacket)
         return;
     memset(&m_result, 0, sizeof m_result);
+    // A cut result block names no destination: the upload did not finish as the server says.
+    if (length < sizeof m_result) {
+        Report(1, NETCODE_NO_ANSWER);
+        Finish();
+        return;
+    }
     memcpy(&m_result, payload, length < sizeof m_result ? length : sizeof m_result);
     m_result.szDestFile[sizeof m_result.szDestFile - 1] = 0;
     if (m_result.nResult == 0)

@@ -1,6 +1,7 @@
 #include "ivehialarm.h"
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 #include "ldglobals.h"
 #include "linkdeskrecords.h"
@@ -9,17 +10,21 @@ namespace {
 const uint32_t kDevIdBytes = 32;
 }
 
-void CIVehiAlarm::SetAlarmDevices(const char* devIds, int count)
+int CIVehiAlarm::SetAlarmDevices(const char* devIds, int count)
 {
     std::vector<FeedDevEntry> entries;
     if (devIds && count > 0) {
-        entries.resize(static_cast<size_t>(count));
+        try {
+            entries.resize(static_cast<size_t>(count));
+        } catch (const std::bad_alloc&) {
+            return 1;  // no exception crosses the interface
+        }
         for (int i = 0; i < count; ++i) {
             CopyDevIdField(entries[i].szDevIDNO, devIds + static_cast<size_t>(i) * kDevIdBytes);
             entries[i].nKey = 0;
         }
     }
-    SetDevices(entries.empty() ? nullptr : entries.data(), static_cast<int>(entries.size()));
+    return SetDevices(entries.empty() ? nullptr : entries.data(), static_cast<int>(entries.size()));
 }
 
 void CIVehiAlarm::OnPush(uintptr_t v1, uintptr_t v2, uintptr_t)

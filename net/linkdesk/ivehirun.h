@@ -16,7 +16,7 @@ public:
     void OnPush(uintptr_t v1, uintptr_t v2, uintptr_t v3) override;
 
 private:
-    void SendList();
+    int SendList();
     CLock m_lock;
     std::map<int, FeedDevEntry> m_devices;
     LINKDESK_RunningCB m_pfnRunning;

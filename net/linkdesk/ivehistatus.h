@@ -26,6 +26,8 @@ public:
     int Start();
     // 0 after the thread ended; 1 when none was started.
     int Stop();
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     static const uint32_t kCheckMs = 2000;
     static const uint32_t kPeriodMs = 300000;

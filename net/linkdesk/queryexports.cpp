@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "connthread.h"
 #include "idirquery.h"
 #include "ldglobals.h"
 #include "linkdesk.h"
@@ -100,7 +101,8 @@ int CloseQuery(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Query(handle);
+    CIDirQuery* query = Query(handle);
+    DeleteConnection(query, query->IsOwnThread(), [](CIDirQuery* q) { q->Stop(); });
     return 0;
 }
 }

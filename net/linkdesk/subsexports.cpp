@@ -1,5 +1,6 @@
 // The status poll and subscription exports (VS, VR, VA).
 #include <new>
+#include "connthread.h"
 #include "ivehialarm.h"
 #include "ivehirun.h"
 #include "ivehistatus.h"
@@ -46,7 +47,8 @@ int __stdcall LINKDESK_VSCloseVehiStatus(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Status(handle);
+    CIVehiStatus* status = Status(handle);
+    DeleteConnection(status, status->IsOwnThread(), [](CIVehiStatus* s) { s->Stop(); });
     return 0;
 }
 
@@ -84,8 +86,7 @@ int __stdcall LINKDESK_VASetAlarmDevice(LINKDESK_HANDLE handle, const char* devI
 {
     if (!handle)
         return 1;
-    Alarm(handle)->SetAlarmDevices(devIds, count);
-    return 0;
+    return Alarm(handle)->SetAlarmDevices(devIds, count);
 }
 int __stdcall LINKDESK_VASetAlarmInfoCB(LINKDESK_HANDLE handle, void* user, LINKDESK_AlarmCB callback)
 {

@@ -1,6 +1,7 @@
 // The transfer exports: uploads, configuration set, device upgrade, configuration download, the
 // upgrade-file identification and the digest helper.
 #include <new>
+#include "connthread.h"
 #include "igetdevcfg.h"
 #include "idevcfgsend.h"
 #include "iupload.h"
@@ -35,7 +36,8 @@ int CloseSend(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Send(handle);
+    CIDataSend* send = Send(handle);
+    DeleteConnection(send, send->IsOwnThread(), [](CIDataSend* s) { s->Stop(); });
     return 0;
 }
 }
@@ -81,7 +83,8 @@ int __stdcall LINKDESK_ULCloseUpload(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Upload(handle);
+    CIUpload* upload = Upload(handle);
+    DeleteConnection(upload, upload->IsOwnThread(), [](CIUpload* u) { u->Stop(); });
     return 0;
 }
 
@@ -134,7 +137,8 @@ int __stdcall LINKDESK_DLCloseGetDevCfg(LINKDESK_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete GetCfg(handle);
+    CIGetDevCfg* cfg = GetCfg(handle);
+    DeleteConnection(cfg, cfg->IsOwnThread(), [](CIGetDevCfg* c) { c->Stop(); });
     return 0;
 }
 

@@ -24,11 +24,15 @@ void SetName(UpgradeFileInfo& info, const std::string& name)
 }
 
 // The own name cut to 31 characters, its last four (the extension) replaced by "_" and the size.
+// The size keeps every digit: a stem too long for both is shortened instead.
 std::string NameWithSize(const std::string& own, uint32_t size)
 {
     std::string name = own.substr(0, kNameChars);
     name.resize(name.size() > 4 ? name.size() - 4 : 0);
-    return name + "_" + std::to_string(size);
+    const std::string tail = "_" + std::to_string(size);
+    if (name.size() + tail.size() > kNameChars)
+        name.resize(kNameChars - tail.size());
+    return name + tail;
 }
 
 bool EqualsNoCase(const std::string& a, const char* b)

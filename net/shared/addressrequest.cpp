@@ -9,6 +9,13 @@ namespace {
 bool IsStopped(HANDLE stopEvent) { return stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0; }
 }
 
+AddrAnswerKind ClassifyAddrAnswer(uint8_t result, uint32_t bodyLength, uint32_t recordBytes)
+{
+    if (result != 0)
+        return ADDR_ANSWER_REFUSED;
+    return bodyLength >= recordBytes ? ADDR_ANSWER_RECORD : ADDR_ANSWER_SHORT;
+}
+
 int RequestServerRecord(const AddrRequest& request, SvrRecord& record, bool& mayRetry)
 {
     mayRetry = true;
@@ -30,13 +37,18 @@ int RequestServerRecord(const AddrRequest& request, SvrRecord& record, bool& may
     if (r != 0)
         return NETCODE_NO_ANSWER;
     int code = NETCODE_NO_ANSWER;
-    if (result != 0) {
+    switch (ClassifyAddrAnswer(result, answerLength, sizeof(SvrRecord))) {
+    case ADDR_ANSWER_REFUSED:
         mayRetry = false;
         code = result;
-    } else if (answerLength >= sizeof(SvrRecord)) {
+        break;
+    case ADDR_ANSWER_RECORD:
         memcpy(&record, answer, sizeof record);
         TerminateRecordTexts(record);
         code = NETCODE_OK;
+        break;
+    case ADDR_ANSWER_SHORT:
+        break;
     }
     // A success answer too short to hold a record is no valid answer: refused, never read past.
     ReleaseNetAnswer(answer);

@@ -25,6 +25,12 @@ enum : int {
     NETCODE_RECONNECT = 26,     // error sub-packet that asks for a new connection
 };
 
+// How every address answer is read, over UDP by a thread or through the connection pool: a refusal
+// (result byte set) is final with or without a record behind the header; only a success needs its
+// whole record (`recordBytes` of body), and a shorter one is no valid answer.
+enum AddrAnswerKind : int { ADDR_ANSWER_RECORD, ADDR_ANSWER_REFUSED, ADDR_ANSWER_SHORT };
+AddrAnswerKind ClassifyAddrAnswer(uint8_t result, uint32_t bodyLength, uint32_t recordBytes);
+
 // One request: 0 and the record; 101 (may be retried) when the transaction failed or the answer is
 // shorter than a record; the server's result code (not retried) when it refused.
 int RequestServerRecord(const AddrRequest& request, SvrRecord& record, bool& mayRetry);

@@ -1,4 +1,5 @@
 #include "connthread.h"
+#include <new>
 
 CConnThread::CConnThread(CConnSocket& socket, bool closeWhenDone)
     : m_socket(socket), m_bCloseWhenDone(closeWhenDone), m_bDone(1)
@@ -35,12 +36,38 @@ bool CConnThread::Stop(const std::function<void()>& beforeSignal)
         beforeSignal();
     SetEvent(m_worker.GetStopEvent());
     m_socket.Close();
+    // From the thread itself (a status callback): it cannot wait for itself. Signalled, it ends on
+    // its own, and the owner's next Start or Stop reaps it.
+    if (GetCurrentThreadId() == m_worker.GetThreadId())
+        return true;
     while (!m_bDone) {
         Sleep(100);
         m_socket.Close();
     }
     m_worker.Stop(INFINITE);
     return true;
+}
+
+bool CConnThread::RunDetached(std::function<void()> work)
+{
+    auto* copy = new (std::nothrow) std::function<void()>(std::move(work));
+    if (!copy)
+        return false;
+    HANDLE thread = CreateThread(nullptr, 0, &CConnThread::DetachedRoutine, copy, 0, nullptr);
+    if (!thread) {
+        delete copy;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+DWORD WINAPI CConnThread::DetachedRoutine(LPVOID work)
+{
+    auto* body = static_cast<std::function<void()>*>(work);
+    (*body)();
+    delete body;
+    return 0;
 }
 
 uint32_t CConnThread::Routine(void* self)

@@ -27,7 +27,8 @@ public:
     bool Start(std::function<void()> body, const std::function<void()>& reset = nullptr,
                const volatile LONG* ending = nullptr);
     // False when no thread was started; else calls `beforeSignal`, sets the stop event, closes the
-    // socket until the body is done, joins and returns true.
+    // socket until the body is done, joins and returns true. Called on the thread itself it only
+    // signals and closes, and returns true without waiting.
     bool Stop(const std::function<void()>& beforeSignal = nullptr);
 
     // The thread runs and has not ended by itself yet.
@@ -35,9 +36,18 @@ public:
     HANDLE GetStopEvent() const { return m_worker.GetStopEvent(); }
     bool IsStopping() const { return m_worker.IsStopping(); }
     DWORD GetThreadId() const { return m_worker.GetThreadId(); }
+    // The caller runs on this connection's thread (inside one of its callbacks).
+    bool IsCurrent() const { return m_worker.IsRunning() && GetCurrentThreadId() == m_worker.GetThreadId(); }
 
 private:
     static uint32_t Routine(void* self);
+    static DWORD WINAPI DetachedRoutine(LPVOID work);
+
+public:
+    // Runs `work` on a short-lived thread of its own, not waited for (false when none could be made).
+    static bool RunDetached(std::function<void()> work);
+
+private:
 
     CConnSocket& m_socket;
     const bool m_bCloseWhenDone;
@@ -45,3 +55,19 @@ private:
     std::function<void()> m_body;   // replaced only while no thread runs
     volatile LONG m_bDone;
 };
+
+// Deletes a connection object (a Close). Called on the object's own thread, from inside one of its
+// callbacks, the thread cannot wait for itself: it is signalled (`stop`) and the object is deleted by
+// a short-lived thread, whose delete waits for it to end.
+template <class T, class Stop>
+void DeleteConnection(T* object, bool onOwnThread, Stop stop)
+{
+    if (!object)
+        return;
+    if (onOwnThread) {
+        stop(object);
+        if (CConnThread::RunDetached([object] { delete object; }))
+            return;
+    }
+    delete object;
+}

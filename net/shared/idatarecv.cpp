@@ -218,13 +218,20 @@ int CIDataRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
         }
         m_parser.Append(bytes + offset, take);
         offset += take;
+        const uint32_t oversize = m_parser.GetOversizeMarkers();
         while (const SubPack* subpack = m_parser.Next()) {
+            // A sub-packet too large to be held was lost whole: going on would write what follows
+            // past a hole, so the stream ends here.
+            if (m_parser.GetOversizeMarkers() != oversize)
+                return NETCODE_CLOSED;
             SubPack copy = *subpack;
             int result = Dispatch(copy);
             m_parser.Consume(subpack);
             if (result != NETCODE_OK)
                 return result;
         }
+        if (m_parser.GetOversizeMarkers() != oversize)
+            return NETCODE_CLOSED;
         m_parser.Compact();
     }
     return NETCODE_OK;
@@ -236,7 +243,11 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
     case SUBPACK_COMPLETE:
         if (!m_bEnd) {
             m_bEnd = 1;
-            m_status.Report(3, 0);
+            const int code = OnComplete();
+            if (code == NETCODE_OK)
+                m_status.Report(3, 0);
+            else
+                m_status.Report(1, code);
         }
         break;
     case SUBPACK_ERROR: {
@@ -245,12 +256,15 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
         const int code = static_cast<int>(ReadU32(subpack.pData + 8));
         if (code == NETCODE_RECONNECT)
             return NETCODE_RECONNECT;
-        m_status.Report(1, code);
-        m_bEnd = 1;
+        // The first end notice is the last: nothing after it changes the outcome.
+        if (!m_bEnd) {
+            m_bEnd = 1;
+            m_status.Report(1, code);
+        }
         break;
     }
     case SUBPACK_DATA:
-        if (subpack.nLength >= 16)
+        if (subpack.nLength >= 16 && !m_bEnd)
             OnStreamData(subpack.pData + 8, subpack.pData + 16, subpack.nLength - 16);
         break;
     default:

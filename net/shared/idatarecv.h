@@ -31,6 +31,9 @@ public:
     // A kind-16 sub-packet: its byte 8 (u32 value, u32 data kind), its payload (byte 16) and the
     // payload's length.
     virtual void OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length) {}
+    // The server's end notice: NETCODE_OK reports (3, 0); any other code is the failure reported
+    // instead (what arrived is not what the stream promised).
+    virtual int OnComplete() { return 0; }
 
     // 0 when running already, else 1 after starting.
     int Start();
@@ -42,6 +45,8 @@ public:
     int GetFlowRate(uint32_t& rate);
     // The thread runs and has not ended by itself yet.
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     ChannelBlock& GetBlock() { return m_block; }
     const SvrRecord& GetRecord() const { return m_record; }

@@ -43,6 +43,8 @@ public:
     int GetMsg(int& kind, int& code);
     // The thread runs and has not ended by itself yet.
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The caller runs on this connection's own thread (inside one of its callbacks).
+    bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     void SetNeedsAddress(bool on) { m_bNeedsAddress = on ? 1 : 0; }
     // Made and sized by the subclass; deleted with this object.

@@ -9,7 +9,7 @@ const uint32_t kMarkLength = 5;
 }
 
 CIPackParser::CIPackParser(uint32_t capacity)
-    : m_pBuffer(nullptr), m_nCapacity(0), m_nFill(0), m_nConsumed(0), m_last{}, m_nSkipped(0)
+    : m_pBuffer(nullptr), m_nCapacity(0), m_nFill(0), m_nConsumed(0), m_last{}, m_nSkipped(0), m_nOversize(0)
 {
     if (capacity)
         SetCapacity(capacity);
@@ -77,6 +77,8 @@ const SubPack* CIPackParser::Next()
             // Could never be handed out (it would not move Consume on, or never fit): treat the
             // marker as garbage. "@@@dc" cannot overlap itself, so the next one starts after it.
             ++m_nSkipped;
+            if (length > m_nCapacity)
+                ++m_nOversize;
             start = p + kMarkLength;
             m_nConsumed = start;
             continue;

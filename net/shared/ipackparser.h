@@ -43,6 +43,9 @@ public:
     const uint8_t* GetBuffer() const { return m_pBuffer; }
     // Markers skipped because their length could not be a sub-packet (for diagnostics).
     uint32_t GetSkippedMarkers() const { return m_nSkipped; }
+    // Of those, the markers whose length was above the capacity: a sub-packet that may have been
+    // real and was lost (a file written from this stream would have a hole).
+    uint32_t GetOversizeMarkers() const { return m_nOversize; }
 
 private:
     uint8_t* m_pBuffer;
@@ -51,5 +54,6 @@ private:
     uint32_t m_nConsumed;
     SubPack m_last;
     uint32_t m_nSkipped;
+    uint32_t m_nOversize;
     CLock m_lock;
 };

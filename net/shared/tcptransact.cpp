@@ -2,6 +2,7 @@
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
+#include "timeutil.h"
 #include "udptransact.h"
 #include <cstring>
 #include <new>
@@ -9,6 +10,12 @@
 namespace {
 const int kPieceBytes = 1460;
 const int kSocketBufferBytes = 512000;
+// The whole answer must arrive within the receive time-out plus 1 ms for every 16 bytes it announces
+// (at least 16 KB/s): a peer trickling its bytes cannot hold the caller for ever.
+const uint32_t kBytesPerMs = 16;
+// The body buffer starts at this size (or the announced size, when smaller) and doubles as bytes
+// arrive: an announced total is no reason to allocate it before a byte of it came.
+const uint32_t kFirstBufferBytes = 65536;
 }
 
 int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body,
@@ -35,9 +42,17 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
     uint8_t answerHead[sizeof(NetPackHead)];
     uint32_t headBytes = 0;
     uint8_t* copy = nullptr;
-    uint32_t need = 0, held = 0;
+    uint32_t need = 0, held = 0, capacity = 0;
+    const uint32_t started = GetTickNow();
+    uint32_t budget = receiveTimeoutMs;
     for (;;) {
-        int n = ReceiveWithTimeout(sock, piece, sizeof piece, receiveTimeoutMs);
+        const uint32_t spent = GetTickNow() - started;
+        if (spent >= budget)
+            break;
+        uint32_t wait = budget - spent;
+        if (wait > receiveTimeoutMs)
+            wait = receiveTimeoutMs;
+        int n = ReceiveWithTimeout(sock, piece, sizeof piece, wait);
         if (n <= 0)
             break;
         uint32_t used = 0;
@@ -55,13 +70,27 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
                 total - sizeof(NetPackHead) > kTcpAnswerLimit)
                 return 1;
             need = total - sizeof(NetPackHead);
-            copy = new (std::nothrow) uint8_t[need ? need : 1];
+            budget = receiveTimeoutMs + need / kBytesPerMs;
+            capacity = need < kFirstBufferBytes ? need : kFirstBufferBytes;
+            copy = new (std::nothrow) uint8_t[capacity ? capacity : 1];
             if (!copy)
                 return 1;
         }
         uint32_t take = static_cast<uint32_t>(n) - used;
         if (take > need - held)
             take = need - held;   // bytes beyond the announced total are not ours
+        if (held + take > capacity) {
+            uint32_t grown = capacity;
+            while (grown < held + take)
+                grown = grown > need / 2 ? need : grown * 2;
+            uint8_t* bigger = new (std::nothrow) uint8_t[grown];
+            if (!bigger)
+                break;
+            memcpy(bigger, copy, held);
+            delete[] copy;
+            copy = bigger;
+            capacity = grown;
+        }
         memcpy(copy + held, piece + used, take);
         held += take;
         if (held == need) {

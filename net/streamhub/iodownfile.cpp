@@ -1,5 +1,6 @@
 #include "iodownfile.h"
 #include <cstring>
+#include <iterator>
 #include "imediamgr.h"
 #include "packhead.h"
 #include "process.h"
@@ -10,7 +11,7 @@ constexpr uint32_t kZeroChunk = 65536;
 }
 
 CIODownFile::CIODownFile()
-    : m_wOwnPort(0), m_pFile(nullptr), m_nFileMode(1), m_dwAnnounced(0), m_wSvrPort(0)
+    : m_wOwnPort(0), m_pFile(nullptr), m_nFileMode(1), m_dwAnnounced(0), m_wSvrPort(0), m_qwReceived(0)
 {
     memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
     memset(m_szOwnSession, 0, sizeof(m_szOwnSession));
@@ -53,6 +54,10 @@ int CIODownFile::StartDown(const FileRecord& record, const char* path)
     m_pFile = file;
     CopyTextA(m_szPath, sizeof(m_szPath), path);
     m_dwAnnounced = record.dwValue312;
+    // A file resumed holds its bytes already.
+    m_written.clear();
+    m_qwReceived = 0;
+    MarkWritten(0, static_cast<uint64_t>(FileSize()));
 
     ChannelBlock& block = GetBlock();
     memset(&block, 0, sizeof(block));
@@ -135,6 +140,35 @@ bool CIODownFile::WriteAt(uint64_t offset, const uint8_t* data, uint32_t length)
     return fflush(m_pFile) == 0;
 }
 
+void CIODownFile::MarkWritten(uint64_t begin, uint64_t end)
+{
+    if (end <= begin)
+        return;
+    // Merge with every range that touches [begin, end).
+    auto it = m_written.upper_bound(begin);
+    if (it != m_written.begin()) {
+        auto before = std::prev(it);
+        if (before->second >= begin) {
+            begin = before->first;
+            if (before->second > end)
+                end = before->second;
+            it = m_written.erase(before);
+        }
+    }
+    while (it != m_written.end() && it->first <= end) {
+        if (it->second > end)
+            end = it->second;
+        it = m_written.erase(it);
+    }
+    m_written[begin] = end;
+}
+
+void CIODownFile::Fail(int code)
+{
+    m_bEnd = 1;
+    m_status.Report(1, code);
+}
+
 void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
     if (m_bEnd || !m_pFile || ReadU32(valueHead + 4) != 2)
@@ -149,12 +183,35 @@ void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload,
         }
         if (end > m_dwAnnounced)
             end = m_dwAnnounced;
+    } else {
+        // No size to hold the gap to: a piece far beyond what came is no piece of this file.
+        const int64_t size = FileSize();
+        if (offset > static_cast<uint64_t>(size) && offset - size > m_qwReceived + kGapSlack) {
+            DebugTrace("CIODownFile piece at %u far past the file's end", static_cast<uint32_t>(offset));
+            Fail(kWriteFailed);
+            return;
+        }
     }
     if (!WriteAt(offset, payload, static_cast<uint32_t>(end - offset))) {
-        m_bEnd = 1;
-        m_status.Report(1, kWriteFailed);
+        Fail(kWriteFailed);
         return;
     }
+    m_qwReceived += end - offset;
+    MarkWritten(offset, end);
     if (!m_bEnd)
         m_status.Report(4, static_cast<int>(static_cast<uint32_t>(end)));
+}
+
+int CIODownFile::OnComplete()
+{
+    const uint64_t size = static_cast<uint64_t>(FileSize());
+    const uint64_t expected = m_dwAnnounced ? m_dwAnnounced : size;
+    // One range from 0 to the end: no byte missing, no zero-filled hole.
+    const bool whole = expected > 0 && size >= expected && m_written.size() == 1 &&
+                       m_written.begin()->first == 0 && m_written.begin()->second >= expected;
+    if (whole)
+        return 0;
+    DebugTrace("CIODownFile incomplete at its end: %u of %u bytes", static_cast<uint32_t>(m_qwReceived),
+               static_cast<uint32_t>(expected));
+    return kWriteFailed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <map>
 #include "filerecord.h"
 #include "idatarecv.h"
 
@@ -25,12 +26,19 @@ public:
     const char* GetSession() override { return m_szSession; }
     void OnBeforeConnect() override;
     void OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length) override;
+    // Complete only when the file holds every byte up to its end (the announced size, when known):
+    // else (1, 102).
+    int OnComplete() override;
 
     static const int kWriteFailed = 102;
+    // Without an announced size a piece may leave a gap of at most what was received plus this.
+    static const uint64_t kGapSlack = 16ull * 1024 * 1024;
 
 private:
     int64_t FileSize();
     bool WriteAt(uint64_t offset, const uint8_t* data, uint32_t length);
+    void MarkWritten(uint64_t begin, uint64_t end);
+    void Fail(int code);
     void CloseFile();
 
     char m_szOwnHost[32];
@@ -44,4 +52,7 @@ private:
     char m_szSvrHost[80];
     uint16_t m_wSvrPort;
     char m_szSession[40];
+    // The byte ranges the file holds (begin -> end, merged), and the bytes received this run.
+    std::map<uint64_t, uint64_t> m_written;
+    uint64_t m_qwReceived;
 };

@@ -9,6 +9,9 @@
 // delivered once only.
 class CIOSearchDevice : public CIOSearchFile, public CIDataRecv {
 public:
+    bool IsOnSearchThread() const override { return IsOwnThread(); }
+
+public:
     explicit CIOSearchDevice(int fileKind);
     ~CIOSearchDevice() override;
 

@@ -22,6 +22,8 @@ public:
     virtual int StartSearch(int year, int month, int day, int first, int second, int beginSecond,
                             int endSecond) = 0;
     virtual int StopSearch() = 0;
+    // The caller runs on the search's own thread (inside one of its callbacks).
+    virtual bool IsOnSearchThread() const = 0;
     virtual void SetDevice(const char* devId) = 0;
 
     // The search's own server instead of the directory server (its session is cleared with it).

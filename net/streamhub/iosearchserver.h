@@ -6,6 +6,9 @@
 // (type 4) on a request connection, then one kind-16 sub-packet (data kind 8 or 2) per file and kind 14.
 class CIOSearchServer : public CIOSearchFile, public CIDirRecv {
 public:
+    bool IsOnSearchThread() const override { return IsOwnThread(); }
+
+public:
     CIOSearchServer(int location, int fileKind);
     ~CIOSearchServer() override;
 

@@ -62,9 +62,11 @@ void CIOTalkback::OnStreamStart()
 {
     if (m_pPlayer)
         m_pAudio->ResetPlayer(m_pPlayer);
-    m_bHeaderSent = 0;
-    m_ring.Reset();
     CAutoLock lock(&m_encoderLock);
+    // Nothing goes out while the encoder opens (it may take longer than a periodic pass): the
+    // header is marked unsent only once the real one is held.
+    m_bHeaderSent = 1;
+    m_ring.Reset();
     if (m_pEncoder) {
         m_pAudio->CloseEncoder(m_pEncoder);
         m_pEncoder = nullptr;
@@ -78,6 +80,9 @@ void CIOTalkback::OnStreamStart()
         if (m_pAudio->EncoderHead(encoder, m_header, &length) == 0 && length > 0 && length <= kFrameBytes)
             m_nHeaderLength = length;
     }
+    m_ring.Reset();
+    if (m_nHeaderLength > 0)
+        m_bHeaderSent = 0;
 }
 
 void __stdcall CIOTalkback::PcmCallBack(const uint8_t* pcm, int length, void* user)
@@ -116,8 +121,10 @@ void CIOTalkback::OnPeriodic()
     CAutoLock sending(&m_sendLock);
     NETIOBUFFER buffer;
     if (!m_bHeaderSent) {
+        // The header is read under the encoder's lock: a restart may be replacing it.
+        CAutoLock encoder(&m_encoderLock);
         memset(&buffer, 0, sizeof(buffer));
-        if (SOCKYARD_GetNetIOBuffer(&buffer) == 0) {
+        if (!m_bHeaderSent && SOCKYARD_GetNetIOBuffer(&buffer) == 0) {
             if (buffer.wCapacity >= m_nHeaderLength + 8) {
                 memcpy(buffer.pData + 8, m_header, m_nHeaderLength);
                 buffer.wLength = FillSubPackHead(buffer.pData, SUBPACK_AUDIO_HEADER,

@@ -1,6 +1,6 @@
 #include "ipoolconn.h"
 #include <cstring>
-#include "logwriter.h"
+#include "process.h"
 #include "timeutil.h"
 
 CIPoolConn::CIPoolConn()
@@ -149,7 +149,7 @@ int __stdcall CIPoolConn::SendCompleteCB(NETIOBUFFER* sent, uintptr_t extra, voi
 int __stdcall CIPoolConn::DisconnectCB(void* user)
 {
     auto* self = static_cast<CIPoolConn*>(user);
-    CLogWriter::GetInstance()->Write(2, "DoDisConnectCallBack");
+    DebugTrace("DoDisConnectCallBack");
     self->OnDisconnected();
     self->Close();
     return 0;
@@ -158,7 +158,7 @@ int __stdcall CIPoolConn::DisconnectCB(void* user)
 int __stdcall CIPoolConn::FreeConnectCB(void* user)
 {
     auto* self = static_cast<CIPoolConn*>(user);
-    CLogWriter::GetInstance()->Write(2, "DoFreeConnectCallBack");
+    DebugTrace("DoFreeConnectCallBack");
     InterlockedExchange(&self->m_bFreed, 1);
     return 0;
 }

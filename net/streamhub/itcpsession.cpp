@@ -67,17 +67,24 @@ void CITcpSession::Reset()
     m_dwAnswerStamp = GetTickNow();
     m_bConnecting = 0;
     m_bWaiting = 0;
-    m_bStreaming = 0;
+    // A stream left for a new one (a seek, a restart) is ended with its notice, and the connection
+    // closes once that has gone out.
+    if (InterlockedExchange(&m_bStreaming, 0))
+        SendCloseNotice();
     m_nAnswerFill = 0;
     CloseSocket();
-    Close();
+    CloseWhenSent();
 }
 
 void CITcpSession::Poll()
 {
     if (m_bWaiting) {
-        if (HasTickElapsed(m_dwAnswerStamp, kAnswerMs))
-            Fail(-4);
+        if (HasTickElapsed(m_dwAnswerStamp, kAnswerMs)) {
+            CAutoLock lock(&m_ownerLock);
+            // An answer handled while the lock was being taken has ended the wait: not failed too.
+            if (m_bWaiting)
+                Fail(-4);
+        }
         return;
     }
     if (m_bConnecting) {
@@ -249,13 +256,15 @@ void CITcpSession::OnRecvData(const char* data, int length, uintptr_t extra)
         m_nAnswerFill = 0;
         {
             CAutoLock lock(&m_ownerLock);
-            if (!m_pOwner)
+            // The time-out may have failed this connection while the answer waited for the lock.
+            if (!m_pOwner || !m_bWaiting)
                 return;
             int code = -4;
             if (!m_pOwner->ParseAnswer(m_answer, 48, code)) {
                 Fail(code);
                 return;
             }
+            m_bWaiting = 0;
             m_pOwner->ReportStatus(code);
         }
         StartStream();
@@ -288,7 +297,8 @@ void CITcpSession::HandleStream(const char* data, int length)
                 }
             } else {
                 CAutoLock lock(&m_ownerLock);
-                if (m_pOwner)
+                // Nothing reaches a channel after its end (a stop, or an end notice earlier in this data).
+                if (m_pOwner && !m_pOwner->IsStopping())
                     m_pOwner->OnPacket(*sp, sp->pData + 8, static_cast<int>(sp->nLength) - 8);
             }
             m_parser.Consume(sp);
@@ -313,10 +323,15 @@ void CITcpSession::OnDisconnected()
 void CITcpSession::CloseSession()
 {
     if (m_bStreaming) {
-        SendSubPack(SUBPACK_CLIENT_CLOSE);
+        SendCloseNotice();
         m_bStreaming = 0;
     }
     CloseSocket();
+}
+
+void CITcpSession::SendCloseNotice()
+{
+    SendSubPack(SUBPACK_CLIENT_CLOSE);
 }
 
 void CITcpSession::SendSubPack(int kind)

@@ -43,6 +43,9 @@ protected:
     void AddRateBytes(uint32_t n);
     void ResetRate();
     void SendSubPack(int kind);
+    // The notice that the client ends a stream (kind 8); a session with a close request of its own
+    // sends nothing here.
+    virtual void SendCloseNotice();
     // The record's port and the address text connected to.
     uint16_t GetRecordPort() const { return m_record.wPort; }
     void SetWaiting(LONG on) { m_bWaiting = on; }

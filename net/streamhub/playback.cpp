@@ -5,6 +5,18 @@
 #include "process.h"
 #include "textconv.h"
 
+namespace {
+// A stamp's position in the file in milliseconds, when the stamp lies in the file's range (from its
+// start to as far as a position can count); else -1. A stamp from the stream is not trusted.
+int64_t PositionOf(uint64_t stamp, uint64_t start)
+{
+    if (!start || stamp < start)
+        return -1;
+    const uint64_t ms = (stamp - start) / 1000;
+    return ms <= 0x7FFFFFFFu ? static_cast<int64_t>(ms) : -1;
+}
+}
+
 CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
       m_nStartMs(0), m_nThird(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
@@ -45,8 +57,8 @@ int CPlayback::FillMediaRequest(uint8_t* body)
     const uint64_t start = GetStartStamp();
     const uint64_t last = m_qwLastStamp;
     // After a lost connection the stream goes on from the last frame received.
-    if (m_bResume && !m_bSeeking && start && last && last >= start)
-        position = static_cast<uint32_t>((last - start) / 1000);
+    if (m_bResume && !m_bSeeking && last && PositionOf(last, start) >= 0)
+        position = static_cast<uint32_t>(PositionOf(last, start));
     WriteU32(body + 52, position);
     m_bRequestCarriedSeek = m_bSeeking;
     // This request answers the pending seek: a pass between now and the stream's start must not
@@ -172,11 +184,8 @@ int CPlayback::GetPlayTime(int& ms)
 {
     CAutoLock lock(&m_playLock);
     const uint64_t stamp = m_bSeeking ? 0 : DecoderStamp();
-    const uint64_t start = GetStartStamp();
-    if (stamp && stamp >= start)
-        ms = static_cast<int>((stamp - start) / 1000);
-    else
-        ms = m_nStartMs;
+    const int64_t position = stamp ? PositionOf(stamp, GetStartStamp()) : -1;
+    ms = position >= 0 ? static_cast<int>(position) : m_nStartMs;
     return 0;
 }
 
@@ -187,8 +196,8 @@ int CPlayback::GetDownTime(int& ms)
         return 0;
     }
     const uint64_t last = m_qwLastStamp;
-    const uint64_t start = GetStartStamp();
-    ms = last && last >= start ? static_cast<int>((last - start) / 1000) : 0;
+    const int64_t position = last ? PositionOf(last, GetStartStamp()) : -1;
+    ms = position >= 0 ? static_cast<int>(position) : 0;
     return 0;
 }
 
@@ -234,7 +243,8 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
         // Frames still coming from the stream a seek is leaving belong to the old position.
         if (m_bSeeking && !m_bRestarted)
             break;
-        if (stamp)
+        // A stamp outside the file's range (once its start is known) is no position.
+        if (stamp && (!GetStartStamp() || PositionOf(stamp, GetStartStamp()) >= 0))
             m_qwLastStamp = stamp;
         m_cache.Append(kind, stamp, bytes, count);
         if (m_bSeeking && m_bRestarted)

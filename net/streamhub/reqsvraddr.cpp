@@ -1,6 +1,7 @@
 #include "reqsvraddr.h"
 #include <cstring>
 #include "imediamgr.h"
+#include "addressrequest.h"
 #include "iochannel.h"
 #include "itcpsession.h"
 #include "logwriter.h"
@@ -18,7 +19,7 @@ constexpr int kAnswerBytes = 256;  // header, 204-byte record at 48, codec at 25
 
 CReqSvrAddr::CReqSvrAddr()
     : m_dwReqStamp(GetTickNow()), m_bAddrReceived(0), m_bWaiting(0), m_dwLastSend(GetTickNow()), m_bSendNow(1),
-      m_wSequence(0)
+      m_wSequence(0), m_bStrayLogged(0)
 {
 }
 
@@ -36,6 +37,9 @@ void CReqSvrAddr::Poll()
         if (!HasTickElapsed(m_dwReqStamp, kAnswerMs))
             return;
         CAutoLock lock(&m_ownerLock);
+        // An answer handled while the lock was being taken has settled the request already.
+        if (!m_bWaiting)
+            return;
         m_bWaiting = 0;
         if (m_pOwner) {
             m_pOwner->ReportStatus(-1);
@@ -61,11 +65,20 @@ void CReqSvrAddr::SendGetMSvrReq()
     m_pOwner->GetOwnServer(host, sizeof(host), port);
     if (host[0]) {
         uint32_t address = 0;
-        ResolveHostAddress(host, address);
-        peer.sin_addr.s_addr = address;
-        peer.sin_port = htons(port);
+        if (ResolveHostAddress(host, address) == 0) {
+            peer.sin_addr.s_addr = address;
+            peer.sin_port = htons(port);
+        }
     } else {
         peer = mgr->GetDirAddress();
+    }
+    if (peer.sin_addr.s_addr == 0) {
+        // No address to ask: nothing goes to 0.0.0.0, the channel hears the failure and starts over.
+        m_dwLastSend = GetTickNow();
+        m_bSendNow = 0;
+        m_pOwner->ReportStatus(-1);
+        m_pOwner->RestartOrStop();
+        return;
     }
     CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::SendGetMSvrReq %08X,%d", (unsigned)(uintptr_t)this,
                                      (unsigned)ntohl(peer.sin_addr.s_addr), (int)ntohs(peer.sin_port));
@@ -82,6 +95,7 @@ void CReqSvrAddr::SendGetMSvrReq()
     mgr->GetSession(session, sizeof(session));
     FillPackHead(pack, NETPACK_TYPE_MEDIA, 1, kRequestBytes, session, m_wSequence);
     buffer.wLength = kRequestBytes;
+    m_bStrayLogged = 0;
     m_bWaiting = 1;
     m_dwReqStamp = GetTickNow();
     m_dwLastSend = m_dwReqStamp;
@@ -93,18 +107,23 @@ void CReqSvrAddr::SendGetMSvrReq()
 void CReqSvrAddr::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_bWaiting) {
-        CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait", (unsigned)(uintptr_t)this);
+        if (!InterlockedExchange(&m_bStrayLogged, 1))
+            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait", (unsigned)(uintptr_t)this);
         return;
     }
-    // A short answer is read no further than it goes: treated as a wrong packet.
-    if (length < kAnswerBytes || !CheckPackHead(data, NETPACK_TYPE_MEDIA, 2)) {
-        CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData PackType Error", (unsigned)(uintptr_t)this);
+    // A refusal may be a bare header; a success is read no further than it goes.
+    const uint8_t result = length >= 48 ? GetPackResult(data) : 0;
+    if (length < 48 || !CheckPackHead(data, NETPACK_TYPE_MEDIA, 2) ||
+        ClassifyAddrAnswer(result, static_cast<uint32_t>(length - 48), kAnswerBytes - 48) == ADDR_ANSWER_SHORT) {
+        if (!InterlockedExchange(&m_bStrayLogged, 1))
+            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData PackType Error",
+                                             (unsigned)(uintptr_t)this);
         return;
     }
     CAutoLock lock(&m_ownerLock);
-    if (!m_pOwner)
+    // The time-out may have failed the request while this answer waited for the lock.
+    if (!m_pOwner || !m_bWaiting)
         return;
-    uint8_t result = GetPackResult(data);
     m_bWaiting = 0;
     if (result != 0) {
         m_pOwner->ReportStatus(result == 2 ? -2 : -1);

@@ -22,4 +22,6 @@ private:
     volatile uint32_t m_dwLastSend;
     volatile LONG m_bSendNow;
     uint16_t m_wSequence;
+    // One line per request for the datagrams it did not expect, however many come.
+    volatile LONG m_bStrayLogged;
 };

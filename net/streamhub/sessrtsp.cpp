@@ -7,6 +7,7 @@
 #include "imediamgr.h"
 #include "iochannel.h"
 #include "logwriter.h"
+#include "process.h"
 #include "textconv.h"
 
 namespace {
@@ -36,7 +37,8 @@ bool ParseUnsigned(const char* value, size_t length, unsigned& out)
 CSessRTSP::CSessRTSP()
     : m_nCSeq(0), m_bPlaying(0), m_pRecv(new (std::nothrow) uint8_t[kRecvBytes]), m_nRecvFill(0), m_depack(96),
       m_pKey(new (std::nothrow) uint8_t[kKeyBytes]), m_nKeyCapacity(kKeyBytes), m_nKeyFill(0), m_dwKeyStampLow(0),
-      m_dwKeyStampHigh(0), m_dwLastVideoLow(0), m_dwLastVideoHigh(0), m_bWaitKeyFrame(true), m_bKeyHasIdr(false)
+      m_dwKeyStampHigh(0), m_dwLastVideoLow(0), m_dwLastVideoHigh(0), m_bWaitKeyFrame(true), m_bKeyHasIdr(false),
+      m_bOverflowLogged(false)
 {
     if (!m_pKey)
         m_nKeyCapacity = 0;
@@ -87,7 +89,7 @@ void CSessRTSP::BuildUrl()
 
 void CSessRTSP::SendRequest()
 {
-    CLogWriter::GetInstance()->Write(2, "CSessRTSP::OnConnSuc");
+    DebugTrace("CSessRTSP::OnConnSuc");
     m_szSessionId[0] = 0;
     InterlockedExchange(&m_nCSeq, 0);
     {
@@ -95,6 +97,7 @@ void CSessRTSP::SendRequest()
         m_pending.clear();
     }
     m_bPlaying = 0;
+    m_bOverflowLogged = false;
     ClearStreamState();
     ResetRate();
     BuildUrl();
@@ -177,6 +180,11 @@ void CSessRTSP::CloseSession()
     CITcpSession::CloseSession();
 }
 
+void CSessRTSP::SendCloseNotice()
+{
+    // TEARDOWN is this session's close: no "@@@dc" sub-packet belongs on an RTSP connection.
+}
+
 void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_pRecv || length <= 0)
@@ -184,8 +192,10 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
     while (length > 0) {
         uint32_t room = kRecvBytes - m_nRecvFill;
         if (room == 0) {
-            CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0",
-                                             (unsigned)(uintptr_t)this);
+            if (!m_bOverflowLogged)
+                CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0",
+                                                 (unsigned)(uintptr_t)this);
+            m_bOverflowLogged = true;
             m_nRecvFill = 0;
             m_nKeyFill = 0;
             m_bWaitKeyFrame = true;
@@ -204,6 +214,7 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
 void CSessRTSP::ProcessBuffer()
 {
     size_t pos = 0;
+    bool lost = false;  // one trace per run of skipped bytes, not one per byte
     const char* text = reinterpret_cast<const char*>(m_pRecv);
     while (pos < m_nRecvFill) {
         size_t remain = m_nRecvFill - pos;
@@ -216,10 +227,13 @@ void CSessRTSP::ProcessBuffer()
                 if (remain < 4 + n)
                     break;
                 HandleInterleaved(m_pRecv[pos + 1], m_pRecv + pos + 4, n);
+                lost = false;
                 pos += 4 + n;
                 continue;
             }
-            CLogWriter::GetInstance()->Write(3, "CSessRTSP::HandleRTPPacket LostPacket");
+            if (!lost)
+                DebugTrace("CSessRTSP::HandleRTPPacket LostPacket");
+            lost = true;
             ++pos;
             continue;
         }
@@ -266,6 +280,12 @@ size_t CSessRTSP::HandleResponse(const char* text, size_t length)
             m_pending.erase(it);
         }
     }
+    if ((pending.nType == kSetup || pending.nType == kPlay) && status >= 400) {
+        // A refused SETUP or PLAY never leads to a stream: fail now and start over. The rest of the
+        // buffer belongs to this connection and is dropped with it.
+        Fail(-4);
+        return 0;
+    }
     if (pending.nType)
         OnResponse(pending, head.c_str(), headLength, text + headLength, bodyLength);
     return headLength + bodyLength;
@@ -298,18 +318,23 @@ void CSessRTSP::OnResponse(const Pending& pending, const char* head, size_t head
             SendRtsp(kPlay, 0, nullptr);
         break;
     }
-    case kPlay:
+    case kPlay: {
         if (m_bPlaying)
             break;
-        CLogWriter::GetInstance()->Write(2, "CSessRTSP::HandlePlayResponse");
-        m_bPlaying = 1;
         {
             CAutoLock lock(&m_ownerLock);
+            // Answered at the deadline: the time-out that took the lock first has failed the session.
+            if (!IsWaiting())
+                break;
+            SetWaiting(0);
+            DebugTrace("CSessRTSP::HandlePlayResponse");
+            m_bPlaying = 1;
             if (m_pOwner)
                 m_pOwner->ReportStatus(0);
         }
         StartStream();
         break;
+    }
     default:
         break;
     }

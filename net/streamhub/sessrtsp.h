@@ -18,6 +18,7 @@ public:
     void SendRequest() override;  // connected: starts with OPTIONS
     void OnRecvData(const char* data, int length, uintptr_t extra) override;
     void CloseSession() override;
+    void SendCloseNotice() override;
 
     void SetParameter(const char* name, const char* value);
     bool IsPlaying() const { return m_bPlaying != 0; }
@@ -65,4 +66,6 @@ private:
     uint32_t m_dwLastVideoHigh;
     bool m_bWaitKeyFrame;
     bool m_bKeyHasIdr;
+    // One line per connection for an overflowing receive buffer.
+    bool m_bOverflowLogged;
 };

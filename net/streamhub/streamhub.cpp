@@ -1,4 +1,5 @@
 // The exported interface of streamhub.dll.
+#include "connthread.h"
 #include "streamhub.h"
 #include <cstring>
 #include <new>
@@ -207,10 +208,7 @@ int STREAMHUB_API STREAMHUB_SetVolume(STREAMHUB_HANDLE handle, int volume)
 {
     if (!handle)
         return 1;
-    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
-        FRAMECODEC_SetVolume(p, volume);
-        return 0;
-    });
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_SetVolume(p, volume); });
 }
 
 int STREAMHUB_API STREAMHUB_CaptureBMP(STREAMHUB_HANDLE handle, const char* path)
@@ -224,10 +222,7 @@ int STREAMHUB_API STREAMHUB_CaptureJPEG(STREAMHUB_HANDLE handle, const char* pat
 {
     if (!handle)
         return 1;
-    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) {
-        FRAMECODEC_CaptureJPEG(p, path);
-        return 0;
-    });
+    return RealPlay(handle)->WithPlay(1, [&](DecoderHandle* p) { return FRAMECODEC_CaptureJPEG(p, path); });
 }
 
 static int DivBody(STREAMHUB_HANDLE handle)
@@ -540,7 +535,8 @@ int STREAMHUB_API STREAMHUB_SFCloseSearchFile(STREAMHUB_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Search(handle);
+    CIOSearchFile* search = Search(handle);
+    DeleteConnection(search, search->IsOnSearchThread(), [](CIOSearchFile* s) { s->StopSearch(); });
     return 0;
 }
 int STREAMHUB_API STREAMHUB_DFOpenDownFile(STREAMHUB_HANDLE* handle, int)
@@ -596,7 +592,8 @@ int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle)
 {
     if (!handle)
         return 1;
-    delete Down(handle);
+    CIODownFile* down = Down(handle);
+    DeleteConnection(down, down->IsOwnThread(), [](CIODownFile* d) { d->StopDown(); });
     return 0;
 }
 

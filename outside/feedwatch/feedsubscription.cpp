@@ -1,4 +1,5 @@
 #include "feedsubscription.h"
+#include <new>
 #include <cstring>
 #include "netrecords.h"
 #include "packhead.h"
@@ -49,7 +50,13 @@ int CFeedSubscription::SetDevices(const FeedDevEntry* entries, int count)
     if (count < 0 || count > kMaxDevices || (count > 0 && !entries))
         return 1;
     CAutoLock guard(&m_lock);
-    m_devices.assign(entries, entries + count);
+    try {
+        m_devices.assign(entries, entries + count);
+    } catch (const std::bad_alloc&) {
+        m_devices.clear();
+        m_bDevicesChanged = true;
+        return 1;
+    }
     for (FeedDevEntry& e : m_devices)
         e.szDevIDNO[sizeof e.szDevIDNO - 1] = '\0';
     m_bDevicesChanged = true;

@@ -25,7 +25,9 @@ public:
     static constexpr uint32_t kStatusBytes = 104;
     static constexpr uint32_t kAlarmBytes = 748;
     static constexpr uint32_t kDevChangeAlarmBytes = 1420;
-    static constexpr int kMaxDevices = 20000;
+    // As many devices as one request can carry: its total length (header, kind, count and the
+    // entries) fits the header's length field and one send.
+    static constexpr int kMaxDevices = static_cast<int>((0x7FFFFFFFu - 56u) / sizeof(FeedDevEntry));
 
     explicit CFeedSubscription(int kind);
     // Stops the thread first.

@@ -9,6 +9,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace {
+// Full-range pictures (YUVJ420P) have the same planes as limited-range ones; only the range differs.
+bool IsPlanar420(int format)
+{
+    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+}
+
 CH264Decoder::CH264Decoder()
     : m_pContext(nullptr), m_pFrame(nullptr), m_pSpare(nullptr), m_pPacket(nullptr), m_pScaler(nullptr), m_bHavePicture(false)
 {
@@ -106,12 +114,16 @@ bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
     const int h = m_pFrame->height;
     if (color.nHue != 0)
         RotateHue(color.nHue);
-    m_pScaler = sws_getCachedContext(m_pScaler, w, h, static_cast<AVPixelFormat>(m_pFrame->format), w, h,
-                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // The scaler is given the range through the colour details, so a full-range picture goes in as
+    // plain YUV420P (the J formats are deprecated there).
+    const bool fullFormat = m_pFrame->format == AV_PIX_FMT_YUVJ420P;
+    const AVPixelFormat source = fullFormat ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(m_pFrame->format);
+    m_pScaler = sws_getCachedContext(m_pScaler, w, h, source, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                     nullptr, nullptr);
     if (!m_pScaler)
         return false;
     const int* table = sws_getCoefficients(SWS_CS_ITU601);
-    const int fullRange = m_pFrame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const int fullRange = fullFormat || m_pFrame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     const int brightness = ((color.nBrightness - 128) * (1 << 16)) / 256;
     const int contrast = (color.nContrast * (1 << 16)) / 128;
     const int saturation = (color.nSaturation * (1 << 16)) / 128;
@@ -128,7 +140,7 @@ bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
 void CH264Decoder::RotateHue(int degrees)
 {
     // The decoder still refers to the picture: make_writable gives this frame its own copy first.
-    if (m_pFrame->format != AV_PIX_FMT_YUV420P || av_frame_make_writable(m_pFrame) < 0)
+    if (!IsPlanar420(m_pFrame->format) || av_frame_make_writable(m_pFrame) < 0)
         return;
     const double radians = degrees * 3.14159265358979 / 180.0;
     const int c = static_cast<int>(std::lround(std::cos(radians) * 256));
@@ -149,7 +161,7 @@ void CH264Decoder::RotateHue(int degrees)
 
 bool CH264Decoder::ToPackedYuv(std::vector<uint8_t>& out)
 {
-    if (!m_bHavePicture || m_pFrame->format != AV_PIX_FMT_YUV420P)
+    if (!m_bHavePicture || !IsPlanar420(m_pFrame->format))
         return false;
     const int w = m_pFrame->width;
     const int h = m_pFrame->height;

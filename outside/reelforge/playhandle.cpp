@@ -1,6 +1,7 @@
 #include "playhandle.h"
 #include <cstring>
 #include "annexb.h"
+#include "logwriter.h"
 #include "picturefile.h"
 #include "timeutil.h"
 
@@ -37,14 +38,20 @@ bool CPlayHandle::Start()
     return m_thread.Start(&CPlayHandle::ThreadRoutine, this) == 1;
 }
 
-void CPlayHandle::Stop()
+void CPlayHandle::Stop(std::shared_ptr<CPlayHandle> self)
 {
+    // Written and later read by the handle's own thread only.
+    if (GetCurrentThreadId() == m_thread.GetThreadId())
+        m_self = std::move(self);
     m_thread.Stop(5000);
 }
 
 uint32_t CPlayHandle::ThreadRoutine(void* self)
 {
-    static_cast<CPlayHandle*>(self)->Run();
+    auto* play = static_cast<CPlayHandle*>(self);
+    play->Run();
+    // Closed from its own callback: the handle goes with its thread, after the last use of it.
+    std::shared_ptr<CPlayHandle> last = std::move(play->m_self);
     return 0;
 }
 
@@ -86,6 +93,8 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
         return REELFORGE_ERR_RESTART;
     if (!wellFormed || m_nQueuedBytes > m_nBufferBytes - length) {
         m_bBroken = true;
+        CLogWriter::GetInstance()->Write(2, "play handle %d: stream broken (%s); the feeder must start again",
+                                         m_nId.load(), wellFormed ? "queue full" : "malformed frame");
         return REELFORGE_ERR_RESTART;
     }
     m_queue.push_back(Frame{std::vector<uint8_t>(data, data + length), frameType, stamp});
@@ -264,9 +273,19 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
         if (m_bPaused || m_queue.empty())
             return false;
         Frame& next = m_queue.front();
-        if (m_nMode == REELFORGE_MODE_FLUENT && next.type != REELFORGE_FRAME_INFO) {
+        const bool paced = m_nMode == REELFORGE_MODE_FLUENT || m_nMode == REELFORGE_MODE_REALTIME;
+        if (paced && next.type != REELFORGE_FRAME_INFO) {
             const uint32_t now = GetTickNow();
-            if (!m_bPaceBase || next.stamp < m_qwBaseStamp) {
+            // Real time keeps the delay at the least delay: while the frames waiting behind this one
+            // span less, it is paced by the stamps; with that much or more queued it is shown at once
+            // and pacing starts again from it.
+            bool catchUp = false;
+            if (m_nMode == REELFORGE_MODE_REALTIME) {
+                const uint64_t newest = m_queue.back().stamp;
+                catchUp = newest >= next.stamp &&
+                          (newest - next.stamp) / 1000 >= static_cast<uint64_t>(m_nLeastDelay);
+            }
+            if (catchUp || !m_bPaceBase || next.stamp < m_qwBaseStamp) {
                 m_bPaceBase = true;
                 m_qwBaseStamp = next.stamp;
                 m_dwBaseTick = now;
@@ -293,7 +312,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
             sourceRemaining = m_nQueuedBytes;
         }
     }
-    if (source)
+    if (source && !Stopping())
         source(m_nId.load(), sourceRemaining, sourceUser, 0);
     return true;
 }
@@ -329,8 +348,10 @@ void CPlayHandle::Run()
         // Everything due now, then sleep until the next frame is due or more arrives.
         Frame frame;
         for (;;) {
+            if (Stopping())
+                break;
             HandlePending();
-            if (m_thread.IsStopping() || !TakeDueFrame(frame, wait))
+            if (Stopping() || !TakeDueFrame(frame, wait) || Stopping())
                 break;
             HandleFrame(frame);
         }
@@ -349,7 +370,7 @@ void CPlayHandle::HandleFrame(Frame& frame)
             callback = m_pfnUserData;
             user = m_pUserDataUser;
         }
-        if (callback)
+        if (callback && !Stopping())
             callback(frame.data.data(), length, frame.type, user);
         return;
     }
@@ -397,10 +418,10 @@ void CPlayHandle::HandleFrame(Frame& frame)
         std::vector<uint8_t> yuv;
         if (m_decoder.ToPackedYuv(yuv)) {
             const int w = m_decoder.GetWidth(), h = m_decoder.GetHeight();
-            if (decode)
+            if (decode && !Stopping())
                 decode(yuv.data(), static_cast<int>(yuv.size()), w, h, static_cast<uint32_t>(frame.stamp),
                        static_cast<uint32_t>(frame.stamp >> 32), decodeUser);
-            if (decodeEx)
+            if (decodeEx && !Stopping())
                 decodeEx(yuv.data(), static_cast<int>(yuv.size()), w, h, m_nFrameNumber, decodeExUser);
         }
     }
@@ -478,6 +499,8 @@ void CPlayHandle::Present(int frameType)
         display = m_pfnDisplay;
         user = m_pDisplayUser;
     }
+    if (Stopping())
+        return;
     if (display)
         display(m_hMemDC, m_last.nWidth, m_last.nHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
                 static_cast<uint32_t>(m_qwLastStamp >> 32), frameType, user);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 #include "audioplayer.h"
 #include "h264decoder.h"
@@ -26,8 +27,11 @@ public:
     bool Start();
     // The id the table gave it, passed back to the source-buffer callback.
     void SetId(int id) { m_nId = id; }
-    // Ends the thread; no callback runs after it returns.
-    void Stop();
+    // Ends the thread; no callback runs after it returns. From one of the handle's own callbacks
+    // (its own thread) it only tells the thread to end: `self` then keeps the handle alive until the
+    // thread has left that callback and ended, and no further callback comes. A thread whose
+    // windows the callbacks send to is served while it waits.
+    void Stop(std::shared_ptr<CPlayHandle> self = nullptr);
 
     int OpenStream(int bufferBytes);
     int CloseStream();
@@ -67,6 +71,7 @@ private:
     };
 
     static uint32_t ThreadRoutine(void* self);
+    bool Stopping() const { return m_thread.IsStopping(); }
     void Run();
     // A reset or a repaint asked for by another thread.
     void HandlePending();
@@ -79,6 +84,8 @@ private:
 
     std::atomic<int> m_nId;
     CWorkerThread m_thread;
+    // Set by a close from the handle's own thread; released by that thread as it ends.
+    std::shared_ptr<CPlayHandle> m_self;
     HANDLE m_hWake;
 
     CLock m_lock;

@@ -79,7 +79,7 @@ int __stdcall REELFORGE_UnInitialize()
     for (auto& player : AudioPlayers().RemoveAll())
         player->Close();
     for (auto& play : PlayHandles().RemoveAll()) {
-        play->Stop();
+        play->Stop(play);
         play->GetSound().Close();
     }
     return 0;
@@ -134,13 +134,14 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
     return 0;
 }
 
-// After this returns no callback of the handle runs. The thread is joined with no lock held.
+// After this returns no callback of the handle runs. The thread is joined with no lock held; from
+// the handle's own callback it is only told to end, and the handle goes when it has.
 int __stdcall REELFORGE_ClosePlayHandle(int handle)
 {
     std::shared_ptr<CPlayHandle> play = PlayHandles().Remove(handle);
     if (!play)
         return REELFORGE_ERR_FAILED;
-    play->Stop();
+    play->Stop(play);
     play->GetSound().Close();
     return 0;
 }

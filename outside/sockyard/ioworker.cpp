@@ -1,5 +1,6 @@
 #include "ioworker.h"
 #include <cstring>
+#include "tcphelpers.h"
 #include "yard.h"
 
 namespace {
@@ -330,7 +331,7 @@ void CIoWorker::Disconnect(const std::shared_ptr<CPoolConnection>& conn)
         user = conn->m_pDisconnectUser;
     }
     if (sock != INVALID_SOCKET)
-        closesocket(sock);
+        CloseSocket(sock);
     for (auto& item : dropped)
         CIoBufferPool::Instance().Recycle(item.pBlock);
     if (callback)
@@ -358,7 +359,7 @@ void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
         conn->m_pfnFree = nullptr;
     }
     if (sock != INVALID_SOCKET)
-        closesocket(sock);
+        CloseSocket(sock);
     for (auto& item : dropped)
         CIoBufferPool::Instance().Recycle(item.pBlock);
     // The handle is gone before the notice, so nothing reaches this connection from its own free callback.

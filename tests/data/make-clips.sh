@@ -16,3 +16,7 @@ ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=352x288:rate=25
 ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=720x576:rate=25 -t 2 \
   -c:v libx264 -pix_fmt yuv420p -profile:v main -bf 0 -x264-params "$x264opts" -crf 28 \
   -f h264 pattern-d1.h264
+# CIF, 0.4 s at 25 fps: the colour bars in full range (YUVJ420P, as many cameras send).
+ffmpeg -hide_banner -loglevel error -y -f lavfi -i smptebars=size=352x288:rate=25 -t 0.4 \
+  -c:v libx264 -pix_fmt yuvj420p -profile:v main -bf 0 -x264-params "$x264opts" -crf 23 \
+  -f h264 bars-cif-full.h264

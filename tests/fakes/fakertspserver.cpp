@@ -198,8 +198,12 @@ void CFakeRtspServer::Serve(SOCKET sock, int index)
     std::string request;
     while (ReadRequest(sock, conn.pending, request, stop)) {
         if (!HandleRequest(conn, request, stop))
-            return;
+            break;
     }
+    // An RTSP session is ended by TEARDOWN alone: no "@@@dc" sub-packet belongs on this connection.
+    if (conn.pending.find("@@@dc") != std::string::npos)
+        Error("sub-packet on the RTSP connection");
+    ++m_nEnded;
 }
 
 bool CFakeRtspServer::PollRequests(Conn& conn, HANDLE stop)
@@ -274,6 +278,8 @@ bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HAND
             Error("URL not Base64: " + url);
         else if (!m_script.expectedPath.empty() && path != m_script.expectedPath)
             Error("path " + path);
+        if (method == m_script.refuse)
+            return FakeIo::SendAll(sock, "RTSP/1.0 454 Session Not Found\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n");
         std::string answer = "RTSP/1.0 200 OK\r\nCSeq: " + std::to_string(cseq) + "\r\n";
         std::string body;
         if (method == "OPTIONS") {
@@ -353,8 +359,10 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
             if (unitIndex == m_script.closeAfterFrames)
                 return false;
             std::string out;
-            if (unitIndex == m_script.garbageBeforeFrame)
+            if (unitIndex == m_script.garbageBeforeFrame) {
                 out += std::string("\x01\x02garbage\xff\x00\x7f", 13);
+                out += std::string(m_script.garbageBurst, 'x');
+            }
             if (unitIndex == m_script.badLengthAtFrame) {
                 std::string bad = "$";
                 bad.push_back(2);

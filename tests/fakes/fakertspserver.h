@@ -16,12 +16,14 @@ struct FakeRtspScript {
     std::string expectedPath;     // the decoded Base64 path the URL must carry ("" = not checked)
     uint32_t playDelayMs = 0;     // late PLAY answer
     bool answerPlay = true;       // false: PLAY is never answered
+    std::string refuse;           // every request of this method is answered 454, and nothing follows
     bool omitCSeqOnOptions = false;  // the OPTIONS answer comes without CSeq (then again, properly)
     bool overlongSdp = false;     // SDP with fields far beyond any sensible length
     int loops = 1;                // times the clip is sent
     uint32_t frameIntervalMs = 0; // pause after each access unit
     int gapInFuaOfFrame = -1;     // this access unit's second FU-A fragment is left out
     int garbageBeforeFrame = -1;  // junk bytes (not '$', not "RTSP") before this access unit
+    size_t garbageBurst = 0;      // that many more junk bytes with them
     int closeAfterFrames = -1;    // the connection is closed after this many access units
     int badLengthAtFrame = -1;    // an interleaved frame whose length runs past everything sent
     bool senderReport = false;    // an RTCP sender report on channel 3 after PLAY
@@ -48,6 +50,7 @@ public:
     std::vector<std::string> Requests();  // whole request texts
     std::string RtcpReply();              // the bytes of the client's first interleaved frame on channel 3
     int AccessUnitsSent() const { return m_nUnitsSent; }  // over all connections
+    int ConnectionsEnded() const { return m_nEnded; }
     // The clip's time stamp of access unit i (microseconds).
     static uint64_t StampOf(int unit) { return 1000000000ull + static_cast<uint64_t>(unit) * 40000; }
     // The access units of the clip: each the NAL units of one picture (parameter sets with the IDR).
@@ -80,4 +83,5 @@ private:
     std::vector<std::string> m_requests;
     std::string m_rtcpReply;
     std::atomic<int> m_nUnitsSent{0};
+    std::atomic<int> m_nEnded{0};
 };

@@ -77,7 +77,16 @@ std::string CFakeSessionServer::BuildLoginAnswer(uint16_t sequence)
     PutText(body, m_redirect224, 32);
     PutText(body, m_redirect256, 34);
     PutU16(body, m_wRedirectPort);
-    return Head(1, 2, m_cLoginResult, static_cast<uint32_t>(48 + body.size()), sequence) + body;
+    if (m_nLoginCut >= 48 && m_nLoginCut - 48 < body.size())
+        body.resize(m_nLoginCut - 48);
+    return Head(1, 2, m_cLoginResult, static_cast<uint32_t>(48 + body.size() + m_nLoginTotalDelta), sequence) + body;
+}
+
+void CFakeSessionServer::SetLoginCut(size_t bytes, int totalDelta)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nLoginCut = bytes;
+    m_nLoginTotalDelta = totalDelta;
 }
 
 void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in& from)

@@ -33,6 +33,8 @@ public:
 
     // Login answers: the result byte, the session text (byte 52) and the login value (byte 48).
     void SetLogin(LoginMode mode, uint8_t result = 0, const std::string& session = "S-0001");
+    // Login answers cut to `bytes` (0: whole), their length field `totalDelta` off their size.
+    void SetLoginCut(size_t bytes, int totalDelta = 0);
     // Result 8 with the redirect block: texts at bytes 96, 224 and 256 and the port at 290.
     void SetRedirect(const std::string& at96, const std::string& at224, const std::string& at256, uint16_t port);
     void SetKeepaliveEcho(bool on);
@@ -61,6 +63,8 @@ private:
     std::condition_variable m_changed;
     LoginMode m_loginMode;
     uint8_t m_cLoginResult;
+    size_t m_nLoginCut = 0;
+    int m_nLoginTotalDelta = 0;
     std::string m_session;
     std::string m_redirect96, m_redirect224, m_redirect256;
     uint16_t m_wRedirectPort;

@@ -64,6 +64,49 @@ TEST_F(Controls, TreeKeepsTheHierarchyAndItemData) {
     EXPECT_EQ(0, tree.GetCount());
 }
 
+// A list of four state images, as the client's three-state trees and lists set.
+HIMAGELIST MakeStateImages() {
+    HIMAGELIST images = ::ImageList_Create(16, 16, ILC_COLOR24, 4, 0);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP strip = ::CreateCompatibleBitmap(screen, 64, 16);
+    ::ReleaseDC(nullptr, screen);
+    ::ImageList_Add(images, strip, nullptr);
+    ::DeleteObject(strip);
+    return images;
+}
+
+struct CheckCase {
+    UINT stateImage;
+    BOOL check;
+};
+// GetCheck is the state image index less one: -1 for an item without a check box.
+const CheckCase kCheckCases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}};
+
+TEST_F(Controls, GetCheckGivesTheStateImageIndexLessOne) {
+    HIMAGELIST images = MakeStateImages();
+    ASSERT_EQ(4, ::ImageList_GetImageCount(images));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS, CRect(0, 0, 200, 100), &m_parent, 1));
+    list.InsertColumn(0, L"Device", LVCFMT_LEFT, 100);
+    list.SetImageList(images, LVSIL_STATE);
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, CRect(0, 100, 200, 200), &m_parent, 2));
+    tree.SetImageList(images, TVSIL_STATE);
+    for (const CheckCase& c : kCheckCases) {
+        ASSERT_EQ(0, list.InsertItem(0, L"bus"));
+        ASSERT_TRUE(list.SetItemState(0, INDEXTOSTATEIMAGEMASK(c.stateImage), LVIS_STATEIMAGEMASK));
+        EXPECT_EQ(c.check, list.GetCheck(0)) << "list, state image " << c.stateImage;
+        HTREEITEM item = tree.InsertItem(L"bus");
+        ASSERT_TRUE(tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(c.stateImage), TVIS_STATEIMAGEMASK));
+        EXPECT_EQ(c.check, tree.GetCheck(item)) << "tree, state image " << c.stateImage;
+        list.DeleteAllItems();
+        tree.DeleteAllItems();
+    }
+    tree.DestroyWindow();
+    list.DestroyWindow();
+    ::ImageList_Destroy(images);
+}
+
 TEST_F(Controls, ComboSliderAndProgressRoundTrip) {
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &m_parent, 3));

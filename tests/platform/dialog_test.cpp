@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 #include "cbutton.h"
+#include "ccombobox.h"
 #include "cdialog.h"
 #include "cedit.h"
 #include "clistctrl.h"
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "cwinapp.h"
 #include "dispatcherror.h"
 #include "testres.h"
@@ -21,7 +22,7 @@ const UINT_PTR kSafetyTimer = 99;
 // Every test dialog ends by itself: a safety timer ends it with -2 should the test's own end fail.
 class CTimedDialog : public CDialog {
 public:
-    explicit CTimedDialog(CWnd* pParent = nullptr) : CDialog(IDD_PLAIN, pParent) {}
+    explicit CTimedDialog(CWnd* pParent = nullptr, UINT templateId = IDD_PLAIN) : CDialog(templateId, pParent) {}
     BOOL OnInitDialog() override {
         SetTimer(kSafetyTimer, 10000);
         return CDialog::OnInitDialog();
@@ -333,6 +334,170 @@ TEST_F(LayerTest, ForeignHandlesGetTemporaryWrappersAndObjectsDetachOnDestroy) {
     EXPECT_EQ(nullptr, wnd.m_hWnd);
     EXPECT_EQ(1, wnd.posts);
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(foreign));
+}
+
+// Runs the thread's messages through the pre-translation walk, as a loop of the layer does.
+void PumpThroughWalk() {
+    MSG msg;
+    for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (CWnd::WalkPreTranslateTree(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+TEST_F(LayerTest, PanelIgnoresEnterAndEscapeWhileATopLevelModelessDialogEndsOnEscape) {
+    struct CPanel : CDialog {
+        int destroyed = 0;
+        void PostNcDestroy() override { ++destroyed; }
+    };
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    CPanel panel;
+    ASSERT_TRUE(panel.Create(IDD_PANEL, &frame));
+    EXPECT_TRUE(panel.IsPanel());
+    HWND edit = ::GetDlgItem(panel.m_hWnd, IDC_EDIT);
+    ::SetFocus(edit);
+    ::PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpThroughWalk();
+    EXPECT_TRUE(::IsWindow(panel.m_hWnd));
+    EXPECT_EQ(0, panel.destroyed);
+
+    CPanel top;
+    ASSERT_TRUE(top.Create(IDD_PLAIN));
+    EXPECT_FALSE(top.IsPanel());
+    HWND topEdit = ::GetDlgItem(top.m_hWnd, IDC_EDIT);
+    ::PostMessageW(topEdit, WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpThroughWalk();
+    EXPECT_EQ(1, top.destroyed);
+    frame.DestroyWindow();
+    EXPECT_EQ(1, panel.destroyed);  // the panel goes with the window that holds it
+}
+
+struct ControlClass {
+    int id;
+    const wchar_t* className;
+};
+const ControlClass kTemplateControls[] = {
+    {1100, L"SysDateTimePick32"}, {1101, L"SysIPAddress32"},   {1102, L"SysListView32"},
+    {1103, L"SysTreeView32"},     {1104, L"SysTabControl32"},  {1105, L"msctls_progress32"},
+    {1106, L"msctls_trackbar32"}, {1107, L"msctls_updown32"},  {1108, L"msctls_hotkey32"},
+    {1109, L"SysMonthCal32"},     {1110, L"ComboBoxEx32"},     {1111, L"msctls_statusbar32"},
+};
+
+TEST_F(LayerTest, TemplateWithEveryCommonControlClassLoads) {
+    struct CDlg : CTimedDialog {
+        CDlg() : CTimedDialog(nullptr, IDD_ALLCONTROLS) {}
+        std::vector<std::wstring> classes;
+        BOOL OnInitDialog() override {
+            for (const ControlClass& c : kTemplateControls) {
+                wchar_t name[64] = {};
+                HWND item = ::GetDlgItem(m_hWnd, c.id);
+                if (item) ::GetClassNameW(item, name, 64);
+                classes.push_back(name);
+            }
+            EndDialog(IDOK);
+            return TRUE;
+        }
+    } dlg;
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    ASSERT_EQ(sizeof(kTemplateControls) / sizeof(kTemplateControls[0]), dlg.classes.size());
+    for (size_t i = 0; i < dlg.classes.size(); ++i)
+        EXPECT_EQ(0, lstrcmpiW(kTemplateControls[i].className, dlg.classes[i].c_str())) << i;
+}
+
+TEST(Manifest, TestProgramBindsCommonControlsSix) {
+    HRSRC res = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(nullptr, res);
+    const char* text = static_cast<const char*>(::LockResource(::LoadResource(nullptr, res)));
+    std::string manifest(text, ::SizeofResource(nullptr, res));
+    EXPECT_NE(std::string::npos, manifest.find("Microsoft.Windows.Common-Controls"));
+    EXPECT_NE(std::string::npos, manifest.find("version=\"6.0.0.0\""));
+    // The process's activation context redirects comctl32 to the version 6 assembly.
+    ACTCTX_SECTION_KEYED_DATA data = {};
+    data.cbSize = sizeof(data);
+    EXPECT_TRUE(::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll", &data));
+}
+
+TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
+    struct CTallList : CListCtrl {
+        int measures = 0;
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override {
+            ++measures;
+            p->itemHeight = 37;
+        }
+    };
+    struct CTallCombo : CComboBox {
+        int measures = 0;
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override {
+            ++measures;
+            p->itemHeight = p->itemID == static_cast<UINT>(-1) ? 23 : 29;
+        }
+    };
+    struct CDlg : CTimedDialog {
+        CDlg() : CTimedDialog(nullptr, IDD_OWNERDRAW) {}
+        CTallList list;
+        CTallCombo combo;
+        int parentMeasures = 0;
+        int parentMeasuresAtInit = 0;
+        int rowHeight = 0;
+        int fieldHeight = 0;
+        int itemHeight = 0;
+        void OnMeasureItem(int id, LPMEASUREITEMSTRUCT p) override {
+            ++parentMeasures;
+            CTimedDialog::OnMeasureItem(id, p);
+        }
+        BOOL OnInitDialog() override {
+            parentMeasuresAtInit = parentMeasures;
+            list.SubclassDlgItem(IDC_LIST, this);
+            combo.SubclassDlgItem(IDC_COMBO, this);
+            list.InsertColumn(0, L"A", LVCFMT_LEFT, 150);
+            list.InsertItem(0, L"bus 1");
+            list.InsertItem(1, L"bus 2");
+            combo.AddString(L"1 x 1");
+            list.RemeasureItems();
+            combo.RemeasureItems();
+            RECT first = {}, second = {};
+            list.GetItemRect(0, &first, LVIR_BOUNDS);
+            list.GetItemRect(1, &second, LVIR_BOUNDS);
+            rowHeight = second.top - first.top;
+            fieldHeight = static_cast<int>(combo.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1)));
+            itemHeight = static_cast<int>(combo.SendMessage(CB_GETITEMHEIGHT, 0));
+            EndDialog(IDOK);
+            return TRUE;
+        }
+    } dlg;
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_GE(dlg.parentMeasuresAtInit, 1);  // the template's first questions reached the dialog
+    EXPECT_EQ(dlg.parentMeasuresAtInit, dlg.parentMeasures);  // later ones go to the controls
+    EXPECT_GE(dlg.list.measures, 1);
+    EXPECT_EQ(2, dlg.combo.measures);
+    EXPECT_EQ(37, dlg.rowHeight);
+    // Wine reports the selection field with its 2-pixel frame; Windows reports the height set.
+    EXPECT_NEAR(23, dlg.fieldHeight, 2);
+    EXPECT_EQ(29, dlg.itemHeight);
+}
+
+// A DLL with a dialog of its own (windll.cpp): once DllMain has named its module, its copy of the
+// layer loads the template from the DLL and makes the dialog under the DLL's own manifest.
+TEST_F(LayerTest, DllFindsItsOwnDialogTemplateAndManifest) {
+    HMODULE dll = ::LoadLibraryW(L"vxtest_windll.dll");
+    ASSERT_NE(nullptr, dll);
+    typedef int(WINAPI * RunDialog)(wchar_t*, int, int*);
+    typedef HINSTANCE(WINAPI * ResourceHandle)();
+    auto run = reinterpret_cast<RunDialog>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestRunDllDialog")));
+    auto handle = reinterpret_cast<ResourceHandle>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestDllResourceHandle")));
+    ASSERT_NE(nullptr, run);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(static_cast<HINSTANCE>(dll), handle());
+    wchar_t caption[64] = {};
+    int ownManifest = 0;
+    EXPECT_EQ(1, run(caption, 64, &ownManifest));
+    EXPECT_STREQ(L"From the DLL", caption);
+    EXPECT_NE(nullptr, ::FindResourceW(dll, MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)));
+    EXPECT_TRUE(ownManifest);  // the DLL's windows are made under its own manifest
+    ::FreeLibrary(dll);
 }
 
 }  // namespace

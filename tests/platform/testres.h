@@ -1,5 +1,11 @@
 #pragma once
 #define IDD_PLAIN 100
+#define IDD_PANEL 101
+#define IDD_ALLCONTROLS 102
+#define IDD_OWNERDRAW 103
 #define IDC_EDIT 1001
 #define IDC_OWNERBTN 1002
 #define IDC_LIST 1003
+#define IDC_COMBO 1004
+#define IDC_PLAINBTN 1005
+#define IDC_FIRSTCONTROL 1100

@@ -1,7 +1,9 @@
 // A second user-interface thread runs its own modal dialog while the main thread runs another.
 #include <gtest/gtest.h>
+#include <ole2.h>
 #include "cdialog.h"
-#include "commoncontrols.h"
+#include "coledroptarget.h"
+#include "vxcommctrl.h"
 #include "cwinthread.h"
 #include "testres.h"
 
@@ -135,6 +137,102 @@ TEST(UiThread, LoopEndsWhenTheThreadsMainWindowIsDestroyed) {
     EXPECT_EQ(33u, code);
     EXPECT_EQ(nullptr, thread.m_pMainWnd);
     EXPECT_EQ(nullptr, thread.m_window.m_hWnd);
+}
+
+// The login thread's dialog has a parent on the main thread, which is blocked as it is during
+// start-up: the dialog must run without ever waiting for that thread.
+class CLoginLikeThread : public CWinThread {
+public:
+    explicit CLoginLikeThread(CWnd* pOwner) : m_pOwner(pOwner) { m_bAutoDelete = FALSE; }
+    BOOL InitInstance() override {
+        struct CDlg : CDialog {
+            explicit CDlg(CWnd* pParent) : CDialog(IDD_PLAIN, pParent) {}
+            HWND owner = nullptr;
+            BOOL ownerEnabled = FALSE;
+            BOOL OnInitDialog() override {
+                owner = ::GetWindow(m_hWnd, GW_OWNER);
+                ownerEnabled = ::IsWindowEnabled(m_pParentWnd->m_hWnd);
+                SetTimer(1, 30);
+                return TRUE;
+            }
+            void OnTimer(UINT_PTR) override { EndDialog(42); }
+        } dlg(m_pOwner);
+        m_result = dlg.DoModal();
+        m_owner = dlg.owner;
+        m_ownerEnabled = dlg.ownerEnabled;
+        return FALSE;
+    }
+    CWnd* m_pOwner;
+    INT_PTR m_result = -1;
+    HWND m_owner = nullptr;
+    BOOL m_ownerEnabled = FALSE;
+};
+
+TEST(UiThread, DialogWhoseParentLivesOnABlockedThreadNeitherWaitsForItNorDisablesIt) {
+    EnsureCommonControls();
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CLoginLikeThread thread(&frame);
+    ASSERT_TRUE(thread.CreateThread());
+    // Blocked: no message of this thread is served while the other thread's dialog runs.
+    DWORD waited = ::WaitForSingleObject(thread.m_hThread, 5000);
+    if (waited != WAIT_OBJECT_0) {
+        // Serve the messages the other thread is waiting for, so the run can end.
+        for (int i = 0; i < 1000 && ::MsgWaitForMultipleObjects(1, &thread.m_hThread, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0; ++i) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        }
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, waited);
+    EXPECT_EQ(42, thread.m_result);
+    EXPECT_EQ(nullptr, thread.m_owner);
+    EXPECT_TRUE(thread.m_ownerEnabled);
+    EXPECT_TRUE(frame.IsWindowEnabled());
+    frame.DestroyWindow();
+}
+
+struct OleProbe {
+    BOOL initialised = FALSE;
+    BOOL registered = FALSE;
+    HRESULT apartmentAtEnd = S_OK;
+    HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~OleProbe() { ::CloseHandle(ended); }
+};
+
+// Registers a drop target on a window of its own; asks for OLE first when told to. Deletes itself
+// after its loop, on its own thread: the destructor sees what the thread's end left.
+class COleThread : public CWinThread {
+public:
+    COleThread(OleProbe* p, bool askForOle) : m_p(p), m_askForOle(askForOle) {}
+    ~COleThread() override {
+        APTTYPE type;
+        APTTYPEQUALIFIER qualifier;
+        m_p->apartmentAtEnd = ::CoGetApartmentType(&type, &qualifier);
+        ::SetEvent(m_p->ended);
+    }
+    BOOL InitInstance() override {
+        if (m_askForOle) m_p->initialised = AfxOleInit() && AfxOleInit();  // a second call is harmless
+        if (!m_window.CreateEx(0, nullptr, L"ole", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) return FALSE;
+        m_p->registered = m_target.Register(&m_window);
+        m_window.DestroyWindow();
+        return FALSE;
+    }
+    OleProbe* m_p;
+    bool m_askForOle;
+    COleDropTarget m_target;
+    CWnd m_window;
+};
+
+TEST(UiThread, OleIsInitialisedOnlyOnTheThreadsThatAskAndEndsWithThem) {
+    OleProbe asked, notAsked;
+    ASSERT_TRUE((new COleThread(&asked, true))->CreateThread());
+    ASSERT_TRUE((new COleThread(&notAsked, false))->CreateThread());
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(asked.ended, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(notAsked.ended, 10000));
+    EXPECT_TRUE(asked.initialised);
+    EXPECT_TRUE(asked.registered);
+    EXPECT_EQ(CO_E_NOTINITIALIZED, asked.apartmentAtEnd);
+    EXPECT_FALSE(notAsked.registered);
 }
 
 }  // namespace

@@ -163,29 +163,67 @@ TEST(LogWriter, LongMessagesAreCut)
     EXPECT_EQ(static_cast<size_t>(CLogWriter::kBufferChars), after - 24);
 }
 
-// A file of exactly 1 MiB still takes the line; above it the next line opens a new file.
+namespace {
+// Waits for the start of a new second of local time, so that what follows stays within it.
+void WaitForAFreshSecond()
+{
+    SYSTEMTIME t;
+    for (GetLocalTime(&t); t.wMilliseconds > 300; GetLocalTime(&t))
+        Sleep(10);
+}
+
+void GrowTo(LPCTSTR path, LONGLONG bytes)
+{
+    HANDLE f = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, f);
+    LARGE_INTEGER at;
+    at.QuadPart = bytes;
+    SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(f);
+    CloseHandle(f);
+}
+
+// An old file that fills the whole quota: the next cleanup deletes it.
+std::wstring PutOldFileOfQuotaSize(const TempFolder& program)
+{
+    std::wstring path = program.Path() + L"Log\\old.log";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = 5 * 1048576;
+    SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
+    SetEndOfFile(f);
+    FILETIME ft{0, 0x01D00000};  // 2015
+    SetFileTime(f, nullptr, nullptr, &ft);
+    CloseHandle(f);
+    return path;
+}
+}
+
+// A file of exactly 1 MiB still takes the line; above it the next line opens a new file. A file
+// that passes 1 MiB within the second it was opened in would get the same name again: it takes
+// the lines of that second, with no cleanup and no reopening per line.
 TEST(LogWriter, RollsOverAboveOneMebibyte)
 {
     TempFolder program;
     CLogWriter w(T(program.Path()).c_str());
+    WaitForAFreshSecond();
     w.Write(2, _T("first"));
     tstring first = w.GetFilePath();
-    {
-        HANDLE f = CreateFile(first.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, f);
-        LARGE_INTEGER at;
-        at.QuadPart = CLogWriter::kRolloverBytes;
-        SetFilePointerEx(f, at, nullptr, FILE_BEGIN);
-        SetEndOfFile(f);
-        CloseHandle(f);
-    }
-    w.Write(2, _T("still first"));
+    GrowTo(first.c_str(), CLogWriter::kRolloverBytes);
+    w.Write(2, _T("at the limit"));
     EXPECT_EQ(first, tstring(w.GetFilePath()));
+    const std::wstring old = PutOldFileOfQuotaSize(program);
+    w.Write(2, _T("still first"));
+    w.Write(2, _T("still first again"));
+    EXPECT_EQ(first, tstring(w.GetFilePath()));
+    EXPECT_TRUE(FileExists(T(old).c_str())) << "no cleanup for a file that would open under the same name";
+    const tstring text = ReadLog(first.c_str());
+    EXPECT_NE(tstring::npos, text.find(_T("still first again")));
     Sleep(1100);  // the name holds the time to the second
     w.Write(2, _T("second"));
     tstring second = w.GetFilePath();
     EXPECT_NE(first, second);
+    EXPECT_FALSE(FileExists(T(old).c_str())) << "the new file's cleanup ran";
     EXPECT_NE(tstring::npos, ReadLog(second.c_str()).find(_T("second")));
     EXPECT_EQ(tstring::npos, ReadLog(first.c_str()).find(_T("second")));
 }

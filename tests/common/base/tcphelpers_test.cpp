@@ -39,6 +39,63 @@ bool ReadOne(SOCKET s)
     return FakeIo::RecvExact(s, 1, got, 2000, nullptr);
 }
 
+// Points this program's import of a system function at a replacement while it lives, to stand in
+// for behaviour Windows has and Wine lacks.
+class ImportPatch {
+public:
+    ImportPatch(const wchar_t* dll, const char* function, void* replacement)
+    {
+        m_original = reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(dll), function));
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); m_original && d->Name; ++d) {
+            for (auto* slot = reinterpret_cast<void**>(base + d->FirstThunk); *slot; ++slot) {
+                if (*slot == m_original)
+                    m_slot = slot;
+            }
+        }
+        if (m_slot)
+            Set(replacement);
+    }
+    ~ImportPatch()
+    {
+        if (m_slot)
+            Set(m_original);
+    }
+    bool Active() const { return m_slot != nullptr; }
+    void* Original() const { return m_original; }
+
+private:
+    void Set(void* value)
+    {
+        DWORD old = 0;
+        VirtualProtect(m_slot, sizeof(void*), PAGE_READWRITE, &old);
+        *m_slot = value;
+        VirtualProtect(m_slot, sizeof(void*), old, &old);
+    }
+    void* m_original = nullptr;
+    void** m_slot = nullptr;
+};
+
+// As Windows does: a non-blocking socket with linger on and a time-out does not close at once; the
+// call fails with WSAEWOULDBLOCK and the handle stays valid.
+SOCKET g_nonBlockingSocket = INVALID_SOCKET;
+std::atomic<int> g_wouldBlockAnswers{0};
+decltype(&closesocket) g_realClose = nullptr;
+int WSAAPI CloseLikeWindows(SOCKET s)
+{
+    linger l{};
+    int length = sizeof l;
+    if (s == g_nonBlockingSocket && getsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<char*>(&l), &length) == 0 &&
+        l.l_onoff && l.l_linger) {
+        ++g_wouldBlockAnswers;
+        WSASetLastError(WSAEWOULDBLOCK);
+        return SOCKET_ERROR;
+    }
+    return g_realClose(s);
+}
+
 bool IsNonBlocking(SOCKET s)
 {
     char c;
@@ -144,6 +201,31 @@ TEST(TcpHelpers, SendStopsAtTheTimeoutWhenThePeerDoesNotRead)
     SetEvent(release);
     server.Stop();
     CloseHandle(release);
+}
+
+// TcpConnect leaves its socket non-blocking with a 2 s linger: closing it must not leak it where the
+// first close answers WSAEWOULDBLOCK.
+TEST(TcpHelpers, CloseReleasesANonBlockingLingeringSocket)
+{
+    Peer server([](SOCKET s) { ReadOne(s); });
+    SOCKET s = INVALID_SOCKET;
+    ASSERT_EQ(0, TcpConnect(s, Loopback(server.Port()), 3000));
+    ASSERT_TRUE(IsNonBlocking(s));
+    g_realClose = &closesocket;
+    ImportPatch patch(L"ws2_32.dll", "closesocket", reinterpret_cast<void*>(&CloseLikeWindows));
+    ASSERT_TRUE(patch.Active());
+    g_realClose = reinterpret_cast<decltype(&closesocket)>(patch.Original());
+    g_nonBlockingSocket = s;
+    g_wouldBlockAnswers = 0;
+    EXPECT_EQ(0, CloseSocket(s));
+    EXPECT_EQ(1, g_wouldBlockAnswers.load());
+    int type = 0;
+    int length = sizeof type;
+    const bool stillOpen = getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0;
+    EXPECT_FALSE(stillOpen) << "the socket leaked";
+    g_nonBlockingSocket = INVALID_SOCKET;
+    if (stillOpen)
+        g_realClose(s);
 }
 
 TEST(TcpHelpers, CloseAndWaitEdgeCases)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 #include "ansistring.h"
@@ -50,10 +51,52 @@ TEST(TextConv, InvalidUtf8BecomesReplacementCharacters)
         EXPECT_EQ(0xFFFD, wide[i]);
 }
 
-TEST(TextConv, TooSmallDestinationFails)
+// A destination too small for the whole text gets the longest prefix of whole characters and its
+// terminator: never half a UTF-8 sequence, a GBK double-byte character or a surrogate pair. The
+// result counts the units written, terminator included.
+TEST(TextConv, TooSmallDestinationCutsAtACharacterAndTerminates)
 {
-    char narrow[3];
-    EXPECT_EQ(0, WideToUtf8(L"\u4e2d", narrow, sizeof narrow));
+    ASSERT_EQ(936u, GetACP()) << "run with LC_ALL=zh_CN.UTF-8";
+    // a (1 byte), e-acute (2), zhong (3), a smiley outside the BMP (4 bytes, a surrogate pair).
+    const wchar_t* wide = L"a\u00e9\u4e2d\U0001F600";
+    const char* utf8 = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+    const struct { int size; const char* text; } toUtf8[] = {
+        {1, ""}, {2, "a"}, {3, "a"}, {4, "a\xC3\xA9"}, {6, "a\xC3\xA9"}, {7, "a\xC3\xA9\xE4\xB8\xAD"},
+        {10, "a\xC3\xA9\xE4\xB8\xAD"}, {11, utf8},
+    };
+    for (const auto& c : toUtf8) {
+        char out[16];
+        memset(out, 'Z', sizeof out);
+        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, WideToUtf8(wide, out, c.size)) << "size " << c.size;
+        EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
+        EXPECT_EQ('Z', out[c.size]) << "nothing written past the size " << c.size;
+    }
+    const struct { int size; const wchar_t* text; } toWide[] = {
+        {1, L""}, {2, L"a"}, {3, L"a\u00e9"}, {4, L"a\u00e9\u4e2d"}, {5, L"a\u00e9\u4e2d"}, {6, wide},
+    };
+    for (const auto& c : toWide) {
+        wchar_t out[16];
+        wmemset(out, L'Z', 16);
+        EXPECT_EQ(static_cast<int>(wcslen(c.text)) + 1, Utf8ToWide(utf8, out, c.size)) << "size " << c.size;
+        EXPECT_EQ(std::wstring(c.text), std::wstring(out, wcsnlen(out, c.size))) << "size " << c.size;
+        EXPECT_EQ(L'Z', out[c.size]) << "size " << c.size;
+    }
+    // GBK: a (1 byte), zhong wen (2 bytes each), b.
+    const struct { int size; const char* text; } toGbk[] = {
+        {1, ""}, {2, "a"}, {3, "a"}, {4, "a\xD6\xD0"}, {5, "a\xD6\xD0"}, {6, "a\xD6\xD0\xCE\xC4"},
+        {7, "a\xD6\xD0\xCE\xC4" "b"},
+    };
+    for (const auto& c : toGbk) {
+        char out[16];
+        memset(out, 'Z', sizeof out);
+        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, WideToAnsi(L"a\u4e2d\u6587b", out, c.size)) << "size " << c.size;
+        EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
+        EXPECT_EQ('Z', out[c.size]) << "size " << c.size;
+        memset(out, 'Z', sizeof out);
+        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, Utf8ToAnsi("a\xE4\xB8\xAD\xE6\x96\x87" "b", out, c.size))
+            << "size " << c.size;
+        EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
+    }
 }
 
 // The test binary runs with zh_CN.UTF-8, so the ANSI code page is GBK (936) as on the target machines.
@@ -78,6 +121,13 @@ TEST(TextConv, Utf8ToAnsiCutsAtItsIntermediateBuffer)
     int n = Utf8ToAnsi(longText.c_str(), out.data(), static_cast<int>(out.size()));
     EXPECT_EQ(1024, n);
     EXPECT_EQ(1023u, strlen(out.data()));
+    // A surrogate pair across the cut of the intermediate buffer is dropped whole, not half of it
+    // turned into a default character.
+    std::string pairAtCut(1022, 'x');
+    pairAtCut += "\xF0\x9F\x98\x80tail";
+    n = Utf8ToAnsi(pairAtCut.c_str(), out.data(), static_cast<int>(out.size()));
+    EXPECT_EQ(1023, n);
+    EXPECT_EQ(std::string(1022, 'x'), std::string(out.data()));
 }
 
 TEST(TextConv, IsAllDigits)

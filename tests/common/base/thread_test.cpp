@@ -88,6 +88,87 @@ TEST(WorkerThread, StopNeverTerminatesABusyThread)
     EXPECT_FALSE(t.IsRunning());
 }
 
+// A routine that stops its own thread (a callback closing what owns it) is told to stop and goes on
+// to return; the owner's later Stop joins it.
+TEST(WorkerThread, StopFromItsOwnThreadSignalsAndReturns)
+{
+    struct Own {
+        CWorkerThread thread;
+        HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> result{-1};
+        std::atomic<bool> stopping{false};
+        ~Own() { CloseHandle(returned); }
+    } own;
+    auto routine = [](void* p) -> uint32_t {
+        auto* o = static_cast<Own*>(p);
+        o->result = o->thread.Stop(2000);
+        o->stopping = o->thread.IsStopping();
+        SetEvent(o->returned);
+        return 5;
+    };
+    ASSERT_EQ(1, own.thread.Start(routine, &own));
+    if (WaitForSingleObject(own.returned, 5000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "Stop on the worker's own thread did not return";
+        return;  // the thread waits on itself; the process ends it
+    }
+    EXPECT_EQ(1, own.result.load());
+    EXPECT_TRUE(own.stopping.load());
+    const DWORD id = own.thread.GetThreadId();
+    EXPECT_NE(0u, id) << "the owner still joins it";
+    EXPECT_EQ(1, own.thread.Stop(5000));
+    EXPECT_FALSE(own.thread.IsRunning());
+}
+
+// A user-interface thread that stops a worker which, on its way out, sends to one of that thread's
+// windows: the sent message is served while Stop waits; posted messages stay queued.
+TEST(WorkerThread, StopOnAUiThreadServesMessagesTheWorkerSends)
+{
+    static std::atomic<int> s_served{0};
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_APP + 1) {
+            ++s_served;
+            return 77;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxWorkerStopTarget";
+    RegisterClassW(&wc);
+    HWND target = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, target);
+
+    struct Sender {
+        CWorkerThread thread;
+        HWND target = nullptr;
+        std::atomic<bool> sent{false};
+        std::atomic<LRESULT> answer{0};
+    } sender;
+    sender.target = target;
+    auto routine = [](void* p) -> uint32_t {
+        auto* s = static_cast<Sender*>(p);
+        WaitForSingleObject(s->thread.GetStopEvent(), INFINITE);
+        // Bounded, so a Stop that does not serve it fails the test instead of hanging it.
+        DWORD_PTR answer = 0;
+        s->sent = SendMessageTimeoutW(s->target, WM_APP + 1, 0, 0, SMTO_NORMAL, 3000, &answer) != 0;
+        s->answer = static_cast<LRESULT>(answer);
+        return 0;
+    };
+    s_served = 0;
+    PostMessageW(target, WM_APP + 2, 0, 0);
+    ASSERT_EQ(1, sender.thread.Start(routine, &sender));
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(1, sender.thread.Stop(10000));
+    EXPECT_LT(GetTickCount() - before, 2500u);
+    EXPECT_TRUE(sender.sent.load());
+    EXPECT_EQ(77, sender.answer.load());
+    EXPECT_EQ(1, s_served.load());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, target, WM_APP + 2, WM_APP + 2, PM_REMOVE)) << "posted messages are not pumped";
+    DestroyWindow(target);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
 TEST(Lock, ReentrantAndExclusive)
 {
     CLock lock;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "testclock.h"
 #include "timeutil.h"
+#include <string>
 
 namespace {
 SYSTEMTIME At(int y, int mo, int d, int h, int mi, int s, int ms = 0)
@@ -60,12 +61,41 @@ TEST(DateTime, FormatAndKey)
     FormatDateTimeA(text, At(999, 1, 2, 3, 4, 5));
     EXPECT_STREQ(" 999-01-02 03:04:05", text.GetString());
 
-    EXPECT_EQ(1338805230, GetDateTimeKey(At(2013, 6, 1, 10, 20, 30)));
-    EXPECT_EQ(-1382399, GetDateTimeKey(At(2014, 1, 1, 0, 0, 0)) - GetDateTimeKey(At(2013, 12, 31, 23, 59, 59)))
-        << "keys only order nearby times";
+    EXPECT_EQ(37230, GetDateTimeKey(At(2013, 6, 1, 10, 20, 30)) - GetDateTimeKey(At(2013, 6, 1, 0, 0, 0)));
     EXPECT_EQ(1, CompareDateTime(At(2013, 6, 1, 10, 20, 31), At(2013, 6, 1, 10, 20, 30)));
     EXPECT_EQ(-1, CompareDateTime(At(2013, 5, 31, 10, 20, 30), At(2013, 6, 1, 10, 20, 30)));
     EXPECT_EQ(0, CompareDateTime(At(2013, 6, 1, 10, 20, 30, 5), At(2013, 6, 1, 10, 20, 30, 900)));
+}
+
+// Keys follow the calendar: their difference is the real number of seconds, also across month ends,
+// leap days and New Year, and the order never flips.
+TEST(DateTime, KeyFollowsTheCalendar)
+{
+    const struct { SYSTEMTIME later, earlier; int32_t seconds; } cases[] = {
+        {At(2014, 1, 1, 0, 0, 0), At(2013, 12, 31, 23, 59, 59), 1},
+        {At(2014, 1, 5, 8, 0, 0), At(2013, 12, 28, 8, 0, 0), 8 * 86400},
+        {At(2013, 3, 1, 0, 0, 0), At(2013, 2, 28, 0, 0, 0), 86400},
+        {At(2012, 3, 1, 0, 0, 0), At(2012, 2, 28, 0, 0, 0), 2 * 86400},   // leap day between
+        {At(2012, 2, 29, 12, 0, 0), At(2012, 2, 29, 11, 0, 0), 3600},
+        {At(2000, 3, 1, 0, 0, 0), At(2000, 2, 28, 0, 0, 0), 2 * 86400},   // 2000 is a leap year
+        {At(2100, 3, 1, 0, 0, 0), At(2100, 2, 28, 0, 0, 0), 86400},       // 2100 is not
+        {At(2013, 5, 1, 0, 0, 0), At(2013, 4, 30, 0, 0, 0), 86400},
+        {At(2013, 8, 1, 0, 0, 0), At(2013, 7, 31, 0, 0, 0), 86400},
+        {At(2013, 6, 1, 10, 20, 30), At(2013, 6, 1, 10, 20, 29), 1},
+        {At(2014, 1, 1, 0, 0, 0), At(2013, 1, 1, 0, 0, 0), 365 * 86400},
+        {At(2013, 1, 1, 0, 0, 0), At(2012, 1, 1, 0, 0, 0), 366 * 86400},
+        {At(2026, 1, 3, 0, 0, 0), At(2025, 12, 31, 0, 0, 0), 3 * 86400},  // "long offline" in January
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.later.wYear) + "-" + std::to_string(c.later.wMonth) + "-" +
+                                  std::to_string(c.later.wDay);
+        EXPECT_EQ(c.seconds, GetDateTimeKey(c.later) - GetDateTimeKey(c.earlier)) << where;
+        EXPECT_EQ(1, CompareDateTime(c.later, c.earlier)) << where;
+        EXPECT_EQ(-1, CompareDateTime(c.earlier, c.later)) << where;
+        EXPECT_EQ(DiffSystemTimeSeconds(c.later, c.earlier), GetDateTimeKey(c.later) - GetDateTimeKey(c.earlier))
+            << where;
+    }
+    EXPECT_EQ(0, CompareDateTime(At(2013, 12, 31, 23, 59, 59, 1), At(2013, 12, 31, 23, 59, 59, 999)));
 }
 
 TEST(DateTime, DifferenceTruncatesTowardZero)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "bitmapcombo.h"
-#include "commoncontrols.h"
+#include "vxcommctrl.h"
 #include "clistctrl.h"
 #include "imagebutton.h"
 #include "recordhelpers.h"

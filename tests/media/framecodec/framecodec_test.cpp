@@ -416,6 +416,38 @@ TEST_F(FramecodecWithFake, UnInitializeTellsThePluginAndKeepsItLoaded)
     EXPECT_EQ(0, fc().ClosePlayHandle(h));
 }
 
+// Called again while play handles run, Initialize keeps the plug-in it has: unloading it would pull
+// the code from under the handles' threads.
+TEST_F(FramecodecWithFake, SecondInitializeKeepsTheLoadedPlugin)
+{
+    int plugin = 0;
+    DecoderHandle* h = OpenPlay(plugin);
+    ASSERT_NE(nullptr, h);
+    const HMODULE before = GetModuleHandleW(copy.PluginPath(FramecodecCopy::kOwnPluginFolder).c_str());
+    fake().SetResult("Play", 42);  // state that only the loaded instance has
+    EXPECT_EQ(decoder, fc().Initialize(nullptr));
+    const HMODULE after = GetModuleHandleW(copy.PluginPath(FramecodecCopy::kOwnPluginFolder).c_str());
+    ASSERT_EQ(before, after);
+    ASSERT_TRUE(copy.BindFake(FramecodecCopy::kOwnPluginFolder));
+    EXPECT_EQ(42, fc().Play(h)) << "the plug-in was unloaded and loaded again";
+    EXPECT_EQ(WithHandle("Play(%d)", plugin), fake().Log());
+    EXPECT_EQ(0, fc().ClosePlayHandle(h));
+}
+
+// Unloaded without FRAMECODEC_UnInitialize (the host never shut it down): the process detach
+// neither calls the plug-in nor unloads it, since its threads may still run.
+TEST_F(FramecodecWithFake, DetachWithoutUnInitializeLeavesThePluginAlone)
+{
+    int plugin = 0;
+    ASSERT_NE(nullptr, OpenPlay(plugin));
+    copy.Unload();
+    if (!GetModuleHandleW(copy.PluginPath(FramecodecCopy::kOwnPluginFolder).c_str())) {
+        ADD_FAILURE() << "the plug-in was unloaded from the detach";
+        return;
+    }
+    EXPECT_EQ("", fake().Log()) << "no plug-in call from the detach";
+}
+
 TEST(FramecodecPlugin, FoldersAreTriedInOrderAndTheCurrentFolderStays)
 {
     using C = FramecodecCopy;

@@ -37,6 +37,13 @@ FramecodecCopy::~FramecodecCopy()
         FreeLibrary(m_module);
 }
 
+void FramecodecCopy::Unload()
+{
+    if (m_module)
+        FreeLibrary(m_module);
+    m_module = nullptr;
+}
+
 std::wstring FramecodecCopy::PluginPath(Place place) const
 {
     switch (place) {

@@ -47,6 +47,8 @@ public:
     // Loads the copy and binds every export; false when it cannot be loaded.
     bool Load();
     HMODULE Module() const { return m_module; }
+    // Frees the copy (its process detach runs) before the folder goes.
+    void Unload();
     const std::wstring& AppFolder() const { return m_app; }
     // The fake framecodec loaded (after FRAMECODEC_Initialize), bound; false when none is loaded.
     bool BindFake(Place place);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <winsock2.h>
 #include <windows.h>
 #include <chrono>
@@ -208,6 +209,44 @@ TEST_F(DownloadTest, RecordsBeyondTheBodyAreNeverHandedOn)
     LINKDESK_DEVCloseDevDownEx(h);
 }
 
+// Stop or Close called from the download's own callback (its end notice) returns at once: the thread
+// is signalled, not waited for by itself.
+TEST_F(DownloadTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    tcp.On(6, 3, [&](CFakeDirTcpConn& c) { c.Answer(5); });
+    LINKDESK_SetRecntCount(1);
+    struct InCallback {
+        int (*op)(LINKDESK_HANDLE);
+        LINKDESK_HANDLE handle = nullptr;
+        std::atomic<bool> returned{false};
+        static void CALLBACK OnA(int kind, intptr_t, void* user)
+        {
+            auto* self = static_cast<InCallback*>(user);
+            if (kind != 2 || self->returned)
+                return;
+            self->op(self->handle);
+            self->returned = true;
+        }
+    };
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false}, {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        InCallback in;
+        in.op = k.op;
+        ASSERT_EQ(LINKDESK_DEVOpenArmShieldDown(&in.handle), 0);
+        LINKDESK_DEVRegArmShieldDownCB(in.handle, &in, &InCallback::OnA);
+        ASSERT_EQ(LINKDESK_DEVStartArmShieldDown(in.handle), 0);
+        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_DEVCloseArmShieldDown(in.handle), 0);
+    }
+    Sleep(200);  // a closed download's last steps end on their own
+}
+
 TEST_F(DownloadTest, RefusedDownloadIsTriedRecntCountTimes)
 {
     tcp.On(6, 3, [&](CFakeDirTcpConn& c) { c.Answer(5); });
@@ -363,6 +402,23 @@ TEST_F(DownloadTest, NotLoggedInEndsWithCodeOne)
     EXPECT_EQ(all[0].value, 1);
     EXPECT_EQ(tcp.Connections(), 0);
     LINKDESK_DOWNCloseAppInfo(h);
+}
+
+// A count that no request can carry is refused with 1 before anything is allocated or sent, and no
+// exception crosses the interface.
+TEST(DownloadExports, WildCountsAreRefusedWithOne)
+{
+    static const char ids[2][32] = {"D1", "D2"};
+    for (int count : {-1 + 0x7FFFFFFF, 0x7FFFFFFF, 9000000}) {
+        SCOPED_TRACE(count);
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(LINKDESK_DEVOpenGetDevIP(&h), 0);
+        EXPECT_EQ(LINKDESK_DEVStartGetDevIP(h, ids[0], count), 1);
+        EXPECT_EQ(LINKDESK_DEVCloseGetDevIP(h), 0);
+        LINKDESK_HANDLE set = reinterpret_cast<LINKDESK_HANDLE>(1);
+        EXPECT_EQ(LINKDESK_MCSetDevOliResistance(ids, count, nullptr, nullptr, &set), 1);
+        EXPECT_EQ(set, nullptr);
+    }
 }
 
 TEST(DownloadExports, NullHandlesAreRefused)

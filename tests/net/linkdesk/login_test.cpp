@@ -154,6 +154,31 @@ TEST_F(LoginTest, EachAnswerResultGivesItsCode)
     EXPECT_EQ(server.Count(1, 3), 0);
 }
 
+// A success answer without its whole record, or one whose length field disagrees with its size, is no
+// login: the attempt fails (and may be tried again), and no empty session is handed on.
+TEST_F(LoginTest, ShortOrMislabelledSuccessAnswersFail)
+{
+    const struct {
+        size_t bytes;
+        int totalDelta;
+    } cases[] = {{48, 0}, {100, 0}, {291, 0}, {0, 4}, {0, -4}};
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + "," + std::to_string(c.totalDelta));
+        server.SetLogin(CFakeSessionServer::LoginAnswer, 0, "S-SHORT");
+        server.SetLoginCut(c.bytes, c.totalDelta);
+        FakeStreamHub::Clear();
+        ASSERT_EQ(Login(), 0);
+        ++n;
+        ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= n; }, 1000, 60));
+        EXPECT_EQ(codes.Codes().back(), GPS_LOGIN_FAILED);
+        for (const std::string& call : FakeStreamHub::Calls())
+            EXPECT_EQ(call.find("SetSession"), std::string::npos) << call;
+        EXPECT_EQ(LINKDESK_LogoutDirSvr(), 0);
+    }
+    server.SetLoginCut(0);
+}
+
 TEST_F(LoginTest, RedirectIsFollowedToTheNamedServer)
 {
     CFakeSessionServer second;

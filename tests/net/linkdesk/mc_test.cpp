@@ -151,6 +151,18 @@ TEST_F(MessageCentreTest, AnsweredCommandReachesItsOwnCallbackWithItsValues)
     ASSERT_TRUE(own.WaitCount(2));
     EXPECT_EQ(own.At(1)->nResult, 9);
     EXPECT_EQ(std::string(Text(own.At(1)->nValue2), 380), std::string(380, '\0'));
+
+    // A success whose body has another size is no success: a failure, the block untouched.
+    for (size_t size : {0u, 100u, 379u, 381u}) {
+        SCOPED_TRACE(size);
+        const size_t n = own.Count();
+        ASSERT_EQ(LINKDESK_MCReadDevStatus("DEV-3", &own, &Answers::OnAnswer), 0);
+        ASSERT_TRUE(server.WaitCount(2, 11, static_cast<int>(n + 1), 5000));
+        Answer(2, 11, 0, std::string(size, 'y'));
+        ASSERT_TRUE(own.WaitCount(n + 1));
+        EXPECT_EQ(own.At(n)->nResult, 101);
+        EXPECT_EQ(std::string(Text(own.At(n)->nValue2), 380), std::string(380, '\0'));
+    }
 }
 
 TEST_F(MessageCentreTest, BodiesAreLaidOutPerKind)

@@ -36,10 +36,15 @@ struct QueryEvents {
         }
         changed.notify_all();
     }
-    // Rows carry a 4-byte tag as their payload.
+    // Rows carry a 4-byte tag as their payload. A row has no length: a host reading a fixed-size row
+    // finds zeros behind it (64 KiB of them), never the stream's next bytes or the end of a buffer.
     static void CALLBACK OnRow(const void* payload, void* user)
     {
-        static_cast<QueryEvents*>(user)->Add("row:" + std::string(static_cast<const char*>(payload), 4));
+        const char* p = static_cast<const char*>(payload);
+        size_t zeros = 0;
+        while (zeros < 65536 && p[4 + zeros] == 0)
+            ++zeros;
+        static_cast<QueryEvents*>(user)->Add("row:" + std::string(p, 4) + (zeros == 65536 ? "" : " (no slack)"));
     }
     static void CALLBACK OnCount(const void* payload, void* user)
     {
@@ -355,3 +360,47 @@ TEST_F(QueryTest, StartWhileRunningAndStopResults)
     CloseHandle(release);
 }
 }  // namespace
+
+namespace {
+// Calls the query's Stop or Close from inside its own status callback.
+struct StopInStatus {
+    int (*op)(LINKDESK_HANDLE) = nullptr;
+    LINKDESK_HANDLE handle = nullptr;
+    std::atomic<bool> returned{false};
+    static void CALLBACK OnStatus(int, int, void* user)
+    {
+        auto* self = static_cast<StopInStatus*>(user);
+        if (self->returned)
+            return;
+        self->op(self->handle);
+        self->returned = true;
+    }
+};
+}
+
+// Stop or Close from the query's own callback returns at once: the thread is signalled, not waited
+// for by itself.
+TEST_F(QueryTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    tcp.On(4, 14, [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 7, 48)); c.HoldUntil(nullptr); });
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_StopUsrLogQuery, false}, {"close", &LINKDESK_CloseUsrLogQuery, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        StopInStatus in;
+        in.op = k.op;
+        in.handle = Kinds()[1].open();
+        ASSERT_NE(in.handle, nullptr);
+        LINKDESK_SetUsrLogMsgCB(in.handle, &in, &StopInStatus::OnStatus);
+        ASSERT_EQ(Kinds()[1].start(in.handle), 0);
+        for (int i = 0; i < 500 && !in.returned; ++i)
+            Sleep(10);
+        EXPECT_TRUE(in.returned.load());
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_CloseUsrLogQuery(in.handle), 0);
+    }
+    Sleep(200);  // a closed query's last steps end on their own
+}

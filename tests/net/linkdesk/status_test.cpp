@@ -144,6 +144,44 @@ TEST_F(StatusPollTest, PollReturnsCountRecordsAndOnlineBytesThenWaitsFiveMinutes
     EXPECT_EQ(LINKDESK_VSStopVSChan(poll), 1);  // no thread runs any more
 }
 
+// Stop or Close from the poll's own callback returns at once: the thread is signalled, not waited for
+// by itself.
+TEST_F(StatusPollTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    tcp.On(2, 13, [&](CFakeDirTcpConn& c) { c.Answer(0, Answer3()); });
+    struct InCallback {
+        int (*op)(LINKDESK_HANDLE) = nullptr;
+        LINKDESK_HANDLE handle = nullptr;
+        std::atomic<bool> returned{false};
+        static void CALLBACK OnStatus(const GPSVehiStatus*, const uint8_t*, int, void* user)
+        {
+            auto* self = static_cast<InCallback*>(user);
+            if (self->returned)
+                return;
+            self->op(self->handle);
+            self->returned = true;
+        }
+    };
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_VSStopVSChan, false}, {"close", &LINKDESK_VSCloseVehiStatus, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        InCallback in;
+        in.op = k.op;
+        ASSERT_EQ(LINKDESK_VSOpenVehiStatus(&in.handle), 0);
+        ASSERT_EQ(LINKDESK_VSSetStatusCB(in.handle, &in, &InCallback::OnStatus), 0);
+        ASSERT_EQ(LINKDESK_VSSetStatusDevice(in.handle, kDevs[0], 3), 0);
+        ASSERT_EQ(LINKDESK_VSStartVSChan(in.handle), 0);
+        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_VSCloseVehiStatus(in.handle), 0);
+    }
+    Sleep(200);  // a closed poll's last steps end on their own
+}
+
 TEST_F(StatusPollTest, FailedOrShortPollsAreRepeatedEveryTwoSecondsWithoutCallback)
 {
     std::atomic<int> mode(0);

@@ -201,6 +201,47 @@ TEST_F(TransferTest, UploadStartsAtTheServersOffsetAndResumesAfterABrokenConnect
     EXPECT_EQ(GetU32(requests[0].bytes, 52), 3u);
 }
 
+// Logged in by host name, the data server is chosen by that name: the address the server record shares
+// with the logged-in server is tried first, not the resolved address's text.
+TEST_F(TransferTest, TheLoggedInServersOwnNameChoosesTheDataAddress)
+{
+    ASSERT_EQ(LINKDESK_LoginDirSvr("localhost", session.Port(), "", "operator", "pw", 0), 0);
+    ASSERT_TRUE(codes.WaitCount(2));
+    ASSERT_EQ(codes.Codes()[1], GPS_LOGIN_SUCCESS);
+    const std::wstring path = folder.File(L"named.cfg");
+    TempFolder::WriteFile(path, "");
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+        c.Answer(0, 0);
+        ASSERT_TRUE(c.ReadUntilEnd());
+        c.Send(SubPacket(18, ResultBlock(0, "/dest/named.cfg")));
+        c.ReadUntil([] { return false; }, 2000);
+    }}));
+    // Another listener on the record's first address: it must not be the one asked.
+    SOCKET other = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000002);
+    at.sin_port = htons(data.Port());
+    if (bind(other, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(other, 4) != 0) {
+        closesocket(other);
+        GTEST_SKIP() << "127.0.0.2 cannot be bound here";
+    }
+    session.SetMcReply(3, 1, 0, FakeWire::ServerRecord("", "127.0.0.2", "localhost", data.Port()));
+    LINKDESK_HANDLE h = nullptr;
+    LINKDESK_ULOpenDevParamFile(&h, Narrow(path).c_str());
+    LINKDESK_ULSetUploadMsgCB(h, &status, &TransferStatus::OnStatus);
+    ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+    ASSERT_TRUE(status.WaitEnd());
+    EXPECT_EQ(status.All().back(), std::make_pair(2, 0));
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(other, &ready);
+    timeval none{0, 0};
+    EXPECT_EQ(select(0, &ready, nullptr, nullptr, &none), 0) << "the resolved address's text was used";
+    closesocket(other);
+    LINKDESK_ULCloseUpload(h);
+}
+
 TEST_F(TransferTest, EmptyParameterFileSendsOnlyTheEndOfData)
 {
     const std::wstring path = folder.File(L"empty.cfg");
@@ -225,6 +266,64 @@ TEST_F(TransferTest, EmptyParameterFileSendsOnlyTheEndOfData)
     LINKDESK_ULCloseUpload(h);
 }
 
+// What the server says at the end is checked: a cut result block is a failure, the first result is the
+// last, and progress never passes 100 % (an upgrade file larger than it was announced).
+TEST_F(TransferTest, UploadResultsAreCheckedAndTheFirstEndIsTheLast)
+{
+    const std::wstring path = folder.File(L"fw.bin");
+    TempFolder::WriteFile(path, FileBytes(9000));
+    const struct {
+        const char* name;
+        std::string results;
+        std::vector<std::pair<int, int>> ends;
+        std::string dest;
+    } cases[] = {
+        {"cut result block", SubPacket(18, ResultBlock(0, "/dest/fw.bin").substr(0, 100)), {{1, 101}}, ""},
+        {"success, failure, success",
+         SubPacket(18, ResultBlock(0, "/dest/a.bin")) + SubPacket(18, ResultBlock(7, "")) +
+             SubPacket(18, ResultBlock(0, "/dest/b.bin")),
+         {{2, 0}}, "/dest/a.bin"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        data.Stop();
+        data.~CFakeUploadServer();
+        new (&data) CFakeUploadServer();
+        ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+            c.Answer(0, 0);
+            ASSERT_TRUE(c.ReadUntilEnd());
+            c.Send(k.results);
+            c.ReadUntil([] { return false; }, 2000);
+        }}));
+        NameDataServer(data.Port());
+        UpgradeFileInfo info{};
+        strcpy(info.szName, "fw_1000");
+        info.nFileType = 1;
+        info.nFileSize = 1000;  // the file has grown since
+        TransferStatus st;
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(LINKDESK_ULOpenDevUpgradeFile(&h, &info, Narrow(path).c_str()), 0);
+        LINKDESK_ULSetUploadMsgCB(h, &st, &TransferStatus::OnStatus);
+        ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+        ASSERT_TRUE(st.WaitEnd());
+        Sleep(200);
+        std::vector<std::pair<int, int>> ends;
+        for (const auto& e : st.All()) {
+            if (e.first == 3)
+                EXPECT_LE(e.second, 100);
+            else
+                ends.push_back(e);
+        }
+        EXPECT_EQ(ends, k.ends);
+        uint32_t value = 0;
+        char dest[300];
+        memset(dest, 'x', sizeof dest);
+        LINKDESK_ULGetDestFileName(h, &value, dest);
+        EXPECT_STREQ(dest, k.dest.c_str());
+        LINKDESK_ULCloseUpload(h);
+    }
+}
+
 TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAndResult)
 {
     ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
@@ -232,6 +331,7 @@ TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAnd
         ASSERT_TRUE(c.ReadUntilEnd());
         c.Send(SubPacket(20, U32s({0, 5})));   // no progress from a zero whole
         c.Send(SubPacket(20, U32s({10, 3})));
+        c.Send(SubPacket(20, U32s({10, 30})));  // more done than the whole: no more than 100 %
         c.Send(SubPacket(19, U32s({GetU32(c.block, 0) == 4 ? 0u : 5u})));
         c.ReadUntil([] { return false; }, 2000);
     }}));
@@ -242,7 +342,7 @@ TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAnd
     EXPECT_EQ(LINKDESK_ULStopSetDevCfg(cfg), 0);
     ASSERT_EQ(LINKDESK_ULStartSetDevCfg(cfg), 1);
     ASSERT_TRUE(status.WaitEnd());
-    EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{3, 30}, {2, 0}}));
+    EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{3, 30}, {3, 100}, {2, 0}}));
     EXPECT_EQ(LINKDESK_ULStopSetDevCfg(cfg), 1);
     EXPECT_EQ(LINKDESK_ULCloseSetDevCfg(cfg), 0);
     std::string block = data.Blocks()[0];
@@ -305,6 +405,44 @@ TEST_F(TransferTest, RefusalsAndSilenceEndWithTheirCodes)
     EXPECT_EQ(session.Count(3, 1), 1 + 1 + 2);  // one address per run, two silent tries
     LINKDESK_ULCloseSetDevCfg(h);
     session.SetMc(CFakeSessionServer::McAnswer);
+}
+
+// Stop or Close from the transfer's own callback (its refusal) returns at once: the thread is
+// signalled, not waited for by itself.
+TEST_F(TransferTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
+{
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) { c.Answer(7, 0); }, [&](CFakeUploadConn& c) { c.Answer(7, 0); }}));
+    NameDataServer(data.Port());
+    struct InCallback {
+        int (*op)(LINKDESK_HANDLE) = nullptr;
+        LINKDESK_HANDLE handle = nullptr;
+        std::atomic<bool> returned{false};
+        static void CALLBACK OnStatus(int kind, int, void* user)
+        {
+            auto* self = static_cast<InCallback*>(user);
+            if (kind != 1 || self->returned)
+                return;
+            self->op(self->handle);
+            self->returned = true;
+        }
+    };
+    const struct {
+        const char* name;
+        int (*op)(LINKDESK_HANDLE);
+        bool closes;
+    } cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false}, {"close", &LINKDESK_ULCloseSetDevCfg, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        InCallback in;
+        in.op = k.op;
+        LINKDESK_ULOpenSetDevCfg(&in.handle, "DEV-1", 2, "");
+        LINKDESK_ULSetSetDCfgMsgCB(in.handle, &in, &InCallback::OnStatus);
+        ASSERT_EQ(LINKDESK_ULStartSetDevCfg(in.handle), 1);
+        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        if (!k.closes)
+            EXPECT_EQ(LINKDESK_ULCloseSetDevCfg(in.handle), 0);
+    }
+    Sleep(200);  // a closed transfer's last steps end on their own
 }
 
 TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilentSeconds)
@@ -412,6 +550,9 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
         {"dev.dat", typed3, false, 3, static_cast<uint32_t>(typed3.size()), "0102030459330708"},
         {"missing.bin", "", true, 3, 0, "missing_0"},
         {"abcdefghijklmnopqrstuvwxyz0123456789.bin", "twelve bytes", false, 3, 12, "abcdefghijklmnopqrstuvwxyz0_12"},
+        // Every digit of the size stays: the stem gives way.
+        {"abcdefghijklmnopqrstuvwxyz0123456789.img", std::string(123456, 'w'), false, 3, 123456,
+         "abcdefghijklmnopqrstuvwx_123456"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.file);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include "connthread.h"
+#include "fakedirserver.h"
+#include "fakewire.h"
+#include "idatarecv.h"
+#include "idirrecv.h"
 #include "tcphelpers.h"
 
 namespace {
@@ -113,4 +119,105 @@ TEST(ConnThreadTest, AnEndingThreadIsWaitedForExceptFromItself)
     EXPECT_TRUE(ended.load());
     EXPECT_FALSE(inner.load());
     EXPECT_TRUE(thread.Stop());
+}
+
+namespace {
+// Calls the connection's Stop from inside its status callback, on the connection's own thread.
+struct StopInCallback {
+    std::function<void()> stop;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+    static void CALLBACK OnStatus(int, int, void* user)
+    {
+        auto* self = static_cast<StopInCallback*>(user);
+        if (self->entered.exchange(true))
+            return;
+        self->stop();
+        self->returned = true;
+    }
+};
+
+class CRefusedDataRecv : public CIDataRecv {
+public:
+    explicit CRefusedDataRecv(CFakeDirServer& dir) : m_dir(dir) {}
+    ~CRefusedDataRecv() override { Stop(); }
+    const char* GetSvrHost() override { return m_dir.Host(); }
+    uint16_t GetSvrPort() override { return m_dir.Port(); }
+    const char* GetSession() override { return "s"; }
+
+private:
+    CFakeDirServer& m_dir;
+};
+
+class CRefusedDirRecv : public CIDirRecv {
+public:
+    explicit CRefusedDirRecv(CFakeDirServer& dir) : m_dir(dir) {}
+    ~CRefusedDirRecv() override { Stop(); }
+    const char* GetSvrHost() override { return m_dir.Host(); }
+    uint16_t GetSvrPort() override { return m_dir.Port(); }
+    const char* GetSession() override { return "s"; }
+    bool SendRequest(int& code, int& retry) override
+    {
+        code = 5;
+        retry = 0;
+        return false;
+    }
+
+private:
+    CFakeDirServer& m_dir;
+};
+
+bool WaitReturned(const StopInCallback& s)
+{
+    for (int i = 0; i < 500 && !s.returned; ++i)
+        Sleep(10);
+    return s.returned;
+}
+}
+
+// Stop called from the connection's own callback thread signals the thread and returns: it cannot
+// wait for the thread it runs on. The owner's later Stop or Start reaps the thread.
+TEST(ConnThreadTest, StopFromTheConnectionsOwnCallbackDoesNotWaitForItself)
+{
+    CFakeDirServer dir;
+    ASSERT_TRUE(dir.Start());
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(5, ""));
+    struct Case {
+        const char* name;
+        std::function<void(StopInCallback&)> run;
+    };
+    const Case cases[] = {
+        {"bare thread", [](StopInCallback& s) {
+             CConnSocket socket;
+             CConnThread thread(socket, true);
+             s.stop = [&] { EXPECT_TRUE(thread.Stop()); };
+             ASSERT_TRUE(thread.Start([&] { StopInCallback::OnStatus(1, 0, &s); }));
+             EXPECT_TRUE(WaitReturned(s));
+             for (int i = 0; i < 500 && thread.IsRunning(); ++i)
+                 Sleep(10);
+             EXPECT_FALSE(thread.IsRunning());
+             EXPECT_TRUE(thread.Start([] {}));  // the ended thread is reaped
+             thread.Stop();
+         }},
+        {"data connection", [&](StopInCallback& s) {
+             CRefusedDataRecv conn(dir);
+             conn.SetMsgCallBack(&s, StopInCallback::OnStatus);
+             s.stop = [&] { conn.Stop(); };
+             conn.Start();
+             EXPECT_TRUE(WaitReturned(s));
+         }},
+        {"request connection", [&](StopInCallback& s) {
+             CRefusedDirRecv conn(dir);
+             conn.SetMsgCallBack(&s, StopInCallback::OnStatus);
+             s.stop = [&] { conn.Stop(); };
+             conn.Start();
+             EXPECT_TRUE(WaitReturned(s));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopInCallback s;
+        c.run(s);
+    }
+    dir.Stop();
 }

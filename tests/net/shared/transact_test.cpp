@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdlib>
 #include <future>
+#include <new>
 #include "fakedirserver.h"
 #include "fakewire.h"
+#include "tcphelpers.h"
 #include "tcptransact.h"
 #include "testclock.h"
 #include "udptransact.h"
@@ -270,4 +274,62 @@ TEST(TcpTransact, NoListenerFails)
     }
     EXPECT_EQ(1, TcpTransactToHost("", 1, 10, nullptr, 0, 11, result, answer, length, "127.0.0.1", port));
     EXPECT_EQ(nullptr, answer);
+}
+
+// The whole answer has a deadline scaled by its size: a peer that sends each byte within the
+// receive time-out but trickles them cannot hold the caller for ever.
+TEST(TcpTransact, ATricklingAnswerFailsAtItsDeadline)
+{
+    CFakeDirServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string answer = Packet(1, 11, 0, std::string(30, 't'));
+    server.On(1, 10, [answer](const FakeRequest&) {
+        FakeReply r = FakeReply::Send(answer.substr(0, 48));
+        for (size_t i = 48; i < answer.size(); ++i)
+            r.Then(answer.substr(i, 1), 100);
+        return r;
+    });
+    SOCKET sock = INVALID_SOCKET;
+    ASSERT_EQ(0, ConnectToHost(sock, server.Host(), server.Port(), 5000));
+    uint8_t result = 0;
+    uint8_t* body = nullptr;
+    uint32_t length = 0;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(1, TcpTransact(sock, "s", 1, 10, "q", 1, 11, result, body, length, 5000, 500));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(nullptr, body);
+    CloseSocket(sock);
+    server.Stop();
+}
+
+// Every nothrow array allocation of this test program is seen here, to tell how much TcpTransact asks
+// for before the bytes have come.
+namespace {
+std::atomic<size_t> g_largestArray{0};
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    size_t seen = g_largestArray.load();
+    while (size > seen && !g_largestArray.compare_exchange_weak(seen, size)) {
+    }
+    return malloc(size ? size : 1);
+}
+
+// A header announcing a large answer (below the cap) is not taken at its word: the buffer grows with
+// the bytes that really arrive.
+TEST(TcpTransact, ALargeAnnouncedTotalIsNotAllocatedUpFront)
+{
+    CFakeDirServer server;
+    ASSERT_TRUE(server.Start());
+    const uint32_t announced = 48 + 200u * 1024 * 1024;
+    server.On(1, 10, [announced](const FakeRequest&) {
+        FakeReply r = FakeReply::Send(FakeWire::Head(1, 11, 0, announced) + std::string(100, 'b'));
+        r.bCloseAfter = true;
+        return r;
+    });
+    g_largestArray = 0;
+    TcpResult r = RunTcp(server, "q");
+    EXPECT_EQ(1, r.rc);
+    EXPECT_LT(g_largestArray.load(), 1024u * 1024u);
+    server.Stop();
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tchar.h>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "imediamgr.h"
 #include "iorealplay.h"
 #include "sessrtsp.h"
+#include "logwriter.h"
 #include "loopback.h"
 #include "testclock.h"
 
@@ -215,6 +217,35 @@ TEST_F(LiveChannelTest, BrokenServerInputIsDroppedAndTheStreamGoesOn)
     }
 }
 
+namespace {
+// Lines of the log file this process writes now (0 while it has none).
+size_t LogLines()
+{
+    LPCTSTR path = CLogWriter::GetInstance()->GetFilePath();
+    size_t lines = 0;
+    if (FILE* f = path[0] ? _tfopen(path, _T("rb")) : nullptr) {
+        for (int c; (c = fgetc(f)) != EOF;)
+            lines += c == '\n';
+        fclose(f);
+    }
+    return lines;
+}
+}
+
+// A burst of garbage in the stream is skipped without a log line per byte.
+TEST_F(LiveChannelTest, AGarbageBurstWritesNoFloodOfLogLines)
+{
+    FakeRtspScript script;
+    script.garbageBeforeFrame = 3;
+    script.garbageBurst = 30000;
+    StartRtsp(script);
+    const size_t before = LogLines();
+    Open();
+    ASSERT_TRUE(rec.WaitFrames(10));
+    play->StopPlay();
+    EXPECT_LE(LogLines(), before + 3);
+}
+
 TEST_F(LiveChannelTest, StatusSequencesOnTheTestClock)
 {
     TestClock::Freeze(100000);
@@ -252,6 +283,98 @@ TEST_F(LiveChannelTest, StatusSequencesOnTheTestClock)
     EXPECT_EQ(-4, rec.Codes()[3]);
     delete play;
     play = nullptr;
+}
+
+// A refusal needs no record behind its header, and a channel whose own server cannot be resolved asks
+// nobody: both are reported at once (the clock stands still, so a time-out could not report them).
+TEST_F(LiveChannelTest, BareRefusalsAndAnUnresolvableOwnServerAreReportedAtOnce)
+{
+    TestClock::Freeze(150000);
+    struct Case {
+        uint8_t result;
+        int code;
+    } cases[] = {{2, -2}, {1, -1}, {9, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        dir.On(3, 1, CFakeDirServer::AddressAnswer(c.result, ""));
+        Recorder r;
+        CIORealPlay live;
+        live.SetDevice("DEV1", 1, 0, 0);
+        live.SetMsgCallBack(&r, Recorder::OnMsg);
+        ASSERT_EQ(0, live.StartPlay(nullptr));
+        ASSERT_TRUE(r.WaitCodes(1, 3000));
+        EXPECT_EQ(std::vector<int>{c.code}, r.Codes());
+        live.StopPlay();
+    }
+    const int asked = dir.Count(3, 1);
+    Recorder r;
+    CIORealPlay live;
+    live.SetDevice("DEV1", 1, 0, 0);
+    live.SetMsgCallBack(&r, Recorder::OnMsg);
+    live.SetRealServer("no.such.host.invalid", dir.Port());
+    ASSERT_EQ(0, live.StartPlay(nullptr));
+    ASSERT_TRUE(r.WaitCodes(1, 3000));
+    EXPECT_EQ(std::vector<int>{-1}, r.Codes());
+    live.StopPlay();
+    EXPECT_EQ(asked, dir.Count(3, 1));
+}
+
+// An RTSP error answer to SETUP or PLAY is the failure it says, at once, and the channel starts over.
+TEST_F(LiveChannelTest, ARefusedSetupOrPlayFailsAndTheChannelStartsOver)
+{
+    for (const char* method : {"SETUP", "PLAY"}) {
+        SCOPED_TRACE(method);
+        TestClock::Freeze(400000);
+        FakeRtspScript script;
+        script.refuse = method;
+        rtsp.Stop();
+        rtsp.~CFakeRtspServer();
+        new (&rtsp) CFakeRtspServer();
+        StartRtsp(script);
+        const int asked = dir.Count(3, 1);
+        Recorder r;
+        CIORealPlay live;
+        live.SetDevice("DEV1", 1, 0, 0);
+        live.SetMsgCallBack(&r, Recorder::OnMsg);
+        ASSERT_EQ(0, live.StartPlay(nullptr));
+        ASSERT_TRUE(r.WaitCodes(1, 3000));
+        EXPECT_EQ(std::vector<int>{-4}, r.Codes());
+        TestClock::Advance(5100);
+        EXPECT_TRUE(dir.WaitCount(3, 1, asked + 2, 5000));
+        live.StopPlay();
+        TestClock::Release();
+    }
+}
+
+// PLAY answered at the deadline: the time-out that waited for the owner lock meanwhile must not fail
+// the session the answer has just started.
+TEST_F(LiveChannelTest, AnAnswerAtTheDeadlineIsNotAlsoFailed)
+{
+    TestClock::Freeze(600000);
+    FakeRtspScript script;
+    StartRtsp(script);
+    struct AtDeadline {
+        Recorder rec;
+        static void CALLBACK OnMsg(int code, void* user)
+        {
+            auto* self = static_cast<AtDeadline*>(user);
+            Recorder::OnMsg(code, &self->rec);
+            if (code == 0) {
+                // While this callback holds the owner lock, the deadline passes and the pass sees it.
+                TestClock::Advance(20000);
+                Sleep(300);
+            }
+        }
+    } at;
+    CIORealPlay live;
+    live.SetDevice("DEV1", 1, 0, 0);
+    live.SetMsgCallBack(&at, AtDeadline::OnMsg);
+    live.SetDataCallBack(&at.rec, Recorder::OnData);
+    ASSERT_EQ(0, live.StartPlay(nullptr));
+    ASSERT_TRUE(at.rec.WaitFrames(5));
+    Sleep(200);
+    EXPECT_EQ(std::vector<int>{0}, at.rec.Codes());
+    live.StopPlay();
 }
 
 TEST_F(LiveChannelTest, LostConnectionReportsAndReconnects)
@@ -389,7 +512,8 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     Sleep(200);
     ASSERT_EQ(0, play->StopPlay());
     EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 5000));
-    EXPECT_TRUE(rtsp.Errors().empty());
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.ConnectionsEnded() == 1; }, 5000));
+    EXPECT_TRUE(rtsp.Errors().empty()) << rtsp.Errors()[0];
 }
 
 TEST(MediaManager, DirectoryServerAndSessionTextsAreBoundedAndAnUnresolvableHostKeepsTheAddress)

@@ -179,7 +179,7 @@ TEST_F(DownloadTest, AHostileServerCannotWritePastTheAnnouncedSize)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 5000}, {4, 4500}, {3, 0}}), sink.Statuses());
 }
 
-TEST_F(DownloadTest, OverwriteFromTheStartAndAGapOfZeros)
+TEST_F(DownloadTest, OverwriteFromTheStartAndAGapOfZerosThatIsNoCompleteFile)
 {
     record.dwValue312 = 0;  // size not known: no bound to apply
     TempFolder::WriteFile(wpath, std::string(1000, 'o'));
@@ -189,10 +189,62 @@ TEST_F(DownloadTest, OverwriteFromTheStartAndAGapOfZeros)
         c.WaitClientClose(5000);
     }});
     ASSERT_EQ(0, down.StartDown(record, path.c_str()));
-    ASSERT_TRUE(sink.WaitKind(3));
+    ASSERT_TRUE(sink.WaitKind(1));
     down.StopDown();
     EXPECT_EQ("head" + std::string(996, 'o') + std::string(500, '\0') + "tail", TempFolder::ReadFile(wpath));
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 1504}, {4, 4}, {3, 0}}), sink.Statuses());
+    // The gap was never received: the end notice cannot make it a complete file.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 1504}, {4, 4}, {1, 102}}), sink.Statuses());
+}
+
+// A download is complete only when the file holds what was promised; the first end notice is the
+// last; a sub-packet too large to be held ends the transfer instead of leaving a hole.
+TEST_F(DownloadTest, WhatTheServerFailsToDeliverIsAFailureNeverComplete)
+{
+    const std::string oversize = DataSubPacket(1000, 2, std::string(12000, 'z'));
+    struct Case {
+        const char* name;
+        uint32_t announced;
+        std::string stream;
+        int connections;
+        std::vector<std::pair<int, int>> statuses;
+        size_t fileSize;
+    } cases[] = {
+        {"less than announced", 5000, Piece(source, 0, 3000) + SubPacket(14), 1, {{4, 3000}, {1, 102}}, 3000},
+        {"nothing at all", 5000, SubPacket(14), 1, {{1, 102}}, 0},
+        {"several end notices", 5000, Piece(source, 0, 5000) + SubPacket(14) + FakeWire::ErrorSubPacket(9) + SubPacket(14),
+         1, {{4, 5000}, {3, 0}}, 5000},
+        {"an error, then complete", 5000, FakeWire::ErrorSubPacket(9) + Piece(source, 0, 5000) + SubPacket(14), 1,
+         {{1, 9}}, 0},
+        {"a gap far beyond what came, size not known", 0,
+         Piece(source, 0, 100) + DataSubPacket(40u << 20, 2, "far") + Piece(source, 100, 100) + SubPacket(14), 1,
+         {{4, 100}, {1, 102}}, 100},
+        {"a sub-packet larger than the parser", 0,
+         Piece(source, 0, 1000) + oversize + DataSubPacket(13000, 2, "tail") + SubPacket(14), 2,
+         {{4, 1000}, {4, 1000}, {1, 110}}, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.Stop();
+        data.~CFakeDataServer();
+        new (&data) CFakeDataServer();
+        sink.statuses.clear();
+        DeleteFileW(wpath.c_str());
+        std::vector<CFakeDataServer::Script> scripts;
+        for (int i = 0; i < c.connections; ++i)
+            scripts.push_back([&](CFakeDataConn& conn) {
+                conn.Answer(0);
+                conn.Send(c.stream);
+                conn.WaitClientClose(5000);
+            });
+        Serve(scripts);
+        record.dwValue312 = c.announced;
+        ASSERT_EQ(0, down.StartDown(record, path.c_str()));
+        ASSERT_TRUE(sink.WaitKind(c.statuses.back().first));
+        Sleep(100);
+        down.StopDown();
+        EXPECT_EQ(c.statuses, sink.Statuses());
+        EXPECT_EQ(c.fileSize, TempFolder::ReadFile(wpath).size());
+    }
 }
 
 TEST_F(DownloadTest, StopBeforeDataDeletesTheEmptyFileAndAnUnopenablePathFails)

@@ -76,6 +76,8 @@ public:
     void CloseCapture(DecoderHandle*) override { Log("close-capture"); }
     int OpenEncoder(DecoderHandle** encoder, int c) override
     {
+        if (encoderDelayMs)
+            Sleep(encoderDelayMs);
         codec = c;
         *encoder = kEncoder;
         ++encoders;
@@ -116,6 +118,7 @@ public:
     bool microphone = true;
     std::atomic<int> codec{0};
     std::atomic<int> encoders{0};
+    std::atomic<int> encoderDelayMs{0};
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -276,6 +279,42 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     CloseHandle(done);
 }
 
+// An encoder slower to open than several periodic passes: the first kind-12 is still its real header,
+// and it goes out once.
+TEST_F(ChannelKindsTest, TalkbackSendsTheRealHeaderEvenWhenTheEncoderOpensSlowly)
+{
+    port.encoderDelayMs = 400;
+    std::mutex mutex;
+    std::vector<std::string> heads;
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    Serve({[&](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0));
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 3000)) {
+            if (kind != 12)
+                continue;
+            std::lock_guard<std::mutex> g(mutex);
+            heads.push_back(bytes);
+        }
+        SetEvent(done);
+    }});
+    auto Heads = [&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return heads;
+    };
+    CIOTalkback talk;
+    talk.SetAudioPort(&port);
+    talk.SetDevice("bus-2", 1, 0, 0);
+    ASSERT_EQ(0, talk.StartTalk());
+    ASSERT_TRUE(WaitFor([&] { return !Heads().empty(); }));
+    Sleep(500);
+    EXPECT_EQ((std::vector<std::string>{SubPacket(12, "HDR!")}), Heads());
+    EXPECT_EQ(0, talk.StopTalk());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 10000));
+    CloseHandle(done);
+}
+
 TEST_F(ChannelKindsTest, TalkbackWithoutAMicrophoneDoesNotStart)
 {
     port.microphone = false;
@@ -414,8 +453,10 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
         picture[i] = static_cast<char>(i * 7 + 3);
     Serve({[&](CFakeMediaConn& c) {
                c.Send(c.AnswerHead(0) + PicturePiece(picture, 0, 4000) + PicturePiece(picture, 4000, 4000) +
-                      FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000) +
-                      SubPacket(14));
+                      FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000));
+               Sleep(200);
+               // The end and a piece behind it in one delivery: the piece comes after the end.
+               c.Send(SubPacket(14) + FakeWire::DataSubPacket(0, 3, "after the end"));
                c.Hold(3000);
            },
            [&](CFakeMediaConn& c) {

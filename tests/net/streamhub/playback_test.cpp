@@ -223,6 +223,30 @@ TEST_F(PlaybackTest, SeeksInsideTheCacheWithoutANewRequestAndBeyondItWithOne)
     EXPECT_EQ(0, play.Pause(0));
     ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 50; }));
     EXPECT_EQ(8000u, play.Fed()[0]);
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        ASSERT_FALSE(controls.empty());
+        EXPECT_EQ(SubPacket(8, ""), controls.back());  // the left stream was ended with its notice
+    }
+    EXPECT_EQ(0, play.StopPlayback());
+}
+
+// Stamps come from the server unchecked: one outside the file's range moves no position, and no
+// position overflows.
+TEST_F(PlaybackTest, StampsOutsideTheFileAreNoPosition)
+{
+    Serve({[&](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
+               FakeWire::PlayFrame(0x63643100, kStart + (1ull << 62), "far") +
+               FakeWire::PlayFrame(0x63643100, kStart - 5000000, "before"));
+        c.Hold(3000);
+    }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 52; }));
+    int ms = -1;
+    EXPECT_EQ(0, play.GetDownTime(ms));
+    EXPECT_EQ(1960, ms);
     EXPECT_EQ(0, play.StopPlayback());
 }
 
@@ -250,10 +274,16 @@ TEST_F(PlaybackTest, ALostConnectionAsksForTheLastReceivedFrame)
 TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
 {
     TestClock::Freeze(900000);
-    Serve({[](CFakeMediaConn& c) {
+    std::atomic<bool> noticed{false};
+    Serve({[&](CFakeMediaConn& c) {
                c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
                       FakeWire::ErrorSubPacket(9));
-               c.Hold(3000);
+               // The stream left for a new one is ended with the close notice before the connection goes.
+               int kind;
+               std::string bytes;
+               while (c.NextClientSub(kind, bytes, 3000))
+                   if (kind == 8)
+                       noticed = true;
            },
            [](CFakeMediaConn& c) {
                c.Send(c.AnswerHead(0));
@@ -269,6 +299,7 @@ TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
     ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
     EXPECT_EQ(2, dir.Count(3, 1));  // the address is asked for again
     EXPECT_EQ(50u, play.GetCache().GetCount());
+    EXPECT_TRUE(WaitFor([&] { return noticed.load(); }));
 }
 
 TEST_F(PlaybackTest, ASeekWhileTheStreamRestartsStartsTheNewStreamThereWithAnEmptyCache)

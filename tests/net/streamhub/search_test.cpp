@@ -140,6 +140,28 @@ TEST_F(SearchTest, DeviceSearchDeliversEachFileOnceAndEndsWithComplete)
     EXPECT_EQ(6u, sink.Names().size());
 }
 
+// After its failure a device search hands nothing more to the host.
+TEST_F(SearchTest, NoFileReachesTheHostAfterTheSearchFailed)
+{
+    ASSERT_TRUE(data.Start({[&](CFakeDataConn& c) {
+        c.Answer(0);
+        c.Send(DataSubPacket(0, 1, SourceRecord("before.264", 1, 2, 1, 1, 0, 0, 0)) + FakeWire::ErrorSubPacket(9) +
+               DataSubPacket(0, 1, SourceRecord("after.264", 3, 4, 1, 1, 0, 0, 0)) + SubPacket(14));
+        c.WaitClientClose(5000);
+    }}));
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("127.0.0.1", "", "", data.Port())));
+    SearchSink sink;
+    CIOSearchDevice search(1);
+    search.SetDevice("bus-43");
+    search.SetStatusCallBack(&sink, SearchSink::OnStatus);
+    search.SetFileCallBack(&sink, SearchSink::OnFile);
+    ASSERT_EQ(1, search.StartSearch(2026, 12, 14, 3, 4, 3600, 7200));
+    ASSERT_TRUE(sink.WaitStatus(1));
+    Sleep(200);
+    EXPECT_EQ(std::vector<int>{1009}, sink.statuses);
+    EXPECT_EQ(std::vector<std::string>{"before.264"}, sink.Names());
+}
+
 namespace {
 struct ServerCase {
     int location, fileKind;

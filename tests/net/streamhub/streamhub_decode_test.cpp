@@ -61,6 +61,9 @@ TEST(StreamhubDecode, LiveFramesDecodeToPicturesInAView)
         Sleep(10);
     }
     EXPECT_EQ(0, STREAMHUB_GetDivRect(h, 0, 0));  // a view is open
+    // A capture that cannot be written is reported as the failure it is, in either format.
+    EXPECT_NE(0, STREAMHUB_CaptureBMP(h, "Z:\\no\\such\\folder\\x.bmp"));
+    EXPECT_NE(0, STREAMHUB_CaptureJPEG(h, "Z:\\no\\such\\folder\\x.jpg"));
     EXPECT_EQ(0, STREAMHUB_StopRealPlay(h));
     EXPECT_GE(d.pictures.load(), 10);
     EXPECT_EQ(352, d.width.load());

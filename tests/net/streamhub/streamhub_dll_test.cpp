@@ -183,3 +183,70 @@ TEST(StreamhubDll, LiveChannelWithoutAWindowDeliversAKeyFrameThenPictures)
     dir.Stop();
     EXPECT_EQ(0, STREAMHUB_UnInitialize());
 }
+
+namespace {
+// Calls a Stop or Close export from inside the object's own status callback (its own thread).
+struct SelfStop {
+    int (*op)(STREAMHUB_HANDLE) = nullptr;
+    STREAMHUB_HANDLE handle = 0;
+    std::atomic<bool> returned{false};
+    static void CALLBACK OnMsg(int kind, int, void* user)
+    {
+        auto* self = static_cast<SelfStop*>(user);
+        if (kind != 1 || self->returned)
+            return;
+        self->op(self->handle);
+        self->returned = true;
+    }
+    bool Wait()
+    {
+        for (int i = 0; i < 500 && !returned; ++i)
+            Sleep(10);
+        return returned;
+    }
+};
+}
+
+// Search and download stopped or closed from their own callback return at once (the thread is
+// signalled, not waited for by itself).
+TEST(StreamhubDll, SearchAndDownloadStopOrCloseFromTheirOwnCallback)
+{
+    ASSERT_EQ(0, STREAMHUB_Initialize(nullptr));
+    CFakeDirServer dir;
+    ASSERT_TRUE(dir.Start());
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(5, ""));
+    STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
+    STREAMHUB_SetSession("S");
+    const struct {
+        const char* name;
+        bool search;
+        int (*op)(STREAMHUB_HANDLE);
+        bool closes;
+    } cases[] = {
+        {"search stop", true, &STREAMHUB_SFStopSearchFile, false},
+        {"search close", true, &STREAMHUB_SFCloseSearchFile, true},
+        {"download stop", false, &STREAMHUB_DFStopDownFile, false},
+        {"download close", false, &STREAMHUB_DFCloseDownFile, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SelfStop s;
+        s.op = k.op;
+        uint8_t record[328] = {};
+        if (k.search) {
+            ASSERT_EQ(0, STREAMHUB_SFOpenSrchFile(&s.handle, "DEV", 1, 1));
+            STREAMHUB_SFSetSearchMsgCB(s.handle, &s, SelfStop::OnMsg);
+            STREAMHUB_SFStartSearchFile(s.handle, 2024, 1, 2, 0, 0, 0, 86399);
+        } else {
+            ASSERT_EQ(0, STREAMHUB_DFOpenDownFile(&s.handle, 0));
+            STREAMHUB_DFSetDFileMsgCB(s.handle, &s, SelfStop::OnMsg);
+            ASSERT_EQ(0, STREAMHUB_DFStartDownFile(s.handle, record, "self-stop.264"));
+        }
+        EXPECT_TRUE(s.Wait());
+        if (!k.closes)
+            EXPECT_EQ(0, k.search ? STREAMHUB_SFCloseSearchFile(s.handle) : STREAMHUB_DFCloseDownFile(s.handle));
+    }
+    Sleep(200);  // a closed object's last steps end on their own
+    DeleteFileA("self-stop.264");
+    dir.Stop();
+}

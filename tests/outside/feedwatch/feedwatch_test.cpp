@@ -179,6 +179,23 @@ TEST_F(FeedwatchTest, RefusedSubscriptionIsRetriedAfterThePeriod)
     EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 0);
 }
 
+// A fleet larger than any fixed cap still subscribes: the list is bounded only by what one request
+// can carry.
+TEST_F(FeedwatchTest, ALargeFleetIsSubscribedWhole)
+{
+    std::vector<FeedDevEntry> devices;
+    for (int i = 0; i < 25000; ++i)
+        devices.push_back(Entry(("DEV-" + std::to_string(i)).c_str(), static_cast<uint32_t>(i + 1)));
+    FEEDWATCH_HANDLE h = Open(FEEDWATCH_KIND_RUNNING, devices);
+    ASSERT_EQ(FEEDWATCH_StartWork(h), 0);
+    ASSERT_TRUE(server.WaitFor("subscribed", 1, 10000));
+    const CFakeFeedServer::Subscription s = server.Last();
+    ASSERT_EQ(s.devices.size(), 25000u);
+    EXPECT_EQ(s.devices.back(), "DEV-24999");
+    EXPECT_EQ(s.keys.back(), 25000u);
+    EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 0);
+}
+
 TEST_F(FeedwatchTest, BadHandlesAndArgumentsGiveOne)
 {
     FEEDWATCH_HANDLE h = nullptr;

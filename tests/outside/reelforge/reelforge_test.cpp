@@ -12,6 +12,7 @@
 #include "bars.h"
 #include "clip.h"
 #include "player.h"
+#include "paths.h"
 #include "tempfolder.h"
 #include "testclock.h"
 
@@ -174,6 +175,75 @@ TEST_F(PlayHandle, BrokenFrameAsksForARestartAndDecodingResumesAtTheNextKeyFrame
     BmpImage bmp;
     ASSERT_TRUE(bmp.Load(temp.File(L"after.bmp")));
     ExpectBars(bmp);
+}
+
+// Full-range pictures (YUVJ420P) reach the decode callback, take the colour settings and show the
+// bars in their colours, as limited-range ones do.
+TEST_F(PlayHandle, FullRangePicturesAreHandledLikeLimitedOnes)
+{
+    const std::vector<ClipFrame> full = LoadClip(L"bars-cif-full.h264");
+    ASSERT_EQ(10u, full.size());
+    struct YuvSeen {
+        std::atomic<int> calls{0};
+        std::atomic<int> length{0};
+        std::atomic<int> whiteLuma{0};
+    } seen;
+    auto onDecode = [](const uint8_t* yuv, int length, int width, int, uint32_t, uint32_t, void* user) {
+        auto* s = static_cast<YuvSeen*>(user);
+        s->length = length;
+        s->whiteLuma = yuv[260 * width + 75];
+        ++s->calls;
+    };
+    REELFORGE_DECODECB decodeCallback = onDecode;
+    ASSERT_EQ(0, FRAMECODEC_SetDecCallBack(handle, &seen, decodeCallback));
+    auto feed = [&](size_t i) {
+        return FRAMECODEC_InputFrameData(handle, full[i].Data(), full[i].Length(), MappedType(full[i]), StampOf(i), 0);
+    };
+    ASSERT_EQ(0, feed(0));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 1; }));
+    EXPECT_EQ(1, seen.calls.load()) << "the decode callback gets full-range pictures too";
+    EXPECT_EQ(kBarsWidth * kBarsHeight * 3 / 2, seen.length.load());
+    EXPECT_GT(seen.whiteLuma.load(), 245) << "full range: white is near 255, not 235";
+    const std::string path = temp.PathA() + "full.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"full.bmp")));
+    ExpectBars(bmp);
+
+    ASSERT_EQ(0, FRAMECODEC_SetColorParams(handle, 128, 128, 128, 180, 0));
+    ASSERT_EQ(0, feed(1));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    ASSERT_TRUE(bmp.Load(temp.File(L"full.bmp")));
+    int rgb[3];
+    bmp.Pixel(275, 40, rgb);
+    EXPECT_LT(rgb[0], rgb[1]) << "the hue turns the red bar blue-green";
+    EXPECT_LT(rgb[0], rgb[2]);
+}
+
+// The plug-in logs under its own module name, into the Log folder beside the program.
+TEST_F(PlayHandle, BrokenStreamIsLoggedUnderThePluginsName)
+{
+    FILETIME start;
+    GetSystemTimeAsFileTime(&start);
+    ULARGE_INTEGER since{{start.dwLowDateTime, start.dwHighDateTime}};
+    since.QuadPart -= 2 * 10000000ull;  // file times are coarse on some file systems
+    const std::string junk(300, '\x33');
+    ASSERT_EQ(REELFORGE_ERR_RESTART, FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(junk.data()),
+                                                               static_cast<int>(junk.size()), MappedType(clip[0]), 0, 0));
+    const std::wstring folder = std::wstring(GetProgramFolder()) + L"Log\\";
+    bool found = false;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"test_reelforge----reelforge----*.log").c_str(), &fd);
+    for (BOOL more = h != INVALID_HANDLE_VALUE; more && !found; more = FindNextFileW(h, &fd)) {
+        ULARGE_INTEGER written{{fd.ftLastWriteTime.dwLowDateTime, fd.ftLastWriteTime.dwHighDateTime}};
+        if (written.QuadPart >= since.QuadPart &&
+            TempFolder::ReadFile(folder + fd.cFileName).find("stream broken") != std::string::npos)
+            found = true;
+    }
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+    EXPECT_TRUE(found) << "no reelforge log file with the line";
 }
 
 TEST_F(PlayHandle, QueueOverflowAsksForARestart)
@@ -411,6 +481,116 @@ TEST_F(PlayHandle, RealtimeModeShowsAtOnceAndDecodedPicturesReachTheDecodeCallba
     EXPECT_EQ(kBarsWidth, seen.width.load());
     EXPECT_EQ(kBarsHeight, seen.height.load());
     EXPECT_EQ(kBarsWidth * kBarsHeight * 3 / 2, seen.length.load());
+}
+
+// Real time: frames are paced by their stamps while fewer than the least delay's worth wait behind
+// them; a longer queue is shown at once down to the least delay, and pacing starts again there.
+TEST_F(PlayHandle, RealtimeModePacesByTheStampsWithTheLeastDelayAsTarget)
+{
+    TestClock::Freeze(100000);
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_REALTIME));
+    ASSERT_EQ(0, FRAMECODEC_SetDelayTime(handle, 200, 5000));
+    for (size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(0, Feed(i));
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() >= 1; }));
+    Sleep(150);
+    EXPECT_EQ(1, recorder.calls.load()) << "160 ms queued, below the least delay: the next waits its 40 ms";
+    TestClock::Advance(40);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 2; }));
+    EXPECT_EQ(StampOf(1), recorder.stampLow.load());
+    for (size_t i = 5; i < 13; ++i)
+        ASSERT_EQ(0, Feed(i));
+    // 480 ms stamped: everything at least 200 ms behind the newest frame is shown at once.
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 8; }));
+    Sleep(150);
+    EXPECT_EQ(8, recorder.calls.load());
+    EXPECT_EQ(StampOf(7), recorder.stampLow.load());
+    TestClock::Advance(40);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 9; }));
+    TestClock::Advance(200);
+    ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 13; }));
+    TestClock::Release();
+}
+
+// A display callback that closes its own play handle: the close returns at once, the thread ends
+// after the callback, and no callback follows.
+TEST_F(PlayHandle, CloseFromTheDisplayCallbackReturns)
+{
+    struct Closer {
+        DecoderHandle* handle = nullptr;
+        std::atomic<int> calls{0};
+        std::atomic<int> result{-1};
+        HANDLE closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        ~Closer() { CloseHandle(closed); }
+    } closer;
+    auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
+        auto* c = static_cast<Closer*>(user);
+        if (++c->calls == 1) {
+            c->result = FRAMECODEC_ClosePlayHandle(c->handle);
+            SetEvent(c->closed);
+        }
+    };
+    REELFORGE_DISPLAYCB callback = onDisplay;
+    closer.handle = handle;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &closer, callback));
+    for (size_t i = 0; i < 10; ++i)
+        ASSERT_EQ(0, Feed(i));
+    handle = nullptr;  // the callback closes it
+    if (WaitForSingleObject(closer.closed, 8000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the close from the display callback did not return";
+        return;
+    }
+    EXPECT_EQ(0, closer.result.load());
+    Sleep(200);
+    EXPECT_EQ(1, closer.calls.load()) << "no callback after the close";
+}
+
+// The thread that closes a play handle owns the window the display callback sends to: the close
+// serves that message instead of waiting for a thread that waits for it.
+TEST_F(PlayHandle, CloseFromTheThreadTheCallbackSendsToReturns)
+{
+    static std::atomic<int> s_served{0};
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_APP + 1) {
+            ++s_served;
+            return 1;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxPlayCloseTarget";
+    RegisterClassW(&wc);
+    HWND target = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, target);
+    struct Sender {
+        HWND target = nullptr;
+        HANDLE sending = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> answered{0};
+        ~Sender() { CloseHandle(sending); }
+    } sender;
+    sender.target = target;
+    auto onDisplay = [](HDC, int, int, int, uint32_t, uint32_t, int, void* user) {
+        auto* s = static_cast<Sender*>(user);
+        SetEvent(s->sending);
+        DWORD_PTR answer = 0;
+        // Bounded, so a close that does not serve it fails the test instead of hanging it.
+        if (SendMessageTimeoutW(s->target, WM_APP + 1, 0, 0, SMTO_NORMAL, 3000, &answer))
+            ++s->answered;
+    };
+    REELFORGE_DISPLAYCB callback = onDisplay;
+    s_served = 0;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &sender, callback));
+    ASSERT_EQ(0, Feed(0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(sender.sending, 8000));
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+    handle = nullptr;
+    EXPECT_LT(GetTickCount() - before, 2500u);
+    EXPECT_EQ(1, s_served.load());
+    EXPECT_EQ(1, sender.answered.load());
+    DestroyWindow(target);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
 TEST(AudioEntries, FailCleanlyWithoutASoundDevice)
