@@ -30,7 +30,9 @@ void PumpMessages()
 DrawWindow::DrawWindow(int width, int height) : m_nWidth(width), m_nHeight(height)
 {
     RegisterOnce();
-    m_hWnd = CreateWindowExW(WS_EX_TOPMOST, kClass, L"pixelcast", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+    // Low on the right: test binaries share one display, and others press the mouse further up.
+    m_hWnd = CreateWindowExW(WS_EX_TOPMOST, kClass, L"pixelcast", WS_POPUP | WS_VISIBLE, 1280 - 16 - width,
+                             1024 - 16 - height, width, height,
                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     PumpMessages();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A borderless window at the screen's top-left corner for the drawing tests, and what its device
+// A borderless window low on the right of the screen for the drawing tests, and what its device
 // context shows, read back into memory.
 #include <windows.h>
 #include <cstdint>

@@ -95,11 +95,12 @@ int Draw(CDirectDraw* object, YuvPicture& p, intptr_t a = 0, intptr_t b = 0)
 
 // Wine's window DC shows a DirectDraw present only after a later one, a little apart (under load,
 // later still), and painting the window with GDI in between stops presents from showing in the DC.
-// So a case first draws a plain grey picture, then draws its own until the window's centre is no
-// longer grey (at most 2 s). The GDI mode shows at once.
+// So a case first draws a plain grey picture, then draws its own until the probe point shows the
+// colour it should (at most about 5 s). The GDI mode shows at once.
 constexpr Yuv kGrey = {128, 128, 128};
 
-bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture)
+bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, POINT probe, COLORREF want,
+                    int tolerance)
 {
     YuvPicture grey(picture.width(), picture.height());
     grey.Fill(kGrey);
@@ -109,13 +110,13 @@ bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture
         PumpMessages();
         Sleep(30);
     }
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 150; ++i) {
         if (Draw(object, picture) != 0)
             return false;
         PumpMessages();
         Sleep(30);
         window.Capture();
-        if (ColourDistance(window.Pixel(window.width() / 2, window.height() / 2), RGB(128, 128, 128)) > 40)
+        if (ColourDistance(window.Pixel(probe.x, probe.y), want) <= tolerance)
             return true;
     }
     return false;
@@ -134,7 +135,14 @@ protected:
         ASSERT_EQ(GetParam(), object->GetDrawMode());
     }
 
-    void DrawAndCapture(YuvPicture& picture) { ASSERT_TRUE(DrawUntilShown(object.get(), window, picture)); }
+    // Draws until the window shows the bar that `bar` names at a probe point, then keeps that capture.
+    template <typename BarAt>
+    void DrawAndCapture(YuvPicture& picture, BarAt bar)
+    {
+        const POINT probe = {window.width() * 3 / 8, window.height() / 2};
+        COLORREF want = Expected(GetParam(), kBars[bar(probe.x)]);
+        ASSERT_TRUE(DrawUntilShown(object.get(), window, picture, probe, want, Tolerance(GetParam())));
+    }
 
     // Each probe column of the window shows the bar that `bar(column)` names.
     template <typename BarAt>
@@ -161,13 +169,14 @@ TEST_P(DrawModes, BarsWithTightStridedAndOddPlanes)
     Init(kWidth, kHeight);
     YuvPicture tight(kWidth, kHeight);
     tight.FillBars();
-    DrawAndCapture(tight);
-    ExpectBars(kWidth, [&](int x) { return x * 4 / window.width(); }, "tight");
+    auto bars = [&](int x) { return x * 4 / window.width(); };
+    DrawAndCapture(tight, bars);
+    ExpectBars(kWidth, bars, "tight");
 
     YuvPicture strided(kWidth, kHeight, 40);
     strided.FillBars();
-    DrawAndCapture(strided);
-    ExpectBars(kWidth, [&](int x) { return x * 4 / window.width(); }, "strided");
+    DrawAndCapture(strided, bars);
+    ExpectBars(kWidth, bars, "strided");
 }
 
 TEST_P(DrawModes, OddSizeReadsNothingPastItsPlanes)
@@ -179,7 +188,8 @@ TEST_P(DrawModes, OddSizeReadsNothingPastItsPlanes)
     ASSERT_EQ(GetParam(), object->GetDrawMode());
     YuvPicture picture(161, 121, 0, true);
     picture.FillBars();
-    ASSERT_TRUE(DrawUntilShown(object.get(), odd, picture));
+    ASSERT_TRUE(DrawUntilShown(object.get(), odd, picture, POINT{60, 60},
+                               Expected(GetParam(), kBars[picture.BarOf(60)]), Tolerance(GetParam())));
     const int mode = GetParam();
     for (int x : {20, 60, 100, 140}) {
         COLORREF want = Expected(mode, kBars[picture.BarOf(x & ~1)]);
@@ -193,29 +203,32 @@ TEST_P(DrawModes, MirrorAndPlayRect)
     YuvPicture picture(kWidth, kHeight);
     picture.FillBars();
 
+    auto bars = [&](int x) { return x * 4 / window.width(); };
+    auto mirrored = [&](int x) { return 3 - x * 4 / window.width(); };
+    auto rightHalf = [&](int x) { return 2 + x * 2 / window.width(); };
     ASSERT_EQ(0, PIXELCAST_DWSetMirrorMode(object.get(), 1));
-    DrawAndCapture(picture);
-    ExpectBars(kWidth, [&](int x) { return 3 - x * 4 / window.width(); }, "mirrored");
+    DrawAndCapture(picture, mirrored);
+    ExpectBars(kWidth, mirrored, "mirrored");
     ASSERT_EQ(0, PIXELCAST_DWSetMirrorMode(object.get(), 0));
 
     // The right half (bars 2 and 3) fills the window.
     RECT half = {160, 0, 319, 239};
     ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
-    DrawAndCapture(picture);
-    ExpectBars(kWidth, [&](int x) { return 2 + x * 2 / window.width(); }, "right half");
+    DrawAndCapture(picture, rightHalf);
+    ExpectBars(kWidth, rightHalf, "right half");
 
     // Refused rectangles show the whole picture again.
     const RECT refused[] = {{160, 0, kWidth, 239}, {300, 0, 100, 239}, {0, 200, 319, 100}, {-1, 0, 100, 100}};
     for (const RECT& r : refused) {
         ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
         ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &r));
-        DrawAndCapture(picture);
-        ExpectBars(kWidth, [&](int x) { return x * 4 / window.width(); }, "refused part");
+        DrawAndCapture(picture, bars);
+        ExpectBars(kWidth, bars, "refused part");
     }
     ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
     ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), nullptr));
-    DrawAndCapture(picture);
-    ExpectBars(kWidth, [&](int x) { return x * 4 / window.width(); }, "no part");
+    DrawAndCapture(picture, bars);
+    ExpectBars(kWidth, bars, "no part");
 }
 
 TEST_P(DrawModes, TwoOsdLinesFromTheBottom)
@@ -228,7 +241,8 @@ TEST_P(DrawModes, TwoOsdLinesFromTheBottom)
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 6, "XXXX", 20, 20, 0, RGB(255, 255, 255)));
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 5, "XXXX", 20, 20, 0, RGB(255, 255, 255)));
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 5, "", 20, 20, 0, RGB(255, 255, 255)));
-    DrawAndCapture(picture);
+    ASSERT_TRUE(DrawUntilShown(object.get(), window, picture, POINT{kWidth / 2, kHeight / 2},
+                               Expected(GetParam(), {16, 128, 128}), Tolerance(GetParam())));
 
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
