@@ -1,12 +1,14 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [SOUND])
+# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [POINTER] [SOUND])
 # One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
 # windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
 # plays can be recorded back and no other test hears it. Every other test runs with no sound device.
+# POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput):
+# they run one at a time, or one would drag another's windows.
 function(vx_add_test name)
-  cmake_parse_arguments(T "WINDOWS;SOUND" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
@@ -14,6 +16,9 @@ function(vx_add_test name)
   set(labels headless)
   if(T_WINDOWS)
     set(labels windows)
+  endif()
+  if(T_POINTER)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display_pointer)
   endif()
   if(T_SOUND)
     list(APPEND labels sound)

@@ -11,6 +11,18 @@ make_theme() {  # folder, button face, button face hovered, tip colour
     convert -size 18x18 "xc:${name#*:}" -stroke white -strokewidth 2 \
       -draw "line 5,5 12,12" -draw "line 12,5 5,12" -quality 95 "$dir/${name%%:*}.jpg"
   done
+  make_login_buttons "$dir" "$face" "$over"
+}
+make_login_buttons() {  # folder, button face, button face hovered: the login dialog's corner buttons
+  local dir=$1 face=$2 over=$3
+  for name in login_btn_close:"$face" login_btn_close_over:"$over"; do
+    convert -size 24x20 "xc:${name#*:}" -stroke white -strokewidth 2 \
+      -draw "line 8,6 15,13" -draw "line 15,6 8,13" -quality 95 "$dir/${name%%:*}.jpg"
+  done
+  for name in login_btn_min:"$face" login_btn_min_over:"$over"; do
+    convert -size 24x20 "xc:${name#*:}" -stroke white -strokewidth 2 \
+      -draw "line 8,13 15,13" -quality 95 "$dir/${name%%:*}.jpg"
+  done
 }
 make_theme Default '#8c8c8c' '#d04040' '#3c78c8'
 make_theme Blue '#4c7fb4' '#d04040' '#2a64a8'

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -127,11 +128,15 @@ TEST_F(PlainSessionTest, AcceptedRequestThenSubPacketsInTheSameSegment)
 TEST_F(PlainSessionTest, RefusalsAndSilenceGiveTheirCodesAndTheChannelStartsOver)
 {
     TestClock::Freeze(300000);
+    std::atomic<bool> silentAsked{false};
     StartMedia({[](CFakeMediaConn& c) { c.Send(c.AnswerHead(3)); c.Hold(5000); },
                 [](CFakeMediaConn& c) { c.Send(c.AnswerHead(5)); c.Hold(5000); },
                 [](CFakeMediaConn& c) { c.Send(c.AnswerHead(9)); c.Hold(5000); },
                 [](CFakeMediaConn& c) { c.Send("not a header at all, 48 bytes or more of it......"); c.Hold(5000); },
-                [](CFakeMediaConn& c) { c.Hold(20000); }});
+                [&](CFakeMediaConn& c) {
+                    silentAsked = true;  // the server has read the media request before the script runs
+                    c.Hold(20000);
+                }});
     const std::vector<int> expected = {-9, -14, -11, -4};
     for (size_t i = 0; i < expected.size(); ++i) {
         ASSERT_TRUE(channel.WaitCodes(i + 1)) << i;
@@ -142,8 +147,10 @@ TEST_F(PlainSessionTest, RefusalsAndSilenceGiveTheirCodesAndTheChannelStartsOver
         ASSERT_TRUE(dir.WaitCount(3, 1, static_cast<int>(i + 2), 5000));
     }
     // A media server that accepts the connection and stays silent: -4 after 10 s.
-    for (int i = 0; i < 200 && media.Connections() < 5; ++i)
+    // The silence is timed from the media request, so the clock moves only once the server has it.
+    for (int i = 0; i < 1000 && !silentAsked; ++i)
         Sleep(10);
+    ASSERT_TRUE(silentAsked);
     Sleep(100);
     TestClock::Advance(9900);
     Sleep(200);

@@ -1,0 +1,75 @@
+#include "geoboard.h"
+#include <string>
+#include "lock.h"
+#include "logwriter.h"
+
+// Until the map view comes, the component keeps its settings and logs each call, so the start-up
+// and shutdown order can be checked from its log.
+namespace {
+CLock g_lock;
+
+int g_nInitCount = 0;
+std::string g_language;
+int g_nSkin = 0;
+
+CLogWriter* Log()
+{
+    static CLogWriter* log = [] {
+        CLogWriter* writer = CLogWriter::GetInstance();
+        writer->SetModuleName("geoboard");
+        return writer;
+    }();
+    return log;
+}
+
+std::string Narrow(const wchar_t* text)
+{
+    if (!text)
+        return std::string();
+    int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string s(bytes > 0 ? bytes : 1, '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, &s[0], bytes, nullptr, nullptr);
+    s.resize(strlen(s.c_str()));
+    return s;
+}
+}
+
+extern "C" int __stdcall MAP_Initialize(void)
+{
+    g_lock.Lock();
+    ++g_nInitCount;
+    int count = g_nInitCount;
+    g_lock.Unlock();
+    Log()->Write(2, "MAP_Initialize (%d)", count);
+    return 0;
+}
+
+extern "C" int __stdcall MAP_InitLangague(const wchar_t* language)
+{
+    std::string name = Narrow(language).substr(0, 64);
+    g_lock.Lock();
+    g_language = name;
+    g_lock.Unlock();
+    Log()->Write(2, "MAP_InitLangague %s", name.c_str());
+    return 0;
+}
+
+extern "C" int __stdcall MAP_LoadSkin(int skin)
+{
+    g_lock.Lock();
+    g_nSkin = skin;
+    g_lock.Unlock();
+    Log()->Write(2, "MAP_LoadSkin %d", skin);
+    return 0;
+}
+
+extern "C" int __stdcall MAP_UnInitialize(void)
+{
+    g_lock.Lock();
+    bool was = g_nInitCount > 0;
+    g_nInitCount = 0;
+    g_lock.Unlock();
+    Log()->Write(2, was ? "MAP_UnInitialize" : "MAP_UnInitialize (not initialised)");
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "recordmanager.h"
+#include <algorithm>
+#include <vector>
+
+namespace {
+const wchar_t kClassName[] = L"TapedeckRecordManager";
+const int kListId = 100;
+HWND g_hwnd = nullptr;
+}
+
+void CRecordManagerWnd::Fill(HWND list, const std::wstring& folder)
+{
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(data.cFileName);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+}
+
+LRESULT CALLBACK CRecordManagerWnd::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        MoveWindow(GetDlgItem(hwnd, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_DESTROY:
+        if (g_hwnd == hwnd)
+            g_hwnd = nullptr;
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+bool CRecordManagerWnd::Show(HWND parent, const std::wstring& folder, const std::wstring& language)
+{
+    HINSTANCE instance = GetModuleHandleW(L"tapedeck.dll");
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = WndProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kClassName;
+        registered = RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }
+    if (g_hwnd && GetWindowThreadProcessId(g_hwnd, nullptr) != GetCurrentThreadId())
+        Close();
+    if (!g_hwnd || !IsWindow(g_hwnd)) {
+        std::wstring title = L"Records - " + folder;
+        g_hwnd = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 520, 360, parent, nullptr, instance, nullptr);
+        if (!g_hwnd)
+            return false;
+        RECT rc;
+        GetClientRect(g_hwnd, &rc);
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
+                        0, 0, rc.right, rc.bottom, g_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+                        instance, nullptr);
+    }
+    (void)language;
+    Fill(GetDlgItem(g_hwnd, kListId), folder);
+    ShowWindow(g_hwnd, SW_SHOWNORMAL);
+    SetForegroundWindow(g_hwnd);
+    return true;
+}
+
+void CRecordManagerWnd::Close()
+{
+    HWND hwnd = g_hwnd;
+    if (!hwnd || !IsWindow(hwnd)) {
+        g_hwnd = nullptr;
+        return;
+    }
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+        DestroyWindow(hwnd);
+    else
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    g_hwnd = nullptr;
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <windows.h>
+#include <string>
+
+// The record manager window: the record files of the login's folder in a list, newest name last.
+// Made on the calling thread; one at a time.
+class CRecordManagerWnd {
+public:
+    // Shows (or brings forward and refills) the window for that folder, owned by parent.
+    static bool Show(HWND parent, const std::wstring& folder, const std::wstring& language);
+    // Closes the window when one exists (posted when it belongs to another thread).
+    static void Close();
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static void Fill(HWND list, const std::wstring& folder);
+};
