@@ -30,10 +30,11 @@ void PumpMessages()
 DrawWindow::DrawWindow(int width, int height) : m_nWidth(width), m_nHeight(height)
 {
     RegisterOnce();
-    // Low on the right: test binaries share one display, and others press the mouse further up.
-    m_hWnd = CreateWindowExW(WS_EX_TOPMOST, kClass, L"pixelcast", WS_POPUP | WS_VISIBLE, 1280 - 16 - width,
-                             1024 - 16 - height, width, height,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Low on the right and never active: test binaries share one display, and others press the
+    // mouse further up and keep the keyboard focus in their own windows.
+    m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, L"pixelcast", WS_POPUP, 1280 - 16 - width,
+                             1024 - 16 - height, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     PumpMessages();
 }
 
