@@ -1,0 +1,100 @@
+#pragma once
+#include <windows.h>
+#include <ddraw.h>
+#include <cstdint>
+#include "lock.h"
+#include "pixelcast.h"
+
+// Faults and choices a test can impose on the DirectDraw set-up of one object. The tests reach it
+// through this header on an object the DLL made (nothing is exported for it); shipped callers
+// never touch it.
+struct PixelcastTestHook {
+    int nForceMode = -1;       // -1: as the driver's caps say; 0-2 that surface; 3 GDI (no DirectDraw)
+    bool bOverrideCaps = false;
+    DWORD dwCaps = 0;          // the driver's DDCAPS_* bits when overridden
+    bool bFailPrimary = false;  // creating the primary surface fails
+    bool bNoYv12 = false;       // creating the YV12 picture surface fails
+};
+
+// One drawing object: a window, a picture size and the surfaces that show it.
+// DWDrawYUV420, InitDraw, FreeDraw and the window calls come from one thread; the OSD text and the
+// play rectangle may be changed from any thread (each under its own lock).
+class CDirectDraw {
+public:
+    CDirectDraw();
+    ~CDirectDraw();
+    CDirectDraw(const CDirectDraw&) = delete;
+    CDirectDraw& operator=(const CDirectDraw&) = delete;
+
+    void SetHwnd(HWND window);
+    void SetHwndEx(HWND window, const RECT* rect, int enabled);
+    void InitDraw(int width, int height);
+    void FreeDraw();
+    void AdjustedWnd();
+    int DrawYUV420(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
+                   intptr_t valueA, intptr_t valueB);
+    void SetDisplayCB(void* user, PIXELCAST_DISPLAYCB callback);
+    void SetDecCB(void* user, PIXELCAST_DECODECB callback);
+    void SetIndex(int index) { m_nIndex = index; }
+    void SetMirrorMode(int mode) { m_nMirrorMode = mode; }
+    void SetOSDText(int entry, const char* text, int x, int y, int anchor, COLORREF colour);
+    void SetPlayRect(const RECT* rect);
+    int SetColorParams(int brightness, int contrast, int saturation, int hue, int grey);
+    int GetColorParams(int* brightness, int* contrast, int* saturation, int* hue);
+
+    // For tests (see PixelcastTestHook); inline so that nothing needs exporting.
+    PixelcastTestHook& TestHook() { return m_hook; }
+    int GetDrawMode() const { return m_nDrawMode; }
+    int GetInitResult() const { return m_nInitResult; }
+    bool IsInitialised() const { return m_bInitialised; }
+
+private:
+    struct OsdEntry {
+        char szText[512];
+        int nAnchor;
+        int nX;
+        int nY;
+        COLORREF crColour;
+    };
+
+    int InitDDraw(int width, int height);
+    void ReleaseDDraw();
+    RECT WindowRect() const;
+    bool GetSourceRect(RECT& source);
+    int DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
+                    intptr_t valueA, intptr_t valueB);
+    int DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
+                intptr_t valueA, intptr_t valueB);
+    void DrawOverlay(HDC dc, intptr_t valueA, intptr_t valueB, bool textFirst);
+    void DrawTexts(HDC dc);
+    void CallDisplay(HDC dc, intptr_t valueA, intptr_t valueB);
+    IDirectDrawColorControl* QueryColorControl();
+
+    IDirectDraw7* m_pDirectDraw;
+    IDirectDrawSurface7* m_pPrimary;
+    IDirectDrawSurface7* m_pPicture;
+    IDirectDrawSurface7* m_pDisplay;
+    RECT m_rcDest;
+    int m_nWidth;
+    int m_nHeight;
+    HWND m_hWnd;
+    HDC m_hDC;
+    bool m_bInitialised;
+    int m_nDrawMode;
+    CLock m_lock;
+    PIXELCAST_DISPLAYCB m_pfnDisplay;
+    void* m_pDisplayUser;
+    PIXELCAST_DECODECB m_pfnDecode;
+    void* m_pDecodeUser;
+    uint8_t* m_pBuffer;
+    CLock m_textLock;
+    OsdEntry m_osd[PIXELCAST_OSD_ENTRIES];
+    CLock m_partLock;
+    bool m_bPart;
+    RECT m_rcPart;
+    int m_nIndex;
+    int m_nMirrorMode;
+    int m_nEnabled;
+    PixelcastTestHook m_hook;
+    int m_nInitResult;  // the last DirectDraw set-up's result (0 or a PIXELCAST_ERR_* value)
+};
