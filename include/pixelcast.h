@@ -7,10 +7,17 @@
 // apart from the OSD text and the play rectangle, which may be changed from any thread.
 #include <windows.h>
 #include <mmsystem.h>
-#include <cstdint>
+#include <stdint.h>
 
+#define PIXELCAST_API __stdcall
+
+#ifdef __cplusplus
 class CDirectDraw;
 class CWaveOut;
+#else
+typedef struct CDirectDraw CDirectDraw;
+typedef struct CWaveOut CWaveOut;
+#endif
 
 // Display callback: called while a picture is drawn, on the drawing thread, under the object's
 // lock. The device context holds the picture in picture pixels (width x height); draw on it.
@@ -26,7 +33,7 @@ typedef void(__stdcall* PIXELCAST_DECODECB)(uint8_t* memory, int size, int width
 typedef int(__stdcall* PIXELCAST_WRITEWAVECB)(uint8_t* buffer, int size, void* user);
 
 // Draw modes of a drawing object.
-enum : int {
+enum {
     PIXELCAST_MODE_YV12 = 0,
     PIXELCAST_MODE_UYVY = 1,
     PIXELCAST_MODE_RGB565 = 2,
@@ -34,7 +41,7 @@ enum : int {
 };
 
 // Results of DWDrawYUV420 and of the DirectDraw set-up.
-enum : int {
+enum {
     PIXELCAST_ERR_NOT_READY = -1,   // no window, not initialised, or drawing disabled
     PIXELCAST_ERR_DDRAW = -2,       // cooperative level, display surface or clipper
     PIXELCAST_ERR_PRIMARY = -3,     // primary surface or clipper window; at drawing: surface lock
@@ -45,71 +52,75 @@ enum : int {
 };
 
 // Most OSD entries per drawing object, and the longest text (characters).
-constexpr int PIXELCAST_OSD_ENTRIES = 6;
-constexpr int PIXELCAST_OSD_CHARS = 511;
+#define PIXELCAST_OSD_ENTRIES 6
+#define PIXELCAST_OSD_CHARS 511
 // Largest picture a drawing object accepts (either side).
-constexpr int PIXELCAST_MAX_SIDE = 8192;
+#define PIXELCAST_MAX_SIDE 8192
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // 0, and 1; neither does anything else.
-int __stdcall PIXELCAST_Initialize();
-int __stdcall PIXELCAST_UnInitialize();
+int PIXELCAST_API PIXELCAST_Initialize(void);
+int PIXELCAST_API PIXELCAST_UnInitialize(void);
 
 // Drawing objects. OpenDraw: 0, or 1 when no object could be made. CloseDraw releases and deletes.
-int __stdcall PIXELCAST_DWOpenDraw(CDirectDraw** object);
-int __stdcall PIXELCAST_DWCloseDraw(CDirectDraw* object);
+int PIXELCAST_API PIXELCAST_DWOpenDraw(CDirectDraw** object);
+int PIXELCAST_API PIXELCAST_DWCloseDraw(CDirectDraw* object);
 // Binds the object to a window (its device context is kept until the next window or Close).
-int __stdcall PIXELCAST_DWSetHwnd(CDirectDraw* object, HWND window);
+int PIXELCAST_API PIXELCAST_DWSetHwnd(CDirectDraw* object, HWND window);
 // As SetHwnd; the destination is the rectangle (or the window's for null); enabled 0 stops drawing.
-int __stdcall PIXELCAST_DWSetHwndEx(CDirectDraw* object, HWND window, const RECT* rect, int enabled);
+int PIXELCAST_API PIXELCAST_DWSetHwndEx(CDirectDraw* object, HWND window, const RECT* rect, int enabled);
 // Sizes the object to the picture: DirectDraw when it can be set up, else GDI. Always 0; a size of
 // 0 or above PIXELCAST_MAX_SIDE leaves the object uninitialised (drawing then gives -1).
-int __stdcall PIXELCAST_DWInitDraw(CDirectDraw* object, int width, int height);
+int PIXELCAST_API PIXELCAST_DWInitDraw(CDirectDraw* object, int width, int height);
 // Releases the DirectDraw objects; InitDraw may follow again.
-int __stdcall PIXELCAST_DWFreeDraw(CDirectDraw* object);
+int PIXELCAST_API PIXELCAST_DWFreeDraw(CDirectDraw* object);
 // Takes the window rectangle again as destination (after the window was resized).
-int __stdcall PIXELCAST_DWAdjustedWnd(CDirectDraw* object);
+int PIXELCAST_API PIXELCAST_DWAdjustedWnd(CDirectDraw* object);
 // Draws one picture: Y plane with its stride, U and V planes with the chroma stride (planes of
 // (width + 1) / 2 x (height + 1) / 2). valueA and valueB go to the callbacks unchanged.
 // 0, or a PIXELCAST_ERR_* value.
-int __stdcall PIXELCAST_DWDrawYUV420(CDirectDraw* object, const uint8_t* y, int yStride, const uint8_t* u,
+int PIXELCAST_API PIXELCAST_DWDrawYUV420(CDirectDraw* object, const uint8_t* y, int yStride, const uint8_t* u,
                                      const uint8_t* v, int uvStride, int unused, intptr_t valueA,
                                      intptr_t valueB);
 // Note the order: the user value comes first.
-int __stdcall PIXELCAST_DWSetDisplayCB(CDirectDraw* object, void* user, PIXELCAST_DISPLAYCB callback);
-int __stdcall PIXELCAST_DWSetDecCB(CDirectDraw* object, void* user, PIXELCAST_DECODECB callback);
+int PIXELCAST_API PIXELCAST_DWSetDisplayCB(CDirectDraw* object, void* user, PIXELCAST_DISPLAYCB callback);
+int PIXELCAST_API PIXELCAST_DWSetDecCB(CDirectDraw* object, void* user, PIXELCAST_DECODECB callback);
 // The index passed to the display callback.
-int __stdcall PIXELCAST_DWSetIndex(CDirectDraw* object, int index);
+int PIXELCAST_API PIXELCAST_DWSetIndex(CDirectDraw* object, int index);
 // 1 mirrors the picture left to right.
-int __stdcall PIXELCAST_DWSetMirrorMode(CDirectDraw* object, int mode);
+int PIXELCAST_API PIXELCAST_DWSetMirrorMode(CDirectDraw* object, int mode);
 // Entry 0 to 5 (others are ignored): ANSI text (line feeds start new lines; empty switches the entry
 // off), position in picture pixels, anchor 1 measures y from the bottom, text colour.
-int __stdcall PIXELCAST_DWSetOSDText(CDirectDraw* object, int entry, const char* text, int x, int y,
+int PIXELCAST_API PIXELCAST_DWSetOSDText(CDirectDraw* object, int entry, const char* text, int x, int y,
                                      int anchor, COLORREF colour);
 // The part of the picture to show (picture pixels); null, or a rectangle outside the picture or
 // with left >= right or top >= bottom, shows the whole picture.
-int __stdcall PIXELCAST_DWSetPlayRect(CDirectDraw* object, const RECT* rect);
+int PIXELCAST_API PIXELCAST_DWSetPlayRect(CDirectDraw* object, const RECT* rect);
 // DirectDraw colour controls of the primary surface: 0 on success, 1 where the driver has none.
-int __stdcall PIXELCAST_SetColorParams(CDirectDraw* object, int brightness, int contrast, int saturation,
+int PIXELCAST_API PIXELCAST_SetColorParams(CDirectDraw* object, int brightness, int contrast, int saturation,
                                        int hue, int grey);
-int __stdcall PIXELCAST_GetColorParams(CDirectDraw* object, int* brightness, int* contrast, int* saturation,
+int PIXELCAST_API PIXELCAST_GetColorParams(CDirectDraw* object, int* brightness, int* contrast, int* saturation,
                                        int* hue);
 // YV12 to 24-bit RGB (bytes B, G, R per pixel, rows dstStride apart); a negative height flips the
 // picture upside down. 0, or 1 for a null plane or an empty size.
-int __stdcall PIXELCAST_yv12_to_rgb24_c(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
+int PIXELCAST_API PIXELCAST_yv12_to_rgb24_c(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
                                         const uint8_t* v, int yStride, int uvStride, int width, int height);
 
 // Wave objects: all return 1 for a null object and 0 otherwise.
-int __stdcall PIXELCAST_WVOpenWave(CWaveOut** object);
+int PIXELCAST_API PIXELCAST_WVOpenWave(CWaveOut** object);
 // Copies the format (its own size) and sets the buffer size in bytes (0 is refused: kept as it was).
-int __stdcall PIXELCAST_WVSetWaveFormat(CWaveOut* object, const WAVEFORMATEX* format, int bufferSize);
-int __stdcall PIXELCAST_WVSetWriteWaveCB(CWaveOut* object, PIXELCAST_WRITEWAVECB callback, void* user);
+int PIXELCAST_API PIXELCAST_WVSetWaveFormat(CWaveOut* object, const WAVEFORMATEX* format, int bufferSize);
+int PIXELCAST_API PIXELCAST_WVSetWriteWaveCB(CWaveOut* object, PIXELCAST_WRITEWAVECB callback, void* user);
 // Opens the default device and keeps two buffers queued; without a device the object stays closed.
-int __stdcall PIXELCAST_WVPlayWave(CWaveOut* object);
-int __stdcall PIXELCAST_WVStopWave(CWaveOut* object);
+int PIXELCAST_API PIXELCAST_WVPlayWave(CWaveOut* object);
+int PIXELCAST_API PIXELCAST_WVStopWave(CWaveOut* object);
 // Non-zero plays silence in place of the callback's samples.
-int __stdcall PIXELCAST_WVPauseWave(CWaveOut* object, int pause);
+int PIXELCAST_API PIXELCAST_WVPauseWave(CWaveOut* object, int pause);
 // 0 to 100 (more counts as 100), both channels.
-int __stdcall PIXELCAST_WVSetVolume(CWaveOut* object, int volume);
-int __stdcall PIXELCAST_WVCloseWave(CWaveOut* object);
+int PIXELCAST_API PIXELCAST_WVSetVolume(CWaveOut* object, int volume);
+int PIXELCAST_API PIXELCAST_WVCloseWave(CWaveOut* object);
+#ifdef __cplusplus
 }
+#endif
