@@ -1,4 +1,5 @@
 #include "clientapp.h"
+#include "pixelcast.h"
 #include <ole2.h>
 #include "apppaths.h"
 #include "clientconfig.h"
@@ -99,6 +100,14 @@ BOOL CClientApp::InitInstance()
     LINKDESK_MCStartWork();
     MAP_Initialize();
     MAP_InitLangague(language.GetLanguageName());
+    // On NT 6.1 a small drawing object stays open on the desktop window for the program's life.
+    CDirectDraw* desktopDraw = nullptr;
+    if (IsWindowsVersion61()) {
+        PIXELCAST_DWOpenDraw(&desktopDraw);
+        PIXELCAST_DWSetHwnd(desktopDraw, GetDesktopWindow());
+        PIXELCAST_DWInitDraw(desktopDraw, 16, 16);
+        Trace(L"desktop drawing object opened");
+    }
     Trace(L"libraries started");
 
     // The main window object exists before the login thread can report a cancel to it.
@@ -119,6 +128,11 @@ BOOL CClientApp::InitInstance()
     LINKDESK_UnInitialize();
     Trace(L"shutdown: %s", L"language table");
     CLangTable::ReleaseInstance();
+    if (desktopDraw) {
+        Trace(L"shutdown: %s", L"PIXELCAST_DWCloseDraw");
+        PIXELCAST_DWFreeDraw(desktopDraw);
+        PIXELCAST_DWCloseDraw(desktopDraw);
+    }
 
     if (m_hMutex) {
         CloseHandle(m_hMutex);
