@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
-#include <cstdint>
+#include <stdint.h>
+
+#define FEEDWATCH_API __stdcall
 
 // feedwatch: the subscription client under linkdesk (running state and alarms of vehicles).
 // Every call returns an int, 0 for success and 1 for a bad handle or a failure.
@@ -31,22 +33,22 @@ typedef struct _tagFeedDevEntry {
 static_assert(sizeof(FeedDevEntry) == 36, "device entry");
 #endif
 
-int __stdcall FEEDWATCH_Initialize(int value);
+int FEEDWATCH_API FEEDWATCH_Initialize(int value);
 // Closes every subscription still open; 0.
-int __stdcall FEEDWATCH_UnInitialize(void);
+int FEEDWATCH_API FEEDWATCH_UnInitialize(void);
 // The session text every later subscription (and reconnection) authenticates with.
-int __stdcall FEEDWATCH_SetSession(const char* session);
-int __stdcall FEEDWATCH_OpenSubscribe(FEEDWATCH_HANDLE* handle, int kind);
-int __stdcall FEEDWATCH_SetSubsServer(FEEDWATCH_HANDLE handle, const char* host, unsigned short port);
-int __stdcall FEEDWATCH_SetSubsDataCB(FEEDWATCH_HANDLE handle, void* user, FEEDWATCH_DataCB callback);
+int FEEDWATCH_API FEEDWATCH_SetSession(const char* session);
+int FEEDWATCH_API FEEDWATCH_OpenSubscribe(FEEDWATCH_HANDLE* handle, int kind);
+int FEEDWATCH_API FEEDWATCH_SetSubsServer(FEEDWATCH_HANDLE handle, const char* host, unsigned short port);
+int FEEDWATCH_API FEEDWATCH_SetSubsDataCB(FEEDWATCH_HANDLE handle, void* user, FEEDWATCH_DataCB callback);
 // The subscription covers exactly these devices from now on (resent to the server while it runs);
 // the array may be freed after the call. No array and 0 clears the list.
-int __stdcall FEEDWATCH_SetSubsDevice(FEEDWATCH_HANDLE handle, const FeedDevEntry* entries, int count);
+int FEEDWATCH_API FEEDWATCH_SetSubsDevice(FEEDWATCH_HANDLE handle, const FeedDevEntry* entries, int count);
 // Starts the subscription's thread: connect, subscribe, deliver, keep alive, reconnect.
-int __stdcall FEEDWATCH_StartWork(FEEDWATCH_HANDLE handle);
+int FEEDWATCH_API FEEDWATCH_StartWork(FEEDWATCH_HANDLE handle);
 // Stops and joins the thread; no callback runs after it returns.
-int __stdcall FEEDWATCH_StopWork(FEEDWATCH_HANDLE handle);
-int __stdcall FEEDWATCH_CloseSubscribe(FEEDWATCH_HANDLE handle);
+int FEEDWATCH_API FEEDWATCH_StopWork(FEEDWATCH_HANDLE handle);
+int FEEDWATCH_API FEEDWATCH_CloseSubscribe(FEEDWATCH_HANDLE handle);
 
 #ifdef __cplusplus
 }

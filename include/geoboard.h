@@ -3,13 +3,19 @@
 // (0 for success). Call from the program's main or login thread, one at a time.
 #include <windows.h>
 
+#define GEOBOARD_API __stdcall
+
+#ifdef __cplusplus
 extern "C" {
+#endif
 // Ready for maps; a second call while initialised changes nothing.
-int __stdcall MAP_Initialize(void);
+int GEOBOARD_API MAP_Initialize(void);
 // The language name of the client ("english"); null is taken as empty.
-int __stdcall MAP_InitLangague(const wchar_t* language);
+int GEOBOARD_API MAP_InitLangague(const wchar_t* language);
 // Skin number of the map's own windows (the client passes 0).
-int __stdcall MAP_LoadSkin(int skin);
+int GEOBOARD_API MAP_LoadSkin(int skin);
 // Releases everything; harmless when not initialised.
-int __stdcall MAP_UnInitialize(void);
+int GEOBOARD_API MAP_UnInitialize(void);
+#ifdef __cplusplus
 }
+#endif

@@ -1,7 +1,10 @@
 #pragma once
 // Fixed records that linkdesk hands to its host (downloads, status, alarms, transfers). Little-endian,
 // packed, sizes asserted; this header stands alone so the 32-bit layout check can compile it.
-#include <cstdint>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h>  // static_assert in C11
+#endif
 
 #pragma pack(push, 1)
 
@@ -83,8 +86,8 @@ typedef struct _tagGPSAlarmInfo {
 static_assert(sizeof(GPSAlarmInfo) == 748, "_tagGPSAlarmInfo is 748 bytes");
 
 // The alarm type whose pushed data is the alarm record followed by a device-change notice.
-enum : uint16_t { GPS_ALARM_TYPE_DEV_CHANGE = 131 };
-enum : uint32_t { GPS_DEV_CHANGE_NOTICE_BYTES = 672 };
+#define GPS_ALARM_TYPE_DEV_CHANGE 131
+#define GPS_DEV_CHANGE_NOTICE_BYTES 672u
 
 // What identifies an upgrade file to the data server and the device.
 typedef struct _tagUpgradeFileInfo {

@@ -6,10 +6,13 @@
 // callback only copies, draws or posts, and never closes its own handle (the close waits for the
 // thread that runs the callback).
 #include <windows.h>
-#include <cstdint>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <assert.h>  // static_assert in C11
+#endif
 
 // Frame types the plug-in takes (framecodec maps the stream's own types onto these).
-enum : int {
+enum {
     REELFORGE_FRAME_HEADER = 1,
     REELFORGE_FRAME_AUDIO = 2,
     REELFORGE_FRAME_KEY = 0x63643030,
@@ -20,7 +23,7 @@ enum : int {
 };
 
 // Results besides 0.
-enum : int {
+enum {
     REELFORGE_ERR_FAILED = -1,       // bad argument, unknown handle, nothing to work on
     REELFORGE_ERR_UNSUPPORTED = -2,  // the entry exists but this stand-in does not do it
     REELFORGE_ERR_DEVICE = -3,       // no sound device (or it refused to open)
@@ -30,7 +33,7 @@ enum : int {
 };
 
 // Stream modes of SetStreamMode.
-enum : int {
+enum {
     REELFORGE_MODE_FILE = 1,      // playback: every frame decoded in order, as fast as it is fed
     // live: paced by the time stamps while less than the least delay is queued, shown at once down to
     // it when more is; pictures further behind than the most delay are decoded but not shown
@@ -60,7 +63,7 @@ typedef void(__stdcall* REELFORGE_AUDIOCAPTURECB)(const uint8_t* pcm, int length
 
 // Audio codec numbers of OpenAudioEncoder and of the audio stream head; the platform names 0 for
 // "none given", which the callers turn into 1.
-enum : int {
+enum {
     REELFORGE_AUDIO_G711A = 1,  // G.711 A-law, one byte a sample
     REELFORGE_AUDIO_G711U = 2,  // G.711 mu-law, one byte a sample
     REELFORGE_AUDIO_PCM16 = 3,  // 16-bit signed little-endian PCM
@@ -68,29 +71,29 @@ enum : int {
 
 // Captured blocks and the PCM the encoder takes: 8 kHz mono 16-bit signed little-endian, 20 ms
 // (320 bytes) a block. Players without a head take G.711 A-law at 8 kHz mono.
-enum : int {
+enum {
     REELFORGE_AUDIO_RATE = 8000,
     REELFORGE_AUDIO_BLOCK_BYTES = 320,
 };
 
 // Audio player modes of SetAudioMode; the value is the most milliseconds of sound held ahead of the
 // device: a block that would go beyond it is dropped, so the delay stays bounded.
-enum : int {
+enum {
     REELFORGE_AUDIO_MODE_TALK = 0,
     REELFORGE_AUDIO_MODE_LISTEN = 1,
 };
 
 // The block SearchFrame fills: 12 bytes.
 #pragma pack(push, 4)
-struct ReelFramePosition {
+typedef struct ReelFramePosition {
     int32_t nFrameNumber;
     uint32_t dwStampLow;
     uint32_t dwStampHigh;
-};
+} ReelFramePosition;
 static_assert(sizeof(ReelFramePosition) == 12, "12-byte search block");
 
 // The block GetFileInfo and ReadFileInfo fill: 64 bytes, zeroed by the caller.
-struct ReelFileInfo {
+typedef struct ReelFileInfo {
     uint32_t dwWidth;          // word 0
     uint32_t dwHeight;         // word 1
     uint32_t dwFrameCount;     // word 2
@@ -98,22 +101,22 @@ struct ReelFileInfo {
     uint32_t dwStartStampLow;  // word 4
     uint32_t dwFrameRate;      // word 5
     uint32_t dwReserved[10];
-};
+} ReelFileInfo;
 static_assert(sizeof(ReelFileInfo) == 64, "64-byte file information block");
 
 // The audio stream head: what AudioEncoderHead writes and InputAudioHead reads (and a play handle
 // takes as a frame of type REELFORGE_FRAME_HEADER or REELFORGE_FRAME_AUDIO): 16 bytes,
 // little-endian.
-struct ReelAudioHead {
+typedef struct ReelAudioHead {
     uint32_t dwMagic;          // REELFORGE_AUDIO_HEAD_MAGIC
     uint16_t wCodec;           // REELFORGE_AUDIO_*
     uint16_t wChannels;        // 1
     uint32_t dwSampleRate;     // 8000
     uint16_t wBitsPerSample;   // of the decoded PCM: 16
     uint16_t wFrameSamples;    // samples of one encoded frame (160: 20 ms)
-};
+} ReelAudioHead;
 static_assert(sizeof(ReelAudioHead) == 16, "16-byte audio stream head");
-constexpr uint32_t REELFORGE_AUDIO_HEAD_MAGIC = 0x48414652;  // "RFAH"
+#define REELFORGE_AUDIO_HEAD_MAGIC 0x48414652u  // "RFAH"
 #pragma pack(pop)
 
 // The 70 entries, bound by name ("REELFORGE_" + name). One list, so that the loader, the stand-in and
@@ -257,4 +260,4 @@ constexpr uint32_t REELFORGE_AUDIO_HEAD_MAGIC = 0x48414652;  // "RFAH"
 REELFORGE_ENTRY_LIST(REELFORGE_PFN_PLAIN, REELFORGE_PFN_OPEN, REELFORGE_PFN_OPEN0, REELFORGE_PFN_HANDLE,
                      REELFORGE_PFN_HANDLE0, REELFORGE_PFN_HANDLE0, REELFORGE_PFN_HANDLE)
 
-constexpr int REELFORGE_ENTRY_COUNT = 70;
+#define REELFORGE_ENTRY_COUNT 70

@@ -84,7 +84,7 @@ int SOCKYARD_API SOCKYARD_FreeNetIOBuffer(NETIOBUFFER* buffer);
 // (the descriptor is cleared). Non-zero: nothing was sent and the buffer stays with the caller.
 int SOCKYARD_API SOCKYARD_SendTcpData(SOCKYARD_HANDLE conn, NETIOBUFFER* buffer);
 // One datagram to an IPv4 peer; the endpoint then accepts datagrams from that peer only. Results as above.
-int SOCKYARD_API SOCKYARD_SendUdpData(SOCKYARD_HANDLE conn, NETIOBUFFER* buffer, const sockaddr_in* peer);
+int SOCKYARD_API SOCKYARD_SendUdpData(SOCKYARD_HANDLE conn, NETIOBUFFER* buffer, const struct sockaddr_in* peer);
 
 #ifdef __cplusplus
 }

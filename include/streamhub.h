@@ -6,24 +6,51 @@
 // threads under the channel's status or frame lock: a callback may stop its own channel, but must not
 // close it. After a Stop export returns, no callback of that channel runs.
 #include <windows.h>
-#include <cstdint>
+#include <stdint.h>
 
 // A channel; 0 means none. Valid from its Open export until its Close export.
 typedef uintptr_t STREAMHUB_HANDLE;
 
-// Status of pooled channels: 0 streaming, negative codes for failures and progress.
+// Status of pooled channels (live video, listen, talkback, broadcast, snapshot, playback): 0 streaming,
+// negative codes for failures and progress. After a failure the channel starts over by itself, except a
+// snapshot channel, which stops.
+#define STREAMHUB_STATUS_STREAMING 0             // the stream runs (or a broadcast started)
+#define STREAMHUB_STATUS_ADDRESS_FAILED (-1)     // the server address request went 5 s unanswered or was refused
+#define STREAMHUB_STATUS_ADDRESS_REFUSED (-2)    // the directory server refused the address request (result 2)
+#define STREAMHUB_STATUS_CONNECT_FAILED (-4)     // no address connected, no or a malformed answer in 10 s,
+                                                 // or the connection was lost
+#define STREAMHUB_STATUS_ACCEPTED (-5)           // the media server accepted the request: progress, not failure
+#define STREAMHUB_STATUS_STREAM_FAILED (-6)      // the stream's own result notice gave a failure
+#define STREAMHUB_STATUS_SERVER_REFUSED (-9)     // the media server refused the request (result 3)
+#define STREAMHUB_STATUS_SERVER_ERROR (-11)      // the media server refused otherwise or sent an error
+#define STREAMHUB_STATUS_COMPLETE (-12)          // the stream or file is complete
+#define STREAMHUB_STATUS_DEVICE_REFUSED (-13)    // the device refused (stream result 6; talkback: the talk)
+#define STREAMHUB_STATUS_SERVER_DENIED (-14)     // the media server denied the request (result 5; talkback:
+                                                 // the server refuses the talk)
+#define STREAMHUB_STATUS_DEVICE_UNAVAILABLE (-15) // the stream's result notice 7: the device cannot serve it
+#define STREAMHUB_STATUS_PLAYBACK_END (-16)      // playback: everything received has been played; it stopped
 typedef void(CALLBACK* STREAMHUB_MSGCB)(int code, void* user);
 // One frame: frame type 0x63643000 key frame, 0x63643100 other video, 0x63643230 / 0x63643939 / 1 for
 // the audio payload types 97 / 98 / 99; a 64-bit time stamp in two words. Valid only during the call.
 typedef void(CALLBACK* STREAMHUB_DATACB)(const char* data, int length, int frameType, uint32_t timeLow,
                                          uint32_t timeHigh, void* user);
-// Channels with a thread of their own: kind 1 failure, 3 complete, 4 progress.
+// Channels with a thread of their own (record search, file download) report (kind, code).
+#define STREAMHUB_MSG_FAILED 1    // code: one of the STREAMHUB_FAIL_ codes or the server's own result
+#define STREAMHUB_MSG_COMPLETE 3  // code 0; the last notice of the transfer
+#define STREAMHUB_MSG_PROGRESS 4  // code: bytes the local file holds up to the end of the last piece
+#define STREAMHUB_FAIL_NO_ANSWER 101  // no address answer, no connection or no valid answer to the request
+#define STREAMHUB_FAIL_WRITE 102      // the local file could not be written, or ended with a hole
+#define STREAMHUB_FAIL_RETRY 107      // the data server asked to try again, twice
+#define STREAMHUB_FAIL_CLOSED 110     // the connection was closed or stayed silent for 60 s (also: a
+                                      // sub-packet larger than the receive buffer)
 typedef void(CALLBACK* STREAMHUB_NETMSGCB)(int kind, int code, void* user);
 typedef void(CALLBACK* STREAMHUB_SNAPDATACB)(const char* data, int length, int value, void* user);
 
 #define STREAMHUB_API __stdcall
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // Library and session. Initialize starts framecodec, the connection pool and the thread pool once.
 int STREAMHUB_API STREAMHUB_Initialize(void* decoder);
 int STREAMHUB_API STREAMHUB_UnInitialize(void);
@@ -106,6 +133,9 @@ int STREAMHUB_API STREAMHUB_SFSetRealServer(STREAMHUB_HANDLE handle, const char*
 int STREAMHUB_API STREAMHUB_SFSetSearchMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_NETMSGCB callback);
 int STREAMHUB_API STREAMHUB_SFGetSearchMsg(STREAMHUB_HANDLE handle, int* kind, int* code);
 int STREAMHUB_API STREAMHUB_SFSetSearchFileCB(STREAMHUB_HANDLE handle, void* user, void* callback);
+// The result depends on the kind of search, and neither says failure (that arrives through the search
+// callbacks): a search on the device answers 1 when it started and 0 when it runs already; a search on
+// the server answers 0 when it started and 1 when it runs already (1 for a null handle, as everywhere).
 int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE handle, int year, int month, int day, int value1,
                                               int value2, int beginSecond, int endSecond);
 int STREAMHUB_API STREAMHUB_SFStopSearchFile(STREAMHUB_HANDLE handle);
@@ -138,4 +168,6 @@ int STREAMHUB_API STREAMHUB_PBSetVolume(STREAMHUB_HANDLE handle, int volume);
 int STREAMHUB_API STREAMHUB_PBCaptureBMP(STREAMHUB_HANDLE handle, const char* path);
 int STREAMHUB_API STREAMHUB_PBAdjustedWndRect(STREAMHUB_HANDLE handle);
 int STREAMHUB_API STREAMHUB_PBGetFlowRate(STREAMHUB_HANDLE handle, int* rate);
+#ifdef __cplusplus
 }
+#endif

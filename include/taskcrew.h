@@ -13,6 +13,7 @@ typedef uintptr_t TASKCREW_HANDLE;
 #define TASKCREW_RUN_IDLE 1  // done for now: the thread may pause before the next pass
 #define TASKCREW_RUN_AGAIN 2 // more work waits: the next pass follows without a pause
 
+#ifdef __cplusplus
 // Base of every task. The pool never deletes a task: its owner removes it (TASKCREW_DelTPThread) and then
 // deletes it. The two words after the table pointer belong to the pool; they stay zero while the task is
 // in no pool, and the owner never touches them.
@@ -29,6 +30,9 @@ public:
 
     volatile uintptr_t m_uPoolWord[2];
 };
+#else
+typedef struct CTaskcrewTask CTaskcrewTask;  // a C++ object: C hosts only pass it through
+#endif
 
 #ifdef __cplusplus
 extern "C" {

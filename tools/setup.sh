@@ -16,7 +16,7 @@ PKGS=(
   wine64 xvfb x11-apps xauth
   googletest nasm locales imagemagick
   dpkg-dev ccache
-  pulseaudio pulseaudio-utils libgl1-mesa-dri
+  pulseaudio pulseaudio-utils libgl1-mesa-dri python3-xlrd
 )
 
 missing=()

@@ -23,6 +23,10 @@ public:
     // the channel; false, outputs untouched, when the device is unknown.
     virtual bool FindDeviceByIdno(LPCWSTR deviceNumber, int channel, CString& name, CString& number,
                                   CString& channelName) const;
+    // The directory server's UDP port (config.ini); 6605 until a store answers. Setting it without a
+    // store keeps nothing.
+    virtual int GetDirPort() const;
+    virtual void SetDirPort(int port) const;
 
     // The installed services, or the empty answers. Install(nullptr) goes back to them; the caller
     // keeps ownership and keeps the object alive while installed.

@@ -92,7 +92,7 @@ int __stdcall FRAMECODEC_GetFileHeadLength(CDecoderBase* decoder, int* length)
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->GetFileHeadLength(length) == FRAMECODEC_ERR_NO_ENTRY ? FRAMECODEC_ERR_NO_ENTRY : 0;
 }
 
@@ -100,7 +100,7 @@ int __stdcall FRAMECODEC_SetDDrawParam(CDecoderBase* decoder, int rgb16)
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->SetDDrawParam(rgb16) == FRAMECODEC_ERR_NO_ENTRY ? FRAMECODEC_ERR_NO_ENTRY : 0;
 }
 
@@ -108,7 +108,7 @@ int __stdcall FRAMECODEC_GetFrmType(CDecoderBase* decoder, int streamType, int* 
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d || !mapped)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->GetFrmType(streamType, mapped);
 }
 
@@ -116,7 +116,7 @@ int __stdcall FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* data,
                                      const char* path)
 {
     if (!handle)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return handle->pDecoder->IFrameToBMP(data, length, path);
 }
 
@@ -125,7 +125,7 @@ int __stdcall FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* st
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->MakeRecName(start, endTime, channel, recordType, out);
 }
 
@@ -133,7 +133,7 @@ int __stdcall FRAMECODEC_MakeRecFind(CDecoderBase* decoder, char* out)
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->MakeRecFind(out);
 }
 
@@ -141,7 +141,7 @@ int __stdcall FRAMECODEC_GetRecFileInfo(CDecoderBase* decoder, const char* path,
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     return d->GetRecFileInfo(path, out);
 }
 
@@ -149,7 +149,7 @@ int __stdcall FRAMECODEC_SearchFrame(DecoderHandle* handle, int mode, uint32_t s
                                      uint32_t stampHigh, ReelFramePosition* found)
 {
     if (!handle)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     ReelFramePosition local = {};
     int rc = handle->pDecoder->SearchFrame(handle->nPluginHandle, mode, stampLow, stampHigh, &local);
     if (rc == 0 && found)
@@ -179,7 +179,7 @@ extern "C" {
 int __stdcall FRAMECODEC_GetFileInfo(DecoderHandle* handle, PlayFileInfo* info)
 {
     if (!handle)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     ReelFileInfo local = {};
     if (handle->pDecoder->GetFileInfo(handle->nPluginHandle, &local) == FRAMECODEC_ERR_NO_ENTRY)
         return FRAMECODEC_ERR_NO_ENTRY;
@@ -190,7 +190,7 @@ int __stdcall FRAMECODEC_GetFileInfo(DecoderHandle* handle, PlayFileInfo* info)
 int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
 {
     if (!handle)
-        return 1;
+        return FRAMECODEC_ERR_REFUSED;
     ReelFileInfo local = {};
     int rc = handle->pDecoder->ReadFileInfo(handle->nPluginHandle, &local);
     if (rc == 0)
@@ -208,14 +208,14 @@ int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
     {                                                               \
         CDecoderBase* d = ResolveDecoder(decoder);                  \
         if (!d || !handle)                                          \
-            return 1;                                               \
+            return FRAMECODEC_ERR_REFUSED;                          \
         int plugin = 0;                                             \
         if (d->call != 0)                                           \
-            return 1;                                               \
+            return FRAMECODEC_ERR_REFUSED;                          \
         DecoderHandle* made = NewHandle(d, plugin);                 \
         if (!made) {                                                \
             CloseOrphan(d, #name, plugin);                          \
-            return 1;                                               \
+            return FRAMECODEC_ERR_REFUSED;                          \
         }                                                           \
         *handle = made;                                             \
         return 0;                                                   \
@@ -228,14 +228,14 @@ int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
     int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_HANDLE params              \
     {                                                                          \
         if (!handle)                                                           \
-            return 1;                                                          \
+            return FRAMECODEC_ERR_REFUSED;                                     \
         return handle->pDecoder->name VX_FC_ARGS_WITH_PLUGIN args;             \
     }
 #define VX_FC_HANDLE0(name)                                                    \
     int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
     {                                                                          \
         if (!handle)                                                           \
-            return 1;                                                          \
+            return FRAMECODEC_ERR_REFUSED;                                     \
         return handle->pDecoder->name(handle->nPluginHandle);                  \
     }
 // The record is freed whatever the plug-in answers: the caller forgets the handle in any case.
@@ -243,7 +243,7 @@ int __stdcall FRAMECODEC_ReadFileInfo(DecoderHandle* handle, PlayFileInfo* info)
     int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
     {                                                                          \
         if (!handle)                                                           \
-            return 1;                                                          \
+            return FRAMECODEC_ERR_REFUSED;                                     \
         handle->pDecoder->name(handle->nPluginHandle);                         \
         delete handle;                                                         \
         return 0;                                                              \

@@ -66,7 +66,7 @@ size_t CIOBroadcast::GetDeviceCount()
 void CIOBroadcast::OnStreamStart()
 {
     CIOTalkback::OnStreamStart();
-    ReportStatus(0);
+    ReportStatus(STREAMHUB_STATUS_STREAMING);
     m_bListChanged = 1;
     SendListIfChanged();
 }

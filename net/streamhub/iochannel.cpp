@@ -161,16 +161,16 @@ bool CIOChannel::ParseAnswer(const void* head, int length, int& code)
     switch (GetPackResult(head)) {
     case 0:
     case 2:
-        code = -5;
+        code = STREAMHUB_STATUS_ACCEPTED;
         return true;
     case 3:
-        code = -9;
+        code = STREAMHUB_STATUS_SERVER_REFUSED;
         return false;
     case 5:
-        code = -14;
+        code = STREAMHUB_STATUS_SERVER_DENIED;
         return false;
     default:
-        code = -11;
+        code = STREAMHUB_STATUS_SERVER_ERROR;
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "ipackparser.h"
 #include "lock.h"
 #include "netrecords.h"
+#include "streamhub.h"
 #include "taskcrew.h"
 
 class CReqSvrAddr;

@@ -3,6 +3,7 @@
 #include <map>
 #include "filerecord.h"
 #include "idatarecv.h"
+#include "streamhub.h"
 
 // A file download on a data connection: kind-16 sub-packets of data kind 2 carry the file's bytes
 // with their offset, and every piece is written at its own offset, so a resumed or re-sent piece never
@@ -30,7 +31,7 @@ public:
     // else (1, 102).
     int OnComplete() override;
 
-    static const int kWriteFailed = 102;
+    static const int kWriteFailed = STREAMHUB_FAIL_WRITE;
     // Without an announced size a piece may leave a gap of at most what was received plus this.
     static const uint64_t kGapSlack = 16ull * 1024 * 1024;
 

@@ -57,11 +57,11 @@ void CIOSnapshot::OnPacket(const SubPack& subpack, const uint8_t* data, int leng
         break;
     case SUBPACK_COMPLETE:
         if (!IsStopping())
-            ReportStatus(-12);
+            ReportStatus(STREAMHUB_STATUS_COMPLETE);
         RestartOrStop();
         break;
     case SUBPACK_ERROR:
-        ReportStatus(-11);
+        ReportStatus(STREAMHUB_STATUS_SERVER_ERROR);
         RestartOrStop();
         break;
     case SUBPACK_KEEPALIVE:

@@ -83,7 +83,7 @@ void CITcpSession::Poll()
             CAutoLock lock(&m_ownerLock);
             // An answer handled while the lock was being taken has ended the wait: not failed too.
             if (m_bWaiting)
-                Fail(-4);
+                Fail(STREAMHUB_STATUS_CONNECT_FAILED);
         }
         return;
     }
@@ -115,7 +115,7 @@ void CITcpSession::StartConnect()
 {
     CloseSocket();
     if (m_nAddrIndex >= m_addresses.size()) {
-        Fail(-4);
+        Fail(STREAMHUB_STATUS_CONNECT_FAILED);
         return;
     }
     CopyTextA(m_szCurAddress, sizeof(m_szCurAddress), m_addresses[m_nAddrIndex].c_str());
@@ -163,7 +163,7 @@ void CITcpSession::NextAddress()
         StartConnect();
         return;
     }
-    Fail(-4);
+    Fail(STREAMHUB_STATUS_CONNECT_FAILED);
 }
 
 void CITcpSession::OnConnected()
@@ -248,7 +248,7 @@ void CITcpSession::OnRecvData(const char* data, int length, uintptr_t extra)
         data += take;
         length -= take;
         if (m_nAnswerFill >= 2 && !IsPackHead(m_answer)) {
-            Fail(-4);
+            Fail(STREAMHUB_STATUS_CONNECT_FAILED);
             return;
         }
         if (m_nAnswerFill < 48)
@@ -259,7 +259,7 @@ void CITcpSession::OnRecvData(const char* data, int length, uintptr_t extra)
             // The time-out may have failed this connection while the answer waited for the lock.
             if (!m_pOwner || !m_bWaiting)
                 return;
-            int code = -4;
+            int code = STREAMHUB_STATUS_CONNECT_FAILED;
             if (!m_pOwner->ParseAnswer(m_answer, 48, code)) {
                 Fail(code);
                 return;
@@ -290,7 +290,8 @@ void CITcpSession::HandleStream(const char* data, int length)
             if (sp->nKind == SUBPACK_MEDIA_RESULT) {
                 if (sp->nLength >= 12) {
                     uint32_t result = ReadU32(sp->pData + 8);
-                    int code = result == 0 ? 0 : result == 6 ? -13 : result == 7 ? -15 : -6;
+                    int code = result == 0 ? STREAMHUB_STATUS_STREAMING : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
+                             : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE : STREAMHUB_STATUS_STREAM_FAILED;
                     CAutoLock lock(&m_ownerLock);
                     if (m_pOwner)
                         m_pOwner->ReportStatus(code);
@@ -314,7 +315,7 @@ void CITcpSession::OnDisconnected()
     if (!m_pOwner)
         return;
     if (!m_pOwner->IsStopping()) {
-        m_pOwner->ReportStatus(-4);
+        m_pOwner->ReportStatus(STREAMHUB_STATUS_CONNECT_FAILED);
         m_pOwner->OnDisconnect();
     }
     m_pOwner->RestartOrStop();

@@ -253,11 +253,11 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
     }
     case SUBPACK_COMPLETE:
         if (!IsStopping())
-            ReportStatus(-12);
+            ReportStatus(STREAMHUB_STATUS_COMPLETE);
         m_bFinished = 1;
         break;
     case SUBPACK_ERROR:
-        ReportStatus(-11);
+        ReportStatus(STREAMHUB_STATUS_SERVER_ERROR);
         RestartOrStop();
         break;
     case SUBPACK_KEEPALIVE:
@@ -356,7 +356,7 @@ void CPlayback::OnPeriodic()
 {
     if (FeedDecoder()) {
         // Outside the play lock: the stop releases the connections, which waits for their callbacks.
-        ReportStatus(-16);
+        ReportStatus(STREAMHUB_STATUS_PLAYBACK_END);
         Stop();
         return;
     }

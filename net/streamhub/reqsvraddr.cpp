@@ -42,7 +42,7 @@ void CReqSvrAddr::Poll()
             return;
         m_bWaiting = 0;
         if (m_pOwner) {
-            m_pOwner->ReportStatus(-1);
+            m_pOwner->ReportStatus(STREAMHUB_STATUS_ADDRESS_FAILED);
             m_pOwner->RestartOrStop();
         }
         return;
@@ -76,7 +76,7 @@ void CReqSvrAddr::SendGetMSvrReq()
         // No address to ask: nothing goes to 0.0.0.0, the channel hears the failure and starts over.
         m_dwLastSend = GetTickNow();
         m_bSendNow = 0;
-        m_pOwner->ReportStatus(-1);
+        m_pOwner->ReportStatus(STREAMHUB_STATUS_ADDRESS_FAILED);
         m_pOwner->RestartOrStop();
         return;
     }
@@ -126,7 +126,7 @@ void CReqSvrAddr::OnRecvData(const char* data, int length, uintptr_t extra)
         return;
     m_bWaiting = 0;
     if (result != 0) {
-        m_pOwner->ReportStatus(result == 2 ? -2 : -1);
+        m_pOwner->ReportStatus(result == 2 ? STREAMHUB_STATUS_ADDRESS_REFUSED : STREAMHUB_STATUS_ADDRESS_FAILED);
         m_pOwner->RestartOrStop();
         return;
     }

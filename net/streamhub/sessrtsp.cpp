@@ -283,7 +283,7 @@ size_t CSessRTSP::HandleResponse(const char* text, size_t length)
     if ((pending.nType == kSetup || pending.nType == kPlay) && status >= 400) {
         // A refused SETUP or PLAY never leads to a stream: fail now and start over. The rest of the
         // buffer belongs to this connection and is dropped with it.
-        Fail(-4);
+        Fail(STREAMHUB_STATUS_CONNECT_FAILED);
         return 0;
     }
     if (pending.nType)
@@ -330,7 +330,7 @@ void CSessRTSP::OnResponse(const Pending& pending, const char* head, size_t head
             DebugTrace("CSessRTSP::HandlePlayResponse");
             m_bPlaying = 1;
             if (m_pOwner)
-                m_pOwner->ReportStatus(0);
+                m_pOwner->ReportStatus(STREAMHUB_STATUS_STREAMING);
         }
         StartStream();
         break;

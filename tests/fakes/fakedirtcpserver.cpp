@@ -42,6 +42,12 @@ void CFakeDirTcpServer::On(uint8_t type, uint16_t command, Script script)
     m_scripts[CommandKey(type, command)] = std::move(script);
 }
 
+void CFakeDirTcpServer::SetObserver(std::function<void(const FakeWire::HeadFields&)> observer)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_observer = std::move(observer);
+}
+
 int CFakeDirTcpServer::Count(uint8_t type, uint16_t command)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -67,6 +73,7 @@ void CFakeDirTcpServer::OnConnection(SOCKET sock)
     if (!FakeIo::RecvExact(sock, 48, head, 20000, stop))
         return;
     conn.head = FakeWire::ReadHead(head);
+    conn.headBytes = head;
     const uint32_t total = conn.head.dwTotal;
     if (total < 48 || total - 48 > kMaxBody)
         return;
@@ -80,6 +87,9 @@ void CFakeDirTcpServer::OnConnection(SOCKET sock)
         auto it = m_scripts.find(key);
         if (it != m_scripts.end())
             script = it->second;
+        // Under the lock, so the observer sees the requests in the order they were taken.
+        if (m_observer)
+            m_observer(conn.head);
     }
     if (script)
         script(conn);

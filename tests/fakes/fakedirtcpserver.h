@@ -23,8 +23,12 @@ public:
     // counted by kind (keepalives among them).
     void HoldUntil(HANDLE event);
     int ClientSubCount(int kind) const;
+    // For a script that hands the connection to another server (a subscription on the same port).
+    SOCKET Socket() const { return m_sock; }
+    HANDLE StopEvent() const { return m_hStop; }
 
     FakeWire::HeadFields head;
+    std::string headBytes;  // the 48 bytes as received
     std::string body;
 
 private:
@@ -50,6 +54,8 @@ public:
     int Connections() const { return m_tcp.Accepted(); }
 
     void On(uint8_t type, uint16_t command, Script script);
+    // Sees every request, scripted or not, in the order they were read (before its script runs).
+    void SetObserver(std::function<void(const FakeWire::HeadFields&)> observer);
     int Count(uint8_t type, uint16_t command);
     bool WaitCount(uint8_t type, uint16_t command, int count, uint32_t timeoutMs);
     // The requests seen for (type, command), in order: header and body.
@@ -60,5 +66,6 @@ private:
     CFakeTcpListener m_tcp;
     std::mutex m_mutex;
     std::map<uint32_t, Script> m_scripts;
+    std::function<void(const FakeWire::HeadFields&)> m_observer;
     std::map<uint32_t, std::vector<std::pair<FakeWire::HeadFields, std::string>>> m_seen;
 };

@@ -49,7 +49,19 @@ void CFakeFeedServer::Push(uint32_t dataKind, const std::string& record)
 void CFakeFeedServer::PushRaw(const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back({++m_nSerial, bytes});
+    m_queue.push_back({++m_nSerial, 0, bytes});
+}
+
+void CFakeFeedServer::PushTo(uint32_t subscriptionKind, uint32_t dataKind, const std::string& record)
+{
+    std::string body;
+    PutU32(body, 0);
+    PutU32(body, dataKind);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A long run must not keep every push: what every open connection has sent is dropped.
+    if (m_queue.size() > 4096)
+        m_queue.erase(m_queue.begin(), m_queue.begin() + 2048);
+    m_queue.push_back({++m_nSerial, subscriptionKind, SubPacket(16, body + record)});
 }
 
 void CFakeFeedServer::DropAll()
@@ -96,6 +108,20 @@ void CFakeFeedServer::Serve(SOCKET sock)
     Subscription s;
     if (!ReadSubscription(head + body, s))
         return;
+    ServeSubscribed(sock, stop, s);
+}
+
+void CFakeFeedServer::Take(SOCKET sock, HANDLE stop, const std::string& head, const std::string& body)
+{
+    HeadFields h = ReadHead(head);
+    Subscription s;
+    if (h.cType != 7 || h.wCommand != 1 || !ReadSubscription(head + body, s))
+        return;
+    ServeSubscribed(sock, stop, s);
+}
+
+void CFakeFeedServer::ServeSubscribed(SOCKET sock, HANDLE stop, const Subscription& s)
+{
     int generation;
     size_t sent;
     uint8_t result;
@@ -119,8 +145,8 @@ void CFakeFeedServer::Serve(SOCKET sock)
             if (m_nGeneration != generation || result != 0)
                 break;
             for (auto& q : m_queue)
-                if (static_cast<size_t>(q.first) > sent)
-                    out.push_back(q.second);
+                if (static_cast<size_t>(q.serial) > sent && (q.kind == 0 || q.kind == s.kind))
+                    out.push_back(q.bytes);
             sent = static_cast<size_t>(m_nSerial);
         }
         for (auto& o : out)

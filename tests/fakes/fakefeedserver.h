@@ -33,6 +33,11 @@ public:
     // To every connection that has subscribed: data kind 1 (status) or 2 (alarm) and the record.
     void Push(uint32_t dataKind, const std::string& record);
     void PushRaw(const std::string& bytes);
+    // Only to the subscriptions of one kind (2 running state, 3 alarms).
+    void PushTo(uint32_t subscriptionKind, uint32_t dataKind, const std::string& record);
+    // Serves a connection whose subscribe request another server on the same port has read (its
+    // header and body), until the peer closes or `stop` is set. Runs on the caller's thread.
+    void Take(SOCKET sock, HANDLE stop, const std::string& head, const std::string& body);
     // Closes every open connection (the client must reconnect).
     void DropAll();
 
@@ -46,7 +51,13 @@ public:
 
 private:
     void Serve(SOCKET sock);
+    void ServeSubscribed(SOCKET sock, HANDLE stop, const Subscription& s);
     static bool ReadSubscription(const std::string& bytes, Subscription& out);
+    struct Queued {
+        int serial;
+        uint32_t kind;  // the subscription kind it is for; 0: every one
+        std::string bytes;
+    };
 
     CFakeTcpListener m_listener;
     std::mutex m_mutex;
@@ -56,6 +67,6 @@ private:
     int m_nGeneration;
     int m_nSubscribed, m_nUpdates, m_nKeepalives, m_nOpen;
     Subscription m_last, m_lastUpdate;
-    std::vector<std::pair<int, std::string>> m_queue;  // pushes in order: (serial, bytes)
+    std::vector<Queued> m_queue;  // pushes in order
     int m_nSerial;
 };

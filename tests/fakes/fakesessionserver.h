@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,17 @@ public:
     // The answer of one MC request (type, command): result byte and body; default result 0, no body.
     // Address requests (type 3) are answered only when a reply was set for them.
     void SetMcReply(uint8_t type, uint16_t command, uint8_t result, const std::string& body);
+    // A computed answer of one request (any type but the login and keepalive): given the whole
+    // datagram, it returns the result byte and the body. Takes precedence over SetMcReply.
+    using Answerer = std::function<std::pair<uint8_t, std::string>(const std::string& datagram)>;
+    void SetAnswerer(uint8_t type, uint16_t command, Answerer answerer);
+    // Only this user with the MD5 text of this password logs in; any other user or password is
+    // refused with result 2 (wrong password). Without an account every login is taken.
+    void SetAccount(const std::string& user, const std::string& password);
+    // Sees every datagram after it was handled, outside the server's lock; `loginResult` is the
+    // result byte of the login answer sent for it, or -1 when none was sent.
+    using Observer = std::function<void(const Datagram& datagram, int loginResult)>;
+    void SetObserver(Observer observer);
 
     // A notice (type 1, the command) to the client that spoke last, from the main port or another.
     bool PushNotice(uint16_t command, bool fromOtherPort = false);
@@ -55,7 +67,8 @@ public:
 
 private:
     void OnDatagram(const std::string& bytes, const sockaddr_in& from);
-    std::string BuildLoginAnswer(uint16_t sequence);
+    std::string BuildLoginAnswer(uint16_t sequence, uint8_t result);
+    uint8_t LoginResultFor(const std::string& request) const;
 
     CFakeUdpEndpoint m_main;
     CFakeUdpEndpoint m_other;
@@ -71,6 +84,10 @@ private:
     bool m_bEcho;
     McMode m_mcMode;
     std::map<uint32_t, std::pair<uint8_t, std::string>> m_mcReplies;
+    std::map<uint32_t, Answerer> m_answerers;
+    Observer m_observer;
+    bool m_bAccount;
+    std::string m_user, m_digest;
     bool m_bHaveClient;
     sockaddr_in m_client;
     bool m_bHeldLate;

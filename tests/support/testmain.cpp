@@ -32,5 +32,12 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     WSACleanup();
+    // The result is known: end here. At a normal exit Windows kills the other threads wherever they
+    // are (inside a pool's lock, say) and then runs every DLL's detach code; under load that teardown
+    // was seen to hang a finished test program until CTest's time-out. Tests that care about unloading
+    // unload their libraries themselves.
+    fflush(stdout);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(rc));
     return rc;
 }

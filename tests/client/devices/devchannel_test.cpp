@@ -323,9 +323,12 @@ TEST(RunChannelRace, RecordsAppliedOnAnotherThreadDuringMerges)
             ++second;
         }
     });
-    for (int i = 0; i < 1000; ++i) {
-        MergeRecords(store, i % 2 ? half : all);
-        if (i % 20 == 0)
+    // On a loaded machine the feeder may start late: merge at least 1,000 times and until it has sent
+    // some hundreds of records, so the two really overlap; the last merge is always the odd half.
+    for (int pair = 0; pair < 500 || (sent.load() < 400 && pair < 100000); ++pair) {
+        MergeRecords(store, all);
+        MergeRecords(store, half);
+        if (pair % 10 == 0)
             sink.Drain();
     }
     stop = true;

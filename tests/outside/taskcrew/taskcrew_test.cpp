@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <set>
 #include <string>
 #include "exportnames.h"
@@ -102,11 +103,28 @@ TEST_F(Taskcrew, RunsAgainAndAgainWithAPauseBetweenIdlePasses)
 
 TEST_F(Taskcrew, RunAgainSkipsThePause)
 {
-    CProbeTask task([](CProbeTask*) { return TASKCREW_RUN_AGAIN; });
+    // The gaps between runs, not a count in a fixed time: a loaded machine stretches some gaps by
+    // preemption, but a paced pool makes every gap a few milliseconds long.
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> gapsMs;
+    LONGLONG last = 0;
+    CProbeTask task([&](CProbeTask*) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        if (last != 0 && gapsMs.size() < 300)
+            gapsMs.push_back(1000.0 * static_cast<double>(now.QuadPart - last) / frequency.QuadPart);
+        last = now.QuadPart;
+        return TASKCREW_RUN_AGAIN;
+    });
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
-    Sleep(300);
+    EXPECT_TRUE(WaitFor([&] { return task.m_nRuns.load() > 301; }, 10000));
     ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &task));
-    EXPECT_GT(task.m_nRuns.load(), 200) << "paced passes would give about 120";
+    ASSERT_EQ(300u, gapsMs.size());
+    size_t quick = 0;
+    for (double gap : gapsMs)
+        quick += gap < 1.5 ? 1 : 0;
+    EXPECT_GT(quick, 200u) << "most runs must follow at once; paced passes wait about 5 ms each";
 }
 
 TEST(TaskcrewThreads, OneTaskNeverRunsOnTwoThreadsAtOnce)

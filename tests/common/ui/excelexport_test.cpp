@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <objbase.h>
+#include <map>
+#include <string>
+#include <commctrl.h>
+#include "excelexport.h"
+#include "langfile.h"
+#include "messageboxdlg.h"
+#include "tempfolder.h"
+
+namespace {
+
+// Our own reading of the file: the compound file through StgOpenStorage, then the BIFF8 records
+// of its "Workbook" stream, giving the sheet name and the cell grid.
+struct ReadBack {
+    bool ok = false;
+    std::wstring sheet;
+    std::map<std::pair<int, int>, std::wstring> cells;
+};
+
+WORD W(const std::string& s, size_t at) { return static_cast<WORD>(BYTE(s[at]) | (BYTE(s[at + 1]) << 8)); }
+DWORD D(const std::string& s, size_t at) { return W(s, at) | (static_cast<DWORD>(W(s, at + 2)) << 16); }
+
+ReadBack ReadWorkbook(const std::wstring& path) {
+    ReadBack result;
+    IStorage* storage = nullptr;
+    if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage)))
+        return result;
+    IStream* stream = nullptr;
+    std::string data;
+    if (SUCCEEDED(storage->OpenStream(L"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        char buffer[4096];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(buffer, sizeof(buffer), &got)) && got) data.append(buffer, got);
+        stream->Release();
+    }
+    storage->Release();
+
+    // Records, with CONTINUE parts joined to the SST; a continued string run restarts with its
+    // options byte, which the walk below expects at each record boundary.
+    std::vector<std::wstring> sst;
+    size_t at = 0;
+    bool sawBof = false;
+    while (at + 4 <= data.size()) {
+        WORD id = W(data, at), length = W(data, at + 2);
+        std::string body = data.substr(at + 4, length);
+        at += 4 + length;
+        if (id == 0x0809 && !sawBof) sawBof = W(body, 0) == 0x0600;
+        if (id == 0x0085) {
+            size_t n = BYTE(body[6]);
+            for (size_t i = 0; i < n; ++i) result.sheet.push_back(static_cast<wchar_t>(W(body, 8 + 2 * i)));
+        }
+        if (id == 0x00FC) {
+            std::vector<std::string> parts{body};
+            while (at + 4 <= data.size() && W(data, at) == 0x003C) {
+                parts.push_back(data.substr(at + 4, W(data, at + 2)));
+                at += 4 + W(data, at + 2);
+            }
+            DWORD unique = D(parts[0], 4);
+            size_t part = 0, pos = 8;
+            for (DWORD s = 0; s < unique; ++s) {
+                if (pos >= parts[part].size()) { ++part; pos = 0; }
+                size_t chars = W(parts[part], pos);
+                pos += 3;
+                std::wstring text;
+                while (text.size() < chars) {
+                    if (pos >= parts[part].size()) { ++part; pos = 1; }
+                    text.push_back(static_cast<wchar_t>(W(parts[part], pos)));
+                    pos += 2;
+                }
+                sst.push_back(text);
+            }
+        }
+        if (id == 0x00FD) {
+            DWORD index = D(body, 6);
+            result.cells[{W(body, 0), W(body, 2)}] = index < sst.size() ? sst[index] : L"?";
+        }
+    }
+    result.ok = sawBof;
+    return result;
+}
+
+// Ends whatever modal window the code under test opens, and notes what it was.
+struct Driver {
+    int messageBoxes = 0;
+    int fileDialogs = 0;
+    int systemBoxes = 0;
+};
+Driver* g_driver = nullptr;
+
+BOOL CALLBACK EndOne(HWND hWnd, LPARAM) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hWnd, cls, 64);
+    if (!IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0) return TRUE;
+    CWnd* object = CWnd::FromHandlePermanent(hWnd);
+    if (object && dynamic_cast<CMessageBoxDlg*>(object)) {
+        ++g_driver->messageBoxes;
+        PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+    } else {
+        wchar_t title[64] = {};
+        GetWindowTextW(hWnd, title, 64);
+        if (wcscmp(title, L"t35051") == 0) {
+            ++g_driver->fileDialogs;
+            PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+        } else {
+            ++g_driver->systemBoxes;
+            PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return FALSE;
+}
+
+void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_driver) EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
+}
+
+class ExcelExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        InitCommonControlsFor(ICC_LISTVIEW_CLASSES);
+        m_parent.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &m_parent, 10));
+        const wchar_t* captions[] = {L"编号", L"Name \"x\"", L"hidden 1", L"hidden 2"};
+        for (int i = 0; i < 4; ++i) m_list.InsertColumn(i, captions[i], LVCFMT_LEFT, 80);
+        const wchar_t* rows[][4] = {{L"1", L"it's \"quoted\"", L"a", L"b"},
+                                    {L"2", L"车辆一 粤B12345", L"c", L"d"},
+                                    {L"", L"O'Brien, ; = '' --", L"e", L"f"}};
+        for (int r = 0; r < 3; ++r) {
+            m_list.InsertItem(r, rows[r][0]);
+            for (int c = 1; c < 4; ++c) m_list.SetItemText(r, c, rows[r][c]);
+        }
+        m_driver = Driver();
+        g_driver = &m_driver;
+        m_timer = SetTimer(nullptr, 0, 30, Drive);
+    }
+    void TearDown() override {
+        KillTimer(nullptr, m_timer);
+        g_driver = nullptr;
+        m_parent.DestroyWindow();
+        OleUninitialize();
+    }
+
+    static void InitCommonControlsFor(DWORD classes) {
+        INITCOMMONCONTROLSEX icc = {sizeof(icc), classes};
+        InitCommonControlsEx(&icc);
+    }
+
+    CWnd m_parent;
+    CListCtrl m_list;
+    TempFolder m_temp;
+    TestLanguage m_lang{35017, 35051, 35053, 35054, 35055};
+    Driver m_driver;
+    UINT_PTR m_timer = 0;
+};
+
+TEST_F(ExcelExportTest, WorkbookHoldsSheetCaptionsAndEveryCellAsText) {
+    ExcelTable table = ReadListForExcel(&m_list, 2);
+    ASSERT_EQ(2u, table.captions.size());
+    std::wstring path = m_temp.File(L"out\\list.xls");
+    ASSERT_TRUE(PrepareExcelPath(path.c_str()));
+    ASSERT_EQ(S_OK, WriteExcelFile(path.c_str(), L"Vehicles [2026]", table));
+    ReadBack book = ReadWorkbook(path);
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(L"Vehicles 2026", book.sheet);
+    std::map<std::pair<int, int>, std::wstring> expected = {
+        {{0, 0}, L"编号"}, {{0, 1}, L"Name \"x\""},
+        {{1, 0}, L"1"}, {{1, 1}, L"it's \"quoted\""},
+        {{2, 0}, L"2"}, {{2, 1}, L"车辆一 粤B12345"},
+        {{3, 0}, L""}, {{3, 1}, L"O'Brien, ; = '' --"}};
+    EXPECT_EQ(expected, book.cells);
+
+    // The same list for the native reader's run (python3-xlrd) that follows this test.
+    std::wstring sample = L"excel_export_sample.xls";
+    ASSERT_EQ(S_OK, WriteExcelFile(sample.c_str(), L"Vehicles [2026]", table));
+}
+
+TEST_F(ExcelExportTest, LongStringTableRunsOverIntoContinueRecords) {
+    ExcelTable table;
+    table.captions = {L"text"};
+    for (int i = 0; i < 40; ++i) {
+        std::wstring cell(700 + i, static_cast<wchar_t>(L'a' + i % 26));
+        table.rows.push_back({CString(cell.c_str())});
+    }
+    std::wstring path = m_temp.File(L"long.xls");
+    ASSERT_EQ(S_OK, WriteExcelFile(path.c_str(), L"x", table));
+    ReadBack book = ReadWorkbook(path);
+    ASSERT_EQ(41u, book.cells.size());
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(std::wstring(700 + i, static_cast<wchar_t>(L'a' + i % 26)), (book.cells[{i + 1, 0}])) << i;
+}
+
+TEST_F(ExcelExportTest, SheetNamesAreMadeValid) {
+    struct { const wchar_t* in; const wchar_t* out; } cases[] = {
+        {L"", L"Sheet1"}, {L"a:b\\c/d?e*f[g]h", L"abcdefgh"}, {L"'quoted'", L"quoted"},
+        {L"1234567890123456789012345678901234", L"1234567890123456789012345678901"}, {L"[]", L"Sheet1"}};
+    for (const auto& c : cases) EXPECT_STREQ(c.out, MakeExcelSheetName(c.in)) << c.in;
+}
+
+TEST_F(ExcelExportTest, OldFileIsReplacedAndALockedOneGives35054) {
+    std::wstring path = m_temp.File(L"old.xls");
+    TempFolder::WriteFile(path, "not a workbook");
+    ASSERT_TRUE(PrepareExcelPath(path.c_str()));
+    ASSERT_EQ(S_OK, WriteExcelFile(path.c_str(), L"s", ReadListForExcel(&m_list, 2)));
+    EXPECT_TRUE(ReadWorkbook(path).ok);
+
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_FALSE(PrepareExcelPath(path.c_str()));
+    EXPECT_EQ(1, m_driver.messageBoxes);
+    CloseHandle(held);
+    EXPECT_TRUE(ReadWorkbook(path).ok);  // untouched
+}
+
+TEST_F(ExcelExportTest, FailedWriteLeavesNoFileBehind) {
+    // The target is a folder: the final move fails, and the temporary file goes too.
+    std::wstring folder = m_temp.File(L"target.xls");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_NE(S_OK, WriteExcelFile(folder.c_str(), L"s", ReadListForExcel(&m_list, 2)));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((m_temp.Path() + L"*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+TEST_F(ExcelExportTest, CancelEmptyListAndTooManyRowsWriteNothing) {
+    ExportListToExcel(&m_list, L"t35017");  // the dialog is cancelled
+    EXPECT_EQ(1, m_driver.fileDialogs);
+    EXPECT_EQ(0, m_driver.messageBoxes + m_driver.systemBoxes);
+
+    m_list.DeleteAllItems();
+    ExportListToExcel(&m_list, L"t35017");
+    EXPECT_EQ(1, m_driver.fileDialogs);
+
+    CListCtrl big;
+    ASSERT_TRUE(big.Create(WS_CHILD | LVS_REPORT | LVS_OWNERDATA, CRect(0, 0, 100, 100), &m_parent, 11));
+    for (int i = 0; i < 4; ++i) big.InsertColumn(i, L"c", LVCFMT_LEFT, 40);
+    big.SetItemCount(kExcelMaxItems + 1);
+    ExportListToExcel(&big, L"t35017");
+    EXPECT_EQ(1, m_driver.fileDialogs);  // refused before the dialog
+    EXPECT_EQ(1, m_driver.messageBoxes);
+}
+
+}  // namespace

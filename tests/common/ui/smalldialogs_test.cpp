@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+#include <atomic>
+#include <set>
+#include <thread>
+#include "cwinapp.h"
+#include "filerecord.h"
+#include "langfile.h"
+#include "loadingdlg.h"
+#include "memorydc.h"
+#include "messageboxdlg.h"
+#include "numberedit.h"
+#include "portdlg.h"
+#include "uiservices.h"
+#include "waitprogressdlg.h"
+
+namespace {
+
+// Posts its notice from a thread of its own, as the library's tasks do.
+class TestTask : public CWaitTask {
+public:
+    int startResult = 1;
+    int notice = 0;  // 0: posts nothing
+    LPARAM code = 0;
+    std::atomic<int> stops{0};
+    std::thread worker;
+    CString titleAtStart;
+
+    ~TestTask() override {
+        if (worker.joinable()) worker.join();
+    }
+    int Start() override {
+        CWnd::FromHandle(GetNotifyWnd())->GetWindowText(titleAtStart);
+        if (!startResult) return 0;
+        if (notice) {
+            HWND target = GetNotifyWnd();
+            UINT message = GetNotifyMsg();
+            worker = std::thread([=] {
+                Sleep(20);
+                PostMessageW(target, message, 4, 1234);  // progress: ignored
+                PostMessageW(target, message, notice, code);
+            });
+        }
+        return 1;
+    }
+    int Stop() override { return ++stops; }
+    CString GetTitle() override { return L"snapshot title"; }
+};
+
+class TestDownload : public CDownloadTask {
+public:
+    HWND owner = nullptr;
+    UINT message = 0;
+    std::wstring path;
+    int deviceByte = -1;
+    int stops = 0;
+    void SetOwner(HWND hWnd, UINT msg) override {
+        owner = hWnd;
+        message = msg;
+    }
+    int Start(const FileRecord& record, LPCWSTR file) override {
+        path = file;
+        deviceByte = reinterpret_cast<const BYTE*>(&record)[0];
+        PostMessageW(owner, message, 3, 0);
+        return 1;
+    }
+    int Stop() override { return ++stops; }
+};
+
+// Ends the modal windows the code under test opens.
+struct Driver {
+    int messageBoxes = 0;
+    bool escapeWait = false;
+    const wchar_t* portText = nullptr;
+    bool portTyped = false;
+};
+Driver* g_driver = nullptr;
+
+BOOL CALLBACK DriveOne(HWND hWnd, LPARAM) {
+    if (!IsWindowVisible(hWnd)) return TRUE;
+    CWnd* object = CWnd::FromHandlePermanent(hWnd);
+    if (!object) return TRUE;
+    if (dynamic_cast<CMessageBoxDlg*>(object)) {
+        ++g_driver->messageBoxes;
+        PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+        return FALSE;
+    }
+    if (dynamic_cast<CWaitProgressDlg*>(object)) {
+        if (g_driver->escapeWait) {
+            PostMessageW(hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            g_driver->escapeWait = false;
+        }
+        return TRUE;
+    }
+    if (dynamic_cast<CPortDlg*>(object)) {
+        if (!g_driver->portTyped) {
+            SetDlgItemTextW(hWnd, 1001, g_driver->portText);
+            g_driver->portTyped = true;
+            PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+        } else {
+            PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_driver) EnumThreadWindows(GetCurrentThreadId(), DriveOne, 0);
+}
+
+class PortStore : public CUiServices {
+public:
+    mutable int port = 6605;
+    int GetDirPort() const override { return port; }
+    void SetDirPort(int value) const override { port = value; }
+};
+
+class SmallDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
+                                     nullptr, nullptr));
+        m_app.m_pMainWnd = &m_frame;
+        g_driver = &m_driver;
+        m_timer = SetTimer(nullptr, 0, 20, Drive);
+    }
+    void TearDown() override {
+        KillTimer(nullptr, m_timer);
+        g_driver = nullptr;
+        m_app.m_pMainWnd = nullptr;
+        m_frame.DestroyWindow();
+        OleUninitialize();
+    }
+
+    CWinApp m_app{L"vxtest"};
+    CWnd m_frame;
+    Driver m_driver;
+    UINT_PTR m_timer = 0;
+    TestLanguage m_lang{10001, 10003, 10525, 24004, 24005, 26008, 37023, 61000, 61026};
+};
+
+TEST_F(SmallDialogsTest, WaitBoxEndsByWhatTheTaskReports) {
+    struct Case {
+        const char* name;
+        int startResult, notice;
+        bool escape;
+        INT_PTR result;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"done", 1, 3, false, IDOK, 0},
+        {"failed", 1, 1, false, IDCANCEL, 1},
+        {"cannot start", 0, 0, false, IDABORT, 1},
+        {"escape", 1, 0, true, IDCANCEL, 0},
+    };
+    for (const Case& c : cases) {
+        m_driver = Driver();
+        m_driver.escapeWait = c.escape;
+        TestTask task;
+        task.startResult = c.startResult;
+        task.notice = c.notice;
+        task.code = 7;
+        CWaitProgressDlg dlg(&m_frame);
+        dlg.m_pSnapshot = &task;
+        EXPECT_EQ(c.result, dlg.DoModal()) << c.name;
+        EXPECT_EQ(c.boxes, m_driver.messageBoxes) << c.name;
+        EXPECT_GE(task.stops.load(), c.startResult ? 1 : 0) << c.name;
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        EXPECT_STREQ(L"snapshot title", task.titleAtStart) << c.name;
+    }
+}
+
+TEST_F(SmallDialogsTest, WaitBoxStartsTheDownloadWithItsRecordAndPath) {
+    TestDownload download;
+    FileRecord record = {};
+    reinterpret_cast<BYTE*>(&record)[0] = 0x5A;
+    CWaitProgressDlg dlg(&m_frame);
+    dlg.SetDownloadTask(&download, record, L"C:\\down\\a.264");
+    reinterpret_cast<BYTE*>(&record)[0] = 0;  // the box keeps its own copy
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(0x5A, download.deviceByte);
+    EXPECT_EQ(L"C:\\down\\a.264", download.path);
+    EXPECT_EQ(CWaitProgressDlg::kTaskMessage, download.message);
+    EXPECT_GE(download.stops, 1);
+}
+
+TEST_F(SmallDialogsTest, PortMustBeDigitsFrom1To65535) {
+    struct { const wchar_t* text; int port; } parse[] = {
+        {L"0", 0}, {L"70000", 0}, {L"80abc", 0}, {L"8080", 8080}, {L"", 0}, {L"-1", 0},
+        {L" 80", 0}, {L"65535", 65535}, {L"65536", 0}, {L"1", 1}, {L"99999999999999999999", 0}};
+    for (const auto& c : parse) EXPECT_EQ(c.port, CPortDlg::ParsePort(c.text)) << c.text;
+
+    PortStore store;
+    CUiServices::Install(&store);
+    struct { const wchar_t* text; INT_PTR result; int boxes; int stored; } runs[] = {
+        {L"0", IDCANCEL, 1, 6605}, {L"70000", IDCANCEL, 1, 6605}, {L"80abc", IDCANCEL, 1, 6605},
+        {L"8080", IDOK, 0, 8080}};
+    for (const auto& r : runs) {
+        m_driver = Driver();
+        m_driver.portText = r.text;
+        store.port = 6605;
+        CPortDlg dlg(&m_frame);
+        EXPECT_EQ(r.result, dlg.DoModal()) << r.text;
+        EXPECT_EQ(r.boxes, m_driver.messageBoxes) << r.text;
+        EXPECT_EQ(r.stored, store.port) << r.text;
+    }
+    CUiServices::Install(nullptr);
+}
+
+class NumberEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+        ASSERT_TRUE(m_edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &m_parent, 5));
+    }
+    void TearDown() override { m_parent.DestroyWindow(); }
+    void Type(const wchar_t* keys) {
+        for (const wchar_t* p = keys; *p; ++p) m_edit.SendMessage(WM_CHAR, *p, 1);
+    }
+    CString Text() {
+        CString text;
+        m_edit.GetWindowText(text);
+        return text;
+    }
+    void Clipboard(const wchar_t* text) {
+        ASSERT_TRUE(OpenClipboard(m_parent.m_hWnd));
+        EmptyClipboard();
+        size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        memcpy(GlobalLock(block), text, bytes);
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+        CloseClipboard();
+    }
+    CWnd m_parent;
+    CNumberEdit m_edit;
+};
+
+TEST_F(NumberEditTest, TypingKeepsDigitsAndOnePoint) {
+    m_edit.AllowDecimalPoint(TRUE);
+    Type(L"1.5.");
+    EXPECT_STREQ(L"1.5", Text());
+    Type(L"a-x 2\x01\x16");  // letters, signs, blanks, Ctrl+A, Ctrl+V
+    EXPECT_STREQ(L"1.52", Text());
+    Type(L"\b");
+    EXPECT_STREQ(L"1.5", Text());
+
+    m_edit.AllowDecimalPoint(FALSE);
+    m_edit.SetWindowText(L"");
+    Type(L"3.1");
+    EXPECT_STREQ(L"31", Text());
+}
+
+TEST_F(NumberEditTest, LosingFocusTidiesTheText) {
+    struct { const wchar_t* in; const wchar_t* out; } cases[] = {
+        {L"007.500", L"7.5"}, {L"000", L"0"}, {L".5", L"0.5"}, {L"12.", L"12"}, {L"", L""},
+        {L"0100", L"100"}, {L"0.0", L"0"}, {L"10.10", L"10.1"}};
+    for (const auto& c : cases) {
+        m_edit.SetWindowText(c.in);
+        m_edit.SendMessage(WM_KILLFOCUS, 0, 0);
+        EXPECT_STREQ(c.out, Text()) << c.in;
+    }
+}
+
+TEST_F(NumberEditTest, RangeUndoesAChangeThatLeavesIt) {
+    m_edit.m_fMin = 1;
+    m_edit.m_fMax = 30;
+    Type(L"300");
+    EXPECT_STREQ(L"30", Text());
+    m_edit.SetWindowText(L"");  // out of the range: undone
+    EXPECT_STREQ(L"30", Text());
+
+    m_edit.m_fMin = 0;
+    m_edit.m_fMax = 0;
+    m_edit.SetWindowText(L"");
+    m_edit.m_fMax = 30;
+    Type(L"05");
+    EXPECT_STREQ(L"5", Text());  // the leading zero goes
+}
+
+TEST_F(NumberEditTest, PasteGoesThroughTheSameFilter) {
+    m_edit.AllowDecimalPoint(TRUE);
+    Clipboard(L"4a.5.6 x");
+    m_edit.SendMessage(WM_PASTE);
+    EXPECT_STREQ(L"4.56", Text());
+    Clipboard(L"80abc");
+    m_edit.SetWindowText(L"");
+    m_edit.SendMessage(WM_PASTE);
+    EXPECT_STREQ(L"80", Text());
+}
+
+class LoadingDlgTest : public SmallDialogsTest {};
+
+TEST_F(LoadingDlgTest, PlaysTheThemeAnimationOnAColourKeyedWindow) {
+    CLoadingDlg dlg(&m_frame);
+    ASSERT_TRUE(dlg.Create(CLoadingDlg::IDD, &m_frame));
+    CGifStatic& gif = dlg.GetGif();
+    ASSERT_TRUE(gif.IsPrepared());
+    EXPECT_EQ(8, gif.GetFrameCount());
+    EXPECT_TRUE(gif.IsPlaying());
+    EXPECT_TRUE(dlg.GetExStyle() & WS_EX_LAYERED);
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(dlg.m_hWnd, &key, &alpha, &flags));
+    EXPECT_EQ(RGB(255, 255, 255), key);
+    EXPECT_EQ(static_cast<DWORD>(LWA_COLORKEY), flags);
+
+    // The picture changes while it plays.
+    std::set<std::vector<COLORREF>> pictures;
+    DWORD start = GetTickCount();
+    while (pictures.size() < 3 && GetTickCount() - start < 5000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        MemoryDC dc(40, 40, RGB(1, 2, 3));
+        gif.CopyPicture(dc.dc(), 0, 0);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 40; y += 2)
+            for (int x = 0; x < 40; x += 2) pixels.push_back(dc.Pixel(x, y));
+        pictures.insert(pixels);
+        Sleep(30);
+    }
+    EXPECT_GE(pictures.size(), 3u);
+
+    DWORD before = GetTickCount();
+    dlg.HideAnimation();
+    EXPECT_LT(GetTickCount() - before, 1000u);
+    EXPECT_FALSE(gif.IsPlaying());
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.ShowCentered(&m_frame);
+    EXPECT_TRUE(gif.IsPlaying());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+
+    // Enter and Escape leave it; message 9216 ends it.
+    dlg.SendMessage(WM_COMMAND, IDOK);
+    dlg.SendMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_TRUE(dlg.IsWindow());
+    dlg.PostClose();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_FALSE(dlg.m_hWnd);
+}
+
+void CALLBACK CloseLoading(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND hWnd, LPARAM) -> BOOL {
+        if (dynamic_cast<CLoadingDlg*>(CWnd::FromHandlePermanent(hWnd))) PostMessageW(hWnd, 9216, 0, 0);
+        return TRUE;
+    }, 0);
+}
+
+TEST_F(LoadingDlgTest, ModalRunEndsAsOkOnTheCloseMessage) {
+    CLoadingDlg dlg(&m_frame);
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseLoading);
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    KillTimer(nullptr, timer);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "fakefleet.h"
+#include <cstdio>
+#include "fakewire.h"
+
+using namespace FakeWire;
+
+namespace {
+// xorshift32: the same numbers on every machine and compiler.
+class Numbers {
+public:
+    explicit Numbers(uint32_t seed) : m_state(seed ? seed : 1) {}
+    uint32_t Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+
+private:
+    uint32_t m_state;
+};
+
+const char* const kPlaces[] = {"North", "South", "East", "West", "Harbour", "Airport", "Centre", "Hills"};
+const char* const kChannels[] = {"Front", "Cabin", "Rear", "Door", "Left", "Right", "Cargo", "Driver"};
+
+void PutI32(std::string& s, int32_t v) { PutU32(s, static_cast<uint32_t>(v)); }
+
+// Writes `text` into the fixed field at `offset` of `record`.
+void Place(std::string& record, size_t offset, const std::string& text, size_t width)
+{
+    std::string field;
+    PutText(field, text, width);
+    record.replace(offset, width, field);
+}
+}
+
+CFakeFleet::CFakeFleet(int vehicles, uint32_t seed)
+{
+    if (vehicles < 1)
+        vehicles = 1;
+    Numbers rnd(seed);
+    const int groups = 2 + vehicles / 10;
+    for (int g = 0; g < groups; ++g) {
+        Group group;
+        group.nId = g + 1;
+        // The first two stand at the top; every later one under an earlier one, so chains form.
+        group.nParent = g < 2 ? 0 : 1 + rnd.Below(g);
+        char name[32];
+        snprintf(name, sizeof name, "%s depot %d", kPlaces[g % 8], g + 1);
+        group.name = name;
+        m_groups.push_back(group);
+    }
+    for (int i = 0; i < vehicles; ++i) {
+        Vehicle v;
+        v.nId = 1001 + i;
+        char text[32];
+        snprintf(text, sizeof text, "%05d", 10001 + i);
+        v.idno = text;
+        snprintf(text, sizeof text, "Bus %d", 101 + i);
+        v.name = text;
+        v.nType = 1 + rnd.Below(3);
+        v.nChannels = 1 + rnd.Below(8);
+        for (int c = 0; c < v.nChannels; ++c)
+            v.channelNames.push_back(std::string(kChannels[c]) + " " + std::to_string(c + 1));
+        v.nGroup = m_groups[static_cast<size_t>(rnd.Below(groups))].nId;
+        v.bOnline = rnd.Below(100) < 85;
+        m_vehicles.push_back(v);
+    }
+}
+
+int CFakeFleet::OnlineCount() const
+{
+    int n = 0;
+    for (const auto& v : m_vehicles)
+        n += v.bOnline;
+    return n;
+}
+
+int CFakeFleet::Find(const std::string& idno) const
+{
+    for (size_t i = 0; i < m_vehicles.size(); ++i)
+        if (m_vehicles[i].idno == idno)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// id at 0, name [32] at 4, parent at 36, name extension [64] at 40.
+std::string CFakeFleet::GroupRecord(const Group& group)
+{
+    std::string r;
+    PutI32(r, group.nId);
+    PutText(r, group.name, 32);
+    PutI32(r, group.nParent);
+    PutText(r, "", 64);
+    return r;
+}
+
+// id at 0, number [32] at 4, name [32] at 36, shown text [16] at 68, type at 84, parent group at
+// 92, online at 96, channel count at 104; channel names from 236 (MDVR) or 232 (DVR), 16 bytes each.
+std::string CFakeFleet::DeviceRecord(const Vehicle& v)
+{
+    std::string r(856, '\0');
+    std::string head;
+    PutI32(head, v.nId);
+    PutText(head, v.idno, 32);
+    PutText(head, v.name, 32);
+    PutText(head, "", 16);
+    PutI32(head, v.nType);
+    PutI32(head, 0);
+    PutI32(head, v.nGroup);
+    PutI32(head, v.bOnline ? 1 : 0);
+    PutI32(head, 0);
+    PutU8(head, static_cast<uint8_t>(v.nChannels));
+    r.replace(0, head.size(), head);
+    const size_t names = v.nType == 1 ? 236 : v.nType == 3 ? 232 : 0;
+    if (names)
+        for (size_t c = 0; c < v.channelNames.size() && c < 12; ++c)
+            Place(r, names + 16 * c, v.channelNames[c], 16);
+    return r;
+}
+
+std::string CFakeFleet::DeviceListBody() const
+{
+    std::string body;
+    PutU32(body, static_cast<uint32_t>(m_groups.size()));
+    PutU32(body, static_cast<uint32_t>(m_vehicles.size()));
+    for (const auto& g : m_groups)
+        body += GroupRecord(g);
+    for (const auto& v : m_vehicles)
+        body += DeviceRecord(v);
+    return body;
+}
+
+// speed (tenths of km/h) at 4, mileage (m) at 8, heading at 12, status bits at 16 (bit 0: fix),
+// longitude at 40 and latitude at 44 in millionths of a degree.
+std::string CFakeFleet::GpsBlock(size_t index, uint32_t step)
+{
+    std::string b(72, '\0');
+    std::string part;
+    PutU32(part, 300 + (index * 37 + step * 11) % 600);
+    PutI32(part, static_cast<int32_t>(100000 + index * 1000 + step * 50));
+    PutU32(part, (index * 45 + step * 10) % 360);
+    PutU32(part, 1);
+    b.replace(4, part.size(), part);
+    std::string where;
+    PutI32(where, static_cast<int32_t>(114050000 + (index % 100) * 1500 + step * 120));
+    PutI32(where, static_cast<int32_t>(22540000 + (index / 100) * 1500 + (index % 7) * 400 + step * 80));
+    b.replace(40, where.size(), where);
+    return b;
+}
+
+std::string CFakeFleet::StatusRecord(const Vehicle& v, size_t index, uint32_t step)
+{
+    std::string r;
+    PutText(r, v.idno, 32);
+    return r + GpsBlock(index, step);
+}
+
+// number [32] at 0, GPS block at 68, packed time at 140, type at 144, parameters at 146..163,
+// description [264] at 164, packed time at 424, message [320] at 428.
+std::string CFakeFleet::AlarmRecord(const Vehicle& v, size_t index, uint32_t step, int16_t type, uint32_t packedTime,
+                                    const std::string& text)
+{
+    std::string r(748, '\0');
+    Place(r, 0, v.idno, 32);
+    r.replace(68, 72, GpsBlock(index, step));
+    std::string part;
+    PutU32(part, packedTime);
+    PutU16(part, static_cast<uint16_t>(type));
+    r.replace(140, part.size(), part);
+    if (type == 17 || type == 67) {
+        // The device's address and port with the online and offline notices.
+        std::string address;
+        PutU32(address, 0x0100007F);
+        PutU32(address, 6608);
+        r.replace(148, address.size(), address);
+    }
+    Place(r, 164, text, 264);
+    std::string when;
+    PutU32(when, packedTime);
+    r.replace(424, 4, when);
+    return r;
+}
+
+uint32_t CFakeFleet::PackTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return static_cast<uint32_t>((year - 2000) & 0x3F) | (static_cast<uint32_t>(month & 0xF) << 6) |
+           (static_cast<uint32_t>(day & 0x1F) << 10) | (static_cast<uint32_t>(hour & 0x1F) << 15) |
+           (static_cast<uint32_t>(minute & 0x3F) << 20) | (static_cast<uint32_t>(second & 0x3F) << 26);
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A made-up fleet for the fake platform: groups nested under one another and vehicles in them,
+// from a fixed seed, so every run and every test sees the same fleet for the same size. The
+// records are written byte by byte from the protocol tables.
+class CFakeFleet {
+public:
+    struct Group {
+        int32_t nId;
+        std::string name;
+        int32_t nParent;  // 0: top level
+    };
+    struct Vehicle {
+        int32_t nId;
+        std::string idno;  // the device number text the client asks about
+        std::string name;
+        int32_t nType;     // 1 MDVR, 2 mobile terminal, 3 DVR
+        int nChannels;     // 1 to 8
+        std::vector<std::string> channelNames;
+        int32_t nGroup;
+        bool bOnline;
+    };
+
+    // `vehicles` vehicles (at least 1) in about one group per ten, about 85 in 100 online.
+    explicit CFakeFleet(int vehicles, uint32_t seed = 20120113);
+
+    const std::vector<Group>& Groups() const { return m_groups; }
+    const std::vector<Vehicle>& Vehicles() const { return m_vehicles; }
+    int OnlineCount() const;
+    // Index of the vehicle with this device number text, or -1.
+    int Find(const std::string& idno) const;
+    void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
+
+    // 104-byte group record.
+    static std::string GroupRecord(const Group& group);
+    // 856-byte device record.
+    static std::string DeviceRecord(const Vehicle& vehicle);
+    // The device-list answer body: group count, device count, the groups, then the devices.
+    std::string DeviceListBody() const;
+    // 72-byte GPS block: a position that moves with `step`, a valid fix, speed and heading.
+    static std::string GpsBlock(size_t index, uint32_t step);
+    // 104-byte status record.
+    static std::string StatusRecord(const Vehicle& vehicle, size_t index, uint32_t step);
+    // 748-byte alarm record of `type` at the packed local time `packedTime`.
+    static std::string AlarmRecord(const Vehicle& vehicle, size_t index, uint32_t step, int16_t type,
+                                   uint32_t packedTime, const std::string& text);
+    // The packed date-time of a server record.
+    static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
+
+private:
+    std::vector<Group> m_groups;
+    std::vector<Vehicle> m_vehicles;
+};

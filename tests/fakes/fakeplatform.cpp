@@ -1,0 +1,560 @@
+#include "fakeplatform.h"
+#include <wincrypt.h>
+#include <cstring>
+#include <sstream>
+#include "fakewire.h"
+
+using namespace FakeWire;
+
+namespace {
+struct Named {
+    uint8_t type;
+    uint16_t command;
+    const char* name;
+};
+// What the directory server's TCP requests are, for the log.
+const Named kRequests[] = {
+    {6, 17, "download appinfo"},      {6, 49, "download userinfo"},   {2, 32, "download devices"},
+    {2, 60, "download devices-ex"},   {6, 3, "download alarmshield"}, {6, 21, "download maptab"},
+    {6, 52, "download userlist"},     {6, 56, "download oilresistance"}, {6, 50, "user transparent"},
+    {2, 58, "download devaddress"},   {2, 13, "status poll"},         {7, 1, "subscribe"},
+};
+
+std::string RequestName(uint8_t type, uint16_t command)
+{
+    for (const Named& n : kRequests)
+        if (n.type == type && n.command == command)
+            return n.name;
+    return "request";
+}
+
+std::string Numbers(uint8_t type, uint16_t command)
+{
+    return "(" + std::to_string(type) + "/" + std::to_string(command) + ")";
+}
+
+bool ReadFile(const std::string& path, std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    fclose(f);
+    return !bytes.empty();
+}
+
+std::string BaseName(const std::string& path)
+{
+    size_t at = path.find_last_of("\\/");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// A password nobody could have built in: letters and digits from the system's random source.
+std::string RandomPassword()
+{
+    static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyzACDEFGHJKLMNPQRSTUVWXYZ23456789";
+    BYTE random[10] = {};
+    HCRYPTPROV prov = 0;
+    if (CryptAcquireContextA(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+        CryptGenRandom(prov, sizeof random, random);
+        CryptReleaseContext(prov, 0);
+    }
+    std::string password;
+    for (BYTE b : random)
+        password += kAlphabet[b % (sizeof kAlphabet - 1)];
+    return password;
+}
+
+uint32_t PackedNow()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return CFakeFleet::PackTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+std::string FieldText(const std::string& bytes, size_t offset, size_t width)
+{
+    if (bytes.size() < offset + width)
+        return std::string();
+    std::string f = bytes.substr(offset, width);
+    return f.substr(0, f.find('\0'));
+}
+
+// 672-byte map marker: id at 0, shape kind at 4 (1 point, 2 and 3 areas), type at 8, shared at 16,
+// name [32] at 20, longitude and latitude texts [256] at 52 and 308, colour [10] at 564,
+// description [64] at 574, coordinate system at 640.
+std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, const std::string& longitudes,
+                         const std::string& latitudes)
+{
+    std::string r;
+    PutU32(r, static_cast<uint32_t>(id));
+    PutU32(r, static_cast<uint32_t>(shape));
+    PutU32(r, 1);
+    PutU32(r, 0);
+    PutU32(r, 1);
+    PutText(r, name, 32);
+    PutText(r, longitudes, 256);
+    PutText(r, latitudes, 256);
+    PutText(r, "255", 10);
+    PutText(r, "made by the fake platform", 64);
+    PutU16(r, 0);
+    PutU16(r, 1);
+    r.resize(672, '\0');
+    return r;
+}
+
+// Alarm starts the ticker raises (their ends are the type + 50).
+const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
+}
+
+CFakePlatform::CFakePlatform()
+    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_random(0x2012u), m_hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      m_bStarted(false)
+{
+}
+
+CFakePlatform::~CFakePlatform()
+{
+    Stop();
+    CloseHandle(m_hStop);
+}
+
+bool CFakePlatform::Start(const Options& options)
+{
+    m_options = options;
+    if (m_options.password.empty())
+        m_options.password = RandomPassword();
+    if (!m_options.logPath.empty()) {
+        m_logFile = fopen(m_options.logPath.c_str(), "wb");
+        if (!m_logFile) {
+            m_error = "cannot write the log " + m_options.logPath;
+            return false;
+        }
+    }
+    m_fleet.reset(new CFakeFleet(m_options.fleet));
+
+    for (const std::string& path : m_options.clips) {
+        std::string clip;
+        if (!ReadFile(path, clip)) {
+            m_error = "cannot read the clip " + path;
+            return false;
+        }
+        FakeRtspScript script;
+        script.loops = 1 << 30;
+        script.frameIntervalMs = 40;  // 25 pictures a second
+        std::unique_ptr<CFakeRtspServer> rtsp(new CFakeRtspServer);
+        if (!rtsp->Start(clip, script)) {
+            m_error = "no port for an RTSP server";
+            return false;
+        }
+        m_rtsp.push_back(std::move(rtsp));
+        m_clipNames.push_back(BaseName(path));
+    }
+
+    m_session.SetAccount(m_options.user, m_options.password);
+    m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
+    m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
+    Serve();
+
+    // One port for both sides, as the real server has; the wished-for port first, then any.
+    bool bound = false;
+    if (m_options.port) {
+        bound = m_session.Start(m_options.port) && m_dir.Start(m_options.port);
+        if (!bound) {
+            m_session.Stop();
+            m_dir.Stop();
+        }
+    }
+    for (int i = 0; i < 20 && !bound; ++i) {
+        if (!m_session.Start())
+            continue;
+        if (m_dir.Start(m_session.Port()))
+            bound = true;
+        else
+            m_session.Stop();
+    }
+    if (!bound) {
+        m_error = "no free port on 127.0.0.1";
+        return false;
+    }
+    m_bStarted = true;
+    ResetEvent(m_hStop);
+    {
+        CFakeFleet fleet = Fleet();
+        std::ostringstream line;
+        line << "serving on 127.0.0.1:" << Port() << ", " << fleet.Vehicles().size() << " vehicles in "
+             << fleet.Groups().size() << " groups, " << fleet.OnlineCount() << " online, server version "
+             << m_options.serverVersion;
+        Write(line.str());
+    }
+    if (m_options.port && Port() != m_options.port)
+        Write("port " + std::to_string(m_options.port) + " is taken");
+    if (m_options.tickMs)
+        m_ticker = std::thread([this] { Ticker(); });
+    return true;
+}
+
+void CFakePlatform::Stop()
+{
+    SetEvent(m_hStop);
+    if (m_ticker.joinable())
+        m_ticker.join();
+    m_session.Stop();
+    m_dir.Stop();
+    m_feed.Stop();
+    for (auto& r : m_rtsp)
+        r->Stop();
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_bStarted && m_logFile)
+        fprintf(m_logFile, "stopped\n");
+    m_bStarted = false;
+    if (m_logFile)
+        fclose(m_logFile);
+    m_logFile = nullptr;
+}
+
+void CFakePlatform::Write(const std::string& line)
+{
+    std::function<void(const std::string&)> echo;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_log.push_back(line);
+        if (m_logFile) {
+            fprintf(m_logFile, "%s\n", line.c_str());
+            fflush(m_logFile);
+        }
+        echo = m_echo;
+    }
+    if (echo)
+        echo(line);
+}
+
+std::vector<std::string> CFakePlatform::Log()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_log;
+}
+
+CFakeFleet CFakePlatform::Fleet()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return *m_fleet;
+}
+
+void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginResult)
+{
+    const uint8_t type = d.head.cType;
+    const uint16_t command = d.head.wCommand;
+    if (type == 1 && command == 1) {
+        // Never the password or its digest: only who tried and what came of it.
+        std::string user = FieldText(d.bytes, 144, 32);
+        Write("login " + user + (loginResult == 0 ? " accepted" : loginResult == 2 ? " refused: wrong password"
+                                                                 : " answered " + std::to_string(loginResult)));
+    } else if (type == 1 && command == 3) {
+        Write("logout");
+    } else if (type == 1 && command == 5) {
+        // keepalives every 10 s: not worth a line each
+    } else if (type == 3) {
+        // logged by the address answer
+    } else {
+        Write("message centre " + Numbers(type, command));
+    }
+}
+
+// A live channel asks where to go: the RTSP servers in turn. The body: u32 request kind, then
+// the channel block (u32 kind, device id [32], ...).
+std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string& datagram)
+{
+    const uint32_t kind = datagram.size() >= 56 ? GetU32(datagram, 52) : 0;
+    const std::string device = FieldText(datagram, 56, 32);
+    if (kind != 1 || m_rtsp.empty()) {
+        Write("media address for " + device + " kind " + std::to_string(kind) + ": refused " + Numbers(3, 1));
+        return {1, std::string()};
+    }
+    size_t which;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        which = m_nextClip++ % m_rtsp.size();
+    }
+    Write("live " + device + " -> " + m_clipNames[which] + " " + Numbers(3, 1));
+    std::string body = ServerRecord("", "127.0.0.1", "", m_rtsp[which]->Port());
+    PutU32(body, 0);
+    return {0, body};
+}
+
+// Application information, 328 bytes: version at 0, web port at 4, web address [128] at 8, web
+// path [32] at 136, release notes [128] at 168, character-set flag at 296.
+std::string CFakePlatform::AppInfoRecord() const
+{
+    std::string r;
+    PutU32(r, m_options.serverVersion);
+    PutU32(r, 80);
+    PutText(r, "", 128);
+    PutText(r, "", 32);
+    PutText(r, "", 128);
+    PutU8(r, 0);
+    r.resize(328, '\0');
+    return r;
+}
+
+// Parts by the asked mask (0 asks for the usual 0x37): 0 server switches (bit 0: map markers),
+// 1 rights (all-rights value 0: every right), 2 map start, 3 unused, 4 number, 5 display flags.
+void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
+{
+    uint32_t mask = conn.body.size() >= 4 ? GetU32(conn.body, 0) & 0x3F : 0;
+    if (!mask)
+        mask = 0x37;
+    std::string body;
+    PutU32(body, mask);
+    if (mask & 1)
+        PutU32(body, 1);
+    if (mask & 2) {
+        PutU32(body, 0);
+        PutText(body, "", 1024);
+    }
+    if (mask & 4)
+        body += std::string(144, '\0');
+    if (mask & 8)
+        body += std::string(552, '\0');
+    if (mask & 16)
+        PutU32(body, 1);
+    if (mask & 32)
+        body += std::string(28, '\0');
+    conn.Answer(0, body);
+}
+
+// Body: u32 count, u32 0, count device number texts of 32 bytes. Answer: count status records,
+// then count online bytes, in the order asked.
+void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
+{
+    const std::string& in = conn.body;
+    uint32_t count = in.size() >= 8 ? GetU32(in, 0) : 0;
+    if (in.size() < 8 || (in.size() - 8) / 32 < count) {
+        conn.Answer(1);
+        return;
+    }
+    std::string records, online;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string idno = FieldText(in, 8 + 32 * i, 32);
+            int at = m_fleet->Find(idno);
+            if (at < 0) {
+                PutText(records, idno, 32);
+                records += std::string(72, '\0');
+                PutU8(online, 0);
+                continue;
+            }
+            const auto& v = m_fleet->Vehicles()[static_cast<size_t>(at)];
+            records += CFakeFleet::StatusRecord(v, static_cast<size_t>(at), m_step);
+            PutU8(online, v.bOnline ? 1 : 0);
+        }
+    }
+    conn.Answer(0, records + online);
+}
+
+void CFakePlatform::Serve()
+{
+    m_dir.SetObserver([this](const HeadFields& h) {
+        // Runs under the server's lock: the log keeps the order the requests were taken in.
+        Write(RequestName(h.cType, h.wCommand) + " " + Numbers(h.cType, h.wCommand));
+    });
+    m_dir.On(6, 17, [this](CFakeDirTcpConn& c) { c.Answer(0, AppInfoRecord()); });
+    m_dir.On(6, 49, [this](CFakeDirTcpConn& c) { AnswerUserInfo(c); });
+    auto devices = [this](CFakeDirTcpConn& c) {
+        std::string body;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            body = m_fleet->DeviceListBody();
+        }
+        c.Answer(0, body);
+    };
+    m_dir.On(2, 32, devices);
+    m_dir.On(2, 60, devices);
+    m_dir.On(6, 3, [](CFakeDirTcpConn& c) {
+        std::string body;
+        PutU32(body, 1);
+        PutU32(body, 45);
+        c.Answer(0, body);
+    });
+    m_dir.On(6, 21, [](CFakeDirTcpConn& c) {
+        // Three points and an area where the fleet drives; no routes.
+        std::string body;
+        PutU32(body, 4);
+        PutU32(body, 0);
+        PutU32(body, 0);
+        body += MarkerRecord(1, 1, "North depot", "114.052000", "22.545000");
+        body += MarkerRecord(2, 1, "Harbour gate", "114.120000", "22.560000");
+        body += MarkerRecord(3, 1, "Fuel station", "114.080000", "22.550000");
+        body += MarkerRecord(4, 2, "Depot yard", "114.050000,114.056000,114.056000,114.050000",
+                             "22.542000,22.542000,22.548000,22.548000");
+        c.Answer(0, body);
+    });
+    m_dir.On(6, 52, [this](CFakeDirTcpConn& c) {
+        // u32 count, 16 bytes, then 68-byte user records: id, name.
+        std::string body;
+        PutU32(body, 1);
+        body += std::string(16, '\0');
+        PutU32(body, 1);
+        PutText(body, m_options.user, 64);
+        c.Answer(0, body);
+    });
+    m_dir.On(6, 56, [](CFakeDirTcpConn& c) {
+        std::string body;
+        PutU32(body, 0);
+        c.Answer(0, body);
+    });
+    m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
+    m_dir.On(7, 1, [this](CFakeDirTcpConn& c) {
+        uint32_t kind = c.body.size() >= 8 ? GetU32(c.body, 0) : 0;
+        uint32_t count = c.body.size() >= 8 ? GetU32(c.body, 4) : 0;
+        Write(std::string(kind == 2 ? "running state" : kind == 3 ? "alarms" : "unknown") + " subscribed for " +
+              std::to_string(count) + " devices");
+        m_feed.Take(c.Socket(), c.StopEvent(), c.headBytes, c.body);
+    });
+}
+
+bool CFakePlatform::PushNotice(uint16_t command)
+{
+    bool sent = m_session.PushNotice(command);
+    Write("notice " + std::to_string(command) + (sent ? "" : ": nobody logged in"));
+    return sent;
+}
+
+void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& text)
+{
+    std::string record, idno;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (index >= m_fleet->Vehicles().size())
+            return;
+        const auto& v = m_fleet->Vehicles()[index];
+        idno = v.idno;
+        record = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), text);
+    }
+    m_feed.PushTo(3, 2, record);
+    Write("alarm " + idno + " type " + std::to_string(type));
+}
+
+void CFakePlatform::SetOnline(size_t index, bool online)
+{
+    std::string status, idno;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (index >= m_fleet->Vehicles().size())
+            return;
+        m_fleet->SetOnline(index, online);
+        const auto& v = m_fleet->Vehicles()[index];
+        idno = v.idno;
+        status = CFakeFleet::StatusRecord(v, index, m_step);
+    }
+    RaiseAlarm(index, online ? 17 : 67);
+    m_feed.PushTo(2, 1, status);
+    Write((online ? "online " : "offline ") + idno);
+}
+
+void CFakePlatform::Tick()
+{
+    std::vector<std::string> moving;
+    size_t flip = 0, alarmAt = 0;
+    bool flipTo = false;
+    std::pair<size_t, int16_t> ending{0, 0};
+    int16_t raise = 0;  // the alarm type to start, 0: none
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        ++m_step;
+        auto next = [this] {
+            m_random ^= m_random << 13;
+            m_random ^= m_random >> 17;
+            m_random ^= m_random << 5;
+            return m_random;
+        };
+        const auto& vehicles = m_fleet->Vehicles();
+        const size_t n = vehicles.size();
+        flip = next() % n;
+        flipTo = !vehicles[flip].bOnline;
+        // The online vehicles move: a bounded handful per round, so a big fleet stays cheap.
+        const size_t first = next() % n;
+        for (size_t k = 0; k < n && moving.size() < 32; ++k) {
+            size_t i = (first + k) % n;
+            if (vehicles[i].bOnline && i != flip)
+                moving.push_back(CFakeFleet::StatusRecord(vehicles[i], i, m_step));
+        }
+        if (m_step % 3 == 0) {
+            if (!m_openAlarms.empty()) {
+                ending = m_openAlarms.front();
+                m_openAlarms.erase(m_openAlarms.begin());
+            }
+            alarmAt = next() % n;
+            if (vehicles[alarmAt].bOnline) {
+                raise = kTickAlarms[next() % (sizeof kTickAlarms / sizeof kTickAlarms[0])];
+                m_openAlarms.push_back({alarmAt, raise});
+            }
+        }
+    }
+    SetOnline(flip, flipTo);
+    for (const auto& s : moving)
+        m_feed.PushTo(2, 1, s);
+    if (ending.second)
+        RaiseAlarm(ending.first, static_cast<int16_t>(ending.second + 50));
+    if (raise)
+        RaiseAlarm(alarmAt, raise);
+}
+
+void CFakePlatform::Ticker()
+{
+    while (WaitForSingleObject(m_hStop, m_options.tickMs) == WAIT_TIMEOUT)
+        Tick();
+}
+
+bool CFakePlatform::Command(const std::string& line, std::string& answer)
+{
+    std::istringstream in(line);
+    std::string word, arg;
+    in >> word >> arg;
+    answer.clear();
+    auto vehicle = [&](const std::string& idno) -> int {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return idno.empty() ? static_cast<int>(m_step % m_fleet->Vehicles().size()) : m_fleet->Find(idno);
+    };
+    if (word.empty())
+        return true;
+    if (word == "quit" || word == "exit")
+        return false;
+    if (word == "notice") {
+        int command = atoi(arg.c_str());
+        if (command <= 0 || command > 0xFFFF)
+            answer = "notice N: 6 lost session, 7, 11, 15, 17 sign-offs, 13 device list changed";
+        else
+            PushNotice(static_cast<uint16_t>(command));
+    } else if (word == "alarm") {
+        int type = 0;
+        in >> type;
+        int at = vehicle(arg);
+        if (at < 0)
+            answer = "no vehicle " + arg;
+        else
+            RaiseAlarm(static_cast<size_t>(at), static_cast<int16_t>(type ? type : 2), "raised on the console");
+    } else if (word == "online" || word == "offline") {
+        int at = vehicle(arg);
+        if (at < 0)
+            answer = "no vehicle " + arg;
+        else
+            SetOnline(static_cast<size_t>(at), word == "online");
+    } else if (word == "tick") {
+        Tick();
+    } else if (word == "fleet") {
+        CFakeFleet fleet = Fleet();
+        std::ostringstream out;
+        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online; first "
+            << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
+        answer = out.str();
+    } else {
+        answer = "commands: notice N | alarm [number] [type] | online [number] | offline [number] | tick | fleet | "
+                 "quit";
+    }
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include "fakedirtcpserver.h"
+#include "fakefeedserver.h"
+#include "fakefleet.h"
+#include "fakertspserver.h"
+#include "fakesessionserver.h"
+
+// The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
+// for tests: the session side over UDP (login with one account, keepalive, message-centre answers,
+// notices, the media address of live channels), the downloads, the status poll and the
+// subscriptions over TCP, and RTSP servers that loop the given clips. A ticker turns vehicles on
+// and offline and raises alarms. Everything served is written to the log, in order.
+class CFakePlatform {
+public:
+    struct Options {
+        std::string user = "operator";
+        std::string password;         // empty: a random one is made
+        uint16_t port = 6605;         // 0: any free port; a taken port falls back to any free one
+        int fleet = 40;
+        uint32_t serverVersion = 0;   // the client version the application information announces
+        uint32_t tickMs = 3000;       // 0: no ticker
+        std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
+        std::string logPath;          // empty: the log is kept in memory only
+    };
+
+    CFakePlatform();
+    ~CFakePlatform();
+    CFakePlatform(const CFakePlatform&) = delete;
+    CFakePlatform& operator=(const CFakePlatform&) = delete;
+
+    // False with Error() set when a port or a clip cannot be had.
+    bool Start(const Options& options);
+    void Stop();
+    const std::string& Error() const { return m_error; }
+    uint16_t Port() const { return m_session.Port(); }
+    const std::string& User() const { return m_options.user; }
+    const std::string& Password() const { return m_options.password; }
+
+    // Every log line so far; `echo` (set before Start) also gets each line as it is written.
+    std::vector<std::string> Log();
+    void SetEcho(std::function<void(const std::string&)> echo) { m_echo = std::move(echo); }
+    // A copy of the fleet as it stands now.
+    CFakeFleet Fleet();
+
+    // One console command ("help" lists them); the answer is what to print. False for "quit".
+    bool Command(const std::string& line, std::string& answer);
+    bool PushNotice(uint16_t command);
+    // Alarm `type` of vehicle `index` to the alarm subscriptions.
+    void RaiseAlarm(size_t index, int16_t type, const std::string& text = "");
+    // Online or offline: the notice alarm (17 or 67) and a status record.
+    void SetOnline(size_t index, bool online);
+    // One round of the ticker (the ticker thread calls it every tickMs).
+    void Tick();
+
+private:
+    void Write(const std::string& line);
+    void Serve();
+    void OnDatagram(const CFakeSessionServer::Datagram& d, int loginResult);
+    std::pair<uint8_t, std::string> OnMediaAddress(const std::string& datagram);
+    void AnswerStatus(CFakeDirTcpConn& conn);
+    void AnswerUserInfo(CFakeDirTcpConn& conn);
+    std::string AppInfoRecord() const;
+    void Ticker();
+
+    Options m_options;
+    std::string m_error;
+    CFakeSessionServer m_session;
+    CFakeDirTcpServer m_dir;
+    CFakeFeedServer m_feed;
+    std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
+    std::vector<std::string> m_clipNames;
+    size_t m_nextClip;
+
+    std::mutex m_mutex;  // the fleet, the log and the ticker's state
+    std::unique_ptr<CFakeFleet> m_fleet;
+    std::vector<std::string> m_log;
+    FILE* m_logFile;
+    std::function<void(const std::string&)> m_echo;
+    uint32_t m_step;
+    uint32_t m_random;
+    std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
+
+    HANDLE m_hStop;
+    std::thread m_ticker;
+    bool m_bStarted;
+};

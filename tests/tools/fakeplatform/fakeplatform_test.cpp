@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+#include "fakeplatform.h"
+#include "fakewire.h"
+#include "linkdesk.h"
+#include "streamhub.h"
+#include "tempfolder.h"
+
+using FakeWire::GetU32;
+
+namespace {
+const char kUser[] = "tester";
+const char kPassword[] = "pw-7301";
+const uint32_t kServerVersion = 7;
+
+std::string Text(const std::string& bytes, size_t offset, size_t width)
+{
+    std::string f = bytes.substr(offset, width);
+    return f.substr(0, f.find('\0'));
+}
+
+bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 10000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// Everything a callback of linkdesk or streamhub handed over, from any thread.
+struct Received {
+    std::mutex mutex;
+    std::vector<int> codes;
+    std::vector<std::string> records;
+    std::vector<int> ends;  // end notices: 2 failed, 3 done
+    template <class F>
+    auto With(F f)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return f();
+    }
+    size_t Count()
+    {
+        return With([&] { return records.size(); });
+    }
+};
+
+void CALLBACK OnLogin(int code, void* user)
+{
+    auto* r = static_cast<Received*>(user);
+    r->With([&] { r->codes.push_back(code); });
+}
+
+struct Download : Received {
+    std::vector<int> kinds;
+    size_t size = 0;  // record size for kinds 0 and 1
+    size_t groupSize = 0;
+};
+
+void CALLBACK OnDown(int kind, intptr_t value, void* user)
+{
+    auto* d = static_cast<Download*>(user);
+    std::lock_guard<std::mutex> g(d->mutex);
+    if (kind == 2 || kind == 3) {
+        d->ends.push_back(kind);
+        return;
+    }
+    size_t size = kind == 1 && d->groupSize ? d->groupSize : d->size;
+    d->kinds.push_back(kind);
+    d->records.push_back(std::string(reinterpret_cast<const char*>(value), size));
+}
+
+void CALLBACK OnUserInfo(int kind, int part, intptr_t value, void* user)
+{
+    auto* d = static_cast<Download*>(user);
+    std::lock_guard<std::mutex> g(d->mutex);
+    if (kind == 2 || kind == 3)
+        d->ends.push_back(kind);
+    else
+        d->kinds.push_back(part);
+    (void)value;
+}
+
+class FakePlatformTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempFolder;
+        platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.user = kUser;
+        o.password = kPassword;
+        o.port = 0;
+        o.serverVersion = kServerVersion;
+        o.tickMs = 0;  // the tests turn the ticker by hand
+        o.clips = {VX_CLIP};
+        o.logPath = folder->PathA() + "fake.log";
+        ASSERT_TRUE(platform->Start(o)) << platform->Error();
+        ASSERT_EQ(0, LINKDESK_Initialize());
+    }
+    static void TearDownTestSuite()
+    {
+        LINKDESK_RegLoginMsg(nullptr, nullptr);
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_UnInitialize();
+        platform->Stop();
+        delete platform;
+        delete folder;
+    }
+    // Logs in (once for the suite) with the account the platform printed.
+    static void LoggedIn()
+    {
+        static Received login;
+        if (login.With([&] { return !login.codes.empty() && login.codes.back() == GPS_LOGIN_SUCCESS; }))
+            return;
+        ASSERT_EQ(0, LINKDESK_RegLoginMsg(&login, OnLogin));
+        size_t before = login.With([&] { return login.codes.size(); });
+        ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
+                                          platform->Password().c_str(), 0));
+        ASSERT_TRUE(WaitUntil([&] { return login.With([&] { return login.codes.size() > before; }); }));
+        ASSERT_EQ(GPS_LOGIN_SUCCESS, login.With([&] { return login.codes.back(); }));
+    }
+    // The lines of the log file (not the in-memory copy: what a test outside the process reads).
+    static std::vector<std::string> LogFile()
+    {
+        std::string text = TempFolder::ReadFile(folder->File(L"fake.log"));
+        std::vector<std::string> lines;
+        size_t at = 0, end;
+        while ((end = text.find('\n', at)) != std::string::npos) {
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+    static bool Logged(const std::string& line)
+    {
+        auto lines = LogFile();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    static std::vector<std::string> Downloads()
+    {
+        std::vector<std::string> out;
+        for (const auto& l : LogFile())
+            if (l.compare(0, 9, "download ") == 0)
+                out.push_back(l);
+        return out;
+    }
+
+    static TempFolder* folder;
+    static CFakePlatform* platform;
+};
+TempFolder* FakePlatformTest::folder;
+CFakePlatform* FakePlatformTest::platform;
+}
+
+TEST_F(FakePlatformTest, OnlyThePrintedUserAndPasswordLogIn)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        int code;
+    };
+    const Case cases[] = {
+        {kUser, "not-the-password", GPS_LOGIN_REFUSED_2},
+        {"someone-else", kPassword, GPS_LOGIN_REFUSED_2},
+        {kUser, "", GPS_LOGIN_REFUSED_2},
+        {kUser, kPassword, GPS_LOGIN_SUCCESS},
+    };
+    Received r;
+    ASSERT_EQ(0, LINKDESK_RegLoginMsg(&r, OnLogin));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+        size_t before = r.With([&] { return r.codes.size(); });
+        ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", c.user, c.password, 0));
+        ASSERT_TRUE(WaitUntil([&] { return r.With([&] { return r.codes.size() > before; }); }));
+        EXPECT_EQ(c.code, r.With([&] { return r.codes.back(); }));
+    }
+    EXPECT_TRUE(Logged(std::string("login ") + kUser + " refused: wrong password"));
+    EXPECT_TRUE(Logged("login someone-else refused: wrong password"));
+    EXPECT_TRUE(Logged(std::string("login ") + kUser + " accepted"));
+    for (const auto& line : LogFile())
+        EXPECT_EQ(std::string::npos, line.find(kPassword)) << line;
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
+}
+
+TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedInOrder)
+{
+    LoggedIn();
+    const size_t before = Downloads().size();
+
+    Download app;
+    app.size = 328;
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(0, LINKDESK_DOWNOpenAppInfo(&h));
+    LINKDESK_DOWNRegAppInfoCB(h, &app, OnDown);
+    ASSERT_EQ(0, LINKDESK_DOWNStartAppInfo(h));
+    ASSERT_TRUE(WaitUntil([&] { return app.With([&] { return !app.ends.empty(); }); }));
+    LINKDESK_DOWNCloseAppInfo(h);
+    ASSERT_EQ(std::vector<int>{3}, app.ends);
+    ASSERT_EQ(1u, app.records.size());
+    EXPECT_EQ(kServerVersion, GetU32(app.records[0], 0));
+    EXPECT_EQ(0, app.records[0][296]) << "the plain device list";
+
+    Download info;
+    ASSERT_EQ(0, LINKDESK_DEVOpenUserInfoDown(&h));
+    LINKDESK_DEVRegUserInfoDownCB(h, &info, OnUserInfo);
+    LINKDESK_DEVSetUserInfoConfigDown(h, 0x37);
+    ASSERT_EQ(0, LINKDESK_DEVStartUserInfoDown(h));
+    ASSERT_TRUE(WaitUntil([&] { return info.With([&] { return !info.ends.empty(); }); }));
+    LINKDESK_DEVCloseUserInfoDown(h);
+    EXPECT_EQ(std::vector<int>{3}, info.ends);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5}), info.kinds);
+
+    Download list;
+    list.size = 856;
+    list.groupSize = 104;
+    ASSERT_EQ(0, LINKDESK_DEVOpenDevDownEx(&h));
+    LINKDESK_DEVRegDevDownCBEx(h, &list, OnDown);
+    ASSERT_EQ(0, LINKDESK_DEVStartDevDownEx(h, 0, 0));
+    ASSERT_TRUE(WaitUntil([&] { return list.With([&] { return !list.ends.empty(); }); }));
+    LINKDESK_DEVCloseDevDownEx(h);
+    ASSERT_EQ(std::vector<int>{3}, list.ends);
+
+    std::map<int32_t, int32_t> parentOf;
+    std::vector<std::string> devices;
+    for (size_t i = 0; i < list.records.size(); ++i) {
+        const std::string& r = list.records[i];
+        if (list.kinds[i] == 1) {
+            EXPECT_TRUE(devices.empty()) << "groups come first";
+            parentOf[static_cast<int32_t>(GetU32(r, 0))] = static_cast<int32_t>(GetU32(r, 36));
+            EXPECT_FALSE(Text(r, 4, 32).empty());
+        } else {
+            devices.push_back(r);
+        }
+    }
+    EXPECT_EQ(40u, devices.size());
+    ASSERT_GE(parentOf.size(), 3u);
+    // Nested: every parent is a known group, at least one group sits under another, no cycles.
+    int nested = 0;
+    for (const auto& g : parentOf) {
+        int32_t at = g.first;
+        for (int depth = 0; at != 0; ++depth) {
+            ASSERT_LT(depth, 100) << "a cycle at group " << g.first;
+            ASSERT_TRUE(parentOf.count(at)) << "unknown parent " << at;
+            at = parentOf[at];
+        }
+        nested += g.second != 0;
+    }
+    EXPECT_GT(nested, 0);
+
+    std::set<int32_t> types, ids;
+    std::set<std::string> numbers;
+    int online = 0;
+    for (const std::string& d : devices) {
+        const int32_t type = static_cast<int32_t>(GetU32(d, 84));
+        const int channels = static_cast<uint8_t>(d[104]);
+        types.insert(type);
+        ids.insert(static_cast<int32_t>(GetU32(d, 0)));
+        numbers.insert(Text(d, 4, 32));
+        EXPECT_FALSE(Text(d, 36, 32).empty());
+        EXPECT_TRUE(parentOf.count(static_cast<int32_t>(GetU32(d, 92)))) << "vehicle in an unknown group";
+        EXPECT_GE(channels, 1);
+        EXPECT_LE(channels, 8);
+        online += GetU32(d, 96) == 1;
+        // MDVR names from 236, DVR from 232: one name per channel, none beyond.
+        const size_t names = type == 1 ? 236 : type == 3 ? 232 : 0;
+        if (names) {
+            for (int c = 0; c < 12; ++c)
+                EXPECT_EQ(c < channels, !Text(d, names + 16 * c, 16).empty()) << "channel " << c << " of type " << type;
+        }
+    }
+    EXPECT_EQ((std::set<int32_t>{1, 2, 3}), types);
+    EXPECT_EQ(40u, ids.size());
+    EXPECT_EQ(40u, numbers.size());
+    EXPECT_GE(online, 28);  // about 85 in 100, and never all
+    EXPECT_LT(online, 40);
+    EXPECT_EQ(platform->Fleet().OnlineCount(), online);
+
+    Download shield;
+    shield.size = 4;
+    ASSERT_EQ(0, LINKDESK_DEVOpenArmShieldDown(&h));
+    LINKDESK_DEVRegArmShieldDownCB(h, &shield, OnDown);
+    ASSERT_EQ(0, LINKDESK_DEVStartArmShieldDown(h));
+    ASSERT_TRUE(WaitUntil([&] { return shield.With([&] { return !shield.ends.empty(); }); }));
+    LINKDESK_DEVCloseArmShieldDown(h);
+    EXPECT_EQ(std::vector<int>{3}, shield.ends);
+    EXPECT_EQ(1u, shield.records.size());
+
+    Download markers;
+    markers.size = 672;
+    ASSERT_EQ(0, LINKDESK_DEVOpenMapTabDown(&h));
+    LINKDESK_DEVRegMapTabDownCB(h, &markers, OnDown);
+    ASSERT_EQ(0, LINKDESK_DEVStartMapTabDown(h));
+    ASSERT_TRUE(WaitUntil([&] { return markers.With([&] { return !markers.ends.empty(); }); }));
+    LINKDESK_DEVCloseMapTabDown(h);
+    EXPECT_EQ(std::vector<int>{3}, markers.ends);
+    EXPECT_EQ((std::vector<int>{4, 4, 4, 4}), markers.kinds);
+    std::vector<uint32_t> shapes;
+    for (const auto& m : markers.records)
+        shapes.push_back(GetU32(m, 4));
+    EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2}), shapes) << "points and an area";
+
+    auto downloads = Downloads();
+    ASSERT_EQ(before + 5, downloads.size());
+    EXPECT_EQ((std::vector<std::string>{"download appinfo (6/17)", "download userinfo (6/49)",
+                                        "download devices (2/32)", "download alarmshield (6/3)",
+                                        "download maptab (6/21)"}),
+              std::vector<std::string>(downloads.begin() + static_cast<long>(before), downloads.end()));
+}
+
+TEST_F(FakePlatformTest, AFleetOfTenThousandIsGeneratedTheSameEachTime)
+{
+    CFakeFleet a(10000), b(10000);
+    ASSERT_EQ(10000u, a.Vehicles().size());
+    const std::string body = a.DeviceListBody();
+    EXPECT_TRUE(body == b.DeviceListBody());
+    EXPECT_EQ(8 + 104 * a.Groups().size() + 856 * 10000u, body.size());
+    const double share = a.OnlineCount() / 10000.0;
+    EXPECT_GT(share, 0.82);
+    EXPECT_LT(share, 0.88);
+}
+
+namespace {
+struct StatusSeen : Received {
+    std::string online;
+};
+void CALLBACK OnStatus(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
+{
+    auto* s = static_cast<StatusSeen*>(user);
+    std::lock_guard<std::mutex> g(s->mutex);
+    for (int i = 0; i < count; ++i)
+        s->records.push_back(std::string(reinterpret_cast<const char*>(&records[i]), sizeof(GPSVehiStatus)));
+    s->online.assign(reinterpret_cast<const char*>(online), static_cast<size_t>(count));
+}
+void CALLBACK OnRunning(const GPSVehiStatus* record, void* user)
+{
+    auto* s = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> g(s->mutex);
+    s->records.push_back(std::string(reinterpret_cast<const char*>(record), sizeof(GPSVehiStatus)));
+}
+void CALLBACK OnAlarm(const void* data, int length, void* user)
+{
+    auto* s = static_cast<Received*>(user);
+    std::lock_guard<std::mutex> g(s->mutex);
+    s->records.push_back(std::string(static_cast<const char*>(data), static_cast<size_t>(length)));
+}
+}
+
+TEST_F(FakePlatformTest, StatusPollAndSubscriptionsDeliverRecordsOfTheFleet)
+{
+    LoggedIn();
+    CFakeFleet fleet = platform->Fleet();
+    // One online, one offline, and a number the platform does not know.
+    std::string onlineNo, offlineNo;
+    for (const auto& v : fleet.Vehicles())
+        (v.bOnline ? onlineNo : offlineNo) = v.idno;
+    ASSERT_FALSE(onlineNo.empty());
+    ASSERT_FALSE(offlineNo.empty());
+    char ids[3][32] = {};
+    strcpy(ids[0], onlineNo.c_str());
+    strcpy(ids[1], offlineNo.c_str());
+    strcpy(ids[2], "NOBODY");
+
+    StatusSeen status;
+    LINKDESK_HANDLE vs = nullptr;
+    ASSERT_EQ(0, LINKDESK_VSOpenVehiStatus(&vs));
+    LINKDESK_VSSetStatusCB(vs, &status, OnStatus);
+    LINKDESK_VSSetStatusDevice(vs, &ids[0][0], 3);
+    ASSERT_EQ(0, LINKDESK_VSStartVSChan(vs));
+    ASSERT_TRUE(WaitUntil([&] { return status.Count() >= 3; }));
+    LINKDESK_VSCloseVehiStatus(vs);
+    status.With([&] {
+        ASSERT_EQ(3u, status.records.size());
+        EXPECT_EQ(std::string("\1\0\0", 3), status.online);
+        EXPECT_EQ(onlineNo, Text(status.records[0], 0, 32));
+        EXPECT_EQ(offlineNo, Text(status.records[1], 0, 32));
+        EXPECT_EQ(1u, GetU32(status.records[0], 32 + 16) & 1) << "a valid position";
+        EXPECT_NE(0u, GetU32(status.records[0], 32 + 40)) << "a longitude";
+    });
+
+    Received running, alarms;
+    LINKDESK_HANDLE vr = nullptr, va = nullptr;
+    ASSERT_EQ(0, LINKDESK_VROpenVehiRun(&vr));
+    LINKDESK_VRSetRunningCB(vr, &running, OnRunning);
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
+        LINKDESK_VRAddDevice(vr, fleet.Vehicles()[i].nId, fleet.Vehicles()[i].idno.c_str());
+    ASSERT_EQ(0, LINKDESK_VRStartVRChan(vr));
+    ASSERT_EQ(0, LINKDESK_VAOpenVehiAlarm(&va));
+    LINKDESK_VASetAlarmInfoCB(va, &alarms, OnAlarm);
+    LINKDESK_VASetAlarmDevice(va, &ids[0][0], 2);
+    ASSERT_EQ(0, LINKDESK_VAStartVAChan(va));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto log = LogFile();
+        return std::find(log.begin(), log.end(), "running state subscribed for 40 devices") != log.end() &&
+               std::find(log.begin(), log.end(), "alarms subscribed for 2 devices") != log.end();
+    }));
+
+    // Rounds of the ticker until both subscriptions carried something (the first rounds may come
+    // before the subscriptions are served). Every third round raises an alarm.
+    ASSERT_TRUE(WaitUntil([&] {
+        platform->Tick();
+        Sleep(50);
+        return running.Count() > 0 && alarms.Count() > 0;
+    }));
+    platform->SetOnline(0, false);
+    ASSERT_TRUE(WaitUntil([&] {
+        return alarms.With([&] {
+            for (const auto& a : alarms.records)
+                if (Text(a, 0, 32) == fleet.Vehicles()[0].idno && FakeWire::GetU16(a, 144) == 67)
+                    return true;
+            return false;
+        });
+    }));
+    LINKDESK_VRCloseVehiRun(vr);
+    LINKDESK_VAStopVAChan(va);
+    LINKDESK_VACloseVehiAlarm(va);
+
+    running.With([&] {
+        for (const auto& r : running.records) {
+            ASSERT_EQ(104u, r.size());
+            EXPECT_NE(-1, fleet.Find(Text(r, 0, 32))) << "status of a vehicle of the fleet";
+        }
+    });
+    std::set<int> types;
+    alarms.With([&] {
+        for (const auto& a : alarms.records) {
+            ASSERT_EQ(748u, a.size());
+            types.insert(FakeWire::GetU16(a, 144));
+            EXPECT_NE(0u, GetU32(a, 140)) << "an alarm time";
+        }
+    });
+    EXPECT_TRUE(types.count(67));
+    EXPECT_TRUE(Logged("offline " + fleet.Vehicles()[0].idno));
+}
+
+namespace {
+struct Frames : Received {
+    std::vector<int> types;
+};
+void CALLBACK OnFrame(const char*, int, int type, uint32_t, uint32_t, void* user)
+{
+    auto* f = static_cast<Frames*>(user);
+    std::lock_guard<std::mutex> g(f->mutex);
+    f->types.push_back(type);
+}
+void CALLBACK OnRealMsg(int code, void* user)
+{
+    auto* f = static_cast<Frames*>(user);
+    std::lock_guard<std::mutex> g(f->mutex);
+    f->codes.push_back(code);
+}
+}
+
+TEST_F(FakePlatformTest, ALiveChannelDeliversTheLoopedClip)
+{
+    LoggedIn();  // hands streamhub the server and the session
+    const std::string idno = platform->Fleet().Vehicles()[1].idno;
+    STREAMHUB_HANDLE h = 0;
+    ASSERT_EQ(0, STREAMHUB_OpenRealPlay(idno.c_str(), 0, 0, 0, 0, &h));
+    Frames f;
+    STREAMHUB_SetRealMsgCallBack(h, &f, OnRealMsg);
+    STREAMHUB_SetRealDataCallBack(h, &f, OnFrame);
+    ASSERT_EQ(0, STREAMHUB_StartRealPlay(h, nullptr));
+    EXPECT_TRUE(WaitUntil([&] { return f.With([&] { return f.types.size() >= 5; }); }));
+    EXPECT_EQ(0, STREAMHUB_StopRealPlay(h));
+    EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
+    f.With([&] {
+        ASSERT_GE(f.types.size(), 5u);
+        EXPECT_EQ(0x63643000, f.types[0]) << "a key frame first";
+        EXPECT_EQ(0x63643100, f.types[1]);
+    });
+    EXPECT_TRUE(Logged("live " + idno + " -> pattern-cif.h264 (3/1)"));
+}
+
+namespace {
+// fakeplatform.exe with its standard input and output on pipes.
+struct Program {
+    PROCESS_INFORMATION pi{};
+    HANDLE in = nullptr, out = nullptr;
+    bool Start(const std::string& args)
+    {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE inRead, outWrite;
+        if (!CreatePipe(&inRead, &in, &sa, 0) || !CreatePipe(&out, &outWrite, &sa, 0))
+            return false;
+        SetHandleInformation(in, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = inRead;
+        si.hStdOutput = outWrite;
+        si.hStdError = outWrite;
+        std::string line = "fakeplatform.exe " + args;
+        BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        CloseHandle(inRead);
+        CloseHandle(outWrite);
+        return ok != FALSE;
+    }
+    // Output until `text` came (true) or the program closed its output.
+    bool ReadUntil(const std::string& text, std::string& seen)
+    {
+        char buffer[512];
+        DWORD got;
+        while (seen.find(text) == std::string::npos) {
+            if (!ReadFile(out, buffer, sizeof buffer, &got, nullptr) || got == 0)
+                return false;
+            seen.append(buffer, got);
+        }
+        return true;
+    }
+    ~Program()
+    {
+        if (pi.hProcess) {
+            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(pi.hProcess, 99);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+        if (in)
+            CloseHandle(in);
+        if (out)
+            CloseHandle(out);
+    }
+};
+}
+
+TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* extra;  // more arguments
+        const char* input;  // written after the login lines; null: standard input is closed
+    };
+    const Case cases[] = {
+        {"end of input", "", nullptr},
+        {"quit", "", "fleet\nquit\n"},
+        {"time", " --seconds 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = folder.PathA() + "run.log";
+        Program p;
+        ASSERT_TRUE(p.Start("--port 0 --tick-ms 0 --server-version 3 --password pw-x1 --log \"" + log + "\"" + c.extra));
+        std::string seen;
+        ASSERT_TRUE(p.ReadUntil("password: pw-x1", seen)) << seen;
+        EXPECT_NE(std::string::npos, seen.find("user: operator"));
+        if (!c.input) {
+            CloseHandle(p.in);
+            p.in = nullptr;
+        } else {
+            DWORD put;
+            WriteFile(p.in, c.input, static_cast<DWORD>(strlen(c.input)), &put, nullptr);
+        }
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
+        DWORD code = 1;
+        GetExitCodeProcess(p.pi.hProcess, &code);
+        EXPECT_EQ(0u, code);
+        p.ReadUntil("fakeplatform stopped", seen);
+        EXPECT_NE(std::string::npos, seen.find("fakeplatform stopped")) << seen;
+        std::string text = TempFolder::ReadFile(folder.File(L"run.log"));
+        EXPECT_NE(std::string::npos, text.find("server version 3")) << text;
+        EXPECT_NE(std::string::npos, text.find("\nstopped\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find("pw-x1")) << "no password in the log";
+    }
+}

@@ -1,0 +1,168 @@
+// fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] [--password TEXT]
+//                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]
+// Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
+// given seconds. Prints the port, the user and the password, then every line of its log; reads
+// console commands ("help") from standard input.
+#include <winsock2.h>
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "fakeplatform.h"
+
+namespace {
+HANDLE g_stop;
+CFakePlatform* g_platform;
+
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    SetEvent(g_stop);
+    return TRUE;
+}
+
+// Lines from standard input as console commands; its end stops the platform. Read with ReadFile,
+// not the C library, so the process can end while a read waits.
+DWORD WINAPI ReadConsoleCommands(void*)
+{
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    std::string pending;
+    char buffer[512];
+    DWORD got = 0;
+    while (in && in != INVALID_HANDLE_VALUE && ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        pending.append(buffer, got);
+        size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            std::string answer;
+            if (!g_platform->Command(line, answer)) {
+                SetEvent(g_stop);
+                return 0;
+            }
+            if (!answer.empty()) {
+                printf("%s\n", answer.c_str());
+                fflush(stdout);
+            }
+        }
+    }
+    SetEvent(g_stop);
+    return 0;
+}
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH] = {0};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    size_t at = p.find_last_of('\\');
+    return at == std::string::npos ? std::string() : p.substr(0, at + 1);
+}
+
+// The client version the installed client announces: [PRODUCT] VERSION of upgrade.ini beside us
+// (the build puts the client's manifest there), its leading digits. False when there is none.
+bool ManifestVersion(uint32_t& version)
+{
+    std::string file = ProgramFolder() + "upgrade.ini";
+    char text[32] = {0};
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    GetPrivateProfileStringA("PRODUCT", "VERSION", "", text, sizeof text, file.c_str());
+    version = static_cast<uint32_t>(strtoul(text, nullptr, 10));
+    return true;
+}
+
+std::vector<std::string> ClipsIn(const std::string& folder)
+{
+    std::vector<std::string> clips;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((folder + "\\*.h264").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return clips;
+    do
+        clips.push_back(folder + "\\" + found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    return clips;
+}
+
+int Usage()
+{
+    fprintf(stderr, "usage: fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] "
+                    "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]\n");
+    return 2;
+}
+}
+
+int main(int argc, char** argv)
+{
+    CFakePlatform::Options options;
+    options.logPath = "fakeplatform.log";
+    std::string clipFolder = VX_CLIP_DIR;
+    bool versionGiven = false;
+    long seconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const char* value = argv[++i];
+        long number = strtol(value, nullptr, 10);
+        if (arg == "--port" && number >= 0 && number <= 65535)
+            options.port = static_cast<uint16_t>(number);
+        else if (arg == "--fleet" && number > 0 && number <= 100000)
+            options.fleet = static_cast<int>(number);
+        else if (arg == "--server-version" && number >= 0) {
+            options.serverVersion = static_cast<uint32_t>(number);
+            versionGiven = true;
+        } else if (arg == "--user" && *value)
+            options.user = value;
+        else if (arg == "--password" && *value)
+            options.password = value;
+        else if (arg == "--seconds" && number > 0)
+            seconds = number;
+        else if (arg == "--log")
+            options.logPath = value;
+        else if (arg == "--clips")
+            clipFolder = value;
+        else if (arg == "--tick-ms" && number >= 0)
+            options.tickMs = static_cast<uint32_t>(number);
+        else
+            return Usage();
+    }
+    if (!versionGiven && !ManifestVersion(options.serverVersion))
+        fprintf(stderr, "fakeplatform: no upgrade.ini beside the program: server version 0 (see --server-version)\n");
+    options.clips = ClipsIn(clipFolder);
+    if (options.clips.empty())
+        fprintf(stderr, "fakeplatform: no clips in %s: live channels are refused\n", clipFolder.c_str());
+
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    g_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static CFakePlatform platform;
+    g_platform = &platform;
+    platform.SetEcho([](const std::string& line) {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        printf("%02u:%02u:%02u %s\n", t.wHour, t.wMinute, t.wSecond, line.c_str());
+        fflush(stdout);
+    });
+    if (!platform.Start(options)) {
+        fprintf(stderr, "fakeplatform: %s\n", platform.Error().c_str());
+        return 1;
+    }
+    // The lines tools/run-client.sh reads.
+    printf("port: %u\nuser: %s\npassword: %s\n", platform.Port(), platform.User().c_str(), platform.Password().c_str());
+    fflush(stdout);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    CloseHandle(CreateThread(nullptr, 0, ReadConsoleCommands, nullptr, 0, nullptr));
+    WaitForSingleObject(g_stop, seconds > 0 ? static_cast<DWORD>(seconds * 1000) : INFINITE);
+    platform.Stop();
+    printf("fakeplatform stopped\n");
+    fflush(stdout);
+    WSACleanup();
+    // The console reader may still wait in ReadFile: end the process rather than return through it.
+    ExitProcess(0);
+}
