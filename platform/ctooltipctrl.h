@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <commctrl.h>
 #include "vxcommctrl.h"
 #include "cwnd.h"

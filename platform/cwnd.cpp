@@ -1,4 +1,5 @@
 #include "cwnd.h"
+#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 #include "cdc.h"

@@ -1,4 +1,5 @@
 #include "recordhelpers.h"
+#include <windows.h>
 #include <commctrl.h>
 #include <cstring>
 #include <cwchar>

@@ -1,4 +1,5 @@
 #include "skinedit.h"
+#include <windows.h>
 #include <commctrl.h>
 #include <vector>
 

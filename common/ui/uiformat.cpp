@@ -114,7 +114,7 @@ CString FormatDuration(int seconds) {
     return Formatted(L"%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
-CString FormatDate(int a, int b, int c) { return Formatted(L"%d-%d-%d", a, b, c); }
+CString FormatDate(int year, int month, int day) { return Formatted(L"%d-%d-%d", year, month, day); }
 
 int SplitToInts(LPCWSTR text, LPCWSTR separators, int* values, int capacity) {
     if (!text || !separators || !values || capacity <= 0) return 0;

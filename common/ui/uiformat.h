@@ -36,7 +36,8 @@ SYSTEMTIME UnpackDateTime(unsigned int packed);
 CString FormatSystemTime(const SYSTEMTIME& time);
 // "%02d:%02d:%02d"; hours may have more digits.
 CString FormatDuration(int seconds);
-CString FormatDate(int a, int b, int c);
+// "%d-%d-%d" without leading zeros; the session registries key on (device id, channel, stream kind) with it too.
+CString FormatDate(int year, int month, int day);
 // The first token up to one of the separators, every further one up to '-', each as a decimal
 // number into values; at most `capacity` values are stored (further tokens are dropped). Returns
 // the count stored.

@@ -1,4 +1,5 @@
 #include "xprogressctrl.h"
+#include <windows.h>
 #include <commctrl.h>
 #include "cpaintdc.h"
 #include "uifonts.h"

@@ -28,7 +28,7 @@ public:
     VX_DECODER_RUN(REELFORGE_ENTRIES_SETUP)
     virtual int GetFrmType(int streamType, int* mapped) = 0;
     VX_DECODER_RUN(REELFORGE_ENTRIES_PLAY)
-    virtual int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* second, int channel,
+    virtual int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel,
                             int recordType, char* out) = 0;
     virtual int MakeRecFind(char* out) = 0;
     virtual int GetRecFileInfo(const char* path, RecFileInfo* out) = 0;

@@ -121,12 +121,12 @@ int __stdcall FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* data,
 }
 
 int __stdcall FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
-                                     const SYSTEMTIME* second, int channel, int recordType, char* out)
+                                     const SYSTEMTIME* endTime, int channel, int recordType, char* out)
 {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
         return FRAMECODEC_ERR_REFUSED;
-    return d->MakeRecName(start, second, channel, recordType, out);
+    return d->MakeRecName(start, endTime, channel, recordType, out);
 }
 
 int __stdcall FRAMECODEC_MakeRecFind(CDecoderBase* decoder, char* out)

@@ -98,7 +98,7 @@ int CPluginDecoder::GetFrmType(int streamType, int* mapped)
     return 0;
 }
 
-int CPluginDecoder::MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* second, int channel,
+int CPluginDecoder::MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel,
                                 int recordType, char* out)
 {
     // The second time field repeats the start: the name has no room for anything the caller knows.

@@ -25,7 +25,7 @@ public:
     // Calls the plug-in's UnInitialize when bound; 0.
     int UnInitialize() override;
     int GetFrmType(int streamType, int* mapped) override;
-    int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* second, int channel, int recordType,
+    int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel, int recordType,
                     char* out) override;
     int MakeRecFind(char* out) override;
     int GetRecFileInfo(const char* path, RecFileInfo* out) override;

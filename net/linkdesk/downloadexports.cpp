@@ -31,7 +31,7 @@ int RegA(LINKDESK_HANDLE handle, void* user, LINKDESK_DownCB callback)
 {
     if (!handle)
         return 1;
-    Down(handle)->SetCallbackA(user, callback);
+    Down(handle)->SetDownCallback(user, callback);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int __stdcall LINKDESK_DEVRegUserInfoDownCB(LINKDESK_HANDLE handle, void* user, 
 {
     if (!handle)
         return 1;
-    Down(handle)->SetCallbackB(user, callback);
+    Down(handle)->SetUserInfoCallback(user, callback);
     return 0;
 }
 int __stdcall LINKDESK_DEVSetUserInfoConfigDown(LINKDESK_HANDLE handle, uint32_t flag)
@@ -183,7 +183,7 @@ int __stdcall LINKDESK_MCSetDevOliResistance(const void* records, int count, voi
     }
     CIOilResistanceSet* set = new (std::nothrow) CIOilResistanceSet(records, count);
     if (set) {
-        set->SetCallbackA(user, callback);
+        set->SetDownCallback(user, callback);
         set->Start();
     }
     return OpenDown(handle, set);
@@ -193,7 +193,7 @@ int __stdcall LINKDESK_CMDAddMapLine(const void* lineTable, void* user, LINKDESK
 {
     CIMapLineAdd* add = new (std::nothrow) CIMapLineAdd(lineTable);
     if (add) {
-        add->SetCallbackA(user, callback);
+        add->SetDownCallback(user, callback);
         add->Start();
     }
     return OpenDown(handle, add);
@@ -208,7 +208,7 @@ int __stdcall LINKDESK_RegUserTransparentCB(LINKDESK_HANDLE handle, void* user, 
 {
     if (!handle)
         return 1;
-    Down(handle)->SetCallbackC(user, callback);
+    Down(handle)->SetUserTransCallback(user, callback);
     return 0;
 }
 int __stdcall LINKDESK_SetUserTransData(LINKDESK_HANDLE handle, const void* data, int length)

@@ -5,7 +5,7 @@
 #include "idirlogin.h"
 #include "ldglobals.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
 #include "udptransact.h"

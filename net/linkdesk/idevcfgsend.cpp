@@ -1,22 +1,12 @@
 #include "idevcfgsend.h"
 #include <cstring>
+#include "textconv.h"
 #include "ldglobals.h"
 #include "packhead.h"
 
 namespace {
 const int kDeviceResultPacket = 19;
 const int kDeviceProgressPacket = 20;
-
-// A text of at most `width` - 1 characters, terminated, into a zeroed field.
-void PutField(uint8_t* field, size_t width, const char* text)
-{
-    if (!text)
-        return;
-    size_t n = 0;
-    while (n + 1 < width && text[n])
-        ++n;
-    memcpy(field, text, n);
-}
 }
 
 CIDevCfgSend::CIDevCfgSend(uint32_t kind, const char* devId, uint32_t value, const char* text,
@@ -25,7 +15,7 @@ CIDevCfgSend::CIDevCfgSend(uint32_t kind, const char* devId, uint32_t value, con
     m_block.nKind = kind;
     CopyDevIdField(m_block.szDevIDNO, devId);
     m_block.nValue = value;
-    PutField(m_block.cField40, sizeof m_block.cField40, text);
+    CopyTextA(reinterpret_cast<char*>(m_block.cField40), sizeof m_block.cField40, text);
     if (info)
         memcpy(m_block.cField300, info, sizeof *info);
 }

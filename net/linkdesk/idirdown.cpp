@@ -8,8 +8,8 @@
 #include <cstring>
 
 CIDirDown::CIDirDown(uint8_t type, uint16_t command)
-    : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnA(nullptr), m_pUserA(nullptr),
-      m_pfnB(nullptr), m_pUserB(nullptr), m_pfnC(nullptr), m_pUserC(nullptr), m_thread(m_socket, true), m_bEnding(0)
+    : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnDown(nullptr), m_pUserDown(nullptr),
+      m_pfnUserInfo(nullptr), m_pUserUserInfo(nullptr), m_pfnUserTrans(nullptr), m_pUserUserTrans(nullptr), m_thread(m_socket, true), m_bEnding(0)
 {
 }
 
@@ -92,20 +92,20 @@ int CIDirDown::Try()
 
 void CIDirDown::CallA(int kind, intptr_t value)
 {
-    if (m_pfnA && m_pUserA)
-        m_pfnA(kind, value, m_pUserA);
+    if (m_pfnDown && m_pUserDown)
+        m_pfnDown(kind, value, m_pUserDown);
 }
 
 void CIDirDown::CallB(int kind, int part, intptr_t value)
 {
-    if (m_pfnB && m_pUserB)
-        m_pfnB(kind, part, value, m_pUserB);
+    if (m_pfnUserInfo && m_pUserUserInfo)
+        m_pfnUserInfo(kind, part, value, m_pUserUserInfo);
 }
 
 void CIDirDown::CallC(int kind, const void* data, int length, bool needsUser)
 {
-    if (m_pfnC && (m_pUserC || !needsUser))
-        m_pfnC(kind, data, length, m_pUserC);
+    if (m_pfnUserTrans && (m_pUserUserTrans || !needsUser))
+        m_pfnUserTrans(kind, data, length, m_pUserUserTrans);
 }
 
 uint64_t CIDirDown::DeliverRecords(int kind, const uint8_t* body, uint32_t length, uint64_t offset, uint32_t count,

@@ -27,9 +27,9 @@ public:
     // The caller runs on this connection's own thread (inside one of its callbacks).
     bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
-    void SetCallbackA(void* user, LINKDESK_DownCB callback) { m_pUserA = user; m_pfnA = callback; }
-    void SetCallbackB(void* user, LINKDESK_UserInfoCB callback) { m_pUserB = user; m_pfnB = callback; }
-    void SetCallbackC(void* user, LINKDESK_UserTransCB callback) { m_pUserC = user; m_pfnC = callback; }
+    void SetDownCallback(void* user, LINKDESK_DownCB callback) { m_pUserDown = user; m_pfnDown = callback; }
+    void SetUserInfoCallback(void* user, LINKDESK_UserInfoCB callback) { m_pUserUserInfo = user; m_pfnUserInfo = callback; }
+    void SetUserTransCallback(void* user, LINKDESK_UserTransCB callback) { m_pUserUserTrans = user; m_pfnUserTrans = callback; }
     void SetCommand(uint16_t command) { m_wCommand = command; }
     void SetRequestBody(const void* data, size_t length);
     // True when `count` records of `recordBytes` behind `fixedBytes` make a request body the library
@@ -62,12 +62,12 @@ private:
     uint8_t m_cType;
     uint16_t m_wCommand;
     std::vector<uint8_t> m_request;
-    LINKDESK_DownCB m_pfnA;
-    void* m_pUserA;
-    LINKDESK_UserInfoCB m_pfnB;
-    void* m_pUserB;
-    LINKDESK_UserTransCB m_pfnC;
-    void* m_pUserC;
+    LINKDESK_DownCB m_pfnDown;
+    void* m_pUserDown;
+    LINKDESK_UserInfoCB m_pfnUserInfo;
+    void* m_pUserUserInfo;
+    LINKDESK_UserTransCB m_pfnUserTrans;
+    void* m_pUserUserTrans;
     CConnSocket m_socket;
     CConnThread m_thread;   // after m_socket, which it closes
     volatile LONG m_bEnding;      // the run has decided its outcome; only its notices remain

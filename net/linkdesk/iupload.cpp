@@ -1,22 +1,12 @@
 #include "iupload.h"
 #include "addressrequest.h"
 #include <cstring>
+#include "textconv.h"
 #include "ldglobals.h"
 #include "packhead.h"
 
 namespace {
 const int kResultPacket = 18;
-
-// A text of at most `width` - 1 characters, terminated, into a zeroed field.
-void PutField(uint8_t* field, size_t width, const char* text)
-{
-    if (!text)
-        return;
-    size_t n = 0;
-    while (n + 1 < width && text[n])
-        ++n;
-    memcpy(field, text, n);
-}
 
 uint32_t MeasureFile(const char* path)
 {
@@ -30,7 +20,7 @@ uint32_t MeasureFile(const char* path)
 CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
     : m_szPath{}, m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwFileSize(1), m_dwPosition(0)
 {
-    PutField(reinterpret_cast<uint8_t*>(m_szPath), sizeof m_szPath, path);
+    CopyTextA(m_szPath, sizeof m_szPath, path);
     uint32_t size;
     if (info) {
         m_block.nKind = 1;

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstring>
+#include "textconv.h"
 
 namespace {
 volatile LONG g_nRecntCount = 2;
@@ -44,10 +45,5 @@ bool IsLibraryWinsockStarted()
 void CopyDevIdField(char* field32, const char* text)
 {
     memset(field32, 0, 32);
-    if (!text)
-        return;
-    size_t n = 0;
-    while (n < 31 && text[n])
-        ++n;
-    memcpy(field32, text, n);
+    CopyTextA(field32, 32, text);
 }

@@ -1,5 +1,6 @@
 // The query exports: alarm log, user-operation log, vehicle track, track in fence, transparent data.
 #include <cstring>
+#include "textconv.h"
 #include <new>
 #include <vector>
 #include "connthread.h"
@@ -60,16 +61,6 @@ void PutDevIds(uint8_t* at, const char* devIds, int count)
 {
     for (int i = 0; i < count; ++i)
         CopyDevIdField(reinterpret_cast<char*>(at + static_cast<size_t>(i) * kDevIdBytes), devIds + i * kDevIdBytes);
-}
-
-void PutText(uint8_t* at, const char* text, size_t width)
-{
-    if (!text)
-        return;
-    size_t n = 0;
-    while (n + 1 < width && text[n])
-        ++n;
-    memcpy(at, text, n);
 }
 
 int SetMsg(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
@@ -263,8 +254,8 @@ int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uin
     PutTime(&body[20], end);
     WriteU32(&body[36], value1);
     WriteU32(&body[40], value2);
-    PutText(&body[48], text1, kFenceTextBytes);
-    PutText(&body[48 + kFenceTextBytes], text2, kFenceTextBytes);
+    CopyTextA(reinterpret_cast<char*>(&body[48]), kFenceTextBytes, text1);
+    CopyTextA(reinterpret_cast<char*>(&body[48 + kFenceTextBytes]), kFenceTextBytes, text2);
     for (int i = 0; i < count; ++i)
         WriteU32(&body[592 + 4 * static_cast<size_t>(i)], values[i]);
     return q->StartQuery(body);

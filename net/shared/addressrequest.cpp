@@ -1,6 +1,6 @@
 #include "addressrequest.h"
 #include "addresslist.h"
-#include "process.h"
+#include "processrun.h"
 #include "tcphelpers.h"
 #include "udptransact.h"
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "addresslist.h"
 #include "addressrequest.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "idirrecv.h"
 #include "addressrequest.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
 

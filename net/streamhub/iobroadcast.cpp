@@ -4,7 +4,7 @@
 #include <vector>
 #include "itcpsession.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "textconv.h"
 
 CIOBroadcast::CIOBroadcast() : CIOTalkback(4), m_nDevices(0), m_bListChanged(0) {}

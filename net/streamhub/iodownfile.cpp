@@ -3,7 +3,7 @@
 #include <iterator>
 #include "imediamgr.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "textconv.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "iorealaudio.h"
-#include "process.h"
+#include "processrun.h"
 
 CIORealAudio::CIORealAudio() : CIOAudioChannel(2) {}
 

@@ -77,29 +77,29 @@ int CIORealPlay::StopView()
     return 0;
 }
 
-void CIORealPlay::SetDecCallBack(void* first, void* second)
+void CIORealPlay::SetDecCallBack(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
-    m_pDecPair[0] = first;
-    m_pDecPair[1] = second;
+    m_pDecPair[0] = user;
+    m_pDecPair[1] = callback;
 }
 
-void CIORealPlay::SetDisplayCallBack(void* first, void* second)
+void CIORealPlay::SetDisplayCallBack(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
-    m_pDisplayPair[0] = first;
-    m_pDisplayPair[1] = second;
+    m_pDisplayPair[0] = user;
+    m_pDisplayPair[1] = callback;
     if (m_pPlay)
-        FRAMECODEC_SetDisplayCallBack(m_pPlay, first, reinterpret_cast<REELFORGE_DISPLAYCB>(second));
+        FRAMECODEC_SetDisplayCallBack(m_pPlay, user, reinterpret_cast<REELFORGE_DISPLAYCB>(callback));
 }
 
-void CIORealPlay::SetUsrDataCallBack(void* first, void* second)
+void CIORealPlay::SetUsrDataCallBack(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
-    m_pUsrDataPair[0] = first;
-    m_pUsrDataPair[1] = second;
+    m_pUsrDataPair[0] = user;
+    m_pUsrDataPair[1] = callback;
     if (m_pPlay)
-        FRAMECODEC_SetUsrDataBack(m_pPlay, first, reinterpret_cast<REELFORGE_USRDATACB>(second));
+        FRAMECODEC_SetUsrDataBack(m_pPlay, user, reinterpret_cast<REELFORGE_USRDATACB>(callback));
 }
 
 int CIORealPlay::PlaySound(int on)
@@ -118,7 +118,7 @@ int CIORealPlay::PlaySound(int on)
     return 0;
 }
 
-int CIORealPlay::PtzCtrl(int a, int b, int c)
+int CIORealPlay::PtzCtrl(int ptzValue1, int ptzValue2, int ptzValue3)
 {
     CITcpSession* session = AcquireSession();
     bool streaming = session && session->IsStreaming();
@@ -129,7 +129,7 @@ int CIORealPlay::PtzCtrl(int a, int b, int c)
     CAutoLock lock(&m_ptzLock);
     while (m_ptz.size() >= kPtzQueue)
         m_ptz.pop_front();
-    m_ptz.push_back(PtzCommand{a, b, c});
+    m_ptz.push_back(PtzCommand{{ptzValue1, ptzValue2, ptzValue3}});
     return 0;
 }
 
@@ -165,7 +165,7 @@ void CIORealPlay::OnPeriodic()
     }
     if (have) {
         char value[48];
-        snprintf(value, sizeof(value), "%d,%d,%d", command.a, command.b, command.c);
+        snprintf(value, sizeof(value), "%d,%d,%d", command.values[0], command.values[1], command.values[2]);
         session->SetParameter("PtzCtrl", value);
     }
     session->Release();

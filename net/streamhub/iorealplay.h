@@ -20,11 +20,12 @@ public:
     int StopPlay();
     int StartView(HWND window);
     int StopView();
-    void SetDecCallBack(void* first, void* second);
-    void SetDisplayCallBack(void* first, void* second);
-    void SetUsrDataCallBack(void* first, void* second);
+    void SetDecCallBack(void* user, void* callback);
+    void SetDisplayCallBack(void* user, void* callback);
+    void SetUsrDataCallBack(void* user, void* callback);
     int PlaySound(int on);
-    int PtzCtrl(int a, int b, int c);
+    // The three values are the camera's own PTZ words; they go out unread as "v1,v2,v3".
+    int PtzCtrl(int ptzValue1, int ptzValue2, int ptzValue3);
     // Runs fn on the play handle under the view lock; `none` when no view is open.
     template <class Fn> int WithPlay(int none, Fn fn)
     {
@@ -34,7 +35,7 @@ public:
 
 private:
     struct PtzCommand {
-        int a, b, c;
+        int values[3];
     };
     void* m_pDecPair[2];
     void* m_pDisplayPair[2];

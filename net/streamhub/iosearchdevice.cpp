@@ -31,17 +31,17 @@ void CIOSearchDevice::SetDevice(const char* devId)
     CopyTextA(block.szDevId, sizeof(block.szDevId), devId ? devId : "");
 }
 
-int CIOSearchDevice::StartSearch(int year, int month, int day, int first, int second, int beginSecond, int endSecond)
+int CIOSearchDevice::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond)
 {
     if (IsRunning())
         return 0;
     auto* bytes = reinterpret_cast<uint8_t*>(&GetBlock());
     WriteU32(bytes, 2);
-    WriteU32(bytes + 36, static_cast<uint32_t>(second));
+    WriteU32(bytes + 36, static_cast<uint32_t>(channel));
     WriteU32(bytes + 40, static_cast<uint32_t>(year));
     WriteU32(bytes + 44, static_cast<uint32_t>(month));
     WriteU32(bytes + 48, static_cast<uint32_t>(day));
-    WriteU16(bytes + 52, static_cast<uint16_t>(first));
+    WriteU16(bytes + 52, static_cast<uint16_t>(recordType));
     WriteU16(bytes + 54, static_cast<uint16_t>(m_nFileKind));
     WriteU32(bytes + 56, static_cast<uint32_t>(beginSecond));
     WriteU32(bytes + 60, static_cast<uint32_t>(endSecond));

@@ -18,7 +18,7 @@ public:
     void SetStatusCallBack(void* user, NetMsgCallBack callback) override;
     int GetStatus(int& kind, int& code) override;
     // 1 when it started, 0 when it was running already.
-    int StartSearch(int year, int month, int day, int first, int second, int beginSecond, int endSecond) override;
+    int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond) override;
     int StopSearch() override;
     void SetDevice(const char* devId) override;
 

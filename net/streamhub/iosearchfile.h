@@ -19,7 +19,7 @@ public:
 
     virtual void SetStatusCallBack(void* user, NetMsgCallBack callback) = 0;
     virtual int GetStatus(int& kind, int& code) = 0;
-    virtual int StartSearch(int year, int month, int day, int first, int second, int beginSecond,
+    virtual int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond,
                             int endSecond) = 0;
     virtual int StopSearch() = 0;
     // The caller runs on the search's own thread (inside one of its callbacks).

@@ -4,7 +4,7 @@
 #include "addresslist.h"
 #include "addressrequest.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "tcphelpers.h"
 #include "textconv.h"
 
@@ -40,7 +40,7 @@ void PutTime(uint8_t* p, const SYSTEMTIME& t)
 }
 
 CIOSearchServer::CIOSearchServer(int location, int fileKind)
-    : CIOSearchFile(fileKind), m_dwSecond(0), m_dwFirst(0), m_nLocation(location)
+    : CIOSearchFile(fileKind), m_dwChannel(0), m_dwRecordType(0), m_nLocation(location)
 {
     memset(m_szDevId, 0, sizeof(m_szDevId));
     memset(&m_begin, 0, sizeof(m_begin));
@@ -86,13 +86,13 @@ void CIOSearchServer::SetDevice(const char* devId)
     CopyTextA(m_szDevId, sizeof(m_szDevId), devId ? devId : "");
 }
 
-int CIOSearchServer::StartSearch(int year, int month, int day, int first, int second, int beginSecond, int endSecond)
+int CIOSearchServer::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond)
 {
     if (IsRunning())
         return 1;
     SetNeedsAddress(m_szOwnHost[0] != 0);
-    m_dwSecond = static_cast<uint32_t>(second);
-    m_dwFirst = static_cast<uint32_t>(first);
+    m_dwChannel = static_cast<uint32_t>(channel);
+    m_dwRecordType = static_cast<uint32_t>(recordType);
     m_begin = DayTime(year, month, day, beginSecond);
     m_end = DayTime(year, month, day, endSecond);
     m_dwYear = static_cast<uint32_t>(year);
@@ -139,8 +139,8 @@ bool CIOSearchServer::SendRequest(int& code, int& retry)
     FillPackHead(request, NETPACK_TYPE_SEARCH, command, kRequestBytes, GetSession(), 0);
     uint8_t* body = request + 48;
     CopyTextA(reinterpret_cast<char*>(body), 32, m_szDevId);
-    WriteU32(body + 32, m_dwSecond);
-    WriteU32(body + 36, m_dwFirst);
+    WriteU32(body + 32, m_dwChannel);
+    WriteU32(body + 36, m_dwRecordType);
     PutTime(body + 40, m_begin);
     PutTime(body + 56, m_end);
     uint8_t answer[48];

@@ -15,7 +15,7 @@ public:
     void SetStatusCallBack(void* user, NetMsgCallBack callback) override;
     int GetStatus(int& kind, int& code) override;
     // 1 when running already, else 0 after starting.
-    int StartSearch(int year, int month, int day, int first, int second, int beginSecond, int endSecond) override;
+    int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond) override;
     int StopSearch() override;
     void SetDevice(const char* devId) override;
 
@@ -31,8 +31,8 @@ public:
 
 private:
     char m_szDevId[32];
-    uint32_t m_dwSecond;
-    uint32_t m_dwFirst;
+    uint32_t m_dwChannel;
+    uint32_t m_dwRecordType;
     int m_nLocation;
     SYSTEMTIME m_begin;
     SYSTEMTIME m_end;

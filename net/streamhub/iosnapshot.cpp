@@ -1,7 +1,7 @@
 #include "iosnapshot.h"
 #include <cstring>
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "textconv.h"
 
 CIOSnapshot::CIOSnapshot() : CIOChannel(2, 1, 5, 0), m_pPictureUser(nullptr), m_pPictureCallback(nullptr) {}

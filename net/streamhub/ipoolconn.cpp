@@ -1,6 +1,6 @@
 #include "ipoolconn.h"
 #include <cstring>
-#include "process.h"
+#include "processrun.h"
 #include "timeutil.h"
 
 CIPoolConn::CIPoolConn()

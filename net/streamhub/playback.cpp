@@ -2,7 +2,7 @@
 #include <cstring>
 #include "itcpsession.h"
 #include "packhead.h"
-#include "process.h"
+#include "processrun.h"
 #include "textconv.h"
 
 namespace {
@@ -19,7 +19,7 @@ int64_t PositionOf(uint64_t stamp, uint64_t start)
 
 CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
-      m_nStartMs(0), m_nThird(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
+      m_nStartMs(0), m_nServerValue(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
       m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0)
 {
 }
@@ -65,7 +65,7 @@ int CPlayback::FillMediaRequest(uint8_t* body)
     // restart the stream for it again.
     if (m_bRequestCarriedSeek)
         m_bSeekPending = 0;
-    WriteU32(body + 56, static_cast<uint32_t>(m_nThird));
+    WriteU32(body + 56, static_cast<uint32_t>(m_nServerValue));
     WriteU32(body + 60, m_bKeyFramesOnly ? 1 : 0);
     memcpy(body + 64, m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
     return static_cast<int>(sizeof(ChannelBlock));
@@ -98,7 +98,7 @@ void CPlayback::CloseView()
     m_pPlay = nullptr;
 }
 
-int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, int third, int keyFramesOnly,
+int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, int serverValue, int keyFramesOnly,
                              HWND window)
 {
     if (IsStarted())
@@ -109,7 +109,7 @@ int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, i
     SetDevice(m_record.szDevId, 0, 0, 0);
     m_nExtra = extra;
     m_nStartMs = startMs;
-    m_nThird = third;
+    m_nServerValue = serverValue;
     m_bKeyFramesOnly = keyFramesOnly ? 1 : 0;
     {
         CAutoLock lock(&m_headerLock);

@@ -21,7 +21,7 @@ public:
     void OnPeriodic() override;
     void OnDisconnect() override;
 
-    int StartPlayback(const FileRecord& record, int extra, int startMs, int third, int keyFramesOnly, HWND window);
+    int StartPlayback(const FileRecord& record, int extra, int startMs, int serverValue, int keyFramesOnly, HWND window);
     int StopPlayback();
     int Pause(int on);
     int SetPlayIFrame(int on);
@@ -68,7 +68,7 @@ private:
     volatile LONG m_bPaused;
     int m_nExtra;
     volatile LONG m_nStartMs;
-    int m_nThird;
+    int m_nServerValue;
     volatile LONG m_bKeyFramesOnly;
     volatile uint64_t m_qwLastStamp;
     volatile LONG m_bResume;

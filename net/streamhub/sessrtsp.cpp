@@ -7,7 +7,7 @@
 #include "imediamgr.h"
 #include "iochannel.h"
 #include "logwriter.h"
-#include "process.h"
+#include "processrun.h"
 #include "textconv.h"
 
 namespace {

@@ -257,9 +257,9 @@ int STREAMHUB_API STREAMHUB_SetDivRect(STREAMHUB_HANDLE handle, intptr_t, intptr
     return DivBody(handle);
 }
 
-int STREAMHUB_API STREAMHUB_PtzCtrl(STREAMHUB_HANDLE handle, int a, int b, int c)
+int STREAMHUB_API STREAMHUB_PtzCtrl(STREAMHUB_HANDLE handle, int ptzValue1, int ptzValue2, int ptzValue3)
 {
-    return handle ? RealPlay(handle)->PtzCtrl(a, b, c) : 1;
+    return handle ? RealPlay(handle)->PtzCtrl(ptzValue1, ptzValue2, ptzValue3) : 1;
 }
 
 int STREAMHUB_API STREAMHUB_StartRecord(STREAMHUB_HANDLE, const char*)
@@ -518,12 +518,12 @@ int STREAMHUB_API STREAMHUB_SFSetSearchFileCB(STREAMHUB_HANDLE handle, void* use
     Search(handle)->SetFileCallBack(user, reinterpret_cast<SearchFileCallBack>(callback));
     return 0;
 }
-int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE handle, int year, int month, int day, int first,
-                                              int second, int beginSecond, int endSecond)
+int STREAMHUB_API STREAMHUB_SFStartSearchFile(STREAMHUB_HANDLE handle, int year, int month, int day, int recordType,
+                                              int channel, int beginSecond, int endSecond)
 {
     if (!handle)
         return 1;
-    return Search(handle)->StartSearch(year, month, day, first, second, beginSecond, endSecond);
+    return Search(handle)->StartSearch(year, month, day, recordType, channel, beginSecond, endSecond);
 }
 int STREAMHUB_API STREAMHUB_SFStopSearchFile(STREAMHUB_HANDLE handle)
 {

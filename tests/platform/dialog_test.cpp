@@ -1,6 +1,7 @@
 // Dialogs from templates run modally on the layer: creation order, reflection, the
 // pre-translation walk, the owner that is disabled, and exceptions stopped at the dispatch boundary.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <commctrl.h>
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,7 @@
 // Skinned controls on real windows: image buttons (state pictures, hover by capture, notices to
 // the parent), the flat progress bar's pixels and the bitmap combo's face.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
 #include <vector>

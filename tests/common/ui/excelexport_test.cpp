@@ -2,6 +2,7 @@
 #include <objbase.h>
 #include <map>
 #include <string>
+#include <windows.h>
 #include <commctrl.h>
 #include "excelexport.h"
 #include "langfile.h"

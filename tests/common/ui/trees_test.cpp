@@ -1,6 +1,7 @@
 // Check trees and drag trees on real tree controls: the propagation table, clicks, right clicks
 // and the space key; a drag from a drag tree dropped on a CDropTarget window through OLE.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <commctrl.h>
 #include <string>
 #include <vector>

@@ -240,7 +240,7 @@ TEST_F(DownloadTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
         ASSERT_EQ(LINKDESK_DEVOpenArmShieldDown(&in.handle), 0);
         LINKDESK_DEVRegArmShieldDownCB(in.handle, &in, &InCallback::OnA);
         ASSERT_EQ(LINKDESK_DEVStartArmShieldDown(in.handle), 0);
-        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        EXPECT_TRUE(WaitFor([&] { return in.returned.load(); }));
         if (!k.closes)
             EXPECT_EQ(LINKDESK_DEVCloseArmShieldDown(in.handle), 0);
     }

@@ -199,7 +199,7 @@ Fn Bind(HMODULE module, const char* name)
 }
 }
 
-TEST(LinkdeskExports, ExactlyTheSpecifiedNames)
+TEST(LinkdeskExports, ExportsExactlyTheListedNamesAndNoOthers)
 {
     HMODULE module = LoadLibraryA("linkdesk.dll");
     ASSERT_NE(module, nullptr);

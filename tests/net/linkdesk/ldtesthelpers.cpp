@@ -85,17 +85,6 @@ bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps
     return done();
 }
 
-bool WaitUntil(const std::function<bool()>& done, uint32_t ms)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-
 #include "fakedirtcpserver.h"
 #include "fakesessionserver.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "linkdesk.h"
+#include "waitfor.h"
 
 // Codes given to the login (or device-change) callback, in order.
 struct CodeRecorder {
@@ -30,7 +31,6 @@ void Clear();
 // library threads can run); false when it never did within `maxSteps`.
 bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps);
 // Waits in real time (no clock change) for `done`.
-bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 5000);
 
 class CFakeSessionServer;
 class CFakeDirTcpServer;

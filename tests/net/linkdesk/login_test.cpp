@@ -282,7 +282,7 @@ TEST_F(LoginTest, KeepaliveEchoKeepsTheSession)
     EXPECT_EQ(LoginRequests(), 1);
 }
 
-TEST_F(LoginTest, EachNoticeIsAnsweredAsSpecified)
+TEST_F(LoginTest, EachServerNoticeGetsItsAnswerCodeAndReloginFlag)
 {
     struct Case {
         uint16_t notice;

@@ -276,7 +276,7 @@ TEST_F(QueryTest, SilentStreamFailsAfterSixtySecondsOfTestClockWithKeepalivesMea
     LINKDESK_HANDLE h = kinds[2].open();
     kinds[2].callbacks(h, &events);
     ASSERT_EQ(kinds[2].start(h), 0);
-    ASSERT_TRUE(WaitUntil([&] { return events.All().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return events.All().size() == 1; }));
     // 57 s of silence is not yet enough; the stream is kept alive every 3 s meanwhile. The receive
     // loop looks at the clock between 200 ms waits, so each step gives it time to pass.
     for (int i = 0; i < 19; ++i) {
@@ -286,7 +286,7 @@ TEST_F(QueryTest, SilentStreamFailsAfterSixtySecondsOfTestClockWithKeepalivesMea
     Sleep(400);
     EXPECT_FALSE(events.HasStatus());
     SetEvent(release);
-    ASSERT_TRUE(WaitUntil([&] { return keepalives >= 0; }));
+    ASSERT_TRUE(WaitFor([&] { return keepalives >= 0; }));
     EXPECT_GE(keepalives.load(), 5);
     EXPECT_LE(keepalives.load(), 19);
     ASSERT_TRUE(AdvanceUntil([&] { return events.HasStatus(); }, 1000, 200));

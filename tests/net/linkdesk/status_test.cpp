@@ -116,7 +116,7 @@ TEST_F(StatusPollTest, PollReturnsCountRecordsAndOnlineBytesThenWaitsFiveMinutes
     ASSERT_EQ(LINKDESK_VSSetStatusDevice(poll, kDevs[0], 3), 0);
     ASSERT_EQ(LINKDESK_VSStartVSChan(poll), 0);
     EXPECT_EQ(LINKDESK_VSStartVSChan(poll), 1);
-    ASSERT_TRUE(WaitUntil([&] { return calls.Count() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return calls.Count() == 1; }));
     {
         std::lock_guard<std::mutex> lock(calls.mutex);
         const auto& c = calls.calls[0];
@@ -175,7 +175,7 @@ TEST_F(StatusPollTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
         ASSERT_EQ(LINKDESK_VSSetStatusCB(in.handle, &in, &InCallback::OnStatus), 0);
         ASSERT_EQ(LINKDESK_VSSetStatusDevice(in.handle, kDevs[0], 3), 0);
         ASSERT_EQ(LINKDESK_VSStartVSChan(in.handle), 0);
-        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        EXPECT_TRUE(WaitFor([&] { return in.returned.load(); }));
         if (!k.closes)
             EXPECT_EQ(LINKDESK_VSCloseVehiStatus(in.handle), 0);
     }
@@ -302,13 +302,13 @@ TEST_F(SubscriptionTest, RunningStateDevicesInKeyOrderAndPushedRecords)
     EXPECT_EQ(sub.keys, (std::vector<uint32_t>{2, 5}));
 
     feed.Push(1, StatusRecord("V-2", 121500000));
-    ASSERT_TRUE(WaitUntil([&] { return pushes.All().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return pushes.All().size() == 1; }));
     EXPECT_EQ(pushes.All()[0], "run:V-2:121500000");
 
     EXPECT_EQ(LINKDESK_VRDelDevice(run, 2), 0);
     EXPECT_EQ(LINKDESK_VRDelDevice(run, 5), 0);
     // feedwatch may fold quick changes into one update: the last one counts.
-    EXPECT_TRUE(WaitUntil([&] { return feed.Updates() >= 1 && feed.LastUpdate().devices.empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return feed.Updates() >= 1 && feed.LastUpdate().devices.empty(); }, 10000));
     EXPECT_EQ(LINKDESK_VRStopVRChan(run), 0);
     EXPECT_EQ(LINKDESK_VRCloseVehiRun(run), 0);
     EXPECT_EQ(LINKDESK_VRAddDevice(nullptr, 1, "x"), 1);
@@ -331,7 +331,7 @@ TEST_F(SubscriptionTest, AlarmsAndDeviceChangeAlarmReachTheCallbackAndACutNotice
     feed.Push(2, AlarmRecord("V-2", 131, 748 + 672));
     feed.Push(2, AlarmRecord("V-2", 131, 748));  // the notice is missing
     feed.Push(2, AlarmRecord("V-1", 6, 748));
-    ASSERT_TRUE(WaitUntil([&] { return pushes.All().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return pushes.All().size() == 3; }));
     Sleep(100);
     EXPECT_EQ(pushes.All(), (std::vector<std::string>{"alarm:5:748", "alarm:131:1420", "alarm:6:748"}));
 

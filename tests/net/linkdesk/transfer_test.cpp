@@ -438,7 +438,7 @@ TEST_F(TransferTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
         LINKDESK_ULOpenSetDevCfg(&in.handle, "DEV-1", 2, "");
         LINKDESK_ULSetSetDCfgMsgCB(in.handle, &in, &InCallback::OnStatus);
         ASSERT_EQ(LINKDESK_ULStartSetDevCfg(in.handle), 1);
-        EXPECT_TRUE(WaitUntil([&] { return in.returned.load(); }));
+        EXPECT_TRUE(WaitFor([&] { return in.returned.load(); }));
         if (!k.closes)
             EXPECT_EQ(LINKDESK_ULCloseSetDevCfg(in.handle), 0);
     }
@@ -464,7 +464,7 @@ TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilent
     LINKDESK_ULOpenSetDevCfg(&h, "DEV-1", 0, "");
     LINKDESK_ULSetSetDCfgMsgCB(h, &status, &TransferStatus::OnStatus);
     ASSERT_EQ(LINKDESK_ULStartSetDevCfg(h), 1);
-    ASSERT_TRUE(WaitUntil([&] { return data.Connections() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return data.Connections() == 1; }));
     Sleep(200);
     for (int i = 0; i < 11; ++i) {  // 55 s: keepalives every 5 s, no failure yet
         TestClock::Advance(5000);
@@ -473,7 +473,7 @@ TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilent
     EXPECT_TRUE(status.All().empty());
     ASSERT_TRUE(AdvanceUntil([&] { return status.HasEnd(); }, 1000, 100));
     EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{1, 110}}));
-    ASSERT_TRUE(WaitUntil([&] { return keepalives >= 10; })) << keepalives.load();
+    ASSERT_TRUE(WaitFor([&] { return keepalives >= 10; })) << keepalives.load();
     EXPECT_EQ(data.Connections(), 1);
     LINKDESK_ULCloseSetDevCfg(h);
 }
@@ -508,7 +508,7 @@ TEST_F(TransferTest, DeviceConfigurationArrivesThroughTheDataStream)
     EXPECT_EQ(LINKDESK_DLStopGetDevCfg(h), 0);
     ASSERT_EQ(LINKDESK_DLStartGetDevCfg(h), 1);
     // The stream's own states: 3 is its end here, not progress.
-    ASSERT_TRUE(WaitUntil([&] { return !status.All().empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !status.All().empty(); }, 10000));
     EXPECT_EQ(status.All(), (std::vector<std::pair<int, int>>{{3, 0}}));
     {
         std::lock_guard<std::mutex> lock(blocks.mutex);

@@ -13,6 +13,7 @@
 #include "iosnapshot.h"
 #include "iotalkback.h"
 #include "testclock.h"
+#include "waitfor.h"
 
 using FakeWire::SubPacket;
 
@@ -28,16 +29,6 @@ std::string U32(uint32_t v)
 std::string AudioSub(const std::string& data, uint32_t low, uint32_t high)
 {
     return SubPacket(4, U32(0) + U32(static_cast<uint32_t>(data.size())) + U32(low) + U32(high) + data);
-}
-
-template <class Fn> bool WaitFor(Fn fn, int ms = 10000)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        if (fn())
-            return true;
-        Sleep(10);
-    }
-    return fn();
 }
 
 // Stands in for framecodec's audio: records what the channels play and "encodes" by prefixing an 'E'.

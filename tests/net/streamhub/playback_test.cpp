@@ -12,6 +12,7 @@
 #include "imediamgr.h"
 #include "playback.h"
 #include "testclock.h"
+#include "waitfor.h"
 
 using FakeWire::PlayFrames;
 using FakeWire::PlayHeader;
@@ -25,16 +26,6 @@ std::string U32(uint32_t v)
     std::string s;
     FakeWire::PutU32(s, v);
     return s;
-}
-
-template <class Fn> bool WaitFor(Fn fn, int ms = 10000)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        if (fn())
-            return true;
-        Sleep(10);
-    }
-    return fn();
 }
 
 // A playback whose decoder is a list: what was fed, how many frames it says it holds, its resets.

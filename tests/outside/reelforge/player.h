@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include "framecodec.h"
+#include "waitfor.h"
 
 CDecoderBase* SharedDecoder();
 
@@ -28,16 +29,3 @@ struct DisplayRecorder {
                                     uint32_t stampHigh, int frameType, void* user);
 };
 
-// Polls until the condition holds or the milliseconds pass (real time: the plug-in's own thread
-// does the work); true when it held.
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD milliseconds = 10000)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}

@@ -13,18 +13,9 @@
 #include <vector>
 #include "exportnames.h"
 #include "sockyard.h"
+#include "waitfor.h"
 
 namespace {
-bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(1);
-    }
-    return true;
-}
 
 // Records what the pool calls for one connection, and checks its promises as the calls come:
 // no two callbacks at once, nothing after the free notice.

@@ -7,6 +7,7 @@
 #include <string>
 #include "exportnames.h"
 #include "taskcrew.h"
+#include "waitfor.h"
 
 namespace {
 // A task whose Run is a test's lambda; counts its calls.
@@ -34,17 +35,6 @@ protected:
     {
         TASKCREW_StopTaskcrew(m_pool);
         TASKCREW_UnInitialize();
-    }
-    // Waits up to `ms` for a condition that other threads make true.
-    static bool WaitFor(const std::function<bool()>& done, DWORD ms = 3000)
-    {
-        DWORD start = GetTickCount();
-        while (!done()) {
-            if (GetTickCount() - start > ms)
-                return false;
-            Sleep(1);
-        }
-        return true;
     }
     TASKCREW_HANDLE m_pool = 0;
 };

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "processrun.h"
 #include <tchar.h>
 #include <cstdarg>
 #include <cstdio>
