@@ -5,8 +5,8 @@
 # windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
 # plays can be recorded back and no other test hears it. Every other test runs with no sound device.
-# POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput):
-# they run one at a time, or one would drag another's windows.
+# POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput,
+# drag and drop): they run alone, or another program's windows would take or cover their pointer.
 function(vx_add_test name)
   cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -18,7 +18,7 @@ function(vx_add_test name)
     set(labels windows)
   endif()
   if(T_POINTER)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display_pointer)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
   if(T_SOUND)
     list(APPEND labels sound)
