@@ -42,6 +42,14 @@ void CLogWriter::ReleaseInstance()
     g_pWriter = nullptr;
 }
 
+void CLogWriter::OnDllMain(DWORD reason, LPVOID reserved, LPCTSTR moduleName)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        GetInstance()->SetModuleName(moduleName);
+    else if (reason == DLL_PROCESS_DETACH && !reserved)
+        ReleaseInstance();
+}
+
 CLogWriter::CLogWriter(LPCTSTR programFolder)
     : m_szSettingsPath(), m_nQuota(5), m_nLevel(2), m_szLogFolder(), m_szFilePath(), m_stOpen(), m_stName(),
       m_hFile(INVALID_HANDLE_VALUE), m_szModuleName(), m_szLine(), m_szMessage()

@@ -13,6 +13,10 @@ public:
 
     static CLogWriter* GetInstance();
     static void ReleaseInstance();
+    // For a DLL's DllMain: at attach its lines go to files of its own module name; at FreeLibrary the
+    // writer goes with it. At process exit (reserved set) the other threads are gone already, perhaps
+    // inside the writer's lock, so nothing is touched.
+    static void OnDllMain(DWORD reason, LPVOID reserved, LPCTSTR moduleName);
 
     // A writer over another program folder (its LOG.INI and Log folder); GetInstance uses the
     // running program's folder.

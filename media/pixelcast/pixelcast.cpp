@@ -230,20 +230,11 @@ int __stdcall PIXELCAST_WVCloseWave(CWaveOut* object)
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
+    if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         BuildRgb565Tables();
         InitYv12Convert();
-        CLogWriter::GetInstance()->SetModuleName("pixelcast");
-        break;
-    case DLL_PROCESS_DETACH:
-        // At process exit the other threads are gone already: touch nothing.
-        if (!reserved)
-            CLogWriter::ReleaseInstance();
-        break;
-    default:
-        break;
     }
+    CLogWriter::OnDllMain(reason, reserved, "pixelcast");
     return TRUE;
 }

@@ -4,17 +4,6 @@
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        CLogWriter::GetInstance()->SetModuleName("feedwatch");
-        break;
-    case DLL_PROCESS_DETACH:
-        // At process exit the other threads are gone already: touch nothing.
-        if (!reserved)
-            CLogWriter::ReleaseInstance();
-        break;
-    default:
-        break;
-    }
+    CLogWriter::OnDllMain(reason, reserved, "feedwatch");
     return TRUE;
 }
