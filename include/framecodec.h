@@ -90,7 +90,7 @@ int FRAMECODEC_API FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* 
 // Record-file names. MakeRecName writes 43 characters and a zero into out (44 bytes) and returns 0;
 // it returns 1 and writes nothing when a field would not fit its digits (year 2000-2099, channel 0-8).
 int FRAMECODEC_API FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
-                                     const SYSTEMTIME* second, int channel, int recordType, char* out);
+                                     const SYSTEMTIME* endTime, int channel, int recordType, char* out);
 // Copies the 43-character find pattern and a zero into out (44 bytes); 0.
 int FRAMECODEC_API FRAMECODEC_MakeRecFind(CDecoderBase* decoder, char* out);
 // 0 and out filled when the path ends in a record-file name; else 1, out untouched.

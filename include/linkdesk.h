@@ -238,7 +238,8 @@ typedef struct _tagQueryTime {
     uint32_t nValue[4];
 } QueryTime;
 
-int LINKDESK_API LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+// The two values of an Open...Query export are written unread into its request at bytes 88 and 92.
+int LINKDESK_API LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92);
 int LINKDESK_API LINKDESK_SetAlarmQueryMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
 int LINKDESK_API LINKDESK_SetAlarmQueryDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
 int LINKDESK_API LINKDESK_SetAlarmQueryCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
@@ -249,7 +250,7 @@ int LINKDESK_API LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* de
 int LINKDESK_API LINKDESK_StopAlarmQuery(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_CloseAlarmQuery(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_OpenUsrLogQuery(LINKDESK_HANDLE* handle);
-int LINKDESK_API LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+int LINKDESK_API LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92);
 int LINKDESK_API LINKDESK_SetUsrLogMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
 int LINKDESK_API LINKDESK_SetUsrLogDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
 int LINKDESK_API LINKDESK_SetUsrLogCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
@@ -273,7 +274,7 @@ int LINKDESK_API LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const 
                                                uint32_t value2, const char* text1, const char* text2, int unused);
 int LINKDESK_API LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle);
-int LINKDESK_API LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB);
+int LINKDESK_API LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92);
 int LINKDESK_API LINKDESK_TPSetTransPortMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback);
 int LINKDESK_API LINKDESK_TPSetTransPortDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);
 int LINKDESK_API LINKDESK_TPSetTransPortDataCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback);

@@ -21,12 +21,12 @@ typedef struct CWaveOut CWaveOut;
 
 // Display callback: called while a picture is drawn, on the drawing thread, under the object's
 // lock. The device context holds the picture in picture pixels (width x height); draw on it.
-typedef void(__stdcall* PIXELCAST_DISPLAYCB)(int index, HDC dc, int width, int height, intptr_t valueA,
-                                             intptr_t valueB, int destWidth, int destHeight, int mirror,
+typedef void(__stdcall* PIXELCAST_DISPLAYCB)(int index, HDC dc, int width, int height, intptr_t userValue1,
+                                             intptr_t userValue2, int destWidth, int destHeight, int mirror,
                                              void* user);
 // Decode callback: the picture surface's memory while it is still locked (size = height x pitch),
 // on the drawing thread. kind is 3 for the YUV surfaces, 2 for the RGB565 one.
-typedef void(__stdcall* PIXELCAST_DECODECB)(uint8_t* memory, int size, int width, int height, intptr_t valueA,
+typedef void(__stdcall* PIXELCAST_DECODECB)(uint8_t* memory, int size, int width, int height, intptr_t userValue1,
                                             int kind, void* user);
 // Write-wave callback: fill up to size bytes of buffer, return how many were written. Runs on the
 // wave object's own refill thread, never on the wave device's.
@@ -79,11 +79,11 @@ int PIXELCAST_API PIXELCAST_DWFreeDraw(CDirectDraw* object);
 // Takes the window rectangle again as destination (after the window was resized).
 int PIXELCAST_API PIXELCAST_DWAdjustedWnd(CDirectDraw* object);
 // Draws one picture: Y plane with its stride, U and V planes with the chroma stride (planes of
-// (width + 1) / 2 x (height + 1) / 2). valueA and valueB go to the callbacks unchanged.
+// (width + 1) / 2 x (height + 1) / 2). userValue1 and userValue2 go to the callbacks unchanged.
 // 0, or a PIXELCAST_ERR_* value.
 int PIXELCAST_API PIXELCAST_DWDrawYUV420(CDirectDraw* object, const uint8_t* y, int yStride, const uint8_t* u,
-                                     const uint8_t* v, int uvStride, int unused, intptr_t valueA,
-                                     intptr_t valueB);
+                                     const uint8_t* v, int uvStride, int unused, intptr_t userValue1,
+                                     intptr_t userValue2);
 // Note the order: the user value comes first.
 int PIXELCAST_API PIXELCAST_DWSetDisplayCB(CDirectDraw* object, void* user, PIXELCAST_DISPLAYCB callback);
 int PIXELCAST_API PIXELCAST_DWSetDecCB(CDirectDraw* object, void* user, PIXELCAST_DECODECB callback);

@@ -65,10 +65,10 @@ int STREAMHUB_API STREAMHUB_OpenRealPlay(const char* devId, int channel, int str
 int STREAMHUB_API STREAMHUB_SetRealServer(STREAMHUB_HANDLE handle, const char* host, int port, int ignored);
 int STREAMHUB_API STREAMHUB_SetRealMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback);
 int STREAMHUB_API STREAMHUB_SetRealDataCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_DATACB callback);
-// The pairs are handed unchanged to framecodec's SetDecCallBack, SetDisplayCallBack and SetUsrDataBack.
-int STREAMHUB_API STREAMHUB_SetRealDecCallBack(STREAMHUB_HANDLE handle, void* first, void* second);
-int STREAMHUB_API STREAMHUB_SetRealDisplayCallBack(STREAMHUB_HANDLE handle, void* first, void* second);
-int STREAMHUB_API STREAMHUB_SetRealDecUsrDataCallBack(STREAMHUB_HANDLE handle, void* first, void* second);
+// The (user, callback) pairs are handed unchanged to framecodec's SetDecCallBack, SetDisplayCallBack and SetUsrDataBack.
+int STREAMHUB_API STREAMHUB_SetRealDecCallBack(STREAMHUB_HANDLE handle, void* user, void* callback);
+int STREAMHUB_API STREAMHUB_SetRealDisplayCallBack(STREAMHUB_HANDLE handle, void* user, void* callback);
+int STREAMHUB_API STREAMHUB_SetRealDecUsrDataCallBack(STREAMHUB_HANDLE handle, void* user, void* callback);
 // 1 when started already; a window of 0 plays without a view (frames reach only the data callback).
 int STREAMHUB_API STREAMHUB_StartRealPlay(STREAMHUB_HANDLE handle, HWND window);
 int STREAMHUB_API STREAMHUB_StopRealPlay(STREAMHUB_HANDLE handle);

@@ -214,17 +214,17 @@ int CDirectDraw::InitDDraw(int width, int height)
 }
 
 int CDirectDraw::DrawYUV420(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                            intptr_t valueA, intptr_t valueB)
+                            intptr_t userValue1, intptr_t userValue2)
 {
     if (!m_hWnd || !m_bInitialised || !m_nEnabled || !y || !u || !v)
         return PIXELCAST_ERR_NOT_READY;
     if (m_nDrawMode == PIXELCAST_MODE_GDI)
-        return DrawGdi(y, yStride, u, v, uvStride, valueA, valueB);
-    return DrawSurface(y, yStride, u, v, uvStride, valueA, valueB);
+        return DrawGdi(y, yStride, u, v, uvStride, userValue1, userValue2);
+    return DrawSurface(y, yStride, u, v, uvStride, userValue1, userValue2);
 }
 
 int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                             intptr_t valueA, intptr_t valueB)
+                             intptr_t userValue1, intptr_t userValue2)
 {
     if (!m_pPicture || !m_pPrimary)
         return PIXELCAST_ERR_NO_SURFACE;
@@ -272,7 +272,7 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
     }
     // While the surface is still locked: its memory is only valid until Unlock.
     if (m_pfnDecode && m_pDecodeUser)
-        m_pfnDecode(memory, h * pitch, w, h, valueA, m_nDrawMode == PIXELCAST_MODE_RGB565 ? 2 : 3, m_pDecodeUser);
+        m_pfnDecode(memory, h * pitch, w, h, userValue1, m_nDrawMode == PIXELCAST_MODE_RGB565 ? 2 : 3, m_pDecodeUser);
     m_pPicture->Unlock(nullptr);
 
     RECT dest = WindowRect();
@@ -291,7 +291,7 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
         if (shown != m_pPicture || m_nDrawMode == PIXELCAST_MODE_RGB565) {
             HDC dc = nullptr;
             if (SUCCEEDED(shown->GetDC(&dc))) {
-                CallDisplay(dc, valueA, valueB);
+                CallDisplay(dc, userValue1, userValue2);
                 DrawTexts(dc);
                 shown->ReleaseDC(dc);
             }
@@ -313,7 +313,7 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
 }
 
 int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                         intptr_t valueA, intptr_t valueB)
+                         intptr_t userValue1, intptr_t userValue2)
 {
     if (!m_hDC)
         return PIXELCAST_ERR_NOT_READY;
@@ -344,7 +344,7 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
         CAutoLock text(&m_textLock);
         DrawTexts(memory);
     }
-    CallDisplay(memory, valueA, valueB);
+    CallDisplay(memory, userValue1, userValue2);
     SelectObject(memory, old);
     GetDIBits(memory, bitmap, 0, h, m_pBuffer, &bi, DIB_RGB_COLORS);
     DeleteObject(bitmap);
@@ -367,12 +367,12 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
     return 0;
 }
 
-void CDirectDraw::CallDisplay(HDC dc, intptr_t valueA, intptr_t valueB)
+void CDirectDraw::CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2)
 {
     CAutoLock lock(&m_lock);
     if (!m_pfnDisplay)
         return;
-    m_pfnDisplay(m_nIndex, dc, m_nWidth, m_nHeight, valueA, valueB, m_rcDest.right - m_rcDest.left,
+    m_pfnDisplay(m_nIndex, dc, m_nWidth, m_nHeight, userValue1, userValue2, m_rcDest.right - m_rcDest.left,
                  m_rcDest.bottom - m_rcDest.top, m_nMirrorMode, m_pDisplayUser);
 }
 

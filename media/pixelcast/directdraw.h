@@ -32,7 +32,7 @@ public:
     void FreeDraw();
     void AdjustedWnd();
     int DrawYUV420(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                   intptr_t valueA, intptr_t valueB);
+                   intptr_t userValue1, intptr_t userValue2);
     void SetDisplayCB(void* user, PIXELCAST_DISPLAYCB callback);
     void SetDecCB(void* user, PIXELCAST_DECODECB callback);
     void SetIndex(int index) { m_nIndex = index; }
@@ -62,12 +62,12 @@ private:
     RECT WindowRect() const;
     bool GetSourceRect(RECT& source);
     int DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                    intptr_t valueA, intptr_t valueB);
+                    intptr_t userValue1, intptr_t userValue2);
     int DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                intptr_t valueA, intptr_t valueB);
-    void DrawOverlay(HDC dc, intptr_t valueA, intptr_t valueB, bool textFirst);
+                intptr_t userValue1, intptr_t userValue2);
+    void DrawOverlay(HDC dc, intptr_t userValue1, intptr_t userValue2, bool textFirst);
     void DrawTexts(HDC dc);
-    void CallDisplay(HDC dc, intptr_t valueA, intptr_t valueB);
+    void CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2);
     IDirectDrawColorControl* QueryColorControl();
 
     IDirectDraw7* m_pDirectDraw;

@@ -77,12 +77,12 @@ int __stdcall PIXELCAST_DWAdjustedWnd(CDirectDraw* object)
 }
 
 int __stdcall PIXELCAST_DWDrawYUV420(CDirectDraw* object, const uint8_t* y, int yStride, const uint8_t* u,
-                                     const uint8_t* v, int uvStride, int unused, intptr_t valueA,
-                                     intptr_t valueB)
+                                     const uint8_t* v, int uvStride, int unused, intptr_t userValue1,
+                                     intptr_t userValue2)
 {
     if (!object)
         return 1;
-    return object->DrawYUV420(y, yStride, u, v, uvStride, valueA, valueB);
+    return object->DrawYUV420(y, yStride, u, v, uvStride, userValue1, userValue2);
 }
 
 int __stdcall PIXELCAST_DWSetDisplayCB(CDirectDraw* object, void* user, PIXELCAST_DISPLAYCB callback)

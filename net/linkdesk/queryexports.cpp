@@ -100,9 +100,9 @@ int CloseQuery(LINKDESK_HANDLE handle)
 
 extern "C" {
 
-int __stdcall LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+int __stdcall LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
 {
-    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kAlarmCommand, 4, 20, valueA, valueB));
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kAlarmCommand, 4, 20, requestField88, requestField92));
 }
 int __stdcall LINKDESK_SetAlarmQueryMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
 {
@@ -147,9 +147,9 @@ int __stdcall LINKDESK_OpenUsrLogQuery(LINKDESK_HANDLE* handle)
 {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21));
 }
-int __stdcall LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+int __stdcall LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
 {
-    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21, valueA, valueB));
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21, requestField88, requestField92));
 }
 int __stdcall LINKDESK_SetUsrLogMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
 {
@@ -263,9 +263,9 @@ int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uin
 int __stdcall LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
 int __stdcall LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
 
-int __stdcall LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t valueA, uint32_t valueB)
+int __stdcall LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
 {
-    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTransCommand, 18, 22, valueA, valueB));
+    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTransCommand, 18, 22, requestField88, requestField92));
 }
 int __stdcall LINKDESK_TPSetTransPortMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
 {

@@ -133,27 +133,27 @@ int STREAMHUB_API STREAMHUB_SetRealDataCallBack(STREAMHUB_HANDLE handle, void* u
     return reinterpret_cast<CIOChannel*>(handle)->SetDataCallBack(user, callback);
 }
 
-int STREAMHUB_API STREAMHUB_SetRealDecCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+int STREAMHUB_API STREAMHUB_SetRealDecCallBack(STREAMHUB_HANDLE handle, void* user, void* callback)
 {
     if (!handle)
         return 1;
-    RealPlay(handle)->SetDecCallBack(first, second);
+    RealPlay(handle)->SetDecCallBack(user, callback);
     return 0;
 }
 
-int STREAMHUB_API STREAMHUB_SetRealDisplayCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+int STREAMHUB_API STREAMHUB_SetRealDisplayCallBack(STREAMHUB_HANDLE handle, void* user, void* callback)
 {
     if (!handle)
         return 1;
-    RealPlay(handle)->SetDisplayCallBack(first, second);
+    RealPlay(handle)->SetDisplayCallBack(user, callback);
     return 0;
 }
 
-int STREAMHUB_API STREAMHUB_SetRealDecUsrDataCallBack(STREAMHUB_HANDLE handle, void* first, void* second)
+int STREAMHUB_API STREAMHUB_SetRealDecUsrDataCallBack(STREAMHUB_HANDLE handle, void* user, void* callback)
 {
     if (!handle)
         return 1;
-    RealPlay(handle)->SetUsrDataCallBack(first, second);
+    RealPlay(handle)->SetUsrDataCallBack(user, callback);
     return 0;
 }
 
