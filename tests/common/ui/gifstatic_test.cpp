@@ -135,7 +135,7 @@ TEST_F(GifStaticTest, AnimatesInAWindowAndStopsAtOnce) {
     CGifStatic gif;
     ASSERT_TRUE(gif.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), CWnd::FromHandle(parent), 1439));
     GifBuilder builder(2, 2);
-    builder.Frame(GifBuilder::kRed, 5);
+    builder.Frame(GifBuilder::kRed, 40);    // 400 ms: long enough to be sampled on a loaded machine
     builder.Frame(GifBuilder::kGreen, -1);  // waits until stopped
     builder.Trailer();
     ASSERT_TRUE(LoadBytes(gif, builder.Bytes()));
