@@ -215,24 +215,14 @@ TEST_F(DownloadTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
 {
     tcp.On(6, 3, [&](CFakeDirTcpConn& c) { c.Answer(5); });
     LINKDESK_SetRecntCount(1);
-    struct InCallback {
-        int (*op)(LINKDESK_HANDLE);
-        LINKDESK_HANDLE handle = nullptr;
-        std::atomic<bool> returned{false};
+    struct InCallback : COwnCallbackEnd {
         static void CALLBACK OnA(int kind, intptr_t, void* user)
         {
-            auto* self = static_cast<InCallback*>(user);
-            if (kind != 2 || self->returned)
-                return;
-            self->op(self->handle);
-            self->returned = true;
+            if (kind == 2)
+                static_cast<InCallback*>(user)->Fire();
         }
     };
-    const struct {
-        const char* name;
-        int (*op)(LINKDESK_HANDLE);
-        bool closes;
-    } cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false}, {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false}, {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;

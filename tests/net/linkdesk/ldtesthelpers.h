@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -37,3 +38,25 @@ class CFakeDirTcpServer;
 // Starts the session fake (UDP) and the directory TCP fake on one port, as one logged-in server
 // stands on both; tries other ports when the TCP side of a free UDP port is taken.
 bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp);
+
+// Ends a linkdesk object from inside its own callback, once: a family's test derives its callback
+// holder from this and calls Fire when the callback it waits for comes.
+struct COwnCallbackEnd {
+    int (*op)(LINKDESK_HANDLE) = nullptr;
+    LINKDESK_HANDLE handle = nullptr;
+    std::atomic<bool> returned{false};
+    void Fire()
+    {
+        if (returned)
+            return;
+        op(handle);
+        returned = true;
+    }
+};
+
+// The two ways to end an object from its callback; after a stop the test still closes it.
+struct StopOrCloseCase {
+    const char* name;
+    int (*op)(LINKDESK_HANDLE);
+    bool closes;
+};

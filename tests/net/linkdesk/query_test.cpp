@@ -363,18 +363,8 @@ TEST_F(QueryTest, StartWhileRunningAndStopResults)
 
 namespace {
 // Calls the query's Stop or Close from inside its own status callback.
-struct StopInStatus {
-    int (*op)(LINKDESK_HANDLE) = nullptr;
-    LINKDESK_HANDLE handle = nullptr;
-    std::atomic<bool> returned{false};
-    static void CALLBACK OnStatus(int, int, void* user)
-    {
-        auto* self = static_cast<StopInStatus*>(user);
-        if (self->returned)
-            return;
-        self->op(self->handle);
-        self->returned = true;
-    }
+struct StopInStatus : COwnCallbackEnd {
+    static void CALLBACK OnStatus(int, int, void* user) { static_cast<StopInStatus*>(user)->Fire(); }
 };
 }
 
@@ -383,11 +373,7 @@ struct StopInStatus {
 TEST_F(QueryTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
 {
     tcp.On(4, 14, [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 7, 48)); c.HoldUntil(nullptr); });
-    const struct {
-        const char* name;
-        int (*op)(LINKDESK_HANDLE);
-        bool closes;
-    } cases[] = {{"stop", &LINKDESK_StopUsrLogQuery, false}, {"close", &LINKDESK_CloseUsrLogQuery, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_StopUsrLogQuery, false}, {"close", &LINKDESK_CloseUsrLogQuery, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         StopInStatus in;
@@ -396,9 +382,7 @@ TEST_F(QueryTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
         ASSERT_NE(in.handle, nullptr);
         LINKDESK_SetUsrLogMsgCB(in.handle, &in, &StopInStatus::OnStatus);
         ASSERT_EQ(Kinds()[1].start(in.handle), 0);
-        for (int i = 0; i < 500 && !in.returned; ++i)
-            Sleep(10);
-        EXPECT_TRUE(in.returned.load());
+        EXPECT_TRUE(WaitFor([&] { return in.returned.load(); }));
         if (!k.closes)
             EXPECT_EQ(LINKDESK_CloseUsrLogQuery(in.handle), 0);
     }

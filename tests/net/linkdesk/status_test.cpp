@@ -149,24 +149,13 @@ TEST_F(StatusPollTest, PollReturnsCountRecordsAndOnlineBytesThenWaitsFiveMinutes
 TEST_F(StatusPollTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
 {
     tcp.On(2, 13, [&](CFakeDirTcpConn& c) { c.Answer(0, Answer3()); });
-    struct InCallback {
-        int (*op)(LINKDESK_HANDLE) = nullptr;
-        LINKDESK_HANDLE handle = nullptr;
-        std::atomic<bool> returned{false};
+    struct InCallback : COwnCallbackEnd {
         static void CALLBACK OnStatus(const GPSVehiStatus*, const uint8_t*, int, void* user)
         {
-            auto* self = static_cast<InCallback*>(user);
-            if (self->returned)
-                return;
-            self->op(self->handle);
-            self->returned = true;
+            static_cast<InCallback*>(user)->Fire();
         }
     };
-    const struct {
-        const char* name;
-        int (*op)(LINKDESK_HANDLE);
-        bool closes;
-    } cases[] = {{"stop", &LINKDESK_VSStopVSChan, false}, {"close", &LINKDESK_VSCloseVehiStatus, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_VSStopVSChan, false}, {"close", &LINKDESK_VSCloseVehiStatus, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;

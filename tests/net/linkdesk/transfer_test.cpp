@@ -413,24 +413,14 @@ TEST_F(TransferTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
 {
     ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) { c.Answer(7, 0); }, [&](CFakeUploadConn& c) { c.Answer(7, 0); }}));
     NameDataServer(data.Port());
-    struct InCallback {
-        int (*op)(LINKDESK_HANDLE) = nullptr;
-        LINKDESK_HANDLE handle = nullptr;
-        std::atomic<bool> returned{false};
+    struct InCallback : COwnCallbackEnd {
         static void CALLBACK OnStatus(int kind, int, void* user)
         {
-            auto* self = static_cast<InCallback*>(user);
-            if (kind != 1 || self->returned)
-                return;
-            self->op(self->handle);
-            self->returned = true;
+            if (kind == 1)
+                static_cast<InCallback*>(user)->Fire();
         }
     };
-    const struct {
-        const char* name;
-        int (*op)(LINKDESK_HANDLE);
-        bool closes;
-    } cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false}, {"close", &LINKDESK_ULCloseSetDevCfg, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false}, {"close", &LINKDESK_ULCloseSetDevCfg, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;
