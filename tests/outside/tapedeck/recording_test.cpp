@@ -125,9 +125,14 @@ TEST_F(TapedeckRecording, DeviceNumbersStayInsideTheFolderAndNamesDoNotCollide)
     std::wstring pa = FileName(a), pb = FileName(b);
     EXPECT_NE(pa, pb);
     for (const std::wstring& p : {pa, pb}) {
-        EXPECT_EQ(0u, p.find(m_folder)) << p.c_str();
-        EXPECT_EQ(std::wstring::npos, p.find(L"..", m_folder.size())) << p.c_str();
-        EXPECT_EQ(std::wstring::npos, p.find(L':', m_folder.size())) << p.c_str();
+        // One folder level below the login's folder, and that folder is a name, not a step up.
+        ASSERT_EQ(0u, p.find(m_folder)) << p.c_str();
+        std::wstring rest = p.substr(m_folder.size());
+        size_t slash = rest.find(L'\\');
+        ASSERT_NE(std::wstring::npos, slash) << p.c_str();
+        EXPECT_EQ(std::wstring::npos, rest.find(L'\\', slash + 1)) << p.c_str();
+        EXPECT_NE(L"..", rest.substr(0, slash));
+        EXPECT_EQ(std::wstring::npos, rest.find(L':')) << p.c_str();
     }
     EXPECT_EQ(0, TAPEDECK_CloseRecHandle(a));
     EXPECT_EQ(0, TAPEDECK_CloseRecHandle(b));
