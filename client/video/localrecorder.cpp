@@ -21,7 +21,7 @@ void PostTo(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 CLocalRecorder::CLocalRecorder()
     : m_hRecord(nullptr), m_dwDevId(0), m_nChannel(0), m_nMainStream(0), m_nRecordKind(0), m_nStreamState(0),
-      m_nRecordState(1), m_nHeaderWritten(0)
+      m_nRecordState(1), m_nHeaderWritten(0), m_bAttached(false)
 {
 }
 
@@ -47,7 +47,7 @@ void CLocalRecorder::Start(int deviceId, int channel, int mainStream, int record
     bool opened;
     {
         CAutoLock guard(&m_lock);
-        if (m_hRecord)
+        if (m_hRecord || m_bAttached)
             return;
         // Stored before anything can call back: the first status may come while attaching.
         m_dwDevId = static_cast<uint32_t>(deviceId);
@@ -65,6 +65,7 @@ void CLocalRecorder::Start(int deviceId, int channel, int mainStream, int record
     if (!opened)
         ReportRecordState(1);
     CLiveSessionRegistry& sessions = CLiveSessionRegistry::GetInstance();
+    m_bAttached = true;
     sessions.AddViewer(deviceId, channel, StreamType(), this);
     sessions.PlaySound(deviceId, channel, StreamType());
 }
@@ -73,13 +74,17 @@ void CLocalRecorder::Stop()
 {
     {
         CAutoLock guard(&m_lock);
-        if (!m_hRecord)
-            return;
-        TAPEDECK_SetRecMsgCB(m_hRecord, nullptr, nullptr);
-        TAPEDECK_CloseRecHandle(m_hRecord);
-        m_hRecord = nullptr;
+        if (m_hRecord) {
+            TAPEDECK_SetRecMsgCB(m_hRecord, nullptr, nullptr);
+            TAPEDECK_CloseRecHandle(m_hRecord);
+            m_hRecord = nullptr;
+        }
     }
-    CLiveSessionRegistry::GetInstance().RemoveViewer(static_cast<int>(m_dwDevId), m_nChannel, StreamType(), this);
+    // Also a recording whose file never opened is attached: it must not stay in the session.
+    if (m_bAttached) {
+        m_bAttached = false;
+        CLiveSessionRegistry::GetInstance().RemoveViewer(static_cast<int>(m_dwDevId), m_nChannel, StreamType(), this);
+    }
 }
 
 CString CLocalRecorder::GetFileName()

@@ -48,4 +48,5 @@ private:
     std::atomic<int> m_nStreamState;
     std::atomic<int> m_nRecordState;
     int m_nHeaderWritten;
+    bool m_bAttached;  // main thread: attached to the live session since Start
 };
