@@ -131,10 +131,15 @@ bool IsKeyUnit(const std::vector<std::string>& unit)
     return false;
 }
 
-bool LiveServers::Start(const FakeRtspScript& script, uint8_t dirResult, const std::string& clip)
+bool StartStreamhub()
 {
     static bool initialised = STREAMHUB_Initialize(nullptr) == 0;
-    if (!initialised || !dir.Start() || !rtsp.Start(clip, script))
+    return initialised;
+}
+
+bool LiveServers::Start(const FakeRtspScript& script, uint8_t dirResult, const std::string& clip)
+{
+    if (!StartStreamhub() || !dir.Start() || !rtsp.Start(clip, script))
         return false;
     std::string codec;
     FakeWire::PutU32(codec, 0);

@@ -69,6 +69,9 @@ std::string ReadClip();
 std::string UnitBytes(const std::vector<std::string>& unit);
 bool IsKeyUnit(const std::vector<std::string>& unit);
 
+// streamhub (and with it framecodec and the player plug-in) started once for the test program.
+bool StartStreamhub();
+
 // The directory and RTSP fakes with streamhub pointed at them; dirResult 0 serves the channel, 2
 // refuses it (status -2).
 class LiveServers {
