@@ -1,8 +1,9 @@
-// The notice toast: layout, fade and time on the test clock, stacking, no activation.
+// The notice toast window in its plain look: layout, fade and time on the test clock, stacking, no
+// activation, the close button.
 #include <gtest/gtest.h>
 #include "memorydc.h"
 #include "testclock.h"
-#include "uitoast.h"
+#include "ctoastwnd.h"
 
 namespace {
 
@@ -25,14 +26,15 @@ TEST(ToastLayout, PadsTheBodyWithATabPerStartedFourCharacters) {
     const Case cases[] = {{3, 8, 2}, {3, 7, 1}, {3, 4, 1}, {3, 3, 0}, {8, 3, 0}, {0, 8, 2}, {2, 11, 3}};
     for (const Case& c : cases) {
         CString body(L'b', c.bodyLength), caption(L'c', c.captionLength);
-        CString padded = CUiToast::PadBodyForCaption(body, caption);
+        CString padded = CToastWnd::PadBodyForCaption(body, caption);
         EXPECT_EQ(body + CString(L'\t', c.tabs), padded) << c.bodyLength << " " << c.captionLength;
     }
 }
 
 TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt) {
     HDC hdc = CreateCompatibleDC(nullptr);
-    CUiToast::Layout one = CUiToast::ComputeLayout(hdc, L"Device: bus 7", L"Sent");
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    CToastWnd::Layout one = CToastWnd::ComputeLayout(hdc, font, L"Device: bus 7", L"Sent");
     int w = one.text.Width(), h = one.text.Height();
     EXPECT_GT(w, 20);
     EXPECT_LT(w, 492);
@@ -42,19 +44,19 @@ TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt) {
     EXPECT_EQ(CRect(w + 2, 6, w + 18, 22), one.close);
     EXPECT_EQ(CSize(w + 20, h + 30), one.window);
 
-    CUiToast::Layout four = CUiToast::ComputeLayout(hdc, L"a: 1\r\nb: 2\r\nc: 3\r\nd: 4", L"");
+    CToastWnd::Layout four = CToastWnd::ComputeLayout(hdc, font, L"a: 1\r\nb: 2\r\nc: 3\r\nd: 4", L"");
     EXPECT_EQ(4 * h, four.text.Height());
 
     CString words;
     for (int i = 0; i < 80; ++i) words += L"word ";
-    CUiToast::Layout wrapped = CUiToast::ComputeLayout(hdc, words, L"");
+    CToastWnd::Layout wrapped = CToastWnd::ComputeLayout(hdc, font, words, L"");
     EXPECT_LE(wrapped.text.Width(), 492);
     EXPECT_GT(wrapped.text.Width(), 400);
     EXPECT_GE(wrapped.text.Height(), 3 * h);
 
     // A caption longer than the body widens the body by its tabs.
-    CUiToast::Layout padded = CUiToast::ComputeLayout(hdc, L"x", L"a much longer caption");
-    CUiToast::Layout plain = CUiToast::ComputeLayout(hdc, L"x", L"");
+    CToastWnd::Layout padded = CToastWnd::ComputeLayout(hdc, font, L"x", L"a much longer caption");
+    CToastWnd::Layout plain = CToastWnd::ComputeLayout(hdc, font, L"x", L"");
     EXPECT_EQ(CString(L"x") + CString(L'\t', 5), padded.body);
     EXPECT_GT(padded.text.Width(), plain.text.Width());
     DeleteDC(hdc);
@@ -72,7 +74,7 @@ protected:
     void TearDown() override { TestClock::Release(); }
     static void Tick(HWND hWnd, uint32_t ms) {
         TestClock::Advance(ms);
-        SendMessageW(hWnd, WM_TIMER, CUiToast::kTimerId, 0);
+        SendMessageW(hWnd, WM_TIMER, CToastWnd::kTimerId, 0);
     }
     static BYTE LayeredAlpha(HWND hWnd) {
         BYTE alpha = 0;
@@ -89,7 +91,7 @@ protected:
 };
 
 TEST_F(Toasts, FadesInStaysFadesOutAndGoesOnTheClock) {
-    CUiToast* pToast = CUiToast::Show(&m_owner, L"body", L"caption");
+    CToastWnd* pToast = CToastWnd::Show(&m_owner, L"body", L"caption");
     ASSERT_NE(nullptr, pToast);
     HWND hWnd = pToast->m_hWnd;
     EXPECT_TRUE(IsWindowVisible(hWnd));
@@ -110,7 +112,7 @@ TEST_F(Toasts, FadesInStaysFadesOutAndGoesOnTheClock) {
 }
 
 TEST_F(Toasts, NeverTakesActivationAndStaysOnTop) {
-    CUiToast* pToast = CUiToast::Show(&m_owner, L"body", L"caption");
+    CToastWnd* pToast = CToastWnd::Show(&m_owner, L"body", L"caption");
     ASSERT_NE(nullptr, pToast);
     HWND hWnd = pToast->m_hWnd;
     EXPECT_EQ(m_owner.m_hWnd, GetActiveWindow());
@@ -129,8 +131,8 @@ TEST_F(Toasts, NeverTakesActivationAndStaysOnTop) {
 }
 
 TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton) {
-    CUiToast* pFirst = CUiToast::Show(&m_owner, L"first", L"one");
-    CUiToast* pSecond = CUiToast::Show(&m_owner, L"second toast\r\ntwo lines", L"two");
+    CToastWnd* pFirst = CToastWnd::Show(&m_owner, L"first", L"one");
+    CToastWnd* pSecond = CToastWnd::Show(&m_owner, L"second toast\r\ntwo lines", L"two");
     ASSERT_NE(nullptr, pFirst);
     ASSERT_NE(nullptr, pSecond);
     CRect first, second;
@@ -148,7 +150,7 @@ TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton) {
     CRect kept;
     pSecond->GetWindowRect(&kept);
     EXPECT_EQ(second, kept);
-    CUiToast* pThird = CUiToast::Show(&m_owner, L"third", L"three");
+    CToastWnd* pThird = CToastWnd::Show(&m_owner, L"third", L"three");
     CRect third;
     pThird->GetWindowRect(&third);
     EXPECT_EQ(second.top, third.bottom);
@@ -157,9 +159,9 @@ TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton) {
 }
 
 TEST_F(Toasts, DrawsARedCaptionTheBodyAndTheCloseCross) {
-    CUiToast* pToast = CUiToast::Show(&m_owner, L"Device: bus 7\r\nResult: done", L"Control");
+    CToastWnd* pToast = CToastWnd::Show(&m_owner, L"Device: bus 7\r\nResult: done", L"Control");
     ASSERT_NE(nullptr, pToast);
-    const CUiToast::Layout& layout = pToast->GetLayout();
+    const CToastWnd::Layout& layout = pToast->GetLayout();
     MemoryDC m(layout.window.cx, layout.window.cy, RGB(0, 255, 0));
     SendMessageW(pToast->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
     EXPECT_GT(CountPixels(m, layout.caption, IsReddish), 10);
