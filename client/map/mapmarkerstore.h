@@ -17,7 +17,7 @@ public:
     static CMapMarkerStore& GetInstance();
 
     // Each removes the first entry of its list with the record's id, then appends a copy; a null
-    // record is ignored.
+    // record is ignored. A copy that finds no memory throws std::bad_alloc.
     void PutPoint(const MapMarkerRecord* record);
     void PutArea(const MapMarkerRecord* record);
     void PutRoute(const MapRouteRecord* record);
