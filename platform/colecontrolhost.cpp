@@ -162,8 +162,10 @@ COleControlHost::~COleControlHost() {
 }
 
 HRESULT COleControlHost::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
-    if (!m_hWnd && !Create(nullptr, L"", style | WS_CHILD | WS_CLIPCHILDREN, rect, pParent, id))
-        return HRESULT_FROM_WIN32(::GetLastError());
+    if (!m_hWnd && !Create(nullptr, L"", style | WS_CHILD | WS_CLIPCHILDREN, rect, pParent, id)) {
+        DWORD error = ::GetLastError();
+        return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+    }
     DestroyControl();
     HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                     reinterpret_cast<void**>(&m_pObject));
