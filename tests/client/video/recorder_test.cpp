@@ -134,6 +134,24 @@ TEST_F(Recordings, ARefusedStreamGives5126AndTheEntryGoes)
     servers.Stop();
 }
 
+// A server that closes the connection is a lost stream, not a refusal: the tree is told, the icon
+// goes back to waiting and the recording stays while the channel starts over.
+TEST_F(Recordings, AServerCloseKeepsTheEntryWaiting)
+{
+    FakeRtspScript script;
+    script.closeAfterFrames = 5;
+    ASSERT_TRUE(servers.Start(script));
+    registry.Add(7, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return registry.GetChannelIcon(7, 0) == CRealtimeSessionRegistry::kIconRecording; }));
+    size_t told = m_tree.Messages(WM_RECORD_DEVICE_CHANGED).size();
+    ASSERT_TRUE(PumpUntil([&] { return registry.GetEntryStatus(7, 0, 0) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return m_tree.Messages(WM_RECORD_DEVICE_CHANGED).size() > told; }));
+    EXPECT_EQ(CRealtimeSessionRegistry::kIconWaiting, registry.GetChannelIcon(7, 0));
+    EXPECT_TRUE(m_tree.Messages(WM_RECORD_STREAM_LOST).empty());
+    EXPECT_EQ(1, registry.Contains(7, 0, 0));
+    servers.Stop();
+}
+
 // A recording whose file cannot be opened, and one started before tapedeck knows the login, show as
 // failed: a highlighted event with text 39750 and, while the stream runs, icon 11.
 TEST_F(Recordings, AFailedOpenGivesAHighlightedEventAndIcon11)
