@@ -92,7 +92,7 @@ TEST_F(Tours, RemovingThePairOnScreenMovesOnAndOnePairStays)
     cell.RemovePair(1, L"Other");  // another group's change
     EXPECT_EQ(4, cell.GetPairCount());
     cell.RemovePair(1, L"Depot");
-    ASSERT_TRUE(WaitPair(8, 2, 2500)) << "within a step, without the clock";
+    ASSERT_TRUE(WaitPair(8, 2)) << "within a step, without the clock";
     cell.RemovePair(0, L"Depot");  // before the one on screen
     TestClock::Advance(20000);
     ASSERT_TRUE(WaitPair(8, 3));
