@@ -542,3 +542,57 @@ TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanel)
     EXPECT_FALSE(early.sawPanels);
     EXPECT_FALSE(early.IsWindow());
 }
+
+TEST_F(MainWindow, StatusBarTextsOnlyWithoutFeatureBitZeroAndItsButtons)
+{
+    SetFlags({5});
+    CClientOptions& options = CClientOptions::GetInstance();
+    options.SetLayoutMode(0);
+    RECT set = {0, 0, 1200, 700};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    MainProbe probe;
+    probe.body = [&options](MainProbe& main) {
+        CStatBarDlg* bar = main.GetStatusBar();
+        RECT client = {};
+        bar->GetClientRect(&client);
+        const RECT text = bar->GetTextRect();
+        EXPECT_EQ(60, text.left);
+        EXPECT_EQ(client.right - 360, text.right);
+        // Rows of the text rectangle that differ from their own first pixel: text was drawn.
+        auto inked = [&](bool featureZero) {
+            CFeatureBits::GetInstance().SetMask(featureZero ? 1u : 0u);
+            MemoryDC dc(client.right, client.bottom, RGB(1, 2, 3));
+            bar->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.dc()), PRF_CLIENT);
+            int count = 0;
+            for (int y = 0; y < client.bottom; ++y)
+                for (int x = text.left; x < text.right; ++x)
+                    count += dc.Pixel(x, y) != dc.Pixel(text.left, y);
+            return count;
+        };
+        EXPECT_EQ(0, inked(true)) << "feature bit 0: background only";
+        EXPECT_GT(inked(false), 50) << "the run time and the counts";
+        CFeatureBits::GetInstance().SetMask(0);
+
+        CWnd* right = bar->GetDlgItem(IDC_STAT_RIGHT);
+        CWnd* event = bar->GetDlgItem(IDC_STAT_EVENT);
+        EXPECT_TRUE(right->IsWindowVisible());
+        RECT rc = ChildRect(bar, right);
+        EXPECT_EQ(client.right - 50, rc.left);
+        EXPECT_EQ(5, rc.top);
+        rc = ChildRect(bar, event);
+        EXPECT_EQ(client.right - 360, rc.left);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STAT_RIGHT, BN_CLICKED), 0);
+        EXPECT_EQ(2, options.GetLayoutMode()) << "video gets the map beside it";
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STAT_RIGHT, BN_CLICKED), 0);
+        EXPECT_EQ(0, options.GetLayoutMode());
+        const uint32_t eventList = options.GetEventListFlag();
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STAT_EVENT, BN_CLICKED), 0);
+        EXPECT_NE(eventList, options.GetEventListFlag()) << "the main window's event panel switch";
+
+        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOP_TRACK, BN_CLICKED), 0);
+        EXPECT_FALSE(right->IsWindowVisible()) << "track playback hides the strip's buttons";
+        EXPECT_FALSE(event->IsWindowVisible());
+        EXPECT_FALSE(bar->GetDlgItem(IDC_STAT_UNUSED)->IsWindowVisible());
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+}
