@@ -524,7 +524,7 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
     EXPECT_EQ(kMarker, Run(probe));
 }
 
-TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanel)
+TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanelAndDuringItEndsThemAll)
 {
     ProgramResources resources;
     class CancelProbe : public CMainDlg {
@@ -541,6 +541,24 @@ TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanel)
     early.DoModal();
     EXPECT_FALSE(early.sawPanels);
     EXPECT_FALSE(early.IsWindow());
+
+    // Cancelled while the window waits: its panels exist and go with it.
+    CancelProbe waiting;
+    HANDLE canceller = CreateThread(
+        nullptr, 0,
+        [](void* main) -> DWORD {
+            Sleep(200);
+            static_cast<CancelProbe*>(main)->SignalLogin(0);
+            return 0;
+        },
+        &waiting, 0, nullptr);
+    waiting.DoModal();
+    WaitForSingleObject(canceller, INFINITE);
+    CloseHandle(canceller);
+    EXPECT_TRUE(waiting.sawPanels);
+    EXPECT_FALSE(waiting.IsWindow());
+    EXPECT_EQ(nullptr, waiting.GetTopBar());
+    EXPECT_FALSE(waiting.IsLoggedIn());
 }
 
 TEST_F(MainWindow, StatusBarTextsOnlyWithoutFeatureBitZeroAndItsButtons)
