@@ -3,6 +3,7 @@
 #include "clientapp.h"
 #include "cpaintdc.h"
 #include "devbase.h"
+#include "dragformats.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
@@ -27,13 +28,6 @@ namespace {
 WINDOWPLACEMENT g_fullScreenPlacement = {};
 
 CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
-UINT RegisterOnce(UINT& cache, LPCWSTR name)
-{
-    if (!cache)
-        cache = ::RegisterClipboardFormatW(name);
-    return cache;
-}
 
 // A panel made from its template as a hidden child; null when it cannot be made.
 template <class T>
@@ -705,26 +699,10 @@ void CMainDlg::PostToEventDispatcher(const void*, int)
     // The alarm channel takes the device set once the alarm intake exists.
 }
 
-UINT CMainDlg::GetDevNodeDragFormat()
-{
-    static UINT format = 0;
-    return RegisterOnce(format, L"V_DEV_NODE_DRAG");
-}
+UINT CMainDlg::GetDevNodeDragFormat() { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
 
-UINT CMainDlg::GetDevChnDragFormat()
-{
-    static UINT format = 0;
-    return RegisterOnce(format, L"V_DEV_CHN_DRAG");
-}
+UINT CMainDlg::GetDevChnDragFormat() { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
 
-UINT CMainDlg::GetVideoDragFormat()
-{
-    static UINT format = 0;
-    return RegisterOnce(format, L"V_VIDEO_DRAG");
-}
+UINT CMainDlg::GetVideoDragFormat() { return CDragFormats::GetInstance().GetVideoDragFormat(); }
 
-UINT CMainDlg::GetChnGroupDragFormat()
-{
-    static UINT format = 0;
-    return RegisterOnce(format, L"V_CHN_GROUP_DRAG");
-}
+UINT CMainDlg::GetChnGroupDragFormat() { return CDragFormats::GetInstance().GetChnGroupDragFormat(); }

@@ -1,14 +1,17 @@
 #include "topbardlg.h"
 #include "aboutdlg.h"
 #include "apppaths.h"
+#include "brandingdownload.h"
 #include "clientapp.h"
 #include "cmenu.h"
 #include "controlpanel.h"
 #include "cpaintdc.h"
 #include "langconfig.h"
 #include "langtable.h"
+#include "httppictureloader.h"
 #include "maindlg.h"
 #include "messageboxdlg.h"
+#include "popupmenubuilder.h"
 #include "resource.h"
 #include "tapedeck.h"
 #include "uicolorstore.h"
@@ -51,7 +54,7 @@ void RunModal(CDialog& dialog) { dialog.DoModal(); }
 CTopBarDlg::CTopBarDlg(CWnd* pParent)
     : CDialog(IDD_TOPBAR, pParent), m_rcRestore{0, 0, 0, 0}, m_nMaximized(1), m_nOpenMenu(-1), m_rcMenu{0, 0, 0, 0},
       m_rcMenuButton{0, 0, 0, 0}, m_bDragging(0), m_ptDrag{0, 0}, m_nDownloadBusy(0), m_nDownloadKind(0),
-      m_hMenuHook(nullptr)
+      m_hMenuHook(nullptr), m_pLoader(new CHttpPictureLoader())
 {
 }
 
@@ -82,8 +85,7 @@ BOOL CTopBarDlg::OnInitDialog()
     m_pLogo.reset(CUiImage::Create(1));
     ::SetRectEmpty(&m_rcRestore);
     ::SetRectEmpty(&m_rcMenu);
-    // The picture loader's completion callback (posting kLoaderDoneMessage with its two numbers) is
-    // set here once the loader is wired in.
+    m_pLoader->SetCallback(OnLoaderReport, this);
 
     for (int i = 0; i < 7; ++i) {
         CImageButton* tab = GetTab(i);
@@ -590,11 +592,18 @@ void CTopBarDlg::OnMenuButtonHover(int buttonId)
     while (popup && ::GetMenuItemCount(popup) > 0)
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
     if (popup) {
+        CPopupMenuBuilder& builder = CPopupMenuBuilder::GetInstance();
+        CMenu* menu = CMenu::FromHandle(popup);
+        int position = 0;
         switch (index) {
-        case 0:  // the user menu of the popup-menu builder
-        case 1:  // its view menu for the current layout mode
-        case 2:  // its settings menu
-            // Filled by the popup-menu builder once it is wired in.
+        case 0:
+            builder.PopupMenuAddUserMenu(menu, position);
+            break;
+        case 1:
+            builder.PopupMenuAddViewMenu(menu, position, CClientOptions::GetInstance().GetLayoutMode());
+            break;
+        case 2:
+            builder.PopupMenuAddSettingsMenu(menu, position);
             break;
         default:
             ::AppendMenuW(popup, MF_STRING, 57664, LangText(33020));
@@ -637,24 +646,20 @@ LRESULT CALLBACK CTopBarDlg::MenuFilterHook(int code, WPARAM wParam, LPARAM lPar
     return ::CallNextHookEx(self ? self->m_hMenuHook : nullptr, code, wParam, lParam);
 }
 
-bool CTopBarDlg::StartLoader(const CString&, const CString&)
+void CTopBarDlg::OnLoaderReport(int kind, int value, void* user)
 {
-    // The picture loader (a WinINet thread whose callback posts kLoaderDoneMessage) is wired in here.
-    return false;
-}
-
-void CTopBarDlg::WaitLoader()
-{
+    // On the loader's thread: only a post, which the top bar reads on its own thread.
+    CTopBarDlg* self = static_cast<CTopBarDlg*>(user);
+    if (self && self->m_hWnd)
+        ::PostMessageW(self->m_hWnd, kLoaderDoneMessage, static_cast<WPARAM>(kind), static_cast<LPARAM>(value));
 }
 
 void CTopBarDlg::StartBrandingFileDownload()
 {
     if (m_nDownloadBusy)
         return;
-    // Into a file beside the user's logo.ini: a broken download never replaces a good copy.
-    const CString temp = CBrandingConfig::GetInstance().GetPath() + L".tmp";
-    ::DeleteFileW(temp);
-    if (StartLoader(CBrandingConfig::GetInstance().GetServerUrl(), temp))
+    CBrandingConfig& branding = CBrandingConfig::GetInstance();
+    if (StartBrandingDownload(*m_pLoader, branding.GetServerUrl(), branding.GetPath()))
         m_nDownloadBusy = 1;
 }
 
@@ -663,8 +668,7 @@ void CTopBarDlg::StartLogoDownload()
     if (m_nDownloadBusy)
         return;
     CLogoFiles& logo = CLogoFiles::GetInstance();
-    ::DeleteFileW(logo.GetTempPath());
-    if (StartLoader(logo.GetServerUrl(), logo.GetTempPath())) {
+    if (StartBrandingDownload(*m_pLoader, logo.GetServerUrl(), logo.GetLogoPath())) {
         m_nDownloadKind = 1;
         m_nDownloadBusy = 1;
     }
@@ -684,43 +688,24 @@ void CTopBarDlg::OnTimer(UINT_PTR id)
 
 void CTopBarDlg::OnLoaderDone(int code, int result)
 {
-    if (!m_nDownloadBusy || code != 1)
+    if (!m_nDownloadBusy || code != CHttpPictureLoader::kEnd)
         return;
-    if (m_nDownloadKind == 1) {
-        CLogoFiles& files = CLogoFiles::GetInstance();
-        const CString temp = files.GetTempPath();
-        // A picture GDI+ cannot read keeps the old logo, as a truncated download does.
-        std::unique_ptr<CUiImage> probe(CUiImage::Create(1));
-        const bool usable = result == 2 && probe && probe->LoadFile(temp) && probe->GetHeight() != 0;
-        probe.reset();
-        if (usable) {
-            m_pLogo.reset(CUiImage::Create(1));
-            const CString path = files.GetLogoPath();
-            if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
-                ::DeleteFileW(path);
-            ::MoveFileW(temp, path);
-            if (m_pLogo)
-                m_pLogo->LoadFile(path);
-            Invalidate();
-        } else {
-            ::DeleteFileW(temp);
-        }
-    } else {
-        const CString path = CBrandingConfig::GetInstance().GetPath();
-        const CString temp = path + L".tmp";
-        if (result == 2)
-            ::MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING);
-        else
-            ::DeleteFileW(temp);
-        Invalidate();
-    }
+    // Only a whole file replaces the user's copy; a picture GDI+ cannot read keeps the old logo.
+    if (m_nDownloadKind == 1)
+        FinishLogoPicture(CLogoFiles::GetInstance().GetLogoPath(), result, m_pLogo.get());
+    else
+        FinishBrandingFile(CBrandingConfig::GetInstance().GetPath(), result);
+    Invalidate();
     m_nDownloadKind = 0;
     m_nDownloadBusy = 0;
-    WaitLoader();
+    m_pLoader->Wait();
 }
 
 void CTopBarDlg::OnDestroy()
 {
+    // No report may arrive for a window that is gone.
+    m_pLoader->Wait();
+    m_pLoader->SetCallback(nullptr, nullptr);
     CDialog::OnDestroy();
     m_pLogo.reset();
 }

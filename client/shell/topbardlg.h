@@ -7,6 +7,8 @@
 #include "richtiphost.h"
 #include "uiimage.h"
 
+class CHttpPictureLoader;
+
 // The main window's title bar (template 261), a child along its top edge: menu buttons that open their
 // menu while the mouse rests on them, the centred row of page tabs, the window buttons, the logo and
 // title, and dragging the main window. Main thread only.
@@ -61,7 +63,7 @@ public:
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
 
-    // The download notice: only a finished one (code 1) while busy counts; result 2 is a whole file.
+    // The loader's report: only its end (code 1) while busy counts; result 2 is a whole file.
     void OnLoaderDone(int code, int result);
 
 private:
@@ -70,9 +72,7 @@ private:
     static LRESULT CALLBACK MenuFilterHook(int code, WPARAM wParam, LPARAM lParam);
     void StartBrandingFileDownload();
     void StartLogoDownload();
-    // The picture loader: starts a download thread of `url` into `file`; false when it did not start.
-    bool StartLoader(const CString& url, const CString& file);
-    void WaitLoader();
+    static void OnLoaderReport(int kind, int value, void* user);
     void SetMaximizeLook();
     void MoveMainWindowBy(const POINT& cursor);
     void DrawTitle(HDC dc, const RECT& client);
@@ -104,4 +104,5 @@ private:
     int32_t m_nDownloadBusy;
     int32_t m_nDownloadKind;
     HHOOK m_hMenuHook;
+    std::unique_ptr<CHttpPictureLoader> m_pLoader;
 };
