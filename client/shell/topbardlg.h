@@ -32,6 +32,7 @@ public:
     // Main window between the work area and the restore rectangle.
     void ToggleMaximize();
     int GetOpenMenu() const { return m_nOpenMenu; }
+    BOOL IsDownloadBusy() const { return m_nDownloadBusy != 0; }
 
     // The logo's place in the title area: never enlarged; scaled to the area's height, or to its
     // width when that would not fit; against the area's right edge on the right side, its left edge

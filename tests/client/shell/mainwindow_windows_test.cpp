@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include "apppaths.h"
+#include "clientapp.h"
+#include "fakehttpserver.h"
 #include "cwinapp.h"
 #include "dlgtrackhost.h"
 #include "langfile.h"
@@ -613,4 +615,58 @@ TEST_F(MainWindow, StatusBarTextsOnlyWithoutFeatureBitZeroAndItsButtons)
         EXPECT_FALSE(bar->GetDlgItem(IDC_STAT_UNUSED)->IsWindowVisible());
     };
     EXPECT_EQ(kMarker, Run(probe));
+}
+
+// The top bar refreshes logo.ini from the platform's web port after login: a whole file replaces the
+// user's copy, a cut-short one leaves it as it was.
+TEST(TopBarBranding, LogoIniFromTheWebPortOnlyWhenComplete)
+{
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    TempFolder data;
+    const std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
+    CAppPaths::GetInstance().SetFolders(dataFolder.c_str(), GetProgramFolder());
+    CBrandingConfig& branding = CBrandingConfig::GetInstance();
+    branding.Init(dataFolder.c_str(), GetProgramFolder());
+    TempFolder::WriteFile(static_cast<LPCWSTR>(branding.GetPath()), "[NAME]\r\nNAME=Old fleet\r\n");
+
+    CFakeHttpServer server;
+    ASSERT_TRUE(server.Start());
+    CClientApp app;
+    CMainDlg session;  // no window: the login server the web root is made from
+    session.SetLoginServer(L"127.0.0.1", 6605);
+    app.m_pMainWnd = &session;
+    AppInfoRecord info = {};
+    info.dwWebPort = server.Port();
+    app.SetAppInfo(info);
+
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 900, 100, nullptr, nullptr));
+    CTopBarDlg top(&frame);
+    ASSERT_TRUE(top.Create(IDD_TOPBAR, &frame));
+    auto refresh = [&top]() {
+        top.ApplyRightsAndLogo();
+        EXPECT_TRUE(top.IsDownloadBusy());
+        const DWORD start = GetTickCount();
+        while (top.IsDownloadBusy() && GetTickCount() - start < 10000) {
+            Pump();
+            Sleep(10);
+        }
+        EXPECT_FALSE(top.IsDownloadBusy()) << "the end report arrived";
+    };
+    const std::string served = "[NAME]\r\nNAME=Fleet from the server\r\n";
+    server.SetTruncatedFile("/product/vexra/install/logo.ini", served, 12);
+    refresh();
+    EXPECT_EQ(L"Old fleet", std::wstring(static_cast<LPCWSTR>(branding.GetName())));
+    server.SetFile("/product/vexra/install/logo.ini", served);
+    refresh();
+    EXPECT_EQ(L"Fleet from the server", std::wstring(static_cast<LPCWSTR>(branding.GetName())));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((branding.GetPath() + L".tmp")))
+        << "no temporary file is left";
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("/product/vexra/install/logo.ini", requests[1]);
+    top.DestroyWindow();
+    frame.DestroyWindow();
+    app.m_pMainWnd = nullptr;
 }
