@@ -20,6 +20,7 @@
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
+#include "uitoast.h"
 #include "useroptions.h"
 #include "vehirunchannel.h"
 
@@ -652,6 +653,8 @@ void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
     // then it goes back to the pool.
     pool.Release(record);
 }
+
+void CMainDlg::ShowPopupNotice(LPCWSTR body, LPCWSTR caption) { CUiToast::Show(this, body, caption); }
 
 void CMainDlg::AddConnectionEvent(int up)
 {

@@ -133,6 +133,8 @@ public:
     void PostToEventDispatcher(const void* devices, int value);
     // A system event record of the kind into the event list; given back when there is no list.
     void AddEventRecord(int kind, LPCWSTR text, int highlight);
+    // A transient notice in the work area's lower right corner; each call shows one more.
+    void ShowPopupNotice(LPCWSTR body, LPCWSTR caption);
     // 102 "restored" when up, 101 "lost" (highlighted) when down.
     void AddConnectionEvent(int up);
 

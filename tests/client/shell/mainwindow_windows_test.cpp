@@ -522,6 +522,23 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
         EXPECT_EQ(100, main.ReturnOneHundred());
         EXPECT_EQ(0, main.ShowDeviceUpgradeDlg()) << "a dialog not built is not made";
         EXPECT_EQ(nullptr, main.GetSmsWindowDlg());
+
+        auto owned = [&main]() {
+            std::pair<HWND, int> count{main.m_hWnd, 0};
+            EnumThreadWindows(
+                GetCurrentThreadId(),
+                [](HWND window, LPARAM param) -> BOOL {
+                    auto* c = reinterpret_cast<std::pair<HWND, int>*>(param);
+                    c->second += GetWindow(window, GW_OWNER) == c->first && IsWindowVisible(window);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&count));
+            return count.second;
+        };
+        const int before = owned();
+        main.ShowPopupNotice(L"body", L"caption");
+        main.ShowPopupNotice(L"second body", L"caption");
+        EXPECT_EQ(before + 2, owned()) << "each notice is a window of its own above the main window";
     };
     EXPECT_EQ(kMarker, Run(probe));
 }
