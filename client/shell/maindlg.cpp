@@ -42,8 +42,6 @@ T* MakePanel(CWnd* parent, bool show)
     panel->ShowWindow(show ? SW_SHOW : SW_HIDE);
     return panel;
 }
-
-CWnd* AsWnd(CWnd* wnd) { return wnd; }
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* pParent)
@@ -290,17 +288,17 @@ void CMainDlg::LayoutPanels()
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (!fullScreen) {
-        place(AsWnd(m_pTopBar), area.left + 1, area.top + 1, width - 2, 68);
+        place(m_pTopBar, area.left + 1, area.top + 1, width - 2, 68);
         for (CWnd* page : pages)
             place(page, area.left + 1, area.top + 69, width - 2, height - 92);
-        place(AsWnd(m_pStatBar), area.left + 1, area.bottom - 23, width - 2, 22);
+        place(m_pStatBar, area.left + 1, area.bottom - 23, width - 2, 22);
     } else {
         for (CWnd* page : pages)
             place(page, area.left, area.top, width, height);
     }
     if (batch)
         EndDeferWindowPos(batch);
-    CWnd* bars[] = {AsWnd(m_pTopBar), AsWnd(m_pStatBar)};
+    CWnd* bars[] = {m_pTopBar, m_pStatBar};
     for (CWnd* bar : bars) {
         if (bar && bar->IsWindow())
             bar->ShowWindow(fullScreen ? SW_HIDE : SW_SHOW);

@@ -47,8 +47,6 @@ void SetSkinImages(CImageButton& button, LPCWSTR stem)
     const CString skin = GetSkinPath();
     button.SetImages(skin + stem + L".jpg", skin + stem + L"_over.jpg");
 }
-
-void RunModal(CDialog& dialog) { dialog.DoModal(); }
 }  // namespace
 
 CTopBarDlg::CTopBarDlg(CWnd* pParent)
@@ -522,7 +520,7 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case 57664: {
         CAboutDlg about;
-        RunModal(about);
+        about.DoModal();
         return TRUE;
     }
     case 32887: {
