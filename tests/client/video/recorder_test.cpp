@@ -80,6 +80,7 @@ TEST_F(Recordings, ARecordedChannelReadsBackAsTheServerSentIt)
     std::wstring path = registry.GetRecordFileName(7, 2, 1).GetString();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(0u, path.find(m_folder + L"DEV\\")) << path.c_str();
+    ASSERT_TRUE(PumpUntil([&] { return Events().size() == 1; })) << "the file's opening is told";
     registry.Remove(7, 2, 1);
     EXPECT_EQ(0, registry.Contains(7, 2, 1));
     EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}, {7, 0}}), GetServices().Refreshes());

@@ -84,7 +84,8 @@ TEST_F(TapedeckRecording, AFileReadBackHoldsTheHeaderAndEveryFrame)
     for (const auto& f : sent)
         EXPECT_EQ(0, TAPEDECK_InputRecData(handle, f.data.data(), static_cast<int>(f.data.size()), f.nFrameType,
                                            f.dwStampLow, f.dwStampHigh));
-    ASSERT_TRUE(WaitFor([&] { return !FileName(handle).empty(); }));
+    // The name is known once the file is open; the callback follows.
+    ASSERT_TRUE(WaitFor([&] { return !FileName(handle).empty() && m.calls.load() == 1; }));
     std::wstring path = FileName(handle);
     EXPECT_EQ(0u, path.find(m_folder + L"1001\\")) << path.c_str();
     EXPECT_EQ(L".tdrec", path.substr(path.size() - 6));
