@@ -10,6 +10,7 @@
 #include "livesessionregistry.h"
 #include "realtimesessionregistry.h"
 #include "tempfolder.h"
+#include "testclock.h"
 #include "waitfor.h"
 
 using namespace VideoTest;
@@ -302,4 +303,12 @@ TEST_F(Cells, ALiveCellsMenuAndRecordingState)
     EXPECT_EQ(0, cell.IsRecording());
     cell.Close();
     EXPECT_EQ(0, cell.GetSoundFlag()) << "closing turns the sound flag off";
+
+    // Reopening starts the stored channel again and stamps the open tick.
+    TestClock::Freeze(5000);
+    EXPECT_EQ(1, cell.Reopen());
+    EXPECT_EQ(5000u, cell.GetOpenTick());
+    EXPECT_EQ(1, CLiveSessionRegistry::GetInstance().GetObserverCount(7, 3, 1));
+    TestClock::Release();
+    cell.Close();
 }
