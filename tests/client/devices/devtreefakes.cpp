@@ -91,3 +91,44 @@ void RecordingHost::SetTrackVehicle(int id) const { calls.push_back(Format("trac
 void RecordingHost::SetRecordSearchVehicle(int id, int channel) const { calls.push_back(Format("search", id, channel)); }
 void RecordingHost::SetStatusPageDevice(int id) const { calls.push_back(Format("status", id)); }
 }
+
+#include "cwnd.h"
+#include "langtable.h"
+#include "tempfolder.h"
+
+namespace DevTreeFake {
+void UseTestLanguage()
+{
+    static TempFolder* folder = nullptr;
+    if (folder)
+        return;
+    folder = new TempFolder;
+    std::wstring path = folder->File(L"english.ini");
+    TempFolder::WriteFile(path,
+                          "[STRING]\r\n11003=All\r\n16047=Window %d shows it\r\n10018=Choose a device\r\n"
+                          "66000=Name empty\r\n66001=Name used\r\n20034=Type\r\n20016=:\r\n39782=Vehicle\r\n"
+                          "1001=Name\r\n39783=Number\r\n39789=Company\r\n21006=Group\r\n27035=State\r\n"
+                          "20010=Time\r\n27020=Address\r\n20007=Speed\r\n10084=Value\r\n10087=None\r\n"
+                          "19993=Alarm\r\n20012=Online\r\n19994=Offline\r\n");
+    CLangTable::GetInstance()->SetLanguageFile(path.c_str());
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (CWnd::WalkPreTranslateTree(&msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::string Narrow(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+}

@@ -75,3 +75,11 @@ public:
     mutable std::vector<std::string> calls;
 };
 }
+
+namespace DevTreeFake {
+// A language file with the texts the device windows' tests read, made once per process.
+void UseTestLanguage();
+// Pumps this thread's messages through the pre-translation walk, as the program's loop does.
+void Pump();
+std::string Narrow(const CString& text);
+}
