@@ -70,8 +70,19 @@ class CTreeBuilder {
 public:
     CTreeBuilder(CTreeCtrl* tree, CDevTreeListener* listener, int showChannels, int showAlarmIcons)
         : m_pTree(tree), m_pListener(listener), m_nShowChannels(showChannels), m_nShowAlarmIcons(showAlarmIcons),
-          m_nCheck(HasCheckBoxes(tree) ? 1 : 0)
+          m_nCheck(HasCheckBoxes(tree) ? 1 : 0), m_bCounts(listener && listener->m_nShowCounts)
     {
+    }
+
+    // The root's text: with counts, computed over what the tree will hold, so that no item's text
+    // is set twice (setting a text costs the tree control a pass over every visible item).
+    CString RootText(const CString& name)
+    {
+        if (!m_bCounts)
+            return name;
+        std::unordered_set<int> visited;
+        Counts all = Measure(0, visited);
+        return CDevListenerRegistry::CountText(name, all.online, all.total);
     }
 
     void Collect(CDevStore& store, int alarmOnly)
@@ -96,7 +107,8 @@ public:
         }
     }
 
-    // The children of an item for a parent group id, already in their sorted order.
+    // The children of an item for a parent group id, already in their sorted order. Channels and
+    // expansion wait for Finish.
     void AddChildren(HTREEITEM item, int parentId)
     {
         std::vector<BuildEntry> entries;
@@ -117,19 +129,71 @@ public:
                          [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
         for (const BuildEntry& e : entries) {
             if (e.group) {
+                CString text = e.name;
+                if (m_bCounts) {
+                    const Counts& c = m_groupCounts[e.group->GetId()];
+                    text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
+                }
                 HTREEITEM groupItem =
-                    InsertTreeItem(m_pTree, item, e.name, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+                    InsertTreeItem(m_pTree, item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
                 if (m_pListener)
                     m_pListener->m_groupItems[e.group->GetId()] = groupItem;
                 AddChildren(groupItem, e.group->GetId());
-                m_pTree->Expand(groupItem, TVE_EXPAND);
+                m_expand.push_back(groupItem);
             } else {
                 AddDevice(item, e.device, e.name);
             }
         }
     }
 
+    // The channel items, then the groups and the root expanded. The tree control looks an item up
+    // by a scan of every item made before it: channels made after all groups and devices, and
+    // expanding once everything exists, keep a fleet's rebuild from growing with the square of
+    // its items. The result is the same tree.
+    void Finish(HTREEITEM root)
+    {
+        for (const auto& d : m_devices) {
+            int count = d.second->GetChannelCount();
+            for (int i = 0; i < count; ++i)
+                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i),
+                               CDevListenerRegistry::GetChannelIconIndex(d.second, i), i, 0);
+        }
+        for (HTREEITEM item : m_expand)
+            m_pTree->Expand(item, TVE_EXPAND);
+        m_pTree->Expand(root, TVE_EXPAND);
+    }
+
 private:
+    struct Counts {
+        int online = 0;
+        int total = 0;
+    };
+
+    // The same walk as AddChildren, counting.
+    Counts Measure(int parentId, std::unordered_set<int>& visited)
+    {
+        Counts sum;
+        auto groups = m_childGroups.find(parentId);
+        if (groups != m_childGroups.end()) {
+            for (CDevGroup* g : groups->second) {
+                if (!visited.insert(g->GetId()).second)
+                    continue;
+                Counts below = Measure(g->GetId(), visited);
+                m_groupCounts[g->GetId()] = below;
+                sum.online += below.online;
+                sum.total += below.total;
+            }
+        }
+        auto devices = m_childDevices.find(parentId);
+        if (devices != m_childDevices.end()) {
+            for (CDevBase* d : devices->second) {
+                ++sum.total;
+                sum.online += d->GetOnline() ? 1 : 0;
+            }
+        }
+        return sum;
+    }
+
     void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
     {
         HTREEITEM item = InsertTreeItem(m_pTree, parent, name,
@@ -137,12 +201,8 @@ private:
                                         reinterpret_cast<LPARAM>(device), m_nCheck);
         if (m_pListener)
             m_pListener->m_deviceItems[device->GetId()] = item;
-        if (!m_nShowChannels)
-            return;
-        int count = device->GetChannelCount();
-        for (int i = 0; i < count; ++i)
-            InsertTreeItem(m_pTree, item, device->GetChannelName(i),
-                           CDevListenerRegistry::GetChannelIconIndex(device, i), i, 0);
+        if (m_nShowChannels && item)
+            m_devices.emplace_back(item, device);
     }
 
     CTreeCtrl* m_pTree;
@@ -153,13 +213,17 @@ private:
     std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
     std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
     std::unordered_set<int> m_visited;
+    std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
+    std::vector<HTREEITEM> m_expand;
+    bool m_bCounts;
+    std::unordered_map<int, Counts> m_groupCounts;
 };
 }
 
 CDevTreeListener::CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
                                    CWnd* pOwner, int alarmOnly)
     : CDevListener(pTree, pOwner), m_strRootText(rootText ? rootText : L""), m_nShowAlarmIcons(showAlarmIcons),
-      m_nAlarmOnly(alarmOnly), m_nShowChannels(showChannels)
+      m_nAlarmOnly(alarmOnly), m_nShowChannels(showChannels), m_nShowCounts(0)
 {
 }
 
@@ -233,6 +297,20 @@ void CDevListenerRegistry::RegisterTree(CTreeCtrl* tree, LPCWSTR rootText, int s
     m_listeners.push_back(listener);
 }
 
+void CDevListenerRegistry::ShowTreeCounts(CTreeCtrl* tree)
+{
+    if (CDevTreeListener* listener = FindTreeListener(tree))
+        listener->m_nShowCounts = 1;
+}
+
+CString CDevListenerRegistry::CountText(const CString& name, int online, int total)
+{
+    wchar_t counts[48];
+    _snwprintf(counts, 48, L"(%d/%d)", online, total);
+    counts[47] = 0;
+    return name + counts;
+}
+
 void CDevListenerRegistry::RegisterList(CListCtrl* list, CWnd* owner)
 {
     m_listeners.push_back(new CDevListListener(list, owner));
@@ -289,11 +367,11 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     tree->SetRedraw(FALSE);
     tree->DeleteAllItems();
     CTreeBuilder builder(tree, listener, showChannels, showAlarmIcons);
-    HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, rootText ? rootText : L"", kRootImage, 0,
-                                    HasCheckBoxes(tree) ? 1 : 0);
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
+    HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
+                                    HasCheckBoxes(tree) ? 1 : 0);
     builder.AddChildren(root, 0);
-    tree->Expand(root, TVE_EXPAND);
+    builder.Finish(root);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
     tree->Invalidate();

@@ -41,6 +41,8 @@ public:
     int m_nShowAlarmIcons;
     int m_nAlarmOnly;
     int m_nShowChannels;
+    // Root and group texts end with "(online/total)" of the devices below them (the tree panel's).
+    int m_nShowCounts;
     // Id -> item of every device and group item of the tree, renewed by each rebuild and kept by
     // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
     std::unordered_map<int, HTREEITEM> m_deviceItems;
@@ -74,6 +76,11 @@ public:
     void RegisterTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons, CWnd* owner,
                       int alarmOnly);
     void RegisterList(CListCtrl* list, CWnd* owner);
+    // The registered tree's root and group texts carry the online/total counts from now on.
+    void ShowTreeCounts(CTreeCtrl* tree);
+    CDevTreeListener* FindTreeListener(const CTreeCtrl* tree) const;
+    // name + "(online/total)".
+    static CString CountText(const CString& name, int online, int total);
     void Unregister(CWnd* control);
     size_t GetListenerCount() const { return m_listeners.size(); }
 
@@ -101,7 +108,6 @@ public:
     static void SortChildren(CTreeCtrl* tree, HTREEITEM parent);
 
 private:
-    CDevTreeListener* FindTreeListener(const CTreeCtrl* tree) const;
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);
 
     CLock m_lock;

@@ -1,5 +1,6 @@
 #include "dlgdevtree.h"
 #include <cstring>
+#include <unordered_map>
 #include "buffereddc.h"
 #include "cdc.h"
 #include "cpaintdc.h"
@@ -39,14 +40,6 @@ CString WithNumber(const CString& text, int number)
         return text;
     return text.Left(at) + digits + text.Mid(at + 2);
 }
-
-CString CountText(const CString& name, int online, int total)
-{
-    wchar_t counts[48];
-    _snwprintf(counts, 48, L"(%d/%d)", online, total);
-    counts[47] = 0;
-    return name + counts;
-}
 }
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
@@ -75,6 +68,7 @@ BOOL CDlgDevTree::OnInitDialog()
     m_treeDev.m_uClickMessage = WM_DEVTREE_ITEM_CLICKED;
     m_strRootText = Text(kRootText);
     CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
+    CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
     m_pSearchIcon.reset(CUiImage::Create(1));
     if (m_pSearchIcon)
         m_pSearchIcon->LoadFile(GetSkinPath() + L"search.png");
@@ -311,36 +305,59 @@ void CDlgDevTree::NotifyDeviceChanged(CDevBase* device, int alarmChange, int sta
     UpdateCounts();
 }
 
-void CDlgDevTree::CountBelow(HTREEITEM parent, int& online, int& total)
-{
-    for (HTREEITEM item = m_treeDev.GetChildItem(parent); item; item = m_treeDev.GetNextSiblingItem(item)) {
-        if (CDevListenerRegistry::IsGroupItem(&m_treeDev, item)) {
-            int groupOnline = 0, groupTotal = 0;
-            CountBelow(item, groupOnline, groupTotal);
-            auto* group = reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
-            // From the group's own name: a name holding "(" must not lose its end.
-            CString text = CountText(group ? group->GetDisplayName() : CString(), groupOnline, groupTotal);
-            if (m_treeDev.GetItemText(item) != text)
-                m_treeDev.SetItemText(item, text);
-            online += groupOnline;
-            total += groupTotal;
-            continue;
-        }
-        ++total;
-        auto* device = reinterpret_cast<CDevBase*>(m_treeDev.GetItemData(item));
-        if (device && device->GetOnline())
-            ++online;
-    }
-}
-
 void CDlgDevTree::UpdateCounts()
 {
+    // From the tree's id -> item index and the store rather than by messages to every item: the
+    // same sums (a group holds the devices of its subtree), at fleet scale in milliseconds.
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    CDevTreeListener* listener = registry.FindTreeListener(&m_treeDev);
     HTREEITEM root = m_treeDev.GetRootItem();
-    if (!root)
+    if (!listener || !root)
         return;
-    int online = 0, total = 0;
-    CountBelow(root, online, total);
-    CString text = CountText(m_strRootText, online, total);
+    CDevStore& store = CDevStore::GetInstance();
+    struct Counts {
+        int online = 0;
+        int total = 0;
+    };
+    std::unordered_map<int, Counts> direct;
+    Counts all;
+    for (const auto& entry : listener->m_deviceItems) {
+        CDevBase* device = store.FindById(entry.first);
+        if (!device)
+            continue;
+        int online = device->GetOnline() ? 1 : 0;
+        Counts& c = direct[device->GetParentGroupId()];
+        ++c.total;
+        c.online += online;
+        ++all.total;
+        all.online += online;
+    }
+    std::unordered_map<int, Counts> subtree;
+    size_t depthLimit = listener->m_groupItems.size() + 1;
+    for (const auto& entry : direct) {
+        // Up the chain of group items: every group with an item above the device counts it.
+        int id = entry.first;
+        for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
+            if (!listener->m_groupItems.count(id))
+                break;
+            Counts& c = subtree[id];
+            c.online += entry.second.online;
+            c.total += entry.second.total;
+            CDevGroup* group = store.FindGroup(id);
+            id = group ? group->GetParentId() : 0;
+        }
+    }
+    for (const auto& entry : listener->m_groupItems) {
+        CDevGroup* group = store.FindGroup(entry.first);
+        if (!group)
+            continue;
+        const Counts& c = subtree[entry.first];
+        // From the group's own name: a name holding "(" must not lose its end.
+        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
+        if (m_treeDev.GetItemText(entry.second) != text)
+            m_treeDev.SetItemText(entry.second, text);
+    }
+    CString text = CDevListenerRegistry::CountText(m_strRootText, all.online, all.total);
     if (m_treeDev.GetItemText(root) != text)
         m_treeDev.SetItemText(root, text);
 }

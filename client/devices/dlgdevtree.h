@@ -80,7 +80,6 @@ private:
     void ShowRecordTip(POINT screenPoint);
     void HideRecordTip();
     CDevBase* DeviceOf(HTREEITEM item) const;
-    void CountBelow(HTREEITEM item, int& online, int& total);
 
     CComboBox m_cboSearch;
     CDragCheckTreeCtrl m_treeDev;
