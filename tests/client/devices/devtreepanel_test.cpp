@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <cstring>
+#include <ctime>
 #include "cdialog.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
@@ -196,6 +197,25 @@ TEST_F(DevTreePanelTest, DoubleClickOpensChannelsByDeviceType)
     DoubleClick();
     EXPECT_TRUE(m_grid.calls.empty());
     EXPECT_EQ(1, m_host.deniedChecks);
+}
+
+TEST_F(DevTreePanelTest, ExpiredDevicesOpenNothing)
+{
+    DevInfoRecord expired = MakeRecord(10, "E10", "Old", 1, 2, 1, 0);
+    PutU8(&expired, 216, 1);
+    PutI32(&expired, 220, static_cast<int32_t>(time(nullptr) - 30 * 86400));
+    MergeRecords(CDevStore::GetInstance(), {expired, MakeRecord(7, "M7", "Bus", 1, 3, 1, 0)});
+    ASSERT_TRUE(CDevStore::GetInstance().FindById(10)->IsServiceExpired());
+    Open();
+    m_grid.freeWindows = 4;
+    for (HTREEITEM item : {DeviceItem(10), Channel(10, 1)}) {
+        Tree().SelectItem(item);
+        DoubleClick();
+    }
+    EXPECT_TRUE(m_grid.calls.empty());
+    Tree().SelectItem(Channel(7, 1));
+    DoubleClick();
+    EXPECT_EQ(Calls({"free 7/1/0"}), m_grid.calls);
 }
 
 TEST_F(DevTreePanelTest, DragDataForEveryItemKind)
