@@ -540,6 +540,12 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             m_treeDev.SelectItem(item);
         *pResult = 0;
         return TRUE;
+    case WM_DEVTREE_RECORD_CHANGED:
+        // A local recording started or stopped: the device's channel icons follow it.
+        if (CDevBase* device = CDevStore::GetInstance().FindById(static_cast<int>(wParam)))
+            NotifyDeviceChanged(device, static_cast<int>(lParam), 0);
+        *pResult = 0;
+        return TRUE;
     case WM_DEVTREE_DEVICE_NOTICE:
     case WM_DEVTREE_RIGHT_CLICK: *pResult = 0; return TRUE;
     default: return CDialog::OnAppMessage(message, wParam, lParam, pResult);

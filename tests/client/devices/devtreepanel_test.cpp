@@ -367,6 +367,21 @@ TEST_F(DevTreePanelTest, EscapeAndReturnInTheSearchBoxKeepThePanel)
     EXPECT_TRUE(::IsWindowVisible(m_panel->GetSafeHwnd()));
 }
 
+TEST_F(DevTreePanelTest, RecordingNoticeRefreshesTheChannelIcons)
+{
+    Open();
+    int image = -1, selected = -1;
+    DevTreeFake::Recordings()[{7, 2, 0}] = {1, 1, L"r"};
+    Tree().GetItemImage(Channel(7, 2), image, selected);
+    EXPECT_EQ(7, image);
+    m_panel->SendMessage(WM_DEVTREE_RECORD_CHANGED, 7, 0);
+    Tree().GetItemImage(Channel(7, 2), image, selected);
+    EXPECT_EQ(9, image);
+    EXPECT_EQ(9, selected);
+    // An unknown device is ignored.
+    EXPECT_EQ(0, m_panel->SendMessage(WM_DEVTREE_RECORD_CHANGED, 99, 0));
+}
+
 TEST_F(DevTreePanelTest, RecordingTipShowsTheFileOfTheChannelUnderTheCursor)
 {
     DevTreeFake::Recordings()[{7, 0, 1}] = {1, 1, L"C:\\rec\\bus-0.grec"};
