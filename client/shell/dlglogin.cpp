@@ -85,6 +85,18 @@ private:
     std::string m_text;
 };
 
+// Through the shell with the default verb, shown normally; a failure is logged, never shown.
+bool ShellOpen(LPCWSTR file, LPCWSTR parameters)
+{
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpFile = file;
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
 void Trace(LPCWSTR format, LPCWSTR text = L"")
 {
     CLogWriter::GetInstance()->Write(2, format, text);
@@ -792,7 +804,8 @@ void CDlgLogin::OpenDownloadPage()
     // Only a web page is opened, never a file the server names.
     if (page.Left(7).CompareNoCase(L"http://") != 0 && page.Left(8).CompareNoCase(L"https://") != 0)
         return;
-    ShellExecuteW(nullptr, L"open", page, nullptr, nullptr, SW_SHOWNORMAL);
+    if (!ShellOpen(page, nullptr))
+        Trace(L"the download page could not be opened");
 }
 
 bool CDlgLogin::BuildUpgraderCommand(LPCWSTR modulePath, LPCWSTR server, int port, int webPort, CString& program,
@@ -827,7 +840,8 @@ void CDlgLogin::StartUpgrader()
     if (BuildUpgraderCommand(longPath, m_strServer, m_nPort, webPort, program, argument)) {
         // Quoted: the Upgrade program gets one argument even when the folder or server has spaces.
         CString quoted = L"\"" + argument + L"\"";
-        ShellExecuteW(nullptr, L"open", program, quoted, nullptr, SW_SHOWNORMAL);
+        if (!ShellOpen(program, quoted))
+            Trace(L"the Upgrade program could not be started: %s", program);
     }
     EndDialog(IDCANCEL);
 }
