@@ -20,12 +20,9 @@
 #include "uifonts.h"
 #include "uiimage.h"
 #include "uitheme.h"
+#include "upgradepromptdlg.h"
 #include "useroptions.h"
 #include "webaddress.h"
-#if __has_include("upgradepromptdlg.h")
-#include "upgradepromptdlg.h"
-#define VX_HAVE_UPGRADE_PROMPT 1
-#endif
 
 namespace {
 const UINT_PTR kTimerHandOver = 100;
@@ -780,17 +777,15 @@ void CDlgLogin::CheckVersion(int serverVersion)
         return;
     }
     if (clientVersion < serverVersion) {
-#ifdef VX_HAVE_UPGRADE_PROMPT
         wchar_t notes[260] = {};
         if (CClientApp* app = GetClientApp())
             app->GetReleaseNotesUrl(notes);
         CUpgradePromptDlg prompt(this);
-        prompt.m_strUrl = notes;
+        prompt.SetAddress(notes);
         if (prompt.DoModal() == IDOK) {
             StartUpgrader();
             return;
         }
-#endif
     }
     m_loader.StartUserInfo();
 }
@@ -815,7 +810,7 @@ bool CDlgLogin::BuildUpgraderCommand(LPCWSTR modulePath, LPCWSTR server, int por
     size_t slash = path.find_last_of(L'\\');
     if (slash == std::wstring::npos)
         return false;
-    // A server text never holds a quote; one would end the quoted argument early.
+    // A server text never holds a quote; one would change how the command line is read.
     std::wstring host;
     for (const wchar_t* p = server ? server : L""; *p; ++p)
         if (*p != L'"')
@@ -838,9 +833,8 @@ void CDlgLogin::StartUpgrader()
     const int webPort = app ? static_cast<int>(app->GetAppInfo().dwWebPort) : 0;
     CString program, argument;
     if (BuildUpgraderCommand(longPath, m_strServer, m_nPort, webPort, program, argument)) {
-        // Quoted: the Upgrade program gets one argument even when the folder or server has spaces.
-        CString quoted = L"\"" + argument + L"\"";
-        if (!ShellOpen(program, quoted))
+        // The Upgrade program reads the text as it stands: it is passed unquoted.
+        if (!ShellOpen(program, argument))
             Trace(L"the Upgrade program could not be started: %s", program);
     }
     EndDialog(IDCANCEL);

@@ -1,19 +1,12 @@
 #include "postloginloader.h"
 #include <cstring>
-#include <vector>
+#include "alarmshieldset.h"
 #include "clientapp.h"
 #include "devfactory.h"
 #include "devgroup.h"
 #include "devstore.h"
-#include "useroptions.h"
-#if __has_include("alarmshieldset.h")
-#include "alarmshieldset.h"
-#define VX_HAVE_ALARM_SHIELD 1
-#endif
-#if __has_include("mapmarkerstore.h")
 #include "mapmarkerstore.h"
-#define VX_HAVE_MARKER_STORE 1
-#endif
+#include "useroptions.h"
 
 namespace {
 // User-information parts and their sizes as delivered.
@@ -21,40 +14,6 @@ const uint32_t kUserInfoParts = 0x37;
 const size_t kPartSwitches = 4;
 const size_t kPartRights = 1028;
 const size_t kPartOptions = 28;
-const int32_t kShapePoint = 1;
-
-// The map subsystem's process-wide stores, reached from here only.
-void StoreAlarmShield(const std::vector<uint32_t>& types)
-{
-#ifdef VX_HAVE_ALARM_SHIELD
-    CAlarmShieldSet::GetInstance().Assign(types.empty() ? nullptr : types.data(), static_cast<int>(types.size()));
-#else
-    (void)types;
-#endif
-}
-
-void StoreMapMarker(const void* record)
-{
-#ifdef VX_HAVE_MARKER_STORE
-    const MapMarkerRecord* marker = static_cast<const MapMarkerRecord*>(record);
-    if (marker->nShapeKind == kShapePoint)
-        CMapMarkerStore::GetInstance().PutPoint(marker);
-    else
-        CMapMarkerStore::GetInstance().PutArea(marker);
-#else
-    (void)record;
-    (void)kShapePoint;
-#endif
-}
-
-void StoreMapRoute(const void* record)
-{
-#ifdef VX_HAVE_MARKER_STORE
-    CMapMarkerStore::GetInstance().PutRoute(static_cast<const MapRouteRecord*>(record));
-#else
-    (void)record;
-#endif
-}
 }
 
 CPostLoginLoader::CPostLoginLoader()
@@ -293,19 +252,19 @@ void CALLBACK CPostLoginLoader::OnAlarmShield(int kind, intptr_t value, void* us
 {
     CPostLoginLoader* self = static_cast<CPostLoginLoader*>(user);
     if (kind == 1 && value) {
-        uint32_t type;
+        int32_t type;
         memcpy(&type, reinterpret_cast<const void*>(value), sizeof type);
         CAutoLock guard(&self->m_lock);
         self->m_shieldTypes.insert(type);
     } else if (kind == LINKDESK_DOWN_END_FAILED) {
         self->Notify(LOADER_STEP_FAILED, 0);
     } else if (kind == LINKDESK_DOWN_END_OK) {
-        std::vector<uint32_t> types;
+        std::set<int32_t> types;
         {
             CAutoLock guard(&self->m_lock);
-            types.assign(self->m_shieldTypes.begin(), self->m_shieldTypes.end());
+            types = self->m_shieldTypes;
         }
-        StoreAlarmShield(types);
+        CAlarmShieldSet::GetInstance().Assign(types);
         self->Notify(LOADER_STEP_SHIELD, 0);
     }
 }
@@ -335,12 +294,16 @@ void CALLBACK CPostLoginLoader::OnMapMarkers(int kind, intptr_t value, void* use
     CPostLoginLoader* self = static_cast<CPostLoginLoader*>(user);
     const void* record = reinterpret_cast<const void*>(value);
     if (kind == 4) {
-        if (record)
-            StoreMapMarker(record);
+        // Shape kind 1 is a point; every other kind is an area.
+        const MapMarkerRecord* marker = static_cast<const MapMarkerRecord*>(record);
+        if (marker && marker->nShapeKind == MAP_SHAPE_POINT)
+            CMapMarkerStore::GetInstance().PutPoint(marker);
+        else if (marker)
+            CMapMarkerStore::GetInstance().PutArea(marker);
     } else if (kind == 5) {
         // Routes are 215 KiB: handed to the store as they are, never copied here.
         if (record)
-            StoreMapRoute(record);
+            CMapMarkerStore::GetInstance().PutRoute(static_cast<const MapRouteRecord*>(record));
     } else if (kind == LINKDESK_DOWN_END_FAILED) {
         self->Notify(LOADER_STEP_FAILED, 0);
     } else if (kind == LINKDESK_DOWN_END_OK) {

@@ -75,7 +75,7 @@ private:
     uint32_t m_dwUserInfoParts;
     LINKDESK_HANDLE m_hUserInfo;
     bool m_bUserExtraReceived;
-    std::set<uint32_t> m_shieldTypes;
+    std::set<int32_t> m_shieldTypes;
     mutable CLock m_lock;  // the alarm types and the application record
     uint8_t m_appInfo[sizeof(AppInfoRecord)];
 };

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <set>
 #include <thread>
 #include <vector>
+#include "alarmshieldset.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "clientconfig.h"
@@ -15,10 +17,12 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "maindlg.h"
+#include "mapmarkerstore.h"
 #include "paths.h"
 #include "resource.h"
 #include "savedlogins.h"
 #include "tempfolder.h"
+#include "upgradepromptdlg.h"
 #include "useroptions.h"
 #include "waitfor.h"
 
@@ -121,7 +125,12 @@ protected:
     bool OpenDialog()
     {
         m_result = -100;
-        m_thread = std::thread([this] { m_result = static_cast<int>(m_dialog.DoModal()); });
+        m_thread = std::thread([this] {
+            // As the login thread: OLE for the upgrade prompt's browser.
+            OleInitialize(nullptr);
+            m_result = static_cast<int>(m_dialog.DoModal());
+            OleUninitialize();
+        });
         return WaitFor([this] { return m_dialog.GetSafeHwnd() && ::IsWindowVisible(m_dialog.GetSafeHwnd()); });
     }
     HWND Dlg() { return m_dialog.GetSafeHwnd(); }
@@ -208,6 +217,13 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
     EXPECT_EQ(0, CRightList::GetInstance().GetAllRights());
     EXPECT_TRUE(CUserInfoExtra::GetInstance().IsReceived());
     EXPECT_EQ(1, m_app.GetUserInfoNumber());
+    EXPECT_EQ(std::set<int32_t>{45}, CAlarmShieldSet::GetInstance().GetTypes());
+    std::vector<MapMarkerRecord> points, areas;
+    CMapMarkerStore::GetInstance().CopyPoints(points);
+    CMapMarkerStore::GetInstance().CopyAreas(areas);
+    ASSERT_EQ(3u, points.size()) << "shape kind 1 goes to the points";
+    ASSERT_EQ(1u, areas.size());
+    EXPECT_STREQ("Depot yard", areas[0].szName);
 
     // The profile, config.ini and the per-login folder.
     EXPECT_EQ(CString(L"127.0.0.1"), m_app.GetProfileString(L"Ostrel-Pallux-IP", L"#1", L""));
@@ -425,4 +441,82 @@ TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
     EXPECT_EQ("download appinfo (6/17)", log.back()) << "nothing more is downloaded";
     RegDeleteValueW(key, L"Browsers");
     RegCloseKey(key);
+}
+
+namespace {
+struct PromptSearch {
+    HWND found;
+};
+
+BOOL CALLBACK FindPrompt(HWND hwnd, LPARAM param)
+{
+    if (dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
+        reinterpret_cast<PromptSearch*>(param)->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+}
+
+TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
+{
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring upgradeLog = std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.log";
+    ASSERT_TRUE(FileExists((std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.exe").c_str()));
+    DeleteFileW(upgradeLog.c_str());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+
+    // Later: the prompt ends with IDCANCEL and the downloads go on.
+    m_dialog.clientVersion = kServerVersion - 1;
+    ASSERT_TRUE(OpenDialog());
+    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+    auto answerPrompt = [&](int button) {
+        PromptSearch search = {nullptr};
+        if (!WaitFor([&] {
+                EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
+                return search.found != nullptr;
+            }))
+            return false;
+        ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return true;
+    };
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_TRUE(answerPrompt(IDCANCEL));
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(IDOK, m_result) << "logged in with the older client";
+    EXPECT_FALSE(FileExists(upgradeLog.c_str()));
+}
+
+TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
+{
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring upgradeLog = std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.log";
+    DeleteFileW(upgradeLog.c_str());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    m_dialog.clientVersion = kServerVersion - 1;
+    ASSERT_TRUE(OpenDialog());
+    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+    TypeLogin(user, password);
+    Click(IDOK);
+    PromptSearch search = {nullptr};
+    ASSERT_TRUE(WaitFor([&] {
+        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }));
+    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(IDCANCEL, m_result) << "the client ends for the upgrade";
+    std::string logged;
+    ASSERT_TRUE(WaitFor([&] {
+        logged = TempFolder::ReadFile(upgradeLog);
+        return !logged.empty();
+    }));
+    EXPECT_EQ("test_login_windows.exe;vexra;127.0.0.1," + std::to_string(m_platform.Port()) + ";vexra;80\r\n", logged);
+    std::vector<std::string> log = Downloads();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("download appinfo (6/17)", log.back()) << "nothing more is downloaded";
+    DeleteFileW(upgradeLog.c_str());
 }
