@@ -87,7 +87,7 @@ int main()
     platform.SetEcho([&](const std::string& line) {
         std::lock_guard<std::mutex> g(mutex);
         if (getenv("VX_BENCH_VERBOSE"))
-            fprintf(stderr, "%s\n", line.c_str());
+            fprintf(stderr, "%8.1f %s\n", static_cast<double>(GetTickCount64() % 1000000), line.c_str());
         if (line.find("login ") == 0 && line.find(" accepted") != std::string::npos)
             loginAnswer = Clock::now();
         else if (line.find("download alarmshield") == 0)
