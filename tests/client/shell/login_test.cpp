@@ -19,8 +19,10 @@
 #include "maindlg.h"
 #include "mapmarkerstore.h"
 #include "paths.h"
+#include "portdlg.h"
 #include "resource.h"
 #include "savedlogins.h"
+#include "shellservices.h"
 #include "tempfolder.h"
 #include "upgradepromptdlg.h"
 #include "useroptions.h"
@@ -94,6 +96,7 @@ protected:
             texts += std::to_string(id) + "=T" + std::to_string(id) + "\r\n";
         TempFolder::WriteFile(m_data.File(L"texts.ini"), texts);
         CLangTable::GetInstance()->SetLanguageFile(m_data.File(L"texts.ini").c_str());
+        CUiServices::Install(&m_services);
     }
 
     void TearDown() override
@@ -104,6 +107,7 @@ protected:
             m_thread.join();
         }
         LINKDESK_LogoutDirSvr();
+        CUiServices::Install(nullptr);
         m_app.m_pMainWnd = nullptr;
         RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\") + kProfileKey).c_str());
     }
@@ -174,6 +178,7 @@ protected:
     }
 
     static HMODULE s_resources;
+    CShellUiServices m_services;
     TempFolder m_data;
     CClientApp m_app;
     CMainDlg m_main;  // no window: what the hand-over reaches is its events and login server
@@ -376,6 +381,62 @@ TEST_F(LoginRoad, CancelDuringTheDeviceListLeavesTheStoreAsItWas)
     EXPECT_EQ(before, CDevStore::GetInstance().GetDeviceCount());
     EXPECT_TRUE(m_dialog.Texts().empty());
     CloseHandle(release);
+}
+
+TEST_F(LoginRoad, APlainSavedLoginIsFilledInAndWrittenBackProtected)
+{
+    m_app.WriteProfileString(L"Ostrel-Pallux-User", L"#1", L"anna");
+    m_app.WriteProfileString(L"Ostrel-Pallux-IP", L"#1", L"10.9.9.9");
+    m_app.WriteProfileString(L"user-psw-ip", L"#1", L"anna,plainpw,10.9.9.9");
+    ASSERT_TRUE(OpenDialog());
+    ASSERT_TRUE(WaitFor([this] { return ItemText(IDC_LOGIN_PASSWORD) == L"plainpw"; }));
+    CFlatButton* remember = dynamic_cast<CFlatButton*>(CWnd::FromHandlePermanent(Item(IDC_LOGIN_REMEMBER)));
+    ASSERT_NE(nullptr, remember);
+    EXPECT_TRUE(remember->m_bChecked);
+    CString stored = m_app.GetProfileString(L"user-psw-ip", L"#1", L"");
+    EXPECT_EQ(std::wstring::npos, std::wstring(stored.GetString()).find(L"plainpw"));
+    CString password, server;
+    ASSERT_TRUE(SavedLogins::Find({stored}, L"anna", L"10.9.9.9", password, server));
+    EXPECT_EQ(CString(L"plainpw"), password);
+}
+
+TEST_F(LoginRoad, ThePortDialogsNumberIsTheOneThatLogsIn)
+{
+    CFakeSessionServer silent;
+    silent.SetLogin(CFakeSessionServer::LoginSilent);
+    std::atomic<int> logins{0};
+    silent.SetObserver([&](const CFakeSessionServer::Datagram& d, int) {
+        if (d.head.cType == 1 && d.head.wCommand == 1)
+            ++logins;
+    });
+    ASSERT_TRUE(silent.Start(0));
+    GetAppSettings().SetDirPort(silent.Port() == 6605 ? 6606 : 6605);  // a stale port to start from
+    ASSERT_TRUE(OpenDialog());
+    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+    Click(IDC_LOGIN_PORTSET);
+    HWND port = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        EnumThreadWindows(
+            thread,
+            [](HWND hwnd, LPARAM found) {
+                if (dynamic_cast<CPortDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
+                    *reinterpret_cast<HWND*>(found) = hwnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&port));
+        return port != nullptr;
+    }));
+    ::SetDlgItemTextW(port, 1001, std::to_wstring(silent.Port()).c_str());
+    ::PostMessageW(port, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return ItemText(IDC_LOGIN_PORT) == std::to_wstring(silent.Port()); }));
+    EXPECT_EQ(static_cast<int>(silent.Port()), GetAppSettings().GetDirPort());
+    TypeLogin(L"someone", L"pw");
+    Click(IDOK);
+    EXPECT_TRUE(WaitFor([&] { return logins > 0; })) << "the login went to the port just chosen";
+    Click(IDOK);
+    EXPECT_TRUE(WaitFor([this] { return IsIdle(); }));
 }
 
 TEST_F(LoginRoad, TheCheckBoxesFollowEachOther)
