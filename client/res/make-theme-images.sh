@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the message-box tip icon and the title bar's close button of both themes with imagemagick
-# (apt-get install imagemagick); the images are committed, so this only runs again to change them.
+# Makes the message-box tip icon, the title bar's close button and the notice toast's close image of
+# both themes with imagemagick (apt-get install imagemagick); the images are committed, so this only
+# runs again to change them.
 set -euo pipefail
 cd "$(dirname "$0")/Theme"
 make_theme() {  # folder, button face, button face hovered, tip colour
@@ -12,6 +13,12 @@ make_theme() {  # folder, button face, button face hovered, tip colour
       -draw "line 5,5 12,12" -draw "line 12,5 5,12" -quality 95 "$dir/${name%%:*}.jpg"
   done
   make_login_buttons "$dir" "$face" "$over"
+  make_popup_close "$dir" "$face"
+}
+make_popup_close() {  # folder, cross colour: the notice toast's close button, 16 x 16 on transparency
+  local dir=$1 face=$2
+  convert -size 16x16 xc:none -stroke "$face" -strokewidth 2 \
+    -draw "line 4,4 11,11" -draw "line 11,4 4,11" "$dir/popup_close.png"
 }
 make_login_buttons() {  # folder, button face, button face hovered: the login dialog's corner buttons
   local dir=$1 face=$2 over=$3

@@ -60,7 +60,8 @@ TEST(Tapedeck, EveryExportTheClientCallsBindsByName)
         "TAPEDECK_CloseRecHandle",   "TAPEDECK_OpenSearchHandle", "TAPEDECK_SetSearchMsgCB", "TAPEDECK_SetSearchDataCB",
         "TAPEDECK_StartSearch",      "TAPEDECK_StopSearch",     "TAPEDECK_CloseSearchHandle"};
     EXPECT_EQ(want, ReadExportNames(module));
-    std::set<std::string> map = {"MAP_Initialize", "MAP_InitLangague", "MAP_LoadSkin", "MAP_UnInitialize"};
+    std::set<std::string> map = {"MAP_Initialize", "MAP_InitLangague", "MAP_LoadSkin", "MAP_UnInitialize",
+                                 "MAP_SetVehiMenu", "MAP_SetVehiPopMenuName"};
     EXPECT_EQ(map, ReadExportNames(GetModuleHandleW(L"geoboard.dll")));
 }
 
