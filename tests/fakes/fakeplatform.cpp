@@ -369,6 +369,15 @@ void CFakePlatform::Serve()
         {
             std::lock_guard<std::mutex> g(m_mutex);
             body = m_fleet->DeviceListBody();
+            if (m_options.duplicateFirst && !m_fleet->Vehicles().empty()) {
+                // The same id once more, renamed: a server that lists a vehicle twice.
+                CFakeFleet::Vehicle twin = m_fleet->Vehicles().front();
+                twin.name += " (twin)";
+                body += CFakeFleet::DeviceRecord(twin);
+                std::string count;
+                PutU32(count, static_cast<uint32_t>(m_fleet->Vehicles().size() + 1));
+                body.replace(4, 4, count);
+            }
         }
         c.Answer(0, body);
     };

@@ -33,6 +33,7 @@ public:
         std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
         std::string logPath;          // empty: the log is kept in memory only
         uint32_t serverSwitches = 1;  // user information part 0; bit 0 offers the map markers
+        bool duplicateFirst = false;  // the device list ends with a second record of the first vehicle
     };
 
     CFakePlatform();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <winsock2.h>
 #include <windows.h>
 #include <atomic>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <vector>
 #include "alarmshieldset.h"
 #include "apppaths.h"
+#include "devbase.h"
 #include "clientapp.h"
 #include "clientconfig.h"
 #include "devstore.h"
@@ -112,9 +114,10 @@ protected:
         RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(L"Software\\") + kProfileKey).c_str());
     }
 
-    bool StartPlatform(int fleet = 40)
+    bool StartPlatform(int fleet = 40, bool duplicateFirst = false)
     {
         CFakePlatform::Options options;
+        options.duplicateFirst = duplicateFirst;
         options.port = 0;
         options.fleet = fleet;
         options.serverVersion = kServerVersion;
@@ -381,6 +384,45 @@ TEST_F(LoginRoad, CancelDuringTheDeviceListLeavesTheStoreAsItWas)
     EXPECT_EQ(before, CDevStore::GetInstance().GetDeviceCount());
     EXPECT_TRUE(m_dialog.Texts().empty());
     CloseHandle(release);
+}
+
+TEST_F(LoginRoad, AVehicleListedTwiceKeepsItsFirstRecord)
+{
+    ASSERT_TRUE(StartPlatform(9, true));
+    ASSERT_TRUE(OpenDialog());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_TRUE(Ended());
+    ASSERT_EQ(IDOK, m_result);
+    EXPECT_EQ(9, CDevStore::GetInstance().GetDeviceCount());
+    const CFakeFleet fleet = m_platform.Fleet();
+    const CFakeFleet::Vehicle& first = fleet.Vehicles().front();
+    CDevStore& store = CDevStore::GetInstance();
+    store.Lock();
+    CDevBase* device = store.FindById(static_cast<int>(first.nId));
+    const CString name = device ? device->GetName() : CString(L"<none>");
+    store.Unlock();
+    EXPECT_EQ(std::wstring(first.name.begin(), first.name.end()), std::wstring(name.GetString()));
+}
+
+TEST_F(LoginRoad, ALoginThatCannotStartSays10120AndIdles)
+{
+    ASSERT_TRUE(OpenDialog());
+    // With WinSock down in this process no socket can be made: linkdesk refuses to start the login.
+    int started = 0;
+    while (WSACleanup() == 0)
+        ++started;
+    TypeLogin(L"someone", L"pw");
+    Click(IDOK);
+    const bool shown = WaitFor([this] { return m_dialog.TextCount() == 1; });
+    WSADATA wsa;
+    for (int i = 0; i < started; ++i)
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+    ASSERT_TRUE(shown) << "never left busy";
+    EXPECT_EQ(T(10120), m_dialog.Texts()[0]);
+    EXPECT_TRUE(WaitFor([this] { return IsIdle(); }));
 }
 
 TEST_F(LoginRoad, APlainSavedLoginIsFilledInAndWrittenBackProtected)
