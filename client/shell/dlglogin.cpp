@@ -338,10 +338,15 @@ void CDlgLogin::OnSize(UINT type, int cx, int cy)
     SetRoundedWindowRegion(m_hWnd);
 }
 
-LRESULT CDlgLogin::OnNcHitTest(CPoint point)
+// The dialog is dragged from any point of its background. The move starts from a real press, not
+// from the hit test: under Wine a move loop started from the hit test follows a mouse that merely
+// passes over the window, with no button held.
+void CDlgLogin::OnLButtonDown(UINT flags, CPoint point)
 {
-    LRESULT hit = CImageBackDlg::OnNcHitTest(point);
-    return hit == HTCLIENT ? HTCAPTION : hit;
+    (void)flags;
+    POINT screen = {point.x, point.y};
+    ::ClientToScreen(m_hWnd, &screen);
+    ::SendMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
 }
 
 HBRUSH CDlgLogin::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)

@@ -62,7 +62,7 @@ protected:
 
     void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, int cx, int cy) override;
-    LRESULT OnNcHitTest(CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
     void OnDestroy() override;
 
