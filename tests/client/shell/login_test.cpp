@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <set>
@@ -53,8 +54,16 @@ public:
     }
     size_t TextCount() { return Texts().size(); }
     std::atomic<int> clientVersion{static_cast<int>(kServerVersion)};
+    // Runs as the dialog's window goes, before its own clean-up.
+    std::function<void()> beforeDestroy;
 
 protected:
+    void OnDestroy() override
+    {
+        if (beforeDestroy)
+            beforeDestroy();
+        CDlgLogin::OnDestroy();
+    }
     int GetClientVersion() override { return clientVersion; }
     void ShowText(LPCWSTR text) override
     {
@@ -253,6 +262,29 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
     EXPECT_EQ(CString(L"127.0.0.1"), m_main.GetLoginServer());
     EXPECT_EQ(CString(L"127.0.0.1"), m_app.GetLoggedInServer());
     EXPECT_FALSE(m_main.IsLoginCancelled()) << "the main window was told: logged in";
+}
+
+namespace {
+void CALLBACK CountCodes(int, void* user) { ++*static_cast<std::atomic<int>*>(user); }
+}
+
+TEST_F(LoginRoad, AfterTheHandOverTheLoginSlotStaysTheMainWindows)
+{
+    ASSERT_TRUE(StartPlatform());
+    // The main window takes linkdesk's one login slot once told the login succeeded, which may be
+    // before the dialog's window is gone.
+    std::atomic<int> mainCodes{0};
+    m_dialog.beforeDestroy = [&] { LINKDESK_RegLoginMsg(&mainCodes, CountCodes); };
+    ASSERT_TRUE(OpenDialog());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_TRUE(Ended());
+    ASSERT_EQ(IDOK, m_result);
+    ASSERT_TRUE(m_platform.PushNotice(6));  // the session is gone: linkdesk reports it
+    EXPECT_TRUE(WaitFor([&] { return mainCodes > 0; })) << "the main window hears a lost connection";
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
 }
 
 TEST_F(LoginRoad, EachLoginCodeGivesItsTextThenIdle)
