@@ -56,7 +56,7 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   echo "(what it serves: $build/fakeplatform.log)"
 fi
 
-wine_do() { /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+wine_do() { /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null | tr -d '\r' || true; }
 profile='HKCU\Software\vexra\vexra'
 
 # config.ini in the client's data folder (seeded as the client would) gets the fake's port; the
@@ -66,6 +66,10 @@ preset_login() {
   local appdata data
   appdata=$(wine_do cmd /c 'echo %APPDATA%')
   data=$(wine_do winepath -u "$appdata\\vexra")
+  if [ -z "$appdata" ] || [ -z "$data" ]; then
+    echo "the client's data folder was not found: log in with the port, server and user above" >&2
+    return 0
+  fi
   mkdir -p "$data"
   [ -f "$data/config.ini" ] || cp "$build/bin/config.ini.bak" "$data/config.ini"
   set_ini "$data/config.ini" CONFIG DirPort "$port"
@@ -106,6 +110,7 @@ wait_until() {
 login_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"vexra - Log in"'; }
 downloads_done() { grep -q 'download \(maptab\|alarmshield\)' "$build/fakeplatform.log" 2>/dev/null; }
 
+config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
 fi
@@ -127,6 +132,7 @@ else
 fi
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true
+[ -n "$config_ini" ] || exit 0
 
 wine_do reg add "$profile\\user-psw-ip" /v '#1' /d "$(field user),$(field password),127.0.0.1" /f >/dev/null
 set_ini "$config_ini" LOGIN AUTO_LOGIN 1
