@@ -167,6 +167,8 @@ int main()
         print("login answer", loginAnswer);
         print("device list merged", merged);
         print("main window shown", found ? shown : Clock::time_point());
+        if (loginAnswer != Clock::time_point() && merged != Clock::time_point())
+            printf("%-26s %10.1f ms\n", "  of which after login", Ms(loginAnswer, merged));
     }
     if (haveMemory && memory.PeakWorkingSetSize)
         printf("%-26s %10.1f MB\n", "vexra peak working set", memory.PeakWorkingSetSize / 1048576.0);
