@@ -321,8 +321,11 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         body += std::string(552, '\0');
     if (mask & 16)
         PutU32(body, 1);
-    if (mask & 32)
-        body += std::string(28, '\0');
+    if (mask & 32) {
+        std::string flags = m_options.displayFlags;
+        flags.resize(28, '\0');
+        body += flags;
+    }
     conn.Answer(0, body);
 }
 

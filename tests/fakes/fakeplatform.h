@@ -34,6 +34,7 @@ public:
         std::string logPath;          // empty: the log is kept in memory only
         uint32_t serverSwitches = 1;  // user information part 0; bit 0 offers the map markers
         bool duplicateFirst = false;  // the device list ends with a second record of the first vehicle
+        std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
     };
 
     CFakePlatform();

@@ -127,6 +127,7 @@ protected:
     {
         CFakePlatform::Options options;
         options.duplicateFirst = duplicateFirst;
+        options.displayFlags[11] = 1;
         options.port = 0;
         options.fleet = fleet;
         options.serverVersion = kServerVersion;
@@ -234,6 +235,8 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
     EXPECT_EQ(0, CRightList::GetInstance().GetAllRights());
     EXPECT_TRUE(CUserInfoExtra::GetInstance().IsReceived());
     EXPECT_EQ(1, m_app.GetUserInfoNumber());
+    EXPECT_TRUE(CClientOptions::GetInstance().GetFlag11()) << "the display flags the server sent";
+    EXPECT_FALSE(CClientOptions::GetInstance().GetFlag12());
     EXPECT_EQ(std::set<int32_t>{45}, CAlarmShieldSet::GetInstance().GetTypes());
     std::vector<MapMarkerRecord> points, areas;
     CMapMarkerStore::GetInstance().CopyPoints(points);
