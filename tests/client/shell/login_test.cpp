@@ -516,6 +516,40 @@ TEST_F(LoginRoad, ThePortDialogsNumberIsTheOneThatLogsIn)
     EXPECT_TRUE(WaitFor([this] { return IsIdle(); }));
 }
 
+TEST_F(LoginRoad, WithFeatureBit5TheDialogFillsItsPlaceAndMovesItsControls)
+{
+    CFeatureBits::GetInstance().SetMask(1u << 5);
+    const bool opened = OpenDialog();
+    CFeatureBits::GetInstance().SetMask(0);
+    ASSERT_TRUE(opened);
+    RECT window;
+    ::GetWindowRect(Dlg(), &window);
+    EXPECT_EQ(0, window.left);
+    EXPECT_EQ(0, window.top);
+    EXPECT_EQ(1095, window.right - window.left);
+    EXPECT_EQ(678, window.bottom - window.top);
+    RECT client;
+    ::GetClientRect(Dlg(), &client);
+    auto placeOf = [this](int id) {
+        RECT r;
+        ::GetWindowRect(Item(id), &r);
+        ::MapWindowPoints(nullptr, Dlg(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // The user box from its template place by (width / 3 - 20, height / 4 - 20), 3 pixels taller.
+    RECT templ = {74, 48, 74 + 140, 48 + 80};
+    ::MapDialogRect(Dlg(), &templ);
+    const RECT user = placeOf(IDC_LOGIN_USER);
+    EXPECT_EQ(templ.left + client.right / 3 - 20, user.left);
+    // The corner buttons along the top edge: settings, minimise, close, each as large as minimise.
+    const RECT min = placeOf(IDC_LOGIN_MIN);
+    const int w = min.right - min.left;
+    EXPECT_EQ(client.right - 2 * w, min.left);
+    EXPECT_EQ(client.right - w, placeOf(IDC_LOGIN_CLOSE).left);
+    EXPECT_EQ(client.right - 3 * w, placeOf(IDC_LOGIN_PORTSET).left);
+    EXPECT_EQ(0, placeOf(IDC_LOGIN_CLOSE).top);
+}
+
 TEST_F(LoginRoad, TheCheckBoxesFollowEachOther)
 {
     ASSERT_TRUE(OpenDialog());
