@@ -550,6 +550,23 @@ TEST_F(LoginRoad, WithFeatureBit5TheDialogFillsItsPlaceAndMovesItsControls)
     EXPECT_EQ(0, placeOf(IDC_LOGIN_CLOSE).top);
 }
 
+TEST_F(LoginRoad, EnterLogsInAndEscEndsTheDialog)
+{
+    CFakeSessionServer silent;
+    silent.SetLogin(CFakeSessionServer::LoginSilent);
+    ASSERT_TRUE(silent.Start(0));
+    GetAppSettings().SetDirPort(silent.Port());
+    ASSERT_TRUE(OpenDialog());
+    TypeLogin(L"someone", L"pw");
+    ::PostMessageW(Item(IDC_LOGIN_PASSWORD), WM_KEYDOWN, VK_RETURN, 0);
+    ::PostMessageW(Item(IDC_LOGIN_PASSWORD), WM_KEYUP, VK_RETURN, 0);
+    EXPECT_TRUE(WaitFor([this] { return m_dialog.IsBusy(); })) << "Enter is the login button";
+    ::PostMessageW(Item(IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageW(Item(IDOK), WM_KEYUP, VK_ESCAPE, 0);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(IDCANCEL, m_result);
+}
+
 TEST_F(LoginRoad, TheCheckBoxesFollowEachOther)
 {
     ASSERT_TRUE(OpenDialog());
