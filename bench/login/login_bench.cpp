@@ -75,7 +75,7 @@ BOOL CALLBACK FindMain(HWND hwnd, LPARAM param)
     }
     return TRUE;
 }
-}
+}  // namespace
 
 int main()
 {
@@ -98,8 +98,8 @@ int main()
     options.fleet = 10000;
     options.tickMs = 0;
     // The server announces the installed client's own version: no upgrade road.
-    options.serverVersion = GetPrivateProfileIntW(L"PRODUCT", L"VERSION", 0,
-                                                  (std::wstring(GetProgramFolder()) + L"upgrade.ini").c_str());
+    options.serverVersion =
+        GetPrivateProfileIntW(L"PRODUCT", L"VERSION", 0, (std::wstring(GetProgramFolder()) + L"upgrade.ini").c_str());
     if (!platform.Start(options)) {
         fprintf(stderr, "fake platform: %s\n", platform.Error().c_str());
         return 1;
@@ -135,8 +135,7 @@ int main()
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     const Clock::time_point start = Clock::now();
-    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, GetProgramFolder(), &si,
-                        &pi)) {
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, GetProgramFolder(), &si, &pi)) {
         fprintf(stderr, "vexra.exe did not start\n");
         return 1;
     }

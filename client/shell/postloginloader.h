@@ -15,7 +15,7 @@ enum : int {
     LOADER_STEP_DONE = 0,
     LOADER_STEP_STARTED = 1,
     LOADER_STEP_FAILED = 2,
-    LOADER_STEP_APPINFO = 3,      // lParam: the server's client version
+    LOADER_STEP_APPINFO = 3,  // lParam: the server's client version
     LOADER_STEP_DEVICES = 4,
     LOADER_STEP_SHIELD = 5,
     LOADER_STEP_MARKERS = 7,

@@ -100,4 +100,4 @@ void Wipe(CString& text)
     text.Empty();
 }
 
-}
+}  // namespace SavedLogins

@@ -15,8 +15,7 @@ CString RevealPassword(const CString& passwordPart, bool* wasPlain = nullptr);
 // protect it: a password is never saved in the clear.
 bool Make(LPCWSTR user, LPCWSTR password, LPCWSTR server, CString& entry);
 // The first entry of the user (any server when `server` is null): its password and server.
-bool Find(const std::vector<CString>& entries, LPCWSTR user, LPCWSTR server, CString& password,
-          CString& foundServer);
+bool Find(const std::vector<CString>& entries, LPCWSTR user, LPCWSTR server, CString& password, CString& foundServer);
 // The entries without those of this user and server and without those that do not split into three
 // parts, in their order.
 std::vector<CString> RemoveFor(const std::vector<CString>& entries, LPCWSTR user, LPCWSTR server);
@@ -25,4 +24,4 @@ bool ProtectPlain(std::vector<CString>& entries);
 // Overwrites the text's characters before it is let go.
 void Wipe(CString& text);
 
-}
+}  // namespace SavedLogins

@@ -159,7 +159,10 @@ protected:
         ::GetDlgItemTextW(Dlg(), id, text, 256);
         return text;
     }
-    void Click(int id) { ::PostMessageW(Dlg(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+    void Click(int id)
+    {
+        ::PostMessageW(Dlg(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    }
     void TypeLogin(const std::wstring& user, const std::wstring& password, const std::wstring& server = L"127.0.0.1")
     {
         Type(IDC_LOGIN_USER, user);
@@ -201,7 +204,7 @@ protected:
     std::atomic<int> m_result{-100};
 };
 HMODULE LoginRoad::s_resources = nullptr;
-}
+}  // namespace
 
 TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
 {
@@ -222,9 +225,12 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
     EXPECT_EQ(IDOK, m_result);
     EXPECT_TRUE(m_dialog.Texts().empty());
 
-    const std::vector<std::string> expected = {
-        "login " + m_platform.User() + " accepted", "download appinfo (6/17)", "download userinfo (6/49)",
-        "download devices (2/32)", "download alarmshield (6/3)", "download maptab (6/21)"};
+    const std::vector<std::string> expected = {"login " + m_platform.User() + " accepted",
+                                               "download appinfo (6/17)",
+                                               "download userinfo (6/49)",
+                                               "download devices (2/32)",
+                                               "download alarmshield (6/3)",
+                                               "download maptab (6/21)"};
     EXPECT_EQ(expected, Downloads());
 
     // The stores.
@@ -269,7 +275,7 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
 
 namespace {
 void CALLBACK CountCodes(int, void* user) { ++*static_cast<std::atomic<int>*>(user); }
-}
+}  // namespace
 
 TEST_F(LoginRoad, AfterTheHandOverTheLoginSlotStaysTheMainWindows)
 {
@@ -301,7 +307,7 @@ TEST_F(LoginRoad, EachLoginCodeGivesItsTextThenIdle)
     struct Case {
         int code;
         int text;
-    } cases[] = {{1, 10120}, {3, 10118}, {4, 10119}, {5, 10122}, {7, 10120},
+    } cases[] = {{1, 10120}, {3, 10118}, {4, 10119},  {5, 10122},  {7, 10120},
                  {8, 10131}, {9, 10132}, {10, 50008}, {11, 10120}, {99, 10120}};
     for (const Case& c : cases) {
         TypeLogin(L"someone", L"pw");
@@ -496,11 +502,11 @@ TEST_F(LoginRoad, ThePortDialogsNumberIsTheOneThatLogsIn)
         EnumThreadWindows(
             thread,
             [](HWND hwnd, LPARAM found) {
-                if (dynamic_cast<CPortDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
-                    *reinterpret_cast<HWND*>(found) = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
+            if (dynamic_cast<CPortDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
+                *reinterpret_cast<HWND*>(found) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
             },
             reinterpret_cast<LPARAM>(&port));
         return port != nullptr;
@@ -645,7 +651,7 @@ BOOL CALLBACK FindPrompt(HWND hwnd, LPARAM param)
     }
     return TRUE;
 }
-}
+}  // namespace
 
 TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
 {

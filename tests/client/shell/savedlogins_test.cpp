@@ -14,7 +14,7 @@ CString Saved(LPCWSTR user, LPCWSTR password, LPCWSTR server)
     EXPECT_TRUE(SavedLogins::Make(user, password, server, entry));
     return entry;
 }
-}
+}  // namespace
 
 TEST(SavedLogins, AnEntryIsThreePartsWithThePasswordProtected)
 {
@@ -33,9 +33,9 @@ TEST(SavedLogins, AnEntryIsThreePartsWithThePasswordProtected)
 TEST(SavedLogins, ThreePartRuleMatchAndRemoval)
 {
     const std::vector<CString> entries = {
-        L"bob,pw-only-two",                 // two parts: matches nothing
-        L"anna,x,y,10.0.0.1",               // four parts: matches nothing
-        L"anna,plainpass,10.0.0.2",         // plain text from an older version
+        L"bob,pw-only-two",  // two parts: matches nothing
+        L"anna,x,y,10.0.0.1",  // four parts: matches nothing
+        L"anna,plainpass,10.0.0.2",  // plain text from an older version
         Saved(L"anna", L"first", L"10.0.0.1"),
         Saved(L"Anna", L"upper", L"10.0.0.1"),
         Saved(L"anna", L"second", L"10.0.0.1"),
@@ -52,8 +52,8 @@ TEST(SavedLogins, ThreePartRuleMatchAndRemoval)
         {L"anna", L"10.0.0.1", true, L"first", L"10.0.0.1"},
         {L"Anna", L"10.0.0.1", true, L"upper", L"10.0.0.1"},  // names are case-sensitive
         {L"ANNA", nullptr, false, L"", L""},
-        {L"anna", L"10.0.0.1 ", false, L"", L""},             // servers exactly
-        {L"bob", nullptr, true, L"bobs", L"10.0.0.1"},         // "bob,pw-only-two" is skipped
+        {L"anna", L"10.0.0.1 ", false, L"", L""},  // servers exactly
+        {L"bob", nullptr, true, L"bobs", L"10.0.0.1"},  // "bob,pw-only-two" is skipped
         {L"carl", nullptr, false, L"", L""},
     };
     for (const Case& c : cases) {
@@ -114,10 +114,11 @@ TEST(Upgrader, TheProgramBesideTheClientGetsOneArgument)
     EXPECT_EQ(CString(L"C:\\Program Files\\vexra\\Upgrade\\Upgrade.exe"), program);
     EXPECT_EQ(CString(L"vexra.exe;vexra;10.1.2.3,6605;vexra;8080"), argument);
     ASSERT_TRUE(CDlgLogin::BuildUpgraderCommand(L"C:\\v.exe", L"a\"b", 1, 0, program, argument));
-    EXPECT_EQ(CString(L"v.exe;vexra;ab,1;vexra;0"), argument) << "a quote in the server text never reaches the command line";
+    EXPECT_EQ(CString(L"v.exe;vexra;ab,1;vexra;0"), argument)
+        << "a quote in the server text never reaches the command line";
     EXPECT_FALSE(CDlgLogin::BuildUpgraderCommand(L"noslash.exe", L"x", 1, 0, program, argument));
     // A server text that would overflow the 260-character buffer is cut, terminated.
-    ASSERT_TRUE(CDlgLogin::BuildUpgraderCommand(L"C:\\v.exe", std::wstring(400, L's').c_str(), 1, 0, program,
-                                                argument));
+    ASSERT_TRUE(
+        CDlgLogin::BuildUpgraderCommand(L"C:\\v.exe", std::wstring(400, L's').c_str(), 1, 0, program, argument));
     EXPECT_EQ(259, argument.GetLength());
 }
