@@ -128,6 +128,7 @@ protected:
         CFakePlatform::Options options;
         options.duplicateFirst = duplicateFirst;
         options.displayFlags[11] = 1;
+        options.serverSwitches = m_switches;
         options.port = 0;
         options.fleet = fleet;
         options.serverVersion = kServerVersion;
@@ -202,6 +203,7 @@ protected:
     ProbeLogin m_dialog;
     std::thread m_thread;
     std::atomic<int> m_result{-100};
+    uint32_t m_switches = 1;
 };
 HMODULE LoginRoad::s_resources = nullptr;
 }  // namespace
@@ -276,6 +278,23 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
 namespace {
 void CALLBACK CountCodes(int, void* user) { ++*static_cast<std::atomic<int>*>(user); }
 }  // namespace
+
+TEST_F(LoginRoad, WithoutTheMapSwitchTheChainEndsAfterTheAlarmShield)
+{
+    m_switches = 0;
+    ASSERT_TRUE(StartPlatform());
+    ASSERT_TRUE(OpenDialog());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(IDOK, m_result);
+    const std::vector<std::string> expected = {"login " + m_platform.User() + " accepted", "download appinfo (6/17)",
+                                               "download userinfo (6/49)", "download devices (2/32)",
+                                               "download alarmshield (6/3)"};
+    EXPECT_EQ(expected, Downloads());
+}
 
 TEST_F(LoginRoad, AfterTheHandOverTheLoginSlotStaysTheMainWindows)
 {
