@@ -18,6 +18,8 @@ int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUni
 int CShellUiServices::GetLanguageIndex() const { return CLangConfig::GetInstance().GetLanguageIndex(); }
 bool CShellUiServices::IsFullScreen() const { return CClientOptions::GetInstance().IsFullScreen(); }
 CString CShellUiServices::GetMarkerPictureDir() const { return CAppPaths::GetInstance().GetMarkerPictureDir(); }
+int CShellUiServices::GetDirPort() const { return GetAppSettings().GetDirPort(); }
+void CShellUiServices::SetDirPort(int port) const { GetAppSettings().SetDirPort(port); }
 
 bool CShellUiServices::FindChannelNameById(int deviceId, int channel, CString& channelName) const
 {

@@ -9,6 +9,9 @@ public:
     bool IsFullScreen() const override;
     CString GetMarkerPictureDir() const override;
     bool FindChannelNameById(int deviceId, int channel, CString& channelName) const override;
+    // The directory server's port of config.ini (the port dialog of the login).
+    int GetDirPort() const override;
+    void SetDirPort(int port) const override;
     bool FindDeviceByIdno(LPCWSTR deviceNumber, int channel, CString& name, CString& number,
                           CString& channelName) const override;
 };
