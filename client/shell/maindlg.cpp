@@ -214,7 +214,7 @@ int CMainDlg::EnsurePage(int index)
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
         if (m_pReportHost)
-            m_pReportHost->LoadPlugin();
+            m_pReportHost->RefreshDevices();
     } else if (index == 7 && !m_pPages[7]) {
         m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
         m_pPages[7] = m_pRfidHost;
