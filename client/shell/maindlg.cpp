@@ -627,6 +627,11 @@ void CMainDlg::UpdateViewTitles()
         m_pRecordPage->ResumePlayback();
 }
 
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
+}
+
 int CMainDlg::PtzOnActiveView(int, int, int)
 {
     // Neither the single view's pane nor the grid has an active window yet.

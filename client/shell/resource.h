@@ -68,3 +68,9 @@
 
 #define IDD_UPGRADE_PROMPT 305
 #define IDC_UPGRADE_FRAME 1376
+
+// Settings: their controls keep the numbers of their tables.
+#define IDD_LOCAL_SETTINGS 205
+#define IDD_CHANGE_PASSWORD 213
+#define IDD_PASSWORD_CONFIRM 250
+#define IDD_SETTINGS_LAUNCHER 282
