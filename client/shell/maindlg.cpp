@@ -15,6 +15,7 @@
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
+#include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
 #include "topbardlg.h"
@@ -135,7 +136,8 @@ BOOL CMainDlg::OnInitDialog()
         m_pPreviewPage->RefreshChildren();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
-    // The settings launcher disables what the user may not use once it exists.
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
     if (m_pRecordPage)
         m_pRecordPage->ApplyRights();
     if (m_pStatBar)
@@ -169,7 +171,7 @@ void CMainDlg::CreatePanels()
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
-    // The settings launcher (template 282) is made here once it is built.
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
     CreateDeviceTreePanel();
 }
