@@ -42,7 +42,6 @@ void ReadMapSettings(int& mapType, int& gpsFix)
     gpsFix = GetAppSettings().GetGpsFix();
 }
 
-CShellUiServices g_uiServices;
 }
 
 CClientApp* GetClientApp() { return dynamic_cast<CClientApp*>(AfxGetApp()); }
@@ -92,7 +91,7 @@ BOOL CClientApp::InitInstance()
     CPollGroupStore::GetInstance().SetUserFolder(paths.GetDataFolder());
     CGpsConverter::SetMapSettingsFunction(ReadMapSettings);
     CFeatureBits::GetInstance().Load(paths.GetProgramFolder());
-    CUiServices::Install(&g_uiServices);
+    InstallProgramServices();
     CUiColorStore::GetInstance().LoadColors();
     CLangConfig& language = CLangConfig::GetInstance();
     CLangTable::GetInstance()->SetLanguageFile(language.ResolveLanguageFile());
@@ -159,7 +158,7 @@ int CClientApp::ExitInstance()
     m_pManifest.reset();
     ShutdownGdiPlus();
     Trace(L"exit");
-    CUiServices::Install(nullptr);
+    RemoveProgramServices();
     CLogWriter::ReleaseInstance();
     OleUninitialize();
     return CWinApp::ExitInstance();

@@ -3,6 +3,7 @@
 #include "clientapp.h"
 #include "cpaintdc.h"
 #include "devbase.h"
+#include "dlgdevtree.h"
 #include "dragformats.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
@@ -134,6 +135,8 @@ BOOL CMainDlg::OnInitDialog()
 
     if (m_pPreviewPage)
         m_pPreviewPage->RefreshChildren();
+    if (m_pDevTree)
+        m_pDevTree->Start();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
     if (m_pSettingsLauncher)
@@ -178,8 +181,12 @@ void CMainDlg::CreatePanels()
 
 void CMainDlg::CreateDeviceTreePanel()
 {
-    // Seam: the device tree panel (CDlgDevTree, template 167) is made here, as a hidden child, until the
-    // left tab bar holds it; GetDeviceTreePanel returns it.
+    // The left pane's tab bar will own the panel; until it exists the preview page shows it on its left.
+    if (!m_pPreviewPage)
+        return;
+    m_pDevTree = MakePanel<CDlgDevTree>(m_pPreviewPage, true);
+    if (m_pDevTree)
+        m_pPreviewPage->SetLeftPanel(m_pDevTree);
 }
 
 void CMainDlg::PrepareUserFolders()
@@ -433,8 +440,11 @@ void CMainDlg::OnDestroy()
 {
     CloseOwnedDialogs(m_hWnd);
     CDialog::OnDestroy();
+    // The tree panel lives in the preview page: it leaves the listener registry before its parent goes.
+    if (m_pPreviewPage)
+        m_pPreviewPage->SetLeftPanel(nullptr);
+    DestroyPanel(m_pDevTree);
     DestroyPanel(m_pPreviewPage);
-    // The device tree seam goes with the preview page that will hold it.
     DestroyPanel(m_pSingleView);
     DestroyPanel(m_pChatDlg);
     DestroyPanel(m_pTransparentDataDlg);
