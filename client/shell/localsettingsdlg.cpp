@@ -348,9 +348,12 @@ bool CLocalSettingsDlg::Save()
         }
     }
 
-    // 8: the panes take the new buffer times.
-    if (CMainDlg* main = MainWindow())
+    // 8: the grid's panes, the single view's pane and the record page re-apply the stored settings.
+    if (CMainDlg* main = MainWindow()) {
+        main->ViewsCommandB();
+        main->ViewsCommandC();
         main->ViewsCommandD();
+    }
     EndDialog(IDOK);
     return true;
 }
