@@ -18,6 +18,7 @@
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
+#include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
 #include "topbardlg.h"
@@ -139,7 +140,8 @@ BOOL CMainDlg::OnInitDialog()
         m_pPreviewPage->RefreshChildren();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
-    // The settings launcher disables what the user may not use once it exists.
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
     if (m_pRecordPage)
         m_pRecordPage->ApplyRights();
     if (m_pStatBar)
@@ -173,7 +175,7 @@ void CMainDlg::CreatePanels()
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
-    // The settings launcher (template 282) is made here once it is built.
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
 }
 
@@ -211,7 +213,7 @@ int CMainDlg::EnsurePage(int index)
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
         if (m_pReportHost)
-            m_pReportHost->LoadPlugin();
+            m_pReportHost->RefreshDevices();
     } else if (index == 7 && !m_pPages[7]) {
         m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
         m_pPages[7] = m_pRfidHost;
@@ -625,6 +627,11 @@ void CMainDlg::UpdateViewTitles()
         m_pSingleView->RepaintAll();
     if (m_pRecordPage)
         m_pRecordPage->ResumePlayback();
+}
+
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)
