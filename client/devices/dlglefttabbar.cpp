@@ -55,6 +55,7 @@ BOOL CDlgLeftTabBar::OnInitDialog()
         m_pDevTree->ShowWindow(SW_SHOW);
     m_pPollGroups = new CDlgPollGroupTree(this);
     m_pPollGroups->Create(CDlgPollGroupTree::IDD, this);
+    m_pPollGroups->SetDeviceTreePanel(m_pDevTree);
     const CLeftPaneHost& host = CLeftPaneHost::Get();
     m_pMyMap = host.CreateMyMapPage(this);
     m_pControlPanel = host.CreateControlPanel(this);

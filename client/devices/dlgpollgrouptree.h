@@ -47,6 +47,7 @@ public:
     PollEntry GetEntryOfItem(HTREEITEM groupItem, HTREEITEM entryItem) const;
     // Channels open through the device tree panel's rules.
     void SetDeviceTreePanel(CDlgDevTree* panel) { m_pDevTree = panel; }
+    CDlgDevTree* GetDeviceTreePanel() const { return m_pDevTree; }
     // The container of the right-click menu, filled for the selected item.
     void BuildMenu(CMenu& menu);
 

@@ -156,6 +156,7 @@ TEST_F(LeftPaneTest, TabBarFillsThePaneAndOwnsEveryPage)
     ASSERT_NE(nullptr, m_bar->GetDeviceTreePage());
     ASSERT_NE(nullptr, m_bar->GetPollGroupPage());
     ASSERT_NE(nullptr, m_bar->GetMyMapPage());
+    EXPECT_EQ(m_bar->GetDeviceTreePage(), m_bar->GetPollGroupPage()->GetDeviceTreePanel());
     ASSERT_EQ(m_paneHost.panel, m_bar->GetControlPanel());
     EXPECT_EQ(m_bar, m_paneHost.panel->GetPanelOwner());
     EXPECT_EQ(0, VisiblePage());
