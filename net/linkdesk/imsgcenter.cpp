@@ -3,6 +3,7 @@
 #include <new>
 #include "idirlogin.h"
 #include "ldsocket.h"
+#include "livehandles.h"
 #include "packhead.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
@@ -75,7 +76,7 @@ bool CIMsgCenter::IsLive(const CIMCCmd* command) const
 // An answer or handle whose command was already deleted (the centre was stopped) touches nothing.
 int CIMsgCenter::ReleaseMsg(MCAnswer* answer)
 {
-    if (!answer)
+    if (!LiveHandlesOf<MCAnswer>().Take(answer))
         return 1;
     {
         CAutoLock guard(&m_lock);
@@ -267,6 +268,11 @@ MCAnswer* CIMsgCenter::MakeAnswer(CIMCCmd* command, int result)
     answer->nValue5 = command->GetValue(4);
     answer->nValue6 = command->GetValue(5);
     answer->hCommand = command;
+    // The host gives the answer back through LINKDESK_MCReleaseMsg, which frees only answers made here.
+    if (!LiveHandlesOf<MCAnswer>().Add(answer)) {
+        delete answer;
+        return nullptr;
+    }
     return answer;
 }
 

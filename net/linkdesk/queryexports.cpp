@@ -4,9 +4,11 @@
 #include <new>
 #include <vector>
 #include "connthread.h"
+#include "exportguard.h"
 #include "idirquery.h"
 #include "ldglobals.h"
 #include "linkdesk.h"
+#include "livehandles.h"
 #include "packhead.h"
 
 namespace {
@@ -27,16 +29,9 @@ public:
     uint32_t m_dwValueB;
 };
 
-CIValueQuery* Query(LINKDESK_HANDLE handle) { return static_cast<CIValueQuery*>(handle); }
+CIValueQuery* Query(LINKDESK_HANDLE handle) { return LiveHandlesOf<CIValueQuery>().Find(handle); }
 
-int OpenQuery(LINKDESK_HANDLE* handle, CIValueQuery* query)
-{
-    if (handle)
-        *handle = query;
-    else
-        delete query;
-    return 0;
-}
+int OpenQuery(LINKDESK_HANDLE* handle, CIValueQuery* query) { return OpenHandle(handle, query, 1); }
 
 void PutTime(uint8_t* at, const QueryTime* time)
 {
@@ -65,35 +60,46 @@ void PutDevIds(uint8_t* at, const char* devIds, int count)
 
 int SetMsg(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
 {
-    if (!handle)
+    CIValueQuery* query = Query(handle);
+    if (!query)
         return 1;
-    Query(handle)->SetMsgCallBack(user, reinterpret_cast<NetMsgCallBack>(callback));
+    query->SetMsgCallBack(user, reinterpret_cast<NetMsgCallBack>(callback));
     return 0;
 }
 int SetData(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
 {
-    if (!handle)
+    CIValueQuery* query = Query(handle);
+    if (!query)
         return 1;
-    Query(handle)->SetDataCallBack(user, callback);
+    query->SetDataCallBack(user, callback);
     return 0;
 }
 int SetCount(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
 {
-    if (!handle)
+    CIValueQuery* query = Query(handle);
+    if (!query)
         return 1;
-    Query(handle)->SetCountCallBack(user, callback);
+    query->SetCountCallBack(user, callback);
     return 0;
 }
 // Stop of the alarm and transparent-data queries: 0 after stopping, 1 when nothing ran.
-int StopZeroStyle(LINKDESK_HANDLE handle) { return handle ? (Query(handle)->Stop() ? 0 : 1) : 1; }
+int StopZeroStyle(LINKDESK_HANDLE handle)
+{
+    CIValueQuery* query = Query(handle);
+    return query ? (query->Stop() ? 0 : 1) : 1;
+}
 // Stop of the others: 1 after stopping, 0 when nothing ran, 1 for a null handle.
-int StopOneStyle(LINKDESK_HANDLE handle) { return handle ? Query(handle)->Stop() : 1; }
+int StopOneStyle(LINKDESK_HANDLE handle)
+{
+    CIValueQuery* query = Query(handle);
+    return query ? query->Stop() : 1;
+}
 int CloseQuery(LINKDESK_HANDLE handle)
 {
-    if (!handle)
+    CIValueQuery* query = LiveHandlesOf<CIValueQuery>().Take(handle);
+    if (!query)
         return 1;
-    CIDirQuery* query = Query(handle);
-    DeleteConnection(query, query->IsOwnThread(), [](CIDirQuery* q) { q->Stop(); });
+    DeleteConnection(query, query->IsOwnThread(), [](CIValueQuery* q) { q->Stop(); });
     return 0;
 }
 }
@@ -101,29 +107,35 @@ int CloseQuery(LINKDESK_HANDLE handle)
 extern "C" {
 
 int __stdcall LINKDESK_OpenAlarmQuery(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kAlarmCommand, 4, 20, requestField88, requestField92));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetAlarmQueryMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
-{
+try {
     return SetMsg(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetAlarmQueryDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetData(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetAlarmQueryCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetCount(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devIds, int devCount,
                                        const uint32_t* types, int typeCount, const QueryTime* begin,
                                        const QueryTime* end)
-{
-    if (!handle || !CountUsable(devIds, devCount) || !CountUsable(types, typeCount))
-        return 1;
+try {
     CIValueQuery* q = Query(handle);
-    if (q->IsRunning())
+    if (!q || !CountUsable(devIds, devCount) || !CountUsable(types, typeCount) || q->IsRunning())
         return 1;
     const int devs = Clamp(devCount), kinds = Clamp(typeCount);
     std::vector<uint8_t> body;
@@ -140,36 +152,55 @@ int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devId
     PutDevIds(&body[48 + 4 * static_cast<size_t>(kinds)], devIds, devs);
     return q->StartQuery(body);
 }
-int __stdcall LINKDESK_StopAlarmQuery(LINKDESK_HANDLE handle) { return StopZeroStyle(handle); }
-int __stdcall LINKDESK_CloseAlarmQuery(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_StopAlarmQuery(LINKDESK_HANDLE handle)
+try {
+    return StopZeroStyle(handle);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_CloseAlarmQuery(LINKDESK_HANDLE handle)
+try {
+    return CloseQuery(handle);
+}
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_OpenUsrLogQuery(LINKDESK_HANDLE* handle)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_OpenUsrLogQueryEx(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kUsrLogCommand, 5, 21, requestField88, requestField92));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetUsrLogMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
-{
+try {
     return SetMsg(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetUsrLogDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetData(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_SetUsrLogCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetCount(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_StartUsrLogQuery(LINKDESK_HANDLE handle, const uint32_t* userIds, int count,
                                         const QueryTime* begin, const QueryTime* end)
-{
-    if (!handle || !CountUsable(userIds, count))
-        return 1;
+try {
     CIValueQuery* q = Query(handle);
-    if (q->IsRunning())
+    if (!q || !CountUsable(userIds, count) || q->IsRunning())
         return 1;
     const int users = Clamp(count);
     std::vector<uint8_t> body;
@@ -184,32 +215,49 @@ int __stdcall LINKDESK_StartUsrLogQuery(LINKDESK_HANDLE handle, const uint32_t* 
         WriteU32(&body[48 + 4 * static_cast<size_t>(i)], userIds[i]);
     return q->StartQuery(body);
 }
-int __stdcall LINKDESK_StopUsrLogQuery(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
-int __stdcall LINKDESK_CloseUsrLogQuery(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_StopUsrLogQuery(LINKDESK_HANDLE handle)
+try {
+    return StopOneStyle(handle);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_CloseUsrLogQuery(LINKDESK_HANDLE handle)
+try {
+    return CloseQuery(handle);
+}
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_VTOpenVehiTrack(LINKDESK_HANDLE* handle)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTrackCommand, 6, 19));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTSetVTrackMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
-{
+try {
     return SetMsg(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTSetVTrackDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetData(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTSetVTrackCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetCount(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTStartVehiTrack(LINKDESK_HANDLE handle, const char* devId, const QueryTime* begin,
                                         const QueryTime* end, uint32_t value1, uint32_t value2, uint32_t value3)
-{
-    if (!handle)
-        return 1;
+try {
     CIValueQuery* q = Query(handle);
-    if (q->IsRunning())
+    if (!q || q->IsRunning())
         return 1;
     std::vector<uint8_t> body;
     if (!MakeBody(body, 124 - 48))
@@ -222,29 +270,44 @@ int __stdcall LINKDESK_VTStartVehiTrack(LINKDESK_HANDLE handle, const char* devI
     WriteU32(&body[72], value3);
     return q->StartQuery(body);
 }
-int __stdcall LINKDESK_VTStopVehiTrack(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
-int __stdcall LINKDESK_VTCloseVehiTrack(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VTStopVehiTrack(LINKDESK_HANDLE handle)
+try {
+    return StopOneStyle(handle);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VTCloseVehiTrack(LINKDESK_HANDLE handle)
+try {
+    return CloseQuery(handle);
+}
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_VTOpenVehiTrackInFence(LINKDESK_HANDLE* handle)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kFenceCommand, -1, -1));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTSetVTrackInFenceMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
-{
+try {
     return SetMsg(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTSetVTrackInFenceDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetData(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uint32_t* values, int count,
                                                const QueryTime* begin, const QueryTime* end, uint32_t value1,
                                                uint32_t value2, const char* text1, const char* text2, int)
-{
-    if (!handle || count <= 0 || !values || count > kMaxItems)
-        return 1;
+try {
     CIValueQuery* q = Query(handle);
-    if (q->IsRunning())
+    if (!q || count <= 0 || !values || count > kMaxItems || q->IsRunning())
         return 1;
     std::vector<uint8_t> body;
     if (!MakeBody(body, 640 - 48 + 4 * static_cast<size_t>(count)))
@@ -260,32 +323,49 @@ int __stdcall LINKDESK_VTStartVehiTrackInFence(LINKDESK_HANDLE handle, const uin
         WriteU32(&body[592 + 4 * static_cast<size_t>(i)], values[i]);
     return q->StartQuery(body);
 }
-int __stdcall LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle) { return StopOneStyle(handle); }
-int __stdcall LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VTStopVehiTrackInFence(LINKDESK_HANDLE handle)
+try {
+    return StopOneStyle(handle);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VTCloseVehiTrackInFence(LINKDESK_HANDLE handle)
+try {
+    return CloseQuery(handle);
+}
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_TPOpenTransPortData(LINKDESK_HANDLE* handle, uint32_t requestField88, uint32_t requestField92)
-{
+try {
     return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTransCommand, 18, 22, requestField88, requestField92));
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_TPSetTransPortMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
-{
+try {
     return SetMsg(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_TPSetTransPortDataCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetData(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_TPSetTransPortDataCountCB(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
-{
+try {
     return SetCount(handle, user, callback);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_TPStartTransPort(LINKDESK_HANDLE handle, const char* devIds, int devCount, uint32_t flag,
                                         const QueryTime* begin, const QueryTime* end)
-{
-    if (!handle || !CountUsable(devIds, devCount))
-        return 1;
+try {
     CIValueQuery* q = Query(handle);
-    if (q->IsRunning())
+    if (!q || !CountUsable(devIds, devCount) || q->IsRunning())
         return 1;
     const int devs = Clamp(devCount);
     std::vector<uint8_t> body;
@@ -300,7 +380,18 @@ int __stdcall LINKDESK_TPStartTransPort(LINKDESK_HANDLE handle, const char* devI
     PutDevIds(&body[48], devIds, devs);
     return q->StartQuery(body);
 }
-int __stdcall LINKDESK_TPStopTransPort(LINKDESK_HANDLE handle) { return StopZeroStyle(handle); }
-int __stdcall LINKDESK_TPCloseTransPort(LINKDESK_HANDLE handle) { return CloseQuery(handle); }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_TPStopTransPort(LINKDESK_HANDLE handle)
+try {
+    return StopZeroStyle(handle);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_TPCloseTransPort(LINKDESK_HANDLE handle)
+try {
+    return CloseQuery(handle);
+}
+VX_EXPORT_CATCH(1)
 
 }  // extern "C"

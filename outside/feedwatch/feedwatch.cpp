@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <new>
 #include <set>
+#include "exportguard.h"
 #include "feedsubscription.h"
 #include "feedwatch.h"
 #include "lock.h"
@@ -22,15 +23,16 @@ CFeedSubscription* Find(FEEDWATCH_HANDLE handle)
 }
 
 extern "C" int __stdcall FEEDWATCH_Initialize(int)
-{
+try {
     CAutoLock guard(&g_registryLock);
     if (!g_pOpen)
         g_pOpen = new (std::nothrow) std::set<CFeedSubscription*>();
     return g_pOpen ? 0 : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_UnInitialize(void)
-{
+try {
     std::set<CFeedSubscription*>* open;
     {
         CAutoLock guard(&g_registryLock);
@@ -44,15 +46,17 @@ extern "C" int __stdcall FEEDWATCH_UnInitialize(void)
     }
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_SetSession(const char* session)
-{
+try {
     CFeedSubscription::SetSession(session);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_OpenSubscribe(FEEDWATCH_HANDLE* handle, int kind)
-{
+try {
     if (!handle)
         return 1;
     *handle = nullptr;
@@ -73,27 +77,30 @@ extern "C" int __stdcall FEEDWATCH_OpenSubscribe(FEEDWATCH_HANDLE* handle, int k
     *handle = p;
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_SetSubsServer(FEEDWATCH_HANDLE handle, const char* host, unsigned short port)
-{
+try {
     CFeedSubscription* p = Find(handle);
     if (!p || !host)
         return 1;
     p->SetServer(host, port);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_SetSubsDataCB(FEEDWATCH_HANDLE handle, void* user, FEEDWATCH_DataCB callback)
-{
+try {
     CFeedSubscription* p = Find(handle);
     if (!p)
         return 1;
     p->SetCallback(user, callback);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_SetSubsDevice(FEEDWATCH_HANDLE handle, const FeedDevEntry* entries, int count)
-{
+try {
     CFeedSubscription* p = Find(handle);
     if (!p)
         return 1;
@@ -103,21 +110,24 @@ extern "C" int __stdcall FEEDWATCH_SetSubsDevice(FEEDWATCH_HANDLE handle, const 
         return 1;
     }
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_StartWork(FEEDWATCH_HANDLE handle)
-{
+try {
     CFeedSubscription* p = Find(handle);
     return p ? p->Start() : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_StopWork(FEEDWATCH_HANDLE handle)
-{
+try {
     CFeedSubscription* p = Find(handle);
     return p ? p->Stop() : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_CloseSubscribe(FEEDWATCH_HANDLE handle)
-{
+try {
     CFeedSubscription* p = static_cast<CFeedSubscription*>(handle);
     {
         CAutoLock guard(&g_registryLock);
@@ -127,3 +137,4 @@ extern "C" int __stdcall FEEDWATCH_CloseSubscribe(FEEDWATCH_HANDLE handle)
     delete p;
     return 0;
 }
+VX_EXPORT_CATCH(1)

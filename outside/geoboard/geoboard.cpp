@@ -1,5 +1,6 @@
 #include "geoboard.h"
 #include <string>
+#include "exportguard.h"
 #include "lock.h"
 #include "logwriter.h"
 
@@ -36,7 +37,7 @@ std::string Narrow(const wchar_t* text)
 }
 
 extern "C" int __stdcall MAP_Initialize(void)
-{
+try {
     g_lock.Lock();
     ++g_nInitCount;
     int count = g_nInitCount;
@@ -44,9 +45,10 @@ extern "C" int __stdcall MAP_Initialize(void)
     Log()->Write(2, "MAP_Initialize (%d)", count);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall MAP_InitLangague(const wchar_t* language)
-{
+try {
     std::string name = Narrow(language).substr(0, 64);
     g_lock.Lock();
     g_language = name;
@@ -54,18 +56,20 @@ extern "C" int __stdcall MAP_InitLangague(const wchar_t* language)
     Log()->Write(2, "MAP_InitLangague %s", name.c_str());
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall MAP_LoadSkin(int skin)
-{
+try {
     g_lock.Lock();
     g_nSkin = skin;
     g_lock.Unlock();
     Log()->Write(2, "MAP_LoadSkin %d", skin);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall MAP_UnInitialize(void)
-{
+try {
     g_lock.Lock();
     bool was = g_nInitCount > 0;
     g_nInitCount = 0;
@@ -73,3 +77,4 @@ extern "C" int __stdcall MAP_UnInitialize(void)
     Log()->Write(2, was ? "MAP_UnInitialize" : "MAP_UnInitialize (not initialised)");
     return 0;
 }
+VX_EXPORT_CATCH(1)

@@ -1,5 +1,6 @@
 #include "tapedeck.h"
 #include <string>
+#include "exportguard.h"
 #include "lock.h"
 #include "logwriter.h"
 #include "recordmanager.h"
@@ -73,7 +74,7 @@ std::string Narrow(const std::wstring& text)
 }
 
 extern "C" int __stdcall TAPEDECK_Initialize(intptr_t decoder, const wchar_t* folder, int, int, int)
-{
+try {
     std::wstring relative = folder ? folder : L"";
     if (!relative.empty() && relative.back() != L'\\')
         relative += L'\\';
@@ -93,9 +94,10 @@ extern "C" int __stdcall TAPEDECK_Initialize(intptr_t decoder, const wchar_t* fo
     }
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_UnInitialize(void)
-{
+try {
     CRecordManagerWnd::Close();
     CAutoLock guard(&g_lock);
     Log()->Write(2, g_bInitialised ? "TAPEDECK_UnInitialize" : "TAPEDECK_UnInitialize (not initialised)");
@@ -104,17 +106,19 @@ extern "C" int __stdcall TAPEDECK_UnInitialize(void)
     g_folder.clear();
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_SetLanguage(const wchar_t* language)
-{
+try {
     CAutoLock guard(&g_lock);
     g_language = language ? std::wstring(language).substr(0, 64) : std::wstring();
     Log()->Write(2, "TAPEDECK_SetLanguage %s", Narrow(g_language).c_str());
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_ManageRec(HWND parent, int*)
-{
+try {
     std::wstring folder, language;
     {
         CAutoLock guard(&g_lock);
@@ -125,35 +129,76 @@ extern "C" int __stdcall TAPEDECK_ManageRec(HWND parent, int*)
     }
     return CRecordManagerWnd::Show(parent, folder, language) ? 0 : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_OpenRecHandle(const wchar_t*, int, int, int, void** handle)
-{
+try {
     if (handle)
         *handle = nullptr;
     return 1;
 }
+VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall TAPEDECK_SetRecMsgCB(void*, void*, TapedeckRecMsgCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_InputRecData(void*, const void*, int, int, uint32_t, uint32_t) { return 1; }
+extern "C" int __stdcall TAPEDECK_SetRecMsgCB(void*, void*, TapedeckRecMsgCB)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall TAPEDECK_InputRecData(void*, const void*, int, int, uint32_t, uint32_t)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_GetFileName(void*, wchar_t* name)
-{
+try {
     if (name)
         name[0] = 0;
     return 1;
 }
+VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall TAPEDECK_CloseRecHandle(void*) { return 1; }
+extern "C" int __stdcall TAPEDECK_CloseRecHandle(void*)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_OpenSearchHandle(void** handle)
-{
+try {
     if (handle)
         *handle = nullptr;
     return 1;
 }
+VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void*, void*, TapedeckSearchMsgCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void*, void*, TapedeckSearchDataCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_StartSearch(void*, const wchar_t*, int, int, int, int, int, int, int) { return 1; }
-extern "C" int __stdcall TAPEDECK_StopSearch(void*) { return 1; }
-extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void*) { return 1; }
+extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void*, void*, TapedeckSearchMsgCB)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void*, void*, TapedeckSearchDataCB)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall TAPEDECK_StartSearch(void*, const wchar_t*, int, int, int, int, int, int, int)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall TAPEDECK_StopSearch(void*)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void*)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
