@@ -4,8 +4,9 @@
 // plug-in's and the record-file names. Every export is stdcall and returns 0 for success.
 //
 // Decoder arguments: null means the process-wide decoder made by FRAMECODEC_Initialize; with none
-// there, the result is 1. Handle arguments: a DecoderHandle from an Open export; null gives 1.
-// A handle is valid from its Open until its Close (the caller must not use it afterwards).
+// there, or with a decoder this module did not make, the result is FRAMECODEC_ERR_REFUSED. Handle
+// arguments: a DecoderHandle from an Open export; a null, closed or forged one gives
+// FRAMECODEC_ERR_REFUSED and is never used. A handle is valid from its Open until its Close.
 // When the plug-in, or the entry an export forwards to, is missing, the result is non-zero.
 // No lock is held here: calls go straight to the plug-in on the caller's thread, and callbacks
 // come on the plug-in's threads.

@@ -89,7 +89,7 @@ void CIDataSend::Process()
     if (code != NETCODE_OK) {
         SecureZeroMemory(session, sizeof session);
         if (!IsStopping())
-            Report(1, code);
+            Report(LINKDESK_TRANSFER_FAILED, code);
         return;
     }
     DebugTrace("CIDataSend::SendProcess Begin");
@@ -119,7 +119,7 @@ void CIDataSend::Process()
     }
     SecureZeroMemory(session, sizeof session);
     if (!done && !IsStopping())
-        Report(1, code);
+        Report(LINKDESK_TRANSFER_FAILED, code);
     DebugTrace("CIDataSend::SendProcess End");
 }
 

@@ -18,8 +18,8 @@ void CIDevDownEx::OnAnswer(const uint8_t* body, uint32_t length)
     const uint32_t groups = ReadU32(body);
     const uint32_t devices = ReadU32(body + 4);
     const uint64_t groupEnd = 8 + static_cast<uint64_t>(groups) * sizeof(GPSGroupInfo);
-    DeliverRecords(1, body, length, 8, groups, sizeof(GPSGroupInfo));
+    DeliverRecords(LINKDESK_DOWN_DATA, body, length, 8, groups, sizeof(GPSGroupInfo));
     // Devices follow every announced group; a cut group table leaves nothing of them to read.
-    DeliverRecords(0, body, length, groupEnd, devices, sizeof(GPSDevInfo));
+    DeliverRecords(LINKDESK_DOWN_DEVICE, body, length, groupEnd, devices, sizeof(GPSDevInfo));
 }
 

@@ -451,7 +451,7 @@ void CIDirLogin::HandleServerDatagram(const uint8_t* data, int length, const soc
         break;
     case 13:
         if (CIDevChangeNotice* notice = CIDevChangeNotice::GetInstance())
-            notice->Notify(0);
+            notice->Notify(LINKDESK_DEVICE_LIST_CHANGED);
         answer = 14;
         break;
     case 15:

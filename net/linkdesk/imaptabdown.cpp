@@ -12,7 +12,7 @@ void CIMapTabDown::OnAnswer(const uint8_t* body, uint32_t length)
         return;
     const uint32_t markers = ReadU32(body);
     const uint32_t lines = ReadU32(body + 4);
-    DeliverRecords(4, body, length, 12, markers, kMarkerBytes);
-    DeliverRecords(5, body, length, 12 + static_cast<uint64_t>(markers) * kMarkerBytes, lines, kLineBytes);
+    DeliverRecords(LINKDESK_DOWN_MAP_MARKER, body, length, 12, markers, kMarkerBytes);
+    DeliverRecords(LINKDESK_DOWN_MAP_LINE, body, length, 12 + static_cast<uint64_t>(markers) * kMarkerBytes, lines, kLineBytes);
 }
 

@@ -3,6 +3,7 @@
 #include "textconv.h"
 #include <new>
 #include <vector>
+#include "addressrequest.h"
 #include "connthread.h"
 #include "exportguard.h"
 #include "idirquery.h"
@@ -10,6 +11,10 @@
 #include "linkdesk.h"
 #include "livehandles.h"
 #include "packhead.h"
+
+// The query channels report their connection's own status.
+static_assert(LINKDESK_QUERY_FAILED == NETMSG_FAILED && LINKDESK_QUERY_END == NETMSG_COMPLETE, "status kinds");
+static_assert(LINKDESK_FAIL_NO_ANSWER == NETCODE_NO_ANSWER && LINKDESK_FAIL_CLOSED == NETCODE_CLOSED, "codes");
 
 namespace {
 const uint16_t kAlarmCommand = 3, kUsrLogCommand = 14, kTrackCommand = 1, kFenceCommand = 18, kTransCommand = 11;

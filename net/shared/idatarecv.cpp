@@ -59,7 +59,7 @@ void CIDataRecv::RecvProcess()
     if (stopped)
         return;
     if (code != NETCODE_OK) {
-        m_status.Report(1, code);
+        m_status.Report(NETMSG_FAILED, code);
         return;
     }
     m_record = record;
@@ -85,7 +85,7 @@ void CIDataRecv::RecvProcess()
         DebugTrace("CIDataRecv::RecvFromSvr Failed");
     }
     if (!IsStopping() && result != NETCODE_OK)
-        m_status.Report(1, result);
+        m_status.Report(NETMSG_FAILED, result);
     DebugTrace("CIDataRecv::RecvProcess End");
 }
 
@@ -245,9 +245,9 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
             m_bEnd = 1;
             const int code = OnComplete();
             if (code == NETCODE_OK)
-                m_status.Report(3, 0);
+                m_status.Report(NETMSG_COMPLETE, 0);
             else
-                m_status.Report(1, code);
+                m_status.Report(NETMSG_FAILED, code);
         }
         break;
     case SUBPACK_ERROR: {
@@ -259,7 +259,7 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
         // The first end notice is the last: nothing after it changes the outcome.
         if (!m_bEnd) {
             m_bEnd = 1;
-            m_status.Report(1, code);
+            m_status.Report(NETMSG_FAILED, code);
         }
         break;
     }

@@ -57,7 +57,7 @@ void CIDirRecv::Process()
         if (stopped)
             return;
         if (code != NETCODE_OK) {
-            m_status.Report(1, code);
+            m_status.Report(NETMSG_FAILED, code);
             return;
         }
         m_record = record;
@@ -78,7 +78,7 @@ void CIDirRecv::Process()
     if (m_thread.IsStopping())
         return;
     if (!sent) {
-        m_status.Report(1, code);
+        m_status.Report(NETMSG_FAILED, code);
         return;
     }
     ReceiveLoop();
@@ -92,7 +92,7 @@ void CIDirRecv::ReceiveLoop()
     uint8_t buffer[kReceiveBytes];
     while (!m_thread.IsStopping()) {
         if (IsFinished()) {
-            m_status.Report(3, 0);
+            m_status.Report(NETMSG_COMPLETE, 0);
             break;
         }
         if (IsStopAsked())
@@ -103,20 +103,20 @@ void CIDirRecv::ReceiveLoop()
             if (n <= 0) {
                 // A socket closed by Stop is no failure to report.
                 if (!m_thread.IsStopping())
-                    m_status.Report(1, NETCODE_CLOSED);
+                    m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
                 break;
             }
             m_dwRecvStamp = GetTickNow();
             if (!HandleBytes(buffer, static_cast<uint32_t>(n))) {
-                m_status.Report(1, NETCODE_CLOSED);
+                m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
                 break;
             }
         } else if (ready < 0) {
             if (!m_thread.IsStopping())
-                m_status.Report(1, NETCODE_CLOSED);
+                m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
             break;
         } else if (HasTickElapsed(m_dwRecvStamp, kSilenceMs)) {
-            m_status.Report(1, NETCODE_CLOSED);
+            m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
             break;
         }
         if (HasTickElapsed(m_dwKeepaliveStamp, kKeepaliveMs)) {

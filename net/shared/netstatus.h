@@ -2,7 +2,13 @@
 #include <windows.h>
 #include "lock.h"
 
-// Status callback of a connection with its own thread: kind 1 failure, 3 complete, 4 progress.
+// Status callback of a connection with its own thread, (kind, code). The kinds are those the
+// exports document (LINKDESK_QUERY_*, STREAMHUB_MSG_*).
+enum {
+    NETMSG_FAILED = 1,    // code: a NETCODE_ value or the server's own result
+    NETMSG_COMPLETE = 3,  // code 0
+    NETMSG_PROGRESS = 4,  // code: how far the transfer has come
+};
 typedef void(CALLBACK* NetMsgCallBack)(int kind, int code, void* user);
 
 // The last status of a connection, for the callback and for polling. Report runs on the

@@ -166,7 +166,7 @@ void CIODownFile::MarkWritten(uint64_t begin, uint64_t end)
 void CIODownFile::Fail(int code)
 {
     m_bEnd = 1;
-    m_status.Report(1, code);
+    m_status.Report(NETMSG_FAILED, code);
 }
 
 void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
@@ -199,7 +199,7 @@ void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload,
     m_qwReceived += end - offset;
     MarkWritten(offset, end);
     if (!m_bEnd)
-        m_status.Report(4, static_cast<int>(static_cast<uint32_t>(end)));
+        m_status.Report(NETMSG_PROGRESS, static_cast<int>(static_cast<uint32_t>(end)));
 }
 
 int CIODownFile::OnComplete()

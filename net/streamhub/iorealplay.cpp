@@ -187,7 +187,7 @@ void CIORealPlay::OnFrame(const char* data, int length, int frameType, uint32_t 
                 int mapped = 0;
                 FRAMECODEC_GetFrmType(nullptr, frameType, &mapped);
                 if (FRAMECODEC_InputFrameData(m_pPlay, reinterpret_cast<const uint8_t*>(data), length, mapped, timeLow,
-                                              timeHigh) == -7) {
+                                              timeHigh) == REELFORGE_ERR_RESTART) {
                     FRAMECODEC_ResetStream(m_pPlay);
                     m_bWaitKeyFrame = true;
                 }

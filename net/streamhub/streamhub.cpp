@@ -3,6 +3,7 @@
 #include "streamhub.h"
 #include <cstring>
 #include <new>
+#include "addressrequest.h"
 #include "exportguard.h"
 #include "framecodec.h"
 #include "imediamgr.h"
@@ -18,6 +19,14 @@
 #include "logwriter.h"
 #include "sockyard.h"
 #include "taskcrew.h"
+
+// Searches and downloads report their connection's own status.
+static_assert(STREAMHUB_MSG_FAILED == NETMSG_FAILED && STREAMHUB_MSG_COMPLETE == NETMSG_COMPLETE &&
+                  STREAMHUB_MSG_PROGRESS == NETMSG_PROGRESS,
+              "status kinds");
+static_assert(STREAMHUB_FAIL_NO_ANSWER == NETCODE_NO_ANSWER && STREAMHUB_FAIL_RETRY == NETCODE_RETRY &&
+                  STREAMHUB_FAIL_CLOSED == NETCODE_CLOSED,
+              "failure codes");
 
 namespace {
 // Every live, listen, talkback, broadcast, snapshot and playback handle is a channel; each export
