@@ -29,7 +29,7 @@ CIDataSend::CIDataSend()
 
 CIDataSend::~CIDataSend() { Stop(); }
 
-void CIDataSend::SetMsgCallBack(void* user, LINKDESK_QueryMsgCB callback)
+void CIDataSend::SetMsgCallback(void* user, LINKDESK_QueryMsgCB callback)
 {
     CAutoLock guard(&m_lock);
     m_pUser = user;

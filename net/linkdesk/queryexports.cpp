@@ -68,7 +68,7 @@ int SetMsg(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryMsgCB callback)
     CIValueQuery* query = Query(handle);
     if (!query)
         return 1;
-    query->SetMsgCallBack(user, reinterpret_cast<NetMsgCallBack>(callback));
+    query->SetMsgCallback(user, reinterpret_cast<NetMsgCallback>(callback));
     return 0;
 }
 int SetData(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
@@ -76,7 +76,7 @@ int SetData(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
     CIValueQuery* query = Query(handle);
     if (!query)
         return 1;
-    query->SetDataCallBack(user, callback);
+    query->SetDataCallback(user, callback);
     return 0;
 }
 int SetCount(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
@@ -84,7 +84,7 @@ int SetCount(LINKDESK_HANDLE handle, void* user, LINKDESK_QueryDataCB callback)
     CIValueQuery* query = Query(handle);
     if (!query)
         return 1;
-    query->SetCountCallBack(user, callback);
+    query->SetCountCallback(user, callback);
     return 0;
 }
 // Stop of the alarm and transparent-data queries: 0 after stopping, 1 when nothing ran.

@@ -27,7 +27,7 @@ try {
     auto* object = Status(handle);
     if (!object)
         return 1;
-    object->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -77,7 +77,7 @@ try {
     auto* object = Run(handle);
     if (!object)
         return 1;
-    object->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -138,7 +138,7 @@ try {
     auto* object = Alarm(handle);
     if (!object)
         return 1;
-    object->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)

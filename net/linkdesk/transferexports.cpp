@@ -25,7 +25,7 @@ int SetSendMsg(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callba
     T* send = dynamic_cast<T*>(DataSend(handle));
     if (!send)
         return 1;
-    send->SetMsgCallBack(user, callback);
+    send->SetMsgCallback(user, callback);
     return 0;
 }
 int StartSend(LINKDESK_HANDLE handle)
@@ -190,7 +190,7 @@ try {
     CIGetDevCfg* cfg = GetCfg(handle);
     if (!cfg)
         return 1;
-    cfg->SetMsgCallBack(user, reinterpret_cast<NetMsgCallBack>(callback));
+    cfg->SetMsgCallback(user, reinterpret_cast<NetMsgCallback>(callback));
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -200,7 +200,7 @@ try {
     CIGetDevCfg* cfg = GetCfg(handle);
     if (!cfg)
         return 1;
-    cfg->SetDataCallBack(user, callback);
+    cfg->SetDataCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)

@@ -35,9 +35,9 @@ int CIDataRecv::Start()
 
 int CIDataRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
-int CIDataRecv::SetMsgCallBack(void* user, NetMsgCallBack callback)
+int CIDataRecv::SetMsgCallback(void* user, NetMsgCallback callback)
 {
-    m_status.SetMsgCallBack(user, callback);
+    m_status.SetMsgCallback(user, callback);
     return 0;
 }
 

@@ -41,7 +41,7 @@ int CIDirRecv::Start()
 
 int CIDirRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
-void CIDirRecv::SetMsgCallBack(void* user, NetMsgCallBack callback) { m_status.SetMsgCallBack(user, callback); }
+void CIDirRecv::SetMsgCallback(void* user, NetMsgCallback callback) { m_status.SetMsgCallback(user, callback); }
 
 int CIDirRecv::GetMsg(int& kind, int& code) { return m_status.GetMsg(kind, code); }
 

@@ -4,7 +4,7 @@ CNetStatus::CNetStatus() : m_pCallback(nullptr), m_pUser(nullptr), m_bNew(0), m_
 
 CNetStatus::~CNetStatus() {}
 
-void CNetStatus::SetMsgCallBack(void* user, NetMsgCallBack callback)
+void CNetStatus::SetMsgCallback(void* user, NetMsgCallback callback)
 {
     CAutoLock guard(&m_lock);
     m_pUser = user;

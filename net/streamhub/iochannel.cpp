@@ -77,7 +77,7 @@ void CIOChannel::GetOwnServer(char* host, size_t size, uint16_t& port)
     port = m_wOwnPort;
 }
 
-int CIOChannel::SetMsgCallBack(void* user, ChannelMsgCallBack callback)
+int CIOChannel::SetMsgCallback(void* user, ChannelMsgCallback callback)
 {
     CAutoLock lock(&m_statusLock);
     m_pStatusUser = user;
@@ -85,7 +85,7 @@ int CIOChannel::SetMsgCallBack(void* user, ChannelMsgCallBack callback)
     return 0;
 }
 
-int CIOChannel::SetDataCallBack(void* user, ChannelDataCallBack callback)
+int CIOChannel::SetDataCallback(void* user, ChannelDataCallback callback)
 {
     CAutoLock lock(&m_frameLock);
     m_pFrameUser = user;

@@ -77,14 +77,14 @@ int CIORealPlay::StopView()
     return 0;
 }
 
-void CIORealPlay::SetDecCallBack(void* user, void* callback)
+void CIORealPlay::SetDecCallback(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
     m_pDecPair[0] = user;
     m_pDecPair[1] = callback;
 }
 
-void CIORealPlay::SetDisplayCallBack(void* user, void* callback)
+void CIORealPlay::SetDisplayCallback(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
     m_pDisplayPair[0] = user;
@@ -93,7 +93,7 @@ void CIORealPlay::SetDisplayCallBack(void* user, void* callback)
         FRAMECODEC_SetDisplayCallBack(m_pPlay, user, reinterpret_cast<REELFORGE_DISPLAYCB>(callback));
 }
 
-void CIORealPlay::SetUsrDataCallBack(void* user, void* callback)
+void CIORealPlay::SetUsrDataCallback(void* user, void* callback)
 {
     CAutoLock lock(&m_viewLock);
     m_pUsrDataPair[0] = user;

@@ -13,9 +13,9 @@ CIOSearchDevice::~CIOSearchDevice()
     Stop();
 }
 
-void CIOSearchDevice::SetStatusCallBack(void* user, NetMsgCallBack callback)
+void CIOSearchDevice::SetStatusCallback(void* user, NetMsgCallback callback)
 {
-    SetMsgCallBack(user, callback);
+    SetMsgCallback(user, callback);
 }
 
 int CIOSearchDevice::GetStatus(int& kind, int& code)

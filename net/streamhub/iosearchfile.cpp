@@ -23,7 +23,7 @@ void CIOSearchFile::SetOwnServer(const char* host, uint16_t port)
     m_szOwnSession[0] = 0;
 }
 
-void CIOSearchFile::SetFileCallBack(void* user, SearchFileCallBack callback)
+void CIOSearchFile::SetFileCallback(void* user, SearchFileCallback callback)
 {
     CAutoLock lock(&m_fileLock);
     m_pFileUser = user;

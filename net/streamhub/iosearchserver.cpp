@@ -71,9 +71,9 @@ bool CIOSearchServer::GetCommands(int location, int fileKind, uint16_t& command,
     return false;
 }
 
-void CIOSearchServer::SetStatusCallBack(void* user, NetMsgCallBack callback)
+void CIOSearchServer::SetStatusCallback(void* user, NetMsgCallback callback)
 {
-    SetMsgCallBack(user, callback);
+    SetMsgCallback(user, callback);
 }
 
 int CIOSearchServer::GetStatus(int& kind, int& code)

@@ -27,7 +27,7 @@ int CIOSnapshot::StopSnap()
     return 0;
 }
 
-void CIOSnapshot::SetSnapDataCallBack(void* user, SnapDataCallBack callback)
+void CIOSnapshot::SetSnapDataCallback(void* user, SnapDataCallback callback)
 {
     CAutoLock lock(&m_pictureLock);
     m_pPictureUser = user;

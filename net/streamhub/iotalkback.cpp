@@ -38,7 +38,7 @@ int CIOTalkback::StartTalk()
         return 1;
     CloseAudio();
     DecoderHandle* capture = nullptr;
-    if (m_pAudio->OpenCapture(&capture, this, &CIOTalkback::PcmCallBack) != 0 || !capture)
+    if (m_pAudio->OpenCapture(&capture, this, &CIOTalkback::PcmCallback) != 0 || !capture)
         return 1;  // no microphone
     m_pCapture = capture;
     OpenPlayer(0, 800);
@@ -85,7 +85,7 @@ void CIOTalkback::OnStreamStart()
         m_bHeaderSent = 0;
 }
 
-void __stdcall CIOTalkback::PcmCallBack(const uint8_t* pcm, int length, void* user)
+void __stdcall CIOTalkback::PcmCallback(const uint8_t* pcm, int length, void* user)
 {
     if (user)
         static_cast<CIOTalkback*>(user)->EncodePcm(pcm, length);

@@ -50,7 +50,7 @@ CPlayback* Playback(STREAMHUB_HANDLE handle) { return ChannelAs<CPlayback>(handl
 CIOSearchFile* Search(STREAMHUB_HANDLE handle) { return LiveHandlesOf<CIOSearchFile>().Find(handle); }
 CIODownFile* Down(STREAMHUB_HANDLE handle) { return LiveHandlesOf<CIODownFile>().Find(handle); }
 
-// One body for every SetRealServer and SetMsgCallBack alias of the pooled channels.
+// One body for every SetRealServer and SetMsgCallback alias of the pooled channels.
 template <class T>
 int SetChannelServer(STREAMHUB_HANDLE handle, const char* host, int port)
 {
@@ -62,12 +62,12 @@ int SetChannelServer(STREAMHUB_HANDLE handle, const char* host, int port)
 }
 
 template <class T>
-int SetChannelMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
+int SetChannelMsgCallback(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 {
     T* object = ChannelAs<T>(handle);
     if (!object)
         return 1;
-    return object->SetMsgCallBack(user, callback);
+    return object->SetMsgCallback(user, callback);
 }
 
 // Hands out a new channel of the kind T; no memory or a full table is a failure with a null handle.
@@ -196,7 +196,7 @@ try {
     auto* object = Channel(handle);
     if (!object)
         return 1;
-    return object->SetMsgCallBack(user, callback);
+    return object->SetMsgCallback(user, callback);
 }
 VX_EXPORT_CATCH(1)
 
@@ -205,7 +205,7 @@ try {
     auto* object = Channel(handle);
     if (!object)
         return 1;
-    return object->SetDataCallBack(user, callback);
+    return object->SetDataCallback(user, callback);
 }
 VX_EXPORT_CATCH(1)
 
@@ -214,7 +214,7 @@ try {
     auto* object = RealPlay(handle);
     if (!object)
         return 1;
-    object->SetDecCallBack(user, callback);
+    object->SetDecCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -224,7 +224,7 @@ try {
     auto* object = RealPlay(handle);
     if (!object)
         return 1;
-    object->SetDisplayCallBack(user, callback);
+    object->SetDisplayCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -234,7 +234,7 @@ try {
     auto* object = RealPlay(handle);
     if (!object)
         return 1;
-    object->SetUsrDataCallBack(user, callback);
+    object->SetUsrDataCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -521,7 +521,7 @@ VX_EXPORT_CATCH(1)
 
 int STREAMHUB_API STREAMHUB_BCSetBroadcastMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 try {
-    return SetChannelMsgCallBack<CIOBroadcast>(handle, user, callback);
+    return SetChannelMsgCallback<CIOBroadcast>(handle, user, callback);
 }
 VX_EXPORT_CATCH(1)
 
@@ -541,7 +541,7 @@ try {
     auto* object = Snapshot(handle);
     if (!object)
         return 1;
-    object->SetSnapDataCallBack(user, callback);
+    object->SetSnapDataCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -586,19 +586,19 @@ VX_EXPORT_CATCH(1)
 
 int STREAMHUB_API STREAMHUB_RASetRAudioMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 try {
-    return SetChannelMsgCallBack<CIORealAudio>(handle, user, callback);
+    return SetChannelMsgCallback<CIORealAudio>(handle, user, callback);
 }
 VX_EXPORT_CATCH(1)
 
 int STREAMHUB_API STREAMHUB_TBSetTalkbackMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 try {
-    return SetChannelMsgCallBack<CIOTalkback>(handle, user, callback);
+    return SetChannelMsgCallback<CIOTalkback>(handle, user, callback);
 }
 VX_EXPORT_CATCH(1)
 
 int STREAMHUB_API STREAMHUB_SNSetSnapMsgCB(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 try {
-    return SetChannelMsgCallBack<CIOSnapshot>(handle, user, callback);
+    return SetChannelMsgCallback<CIOSnapshot>(handle, user, callback);
 }
 VX_EXPORT_CATCH(1)
 
@@ -664,7 +664,7 @@ try {
     auto* object = Search(handle);
     if (!object)
         return 1;
-    object->SetStatusCallBack(user, callback);
+    object->SetStatusCallback(user, callback);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -683,7 +683,7 @@ try {
     auto* object = Search(handle);
     if (!object)
         return 1;
-    object->SetFileCallBack(user, reinterpret_cast<SearchFileCallBack>(callback));
+    object->SetFileCallback(user, reinterpret_cast<SearchFileCallback>(callback));
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -740,7 +740,7 @@ try {
     auto* object = Down(handle);
     if (!object)
         return 1;
-    return object->SetMsgCallBack(user, callback);
+    return object->SetMsgCallback(user, callback);
 }
 VX_EXPORT_CATCH(1)
 
@@ -814,7 +814,7 @@ VX_EXPORT_CATCH(1)
 
 int STREAMHUB_API STREAMHUB_PBSetPlayMsgCallBack(STREAMHUB_HANDLE handle, void* user, STREAMHUB_MSGCB callback)
 try {
-    return SetChannelMsgCallBack<CPlayback>(handle, user, callback);
+    return SetChannelMsgCallback<CPlayback>(handle, user, callback);
 }
 VX_EXPORT_CATCH(1)
 

@@ -31,7 +31,7 @@ TEST(Exports, ExactlyTheTwentySevenNames)
     EXPECT_EQ(expected, ReadExportNames(module));
 }
 
-TEST(Exports, InitializeAndUnInitializeAnswerAsSpecified)
+TEST(Exports, InitializeGivesZeroAndUnInitializeOne)
 {
     EXPECT_EQ(0, PIXELCAST_Initialize());
     EXPECT_EQ(1, PIXELCAST_UnInitialize());

@@ -334,7 +334,7 @@ TEST_F(SubscriptionTest, AlarmsAndDeviceChangeAlarmReachTheCallbackAndACutNotice
 TEST_F(SubscriptionTest, AlarmLengthsAreCheckedBeforeTheHostReadsThem)
 {
     CIVehiAlarm alarm;
-    alarm.SetCallBack(&pushes, &Pushes::OnAlarm);
+    alarm.SetCallback(&pushes, &Pushes::OnAlarm);
     const struct {
         uint16_t type;
         size_t length;
