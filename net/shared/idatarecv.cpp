@@ -5,6 +5,7 @@
 #include "processrun.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -251,9 +252,9 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
         }
         break;
     case SUBPACK_ERROR: {
-        if (subpack.nLength < 12)
+        if (subpack.nLength < sizeof(ResultSubPack))
             break;   // too short to hold its code
-        const int code = static_cast<int>(ReadU32(subpack.pData + 8));
+        const int code = static_cast<int>(ReadU32(subpack.pData + offsetof(ResultSubPack, dwResult)));
         if (code == NETCODE_RECONNECT)
             return NETCODE_RECONNECT;
         // The first end notice is the last: nothing after it changes the outcome.
@@ -265,7 +266,7 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
     }
     case SUBPACK_DATA:
         if (subpack.nLength >= 16 && !m_bEnd)
-            OnStreamData(subpack.pData + 8, subpack.pData + 16, subpack.nLength - 16);
+            OnStreamData(subpack.pData + kValueHeadAt, subpack.pData + kPayloadAt, subpack.nLength - kPayloadAt);
         break;
     default:
         break;

@@ -150,7 +150,7 @@ bool CIDirRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
             if (subpack->nKind == SUBPACK_COMPLETE)
                 m_bFinished = 1;
             else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)
-                OnData(subpack->pData + 8, subpack->pData + 16, subpack->nLength - 16);
+                OnData(subpack->pData + kValueHeadAt, subpack->pData + kPayloadAt, subpack->nLength - kPayloadAt);
             m_pParser->Consume(subpack);
         }
         m_pParser->Compact();

@@ -1,7 +1,9 @@
 #include "iochannel.h"
+#include <cstddef>
 #include <cstring>
 #include "imediamgr.h"
 #include "itcpsession.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "reqsvraddr.h"
 #include "textconv.h"
@@ -142,18 +144,21 @@ void CIOChannel::FillAddressBlock(ChannelBlock* block)
     auto* bytes = reinterpret_cast<uint8_t*>(block);
     WriteU32(bytes, m_dwBlockKind);
     CopyTextA(block->szDevId, sizeof(block->szDevId), m_szDevId);
-    WriteU32(bytes + 36, static_cast<uint32_t>(m_nChannel));
-    WriteU32(bytes + 40, static_cast<uint32_t>(m_nStream));
+    WriteU32(bytes + offsetof(LiveChannelBlock, dwChannel), static_cast<uint32_t>(m_nChannel));
+    WriteU32(bytes + offsetof(LiveChannelBlock, dwStream), static_cast<uint32_t>(m_nStream));
 }
 
 int CIOChannel::FillMediaRequest(uint8_t* body)
 {
-    memset(body, 0, 48);
+    // The block as far as the stream, and four zero bytes.
+    const int bytes = 48;
+    static_assert(offsetof(LiveChannelBlock, dwStream) + 4 + 4 == 48, "the live media request's length");
+    memset(body, 0, bytes);
     WriteU32(body, m_dwBlockKind);
-    CopyTextA(reinterpret_cast<char*>(body + 4), 32, m_szDevId);
-    WriteU32(body + 36, static_cast<uint32_t>(m_nChannel));
-    WriteU32(body + 40, static_cast<uint32_t>(m_nStream));
-    return 48;
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(LiveChannelBlock, szDevId)), 32, m_szDevId);
+    WriteU32(body + offsetof(LiveChannelBlock, dwChannel), static_cast<uint32_t>(m_nChannel));
+    WriteU32(body + offsetof(LiveChannelBlock, dwStream), static_cast<uint32_t>(m_nStream));
+    return bytes;
 }
 
 bool CIOChannel::ParseAnswer(const void* head, int length, int& code)

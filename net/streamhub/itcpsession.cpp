@@ -1,4 +1,5 @@
 #include "itcpsession.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "imediamgr.h"
@@ -288,8 +289,8 @@ void CITcpSession::HandleStream(const char* data, int length)
         length -= static_cast<int>(take);
         while (const SubPack* sp = m_parser.Next()) {
             if (sp->nKind == SUBPACK_MEDIA_RESULT) {
-                if (sp->nLength >= 12) {
-                    uint32_t result = ReadU32(sp->pData + 8);
+                if (sp->nLength >= sizeof(ResultSubPack)) {
+                    uint32_t result = ReadU32(sp->pData + offsetof(ResultSubPack, dwResult));
                     int code = result == 0 ? STREAMHUB_STATUS_STREAMING : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
                              : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE : STREAMHUB_STATUS_STREAM_FAILED;
                     CAutoLock lock(&m_ownerLock);
