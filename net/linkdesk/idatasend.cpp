@@ -1,9 +1,11 @@
 #include "idatasend.h"
+#include <cstddef>
 #include <cstring>
 #include "addresslist.h"
 #include "addressrequest.h"
 #include "idirlogin.h"
 #include "ldglobals.h"
+#include "ldwirerecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "tcphelpers.h"
@@ -178,11 +180,12 @@ int CIDataSend::SendLoop()
     while (!IsStopping()) {
         if (m_nSent >= m_nToSend && !m_bEndOfData) {
             uint32_t size = kBlockBytes, value = 0, offset = 0;
-            if (ReadData(m_sendBuffer + 16, size, value, offset) && size > 0 && size <= kBlockBytes) {
-                FillSubPackHead(m_sendBuffer, SUBPACK_DATA, static_cast<uint16_t>(16 + size));
-                WriteU32(m_sendBuffer + 8, offset);
-                WriteU32(m_sendBuffer + 12, 0);
-                m_nToSend = 16 + size;
+            const uint32_t head = sizeof(UploadBlockHead);
+            if (ReadData(m_sendBuffer + head, size, value, offset) && size > 0 && size <= kBlockBytes) {
+                FillSubPackHead(m_sendBuffer, SUBPACK_DATA, static_cast<uint16_t>(head + size));
+                WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwOffset), offset);
+                WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwZero), 0);
+                m_nToSend = head + size;
             } else {
                 FillSubPackHead(m_sendBuffer, SUBPACK_COMPLETE, 8);
                 m_nToSend = 8;

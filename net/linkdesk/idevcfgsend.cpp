@@ -1,5 +1,7 @@
 #include "idevcfgsend.h"
+#include <cstddef>
 #include <cstring>
+#include "ldwirerecords.h"
 #include "textconv.h"
 #include "ldglobals.h"
 #include "packhead.h"
@@ -29,8 +31,9 @@ void CIDevCfgSend::OnPacket(int kind, const uint8_t* payload, uint32_t length)
         else
             Report(LINKDESK_TRANSFER_FAILED, static_cast<int>(result));
         Finish();
-    } else if (kind == kDeviceProgressPacket && length >= 8) {
-        const uint32_t whole = ReadU32(payload), done = ReadU32(payload + 4);
+    } else if (kind == kDeviceProgressPacket && length >= sizeof(DeviceProgress)) {
+        const uint32_t whole = ReadU32(payload + offsetof(DeviceProgress, dwWhole));
+        const uint32_t done = ReadU32(payload + offsetof(DeviceProgress, dwDone));
         // The device's own counts are not trusted to stay within the whole.
         if (whole != 0) {
             const uint64_t percent = static_cast<uint64_t>(done) * 100 / whole;

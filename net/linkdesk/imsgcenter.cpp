@@ -1,9 +1,11 @@
 #include "imsgcenter.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "idirlogin.h"
 #include "ldsocket.h"
 #include "livehandles.h"
+#include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
@@ -210,10 +212,10 @@ void CIMsgCenter::HandleDatagram(const uint8_t* data, int length, const sockaddr
     SecureZeroMemory(session, sizeof session);
     if (!known || !SameEndpoint(from, server))
         return;
-    if (!IsAnswerCommand(data[5], ReadU16(data + 6)))
+    if (!IsAnswerCommand(data[offsetof(NetPackHead, cType)], GetPackCommand(data)))
         return;
     CAutoLock guard(&m_lock);
-    auto it = m_pending.find(ReadU16(data + 2));
+    auto it = m_pending.find(GetPackSequence(data));
     if (it == m_pending.end())
         return;
     CIMCCmd* command = it->second;

@@ -1,4 +1,5 @@
 // The library and session exports of linkdesk.
+#include <cstddef>
 #include <winsock2.h>
 #include <windows.h>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "imsgcenter.h"
 #include "ldglobals.h"
 #include "linkdesk.h"
+#include "ldwirerecords.h"
 #include "md5digest.h"
 #include "packhead.h"
 #include "streamhublink.h"
@@ -130,13 +132,13 @@ VX_EXPORT_CATCH(1)
 extern "C" int __stdcall LINKDESK_CheckLogin(const char* user, const char* password, const char* server,
                                              unsigned short port)
 try {
-    uint8_t body[420] = {};
-    CopyTextA(reinterpret_cast<char*>(body), 64, "V3.0.1.2 120109");
-    CopyTextA(reinterpret_cast<char*>(body + 96), 32, user ? user : "");
+    uint8_t body[sizeof(CheckLoginBody)] = {};
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szVersion)), 64, "V3.0.1.2 120109");
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szUser)), 32, user ? user : "");
     char digest[33];
     Md5HexDigest(password, digest, sizeof digest, false);
-    CopyTextA(reinterpret_cast<char*>(body + 128), 256, digest);
-    WriteU32(body + 384, 1);
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szDigest)), 256, digest);
+    WriteU32(body + offsetof(CheckLoginBody, dwValue384), 1);
     int result = OneShot(19, body, sizeof body, 20, server, port);
     SecureZeroMemory(digest, sizeof digest);
     SecureZeroMemory(body, sizeof body);

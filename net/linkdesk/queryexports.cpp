@@ -1,6 +1,6 @@
 // The query exports: alarm log, user-operation log, vehicle track, track in fence, transparent data.
+#include <cstddef>
 #include <cstring>
-#include "textconv.h"
 #include <new>
 #include <vector>
 #include "addressrequest.h"
@@ -8,9 +8,11 @@
 #include "exportguard.h"
 #include "idirquery.h"
 #include "ldglobals.h"
+#include "ldwirerecords.h"
 #include "linkdesk.h"
 #include "livehandles.h"
 #include "packhead.h"
+#include "textconv.h"
 
 // The query channels report their connection's own status.
 static_assert(LINKDESK_QUERY_FAILED == NETMSG_FAILED && LINKDESK_QUERY_END == NETMSG_COMPLETE, "status kinds");
@@ -55,6 +57,17 @@ bool MakeBody(std::vector<uint8_t>& body, size_t size)
     } catch (...) {
         return false;
     }
+}
+
+void PutListHead(uint8_t* at, uint32_t count, uint32_t value4, const QueryTime* begin, const QueryTime* end,
+                 const CIValueQuery* query)
+{
+    WriteU32(at + offsetof(QueryListHead, dwCount), count);
+    WriteU32(at + offsetof(QueryListHead, dwValue4), value4);
+    PutTime(at + offsetof(QueryListHead, dwBegin), begin);
+    PutTime(at + offsetof(QueryListHead, dwEnd), end);
+    WriteU32(at + offsetof(QueryListHead, dwValue88), query->m_dwValueA);
+    WriteU32(at + offsetof(QueryListHead, dwValue92), query->m_dwValueB);
 }
 
 void PutDevIds(uint8_t* at, const char* devIds, int count)
@@ -144,17 +157,13 @@ try {
         return 1;
     const int devs = Clamp(devCount), kinds = Clamp(typeCount);
     std::vector<uint8_t> body;
-    if (!MakeBody(body, 48 + 4 * static_cast<size_t>(kinds) + kDevIdBytes * static_cast<size_t>(devs)))
+    const size_t head = sizeof(QueryListHead);
+    if (!MakeBody(body, head + 4 * static_cast<size_t>(kinds) + kDevIdBytes * static_cast<size_t>(devs)))
         return 1;
-    WriteU32(&body[0], static_cast<uint32_t>(devs));
-    WriteU32(&body[4], static_cast<uint32_t>(kinds));
-    PutTime(&body[8], begin);
-    PutTime(&body[24], end);
-    WriteU32(&body[40], q->m_dwValueA);
-    WriteU32(&body[44], q->m_dwValueB);
+    PutListHead(&body[0], static_cast<uint32_t>(devs), static_cast<uint32_t>(kinds), begin, end, q);
     for (int i = 0; i < kinds; ++i)
-        WriteU32(&body[48 + 4 * static_cast<size_t>(i)], types[i]);
-    PutDevIds(&body[48 + 4 * static_cast<size_t>(kinds)], devIds, devs);
+        WriteU32(&body[head + 4 * static_cast<size_t>(i)], types[i]);
+    PutDevIds(&body[head + 4 * static_cast<size_t>(kinds)], devIds, devs);
     return q->StartQuery(body);
 }
 VX_EXPORT_CATCH(1)
@@ -209,15 +218,12 @@ try {
         return 1;
     const int users = Clamp(count);
     std::vector<uint8_t> body;
-    if (!MakeBody(body, 48 + 4 * static_cast<size_t>(users)))
+    const size_t head = sizeof(QueryListHead);
+    if (!MakeBody(body, head + 4 * static_cast<size_t>(users)))
         return 1;
-    WriteU32(&body[0], static_cast<uint32_t>(users));
-    PutTime(&body[8], begin);
-    PutTime(&body[24], end);
-    WriteU32(&body[40], q->m_dwValueA);
-    WriteU32(&body[44], q->m_dwValueB);
+    PutListHead(&body[0], static_cast<uint32_t>(users), 0, begin, end, q);
     for (int i = 0; i < users; ++i)
-        WriteU32(&body[48 + 4 * static_cast<size_t>(i)], userIds[i]);
+        WriteU32(&body[head + 4 * static_cast<size_t>(i)], userIds[i]);
     return q->StartQuery(body);
 }
 VX_EXPORT_CATCH(1)
@@ -265,14 +271,14 @@ try {
     if (!q || q->IsRunning())
         return 1;
     std::vector<uint8_t> body;
-    if (!MakeBody(body, 124 - 48))
+    if (!MakeBody(body, sizeof(TrackQueryBody)))
         return 1;
-    CopyDevIdField(reinterpret_cast<char*>(&body[0]), devId);
-    PutTime(&body[32], begin);
-    PutTime(&body[48], end);
-    WriteU32(&body[64], value1);
-    WriteU32(&body[68], value2);
-    WriteU32(&body[72], value3);
+    CopyDevIdField(reinterpret_cast<char*>(&body[offsetof(TrackQueryBody, szDevId)]), devId);
+    PutTime(&body[offsetof(TrackQueryBody, dwBegin)], begin);
+    PutTime(&body[offsetof(TrackQueryBody, dwEnd)], end);
+    WriteU32(&body[offsetof(TrackQueryBody, dwValue1)], value1);
+    WriteU32(&body[offsetof(TrackQueryBody, dwValue2)], value2);
+    WriteU32(&body[offsetof(TrackQueryBody, dwValue3)], value3);
     return q->StartQuery(body);
 }
 VX_EXPORT_CATCH(1)
@@ -315,17 +321,18 @@ try {
     if (!q || count <= 0 || !values || count > kMaxItems || q->IsRunning())
         return 1;
     std::vector<uint8_t> body;
-    if (!MakeBody(body, 640 - 48 + 4 * static_cast<size_t>(count)))
+    const size_t head = sizeof(FenceQueryHead);
+    if (!MakeBody(body, head + 4 * static_cast<size_t>(count)))
         return 1;
-    WriteU32(&body[0], static_cast<uint32_t>(count));
-    PutTime(&body[4], begin);
-    PutTime(&body[20], end);
-    WriteU32(&body[36], value1);
-    WriteU32(&body[40], value2);
-    CopyTextA(reinterpret_cast<char*>(&body[48]), kFenceTextBytes, text1);
-    CopyTextA(reinterpret_cast<char*>(&body[48 + kFenceTextBytes]), kFenceTextBytes, text2);
+    WriteU32(&body[offsetof(FenceQueryHead, dwCount)], static_cast<uint32_t>(count));
+    PutTime(&body[offsetof(FenceQueryHead, dwBegin)], begin);
+    PutTime(&body[offsetof(FenceQueryHead, dwEnd)], end);
+    WriteU32(&body[offsetof(FenceQueryHead, dwValue1)], value1);
+    WriteU32(&body[offsetof(FenceQueryHead, dwValue2)], value2);
+    CopyTextA(reinterpret_cast<char*>(&body[offsetof(FenceQueryHead, szText1)]), kFenceTextBytes, text1);
+    CopyTextA(reinterpret_cast<char*>(&body[offsetof(FenceQueryHead, szText2)]), kFenceTextBytes, text2);
     for (int i = 0; i < count; ++i)
-        WriteU32(&body[592 + 4 * static_cast<size_t>(i)], values[i]);
+        WriteU32(&body[head + 4 * static_cast<size_t>(i)], values[i]);
     return q->StartQuery(body);
 }
 VX_EXPORT_CATCH(1)
@@ -374,15 +381,10 @@ try {
         return 1;
     const int devs = Clamp(devCount);
     std::vector<uint8_t> body;
-    if (!MakeBody(body, 48 + kDevIdBytes * static_cast<size_t>(devs)))
+    if (!MakeBody(body, sizeof(QueryListHead) + kDevIdBytes * static_cast<size_t>(devs)))
         return 1;
-    WriteU32(&body[0], static_cast<uint32_t>(devs));
-    WriteU32(&body[4], flag);
-    PutTime(&body[8], begin);
-    PutTime(&body[24], end);
-    WriteU32(&body[40], q->m_dwValueA);
-    WriteU32(&body[44], q->m_dwValueB);
-    PutDevIds(&body[48], devIds, devs);
+    PutListHead(&body[0], static_cast<uint32_t>(devs), flag, begin, end, q);
+    PutDevIds(&body[sizeof(QueryListHead)], devIds, devs);
     return q->StartQuery(body);
 }
 VX_EXPORT_CATCH(1)
