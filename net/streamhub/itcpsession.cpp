@@ -121,15 +121,10 @@ void CITcpSession::StartConnect()
     }
     CopyTextA(m_szCurAddress, sizeof(m_szCurAddress), m_addresses[m_nAddrIndex].c_str());
     sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_record.wPort);
-    uint32_t ip = 0;
-    if (ResolveHostAddress(m_szCurAddress, ip) != 0) {
+    if (!ResolveEndpoint(m_szCurAddress, m_record.wPort, address)) {
         NextAddress();
         return;
     }
-    address.sin_addr.s_addr = ip;
     m_sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_sock == INVALID_SOCKET) {
         NextAddress();
