@@ -3,6 +3,7 @@
 #include <cstring>
 #include "addresslist.h"
 #include "addressrequest.h"
+#include "callbackslot.h"
 #include "idirlogin.h"
 #include "ldglobals.h"
 #include "ldwirerecords.h"
@@ -33,9 +34,7 @@ CIDataSend::~CIDataSend() { Stop(); }
 
 void CIDataSend::SetMsgCallback(void* user, LINKDESK_QueryMsgCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUser = user;
-    m_pfnMsg = callback;
+    SetCallbackSlot(&m_lock, m_pUser, m_pfnMsg, user, callback);
 }
 
 void CIDataSend::Report(int kind, int code)

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include "callbackslot.h"
 #include "feedwatch.h"
 #include "idevchangenotice.h"
 #include "ldsocket.h"
@@ -78,9 +79,7 @@ CIDirLogin::~CIDirLogin()
 
 int CIDirLogin::RegLoginMsg(void* user, LINKDESK_LoginMsgCB callback)
 {
-    CAutoLock guard(&m_cbLock);
-    m_pLoginUser = user;
-    m_pfnLogin = callback;
+    SetCallbackSlot(&m_cbLock, m_pLoginUser, m_pfnLogin, user, callback);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include "callbackslot.h"
 #include "idirlogin.h"
 #include "ldsocket.h"
 #include "livehandles.h"
@@ -61,9 +62,7 @@ int CIMsgCenter::StopWork()
 
 int CIMsgCenter::RegMsgCB(void* user, LINKDESK_MCAnswerCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pDefaultUser = user;
-    m_pfnDefault = callback;
+    SetCallbackSlot(&m_lock, m_pDefaultUser, m_pfnDefault, user, callback);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "iochannel.h"
 #include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
 #include "imediamgr.h"
 #include "itcpsession.h"
 #include "mediarecords.h"
@@ -81,17 +82,13 @@ void CIOChannel::GetOwnServer(char* host, size_t size, uint16_t& port)
 
 int CIOChannel::SetMsgCallback(void* user, ChannelMsgCallback callback)
 {
-    CAutoLock lock(&m_statusLock);
-    m_pStatusUser = user;
-    m_pStatusCallback = callback;
+    SetCallbackSlot(&m_statusLock, m_pStatusUser, m_pStatusCallback, user, callback);
     return 0;
 }
 
 int CIOChannel::SetDataCallback(void* user, ChannelDataCallback callback)
 {
-    CAutoLock lock(&m_frameLock);
-    m_pFrameUser = user;
-    m_pFrameCallback = callback;
+    SetCallbackSlot(&m_frameLock, m_pFrameUser, m_pFrameCallback, user, callback);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "iorealplay.h"
 #include <cstdio>
+#include "callbackslot.h"
 #include "itcpsession.h"
 #include "sessrtsp.h"
 
@@ -79,25 +80,19 @@ int CIORealPlay::StopView()
 
 void CIORealPlay::SetDecCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pDecPair[0] = user;
-    m_pDecPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pDecPair[0], m_pDecPair[1], user, callback);
 }
 
 void CIORealPlay::SetDisplayCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pDisplayPair[0] = user;
-    m_pDisplayPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pDisplayPair[0], m_pDisplayPair[1], user, callback);
     if (m_pPlay)
         FRAMECODEC_SetDisplayCallBack(m_pPlay, user, reinterpret_cast<REELFORGE_DISPLAYCB>(callback));
 }
 
 void CIORealPlay::SetUsrDataCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pUsrDataPair[0] = user;
-    m_pUsrDataPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pUsrDataPair[0], m_pUsrDataPair[1], user, callback);
     if (m_pPlay)
         FRAMECODEC_SetUsrDataBack(m_pPlay, user, reinterpret_cast<REELFORGE_USRDATACB>(callback));
 }

@@ -1,6 +1,7 @@
 #include "iosearchfile.h"
 #include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
 #include "imediamgr.h"
 #include "packhead.h"
 #include "textconv.h"
@@ -26,9 +27,7 @@ void CIOSearchFile::SetOwnServer(const char* host, uint16_t port)
 
 void CIOSearchFile::SetFileCallback(void* user, SearchFileCallback callback)
 {
-    CAutoLock lock(&m_fileLock);
-    m_pFileUser = user;
-    m_pFileCallback = callback;
+    SetCallbackSlot(&m_fileLock, m_pFileUser, m_pFileCallback, user, callback);
 }
 
 void CIOSearchFile::TakeServer()

@@ -1,6 +1,7 @@
 #include "iosnapshot.h"
 #include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
 #include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
@@ -31,9 +32,7 @@ int CIOSnapshot::StopSnap()
 
 void CIOSnapshot::SetSnapDataCallback(void* user, SnapDataCallback callback)
 {
-    CAutoLock lock(&m_pictureLock);
-    m_pPictureUser = user;
-    m_pPictureCallback = callback;
+    SetCallbackSlot(&m_pictureLock, m_pPictureUser, m_pPictureCallback, user, callback);
 }
 
 int CIOSnapshot::FillMediaRequest(uint8_t* body)
