@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 #include "lock.h"
 
 // The handles a library has handed to its host and not yet taken back. A value coming back from
@@ -22,6 +23,8 @@ public:
     bool Contains(const void* value) const;
     // True for exactly one caller per added value, so only one Close goes on to free the object.
     bool Remove(const void* value);
+    // Empties the set; the values that were in it.
+    std::vector<const void*> TakeAll();
 
 private:
     mutable CLock m_lock;
@@ -38,6 +41,14 @@ public:
     // Handles passed as integers.
     T* Find(uintptr_t value) const { return Find(reinterpret_cast<const void*>(value)); }
     T* Take(uintptr_t value) { return Take(reinterpret_cast<const void*>(value)); }
+    // Every live object, the table left empty (a library's UnInitialize frees them).
+    std::vector<T*> TakeAll()
+    {
+        std::vector<T*> all;
+        for (const void* value : m_set.TakeAll())
+            all.push_back(Cast(value));
+        return all;
+    }
     // An object freed by the library itself leaves the table first.
     void Forget(T* object)
     {

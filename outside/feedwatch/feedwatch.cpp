@@ -3,47 +3,39 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <new>
-#include <set>
 #include "exportguard.h"
 #include "feedsubscription.h"
 #include "feedwatch.h"
+#include "livehandles.h"
 #include "lock.h"
 
 namespace {
-CLock g_registryLock;
-std::set<CFeedSubscription*>* g_pOpen = nullptr;
+// Subscriptions are opened only between Initialize and UnInitialize.
+CLock g_stateLock;
+bool g_bInitialized = false;
+
+CLiveHandles<CFeedSubscription>& Open() { return LiveHandlesOf<CFeedSubscription>(); }
 
 // Looks the handle up; the object stays valid while the caller does not close it concurrently.
-CFeedSubscription* Find(FEEDWATCH_HANDLE handle)
-{
-    CAutoLock guard(&g_registryLock);
-    CFeedSubscription* p = static_cast<CFeedSubscription*>(handle);
-    return (g_pOpen && p && g_pOpen->count(p)) ? p : nullptr;
-}
+CFeedSubscription* Find(FEEDWATCH_HANDLE handle) { return Open().Find(handle); }
 }
 
 extern "C" int __stdcall FEEDWATCH_Initialize(int)
 try {
-    CAutoLock guard(&g_registryLock);
-    if (!g_pOpen)
-        g_pOpen = new (std::nothrow) std::set<CFeedSubscription*>();
-    return g_pOpen ? 0 : 1;
+    CAutoLock guard(&g_stateLock);
+    g_bInitialized = true;
+    return 0;
 }
 VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_UnInitialize(void)
 try {
-    std::set<CFeedSubscription*>* open;
     {
-        CAutoLock guard(&g_registryLock);
-        open = g_pOpen;
-        g_pOpen = nullptr;
+        CAutoLock guard(&g_stateLock);
+        g_bInitialized = false;
     }
-    if (open) {
-        for (CFeedSubscription* p : *open)
-            delete p;  // stops its thread first
-        delete open;
-    }
+    for (CFeedSubscription* p : Open().TakeAll())
+        delete p;  // stops its thread first
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -62,20 +54,10 @@ try {
     *handle = nullptr;
     if (kind != FEEDWATCH_KIND_RUNNING && kind != FEEDWATCH_KIND_ALARM)
         return 1;
-    CAutoLock guard(&g_registryLock);
-    if (!g_pOpen)
+    CAutoLock guard(&g_stateLock);
+    if (!g_bInitialized)
         return 1;
-    CFeedSubscription* p = new (std::nothrow) CFeedSubscription(kind);
-    if (!p)
-        return 1;
-    try {
-        g_pOpen->insert(p);
-    } catch (...) {
-        delete p;
-        return 1;
-    }
-    *handle = p;
-    return 0;
+    return OpenHandle(handle, new (std::nothrow) CFeedSubscription(kind), 1);
 }
 VX_EXPORT_CATCH(1)
 
@@ -128,12 +110,9 @@ VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall FEEDWATCH_CloseSubscribe(FEEDWATCH_HANDLE handle)
 try {
-    CFeedSubscription* p = static_cast<CFeedSubscription*>(handle);
-    {
-        CAutoLock guard(&g_registryLock);
-        if (!g_pOpen || !p || !g_pOpen->erase(p))
-            return 1;
-    }
+    CFeedSubscription* p = Open().Take(handle);
+    if (!p)
+        return 1;
     delete p;
     return 0;
 }
