@@ -4,18 +4,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "allocfault.h"
+#include "edgetable.h"
 #include "streamhub.h"
 
 namespace {
-struct Family {
-    const char* name;
-    int (*open)(STREAMHUB_HANDLE*);
-    // A call on the handle that gives 0 only for a live handle of this kind.
-    int (*probe)(STREAMHUB_HANDLE);
-    int (*close)(STREAMHUB_HANDLE);
-    int refused;  // what close gives for a handle that is not live (0 for most channel kinds)
-};
+using Family = EdgeFamily<STREAMHUB_HANDLE>;
 
 const Family kFamilies[] = {
     {"live video", [](STREAMHUB_HANDLE* h) { return STREAMHUB_OpenRealPlay("DEV", 1, 0, 0, 0, h); },
@@ -46,57 +39,12 @@ const STREAMHUB_HANDLE kWild = 0x10;
 
 TEST(StreamhubEdge, HandlesThatAreNotLiveAreRefused)
 {
-    std::vector<STREAMHUB_HANDLE> live;
-    for (const Family& f : kFamilies) {
-        SCOPED_TRACE(f.name);
-        EXPECT_EQ(1, f.probe(0));
-        EXPECT_EQ(f.refused, f.close(0));
-        EXPECT_EQ(1, f.probe(kWild));
-        EXPECT_EQ(f.refused, f.close(kWild));
-
-        STREAMHUB_HANDLE stale = 0;
-        ASSERT_EQ(0, f.open(&stale));
-        ASSERT_NE(0u, stale);
-        EXPECT_EQ(0, f.probe(stale));
-        EXPECT_EQ(0, f.close(stale));
-        EXPECT_EQ(1, f.probe(stale));
-        EXPECT_EQ(f.refused, f.close(stale)) << "a second close";
-
-        STREAMHUB_HANDLE handle = 0;
-        ASSERT_EQ(0, f.open(&handle));
-        live.push_back(handle);
-    }
-    for (size_t owner = 0; owner < live.size(); ++owner) {
-        for (size_t other = 0; other < live.size(); ++other) {
-            if (owner == other)
-                continue;
-            SCOPED_TRACE(std::string(kFamilies[owner].name) + " offered as " + kFamilies[other].name);
-            EXPECT_EQ(1, kFamilies[other].probe(live[owner]));
-            EXPECT_EQ(kFamilies[other].refused, kFamilies[other].close(live[owner]));
-        }
-    }
-    for (size_t i = 0; i < live.size(); ++i) {
-        SCOPED_TRACE(kFamilies[i].name);
-        EXPECT_EQ(0, kFamilies[i].probe(live[i])) << "still live after the foreign calls";
-        EXPECT_EQ(0, kFamilies[i].close(live[i]));
-    }
+    ExpectOnlyLiveHandlesAccepted(kFamilies, kWild);
 }
 
 TEST(StreamhubEdge, NoMemoryFailsEveryOpenWithANullHandle)
 {
-    for (const Family& f : kFamilies) {
-        SCOPED_TRACE(f.name);
-        STREAMHUB_HANDLE handle = kWild;
-        int result = 0, failed = 0;
-        {
-            CAllocationFault fault;
-            result = f.open(&handle);
-            failed = fault.Failed();
-        }
-        EXPECT_GT(failed, 0);
-        EXPECT_EQ(1, result);
-        EXPECT_EQ(0u, handle);
-    }
+    ExpectOpensFailWithoutMemory(kFamilies, kWild);
 }
 
 TEST(StreamhubEdge, AnExceptionInsideAnExportIsItsFailure)
