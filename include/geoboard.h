@@ -16,6 +16,12 @@ int GEOBOARD_API MAP_InitLangague(const wchar_t* language);
 int GEOBOARD_API MAP_LoadSkin(int skin);
 // Releases everything; harmless when not initialised.
 int GEOBOARD_API MAP_UnInitialize(void);
+// A vehicle's menu, under the caller's pointer-sized vehicle key: creates or replaces top entry
+// `menu` with its text; hasItems non-zero gives it a submenu. The chosen (menu, item) comes back
+// through the map's click-menu callback. A null text is taken as empty.
+int GEOBOARD_API MAP_SetVehiMenu(void* map, void* vehicle, int menu, const wchar_t* text, int hasItems);
+// Item `item` of top entry `menu`'s submenu.
+int GEOBOARD_API MAP_SetVehiPopMenuName(void* map, void* vehicle, int menu, int item, const wchar_t* text);
 #ifdef __cplusplus
 }
 #endif

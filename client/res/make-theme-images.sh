@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the message-box tip icon and the title bar's close button of both themes with imagemagick
-# (apt-get install imagemagick); the images are committed, so this only runs again to change them.
+# Makes the message-box tip icon, the title bar's close button and the notice toast's close image of
+# both themes with imagemagick (apt-get install imagemagick); the images are committed, so this only
+# runs again to change them.
 set -euo pipefail
 cd "$(dirname "$0")/Theme"
 make_theme() {  # folder, button face, button face hovered, tip colour
@@ -12,6 +13,12 @@ make_theme() {  # folder, button face, button face hovered, tip colour
       -draw "line 5,5 12,12" -draw "line 12,5 5,12" -quality 95 "$dir/${name%%:*}.jpg"
   done
   make_login_buttons "$dir" "$face" "$over"
+  make_popup_close "$dir" "$face"
+}
+make_popup_close() {  # folder, cross colour: the notice toast's close button, 16 x 16 on transparency
+  local dir=$1 face=$2
+  convert -size 16x16 xc:none -stroke "$face" -strokewidth 2 \
+    -draw "line 4,4 11,11" -draw "line 11,4 4,11" "$dir/popup_close.png"
 }
 make_login_buttons() {  # folder, button face, button face hovered: the login dialog's corner buttons
   local dir=$1 face=$2 over=$3
@@ -26,3 +33,44 @@ make_login_buttons() {  # folder, button face, button face hovered: the login di
 }
 make_theme Default '#8c8c8c' '#d04040' '#3c78c8'
 make_theme Blue '#4c7fb4' '#d04040' '#2a64a8'
+# The main window's frame in the default theme: top-bar tabs (caption drawn by the program from x 50),
+# menu and window buttons, the status bar's show/hide buttons, the empty video cell's background and
+# logo, and the top bar's theme logo.
+make_frame_images() {  # folder
+  local dir=$1 face='#dcdcdc' over='#f4e2c4' win='#8c8c8c' winover='#d04040'
+  for tab in map video track_back record other report bus_mgr; do
+    convert -size 120x32 "xc:$face" -fill '#a0a0a0' -draw "rectangle 14,9 35,22" -quality 95 "$dir/top_tag_btn_$tab.jpg"
+    convert -size 120x32 "xc:$over" -fill '#a76f16' -draw "rectangle 14,9 35,22" -quality 95 \
+      "$dir/top_tag_btn_${tab}_over.jpg"
+  done
+  convert -size 60x22 xc:'#c8c8c8' -quality 95 "$dir/top_tag_btn_menu.jpg"
+  convert -size 60x22 xc:'#5a5a5a' -quality 95 "$dir/top_tag_btn_menu_over.jpg"
+  for name in reboot:"$win" reboot_over:"$winover"; do
+    convert -size 18x18 "xc:${name#*:}" -fill none -stroke white -strokewidth 2 -draw "arc 4,4 13,13 300,240" \
+      -quality 95 "$dir/top_tag_btn_${name%%:*}.jpg"
+  done
+  for name in min:"$win" min_over:"$winover"; do
+    convert -size 18x18 "xc:${name#*:}" -stroke white -strokewidth 2 -draw "line 5,12 12,12" -quality 95 \
+      "$dir/top_tag_btn_${name%%:*}.jpg"
+  done
+  for name in reposition_max:"$win" reposition_max_over:"$winover"; do
+    convert -size 18x18 "xc:${name#*:}" -fill none -stroke white -strokewidth 2 -draw "rectangle 5,5 12,12" \
+      -quality 95 "$dir/top_tag_btn_${name%%:*}.jpg"
+  done
+  for name in reposition_normal:"$win" reposition_normal_over:"$winover"; do
+    convert -size 18x18 "xc:${name#*:}" -fill none -stroke white -strokewidth 1 -draw "rectangle 4,7 10,13" \
+      -draw "polyline 7,7 7,4 13,4 13,10 10,10" -quality 95 "$dir/top_tag_btn_${name%%:*}.jpg"
+  done
+  for kind in hide_down:'polygon 4,6 14,6 9,12' show_down:'polygon 4,12 14,12 9,6' \
+    show_right:'polygon 6,4 6,14 12,9' hide_right:'polygon 12,4 12,14 6,9'; do
+    convert -size 18x16 xc:'#c8c8c8' -fill '#505050' -draw "${kind#*:}" -quality 95 "$dir/btn_${kind%%:*}_normal.jpg"
+    convert -size 18x16 xc:'#5a5a5a' -fill white -draw "${kind#*:}" -quality 95 "$dir/btn_${kind%%:*}_over.jpg"
+  done
+  convert -size 64x48 xc:'#202020' -quality 95 "$dir/video_bk.jpg"
+  convert -size 48x48 xc:none -fill '#606060' -draw "circle 23.5,23.5 23.5,6" -fill '#202020' \
+    -draw "polygon 18,14 18,33 33,23" "$dir/video_bk_logo.png"
+  mkdir -p "$dir/../Logo"
+  convert -size 40x40 xc:none -fill '#3c78c8' -draw "roundrectangle 0,0 39,39 8,8" -fill white \
+    -draw "polygon 10,10 20,30 30,10 25,10 20,21 15,10" "$dir/../Logo/logo_ex.png"
+}
+make_frame_images Default

@@ -1,15 +1,73 @@
 #include "maindlg.h"
+#include "apppaths.h"
 #include "clientapp.h"
+#include "cpaintdc.h"
+#include "devbase.h"
+#include "dlgdevtree.h"
+#include "dragformats.h"
+#include "dlgtrackhost.h"
+#include "eventrecordpool.h"
+#include "langtable.h"
+#include "linkdesk.h"
+#include "messageboxdlg.h"
 #include "paths.h"
+#include "previewpage.h"
+#include "recordsearchpage.h"
+#include "reporthostdlg.h"
 #include "resource.h"
+#include "rfidhostdlg.h"
+#include "settingslauncher.h"
+#include "singleviewdlg.h"
+#include "statbardlg.h"
+#include "topbardlg.h"
+#include "uicolorstore.h"
+#include "uitheme.h"
+#include "uitoast.h"
 #include "useroptions.h"
+#include "vehirunchannel.h"
 
-CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent), m_nLoginPort(0)
+namespace {
+// The placement before full screen, kept from the switch on to the switch off.
+WINDOWPLACEMENT g_fullScreenPlacement = {};
+
+CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// A panel made from its template as a hidden child; null when it cannot be made.
+template <class T>
+T* MakePanel(CWnd* parent, bool show)
+{
+    T* panel = new T(parent);
+    if (!panel->Create(panel->m_nIDTemplate, parent)) {
+        delete panel;
+        return nullptr;
+    }
+    panel->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    return panel;
+}
+}  // namespace
+
+CMainDlg::CMainDlg(CWnd* pParent)
+    : CDialog(IDD_MAIN, pParent), m_pUpgradeDlg(nullptr), m_pDevInfoDlg(nullptr), m_pMultiSmsDlg(nullptr),
+      m_pPreviewPage(nullptr), m_pDispatchDlg(nullptr), m_pTrackHost(nullptr), m_pRecordPage(nullptr), m_pPages{},
+      m_pTopBar(nullptr), m_pSettingsLauncher(nullptr), m_pStatBar(nullptr), m_pPictureViewer(nullptr),
+      m_pSmsWindow(nullptr), m_pFenceQueryDlg(nullptr), m_pChatDlg(nullptr), m_pTransparentDataDlg(nullptr),
+      m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
+      m_pDevTree(nullptr), m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
+      m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0), m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0),
+      m_nSingleViewMode(0), m_nLoginPort(0)
 {
     m_hIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME));
+    InitializeCriticalSection(&m_csServer);
     m_hEvents[0] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_hEvents[1] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_csServer);
+    const CString skin = GetSkinPath();
+    m_pCellBackground.reset(CUiImage::Create(1));
+    if (m_pCellBackground)
+        m_pCellBackground->LoadFile(skin + L"video_bk.jpg");
+    m_pCellLogo.reset(CUiImage::Create(1));
+    if (m_pCellLogo)
+        m_pCellLogo->LoadFile(skin + L"video_bk_logo.png");
+    // The alarm sound player is made here once the sound player exists.
 }
 
 CMainDlg::~CMainDlg()
@@ -39,10 +97,12 @@ CString CMainDlg::GetLoginServer() const
     return server;
 }
 
-void CMainDlg::ToggleFullScreen()
+int CMainDlg::GetLoginPort() const
 {
-    // The placement and the panels' layout come with the panels; the flag is what the keys test.
-    CClientOptions::GetInstance().ToggleFullScreen();
+    EnterCriticalSection(&m_csServer);
+    int port = m_nLoginPort;
+    LeaveCriticalSection(&m_csServer);
+    return port;
 }
 
 BOOL CMainDlg::OnInitDialog()
@@ -55,7 +115,7 @@ BOOL CMainDlg::OnInitDialog()
         DestroyWindow();
         return FALSE;
     }
-    // The panels are created here once they exist.
+    CreatePanels();
     if (IsLoginCancelled()) {
         DestroyWindow();
         return FALSE;
@@ -70,5 +130,597 @@ BOOL CMainDlg::OnInitDialog()
         DestroyWindow();
         return -1;
     }
+    PrepareUserFolders();
+    // The alarm channel is attached (message 5136) and opened here with the alarm intake.
+
+    if (m_pPreviewPage)
+        m_pPreviewPage->RefreshChildren();
+    if (m_pDevTree)
+        m_pDevTree->Start();
+    if (m_pTopBar)
+        m_pTopBar->ApplyRightsAndLogo();
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
+    if (m_pRecordPage)
+        m_pRecordPage->ApplyRights();
+    if (m_pStatBar)
+        m_pStatBar->ShowInitial();
+    m_nLoggedIn = 1;
+    AddConnectionEvent(1);
+    // The connection-state and message-centre registrations and the linkage and device-login stores
+    // come with the session events.
+
+    const int width = GetSystemMetrics(SM_CXFULLSCREEN);
+    const int height = GetSystemMetrics(SM_CYFULLSCREEN);
+    m_rcRestore = RECT{width / 8, height / 6, width - width / 8, height - height / 6};
+    if (m_pTopBar)
+        m_pTopBar->SetRestoreRect(m_rcRestore);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_rcRestore, 0);
+    MoveWindow(m_rcRestore, TRUE);
+    // A window already of the work area's size gets no WM_SIZE from the move.
+    RecalcPageArea();
+    // The grid's panes and the my-map lists follow here once they exist.
     return TRUE;
 }
+
+void CMainDlg::CreatePanels()
+{
+    m_pPreviewPage = MakePanel<CPreviewPage>(this, true);
+    for (int i = 0; i < 4; ++i)
+        m_pPages[i] = m_pPreviewPage;
+    m_pSingleView = MakePanel<CSingleViewDlg>(this, false);
+    m_pTrackHost = MakePanel<CDlgTrackHost>(this, false);
+    m_pPages[4] = m_pTrackHost;
+    m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
+    m_pPages[5] = m_pRecordPage;
+    m_pTopBar = MakePanel<CTopBarDlg>(this, true);
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
+    m_pStatBar = MakePanel<CStatBarDlg>(this, true);
+    CreateDeviceTreePanel();
+}
+
+void CMainDlg::CreateDeviceTreePanel()
+{
+    // The left pane's tab bar will own the panel; until it exists the preview page shows it on its left.
+    if (!m_pPreviewPage)
+        return;
+    m_pDevTree = MakePanel<CDlgDevTree>(m_pPreviewPage, true);
+    if (m_pDevTree)
+        m_pPreviewPage->SetLeftPanel(m_pDevTree);
+}
+
+void CMainDlg::PrepareUserFolders()
+{
+    // In the session's own folder: device ids and the files kept per device belong to one server.
+    CString user, server;
+    if (CClientApp* app = GetClientApp()) {
+        user = app->GetLoggedInUser();
+        server = app->GetLoggedInServer();
+    }
+    m_strUserFolder = CAppPaths::GetInstance().GetLoginFolder(user, server);
+    CClientApp::EnsureFolder(m_strUserFolder);
+    struct Folder {
+        LPCWSTR name;
+        CString* member;
+    } folders[] = {
+        {L"\\VideoPollGroup\\", &m_strPollGroupFolder},
+        {L"\\Preview\\", &m_strPreviewFolder},
+        {L"\\DevUserInfo\\", &m_strDevUserInfoFolder},
+        {L"\\AlarmAction\\", &m_strAlarmActionFolder},
+    };
+    for (Folder& folder : folders) {
+        *folder.member = m_strUserFolder + folder.name;
+        CClientApp::EnsureFolder(*folder.member);
+    }
+}
+
+CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kPageCount ? m_pPages[index] : nullptr; }
+
+int CMainDlg::EnsurePage(int index)
+{
+    if (index == 6 && !m_pPages[6]) {
+        m_pReportHost = MakePanel<CReportHostDlg>(this, false);
+        m_pPages[6] = m_pReportHost;
+        LayoutPanels();
+        if (m_pReportHost)
+            m_pReportHost->RefreshDevices();
+    } else if (index == 7 && !m_pPages[7]) {
+        m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
+        m_pPages[7] = m_pRfidHost;
+        LayoutPanels();
+    }
+    return index;
+}
+
+void CMainDlg::ShowPage(int index)
+{
+    if (m_pStatBar)
+        m_pStatBar->RefreshButtons();
+    if (m_pPreviewPage)
+        m_pPreviewPage->RecalcLayout();
+    if (index < 0 || index >= kPageCount)
+        return;
+    for (int i = 0; i < kPageCount; ++i) {
+        // Entries 0 to 3 are one window: switching among them only re-lays it out.
+        if (i != index && m_pPages[i] && m_pPages[i] != m_pPages[index])
+            m_pPages[i]->ShowWindow(SW_HIDE);
+    }
+    EnsurePage(index);
+    if (m_pPages[index])
+        m_pPages[index]->ShowWindow(SW_SHOW);
+}
+
+void CMainDlg::RecalcPageArea()
+{
+    if (m_nLayoutBusy || IsIconic())
+        return;
+    RECT client = {};
+    GetClientRect(&client);
+    if (IsRectEmpty(&client))
+        return;
+    m_nLayoutBusy = 1;
+    // The window has no control bars, so nothing is taken from the client area.
+    m_rcBorder = RECT{0, 0, 0, 0};
+    m_rcPageArea = client;
+    LayoutPanels();
+    m_nLayoutBusy = 0;
+}
+
+void CMainDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (CClientOptions::GetInstance().IsFullScreen()) {
+        if (m_nLayoutBusy)
+            return;
+        GetClientRect(&m_rcPageArea);
+        LayoutPanels();
+    } else {
+        RecalcPageArea();
+    }
+}
+
+void CMainDlg::LayoutPanels()
+{
+    if (!m_pPreviewPage || !m_pTrackHost)
+        return;
+    const RECT area = m_rcPageArea;
+    const bool fullScreen = CClientOptions::GetInstance().IsFullScreen();
+    CWnd* pages[] = {m_pPreviewPage, m_pRecordPage, m_pTrackHost, m_pReportHost, m_pRfidHost};
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    HDWP batch = BeginDeferWindowPos(7);
+    auto place = [&batch, flags](CWnd* wnd, int x, int y, int cx, int cy) {
+        if (!wnd || !wnd->IsWindow() || !batch)
+            return;
+        // A work area lower than the bars leaves the pages no height rather than a failed batch.
+        batch = DeferWindowPos(batch, wnd->m_hWnd, nullptr, x, y, cx < 0 ? 0 : cx, cy < 0 ? 0 : cy, flags);
+    };
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (!fullScreen) {
+        place(m_pTopBar, area.left + 1, area.top + 1, width - 2, 68);
+        for (CWnd* page : pages)
+            place(page, area.left + 1, area.top + 69, width - 2, height - 92);
+        place(m_pStatBar, area.left + 1, area.bottom - 23, width - 2, 22);
+    } else {
+        for (CWnd* page : pages)
+            place(page, area.left, area.top, width, height);
+    }
+    if (batch)
+        EndDeferWindowPos(batch);
+    CWnd* bars[] = {m_pTopBar, m_pStatBar};
+    for (CWnd* bar : bars) {
+        if (bar && bar->IsWindow())
+            bar->ShowWindow(fullScreen ? SW_HIDE : SW_SHOW);
+    }
+    RECT client = {};
+    GetClientRect(&client);
+    SetWindowRgn(CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, 6, 6), TRUE);
+}
+
+void CMainDlg::ToggleFullScreen()
+{
+    CClientOptions& options = CClientOptions::GetInstance();
+    options.ToggleFullScreen();
+    if (!IsWindow())
+        return;
+    if (options.IsFullScreen()) {
+        GetWindowPlacement(&g_fullScreenPlacement);
+        m_nLayoutBusy = 1;
+        RECT window = {};
+        GetWindowRect(&window);
+        m_nLayoutBusy = 0;
+        RecalcPageArea();
+        ShowWindow(SW_SHOWMAXIMIZED);
+    } else {
+        m_nLayoutBusy = 0;
+        SetWindowPlacement(&g_fullScreenPlacement);
+        RecalcPageArea();
+        Invalidate();
+    }
+    // The two map views' toolbars and the grid panes' titles follow here once they exist.
+}
+
+BOOL CMainDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+        // Neither key may reach the dialog's own handling, which would close the window.
+        if (CClientOptions::GetInstance().IsFullScreen())
+            ToggleFullScreen();
+        return FALSE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CMainDlg::GetMessageString(UINT id, CString& text) const
+{
+    if (id == 57345) {
+        text = LangText(10022);
+        return;
+    }
+    wchar_t buffer[256] = {};
+    LoadStringW(AfxGetResourceHandle(), id, buffer, 256);
+    if (wchar_t* lineFeed = wcschr(buffer, L'\n'))
+        *lineFeed = 0;
+    text = buffer;
+}
+
+BOOL CMainDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CMainDlg::PaintTo(HDC target)
+{
+    RECT client = {};
+    GetClientRect(&client);
+    if (client.right <= 0 || client.bottom <= 0)
+        return;
+    HDC dc = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    CUiColorStore::GetInstance().PaintMainBack(dc, client);
+    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+void CMainDlg::OnPaint()
+{
+    CPaintDC paint(this);
+    if (IsIconic()) {
+        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.m_hDC), 0);
+        RECT client = {};
+        GetClientRect(&client);
+        const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(paint.m_hDC, x, y, m_hIcon);
+        return;
+    }
+    PaintTo(paint.m_hDC);
+}
+
+void CMainDlg::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->m_hDC); }
+
+LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUERYDRAGICON)
+        return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == 32941) {
+        ToggleEventPanel();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CMainDlg::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == kOpenTalkMessage) {
+        OnOpenTalk(wParam);
+        *pResult = 0;
+        return TRUE;
+    }
+    return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+}
+
+template <class T>
+void CMainDlg::DestroyPanel(T*& panel)
+{
+    if (!panel)
+        return;
+    if (panel->IsWindow())
+        panel->DestroyWindow();
+    delete panel;
+    panel = nullptr;
+}
+
+void CMainDlg::OnDestroy()
+{
+    CloseOwnedDialogs(m_hWnd);
+    CDialog::OnDestroy();
+    // The tree panel lives in the preview page: it leaves the listener registry before its parent goes.
+    if (m_pPreviewPage)
+        m_pPreviewPage->SetLeftPanel(nullptr);
+    DestroyPanel(m_pDevTree);
+    DestroyPanel(m_pPreviewPage);
+    DestroyPanel(m_pSingleView);
+    DestroyPanel(m_pChatDlg);
+    DestroyPanel(m_pTransparentDataDlg);
+    DestroyPanel(m_pDevInfoDlg);
+    DestroyPanel(m_pUpgradeDlg);
+    DestroyPanel(m_pMultiSmsDlg);
+    DestroyPanel(m_pDispatchDlg);
+    DestroyPanel(m_pTrackHost);
+    DestroyPanel(m_pRecordPage);
+    DestroyPanel(m_pTopBar);
+    DestroyPanel(m_pSettingsLauncher);
+    DestroyPanel(m_pStatBar);
+    DestroyPanel(m_pPictureViewer);
+    DestroyPanel(m_pSmsWindow);
+    DestroyPanel(m_pFenceQueryDlg);
+    DestroyPanel(m_pReportHost);
+    DestroyPanel(m_pIntercomDlg);
+    DestroyPanel(m_pRfidHost);
+    for (CWnd*& page : m_pPages)
+        page = nullptr;
+    LINKDESK_LogoutDirSvr();
+    // The alarm channel, the alarm sound and the time-out watcher are closed here once they exist.
+}
+
+// ---- services to other windows ----
+
+CDlgEventList* CMainDlg::GetEventPanel() const { return m_pPreviewPage ? m_pPreviewPage->GetEventList() : nullptr; }
+
+CDlgLeftPane* CMainDlg::GetLeftPane() const { return m_pPreviewPage ? m_pPreviewPage->GetLeftPane() : nullptr; }
+
+CDlgLeftTabBar* CMainDlg::GetLeftTabBar() const
+{
+    // The left pane's tab bar, once the left pane holds one.
+    return nullptr;
+}
+
+CDlgDevTree* CMainDlg::GetDeviceTreePanel() const { return m_pDevTree; }
+
+CQuadViewDlg* CMainDlg::GetVideoGrid() const { return m_pPreviewPage ? m_pPreviewPage->GetVideoGrid() : nullptr; }
+
+CDlgMapView* CMainDlg::GetMapView() const { return m_pPreviewPage ? m_pPreviewPage->GetMapView() : nullptr; }
+
+CVehiRunChannel& CMainDlg::GetVehicleRunRegistry() const { return ::GetVehicleRunRegistry(); }
+
+int CMainDlg::GetTalkPanelState() const
+{
+    // No talk panel, so no talk runs.
+    return 1;
+}
+
+// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
+// as when its creation fails.
+void CMainDlg::ShowChatDlg()
+{
+    if (m_pChatDlg && !m_pChatDlg->IsWindowVisible()) {
+        m_pChatDlg->ShowWindow(SW_SHOW);
+        m_pChatDlg->CenterWindow();
+    }
+}
+
+void CMainDlg::ShowTransparentDataDlg()
+{
+    if (m_pTransparentDataDlg && !m_pTransparentDataDlg->IsWindowVisible()) {
+        m_pTransparentDataDlg->ShowWindow(SW_SHOW);
+        m_pTransparentDataDlg->CenterWindow();
+    }
+}
+
+void CMainDlg::OpenChatFor(int, int)
+{
+}
+
+void CMainDlg::OpenTransparentDataFor(int, int)
+{
+}
+
+int CMainDlg::ShowDeviceUpgradeDlg()
+{
+    if (!m_pUpgradeDlg)
+        return 0;
+    const bool visible = m_pUpgradeDlg->IsWindowVisible() != FALSE;
+    if (!visible) {
+        m_pUpgradeDlg->ShowWindow(SW_SHOW);
+        m_pUpgradeDlg->CenterWindow();
+    }
+    m_pUpgradeDlg->SetForegroundWindow();
+    return visible ? 1 : 0;
+}
+
+void CMainDlg::AddDevicesToUpgrade(int, int)
+{
+}
+
+void CMainDlg::ShowDeviceInfoDlg(CDevBase*)
+{
+    if (!m_pDevInfoDlg)
+        return;
+    if (!m_pDevInfoDlg->IsWindowVisible()) {
+        m_pDevInfoDlg->ShowWindow(SW_SHOW);
+        m_pDevInfoDlg->CenterWindow();
+    }
+    m_pDevInfoDlg->SetForegroundWindow();
+}
+
+int CMainDlg::ShowMultiSmsDlg()
+{
+    if (!m_pMultiSmsDlg)
+        return 0;
+    const bool visible = m_pMultiSmsDlg->IsWindowVisible() != FALSE;
+    if (!visible) {
+        m_pMultiSmsDlg->ShowWindow(SW_SHOW);
+        m_pMultiSmsDlg->CenterWindow();
+    }
+    m_pMultiSmsDlg->SetForegroundWindow();
+    return visible ? 1 : 0;
+}
+
+CDialog* CMainDlg::GetTextDispatchDlg() { return m_pDispatchDlg; }
+
+CDialog* CMainDlg::GetPictureViewerDlg() { return m_pPictureViewer; }
+
+CDialog* CMainDlg::GetSmsWindowDlg() { return m_pSmsWindow; }
+
+void CMainDlg::ShowPttIntercomDlg()
+{
+    if (!m_pIntercomDlg)
+        return;
+    if (!m_pIntercomDlg->IsWindowVisible()) {
+        m_pIntercomDlg->ShowWindow(SW_SHOW);
+        m_pIntercomDlg->CenterWindow();
+    }
+    m_pIntercomDlg->SetForegroundWindow();
+}
+
+void CMainDlg::ShowGeoQueryDlg(const void*)
+{
+}
+
+void CMainDlg::RefreshReportDevices()
+{
+    if (m_pReportHost)
+        m_pReportHost->RefreshDevices();
+}
+
+void CMainDlg::CaptureAndSaveSnapshot(int, int)
+{
+    if (m_nModalGuard)
+        return;
+    m_nModalGuard = 1;
+    // The remote snapshot in the wait box, then the snapshot save dialog, once both exist.
+    m_nModalGuard = 0;
+}
+
+void CMainDlg::ShowPollSetupDlg(int)
+{
+    if (m_nModalGuard)
+        return;
+    m_nModalGuard = 1;
+    // The polling setup dialog (template 153) once it exists.
+    m_nModalGuard = 0;
+}
+
+void CMainDlg::ShowDeviceParamDlg(CDevBase*, int)
+{
+    // The remote device configuration dialog (template 214) once it exists.
+}
+
+// The grid's panes join each of these once the grid exists; the single view's pane once it has one.
+void CMainDlg::ViewsCommandA()
+{
+}
+
+void CMainDlg::ViewsCommandB()
+{
+}
+
+void CMainDlg::ViewsCommandC()
+{
+    if (m_pRecordPage)
+        m_pRecordPage->PausePlayback();
+}
+
+void CMainDlg::ViewsCommandD()
+{
+}
+
+void CMainDlg::UpdateViewTitles()
+{
+    if (m_pSingleView)
+        m_pSingleView->RepaintAll();
+    if (m_pRecordPage)
+        m_pRecordPage->ResumePlayback();
+}
+
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
+}
+
+int CMainDlg::PtzOnActiveView(int, int, int)
+{
+    // Neither the single view's pane nor the grid has an active window yet.
+    return 0;
+}
+
+void CMainDlg::ColorOnActiveView(const void*)
+{
+}
+
+void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
+{
+    CEventRecordPool& pool = CEventRecordPool::GetInstance();
+    EventRecord* record = pool.Take();
+    if (!record)
+        return;
+    GetLocalTime(&record->stTime);
+    record->nKind = kind;
+    record->strText = text ? text : L"";
+    record->nHighlight = highlight;
+    // The event list takes the record over (message 1280) once the preview page holds one; until
+    // then it goes back to the pool.
+    pool.Release(record);
+}
+
+void CMainDlg::ShowPopupNotice(LPCWSTR body, LPCWSTR caption) { CUiToast::Show(this, body, caption); }
+
+void CMainDlg::AddConnectionEvent(int up)
+{
+    if (up)
+        AddEventRecord(102, LangText(31052), 0);
+    else
+        AddEventRecord(101, LangText(31051), 1);
+}
+
+void CMainDlg::ConfirmAlarm(CDevBase* device, int channel)
+{
+    if (!device)
+        return;
+    CString names = device->GetName();
+    if (channel != -1)
+        names += L"," + device->GetChannelName(channel);
+    AddEventRecord(105, LangText(31058) + names, 0);
+}
+
+void CMainDlg::ToggleEventPanel()
+{
+    CClientOptions& options = CClientOptions::GetInstance();
+    options.SetEventListFlag(options.GetEventListFlag() ? 0 : 1);
+    if (m_pPreviewPage)
+        m_pPreviewPage->RecalcLayout();
+    if (m_pStatBar)
+        m_pStatBar->RefreshButtons();
+}
+
+void CMainDlg::RequestTalk(WPARAM target) { PostMessage(kOpenTalkMessage, target, 0); }
+
+void CMainDlg::OnOpenTalk(WPARAM)
+{
+    // The left tab bar's control panel opens its voice tab (mode 2, extra 98) once it exists.
+}
+
+int CMainDlg::ConfirmStopTalk()
+{
+    // No talk panel, so no talk runs.
+    return 1;
+}
+
+void CMainDlg::PostToEventDispatcher(const void*, int)
+{
+    // The alarm channel takes the device set once the alarm intake exists.
+}
+
+UINT CMainDlg::GetDevNodeDragFormat() { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
+
+UINT CMainDlg::GetDevChnDragFormat() { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
+
+UINT CMainDlg::GetVideoDragFormat() { return CDragFormats::GetInstance().GetVideoDragFormat(); }
+
+UINT CMainDlg::GetChnGroupDragFormat() { return CDragFormats::GetInstance().GetChnGroupDragFormat(); }

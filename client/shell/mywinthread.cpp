@@ -4,6 +4,8 @@
 
 BOOL CMyWinThread::InitInstance()
 {
+    // The upgrade prompt hosts the browser control on this thread.
+    AfxOleInit();
     CDlgLogin dialog(nullptr);
     if (dialog.DoModal() != IDOK) {
         if (CClientApp* app = GetClientApp())

@@ -1,216 +1,49 @@
 #include "uitoast.h"
-#include <algorithm>
-#include <vector>
-#include "timeutil.h"
-#include "uidraw.h"
 #include "uifonts.h"
+#include "uiimage.h"
 #include "uitheme.h"
 
-namespace {
-// Toasts of this thread that still show, oldest first: a new one goes above them.
-thread_local std::vector<CUiToast*> t_shown;
+const wchar_t CUiToast::kSkinCloseImage[] = L"popup_close.png";
 
-const UINT kBodyFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
-const COLORREF kBodyColor = RGB(0, 0, 0);
-const COLORREF kCloseColor = RGB(80, 80, 80);
-
-RECT WorkAreaOf(HWND hWnd) {
-    RECT work = {};
-    MONITORINFO info = {};
-    info.cbSize = sizeof(info);
-    HMONITOR monitor = ::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY);
-    if (monitor && ::GetMonitorInfoW(monitor, &info)) work = info.rcWork;
-    else ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-}  // namespace
-
-CString CUiToast::PadBodyForCaption(const CString& body, const CString& caption) {
-    CString padded = body;
-    int difference = caption.GetLength() - body.GetLength();
-    for (int tabs = (difference + 3) / 4; difference > 0 && tabs > 0; --tabs) padded += L'\t';
-    return padded;
+CUiToast::CUiToast(LPCWSTR body, LPCWSTR caption, const Timing& timing)
+    : CToastWnd(body, caption, timing), m_pCloseImage(CUiImage::Create(1)) {
+    if (m_pCloseImage) m_pCloseImage->LoadFile(GetSkinPath() + kSkinCloseImage);
 }
 
-CUiToast::Layout CUiToast::ComputeLayout(HDC hdc, const CString& body, const CString& caption) {
-    Layout layout;
-    layout.body = PadBodyForCaption(body, caption);
-    CRect text(8, 20, 500, 130);
-    HGDIOBJ old = ::SelectObject(hdc, CUiFonts::GetNormalFont());
-    ::DrawTextW(hdc, layout.body, layout.body.GetLength(), &text, kBodyFormat | DT_CALCRECT);
-    ::SelectObject(hdc, old);
-    int w = text.Width();
-    int h = text.Height();
-    layout.text = CRect(8, 20, 8 + w, 20 + h);
-    layout.caption = CRect(0, 2, w, 16);
-    layout.close = CRect(w + 2, 6, w + 18, 22);
-    layout.window = CSize(w + 20, h + 30);
-    return layout;
-}
-
-CUiToast::CUiToast(const CString& body, const CString& caption, const Timing& timing)
-    : m_strCaption(caption), m_timing(timing), m_dwStart(0), m_nAlpha(0), m_bCloseHot(false),
-      m_bClosePressed(false), m_bOwnsSelf(false) {
-    HDC hdc = ::CreateCompatibleDC(nullptr);
-    m_layout = ComputeLayout(hdc, body, caption);
-    ::DeleteDC(hdc);
-}
+CUiToast::~CUiToast() { delete m_pCloseImage; }
 
 CUiToast* CUiToast::Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption, const Timing& timing) {
-    CUiToast* pToast = new CUiToast(CString(body ? body : L""), CString(caption ? caption : L""), timing);
-    const CSize& size = pToast->m_layout.window;
-    if (!pToast->CreateEx(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, nullptr, L"",
-                          WS_POPUP, 0, 0, size.cx, size.cy, pOwner ? pOwner->m_hWnd : nullptr, nullptr)) {
-        if (pToast->m_hWnd) {
-            pToast->m_bOwnsSelf = true;
-            pToast->DestroyWindow();
-        } else {
-            delete pToast;
-        }
-        return nullptr;
-    }
-    pToast->m_bOwnsSelf = true;
-    pToast->SetAlpha(0);
-    pToast->Place();
-    t_shown.push_back(pToast);
-    pToast->m_dwStart = GetTickNow();
-    pToast->SetTimer(kTimerId, kTimerPeriodMs);
-    pToast->Advance();
-    return pToast;
+    CUiToast* pToast = new CUiToast(body, caption, timing);
+    return pToast->Launch(pOwner) ? pToast : nullptr;
 }
 
-void CUiToast::Place() {
-    RECT work = WorkAreaOf(::GetWindow(m_hWnd, GW_OWNER));
-    const CSize& size = m_layout.window;
-    LONG bottom = work.bottom;
-    for (CUiToast* pOther : t_shown) {
-        if (pOther == this || !pOther->m_hWnd) continue;
-        RECT rc;
-        ::GetWindowRect(pOther->m_hWnd, &rc);
-        bottom = std::min(bottom, rc.top);
-    }
-    // No room left above the others: start again at the bottom.
-    if (bottom - size.cy < work.top) bottom = work.bottom;
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, work.right - size.cx, bottom - size.cy, size.cx, size.cy,
-                   SWP_NOACTIVATE | SWP_SHOWWINDOW);
+CToastWnd::Layout CUiToast::ComputeLayout(HDC hdc, const CString& body, const CString& caption) {
+    return CToastWnd::ComputeLayout(hdc, CUiFonts::GetNormalFont(), body, caption);
 }
 
-void CUiToast::SetAlpha(BYTE alpha) {
-    m_nAlpha = alpha;
-    ::SetLayeredWindowAttributes(m_hWnd, 0, alpha, LWA_ALPHA);
-}
+bool CUiToast::HasCloseImage() const { return m_pCloseImage && m_pCloseImage->IsValid(); }
 
-void CUiToast::Advance() {
-    DWORD elapsed = GetTickNow() - m_dwStart;
-    DWORD fade = m_timing.animationMs;
-    DWORD shown = fade + m_timing.displayMs;
-    if (elapsed >= shown + fade) {
-        DestroyWindow();
-        return;
-    }
-    DWORD full = m_timing.alpha;
-    DWORD alpha = full;
-    if (elapsed < fade) alpha = full * elapsed / fade;
-    else if (elapsed >= shown) alpha = full * (shown + fade - elapsed) / fade;
-    if (alpha != m_nAlpha) SetAlpha(static_cast<BYTE>(alpha));
-}
+HFONT CUiToast::GetBodyFont() const { return CUiFonts::GetNormalFont(); }
 
-void CUiToast::Paint(HDC hdc) const {
-    CRect client(0, 0, m_layout.window.cx, m_layout.window.cy);
+HFONT CUiToast::GetCaptionFont() const { return CUiFonts::GetBoldFont(); }
+
+void CUiToast::PaintBackground(HDC hdc, const CRect& client) const {
     const CUiTheme& theme = CUiTheme::GetInstance();
     theme.PaintTitleBand(hdc, client, 1);
     HBRUSH frame = ::CreateSolidBrush(theme.GetBaseColor());
     ::FrameRect(hdc, &client, frame);
     ::DeleteObject(frame);
+}
 
-    int mode = ::SetBkMode(hdc, TRANSPARENT);
-    HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetBoldFont());
-    COLORREF oldColor = ::SetTextColor(hdc, kCaptionColor);
-    CRect caption = m_layout.caption;
-    ::DrawTextW(hdc, m_strCaption, m_strCaption.GetLength(), &caption, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::SelectObject(hdc, CUiFonts::GetNormalFont());
-    ::SetTextColor(hdc, kBodyColor);
-    CRect text = m_layout.text;
-    ::DrawTextW(hdc, m_layout.body, m_layout.body.GetLength(), &text, kBodyFormat);
-    ::SetTextColor(hdc, oldColor);
-    ::SelectObject(hdc, oldFont);
-    ::SetBkMode(hdc, mode);
-
-    // The close button: a cross, framed while the mouse is over it.
-    const CRect& box = m_layout.close;
-    COLORREF color = m_bCloseHot ? kCaptionColor : kCloseColor;
-    if (m_bCloseHot) {
-        HBRUSH brush = ::CreateSolidBrush(color);
+void CUiToast::PaintCloseButton(HDC hdc, const CRect& box, bool hot) const {
+    if (!HasCloseImage()) {
+        PaintCloseCross(hdc, box, hot);
+        return;
+    }
+    m_pCloseImage->DrawRect(hdc, box);
+    if (hot) {
+        HBRUSH brush = ::CreateSolidBrush(kCaptionColor);
         ::FrameRect(hdc, &box, brush);
         ::DeleteObject(brush);
     }
-    for (int i = 0; i < 2; ++i) {
-        DrawLine(hdc, CPoint(box.left + 4 + i, box.top + 4), CPoint(box.right - 4 + i, box.bottom - 4), color);
-        DrawLine(hdc, CPoint(box.right - 5 + i, box.top + 4), CPoint(box.left + 3 + i, box.bottom - 4), color);
-    }
-}
-
-LRESULT CUiToast::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
-    default: return CWnd::WindowProc(message, wParam, lParam);
-    }
-}
-
-void CUiToast::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    int w = m_layout.window.cx, h = m_layout.window.cy;
-    HDC memory = ::CreateCompatibleDC(hdc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(hdc, w, h);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    Paint(memory);
-    ::BitBlt(hdc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::EndPaint(m_hWnd, &ps);
-}
-
-BOOL CUiToast::OnEraseBkgnd(CDC*) { return TRUE; }
-
-void CUiToast::OnTimer(UINT_PTR id) {
-    if (id == kTimerId) Advance();
-    else CWnd::OnTimer(id);
-}
-
-void CUiToast::OnMouseMove(UINT, CPoint point) {
-    bool hot = m_layout.close.PtInRect(point) != FALSE;
-    if (hot == m_bCloseHot) return;
-    m_bCloseHot = hot;
-    TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, 0};
-    ::TrackMouseEvent(&track);
-    InvalidateRect(&m_layout.close, FALSE);
-}
-
-void CUiToast::OnMouseLeave() {
-    m_bClosePressed = false;
-    if (!m_bCloseHot) return;
-    m_bCloseHot = false;
-    InvalidateRect(&m_layout.close, FALSE);
-}
-
-void CUiToast::OnLButtonDown(UINT, CPoint point) { m_bClosePressed = m_layout.close.PtInRect(point) != FALSE; }
-
-void CUiToast::OnLButtonUp(UINT, CPoint point) {
-    bool close = m_bClosePressed && m_layout.close.PtInRect(point);
-    m_bClosePressed = false;
-    if (close) DestroyWindow();
-}
-
-void CUiToast::OnDestroy() {
-    KillTimer(kTimerId);
-    t_shown.erase(std::remove(t_shown.begin(), t_shown.end(), this), t_shown.end());
-    CWnd::OnDestroy();
-}
-
-void CUiToast::PostNcDestroy() {
-    t_shown.erase(std::remove(t_shown.begin(), t_shown.end(), this), t_shown.end());
-    if (m_bOwnsSelf) delete this;
 }

@@ -1,78 +1,36 @@
 #pragma once
 #include <windows.h>
-#include "crect.h"
-#include "cstring.h"
-#include "cwnd.h"
+#include "ctoastwnd.h"
 
-// A transient notice popup (alarm and notice toasts): a layered, topmost tool window owned by the
-// given window that never takes activation. It shows a bold red caption, a body text sized to the
-// text and a close button; it fades in, stays, fades out and destroys itself. Toasts of one
-// thread stack upwards from the lower-right corner of the work area; each keeps its place until
-// it goes. Timing follows the library tick (GetTickNow), so tests drive it with the test clock.
-//
-// Layout, with W x H the body's size once sized to its text (word-wrapped within 492 pixels,
-// tabs expanded):
-//   caption (0, 2)-(W, 16); body (8, 20)-(8 + W, 20 + H); close button (W + 2, 6)-(W + 18, 22);
-//   window W + 20 by H + 30.
-class CUiToast : public CWnd {
+class CUiImage;
+
+// The notice toast in the theme: the shared fonts, the theme's title band and the theme's close
+// image (kSkinCloseImage in the skin folder; the drawn cross when the theme lacks it). Layout,
+// timing, stacking and no activation are those of CToastWnd.
+class CUiToast : public CToastWnd {
 public:
-    struct Layout {
-        CString body;  // after the caption padding
-        CRect caption;
-        CRect text;
-        CRect close;
-        CSize window;
-    };
-    struct Timing {
-        BYTE alpha = 255;          // opacity once faded in
-        UINT animationMs = 500;    // fade in, and fade out again
-        UINT displayMs = 5000;     // fully shown between the fades
-    };
-    static const COLORREF kCaptionColor = 0x0000FF;
-    static const UINT_PTR kTimerId = 1;
-    static const UINT kTimerPeriodMs = 25;
-
-    // When the caption has more characters than the body, one tab per started four characters of
-    // the difference is appended, so the body is about as wide as the caption.
-    static CString PadBodyForCaption(const CString& body, const CString& caption);
-    // The layout on a DC (fonts: the shared normal font for the body, bold for the caption).
-    static Layout ComputeLayout(HDC hdc, const CString& body, const CString& caption);
+    static const wchar_t kSkinCloseImage[];
 
     // A new toast; each call shows one more. Null when the window cannot be made. The object
-    // deletes itself when its window goes (time out, close button, owner destroyed).
+    // deletes itself when its window goes (time out, close button, owner destroyed). The main
+    // window's popup notice is Show(mainWindow, body, caption).
     static CUiToast* Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption, const Timing& timing);
     static CUiToast* Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption) { return Show(pOwner, body, caption, Timing()); }
+    // The layout in the theme's body font.
+    static Layout ComputeLayout(HDC hdc, const CString& body, const CString& caption);
 
-    const Layout& GetLayout() const { return m_layout; }
-    // The opacity the toast is shown with at this moment.
-    BYTE GetCurrentAlpha() const { return m_nAlpha; }
-    // Paints the whole toast at the DC's origin (the window paints through this, off screen).
-    void Paint(HDC hdc) const;
+    // The theme's close image was found and is drawn.
+    bool HasCloseImage() const;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnPaint() override;
-    BOOL OnEraseBkgnd(CDC* pDC) override;
-    void OnTimer(UINT_PTR id) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnMouseLeave() override;
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnDestroy() override;
-    void PostNcDestroy() override;
+    HFONT GetBodyFont() const override;
+    HFONT GetCaptionFont() const override;
+    void PaintBackground(HDC hdc, const CRect& client) const override;
+    void PaintCloseButton(HDC hdc, const CRect& box, bool hot) const override;
 
 private:
-    CUiToast(const CString& body, const CString& caption, const Timing& timing);
-    void Place();
-    void Advance();
-    void SetAlpha(BYTE alpha);
+    CUiToast(LPCWSTR body, LPCWSTR caption, const Timing& timing);
+    ~CUiToast() override;
 
-    CString m_strCaption;
-    Timing m_timing;
-    Layout m_layout;
-    DWORD m_dwStart;
-    BYTE m_nAlpha;
-    bool m_bCloseHot;
-    bool m_bClosePressed;
-    bool m_bOwnsSelf;  // set once the window exists: from then on its end deletes the object
+    CUiImage* m_pCloseImage;
 };

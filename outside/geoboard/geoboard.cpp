@@ -1,4 +1,5 @@
 #include "geoboard.h"
+#include <cstdint>
 #include <string>
 #include "exportguard.h"
 #include "lock.h"
@@ -75,6 +76,28 @@ try {
     g_nInitCount = 0;
     g_lock.Unlock();
     Log()->Write(2, was ? "MAP_UnInitialize" : "MAP_UnInitialize (not initialised)");
+    return 0;
+}
+VX_EXPORT_CATCH(1)
+
+// Until the map view draws vehicles, a vehicle's menu is only logged, one line per call, so the
+// menu builder's calls can be read back in order.
+extern "C" int __stdcall MAP_SetVehiMenu(void* map, void* vehicle, int menu, const wchar_t* text, int hasItems)
+try {
+    std::string caption = Narrow(text).substr(0, 256);
+    Log()->Write(2, "MAP_SetVehiMenu %I64u %I64u %d %d %s", static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
+                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, hasItems ? 1 : 0,
+                 caption.c_str());
+    return 0;
+}
+VX_EXPORT_CATCH(1)
+
+extern "C" int __stdcall MAP_SetVehiPopMenuName(void* map, void* vehicle, int menu, int item, const wchar_t* text)
+try {
+    std::string caption = Narrow(text).substr(0, 256);
+    Log()->Write(2, "MAP_SetVehiPopMenuName %I64u %I64u %d %d %s",
+                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
+                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, item, caption.c_str());
     return 0;
 }
 VX_EXPORT_CATCH(1)

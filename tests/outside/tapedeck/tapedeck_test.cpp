@@ -60,7 +60,8 @@ TEST(Tapedeck, EveryExportTheClientCallsBindsByName)
         "TAPEDECK_CloseRecHandle",   "TAPEDECK_OpenSearchHandle", "TAPEDECK_SetSearchMsgCB", "TAPEDECK_SetSearchDataCB",
         "TAPEDECK_StartSearch",      "TAPEDECK_StopSearch",     "TAPEDECK_CloseSearchHandle"};
     EXPECT_EQ(want, ReadExportNames(module));
-    std::set<std::string> map = {"MAP_Initialize", "MAP_InitLangague", "MAP_LoadSkin", "MAP_UnInitialize"};
+    std::set<std::string> map = {"MAP_Initialize", "MAP_InitLangague", "MAP_LoadSkin", "MAP_UnInitialize",
+                                 "MAP_SetVehiMenu", "MAP_SetVehiPopMenuName"};
     EXPECT_EQ(map, ReadExportNames(GetModuleHandleW(L"geoboard.dll")));
 }
 
@@ -99,7 +100,7 @@ TEST(Tapedeck, AFolderOutsideTheRecordingDriveIsRefused)
     EXPECT_EQ(1, TAPEDECK_Initialize(0, nullptr, 0, 0, 0));
 }
 
-TEST(Tapedeck, RecordingAndSearchFailCleanlyUntilTheyExist)
+TEST(Tapedeck, RecordingWithoutALoginAndSearchFailCleanly)
 {
     void* handle = reinterpret_cast<void*>(1);
     EXPECT_NE(0, TAPEDECK_OpenRecHandle(L"1001", 1, 0, 0, &handle));

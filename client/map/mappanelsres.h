@@ -1,0 +1,3 @@
+#pragma once
+// Resource ids of the main window's map panels (mappanels.rc).
+#define IDD_TRACK_HOST 259

@@ -1,0 +1,488 @@
+#include "popupmenubuilder.h"
+#include "clientconfig.h"
+#include "cmenu.h"
+#include "devbase.h"
+#include "geoboard.h"
+#include "langtable.h"
+#include "useroptions.h"
+
+namespace {
+PopupMenuSessionQueries g_sessions = {nullptr, nullptr, nullptr};
+
+// Bits of the device's capability mask.
+const int kCapFuel = 1;
+const int kCapPower = 2;
+const int kCapSms = 3;
+
+CString Text(int id)
+{
+    return CString(CLangTable::GetInstance()->GetString(id).c_str());
+}
+
+bool Right(int id) { return CRightList::GetInstance().HasRight(id); }
+bool Feature(int bit) { return CFeatureBits::GetInstance().HasFeature(bit); }
+bool Switch(int bit) { return CServerSwitches::GetInstance().HasSwitch(bit); }
+bool DisplayFlag(int index) { return CClientOptions::GetInstance().GetFlag(index); }
+
+bool Usable(const CDevBase* pDevice) { return pDevice && !pDevice->IsServiceExpired(); }
+bool Online(const CDevBase* pDevice) { return pDevice->GetOnline() != 0; }
+bool Capability(const CDevBase* pDevice, int bit) { return ((pDevice->GetAbility() >> bit) & 1) != 0; }
+bool KindSub(const CDevBase* pDevice, int kind, int sub)
+{
+    return pDevice->GetProtocolKind() == kind && pDevice->GetSubType() == sub;
+}
+
+bool IsTalkingTo(const CDevBase* pDevice)
+{
+    return g_sessions.isTalkingTo && g_sessions.isTalkingTo(pDevice->GetIdno());
+}
+
+bool IsListeningTo(const CDevBase* pDevice, int channel)
+{
+    return g_sessions.isListeningTo && g_sessions.isListeningTo(pDevice->GetId(), channel);
+}
+
+bool IsRecording(const CDevBase* pDevice, int channel, int streamKind)
+{
+    return g_sessions.isRecording && g_sessions.isRecording(pDevice->GetId(), channel, streamKind);
+}
+
+void InsertAt(CMenu* pMenu, int position, const CString& text, UINT command, bool checked)
+{
+    pMenu->InsertMenu(position, MF_BYPOSITION | (checked ? MF_CHECKED : 0), command, text);
+}
+
+// One entry at the running position.
+void Add(CMenu* pMenu, int& nPos, const CString& text, UINT command, bool checked = false)
+{
+    InsertAt(pMenu, nPos, text, command, checked);
+    ++nPos;
+}
+
+void Add(CMenu* pMenu, int& nPos, int textId, UINT command, bool checked = false)
+{
+    Add(pMenu, nPos, Text(textId), command, checked);
+}
+
+// A separator without the position-0 test.
+void AddSeparatorAlways(CMenu* pMenu, int& nPos)
+{
+    pMenu->InsertMenu(nPos, MF_SEPARATOR | MF_BYPOSITION);
+    ++nPos;
+}
+
+void SetMapMenu(void* hMap, void* hVehicle, int menu, int textId, bool hasItems)
+{
+    MAP_SetVehiMenu(hMap, hVehicle, menu, Text(textId), hasItems ? 1 : 0);
+}
+
+void SetMapItem(void* hMap, void* hVehicle, int menu, int item, const CString& text)
+{
+    MAP_SetVehiPopMenuName(hMap, hVehicle, menu, item, text);
+}
+
+// Items first..first+n-1 of a map menu: the device's channel names.
+void SetMapChannelItems(void* hMap, void* hVehicle, int menu, int first, CDevBase* pDevice)
+{
+    int count = pDevice->GetChannelCount();
+    for (int i = 0; i < count; ++i)
+        SetMapItem(hMap, hVehicle, menu, first + i, pDevice->GetChannelName(i));
+}
+}
+
+void SetPopupMenuSessionQueries(const PopupMenuSessionQueries& queries)
+{
+    g_sessions = queries;
+}
+
+CPopupMenuBuilder& CPopupMenuBuilder::GetInstance()
+{
+    static CPopupMenuBuilder builder;
+    return builder;
+}
+
+void CPopupMenuBuilder::PopupMenuAddSeparator(CMenu* pMenu, int& nPos)
+{
+    if (nPos != 0)
+        AddSeparatorAlways(pMenu, nPos);
+}
+
+void CPopupMenuBuilder::PopupMenuAddViewSizeChoice(CMenu* pMenu, int& nPos, int viewSize)
+{
+    InsertAt(pMenu, 0, Text(39503), 32910, viewSize == 0);
+    InsertAt(pMenu, 1, Text(39504), 32912, viewSize == 1);
+    InsertAt(pMenu, 2, Text(39505), 32911, viewSize != 0 && viewSize != 1);
+    nPos += 3;
+}
+
+void CPopupMenuBuilder::PopupMenuAddViewModeChoice(CMenu* pMenu, int& nPos, int viewMode)
+{
+    InsertAt(pMenu, 0, Text(39501), 32913, viewMode == 0);
+    InsertAt(pMenu, 1, Text(39502), 32914, viewMode != 0);
+    nPos += 2;
+}
+
+void CPopupMenuBuilder::PopupMenuAddPreview(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Usable(pDevice))
+        Add(pMenu, nPos, 16007, 32818);
+}
+
+void CPopupMenuBuilder::PopupMenuAddPreviewAll(CMenu* pMenu, int& nPos)
+{
+    Add(pMenu, nPos, 16008, 32837);
+}
+
+void CPopupMenuBuilder::PopupMenuAddTalk(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (!Usable(pDevice))
+        return;
+    if (Feature(1)) {
+        if (Right(623))
+            Add(pMenu, nPos, 16015, 32821);
+        return;
+    }
+    if (!Online(pDevice) || !Right(623) || !CClientOptions::GetInstance().IsFlagGWithRight626())
+        return;
+    if (!Feature(5) && IsTalkingTo(pDevice))
+        Add(pMenu, nPos, 16016, 32851);
+    else
+        Add(pMenu, nPos, 16015, 32821);
+}
+
+void CPopupMenuBuilder::PopupMenuAddListen(CMenu* pMenu, int& nPos, int channel, CDevBase* pDevice)
+{
+    if (!Usable(pDevice) || !Online(pDevice) || !Right(624) || !CClientOptions::GetInstance().IsFlagHWithRight624())
+        return;
+    if (IsListeningTo(pDevice, channel))
+        Add(pMenu, nPos, 16067, 32868);
+    else
+        Add(pMenu, nPos, 16066, 32869);
+}
+
+void CPopupMenuBuilder::PopupMenuAddDeviceUpgrade(CMenu* pMenu, int& nPos)
+{
+    if (!Right(653))
+        return;
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 16079, 32908);
+}
+
+void CPopupMenuBuilder::PopupMenuAddPicturePreview(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Usable(pDevice) && Right(621))
+        Add(pMenu, nPos, 16098, 32965);
+}
+
+void CPopupMenuBuilder::PopupMenuAddRecord(CMenu* pMenu, int& nPos, int channel, int streamKind, CDevBase* pDevice)
+{
+    if (!Usable(pDevice) || !Online(pDevice) || !Right(627))
+        return;
+    if (IsRecording(pDevice, channel, streamKind))
+        Add(pMenu, nPos, 16069, 32882);
+    else
+        Add(pMenu, nPos, 16068, 32880);
+}
+
+void CPopupMenuBuilder::PopupMenuAddRecordOnChannels(CMenu* pMenu, int& nPos, int streamKind, CDevBase* pDevice)
+{
+    if (!Usable(pDevice) || !Online(pDevice) || !Right(627))
+        return;
+    int count = pDevice->GetChannelCount();
+    bool anyIdle = false;
+    bool anyRecording = false;
+    for (int channel = 0; channel < count; ++channel) {
+        if (IsRecording(pDevice, channel, streamKind))
+            anyRecording = true;
+        else
+            anyIdle = true;
+    }
+    if (anyIdle)
+        Add(pMenu, nPos, 16096, 32883);
+    if (anyRecording)
+        Add(pMenu, nPos, 16097, 32962);
+}
+
+void CPopupMenuBuilder::PopupMenuAddParamConfig(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (!Usable(pDevice) || !Online(pDevice) || !Right(651))
+        return;
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 16080, 32915);
+    if (KindSub(pDevice, 1, 6))
+        Add(pMenu, nPos, 16100, 32999);
+}
+
+void CPopupMenuBuilder::PopupMenuAddVehicleInfo(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (!Feature(0) && Usable(pDevice) && Right(652) && pDevice->GetType() != 2)
+        Add(pMenu, nPos, 16078, 32903);
+}
+
+void CPopupMenuBuilder::PopupMenuAddNetflow(CMenu* pMenu, int& nPos, int flag)
+{
+    if (!Right(654) || !Switch(3))
+        return;
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 68000, 32949);
+    if (flag != 0)
+        Add(pMenu, nPos, 68001, 32950);
+}
+
+void CPopupMenuBuilder::PopupMenuAddGpsInterval(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Usable(pDevice) && Online(pDevice) && Right(656) && pDevice->GetType() != 3)
+        Add(pMenu, nPos, 64007, 32933);
+}
+
+void CPopupMenuBuilder::PopupMenuAddSms(CMenu* pMenu, int& nPos)
+{
+    if (Right(656))
+        Add(pMenu, nPos, 16076, 32898);
+}
+
+void CPopupMenuBuilder::PopupMenuAddVehicleCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (!Usable(pDevice) || !Online(pDevice) || !Right(656))
+        return;
+    if (Capability(pDevice, kCapSms)) {
+        AddSeparatorAlways(pMenu, nPos);
+        PopupMenuAddSms(pMenu, nPos);
+    }
+    if (Capability(pDevice, kCapFuel)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 16070, 32894);
+        Add(pMenu, nPos, 16071, 32895);
+    }
+    if (Capability(pDevice, kCapPower)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 16072, 32896);
+        Add(pMenu, nPos, 16073, 32897);
+    }
+}
+
+void CPopupMenuBuilder::PopupMenuAddTextCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Feature(0) || !Usable(pDevice) || !Online(pDevice) || !Right(656) || !Switch(1))
+        return;
+    AddSeparatorAlways(pMenu, nPos);
+    Add(pMenu, nPos, 16074, 32899);
+    Add(pMenu, nPos, 16075, 32900);
+}
+
+void CPopupMenuBuilder::PopupMenuAddMotionDetect(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Usable(pDevice) && Online(pDevice) && Right(655))
+        Add(pMenu, nPos, 67000, 32935);
+}
+
+void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
+{
+    if (Feature(0) || !Usable(pDevice) || !Online(pDevice) || !Right(656))
+        return;
+    if (KindSub(pDevice, 1, 4)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 64100, 32994);
+        Add(pMenu, nPos, 64101, 32995);
+        Add(pMenu, nPos, 64102, 32996);
+        Add(pMenu, nPos, 64103, 32997);
+    }
+    CClientConfig& config = GetAppSettings();
+    if (config.GetDevLogOpen() != 0) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 64104, 33000);
+        Add(pMenu, nPos, 64105, 33001);
+    }
+    if (config.GetFormatHdd() != 0) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        CString format = Text(64108);
+        for (int disk = 1; disk <= 2; ++disk) {
+            CString text;
+            text.Format(L"%s %d", format.GetString(), disk);
+            Add(pMenu, nPos, text, 33004 + disk);
+        }
+    }
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 64109, 33007);
+}
+
+void CPopupMenuBuilder::PopupMenuAddViewTitle(CMenu* pMenu, int& nPos)
+{
+    Add(pMenu, nPos, GetAppSettings().GetShowViewTitle() ? 16121 : 16120, 32961);
+}
+
+void CPopupMenuBuilder::PopupMenuAddMapTypes(CMenu* pMenu, int& nPos)
+{
+    int type = GetAppSettings().GetMapType();
+    InsertAt(pMenu, 0, Text(39506), 32962, type == 0);
+    InsertAt(pMenu, 1, Text(39507), 32963, type == 1);
+    InsertAt(pMenu, 2, Text(39521), 32964, type == 3);
+    nPos += 3;
+}
+
+void CPopupMenuBuilder::PopupMenuAddNameList(CMenu* pMenu, int& nPos, const std::vector<CString>& names)
+{
+    if (names.size() < 2) {
+        Add(pMenu, nPos, 27056, 32862);
+        return;
+    }
+    HMENU hList = ::CreatePopupMenu();
+    if (!hList)
+        return;
+    UINT command = 32972;
+    for (const CString& name : names)
+        ::AppendMenuW(hList, MF_STRING, command++, name);
+    // The menu owns the sub-menu from here on and destroys it with itself.
+    if (!pMenu->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hList), Text(27051))) {
+        ::DestroyMenu(hList);
+        return;
+    }
+    ++nPos;
+}
+
+void CPopupMenuBuilder::PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos)
+{
+    bool any = false;
+    for (int i = 0; i < 5; ++i) {
+        CString text = GetAppSettings().GetTtsText(i);
+        if (text.IsEmpty())
+            continue;
+        Add(pMenu, nPos, text, 32988 + i);
+        any = true;
+    }
+    if (any)
+        PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 37023, 32993);
+}
+
+void CPopupMenuBuilder::PopupMenuAddFeeStats(CMenu* pMenu, int& nPos)
+{
+    if (!Feature(0))
+        Add(pMenu, nPos, Text(20013) + Text(10026), 33004);
+}
+
+void CPopupMenuBuilder::PopupMenuAddUserMenu(CMenu* pMenu, int& nPos)
+{
+    Add(pMenu, nPos, 33042, 32910);
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 33020, 57664);
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 33002, 32872);
+}
+
+void CPopupMenuBuilder::PopupMenuAddSettingsMenu(CMenu* pMenu, int& nPos)
+{
+    if (Right(663))
+        Add(pMenu, nPos, 33032, 32908);
+    if (Right(664)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 33035, 32887);
+    }
+    if (Right(661)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 33018, 32871);
+    }
+    if (Right(662)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 69000, 32938);
+    }
+    if (!Feature(0)) {
+        PopupMenuAddSeparator(pMenu, nPos);
+        Add(pMenu, nPos, 27086, 32998);
+    }
+}
+
+void CPopupMenuBuilder::PopupMenuAddViewMenu(CMenu* pMenu, int& nPos, int currentPage)
+{
+    const CClientOptions& options = CClientOptions::GetInstance();
+    if (options.GetFlagD()) {
+        Add(pMenu, nPos, 10006, 32774, currentPage == 1);
+        Add(pMenu, nPos, 10007, 32776, currentPage == 0);
+        Add(pMenu, nPos, 10023, 32772, currentPage == 3);
+        Add(pMenu, nPos, 10008, 32828, currentPage == 2);
+    } else {
+        Add(pMenu, nPos, 10007, 32776, currentPage == 0);
+    }
+
+    // One separator before the first of the page entries that appears.
+    bool separated = false;
+    auto addPage = [&](int textId, UINT command, int page) {
+        if (!separated) {
+            PopupMenuAddSeparator(pMenu, nPos);
+            separated = true;
+        }
+        Add(pMenu, nPos, textId, command, currentPage == page);
+    };
+    if (Right(631) && options.GetFlag4())
+        addPage(10024, 32937, 4);
+    if (Right(641))
+        addPage(69311, 32939, 5);
+    if (options.GetFlag11())
+        addPage(69312, 32940, 6);
+
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 10011, 32941, options.GetEventListFlag() != 0);
+    PopupMenuAddSeparator(pMenu, nPos);
+    Add(pMenu, nPos, 33027, 32906);
+}
+
+void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* pDevice)
+{
+    if (!Usable(pDevice))
+        return;
+    int type = pDevice->GetType();
+    if (type != 1 && type != 2 && type != 3)
+        return;
+    bool mobile = type == 2;
+
+    if (Right(621)) {
+        SetMapMenu(hMap, hVehicle, 0, 16081, !mobile);
+        if (!mobile)
+            SetMapChannelItems(hMap, hVehicle, 0, 0, pDevice);
+    }
+    if (Right(623))
+        SetMapMenu(hMap, hVehicle, 1, 25023, false);
+    if (Right(624)) {
+        SetMapMenu(hMap, hVehicle, 2, 25024, true);
+        SetMapItem(hMap, hVehicle, 2, 0, Text(25051));
+        SetMapChannelItems(hMap, hVehicle, 2, 1, pDevice);
+    }
+    SetMapMenu(hMap, hVehicle, 3, 10033, !mobile);
+    if (!mobile)
+        SetMapChannelItems(hMap, hVehicle, 3, 0, pDevice);
+
+    // Menu 4: the device's administration entries, by the rights held, at consecutive indices.
+    bool commands = Right(656);
+    bool fuel = commands && Capability(pDevice, kCapFuel);
+    bool power = commands && Capability(pDevice, kCapPower);
+    std::vector<int> items;
+    bool shown;
+    if (type == 1) {
+        shown = Right(652) || Right(651) || Right(653) || fuel || power;
+        if (Right(652))
+            items.push_back(39781);
+        if (Right(651))
+            items.push_back(60014);
+        if (Right(653))
+            items.push_back(16079);
+        if (fuel) {
+            items.push_back(16070);
+            items.push_back(16071);
+        }
+        if (power) {
+            items.push_back(16072);
+            items.push_back(16073);
+        }
+    } else {
+        shown = type == 3 ? (Right(651) || Right(653) || commands) : (Right(651) || Right(653) || fuel || power);
+        if (Right(651))
+            items.push_back(60014);
+        if (Right(653))
+            items.push_back(16079);
+    }
+    if (!shown)
+        return;
+    SetMapMenu(hMap, hVehicle, 4, 34006, true);
+    for (size_t i = 0; i < items.size(); ++i)
+        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(items[i]));
+}

@@ -1,0 +1,81 @@
+#include "fakehttpserver.h"
+
+namespace {
+const char* Reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+}
+
+bool CFakeHttpServer::Start(uint16_t port)
+{
+    return m_listener.Start([this](SOCKET sock, int) { Serve(sock); }, port);
+}
+
+void CFakeHttpServer::Stop()
+{
+    m_listener.Stop();
+}
+
+std::string CFakeHttpServer::Root() const
+{
+    return "http://127.0.0.1:" + std::to_string(Port()) + "/";
+}
+
+void CFakeHttpServer::SetFile(const std::string& path, const std::string& body)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_files[path] = Entry{body, body.size(), 200};
+}
+
+void CFakeHttpServer::SetTruncatedFile(const std::string& path, const std::string& body, size_t sentBytes)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_files[path] = Entry{body, sentBytes < body.size() ? sentBytes : body.size(), 200};
+}
+
+void CFakeHttpServer::SetStatus(const std::string& path, int status)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_files[path] = Entry{std::string(), 0, status};
+}
+
+std::vector<std::string> CFakeHttpServer::Requests() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_requests;
+}
+
+void CFakeHttpServer::Serve(SOCKET sock)
+{
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
+        if (FakeIo::RecvSome(sock, request, 5000, m_listener.StopEvent()) <= 0)
+            return;
+    }
+    // "GET <path> HTTP/1.x"
+    size_t space = request.find(' ');
+    size_t second = space == std::string::npos ? std::string::npos : request.find(' ', space + 1);
+    if (request.compare(0, 4, "GET ") != 0 || second == std::string::npos)
+        return;
+    std::string path = request.substr(space + 1, second - space - 1);
+    Entry entry{"not found", 9, 404};
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_requests.push_back(path);
+        auto found = m_files.find(path);
+        if (found != m_files.end())
+            entry = found->second;
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(entry.status) + " " + Reason(entry.status) + "\r\n" +
+                       "Content-Type: application/octet-stream\r\n" +
+                       "Content-Length: " + std::to_string(entry.body.size()) + "\r\n" + "Connection: close\r\n\r\n";
+    FakeIo::SendAll(sock, head + entry.body.substr(0, entry.sentBytes));
+    // A cut-short answer ends with the connection, as a server that went away would.
+    shutdown(sock, SD_SEND);
+}

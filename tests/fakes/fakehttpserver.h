@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "fakeservercore.h"
+
+// The platform's web port as far as the client fetches files from it: HTTP/1.1 GET on 127.0.0.1,
+// one request per connection, answered from a table of paths. A file may be served whole, cut
+// short (the Content-Length still announces the whole file, then the connection closes), or with
+// another status. Unknown paths get 404.
+class CFakeHttpServer {
+public:
+    CFakeHttpServer() = default;
+    ~CFakeHttpServer() { Stop(); }
+    CFakeHttpServer(const CFakeHttpServer&) = delete;
+    CFakeHttpServer& operator=(const CFakeHttpServer&) = delete;
+
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return m_listener.Port(); }
+    // "http://127.0.0.1:<port>/".
+    std::string Root() const;
+
+    // The path as requested, e.g. "/product/vexra/install/logo.png".
+    void SetFile(const std::string& path, const std::string& body);
+    // Announces the whole body but sends only its first `sentBytes` bytes.
+    void SetTruncatedFile(const std::string& path, const std::string& body, size_t sentBytes);
+    void SetStatus(const std::string& path, int status);
+    // The request paths in the order they arrived.
+    std::vector<std::string> Requests() const;
+
+private:
+    struct Entry {
+        std::string body;
+        size_t sentBytes;
+        int status;
+    };
+    void Serve(SOCKET sock);
+
+    CFakeTcpListener m_listener;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Entry> m_files;
+    std::vector<std::string> m_requests;
+};
