@@ -5,8 +5,8 @@
 #include "exportguard.h"
 #include "lock.h"
 #include "logwriter.h"
-#include "recordmanager.h"
-#include "recwriter.h"
+#include "recordmanagerwnd.h"
+#include "taperecorder.h"
 #include "safename.h"
 
 // The component's state for the current login. Search of record files comes with the record search;

@@ -1,4 +1,4 @@
-#include "recwriter.h"
+#include "taperecorder.h"
 #include "tapefile.h"
 
 namespace {
