@@ -89,7 +89,8 @@ int FRAMECODEC_API FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* 
                                      const char* path);
 
 // Record-file names. MakeRecName writes 43 characters and a zero into out (44 bytes) and returns 0;
-// it returns 1 and writes nothing when a field would not fit its digits (year 2000-2099, channel 0-8).
+// it returns FRAMECODEC_ERR_REFUSED and writes nothing when a field would not fit its digits (year
+// 2000-2099, channel 0-8).
 int FRAMECODEC_API FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
                                      const SYSTEMTIME* endTime, int channel, int recordType, char* out);
 // Copies the 43-character find pattern and a zero into out (44 bytes); 0.

@@ -75,7 +75,7 @@ int LINKDESK_API LINKDESK_FreePresetGet(const char* devIdno, uint32_t value, con
 // fields by name: on 64-bit the values are pointer-sized.
 typedef struct _tagMCAnswer {
     uint32_t nKind;
-    int32_t nResult;  // 0 success, the server's or device's error code, or 101 for a time-out
+    int32_t nResult;  // 0 success, the server's or device's error code, or LINKDESK_MC_TIMEOUT
     uintptr_t nValue1;
     uintptr_t nValue2;
     uintptr_t nValue3;

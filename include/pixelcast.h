@@ -26,7 +26,9 @@ typedef void(__stdcall* PIXELCAST_DISPLAYCB)(int index, HDC dc, int width, int h
                                              intptr_t userValue2, int destWidth, int destHeight, int mirror,
                                              void* user);
 // Decode callback: the picture surface's memory while it is still locked (size = height x pitch),
-// on the drawing thread. kind is 3 for the YUV surfaces, 2 for the RGB565 one.
+// on the drawing thread, with the surface's kind.
+#define PIXELCAST_SURFACE_RGB565 2
+#define PIXELCAST_SURFACE_YUV 3
 typedef void(__stdcall* PIXELCAST_DECODECB)(uint8_t* memory, int size, int width, int height, intptr_t userValue1,
                                             int kind, void* user);
 // Write-wave callback: fill up to size bytes of buffer, return how many were written. Runs on the
