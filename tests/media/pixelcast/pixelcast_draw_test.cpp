@@ -5,6 +5,7 @@
 #include <ddraw.h>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "directdraw.h"
@@ -429,6 +430,26 @@ TEST(Draw, NotReadyBeforeInitAndWhileDisabled)
     RECT dest = {0, 0, 100, 50};
     ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), &dest, 1));
     EXPECT_EQ(0, Draw(object.get(), picture));
+}
+
+void __stdcall ThrowingDisplay(int, HDC, int, int, intptr_t, intptr_t, int, int, int, void*)
+{
+    throw std::runtime_error("the host's display callback failed");
+}
+
+TEST(Draw, AnExceptionFromTheDisplayCallbackEndsAsTheDrawsFailure)
+{
+    DrawWindow window(kWidth, kHeight);
+    DrawObject object;
+    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), nullptr, ThrowingDisplay));
+    EXPECT_EQ(1, Draw(object.get(), picture));
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), nullptr, nullptr));
+    EXPECT_EQ(0, Draw(object.get(), picture)) << "the object is still usable";
 }
 
 TEST(Draw, SizesOutsideTheRangeLeaveTheObjectUninitialised)
