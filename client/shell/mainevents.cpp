@@ -310,7 +310,11 @@ void CMainDlg::CloseChannel(int deviceId, int channel)
         m_pSingleView->CloseChannel(deviceId, channel);
 }
 
-void CMainDlg::PlayAlarmSound(const CString& file, int count) { PlayAlarmSound(m_strAlarmSoundFolder + file, count); }
+void CMainDlg::PlayAlarmSound(const CString& file, int count)
+{
+    const CString path = m_strAlarmSoundFolder + file;
+    PlayAlarmSound(static_cast<LPCWSTR>(path), count);
+}
 
 void CMainDlg::PlayAlarmSound(LPCWSTR file, int count)
 {
