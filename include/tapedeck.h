@@ -40,21 +40,31 @@ extern "C" {
 // refused (1). Zeros for the three values that follow.
 int TAPEDECK_API TAPEDECK_Initialize(intptr_t decoder, const wchar_t* folder, int reserved1, int reserved2,
                                   int reserved3);
-// Closes the record manager and forgets the login; harmless without Initialize.
+// Closes the record manager, finishes every open recording and forgets the login; harmless without
+// Initialize.
 int TAPEDECK_API TAPEDECK_UnInitialize(void);
 int TAPEDECK_API TAPEDECK_SetLanguage(const wchar_t* language);
 // Shows the record manager (the files of the login's folder) owned by parent; value: a 32-bit 0.
 // 1 when not initialised.
 int TAPEDECK_API TAPEDECK_ManageRec(HWND parent, int* value);
 
-// Recording of live channels.
+// Recording of live channels. One file per handle, "YYYYMMDD-HHMMSS-CHnn-k.tdrec" (channel from 1,
+// record kind k), in a folder named after the device number (made path-safe) below the login's folder.
+// OpenRecHandle: 1 and a null handle when not initialised or without a device number. The file is
+// opened on the handle's own writer thread once a callback is set or the first frame came.
 int TAPEDECK_API TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int channel, int recordKind,
                                      void** handle);
+// The callback comes on the writer thread: 0 once the file is open (and again when writing resumes
+// at a key frame after an overflow), 1 the file could not be opened, 2 a write failed, 3 the queue
+// overflowed (frames are dropped up to the next key frame). With a null callback: returns once no call
+// of the old one runs, and none comes afterwards.
 int TAPEDECK_API TAPEDECK_SetRecMsgCB(void* handle, void* user, TapedeckRecMsgCB callback);
+// Copies the frame into the handle's bounded queue and returns at once: 0, or 3 when it was dropped.
 int TAPEDECK_API TAPEDECK_InputRecData(void* handle, const void* data, int length, int frameType, uint32_t stampA,
                                     uint32_t stampB);
-// The current file name into 260 characters.
+// The current file's full path into 260 characters; empty until the file is open.
 int TAPEDECK_API TAPEDECK_GetFileName(void* handle, wchar_t* name);
+// Writes what is queued, closes the file and forgets the handle; no callback afterwards.
 int TAPEDECK_API TAPEDECK_CloseRecHandle(void* handle);
 
 // Search of local recordings.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and starts the client program vexra.exe under Wine,
-# with the local fake platform beside it once that program exists (until a real platform is given).
-# Without a display of your own the client opens on a private Xvfb.
+# with the local fake platform beside it: its port, the server 127.0.0.1 and its user are preset,
+# and its password is printed. On your display you log in yourself. Without a display the client
+# runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
+# then (a second run that logs in by itself) the main window. The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -53,5 +55,95 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   echo "Fake platform on 127.0.0.1 port $(field port): log in as user $(field user) with password $(field password)"
   echo "(what it serves: $build/fakeplatform.log)"
 fi
+
+wine_do() { /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null | tr -d '\r' || true; }
+profile='HKCU\Software\vexra\vexra'
+
+# config.ini in the client's data folder (seeded as the client would) gets the fake's port; the
+# recent lists get its server and user first.
+preset_login() {
+  local port=$1 user=$2
+  local appdata data
+  appdata=$(wine_do cmd /c 'echo %APPDATA%')
+  data=$(wine_do winepath -u "$appdata\\vexra")
+  if [ -z "$appdata" ] || [ -z "$data" ]; then
+    echo "the client's data folder was not found: log in with the port, server and user above" >&2
+    return 0
+  fi
+  mkdir -p "$data"
+  [ -f "$data/config.ini" ] || cp "$build/bin/config.ini.bak" "$data/config.ini"
+  set_ini "$data/config.ini" CONFIG DirPort "$port"
+  set_ini "$data/config.ini" LOGIN AUTO_LOGIN 0
+  wine_do reg add "$profile\\Ostrel-Pallux-IP" /v '#1' /d 127.0.0.1 /f >/dev/null
+  wine_do reg add "$profile\\Ostrel-Pallux-User" /v '#1' /d "$user" /f >/dev/null
+  config_ini=$data/config.ini
+}
+
+# KEY=value in [SECTION] of an INI file, replaced or added.
+set_ini() {
+  local file=$1 section=$2 key=$3 value=$4
+  awk -v s="[$section]" -v k="$key" -v v="$value" '
+    { sub(/\r$/, "") }
+    $0 == s { print; in_s = 1; next }
+    /^\[/ { if (in_s && !done) { print k "=" v; done = 1 } in_s = 0 }
+    in_s && index($0, k "=") == 1 { if (!done) print k "=" v; done = 1; next }
+    { print }
+    END { if (!done) { if (!in_s) print s; print k "=" v } }' "$file" >"$file.new" && mv "$file.new" "$file"
+}
+
+screenshot() {
+  mkdir -p "$build/screens"
+  xwd -root -display "$DISPLAY" | convert xwd:- "$build/screens/$1.png"
+  echo "screenshot: $build/screens/$1.png"
+}
+
+# Until the condition holds or the seconds pass; false then.
+wait_until() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+login_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"vexra - Log in"'; }
+downloads_done() { grep -q 'download \(maptab\|alarmshield\)' "$build/fakeplatform.log" 2>/dev/null; }
+
+config_ini=
+if [ -n "$fake_pid" ]; then
+  preset_login "$(field port)" "$(field user)"
+fi
 cd "$build/bin"
-"$root/tools/wine-run.sh" vexra.exe
+if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
+  "$root/tools/wine-run.sh" vexra.exe
+  exit 0
+fi
+
+# On the private Xvfb nobody can type: the first run shows the login window, the second logs in by
+# itself with a saved login. That entry is written in plain text and the client protects it at once.
+"$root/tools/wine-run.sh" vexra.exe &
+client=$!
+if wait_until 30 login_shown; then
+  sleep 1
+  screenshot login
+else
+  echo "the login window did not appear" >&2
+fi
+kill "$client" 2>/dev/null || true
+wait "$client" 2>/dev/null || true
+[ -n "$config_ini" ] || exit 0
+
+wine_do reg add "$profile\\user-psw-ip" /v '#1' /d "$(field user),$(field password),127.0.0.1" /f >/dev/null
+set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+"$root/tools/wine-run.sh" vexra.exe &
+client=$!
+if wait_until 60 downloads_done; then
+  sleep 3
+  screenshot main
+else
+  echo "the client did not log in: see $build/fakeplatform.log" >&2
+fi
+kill "$client" 2>/dev/null || true
+wait "$client" 2>/dev/null || true
+set_ini "$config_ini" LOGIN AUTO_LOGIN 0

@@ -8,7 +8,10 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "ccombobox.h"
 #include "devfactory.h"
+#include "devlistenerregistry.h"
+#include "dlgdevtree.h"
 #include "devstore.h"
 #include "gpshelpers.h"
 #include "vehirunchannel.h"
@@ -188,6 +191,60 @@ int main()
     t1 = Clock::now();
     Report("  reference: post and peek only", t0, t1);
     DestroyWindow(sink);
+
+    // The tree panel over the whole fleet (needs a display): built, painted, counted and searched.
+    CWnd host;
+    if (host.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 320, 900, nullptr, nullptr)) {
+        CDlgDevTree panel(&host);
+        t0 = Clock::now();
+        panel.Create(CDlgDevTree::IDD, &host);
+        panel.MoveWindow(0, 0, 320, 900);
+        panel.ShowWindow(SW_SHOW);
+        panel.Start();
+        auto t2 = Clock::now();
+        panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        t1 = Clock::now();
+        snprintf(detail, sizeof(detail), "%d items", panel.GetTree().GetCount());
+        Report("tree panel built and shown", t0, t1, detail);
+        Report("  (of which painting)", t2, t1);
+
+        t0 = Clock::now();
+        CDevListenerRegistry::GetInstance().RebuildAll();
+        panel.UpdateCounts();
+        t1 = Clock::now();
+        Report("tree rebuilt again and counted", t0, t1);
+
+        t0 = Clock::now();
+        panel.UpdateCounts();
+        t1 = Clock::now();
+        Report("online/total counts", t0, t1);
+        t0 = Clock::now();
+        int changed = 0;
+        for (int id = 1; id <= kDevices; id += 500) {
+            CDevBase* device = store.FindById(id);
+            device->SetOnline(!device->GetOnline());
+            panel.NotifyDeviceChanged(device, 0, 0);
+            ++changed;
+        }
+        t1 = Clock::now();
+        // Each one: the device's icon, its siblings re-sorted, the counts of its groups (a changed item
+        // text costs the tree control tens of milliseconds under Wine).
+        snprintf(detail, sizeof(detail), "%d devices (item, re-sort, counts)", changed);
+        Report("online changes told to the tree", t0, t1, detail);
+
+        CComboBox& box = panel.GetSearchBox();
+        t0 = Clock::now();
+        box.SetWindowText(L"BUS0099");
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(1052, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+        t1 = Clock::now();
+        snprintf(detail, sizeof(detail), "%d entries", box.GetCount());
+        Report("a search typed into the box", t0, t1, detail);
+        box.ShowDropDown(FALSE);
+        panel.DestroyWindow();
+        host.DestroyWindow();
+    } else {
+        printf("no display: the tree panel steps are skipped\n");
+    }
 
     PROCESS_MEMORY_COUNTERS pmc = {};
     pmc.cb = sizeof(pmc);

@@ -17,16 +17,3 @@ uint32_t PackDateTime(const SYSTEMTIME& t)
            (static_cast<uint32_t>(t.wDay & 0x1F) << 10) | (static_cast<uint32_t>(t.wHour & 0x1F) << 15) |
            (static_cast<uint32_t>(t.wMinute & 0x3F) << 20) | (static_cast<uint32_t>(t.wSecond & 0x3F) << 26);
 }
-
-namespace {
-CString FormatDegrees(const GpsBlock& block, int32_t value)
-{
-    CString text;
-    if (block.nStatus & 1)
-        text.Format(L"%f", value * 0.000001);
-    return text;
-}
-}
-
-CString FormatGpsLongitude(const GpsBlock& block) { return FormatDegrees(block, block.nLongitude); }
-CString FormatGpsLatitude(const GpsBlock& block) { return FormatDegrees(block, block.nLatitude); }

@@ -9,6 +9,6 @@
 void UnpackDateTime(uint32_t packed, SYSTEMTIME& time);
 uint32_t PackDateTime(const SYSTEMTIME& time);
 
-// "%f" of the value in degrees; empty when the block has no valid fix (status bit 0).
-CString FormatGpsLongitude(const GpsBlock& block);
-CString FormatGpsLatitude(const GpsBlock& block);
+// FormatGpsLongitude and FormatGpsLatitude ("%f" degrees, empty without a valid fix) are the
+// toolkit's.
+#include "uiformat.h"

@@ -1,4 +1,5 @@
 #include "clientapp.h"
+#include "configpluginmanager.h"
 #include "pixelcast.h"
 #include <ole2.h>
 #include "apppaths.h"
@@ -41,7 +42,6 @@ void ReadMapSettings(int& mapType, int& gpsFix)
     gpsFix = GetAppSettings().GetGpsFix();
 }
 
-CShellUiServices g_uiServices;
 }
 
 CClientApp* GetClientApp() { return dynamic_cast<CClientApp*>(AfxGetApp()); }
@@ -91,7 +91,7 @@ BOOL CClientApp::InitInstance()
     CPollGroupStore::GetInstance().SetUserFolder(paths.GetDataFolder());
     CGpsConverter::SetMapSettingsFunction(ReadMapSettings);
     CFeatureBits::GetInstance().Load(paths.GetProgramFolder());
-    CUiServices::Install(&g_uiServices);
+    InstallProgramServices();
     CUiColorStore::GetInstance().LoadColors();
     CLangConfig& language = CLangConfig::GetInstance();
     CLangTable::GetInstance()->SetLanguageFile(language.ResolveLanguageFile());
@@ -154,10 +154,11 @@ int CClientApp::ExitInstance()
     }
     if (RestartSelf())
         Trace(L"restart: a new process started");
+    CConfigPluginManager::ReleaseInstance();
     m_pManifest.reset();
     ShutdownGdiPlus();
     Trace(L"exit");
-    CUiServices::Install(nullptr);
+    RemoveProgramServices();
     CLogWriter::ReleaseInstance();
     OleUninitialize();
     return CWinApp::ExitInstance();
@@ -186,7 +187,8 @@ BOOL CClientApp::PreTranslateMessage(MSG* pMsg)
     default:
         break;
     }
-    // The device-configuration plug-in host is offered the message here once it exists.
+    if (CConfigPluginManager::Instance().PreTranslate(pMsg))
+        return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

@@ -4,6 +4,7 @@
 #include "clientconfig.h"
 #include "cpaintdc.h"
 #include "devbase.h"
+#include "dlgdevtree.h"
 #include "dragformats.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
@@ -20,6 +21,7 @@
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
+#include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
 #include "timeutil.h"
@@ -141,9 +143,12 @@ BOOL CMainDlg::OnInitDialog()
 
     if (m_pPreviewPage)
         m_pPreviewPage->RefreshChildren();
+    if (m_pDevTree)
+        m_pDevTree->Start();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
-    // The settings launcher disables what the user may not use once it exists.
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
     if (m_pRecordPage)
         m_pRecordPage->ApplyRights();
     if (m_pStatBar)
@@ -188,15 +193,19 @@ void CMainDlg::CreatePanels()
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
-    // The settings launcher (template 282) is made here once it is built.
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
     CreateDeviceTreePanel();
 }
 
 void CMainDlg::CreateDeviceTreePanel()
 {
-    // Seam: the device tree panel (CDlgDevTree, template 167) is made here, as a hidden child, until the
-    // left tab bar holds it; GetDeviceTreePanel returns it.
+    // The left pane's tab bar will own the panel; until it exists the preview page shows it on its left.
+    if (!m_pPreviewPage)
+        return;
+    m_pDevTree = MakePanel<CDlgDevTree>(m_pPreviewPage, true);
+    if (m_pDevTree)
+        m_pPreviewPage->SetLeftPanel(m_pDevTree);
 }
 
 void CMainDlg::PrepareUserFolders()
@@ -233,7 +242,7 @@ int CMainDlg::EnsurePage(int index)
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
         if (m_pReportHost)
-            m_pReportHost->LoadPlugin();
+            m_pReportHost->RefreshDevices();
     } else if (index == 7 && !m_pPages[7]) {
         m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
         m_pPages[7] = m_pRfidHost;
@@ -482,8 +491,11 @@ void CMainDlg::OnDestroy()
     }
     CloseOwnedDialogs(m_hWnd);
     CDialog::OnDestroy();
+    // The tree panel lives in the preview page: it leaves the listener registry before its parent goes.
+    if (m_pPreviewPage)
+        m_pPreviewPage->SetLeftPanel(nullptr);
+    DestroyPanel(m_pDevTree);
     DestroyPanel(m_pPreviewPage);
-    // The device tree seam goes with the preview page that will hold it.
     DestroyPanel(m_pSingleView);
     DestroyPanel(m_pChatDlg);
     DestroyPanel(m_pTransparentDataDlg);
@@ -685,6 +697,11 @@ void CMainDlg::UpdateViewTitles()
         m_pSingleView->RepaintAll();
     if (m_pRecordPage)
         m_pRecordPage->ResumePlayback();
+}
+
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)

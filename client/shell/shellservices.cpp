@@ -1,6 +1,14 @@
 #include "shellservices.h"
 #include "apppaths.h"
+#include "clientapp.h"
+#include "dlgdevtree.h"
+#include "dragformats.h"
+#include "maindlg.h"
+#include "popupmenubuilder.h"
+#include "realtimereads.h"
+#include "realtimesessionregistry.h"
 #include "clientconfig.h"
+#include "cmenu.h"
 #include "devbase.h"
 #include "devstore.h"
 #include "langconfig.h"
@@ -10,6 +18,8 @@ int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUni
 int CShellUiServices::GetLanguageIndex() const { return CLangConfig::GetInstance().GetLanguageIndex(); }
 bool CShellUiServices::IsFullScreen() const { return CClientOptions::GetInstance().IsFullScreen(); }
 CString CShellUiServices::GetMarkerPictureDir() const { return CAppPaths::GetInstance().GetMarkerPictureDir(); }
+int CShellUiServices::GetDirPort() const { return GetAppSettings().GetDirPort(); }
+void CShellUiServices::SetDirPort(int port) const { GetAppSettings().SetDirPort(port); }
 
 bool CShellUiServices::FindChannelNameById(int deviceId, int channel, CString& channelName) const
 {
@@ -34,4 +44,108 @@ bool CShellUiServices::FindDeviceByIdno(LPCWSTR deviceNumber, int channel, CStri
     number = device->GetIdno();
     channelName = device->GetChannelName(channel);
     return true;
+}
+
+HWND CShellVideoServices::GetDeviceTreeWnd() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgDevTree* tree = main ? main->GetDeviceTreePanel() : nullptr;
+    return tree ? tree->GetSafeHwnd() : nullptr;
+}
+
+// The event panel comes with the preview page's children; until then the recorders' events go back
+// to the pool.
+HWND CShellVideoServices::GetEventPanelWnd() const { return nullptr; }
+
+void CShellVideoServices::RefreshDeviceItem(int deviceId, int) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgDevTree* tree = main ? main->GetDeviceTreePanel() : nullptr;
+    if (!tree || !tree->GetSafeHwnd())
+        return;
+    if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId))
+        tree->FindDeviceItem(device);
+}
+
+int CShellVideoServices::GetViewMode() const { return GetAppSettings().GetViewMode(); }
+int CShellVideoServices::GetDelayMinSec() const { return GetAppSettings().GetDelayMinSec(); }
+int CShellVideoServices::GetDelayMaxSec() const { return GetAppSettings().GetDelayMaxSec(); }
+int CShellVideoServices::GetCntMode() const { return GetAppSettings().GetCntMode(); }
+int CShellVideoServices::GetPolling() const { return GetAppSettings().GetPolling(); }
+
+CString CShellVideoServices::GetUserFolder() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetUserFolder() : CString();
+}
+
+bool CShellVideoServices::HasRight(int rightId) const { return CRightList::GetInstance().HasRight(rightId); }
+
+void CShellVideoServices::AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel,
+                                              int mainStream) const
+{
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    if (!device)
+        return;
+    CPopupMenuBuilder& builder = CPopupMenuBuilder::GetInstance();
+    CMenu* popup = CMenu::FromHandle(menu);
+    builder.PopupMenuAddTalk(popup, position, device);
+    builder.PopupMenuAddListen(popup, position, channel, device);
+    builder.PopupMenuAddRecord(popup, position, channel, mainStream, device);
+}
+
+bool CShellDevTreeHost::HasRight(int rightId) const { return CRightList::GetInstance().HasRight(rightId); }
+bool CShellDevTreeHost::CheckRight(int rightId) const { return CRightList::GetInstance().CheckRight(rightId); }
+bool CShellDevTreeHost::HasFeature(int bit) const { return CFeatureBits::GetInstance().HasFeature(bit); }
+bool CShellDevTreeHost::GetDisplayFlag(int index) const { return CClientOptions::GetInstance().GetFlag(index); }
+int CShellDevTreeHost::GetDragMainStream() const { return GetAppSettings().GetDragMainStream(); }
+int CShellDevTreeHost::GetPreviewCoverTip() const { return GetAppSettings().GetPreviewCoverTip(); }
+int CShellDevTreeHost::GetPreviewCover() const { return GetAppSettings().GetPreviewCover(); }
+void CShellDevTreeHost::SetPreviewCover(int tip, int cover) const { GetAppSettings().SetPreviewCover(tip, cover); }
+UINT CShellDevTreeHost::GetDevChnDragFormat() const { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
+UINT CShellDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
+
+namespace {
+CShellUiServices g_uiServices;
+CShellVideoServices g_videoServices;
+CShellDevTreeHost g_devTreeHost;
+
+int RegistryContains(int deviceId, int channel, int mainStream)
+{
+    return CRealtimeSessionRegistry::GetInstance().Contains(deviceId, channel, mainStream);
+}
+int RegistryEntryStatus(int deviceId, int channel, int mainStream)
+{
+    return CRealtimeSessionRegistry::GetInstance().GetEntryStatus(deviceId, channel, mainStream);
+}
+int RegistryEntryFlags(int deviceId, int channel, int mainStream)
+{
+    return CRealtimeSessionRegistry::GetInstance().GetEntryFlags(deviceId, channel, mainStream);
+}
+CString RegistryRecordFileName(int deviceId, int channel, int mainStream)
+{
+    return CRealtimeSessionRegistry::GetInstance().GetRecordFileName(deviceId, channel, mainStream);
+}
+bool IsRecording(int deviceId, int channel, int streamKind)
+{
+    return CRealtimeSessionRegistry::GetInstance().Contains(deviceId, channel, streamKind) != 0;
+}
+}
+
+void InstallProgramServices()
+{
+    CUiServices::Install(&g_uiServices);
+    CVideoServices::Install(&g_videoServices);
+    CDevTreeHost::Install(&g_devTreeHost);
+    InstallRealtimeRecordingReads(
+        RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
+    // Talk and listen report here once they exist; until then the menus offer their start entries.
+    SetPopupMenuSessionQueries(PopupMenuSessionQueries{nullptr, nullptr, IsRecording});
+}
+
+void RemoveProgramServices()
+{
+    CDevTreeHost::Install(nullptr);
+    CVideoServices::Install(nullptr);
+    CUiServices::Install(nullptr);
 }

@@ -9,6 +9,50 @@ public:
     bool IsFullScreen() const override;
     CString GetMarkerPictureDir() const override;
     bool FindChannelNameById(int deviceId, int channel, CString& channelName) const override;
+    // The directory server's port of config.ini (the port dialog of the login).
+    int GetDirPort() const override;
+    void SetDirPort(int port) const override;
     bool FindDeviceByIdno(LPCWSTR deviceNumber, int channel, CString& name, CString& number,
                           CString& channelName) const override;
 };
+
+#include "devtreehost.h"
+#include "videoservices.h"
+
+// What the live-video layer asks of the program: settings, the user folder, rights, the windows its
+// recorders report to and the channel entries of its menus.
+class CShellVideoServices : public CVideoServices {
+public:
+    HWND GetDeviceTreeWnd() const override;
+    HWND GetEventPanelWnd() const override;
+    void RefreshDeviceItem(int deviceId, int value) const override;
+    int GetViewMode() const override;
+    int GetDelayMinSec() const override;
+    int GetDelayMaxSec() const override;
+    int GetCntMode() const override;
+    int GetPolling() const override;
+    CString GetUserFolder() const override;
+    bool HasRight(int rightId) const override;
+    void AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel, int mainStream) const override;
+};
+
+// What the device windows ask of the program. The windows they drive that are not built yet (video
+// grid, event panel, track host, status page) keep the defaults: no window, the call is skipped.
+class CShellDevTreeHost : public CDevTreeHost {
+public:
+    bool HasRight(int rightId) const override;
+    bool CheckRight(int rightId) const override;
+    bool HasFeature(int bit) const override;
+    bool GetDisplayFlag(int index) const override;
+    int GetDragMainStream() const override;
+    int GetPreviewCoverTip() const override;
+    int GetPreviewCover() const override;
+    void SetPreviewCover(int tip, int cover) const override;
+    UINT GetDevChnDragFormat() const override;
+    UINT GetDevNodeDragFormat() const override;
+};
+
+// Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,
+// menus) and the realtime registry's reads into the device trees; once, at start-up.
+void InstallProgramServices();
+void RemoveProgramServices();

@@ -24,4 +24,16 @@ public:
     CDlgMapHost* GetMapHost() const { return nullptr; }
     CDlgMapView* GetMapView() const { return nullptr; }
     CQuadViewDlg* GetVideoGrid() const { return nullptr; }
+
+    // Until the left pane with its tab bar exists, the device tree panel stands in its place: the
+    // page's left strip, full height. The page does not own it.
+    void SetLeftPanel(CWnd* panel);
+
+protected:
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    void PlaceLeftPanel();
+
+    CWnd* m_pLeftPanel = nullptr;
 };

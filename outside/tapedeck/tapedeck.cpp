@@ -1,17 +1,25 @@
 #include "tapedeck.h"
+#include <map>
+#include <memory>
 #include <string>
 #include "lock.h"
 #include "logwriter.h"
 #include "recordmanager.h"
+#include "recwriter.h"
+#include "safename.h"
 
-// The component's state for the current login. Recording and search of record files come with the
-// live sessions and the record search; until then those calls fail cleanly.
+// The component's state for the current login. Search of record files comes with the record search;
+// until then those calls fail cleanly.
 namespace {
 CLock g_lock;
 bool g_bInitialised = false;
 intptr_t g_decoder = 0;
 std::wstring g_folder;    // absolute, ends with a backslash
 std::wstring g_language;
+// Never destroyed: recordings still open at process exit are not joined from the loader's detach, when
+// their threads are gone already (UnInitialize finishes them in order).
+std::map<uint32_t, std::shared_ptr<CTapeRecorder>>& g_recorders = *new std::map<uint32_t, std::shared_ptr<CTapeRecorder>>;
+uint32_t g_nNextRecId = 1;
 
 CLogWriter* Log()
 {
@@ -97,6 +105,13 @@ extern "C" int __stdcall TAPEDECK_Initialize(intptr_t decoder, const wchar_t* fo
 extern "C" int __stdcall TAPEDECK_UnInitialize(void)
 {
     CRecordManagerWnd::Close();
+    // Open recordings are finished (what they queued is written); their handles are gone after this.
+    std::map<uint32_t, std::shared_ptr<CTapeRecorder>> open;
+    {
+        CAutoLock guard(&g_lock);
+        open.swap(g_recorders);
+    }
+    open.clear();
     CAutoLock guard(&g_lock);
     Log()->Write(2, g_bInitialised ? "TAPEDECK_UnInitialize" : "TAPEDECK_UnInitialize (not initialised)");
     g_bInitialised = false;
@@ -126,24 +141,88 @@ extern "C" int __stdcall TAPEDECK_ManageRec(HWND parent, int*)
     return CRecordManagerWnd::Show(parent, folder, language) ? 0 : 1;
 }
 
-extern "C" int __stdcall TAPEDECK_OpenRecHandle(const wchar_t*, int, int, int, void** handle)
+// Record handles are small ids; the map holds each recording until its handle is closed.
+namespace {
+std::shared_ptr<CTapeRecorder> FindRecorder(void* handle)
 {
-    if (handle)
-        *handle = nullptr;
-    return 1;
+    CAutoLock guard(&g_lock);
+    auto it = g_recorders.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+    return it == g_recorders.end() ? nullptr : it->second;
+}
 }
 
-extern "C" int __stdcall TAPEDECK_SetRecMsgCB(void*, void*, TapedeckRecMsgCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_InputRecData(void*, const void*, int, int, uint32_t, uint32_t) { return 1; }
-
-extern "C" int __stdcall TAPEDECK_GetFileName(void*, wchar_t* name)
+extern "C" int __stdcall TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int channel, int recordKind,
+                                                void** handle)
 {
-    if (name)
-        name[0] = 0;
-    return 1;
+    if (!handle)
+        return 1;
+    *handle = nullptr;
+    std::wstring idno = devIdno ? std::wstring(devIdno).substr(0, 63) : std::wstring();
+    if (idno.empty() || channel < 0)
+        return 1;
+    CAutoLock guard(&g_lock);
+    if (!g_bInitialised)
+        return 1;
+    // The device number comes from the server: made safe before it names a folder.
+    std::wstring folder = g_folder + MakeSafeFolderName(idno) + L"\\";
+    uint32_t id = g_nNextRecId++;
+    if (g_nNextRecId == 0)
+        g_nNextRecId = 1;
+    g_recorders[id] = std::make_shared<CTapeRecorder>(folder, idno.c_str(), devId, channel, recordKind);
+    *handle = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    Log()->Write(2, "TAPEDECK_OpenRecHandle %u %s channel %d kind %d", id, Narrow(idno).c_str(), channel, recordKind);
+    return 0;
 }
 
-extern "C" int __stdcall TAPEDECK_CloseRecHandle(void*) { return 1; }
+extern "C" int __stdcall TAPEDECK_SetRecMsgCB(void* handle, void* user, TapedeckRecMsgCB callback)
+{
+    std::shared_ptr<CTapeRecorder> recorder = FindRecorder(handle);
+    if (!recorder)
+        return 1;
+    recorder->SetCallback(user, callback);
+    return 0;
+}
+
+extern "C" int __stdcall TAPEDECK_InputRecData(void* handle, const void* data, int length, int frameType,
+                                               uint32_t stampA, uint32_t stampB)
+{
+    std::shared_ptr<CTapeRecorder> recorder = FindRecorder(handle);
+    if (!recorder)
+        return 1;
+    return recorder->Input(data, length, frameType, stampA, stampB);
+}
+
+extern "C" int __stdcall TAPEDECK_GetFileName(void* handle, wchar_t* name)
+{
+    if (!name)
+        return 1;
+    name[0] = 0;
+    std::shared_ptr<CTapeRecorder> recorder = FindRecorder(handle);
+    if (!recorder)
+        return 1;
+    std::wstring file = recorder->GetFileName();
+    wcsncpy(name, file.c_str(), MAX_PATH - 1);
+    name[MAX_PATH - 1] = 0;
+    return 0;
+}
+
+extern "C" int __stdcall TAPEDECK_CloseRecHandle(void* handle)
+{
+    std::shared_ptr<CTapeRecorder> recorder;
+    {
+        CAutoLock guard(&g_lock);
+        auto it = g_recorders.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+        if (it == g_recorders.end())
+            return 1;
+        recorder = it->second;
+        g_recorders.erase(it);
+    }
+    // The last reference may be held by a call still running on another thread; the writer is joined
+    // when that one lets go.
+    recorder->SetCallback(nullptr, nullptr);
+    recorder.reset();
+    return 0;
+}
 
 extern "C" int __stdcall TAPEDECK_OpenSearchHandle(void** handle)
 {

@@ -310,7 +310,7 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
     std::string body;
     PutU32(body, mask);
     if (mask & 1)
-        PutU32(body, 1);
+        PutU32(body, m_options.serverSwitches);
     if (mask & 2) {
         PutU32(body, 0);
         PutText(body, "", 1024);
@@ -321,8 +321,11 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         body += std::string(552, '\0');
     if (mask & 16)
         PutU32(body, 1);
-    if (mask & 32)
-        body += std::string(28, '\0');
+    if (mask & 32) {
+        std::string flags = m_options.displayFlags;
+        flags.resize(28, '\0');
+        body += flags;
+    }
     conn.Answer(0, body);
 }
 
@@ -362,25 +365,34 @@ void CFakePlatform::Serve()
         // Runs under the server's lock: the log keeps the order the requests were taken in.
         Write(RequestName(h.cType, h.wCommand) + " " + Numbers(h.cType, h.wCommand));
     });
-    m_dir.On(6, 17, [this](CFakeDirTcpConn& c) { c.Answer(0, AppInfoRecord()); });
-    m_dir.On(6, 49, [this](CFakeDirTcpConn& c) { AnswerUserInfo(c); });
+    OnDownload(6, 17, [this](CFakeDirTcpConn& c) { c.Answer(0, AppInfoRecord()); });
+    OnDownload(6, 49, [this](CFakeDirTcpConn& c) { AnswerUserInfo(c); });
     auto devices = [this](CFakeDirTcpConn& c) {
         std::string body;
         {
             std::lock_guard<std::mutex> g(m_mutex);
             body = m_fleet->DeviceListBody();
+            if (m_options.duplicateFirst && !m_fleet->Vehicles().empty()) {
+                // The same id once more, renamed: a server that lists a vehicle twice.
+                CFakeFleet::Vehicle twin = m_fleet->Vehicles().front();
+                twin.name += " (twin)";
+                body += CFakeFleet::DeviceRecord(twin);
+                std::string count;
+                PutU32(count, static_cast<uint32_t>(m_fleet->Vehicles().size() + 1));
+                body.replace(4, 4, count);
+            }
         }
         c.Answer(0, body);
     };
-    m_dir.On(2, 32, devices);
-    m_dir.On(2, 60, devices);
-    m_dir.On(6, 3, [](CFakeDirTcpConn& c) {
+    OnDownload(2, 32, devices);
+    OnDownload(2, 60, devices);
+    OnDownload(6, 3, [](CFakeDirTcpConn& c) {
         std::string body;
         PutU32(body, 1);
         PutU32(body, 45);
         c.Answer(0, body);
     });
-    m_dir.On(6, 21, [](CFakeDirTcpConn& c) {
+    OnDownload(6, 21, [](CFakeDirTcpConn& c) {
         // Three points and an area where the fleet drives; no routes.
         std::string body;
         PutU32(body, 4);
@@ -415,6 +427,52 @@ void CFakePlatform::Serve()
               std::to_string(count) + " devices");
         m_feed.Take(c.Socket(), c.StopEvent(), c.headBytes, c.body);
     });
+}
+
+void CFakePlatform::OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script)
+{
+    const uint32_t key = static_cast<uint32_t>(type) << 16 | command;
+    m_dir.On(type, command, [this, key, script](CFakeDirTcpConn& c) {
+        HANDLE hold = nullptr;
+        uint8_t refusal = 0;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            auto h = m_holds.find(key);
+            if (h != m_holds.end())
+                hold = h->second;
+            auto r = m_refusals.find(key);
+            if (r != m_refusals.end())
+                refusal = r->second;
+        }
+        if (hold)
+            c.HoldUntil(hold);
+        if (refusal) {
+            Write("refused with " + std::to_string(refusal));
+            c.Answer(refusal);
+            return;
+        }
+        script(c);
+    });
+}
+
+void CFakePlatform::Refuse(uint8_t type, uint16_t command, uint8_t result)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const uint32_t key = static_cast<uint32_t>(type) << 16 | command;
+    if (result)
+        m_refusals[key] = result;
+    else
+        m_refusals.erase(key);
+}
+
+void CFakePlatform::Hold(uint8_t type, uint16_t command, HANDLE release)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const uint32_t key = static_cast<uint32_t>(type) << 16 | command;
+    if (release)
+        m_holds[key] = release;
+    else
+        m_holds.erase(key);
 }
 
 bool CFakePlatform::PushNotice(uint16_t command)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,9 @@ public:
         uint32_t tickMs = 3000;       // 0: no ticker
         std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
         std::string logPath;          // empty: the log is kept in memory only
+        uint32_t serverSwitches = 1;  // user information part 0; bit 0 offers the map markers
+        bool duplicateFirst = false;  // the device list ends with a second record of the first vehicle
+        std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
     };
 
     CFakePlatform();
@@ -62,6 +66,12 @@ public:
     // One round of the ticker (the ticker thread calls it every tickMs).
     void Tick();
 
+    // From now on the downloads of (type, command) are refused with `result` (0: served again).
+    void Refuse(uint8_t type, uint16_t command, uint8_t result);
+    // From now on the downloads of (type, command) wait until `release` is set, the client gives up
+    // or the platform stops, and are then served (null: at once again). The event stays the caller's.
+    void Hold(uint8_t type, uint16_t command, HANDLE release);
+
 private:
     void Write(const std::string& line);
     void Serve();
@@ -70,6 +80,8 @@ private:
     void AnswerStatus(CFakeDirTcpConn& conn);
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
+    // The script of a download, behind the refusals and holds.
+    void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);
     void Ticker();
 
     Options m_options;
@@ -89,6 +101,8 @@ private:
     uint32_t m_step;
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
+    std::map<uint32_t, uint8_t> m_refusals;  // (type << 16 | command) -> result
+    std::map<uint32_t, HANDLE> m_holds;
 
     HANDLE m_hStop;
     std::thread m_ticker;

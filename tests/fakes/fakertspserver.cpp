@@ -359,6 +359,8 @@ bool CFakeRtspServer::SendClip(Conn& conn, HANDLE stop)
             if (unitIndex == m_script.closeAfterFrames)
                 return false;
             std::string out;
+            if (unitIndex == 0 && !m_script.streamHeader.empty())
+                out += Interleaved(0, RtpHead(99, true, 6, 0) + m_script.streamHeader);
             if (unitIndex == m_script.garbageBeforeFrame) {
                 out += std::string("\x01\x02garbage\xff\x00\x7f", 13);
                 out += std::string(m_script.garbageBurst, 'x');

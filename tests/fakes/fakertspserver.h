@@ -28,6 +28,7 @@ struct FakeRtspScript {
     int badLengthAtFrame = -1;    // an interleaved frame whose length runs past everything sent
     bool senderReport = false;    // an RTCP sender report on channel 3 after PLAY
     bool audioAfterFrame = false; // one payload-97 audio packet after the second access unit
+    std::string streamHeader;     // sent as a payload-99 packet (the stream header) before the first access unit
     bool holdAfterClip = true;    // keep the connection open (reading) after the clip until stopped
 };
 

@@ -100,7 +100,7 @@ TEST(Tapedeck, AFolderOutsideTheRecordingDriveIsRefused)
     EXPECT_EQ(1, TAPEDECK_Initialize(0, nullptr, 0, 0, 0));
 }
 
-TEST(Tapedeck, RecordingAndSearchFailCleanlyUntilTheyExist)
+TEST(Tapedeck, RecordingWithoutALoginAndSearchFailCleanly)
 {
     void* handle = reinterpret_cast<void*>(1);
     EXPECT_NE(0, TAPEDECK_OpenRecHandle(L"1001", 1, 0, 0, &handle));

@@ -1,0 +1,586 @@
+#include "devlistenerregistry.h"
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <unordered_set>
+#include "devbase.h"
+#include "devgroup.h"
+#include "devstore.h"
+#include "realtimereads.h"
+
+namespace {
+const int kRootImage = 0;
+const int kGroupImage = 1;
+
+bool HasCheckBoxes(const CTreeCtrl* tree)
+{
+    return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0;
+}
+
+HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex)
+{
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    ins.item.pszText = const_cast<LPWSTR>(text);
+    ins.item.iImage = image;
+    ins.item.iSelectedImage = image;
+    ins.item.lParam = data;
+    ins.item.state = INDEXTOSTATEIMAGEMASK(checkIndex);
+    ins.item.stateMask = TVIS_STATEIMAGEMASK;
+    return tree->InsertItem(&ins);
+}
+
+int CALLBACK SortCallback(LPARAM a, LPARAM b, LPARAM) { return CDevListenerRegistry::CompareTreeItems(a, b); }
+
+int CompareNames(const CString& a, const CString& b)
+{
+    // wchar_t is an unsigned 16-bit code unit here: wcscmp is the plain code-unit order.
+    int r = wcscmp(a, b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// One child of a rebuilt item, with what its sort reads computed once.
+struct BuildEntry {
+    CDevGroup* group;
+    CDevBase* device;
+    int online;
+    int type;
+    CString name;
+};
+
+int CompareEntries(const BuildEntry& a, const BuildEntry& b)
+{
+    if (a.group && b.device)
+        return -1;
+    if (a.device && b.group)
+        return 1;
+    if (a.device) {
+        if (a.online != b.online)
+            return a.online ? -1 : 1;
+        if (a.type != b.type)
+            return a.type < b.type ? -1 : 1;
+    }
+    return CompareNames(a.name, b.name);
+}
+
+// One rebuild: the store read once, its devices and groups handed out by parent group.
+class CTreeBuilder {
+public:
+    CTreeBuilder(CTreeCtrl* tree, CDevTreeListener* listener, int showChannels, int showAlarmIcons)
+        : m_pTree(tree), m_pListener(listener), m_nShowChannels(showChannels), m_nShowAlarmIcons(showAlarmIcons),
+          m_nCheck(HasCheckBoxes(tree) ? 1 : 0), m_bCounts(listener && listener->m_nShowCounts)
+    {
+    }
+
+    // The root's text: with counts, computed over what the tree will hold, so that no item's text
+    // is set twice (setting a text costs the tree control a pass over every visible item).
+    CString RootText(const CString& name)
+    {
+        if (!m_bCounts)
+            return name;
+        std::unordered_set<int> visited;
+        Counts all = Measure(0, visited);
+        return CDevListenerRegistry::CountText(name, all.online, all.total);
+    }
+
+    void Collect(CDevStore& store, int alarmOnly)
+    {
+        GroupObjectMap groups;
+        DevObjectMap devices;
+        store.Lock();
+        store.CopyGroupMap(groups);
+        store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
+                                   DEV_MASK_ALL);
+        store.Unlock();
+        for (const auto& g : groups)
+            m_childGroups[g.second->GetParentId()].push_back(g.second);
+        for (const auto& d : devices) {
+            CDevBase* device = d.second;
+            if (alarmOnly && device->GetAlarmFlag() == 0)
+                continue;
+            if (!CDevStore::PassesFilter(device, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
+                                         DEV_MASK_ALL))
+                continue;
+            m_childDevices[device->GetParentGroupId()].push_back(device);
+        }
+    }
+
+    // The children of an item for a parent group id, already in their sorted order. Channels and
+    // expansion wait for Finish.
+    void AddChildren(HTREEITEM item, int parentId)
+    {
+        std::vector<BuildEntry> entries;
+        auto groups = m_childGroups.find(parentId);
+        if (groups != m_childGroups.end()) {
+            for (CDevGroup* g : groups->second) {
+                // A group cannot hang below itself or appear twice (a cycle of parents).
+                if (!m_visited.insert(g->GetId()).second)
+                    continue;
+                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
+            }
+        }
+        auto devices = m_childDevices.find(parentId);
+        if (devices != m_childDevices.end())
+            for (CDevBase* d : devices->second)
+                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
+        for (const BuildEntry& e : entries) {
+            if (e.group) {
+                CString text = e.name;
+                if (m_bCounts) {
+                    const Counts& c = m_groupCounts[e.group->GetId()];
+                    text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
+                }
+                HTREEITEM groupItem =
+                    InsertTreeItem(m_pTree, item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+                if (m_pListener)
+                    m_pListener->m_groupItems[e.group->GetId()] = groupItem;
+                AddChildren(groupItem, e.group->GetId());
+                m_expand.push_back(groupItem);
+            } else {
+                AddDevice(item, e.device, e.name);
+            }
+        }
+    }
+
+    // The channel items, then the groups and the root expanded. The tree control looks an item up
+    // by a scan of every item made before it: channels made after all groups and devices, and
+    // expanding once everything exists, keep a fleet's rebuild from growing with the square of
+    // its items. The result is the same tree.
+    void Finish(HTREEITEM root)
+    {
+        for (const auto& d : m_devices) {
+            int count = d.second->GetChannelCount();
+            for (int i = 0; i < count; ++i)
+                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i),
+                               CDevListenerRegistry::GetChannelIconIndex(d.second, i), i, 0);
+        }
+        for (HTREEITEM item : m_expand)
+            m_pTree->Expand(item, TVE_EXPAND);
+        m_pTree->Expand(root, TVE_EXPAND);
+    }
+
+private:
+    struct Counts {
+        int online = 0;
+        int total = 0;
+    };
+
+    // The same walk as AddChildren, counting.
+    Counts Measure(int parentId, std::unordered_set<int>& visited)
+    {
+        Counts sum;
+        auto groups = m_childGroups.find(parentId);
+        if (groups != m_childGroups.end()) {
+            for (CDevGroup* g : groups->second) {
+                if (!visited.insert(g->GetId()).second)
+                    continue;
+                Counts below = Measure(g->GetId(), visited);
+                m_groupCounts[g->GetId()] = below;
+                sum.online += below.online;
+                sum.total += below.total;
+            }
+        }
+        auto devices = m_childDevices.find(parentId);
+        if (devices != m_childDevices.end()) {
+            for (CDevBase* d : devices->second) {
+                ++sum.total;
+                sum.online += d->GetOnline() ? 1 : 0;
+            }
+        }
+        return sum;
+    }
+
+    void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
+    {
+        HTREEITEM item = InsertTreeItem(m_pTree, parent, name,
+                                        CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons),
+                                        reinterpret_cast<LPARAM>(device), m_nCheck);
+        if (m_pListener)
+            m_pListener->m_deviceItems[device->GetId()] = item;
+        if (m_nShowChannels && item)
+            m_devices.emplace_back(item, device);
+    }
+
+    CTreeCtrl* m_pTree;
+    CDevTreeListener* m_pListener;
+    int m_nShowChannels;
+    int m_nShowAlarmIcons;
+    int m_nCheck;
+    std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
+    std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
+    std::unordered_set<int> m_visited;
+    std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
+    std::vector<HTREEITEM> m_expand;
+    bool m_bCounts;
+    std::unordered_map<int, Counts> m_groupCounts;
+};
+}
+
+CDevTreeListener::CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
+                                   CWnd* pOwner, int alarmOnly)
+    : CDevListener(pTree, pOwner), m_strRootText(rootText ? rootText : L""), m_nShowAlarmIcons(showAlarmIcons),
+      m_nAlarmOnly(alarmOnly), m_nShowChannels(showChannels), m_nShowCounts(0)
+{
+}
+
+void CDevTreeListener::OnDeviceChanged(CDevListenerRegistry& registry, CDevBase* device, int alarmChange, int status)
+{
+    if (!m_pControl || !m_pOwner)
+        return;
+    if (alarmChange) {
+        if (!m_nShowAlarmIcons)
+            return;
+        if (m_nAlarmOnly)
+            registry.ShowAlarmDevice(this, device);
+        else
+            registry.UpdateDeviceItem(GetTree(), device, 0);
+        return;
+    }
+    registry.UpdateDeviceItem(GetTree(), device, status);
+}
+
+void CDevTreeListener::Rebuild(CDevListenerRegistry& registry)
+{
+    registry.RebuildTree(GetTree(), m_strRootText, m_nShowChannels, m_nShowAlarmIcons, m_nAlarmOnly);
+}
+
+void CDevListListener::OnDeviceChanged(CDevListenerRegistry&, CDevBase* device, int alarmChange, int)
+{
+    if (!m_pControl || !m_pOwner || alarmChange || !device)
+        return;
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = device->GetId();
+    int row = GetList()->FindItem(&find);
+    if (row < 0)
+        return;
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = CDevListenerRegistry::GetDeviceIconIndex(device, 1);
+    GetList()->SetItem(&item);
+}
+
+void CDevListListener::Rebuild(CDevListenerRegistry&)
+{
+    if (!m_pControl)
+        return;
+    CListCtrl* list = GetList();
+    CDevStore& store = CDevStore::GetInstance();
+    for (int row = list->GetItemCount() - 1; row >= 0; --row)
+        if (!store.FindById(static_cast<int>(list->GetItemData(row))))
+            list->DeleteItem(row);
+}
+
+CDevListenerRegistry::~CDevListenerRegistry()
+{
+    for (CDevListener* l : m_listeners)
+        delete l;
+}
+
+CDevListenerRegistry& CDevListenerRegistry::GetInstance()
+{
+    static CDevListenerRegistry registry;
+    return registry;
+}
+
+void CDevListenerRegistry::RegisterTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
+                                        CWnd* owner, int alarmOnly)
+{
+    auto* listener = new CDevTreeListener(tree, rootText, showChannels, showAlarmIcons, owner, alarmOnly);
+    if (tree && tree->GetSafeHwnd())
+        IndexItems(tree, tree->GetRootItem(), listener);
+    m_listeners.push_back(listener);
+}
+
+void CDevListenerRegistry::ShowTreeCounts(CTreeCtrl* tree)
+{
+    if (CDevTreeListener* listener = FindTreeListener(tree))
+        listener->m_nShowCounts = 1;
+}
+
+CString CDevListenerRegistry::CountText(const CString& name, int online, int total)
+{
+    wchar_t counts[48];
+    _snwprintf(counts, 48, L"(%d/%d)", online, total);
+    counts[47] = 0;
+    return name + counts;
+}
+
+void CDevListenerRegistry::RegisterList(CListCtrl* list, CWnd* owner)
+{
+    m_listeners.push_back(new CDevListListener(list, owner));
+}
+
+void CDevListenerRegistry::Unregister(CWnd* control)
+{
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if ((*it)->GetControl() == control) {
+            delete *it;
+            m_listeners.erase(it);
+            return;
+        }
+    }
+}
+
+CDevTreeListener* CDevListenerRegistry::FindTreeListener(const CTreeCtrl* tree) const
+{
+    for (CDevListener* l : m_listeners)
+        if (l->GetControl() == tree)
+            return dynamic_cast<CDevTreeListener*>(l);
+    return nullptr;
+}
+
+void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener)
+{
+    for (HTREEITEM item = parent; item; item = tree->GetNextSiblingItem(item)) {
+        if (IsDeviceTreeItem(tree, item)) {
+            auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
+            if (device)
+                listener->m_deviceItems.emplace(device->GetId(), item);
+            continue;
+        }
+        if (IsGroupItem(tree, item)) {
+            auto* group = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
+            if (group)
+                listener->m_groupItems.emplace(group->GetId(), item);
+        }
+        IndexItems(tree, tree->GetChildItem(item), listener);
+    }
+}
+
+void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
+                                       int alarmOnly)
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return;
+    CAutoLock guard(&m_lock);
+    CDevTreeListener* listener = FindTreeListener(tree);
+    if (listener) {
+        listener->m_deviceItems.clear();
+        listener->m_groupItems.clear();
+    }
+    tree->SetRedraw(FALSE);
+    tree->DeleteAllItems();
+    CTreeBuilder builder(tree, listener, showChannels, showAlarmIcons);
+    builder.Collect(CDevStore::GetInstance(), alarmOnly);
+    HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
+                                    HasCheckBoxes(tree) ? 1 : 0);
+    builder.AddChildren(root, 0);
+    builder.Finish(root);
+    tree->SelectItem(root);
+    tree->SetRedraw(TRUE);
+    tree->Invalidate();
+}
+
+void CDevListenerRegistry::RebuildAll()
+{
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->Rebuild(*this);
+}
+
+void CDevListenerRegistry::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
+{
+    if (!device)
+        return;
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->OnDeviceChanged(*this, device, alarmChange, status);
+}
+
+int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, int status)
+{
+    if (!tree || !device)
+        return 0;
+    HTREEITEM item = FindDeviceItem(tree, device->GetId());
+    if (!item)
+        return 0;
+    int image = 0, selected = 0;
+    tree->GetItemImage(item, image, selected);
+    int icon = GetDeviceIconIndex(device, 1);
+    bool changed = icon != image;
+    if (changed)
+        tree->SetItemImage(item, icon, icon);
+    for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child)) {
+        int channelIcon = GetChannelIconIndex(device, static_cast<int>(tree->GetItemData(child)));
+        tree->GetItemImage(child, image, selected);
+        if (channelIcon != image)
+            tree->SetItemImage(child, channelIcon, channelIcon);
+    }
+    HTREEITEM parent = tree->GetParentItem(item);
+    if (!changed || !parent)
+        return 0;
+    if (status != 0)
+        return status;
+    HTREEITEM remembered = tree->GetSelectedItem();
+    tree->SelectItem(nullptr);
+    SortChildren(tree, parent);
+    tree->SelectItem(remembered);
+    return 0;
+}
+
+void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device)
+{
+    if (!listener || !device)
+        return;
+    CTreeCtrl* tree = listener->GetTree();
+    HTREEITEM item = FindDeviceItem(tree, device->GetId());
+    if (item) {
+        if (device->GetAlarmFlag() == 0) {
+            listener->m_deviceItems.erase(device->GetId());
+            tree->DeleteItem(item);
+        }
+        return;
+    }
+    if (device->GetAlarmFlag() == 0)
+        return;
+    HTREEITEM parent = FindGroupItem(tree, device->GetParentGroupId());
+    if (!parent)
+        parent = tree->GetRootItem();
+    if (!parent)
+        return;
+    item = InsertTreeItem(tree, parent, device->GetName(), GetDeviceIconIndex(device, 1),
+                          reinterpret_cast<LPARAM>(device), HasCheckBoxes(tree) ? 1 : 0);
+    if (item)
+        listener->m_deviceItems[device->GetId()] = item;
+    SortChildren(tree, parent);
+}
+
+namespace {
+HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
+{
+    for (HTREEITEM item = first; item; item = tree->GetNextSiblingItem(item)) {
+        if (CDevListenerRegistry::IsDeviceTreeItem(tree, item)) {
+            auto* d = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
+            if (device && d && d->GetId() == id)
+                return item;
+            continue;
+        }
+        if (!device && CDevListenerRegistry::IsGroupItem(tree, item)) {
+            auto* g = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
+            if (g && g->GetId() == id)
+                return item;
+        }
+        if (HTREEITEM found = WalkFor(tree, tree->GetChildItem(item), id, device))
+            return found;
+    }
+    return nullptr;
+}
+}
+
+HTREEITEM CDevListenerRegistry::FindDeviceItem(CTreeCtrl* tree, int deviceId)
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return nullptr;
+    if (CDevTreeListener* listener = FindTreeListener(tree)) {
+        auto it = listener->m_deviceItems.find(deviceId);
+        return it == listener->m_deviceItems.end() ? nullptr : it->second;
+    }
+    HTREEITEM root = tree->GetRootItem();
+    return root ? WalkFor(tree, tree->GetChildItem(root), deviceId, true) : nullptr;
+}
+
+HTREEITEM CDevListenerRegistry::FindGroupItem(CTreeCtrl* tree, int groupId)
+{
+    if (!tree || !tree->GetSafeHwnd())
+        return nullptr;
+    if (CDevTreeListener* listener = FindTreeListener(tree)) {
+        auto it = listener->m_groupItems.find(groupId);
+        return it == listener->m_groupItems.end() ? nullptr : it->second;
+    }
+    HTREEITEM root = tree->GetRootItem();
+    return root ? WalkFor(tree, tree->GetChildItem(root), groupId, false) : nullptr;
+}
+
+bool CDevListenerRegistry::IsDeviceImage(int image)
+{
+    return (image >= 2 && image <= 5) || (image >= 12 && image <= 14) || (image >= 16 && image <= 18);
+}
+
+bool CDevListenerRegistry::IsRootItem(const CTreeCtrl* tree, HTREEITEM item)
+{
+    int image = -1, selected = -1;
+    return item && tree->GetItemImage(item, image, selected) && image == kRootImage && selected == kRootImage;
+}
+
+bool CDevListenerRegistry::IsDeviceTreeItem(const CTreeCtrl* tree, HTREEITEM item)
+{
+    int image = -1, selected = -1;
+    return item && tree->GetItemImage(item, image, selected) && IsDeviceImage(image);
+}
+
+bool CDevListenerRegistry::IsGroupItem(const CTreeCtrl* tree, HTREEITEM item)
+{
+    int image = -1, selected = -1;
+    return item && tree->GetItemImage(item, image, selected) && image == kGroupImage && selected == kGroupImage;
+}
+
+bool CDevListenerRegistry::IsChannelItem(const CTreeCtrl* tree, HTREEITEM item)
+{
+    int image = -1, selected = -1;
+    return item && tree->GetItemImage(item, image, selected) && image >= 7 && image <= 11 && selected == image;
+}
+
+int CDevListenerRegistry::GetDeviceIconIndex(const CDevBase* device, int showAlarm)
+{
+    if (!device)
+        return 3;
+    bool online = device->GetOnline() != 0;
+    bool alarm = online && showAlarm && device->GetAlarmFlag() != 0;
+    switch (device->GetType()) {
+    case 2: return alarm ? 14 : (online ? 12 : 13);
+    case 3: return alarm ? 18 : (online ? 17 : 16);
+    default: return alarm ? 4 : (online ? 2 : 3);
+    }
+}
+
+int CDevListenerRegistry::GetChannelIconIndex(const CDevBase* device, int channel)
+{
+    if (!device)
+        return 7;
+    int id = device->GetId();
+    int stream = RealtimeRecordingStream(id, channel);
+    if (stream < 0)
+        return 7;
+    if (RealtimeGetEntryStatus(id, channel, stream) == 0)
+        return 10;
+    return RealtimeGetEntryFlags(id, channel, stream) != 0 ? 9 : 11;
+}
+
+int CDevListenerRegistry::CompareTreeItems(LPARAM a, LPARAM b)
+{
+    auto* objectA = reinterpret_cast<const CObject*>(a);
+    auto* objectB = reinterpret_cast<const CObject*>(b);
+    if (!objectA || !objectB)
+        return 0;
+    bool groupA = objectA->IsKindOf(RUNTIME_CLASS(CDevGroup));
+    bool groupB = objectB->IsKindOf(RUNTIME_CLASS(CDevGroup));
+    bool deviceA = objectA->IsKindOf(RUNTIME_CLASS(CDevBase));
+    bool deviceB = objectB->IsKindOf(RUNTIME_CLASS(CDevBase));
+    if (groupA && deviceB)
+        return -1;
+    if (deviceA && groupB)
+        return 1;
+    if (deviceA && deviceB) {
+        auto* da = static_cast<const CDevBase*>(objectA);
+        auto* db = static_cast<const CDevBase*>(objectB);
+        BuildEntry ea = {nullptr, const_cast<CDevBase*>(da), da->GetOnline() ? 1 : 0, da->GetType(), da->GetName()};
+        BuildEntry eb = {nullptr, const_cast<CDevBase*>(db), db->GetOnline() ? 1 : 0, db->GetType(), db->GetName()};
+        return CompareEntries(ea, eb);
+    }
+    if (groupA && groupB)
+        return CompareNames(static_cast<const CDevGroup*>(objectA)->GetDisplayName(),
+                            static_cast<const CDevGroup*>(objectB)->GetDisplayName());
+    return 0;
+}
+
+void CDevListenerRegistry::SortChildren(CTreeCtrl* tree, HTREEITEM parent)
+{
+    TVSORTCB sort = {};
+    sort.hParent = parent;
+    sort.lpfnCompare = SortCallback;
+    tree->SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+}

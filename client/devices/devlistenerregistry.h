@@ -1,0 +1,115 @@
+#pragma once
+#include <windows.h>
+#include <unordered_map>
+#include <vector>
+#include "clistctrl.h"
+#include "cstring.h"
+#include "ctreectrl.h"
+#include "lock.h"
+
+class CDevBase;
+class CDevGroup;
+class CDevListenerRegistry;
+
+// One registered tree or list: the control it keeps current and the window that registered it (a
+// listener without one does nothing).
+class CDevListener {
+public:
+    CDevListener(CWnd* pControl, CWnd* pOwner) : m_pControl(pControl), m_pOwner(pOwner) {}
+    virtual ~CDevListener() = default;
+    virtual void OnDeviceChanged(CDevListenerRegistry& registry, CDevBase* device, int alarmChange, int status) = 0;
+    virtual void Rebuild(CDevListenerRegistry& registry) = 0;
+
+    CWnd* GetControl() const { return m_pControl; }
+    CWnd* GetOwner() const { return m_pOwner; }
+
+protected:
+    CWnd* m_pControl;
+    CWnd* m_pOwner;
+};
+
+class CDevTreeListener : public CDevListener {
+public:
+    CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons, CWnd* pOwner,
+                     int alarmOnly);
+    void OnDeviceChanged(CDevListenerRegistry& registry, CDevBase* device, int alarmChange, int status) override;
+    void Rebuild(CDevListenerRegistry& registry) override;
+
+    CTreeCtrl* GetTree() const { return static_cast<CTreeCtrl*>(m_pControl); }
+
+    CString m_strRootText;
+    int m_nShowAlarmIcons;
+    int m_nAlarmOnly;
+    int m_nShowChannels;
+    // Root and group texts end with "(online/total)" of the devices below them (the tree panel's).
+    int m_nShowCounts;
+    // Id -> item of every device and group item of the tree, renewed by each rebuild and kept by
+    // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
+    std::unordered_map<int, HTREEITEM> m_deviceItems;
+    std::unordered_map<int, HTREEITEM> m_groupItems;
+};
+
+class CDevListListener : public CDevListener {
+public:
+    CDevListListener(CListCtrl* pList, CWnd* pOwner) : CDevListener(pList, pOwner) {}
+    void OnDeviceChanged(CDevListenerRegistry& registry, CDevBase* device, int alarmChange, int status) override;
+    void Rebuild(CDevListenerRegistry& registry) override;
+
+    CListCtrl* GetList() const { return static_cast<CListCtrl*>(m_pControl); }
+};
+
+// Builds every device tree from the device store and keeps the registered trees and lists current.
+// Item scheme: image 0 root; 1 group (data: the CDevGroup); device icons (data: the device object);
+// channel icons 7-11 (data: the channel index, no check box). Root, group and device items carry the
+// unchecked check box (state image 1) when the tree has a state image list. Main thread only; the
+// rebuild holds the registry's lock and takes the store's inside it.
+class CDevListenerRegistry {
+public:
+    CDevListenerRegistry() = default;
+    virtual ~CDevListenerRegistry();
+    CDevListenerRegistry(const CDevListenerRegistry&) = delete;
+    CDevListenerRegistry& operator=(const CDevListenerRegistry&) = delete;
+
+    static CDevListenerRegistry& GetInstance();
+
+    // The tree's items that exist already are indexed once.
+    void RegisterTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons, CWnd* owner,
+                      int alarmOnly);
+    void RegisterList(CListCtrl* list, CWnd* owner);
+    // The registered tree's root and group texts carry the online/total counts from now on.
+    void ShowTreeCounts(CTreeCtrl* tree);
+    CDevTreeListener* FindTreeListener(const CTreeCtrl* tree) const;
+    // name + "(online/total)".
+    static CString CountText(const CString& name, int online, int total);
+    void Unregister(CWnd* control);
+    size_t GetListenerCount() const { return m_listeners.size(); }
+
+    void RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons, int alarmOnly);
+    void RebuildAll();
+    void NotifyDeviceChanged(CDevBase* device, int alarmChange, int status);
+    int UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, int status);
+    void ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device);
+
+    HTREEITEM FindDeviceItem(CTreeCtrl* tree, int deviceId);
+    HTREEITEM FindGroupItem(CTreeCtrl* tree, int groupId);
+
+    static bool IsRootItem(const CTreeCtrl* tree, HTREEITEM item);
+    static bool IsDeviceTreeItem(const CTreeCtrl* tree, HTREEITEM item);
+    static bool IsGroupItem(const CTreeCtrl* tree, HTREEITEM item);
+    static bool IsChannelItem(const CTreeCtrl* tree, HTREEITEM item);
+    static bool IsDeviceImage(int image);
+
+    static int GetDeviceIconIndex(const CDevBase* device, int showAlarm);
+    static int GetChannelIconIndex(const CDevBase* device, int channel);
+    // Negative: a first. Groups before devices; devices online first, then by type, then by name;
+    // groups by display name; names by UTF-16 code unit.
+    static int CompareTreeItems(LPARAM a, LPARAM b);
+    // Sorts one item's children by CompareTreeItems.
+    static void SortChildren(CTreeCtrl* tree, HTREEITEM parent);
+
+private:
+    static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);
+
+    CLock m_lock;
+    std::vector<CDevListener*> m_listeners;
+};

@@ -1,0 +1,553 @@
+#include "dlgdevtree.h"
+#include <cstring>
+#include <unordered_map>
+#include "buffereddc.h"
+#include "cdc.h"
+#include "cpaintdc.h"
+#include "devbase.h"
+#include "devgroup.h"
+#include "devlistenerregistry.h"
+#include "devres.h"
+#include "devstore.h"
+#include "devtreehost.h"
+#include "devtreeimages.h"
+#include "focusprompt.h"
+#include "langtable.h"
+#include "messageboxdlg.h"
+#include "realtimereads.h"
+#include "uicolorstore.h"
+#include "uiimage.h"
+#include "uitheme.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+
+const int kRootText = 11003;
+const int kOpenedAlready = 16047;
+const int kCheckedIndex = 3;
+const int kUncheckedIndex = 1;
+const UINT_PTR kTipTool = 1;
+
+// The language text with its first "%d" replaced by the number; the text comes from a file, so it
+// is never used as a format.
+CString WithNumber(const CString& text, int number)
+{
+    wchar_t digits[16];
+    _snwprintf(digits, 16, L"%d", number);
+    digits[15] = 0;
+    int at = text.Find(L"%d");
+    if (at < 0)
+        return text;
+    return text.Left(at) + digits + text.Mid(at + 2);
+}
+}
+
+CDlgDevTree::CDlgDevTree(CWnd* pParent)
+    : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false)
+{
+}
+
+CDlgDevTree::~CDlgDevTree() = default;
+
+BOOL CDlgDevTree::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_cboSearch.SubclassDlgItem(IDC_DEVTREE_SEARCH, this);
+    m_treeDev.SubclassDlgItem(IDC_DEVTREE_TREE, this);
+    m_treeDev.SetBkColor(CUiColorStore::GetInstance().GetColor(1));
+    LoadDeviceIcons(m_imgNormal);
+    m_treeDev.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
+    bool checkBoxes = (m_treeDev.GetStyle() & TVS_CHECKBOXES) != 0;
+    if (checkBoxes && LoadCheckStates(m_imgState, RGB(255, 255, 255)))
+        SetTreeCheckBoxes(m_treeDev, &m_imgState);
+    else
+        SetTreeCheckBoxes(m_treeDev, nullptr);
+    m_treeDev.m_uBeginDragMessage = WM_DEVTREE_BEGIN_DRAG;
+    m_treeDev.m_uRightClickMessage = WM_DEVTREE_RIGHT_CLICK;
+    m_treeDev.m_uCheckMessage = WM_DEVTREE_CHECK_CHANGED;
+    m_treeDev.m_uClickMessage = WM_DEVTREE_ITEM_CLICKED;
+    m_strRootText = Text(kRootText);
+    CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
+    CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
+    m_pSearchIcon.reset(CUiImage::Create(1));
+    if (m_pSearchIcon)
+        m_pSearchIcon->LoadFile(GetSkinPath() + L"search.png");
+    return TRUE;
+}
+
+void CDlgDevTree::Start()
+{
+    if (!CDevTreeHost::Get().GetDisplayFlag(5))
+        SetTreeCheckBoxes(m_treeDev, nullptr);
+    m_treeDev.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+    // The status subscription, the device-change notices and timer 255 come with the status feeds.
+    Refresh();
+    if (!m_tip.GetSafeHwnd() && m_tip.Create(this)) {
+        TOOLINFOW ti = {};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        ti.hwnd = m_hWnd;
+        ti.uId = kTipTool;
+        ti.lpszText = const_cast<LPWSTR>(L"");
+        m_tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        m_tip.SetMaxTipWidth(600);
+    }
+    m_bStarted = true;
+}
+
+void CDlgDevTree::Refresh()
+{
+    CDevListenerRegistry::GetInstance().RebuildTree(&m_treeDev, m_strRootText, 1, 1, 0);
+    UpdateCounts();
+}
+
+void CDlgDevTree::OnDestroy()
+{
+    CDevListenerRegistry::GetInstance().Unregister(&m_treeDev);
+    if (m_tip.GetSafeHwnd())
+        m_tip.DestroyWindow();
+    m_pSearchIcon.reset();
+    CDialog::OnDestroy();
+}
+
+void CDlgDevTree::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (!m_treeDev.GetSafeHwnd())
+        return;
+    m_ptSearchIcon = {cx - 20, 1};
+    m_cboSearch.MoveWindow(0, 1, cx - 20, 20);
+    m_treeDev.MoveWindow(0, 21, cx, cy - 21);
+}
+
+void CDlgDevTree::PaintTo(HDC hdc)
+{
+    CUiColorStore::GetInstance().PaintDevicePane(hdc, m_hWnd);
+    if (m_pSearchIcon && m_pSearchIcon->IsValid())
+        m_pSearchIcon->Draw(hdc, m_ptSearchIcon.x + 3, m_ptSearchIcon.y + 3);
+}
+
+void CDlgDevTree::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CBufferedDC buffer(&dc, client);
+    PaintTo(buffer.GetSafeHdc());
+}
+
+BOOL CDlgDevTree::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CDlgDevTree::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->GetSafeHdc()); }
+
+BOOL CDlgDevTree::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) {
+        // Straight to the focused control: the dialog manager would take them as Cancel and OK.
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageW(pMsg);
+        return TRUE;
+    }
+    if (pMsg->message == WM_MOUSEMOVE && pMsg->hwnd == m_treeDev.GetSafeHwnd() && pMsg->wParam == 0 &&
+        !(::GetKeyState(VK_SHIFT) & 0x8000) && !(::GetKeyState(VK_CONTROL) & 0x8000) &&
+        !(::GetKeyState(VK_MENU) & 0x8000)) {
+        POINT pt = {static_cast<short>(LOWORD(pMsg->lParam)), static_cast<short>(HIWORD(pMsg->lParam))};
+        m_treeDev.ClientToScreen(&pt);
+        ShowRecordTip(pt);
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CDlgDevTree::ShowRecordTip(POINT screenPoint)
+{
+    if (!m_tip.GetSafeHwnd())
+        return;
+    POINT inTree = screenPoint;
+    m_treeDev.ScreenToClient(&inTree);
+    HTREEITEM item = m_treeDev.HitTest(inTree);
+    CString file;
+    if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
+        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        int channel = static_cast<int>(m_treeDev.GetItemData(item));
+        int stream = device ? RealtimeRecordingStream(device->GetId(), channel) : -1;
+        if (stream >= 0)
+            file = RealtimeGetRecordFileName(device->GetId(), channel, stream);
+    }
+    if (file.IsEmpty()) {
+        HideRecordTip();
+        return;
+    }
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = m_hWnd;
+    ti.uId = kTipTool;
+    ti.lpszText = const_cast<LPWSTR>(file.GetString());
+    m_tip.SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    m_tip.SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM(screenPoint.x + 12, screenPoint.y + 16));
+    if (!m_bTipShown)
+        m_tip.SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    m_bTipShown = true;
+}
+
+void CDlgDevTree::HideRecordTip()
+{
+    if (!m_bTipShown || !m_tip.GetSafeHwnd())
+        return;
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = m_hWnd;
+    ti.uId = kTipTool;
+    m_tip.SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    m_bTipShown = false;
+}
+
+CDevBase* CDlgDevTree::DeviceOf(HTREEITEM item) const
+{
+    if (!CDevListenerRegistry::IsDeviceTreeItem(&m_treeDev, item))
+        return nullptr;
+    return reinterpret_cast<CDevBase*>(m_treeDev.GetItemData(item));
+}
+
+BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDC_DEVTREE_SEARCH) {
+        switch (HIWORD(wParam)) {
+        case CBN_EDITCHANGE: OnSearchEditChange(); return TRUE;
+        case CBN_DROPDOWN: SendMessage(WM_SETCURSOR, 0, 0); return TRUE;
+        case CBN_SELCHANGE: OnSearchSelChange(); return TRUE;
+        case CBN_SELENDOK: OnSearchSelEndOk(); return TRUE;
+        case CBN_KILLFOCUS: ClearSearchList(); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgDevTree::ClearSearchList()
+{
+    // Entry by entry: resetting the content would also empty the typed text.
+    for (int i = m_cboSearch.GetCount() - 1; i >= 0; --i)
+        m_cboSearch.DeleteString(i);
+}
+
+void CDlgDevTree::OnSearchEditChange()
+{
+    CString text;
+    m_cboSearch.GetWindowText(text);
+    text.Trim();
+    ClearSearchList();
+    if (text.IsEmpty()) {
+        m_cboSearch.ShowDropDown(FALSE);
+        return;
+    }
+    CDevStore& store = CDevStore::GetInstance();
+    DevRecordMap found;
+    store.SearchDevices(text, found);
+    for (const auto& entry : found) {
+        CDevBase* device = store.FindById(entry.first);
+        if (!device)
+            continue;
+        int index = m_cboSearch.AddString(device->GetName() + L"(" + device->GetIdno() + L")");
+        if (index >= 0)
+            m_cboSearch.SetItemData(index, static_cast<DWORD_PTR>(entry.first));
+    }
+    m_cboSearch.ShowDropDown(TRUE);
+}
+
+void CDlgDevTree::OnSearchSelChange()
+{
+    int index = m_cboSearch.GetCurSel();
+    if (index < 0)
+        return;
+    int id = static_cast<int>(m_cboSearch.GetItemData(index));
+    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, id);
+    if (!item)
+        return;
+    m_treeDev.SelectItem(item);
+    m_treeDev.EnsureVisible(item);
+}
+
+void CDlgDevTree::OnSearchSelEndOk()
+{
+    int index = m_cboSearch.GetCurSel();
+    if (index >= 0)
+        SelectDevice(static_cast<int>(m_cboSearch.GetItemData(index)));
+}
+
+BOOL CDlgDevTree::SelectDevice(int deviceId)
+{
+    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, deviceId);
+    if (!item)
+        return 0;
+    if (GetTreeCheckIndex(m_treeDev, item) == kUncheckedIndex)
+        m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(kCheckedIndex), TVIS_STATEIMAGEMASK, TRUE);
+    return m_treeDev.SelectItem(item);
+}
+
+void CDlgDevTree::MarkDeviceItem(int deviceId)
+{
+    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, deviceId);
+    if (!item)
+        return;
+    if (m_treeDev.IsItemChecked(item))
+        m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(kUncheckedIndex), TVIS_STATEIMAGEMASK, TRUE);
+    m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(kCheckedIndex), TVIS_STATEIMAGEMASK, TRUE);
+}
+
+int CDlgDevTree::FindDeviceItem(CDevBase* device)
+{
+    return CDevListenerRegistry::GetInstance().UpdateDeviceItem(&m_treeDev, device, 0);
+}
+
+void CDlgDevTree::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
+{
+    CDevListenerRegistry::GetInstance().NotifyDeviceChanged(device, alarmChange, status);
+    UpdateCounts();
+}
+
+void CDlgDevTree::UpdateCounts()
+{
+    // From the tree's id -> item index and the store rather than by messages to every item: the
+    // same sums (a group holds the devices of its subtree), at fleet scale in milliseconds.
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    CDevTreeListener* listener = registry.FindTreeListener(&m_treeDev);
+    HTREEITEM root = m_treeDev.GetRootItem();
+    if (!listener || !root)
+        return;
+    CDevStore& store = CDevStore::GetInstance();
+    struct Counts {
+        int online = 0;
+        int total = 0;
+    };
+    std::unordered_map<int, Counts> direct;
+    Counts all;
+    for (const auto& entry : listener->m_deviceItems) {
+        CDevBase* device = store.FindById(entry.first);
+        if (!device)
+            continue;
+        int online = device->GetOnline() ? 1 : 0;
+        Counts& c = direct[device->GetParentGroupId()];
+        ++c.total;
+        c.online += online;
+        ++all.total;
+        all.online += online;
+    }
+    std::unordered_map<int, Counts> subtree;
+    size_t depthLimit = listener->m_groupItems.size() + 1;
+    for (const auto& entry : direct) {
+        // Up the chain of group items: every group with an item above the device counts it.
+        int id = entry.first;
+        for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
+            if (!listener->m_groupItems.count(id))
+                break;
+            Counts& c = subtree[id];
+            c.online += entry.second.online;
+            c.total += entry.second.total;
+            CDevGroup* group = store.FindGroup(id);
+            id = group ? group->GetParentId() : 0;
+        }
+    }
+    for (const auto& entry : listener->m_groupItems) {
+        CDevGroup* group = store.FindGroup(entry.first);
+        if (!group)
+            continue;
+        const Counts& c = subtree[entry.first];
+        // From the group's own name: a name holding "(" must not lose its end.
+        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
+        if (m_treeDev.GetItemText(entry.second) != text)
+            m_treeDev.SetItemText(entry.second, text);
+    }
+    CString text = CDevListenerRegistry::CountText(m_strRootText, all.online, all.total);
+    if (m_treeDev.GetItemText(root) != text)
+        m_treeDev.SetItemText(root, text);
+}
+
+void CDlgDevTree::OpenSelection(int mainStream)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (!host.CheckRight(kRightPreview))
+        return;
+    HTREEITEM item = m_treeDev.GetSelectedItem();
+    if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
+        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        if (!device || device->IsServiceExpired())
+            return;
+        OpenChannel(device->GetId(), static_cast<int>(m_treeDev.GetItemData(item)), mainStream);
+        return;
+    }
+    CDevBase* device = DeviceOf(item);
+    if (!device || device->IsServiceExpired())
+        return;
+    if (device->GetType() == 2) {
+        OpenChannel(device->GetId(), 0, mainStream);
+        return;
+    }
+    CVideoGridOps* grid = host.GetVideoGrid();
+    if (!grid)
+        return;
+    int id = device->GetId();
+    for (int i = 0; i < device->GetChannelCount(); ++i) {
+        if (grid->FindChannelWindow(id, i, mainStream) > 0)
+            continue;
+        if (!grid->OpenInFreeWindow(id, i, mainStream) && host.GetPreviewCover())
+            grid->OpenInActiveWindow(id, i, mainStream);
+    }
+}
+
+void CDlgDevTree::OpenChannel(int deviceId, int channel, int mainStream)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    CVideoGridOps* grid = host.GetVideoGrid();
+    if (!grid)
+        return;
+    int window = grid->FindChannelWindow(deviceId, channel, mainStream);
+    if (window > 0) {
+        ShowTextMessage(WithNumber(Text(kOpenedAlready), window));
+        return;
+    }
+    if (grid->OpenInFreeWindow(deviceId, channel, mainStream))
+        return;
+    if (host.GetPreviewCoverTip()) {
+        if (RunFocusPrompt() == IDOK)
+            grid->OpenInActiveWindow(deviceId, channel, mainStream);
+    } else if (host.GetPreviewCover()) {
+        grid->OpenInActiveWindow(deviceId, channel, mainStream);
+    }
+}
+
+INT_PTR CDlgDevTree::RunFocusPrompt()
+{
+    CFocusPromptDlg prompt(this);
+    return prompt.DoModal();
+}
+
+void CDlgDevTree::ShowTextMessage(const CString& text) { ShowMessageText(text, 0); }
+
+BOOL CDlgDevTree::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr->idFrom == IDC_DEVTREE_TREE && hdr->hwndFrom == m_treeDev.GetSafeHwnd()) {
+        switch (hdr->code) {
+        case TVN_SELCHANGEDW:
+        case TVN_SELCHANGEDA:
+            OnTreeSelChanged(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
+            *pResult = 0;
+            return TRUE;
+        case NM_DBLCLK:
+            OpenSelection(CDevTreeHost::Get().GetDragMainStream());
+            *pResult = 0;
+            return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgDevTree::OnTreeSelChanged(HTREEITEM item)
+{
+    int channel = -1;
+    CDevBase* device = DeviceOf(item);
+    if (!device && CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
+        device = DeviceOf(m_treeDev.GetParentItem(item));
+        channel = static_cast<int>(m_treeDev.GetItemData(item));
+    }
+    if (!device)
+        return;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    int id = device->GetId();
+    if (CEventPanelOps* events = host.GetEventPanel())
+        events->ShowVehicleOnMap(id);
+    host.SetTrackVehicle(id);
+    host.SetRecordSearchVehicle(id, channel);
+    host.SetStatusPageDevice(id);
+}
+
+LRESULT CDlgDevTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (!drag || !host.CheckRight(kRightPreview))
+        return -1;
+    int32_t values[2] = {0, 0};
+    UINT format = host.GetDevNodeDragFormat();
+    if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
+        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        if (!device)
+            return -1;
+        format = host.GetDevChnDragFormat();
+        values[0] = device->GetId();
+        values[1] = static_cast<int32_t>(m_treeDev.GetItemData(item));
+    } else if (CDevBase* device = DeviceOf(item)) {
+        values[0] = 3;
+        values[1] = device->GetId();
+    } else if (CDevListenerRegistry::IsGroupItem(&m_treeDev, item)) {
+        auto* group = reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
+        values[0] = 2;
+        values[1] = group ? group->GetId() : 0;
+    } else if (CDevListenerRegistry::IsRootItem(&m_treeDev, item)) {
+        values[0] = 1;  // the root carries no value; its second field stays zero
+    } else {
+        return -1;
+    }
+    drag->pData = new BYTE[sizeof(values)];
+    memcpy(drag->pData, values, sizeof(values));
+    drag->nSize = sizeof(values);
+    drag->nFormat = format;
+    RECT rect = {};
+    memcpy(&rect, &item, sizeof(item));  // TVM_GETITEMRECT takes the item in the rectangle
+    if (m_treeDev.SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&rect)))
+        m_treeDev.RedrawWindow(&rect, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    return 0;
+}
+
+void CDlgDevTree::OnCheckChanged(HTREEITEM item, int state)
+{
+    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
+    if (!events)
+        return;
+    bool checked = state == kCheckedIndex;
+    if (CDevBase* device = DeviceOf(item)) {
+        if (checked)
+            events->AddMonitoredVehicle(device, 1);
+        else
+            events->RemoveMonitoredVehicle(device);
+    } else if (CDevListenerRegistry::IsRootItem(&m_treeDev, item)) {
+        if (checked)
+            events->AddAllVehicles();
+        else
+            events->RemoveAllVehicles();
+    } else if (CDevListenerRegistry::IsGroupItem(&m_treeDev, item)) {
+        auto* group = reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
+        if (!group)
+            return;
+        if (checked)
+            events->AddGroupVehicles(group->GetId());
+        else
+            events->RemoveGroupVehicles(group->GetId());
+    }
+}
+
+BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(wParam);
+    switch (message) {
+    case WM_DEVTREE_BEGIN_DRAG: *pResult = OnBeginDrag(item, reinterpret_cast<TreeDragData*>(lParam)); return TRUE;
+    case WM_DEVTREE_CHECK_CHANGED:
+        OnCheckChanged(item, static_cast<int>(lParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_ITEM_CLICKED:
+        if (lParam == 1)
+            m_treeDev.SelectItem(item);
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_RECORD_CHANGED:
+        // A local recording started or stopped: the device's channel icons follow it.
+        if (CDevBase* device = CDevStore::GetInstance().FindById(static_cast<int>(wParam)))
+            NotifyDeviceChanged(device, static_cast<int>(lParam), 0);
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_DEVICE_NOTICE:
+    case WM_DEVTREE_RIGHT_CLICK: *pResult = 0; return TRUE;
+    default: return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+}

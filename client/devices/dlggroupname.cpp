@@ -1,0 +1,66 @@
+#include "dlggroupname.h"
+#include "devres.h"
+#include "langtable.h"
+#include "messageboxdlg.h"
+#include "pollgroupstore.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+}
+
+CDlgGroupName::CDlgGroupName(CWnd* pParent, CPollGroupStore* pStore)
+    : CSkinDialog(IDD, pParent), m_pStore(pStore ? pStore : &CPollGroupStore::GetInstance())
+{
+}
+
+BOOL CDlgGroupName::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(Text(66002));
+    SetDlgItemText(IDC_GROUPNAME_LABEL, Text(66003));
+    if (m_btnOK.SubclassDlgItem(IDC_GROUPNAME_OK, this)) {
+        m_btnOK.SetImages(nullptr, nullptr);
+        m_btnOK.SetCaption(Text(10001));
+    }
+    if (m_btnCancel.SubclassDlgItem(IDC_GROUPNAME_CANCEL, this)) {
+        m_btnCancel.SetImages(nullptr, nullptr);
+        m_btnCancel.SetCaption(Text(10003));
+    }
+    SendDlgItemMessage(IDC_GROUPNAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
+    return TRUE;
+}
+
+void CDlgGroupName::ShowMessage(int textId) { ShowMessageById(textId, 0); }
+
+BOOL CDlgGroupName::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == IDC_GROUPNAME_OK) {
+            OnCreateGroup();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDC_GROUPNAME_CANCEL) {
+            EndDialog(IDCANCEL);
+            return TRUE;
+        }
+    }
+    return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgGroupName::OnCreateGroup()
+{
+    CString name;
+    GetDlgItemText(IDC_GROUPNAME_EDIT, name);
+    name.Trim();
+    if (name.IsEmpty()) {
+        ShowMessage(66000);
+        return;
+    }
+    if (m_pStore->FindByName(name)) {
+        ShowMessage(66001);
+        return;
+    }
+    m_pStore->CreateGroup(name);
+    m_strName = name;
+    EndDialog(IDOK);
+}

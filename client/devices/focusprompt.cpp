@@ -1,0 +1,48 @@
+#include "focusprompt.h"
+#include "devres.h"
+#include "devtreehost.h"
+#include "langtable.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+}
+
+CFocusPromptDlg::CFocusPromptDlg(CWnd* pParent) : CSkinDialog(IDD_FOCUSPROMPT, pParent), m_nDontAsk(0) {}
+
+BOOL CFocusPromptDlg::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(Text(39701));
+    SetDlgItemText(IDC_FOCUS_TEXT, Text(39702));
+    SetDlgItemText(IDC_FOCUS_CHECK, Text(39703));
+    if (m_btnOK.SubclassDlgItem(IDOK, this)) {
+        m_btnOK.SetImages(nullptr, nullptr);
+        m_btnOK.SetCaption(Text(10001));
+    }
+    if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
+        m_btnCancel.SetImages(nullptr, nullptr);
+        m_btnCancel.SetCaption(Text(10003));
+    }
+    return TRUE;
+}
+
+void CFocusPromptDlg::ReadCheck()
+{
+    m_nDontAsk = IsDlgButtonChecked(IDC_FOCUS_CHECK) == BST_CHECKED ? 1 : 0;
+}
+
+void CFocusPromptDlg::OnOK()
+{
+    ReadCheck();
+    if (m_nDontAsk)
+        CDevTreeHost::Get().SetPreviewCover(0, 1);
+    EndDialog(IDOK);
+}
+
+void CFocusPromptDlg::OnCancel()
+{
+    ReadCheck();
+    if (m_nDontAsk)
+        CDevTreeHost::Get().SetPreviewCover(0, 0);
+    EndDialog(IDCANCEL);
+}

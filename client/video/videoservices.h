@@ -1,0 +1,44 @@
+#pragma once
+#include <windows.h>
+#include "cstring.h"
+
+// Window messages of the live-video layer.
+enum : UINT {
+    WM_VIDEO_CELL_STATUS = WM_USER + 4096,     // 5120 to a cell's video window: wParam cell, lParam -2 or -9
+    WM_RECORD_DEVICE_CHANGED = WM_USER + 4101,  // 5125 to the device tree panel: wParam device id
+    WM_RECORD_STREAM_LOST = WM_USER + 4102,     // 5126 to the device tree panel: wParam recorder, lParam code
+    WM_EVENT_RECORD = WM_USER + 256,            // 1280 to the event panel: wParam a pooled EventRecord
+};
+
+// What the live-video layer asks of the program around it: the settings it plays by, the user folder,
+// rights, the windows its recorders report to and the channel entries of a popup menu. The program
+// installs its answers at start-up, before any live session runs; until then every question is
+// answered with the defaults of an empty configuration and no windows.
+class CVideoServices {
+public:
+    virtual ~CVideoServices();
+
+    // Any thread: the windows the recorders post to, null when they do not exist (yet).
+    virtual HWND GetDeviceTreeWnd() const;
+    virtual HWND GetEventPanelWnd() const;
+    // Main thread: the device tree panel redraws the device's item (value 1 a recording was added,
+    // 0 one was removed); nothing when the panel has no window.
+    virtual void RefreshDeviceItem(int deviceId, int value) const;
+
+    // Settings, any thread: "VIEWMODE", "DELAYMINSEC", "DELAYMAXSEC", "CNTMODE", "POLLING" (seconds).
+    virtual int GetViewMode() const;
+    virtual int GetDelayMinSec() const;
+    virtual int GetDelayMaxSec() const;
+    virtual int GetCntMode() const;
+    virtual int GetPolling() const;
+    // The main window's per-user data folder; empty before login.
+    virtual CString GetUserFolder() const;
+    virtual bool HasRight(int rightId) const;
+    // Inserts the talk, listen and local-record entries of a channel's popup menu at position (by
+    // position, advancing it).
+    virtual void AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel, int mainStream) const;
+
+    // The installed services, or the defaults. The caller keeps the object alive while installed.
+    static const CVideoServices& Get();
+    static void Install(const CVideoServices* services);
+};

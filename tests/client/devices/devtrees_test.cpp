@@ -1,0 +1,304 @@
+// The listener registry's trees and lists under Xvfb, read back with TVM_ and LVM_ queries.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <string>
+#include "clistctrl.h"
+#include "ctreectrl.h"
+#include "devlistenerregistry.h"
+#include "devtesthelpers.h"
+#include "devtreefakes.h"
+
+using namespace DevTest;
+
+namespace {
+std::string Narrow(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+
+// "text[image]{children}"; a channel shows as "c<index>[image]", a device as its name.
+std::string Describe(CTreeCtrl& tree, HTREEITEM item)
+{
+    int image = -1, selected = -1;
+    tree.GetItemImage(item, image, selected);
+    std::string s = CDevListenerRegistry::IsChannelItem(&tree, item)
+                        ? "c" + std::to_string(tree.GetItemData(item))
+                        : Narrow(tree.GetItemText(item));
+    s += "[" + std::to_string(image) + "]";
+    HTREEITEM child = tree.GetChildItem(item);
+    if (!child)
+        return s;
+    s += "{";
+    for (bool first = true; child; child = tree.GetNextSiblingItem(child), first = false)
+        s += (first ? "" : ",") + Describe(tree, child);
+    return s + "}";
+}
+
+std::string Describe(CTreeCtrl& tree) { return Describe(tree, tree.GetRootItem()); }
+
+class DevTreesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DevTreeFake::InstallRealtimeReads();
+        DevTreeFake::Recordings().clear();
+        CDevStore::GetInstance().DeleteAll();
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"trees", WS_POPUP | WS_VISIBLE, 0, 0, 400, 600, nullptr, nullptr));
+        ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES, CRect(0, 0, 400, 600), &m_parent, 1));
+    }
+    void TearDown() override
+    {
+        CDevListenerRegistry::GetInstance().Unregister(&m_tree);
+        CDevListenerRegistry::GetInstance().Unregister(&m_list);
+        m_parent.DestroyWindow();
+        CDevStore::GetInstance().DeleteAll();
+    }
+    void Seed(const std::vector<DevInfoRecord>& devices, const std::vector<GPSGroupInfo>& groups = {})
+    {
+        MergeRecords(CDevStore::GetInstance(), devices, groups);
+    }
+    CDevBase* Device(int id) { return CDevStore::GetInstance().FindById(id); }
+    void Build(int showChannels = 1, int showAlarm = 1, int alarmOnly = 0)
+    {
+        CDevListenerRegistry::GetInstance().RebuildTree(&m_tree, L"All", showChannels, showAlarm, alarmOnly);
+    }
+
+    CWnd m_parent;
+    CTreeCtrl m_tree;
+    CListCtrl m_list;
+};
+
+TEST_F(DevTreesTest, BuildsRootGroupsDevicesAndChannels)
+{
+    Seed({MakeRecord(10, "B10", "Bus", 1, 2, 1, 2), MakeRecord(11, "X11", "Lost", 1, 1, 1, 77),
+          MakeRecord(12, "C12", "Car", 3, 1, 1, 0), MakeRecord(13, "M13", "Phone", 2, 1, 0, 1)},
+         {MakeGroup(1, "North", 0), MakeGroup(2, "Depot", 1), MakeGroup(3, "Orphan", 99)});
+    struct Case {
+        int channels;
+        const char* expected;
+    } cases[] = {
+        {1, "All[0]{North[1]{Depot[1]{Bus[2]{c0[7],c1[7]}},Phone[13]{c0[7]}},Car[17]{c0[7]}}"},
+        {0, "All[0]{North[1]{Depot[1]{Bus[2]},Phone[13]},Car[17]}"},
+    };
+    for (const Case& c : cases) {
+        Build(c.channels);
+        EXPECT_EQ(c.expected, Describe(m_tree)) << c.channels;
+    }
+    // Device 11 and group 3 hang below unknown groups: no items.
+    EXPECT_EQ(nullptr, CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 11));
+    EXPECT_EQ(nullptr, CDevListenerRegistry::GetInstance().FindGroupItem(&m_tree, 3));
+    HTREEITEM bus = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 10);
+    ASSERT_NE(nullptr, bus);
+    // Item data: the objects themselves, channel indexes; the root is selected and expanded.
+    EXPECT_EQ(reinterpret_cast<DWORD_PTR>(Device(10)), m_tree.GetItemData(bus));
+    EXPECT_EQ(reinterpret_cast<DWORD_PTR>(CDevStore::GetInstance().FindGroup(2)),
+              m_tree.GetItemData(m_tree.GetParentItem(bus)));
+    EXPECT_EQ(m_tree.GetRootItem(), m_tree.GetSelectedItem());
+    EXPECT_TRUE(m_tree.GetItemState(m_tree.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(DevTreesTest, KindTestsGoByImages)
+{
+    Seed({MakeRecord(10, "B10", "Bus", 1, 1, 1, 1)}, {MakeGroup(1, "North", 0)});
+    Build();
+    HTREEITEM root = m_tree.GetRootItem();
+    HTREEITEM group = m_tree.GetChildItem(root);
+    HTREEITEM device = m_tree.GetChildItem(group);
+    HTREEITEM channel = m_tree.GetChildItem(device);
+    struct Case {
+        HTREEITEM item;
+        bool root, group, device, channel;
+    } cases[] = {
+        {root, true, false, false, false},
+        {group, false, true, false, false},
+        {device, false, false, true, false},
+        {channel, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.root, CDevListenerRegistry::IsRootItem(&m_tree, c.item));
+        EXPECT_EQ(c.group, CDevListenerRegistry::IsGroupItem(&m_tree, c.item));
+        EXPECT_EQ(c.device, CDevListenerRegistry::IsDeviceTreeItem(&m_tree, c.item));
+        EXPECT_EQ(c.channel, CDevListenerRegistry::IsChannelItem(&m_tree, c.item));
+    }
+    // A channel image whose selected image differs is no channel item.
+    m_tree.SetItemImage(channel, 9, 8);
+    EXPECT_FALSE(CDevListenerRegistry::IsChannelItem(&m_tree, channel));
+}
+
+TEST_F(DevTreesTest, SortsGroupsFirstThenOnlineTypeAndName)
+{
+    Seed({MakeRecord(1, "1", "zeta", 1, 0, 0, 0), MakeRecord(2, "2", "beta", 3, 0, 1, 0),
+          MakeRecord(3, "3", "alpha", 1, 0, 1, 0), MakeRecord(4, "4", "Beta", 3, 0, 1, 0),
+          MakeRecord(5, "5", "mob", 2, 0, 1, 0)},
+         {MakeGroup(9, "b", 0), MakeGroup(8, "a", 0), MakeGroup(7, "B", 0)});
+    Build(0);
+    // Groups by name (upper case first by code unit), then online devices by type, then offline.
+    EXPECT_EQ("All[0]{B[1],a[1],b[1],alpha[2],mob[12],Beta[17],beta[17],zeta[3]}", Describe(m_tree));
+
+    CDevBase* mdvr = Device(3);
+    CDevBase* dvs = Device(2);
+    CDevBase* offline = Device(1);
+    auto data = [](CDevBase* d) { return reinterpret_cast<LPARAM>(d); };
+    EXPECT_LT(CDevListenerRegistry::CompareTreeItems(data(dvs), data(offline)), 0);
+    EXPECT_LT(CDevListenerRegistry::CompareTreeItems(data(mdvr), data(dvs)), 0);
+    EXPECT_GT(CDevListenerRegistry::CompareTreeItems(data(dvs), data(mdvr)), 0);
+    LPARAM group = reinterpret_cast<LPARAM>(CDevStore::GetInstance().FindGroup(9));
+    EXPECT_LT(CDevListenerRegistry::CompareTreeItems(group, data(mdvr)), 0);
+    EXPECT_GT(CDevListenerRegistry::CompareTreeItems(data(mdvr), group), 0);
+}
+
+TEST_F(DevTreesTest, DeviceAndChannelIcons)
+{
+    Seed({MakeRecord(1, "1", "m", 1, 0, 1), MakeRecord(2, "2", "p", 2, 0, 1), MakeRecord(3, "3", "d", 3, 0, 1)});
+    struct Case {
+        int id, online, alarm, showAlarm, icon;
+    } cases[] = {
+        {1, 0, 0, 1, 3},  {1, 1, 0, 1, 2},  {1, 1, 1, 1, 4},  {1, 1, 1, 0, 2},  {1, 0, 1, 1, 3},
+        {2, 0, 0, 1, 13}, {2, 1, 0, 1, 12}, {2, 1, 1, 1, 14}, {3, 0, 0, 1, 16}, {3, 1, 0, 1, 17},
+        {3, 1, 1, 1, 18}, {3, 1, 1, 0, 17},
+    };
+    for (const Case& c : cases) {
+        CDevBase* d = Device(c.id);
+        d->SetOnline(c.online);
+        d->SetAlarmFlag(c.alarm);
+        EXPECT_EQ(c.icon, CDevListenerRegistry::GetDeviceIconIndex(d, c.showAlarm))
+            << c.id << " " << c.online << c.alarm << c.showAlarm;
+    }
+
+    auto& rec = DevTreeFake::Recordings();
+    rec[{1, 0, 0}] = {1, 1, L"a"};
+    rec[{1, 1, 0}] = {0, 1, L"b"};
+    rec[{1, 2, 0}] = {1, 0, L"c"};
+    // Only on the main stream: still shown (the sub stream's entry wins when both run).
+    rec[{1, 3, 1}] = {1, 1, L"d"};
+    rec[{1, 4, 1}] = {1, 1, L"e"};
+    rec[{1, 4, 0}] = {0, 0, L"f"};
+    const int expected[] = {9, 10, 11, 9, 10, 7};
+    for (int ch = 0; ch < 6; ++ch)
+        EXPECT_EQ(expected[ch], CDevListenerRegistry::GetChannelIconIndex(Device(1), ch)) << ch;
+}
+
+TEST_F(DevTreesTest, AlarmIconOffInRebuildThenUpdateShowsIt)
+{
+    Seed({MakeRecord(1, "1", "m", 1, 2, 1)});
+    Device(1)->SetAlarmFlag(1);
+    Build(1, 0);
+    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 1);
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ("All[0]{m[2]{c0[7],c1[7]}}", Describe(m_tree));
+    DevTreeFake::Recordings()[{1, 1, 0}] = {1, 1, L"x"};
+    EXPECT_EQ(0, CDevListenerRegistry::GetInstance().UpdateDeviceItem(&m_tree, Device(1), 0));
+    EXPECT_EQ("All[0]{m[4]{c0[7],c1[9]}}", Describe(m_tree));
+}
+
+TEST_F(DevTreesTest, UpdateWithStatusKeepsSiblingOrderElseResorts)
+{
+    Seed({MakeRecord(1, "1", "a", 1, 0, 1), MakeRecord(2, "2", "b", 1, 0, 1)});
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 0, 1, &m_parent, 0);
+    registry.RebuildAll();
+    EXPECT_EQ("All[0]{a[2],b[2]}", Describe(m_tree));
+    Device(1)->SetOnline(0);
+    EXPECT_EQ(1, registry.UpdateDeviceItem(&m_tree, Device(1), 1));
+    EXPECT_EQ("All[0]{a[3],b[2]}", Describe(m_tree));
+    // Icon unchanged: nothing to sort, even with status 0.
+    EXPECT_EQ(0, registry.UpdateDeviceItem(&m_tree, Device(1), 0));
+    EXPECT_EQ("All[0]{a[3],b[2]}", Describe(m_tree));
+    Device(1)->SetOnline(1);
+    registry.UpdateDeviceItem(&m_tree, Device(1), 0);
+    Device(1)->SetOnline(0);
+    HTREEITEM selected = registry.FindDeviceItem(&m_tree, 2);
+    m_tree.SelectItem(selected);
+    registry.NotifyDeviceChanged(Device(1), 0, 0);
+    EXPECT_EQ("All[0]{b[2],a[3]}", Describe(m_tree));
+    EXPECT_EQ(selected, m_tree.GetSelectedItem());
+    EXPECT_EQ(0, registry.UpdateDeviceItem(&m_tree, Device(99), 0));
+}
+
+TEST_F(DevTreesTest, AlarmOnlyTreeGainsAndLosesDevices)
+{
+    Seed({MakeRecord(1, "1", "a", 1, 1, 1, 5), MakeRecord(2, "2", "b", 1, 1, 1, 0)}, {MakeGroup(5, "G", 0)});
+    Device(2)->SetAlarmFlag(1);
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"Alarms", 1, 1, &m_parent, 1);
+    registry.RebuildAll();
+    EXPECT_EQ("Alarms[0]{G[1],b[4]{c0[7]}}", Describe(m_tree));
+
+    Device(1)->SetAlarmFlag(1);
+    registry.NotifyDeviceChanged(Device(1), 1, 0);
+    EXPECT_EQ("Alarms[0]{G[1]{a[4]},b[4]{c0[7]}}", Describe(m_tree));
+    Device(1)->SetAlarmFlag(0);
+    registry.NotifyDeviceChanged(Device(1), 1, 0);
+    Device(2)->SetAlarmFlag(0);
+    registry.NotifyDeviceChanged(Device(2), 1, 0);
+    EXPECT_EQ("Alarms[0]{G[1]}", Describe(m_tree));
+    // Found again after it left: the index follows the removals.
+    Device(2)->SetAlarmFlag(1);
+    registry.NotifyDeviceChanged(Device(2), 1, 0);
+    EXPECT_EQ("Alarms[0]{G[1],b[4]}", Describe(m_tree));
+}
+
+TEST_F(DevTreesTest, ListListenerPurgesVanishedRowsAndSetsIcons)
+{
+    Seed({MakeRecord(3, "3", "c", 1, 0, 1), MakeRecord(4, "4", "d", 1, 0, 1), MakeRecord(5, "5", "e", 2, 0, 1)});
+    ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 200), &m_parent, 2));
+    m_list.InsertColumn(0, L"name", LVCFMT_LEFT, 100);
+    for (int id = 3; id <= 5; ++id) {
+        int row = m_list.InsertItem(m_list.GetItemCount(), L"row");
+        m_list.SetItemData(row, id);
+    }
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterList(&m_list, &m_parent);
+    Seed({MakeRecord(5, "5", "e", 2, 0, 0)});
+    Device(5)->SetOnline(0);
+    registry.NotifyDeviceChanged(Device(5), 0, 0);
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 2;
+    m_list.SendMessage(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(13, item.iImage);
+    // Rows of gone devices stay until the listener is rebuilt.
+    EXPECT_EQ(3, m_list.GetItemCount());
+    registry.RebuildAll();
+    ASSERT_EQ(1, m_list.GetItemCount());
+    EXPECT_EQ(5u, m_list.GetItemData(0));
+    size_t before = registry.GetListenerCount();
+    registry.Unregister(&m_list);
+    registry.Unregister(&m_list);
+    EXPECT_EQ(before - 1, registry.GetListenerCount());
+}
+
+TEST_F(DevTreesTest, RegisteringIndexesAnExistingTree)
+{
+    Seed({MakeRecord(1, "1", "a", 1, 0, 1, 4)}, {MakeGroup(4, "G", 0)});
+    Build(0);
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    HTREEITEM walked = registry.FindDeviceItem(&m_tree, 1);
+    HTREEITEM group = registry.FindGroupItem(&m_tree, 4);
+    ASSERT_NE(nullptr, walked);
+    registry.RegisterTree(&m_tree, L"All", 0, 1, &m_parent, 0);
+    EXPECT_EQ(walked, registry.FindDeviceItem(&m_tree, 1));
+    EXPECT_EQ(group, registry.FindGroupItem(&m_tree, 4));
+}
+
+TEST_F(DevTreesTest, CheckBoxTreesGiveRootGroupsAndDevicesABoxButNotChannels)
+{
+    Seed({MakeRecord(1, "1", "a", 1, 1, 1, 4)}, {MakeGroup(4, "G", 0)});
+    HIMAGELIST states = ImageList_Create(13, 13, ILC_COLOR24 | ILC_MASK, 4, 4);
+    m_tree.SetImageList(states, TVSIL_STATE);
+    Build();
+    HTREEITEM root = m_tree.GetRootItem();
+    HTREEITEM group = m_tree.GetChildItem(root);
+    HTREEITEM device = m_tree.GetChildItem(group);
+    EXPECT_EQ(INDEXTOSTATEIMAGEMASK(1), m_tree.GetItemState(root, TVIS_STATEIMAGEMASK));
+    EXPECT_EQ(INDEXTOSTATEIMAGEMASK(1), m_tree.GetItemState(group, TVIS_STATEIMAGEMASK));
+    EXPECT_EQ(INDEXTOSTATEIMAGEMASK(1), m_tree.GetItemState(device, TVIS_STATEIMAGEMASK));
+    EXPECT_EQ(0u, m_tree.GetItemState(m_tree.GetChildItem(device), TVIS_STATEIMAGEMASK));
+    m_tree.SetImageList(static_cast<HIMAGELIST>(nullptr), TVSIL_STATE);
+    ImageList_Destroy(states);
+}
+}

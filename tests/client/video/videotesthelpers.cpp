@@ -1,0 +1,187 @@
+#include "videotesthelpers.h"
+#include <cstdio>
+#include "devtesthelpers.h"
+#include "fakewire.h"
+#include "streamhub.h"
+#include "waitfor.h"
+
+namespace VideoTest {
+void Services::RefreshDeviceItem(int deviceId, int value) const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_refreshes.emplace_back(deviceId, value);
+}
+
+std::vector<std::pair<int, int>> Services::Refreshes() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_refreshes;
+}
+
+void Services::Reset()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_refreshes.clear();
+    tree = nullptr;
+    events = nullptr;
+    viewMode = 0;
+    polling = 30;
+    rights = true;
+}
+
+Services& GetServices()
+{
+    static Services services;
+    static bool installed = [] {
+        CVideoServices::Install(&services);
+        return true;
+    }();
+    (void)installed;
+    return services;
+}
+
+MessageSink::MessageSink()
+{
+    static bool registered = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VideoTestSink";
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    m_hWnd = CreateWindowExW(0, L"VideoTestSink", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                             this);
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+MessageSink::~MessageSink() { DestroyWindow(m_hWnd); }
+
+std::vector<MSG> MessageSink::Messages(UINT message)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    std::vector<MSG> out;
+    for (const MSG& m : m_messages)
+        if (m.message == message)
+            out.push_back(m);
+    return out;
+}
+
+LRESULT CALLBACK MessageSink::Proc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<MessageSink*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (self && message >= WM_USER) {
+        MSG m = {wnd, message, wParam, lParam, 0, {0, 0}};
+        {
+            std::lock_guard<std::mutex> guard(self->m_mutex);
+            self->m_messages.push_back(m);
+        }
+        if (self->onMessage)
+            self->onMessage(m);
+        return 0;
+    }
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    return WaitFor(
+        [&] {
+            Pump();
+            return done();
+        },
+        ms);
+}
+
+std::string ReadClip()
+{
+    std::string bytes;
+    if (FILE* f = fopen(VX_CLIP, "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+            bytes.append(buf, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+std::string UnitBytes(const std::vector<std::string>& unit)
+{
+    std::string out;
+    for (const auto& nal : unit)
+        out += std::string("\0\0\0\1", 4) + nal;
+    return out;
+}
+
+bool IsKeyUnit(const std::vector<std::string>& unit)
+{
+    for (const auto& nal : unit)
+        if (!nal.empty() && (nal[0] & 0x1F) == 5)
+            return true;
+    return false;
+}
+
+bool StartStreamhub()
+{
+    static bool initialised = STREAMHUB_Initialize(nullptr) == 0;
+    return initialised;
+}
+
+bool LiveServers::Start(const FakeRtspScript& script, uint8_t dirResult, const std::string& clip)
+{
+    if (!StartStreamhub() || !dir.Start() || !rtsp.Start(clip, script))
+        return false;
+    std::string codec;
+    FakeWire::PutU32(codec, 0);
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(dirResult, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
+    STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
+    STREAMHUB_SetSession("S");
+    return true;
+}
+
+void LiveServers::Stop()
+{
+    rtsp.Stop();
+    dir.Stop();
+}
+
+void AddTestDevices()
+{
+    DevInfoRecord bus7 = DevTest::MakeRecord(7, "DEV", "Bus 7", 1, 4);
+    const char* names[4] = {"Front", "Rear", "Door", "Cab"};
+    for (int i = 0; i < 4; ++i)
+        DevTest::PutText(&bus7, 236 + 16 * i, names[i], 16);
+    bus7.cSettings[1] = static_cast<uint8_t>(-3);
+    DevInfoRecord bus8 = DevTest::MakeRecord(8, "DEV8", "Bus 8", 1, 4);
+    DevTest::MergeRecords(CDevStore::GetInstance(), {bus7, bus8});
+}
+
+void RecordingObserver::OnStreamStatus(int code)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_codes.push_back(code);
+}
+
+void RecordingObserver::OnStreamData(const char*, int, int, uint32_t, uint32_t)
+{
+    if (detached)
+        ++framesAfterDetach;
+    ++frames;
+}
+
+std::vector<int> RecordingObserver::Codes()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_codes;
+}
+}
