@@ -71,9 +71,11 @@ void RemoveLinkageRecording(int, int, int) {}
 
 void CALLBACK CMainDlg::OnLoginStateCallback(int code, void* user)
 {
+    // A null window would make it a thread message nobody reads.
     CMainDlg* self = static_cast<CMainDlg*>(user);
-    if (self)
-        ::PostMessageW(self->m_hWnd, kLoginStateMessage, static_cast<WPARAM>(code), 0);
+    HWND window = self ? self->m_hWnd : nullptr;
+    if (window)
+        ::PostMessageW(window, kLoginStateMessage, static_cast<WPARAM>(code), 0);
 }
 
 void CMainDlg::OnLoginState(int code)
@@ -116,7 +118,8 @@ void CALLBACK CMainDlg::OnDefaultMcAnswer(_tagMCAnswer* answer, void* user)
     CMainDlg* self = static_cast<CMainDlg*>(user);
     if (!answer)
         return;
-    if (!self || !::PostMessageW(self->m_hWnd, kServerMessage, reinterpret_cast<WPARAM>(answer), 0))
+    HWND window = self ? self->m_hWnd : nullptr;
+    if (!window || !::PostMessageW(window, kServerMessage, reinterpret_cast<WPARAM>(answer), 0))
         LINKDESK_MCReleaseMsg(answer);
 }
 
@@ -399,7 +402,8 @@ int CMainDlg::OnRecordingTimeout(void* context, const wchar_t* key, const uint32
         return 0;
     // The whole device id travels: a 16-bit cut would stop another device's recording.
     RecordingFinishedNotice* notice = new (std::nothrow) RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
-    if (notice && !::PostMessageW(self->m_hWnd, kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0))
+    HWND window = self->m_hWnd;
+    if (notice && (!window || !::PostMessageW(window, kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0)))
         delete notice;
     return 0;
 }
@@ -422,7 +426,8 @@ int CMainDlg::OnIdleTimeout(void* context)
     CMainDlg* self = static_cast<CMainDlg*>(context);
     if (!self || InterlockedExchange(&self->m_nIdlePending, 1) != 0)
         return 0;
-    if (!::PostMessageW(self->m_hWnd, kIdleMessage, 0, 0))
+    HWND window = self->m_hWnd;
+    if (!window || !::PostMessageW(window, kIdleMessage, 0, 0))
         InterlockedExchange(&self->m_nIdlePending, 0);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "cwinapp.h"
 #include "devtesthelpers.h"
 #include "eventrecordpool.h"
+#include "fakeplatform.h"
 #include "langfile.h"
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
@@ -399,6 +401,27 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         EXPECT_TRUE(watcher.Contains((L"7-0-" + std::to_wstring(stream)).c_str()));
         EXPECT_TRUE(watcher.Contains((L"7-2-" + std::to_wstring(stream)).c_str()));
         EXPECT_FALSE(watcher.Contains((L"7-1-" + std::to_wstring(stream)).c_str()));
+
+        // From the watcher's thread only posts: the whole device id in a heap block, and one idle
+        // notice queued at a time.
+        const uint32_t span = 12000;
+        CMainDlg::OnRecordingTimeout(&main, L"70001-3-1", &span);
+        CMainDlg::OnRecordingTimeout(&main, L"bad key", &span);
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_REMOVE));
+        auto* notice = reinterpret_cast<CMainDlg::RecordingFinishedNotice*>(msg.wParam);
+        EXPECT_EQ(70001, notice->nDeviceId);
+        EXPECT_EQ(3, notice->nChannel);
+        EXPECT_EQ(12000u, notice->nMilliseconds);
+        DispatchMessageW(&msg);
+        EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_NOREMOVE));
+        CMainDlg::OnIdleTimeout(&main);
+        CMainDlg::OnIdleTimeout(&main);
+        ASSERT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_REMOVE));
+        EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE));
+        DispatchMessageW(&msg);
+        CMainDlg::OnIdleTimeout(&main);
+        EXPECT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE)) << "handled, the next one goes";
     };
     EXPECT_EQ(IDCANCEL, Run(probe));
     CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
@@ -421,4 +444,34 @@ TEST_F(SessionEvents, TheSoundPlayerFailsCleanlyOnAMissingFile)
     EXPECT_NE(0u, player.Play(nullptr, (data.Path() + L"missing.wav").c_str()));
     EXPECT_EQ(1, player.errors);
     EXPECT_EQ(0u, player.GetPlayingDevice());
+}
+
+TEST_F(SessionEvents, ThePlatformsNotice7EndsTheSessionAfterTheNotice)
+{
+    LINKDESK_Initialize();
+    CFakePlatform platform;
+    CFakePlatform::Options options;
+    options.port = 0;
+    options.fleet = 2;
+    options.tickMs = 0;
+    ASSERT_TRUE(platform.Start(options)) << platform.Error();
+    // Logged in through linkdesk as the login dialog does it; the main window takes the login slot.
+    std::atomic<int> loggedIn{0};
+    LINKDESK_RegLoginMsg(&loggedIn, [](int code, void* user) {
+        if (code == GPS_LOGIN_SUCCESS)
+            *static_cast<std::atomic<int>*>(user) = 1;
+    });
+    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(),
+                                      platform.Password().c_str(), 0));
+    ASSERT_TRUE(WaitFor([&] { return loggedIn == 1; }));
+
+    SessionProbe probe;
+    bool pushed = false;
+    probe.body = [&](SessionProbe&) { pushed = platform.PushNotice(7); };
+    EXPECT_EQ(IDCANCEL, Run(probe));
+    EXPECT_TRUE(pushed);
+    EXPECT_EQ(std::vector<int>{GPS_LOGIN_NOTICE_7}, probe.endedCodes);
+    LINKDESK_LogoutDirSvr();
+    platform.Stop();
+    LINKDESK_UnInitialize();
 }
