@@ -59,7 +59,8 @@ void CVehiAlarmChannel::Receive(const uint8_t* data, size_t length)
         if (!block)
             return;
         const size_t available = length - kAlarmBlockBytes;
-        memcpy(block, data + kAlarmBlockBytes, available < GPS_DEV_CHANGE_NOTICE_BYTES ? available : GPS_DEV_CHANGE_NOTICE_BYTES);
+        memcpy(block, data + kAlarmBlockBytes,
+               available < GPS_DEV_CHANGE_NOTICE_BYTES ? available : GPS_DEV_CHANGE_NOTICE_BYTES);
         code = kAlarmCodeDeviceChange;
     } else {
         block = new (std::nothrow) uint8_t[kAlarmBlockBytes];

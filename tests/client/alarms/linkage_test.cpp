@@ -75,8 +75,8 @@ TEST(LinkageTables, EveryTypeFindsItsEntryAndItsEndTheSame)
     struct Row {
         int type;
         int entry;
-    } rows[] = {{19, 0}, {26, 7}, {41, 8}, {44, 11}, {2, 16}, {4, 17}, {6, 18}, {10, 19}, {11, 20}, {14, 21},
-                {15, 22}, {18, 23}, {9, 24}, {27, 25}, {34, 32}, {46, 33}, {47, 34}, {3, 35}, {49, 37}};
+    } rows[] = {{19, 0},  {26, 7},  {41, 8}, {44, 11}, {2, 16},  {4, 17},  {6, 18},  {10, 19}, {11, 20}, {14, 21},
+                {15, 22}, {18, 23}, {9, 24}, {27, 25}, {34, 32}, {46, 33}, {47, 34}, {3, 35},  {49, 37}};
     for (const Row& row : rows)
         EXPECT_EQ(row.entry, GetLinkEntryIndex(row.type)) << row.type;
     for (int none : {0, 1, 5, 7, 8, 12, 13, 16, 17, 35, 40, 45, 48, 50, 67, 127, 130})
@@ -201,7 +201,7 @@ TEST_F(LinkageFixture, TheSixtyFifthRecordingIsRefusedOnBothRoadsAndARepeatMoves
     AlarmLinkRecord record = ArmedRecord();
     record.entries[17].nRecord = 1;  // type 4: channel list
     record.entries[17].sRecordSeconds = 60;
-    record.entries[0].nRecord = 1;   // type 19: the entry's channel
+    record.entries[0].nRecord = 1;  // type 19: the entry's channel
     record.entries[0].nChannel = 1;
     record.entries[0].sRecordSeconds = 60;
     target.recordings = 63;

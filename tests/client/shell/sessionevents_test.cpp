@@ -210,13 +210,14 @@ protected:
         ASSERT_NE(nullptr, resources.module);
         CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
                                             GetProgramFolder());
-        language.reset(new TestLanguage({31051, 31052, 31059, 33036, 33042, 39629, 39705, 39706, 39707, 39708, 39709,
-                                         39710, 39743, 39782, 31066, 61017, 61018, 61020, 64004, 64005, 64006, 64007,
-                                         64008, 16084, 16090, 10534}));
+        language.reset(new TestLanguage({31051, 31052, 31059, 33036, 33042, 39629, 39705, 39706, 39707,
+                                         39708, 39709, 39710, 39743, 39782, 31066, 61017, 61018, 61020,
+                                         64004, 64005, 64006, 64007, 64008, 16084, 16090, 10534}));
         CClientOptions::GetInstance().SetLayoutMode(0);
         CDevStore& store = CDevStore::GetInstance();
         store.DeleteAll();
-        DevTest::MergeRecords(store, {DevTest::MakeRecord(7, "D7", "Truck7", 1, 4), DevTest::MakeRecord(8, "D8", "Van8", 1, 4)});
+        DevTest::MergeRecords(
+            store, {DevTest::MakeRecord(7, "D7", "Truck7", 1, 4), DevTest::MakeRecord(8, "D8", "Van8", 1, 4)});
         CAlarmShieldSet::GetInstance().Assign(std::set<int32_t>());
         CAlarmLinkStore::GetInstance().Clear();
     }
@@ -251,10 +252,10 @@ TEST_F(SessionEvents, ConnectionStatesAndAnswersGiveTheirRecordsAndNoticesAndAnE
         static const char d7[] = "D7", nobody[] = "D99";
         static const char number[] = "1234567890123456789012345678", content[] = "hello";
         auto post = [w](MCAnswer* a) { PostMessageW(w, CMainDlg::kServerMessage, reinterpret_cast<WPARAM>(a), 0); };
-        post(Answer(1, 0, d7, 0, number, content));       // SMS sent: nothing
-        post(Answer(1, 3, nobody, 0, number, content));   // unknown device: nothing
+        post(Answer(1, 0, d7, 0, number, content));  // SMS sent: nothing
+        post(Answer(1, 3, nobody, 0, number, content));  // unknown device: nothing
         post(Answer(1, 3, d7, 0, number, content));
-        post(Answer(3, 0, d7));                           // PTZ done: nothing
+        post(Answer(3, 0, d7));  // PTZ done: nothing
         post(Answer(3, 3, d7));
         post(Answer(4, 0, d7, 1));
         post(Answer(4, 3, d7, 1));
@@ -263,7 +264,7 @@ TEST_F(SessionEvents, ConnectionStatesAndAnswersGiveTheirRecordsAndNoticesAndAnE
         post(Answer(6, 3, nullptr));
         post(Answer(7, 2, d7, 0, nullptr, nullptr, 30));
         post(Answer(7, 0, d7, 0, nullptr, nullptr, 15));
-        post(Answer(2, 0, d7));                           // kinds without a handler: only released
+        post(Answer(2, 0, d7));  // kinds without a handler: only released
         post(Answer(5, 0, d7));
         PostMessageW(w, CMainDlg::kLoginStateMessage, 7, 0);
         PostMessageW(w, CMainDlg::kLoginStateMessage, 8, 0);  // already closing: no second notice
@@ -300,8 +301,8 @@ TEST_F(SessionEvents, ConnectionStatesAndAnswersGiveTheirRecordsAndNoticesAndAnE
         {T(16084), T(39782) + ":Truck7"},
         {T(16090), T(39782) + ":Truck7\r\n" + T(39629) + ":" + r3},
         {"", T(39782) + ":Truck7"},
-        {T(39743), T(64004) + ":" + T(64005) + "\r\n" + T(39782) + ":Truck7\r\n" + T(64007) + ":30" + T(64008) + "\r\n" +
-                       T(39629) + ":" + r2},
+        {T(39743), T(64004) + ":" + T(64005) + "\r\n" + T(39782) + ":Truck7\r\n" + T(64007) + ":30" + T(64008) +
+                       "\r\n" + T(39629) + ":" + r2},
         {T(31066), T(64004) + ":" + T(64006) + "\r\n" + T(39782) + ":Truck7\r\n" + T(64007) + ":15" + T(64008)},
     };
     ASSERT_EQ(notices.size(), probe.notices.size());
@@ -343,7 +344,8 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         CAlarmLinkStore::GetInstance().Set(7, record);
         CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
         auto alarm = [w](const char* idno, int16_t type, int16_t sub = 0) {
-            SendMessageW(w, CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(AlarmBlock(idno, type, sub)));
+            SendMessageW(w, CMainDlg::kAlarmMessage, kAlarmCodeAlarm,
+                         reinterpret_cast<LPARAM>(AlarmBlock(idno, type, sub)));
         };
         alarm("D99", 19);  // unknown device
         EXPECT_FALSE(watcher.Contains(key.c_str()));
@@ -382,8 +384,8 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         const size_t before = main.notices.size();
         EXPECT_TRUE(WaitFor(
             [&] {
-                Pump();
-                return main.notices.size() > before;
+            Pump();
+            return main.notices.size() > before;
             },
             6000));
         EXPECT_FALSE(watcher.Contains(key.c_str()));
@@ -408,20 +410,23 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         CMainDlg::OnRecordingTimeout(&main, L"70001-3-1", &span);
         CMainDlg::OnRecordingTimeout(&main, L"bad key", &span);
         MSG msg;
-        ASSERT_TRUE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_REMOVE));
+        ASSERT_TRUE(
+            PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_REMOVE));
         auto* notice = reinterpret_cast<CMainDlg::RecordingFinishedNotice*>(msg.wParam);
         EXPECT_EQ(70001, notice->nDeviceId);
         EXPECT_EQ(3, notice->nChannel);
         EXPECT_EQ(12000u, notice->nMilliseconds);
         DispatchMessageW(&msg);
-        EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_NOREMOVE));
+        EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage,
+                                  PM_NOREMOVE));
         CMainDlg::OnIdleTimeout(&main);
         CMainDlg::OnIdleTimeout(&main);
         ASSERT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_REMOVE));
         EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE));
         DispatchMessageW(&msg);
         CMainDlg::OnIdleTimeout(&main);
-        EXPECT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE)) << "handled, the next one goes";
+        EXPECT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE))
+            << "handled, the next one goes";
     };
     EXPECT_EQ(IDCANCEL, Run(probe));
     CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
