@@ -7,6 +7,7 @@
 #include "alarmshieldset.h"
 #include "clientconfig.h"
 #include "devbase.h"
+#include "devfactory.h"
 #include "devstore.h"
 #include "gpsconverter.h"
 #include "langtable.h"
@@ -68,6 +69,13 @@ int SecondsOfDayNow()
 int LinkageRecordingCount() { return 0; }
 void AddLinkageRecording(int, int, int) {}
 void RemoveLinkageRecording(int, int, int) {}
+
+// Seam: the device tree panel's services (its status change, its item update from the old and the new
+// device, its refresh of a device's items). Until the tree panel is linked here the device model
+// alone takes each change.
+void TreeApplyStatus(CDlgDevTree*, CDevBase*, const GPSAlarmInfo&) {}
+void TreeUpdateDeviceItem(CDlgDevTree*, CDevBase*, CDevBase*) {}
+void TreeNotifyDeviceChanged(CDlgDevTree*, CDevBase*) {}
 }  // namespace
 
 // ---- connection states and command answers ----
@@ -235,7 +243,13 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     CDevBase* device = CDevStore::GetInstance().FindByIdno(idno);
     if (!device)
         return;
-    // The tree compares the old item with the new record here once the device tree panel exists.
+    // The tree compares the old item with a device made from the notice; a type the factory does not
+    // know leaves the item to the next refresh.
+    int32_t type = 0;
+    memcpy(&type, notice + 68, sizeof type);
+    std::unique_ptr<CDevBase> changed(CDevFactory::CreateDevice(type));
+    if (changed && changed->ApplyChangeNotice(notice, kDeviceChangeBlockBytes))
+        TreeUpdateDeviceItem(GetDeviceTreePanel(), device, changed.get());
     device->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
     // The event list's monitored row is renamed here once the event list exists.
     CVehiRunChannel& running = GetVehicleRunRegistry();
@@ -261,7 +275,7 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
     switch (type) {
         case 17:
         case 67:
-            // The device tree applies it as a status change here once the tree exists.
+            TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
             device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
             return;
         case 127:
@@ -421,7 +435,8 @@ void CMainDlg::OnRecordingFinished(RecordingFinishedNotice* notice)
     const CString name = device ? device->GetName() : CString();
     AddEventRecord(104, Format(Text(39706), static_cast<LPCWSTR>(name), notice->nChannel + 1), 0);
     RemoveLinkageRecording(notice->nDeviceId, notice->nChannel, notice->nStreamKind);
-    // The device tree refreshes the device's items here once the tree panel exists.
+    if (device && GetDeviceTreePanel())
+        TreeNotifyDeviceChanged(GetDeviceTreePanel(), device);
     ShowRecordingNotice(notice->nDeviceId, notice->nChannel, static_cast<int>(notice->nMilliseconds / 1000), false);
 }
 

@@ -404,6 +404,21 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         EXPECT_TRUE(watcher.Contains((L"7-2-" + std::to_wstring(stream)).c_str()));
         EXPECT_FALSE(watcher.Contains((L"7-1-" + std::to_wstring(stream)).c_str()));
 
+        // A device-change notice renames the device it names; one of an unknown device changes nothing.
+        auto changeNotice = [w](const char* idno, const char* name, int32_t type) {
+            uint8_t* block = new uint8_t[kDeviceChangeBlockBytes]();
+            strncpy(reinterpret_cast<char*>(block) + 4, name, 31);
+            strncpy(reinterpret_cast<char*>(block) + 36, idno, 31);
+            memcpy(block + 68, &type, 4);
+            SendMessageW(w, CMainDlg::kAlarmMessage, kAlarmCodeDeviceChange, reinterpret_cast<LPARAM>(block));
+        };
+        changeNotice("D8", "Renamed8", 1);
+        changeNotice("D99", "Nobody", 1);
+        changeNotice("D7", "OddType7", 77);
+        EXPECT_EQ("Renamed8", Narrow(CDevStore::GetInstance().FindByIdno(L"D8")->GetName()));
+        EXPECT_EQ("OddType7", Narrow(CDevStore::GetInstance().FindByIdno(L"D7")->GetName()))
+            << "a type the factory does not know still renames";
+
         // From the watcher's thread only posts: the whole device id in a heap block, and one idle
         // notice queued at a time.
         const uint32_t span = 12000;
