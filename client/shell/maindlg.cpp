@@ -785,9 +785,10 @@ int CMainDlg::ConfirmStopTalk()
     return 1;
 }
 
-void CMainDlg::PostToEventDispatcher(const void*, int)
+void CMainDlg::PostToEventDispatcher(const void* devices, int value)
 {
-    // The alarm channel takes the device set once the alarm intake exists.
+    // `value` consecutive 32-byte device number fields.
+    CVehiAlarmChannel::GetInstance().SetDevices(static_cast<const char*>(devices), value);
 }
 
 UINT CMainDlg::GetDevNodeDragFormat() { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
