@@ -237,7 +237,6 @@ private:
     void DrainQueuedBlocks();
     void CreatePanels();
     // The device tree panel, which the left tab bar holds once it exists.
-    void CreateDeviceTreePanel();
     void PrepareUserFolders();
     void RecalcPageArea();
     void OnOpenTalk(WPARAM target);
@@ -265,7 +264,6 @@ private:
     CReportHostDlg* m_pReportHost;
     CDialog* m_pIntercomDlg;
     CRfidHostDlg* m_pRfidHost;
-    CDlgDevTree* m_pDevTree;
     LONG m_nLayoutBusy;
     RECT m_rcBorder;
     RECT m_rcPageArea;
