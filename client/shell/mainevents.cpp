@@ -7,7 +7,7 @@
 #include "alarmshieldset.h"
 #include "clientconfig.h"
 #include "devbase.h"
-#include "devfactory.h"
+#include "dlgdevtree.h"
 #include "devstore.h"
 #include "gpsconverter.h"
 #include "langtable.h"
@@ -70,12 +70,9 @@ int LinkageRecordingCount() { return 0; }
 void AddLinkageRecording(int, int, int) {}
 void RemoveLinkageRecording(int, int, int) {}
 
-// Seam: the device tree panel's services (its status change, its item update from the old and the new
-// device, its refresh of a device's items). Until the tree panel is linked here the device model
-// alone takes each change.
+// Seam: the device tree panel's status change of an online or offline alarm, which the tree does not
+// offer yet; until it does the device model alone takes it.
 void TreeApplyStatus(CDlgDevTree*, CDevBase*, const GPSAlarmInfo&) {}
-void TreeUpdateDeviceItem(CDlgDevTree*, CDevBase*, CDevBase*) {}
-void TreeNotifyDeviceChanged(CDlgDevTree*, CDevBase*) {}
 }  // namespace
 
 // ---- connection states and command answers ----
@@ -243,14 +240,10 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     CDevBase* device = CDevStore::GetInstance().FindByIdno(idno);
     if (!device)
         return;
-    // The tree compares the old item with a device made from the notice; a type the factory does not
-    // know leaves the item to the next refresh.
-    int32_t type = 0;
-    memcpy(&type, notice + 68, sizeof type);
-    std::unique_ptr<CDevBase> changed(CDevFactory::CreateDevice(type));
-    if (changed && changed->ApplyChangeNotice(notice, kDeviceChangeBlockBytes))
-        TreeUpdateDeviceItem(GetDeviceTreePanel(), device, changed.get());
+    // Every tree redraws the device's items from its new record (the tree compares them itself).
     device->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
+    if (CDlgDevTree* tree = GetDeviceTreePanel())
+        tree->NotifyDeviceChanged(device, 0, 0);
     // The event list's monitored row is renamed here once the event list exists.
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (device->GetServiceState() != 256) {
@@ -435,8 +428,8 @@ void CMainDlg::OnRecordingFinished(RecordingFinishedNotice* notice)
     const CString name = device ? device->GetName() : CString();
     AddEventRecord(104, Format(Text(39706), static_cast<LPCWSTR>(name), notice->nChannel + 1), 0);
     RemoveLinkageRecording(notice->nDeviceId, notice->nChannel, notice->nStreamKind);
-    if (device && GetDeviceTreePanel())
-        TreeNotifyDeviceChanged(GetDeviceTreePanel(), device);
+    if (CDlgDevTree* tree = device ? GetDeviceTreePanel() : nullptr)
+        tree->NotifyDeviceChanged(device, 0, 0);
     ShowRecordingNotice(notice->nDeviceId, notice->nChannel, static_cast<int>(notice->nMilliseconds / 1000), false);
 }
 
