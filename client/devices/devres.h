@@ -24,3 +24,6 @@
 #define IDC_GROUPNAME_CANCEL 1005
 #define IDC_GROUPNAME_LABEL 1270
 #define IDC_DEVLIST_LIST 1257
+
+// The device tree's context menu: its first popup is a container filled at run time.
+#define IDR_DEVTREE_MENU 135

@@ -50,6 +50,12 @@ public:
     void SetPreviewCover(int tip, int cover) const override;
     UINT GetDevChnDragFormat() const override;
     UINT GetDevNodeDragFormat() const override;
+    void RefreshReportDevices() const override;
+    void ShowPopupNotice(const CString& title, const CString& text) const override;
+    void AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel,
+                        int value) const override;
+    bool HasServerSwitch(int bit) const override;
+    void SetDragMainStream(int value) const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,
