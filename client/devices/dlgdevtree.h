@@ -7,6 +7,7 @@
 #include "cimagelist.h"
 #include "ctooltipctrl.h"
 #include "devrecords.h"
+#include "devstore.h"
 #include "dragchecktreectrl.h"
 #include "lock.h"
 
@@ -100,8 +101,8 @@ protected:
     // The focus prompt, modal; IDOK lets the channel take over the active window.
     virtual INT_PTR RunFocusPrompt();
     virtual void ShowTextMessage(const CString& text);
-    // The running-state channel (the process-wide one).
-    virtual CVehiRunChannel& GetRunChannel();
+    // The running-state channel (the process-wide one) emptied, then given these devices.
+    virtual void SetRunningDevices(const DevRecordMap& devices);
     // The shell's open verb; false when it could not start.
     virtual bool RunShellOpen(const CString& file, const CString& parameters);
     // Tracks the menu at the cursor.

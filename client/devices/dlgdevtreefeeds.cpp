@@ -74,12 +74,15 @@ void CDlgDevTree::SyncMonitoredVehicles()
     }
     DevRecordMap running;
     store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
-    CVehiRunChannel& channel = GetRunChannel();
-    channel.RemoveAll();
-    channel.AddDevices(running);
+    SetRunningDevices(running);
 }
 
-CVehiRunChannel& CDlgDevTree::GetRunChannel() { return GetVehicleRunRegistry(); }
+void CDlgDevTree::SetRunningDevices(const DevRecordMap& devices)
+{
+    CVehiRunChannel& channel = GetVehicleRunRegistry();
+    channel.RemoveAll();
+    channel.AddDevices(devices);
+}
 
 void CDlgDevTree::OnTimer(UINT_PTR id)
 {
