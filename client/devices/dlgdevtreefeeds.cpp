@@ -32,6 +32,7 @@ const int kEventRecordFailed = 104;
 const UINT kFeedsTimerMs = 500;
 const int kAlarmOnline = 17;
 const int kAlarmOffline = 67;
+const int kQuietBatch = 64;
 
 bool ShowsCheckBoxes(const CTreeCtrl& tree)
 {
@@ -122,6 +123,13 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
     // Each record's steps stay in order; sibling re-sorts and the recount wait for the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     ++m_nBatchDepth;
+    // A shown tree control of a large fleet spends tens of milliseconds on every item change (its
+    // redraw switch does not help); hidden for a large batch, it takes them in a fraction of that.
+    bool quiet = batch->nCount >= kQuietBatch && m_nBatchDepth == 1 && m_treeDev.GetSafeHwnd() &&
+                 (m_treeDev.GetStyle() & WS_VISIBLE);
+    bool focused = quiet && ::GetFocus() == m_treeDev.GetSafeHwnd();
+    if (quiet)
+        m_treeDev.ShowWindow(SW_HIDE);
     SYSTEMTIME now;
     GetDevNow(now);
     uint32_t packedNow = PackDateTime(now);
@@ -148,6 +156,11 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
     }
     --m_nBatchDepth;
     CDevListenerRegistry::GetInstance().EndBatch();
+    if (quiet) {
+        m_treeDev.ShowWindow(SW_SHOW);
+        if (focused)
+            m_treeDev.SetFocus();
+    }
     if (m_nBatchDepth == 0 && m_bCountsPending) {
         m_bCountsPending = false;
         UpdateCounts();
