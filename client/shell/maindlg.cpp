@@ -4,6 +4,8 @@
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "dlgdevtree.h"
+#include "dlgleftpane.h"
+#include "dlglefttabbar.h"
 #include "dragformats.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
@@ -16,6 +18,7 @@
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
+#include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
 #include "topbardlg.h"
@@ -51,7 +54,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_pTopBar(nullptr), m_pSettingsLauncher(nullptr), m_pStatBar(nullptr), m_pPictureViewer(nullptr),
       m_pSmsWindow(nullptr), m_pFenceQueryDlg(nullptr), m_pChatDlg(nullptr), m_pTransparentDataDlg(nullptr),
       m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
-      m_pDevTree(nullptr), m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
+      m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
       m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0), m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0),
       m_nSingleViewMode(0), m_nLoginPort(0)
 {
@@ -132,13 +135,13 @@ BOOL CMainDlg::OnInitDialog()
     PrepareUserFolders();
     // The alarm channel is attached (message 5136) and opened here with the alarm intake.
 
+    // The left pane starts the device tree panel and loads the poll groups here.
     if (m_pPreviewPage)
         m_pPreviewPage->RefreshChildren();
-    if (m_pDevTree)
-        m_pDevTree->Start();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
-    // The settings launcher disables what the user may not use once it exists.
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
     if (m_pRecordPage)
         m_pRecordPage->ApplyRights();
     if (m_pStatBar)
@@ -172,19 +175,8 @@ void CMainDlg::CreatePanels()
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
-    // The settings launcher (template 282) is made here once it is built.
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
-    CreateDeviceTreePanel();
-}
-
-void CMainDlg::CreateDeviceTreePanel()
-{
-    // The left pane's tab bar will own the panel; until it exists the preview page shows it on its left.
-    if (!m_pPreviewPage)
-        return;
-    m_pDevTree = MakePanel<CDlgDevTree>(m_pPreviewPage, true);
-    if (m_pDevTree)
-        m_pPreviewPage->SetLeftPanel(m_pDevTree);
 }
 
 void CMainDlg::PrepareUserFolders()
@@ -221,7 +213,7 @@ int CMainDlg::EnsurePage(int index)
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
         if (m_pReportHost)
-            m_pReportHost->LoadPlugin();
+            m_pReportHost->RefreshDevices();
     } else if (index == 7 && !m_pPages[7]) {
         m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
         m_pPages[7] = m_pRfidHost;
@@ -438,10 +430,6 @@ void CMainDlg::OnDestroy()
 {
     CloseOwnedDialogs(m_hWnd);
     CDialog::OnDestroy();
-    // The tree panel lives in the preview page: it leaves the listener registry before its parent goes.
-    if (m_pPreviewPage)
-        m_pPreviewPage->SetLeftPanel(nullptr);
-    DestroyPanel(m_pDevTree);
     DestroyPanel(m_pPreviewPage);
     DestroyPanel(m_pSingleView);
     DestroyPanel(m_pChatDlg);
@@ -475,11 +463,15 @@ CDlgLeftPane* CMainDlg::GetLeftPane() const { return m_pPreviewPage ? m_pPreview
 
 CDlgLeftTabBar* CMainDlg::GetLeftTabBar() const
 {
-    // The left pane's tab bar, once the left pane holds one.
-    return nullptr;
+    CDlgLeftPane* pane = GetLeftPane();
+    return pane ? pane->GetTabBar() : nullptr;
 }
 
-CDlgDevTree* CMainDlg::GetDeviceTreePanel() const { return m_pDevTree; }
+CDlgDevTree* CMainDlg::GetDeviceTreePanel() const
+{
+    CDlgLeftTabBar* bar = GetLeftTabBar();
+    return bar ? bar->GetDeviceTreePage() : nullptr;
+}
 
 CQuadViewDlg* CMainDlg::GetVideoGrid() const { return m_pPreviewPage ? m_pPreviewPage->GetVideoGrid() : nullptr; }
 
@@ -635,6 +627,11 @@ void CMainDlg::UpdateViewTitles()
         m_pSingleView->RepaintAll();
     if (m_pRecordPage)
         m_pRecordPage->ResumePlayback();
+}
+
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)

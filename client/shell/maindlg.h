@@ -118,6 +118,8 @@ public:
     void ViewsCommandC();
     void ViewsCommandD();
     void UpdateViewTitles();
+    // Every live-view pane renews the open time of its playing windows (the preview close time changed).
+    void RestartCloseClocksAll();
     void SetSingleViewMode(int on) { m_nSingleViewMode = on; }
     int GetSingleViewMode() const { return m_nSingleViewMode; }
     int PtzOnActiveView(int command, int speed, int value);
@@ -160,7 +162,6 @@ public:
 private:
     void CreatePanels();
     // The device tree panel, which the left tab bar holds once it exists.
-    void CreateDeviceTreePanel();
     void PrepareUserFolders();
     void RecalcPageArea();
     void OnOpenTalk(WPARAM target);
@@ -188,7 +189,6 @@ private:
     CReportHostDlg* m_pReportHost;
     CDialog* m_pIntercomDlg;
     CRfidHostDlg* m_pRfidHost;
-    CDlgDevTree* m_pDevTree;
     LONG m_nLayoutBusy;
     RECT m_rcBorder;
     RECT m_rcPageArea;

@@ -1,7 +1,12 @@
 #include "shellservices.h"
+#include "dlgpollgrouptree.h"
+#include "passworddlg.h"
 #include "apppaths.h"
 #include "clientapp.h"
+#include "controlpanel.h"
 #include "dlgdevtree.h"
+#include "dlglefttabbar.h"
+#include "dlgmymap.h"
 #include "dragformats.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
@@ -122,6 +127,42 @@ void CShellDevTreeHost::ShowPopupNotice(const CString& title, const CString& tex
 bool CShellDevTreeHost::HasServerSwitch(int bit) const { return CServerSwitches::GetInstance().HasSwitch(bit); }
 void CShellDevTreeHost::SetDragMainStream(int value) const { GetAppSettings().SetDragMainStream(value); }
 
+bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CPasswordConfirmDlg dialog(main);
+    dialog.SetTarget(kind, parameter);
+    dialog.SetDeviceId(deviceId);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    password = dialog.GetPassword();
+    return true;
+}
+
+namespace {
+CDlgPollGroupTree* PollGroupTree()
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr;
+    CDlgPollGroupTree* tree = bar ? bar->GetPollGroupPage() : nullptr;
+    return tree && tree->GetSafeHwnd() ? tree : nullptr;
+}
+}
+
+void CShellDevTreeHost::ListPollGroupNames(std::vector<CString>& names) const
+{
+    if (CDlgPollGroupTree* tree = PollGroupTree())
+        tree->ListGroupNames(names);
+    else
+        CDevTreeHost::ListPollGroupNames(names);
+}
+
+void CShellDevTreeHost::RefillPollGroupTree() const
+{
+    if (CDlgPollGroupTree* tree = PollGroupTree())
+        tree->Refill();
+}
+
 void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel,
                                        int value) const
 {
@@ -150,10 +191,49 @@ void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& positi
     }
 }
 
+void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr)
+        bar->SetStatusDevice(deviceId);
+}
+
+namespace {
+template <class T>
+T* CreatePage(CWnd* parent)
+{
+    T* page = new T(parent);
+    if (page->Create(T::IDD, parent))
+        return page;
+    delete page;
+    return nullptr;
+}
+}
+
+CLeftControlPanel* CShellLeftPaneHost::CreateControlPanel(CWnd* tabBar) const { return CreatePage<CControlPanel>(tabBar); }
+CDialog* CShellLeftPaneHost::CreateMyMapPage(CWnd* tabBar) const { return CreatePage<CDlgMyMap>(tabBar); }
+bool CShellLeftPaneHost::IsExtendedAreaShown() const { return CClientOptions::GetInstance().AnyShownAndSwitchOn(); }
+void CShellLeftPaneHost::SetExtendedAreaSwitch(bool on) const { CClientOptions::GetInstance().SetSwitchC(on ? 1 : 0); }
+
+bool CShellLeftPaneHost::GetLayoutTest(int index) const
+{
+    const CClientOptions& options = CClientOptions::GetInstance();
+    switch (index) {
+    case 0: return options.IsAnyRightFlag();
+    case 1: return options.GetFlag(6);
+    case 2: return options.GetFlag(7);
+    case 3: return options.IsFlagHWithBit5();
+    default: return false;
+    }
+}
+
+bool CShellLeftPaneHost::GetServerSwitch(int index) const { return CServerSwitches::GetInstance().HasSwitch(index); }
+
 namespace {
 CShellUiServices g_uiServices;
 CShellVideoServices g_videoServices;
 CShellDevTreeHost g_devTreeHost;
+CShellLeftPaneHost g_leftPaneHost;
 
 int RegistryContains(int deviceId, int channel, int mainStream)
 {
@@ -204,6 +284,7 @@ void InstallProgramServices()
     CUiServices::Install(&g_uiServices);
     CVideoServices::Install(&g_videoServices);
     CDevTreeHost::Install(&g_devTreeHost);
+    CLeftPaneHost::Install(&g_leftPaneHost);
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     InstallRealtimeRecordingWrites(
@@ -214,6 +295,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CLeftPaneHost::Install(nullptr);
     CDevTreeHost::Install(nullptr);
     CVideoServices::Install(nullptr);
     CUiServices::Install(nullptr);

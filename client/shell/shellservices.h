@@ -56,6 +56,24 @@ public:
                         int value) const override;
     bool HasServerSwitch(int bit) const override;
     void SetDragMainStream(int value) const override;
+    bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
+    void ListPollGroupNames(std::vector<CString>& names) const override;
+    void RefillPollGroupTree() const override;
+    void SetStatusPageDevice(int deviceId) const override;
+};
+
+#include "leftpanehost.h"
+
+// What the left pane asks of the program: its control panel and my-map page, and the user's layout
+// switches. The video grid's tour operations come with the live-view panes.
+class CShellLeftPaneHost : public CLeftPaneHost {
+public:
+    CLeftControlPanel* CreateControlPanel(CWnd* tabBar) const override;
+    CDialog* CreateMyMapPage(CWnd* tabBar) const override;
+    bool IsExtendedAreaShown() const override;
+    void SetExtendedAreaSwitch(bool on) const override;
+    bool GetLayoutTest(int index) const override;
+    bool GetServerSwitch(int index) const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

@@ -1,10 +1,33 @@
 #include "previewpage.h"
+#include "dlgleftpane.h"
 #include "videopanelsres.h"
 
 CPreviewPage::CPreviewPage(CWnd* pParent) : CDialog(IDD_PREVIEW_PAGE, pParent) {}
 
+CPreviewPage::~CPreviewPage() { delete m_pLeftPane; }
+
+BOOL CPreviewPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_pLeftPane = new CDlgLeftPane(this);
+    if (m_pLeftPane->Create(CDlgLeftPane::IDD, this))
+        m_pLeftPane->ShowWindow(SW_SHOW);
+    PlaceLeftPane();
+    return TRUE;
+}
+
+void CPreviewPage::OnDestroy()
+{
+    // The pages leave the listener registry and the stores before the page goes.
+    if (m_pLeftPane && m_pLeftPane->IsWindow())
+        m_pLeftPane->DestroyWindow();
+    CDialog::OnDestroy();
+}
+
 void CPreviewPage::RefreshChildren()
 {
+    if (m_pLeftPane && m_pLeftPane->GetSafeHwnd())
+        m_pLeftPane->UpdateTabs();
 }
 
 void CPreviewPage::RecalcLayout()
@@ -15,23 +38,17 @@ namespace {
 const int kLeftPaneWidth = 245;
 }
 
-void CPreviewPage::SetLeftPanel(CWnd* panel)
-{
-    m_pLeftPanel = panel;
-    PlaceLeftPanel();
-}
-
 void CPreviewPage::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    PlaceLeftPanel();
+    PlaceLeftPane();
 }
 
-void CPreviewPage::PlaceLeftPanel()
+void CPreviewPage::PlaceLeftPane()
 {
-    if (!m_pLeftPanel || !m_pLeftPanel->GetSafeHwnd() || !GetSafeHwnd())
+    if (!m_pLeftPane || !m_pLeftPane->GetSafeHwnd() || !GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
-    m_pLeftPanel->MoveWindow(0, 0, kLeftPaneWidth, client.Height(), TRUE);
+    m_pLeftPane->MoveWindow(client.left, client.top, kLeftPaneWidth, client.Height(), TRUE);
 }

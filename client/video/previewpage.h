@@ -8,11 +8,12 @@ class CDlgMapView;
 class CQuadViewDlg;
 
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. Until those children exist the page is an empty child:
-// its operations do nothing and its accessors return none.
+// four-pane video grid and the event list. The left pane is made with the page; until the other
+// children exist their accessors return none.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
+    ~CPreviewPage() override;
 
     // After login: the children re-apply the user's settings.
     void RefreshChildren();
@@ -20,20 +21,19 @@ public:
     void RecalcLayout();
 
     CDlgEventList* GetEventList() const { return nullptr; }
-    CDlgLeftPane* GetLeftPane() const { return nullptr; }
+    CDlgLeftPane* GetLeftPane() const { return m_pLeftPane; }
     CDlgMapHost* GetMapHost() const { return nullptr; }
     CDlgMapView* GetMapView() const { return nullptr; }
     CQuadViewDlg* GetVideoGrid() const { return nullptr; }
 
-    // Until the left pane with its tab bar exists, the device tree panel stands in its place: the
-    // page's left strip, full height. The page does not own it.
-    void SetLeftPanel(CWnd* panel);
+    BOOL OnInitDialog() override;
 
 protected:
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
-    void PlaceLeftPanel();
+    void PlaceLeftPane();
 
-    CWnd* m_pLeftPanel = nullptr;
+    CDlgLeftPane* m_pLeftPane = nullptr;
 };
