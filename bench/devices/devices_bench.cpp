@@ -232,6 +232,31 @@ int main()
         snprintf(detail, sizeof(detail), "%d devices (item, re-sort, counts)", changed);
         Report("online changes told to the tree", t0, t1, detail);
 
+        // Status batches of the whole fleet as linkdesk's status callback delivers them: all online,
+        // then all offline. Each record's steps run in order; re-sorts and counts once per batch.
+        std::vector<GPSVehiStatus> records(kDevices);
+        std::vector<uint8_t> flags(kDevices);
+        for (int round = 0; round < 2; ++round) {
+            GetLocalTime(&now);
+            now.wSecond = static_cast<WORD>(round * 10);
+            for (int i = 0; i < kDevices; ++i) {
+                memset(&records[i], 0, sizeof(GPSVehiStatus));
+                std::string idno = Idno(i + 1);
+                memcpy(records[i].szDevIDNO, idno.c_str(), idno.size());
+                records[i].gps.nValue0 = PackDateTime(now);
+                flags[i] = round == 0 ? 1 : 0;
+            }
+            t0 = Clock::now();
+            CDlgDevTree::OnStatusRecords(records.data(), flags.data(), kDevices, &panel);
+            MSG msg;
+            while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH,
+                                PM_REMOVE))
+                DispatchMessageW(&msg);
+            t1 = Clock::now();
+            snprintf(detail, sizeof(detail), "%d records, %d online after", kDevices, store.CountOnline());
+            Report(round == 0 ? "status batch, all online" : "status batch, all offline", t0, t1, detail);
+        }
+
         CComboBox& box = panel.GetSearchBox();
         t0 = Clock::now();
         box.SetWindowText(L"BUS0099");

@@ -415,11 +415,36 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
         return 0;
     if (status != 0)
         return status;
+    if (m_nBatch > 0) {
+        std::pair<CTreeCtrl*, HTREEITEM> key(tree, parent);
+        if (std::find(m_pendingSorts.begin(), m_pendingSorts.end(), key) == m_pendingSorts.end())
+            m_pendingSorts.push_back(key);
+        return 0;
+    }
     HTREEITEM remembered = tree->GetSelectedItem();
     tree->SelectItem(nullptr);
     SortChildren(tree, parent);
     tree->SelectItem(remembered);
     return 0;
+}
+
+void CDevListenerRegistry::BeginBatch() { ++m_nBatch; }
+
+void CDevListenerRegistry::EndBatch()
+{
+    if (m_nBatch == 0 || --m_nBatch > 0)
+        return;
+    std::vector<std::pair<CTreeCtrl*, HTREEITEM>> pending;
+    pending.swap(m_pendingSorts);
+    // Trees unregistered meanwhile are skipped: their items are gone.
+    for (const auto& entry : pending) {
+        if (!FindTreeListener(entry.first))
+            continue;
+        HTREEITEM remembered = entry.first->GetSelectedItem();
+        entry.first->SelectItem(nullptr);
+        SortChildren(entry.first, entry.second);
+        entry.first->SelectItem(remembered);
+    }
 }
 
 void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device)

@@ -88,6 +88,10 @@ public:
     void RebuildAll();
     void NotifyDeviceChanged(CDevBase* device, int alarmChange, int status);
     int UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, int status);
+    // Between these, a device item whose icon changed leaves its siblings' re-sort to EndBatch, which
+    // sorts every touched parent once (the selection kept). Nested calls count; main thread only.
+    void BeginBatch();
+    void EndBatch();
     void ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device);
 
     HTREEITEM FindDeviceItem(CTreeCtrl* tree, int deviceId);
@@ -112,4 +116,6 @@ private:
 
     CLock m_lock;
     std::vector<CDevListener*> m_listeners;
+    int m_nBatch = 0;
+    std::vector<std::pair<CTreeCtrl*, HTREEITEM>> m_pendingSorts;
 };

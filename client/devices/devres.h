@@ -28,6 +28,9 @@
 #define IDC_GROUPNAME_CANCEL 1005
 #define IDC_GROUPNAME_LABEL 1270
 #define IDC_DEVLIST_LIST 1257
+
+// The device tree's context menu: its first popup is a container filled at run time.
+#define IDR_DEVTREE_MENU 135
 #define IDC_LEFTTAB_DEVICES 1004
 #define IDC_LEFTTAB_POLLGROUPS 1005
 #define IDC_LEFTTAB_MYMAP 1006

@@ -1,4 +1,7 @@
 #include "devtreehost.h"
+#include "eventrecordpool.h"
+#include "pollgroup.h"
+#include "pollgroupstore.h"
 
 namespace {
 const CDevTreeHost* g_pHost = nullptr;
@@ -41,3 +44,34 @@ const CDevTreeHost& CDevTreeHost::Get()
 }
 
 void CDevTreeHost::Install(const CDevTreeHost* pHost) { g_pHost = pHost; }
+
+void CEventPanelOps::AddSystemEvent(EventRecord* record) { CEventRecordPool::GetInstance().Release(record); }
+
+bool CDevTreeHost::IsMapLoaded() const { return true; }
+void CDevTreeHost::RunAlarmAction(CDevBase*, int) const {}
+void CDevTreeHost::RefreshReportDevices() const {}
+void CDevTreeHost::ShowPopupNotice(const CString&, const CString&) const {}
+void CDevTreeHost::SetAlarmChannelDevices(const char*, int) const {}
+HWND CDevTreeHost::GetEventPanelWnd() const { return nullptr; }
+
+void CDevTreeHost::ListPollGroupNames(std::vector<CString>& names) const
+{
+    CPollGroupStore& store = CPollGroupStore::GetInstance();
+    for (int i = 0; i < store.GetGroupCount(); ++i)
+        if (CPollGroup* group = store.GetGroup(i))
+            names.push_back(group->GetName());
+}
+
+void CDevTreeHost::RefillPollGroupTree() const {}
+void CDevTreeHost::AddMenuEntries(DevMenuPart, HMENU, int&, CDevBase*, int, int) const {}
+bool CDevTreeHost::HasServerSwitch(int) const { return false; }
+void CDevTreeHost::SetDragMainStream(int) const {}
+void CDevTreeHost::OpenWindow(DevWindow, int, int, int) const {}
+bool CDevTreeHost::RunPasswordConfirm(int, int, int, CString&) const { return false; }
+bool CDevTreeHost::RunGpsIntervalDlg(int&) const { return false; }
+void CDevTreeHost::RunMotionDetect(int, int, const CString&) const {}
+void CDevTreeHost::RunStatistics(int, const std::map<int, DevInfoRecord>&) const {}
+bool CDevTreeHost::ShowMultiSms(int, CDevBase*) const { return false; }
+void CDevTreeHost::SetMultiSmsTarget(CDevBase*, const CString&, const CString&) const {}
+bool CDevTreeHost::RunDeviceLogin(CDevBase*, CString&, CString&, bool&) const { return false; }
+void CDevTreeHost::RunSmsDevice(CDevBase*, const CString&, const CString&, int) const {}

@@ -1,8 +1,12 @@
 #pragma once
 #include <windows.h>
+#include <map>
+#include <vector>
 #include "cstring.h"
+#include "devrecords.h"
 
 class CDevBase;
+struct EventRecord;
 
 // What the device windows ask of the program around them: the user's rights and settings, the
 // clipboard formats, and the windows the tree panel drives (video grid, event panel, track host,
@@ -21,6 +25,21 @@ public:
     virtual bool OpenInFreeWindow(int deviceId, int channel, int mainStream) = 0;
     // Opens in the active window, replacing what it shows.
     virtual bool OpenInActiveWindow(int deviceId, int channel, int mainStream) = 0;
+
+    // Beyond opening (the four panes); a grid without them does nothing.
+    // Channel -1: every channel of the device.
+    virtual void CloseChannel(int deviceId, int channel, int mainStream) {}
+    // True when any of the four panes shows (device, channel, stream).
+    virtual bool AnyPaneShows(int deviceId, int channel, int mainStream) { return false; }
+    virtual void ShowDevicePictures(int deviceId, bool show) {}
+    // After the device list changed: windows whose device is gone close their video.
+    virtual void CloseMissingDevices() {}
+    // A channel that no longer exists: closed and no longer remembered by any pane.
+    virtual void CloseAndForgetChannel(int deviceId, int channel) {}
+    virtual void RefreshChannelTitle(int deviceId, int channel) {}
+    // The touring windows re-check their groups; DropTourIndex removes one entry index of a group.
+    virtual void RecheckTourGroups() {}
+    virtual void DropTourIndex(const CString& groupName, int index) {}
 };
 
 // The event panel's monitored vehicles and its map.
@@ -34,6 +53,37 @@ public:
     virtual void RemoveAllVehicles() = 0;
     virtual void AddGroupVehicles(int groupId) = 0;
     virtual void RemoveGroupVehicles(int groupId) = 0;
+
+    // The status feeds' calls; a panel without them ignores them. The records stay the caller's.
+    virtual void UpdateVehicleStatus(const GPSVehiStatus& record) {}
+    virtual void AddAlarm(const GPSAlarmInfo& alarm) {}
+    virtual void UpdateVehicleMapInfo(CDevBase* device) {}
+    virtual void PurgeMissingVehicles() {}
+    // Takes the record over (gives it back to its pool when done).
+    virtual void AddSystemEvent(EventRecord* record);
+};
+
+// The parts of the shared context-menu builders the tree's menu uses, in the builders' own terms.
+enum class DevMenuPart {
+    Separator, Preview, PreviewAll, Talk, Listen, DeviceUpgrade, PicturePreview, Record, RecordOnChannels,
+    ParamConfig, VehicleInfo, Netflow, GpsInterval, Sms, VehicleCommands, TextCommands, MotionDetect,
+    DeviceCommands, FeeStats,
+};
+
+// Windows of other subsystems that the tree's commands open. A program without them skips the call.
+enum class DevWindow {
+    Snapshot,         // (device id, channel or -1)
+    PttIntercom,      // (device id)
+    DeviceCall,       // (device id): the driver phone is called
+    VoiceTab,         // (device id, mode, channel): the control panel's voice tab
+    StopVoice,        // (device id)
+    AlarmConfirmed,   // (device id, channel or -1): the system event of a confirmed alarm
+    Chat,             // (target kind 3 device / 2 group / 1 all, target id)
+    TransparentData,  // the same pairs
+    VehicleInfo,      // (device id)
+    DeviceParam,      // (device id, 0 or 1 for the encoding parameters)
+    Upgrade,          // the same pairs as Chat
+    NetFlowConfig,    // (device id), modal
 };
 
 class CDevTreeHost {
@@ -67,6 +117,40 @@ public:
     virtual void SetStatusPageDevice(int deviceId) const;
     // The event panel's value text of a device; empty when there is none.
     virtual CString GetDeviceValueText(CDevBase* device) const;
+
+    // The status feeds. The map counts as loaded while there is no map view.
+    virtual bool IsMapLoaded() const;
+    virtual void RunAlarmAction(CDevBase* device, int online) const;
+    virtual void RefreshReportDevices() const;
+    virtual void ShowPopupNotice(const CString& title, const CString& text) const;
+    // The vehicle alarm channel's device list: count entries of 32-byte device numbers.
+    virtual void SetAlarmChannelDevices(const char* numbers, int count) const;
+    // The event panel's window (message 1280 takes event records); null without one.
+    virtual HWND GetEventPanelWnd() const;
+    // The poll groups' names as the poll-group tree lists them, and that tree refilled.
+    virtual void ListPollGroupNames(std::vector<CString>& names) const;
+    virtual void RefillPollGroupTree() const;
+
+    // The context menu and its commands.
+    virtual void AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel = 0,
+                                int value = 0) const;
+    virtual bool HasServerSwitch(int bit) const;
+    virtual void SetDragMainStream(int value) const;
+    virtual void OpenWindow(DevWindow window, int a, int b = 0, int c = 0) const;
+    // The password confirmation of a control command, modal; false when cancelled (also without one).
+    virtual bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const;
+    // The position report interval dialog, modal.
+    virtual bool RunGpsIntervalDlg(int& interval) const;
+    // Motion detection of a channel with the snapshot file to fill, modal.
+    virtual void RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const;
+    // The traffic (32949) or fee (33004) statistics of the collected devices, modal.
+    virtual void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const;
+    // The SMS dialogs and the device login. MultiSms: shown, set to the variant; true when its list
+    // holds the device already. RunDeviceLogin: prefilled with the device's stored login, modal.
+    virtual bool ShowMultiSms(int variant, CDevBase* device) const;
+    virtual void SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const;
+    virtual bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const;
+    virtual void RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const;
 
     // The installed answers, or the defaults. Install(nullptr) goes back to them; the caller keeps
     // the object alive while installed.

@@ -13,6 +13,7 @@
 #include "devtreeimages.h"
 #include "focusprompt.h"
 #include "langtable.h"
+#include "linkdesk.h"
 #include "messageboxdlg.h"
 #include "realtimereads.h"
 #include "uicolorstore.h"
@@ -43,11 +44,17 @@ CString WithNumber(const CString& text, int number)
 }
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
-    : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false)
+    : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false), m_hStatus(nullptr),
+      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0),
+      m_bCountsPending(false), m_bSharedLogin(false)
 {
 }
 
-CDlgDevTree::~CDlgDevTree() = default;
+CDlgDevTree::~CDlgDevTree()
+{
+    StopReload();
+    ClearReload();
+}
 
 BOOL CDlgDevTree::OnInitDialog()
 {
@@ -80,7 +87,16 @@ void CDlgDevTree::Start()
     if (!CDevTreeHost::Get().GetDisplayFlag(5))
         SetTreeCheckBoxes(m_treeDev, nullptr);
     m_treeDev.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
-    // The status subscription, the device-change notices and timer 255 come with the status feeds.
+    if (!m_bStarted) {
+        LINKDESK_DEVDeviceChangeCB(this, &CDlgDevTree::OnDeviceListChanged);
+        LINKDESK_HANDLE status = nullptr;
+        if (LINKDESK_VSOpenVehiStatus(&status) == 0 && status) {
+            m_hStatus = status;
+            LINKDESK_VSSetStatusCB(status, this, &CDlgDevTree::OnStatusRecords);
+            LINKDESK_VSStartVSChan(status);
+        }
+        SetTimer(kTimerFeeds, 500);
+    }
     Refresh();
     if (!m_tip.GetSafeHwnd() && m_tip.Create(this)) {
         TOOLINFOW ti = {};
@@ -97,12 +113,29 @@ void CDlgDevTree::Start()
 
 void CDlgDevTree::Refresh()
 {
-    CDevListenerRegistry::GetInstance().RebuildTree(&m_treeDev, m_strRootText, 1, 1, 0);
+    CDevListenerRegistry::GetInstance().RebuildAll();
+    OnTreeSelChanged(m_treeDev.GetSelectedItem());
     UpdateCounts();
+    char* numbers = nullptr;
+    int count = 0;
+    CDevStore::GetInstance().CollectDeviceNumbers(numbers, count);
+    if (m_hStatus)
+        LINKDESK_VSSetStatusDevice(m_hStatus, numbers, count);
+    CDevTreeHost::Get().SetAlarmChannelDevices(numbers, count);
+    delete[] numbers;
 }
 
 void CDlgDevTree::OnDestroy()
 {
+    KillTimer(kTimerFeeds);
+    LINKDESK_DEVDeviceChangeCB(nullptr, nullptr);
+    if (m_hStatus) {
+        LINKDESK_VSStopVSChan(m_hStatus);
+        LINKDESK_VSCloseVehiStatus(m_hStatus);
+        m_hStatus = nullptr;
+    }
+    StopReload();
+    ClearReload();
     CDevListenerRegistry::GetInstance().Unregister(&m_treeDev);
     if (m_tip.GetSafeHwnd())
         m_tip.DestroyWindow();
@@ -220,6 +253,8 @@ BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
         default: break;
         }
     }
+    if (lParam == 0 && HIWORD(wParam) == 0 && OnMenuCommand(LOWORD(wParam)))
+        return TRUE;
     return CDialog::OnCommand(wParam, lParam);
 }
 
@@ -302,7 +337,10 @@ int CDlgDevTree::FindDeviceItem(CDevBase* device)
 void CDlgDevTree::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
 {
     CDevListenerRegistry::GetInstance().NotifyDeviceChanged(device, alarmChange, status);
-    UpdateCounts();
+    if (m_nBatchDepth > 0)
+        m_bCountsPending = true;
+    else
+        UpdateCounts();
 }
 
 void CDlgDevTree::UpdateCounts()
@@ -546,8 +584,39 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
             NotifyDeviceChanged(device, static_cast<int>(lParam), 0);
         *pResult = 0;
         return TRUE;
-    case WM_DEVTREE_DEVICE_NOTICE:
-    case WM_DEVTREE_RIGHT_CLICK: *pResult = 0; return TRUE;
+    case WM_DEVTREE_RECORD_FAILED:
+        OnRecordFailed(reinterpret_cast<void*>(wParam), static_cast<int>(lParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_STATUS_BATCH:
+        OnStatusBatch(reinterpret_cast<DevStatusBatch*>(wParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_LIST_CHANGED:
+        StartReload();
+        AddSystemEvent(103, Text(31064), false, false);
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_RELOAD_END:
+        OnReloadEnd(wParam, lParam);
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_MERGE_STORE:
+        if (auto* temporary = reinterpret_cast<CDevStore*>(wParam)) {
+            DevObjectMap devices;
+            GroupObjectMap groups;
+            temporary->CollectDeviceObjects(devices, 0x11, DEV_MASK_ALL, 0x111);
+            temporary->CopyGroupMap(groups);
+            CDevStore::GetInstance().MergeFrom(devices, groups);
+            RefreshAll();
+        }
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_RIGHT_CLICK:
+        ShowItemMenu();
+        *pResult = 0;
+        return TRUE;
+    case WM_DEVTREE_DEVICE_NOTICE: *pResult = 0; return TRUE;
     default: return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
 }

@@ -1,14 +1,20 @@
 #pragma once
 #include <windows.h>
+#include <map>
 #include <memory>
 #include "ccombobox.h"
 #include "cdialog.h"
 #include "cimagelist.h"
 #include "ctooltipctrl.h"
+#include "devrecords.h"
+#include "devstore.h"
 #include "dragchecktreectrl.h"
+#include "lock.h"
 
 class CDevBase;
+class CDevGroup;
 class CUiImage;
+class CVehiRunChannel;
 
 // Messages of the tree panel (WM_USER based).
 enum : UINT {
@@ -19,6 +25,18 @@ enum : UINT {
     WM_DEVTREE_ITEM_CLICKED = WM_USER + 4105,    // 5129: from the tree, wParam item, lParam 1 on the box
     WM_DEVTREE_BEGIN_DRAG = WM_USER + 4352,      // 5376: from the tree, wParam item, lParam TreeDragData*
     WM_DEVTREE_RIGHT_CLICK = WM_USER + 4353,     // 5377: from the tree
+    WM_DEVTREE_STATUS_BATCH = WM_USER + 4354,    // 5378: wParam a DevStatusBatch
+    WM_DEVTREE_LIST_CHANGED = WM_USER + 4355,    // 5379: the server's device list changed
+    WM_DEVTREE_RELOAD_END = WM_USER + 4356,      // 5380: wParam 3 ended / 2 failed, lParam the reload
+    WM_DEVTREE_MERGE_STORE = WM_USER + 8192,     // 9216: wParam a temporary CDevStore, sent
+    WM_EVENTLIST_SYSTEM_EVENT = 1280,            // to the event panel: wParam an EventRecord
+};
+
+// The records of one status callback, in the order received; the message that carries it owns it.
+struct DevStatusBatch {
+    GPSVehiStatus* pRecords;
+    int16_t* pOnline;
+    int nCount;
 };
 
 // The device tree panel (IDD 167): the operator's groups, devices and channels with online/total
@@ -34,8 +52,33 @@ public:
 
     // After login: tree style by display flag 5, the tree filled and counted, the recording tip made.
     void Start();
-    // Rebuilds the tree and recounts.
+    // Rebuilds every tree and list, recounts and resubscribes the status of every device.
     void Refresh();
+    // After the device store changed: Refresh, then the windows drop vanished devices.
+    void RefreshAll();
+    void SyncMonitoredVehicles();
+    void OnVehicleStatus(const GPSAlarmInfo& alarm);
+    // The device's changed record reaches its items, windows and poll groups before `current` takes it.
+    void UpdateDeviceItem(CDevBase* current, CDevBase* updated);
+
+    // The context menu of the selected item (5377); returns the entry count (tracked when above 0).
+    int ShowItemMenu();
+    // Fills `menu` for the selected item; the count of entries.
+    int BuildItemMenu(HMENU menu);
+    // Vehicle commands, also for the map's vehicle menu: the device is the target.
+    void OnCutOil(CDevBase* device);
+    void OnRestoreOil(CDevBase* device);
+    void OnPowerOff(CDevBase* device);
+    void OnPowerOn(CDevBase* device);
+    bool GetSharedLoginFlag() const { return m_bSharedLogin; }
+    void SetSharedLoginFlag(bool flag) { m_bSharedLogin = flag; }
+    void ResetSharedLogin();
+    void SetSharedLogin(const CString& user, const CString& password);
+
+    // linkdesk's callbacks (library threads): copy and post.
+    static void CALLBACK OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user);
+    static void CALLBACK OnDeviceListChanged(int code, void* user);
+    static void CALLBACK OnReloadRecord(int kind, intptr_t value, void* user);
     void OpenSelection(int mainStream);
     void OpenChannel(int deviceId, int channel, int mainStream);
     void NotifyDeviceChanged(CDevBase* device, int alarmChange, int status);
@@ -58,8 +101,17 @@ protected:
     // The focus prompt, modal; IDOK lets the channel take over the active window.
     virtual INT_PTR RunFocusPrompt();
     virtual void ShowTextMessage(const CString& text);
+    // The running-state channel (the process-wide one) emptied, then given these devices.
+    virtual void SetRunningDevices(const DevRecordMap& devices);
+    // The shell's open verb; false when it could not start.
+    virtual bool RunShellOpen(const CString& file, const CString& parameters);
+    // Tracks the menu at the cursor.
+    virtual void TrackMenu(HMENU menu);
+    // Starts the device-list reload (the device-change notice).
+    void StartReload();
 
     void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
@@ -80,6 +132,27 @@ private:
     void ShowRecordTip(POINT screenPoint);
     void HideRecordTip();
     CDevBase* DeviceOf(HTREEITEM item) const;
+    // The selected device (channel -1 for a device item) or group; null when the selection has none.
+    CDevBase* SelectedDevice(int& channel) const;
+    CDevGroup* SelectedGroup() const;
+    bool IsRootSelected() const;
+    void OnStatusBatch(DevStatusBatch* batch);
+    void OnReloadEnd(WPARAM kind, LPARAM generation);
+    void OnRecordFailed(void* recorder, int code);
+    void ClearReload();
+    void StopReload();
+    void AddSystemEvent(int kind, const CString& text, bool highlight, bool post);
+    bool OnMenuCommand(UINT id);
+    void SendControl(CDevBase* device, int channel, int kind, int parameter);
+    void StartRecording(CDevBase* device, int channel, bool allChannels);
+    void SendSmsToVehicles(int variant);
+    bool SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate);
+    void SendSmsToOneDevice(int variant);
+    void RunStatistics(int command);
+    void RunMotionDetect();
+    void OpenRecordFolder();
+    void OpenForSelection(int window);
+    void CloseChannelItem(CDevBase* device, int channel);
 
     CComboBox m_cboSearch;
     CDragCheckTreeCtrl m_treeDev;
@@ -91,4 +164,21 @@ private:
     POINT m_ptSearchIcon;
     CString m_strRootText;
     bool m_bStarted;
+
+    // The status subscription and the device-list reload (the library's handles).
+    void* m_hStatus;
+    void* m_hReload;
+    bool m_bReloadRunning;
+    // Each reload has its number; an end posted by an older one is dropped.
+    LONG m_nReloadGeneration;
+    CLock m_reloadLock;
+    std::map<int, CDevBase*> m_reloadDevices;
+    std::map<int, CDevGroup*> m_reloadGroups;
+    // Whole-tree work waits for the end of a status batch.
+    int m_nBatchDepth;
+    bool m_bCountsPending;
+
+    CString m_strSharedUser;
+    CString m_strSharedPassword;
+    bool m_bSharedLogin;
 };

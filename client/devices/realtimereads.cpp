@@ -43,3 +43,43 @@ int RealtimeRecordingStream(int deviceId, int channel)
         return 1;
     return -1;
 }
+
+namespace {
+RealtimeRecordingWrites g_writes = {};
+bool g_writesInstalled = false;
+}
+
+bool InstallRealtimeRecordingWrites(const RealtimeRecordingWrites& writes)
+{
+    if (g_writesInstalled || !writes.pfnAdd || !writes.pfnRemove || !writes.pfnGetCount ||
+        !writes.pfnFindRecorder || !writes.pfnRemoveFor)
+        return false;
+    g_writes = writes;
+    g_writesInstalled = true;
+    return true;
+}
+
+void RealtimeAdd(int deviceId, int channel, int mainStream, int recordKind)
+{
+    if (g_writesInstalled)
+        g_writes.pfnAdd(deviceId, channel, mainStream, recordKind);
+}
+
+void RealtimeRemove(int deviceId, int channel, int mainStream)
+{
+    if (g_writesInstalled)
+        g_writes.pfnRemove(deviceId, channel, mainStream);
+}
+
+int RealtimeGetCount() { return g_writesInstalled ? g_writes.pfnGetCount() : 0; }
+
+bool RealtimeFindRecorder(void* recorder, int& deviceId, int& channel)
+{
+    return g_writesInstalled && recorder && g_writes.pfnFindRecorder(recorder, deviceId, channel);
+}
+
+void RealtimeRemoveFor(void* recorder)
+{
+    if (g_writesInstalled && recorder)
+        g_writes.pfnRemoveFor(recorder);
+}

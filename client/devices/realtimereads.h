@@ -26,3 +26,23 @@ CString RealtimeGetRecordFileName(int deviceId, int channel, int mainStream);
 // The stream whose recording a channel's icon and tip show: the sub stream's when one runs, else the
 // main stream's (a recording started on the main stream must show as well); -1 when neither runs.
 int RealtimeRecordingStream(int deviceId, int channel);
+
+// The registry's changes the tree's commands and feeds make: start and stop a recording, the count
+// of running ones, and a failed recorder's entry removed. The recorder comes from a posted message
+// and may be gone: FindRecorder answers only for a recorder the registry still holds.
+struct RealtimeRecordingWrites {
+    void (*pfnAdd)(int deviceId, int channel, int mainStream, int recordKind);
+    void (*pfnRemove)(int deviceId, int channel, int mainStream);
+    int (*pfnGetCount)();
+    bool (*pfnFindRecorder)(void* recorder, int& deviceId, int& channel);
+    void (*pfnRemoveFor)(void* recorder);
+};
+
+// Set once, as the reads.
+bool InstallRealtimeRecordingWrites(const RealtimeRecordingWrites& writes);
+
+void RealtimeAdd(int deviceId, int channel, int mainStream, int recordKind);
+void RealtimeRemove(int deviceId, int channel, int mainStream);
+int RealtimeGetCount();
+bool RealtimeFindRecorder(void* recorder, int& deviceId, int& channel);
+void RealtimeRemoveFor(void* recorder);

@@ -1,4 +1,6 @@
 #include "shellservices.h"
+#include "dlgpollgrouptree.h"
+#include "passworddlg.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "controlpanel.h"
@@ -108,6 +110,87 @@ void CShellDevTreeHost::SetPreviewCover(int tip, int cover) const { GetAppSettin
 UINT CShellDevTreeHost::GetDevChnDragFormat() const { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
 UINT CShellDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
 
+void CShellDevTreeHost::RefreshReportDevices() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (main && main->GetSafeHwnd())
+        main->RefreshReportDevices();
+}
+
+void CShellDevTreeHost::ShowPopupNotice(const CString& title, const CString& text) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (main && main->GetSafeHwnd())
+        main->ShowPopupNotice(text, title);
+}
+
+bool CShellDevTreeHost::HasServerSwitch(int bit) const { return CServerSwitches::GetInstance().HasSwitch(bit); }
+void CShellDevTreeHost::SetDragMainStream(int value) const { GetAppSettings().SetDragMainStream(value); }
+
+bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CPasswordConfirmDlg dialog(main);
+    dialog.SetTarget(kind, parameter);
+    dialog.SetDeviceId(deviceId);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    password = dialog.GetPassword();
+    return true;
+}
+
+namespace {
+CDlgPollGroupTree* PollGroupTree()
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr;
+    CDlgPollGroupTree* tree = bar ? bar->GetPollGroupPage() : nullptr;
+    return tree && tree->GetSafeHwnd() ? tree : nullptr;
+}
+}
+
+void CShellDevTreeHost::ListPollGroupNames(std::vector<CString>& names) const
+{
+    if (CDlgPollGroupTree* tree = PollGroupTree())
+        tree->ListGroupNames(names);
+    else
+        CDevTreeHost::ListPollGroupNames(names);
+}
+
+void CShellDevTreeHost::RefillPollGroupTree() const
+{
+    if (CDlgPollGroupTree* tree = PollGroupTree())
+        tree->Refill();
+}
+
+void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel,
+                                       int value) const
+{
+    CPopupMenuBuilder& builder = CPopupMenuBuilder::GetInstance();
+    CMenu* popup = CMenu::FromHandle(menu);
+    switch (part) {
+    case DevMenuPart::Separator: builder.PopupMenuAddSeparator(popup, position); break;
+    case DevMenuPart::Preview: builder.PopupMenuAddPreview(popup, position, device); break;
+    case DevMenuPart::PreviewAll: builder.PopupMenuAddPreviewAll(popup, position); break;
+    case DevMenuPart::Talk: builder.PopupMenuAddTalk(popup, position, device); break;
+    case DevMenuPart::Listen: builder.PopupMenuAddListen(popup, position, channel, device); break;
+    case DevMenuPart::DeviceUpgrade: builder.PopupMenuAddDeviceUpgrade(popup, position); break;
+    case DevMenuPart::PicturePreview: builder.PopupMenuAddPicturePreview(popup, position, device); break;
+    case DevMenuPart::Record: builder.PopupMenuAddRecord(popup, position, channel, value, device); break;
+    case DevMenuPart::RecordOnChannels: builder.PopupMenuAddRecordOnChannels(popup, position, value, device); break;
+    case DevMenuPart::ParamConfig: builder.PopupMenuAddParamConfig(popup, position, device); break;
+    case DevMenuPart::VehicleInfo: builder.PopupMenuAddVehicleInfo(popup, position, device); break;
+    case DevMenuPart::Netflow: builder.PopupMenuAddNetflow(popup, position, value); break;
+    case DevMenuPart::GpsInterval: builder.PopupMenuAddGpsInterval(popup, position, device); break;
+    case DevMenuPart::Sms: builder.PopupMenuAddSms(popup, position); break;
+    case DevMenuPart::VehicleCommands: builder.PopupMenuAddVehicleCommands(popup, position, device); break;
+    case DevMenuPart::TextCommands: builder.PopupMenuAddTextCommands(popup, position, device); break;
+    case DevMenuPart::MotionDetect: builder.PopupMenuAddMotionDetect(popup, position, device); break;
+    case DevMenuPart::DeviceCommands: builder.PopupMenuAddDeviceCommands(popup, position, device); break;
+    case DevMenuPart::FeeStats: builder.PopupMenuAddFeeStats(popup, position); break;
+    }
+}
+
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
@@ -168,6 +251,28 @@ CString RegistryRecordFileName(int deviceId, int channel, int mainStream)
 {
     return CRealtimeSessionRegistry::GetInstance().GetRecordFileName(deviceId, channel, mainStream);
 }
+void RegistryAdd(int deviceId, int channel, int mainStream, int recordKind)
+{
+    CRealtimeSessionRegistry::GetInstance().Add(deviceId, channel, mainStream, recordKind);
+}
+void RegistryRemove(int deviceId, int channel, int mainStream)
+{
+    CRealtimeSessionRegistry::GetInstance().Remove(deviceId, channel, mainStream);
+}
+int RegistryCount() { return CRealtimeSessionRegistry::GetInstance().GetCount(); }
+bool RegistryFindRecorder(void* recorder, int& deviceId, int& channel)
+{
+    auto* held = static_cast<CLocalRecorder*>(recorder);
+    if (!CRealtimeSessionRegistry::GetInstance().Holds(held))
+        return false;
+    deviceId = held->GetDeviceId();
+    channel = held->GetChannel();
+    return true;
+}
+void RegistryRemoveFor(void* recorder)
+{
+    CRealtimeSessionRegistry::GetInstance().RemoveFor(static_cast<CLocalRecorder*>(recorder));
+}
 bool IsRecording(int deviceId, int channel, int streamKind)
 {
     return CRealtimeSessionRegistry::GetInstance().Contains(deviceId, channel, streamKind) != 0;
@@ -182,6 +287,8 @@ void InstallProgramServices()
     CLeftPaneHost::Install(&g_leftPaneHost);
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
+    InstallRealtimeRecordingWrites(
+        RealtimeRecordingWrites{RegistryAdd, RegistryRemove, RegistryCount, RegistryFindRecorder, RegistryRemoveFor});
     // Talk and listen report here once they exist; until then the menus offer their start entries.
     SetPopupMenuSessionQueries(PopupMenuSessionQueries{nullptr, nullptr, IsRecording});
 }

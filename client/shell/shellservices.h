@@ -50,6 +50,15 @@ public:
     void SetPreviewCover(int tip, int cover) const override;
     UINT GetDevChnDragFormat() const override;
     UINT GetDevNodeDragFormat() const override;
+    void RefreshReportDevices() const override;
+    void ShowPopupNotice(const CString& title, const CString& text) const override;
+    void AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel,
+                        int value) const override;
+    bool HasServerSwitch(int bit) const override;
+    void SetDragMainStream(int value) const override;
+    bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
+    void ListPollGroupNames(std::vector<CString>& names) const override;
+    void RefillPollGroupTree() const override;
     void SetStatusPageDevice(int deviceId) const override;
 };
 

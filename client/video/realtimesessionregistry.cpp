@@ -54,6 +54,14 @@ void CRealtimeSessionRegistry::Remove(int deviceId, int channel, int mainStream)
         CVideoServices::Get().RefreshDeviceItem(deviceId, 0);
 }
 
+bool CRealtimeSessionRegistry::Holds(const CLocalRecorder* recorder) const
+{
+    for (const auto& entry : m_recorders)
+        if (entry.second == recorder)
+            return true;
+    return false;
+}
+
 void CRealtimeSessionRegistry::RemoveFor(CLocalRecorder* recorder)
 {
     for (const auto& entry : m_recorders) {

@@ -26,6 +26,8 @@ public:
     void Remove(int deviceId, int channel, int mainStream);
     // Only a recorder this registry holds (the pointer may come from a message posted long ago).
     void RemoveFor(CLocalRecorder* recorder);
+    // Whether the pointer is one of this registry's recorders (it is not read).
+    bool Holds(const CLocalRecorder* recorder) const;
     // Stops and deletes every recorder; the tree is not told.
     void RemoveAll();
 

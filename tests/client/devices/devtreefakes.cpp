@@ -1,5 +1,6 @@
 #include "devtreefakes.h"
 #include <cstdio>
+#include <string>
 #include "devbase.h"
 #include "realtimereads.h"
 
@@ -39,6 +40,62 @@ void InstallRealtimeReads()
         [](int d, int c, int s) { return Find(d, c, s) ? CString(Find(d, c, s)->file.c_str()) : CString(); },
     };
     InstallRealtimeRecordingReads(reads);
+}
+
+RecordingWrites& Writes()
+{
+    static RecordingWrites writes;
+    return writes;
+}
+
+namespace {
+char g_tokens[256];
+int g_nextToken = 0;
+}
+
+void InstallRealtimeWrites()
+{
+    RealtimeRecordingWrites writes = {
+        [](int d, int c, int s, int) {
+            Writes().calls.push_back(Format("add", d, c, s));
+            auto key = std::make_tuple(d, c, s);
+            if (Recordings().count(key))
+                return;
+            Recordings()[key] = Recording{1, 1, L"rec " + std::to_wstring(d) + L"-" + std::to_wstring(c) + L"-" +
+                                                    std::to_wstring(s)};
+            Writes().recorders[&g_tokens[g_nextToken++ % 256]] = key;
+        },
+        [](int d, int c, int s) {
+            Writes().calls.push_back(Format("remove", d, c, s));
+            auto key = std::make_tuple(d, c, s);
+            Recordings().erase(key);
+            for (auto it = Writes().recorders.begin(); it != Writes().recorders.end(); ++it) {
+                if (it->second == key) {
+                    Writes().recorders.erase(it);
+                    break;
+                }
+            }
+        },
+        []() { return static_cast<int>(Recordings().size()); },
+        [](void* recorder, int& d, int& c) {
+            auto it = Writes().recorders.find(recorder);
+            if (it == Writes().recorders.end())
+                return false;
+            d = std::get<0>(it->second);
+            c = std::get<1>(it->second);
+            return true;
+        },
+        [](void* recorder) {
+            auto it = Writes().recorders.find(recorder);
+            if (it == Writes().recorders.end())
+                return;
+            Writes().calls.push_back(Format("removefor", std::get<0>(it->second), std::get<1>(it->second),
+                                            std::get<2>(it->second)));
+            Recordings().erase(it->second);
+            Writes().recorders.erase(it);
+        },
+    };
+    InstallRealtimeRecordingWrites(writes);
 }
 
 int RecordingGrid::FindChannelWindow(int d, int c, int s)
@@ -109,7 +166,8 @@ void UseTestLanguage()
                           "66000=Name empty\r\n66001=Name used\r\n20034=Type\r\n20016=:\r\n39782=Vehicle\r\n"
                           "1001=Name\r\n39783=Number\r\n39789=Company\r\n21006=Group\r\n27035=State\r\n"
                           "20010=Time\r\n27020=Address\r\n20007=Speed\r\n10084=Value\r\n10087=None\r\n"
-                          "19993=Alarm\r\n20012=Online\r\n19994=Offline\r\n");
+                          "19993=Alarm\r\n20012=Online\r\n19994=Offline\r\n16004=No disk\r\n16033=Write failed\r\n"
+                          "31064=List changed\r\n31066=Recording stopped\r\n39704=At most %d\r\n");
     CLangTable::GetInstance()->SetLanguageFile(path.c_str());
 }
 

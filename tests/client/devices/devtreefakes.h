@@ -16,6 +16,14 @@ struct Recording {
 };
 std::map<std::tuple<int, int, int>, Recording>& Recordings();
 void InstallRealtimeReads();
+// The registry's changes on the same table: Add makes an entry with the file "rec d-c-s" and a
+// recorder token; every Add and Remove is listed as "add d/c/s" or "remove d/c/s".
+struct RecordingWrites {
+    std::map<void*, std::tuple<int, int, int>> recorders;
+    std::vector<std::string> calls;
+};
+RecordingWrites& Writes();
+void InstallRealtimeWrites();
 
 // A grid whose active pane shows the channels in `shown` (value: 1-based window number) and has
 // `freeWindows` free windows; every open is recorded as "free d/c/s" or "active d/c/s".

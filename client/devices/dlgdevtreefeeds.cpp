@@ -1,0 +1,418 @@
+// The device tree panel's feeds: the status subscription, the device-change notice and the reload it
+// starts, the merge of a list downloaded elsewhere, the local recording notices, timer 255 and a
+// device's changed record. Library callbacks only copy and post; the handlers run on the main thread.
+#include <cstring>
+#include "devbase.h"
+#include "devclock.h"
+#include "devfactory.h"
+#include "devgroup.h"
+#include "devlistenerregistry.h"
+#include "devstore.h"
+#include "devtext.h"
+#include "devtreehost.h"
+#include "dlgdevtree.h"
+#include "eventrecordpool.h"
+#include "gpshelpers.h"
+#include "langtable.h"
+#include "linkdesk.h"
+#include "pollgroupstore.h"
+#include "realtimereads.h"
+#include "statusrecordpool.h"
+#include "vehirunchannel.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+
+const int kTextListChanged = 31064;
+const int kTextRecordFailedNotice = 31066;
+const int kTextRecordNoDisk = 16004;
+const int kTextRecordFailed = 16033;
+const int kEventListChanged = 103;
+const int kEventRecordFailed = 104;
+const UINT kFeedsTimerMs = 500;
+const int kAlarmOnline = 17;
+const int kAlarmOffline = 67;
+const int kQuietBatch = 64;
+
+bool ShowsCheckBoxes(const CTreeCtrl& tree)
+{
+    return tree.SendMessage(TVM_GETIMAGELIST, TVSIL_STATE, 0) != 0;
+}
+
+// The channel item of a device item with item data `channel`.
+HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
+{
+    for (HTREEITEM child = tree.GetChildItem(deviceItem); child; child = tree.GetNextSiblingItem(child))
+        if (static_cast<int>(tree.GetItemData(child)) == channel)
+            return child;
+    return nullptr;
+}
+}
+
+void CDlgDevTree::RefreshAll()
+{
+    Refresh();
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (CVideoGridOps* grid = host.GetVideoGrid())
+        grid->CloseMissingDevices();
+    if (CEventPanelOps* events = host.GetEventPanel())
+        events->PurgeMissingVehicles();
+    SyncMonitoredVehicles();
+}
+
+void CDlgDevTree::SyncMonitoredVehicles()
+{
+    CDevStore& store = CDevStore::GetInstance();
+    if (CDevTreeHost::Get().GetDisplayFlag(5)) {
+        DevObjectMap online;
+        store.CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+        CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+        for (const auto& entry : online) {
+            HTREEITEM item = registry.FindDeviceItem(&m_treeDev, entry.first);
+            if (item)
+                m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(3), TVIS_STATEIMAGEMASK, TRUE);
+        }
+    }
+    DevRecordMap running;
+    store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
+    SetRunningDevices(running);
+}
+
+void CDlgDevTree::SetRunningDevices(const DevRecordMap& devices)
+{
+    CVehiRunChannel& channel = GetVehicleRunRegistry();
+    channel.RemoveAll();
+    channel.AddDevices(devices);
+}
+
+void CDlgDevTree::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerFeeds && CDevTreeHost::Get().IsMapLoaded()) {
+        KillTimer(kTimerFeeds);
+        SyncMonitoredVehicles();
+    }
+    CDialog::OnTimer(id);
+}
+
+void CALLBACK CDlgDevTree::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    if (!panel || count <= 0 || !records || !online)
+        return;
+    auto* batch = new DevStatusBatch;
+    batch->pRecords = new GPSVehiStatus[count];
+    batch->pOnline = new int16_t[count];
+    batch->nCount = count;
+    memcpy(batch->pRecords, records, sizeof(GPSVehiStatus) * count);
+    for (int i = 0; i < count; ++i)
+        batch->pOnline[i] = static_cast<int16_t>(static_cast<int8_t>(online[i]));
+    if (!::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, reinterpret_cast<WPARAM>(batch), 0)) {
+        delete[] batch->pRecords;
+        delete[] batch->pOnline;
+        delete batch;
+    }
+}
+
+void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
+{
+    if (!batch)
+        return;
+    CDevStore& store = CDevStore::GetInstance();
+    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    // Each record's steps stay in order; sibling re-sorts and the recount wait for the batch's end.
+    CDevListenerRegistry::GetInstance().BeginBatch();
+    ++m_nBatchDepth;
+    // A shown tree control of a large fleet spends tens of milliseconds on every item change (its
+    // redraw switch does not help); hidden for a large batch, it takes them in a fraction of that.
+    bool quiet = batch->nCount >= kQuietBatch && m_nBatchDepth == 1 && m_treeDev.GetSafeHwnd() &&
+                 (m_treeDev.GetStyle() & WS_VISIBLE);
+    bool focused = quiet && ::GetFocus() == m_treeDev.GetSafeHwnd();
+    if (quiet)
+        m_treeDev.ShowWindow(SW_HIDE);
+    SYSTEMTIME now;
+    GetDevNow(now);
+    uint32_t packedNow = PackDateTime(now);
+    for (int i = 0; i < batch->nCount; ++i) {
+        const GPSVehiStatus& record = batch->pRecords[i];
+        CDevBase* device = store.FindByIdno(DecodeDevText(record.szDevIDNO, sizeof(record.szDevIDNO)));
+        if (!device)
+            continue;
+        if (device->UpdateRunStatus(record, true) && events) {
+            GPSVehiStatus* copy = pool.Take();
+            if (copy) {
+                device->GetRunStatus(*copy);
+                events->UpdateVehicleStatus(*copy);
+                pool.GiveBack(copy);
+            }
+        }
+        GPSAlarmInfo alarm;
+        memset(&alarm, 0, sizeof(alarm));
+        CopyDevField(alarm.szDevIDNO, sizeof(alarm.szDevIDNO), record.szDevIDNO, 31);
+        alarm.gps = record.gps;
+        alarm.nAlarmTime = packedNow;
+        alarm.wAlarmType = batch->pOnline[i] != 0 ? kAlarmOnline : kAlarmOffline;
+        OnVehicleStatus(alarm);
+    }
+    --m_nBatchDepth;
+    CDevListenerRegistry::GetInstance().EndBatch();
+    if (quiet) {
+        m_treeDev.ShowWindow(SW_SHOW);
+        if (focused)
+            m_treeDev.SetFocus();
+    }
+    if (m_nBatchDepth == 0 && m_bCountsPending) {
+        m_bCountsPending = false;
+        UpdateCounts();
+    }
+    delete[] batch->pRecords;
+    delete[] batch->pOnline;
+    delete batch;
+}
+
+void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
+{
+    CDevBase* device =
+        CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
+    if (!device)
+        return;
+    int online = alarm.wAlarmType == kAlarmOnline ? 1 : 0;
+    if (online != (device->GetOnline() ? 1 : 0)) {
+        const CDevTreeHost& host = CDevTreeHost::Get();
+        CEventPanelOps* events = host.GetEventPanel();
+        if (events)
+            events->AddAlarm(alarm);
+        device->SetOnline(online);
+        host.RunAlarmAction(device, online);
+        if (CEventPanelOps* later = host.GetEventPanel())
+            later->UpdateVehicleMapInfo(device);
+        NotifyDeviceChanged(device, 0, 0);
+    }
+    if (ShowsCheckBoxes(m_treeDev)) {
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, device->GetId());
+        if (item)
+            m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(online ? 3 : 1), TVIS_STATEIMAGEMASK, TRUE);
+    }
+}
+
+void CALLBACK CDlgDevTree::OnDeviceListChanged(int code, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    if (panel)
+        ::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_LIST_CHANGED, static_cast<WPARAM>(code), 0);
+}
+
+void CDlgDevTree::ClearReload()
+{
+    CAutoLock guard(&m_reloadLock);
+    for (auto& entry : m_reloadDevices)
+        delete entry.second;
+    for (auto& entry : m_reloadGroups)
+        delete entry.second;
+    m_reloadDevices.clear();
+    m_reloadGroups.clear();
+}
+
+void CDlgDevTree::StopReload()
+{
+    if (m_hReload) {
+        LINKDESK_DEVStopDevDownEx(m_hReload);
+        LINKDESK_DEVCloseDevDownEx(m_hReload);
+        m_hReload = nullptr;
+    }
+    m_bReloadRunning = false;
+}
+
+void CDlgDevTree::StartReload()
+{
+    StopReload();
+    {
+        // A new number first: an end the stopped reload posted already is dropped on arrival.
+        CAutoLock guard(&m_reloadLock);
+        ++m_nReloadGeneration;
+    }
+    ClearReload();
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_DEVOpenDevDownEx(&handle) != 0 || !handle)
+        return;
+    m_hReload = handle;
+    LINKDESK_DEVSetCharEx(handle, 1);
+    LINKDESK_DEVRegDevDownCBEx(handle, this, &CDlgDevTree::OnReloadRecord);
+    if (LINKDESK_DEVStartDevDownEx(handle, 0, 0) == 0)
+        m_bReloadRunning = true;
+}
+
+void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    if (!panel)
+        return;
+    CAutoLock guard(&panel->m_reloadLock);
+    switch (kind) {
+    case 0: {
+        const auto* record = reinterpret_cast<const DevInfoRecord*>(value);
+        if (!record)
+            return;
+        CDevBase* device = CDevFactory::CreateDevice(record->nDevType);
+        if (!device)
+            return;
+        device->SetDeviceInfo(*record);
+        // The first record of an id is kept, as the login's download keeps it.
+        if (!panel->m_reloadDevices.emplace(record->nID, device).second)
+            delete device;
+        return;
+    }
+    case 1: {
+        const auto* record = reinterpret_cast<const GPSGroupInfo*>(value);
+        if (!record)
+            return;
+        auto* group = new CDevGroup;
+        group->SetRecord(*record);
+        if (!panel->m_reloadGroups.emplace(record->nGroupID, group).second)
+            delete group;
+        return;
+    }
+    case 2:
+    case 3:
+        ::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_RELOAD_END, static_cast<WPARAM>(kind),
+                       static_cast<LPARAM>(panel->m_nReloadGeneration));
+        return;
+    default: return;
+    }
+}
+
+void CDlgDevTree::OnReloadEnd(WPARAM kind, LPARAM generation)
+{
+    bool merged = false;
+    {
+        CAutoLock guard(&m_reloadLock);
+        // An end of a reload that was restarted since would merge a partial list and delete devices.
+        if (generation != m_nReloadGeneration)
+            return;
+        if (kind == 3) {
+            CDevStore::GetInstance().MergeFrom(m_reloadDevices, m_reloadGroups);
+            merged = true;
+        }
+    }
+    if (!merged) {
+        ClearReload();
+        return;
+    }
+    CDevTreeHost::Get().RefreshReportDevices();
+    RefreshAll();
+}
+
+void CDlgDevTree::AddSystemEvent(int kind, const CString& text, bool highlight, bool post)
+{
+    EventRecord* record = CEventRecordPool::GetInstance().Take();
+    if (!record)
+        return;
+    ::GetLocalTime(&record->stTime);
+    record->nKind = kind;
+    record->strText = text;
+    record->nHighlight = highlight ? 1 : 0;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (post) {
+        HWND events = host.GetEventPanelWnd();
+        if (events && ::PostMessageW(events, WM_EVENTLIST_SYSTEM_EVENT, reinterpret_cast<WPARAM>(record), 0))
+            return;
+        CEventRecordPool::GetInstance().Release(record);
+        return;
+    }
+    if (CEventPanelOps* panel = host.GetEventPanel())
+        panel->AddSystemEvent(record);
+    else
+        CEventRecordPool::GetInstance().Release(record);
+}
+
+void CDlgDevTree::OnRecordFailed(void* recorder, int code)
+{
+    // The recorder may be gone (stopped, or the failure posted twice): only one the registry still
+    // holds is read.
+    int deviceId = 0, channel = 0;
+    if (!RealtimeFindRecorder(recorder, deviceId, channel))
+        return;
+    if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId)) {
+        CString failure = Text(code == -2 ? kTextRecordNoDisk : kTextRecordFailed);
+        CString text = device->GetName() + L"(" + device->GetChannelName(channel) + L"):" + failure;
+        AddSystemEvent(kEventRecordFailed, text, true, true);
+        CDevTreeHost::Get().ShowPopupNotice(Text(kTextRecordFailedNotice), text);
+    }
+    RealtimeRemoveFor(recorder);
+}
+
+void CDlgDevTree::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
+{
+    if (!current || !updated)
+        return;
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    HTREEITEM item = registry.FindDeviceItem(&m_treeDev, current->GetId());
+    if (!item)
+        return;
+    m_treeDev.SetItemText(item, updated->GetName());
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    CVideoGridOps* grid = host.GetVideoGrid();
+    int id = current->GetId();
+    int oldCount = current->GetChannelCount();
+    int newCount = updated->GetChannelCount();
+    std::vector<CString> groups;
+    host.ListPollGroupNames(groups);
+    CPollGroupStore& pollGroups = CPollGroupStore::GetInstance();
+    bool refill = false;
+    bool renameChannels = !(newCount >= oldCount && updated->GetType() == 2);
+    for (int i = 0; renameChannels && i < oldCount && i < newCount; ++i) {
+        HTREEITEM channelItem = FindChannelItem(m_treeDev, item, i);
+        CString name = updated->GetChannelName(i);
+        if (!channelItem || m_treeDev.GetItemText(channelItem) == name)
+            continue;
+        m_treeDev.SetItemText(channelItem, name);
+        if (grid)
+            grid->RefreshChannelTitle(id, i);
+        if (newCount < oldCount)
+            continue;
+        for (const CString& group : groups) {
+            if (pollGroups.FindByName(group) && pollGroups.ContainsEntry(group, id, i)) {
+                if (grid)
+                    grid->RecheckTourGroups();
+                refill = true;
+            }
+        }
+    }
+    for (int i = oldCount; i < newCount; ++i) {
+        TVINSERTSTRUCTW insert = {};
+        insert.hParent = item;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+        CString name = updated->GetChannelName(i);
+        insert.item.pszText = const_cast<LPWSTR>(name.GetString());
+        insert.item.iImage = 7;
+        insert.item.iSelectedImage = 7;
+        insert.item.stateMask = TVIS_STATEIMAGEMASK;
+        insert.item.state = INDEXTOSTATEIMAGEMASK(0);
+        insert.item.lParam = i;
+        m_treeDev.SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+    }
+    for (int i = newCount; i < oldCount; ++i) {
+        if (grid)
+            grid->CloseAndForgetChannel(id, i);
+        // Both streams: a recording of either would keep writing a channel that no longer exists.
+        for (int stream = 0; stream <= 1; ++stream)
+            if (RealtimeContains(id, i, stream))
+                RealtimeRemove(id, i, stream);
+        if (HTREEITEM channelItem = FindChannelItem(m_treeDev, item, i))
+            m_treeDev.DeleteItem(channelItem);
+        for (const CString& group : groups) {
+            if (!pollGroups.FindByName(group) || !pollGroups.ContainsEntry(group, id, i))
+                continue;
+            int index = pollGroups.IndexOfEntry(group, id, i);
+            if (grid)
+                grid->DropTourIndex(group, index);
+            pollGroups.RemoveEntry(group, id, i);
+            if (grid)
+                grid->RecheckTourGroups();
+            refill = true;
+        }
+    }
+    if (refill)
+        host.RefillPollGroupTree();
+}

@@ -1,0 +1,595 @@
+// The device tree panel's context menu and its commands. The entries come from the program's shared
+// menu builders (through CDevTreeHost); what a command decides itself (selection, rights, devices,
+// control word) is here, the windows of other subsystems are the host's.
+#include <windows.h>
+#include <shellapi.h>
+#include <cstring>
+#include <string>
+#include "cmenu.h"
+#include "devbase.h"
+#include "devgroup.h"
+#include "devlistenerregistry.h"
+#include "devres.h"
+#include "devstore.h"
+#include "devtreehost.h"
+#include "dlgdevtree.h"
+#include "langtable.h"
+#include "linkdesk.h"
+#include "realtimereads.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+
+const int kMaxRecordings = 64;
+const int kTextTooManyRecordings = 39704;
+const int kTextAlreadyListed = 61021;
+const int kTextNoDevices = 68030;
+const int kRightSnapshot = 625;
+const int kRightTalk = 626;
+const int kRightListen = 624;
+const int kRightCommands = 656;
+const int kDeviceItemChannel = 98;
+
+void AddEntry(HMENU menu, int& position, int textId, UINT command)
+{
+    CString text = Text(textId);
+    ::InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, command, text.GetString());
+    ++position;
+}
+
+CString WithNumber(const CString& text, int number)
+{
+    wchar_t digits[16];
+    _snwprintf(digits, 16, L"%d", number);
+    digits[15] = 0;
+    int at = text.Find(L"%d");
+    return at < 0 ? text + L" " + digits : text.Left(at) + digits + text.Mid(at + 2);
+}
+
+std::string ToAnsi(const CString& text)
+{
+    int bytes = ::WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, &out[0], bytes, nullptr, nullptr);
+    out.resize(static_cast<size_t>(bytes - 1));
+    return out;
+}
+
+// The device's number as its record holds it, NUL-terminated.
+void DeviceNumber(CDevBase* device, char (&number)[32])
+{
+    memcpy(number, device->GetDeviceInfo()->szIDNO, sizeof(number));
+    number[31] = 0;
+}
+
+// The entry text of a control command, which names it in a refusal.
+int ControlText(int kind, int parameter)
+{
+    switch (kind) {
+    case 1: return 16070;
+    case 2: return 16071;
+    case 3: return 16072;
+    case 4: return 16073;
+    case 5: return 16074;
+    case 6: return 16075;
+    case 7: return 64100;
+    case 8: return 64101;
+    case 9: return 64102;
+    case 10: return 64103;
+    case 13: return parameter ? 64104 : 64105;
+    case 14: return 64108;
+    default: return 64109;
+    }
+}
+
+// Devices of a group and its subgroups that pass the filter.
+void CollectGroupFamily(int groupId, DevRecordMap& out, int onlineMask, int typeMask, int stateMask)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    GPSGroupInfo record;
+    GroupRecordMap ancestors, descendants;
+    store.GetGroupFamily(groupId, record, ancestors, descendants);
+    store.CollectDevicesInGroups(groupId, descendants, out, onlineMask, typeMask, stateMask);
+}
+}
+
+CDevBase* CDlgDevTree::SelectedDevice(int& channel) const
+{
+    channel = -1;
+    HTREEITEM item = m_treeDev.GetSelectedItem();
+    if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
+        channel = static_cast<int>(m_treeDev.GetItemData(item));
+        return DeviceOf(m_treeDev.GetParentItem(item));
+    }
+    return DeviceOf(item);
+}
+
+CDevGroup* CDlgDevTree::SelectedGroup() const
+{
+    HTREEITEM item = m_treeDev.GetSelectedItem();
+    if (!CDevListenerRegistry::IsGroupItem(&m_treeDev, item))
+        return nullptr;
+    return reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
+}
+
+bool CDlgDevTree::IsRootSelected() const
+{
+    return CDevListenerRegistry::IsRootItem(&m_treeDev, m_treeDev.GetSelectedItem());
+}
+
+void CDlgDevTree::ResetSharedLogin()
+{
+    m_bSharedLogin = false;
+    m_strSharedUser.Empty();
+    m_strSharedPassword.Empty();
+}
+
+void CDlgDevTree::SetSharedLogin(const CString& user, const CString& password)
+{
+    m_strSharedUser = user;
+    m_strSharedPassword = password;
+}
+
+int CDlgDevTree::BuildItemMenu(HMENU menu)
+{
+    HTREEITEM item = m_treeDev.GetSelectedItem();
+    if (!item || !menu)
+        return 0;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    int count = 0;
+    int stream = host.GetDragMainStream();
+    auto add = [&](DevMenuPart part, CDevBase* device, int channel = 0, int value = 0) {
+        host.AddMenuEntries(part, menu, count, device, channel, value);
+    };
+    auto talkListen = [&](CDevBase* device, int channel) {
+        if (host.GetDisplayFlag(8) && host.HasRight(kRightTalk))
+            add(DevMenuPart::Talk, device);
+        if (host.GetDisplayFlag(9) && host.HasRight(kRightListen))
+            add(DevMenuPart::Listen, device, channel);
+    };
+    CVideoGridOps* grid = host.GetVideoGrid();
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && channel < 0) {
+        if (device->IsServiceExpired())
+            return 0;
+        bool online = device->GetOnline() != 0;
+        if (online && !(grid && grid->FindChannelWindow(device->GetId(), 0, stream) > 0))
+            add(DevMenuPart::PicturePreview, device);
+        talkListen(device, kDeviceItemChannel);
+        add(DevMenuPart::RecordOnChannels, device, 0, stream);
+        if (online)
+            add(DevMenuPart::DeviceUpgrade, device);
+        if (online) {
+            add(DevMenuPart::VehicleCommands, device);
+            add(DevMenuPart::TextCommands, device);
+        }
+        if (device->GetType() != 3) {
+            if (online)
+                add(DevMenuPart::DeviceCommands, device);
+            add(DevMenuPart::Netflow, device, 0, 1);
+            add(DevMenuPart::GpsInterval, device);
+        }
+        add(DevMenuPart::ParamConfig, device);
+        add(DevMenuPart::VehicleInfo, device);
+        return count;
+    }
+    if (device) {
+        if (device->IsServiceExpired())
+            return 0;
+        bool online = device->GetOnline() != 0;
+        int id = device->GetId();
+        if (online && host.HasRight(kRightPreview)) {
+            if (!(grid && grid->FindChannelWindow(id, channel, stream) > 0))
+                add(DevMenuPart::Preview, device);
+            if (grid && grid->AnyPaneShows(id, channel, stream))
+                add(DevMenuPart::PreviewAll, device);
+        }
+        if (online && host.HasRight(kRightSnapshot))
+            AddEntry(menu, count, 33031, 32798);
+        talkListen(device, channel);
+        if (online) {
+            add(DevMenuPart::Record, device, channel, stream);
+            if (!RealtimeGetRecordFileName(id, channel, 0).IsEmpty())
+                AddEntry(menu, count, 16077, 32901);
+        }
+        add(DevMenuPart::MotionDetect, device);
+        if (device->GetProtocolKind() == 1 && device->GetSubType() == 4) {
+            AddEntry(menu, count, 64102, 32996);
+            AddEntry(menu, count, 64103, 32997);
+        }
+        return count;
+    }
+    CDevGroup* group = SelectedGroup();
+    if ((group && CDevStore::GetInstance().FindGroup(group->GetId())) || IsRootSelected()) {
+        add(DevMenuPart::Sms, nullptr);
+        add(DevMenuPart::DeviceUpgrade, nullptr);
+        add(DevMenuPart::Netflow, nullptr, 0, 0);
+        add(DevMenuPart::FeeStats, nullptr);
+    }
+    return count;
+}
+
+int CDlgDevTree::ShowItemMenu()
+{
+    if (!m_treeDev.GetSelectedItem())
+        return 0;
+    CMenu container;
+    if (!container.LoadMenu(IDR_DEVTREE_MENU))
+        return 0;
+    HMENU popup = ::GetSubMenu(container.GetSafeHmenu(), 0);
+    if (!popup)
+        return 0;
+    while (::GetMenuItemCount(popup) > 0)
+        ::DeleteMenu(popup, 0, MF_BYPOSITION);
+    int count = BuildItemMenu(popup);
+    if (count > 0)
+        TrackMenu(popup);
+    return count;
+}
+
+void CDlgDevTree::TrackMenu(HMENU menu)
+{
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+}
+
+bool CDlgDevTree::RunShellOpen(const CString& file, const CString& parameters)
+{
+    auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(m_hWnd, L"open", file.GetString(), parameters.GetString(), nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+void CDlgDevTree::OpenForSelection(int window)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    DevWindow kind = static_cast<DevWindow>(window);
+    if (device)
+        host.OpenWindow(kind, 3, device->GetId());
+    else if (CDevGroup* group = SelectedGroup())
+        host.OpenWindow(kind, 2, group->GetId());
+    else if (IsRootSelected())
+        host.OpenWindow(kind, 1, 0);
+}
+
+void CDlgDevTree::StartRecording(CDevBase* device, int channel, bool allChannels)
+{
+    int stream = CDevTreeHost::Get().GetDragMainStream();
+    int first = allChannels ? 0 : channel;
+    int end = allChannels ? device->GetChannelCount() : channel + 1;
+    for (int i = first; i < end; ++i) {
+        // Before each channel: one check before the loop would let a device take the total past 64.
+        if (RealtimeGetCount() >= kMaxRecordings) {
+            ShowTextMessage(WithNumber(Text(kTextTooManyRecordings), kMaxRecordings));
+            return;
+        }
+        RealtimeAdd(device->GetId(), i, stream, 0);
+    }
+}
+
+void CDlgDevTree::OpenRecordFolder()
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (!device || channel < 0)
+        return;
+    CString file = RealtimeGetRecordFileName(device->GetId(), channel, 0);
+    if (file.IsEmpty())
+        return;
+    // The Windows folder's own explorer, and the path quoted: a file name may hold commas or spaces.
+    wchar_t windows[MAX_PATH] = {};
+    UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
+    CString explorer = (length > 0 && length < MAX_PATH) ? CString(windows) + L"\\explorer.exe" : CString(L"explorer.exe");
+    RunShellOpen(explorer, L" /select,\"" + file + L"\"");
+}
+
+void CDlgDevTree::SendControl(CDevBase* device, int channel, int kind, int parameter)
+{
+    if (!device)
+        return;
+    CString password;
+    if (!CDevTreeHost::Get().RunPasswordConfirm(kind, parameter, device->GetId(), password))
+        return;
+    uint32_t word = static_cast<uint32_t>(kind);
+    if (kind == 9 || kind == 10)
+        word = (static_cast<uint32_t>(channel < 0 ? kDeviceItemChannel : channel) << 16) | kind;
+    else if (kind == 13 || kind == 14)
+        word = (static_cast<uint32_t>(parameter) << 16) | kind;
+    char number[32];
+    DeviceNumber(device, number);
+    std::string ansi = ToAnsi(password);
+    int result = LINKDESK_MCSendCtrl(number, word, "", ansi.c_str());
+    // A command the library refused would otherwise look sent.
+    if (result != 0) {
+        wchar_t code[16];
+        _snwprintf(code, 16, L": %d", result);
+        code[15] = 0;
+        ShowTextMessage(Text(ControlText(kind, parameter)) + code);
+    }
+}
+
+void CDlgDevTree::OnCutOil(CDevBase* device)
+{
+    if (device && CDevTreeHost::Get().HasRight(kRightCommands))
+        SendControl(device, -1, 1, 0);
+}
+
+void CDlgDevTree::OnRestoreOil(CDevBase* device)
+{
+    if (device && CDevTreeHost::Get().HasRight(kRightCommands))
+        SendControl(device, -1, 2, 0);
+}
+
+void CDlgDevTree::OnPowerOff(CDevBase* device)
+{
+    if (device && CDevTreeHost::Get().HasRight(kRightCommands))
+        SendControl(device, -1, 3, 0);
+}
+
+void CDlgDevTree::OnPowerOn(CDevBase* device)
+{
+    if (device && CDevTreeHost::Get().HasRight(kRightCommands))
+        SendControl(device, -1, 4, 0);
+}
+
+bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (host.ShowMultiSms(variant, device)) {
+        if (tellDuplicate)
+            ShowTextMessage(Text(kTextAlreadyListed));
+        return false;
+    }
+    CString user = m_strSharedUser, password = m_strSharedPassword;
+    if (!m_bSharedLogin) {
+        bool applyToAll = false;
+        if (!host.RunDeviceLogin(device, user, password, applyToAll))
+            return false;
+        SetSharedLogin(user, password);
+        if (applyToAll)
+            m_bSharedLogin = true;
+    }
+    host.SetMultiSmsTarget(device, user, password);
+    return true;
+}
+
+void CDlgDevTree::SendSmsToVehicles(int variant)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel)) {
+        SendSmsToDevice(device, variant, true);
+        return;
+    }
+    DevRecordMap devices;
+    if (CDevGroup* group = SelectedGroup())
+        CollectGroupFamily(group->GetId(), devices, 1, 0x11, 0x11);
+    else if (IsRootSelected())
+        CDevStore::GetInstance().CollectDevices(devices, 0x11, DEV_MASK_ALL, 0x11);
+    for (const auto& entry : devices)
+        if (CDevBase* device = CDevStore::GetInstance().FindById(entry.first))
+            SendSmsToDevice(device, variant, false);
+}
+
+void CDlgDevTree::SendSmsToOneDevice(int variant)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (!device)
+        return;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    CString user, password;
+    bool applyToAll = false;
+    if (host.RunDeviceLogin(device, user, password, applyToAll))
+        host.RunSmsDevice(device, user, password, variant);
+}
+
+void CDlgDevTree::RunStatistics(int command)
+{
+    DevRecordMap devices;
+    int stateMask = command == 33004 ? 0x111 : 0x11;
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel)) {
+        if (channel < 0 && device->GetOnline())
+            devices[device->GetId()] = *device->GetDeviceInfo();
+    } else if (CDevGroup* group = SelectedGroup()) {
+        CollectGroupFamily(group->GetId(), devices, 0x11, DEV_MASK_ALL, stateMask);
+    } else if (IsRootSelected()) {
+        CDevStore::GetInstance().CollectDevices(devices, 0x11, DEV_MASK_ALL, stateMask);
+    }
+    if (devices.empty()) {
+        ShowTextMessage(Text(kTextNoDevices));
+        return;
+    }
+    CDevTreeHost::Get().RunStatistics(command, devices);
+}
+
+void CDlgDevTree::RunMotionDetect()
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (!device || channel < 0)
+        return;
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t name[MAX_PATH] = {};
+    if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, L"Ostrelbmp", 0, name))
+        return;
+    // GetTempFileName made the .tmp file; only the .jpg beside it is used.
+    ::DeleteFileW(name);
+    CString path = CString(name) + L".jpg";
+    if (path.GetLength() > MAX_PATH - 1)
+        return;
+    CDevTreeHost::Get().RunMotionDetect(device->GetId(), channel, path);
+}
+
+void CDlgDevTree::CloseChannelItem(CDevBase* device, int channel)
+{
+    if (CVideoGridOps* grid = CDevTreeHost::Get().GetVideoGrid())
+        grid->CloseChannel(device->GetId(), channel, CDevTreeHost::Get().GetDragMainStream());
+}
+
+bool CDlgDevTree::OnMenuCommand(UINT id)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    int stream = host.GetDragMainStream();
+    switch (id) {
+    case 32818: OpenSelection(stream); return true;
+    case 32874: OpenSelection(1); return true;
+    case 32875: OpenSelection(0); return true;
+    case 32837:
+        if (device)
+            CloseChannelItem(device, channel);
+        return true;
+    case 32965:
+    case 32966:
+        if (device && channel < 0)
+            if (CVideoGridOps* grid = host.GetVideoGrid())
+                grid->ShowDevicePictures(device->GetId(), id == 32965);
+        return true;
+    case 32877:
+    case 32878: host.SetDragMainStream(id == 32877 ? 1 : 0); return true;
+    case 32876:
+    case 32879:
+    case 33002:
+    case 32825:
+    case 32925:
+    case 32884:
+    case 32885: return true;
+    case 32783:
+        if (CEventPanelOps* events = host.GetEventPanel()) {
+            if (device)
+                events->AddMonitoredVehicle(device, 1);
+            else if (CDevGroup* group = SelectedGroup())
+                events->AddGroupVehicles(group->GetId());
+            else if (IsRootSelected())
+                events->AddAllVehicles();
+        }
+        return true;
+    case 32785:
+        if (CEventPanelOps* events = host.GetEventPanel())
+            if (device)
+                events->RemoveMonitoredVehicle(device);
+        return true;
+    case 32820:
+    case 32926:
+        if (device && channel >= 0)
+            host.OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
+        return true;
+    case 32798:
+        if (device)
+            host.OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
+        return true;
+    case 32821:
+        if (!device)
+            return true;
+        if (host.HasFeature(1))
+            host.OpenWindow(DevWindow::PttIntercom, device->GetId());
+        else if (host.HasFeature(5))
+            host.OpenWindow(DevWindow::DeviceCall, device->GetId());
+        else
+            host.OpenWindow(DevWindow::VoiceTab, device->GetId(), 2, kDeviceItemChannel);
+        return true;
+    case 32851:
+        if (device && !host.HasFeature(1))
+            host.OpenWindow(DevWindow::StopVoice, device->GetId());
+        return true;
+    case 32869:
+        if (device)
+            host.OpenWindow(DevWindow::VoiceTab, device->GetId(), 3, channel < 0 ? kDeviceItemChannel : channel);
+        return true;
+    case 32868:
+        if (device)
+            host.OpenWindow(DevWindow::StopVoice, device->GetId());
+        return true;
+    case 32880:
+        if (device && channel >= 0)
+            StartRecording(device, channel, false);
+        return true;
+    case 32883:
+        if (device && channel < 0)
+            StartRecording(device, 0, true);
+        return true;
+    case 32882:
+        if (device && channel >= 0) {
+            RealtimeRemove(device->GetId(), channel, stream);
+            NotifyDeviceChanged(device, device->GetAlarmFlag(), 0);
+        }
+        return true;
+    case 32962:
+        if (device && channel < 0)
+            for (int i = 0; i < device->GetChannelCount(); ++i)
+                RealtimeRemove(device->GetId(), i, stream);
+        return true;
+    case 32901: OpenRecordFolder(); return true;
+    case 32886:
+        if (device) {
+            NotifyDeviceChanged(device, 1, 0);
+            host.OpenWindow(DevWindow::AlarmConfirmed, device->GetId(), channel);
+        }
+        return true;
+    case 32889:
+    case 32898: OpenForSelection(static_cast<int>(DevWindow::Chat)); return true;
+    case 33003: OpenForSelection(static_cast<int>(DevWindow::TransparentData)); return true;
+    case 32903:
+        if (device)
+            host.OpenWindow(DevWindow::VehicleInfo, device->GetId());
+        return true;
+    case 32908: OpenForSelection(static_cast<int>(DevWindow::Upgrade)); return true;
+    case 32915:
+    case 32999:
+        if (device)
+            host.OpenWindow(DevWindow::DeviceParam, device->GetId(), id == 32999 ? 1 : 0);
+        return true;
+    case 32894: OnCutOil(device); return true;
+    case 32895: OnRestoreOil(device); return true;
+    case 32896: OnPowerOff(device); return true;
+    case 32897: OnPowerOn(device); return true;
+    default: break;
+    }
+    struct Control {
+        UINT id;
+        int kind;
+        int parameter;
+    };
+    static const Control kControls[] = {
+        {32899, 5, 0},  {32900, 6, 0},  {32994, 7, 0},  {32995, 8, 0},  {32996, 9, 0},  {32997, 10, 0},
+        {33000, 13, 1}, {33001, 13, 0}, {33005, 14, 0}, {33006, 14, 1}, {33007, 15, 0},
+    };
+    for (const Control& c : kControls) {
+        if (c.id == id) {
+            SendControl(device, channel, c.kind, c.parameter);
+            return true;
+        }
+    }
+    switch (id) {
+    case 32917: SendSmsToVehicles(0); return true;
+    case 32919: SendSmsToVehicles(1); return true;
+    case 32920: SendSmsToVehicles(2); return true;
+    case 32918: SendSmsToOneDevice(0); return true;
+    case 32921: SendSmsToOneDevice(1); return true;
+    case 32933: {
+        int interval = 0;
+        if (device && host.RunGpsIntervalDlg(interval)) {
+            char number[32];
+            DeviceNumber(device, number);
+            LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+        }
+        return true;
+    }
+    case 32935: RunMotionDetect(); return true;
+    case 32949:
+    case 33004: RunStatistics(static_cast<int>(id)); return true;
+    case 32950:
+        if (device)
+            host.OpenWindow(DevWindow::NetFlowConfig, device->GetId());
+        return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,448 @@
+// The device tree panel's feeds: status batches, the reload and merge messages, recording notices and
+// a device's changed record, against recording windows; then over the real linkdesk and the fake
+// platform (status poll, device-change notice and reload).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include "cdialog.h"
+#include "devlistenerregistry.h"
+#include "devres.h"
+#include "devtesthelpers.h"
+#include "devtreefakes.h"
+#include "dlgdevtree.h"
+#include "eventrecordpool.h"
+#include "fakeplatform.h"
+#include "linkdesk.h"
+#include "pollgroupstore.h"
+#include "realtimereads.h"
+#include "tempfolder.h"
+
+using namespace DevTest;
+using DevTreeFake::Narrow;
+using Calls = std::vector<std::string>;
+
+namespace {
+class FeedPanel : public CDlgDevTree {
+public:
+    explicit FeedPanel(CWnd* parent) : CDlgDevTree(parent) {}
+    void ShowTextMessage(const CString& text) override { messages.push_back(Narrow(text)); }
+    void SetRunningDevices(const DevRecordMap& devices) override
+    {
+        running.clear();
+        for (const auto& d : devices)
+            running.push_back(d.first);
+        ++runningSets;
+    }
+    Calls messages;
+    std::vector<int> running;
+    int runningSets = 0;
+};
+
+class FeedEvents : public DevTreeFake::RecordingEvents {
+public:
+    void UpdateVehicleStatus(const GPSVehiStatus& r) override { calls.push_back("status " + std::string(r.szDevIDNO)); }
+    void AddAlarm(const GPSAlarmInfo& a) override
+    {
+        calls.push_back("alarm " + std::string(a.szDevIDNO) + " " + std::to_string(a.wAlarmType));
+    }
+    void PurgeMissingVehicles() override { calls.push_back("purge"); }
+    void AddSystemEvent(EventRecord* record) override
+    {
+        calls.push_back("event " + std::to_string(record->nKind) + " " + Narrow(record->strText));
+        CEventPanelOps::AddSystemEvent(record);
+    }
+};
+
+class FeedGrid : public DevTreeFake::RecordingGrid {
+public:
+    void CloseMissingDevices() override { calls.push_back("close missing"); }
+    void CloseAndForgetChannel(int d, int c) override { calls.push_back("forget " + Key(d, c)); }
+    void RefreshChannelTitle(int d, int c) override { calls.push_back("title " + Key(d, c)); }
+    void RecheckTourGroups() override { calls.push_back("recheck"); }
+    void DropTourIndex(const CString& group, int index) override
+    {
+        calls.push_back("drop " + Narrow(group) + " " + std::to_string(index));
+    }
+    static std::string Key(int d, int c) { return std::to_string(d) + "/" + std::to_string(c); }
+};
+
+class FeedHost : public DevTreeFake::RecordingHost {
+public:
+    bool IsMapLoaded() const override { return mapLoaded; }
+    void RunAlarmAction(CDevBase* device, int online) const override
+    {
+        calls.push_back("action " + std::to_string(device->GetId()) + " " + std::to_string(online));
+    }
+    void RefreshReportDevices() const override { calls.push_back("report"); }
+    void ShowPopupNotice(const CString& title, const CString& text) const override
+    {
+        calls.push_back("popup " + Narrow(title) + ": " + Narrow(text));
+    }
+    void RefillPollGroupTree() const override { calls.push_back("refill"); }
+    bool mapLoaded = true;
+};
+
+// A 104-byte status record: device number, packed fix time at 32.
+GPSVehiStatus Status(const char* idno, uint32_t packed)
+{
+    GPSVehiStatus r;
+    memset(&r, 0, sizeof(r));
+    PutText(&r, 0, idno, 32);
+    memcpy(reinterpret_cast<char*>(&r) + 32, &packed, 4);
+    return r;
+}
+
+DevInfoRecord Named(DevInfoRecord r, std::initializer_list<const char*> channels)
+{
+    int i = 0;
+    for (const char* name : channels)
+        PutText(&r, 236 + 16 * i++, name, 16);
+    return r;
+}
+
+class DevTreeFeedsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DevTreeFake::UseTestLanguage();
+        DevTreeFake::InstallRealtimeReads();
+        DevTreeFake::InstallRealtimeWrites();
+        DevTreeFake::Recordings().clear();
+        DevTreeFake::Writes() = DevTreeFake::RecordingWrites();
+        m_host.grid = &m_grid;
+        m_host.events = &m_events;
+        CDevTreeHost::Install(&m_host);
+        CDevStore::GetInstance().DeleteAll();
+        MergeRecords(CDevStore::GetInstance(),
+                     {MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), MakeRecord(8, "M8", "Van", 1, 8, 1, 2),
+                      MakeRecord(9, "D9", "Gate", 3, 1, 0, 0)},
+                     {MakeGroup(2, "North", 0)});
+    }
+    void TearDown() override
+    {
+        if (m_panel) {
+            m_panel->DestroyWindow();
+            m_panel.reset();
+        }
+        m_dialog.DestroyWindow();
+        CDevTreeHost::Install(nullptr);
+        CDevStore::GetInstance().DeleteAll();
+        CPollGroupStore::GetInstance().DeleteAll();
+    }
+    void Open()
+    {
+        ASSERT_TRUE(m_dialog.Create(IDD_GROUPNAME, nullptr));
+        m_panel.reset(new FeedPanel(&m_dialog));
+        ASSERT_TRUE(m_panel->Create(CDlgDevTree::IDD, &m_dialog));
+        m_panel->MoveWindow(0, 0, 260, 560);
+        m_panel->Start();
+        m_host.calls.clear();
+        m_events.calls.clear();
+        m_grid.calls.clear();
+    }
+    CTreeCtrl& Tree() { return m_panel->GetTree(); }
+    HTREEITEM DeviceItem(int id) { return CDevListenerRegistry::GetInstance().FindDeviceItem(&Tree(), id); }
+    Calls ChannelTexts(int id)
+    {
+        Calls out;
+        for (HTREEITEM c = Tree().GetChildItem(DeviceItem(id)); c; c = Tree().GetNextSiblingItem(c)) {
+            int image = 0, selected = 0;
+            Tree().GetItemImage(c, image, selected);
+            out.push_back(Narrow(Tree().GetItemText(c)) + ":" + std::to_string(Tree().GetItemData(c)) + ":" +
+                          std::to_string(image));
+        }
+        return out;
+    }
+    // As linkdesk's status callback delivers them.
+    void Deliver(const std::vector<GPSVehiStatus>& records, const std::vector<uint8_t>& online)
+    {
+        CDlgDevTree::OnStatusRecords(records.data(), online.data(), static_cast<int>(records.size()), m_panel.get());
+        DevTreeFake::Pump();
+    }
+    int Online(int id) { return CDevStore::GetInstance().FindById(id)->GetOnline(); }
+    bool Checked(int id) { return m_panel->GetTree().IsItemChecked(DeviceItem(id)) != 0; }
+
+    FeedHost m_host;
+    FeedGrid m_grid;
+    FeedEvents m_events;
+    CDialog m_dialog{IDD_GROUPNAME};
+    std::unique_ptr<FeedPanel> m_panel;
+};
+
+TEST_F(DevTreeFeedsTest, StatusBatchAppliesEachRecordInOrder)
+{
+    Open();
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0), t0 = Packed(2026, 12, 14, 9, 0, 0);
+    // Online then offline for one vehicle in one batch: two alarms, two changes, offline and unchecked.
+    Deliver({Status("M7", t1), Status("M7", t1), Status("X1", t1)}, {1, 0, 1});
+    // The check box tells the event panel of each change.
+    EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1", "alarm M7 67", "remove 7"}), m_events.calls);
+    EXPECT_EQ(Calls({"action 7 1", "action 7 0"}), m_host.calls);
+    EXPECT_EQ(0, Online(7));
+    EXPECT_FALSE(Checked(7));
+
+    // Already online with the flag set: nothing changes and nothing is listed.
+    m_events.calls.clear();
+    m_host.calls.clear();
+    Deliver({Status("M8", t1)}, {1});
+    EXPECT_EQ(Calls({"status M8", "add 8/1"}), m_events.calls) << "its box was not ticked yet";
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(Checked(8));
+
+    // An older record is not applied nor told, but its offline flag still counts.
+    m_events.calls.clear();
+    Deliver({Status("M8", t0)}, {0});
+    EXPECT_EQ(Calls({"alarm M8 67", "remove 8"}), m_events.calls);
+    EXPECT_EQ(0, Online(8));
+    EXPECT_FALSE(Checked(8));
+    // The root's count follows at the batch's end.
+    EXPECT_EQ("All(0/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+}
+
+TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
+{
+    Open();
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    PutText(&alarm, 0, "NOPE", 32);
+    alarm.wAlarmType = 17;
+    m_panel->OnVehicleStatus(alarm);
+    EXPECT_TRUE(m_events.calls.empty());
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
+TEST_F(DevTreeFeedsTest, TimerWaitsForTheMapThenSyncsTheRunningChannel)
+{
+    m_host.mapLoaded = false;
+    Open();
+    m_panel->SendMessage(WM_TIMER, CDlgDevTree::kTimerFeeds, 0);
+    EXPECT_EQ(0, m_panel->runningSets);
+    m_host.mapLoaded = true;
+    m_panel->SendMessage(WM_TIMER, CDlgDevTree::kTimerFeeds, 0);
+    EXPECT_EQ(1, m_panel->runningSets);
+    EXPECT_EQ(std::vector<int>({7, 8, 9}), m_panel->running);
+}
+
+TEST_F(DevTreeFeedsTest, OnlyTheLastReloadsEndMerges)
+{
+    Open();
+    DevInfoRecord a = MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), b = MakeRecord(8, "M8", "Van", 1, 8, 1, 2);
+    m_panel->SendMessage(WM_DEVTREE_LIST_CHANGED, 0, 0);
+    EXPECT_EQ(Calls({"event 103 List changed"}), m_events.calls);
+    CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&a), m_panel.get());
+    CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&b), m_panel.get());
+    CDlgDevTree::OnReloadRecord(3, 0, m_panel.get());  // posted, not yet handled
+    // A notice restarts the reload before that end is handled; the new one has only one device so far.
+    m_panel->SendMessage(WM_DEVTREE_LIST_CHANGED, 0, 0);
+    GPSGroupInfo north = MakeGroup(2, "North", 0);
+    CDlgDevTree::OnReloadRecord(1, reinterpret_cast<intptr_t>(&north), m_panel.get());
+    CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&a), m_panel.get());
+    DevTreeFake::Pump();
+    EXPECT_EQ(3, CDevStore::GetInstance().GetDeviceCount()) << "the stale end merged a partial list";
+    EXPECT_EQ(0u, std::count(m_host.calls.begin(), m_host.calls.end(), "report"));
+
+    CDlgDevTree::OnReloadRecord(3, 0, m_panel.get());
+    DevTreeFake::Pump();
+    EXPECT_EQ(1, CDevStore::GetInstance().GetDeviceCount());
+    EXPECT_EQ(Calls({"report"}), m_host.calls);
+    EXPECT_EQ(Calls({"close missing"}), m_grid.calls);
+    EXPECT_NE(nullptr, DeviceItem(7));
+    EXPECT_EQ(nullptr, DeviceItem(8));
+
+    // A failed reload leaves the store as it is.
+    m_panel->SendMessage(WM_DEVTREE_LIST_CHANGED, 0, 0);
+    CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&b), m_panel.get());
+    CDlgDevTree::OnReloadRecord(2, 0, m_panel.get());
+    DevTreeFake::Pump();
+    EXPECT_EQ(1, CDevStore::GetInstance().GetDeviceCount());
+}
+
+TEST_F(DevTreeFeedsTest, MergeRequestTakesTheTemporaryStore)
+{
+    Open();
+    CDevStore temporary;
+    MergeRecords(temporary, {MakeRecord(7, "M7", "Coach", 1, 4, 0, 2), MakeRecord(11, "N11", "New", 2, 1, 1, 0)},
+                 {MakeGroup(2, "North", 0)});
+    m_panel->SendMessage(WM_DEVTREE_MERGE_STORE, reinterpret_cast<WPARAM>(&temporary), 0);
+    EXPECT_EQ(2, CDevStore::GetInstance().GetDeviceCount());
+    EXPECT_EQ("Coach", Narrow(CDevStore::GetInstance().FindById(7)->GetName()));
+    EXPECT_NE(nullptr, DeviceItem(11));
+    EXPECT_EQ(Calls({"purge", "add 11/1"}), m_events.calls) << "online vehicles are monitored";
+    EXPECT_EQ(1, m_panel->runningSets);
+}
+
+TEST_F(DevTreeFeedsTest, RecordingFailureNamesTheChannelAndEndsTheRecording)
+{
+    Open();
+    RealtimeAdd(7, 1, 0, 0);
+    RealtimeAdd(7, 2, 0, 0);
+    auto recorderOf = [](int channel) {
+        for (const auto& r : DevTreeFake::Writes().recorders)
+            if (std::get<1>(r.second) == channel)
+                return r.first;
+        return static_cast<void*>(nullptr);
+    };
+    void* first = recorderOf(1);
+    void* second = recorderOf(2);
+    std::string ch1 = Narrow(CDevStore::GetInstance().FindById(7)->GetChannelName(1));
+    m_panel->SendMessage(WM_DEVTREE_RECORD_FAILED, reinterpret_cast<WPARAM>(first), -2);
+    m_panel->SendMessage(WM_DEVTREE_RECORD_FAILED, reinterpret_cast<WPARAM>(second), -9);
+    EXPECT_EQ(Calls({"popup Recording stopped: Bus(" + ch1 + "):No disk",
+                     "popup Recording stopped: Bus(" +
+                         Narrow(CDevStore::GetInstance().FindById(7)->GetChannelName(2)) + "):Write failed"}),
+              m_host.calls);
+    EXPECT_TRUE(DevTreeFake::Recordings().empty());
+    // Posted twice: the recorder is gone and is not read again.
+    m_host.calls.clear();
+    m_panel->SendMessage(WM_DEVTREE_RECORD_FAILED, reinterpret_cast<WPARAM>(first), -2);
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
+TEST_F(DevTreeFeedsTest, ChangedRecordRenamesAndGrowsChannels)
+{
+    Open();
+    CDevBase* current = CDevStore::GetInstance().FindById(7);
+    std::unique_ptr<CDevBase> updated(
+        MakeDevice(Named(MakeRecord(7, "M7", "Bus 2", 1, 6, 0, 2), {"A", "", "", "", "E", "F"})));
+    std::string ch1 = Narrow(updated->GetChannelName(1));
+    m_panel->UpdateDeviceItem(current, updated.get());
+    EXPECT_EQ("Bus 2", Narrow(Tree().GetItemText(DeviceItem(7))));
+    Calls texts = ChannelTexts(7);
+    ASSERT_EQ(6u, texts.size());
+    EXPECT_EQ("A:0:", texts[0].substr(0, 4));
+    EXPECT_EQ("E:4:7", texts[4]);
+    EXPECT_EQ("F:5:7", texts[5]);
+    EXPECT_EQ(Calls({"title 7/0"}), m_grid.calls);
+}
+
+TEST_F(DevTreeFeedsTest, ShrinkClosesWindowsStopsBothStreamsAndDropsPollEntries)
+{
+    TempFolder folder;
+    CPollGroupStore& groups = CPollGroupStore::GetInstance();
+    groups.SetUserFolder(folder.Path().c_str());
+    ASSERT_TRUE(groups.CreateGroup(L"Tour"));
+    ASSERT_TRUE(groups.AddEntry(L"Tour", 8, 1));
+    ASSERT_TRUE(groups.AddEntry(L"Tour", 8, 5));
+    ASSERT_TRUE(groups.AddEntry(L"Tour", 8, 6));
+    Open();
+    RealtimeAdd(8, 4, 0, 0);
+    RealtimeAdd(8, 7, 1, 0);
+    RealtimeAdd(8, 1, 0, 0);
+    CDevBase* current = CDevStore::GetInstance().FindById(8);
+    std::unique_ptr<CDevBase> updated(MakeDevice(MakeRecord(8, "M8", "Van", 1, 4, 1, 2)));
+    m_panel->UpdateDeviceItem(current, updated.get());
+    EXPECT_EQ(4u, ChannelTexts(8).size());
+    EXPECT_EQ(Calls({"forget 8/4", "forget 8/5", "drop Tour 1", "recheck", "forget 8/6", "drop Tour 1", "recheck",
+                     "forget 8/7"}),
+              m_grid.calls);
+    EXPECT_EQ(1u, DevTreeFake::Recordings().size()) << "channel 1's recording stays";
+    EXPECT_TRUE(groups.ContainsEntry(L"Tour", 8, 1));
+    EXPECT_FALSE(groups.ContainsEntry(L"Tour", 8, 5));
+    EXPECT_FALSE(groups.ContainsEntry(L"Tour", 8, 6));
+    EXPECT_EQ(Calls({"refill"}), m_host.calls);
+}
+
+TEST_F(DevTreeFeedsTest, RecordingNoticeOfUnknownDeviceIsIgnored)
+{
+    Open();
+    m_panel->SendMessage(WM_DEVTREE_RECORD_CHANGED, 99, 0);
+    EXPECT_TRUE(m_host.calls.empty());
+}
+
+// Over the real linkdesk: the status poll turns the fleet online, a device-change notice reloads.
+class DevTreeFeedsPlatform : public DevTreeFeedsTest {
+protected:
+    void SetUp() override
+    {
+        DevTreeFeedsTest::SetUp();
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 12;
+        options.tickMs = 0;
+        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        ASSERT_EQ(0, LINKDESK_Initialize());
+        m_initialized = true;
+        ASSERT_EQ(0, LINKDESK_RegLoginMsg(&m_loginCode, &DevTreeFeedsPlatform::OnLogin));
+        ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
+                                          m_platform.Password().c_str(), 0));
+        ASSERT_TRUE(WaitFor([this] { return m_loginCode.load() != -1; }));
+        ASSERT_EQ(GPS_LOGIN_SUCCESS, m_loginCode.load());
+        // The fleet in the store, every vehicle offline.
+        CDevStore::GetInstance().DeleteAll();
+        std::vector<DevInfoRecord> records;
+        CFakeFleet fleet = m_platform.Fleet();
+        for (const auto& v : fleet.Vehicles()) {
+            DevInfoRecord r;
+            std::string bytes = CFakeFleet::DeviceRecord(v);
+            memcpy(&r, bytes.data(), sizeof(r));
+            PutI32(&r, 96, 0);
+            records.push_back(r);
+        }
+        std::vector<GPSGroupInfo> groups;
+        for (const auto& g : fleet.Groups()) {
+            GPSGroupInfo r;
+            std::string bytes = CFakeFleet::GroupRecord(g);
+            memcpy(&r, bytes.data(), sizeof(r));
+            groups.push_back(r);
+        }
+        MergeRecords(CDevStore::GetInstance(), records, groups);
+        m_online = fleet.OnlineCount();
+    }
+    void TearDown() override
+    {
+        if (m_panel) {
+            m_panel->DestroyWindow();
+            m_panel.reset();
+        }
+        if (m_initialized)
+            LINKDESK_UnInitialize();
+        m_platform.Stop();
+        DevTreeFeedsTest::TearDown();
+    }
+    template <typename F>
+    bool WaitFor(F done)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            DevTreeFake::Pump();
+            if (done())
+                return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
+    static void CALLBACK OnLogin(int code, void* user)
+    {
+        auto* target = static_cast<std::atomic<int>*>(user);
+        int expected = -1;
+        target->compare_exchange_strong(expected, code);
+    }
+
+    CFakePlatform m_platform;
+    std::atomic<int> m_loginCode{-1};
+    bool m_initialized = false;
+    int m_online = 0;
+};
+
+TEST_F(DevTreeFeedsPlatform, StatusPollAndDeviceChangeNoticeReachTheTree)
+{
+    Open();
+    ASSERT_TRUE(WaitFor([] { return CDevStore::GetInstance().CountOnline() > 0; }));
+    DevTreeFake::Pump();
+    EXPECT_EQ(m_online, CDevStore::GetInstance().CountOnline());
+    size_t alarms = std::count_if(m_events.calls.begin(), m_events.calls.end(),
+                                  [](const std::string& c) { return c.compare(0, 6, "alarm ") == 0; });
+    EXPECT_EQ(static_cast<size_t>(m_online), alarms);
+
+    // The server says the list changed: the reload merges the platform's list (with its groups).
+    CDevStore::GetInstance().DeleteAll();
+    m_panel->Refresh();
+    ASSERT_TRUE(m_platform.PushNotice(13));
+    ASSERT_TRUE(WaitFor([] { return CDevStore::GetInstance().GetDeviceCount() == 12; }));
+    ASSERT_TRUE(WaitFor([this] { return std::count(m_host.calls.begin(), m_host.calls.end(), "report") == 1; }));
+    EXPECT_NE(nullptr, DeviceItem(m_platform.Fleet().Vehicles()[0].nId));
+}
+}
