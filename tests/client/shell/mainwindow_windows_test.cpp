@@ -202,22 +202,30 @@ TEST_F(MainWindow, PaintsOffScreenAndTheStatusBarsCornersShowWhatLiesBehind)
         EXPECT_EQ(mainBack, back.Pixel(client.right / 2, client.bottom / 2));
         EXPECT_EQ(mainBack, back.Pixel(0, 0));
 
-        // What is on the screen: the strip's lower corners are cut away, its middle is the bar.
-        main.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Pump();
+        // What the screen shows of the strip is its drawing clipped by its window region: the lower
+        // corners are cut away (what lies behind shows there), its middle is the bar. Other test
+        // programs share the display, so the clipping is drawn into memory rather than read back.
+        CWnd* strip = main.GetStatusBar();
         RECT bar = {};
-        main.GetStatusBar()->GetWindowRect(&bar);
-        MemoryDC screen(bar.right - bar.left, bar.bottom - bar.top, RGB(1, 2, 3));
-        HDC desktop = GetDC(nullptr);
-        BitBlt(screen.dc(), 0, 0, bar.right - bar.left, bar.bottom - bar.top, desktop, bar.left, bar.top, SRCCOPY);
-        ReleaseDC(nullptr, desktop);
-        MemoryDC drawn(bar.right - bar.left, bar.bottom - bar.top, RGB(1, 2, 3));
-        main.GetStatusBar()->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.dc()), PRF_CLIENT);
-        const int last = bar.bottom - bar.top - 1;
-        EXPECT_EQ(drawn.Pixel(30, last), screen.Pixel(30, last)) << "the strip's own bottom row";
-        EXPECT_NE(drawn.Pixel(0, last), screen.Pixel(0, last)) << "the lower left corner is not the strip";
-        EXPECT_NE(drawn.Pixel(bar.right - bar.left - 1, last), screen.Pixel(bar.right - bar.left - 1, last));
-        EXPECT_EQ(drawn.Pixel(0, 0), screen.Pixel(0, 0)) << "the upper corners are square";
+        strip->GetWindowRect(&bar);
+        const int width = bar.right - bar.left;
+        const int height = bar.bottom - bar.top;
+        const COLORREF behind = RGB(1, 2, 3);
+        MemoryDC drawn(width, height, behind);
+        strip->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(drawn.dc()), PRF_CLIENT);
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(ERROR, GetWindowRgn(strip->GetSafeHwnd(), region)) << "the strip has a window region";
+        MemoryDC shown(width, height, behind);
+        SelectClipRgn(shown.dc(), region);
+        strip->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(shown.dc()), PRF_CLIENT);
+        DeleteObject(region);
+        const int last = height - 1;
+        EXPECT_EQ(drawn.Pixel(30, last), shown.Pixel(30, last)) << "the strip's own bottom row";
+        EXPECT_NE(behind, drawn.Pixel(0, last));
+        EXPECT_EQ(behind, shown.Pixel(0, last)) << "the lower left corner is not the strip";
+        EXPECT_EQ(behind, shown.Pixel(width - 1, last)) << "the lower right corner is not the strip";
+        EXPECT_EQ(drawn.Pixel(0, 0), shown.Pixel(0, 0)) << "the upper corners are square";
+        EXPECT_EQ(drawn.Pixel(width - 1, 0), shown.Pixel(width - 1, 0));
     };
     EXPECT_EQ(kMarker, Run(probe));
 }
