@@ -18,6 +18,7 @@
 #include "devstore.h"
 #include "langconfig.h"
 #include "useroptions.h"
+#include "vehialarmchannel.h"
 
 int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUnit(); }
 int CShellUiServices::GetLanguageIndex() const { return CLangConfig::GetInstance().GetLanguageIndex(); }
@@ -122,6 +123,19 @@ void CShellDevTreeHost::ShowPopupNotice(const CString& title, const CString& tex
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (main && main->GetSafeHwnd())
         main->ShowPopupNotice(text, title);
+}
+
+void CShellDevTreeHost::RunAlarmAction(CDevBase* device, int online) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (main && main->GetSafeHwnd())
+        main->RunAlarmAction(device, online);
+}
+
+// The alarm channel takes the list whether or not the main window is up: it is process-wide.
+void CShellDevTreeHost::SetAlarmChannelDevices(const char* numbers, int count) const
+{
+    CVehiAlarmChannel::GetInstance().SetDevices(numbers, count);
 }
 
 bool CShellDevTreeHost::HasServerSwitch(int bit) const { return CServerSwitches::GetInstance().HasSwitch(bit); }

@@ -52,6 +52,8 @@ public:
     UINT GetDevNodeDragFormat() const override;
     void RefreshReportDevices() const override;
     void ShowPopupNotice(const CString& title, const CString& text) const override;
+    void RunAlarmAction(CDevBase* device, int online) const override;
+    void SetAlarmChannelDevices(const char* numbers, int count) const override;
     void AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel,
                         int value) const override;
     bool HasServerSwitch(int bit) const override;
