@@ -34,6 +34,24 @@ public:
     CString GetUserFolder() const override;
     bool HasRight(int rightId) const override;
     void AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel, int mainStream) const override;
+    int GetViewSize() const override;
+    bool GetShowViewTitle() const override;
+    void SetShowViewTitle(bool show) const override;
+    int GetPaneWindowCount() const override;
+    int GetDragMainStream() const override;
+    int GetSoundOpen() const override;
+    int GetVideoClose() const override;
+    bool CheckRight(int rightId) const override;
+    bool IsLiveSoundOn() const override;
+    void StopSoundEverywhere() const override;
+    void SetSingleViewMode(int on) const override;
+    void ShowPopupNotice(const CString& body, const CString& caption) const override;
+    CUiImage* GetIdlePicture() const override;
+    CUiImage* GetIdleLogo() const override;
+    int GetLayoutMode() const override;
+    bool GetEventListFlag() const override;
+    bool IsFullScreen() const override;
+    void ToggleFullScreen() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (video
@@ -50,6 +68,8 @@ public:
     void SetPreviewCover(int tip, int cover) const override;
     UINT GetDevChnDragFormat() const override;
     UINT GetDevNodeDragFormat() const override;
+    // The four-pane grid of the preview page.
+    CVideoGridOps* GetVideoGrid() const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

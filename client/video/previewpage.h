@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include "cdialog.h"
 
 class CDlgEventList;
@@ -7,12 +8,22 @@ class CDlgMapHost;
 class CDlgMapView;
 class CQuadViewDlg;
 
+// Where the preview page's children go for a layout mode (0 grid, 1 map, 2 grid and map column,
+// 3 map and grid column), the event-list flag and full screen; kept apart from the windows.
+struct PreviewLayout {
+    RECT left, grid, map, events;
+    bool showLeft, showGrid, showMap, showEvents;
+    int gridColumnMode;  // 1 on, 0 off, -1 unchanged
+    static PreviewLayout Compute(const RECT& client, int mode, bool eventList, bool fullScreen);
+};
+
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. Until those children exist the page is an empty child:
-// its operations do nothing and its accessors return none.
+// four-pane video grid and the event list. The children that do not exist yet are left out of the
+// layout.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
+    ~CPreviewPage() override;
 
     // After login: the children re-apply the user's settings.
     void RefreshChildren();
@@ -23,11 +34,17 @@ public:
     CDlgLeftPane* GetLeftPane() const { return nullptr; }
     CDlgMapHost* GetMapHost() const { return nullptr; }
     CDlgMapView* GetMapView() const { return nullptr; }
-    CQuadViewDlg* GetVideoGrid() const { return nullptr; }
+    CQuadViewDlg* GetVideoGrid() const { return m_pGrid; }
 
     // Until the left pane with its tab bar exists, the device tree panel stands in its place: the
     // page's left strip, full height. The page does not own it.
     void SetLeftPanel(CWnd* panel);
+
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnShowWindow(BOOL show, UINT status) override;
 
 protected:
     void OnSize(UINT type, int cx, int cy) override;
@@ -36,4 +53,5 @@ private:
     void PlaceLeftPanel();
 
     CWnd* m_pLeftPanel = nullptr;
+    CQuadViewDlg* m_pGrid = nullptr;
 };
