@@ -14,6 +14,7 @@
 #include "liveviewpane.h"
 #include "pictureholder.h"
 #include "previewpage.h"
+#include "quadviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "tempfolder.h"
 #include "uiimage.h"
@@ -498,5 +499,48 @@ TEST(PictureHolder, DrawsTheLastLoadedPictureStretched)
     MemoryPicture after(40, 30, RGB(0, 255, 0));
     holder.Draw(after.Dc(), {0, 0, 40, 30});
     EXPECT_EQ(RGB(0, 255, 0), after.Pixel(20, 15)) << "a failed load leaves no picture";
+}
+}
+
+namespace {
+// The preview page makes the four-pane grid; the device tree's requests reach the current tab's pane
+// through the grid's operations, and the live pictures show in the windows they open.
+TEST_F(Grid, ThePreviewPagesGridOpensWhatTheDeviceTreeAsks)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 0, ReadFileBytes(VX_BARS_CLIP)));
+    CPreviewPage page(&m_hostWnd);
+    ASSERT_TRUE(page.Create(page.m_nIDTemplate, &m_hostWnd));
+    page.MoveWindow(0, 0, 820, 660, TRUE);
+    page.ShowWindow(SW_SHOW);
+    Pump();
+    CQuadViewDlg* grid = page.GetVideoGrid();
+    ASSERT_NE(nullptr, grid);
+    RECT rect;
+    grid->GetWindowRect(&rect);
+    m_hostWnd.ScreenToClient(&rect);
+    EXPECT_EQ(246, rect.left) << "right of the left pane";
+    EXPECT_EQ(820, rect.right);
+    CVideoGridOps* ops = grid;
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 0));
+    ASSERT_TRUE(ops->OpenInFreeWindow(7, 1, 0));
+    CLiveViewPane* pane = grid->GetActivePane();
+    ASSERT_EQ(grid->GetPane(0), pane);
+    EXPECT_EQ(1, pane->GetPaneNumber());
+    EXPECT_EQ(2, ops->FindChannelWindow(7, 1, 0)) << "channel 1 opened in window 2";
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 1)) << "not on the main stream";
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBars(pane->GetWindow(1)->GetPictureHwnd()); }));
+
+    grid->SelectTab(2);
+    EXPECT_EQ(grid->GetPane(2), grid->GetActivePane());
+    EXPECT_FALSE(grid->GetPane(0)->IsWindowVisible());
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 0)) << "the new tab's pane shows nothing";
+    int number = 0;
+    EXPECT_EQ(1, grid->FindChannelAnyPane(7, 1, 0, &number));
+    EXPECT_EQ(2, number);
+    grid->CloseChannelAll(7, 1);
+    EXPECT_FALSE(pane->GetWindow(1)->HasVideo());
+    page.DestroyWindow();
+    servers.Stop();
 }
 }
