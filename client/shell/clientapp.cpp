@@ -1,4 +1,5 @@
 #include "clientapp.h"
+#include "configpluginmanager.h"
 #include "pixelcast.h"
 #include <ole2.h>
 #include "apppaths.h"
@@ -153,6 +154,7 @@ int CClientApp::ExitInstance()
     }
     if (RestartSelf())
         Trace(L"restart: a new process started");
+    CConfigPluginManager::ReleaseInstance();
     m_pManifest.reset();
     ShutdownGdiPlus();
     Trace(L"exit");
@@ -185,7 +187,8 @@ BOOL CClientApp::PreTranslateMessage(MSG* pMsg)
     default:
         break;
     }
-    // The device-configuration plug-in host is offered the message here once it exists.
+    if (CConfigPluginManager::Instance().PreTranslate(pMsg))
+        return TRUE;
     return CWinApp::PreTranslateMessage(pMsg);
 }
 

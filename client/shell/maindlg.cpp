@@ -16,6 +16,7 @@
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
+#include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
 #include "topbardlg.h"
@@ -138,7 +139,8 @@ BOOL CMainDlg::OnInitDialog()
         m_pDevTree->Start();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
-    // The settings launcher disables what the user may not use once it exists.
+    if (m_pSettingsLauncher)
+        static_cast<CSettingsLauncherDlg*>(m_pSettingsLauncher)->ApplyRights();
     if (m_pRecordPage)
         m_pRecordPage->ApplyRights();
     if (m_pStatBar)
@@ -172,7 +174,7 @@ void CMainDlg::CreatePanels()
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
-    // The settings launcher (template 282) is made here once it is built.
+    m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
     CreateDeviceTreePanel();
 }
@@ -221,7 +223,7 @@ int CMainDlg::EnsurePage(int index)
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
         if (m_pReportHost)
-            m_pReportHost->LoadPlugin();
+            m_pReportHost->RefreshDevices();
     } else if (index == 7 && !m_pPages[7]) {
         m_pRfidHost = MakePanel<CRfidHostDlg>(this, false);
         m_pPages[7] = m_pRfidHost;
@@ -635,6 +637,11 @@ void CMainDlg::UpdateViewTitles()
         m_pSingleView->RepaintAll();
     if (m_pRecordPage)
         m_pRecordPage->ResumePlayback();
+}
+
+void CMainDlg::RestartCloseClocksAll()
+{
+    // The grid's four panes and the single view's pane renew their clocks once they exist.
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)

@@ -118,6 +118,8 @@ public:
     void ViewsCommandC();
     void ViewsCommandD();
     void UpdateViewTitles();
+    // Every live-view pane renews the open time of its playing windows (the preview close time changed).
+    void RestartCloseClocksAll();
     void SetSingleViewMode(int on) { m_nSingleViewMode = on; }
     int GetSingleViewMode() const { return m_nSingleViewMode; }
     int PtzOnActiveView(int command, int speed, int value);

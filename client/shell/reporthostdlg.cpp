@@ -1,12 +1,120 @@
 #include "reporthostdlg.h"
+#include <vector>
+#include "devstore.h"
+#include "devtext.h"
+#include "langconfig.h"
+#include "paths.h"
+#include "pluginwrappers.h"
+#include "recordhelpers.h"
 #include "resource.h"
+#include "useroptions.h"
 
-CReportHostDlg::CReportHostDlg(CWnd* pParent) : CDialog(IDD_REPORT_HOST, pParent) {}
+CReportHostDlg::CReportHostDlg(CWnd* pParent) : CDialog(IDD_REPORT_HOST, pParent), m_hPluginWnd(nullptr) {}
 
-void CReportHostDlg::LoadPlugin()
+CReportHostDlg::~CReportHostDlg() = default;
+
+BOOL CReportHostDlg::OnInitDialog()
 {
+    CDialog::OnInitDialog();
+    if (LoadPlugin())
+        FitToHost();
+    return TRUE;
+}
+
+bool CReportHostDlg::LoadPlugin()
+{
+    if (m_pPlugin)
+        return m_hPluginWnd != nullptr;
+    const CFeatureBits& bits = CFeatureBits::GetInstance();
+    LPCWSTR file;
+    LPCWSTR dataFolder;
+    if (bits.HasFeature(0)) {
+        file = L"tallybook.dll";
+        dataFolder = L"plugin/Report/";
+    } else if (bits.HasFeature(4)) {
+        file = L"tallybook_station.dll";
+        dataFolder = L"plugin/Report_station/";
+    } else if (bits.HasFeature(6)) {
+        file = L"tallybook_seaship.dll";
+        dataFolder = L"plugin/Report_seaship/";
+    } else {
+        return false;
+    }
+    const LPCWSTR folder = GetPluginFolder();
+    wchar_t path[MAX_PATH] = {};
+    _snwprintf(path, MAX_PATH - 1, L"%s%s", folder, file);
+    if (!FileExists(path))
+        return false;
+    std::unique_ptr<CReportPlugin> plugin(new CReportPlugin());
+    if (plugin->Load(path) != 0)
+        return false;
+    m_pPlugin = std::move(plugin);
+    m_pPlugin->Initialize();
+    wchar_t langPath[MAX_PATH * 2] = {};
+    _snwprintf(langPath, MAX_PATH * 2 - 1, L"%s%s%s", folder, dataFolder,
+               static_cast<LPCWSTR>(CLangConfig::GetInstance().GetLanguageName()));
+    m_pPlugin->SetLangPath(langPath);
+    if (m_pPlugin->OpenHandle(m_hWnd, &m_hPluginWnd) != 0)
+        m_hPluginWnd = nullptr;
+    return true;
+}
+
+void CReportHostDlg::FitToHost()
+{
+    CWnd* frame = GetDlgItem(IDC_REPORT_HOST_FRAME);
+    if (!frame || !m_hPluginWnd || !m_pPlugin)
+        return;
+    RECT client = {};
+    GetClientRect(&client);
+    frame->MoveWindow(client, TRUE);
+    m_pPlugin->MoveWnd(m_hPluginWnd);
 }
 
 void CReportHostDlg::RefreshDevices()
 {
+    // A plug-in without a window has no list to fill.
+    if (!m_pPlugin || !m_hPluginWnd)
+        return;
+    DevObjectMap devices;
+    CDevStore& store = CDevStore::GetInstance();
+    store.Lock();
+    store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL, 17);
+    std::vector<DevInfoRecord> records;
+    records.reserve(devices.size());
+    const bool utf8 = IsDeviceTextUtf8();
+    for (const auto& entry : devices) {
+        const DevInfoRecord* source = entry.second->GetDeviceInfo();
+        if (!source)
+            continue;
+        // The device's own values; its texts in the plug-in's code page.
+        records.push_back(*source);
+        if (utf8)
+            ConvertDeviceInfoToAnsi(&records.back(), source);
+    }
+    store.Unlock();
+    m_pPlugin->SetDevList(m_hPluginWnd, records.empty() ? nullptr : records.data(), static_cast<int>(records.size()));
+}
+
+void CReportHostDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    FitToHost();
+}
+
+void CReportHostDlg::OnPaint()
+{
+    // The plug-in's child window paints itself.
+    ::ValidateRect(m_hWnd, nullptr);
+}
+
+void CReportHostDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    if (!m_pPlugin)
+        return;
+    if (m_hPluginWnd)
+        m_pPlugin->CloseHandle(m_hPluginWnd);
+    m_hPluginWnd = nullptr;
+    m_pPlugin->UnInitialize();
+    m_pPlugin.reset();
 }

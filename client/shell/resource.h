@@ -20,6 +20,8 @@
 #define IDD_STATBAR 288
 #define IDD_REPORT_HOST 352
 #define IDD_RFID_HOST 355
+#define IDC_REPORT_HOST_FRAME 1456
+#define IDC_RFID_HOST_FRAME 1459
 #define IDM_TOPBAR_PLACEHOLDER 32800
 
 #define IDC_TOP_MAP 1004
@@ -66,3 +68,9 @@
 
 #define IDD_UPGRADE_PROMPT 305
 #define IDC_UPGRADE_FRAME 1376
+
+// Settings: their controls keep the numbers of their tables.
+#define IDD_LOCAL_SETTINGS 205
+#define IDD_CHANGE_PASSWORD 213
+#define IDD_PASSWORD_CONFIRM 250
+#define IDD_SETTINGS_LAUNCHER 282

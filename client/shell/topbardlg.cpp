@@ -8,6 +8,8 @@
 #include "cpaintdc.h"
 #include "langconfig.h"
 #include "langtable.h"
+#include "localsettingsdlg.h"
+#include "passworddlg.h"
 #include "httppictureloader.h"
 #include "maindlg.h"
 #include "messageboxdlg.h"
@@ -528,8 +530,16 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         TAPEDECK_ManageRec(main ? main->m_hWnd : nullptr, &value);
         return TRUE;
     }
-    case 32910:  // change password
-    case 32908:  // local settings
+    case 32910: {
+        CChangePasswordDlg dlg(main);
+        dlg.DoModal();
+        return TRUE;
+    }
+    case 32908: {
+        CLocalSettingsDlg dlg(main);
+        dlg.DoModal();
+        return TRUE;
+    }
     case 32871:  // alarm linkage
     case 32938:  // alarm shield
     case 32998:  // oil values
