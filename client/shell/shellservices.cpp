@@ -89,6 +89,7 @@ void CShellVideoServices::SetShowViewTitle(bool show) const { GetAppSettings().S
 int CShellVideoServices::GetDragMainStream() const { return GetAppSettings().GetDragMainStream(); }
 int CShellVideoServices::GetSoundOpen() const { return GetAppSettings().GetSoundOpen(); }
 int CShellVideoServices::GetVideoClose() const { return GetAppSettings().GetVideoClose(); }
+int CShellVideoServices::GetAlarmCheckClose() const { return GetAppSettings().GetAlarmCheckClose(); }
 int CShellVideoServices::GetLayoutMode() const { return CClientOptions::GetInstance().GetLayoutMode(); }
 bool CShellVideoServices::GetEventListFlag() const { return CClientOptions::GetInstance().GetEventListFlag() != 0; }
 bool CShellVideoServices::IsFullScreen() const { return CClientOptions::GetInstance().IsFullScreen(); }

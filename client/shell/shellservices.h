@@ -41,6 +41,7 @@ public:
     int GetDragMainStream() const override;
     int GetSoundOpen() const override;
     int GetVideoClose() const override;
+    int GetAlarmCheckClose() const override;
     bool CheckRight(int rightId) const override;
     bool IsLiveSoundOn() const override;
     void StopSoundEverywhere() const override;

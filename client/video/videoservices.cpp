@@ -26,6 +26,7 @@ int CVideoServices::GetPaneWindowCount() const { return 16; }
 int CVideoServices::GetDragMainStream() const { return 0; }
 int CVideoServices::GetSoundOpen() const { return 0; }
 int CVideoServices::GetVideoClose() const { return 0; }
+int CVideoServices::GetAlarmCheckClose() const { return 0; }
 bool CVideoServices::CheckRight(int rightId) const { return HasRight(rightId); }
 bool CVideoServices::IsLiveSoundOn() const { return false; }
 void CVideoServices::StopSoundEverywhere() const {}

@@ -50,6 +50,8 @@ public:
     virtual int GetDragMainStream() const;
     virtual int GetSoundOpen() const;
     virtual int GetVideoClose() const;
+    // "ALARMCKCLOSE": the single-view window hides once its windows have closed.
+    virtual int GetAlarmCheckClose() const;
     // HasRight; without the right the operator is told so.
     virtual bool CheckRight(int rightId) const;
     // The main window's live sound switch and the sound of every pane turned off.

@@ -15,6 +15,7 @@
 #include "pictureholder.h"
 #include "previewpage.h"
 #include "quadviewdlg.h"
+#include "singleviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "tempfolder.h"
 #include "uiimage.h"
@@ -541,6 +542,39 @@ TEST_F(Grid, ThePreviewPagesGridOpensWhatTheDeviceTreeAsks)
     grid->CloseChannelAll(7, 1);
     EXPECT_FALSE(pane->GetWindow(1)->HasVideo());
     page.DestroyWindow();
+    servers.Stop();
+}
+}
+
+namespace {
+// An alarm linkage that opens one channel shows it maximised; a second switches to the 2 x 2 split;
+// a channel shown already only renews its close clock; cancel hides the window and closes its video.
+TEST_F(Grid, TheSingleViewShowsLinkedChannels)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CSingleViewDlg single(&m_hostWnd);
+    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    CLiveViewPane* pane = single.GetPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_EQ(1, pane->GetKind());
+    EXPECT_EQ(2, pane->GetSplit());
+    single.ShowChannel(7, 0, 0, 1, 30);
+    EXPECT_TRUE(single.IsWindowVisible());
+    EXPECT_TRUE(pane->IsMaximised());
+    EXPECT_TRUE(pane->GetWindow(0)->IsShowing(7, 0, 0));
+    single.ShowChannel(7, 0, 0, 1, 30);
+    EXPECT_EQ(1, pane->CountVideoInFirstFour()) << "shown already";
+    single.ShowChannel(8, 1, 0, 1, 30);
+    EXPECT_EQ(2, pane->CountVideoInFirstFour());
+    EXPECT_FALSE(pane->IsMaximised());
+    EXPECT_EQ(2, pane->GetSplit());
+    single.CloseChannel(8, 1);
+    EXPECT_EQ(1, pane->CountVideoInFirstFour());
+    single.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(single.IsWindowVisible());
+    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    single.DestroyWindow();
     servers.Stop();
 }
 }
