@@ -3,6 +3,10 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "langtable.h"
+#include "cstringa.h"
+#include "linkdesk.h"
+#include "resulttext.h"
+#include "timeutil.h"
 #include "livecell.h"
 #include "tourcell.h"
 #include "uicolorstore.h"
@@ -14,6 +18,19 @@ namespace {
 const int kFirstWindowId = 100;
 const int kPlaybackTitle = 27111;
 const int kBarHeight = 25;
+const int kNoticeTitle = 31066;
+const int kNoVideoText = 37031;
+const uint32_t kNoVideoWarningMs = 5000;
+
+CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// On the message centre's thread: the answer goes to the pane's window, or back at once.
+void CALLBACK PtzAnswer(MCAnswer* answer, void* user)
+{
+    HWND pane = static_cast<HWND>(user);
+    if (!pane || !IsWindow(pane) || !PostMessageW(pane, WM_VIDEO_CELL_STATUS, reinterpret_cast<WPARAM>(answer), 0))
+        LINKDESK_MCReleaseMsg(answer);
+}
 }
 
 namespace PaneLayout {
@@ -99,7 +116,8 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
 
 CLiveViewPane::CLiveViewPane(int kind, int paneNumber, CWnd* pParent)
     : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0),
-      m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0)
+      m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
+      m_dwLastNoVideoWarning(GetTickCount() - kNoVideoWarningMs), m_hColorRequest(nullptr)
 {
     int count = CVideoServices::Get().GetPaneWindowCount();
     m_nCount = count == 64 || count == 36 ? count : 16;
@@ -143,6 +161,10 @@ BOOL CLiveViewPane::OnInitDialog()
 void CLiveViewPane::OnDestroy()
 {
     KillTimer(kTimerAutoClose);
+    if (m_hColorRequest) {
+        LINKDESK_MCReleaseHandle(static_cast<LINKDESK_HANDLE>(m_hColorRequest));
+        m_hColorRequest = nullptr;
+    }
     for (int i = 0; i < m_nCount; ++i) {
         if (m_windows[i]) {
             m_windows[i]->DestroyWindow();
@@ -682,4 +704,67 @@ void CLiveViewPane::RestoreSound()
         return;
     if (CVideoWnd* active = GetWindow(m_nActive))
         active->PlaySound();
+}
+
+int CLiveViewPane::SendPtz(int command, int parameter, int speed)
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    int device = 0, channel = 0;
+    if (!active || !active->GetChannel(&device, &channel)) {
+        if (HasTickElapsed(m_dwLastNoVideoWarning, kNoVideoWarningMs)) {
+            CVideoServices::Get().ShowPopupNotice(LangText(kNoVideoText), LangText(kNoticeTitle));
+            m_dwLastNoVideoWarning = GetTickCount();
+        }
+        return 0;
+    }
+    active->SetStreamMode(0);
+    CDevStore& store = CDevStore::GetInstance();
+    CAutoLock guard(store.GetLock());
+    CDevBase* dev = store.FindById(device);
+    if (!dev)
+        return 0;
+    CStringA idno(dev->GetIdno().GetString());
+    if (LINKDESK_MCSendPtz(idno.GetString(), static_cast<uint32_t>(channel), static_cast<uint32_t>(command),
+                           static_cast<uint32_t>(speed), static_cast<uint32_t>(parameter), m_hWnd, PtzAnswer) != 0)
+        return 0;
+    dev->UpdatePtzSwitchBits(command, channel);
+    return 1;
+}
+
+void CLiveViewPane::SetVideoColor(const void* colour)
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    int device = 0, channel = 0;
+    if (!colour || !active || !active->GetChannel(&device, &channel))
+        return;
+    CStringA idno;
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        CDevBase* dev = store.FindById(device);
+        if (!dev)
+            return;
+        idno = CStringA(dev->GetIdno().GetString());
+    }
+    if (m_hColorRequest) {
+        LINKDESK_MCReleaseHandle(static_cast<LINKDESK_HANDLE>(m_hColorRequest));
+        m_hColorRequest = nullptr;
+    }
+    LINKDESK_HANDLE handle = nullptr;
+    LINKDESK_MCSetVideoColor(idno.GetString(), static_cast<uint32_t>(channel), colour, nullptr, nullptr, &handle);
+    m_hColorRequest = handle;
+}
+
+BOOL CLiveViewPane::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_VIDEO_CELL_STATUS)
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    MCAnswer* answer = reinterpret_cast<MCAnswer*>(wParam);
+    if (answer) {
+        if (answer->nResult != 0)
+            CVideoServices::Get().ShowPopupNotice(FormatResultMessage(answer->nResult), LangText(kNoticeTitle));
+        LINKDESK_MCReleaseMsg(answer);
+    }
+    *pResult = 0;
+    return TRUE;
 }

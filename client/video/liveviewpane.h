@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <vector>
 #include "cdialog.h"
 #include "cstring.h"
@@ -92,6 +93,12 @@ public:
     void OnSoundButton();
     void RestoreSound();
     void RecalcLayout();
+    // PTZ for the active window's channel through the message centre; 1 when sent. Without video a
+    // notice, at most once in 5 s.
+    int SendPtz(int command, int parameter, int speed);
+    // Picture colour (the 20-byte colour record) for the active window's channel.
+    void SetVideoColor(const void* colour);
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;
@@ -114,4 +121,6 @@ private:
     int m_nKind;
     int m_nPaneNumber;
     int m_nRotation;
+    uint32_t m_dwLastNoVideoWarning;
+    void* m_hColorRequest;
 };

@@ -578,3 +578,16 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
     servers.Stop();
 }
 }
+
+namespace {
+// PTZ on an idle active window warns once within 5 s; no request goes out.
+TEST_F(Grid, PtzWithoutVideoWarnsOnceInFiveSeconds)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    EXPECT_EQ(0, pane.SendPtz(1, 0, 5));
+    EXPECT_EQ(0, pane.SendPtz(1, 0, 5));
+    ASSERT_EQ(1u, m_services.popups.size());
+    EXPECT_EQ(0u, m_services.popups[0].find(L"Video|"));
+}
+}
