@@ -9,7 +9,11 @@
 #include "droptarget.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
+#include "fakesessionserver.h"
+#include "linkdesk.h"
 #include "livecell.h"
+#include "resulttext.h"
+#include <atomic>
 #include "livesessionregistry.h"
 #include "liveviewpane.h"
 #include "pictureholder.h"
@@ -589,5 +593,42 @@ TEST_F(Grid, PtzWithoutVideoWarnsOnceInFiveSeconds)
     EXPECT_EQ(0, pane.SendPtz(1, 0, 5));
     ASSERT_EQ(1u, m_services.popups.size());
     EXPECT_EQ(0u, m_services.popups[0].find(L"Video|"));
+}
+}
+
+namespace {
+std::atomic<int> g_loginCode{-1};
+void CALLBACK OnLoginCode(int code, void*) { g_loginCode = code; }
+
+// PTZ of a live window goes to the message centre; a refused answer shows its result text as a popup.
+TEST_F(Grid, ARefusedPtzAnswerShowsItsPopup)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CFakeSessionServer session;
+    ASSERT_TRUE(session.Start());
+    session.SetMcReply(2, 9, 5, "");
+    ASSERT_EQ(0, LINKDESK_Initialize());
+    LINKDESK_RegLoginMsg(nullptr, OnLoginCode);
+    g_loginCode = -1;
+    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0));
+    ASSERT_TRUE(PumpUntil([] { return g_loginCode.load() == GPS_LOGIN_SUCCESS; }));
+    ASSERT_EQ(0, LINKDESK_MCStartWork());
+
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 1, 0));
+    EXPECT_EQ(1, pane.SendPtz(1, 0, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !m_services.popups.empty(); }));
+    EXPECT_EQ(L"Video|" + std::wstring(FormatResultMessage(5).GetString()), m_services.popups[0]);
+    ASSERT_TRUE(session.WaitCount(2, 9, 1, 5000));
+
+    pane.CloseAllVideo();
+    m_pane.reset();
+    EXPECT_EQ(0, LINKDESK_MCStopWork());
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
+    EXPECT_EQ(0, LINKDESK_UnInitialize());
+    session.Stop();
+    servers.Stop();
 }
 }
