@@ -111,6 +111,18 @@ bool CShellVideoServices::IsLiveSoundOn() const
     return main && main->GetLiveSoundSwitch() != 0;
 }
 
+void CShellVideoServices::SetLiveSoundOn(bool on) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->SetLiveSoundSwitch(on ? 1 : 0);
+}
+
+int CShellVideoServices::GetTalkPanelState() const
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->GetTalkPanelState() : 0;
+}
+
 void CShellVideoServices::StopSoundEverywhere() const
 {
     if (CMainDlg* main = MainDlg())

@@ -44,6 +44,8 @@ public:
     int GetAlarmCheckClose() const override;
     bool CheckRight(int rightId) const override;
     bool IsLiveSoundOn() const override;
+    void SetLiveSoundOn(bool on) const override;
+    int GetTalkPanelState() const override;
     void StopSoundEverywhere() const override;
     void SetSingleViewMode(int on) const override;
     void ShowPopupNotice(const CString& body, const CString& caption) const override;

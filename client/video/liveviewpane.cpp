@@ -692,17 +692,23 @@ void CLiveViewPane::ShowPictureFileInFirst(LPCWSTR path)
 
 void CLiveViewPane::OnSoundButton()
 {
-    CVideoWnd* active = GetWindow(m_nActive);
-    if (!active || !CVideoServices::Get().HasRight(VideoWndText::kRightSound))
-        return;
-    active->PlaySound();
+    const CVideoServices& services = CVideoServices::Get();
+    const bool on = services.IsLiveSoundOn();
+    if (on) {
+        services.StopSoundEverywhere();
+    } else if (services.GetTalkPanelState()) {
+        if (CVideoWnd* active = GetWindow(m_nActive))
+            active->PlaySound();
+    }
+    services.SetLiveSoundOn(!on);
 }
 
 void CLiveViewPane::RestoreSound()
 {
     if (!CVideoServices::Get().IsLiveSoundOn())
         return;
-    if (CVideoWnd* active = GetWindow(m_nActive))
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (active && active->HasVideo())
         active->PlaySound();
 }
 

@@ -29,6 +29,8 @@ int CVideoServices::GetVideoClose() const { return 0; }
 int CVideoServices::GetAlarmCheckClose() const { return 0; }
 bool CVideoServices::CheckRight(int rightId) const { return HasRight(rightId); }
 bool CVideoServices::IsLiveSoundOn() const { return false; }
+void CVideoServices::SetLiveSoundOn(bool) const {}
+int CVideoServices::GetTalkPanelState() const { return 1; }
 void CVideoServices::StopSoundEverywhere() const {}
 void CVideoServices::SetSingleViewMode(int) const {}
 void CVideoServices::ShowPopupNotice(const CString&, const CString&) const {}

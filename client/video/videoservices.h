@@ -56,6 +56,9 @@ public:
     virtual bool CheckRight(int rightId) const;
     // The main window's live sound switch and the sound of every pane turned off.
     virtual bool IsLiveSoundOn() const;
+    virtual void SetLiveSoundOn(bool on) const;
+    // Non-zero while no talk runs, so that live sound may play.
+    virtual int GetTalkPanelState() const;
     virtual void StopSoundEverywhere() const;
     // The main window's routing of PTZ and view commands to the single-view host.
     virtual void SetSingleViewMode(int on) const;

@@ -36,8 +36,13 @@ public:
     {
         popups.push_back(std::wstring(caption.GetString()) + L"|" + body.GetString());
     }
+    bool IsLiveSoundOn() const override { return soundOn; }
+    void SetLiveSoundOn(bool on) const override { soundOn = on; }
+    void StopSoundEverywhere() const override { ++silenced; }
     int windowCount = 16;
     mutable std::vector<std::wstring> popups;
+    mutable bool soundOn = false;
+    mutable int silenced = 0;
 };
 
 bool SameRect(const RECT& a, const RECT& b)
@@ -629,6 +634,31 @@ TEST_F(Grid, ARefusedPtzAnswerShowsItsPopup)
     LINKDESK_RegLoginMsg(nullptr, nullptr);
     EXPECT_EQ(0, LINKDESK_UnInitialize());
     session.Stop();
+    servers.Stop();
+}
+}
+
+namespace {
+// The sound button: off -> the active window's sound on and the switch on; on -> every pane silenced
+// and the switch off. A window whose sound is on already is left alone.
+TEST_F(Grid, TheSoundButtonSwitchesLiveSound)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 0, 0));
+    CVideoWnd* wnd = pane.GetWindow(0);
+    pane.OnSoundButton();
+    EXPECT_TRUE(m_services.soundOn);
+    EXPECT_EQ(1, wnd->GetCurrentCell()->GetSoundFlag());
+    EXPECT_EQ(1, m_services.silenced) << "the other panes fall silent first";
+    wnd->PlaySound();
+    EXPECT_EQ(1, m_services.silenced) << "sound on already: nothing";
+    pane.OnSoundButton();
+    EXPECT_FALSE(m_services.soundOn);
+    EXPECT_EQ(2, m_services.silenced);
+    pane.CloseAllVideo();
     servers.Stop();
 }
 }
