@@ -153,6 +153,52 @@ CUiImage* CShellVideoServices::GetIdleLogo() const
     return main && CFeatureBits::GetInstance().HasFeature(3) ? main->GetCellLogo() : nullptr;
 }
 
+void CShellVideoServices::AddModeChoice(HMENU menu, int& position, int viewMode) const
+{
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewModeChoice(wrapper, position, viewMode);
+}
+
+void CShellVideoServices::AddRatioChoice(HMENU menu, int& position, int ratio) const
+{
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewSizeChoice(wrapper, position, ratio);
+}
+
+void CShellVideoServices::AddMenuSeparator(HMENU menu, int& position) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddSeparator(CMenu::FromHandle(menu), position);
+}
+
+void CShellVideoServices::AddViewTitleItem(HMENU menu, int& position) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewTitle(CMenu::FromHandle(menu), position);
+}
+
+void CShellVideoServices::StoreViewSize(int value) const
+{
+    GetAppSettings().SetViewSize(value);
+    if (CMainDlg* main = MainDlg())
+        main->ViewsCommandC();
+}
+
+void CShellVideoServices::StoreViewMode(int value) const
+{
+    GetAppSettings().SetViewMode(value);
+    if (CMainDlg* main = MainDlg())
+        main->ViewsCommandB();
+}
+
+void CShellVideoServices::RelayoutViewTitles() const
+{
+    CMainDlg* main = MainDlg();
+    if (!main)
+        return;
+    if (CQuadViewDlg* grid = main->GetVideoGrid())
+        grid->RelayoutAllWindows();
+    main->UpdateViewTitles();
+}
+
 void CShellVideoServices::ToggleFullScreen() const
 {
     if (CMainDlg* main = MainDlg())

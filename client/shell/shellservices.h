@@ -55,6 +55,13 @@ public:
     bool GetEventListFlag() const override;
     bool IsFullScreen() const override;
     void ToggleFullScreen() const override;
+    void AddModeChoice(HMENU menu, int& position, int viewMode) const override;
+    void AddRatioChoice(HMENU menu, int& position, int ratio) const override;
+    void AddMenuSeparator(HMENU menu, int& position) const override;
+    void AddViewTitleItem(HMENU menu, int& position) const override;
+    void StoreViewSize(int value) const override;
+    void StoreViewMode(int value) const override;
+    void RelayoutViewTitles() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (video

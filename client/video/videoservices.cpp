@@ -40,6 +40,13 @@ int CVideoServices::GetLayoutMode() const { return 0; }
 bool CVideoServices::GetEventListFlag() const { return true; }
 bool CVideoServices::IsFullScreen() const { return false; }
 void CVideoServices::ToggleFullScreen() const {}
+void CVideoServices::AddModeChoice(HMENU, int&, int) const {}
+void CVideoServices::AddRatioChoice(HMENU, int&, int) const {}
+void CVideoServices::AddMenuSeparator(HMENU, int&) const {}
+void CVideoServices::AddViewTitleItem(HMENU, int&) const {}
+void CVideoServices::StoreViewSize(int) const {}
+void CVideoServices::StoreViewMode(int) const {}
+void CVideoServices::RelayoutViewTitles() const {}
 
 const CVideoServices& CVideoServices::Get()
 {

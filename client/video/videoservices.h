@@ -74,6 +74,18 @@ public:
     virtual bool IsFullScreen() const;
     virtual void ToggleFullScreen() const;
 
+    // The video window's menu: the display-mode and ratio choices into their popups, the separator
+    // (none at position 0) and the window-title entry, each advancing position.
+    virtual void AddModeChoice(HMENU menu, int& position, int viewMode) const;
+    virtual void AddRatioChoice(HMENU menu, int& position, int ratio) const;
+    virtual void AddMenuSeparator(HMENU menu, int& position) const;
+    virtual void AddViewTitleItem(HMENU menu, int& position) const;
+    // The stored picture size (VIEWSIZE) and picture mode (VIEWMODE), then applied to every pane.
+    virtual void StoreViewSize(int value) const;
+    virtual void StoreViewMode(int value) const;
+    // The main window's other panes lay out again after the window-title setting changed.
+    virtual void RelayoutViewTitles() const;
+
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();
     static void Install(const CVideoServices* services);

@@ -324,7 +324,7 @@ void CVideoStatusBar::OnLButtonDblClk(UINT, CPoint)
 void CVideoStatusBar::OnRButtonDown(UINT, CPoint)
 {
     if (m_pOwner)
-        m_pOwner->Select();
+        m_pOwner->ShowMenu();
 }
 
 BOOL CVideoStatusBar::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
@@ -465,7 +465,7 @@ void CVideoPictureWnd::OnLButtonDblClk(UINT, CPoint)
 void CVideoPictureWnd::OnRButtonDown(UINT, CPoint)
 {
     if (m_pOwner)
-        m_pOwner->Select();
+        m_pOwner->ShowMenu();
 }
 
 BOOL CVideoPictureWnd::OnCommand(WPARAM wParam, LPARAM)
@@ -563,7 +563,7 @@ void CVideoFrameWnd::OnLButtonDblClk(UINT, CPoint)
 void CVideoFrameWnd::OnRButtonDown(UINT, CPoint)
 {
     if (m_pOwner)
-        m_pOwner->Select();
+        m_pOwner->ShowMenu();
 }
 
 BOOL CVideoFrameWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult)
@@ -1291,4 +1291,152 @@ void CVideoWnd::StartDrag()
     COleDataSource source;
     source.CacheGlobalData(static_cast<CLIPFORMAT>(VideoDragFormat()), block);
     source.DoDragDrop(DROPEFFECT_COPY);
+}
+
+// ---- menu and its commands
+
+void CVideoWnd::BuildMenu(HMENU menu)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    int position = 0;
+    Select();
+    switch (m_nMode) {
+    case kTour:
+        m_pTourCell->AppendTourMenuItem(menu, position);
+        break;
+    case kLive:
+        m_pLiveCell->AppendMenuItems(menu, position);
+        break;
+    case kIdle:
+        if (m_pTourCell->HasGroup()) {
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_nMode != kPictures && PaneKind() != 2) {
+        HMENU modes = CreatePopupMenu();
+        int inner = 0;
+        services.AddModeChoice(modes, inner, services.GetViewMode());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(modes),
+                    Text(VideoWndText::kModeMenu).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+    HMENU ratios = CreatePopupMenu();
+    int inner = 0;
+    services.AddRatioChoice(ratios, inner, GetRatio());
+    InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(ratios),
+                Text(VideoWndText::kRatioMenu).GetString());
+    if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, Text(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775, Text(VideoWndText::kPageForward).GetString());
+    }
+    services.AddMenuSeparator(menu, position);
+    services.AddViewTitleItem(menu, position);
+}
+
+void CVideoWnd::ShowMenu()
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    BuildMenu(menu);
+    POINT at;
+    GetCursorPos(&at);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+BOOL CVideoWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0 && RunCommand(LOWORD(wParam)))
+        return TRUE;
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CVideoWnd::RunCommand(UINT command)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    switch (command) {
+    case 32818:
+        CloseVideo();
+        return TRUE;
+    case 32819:
+        if (services.GetTalkPanelState()) {
+            PlaySound();
+            services.SetLiveSoundOn(!services.IsLiveSoundOn());
+        }
+        return TRUE;
+    case 32870:
+        StopSound();
+        services.SetLiveSoundOn(!services.IsLiveSoundOn());
+        return TRUE;
+    case 32820:
+        Capture();
+        return TRUE;
+    case 32823:
+        ToggleTour();
+        return TRUE;
+    case 32833:
+        if (m_pPane)
+            m_pPane->StartAllTours();
+        return TRUE;
+    case 32834:
+        if (m_pPane)
+            m_pPane->StopAllTours();
+        return TRUE;
+    case 32775:
+    case 32777:
+        if (m_pPane)
+            m_pPane->Page(command == 32775, true);
+        return TRUE;
+    case 32910:
+    case 32912:
+    case 32911:
+        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
+        return TRUE;
+    case 32913:
+    case 32914:
+        if (m_nMode == kIdle || m_nMode == kLive)
+            services.StoreViewMode(command == 32913 ? 0 : 1);
+        return TRUE;
+    case 32880:
+    case 32882: {
+        if (m_nMode != kLive)
+            return TRUE;
+        int device = 0, channel = 0;
+        m_pLiveCell->GetDeviceChannel(&device, &channel);
+        CRealtimeSessionRegistry& registry = CRealtimeSessionRegistry::GetInstance();
+        const int stream = m_pLiveCell->GetMainStream();
+        if (command == 32882) {
+            registry.Remove(device, channel, stream);
+            services.RefreshDeviceItem(device, 0);
+        } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
+            registry.Add(device, channel, stream, 0);
+        } else {
+            ShowMessageText(Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64"), 0);
+        }
+        if (m_pTitle)
+            m_pTitle->Invalidate(FALSE);
+        return TRUE;
+    }
+    case 32966:
+        CloseCell();
+        return TRUE;
+    case 32961:
+        services.SetShowViewTitle(!services.GetShowViewTitle());
+        // The program lays out the grid's panes and its other windows; a pane of its own goes too.
+        if (m_pPane)
+            m_pPane->RelayoutAllWindows();
+        services.RelayoutViewTitles();
+        return TRUE;
+    case 32790:
+    case 32792:
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }

@@ -234,6 +234,12 @@ public:
     // Starts the OLE drag of this window (timer 2 of the picture area).
     void StartDrag();
     void OnDoubleClick();
+    // The right-click menu by mode, filled into menu; ShowMenu runs it at the cursor.
+    void BuildMenu(HMENU menu);
+    void ShowMenu();
+    // The commands of the menu; TRUE when handled.
+    BOOL RunCommand(UINT command);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     int OnCreate(LPCREATESTRUCTW cs) override;
     void OnDestroy() override;
@@ -279,6 +285,13 @@ constexpr int kStreamFailed = 16033;
 constexpr int kFailureTitle = 31066;
 constexpr int kRightPlay = 621;
 constexpr int kRightSound = 622;
+constexpr int kStartTour = 16009;
+constexpr int kModeMenu = 39006;
+constexpr int kRatioMenu = 39005;
+constexpr int kPageBack = 16059;
+constexpr int kPageForward = 16060;
+constexpr int kRecordLimit = 39704;
+constexpr int kMaxRecordings = 64;
 }
 
 // The snapshot dialog's seam: until it exists the captured file is deleted.

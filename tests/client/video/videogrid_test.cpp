@@ -39,6 +39,25 @@ public:
     bool IsLiveSoundOn() const override { return soundOn; }
     void SetLiveSoundOn(bool on) const override { soundOn = on; }
     void StopSoundEverywhere() const override { ++silenced; }
+    void AddModeChoice(HMENU menu, int& position, int) const override
+    {
+        for (UINT id : {32913u, 32914u})
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, id, L"m");
+    }
+    void AddRatioChoice(HMENU menu, int& position, int) const override
+    {
+        for (UINT id : {32910u, 32912u, 32911u})
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, id, L"r");
+    }
+    void AddMenuSeparator(HMENU menu, int& position) const override
+    {
+        if (position)
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+    void AddViewTitleItem(HMENU menu, int& position) const override
+    {
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32961, L"t");
+    }
     int windowCount = 16;
     mutable std::vector<std::wstring> popups;
     mutable bool soundOn = false;
@@ -659,6 +678,58 @@ TEST_F(Grid, TheSoundButtonSwitchesLiveSound)
     EXPECT_FALSE(m_services.soundOn);
     EXPECT_EQ(2, m_services.silenced);
     pane.CloseAllVideo();
+    servers.Stop();
+}
+}
+
+namespace {
+// Item ids of a menu: a popup as -1, a separator as 0.
+std::vector<int> MenuTable(HMENU menu)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetSubMenu(menu, i) ? -1 : static_cast<int>(GetMenuItemID(menu, i)));
+    return ids;
+}
+
+// The window menu by mode and pane: idle, live, column mode, the playback pane.
+TEST_F(Grid, TheWindowMenuByMode)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane();
+    CVideoWnd* wnd = pane.GetWindow(0);
+    auto table = [&](CVideoWnd* w) {
+        HMENU menu = CreatePopupMenu();
+        w->BuildMenu(menu);
+        std::vector<int> ids = MenuTable(menu);
+        DestroyMenu(menu);
+        return ids;
+    };
+    using T = std::vector<int>;
+    EXPECT_EQ((T{-1, 0, -1, 0, 32961}), table(wnd)) << "idle, no tour group";
+    EXPECT_EQ(0, pane.GetActive()) << "the menu's window becomes active";
+    HMENU menu = CreatePopupMenu();
+    wnd->BuildMenu(menu);
+    EXPECT_EQ((T{32913, 32914}), MenuTable(GetSubMenu(menu, 0)));
+    EXPECT_EQ((T{32910, 32912, 32911}), MenuTable(GetSubMenu(menu, 2)));
+    DestroyMenu(menu);
+
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 0, 0));
+    T live = table(wnd);
+    ASSERT_GE(live.size(), 5u);
+    EXPECT_EQ(32818, live[0]) << "the live cell's items first";
+    EXPECT_EQ((T{-1, 0, -1, 0, 32961}), T(live.end() - 5, live.end()));
+
+    pane.SetColumnMode(true);
+    T column = table(wnd);
+    ASSERT_GE(column.size(), 5u);
+    EXPECT_EQ((T{0, 32777, 32775, 0, 32961}), T(column.end() - 5, column.end()));
+    pane.SetColumnMode(false);
+
+    EXPECT_TRUE(wnd->RunCommand(32818));
+    EXPECT_FALSE(wnd->HasVideo());
+    EXPECT_FALSE(wnd->RunCommand(12345));
     servers.Stop();
 }
 }
