@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < channels; ++i) {
         auto* play = new CIORealPlay();
         play->SetDevice("BENCH", i, 0, 0);
-        play->SetDataCallBack(nullptr, OnData);
+        play->SetDataCallback(nullptr, OnData);
         play->StartPlay(nullptr);
         plays.push_back(play);
     }

@@ -4,8 +4,9 @@
 // plug-in's and the record-file names. Every export is stdcall and returns 0 for success.
 //
 // Decoder arguments: null means the process-wide decoder made by FRAMECODEC_Initialize; with none
-// there, the result is 1. Handle arguments: a DecoderHandle from an Open export; null gives 1.
-// A handle is valid from its Open until its Close (the caller must not use it afterwards).
+// there, or with a decoder this module did not make, the result is FRAMECODEC_ERR_REFUSED. Handle
+// arguments: a DecoderHandle from an Open export; a null, closed or forged one gives
+// FRAMECODEC_ERR_REFUSED and is never used. A handle is valid from its Open until its Close.
 // When the plug-in, or the entry an export forwards to, is missing, the result is non-zero.
 // No lock is held here: calls go straight to the plug-in on the caller's thread, and callbacks
 // come on the plug-in's threads.
@@ -88,7 +89,8 @@ int FRAMECODEC_API FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* 
                                      const char* path);
 
 // Record-file names. MakeRecName writes 43 characters and a zero into out (44 bytes) and returns 0;
-// it returns 1 and writes nothing when a field would not fit its digits (year 2000-2099, channel 0-8).
+// it returns FRAMECODEC_ERR_REFUSED and writes nothing when a field would not fit its digits (year
+// 2000-2099, channel 0-8).
 int FRAMECODEC_API FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
                                      const SYSTEMTIME* endTime, int channel, int recordType, char* out);
 // Copies the 43-character find pattern and a zero into out (44 bytes); 0.

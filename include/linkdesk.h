@@ -7,9 +7,11 @@
 
 // linkdesk: the session with the platform's directory server, message-centre commands, downloads,
 // queries, subscriptions and transfers. Every export returns an int: 0 for success, non-zero (as a
-// rule 1) for a bad handle or a failure, unless said otherwise beside it. Texts are NUL-terminated
-// ANSI texts. Every callback gets the user pointer as its last argument; callbacks run on the
-// library's threads and must only copy or post their data and return.
+// rule 1) for a bad handle or a failure, unless said otherwise beside it. A bad handle is a null or
+// closed one or one of another family: it is never used. An Open that runs out of memory fails with
+// a null handle. No C++ exception leaves an export. Texts are NUL-terminated ANSI texts. Every
+// callback gets the user pointer as its last argument; callbacks run on the library's threads and
+// must only copy or post their data and return.
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -44,7 +46,8 @@ int LINKDESK_API LINKDESK_SetRecntCount(int count);
 
 // Runs on the login thread.
 typedef void(CALLBACK* LINKDESK_LoginMsgCB)(int code, void* user);
-// Runs on the login thread when the server announces a change of the device list (code 0).
+// Runs on the login thread when the server announces a change of the device list.
+#define LINKDESK_DEVICE_LIST_CHANGED 0
 typedef void(CALLBACK* LINKDESK_DevChangeCB)(int code, void* user);
 
 int LINKDESK_API LINKDESK_RegLoginMsg(void* user, LINKDESK_LoginMsgCB callback);
@@ -72,7 +75,7 @@ int LINKDESK_API LINKDESK_FreePresetGet(const char* devIdno, uint32_t value, con
 // fields by name: on 64-bit the values are pointer-sized.
 typedef struct _tagMCAnswer {
     uint32_t nKind;
-    int32_t nResult;  // 0 success, the server's or device's error code, or 101 for a time-out
+    int32_t nResult;  // 0 success, the server's or device's error code, or LINKDESK_MC_TIMEOUT
     uintptr_t nValue1;
     uintptr_t nValue2;
     uintptr_t nValue3;
@@ -156,14 +159,22 @@ int LINKDESK_API LINKDESK_MCGetLastestSnapshot(const char* devIdno, uint32_t val
 int LINKDESK_API LINKDESK_MCSetDevFixGPS(const void* block44, void* user, LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out);
 
 // ---- directory downloads --------------------------------------------------------------------
-// Records passed to these callbacks are valid only during the call. Kinds: 0, 1 (and 4, 5 for the
-// map table) data; 2 end after a failure (value = code); 3 end after success (value 0).
-#define LINKDESK_DOWN_END_FAILED 2
-#define LINKDESK_DOWN_END_OK 3
+// Records passed to these callbacks are valid only during the call. Kinds: data (value points to
+// one record, or is the answer's own value), then one end notice.
+#define LINKDESK_DOWN_DEVICE 0      // the device list: one device record
+#define LINKDESK_DOWN_DATA 1        // one record (the device list: one group), or the answer's value
+#define LINKDESK_DOWN_END_FAILED 2  // end after a failure; value = code
+#define LINKDESK_DOWN_END_OK 3      // end after success; value 0
+#define LINKDESK_DOWN_MAP_MARKER 4  // the map table: one marker record
+#define LINKDESK_DOWN_MAP_LINE 5    // the map table: one line record
 typedef void(CALLBACK* LINKDESK_DownCB)(int kind, intptr_t value, void* user);
-// User information: kind 1 with the part number and a pointer to the part; ends with part -1.
+// User information: one LINKDESK_USERINFO_PART call per part with its number and a pointer to it,
+// then the end notice (LINKDESK_DOWN_END_FAILED or _OK, as above) with part LINKDESK_USERINFO_NO_PART.
+#define LINKDESK_USERINFO_PART 1
+#define LINKDESK_USERINFO_NO_PART (-1)
 typedef void(CALLBACK* LINKDESK_UserInfoCB)(int kind, int part, intptr_t value, void* user);
-// Transparent user data: kind 3 with the whole answer body (data call), or the end notices.
+// Transparent user data: one call with the whole answer body, or the end notices.
+#define LINKDESK_USERTRANS_DATA 3
 typedef void(CALLBACK* LINKDESK_UserTransCB)(int kind, const void* data, int length, void* user);
 
 int LINKDESK_API LINKDESK_DOWNOpenAppInfo(LINKDESK_HANDLE* handle);
@@ -224,9 +235,10 @@ int LINKDESK_API LINKDESK_StopUserTransparent(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_CloseUserTransparent(LINKDESK_HANDLE handle);
 
 // ---- query channels -------------------------------------------------------------------------
-// Status: kind 1 failure with a code (result byte, 101 no answer, 110 broken or silent), 3 end (0).
-#define LINKDESK_QUERY_FAILED 1
-#define LINKDESK_QUERY_END 3
+// Status (kind, code): a failure with the server's result byte or one of the LINKDESK_FAIL_ codes,
+// or the end (code 0).
+#define LINKDESK_QUERY_FAILED 1  // code: the server's result byte or a LINKDESK_FAIL_ code
+#define LINKDESK_QUERY_END 3     // code 0
 #define LINKDESK_FAIL_NO_ANSWER 101  // the server did not answer (also: a transfer found no data server)
 #define LINKDESK_FAIL_CLOSED 110     // the stream broke or stayed silent for 60 s
 typedef void(CALLBACK* LINKDESK_QueryMsgCB)(int kind, int code, void* user);
@@ -312,10 +324,10 @@ int LINKDESK_API LINKDESK_VAStopVAChan(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_VACloseVehiAlarm(LINKDESK_HANDLE handle);
 
 // ---- uploads, device upgrade, configuration transfer ------------------------------------------
-// Status of a transfer: 1 failure with a code, 2 finished (0), 3 progress in percent.
-#define LINKDESK_TRANSFER_FAILED 1
-#define LINKDESK_TRANSFER_FINISHED 2
-#define LINKDESK_TRANSFER_PROGRESS 3
+// Status of a transfer (kind, code).
+#define LINKDESK_TRANSFER_FAILED 1    // code: the server's result or a LINKDESK_FAIL_ code
+#define LINKDESK_TRANSFER_FINISHED 2  // code 0
+#define LINKDESK_TRANSFER_PROGRESS 3  // code: percent done, at most 100
 typedef LINKDESK_QueryMsgCB LINKDESK_TransferMsgCB;
 // One block of a device's configuration: payload, its length, the block's value.
 typedef void(CALLBACK* LINKDESK_CfgDataCB)(const void* payload, int length, uint32_t value, void* user);

@@ -2,7 +2,8 @@
 // pixelcast: draws decoded YUV 4:2:0 pictures into a window (DirectDraw, or GDI where DirectDraw
 // cannot be set up) with up to six lines of on-screen text, plays PCM sound through the wave
 // output device, and exports xvidcore's YV12 to 24-bit RGB conversion.
-// Every export is stdcall; every one that takes an object returns 1 when it is null.
+// Every export is stdcall; every one that takes an object returns 1 when it is null, closed or not
+// one this module made (such a value is never used), and an Open that runs out of memory fails.
 // Drawing runs on the caller's thread; a drawing object is used from one thread at a time,
 // apart from the OSD text and the play rectangle, which may be changed from any thread.
 #include <windows.h>
@@ -25,7 +26,9 @@ typedef void(__stdcall* PIXELCAST_DISPLAYCB)(int index, HDC dc, int width, int h
                                              intptr_t userValue2, int destWidth, int destHeight, int mirror,
                                              void* user);
 // Decode callback: the picture surface's memory while it is still locked (size = height x pitch),
-// on the drawing thread. kind is 3 for the YUV surfaces, 2 for the RGB565 one.
+// on the drawing thread, with the surface's kind.
+#define PIXELCAST_SURFACE_RGB565 2
+#define PIXELCAST_SURFACE_YUV 3
 typedef void(__stdcall* PIXELCAST_DECODECB)(uint8_t* memory, int size, int width, int height, intptr_t userValue1,
                                             int kind, void* user);
 // Write-wave callback: fill up to size bytes of buffer, return how many were written. Runs on the
@@ -72,7 +75,7 @@ int PIXELCAST_API PIXELCAST_DWSetHwnd(CDirectDraw* object, HWND window);
 // As SetHwnd; the destination is the rectangle (or the window's for null); enabled 0 stops drawing.
 int PIXELCAST_API PIXELCAST_DWSetHwndEx(CDirectDraw* object, HWND window, const RECT* rect, int enabled);
 // Sizes the object to the picture: DirectDraw when it can be set up, else GDI. Always 0; a size of
-// 0 or above PIXELCAST_MAX_SIDE leaves the object uninitialised (drawing then gives -1).
+// 0 or above PIXELCAST_MAX_SIDE leaves the object uninitialised (drawing then gives PIXELCAST_ERR_NOT_READY).
 int PIXELCAST_API PIXELCAST_DWInitDraw(CDirectDraw* object, int width, int height);
 // Releases the DirectDraw objects; InitDraw may follow again.
 int PIXELCAST_API PIXELCAST_DWFreeDraw(CDirectDraw* object);

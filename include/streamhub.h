@@ -1,7 +1,9 @@
 #pragma once
 // streamhub: the media channels of the platform behind a flat set of exports (streamhub.def). Every
 // export is stdcall and returns an int: 0 for success unless said otherwise; a null handle gives 1
-// (the Close exports of live video, listen, talkback and snapshot give 0).
+// (the Close exports of live video, listen, talkback, snapshot and playback give 0). A closed handle,
+// or one of another kind of channel, is refused as a null one is and never used; an Open that runs
+// out of memory fails with 1 and a null handle. No C++ exception leaves an export.
 // Callbacks take the user pointer as their last argument; pooled channels call them on the pools'
 // threads under the channel's status or frame lock: a callback may stop its own channel, but must not
 // close it. After a Stop export returns, no callback of that channel runs.

@@ -26,7 +26,7 @@ typedef struct TapedeckFileRecord {
 #pragma pack(pop)
 static_assert(sizeof(TapedeckFileRecord) == 696, "696-byte local record");
 
-// A recording's state: code 0 recording, any other code failed; value unused. On tapedeck's thread.
+// A recording's state: a TAPEDECK_REC_ code (below); value unused. On tapedeck's thread.
 typedef void(__stdcall* TapedeckRecMsgCB)(int code, int value, void* user);
 // A local search's state (any call means it ended) and its found files (valid during the call).
 typedef void(__stdcall* TapedeckSearchMsgCB)(int code, int value, void* user);
@@ -54,12 +54,15 @@ int TAPEDECK_API TAPEDECK_ManageRec(HWND parent, int* value);
 // opened on the handle's own writer thread once a callback is set or the first frame came.
 int TAPEDECK_API TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int channel, int recordKind,
                                      void** handle);
-// The callback comes on the writer thread: 0 once the file is open (and again when writing resumes
-// at a key frame after an overflow), 1 the file could not be opened, 2 a write failed, 3 the queue
-// overflowed (frames are dropped up to the next key frame). With a null callback: returns once no call
-// of the old one runs, and none comes afterwards.
+// The callback comes on the writer thread with one of the TAPEDECK_REC_ codes. With a null callback:
+// returns once no call of the old one runs, and none comes afterwards.
+#define TAPEDECK_REC_WRITING 0       // the file is open (again when writing resumes at a key frame)
+#define TAPEDECK_REC_OPEN_FAILED 1   // the file could not be opened
+#define TAPEDECK_REC_WRITE_FAILED 2  // a write failed
+#define TAPEDECK_REC_OVERFLOW 3      // the queue overflowed: frames are dropped up to the next key frame
 int TAPEDECK_API TAPEDECK_SetRecMsgCB(void* handle, void* user, TapedeckRecMsgCB callback);
-// Copies the frame into the handle's bounded queue and returns at once: 0, or 3 when it was dropped.
+// Copies the frame into the handle's bounded queue and returns at once: 0, or TAPEDECK_REC_OVERFLOW when
+// it was dropped.
 int TAPEDECK_API TAPEDECK_InputRecData(void* handle, const void* data, int length, int frameType, uint32_t stampA,
                                     uint32_t stampB);
 // The current file's full path into 260 characters; empty until the file is open.

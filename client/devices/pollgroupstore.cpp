@@ -214,7 +214,9 @@ void CPollGroupStore::FillTree(CTreeCtrl& tree)
     tree.DeleteAllItems();
     for (const CPollGroup* g : m_groups) {
         HTREEITEM groupItem = tree.InsertItem(g->GetName(), TVI_ROOT, TVI_LAST);
-        for (const PollEntry& e : g->GetEntries()) {
+        const std::vector<PollEntry>& entries = g->GetEntries();
+        for (size_t index = 0; index < entries.size(); ++index) {
+            const PollEntry& e = entries[index];
             CDevBase* device = m_pDevices->FindById(e.first);
             if (!device)
                 continue;
@@ -222,7 +224,9 @@ void CPollGroupStore::FillTree(CTreeCtrl& tree)
             CString channel = device->GetChannelName(e.second);
             if (!channel.IsEmpty())
                 text += L" - " + channel;
-            tree.InsertItem(text, kEntryImage, kEntryImage, groupItem, TVI_LAST);
+            HTREEITEM item = tree.InsertItem(text, kEntryImage, kEntryImage, groupItem, TVI_LAST);
+            // Entries of vanished devices have no item, so an item's position is not its index.
+            tree.SetItemData(item, static_cast<DWORD_PTR>(index));
         }
     }
 }

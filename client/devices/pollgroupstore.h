@@ -38,7 +38,7 @@ public:
     bool RemoveEntry(const wchar_t* name, int device, int channel);
     bool RemoveEntryAt(const wchar_t* name, int index);
     // One top-level item per group (its name only) and, below, an item of image 7 per entry whose
-    // device the store holds.
+    // device the store holds, with the entry's index in the group as its data.
     void FillTree(CTreeCtrl& tree);
 
     int GetGroupCount() const { return static_cast<int>(m_groups.size()); }

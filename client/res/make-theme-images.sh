@@ -74,3 +74,14 @@ make_frame_images() {  # folder
     -draw "polygon 10,10 20,30 30,10 25,10 20,21 15,10" "$dir/../Logo/logo_ex.png"
 }
 make_frame_images Default
+# The left tab bar's tab buttons of both themes: one face for every tab, the caption drawn by the
+# program from x 10.
+make_left_tabs() {  # folder, face, face hovered or selected
+  local dir=$1 face=$2 over=$3
+  convert -size 66x20 "xc:$face" -fill none -stroke '#a0a0a0' -draw "rectangle 0,0 65,19" -quality 95 \
+    "$dir/uinbut_terminal_monitor_normal.jpg"
+  convert -size 66x20 "xc:$over" -fill none -stroke '#a76f16' -draw "rectangle 0,0 65,19" -quality 95 \
+    "$dir/uinbut_terminal_monitor_over.jpg"
+}
+make_left_tabs Default '#dcdcdc' '#f4e2c4'
+make_left_tabs Blue '#d6e2ee' '#f4e2c4'

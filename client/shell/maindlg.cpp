@@ -4,6 +4,8 @@
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "dlgdevtree.h"
+#include "dlgleftpane.h"
+#include "dlglefttabbar.h"
 #include "dragformats.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
@@ -54,7 +56,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_pTopBar(nullptr), m_pSettingsLauncher(nullptr), m_pStatBar(nullptr), m_pPictureViewer(nullptr),
       m_pSmsWindow(nullptr), m_pFenceQueryDlg(nullptr), m_pChatDlg(nullptr), m_pTransparentDataDlg(nullptr),
       m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
-      m_pDevTree(nullptr), m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
+      m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
       m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0), m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0),
       m_nSingleViewMode(0), m_nLoginPort(0)
 {
@@ -135,10 +137,9 @@ BOOL CMainDlg::OnInitDialog()
     PrepareUserFolders();
     // The alarm channel is attached (message 5136) and opened here with the alarm intake.
 
+    // The left pane starts the device tree panel and loads the poll groups here.
     if (m_pPreviewPage)
         m_pPreviewPage->RefreshChildren();
-    if (m_pDevTree)
-        m_pDevTree->Start();
     if (m_pTopBar)
         m_pTopBar->ApplyRightsAndLogo();
     if (m_pSettingsLauncher)
@@ -178,17 +179,6 @@ void CMainDlg::CreatePanels()
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
     m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
-    CreateDeviceTreePanel();
-}
-
-void CMainDlg::CreateDeviceTreePanel()
-{
-    // The left pane's tab bar will own the panel; until it exists the preview page shows it on its left.
-    if (!m_pPreviewPage)
-        return;
-    m_pDevTree = MakePanel<CDlgDevTree>(m_pPreviewPage, true);
-    if (m_pDevTree)
-        m_pPreviewPage->SetLeftPanel(m_pDevTree);
 }
 
 void CMainDlg::PrepareUserFolders()
@@ -442,10 +432,6 @@ void CMainDlg::OnDestroy()
 {
     CloseOwnedDialogs(m_hWnd);
     CDialog::OnDestroy();
-    // The tree panel lives in the preview page: it leaves the listener registry before its parent goes.
-    if (m_pPreviewPage)
-        m_pPreviewPage->SetLeftPanel(nullptr);
-    DestroyPanel(m_pDevTree);
     DestroyPanel(m_pPreviewPage);
     DestroyPanel(m_pSingleView);
     DestroyPanel(m_pChatDlg);
@@ -479,11 +465,15 @@ CDlgLeftPane* CMainDlg::GetLeftPane() const { return m_pPreviewPage ? m_pPreview
 
 CDlgLeftTabBar* CMainDlg::GetLeftTabBar() const
 {
-    // The left pane's tab bar, once the left pane holds one.
-    return nullptr;
+    CDlgLeftPane* pane = GetLeftPane();
+    return pane ? pane->GetTabBar() : nullptr;
 }
 
-CDlgDevTree* CMainDlg::GetDeviceTreePanel() const { return m_pDevTree; }
+CDlgDevTree* CMainDlg::GetDeviceTreePanel() const
+{
+    CDlgLeftTabBar* bar = GetLeftTabBar();
+    return bar ? bar->GetDeviceTreePage() : nullptr;
+}
 
 CQuadViewDlg* CMainDlg::GetVideoGrid() const { return m_pPreviewPage ? m_pPreviewPage->GetVideoGrid() : nullptr; }
 

@@ -162,7 +162,6 @@ public:
 private:
     void CreatePanels();
     // The device tree panel, which the left tab bar holds once it exists.
-    void CreateDeviceTreePanel();
     void PrepareUserFolders();
     void RecalcPageArea();
     void OnOpenTalk(WPARAM target);
@@ -190,7 +189,6 @@ private:
     CReportHostDlg* m_pReportHost;
     CDialog* m_pIntercomDlg;
     CRfidHostDlg* m_pRfidHost;
-    CDlgDevTree* m_pDevTree;
     LONG m_nLayoutBusy;
     RECT m_rcBorder;
     RECT m_rcPageArea;

@@ -1,7 +1,10 @@
 #include "shellservices.h"
 #include "apppaths.h"
 #include "clientapp.h"
+#include "controlpanel.h"
 #include "dlgdevtree.h"
+#include "dlglefttabbar.h"
+#include "dlgmymap.h"
 #include "dragformats.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
@@ -236,10 +239,49 @@ void CShellDevTreeHost::SetPreviewCover(int tip, int cover) const { GetAppSettin
 UINT CShellDevTreeHost::GetDevChnDragFormat() const { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
 UINT CShellDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
 
+void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr)
+        bar->SetStatusDevice(deviceId);
+}
+
+namespace {
+template <class T>
+T* CreatePage(CWnd* parent)
+{
+    T* page = new T(parent);
+    if (page->Create(T::IDD, parent))
+        return page;
+    delete page;
+    return nullptr;
+}
+}
+
+CLeftControlPanel* CShellLeftPaneHost::CreateControlPanel(CWnd* tabBar) const { return CreatePage<CControlPanel>(tabBar); }
+CDialog* CShellLeftPaneHost::CreateMyMapPage(CWnd* tabBar) const { return CreatePage<CDlgMyMap>(tabBar); }
+bool CShellLeftPaneHost::IsExtendedAreaShown() const { return CClientOptions::GetInstance().AnyShownAndSwitchOn(); }
+void CShellLeftPaneHost::SetExtendedAreaSwitch(bool on) const { CClientOptions::GetInstance().SetSwitchC(on ? 1 : 0); }
+
+bool CShellLeftPaneHost::GetLayoutTest(int index) const
+{
+    const CClientOptions& options = CClientOptions::GetInstance();
+    switch (index) {
+    case 0: return options.IsAnyRightFlag();
+    case 1: return options.GetFlag(6);
+    case 2: return options.GetFlag(7);
+    case 3: return options.IsFlagHWithBit5();
+    default: return false;
+    }
+}
+
+bool CShellLeftPaneHost::GetServerSwitch(int index) const { return CServerSwitches::GetInstance().HasSwitch(index); }
+
 namespace {
 CShellUiServices g_uiServices;
 CShellVideoServices g_videoServices;
 CShellDevTreeHost g_devTreeHost;
+CShellLeftPaneHost g_leftPaneHost;
 
 int RegistryContains(int deviceId, int channel, int mainStream)
 {
@@ -268,6 +310,7 @@ void InstallProgramServices()
     CUiServices::Install(&g_uiServices);
     CVideoServices::Install(&g_videoServices);
     CDevTreeHost::Install(&g_devTreeHost);
+    CLeftPaneHost::Install(&g_leftPaneHost);
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     // Talk and listen report here once they exist; until then the menus offer their start entries.
@@ -276,6 +319,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CLeftPaneHost::Install(nullptr);
     CDevTreeHost::Install(nullptr);
     CVideoServices::Install(nullptr);
     CUiServices::Install(nullptr);

@@ -80,6 +80,21 @@ public:
     UINT GetDevNodeDragFormat() const override;
     // The four-pane grid of the preview page.
     CVideoGridOps* GetVideoGrid() const override;
+    void SetStatusPageDevice(int deviceId) const override;
+};
+
+#include "leftpanehost.h"
+
+// What the left pane asks of the program: its control panel and my-map page, and the user's layout
+// switches. The video grid's tour operations come with the live-view panes.
+class CShellLeftPaneHost : public CLeftPaneHost {
+public:
+    CLeftControlPanel* CreateControlPanel(CWnd* tabBar) const override;
+    CDialog* CreateMyMapPage(CWnd* tabBar) const override;
+    bool IsExtendedAreaShown() const override;
+    void SetExtendedAreaSwitch(bool on) const override;
+    bool GetLayoutTest(int index) const override;
+    bool GetServerSwitch(int index) const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

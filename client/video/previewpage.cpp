@@ -1,5 +1,6 @@
 #include "previewpage.h"
 #include <algorithm>
+#include "dlgleftpane.h"
 #include "quadviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "uidraw.h"
@@ -69,11 +70,15 @@ CPreviewPage::~CPreviewPage()
 {
     if (m_hWnd)
         DestroyWindow();
+    delete m_pLeftPane;
 }
 
 BOOL CPreviewPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_pLeftPane = new CDlgLeftPane(this);
+    if (m_pLeftPane->Create(CDlgLeftPane::IDD, this))
+        m_pLeftPane->ShowWindow(SW_SHOW);
     m_pGrid = new CQuadViewDlg(this);
     if (!m_pGrid->Create(this)) {
         delete m_pGrid;
@@ -89,6 +94,9 @@ void CPreviewPage::OnDestroy()
 {
     // Local recordings end with the page that shows their windows.
     CRealtimeSessionRegistry::GetInstance().RemoveAll();
+    // The pages leave the listener registry and the stores before the page goes.
+    if (m_pLeftPane && m_pLeftPane->IsWindow())
+        m_pLeftPane->DestroyWindow();
     if (m_pGrid) {
         m_pGrid->DestroyWindow();
         delete m_pGrid;
@@ -99,6 +107,8 @@ void CPreviewPage::OnDestroy()
 
 void CPreviewPage::RefreshChildren()
 {
+    if (m_pLeftPane && m_pLeftPane->GetSafeHwnd())
+        m_pLeftPane->UpdateTabs();
     if (m_pGrid)
         m_pGrid->ApplyRights();
 }
@@ -112,9 +122,11 @@ void CPreviewPage::RecalcLayout()
     const CVideoServices& services = CVideoServices::Get();
     // The event list and the map host do not exist yet: their places stay empty.
     PreviewLayout layout = PreviewLayout::Compute(client, services.GetLayoutMode(), false, services.IsFullScreen());
-    PlaceLeftPanel();
-    if (m_pLeftPanel && m_pLeftPanel->GetSafeHwnd())
-        m_pLeftPanel->ShowWindow(layout.showLeft ? SW_SHOW : SW_HIDE);
+    if (m_pLeftPane && m_pLeftPane->GetSafeHwnd()) {
+        const RECT& l = layout.left;
+        m_pLeftPane->SetWindowPos(nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top,
+                                  SWP_NOZORDER | SWP_NOACTIVATE | (layout.showLeft ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
     if (m_pGrid && m_pGrid->GetSafeHwnd()) {
         if (layout.gridColumnMode >= 0)
             m_pGrid->SetColumnModeAll(layout.gridColumnMode != 0);
@@ -153,23 +165,8 @@ void CPreviewPage::OnShowWindow(BOOL show, UINT status)
         RecalcLayout();
 }
 
-void CPreviewPage::SetLeftPanel(CWnd* panel)
-{
-    m_pLeftPanel = panel;
-    PlaceLeftPanel();
-}
-
 void CPreviewPage::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
     RecalcLayout();
-}
-
-void CPreviewPage::PlaceLeftPanel()
-{
-    if (!m_pLeftPanel || !m_pLeftPanel->GetSafeHwnd() || !GetSafeHwnd())
-        return;
-    CRect client;
-    GetClientRect(&client);
-    m_pLeftPanel->MoveWindow(0, 0, kLeftPaneWidth, client.Height(), TRUE);
 }

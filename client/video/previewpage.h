@@ -18,8 +18,8 @@ struct PreviewLayout {
 };
 
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. The children that do not exist yet are left out of the
-// layout.
+// four-pane video grid and the event list. The left pane and the grid are made with the page; until
+// the other children exist their accessors return none and the layout leaves them out.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
@@ -31,27 +31,21 @@ public:
     void RecalcLayout();
 
     CDlgEventList* GetEventList() const { return nullptr; }
-    CDlgLeftPane* GetLeftPane() const { return nullptr; }
+    CDlgLeftPane* GetLeftPane() const { return m_pLeftPane; }
     CDlgMapHost* GetMapHost() const { return nullptr; }
     CDlgMapView* GetMapView() const { return nullptr; }
     CQuadViewDlg* GetVideoGrid() const { return m_pGrid; }
 
-    // Until the left pane with its tab bar exists, the device tree panel stands in its place: the
-    // page's left strip, full height. The page does not own it.
-    void SetLeftPanel(CWnd* panel);
-
     BOOL OnInitDialog() override;
-    void OnDestroy() override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
     void OnShowWindow(BOOL show, UINT status) override;
 
 protected:
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
-    void PlaceLeftPanel();
-
-    CWnd* m_pLeftPanel = nullptr;
+    CDlgLeftPane* m_pLeftPane = nullptr;
     CQuadViewDlg* m_pGrid = nullptr;
 };

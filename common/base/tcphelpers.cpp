@@ -40,15 +40,28 @@ int TcpConnect(SOCKET& sock, const sockaddr_in& address, uint32_t milliseconds)
 
 int ConnectToHost(SOCKET& sock, const char* hostName, uint16_t port, uint32_t milliseconds)
 {
-    sockaddr_in address{};
+    sockaddr_in address;
+    if (!ResolveEndpoint(hostName, port, address))
+        return 1;
+    return TcpConnect(sock, address, milliseconds);
+}
+
+bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address)
+{
+    ZeroMemory(&address, sizeof address);
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     uint32_t ip = 0;
-    // An unresolved name must not fall back to 0.0.0.0: some stacks route that to the local host.
-    if (ResolveHostAddress(hostName, ip) != 0)
-        return 1;
+    if (!host || !*host || ResolveHostAddress(host, ip) != 0 || ip == 0)
+        return false;
     address.sin_addr.s_addr = ip;
-    return TcpConnect(sock, address, milliseconds);
+    return true;
+}
+
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_family == AF_INET && b.sin_family == AF_INET && a.sin_addr.s_addr == b.sin_addr.s_addr &&
+           a.sin_port == b.sin_port && a.sin_addr.s_addr != 0;
 }
 
 int ResolveHostAddress(const char* hostName, uint32_t& address)

@@ -16,6 +16,11 @@ int TcpConnect(SOCKET& sock, const sockaddr_in& address, uint32_t milliseconds);
 int ConnectToHost(SOCKET& sock, const char* hostName, uint16_t port, uint32_t milliseconds);
 // First IPv4 address of a name or dotted text, network order; 0 when found and non-zero, else 1.
 int ResolveHostAddress(const char* hostName, uint32_t& address);
+// The IPv4 endpoint of a name or dotted text and a port; false (address left zero) when it does not
+// resolve: a zero address would reach the local host on some stacks, so it is never sent to.
+bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address);
+// Both IPv4, one non-zero address and one port.
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b);
 int SetReuseAddress(SOCKET sock);
 int SetNonBlocking(SOCKET sock);
 int SetLinger(SOCKET sock, bool on, int seconds);

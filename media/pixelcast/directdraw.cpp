@@ -272,7 +272,7 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
     }
     // While the surface is still locked: its memory is only valid until Unlock.
     if (m_pfnDecode && m_pDecodeUser)
-        m_pfnDecode(memory, h * pitch, w, h, userValue1, m_nDrawMode == PIXELCAST_MODE_RGB565 ? 2 : 3, m_pDecodeUser);
+        m_pfnDecode(memory, h * pitch, w, h, userValue1, m_nDrawMode == PIXELCAST_MODE_RGB565 ? PIXELCAST_SURFACE_RGB565 : PIXELCAST_SURFACE_YUV, m_pDecodeUser);
     m_pPicture->Unlock(nullptr);
 
     RECT dest = WindowRect();

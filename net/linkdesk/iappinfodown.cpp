@@ -20,6 +20,6 @@ void CIAppInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
     // The host reads a whole application record from the pointer: a shorter answer would be over-read.
     if (length >= kAppInfoBytes)
-        CallA(1, reinterpret_cast<intptr_t>(body));
+        CallDown(LINKDESK_DOWN_DATA, reinterpret_cast<intptr_t>(body));
 }
 

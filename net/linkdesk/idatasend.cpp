@@ -1,9 +1,12 @@
 #include "idatasend.h"
+#include <cstddef>
 #include <cstring>
 #include "addresslist.h"
 #include "addressrequest.h"
+#include "callbackslot.h"
 #include "idirlogin.h"
 #include "ldglobals.h"
+#include "ldwirerecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "tcphelpers.h"
@@ -29,11 +32,9 @@ CIDataSend::CIDataSend()
 
 CIDataSend::~CIDataSend() { Stop(); }
 
-void CIDataSend::SetMsgCallBack(void* user, LINKDESK_QueryMsgCB callback)
+void CIDataSend::SetMsgCallback(void* user, LINKDESK_QueryMsgCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUser = user;
-    m_pfnMsg = callback;
+    SetCallbackSlot(&m_lock, m_pUser, m_pfnMsg, user, callback);
 }
 
 void CIDataSend::Report(int kind, int code)
@@ -89,7 +90,7 @@ void CIDataSend::Process()
     if (code != NETCODE_OK) {
         SecureZeroMemory(session, sizeof session);
         if (!IsStopping())
-            Report(1, code);
+            Report(LINKDESK_TRANSFER_FAILED, code);
         return;
     }
     DebugTrace("CIDataSend::SendProcess Begin");
@@ -119,7 +120,7 @@ void CIDataSend::Process()
     }
     SecureZeroMemory(session, sizeof session);
     if (!done && !IsStopping())
-        Report(1, code);
+        Report(LINKDESK_TRANSFER_FAILED, code);
     DebugTrace("CIDataSend::SendProcess End");
 }
 
@@ -178,11 +179,12 @@ int CIDataSend::SendLoop()
     while (!IsStopping()) {
         if (m_nSent >= m_nToSend && !m_bEndOfData) {
             uint32_t size = kBlockBytes, value = 0, offset = 0;
-            if (ReadData(m_sendBuffer + 16, size, value, offset) && size > 0 && size <= kBlockBytes) {
-                FillSubPackHead(m_sendBuffer, SUBPACK_DATA, static_cast<uint16_t>(16 + size));
-                WriteU32(m_sendBuffer + 8, offset);
-                WriteU32(m_sendBuffer + 12, 0);
-                m_nToSend = 16 + size;
+            const uint32_t head = sizeof(UploadBlockHead);
+            if (ReadData(m_sendBuffer + head, size, value, offset) && size > 0 && size <= kBlockBytes) {
+                FillSubPackHead(m_sendBuffer, SUBPACK_DATA, static_cast<uint16_t>(head + size));
+                WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwOffset), offset);
+                WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwZero), 0);
+                m_nToSend = head + size;
             } else {
                 FillSubPackHead(m_sendBuffer, SUBPACK_COMPLETE, 8);
                 m_nToSend = 8;

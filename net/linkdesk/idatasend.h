@@ -13,7 +13,7 @@
 // The sending side of a transfer through a data server: asks the logged-in directory server for the
 // data server, announces the SendBlock, streams what ReadData gives in "@@@dc" sub-packets, resumes
 // at the server's offset after a broken connection, and reports status (1 failure, 2 finished,
-// 3 progress). Start, Stop and SetMsgCallBack belong to the owner's thread; the virtual operations
+// 3 progress). Start, Stop and SetMsgCallback belong to the owner's thread; the virtual operations
 // and the status callback run on the transfer's thread, the callback under the lock.
 class CIDataSend {
 public:
@@ -23,7 +23,7 @@ public:
     CIDataSend(const CIDataSend&) = delete;
     CIDataSend& operator=(const CIDataSend&) = delete;
 
-    void SetMsgCallBack(void* user, LINKDESK_QueryMsgCB callback);
+    void SetMsgCallback(void* user, LINKDESK_QueryMsgCB callback);
     // 1 when started, 0 when a run is under way or the thread cannot be made.
     int Start();
     // 0 when no thread was started, else 1 after it ended (no status follows).

@@ -1,5 +1,7 @@
 #include "idevcfgsend.h"
+#include <cstddef>
 #include <cstring>
+#include "ldwirerecords.h"
 #include "textconv.h"
 #include "ldglobals.h"
 #include "packhead.h"
@@ -25,16 +27,17 @@ void CIDevCfgSend::OnPacket(int kind, const uint8_t* payload, uint32_t length)
     if (kind == kDeviceResultPacket && length >= 4) {
         const uint32_t result = ReadU32(payload);
         if (result == 0)
-            Report(2, 0);
+            Report(LINKDESK_TRANSFER_FINISHED, 0);
         else
-            Report(1, static_cast<int>(result));
+            Report(LINKDESK_TRANSFER_FAILED, static_cast<int>(result));
         Finish();
-    } else if (kind == kDeviceProgressPacket && length >= 8) {
-        const uint32_t whole = ReadU32(payload), done = ReadU32(payload + 4);
+    } else if (kind == kDeviceProgressPacket && length >= sizeof(DeviceProgress)) {
+        const uint32_t whole = ReadU32(payload + offsetof(DeviceProgress, dwWhole));
+        const uint32_t done = ReadU32(payload + offsetof(DeviceProgress, dwDone));
         // The device's own counts are not trusted to stay within the whole.
         if (whole != 0) {
             const uint64_t percent = static_cast<uint64_t>(done) * 100 / whole;
-            Report(3, static_cast<int>(percent < 100 ? percent : 100));
+            Report(LINKDESK_TRANSFER_PROGRESS, static_cast<int>(percent < 100 ? percent : 100));
         }
     }
 }

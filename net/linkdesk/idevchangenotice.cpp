@@ -1,4 +1,5 @@
 #include "idevchangenotice.h"
+#include "callbackslot.h"
 #include <new>
 
 namespace {
@@ -25,9 +26,7 @@ CIDevChangeNotice::CIDevChangeNotice() : m_pfnCallback(nullptr), m_pUser(nullptr
 
 void CIDevChangeNotice::Set(void* user, LINKDESK_DevChangeCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUser = user;
-    m_pfnCallback = callback;
+    SetCallbackSlot(&m_lock, m_pUser, m_pfnCallback, user, callback);
 }
 
 void CIDevChangeNotice::Notify(int code)

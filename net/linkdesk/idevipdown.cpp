@@ -26,5 +26,5 @@ bool CIDevIPDown::SetDevices(const char* devIds, int count)
 
 void CIDevIPDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    DeliverRecords(1, body, length, 8, CountAt(body, length, 0), kDevIPRecordBytes);
+    DeliverRecords(LINKDESK_DOWN_DATA, body, length, 8, CountAt(body, length, 0), kDevIPRecordBytes);
 }

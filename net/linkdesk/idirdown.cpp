@@ -52,13 +52,13 @@ void CIDirDown::Process()
     if (m_thread.IsStopping() || (result == 0 && !m_bEndNotice))
         return;
     if (result != 0) {
-        CallA(2, result);
-        CallB(2, -1, result);
-        CallC(2, nullptr, 0, true);
+        CallDown(LINKDESK_DOWN_END_FAILED, result);
+        CallUserInfo(LINKDESK_DOWN_END_FAILED, LINKDESK_USERINFO_NO_PART, result);
+        CallUserTrans(LINKDESK_DOWN_END_FAILED, nullptr, 0, true);
     } else {
-        CallA(3, 0);
-        CallB(3, -1, 0);
-        CallC(3, nullptr, 0, true);
+        CallDown(LINKDESK_DOWN_END_OK, 0);
+        CallUserInfo(LINKDESK_DOWN_END_OK, LINKDESK_USERINFO_NO_PART, 0);
+        CallUserTrans(LINKDESK_DOWN_END_OK, nullptr, 0, true);
     }
 }
 
@@ -90,19 +90,19 @@ int CIDirDown::Try()
     return code;
 }
 
-void CIDirDown::CallA(int kind, intptr_t value)
+void CIDirDown::CallDown(int kind, intptr_t value)
 {
     if (m_pfnDown && m_pUserDown)
         m_pfnDown(kind, value, m_pUserDown);
 }
 
-void CIDirDown::CallB(int kind, int part, intptr_t value)
+void CIDirDown::CallUserInfo(int kind, int part, intptr_t value)
 {
     if (m_pfnUserInfo && m_pUserUserInfo)
         m_pfnUserInfo(kind, part, value, m_pUserUserInfo);
 }
 
-void CIDirDown::CallC(int kind, const void* data, int length, bool needsUser)
+void CIDirDown::CallUserTrans(int kind, const void* data, int length, bool needsUser)
 {
     if (m_pfnUserTrans && (m_pUserUserTrans || !needsUser))
         m_pfnUserTrans(kind, data, length, m_pUserUserTrans);
@@ -114,7 +114,7 @@ uint64_t CIDirDown::DeliverRecords(int kind, const uint8_t* body, uint32_t lengt
     for (uint32_t i = 0; i < count; ++i) {
         if (offset + size > length)
             break;
-        CallA(kind, reinterpret_cast<intptr_t>(body + offset));
+        CallDown(kind, reinterpret_cast<intptr_t>(body + offset));
         offset += size;
     }
     return offset;

@@ -41,10 +41,10 @@ protected:
     virtual void OnAnswer(const uint8_t* body, uint32_t length) = 0;
 
     // Callback A, called only when both the callback and its user pointer are set.
-    void CallA(int kind, intptr_t value);
-    void CallB(int kind, int part, intptr_t value);
+    void CallDown(int kind, intptr_t value);
+    void CallUserInfo(int kind, int part, intptr_t value);
     // The data call needs only the callback; the end notices need the user pointer too.
-    void CallC(int kind, const void* data, int length, bool needsUser);
+    void CallUserTrans(int kind, const void* data, int length, bool needsUser);
     // Hands `count` records of `size` bytes from `offset` to callback A with `kind`, as far as they lie
     // wholly inside the body; returns the offset after the last whole record.
     uint64_t DeliverRecords(int kind, const uint8_t* body, uint32_t length, uint64_t offset, uint32_t count,

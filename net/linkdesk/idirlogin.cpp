@@ -1,9 +1,12 @@
 #include "idirlogin.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include "callbackslot.h"
 #include "feedwatch.h"
 #include "idevchangenotice.h"
 #include "ldsocket.h"
+#include "ldwirerecords.h"
 #include "logwriter.h"
 #include "md5digest.h"
 #include "packhead.h"
@@ -21,8 +24,8 @@ CIDirLogin* g_pInstance = nullptr;
 const char kVersionText[] = "V3.0.1.2 120109";
 const uint8_t kTypeSession = 1;
 const uint16_t kCmdLogin = 1, kCmdLoginAnswer = 2, kCmdLogout = 3, kCmdKeepalive = 5;
-const uint32_t kLoginRequestBytes = 468;
-const uint32_t kLoginAnswerBytes = 292;  // header, login value, session, redirect block and port
+const uint32_t kLoginRequestBytes = sizeof(LoginRequest);
+const uint32_t kLoginAnswerBytes = sizeof(LoginAnswer);
 const uint32_t kSliceMs = 20;
 const uint32_t kIdleWaitMs = 20;
 
@@ -76,9 +79,7 @@ CIDirLogin::~CIDirLogin()
 
 int CIDirLogin::RegLoginMsg(void* user, LINKDESK_LoginMsgCB callback)
 {
-    CAutoLock guard(&m_cbLock);
-    m_pLoginUser = user;
-    m_pfnLogin = callback;
+    SetCallbackSlot(&m_cbLock, m_pLoginUser, m_pfnLogin, user, callback);
     return 0;
 }
 
@@ -298,16 +299,16 @@ int CIDirLogin::LoginAttempt()
         {
             CAutoLock guard(&m_lock);
             FillPackHead(m_packet, kTypeSession, kCmdLogin, kLoginRequestBytes, m_szSession, ++m_wSequence);
-            CopyTextA(reinterpret_cast<char*>(m_packet + 48), 64, kVersionText);
-            CopyTextA(reinterpret_cast<char*>(m_packet + 112), 32, m_szAccount);
-            CopyTextA(reinterpret_cast<char*>(m_packet + 144), 32, m_szUser);
-            CopyTextA(reinterpret_cast<char*>(m_packet + 176), 256, m_szDigest);
-            WriteU32(m_packet + 432, 1);
+            CopyTextA(reinterpret_cast<char*>(m_packet + offsetof(LoginRequest, szVersion)), 64, kVersionText);
+            CopyTextA(reinterpret_cast<char*>(m_packet + offsetof(LoginRequest, szAccount)), 32, m_szAccount);
+            CopyTextA(reinterpret_cast<char*>(m_packet + offsetof(LoginRequest, szUser)), 32, m_szUser);
+            CopyTextA(reinterpret_cast<char*>(m_packet + offsetof(LoginRequest, szDigest)), 256, m_szDigest);
+            WriteU32(m_packet + offsetof(LoginRequest, dwValue432), 1);
         }
         sockaddr_in to;
         bool sent = ResolveEndpoint(target.c_str(), port, to) &&
                     SendDatagram(m_socket, m_packet, kLoginRequestBytes, to, kAnswerWaitMs);
-        SecureZeroMemory(m_packet + 176, 256);
+        SecureZeroMemory(m_packet + offsetof(LoginRequest, szDigest), sizeof(LoginRequest::szDigest));
         if (!sent) {
             result = GPS_LOGIN_FAILED;
             continue;
@@ -354,15 +355,15 @@ int CIDirLogin::LoginAttempt()
 
 void CIDirLogin::RebuildRedirectList(const uint8_t* answer)
 {
-    std::string first = FieldText(answer, 224, 32);
-    std::string second = FieldText(answer, 256, 34);
-    std::string third = FieldText(answer, 96, 128);
+    std::string main = FieldText(answer, offsetof(LoginAnswer, szAddrMain), sizeof(LoginAnswer::szAddrMain));
+    std::string other = FieldText(answer, offsetof(LoginAnswer, szAddrOther), sizeof(LoginAnswer::szAddrOther));
+    std::string longName = FieldText(answer, offsetof(LoginAnswer, szAddrLong), sizeof(LoginAnswer::szAddrLong));
     m_redirects.clear();
-    m_redirects.push_back(first.substr(0, 79));
-    if (!second.empty() && second != first)
-        m_redirects.push_back(second.substr(0, 79));
-    if (!third.empty() && third != first)
-        m_redirects.push_back(third.substr(0, 79));
+    m_redirects.push_back(main.substr(0, 79));
+    if (!other.empty() && other != main)
+        m_redirects.push_back(other.substr(0, 79));
+    if (!longName.empty() && longName != main)
+        m_redirects.push_back(longName.substr(0, 79));
     for (size_t i = 1; i < m_redirects.size(); ++i) {
         if (m_redirects[i] == m_szServer) {
             std::string moved = m_redirects[i];
@@ -385,9 +386,9 @@ int CIDirLogin::EvaluateAnswer(const uint8_t* answer, const char* target, uint16
             CopyTextA(m_szLoggedServer, sizeof m_szLoggedServer, target);
             m_wLoggedPort = port;
             ResolveEndpoint(m_szLoggedServer, port, m_loggedAddress);
-            std::string session = FieldText(answer, 52, 44);
+            std::string session = FieldText(answer, offsetof(LoginAnswer, szSession), sizeof(LoginAnswer::szSession));
             CopyTextA(m_szSession, sizeof m_szSession, session.c_str());
-            m_dwLoginValue = ReadU32(answer + 48);
+            m_dwLoginValue = ReadU32(answer + offsetof(LoginAnswer, dwLoginValue));
         }
         char address[80];
         char session[40];
@@ -415,8 +416,8 @@ int CIDirLogin::EvaluateAnswer(const uint8_t* answer, const char* target, uint16
         CAutoLock guard(&m_lock);
         RebuildRedirectList(answer);
         nextTarget = m_redirects[0];
-        nextPort = ReadU16(answer + 290);
-        std::string session = FieldText(answer, 52, 44);
+        nextPort = ReadU16(answer + offsetof(LoginAnswer, wRedirectPort));
+        std::string session = FieldText(answer, offsetof(LoginAnswer, szSession), sizeof(LoginAnswer::szSession));
         CopyTextA(m_szSession, sizeof m_szSession, session.c_str());
         redirected = true;
         return GPS_LOGIN_FAILED;
@@ -430,9 +431,9 @@ int CIDirLogin::EvaluateAnswer(const uint8_t* answer, const char* target, uint16
 
 void CIDirLogin::HandleServerDatagram(const uint8_t* data, int length, const sockaddr_in& from)
 {
-    if (length < 48 || !CheckDatagramHead(data, static_cast<size_t>(length)) || data[5] != kTypeSession)
+    if (length < 48 || !CheckDatagramHead(data, static_cast<size_t>(length)) || data[offsetof(NetPackHead, cType)] != kTypeSession)
         return;
-    uint16_t command = ReadU16(data + 6);
+    uint16_t command = GetPackCommand(data);
     uint16_t answer = 0;
     switch (command) {
     case 5:
@@ -451,7 +452,7 @@ void CIDirLogin::HandleServerDatagram(const uint8_t* data, int length, const soc
         break;
     case 13:
         if (CIDevChangeNotice* notice = CIDevChangeNotice::GetInstance())
-            notice->Notify(0);
+            notice->Notify(LINKDESK_DEVICE_LIST_CHANGED);
         answer = 14;
         break;
     case 15:
@@ -474,10 +475,10 @@ void CIDirLogin::HandleServerDatagram(const uint8_t* data, int length, const soc
         m_bAutoRelogin = false;
         SetLoggedIn(false);
     }
-    uint8_t reply[48];
+    uint8_t reply[sizeof(NetPackHead)];
     memcpy(reply, data, sizeof reply);
-    WriteU16(reply + 6, answer);
-    WriteU32(reply + 8, 48);
+    WriteU16(reply + offsetof(NetPackHead, wCommand), answer);
+    WriteU32(reply + offsetof(NetPackHead, dwTotal), sizeof reply);
     SendDatagram(m_socket, reply, sizeof reply, from, 100);
 }
 
@@ -498,9 +499,9 @@ int CIDirLogin::FreePresetGet(const char* devIdno, uint32_t value, const char* s
 {
     if (!devIdno || !server)
         return 1;
-    uint8_t body[36] = {};
-    CopyTextA(reinterpret_cast<char*>(body), 32, devIdno);
-    WriteU32(body + 32, value);
+    uint8_t body[sizeof(FreePresetBody)] = {};
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(FreePresetBody, szDevId)), 32, devIdno);
+    WriteU32(body + offsetof(FreePresetBody, dwValue), value);
     SOCKET sock = INVALID_SOCKET;
     if (CreateUdpSocket(sock) != 0)
         return 1;

@@ -1,4 +1,5 @@
 #include "idirquery.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "addressrequest.h"
@@ -91,7 +92,7 @@ const uint8_t* CIDirQuery::PadRow(const uint8_t* payload, uint32_t length)
 
 void CIDirQuery::OnData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
-    const int kind = static_cast<int>(ReadU32(valueHead + 4));
+    const int kind = static_cast<int>(ReadU32(valueHead + offsetof(DataValueHead, dwKind)));
     if (m_nDataKind < 0 || kind == m_nDataKind) {
         if (m_pfnData && m_pDataUser)
             m_pfnData(PadRow(payload, length), m_pDataUser);

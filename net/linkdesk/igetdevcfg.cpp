@@ -1,4 +1,5 @@
 #include "igetdevcfg.h"
+#include <cstddef>
 #include <cstring>
 #include "idirlogin.h"
 #include "ldglobals.h"
@@ -37,6 +38,6 @@ int CIGetDevCfg::StartStream()
 
 void CIGetDevCfg::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
-    if (ReadU32(valueHead + 4) == 16 && m_pfnData)
-        m_pfnData(payload, static_cast<int>(length), ReadU32(valueHead), m_pUser);
+    if (ReadU32(valueHead + offsetof(DataValueHead, dwKind)) == 16 && m_pfnData)
+        m_pfnData(payload, static_cast<int>(length), ReadU32(valueHead + offsetof(DataValueHead, dwValue)), m_pUser);
 }

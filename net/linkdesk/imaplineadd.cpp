@@ -16,6 +16,6 @@ CIMapLineAdd::CIMapLineAdd(const void* lineTable) : CIDirDown(6, 25)
 
 void CIMapLineAdd::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    CallA(1, static_cast<intptr_t>(CountAt(body, length, 0)));
+    CallDown(LINKDESK_DOWN_DATA, static_cast<intptr_t>(CountAt(body, length, 0)));
 }
 

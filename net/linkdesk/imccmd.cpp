@@ -1,5 +1,6 @@
 #include "imccmd.h"
 #include <cstring>
+#include "callbackslot.h"
 #include "packhead.h"
 #include "textconv.h"
 
@@ -56,9 +57,7 @@ bool CIMCCmd::SetExtra(const void* data, size_t length)
 
 void CIMCCmd::SetCallback(void* user, LINKDESK_MCAnswerCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUser = user;
-    m_pfnCallback = callback;
+    SetCallbackSlot(&m_lock, m_pUser, m_pfnCallback, user, callback);
 }
 
 uintptr_t CIMCCmd::GetValue(int slot) const

@@ -1,8 +1,12 @@
 #include "imsgcenter.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include "callbackslot.h"
 #include "idirlogin.h"
 #include "ldsocket.h"
+#include "livehandles.h"
+#include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
@@ -58,9 +62,7 @@ int CIMsgCenter::StopWork()
 
 int CIMsgCenter::RegMsgCB(void* user, LINKDESK_MCAnswerCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pDefaultUser = user;
-    m_pfnDefault = callback;
+    SetCallbackSlot(&m_lock, m_pDefaultUser, m_pfnDefault, user, callback);
     return 0;
 }
 
@@ -75,7 +77,7 @@ bool CIMsgCenter::IsLive(const CIMCCmd* command) const
 // An answer or handle whose command was already deleted (the centre was stopped) touches nothing.
 int CIMsgCenter::ReleaseMsg(MCAnswer* answer)
 {
-    if (!answer)
+    if (!LiveHandlesOf<MCAnswer>().Take(answer))
         return 1;
     {
         CAutoLock guard(&m_lock);
@@ -209,10 +211,10 @@ void CIMsgCenter::HandleDatagram(const uint8_t* data, int length, const sockaddr
     SecureZeroMemory(session, sizeof session);
     if (!known || !SameEndpoint(from, server))
         return;
-    if (!IsAnswerCommand(data[5], ReadU16(data + 6)))
+    if (!IsAnswerCommand(data[offsetof(NetPackHead, cType)], GetPackCommand(data)))
         return;
     CAutoLock guard(&m_lock);
-    auto it = m_pending.find(ReadU16(data + 2));
+    auto it = m_pending.find(GetPackSequence(data));
     if (it == m_pending.end())
         return;
     CIMCCmd* command = it->second;
@@ -267,6 +269,11 @@ MCAnswer* CIMsgCenter::MakeAnswer(CIMCCmd* command, int result)
     answer->nValue5 = command->GetValue(4);
     answer->nValue6 = command->GetValue(5);
     answer->hCommand = command;
+    // The host gives the answer back through LINKDESK_MCReleaseMsg, which frees only answers made here.
+    if (!LiveHandlesOf<MCAnswer>().Add(answer)) {
+        delete answer;
+        return nullptr;
+    }
     return answer;
 }
 

@@ -7,6 +7,6 @@
 
 void CIOilResistanceDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    DeliverRecords(1, body, length, 4, CountAt(body, length, 0), kRecordBytes);
+    DeliverRecords(LINKDESK_DOWN_DATA, body, length, 4, CountAt(body, length, 0), kRecordBytes);
 }
 

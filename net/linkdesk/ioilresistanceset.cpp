@@ -17,5 +17,5 @@ CIOilResistanceSet::CIOilResistanceSet(const void* records, int count) : CIDirDo
     SetRequestBody(body.data(), body.size());
 }
 
-void CIOilResistanceSet::OnAnswer(const uint8_t*, uint32_t) { CallA(1, 0); }
+void CIOilResistanceSet::OnAnswer(const uint8_t*, uint32_t) { CallDown(LINKDESK_DOWN_DATA, 0); }
 

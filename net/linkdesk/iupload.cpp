@@ -97,7 +97,7 @@ bool CIUpload::ReadData(uint8_t* buffer, uint32_t& size, uint32_t& value, uint32
     m_dwPosition += read;
     // A file grown beyond the size it was announced with never reports past 100 %.
     const uint64_t percent = static_cast<uint64_t>(offset) * 100 / m_dwFileSize;
-    Report(3, static_cast<int>(percent < 100 ? percent : 100));
+    Report(LINKDESK_TRANSFER_PROGRESS, static_cast<int>(percent < 100 ? percent : 100));
     return true;
 }
 
@@ -108,15 +108,15 @@ void CIUpload::OnPacket(int kind, const uint8_t* payload, uint32_t length)
     memset(&m_result, 0, sizeof m_result);
     // A cut result block names no destination: the upload did not finish as the server says.
     if (length < sizeof m_result) {
-        Report(1, NETCODE_NO_ANSWER);
+        Report(LINKDESK_TRANSFER_FAILED, NETCODE_NO_ANSWER);
         Finish();
         return;
     }
     memcpy(&m_result, payload, length < sizeof m_result ? length : sizeof m_result);
     m_result.szDestFile[sizeof m_result.szDestFile - 1] = 0;
     if (m_result.nResult == 0)
-        Report(2, 0);
+        Report(LINKDESK_TRANSFER_FINISHED, 0);
     else
-        Report(1, static_cast<int>(m_result.nResult));
+        Report(LINKDESK_TRANSFER_FAILED, static_cast<int>(m_result.nResult));
     Finish();
 }

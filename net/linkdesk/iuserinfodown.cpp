@@ -30,7 +30,7 @@ void CIUserInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
         const uint32_t size = kUserInfoPartBytes[part];
         if (offset + size > length)
             break;
-        CallB(1, part, reinterpret_cast<intptr_t>(body + offset));
+        CallUserInfo(LINKDESK_USERINFO_PART, part, reinterpret_cast<intptr_t>(body + offset));
         offset += size;
     }
 }

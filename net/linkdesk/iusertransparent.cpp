@@ -9,6 +9,6 @@ CIUserTransparent::CIUserTransparent() : CIDirDown(6, 50) { m_bEndNotice = false
 
 void CIUserTransparent::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    CallC(3, body, static_cast<int>(length), false);
+    CallUserTrans(LINKDESK_USERTRANS_DATA, body, static_cast<int>(length), false);
 }
 

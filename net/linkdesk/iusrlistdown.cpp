@@ -18,6 +18,6 @@ CIUsrListDown::CIUsrListDown(uint32_t value) : CIDirDown(6, 52)
 
 void CIUsrListDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    DeliverRecords(1, body, length, 20, CountAt(body, length, 0), kUserRecordBytes);
+    DeliverRecords(LINKDESK_DOWN_DATA, body, length, 20, CountAt(body, length, 0), kUserRecordBytes);
 }
 

@@ -19,7 +19,7 @@ public:
     CIVehiStatus(const CIVehiStatus&) = delete;
     CIVehiStatus& operator=(const CIVehiStatus&) = delete;
 
-    void SetCallBack(void* user, LINKDESK_StatusCB callback) { m_pUser = user; m_pfnStatus = callback; }
+    void SetCallback(void* user, LINKDESK_StatusCB callback) { m_pUser = user; m_pfnStatus = callback; }
     // `devIds`: count texts of 32 bytes; count 0 or less empties the list.
     void SetDevices(const char* devIds, int count);
     // 0 when started; 1 when running already or the thread cannot be made.

@@ -42,20 +42,3 @@ bool SendDatagram(SOCKET sock, const void* data, int length, const sockaddr_in& 
     return SendToWithTimeout(sock, data, length, to, realMs) == length;
 }
 
-bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address)
-{
-    ZeroMemory(&address, sizeof address);
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    uint32_t ip = 0;
-    if (!host || !*host || ResolveHostAddress(host, ip) != 0 || ip == 0)
-        return false;
-    address.sin_addr.s_addr = ip;
-    return true;
-}
-
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b)
-{
-    return a.sin_family == AF_INET && b.sin_family == AF_INET && a.sin_addr.s_addr == b.sin_addr.s_addr &&
-           a.sin_port == b.sin_port && a.sin_addr.s_addr != 0;
-}

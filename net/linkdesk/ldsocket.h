@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include "tcphelpers.h"
 
 // Datagram plumbing of the session and the message centre. Waits on sockets are short real-time
 // slices; periods and time-outs around them are measured on the library clock by the callers.
@@ -13,7 +14,4 @@ int OpenSessionSocket(SOCKET& sock);
 int ReceiveDatagram(SOCKET sock, uint8_t* buffer, int size, sockaddr_in& from, uint32_t realMs);
 // Sends after waiting up to `realMs` for writability; true when the whole datagram went out.
 bool SendDatagram(SOCKET sock, const void* data, int length, const sockaddr_in& to, uint32_t realMs);
-// Resolves a name or dotted text; false (address left zero) when it does not resolve: a zero
-// address would reach the local host under Wine, so it is never sent to.
-bool ResolveEndpoint(const char* host, uint16_t port, sockaddr_in& address);
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b);
+// Endpoints are resolved and compared with ResolveEndpoint and SameEndpoint (tcphelpers.h).

@@ -1,13 +1,16 @@
 // The library and session exports of linkdesk.
+#include <cstddef>
 #include <winsock2.h>
 #include <windows.h>
 #include <cstring>
+#include "exportguard.h"
 #include "feedwatch.h"
 #include "idevchangenotice.h"
 #include "idirlogin.h"
 #include "imsgcenter.h"
 #include "ldglobals.h"
 #include "linkdesk.h"
+#include "ldwirerecords.h"
 #include "md5digest.h"
 #include "packhead.h"
 #include "streamhublink.h"
@@ -40,7 +43,7 @@ bool HasLibraryUnInitialized()
 }
 
 extern "C" int __stdcall LINKDESK_Initialize(void)
-{
+try {
     StartLibraryWinsock();
     InterlockedExchange(&g_nUnInitialized, 0);
     CStreamHubLink::GetInstance().Resolve();
@@ -48,9 +51,10 @@ extern "C" int __stdcall LINKDESK_Initialize(void)
     FEEDWATCH_Initialize(1);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_UnInitialize(void)
-{
+try {
     // The login thread says goodbye (two logout datagrams) before anything is torn down.
     CIDirLogin::DestroyInstance();
     CIDevChangeNotice::DestroyInstance();
@@ -63,41 +67,47 @@ extern "C" int __stdcall LINKDESK_UnInitialize(void)
     InterlockedExchange(&g_nUnInitialized, 1);
     return result;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_SetRecntCount(int count)
-{
+try {
     SetRecntCount(count);
     return count;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_RegLoginMsg(void* user, LINKDESK_LoginMsgCB callback)
-{
+try {
     CIDirLogin* login = CIDirLogin::GetInstance();
     return login ? login->RegLoginMsg(user, callback) : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_LoginDirSvr(const char* server, unsigned short port, const char* account,
                                               const char* user, const char* password, int loginFlag)
-{
+try {
     CIDirLogin* login = CIDirLogin::GetInstance();
     return login ? login->Login(server, port, account, user, password, loginFlag) : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_LogoutDirSvr(void)
-{
+try {
     CIDirLogin* login = CIDirLogin::PeekInstance();
     return login ? login->Logout() : 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_GetDirSvr(char* address, int addressLength, unsigned short* port, char* session,
                                             int sessionLength)
-{
+try {
     CIDirLogin* login = CIDirLogin::PeekInstance();
     return login ? login->GetDirSvr(address, addressLength, port, session, sessionLength) : 1;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_GetSession(char* session, int length)
-{
+try {
     if (!session || length <= 0)
         return 1;
     CIDirLogin* login = CIDirLogin::PeekInstance();
@@ -107,42 +117,47 @@ extern "C" int __stdcall LINKDESK_GetSession(char* session, int length)
     }
     return login->GetSession(session, length);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_DEVDeviceChangeCB(void* user, LINKDESK_DevChangeCB callback)
-{
+try {
     CIDevChangeNotice* notice = CIDevChangeNotice::GetInstance();
     if (!notice)
         return 1;
     notice->Set(user, callback);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_CheckLogin(const char* user, const char* password, const char* server,
                                              unsigned short port)
-{
-    uint8_t body[420] = {};
-    CopyTextA(reinterpret_cast<char*>(body), 64, "V3.0.1.2 120109");
-    CopyTextA(reinterpret_cast<char*>(body + 96), 32, user ? user : "");
+try {
+    uint8_t body[sizeof(CheckLoginBody)] = {};
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szVersion)), 64, "V3.0.1.2 120109");
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szUser)), 32, user ? user : "");
     char digest[33];
     Md5HexDigest(password, digest, sizeof digest, false);
-    CopyTextA(reinterpret_cast<char*>(body + 128), 256, digest);
-    WriteU32(body + 384, 1);
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(CheckLoginBody, szDigest)), 256, digest);
+    WriteU32(body + offsetof(CheckLoginBody, dwValue384), 1);
     int result = OneShot(19, body, sizeof body, 20, server, port);
     SecureZeroMemory(digest, sizeof digest);
     SecureZeroMemory(body, sizeof body);
     return result;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_CheckOnline(const char* text, const char* server, unsigned short port)
-{
+try {
     uint8_t body[40] = {};
     CopyTextA(reinterpret_cast<char*>(body), sizeof body, text ? text : "");
     return OneShot(21, body, sizeof body, 22, server, port);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_FreePresetGet(const char* devIdno, uint32_t value, const char* server,
                                                 unsigned short port, uint32_t* freePreset)
-{
+try {
     CIDirLogin* login = CIDirLogin::GetInstance();
     return login ? login->FreePresetGet(devIdno, value, server, port, freePreset) : 1;
 }
+VX_EXPORT_CATCH(1)

@@ -1,6 +1,7 @@
 // The message-centre exports: each lays out its command's body and answer values and submits it.
 #include <cstring>
 #include <new>
+#include "exportguard.h"
 #include "imccmd.h"
 #include "imsgcenter.h"
 #include "ldglobals.h"
@@ -135,58 +136,68 @@ int Refuse(CIMCCmd* c)
 }
 
 extern "C" int __stdcall LINKDESK_MCStartWork(void)
-{
+try {
     return CIMsgCenter::GetInstance().StartWork();
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCStopWork(void)
-{
+try {
     return CIMsgCenter::GetInstance().StopWork();
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCRegMsgCB(void* user, LINKDESK_MCAnswerCB callback)
-{
+try {
     return CIMsgCenter::GetInstance().RegMsgCB(user, callback);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCReleaseMsg(MCAnswer* answer)
-{
+try {
     return CIMsgCenter::GetInstance().ReleaseMsg(answer);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCReleaseHandle(LINKDESK_HANDLE command)
-{
+try {
     return CIMsgCenter::GetInstance().ReleaseHandle(command);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendSMS(const char* devIdno, uint32_t tag, const char* textA, const char* textB)
-{
+try {
     return SendSms(false, devIdno, tag, textA, textB);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendSMSEx(const char* devIdno, uint32_t tag, const char* textA, const char* textB)
-{
+try {
     return SendSms(true, devIdno, tag, textA, textB);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendText(const char* devIdno, const char* text, void* user, LINKDESK_MCAnswerCB cb)
-{
+try {
     return SendText(false, devIdno, text, user, cb);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendTextEx(const char* devIdno, const char* text, void* user, LINKDESK_MCAnswerCB cb)
-{
+try {
     return SendText(true, devIdno, text, user, cb);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendPtz(const char* devIdno, uint32_t a, uint32_t b, uint32_t c, uint32_t d,
                                             void* user, LINKDESK_MCAnswerCB cb)
-{
+try {
     return Submit(DeviceNumbers(3, 9, devIdno, a, b, c, d, 3), user, cb, nullptr);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendCtrl(const char* devIdno, uint32_t code, const char* text, const char* password)
-{
+try {
     CIMCCmd* c = NewCommand(4, 2, 7, false);
     if (!c)
         return 1;
@@ -201,9 +212,10 @@ extern "C" int __stdcall LINKDESK_MCSendCtrl(const char* devIdno, uint32_t code,
     c->SetValue(3, C::ValueBody, 292);
     return Submit(c, nullptr, nullptr, nullptr);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCReadDevStatus(const char* devIdno, void* user, LINKDESK_MCAnswerCB cb)
-{
+try {
     CIMCCmd* c = DeviceOnly(5, 2, 11, devIdno);
     if (!c)
         return 1;
@@ -211,10 +223,11 @@ extern "C" int __stdcall LINKDESK_MCReadDevStatus(const char* devIdno, void* use
     c->SetValue(1, C::ValueReply);
     return Submit(c, user, cb, nullptr);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCChangeUsrPwd(const char* oldPassword, const char* newPassword, void* user,
                                                  LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(6, 1, 9, true);
     if (!c)
         return 1;
@@ -233,14 +246,16 @@ extern "C" int __stdcall LINKDESK_MCChangeUsrPwd(const char* oldPassword, const 
     c->SetValue(1, C::ValueExtra, 256);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetGpsInterval(const char* devIdno, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
+try {
     return Submit(DeviceNumbers(7, 15, devIdno, a, b, c, d, 4), nullptr, nullptr, nullptr);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCCheckCtrlUsr(const char* devIdno, const char* password)
-{
+try {
     CIMCCmd* c = NewCommand(8, 2, 17, false);
     if (!c)
         return 1;
@@ -251,10 +266,11 @@ extern "C" int __stdcall LINKDESK_MCCheckCtrlUsr(const char* devIdno, const char
     c->SetValue(1, C::ValueBody, 32);
     return Submit(c, nullptr, nullptr, nullptr);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCReadMotionParam(const char* devIdno, uint32_t value, void* user,
                                                     LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(9, 2, 19, false, devIdno, value);
     if (!c)
         return 1;
@@ -263,10 +279,11 @@ extern "C" int __stdcall LINKDESK_MCReadMotionParam(const char* devIdno, uint32_
     c->SetValue(1, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetMotionParam(const char* devIdno, uint32_t value, const void* motion44,
                                                    void* user, LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(10, 2, 21, false, devIdno, value);
     if (!c)
         return 1;
@@ -277,10 +294,11 @@ extern "C" int __stdcall LINKDESK_MCSetMotionParam(const char* devIdno, uint32_t
     c->SetValue(1, C::ValueBody, 36);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCReadNetFlowStatistics(const char* devIdno, void* user, LINKDESK_MCAnswerCB cb,
                                                           LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceOnly(11, 6, 38, devIdno);
     if (!c)
         return 1;
@@ -288,10 +306,11 @@ extern "C" int __stdcall LINKDESK_MCReadNetFlowStatistics(const char* devIdno, v
     c->SetValue(0, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetNetFlowParam(const char* devIdno, const void* block108, void* user,
                                                     LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceOnly(12, 6, 40, devIdno);
     if (!c)
         return 1;
@@ -301,26 +320,29 @@ extern "C" int __stdcall LINKDESK_MCSetNetFlowParam(const char* devIdno, const v
     c->SetValue(0, C::ValueBody, 32);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCClearNetFlowStatistics(const char* devIdno, void* user, LINKDESK_MCAnswerCB cb,
                                                            LINKDESK_HANDLE* out)
-{
+try {
     return Submit(DeviceOnly(13, 6, 27, devIdno), user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCAdjustNetFlowStatistics(const char* devIdno, uint32_t value, void* user,
                                                             LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(14, 2, 29, false, devIdno, value);
     if (!c)
         return 1;
     c->SetValue(0, C::ValueNumber, value);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetUsrAlarmShield(const uint32_t* types, int count, void* user,
                                                       LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     // The whole list must fit one datagram.
     if (count < 0 || static_cast<uint32_t>(count) > kMaxShieldTypes || (count > 0 && !types))
         return 1;
@@ -335,10 +357,11 @@ extern "C" int __stdcall LINKDESK_MCSetUsrAlarmShield(const uint32_t* types, int
     c->SetValue(1, C::ValueNumber, static_cast<uint32_t>(count));
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCAddMapMarker(const void* marker672, void* user, LINKDESK_MCAnswerCB cb,
                                                  LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(16, 6, 19, false);
     if (!c)
         return 1;
@@ -350,10 +373,11 @@ extern "C" int __stdcall LINKDESK_MCAddMapMarker(const void* marker672, void* us
     c->SetValue(1, C::ValueAnswerWord);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCDelMapMarker(uint32_t markerId, void* user, LINKDESK_MCAnswerCB cb,
                                                  LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(17, 6, 23, false);
     if (!c)
         return 1;
@@ -363,10 +387,11 @@ extern "C" int __stdcall LINKDESK_MCDelMapMarker(uint32_t markerId, void* user, 
     c->SetValue(0, C::ValueNumber, markerId);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendDispatchCommand(const char* devIdno, const void* block308, void* user,
                                                         LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceOnly(18, 2, 34, devIdno);
     if (!c)
         return 1;
@@ -376,10 +401,11 @@ extern "C" int __stdcall LINKDESK_MCSendDispatchCommand(const char* devIdno, con
     c->SetValue(0, C::ValueBody, 32);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCAddMapMarkerInfo(const void* block36, void* user, LINKDESK_MCAnswerCB cb,
                                                      LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(19, 6, 29, false);
     if (!c)
         return 1;
@@ -391,10 +417,11 @@ extern "C" int __stdcall LINKDESK_MCAddMapMarkerInfo(const void* block36, void* 
     c->SetValue(1, C::ValueAnswerWord);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetUsrMapConfig(const void* block144, void* user, LINKDESK_MCAnswerCB cb,
                                                     LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(20, 6, 34, true);
     if (!c)
         return 1;
@@ -404,10 +431,11 @@ extern "C" int __stdcall LINKDESK_MCSetUsrMapConfig(const void* block144, void* 
     c->SetValue(0, C::ValueBody, 0);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSendCfg(const char* devIdno, const void* data, uint32_t length, uint32_t value,
                                             void* user, LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     if (length > kMaxCfgBytes)
         return 1;
     CIMCCmd* c = NewCommand(21, 2, 38, false);
@@ -424,10 +452,11 @@ extern "C" int __stdcall LINKDESK_MCSendCfg(const char* devIdno, const void* dat
     c->SetValue(2, C::ValueNumber, value);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCGetCfg(const char* devIdno, uint32_t value, void* user, LINKDESK_MCAnswerCB cb,
                                            LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(22, 2, 40, false);
     if (!c)
         return 1;
@@ -440,10 +469,11 @@ extern "C" int __stdcall LINKDESK_MCGetCfg(const char* devIdno, uint32_t value, 
     c->SetValue(2, C::ValueNumber, value);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetParam(const char* devIdno, uint32_t value, const void* block1028, void* user,
                                              LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(23, 2, 44, true, devIdno, value);
     if (!c)
         return 1;
@@ -453,10 +483,11 @@ extern "C" int __stdcall LINKDESK_MCSetParam(const char* devIdno, uint32_t value
     c->SetValue(0, C::ValueBody, 36);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCGetParam(const char* devIdno, uint32_t value, void* user, LINKDESK_MCAnswerCB cb,
                                              LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(24, 2, 42, true, devIdno, value);
     if (!c)
         return 1;
@@ -464,10 +495,11 @@ extern "C" int __stdcall LINKDESK_MCGetParam(const char* devIdno, uint32_t value
     c->SetValue(0, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCTransparentConfig(const char* devIdno, uint32_t value, const void* transparent1028,
                                                       void* user, LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(25, 2, 46, true, devIdno, value);
     if (!c)
         return 1;
@@ -478,10 +510,11 @@ extern "C" int __stdcall LINKDESK_MCTransparentConfig(const char* devIdno, uint3
     c->SetValue(0, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCFreePresetGet(const char* devIdno, uint32_t value, void* user,
                                                   LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(26, 2, 48, false, devIdno, value);
     if (!c)
         return 1;
@@ -489,10 +522,11 @@ extern "C" int __stdcall LINKDESK_MCFreePresetGet(const char* devIdno, uint32_t 
     c->SetValue(0, C::ValueAnswerWord);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetVideoColor(const char* devIdno, uint32_t value, const void* color20, void* user,
                                                   LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(27, 2, 50, false, devIdno, value);
     if (!c)
         return 1;
@@ -501,10 +535,11 @@ extern "C" int __stdcall LINKDESK_MCSetVideoColor(const char* devIdno, uint32_t 
     c->SetBodyLength(56);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCGetVideoColor(const char* devIdno, uint32_t value, void* user,
                                                   LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(28, 2, 52, false, devIdno, value);
     if (!c)
         return 1;
@@ -512,10 +547,11 @@ extern "C" int __stdcall LINKDESK_MCGetVideoColor(const char* devIdno, uint32_t 
     c->SetValue(0, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCGetLastestSnapshot(const char* devIdno, uint32_t value, void* user,
                                                        LINKDESK_MCAnswerCB cb, LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = DeviceValue(28, 2, 54, false, devIdno, value);
     if (!c)
         return 1;
@@ -523,10 +559,11 @@ extern "C" int __stdcall LINKDESK_MCGetLastestSnapshot(const char* devIdno, uint
     c->SetValue(0, C::ValueReply);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall LINKDESK_MCSetDevFixGPS(const void* block44, void* user, LINKDESK_MCAnswerCB cb,
                                                  LINKDESK_HANDLE* out)
-{
+try {
     CIMCCmd* c = NewCommand(29, 2, 56, false);
     if (!c)
         return 1;
@@ -536,3 +573,4 @@ extern "C" int __stdcall LINKDESK_MCSetDevFixGPS(const void* block44, void* user
     c->SetValue(0, C::ValueBody, 0);
     return Submit(c, user, cb, out);
 }
+VX_EXPORT_CATCH(1)

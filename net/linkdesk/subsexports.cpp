@@ -1,108 +1,170 @@
 // The status poll and subscription exports (VS, VR, VA).
 #include <new>
 #include "connthread.h"
+#include "exportguard.h"
 #include "ivehialarm.h"
 #include "ivehirun.h"
 #include "ivehistatus.h"
 #include "linkdesk.h"
+#include "livehandles.h"
 
 namespace {
-template <class T>
-int OpenObject(LINKDESK_HANDLE* handle, T* object)
-{
-    if (handle)
-        *handle = object;
-    else
-        delete object;
-    return 0;
-}
-CIVehiStatus* Status(LINKDESK_HANDLE h) { return static_cast<CIVehiStatus*>(h); }
-CIVehiRun* Run(LINKDESK_HANDLE h) { return static_cast<CIVehiRun*>(h); }
-CIVehiAlarm* Alarm(LINKDESK_HANDLE h) { return static_cast<CIVehiAlarm*>(h); }
+CIVehiStatus* Status(LINKDESK_HANDLE h) { return LiveHandlesOf<CIVehiStatus>().Find(h); }
+CIVehiRun* Run(LINKDESK_HANDLE h) { return LiveHandlesOf<CIVehiRun>().Find(h); }
+CIVehiAlarm* Alarm(LINKDESK_HANDLE h) { return LiveHandlesOf<CIVehiAlarm>().Find(h); }
 }
 
 extern "C" {
 
 int __stdcall LINKDESK_VSOpenVehiStatus(LINKDESK_HANDLE* handle)
-{
-    return OpenObject(handle, new (std::nothrow) CIVehiStatus);
+try {
+    return OpenHandle(handle, new (std::nothrow) CIVehiStatus, 1);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VSSetStatusCB(LINKDESK_HANDLE handle, void* user, LINKDESK_StatusCB callback)
-{
-    if (!handle)
+try {
+    auto* object = Status(handle);
+    if (!object)
         return 1;
-    Status(handle)->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VSSetStatusDevice(LINKDESK_HANDLE handle, const char* devIds, int count)
-{
-    if (!handle)
+try {
+    auto* object = Status(handle);
+    if (!object)
         return 1;
-    Status(handle)->SetDevices(devIds, count);
+    object->SetDevices(devIds, count);
     return 0;
 }
-int __stdcall LINKDESK_VSStartVSChan(LINKDESK_HANDLE handle) { return handle ? Status(handle)->Start() : 1; }
-int __stdcall LINKDESK_VSStopVSChan(LINKDESK_HANDLE handle) { return handle ? Status(handle)->Stop() : 1; }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VSStartVSChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Status(handle);
+    return object ? object->Start() : 1;
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VSStopVSChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Status(handle);
+    return object ? object->Stop() : 1;
+}
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VSCloseVehiStatus(LINKDESK_HANDLE handle)
-{
-    if (!handle)
+try {
+    CIVehiStatus* status = LiveHandlesOf<CIVehiStatus>().Take(handle);
+    if (!status)
         return 1;
-    CIVehiStatus* status = Status(handle);
     DeleteConnection(status, status->IsOwnThread(), [](CIVehiStatus* s) { s->Stop(); });
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_VROpenVehiRun(LINKDESK_HANDLE* handle)
-{
-    return OpenObject(handle, new (std::nothrow) CIVehiRun);
+try {
+    return OpenHandle(handle, new (std::nothrow) CIVehiRun, 1);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VRSetRunningCB(LINKDESK_HANDLE handle, void* user, LINKDESK_RunningCB callback)
-{
-    if (!handle)
+try {
+    auto* object = Run(handle);
+    if (!object)
         return 1;
-    Run(handle)->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VRAddDevice(LINKDESK_HANDLE handle, int key, const char* devId)
-{
-    return handle ? Run(handle)->AddDevice(key, devId) : 1;
+try {
+    auto* object = Run(handle);
+    return object ? object->AddDevice(key, devId) : 1;
 }
-int __stdcall LINKDESK_VRDelDevice(LINKDESK_HANDLE handle, int key) { return handle ? Run(handle)->DelDevice(key) : 1; }
-int __stdcall LINKDESK_VRStartVRChan(LINKDESK_HANDLE handle) { return handle ? Run(handle)->StartWork() : 1; }
-int __stdcall LINKDESK_VRStopVRChan(LINKDESK_HANDLE handle) { return handle ? Run(handle)->StopWork() : 1; }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VRDelDevice(LINKDESK_HANDLE handle, int key)
+try {
+    auto* object = Run(handle);
+    return object ? object->DelDevice(key) : 1;
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VRStartVRChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Run(handle);
+    return object ? object->StartWork() : 1;
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VRStopVRChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Run(handle);
+    return object ? object->StopWork() : 1;
+}
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VRCloseVehiRun(LINKDESK_HANDLE handle)
-{
-    if (!handle)
+try {
+    CIVehiRun* object = LiveHandlesOf<CIVehiRun>().Take(handle);
+    if (!object)
         return 1;
-    delete Run(handle);
+    delete object;
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_VAOpenVehiAlarm(LINKDESK_HANDLE* handle)
-{
-    return OpenObject(handle, new (std::nothrow) CIVehiAlarm);
+try {
+    return OpenHandle(handle, new (std::nothrow) CIVehiAlarm, 1);
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VASetAlarmDevice(LINKDESK_HANDLE handle, const char* devIds, int count)
-{
-    if (!handle)
-        return 1;
-    return Alarm(handle)->SetAlarmDevices(devIds, count);
+try {
+    auto* object = Alarm(handle);
+    return object ? object->SetAlarmDevices(devIds, count) : 1;
 }
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VASetAlarmInfoCB(LINKDESK_HANDLE handle, void* user, LINKDESK_AlarmCB callback)
-{
-    if (!handle)
+try {
+    auto* object = Alarm(handle);
+    if (!object)
         return 1;
-    Alarm(handle)->SetCallBack(user, callback);
+    object->SetCallback(user, callback);
     return 0;
 }
-int __stdcall LINKDESK_VAStartVAChan(LINKDESK_HANDLE handle) { return handle ? Alarm(handle)->StartWork() : 1; }
-int __stdcall LINKDESK_VAStopVAChan(LINKDESK_HANDLE handle) { return handle ? Alarm(handle)->StopWork() : 1; }
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VAStartVAChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Alarm(handle);
+    return object ? object->StartWork() : 1;
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_VAStopVAChan(LINKDESK_HANDLE handle)
+try {
+    auto* object = Alarm(handle);
+    return object ? object->StopWork() : 1;
+}
+VX_EXPORT_CATCH(1)
+
 int __stdcall LINKDESK_VACloseVehiAlarm(LINKDESK_HANDLE handle)
-{
-    if (!handle)
+try {
+    CIVehiAlarm* object = LiveHandlesOf<CIVehiAlarm>().Take(handle);
+    if (!object)
         return 1;
-    delete Alarm(handle);
+    delete object;
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "processrun.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -35,9 +36,9 @@ int CIDataRecv::Start()
 
 int CIDataRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
-int CIDataRecv::SetMsgCallBack(void* user, NetMsgCallBack callback)
+int CIDataRecv::SetMsgCallback(void* user, NetMsgCallback callback)
 {
-    m_status.SetMsgCallBack(user, callback);
+    m_status.SetMsgCallback(user, callback);
     return 0;
 }
 
@@ -59,7 +60,7 @@ void CIDataRecv::RecvProcess()
     if (stopped)
         return;
     if (code != NETCODE_OK) {
-        m_status.Report(1, code);
+        m_status.Report(NETMSG_FAILED, code);
         return;
     }
     m_record = record;
@@ -85,7 +86,7 @@ void CIDataRecv::RecvProcess()
         DebugTrace("CIDataRecv::RecvFromSvr Failed");
     }
     if (!IsStopping() && result != NETCODE_OK)
-        m_status.Report(1, result);
+        m_status.Report(NETMSG_FAILED, result);
     DebugTrace("CIDataRecv::RecvProcess End");
 }
 
@@ -245,27 +246,27 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
             m_bEnd = 1;
             const int code = OnComplete();
             if (code == NETCODE_OK)
-                m_status.Report(3, 0);
+                m_status.Report(NETMSG_COMPLETE, 0);
             else
-                m_status.Report(1, code);
+                m_status.Report(NETMSG_FAILED, code);
         }
         break;
     case SUBPACK_ERROR: {
-        if (subpack.nLength < 12)
+        if (subpack.nLength < sizeof(ResultSubPack))
             break;   // too short to hold its code
-        const int code = static_cast<int>(ReadU32(subpack.pData + 8));
+        const int code = static_cast<int>(ReadU32(subpack.pData + offsetof(ResultSubPack, dwResult)));
         if (code == NETCODE_RECONNECT)
             return NETCODE_RECONNECT;
         // The first end notice is the last: nothing after it changes the outcome.
         if (!m_bEnd) {
             m_bEnd = 1;
-            m_status.Report(1, code);
+            m_status.Report(NETMSG_FAILED, code);
         }
         break;
     }
     case SUBPACK_DATA:
         if (subpack.nLength >= 16 && !m_bEnd)
-            OnStreamData(subpack.pData + 8, subpack.pData + 16, subpack.nLength - 16);
+            OnStreamData(subpack.pData + kValueHeadAt, subpack.pData + kPayloadAt, subpack.nLength - kPayloadAt);
         break;
     default:
         break;

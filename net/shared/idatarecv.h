@@ -13,7 +13,7 @@
 // to the data server, sends the data request (type 3, command 5) with its channel block and then
 // receives sub-packets until the server ends the stream, the connection breaks or the owner stops it.
 // Statuses: (1, code) failure, (3, 0) complete; a stop asked for by the owner reports nothing.
-// Start, Stop, SetMsgCallBack, GetMsg and GetFlowRate belong to the owner's thread; the virtual
+// Start, Stop, SetMsgCallback, GetMsg and GetFlowRate belong to the owner's thread; the virtual
 // operations and the status callback run on the connection's thread.
 class CIDataRecv {
 public:
@@ -39,7 +39,7 @@ public:
     int Start();
     // 0 when nothing runs, else 1 after the thread ended.
     int Stop();
-    int SetMsgCallBack(void* user, NetMsgCallBack callback);
+    int SetMsgCallback(void* user, NetMsgCallback callback);
     int GetMsg(int& kind, int& code);
     // Last measured receive rate in KB/s; 0.
     int GetFlowRate(uint32_t& rate);

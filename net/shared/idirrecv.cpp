@@ -41,7 +41,7 @@ int CIDirRecv::Start()
 
 int CIDirRecv::Stop() { return m_thread.Stop() ? 1 : 0; }
 
-void CIDirRecv::SetMsgCallBack(void* user, NetMsgCallBack callback) { m_status.SetMsgCallBack(user, callback); }
+void CIDirRecv::SetMsgCallback(void* user, NetMsgCallback callback) { m_status.SetMsgCallback(user, callback); }
 
 int CIDirRecv::GetMsg(int& kind, int& code) { return m_status.GetMsg(kind, code); }
 
@@ -57,7 +57,7 @@ void CIDirRecv::Process()
         if (stopped)
             return;
         if (code != NETCODE_OK) {
-            m_status.Report(1, code);
+            m_status.Report(NETMSG_FAILED, code);
             return;
         }
         m_record = record;
@@ -78,7 +78,7 @@ void CIDirRecv::Process()
     if (m_thread.IsStopping())
         return;
     if (!sent) {
-        m_status.Report(1, code);
+        m_status.Report(NETMSG_FAILED, code);
         return;
     }
     ReceiveLoop();
@@ -92,7 +92,7 @@ void CIDirRecv::ReceiveLoop()
     uint8_t buffer[kReceiveBytes];
     while (!m_thread.IsStopping()) {
         if (IsFinished()) {
-            m_status.Report(3, 0);
+            m_status.Report(NETMSG_COMPLETE, 0);
             break;
         }
         if (IsStopAsked())
@@ -103,20 +103,20 @@ void CIDirRecv::ReceiveLoop()
             if (n <= 0) {
                 // A socket closed by Stop is no failure to report.
                 if (!m_thread.IsStopping())
-                    m_status.Report(1, NETCODE_CLOSED);
+                    m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
                 break;
             }
             m_dwRecvStamp = GetTickNow();
             if (!HandleBytes(buffer, static_cast<uint32_t>(n))) {
-                m_status.Report(1, NETCODE_CLOSED);
+                m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
                 break;
             }
         } else if (ready < 0) {
             if (!m_thread.IsStopping())
-                m_status.Report(1, NETCODE_CLOSED);
+                m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
             break;
         } else if (HasTickElapsed(m_dwRecvStamp, kSilenceMs)) {
-            m_status.Report(1, NETCODE_CLOSED);
+            m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
             break;
         }
         if (HasTickElapsed(m_dwKeepaliveStamp, kKeepaliveMs)) {
@@ -150,7 +150,7 @@ bool CIDirRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
             if (subpack->nKind == SUBPACK_COMPLETE)
                 m_bFinished = 1;
             else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)
-                OnData(subpack->pData + 8, subpack->pData + 16, subpack->nLength - 16);
+                OnData(subpack->pData + kValueHeadAt, subpack->pData + kPayloadAt, subpack->nLength - kPayloadAt);
             m_pParser->Consume(subpack);
         }
         m_pParser->Compact();

@@ -12,7 +12,7 @@
 // record (command 18), lets the subclass connect and send its request (up to 2 tries), then reads
 // sub-packets until the subclass says it is finished, the peer closes or stays silent for 60 s, or
 // the owner stops it. Statuses: (1, code) failure, (3, 0) complete; a stop reports nothing.
-// Start, Stop, SetMsgCallBack and GetMsg belong to the owner's thread; the virtual operations and
+// Start, Stop, SetMsgCallback and GetMsg belong to the owner's thread; the virtual operations and
 // the status callback run on the connection's thread.
 class CIDirRecv {
 public:
@@ -39,7 +39,7 @@ public:
     int Start();
     // 0 when nothing runs, else 1 after the thread ended.
     int Stop();
-    void SetMsgCallBack(void* user, NetMsgCallBack callback);
+    void SetMsgCallback(void* user, NetMsgCallback callback);
     int GetMsg(int& kind, int& code);
     // The thread runs and has not ended by itself yet.
     bool IsRunning() const { return m_thread.IsRunning(); }

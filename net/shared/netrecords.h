@@ -63,6 +63,23 @@ struct DataRequestPack {
 };
 static_assert(sizeof(DataRequestPack) == 412, "DataRequestPack is 412 bytes");
 
+// After the sub-packet head of a data sub-packet: a value and the kind of what follows.
+struct DataValueHead {
+    uint32_t dwValue;
+    uint32_t dwKind;
+};
+static_assert(sizeof(DataValueHead) == 8, "DataValueHead is 8 bytes");
+// Where a data sub-packet's value head and its payload start.
+constexpr uint32_t kValueHeadAt = sizeof(SubPackHead);
+constexpr uint32_t kPayloadAt = sizeof(SubPackHead) + sizeof(DataValueHead);
+
+// A sub-packet that carries one result: an error (its code) or a media result notice.
+struct ResultSubPack {
+    SubPackHead head;
+    uint32_t dwResult;
+};
+static_assert(sizeof(ResultSubPack) == 12, "ResultSubPack is 12 bytes");
+
 #pragma pack(pop)
 
 // Sub-packet kinds in use.

@@ -1,14 +1,13 @@
 #include "netstatus.h"
+#include "callbackslot.h"
 
 CNetStatus::CNetStatus() : m_pCallback(nullptr), m_pUser(nullptr), m_bNew(0), m_nKind(0), m_nCode(0) {}
 
 CNetStatus::~CNetStatus() {}
 
-void CNetStatus::SetMsgCallBack(void* user, NetMsgCallBack callback)
+void CNetStatus::SetMsgCallback(void* user, NetMsgCallback callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUser = user;
-    m_pCallback = callback;
+    SetCallbackSlot(&m_lock, m_pUser, m_pCallback, user, callback);
 }
 
 int CNetStatus::GetMsg(int& kind, int& code)

@@ -2,11 +2,17 @@
 #include <windows.h>
 #include "lock.h"
 
-// Status callback of a connection with its own thread: kind 1 failure, 3 complete, 4 progress.
-typedef void(CALLBACK* NetMsgCallBack)(int kind, int code, void* user);
+// Status callback of a connection with its own thread, (kind, code). The kinds are those the
+// exports document (LINKDESK_QUERY_*, STREAMHUB_MSG_*).
+enum {
+    NETMSG_FAILED = 1,    // code: a NETCODE_ value or the server's own result
+    NETMSG_COMPLETE = 3,  // code 0
+    NETMSG_PROGRESS = 4,  // code: how far the transfer has come
+};
+typedef void(CALLBACK* NetMsgCallback)(int kind, int code, void* user);
 
 // The last status of a connection, for the callback and for polling. Report runs on the
-// connection's thread and calls the callback under the status lock, which SetMsgCallBack also takes,
+// connection's thread and calls the callback under the status lock, which SetMsgCallback also takes,
 // so a callback is never swapped while it runs.
 class CNetStatus {
 public:
@@ -15,7 +21,7 @@ public:
     CNetStatus(const CNetStatus&) = delete;
     CNetStatus& operator=(const CNetStatus&) = delete;
 
-    void SetMsgCallBack(void* user, NetMsgCallBack callback);
+    void SetMsgCallback(void* user, NetMsgCallback callback);
     // 0 and the status when one was reported since the last call, else 1.
     int GetMsg(int& kind, int& code);
     void Report(int kind, int code);
@@ -23,7 +29,7 @@ public:
 
 private:
     CLock m_lock;
-    NetMsgCallBack m_pCallback;
+    NetMsgCallback m_pCallback;
     void* m_pUser;
     volatile LONG m_bNew;
     volatile LONG m_nKind;

@@ -1,5 +1,6 @@
 #include "packhead.h"
 #include "netrecords.h"
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -37,21 +38,22 @@ void FillPackHead(void* head, uint8_t type, uint16_t command, uint32_t total, co
                   uint16_t sequence)
 {
     uint8_t* h = static_cast<uint8_t*>(head);
-    h[0] = NETPACK_MARK;
-    h[1] = NETPACK_VERSION;
-    WriteU16(h + 2, sequence);
-    h[4] = 0;
-    h[5] = type;
-    WriteU16(h + 6, command);
-    WriteU32(h + 8, total);
+    h[offsetof(NetPackHead, cMark)] = NETPACK_MARK;
+    h[offsetof(NetPackHead, cVersion)] = NETPACK_VERSION;
+    WriteU16(h + offsetof(NetPackHead, wSequence), sequence);
+    h[offsetof(NetPackHead, cResult)] = 0;
+    h[offsetof(NetPackHead, cType)] = type;
+    WriteU16(h + offsetof(NetPackHead, wCommand), command);
+    WriteU32(h + offsetof(NetPackHead, dwTotal), total);
     if (session) {
-        size_t n = strnlen(session, 32);
-        memcpy(h + 12, session, n);
-        if (n < 32)
-            h[12 + n] = 0;
-        h[44] = 0;
+        const size_t at = offsetof(NetPackHead, szSession), width = sizeof(NetPackHead::szSession);
+        size_t n = strnlen(session, width);
+        memcpy(h + at, session, n);
+        if (n < width)
+            h[at + n] = 0;
+        h[offsetof(NetPackHead, cSessionEnd)] = 0;
     } else {
-        h[12] = 0;
+        h[offsetof(NetPackHead, szSession)] = 0;
     }
 }
 
@@ -64,7 +66,7 @@ bool IsPackHead(const void* buffer)
 bool CheckPackHead(const void* head, uint8_t type, uint16_t command)
 {
     const uint8_t* h = static_cast<const uint8_t*>(head);
-    return IsPackHead(h) && h[5] == type && ReadU16(h + 6) == command;
+    return IsPackHead(h) && h[offsetof(NetPackHead, cType)] == type && GetPackCommand(h) == command;
 }
 
 bool CheckDatagramHead(const void* head, size_t received)
@@ -73,19 +75,32 @@ bool CheckDatagramHead(const void* head, size_t received)
     if (received < sizeof(NetPackHead))
         return false;
     const uint8_t* h = static_cast<const uint8_t*>(head);
-    return IsPackHead(h) && ReadU32(h + 8) == received;
+    return IsPackHead(h) && GetPackTotal(h) == received;
 }
 
-uint8_t GetPackResult(const void* head) { return static_cast<const uint8_t*>(head)[4]; }
+uint8_t GetPackResult(const void* head) { return static_cast<const uint8_t*>(head)[offsetof(NetPackHead, cResult)]; }
 
-uint32_t GetPackTotal(const void* head) { return ReadU32(static_cast<const uint8_t*>(head) + 8); }
+uint16_t GetPackSequence(const void* head)
+{
+    return ReadU16(static_cast<const uint8_t*>(head) + offsetof(NetPackHead, wSequence));
+}
+
+uint16_t GetPackCommand(const void* head)
+{
+    return ReadU16(static_cast<const uint8_t*>(head) + offsetof(NetPackHead, wCommand));
+}
+
+uint32_t GetPackTotal(const void* head)
+{
+    return ReadU32(static_cast<const uint8_t*>(head) + offsetof(NetPackHead, dwTotal));
+}
 
 uint16_t FillSubPackHead(void* head, int kind, uint16_t length)
 {
     uint8_t* h = static_cast<uint8_t*>(head);
     memcpy(h, kSubMark, 5);
     h[5] = static_cast<uint8_t>(0x40 | (kind & 0x3F));
-    WriteU16(h + 6, length);
+    WriteU16(h + offsetof(SubPackHead, wLength), length);
     return length;
 }
 

@@ -18,6 +18,8 @@ bool CheckDatagramHead(const void* head, size_t received);
 
 uint8_t GetPackResult(const void* head);
 uint32_t GetPackTotal(const void* head);
+uint16_t GetPackSequence(const void* head);
+uint16_t GetPackCommand(const void* head);
 
 // "@@@dc", 0x40 | (kind & 0x3F), length; returns the length.
 uint16_t FillSubPackHead(void* head, int kind, uint16_t length);

@@ -10,11 +10,6 @@ namespace {
 // The answer wait is cut into slices so the library clock decides when it is over.
 const uint32_t kSliceMs = 50;
 const int kSocketBufferBytes = 512000;
-
-bool SamePeer(const sockaddr_in& a, const sockaddr_in& b)
-{
-    return a.sin_family == b.sin_family && a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
 }
 
 int CreateUdpSocket(SOCKET& sock)
@@ -68,13 +63,9 @@ int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
     if (bodyLength)
         memcpy(packet + sizeof(NetPackHead), body, bodyLength);
 
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    uint32_t ip = 0;
-    if (ResolveHostAddress(host, ip) != 0)
+    sockaddr_in server;
+    if (!ResolveEndpoint(host, port, server))
         return 1;
-    server.sin_addr.s_addr = ip;
 
     if (SendToWithTimeout(sock, packet, static_cast<int>(total), server, 100) != static_cast<int>(total))
         return 1;
@@ -89,12 +80,12 @@ int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         if (n < 0) {
             // An oversized datagram from a stranger is skipped like any other stranger's; every other
             // failure (a reset after "port unreachable", for one) ends the exchange.
-            if (WSAGetLastError() == WSAEMSGSIZE && !SamePeer(from, server))
+            if (WSAGetLastError() == WSAEMSGSIZE && !SameEndpoint(from, server))
                 continue;
             return 1;
         }
         // Only the server asked may answer; anything else on this port is not ours to read.
-        if (!SamePeer(from, server))
+        if (!SameEndpoint(from, server))
             continue;
         received = n;
         break;

@@ -58,13 +58,11 @@ void CIMediaMgr::SetDirSvr(const char* host, uint16_t port)
 void CIMediaMgr::RecomputeAddress()
 {
     CAutoLock lock(&m_addrLock);
-    uint32_t address = 0;
+    sockaddr_in address;
     // An unresolvable host keeps the previous address, port included.
-    if (!m_szDirHost[0] || ResolveHostAddress(m_szDirHost, address) != 0)
+    if (!m_szDirHost[0] || !ResolveEndpoint(m_szDirHost, m_wDirPort, address))
         return;
-    m_dirAddress.sin_family = AF_INET;
-    m_dirAddress.sin_port = htons(m_wDirPort);
-    m_dirAddress.sin_addr.s_addr = address;
+    m_dirAddress = address;
 }
 
 void CIMediaMgr::GetSession(char* out, size_t size)

@@ -1,4 +1,6 @@
 #include "ioaudiochannel.h"
+#include <cstddef>
+#include "mediarecords.h"
 #include "packhead.h"
 
 CIOAudioChannel::CIOAudioChannel(uint32_t blockKind)
@@ -44,14 +46,15 @@ bool CIOAudioChannel::PlayDeviceAudio(const SubPack& subpack)
 {
     const uint8_t* p = subpack.pData;
     if (subpack.nKind == SUBPACK_AUDIO) {
-        if (m_pPlayer && subpack.nLength >= 24)
-            m_pAudio->InputData(m_pPlayer, p + 24, static_cast<int>(subpack.nLength - 24), ReadU32(p + 16),
-                                ReadU32(p + 20));
+        const uint32_t head = sizeof(AudioFrameHead);
+        if (m_pPlayer && subpack.nLength >= head)
+            m_pAudio->InputData(m_pPlayer, p + head, static_cast<int>(subpack.nLength - head),
+                                ReadU32(p + offsetof(AudioFrameHead, dwStampLow)), ReadU32(p + offsetof(AudioFrameHead, dwStampHigh)));
         return true;
     }
     if (subpack.nKind == SUBPACK_AUDIO_HEADER) {
         if (m_pPlayer)
-            m_pAudio->InputHead(m_pPlayer, p + 8, static_cast<int>(subpack.nLength - 8));
+            m_pAudio->InputHead(m_pPlayer, p + sizeof(SubPackHead), static_cast<int>(subpack.nLength - sizeof(SubPackHead)));
         return true;
     }
     return false;

@@ -1,8 +1,10 @@
 #include "iobroadcast.h"
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 #include "itcpsession.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "textconv.h"
@@ -116,12 +118,13 @@ void CIOBroadcast::SendListIfChanged()
 
 void CIOBroadcast::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
 {
-    if (subpack.nKind != SUBPACK_DEVICE_STATUS || subpack.nLength < 48)
+    if (subpack.nKind != SUBPACK_DEVICE_STATUS || subpack.nLength < sizeof(DeviceStatusPack))
         return;
     char devId[37];
     memset(devId, 0, sizeof(devId));
-    memcpy(devId, subpack.pData + 8, BoundedLengthA(reinterpret_cast<const char*>(subpack.pData + 8), 36));
-    OnDeviceStatus(devId, ReadU32(subpack.pData + 44));
+    const uint8_t* name = subpack.pData + offsetof(DeviceStatusPack, szDevId);
+    memcpy(devId, name, BoundedLengthA(reinterpret_cast<const char*>(name), sizeof(DeviceStatusPack::szDevId)));
+    OnDeviceStatus(devId, ReadU32(subpack.pData + offsetof(DeviceStatusPack, dwStatus)));
 }
 
 void CIOBroadcast::OnDeviceStatus(const char* devId, uint32_t status)

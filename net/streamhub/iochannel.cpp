@@ -1,7 +1,10 @@
 #include "iochannel.h"
+#include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
 #include "imediamgr.h"
 #include "itcpsession.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "reqsvraddr.h"
 #include "textconv.h"
@@ -77,19 +80,15 @@ void CIOChannel::GetOwnServer(char* host, size_t size, uint16_t& port)
     port = m_wOwnPort;
 }
 
-int CIOChannel::SetMsgCallBack(void* user, ChannelMsgCallBack callback)
+int CIOChannel::SetMsgCallback(void* user, ChannelMsgCallback callback)
 {
-    CAutoLock lock(&m_statusLock);
-    m_pStatusUser = user;
-    m_pStatusCallback = callback;
+    SetCallbackSlot(&m_statusLock, m_pStatusUser, m_pStatusCallback, user, callback);
     return 0;
 }
 
-int CIOChannel::SetDataCallBack(void* user, ChannelDataCallBack callback)
+int CIOChannel::SetDataCallback(void* user, ChannelDataCallback callback)
 {
-    CAutoLock lock(&m_frameLock);
-    m_pFrameUser = user;
-    m_pFrameCallback = callback;
+    SetCallbackSlot(&m_frameLock, m_pFrameUser, m_pFrameCallback, user, callback);
     return 0;
 }
 
@@ -142,18 +141,21 @@ void CIOChannel::FillAddressBlock(ChannelBlock* block)
     auto* bytes = reinterpret_cast<uint8_t*>(block);
     WriteU32(bytes, m_dwBlockKind);
     CopyTextA(block->szDevId, sizeof(block->szDevId), m_szDevId);
-    WriteU32(bytes + 36, static_cast<uint32_t>(m_nChannel));
-    WriteU32(bytes + 40, static_cast<uint32_t>(m_nStream));
+    WriteU32(bytes + offsetof(LiveChannelBlock, dwChannel), static_cast<uint32_t>(m_nChannel));
+    WriteU32(bytes + offsetof(LiveChannelBlock, dwStream), static_cast<uint32_t>(m_nStream));
 }
 
 int CIOChannel::FillMediaRequest(uint8_t* body)
 {
-    memset(body, 0, 48);
+    // The block as far as the stream, and four zero bytes.
+    const int bytes = 48;
+    static_assert(offsetof(LiveChannelBlock, dwStream) + 4 + 4 == 48, "the live media request's length");
+    memset(body, 0, bytes);
     WriteU32(body, m_dwBlockKind);
-    CopyTextA(reinterpret_cast<char*>(body + 4), 32, m_szDevId);
-    WriteU32(body + 36, static_cast<uint32_t>(m_nChannel));
-    WriteU32(body + 40, static_cast<uint32_t>(m_nStream));
-    return 48;
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(LiveChannelBlock, szDevId)), 32, m_szDevId);
+    WriteU32(body + offsetof(LiveChannelBlock, dwChannel), static_cast<uint32_t>(m_nChannel));
+    WriteU32(body + offsetof(LiveChannelBlock, dwStream), static_cast<uint32_t>(m_nStream));
+    return bytes;
 }
 
 bool CIOChannel::ParseAnswer(const void* head, int length, int& code)

@@ -10,8 +10,8 @@
 class CReqSvrAddr;
 class CITcpSession;
 
-typedef void(CALLBACK* ChannelMsgCallBack)(int code, void* user);
-typedef void(CALLBACK* ChannelDataCallBack)(const char* data, int length, int frameType, uint32_t timeLow,
+typedef void(CALLBACK* ChannelMsgCallback)(int code, void* user);
+typedef void(CALLBACK* ChannelDataCallback)(const char* data, int length, int frameType, uint32_t timeLow,
                                             uint32_t timeHigh, void* user);
 
 // A pooled channel: a task of the thread pool with an address request and a media session on the
@@ -41,8 +41,8 @@ public:
     int Stop();
     void SetRealServer(const char* host, uint16_t port);
     void SetDevice(const char* devId, int channel, int stream, int stored);
-    int SetMsgCallBack(void* user, ChannelMsgCallBack callback);
-    int SetDataCallBack(void* user, ChannelDataCallBack callback);
+    int SetMsgCallback(void* user, ChannelMsgCallback callback);
+    int SetDataCallback(void* user, ChannelDataCallback callback);
     int GetMsg(int& code);
     void ReportStatus(int code);
     void ReportFrame(const char* data, int length, int frameType, uint32_t timeLow, uint32_t timeHigh);
@@ -86,12 +86,12 @@ protected:
     LONG m_bRestart;
     CLock m_statusLock;
     void* m_pStatusUser;
-    ChannelMsgCallBack m_pStatusCallback;
+    ChannelMsgCallback m_pStatusCallback;
     volatile LONG m_nLastCode;
     volatile LONG m_bNewCode;
     CLock m_frameLock;
     void* m_pFrameUser;
-    ChannelDataCallBack m_pFrameCallback;
+    ChannelDataCallback m_pFrameCallback;
     CReqSvrAddr* m_pRequest;
     CITcpSession* m_pSession;
     volatile uint32_t m_dwAudioCodec;

@@ -1,7 +1,9 @@
 #include "iodownfile.h"
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include "imediamgr.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "textconv.h"
@@ -66,18 +68,18 @@ int CIODownFile::StartDown(const FileRecord& record, const char* path)
     char devId[32] = {};
     memcpy(devId, record.szDevId, BoundedLengthA(record.szDevId, sizeof(record.szDevId) - 1));
     CopyTextA(block.szDevId, sizeof(block.szDevId), devId);
-    memcpy(bytes + 36, record.szFileName, BoundedLengthA(record.szFileName, sizeof(record.szFileName) - 1));
-    WriteU32(bytes + 292, record.dwBegin);
-    WriteU32(bytes + 296, record.dwEnd);
-    memcpy(bytes + 300, devId, strlen(devId));
-    WriteU32(bytes + 332, record.dwValue308);
-    WriteU32(bytes + 336, record.dwValue312);
-    WriteU32(bytes + 340, record.dwValue316);
-    WriteU32(bytes + 344, record.dwValue320);
-    WriteU32(bytes + 348, record.dwValue324);
-    WriteU32(bytes + 352, 0);
-    WriteU32(bytes + 356, static_cast<uint32_t>(FileSize()));
-    WriteU32(bytes + 360, 0);
+    memcpy(bytes + offsetof(DownloadBlock, szFileName), record.szFileName, BoundedLengthA(record.szFileName, sizeof(record.szFileName) - 1));
+    WriteU32(bytes + offsetof(DownloadBlock, dwBegin), record.dwBegin);
+    WriteU32(bytes + offsetof(DownloadBlock, dwEnd), record.dwEnd);
+    memcpy(bytes + offsetof(DownloadBlock, szFileDevId), devId, strlen(devId));
+    WriteU32(bytes + offsetof(DownloadBlock, dwValue308), record.dwValue308);
+    WriteU32(bytes + offsetof(DownloadBlock, dwValue312), record.dwValue312);
+    WriteU32(bytes + offsetof(DownloadBlock, dwValue316), record.dwValue316);
+    WriteU32(bytes + offsetof(DownloadBlock, dwValue320), record.dwValue320);
+    WriteU32(bytes + offsetof(DownloadBlock, dwValue324), record.dwValue324);
+    WriteU32(bytes + offsetof(DownloadBlock, dwOffsetHigh), 0);
+    WriteU32(bytes + offsetof(DownloadBlock, dwOffset), static_cast<uint32_t>(FileSize()));
+    WriteU32(bytes + offsetof(DownloadBlock, dwReserved), 0);
 
     if (m_szOwnHost[0]) {
         CopyTextA(m_szSvrHost, sizeof(m_szSvrHost), m_szOwnHost);
@@ -115,8 +117,8 @@ int CIODownFile::StopDown()
 void CIODownFile::OnBeforeConnect()
 {
     auto* bytes = reinterpret_cast<uint8_t*>(&GetBlock());
-    if (ReadU32(bytes + 352) == 0)
-        WriteU32(bytes + 356, static_cast<uint32_t>(FileSize()));
+    if (ReadU32(bytes + offsetof(DownloadBlock, dwOffsetHigh)) == 0)
+        WriteU32(bytes + offsetof(DownloadBlock, dwOffset), static_cast<uint32_t>(FileSize()));
 }
 
 bool CIODownFile::WriteAt(uint64_t offset, const uint8_t* data, uint32_t length)
@@ -166,12 +168,12 @@ void CIODownFile::MarkWritten(uint64_t begin, uint64_t end)
 void CIODownFile::Fail(int code)
 {
     m_bEnd = 1;
-    m_status.Report(1, code);
+    m_status.Report(NETMSG_FAILED, code);
 }
 
 void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
-    if (m_bEnd || !m_pFile || ReadU32(valueHead + 4) != 2)
+    if (m_bEnd || !m_pFile || ReadU32(valueHead + offsetof(DataValueHead, dwKind)) != 2)
         return;
     const uint64_t offset = ReadU32(valueHead);
     uint64_t end = offset + length;
@@ -199,7 +201,7 @@ void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload,
     m_qwReceived += end - offset;
     MarkWritten(offset, end);
     if (!m_bEnd)
-        m_status.Report(4, static_cast<int>(static_cast<uint32_t>(end)));
+        m_status.Report(NETMSG_PROGRESS, static_cast<int>(static_cast<uint32_t>(end)));
 }
 
 int CIODownFile::OnComplete()

@@ -1,5 +1,6 @@
 #include "iorealplay.h"
 #include <cstdio>
+#include "callbackslot.h"
 #include "itcpsession.h"
 #include "sessrtsp.h"
 
@@ -77,27 +78,21 @@ int CIORealPlay::StopView()
     return 0;
 }
 
-void CIORealPlay::SetDecCallBack(void* user, void* callback)
+void CIORealPlay::SetDecCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pDecPair[0] = user;
-    m_pDecPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pDecPair[0], m_pDecPair[1], user, callback);
 }
 
-void CIORealPlay::SetDisplayCallBack(void* user, void* callback)
+void CIORealPlay::SetDisplayCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pDisplayPair[0] = user;
-    m_pDisplayPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pDisplayPair[0], m_pDisplayPair[1], user, callback);
     if (m_pPlay)
         FRAMECODEC_SetDisplayCallBack(m_pPlay, user, reinterpret_cast<REELFORGE_DISPLAYCB>(callback));
 }
 
-void CIORealPlay::SetUsrDataCallBack(void* user, void* callback)
+void CIORealPlay::SetUsrDataCallback(void* user, void* callback)
 {
-    CAutoLock lock(&m_viewLock);
-    m_pUsrDataPair[0] = user;
-    m_pUsrDataPair[1] = callback;
+    SetCallbackSlot(&m_viewLock, m_pUsrDataPair[0], m_pUsrDataPair[1], user, callback);
     if (m_pPlay)
         FRAMECODEC_SetUsrDataBack(m_pPlay, user, reinterpret_cast<REELFORGE_USRDATACB>(callback));
 }
@@ -187,7 +182,7 @@ void CIORealPlay::OnFrame(const char* data, int length, int frameType, uint32_t 
                 int mapped = 0;
                 FRAMECODEC_GetFrmType(nullptr, frameType, &mapped);
                 if (FRAMECODEC_InputFrameData(m_pPlay, reinterpret_cast<const uint8_t*>(data), length, mapped, timeLow,
-                                              timeHigh) == -7) {
+                                              timeHigh) == REELFORGE_ERR_RESTART) {
                     FRAMECODEC_ResetStream(m_pPlay);
                     m_bWaitKeyFrame = true;
                 }

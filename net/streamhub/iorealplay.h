@@ -20,9 +20,9 @@ public:
     int StopPlay();
     int StartView(HWND window);
     int StopView();
-    void SetDecCallBack(void* user, void* callback);
-    void SetDisplayCallBack(void* user, void* callback);
-    void SetUsrDataCallBack(void* user, void* callback);
+    void SetDecCallback(void* user, void* callback);
+    void SetDisplayCallback(void* user, void* callback);
+    void SetUsrDataCallback(void* user, void* callback);
     int PlaySound(int on);
     // The three values are the camera's own PTZ words; they go out unread as "v1,v2,v3".
     int PtzCtrl(int ptzValue1, int ptzValue2, int ptzValue3);

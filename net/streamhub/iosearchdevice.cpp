@@ -1,5 +1,7 @@
 #include "iosearchdevice.h"
+#include <cstddef>
 #include <cstring>
+#include "mediarecords.h"
 #include "packhead.h"
 #include "textconv.h"
 
@@ -13,9 +15,9 @@ CIOSearchDevice::~CIOSearchDevice()
     Stop();
 }
 
-void CIOSearchDevice::SetStatusCallBack(void* user, NetMsgCallBack callback)
+void CIOSearchDevice::SetStatusCallback(void* user, NetMsgCallback callback)
 {
-    SetMsgCallBack(user, callback);
+    SetMsgCallback(user, callback);
 }
 
 int CIOSearchDevice::GetStatus(int& kind, int& code)
@@ -37,15 +39,15 @@ int CIOSearchDevice::StartSearch(int year, int month, int day, int recordType, i
         return 0;
     auto* bytes = reinterpret_cast<uint8_t*>(&GetBlock());
     WriteU32(bytes, 2);
-    WriteU32(bytes + 36, static_cast<uint32_t>(channel));
-    WriteU32(bytes + 40, static_cast<uint32_t>(year));
-    WriteU32(bytes + 44, static_cast<uint32_t>(month));
-    WriteU32(bytes + 48, static_cast<uint32_t>(day));
-    WriteU16(bytes + 52, static_cast<uint16_t>(recordType));
-    WriteU16(bytes + 54, static_cast<uint16_t>(m_nFileKind));
-    WriteU32(bytes + 56, static_cast<uint32_t>(beginSecond));
-    WriteU32(bytes + 60, static_cast<uint32_t>(endSecond));
-    memset(bytes + 64, 0, 300);
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwChannel), static_cast<uint32_t>(channel));
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwYear), static_cast<uint32_t>(year));
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwMonth), static_cast<uint32_t>(month));
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwDay), static_cast<uint32_t>(day));
+    WriteU16(bytes + offsetof(DeviceSearchBlock, wRecordType), static_cast<uint16_t>(recordType));
+    WriteU16(bytes + offsetof(DeviceSearchBlock, wFileKind), static_cast<uint16_t>(m_nFileKind));
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwBeginSecond), static_cast<uint32_t>(beginSecond));
+    WriteU32(bytes + offsetof(DeviceSearchBlock, dwEndSecond), static_cast<uint32_t>(endSecond));
+    memset(bytes + offsetof(DeviceSearchBlock, cUnused), 0, sizeof(DeviceSearchBlock::cUnused));
     m_dwYear = static_cast<uint32_t>(year);
     m_dwMonth = static_cast<uint32_t>(month);
     m_dwDay = static_cast<uint32_t>(day);
@@ -61,7 +63,7 @@ int CIOSearchDevice::StopSearch()
 
 void CIOSearchDevice::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
-    if (ReadU32(valueHead + 4) != 1 || length < FILERECORD_SOURCE_BYTES)
+    if (ReadU32(valueHead + offsetof(DataValueHead, dwKind)) != 1 || length < FILERECORD_SOURCE_BYTES)
         return;
     std::string name(reinterpret_cast<const char*>(payload),
                      BoundedLengthA(reinterpret_cast<const char*>(payload), sizeof(FileRecord::szFileName) - 1));

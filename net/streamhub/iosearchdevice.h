@@ -15,7 +15,7 @@ public:
     explicit CIOSearchDevice(int fileKind);
     ~CIOSearchDevice() override;
 
-    void SetStatusCallBack(void* user, NetMsgCallBack callback) override;
+    void SetStatusCallback(void* user, NetMsgCallback callback) override;
     int GetStatus(int& kind, int& code) override;
     // 1 when it started, 0 when it was running already.
     int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond) override;

@@ -1,5 +1,7 @@
 #include "iosearchfile.h"
+#include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
 #include "imediamgr.h"
 #include "packhead.h"
 #include "textconv.h"
@@ -23,11 +25,9 @@ void CIOSearchFile::SetOwnServer(const char* host, uint16_t port)
     m_szOwnSession[0] = 0;
 }
 
-void CIOSearchFile::SetFileCallBack(void* user, SearchFileCallBack callback)
+void CIOSearchFile::SetFileCallback(void* user, SearchFileCallback callback)
 {
-    CAutoLock lock(&m_fileLock);
-    m_pFileUser = user;
-    m_pFileCallback = callback;
+    SetCallbackSlot(&m_fileLock, m_pFileUser, m_pFileCallback, user, callback);
 }
 
 void CIOSearchFile::TakeServer()
@@ -58,13 +58,13 @@ bool CIOSearchFile::DeliverFile(const uint8_t* source, uint32_t length, const ch
     record.dwMonth = month;
     record.dwDay = day;
     CopyTextA(record.szDevId, sizeof(record.szDevId), devId);
-    record.dwBegin = ReadU32(source + 256);
-    record.dwEnd = ReadU32(source + 260);
-    record.dwValue308 = ReadU32(source + 296);
-    record.dwValue312 = ReadU32(source + 300);
-    record.dwValue316 = ReadU32(source + 304);
-    record.dwValue320 = onDevice ? 1 : ReadU32(source + 308);
-    record.dwValue324 = ReadU32(source + 312);
+    record.dwBegin = ReadU32(source + offsetof(FileSourceRecord, dwBegin));
+    record.dwEnd = ReadU32(source + offsetof(FileSourceRecord, dwEnd));
+    record.dwValue308 = ReadU32(source + offsetof(FileSourceRecord, dwValue308));
+    record.dwValue312 = ReadU32(source + offsetof(FileSourceRecord, dwValue312));
+    record.dwValue316 = ReadU32(source + offsetof(FileSourceRecord, dwValue316));
+    record.dwValue320 = onDevice ? 1 : ReadU32(source + offsetof(FileSourceRecord, dwValue320));
+    record.dwValue324 = ReadU32(source + offsetof(FileSourceRecord, dwValue324));
     const size_t nameLength = BoundedLengthA(reinterpret_cast<const char*>(source), sizeof(record.szFileName) - 1);
     memcpy(record.szFileName, source, nameLength);
     m_pFileCallback(&record, m_pFileUser);

@@ -5,7 +5,7 @@
 #include "lock.h"
 #include "netstatus.h"
 
-typedef void(CALLBACK* SearchFileCallBack)(const FileRecord* record, void* user);
+typedef void(CALLBACK* SearchFileCallback)(const FileRecord* record, void* user);
 
 // The record search interface shared by the device search (data connection) and the server search
 // (request connection). The host's thread calls every operation; records and statuses come on the
@@ -17,7 +17,7 @@ public:
     CIOSearchFile(const CIOSearchFile&) = delete;
     CIOSearchFile& operator=(const CIOSearchFile&) = delete;
 
-    virtual void SetStatusCallBack(void* user, NetMsgCallBack callback) = 0;
+    virtual void SetStatusCallback(void* user, NetMsgCallback callback) = 0;
     virtual int GetStatus(int& kind, int& code) = 0;
     virtual int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond,
                             int endSecond) = 0;
@@ -28,7 +28,7 @@ public:
 
     // The search's own server instead of the directory server (its session is cleared with it).
     void SetOwnServer(const char* host, uint16_t port);
-    void SetFileCallBack(void* user, SearchFileCallBack callback);
+    void SetFileCallback(void* user, SearchFileCallback callback);
 
 protected:
     // Builds the record from a source record of `length` bytes (refused when shorter than its fixed
@@ -43,7 +43,7 @@ protected:
     uint16_t m_wOwnPort;
     char m_szOwnSession[32];
     CLock m_fileLock;
-    SearchFileCallBack m_pFileCallback;
+    SearchFileCallback m_pFileCallback;
     void* m_pFileUser;
     int m_nFileKind;
     // What the connection's thread uses (see TakeServer).

@@ -1,8 +1,10 @@
 #include "iosearchserver.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "addresslist.h"
 #include "addressrequest.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "tcphelpers.h"
@@ -10,7 +12,7 @@
 
 namespace {
 constexpr uint32_t kParserBytes = 10240;
-constexpr int kBodyBytes = 88;
+constexpr int kBodyBytes = sizeof(ServerSearchBody);
 constexpr int kRequestBytes = 48 + kBodyBytes;
 
 SYSTEMTIME DayTime(int year, int month, int day, int second)
@@ -28,14 +30,14 @@ SYSTEMTIME DayTime(int year, int month, int day, int second)
 
 void PutTime(uint8_t* p, const SYSTEMTIME& t)
 {
-    WriteU16(p, t.wYear);
-    WriteU16(p + 2, t.wMonth);
-    WriteU16(p + 4, 0);
-    WriteU16(p + 6, t.wDay);
-    WriteU16(p + 8, t.wHour);
-    WriteU16(p + 10, t.wMinute);
-    WriteU16(p + 12, t.wSecond);
-    WriteU16(p + 14, 0);
+    WriteU16(p + offsetof(SearchTime, wYear), t.wYear);
+    WriteU16(p + offsetof(SearchTime, wMonth), t.wMonth);
+    WriteU16(p + offsetof(SearchTime, wZero4), 0);
+    WriteU16(p + offsetof(SearchTime, wDay), t.wDay);
+    WriteU16(p + offsetof(SearchTime, wHour), t.wHour);
+    WriteU16(p + offsetof(SearchTime, wMinute), t.wMinute);
+    WriteU16(p + offsetof(SearchTime, wSecond), t.wSecond);
+    WriteU16(p + offsetof(SearchTime, wZero14), 0);
 }
 }
 
@@ -71,9 +73,9 @@ bool CIOSearchServer::GetCommands(int location, int fileKind, uint16_t& command,
     return false;
 }
 
-void CIOSearchServer::SetStatusCallBack(void* user, NetMsgCallBack callback)
+void CIOSearchServer::SetStatusCallback(void* user, NetMsgCallback callback)
 {
-    SetMsgCallBack(user, callback);
+    SetMsgCallback(user, callback);
 }
 
 int CIOSearchServer::GetStatus(int& kind, int& code)
@@ -137,12 +139,12 @@ bool CIOSearchServer::SendRequest(int& code, int& retry)
     uint8_t request[kRequestBytes];
     memset(request, 0, sizeof(request));
     FillPackHead(request, NETPACK_TYPE_SEARCH, command, kRequestBytes, GetSession(), 0);
-    uint8_t* body = request + 48;
-    CopyTextA(reinterpret_cast<char*>(body), 32, m_szDevId);
-    WriteU32(body + 32, m_dwChannel);
-    WriteU32(body + 36, m_dwRecordType);
-    PutTime(body + 40, m_begin);
-    PutTime(body + 56, m_end);
+    uint8_t* body = request + sizeof(NetPackHead);
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(ServerSearchBody, szDevId)), 32, m_szDevId);
+    WriteU32(body + offsetof(ServerSearchBody, dwChannel), m_dwChannel);
+    WriteU32(body + offsetof(ServerSearchBody, dwRecordType), m_dwRecordType);
+    PutTime(body + offsetof(ServerSearchBody, begin), m_begin);
+    PutTime(body + offsetof(ServerSearchBody, end), m_end);
     uint8_t answer[48];
     if (SendWithTimeout(sock, request, kRequestBytes, m_dwSendTimeout) != kRequestBytes ||
         ReceiveWithTimeout(sock, answer, sizeof(answer), m_dwRecvTimeout) != static_cast<int>(sizeof(answer)) ||
@@ -165,7 +167,7 @@ bool CIOSearchServer::SendRequest(int& code, int& retry)
 
 void CIOSearchServer::OnData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {
-    const uint32_t dataKind = ReadU32(valueHead + 4);
+    const uint32_t dataKind = ReadU32(valueHead + offsetof(DataValueHead, dwKind));
     if (dataKind != 8 && dataKind != 2)
         return;
     DeliverFile(payload, length, m_szDevId, m_dwYear, m_dwMonth, m_dwDay, false);

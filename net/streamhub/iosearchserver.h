@@ -12,7 +12,7 @@ public:
     CIOSearchServer(int location, int fileKind);
     ~CIOSearchServer() override;
 
-    void SetStatusCallBack(void* user, NetMsgCallBack callback) override;
+    void SetStatusCallback(void* user, NetMsgCallback callback) override;
     int GetStatus(int& kind, int& code) override;
     // 1 when running already, else 0 after starting.
     int StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond) override;

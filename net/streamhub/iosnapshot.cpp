@@ -1,5 +1,8 @@
 #include "iosnapshot.h"
+#include <cstddef>
 #include <cstring>
+#include "callbackslot.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "textconv.h"
@@ -27,19 +30,17 @@ int CIOSnapshot::StopSnap()
     return 0;
 }
 
-void CIOSnapshot::SetSnapDataCallBack(void* user, SnapDataCallBack callback)
+void CIOSnapshot::SetSnapDataCallback(void* user, SnapDataCallback callback)
 {
-    CAutoLock lock(&m_pictureLock);
-    m_pPictureUser = user;
-    m_pPictureCallback = callback;
+    SetCallbackSlot(&m_pictureLock, m_pPictureUser, m_pPictureCallback, user, callback);
 }
 
 int CIOSnapshot::FillMediaRequest(uint8_t* body)
 {
     memset(body, 0, sizeof(ChannelBlock));
     WriteU32(body, 1);
-    CopyTextA(reinterpret_cast<char*>(body + 4), 32, m_szDevId);
-    WriteU32(body + 36, static_cast<uint32_t>(m_nChannel));
+    CopyTextA(reinterpret_cast<char*>(body + offsetof(LiveChannelBlock, szDevId)), 32, m_szDevId);
+    WriteU32(body + offsetof(LiveChannelBlock, dwChannel), static_cast<uint32_t>(m_nChannel));
     return static_cast<int>(sizeof(ChannelBlock));
 }
 
@@ -48,11 +49,14 @@ void CIOSnapshot::OnPacket(const SubPack& subpack, const uint8_t* data, int leng
     const uint8_t* p = subpack.pData;
     switch (subpack.nKind) {
     case SUBPACK_DATA:
-        if (subpack.nLength >= 16 && ReadU32(p + 12) == 3) {
+        // A picture (value-head kind 3); the value goes to the host with it.
+        if (subpack.nLength >= kPayloadAt && ReadU32(p + kValueHeadAt + offsetof(DataValueHead, dwKind)) == 3) {
             CAutoLock lock(&m_pictureLock);
             if (m_pPictureCallback)
-                m_pPictureCallback(reinterpret_cast<const char*>(p + 16), static_cast<int>(subpack.nLength - 16),
-                                   static_cast<int>(ReadU32(p + 8)), m_pPictureUser);
+                m_pPictureCallback(reinterpret_cast<const char*>(p + kPayloadAt),
+                                   static_cast<int>(subpack.nLength - kPayloadAt),
+                                   static_cast<int>(ReadU32(p + kValueHeadAt + offsetof(DataValueHead, dwValue))),
+                                   m_pPictureUser);
         }
         break;
     case SUBPACK_COMPLETE:

@@ -1,7 +1,7 @@
 #pragma once
 #include "iochannel.h"
 
-typedef void(CALLBACK* SnapDataCallBack)(const char* data, int length, int offset, void* user);
+typedef void(CALLBACK* SnapDataCallback)(const char* data, int length, int offset, void* user);
 
 // Snapshot: the device sends one picture in kind-16 pieces (data kind 3), each with its byte offset
 // in the picture; the host puts them together. It does not restart after a failure.
@@ -16,10 +16,10 @@ public:
 
     int StartSnap();
     int StopSnap();
-    void SetSnapDataCallBack(void* user, SnapDataCallBack callback);
+    void SetSnapDataCallback(void* user, SnapDataCallback callback);
 
 private:
     CLock m_pictureLock;
     void* m_pPictureUser;
-    SnapDataCallBack m_pPictureCallback;
+    SnapDataCallback m_pPictureCallback;
 };

@@ -1,6 +1,8 @@
 #include "iotalkback.h"
+#include <cstddef>
 #include <cstring>
 #include "itcpsession.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "timeutil.h"
 
@@ -38,7 +40,7 @@ int CIOTalkback::StartTalk()
         return 1;
     CloseAudio();
     DecoderHandle* capture = nullptr;
-    if (m_pAudio->OpenCapture(&capture, this, &CIOTalkback::PcmCallBack) != 0 || !capture)
+    if (m_pAudio->OpenCapture(&capture, this, &CIOTalkback::PcmCallback) != 0 || !capture)
         return 1;  // no microphone
     m_pCapture = capture;
     OpenPlayer(0, 800);
@@ -85,7 +87,7 @@ void CIOTalkback::OnStreamStart()
         m_bHeaderSent = 0;
 }
 
-void __stdcall CIOTalkback::PcmCallBack(const uint8_t* pcm, int length, void* user)
+void __stdcall CIOTalkback::PcmCallback(const uint8_t* pcm, int length, void* user)
 {
     if (user)
         static_cast<CIOTalkback*>(user)->EncodePcm(pcm, length);
@@ -139,17 +141,18 @@ void CIOTalkback::OnPeriodic()
         memset(&buffer, 0, sizeof(buffer));
         if (SOCKYARD_GetNetIOBuffer(&buffer) == 0) {
             uint32_t used = 0;
-            for (int i = 0; i < kFramesPerSend && used + 24 + kFrameBytes <= buffer.wCapacity; ++i) {
+            for (int i = 0; i < kFramesPerSend && used + sizeof(AudioFrameHead) + kFrameBytes <= buffer.wCapacity;
+                 ++i) {
                 FrameDesc frame;
                 uint8_t* out = reinterpret_cast<uint8_t*>(buffer.pData) + used;
-                if (!m_ring.Pop(frame, out + 24))
+                if (!m_ring.Pop(frame, out + sizeof(AudioFrameHead)))
                     break;
-                FillSubPackHead(out, SUBPACK_AUDIO, static_cast<uint16_t>(frame.dwLength + 24));
-                WriteU32(out + 8, 0);
-                WriteU32(out + 12, frame.dwLength);
-                WriteU32(out + 16, frame.dwTimeLow);
-                WriteU32(out + 20, frame.dwTimeHigh);
-                used += frame.dwLength + 24;
+                FillSubPackHead(out, SUBPACK_AUDIO, static_cast<uint16_t>(frame.dwLength + sizeof(AudioFrameHead)));
+                WriteU32(out + offsetof(AudioFrameHead, dwZero), 0);
+                WriteU32(out + offsetof(AudioFrameHead, dwLength), frame.dwLength);
+                WriteU32(out + offsetof(AudioFrameHead, dwStampLow), frame.dwTimeLow);
+                WriteU32(out + offsetof(AudioFrameHead, dwStampHigh), frame.dwTimeHigh);
+                used += frame.dwLength + sizeof(AudioFrameHead);
             }
             if (used) {
                 buffer.wLength = static_cast<uint16_t>(used);

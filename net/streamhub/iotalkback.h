@@ -1,5 +1,5 @@
 #pragma once
-#include "frameringbuffer.h"
+#include "framering.h"
 #include "ioaudiochannel.h"
 
 // Talkback: the operator's voice, captured and encoded through framecodec, goes to one device as
@@ -21,7 +21,7 @@ public:
     int StopTalk();
 
     // The capture's callback (user = the channel).
-    static void __stdcall PcmCallBack(const uint8_t* pcm, int length, void* user);
+    static void __stdcall PcmCallback(const uint8_t* pcm, int length, void* user);
     void EncodePcm(const uint8_t* pcm, int length);
     uint32_t QueuedFrames() { return m_ring.Count(); }
 

@@ -1,4 +1,5 @@
 #include "itcpsession.h"
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include "imediamgr.h"
@@ -120,15 +121,10 @@ void CITcpSession::StartConnect()
     }
     CopyTextA(m_szCurAddress, sizeof(m_szCurAddress), m_addresses[m_nAddrIndex].c_str());
     sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_record.wPort);
-    uint32_t ip = 0;
-    if (ResolveHostAddress(m_szCurAddress, ip) != 0) {
+    if (!ResolveEndpoint(m_szCurAddress, m_record.wPort, address)) {
         NextAddress();
         return;
     }
-    address.sin_addr.s_addr = ip;
     m_sock = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (m_sock == INVALID_SOCKET) {
         NextAddress();
@@ -288,8 +284,8 @@ void CITcpSession::HandleStream(const char* data, int length)
         length -= static_cast<int>(take);
         while (const SubPack* sp = m_parser.Next()) {
             if (sp->nKind == SUBPACK_MEDIA_RESULT) {
-                if (sp->nLength >= 12) {
-                    uint32_t result = ReadU32(sp->pData + 8);
+                if (sp->nLength >= sizeof(ResultSubPack)) {
+                    uint32_t result = ReadU32(sp->pData + offsetof(ResultSubPack, dwResult));
                     int code = result == 0 ? STREAMHUB_STATUS_STREAMING : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
                              : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE : STREAMHUB_STATUS_STREAM_FAILED;
                     CAutoLock lock(&m_ownerLock);

@@ -1,6 +1,8 @@
 #include "playback.h"
+#include <cstddef>
 #include <cstring>
 #include "itcpsession.h"
+#include "mediarecords.h"
 #include "packhead.h"
 #include "processrun.h"
 #include "textconv.h"
@@ -35,8 +37,8 @@ CPlayback::~CPlayback()
 uint64_t CPlayback::GetStartStamp()
 {
     CAutoLock lock(&m_headerLock);
-    uint64_t low = ReadU32(m_header + 24);
-    uint64_t high = ReadU32(m_header + 28);
+    uint64_t low = ReadU32(m_header + offsetof(RecordFileHead, dwStartLow));
+    uint64_t high = ReadU32(m_header + offsetof(RecordFileHead, dwStartHigh));
     return low | (high << 32);
 }
 
@@ -49,25 +51,25 @@ int CPlayback::FillMediaRequest(uint8_t* body)
 {
     memset(body, 0, sizeof(ChannelBlock));
     WriteU32(body, 5);
-    memcpy(body + 4, m_record.szDevId, BoundedLengthA(m_record.szDevId, 31));
-    WriteU32(body + 36, m_record.dwValue320);
-    WriteU32(body + 40, m_record.dwValue324);
-    WriteU32(body + 48, static_cast<uint32_t>(m_nExtra));
+    memcpy(body + offsetof(PlaybackBlock, szDevId), m_record.szDevId, BoundedLengthA(m_record.szDevId, 31));
+    WriteU32(body + offsetof(PlaybackBlock, dwValue320), m_record.dwValue320);
+    WriteU32(body + offsetof(PlaybackBlock, dwValue324), m_record.dwValue324);
+    WriteU32(body + offsetof(PlaybackBlock, dwExtra), static_cast<uint32_t>(m_nExtra));
     uint32_t position = static_cast<uint32_t>(m_nStartMs);
     const uint64_t start = GetStartStamp();
     const uint64_t last = m_qwLastStamp;
     // After a lost connection the stream goes on from the last frame received.
     if (m_bResume && !m_bSeeking && last && PositionOf(last, start) >= 0)
         position = static_cast<uint32_t>(PositionOf(last, start));
-    WriteU32(body + 52, position);
+    WriteU32(body + offsetof(PlaybackBlock, dwPositionMs), position);
     m_bRequestCarriedSeek = m_bSeeking;
     // This request answers the pending seek: a pass between now and the stream's start must not
     // restart the stream for it again.
     if (m_bRequestCarriedSeek)
         m_bSeekPending = 0;
-    WriteU32(body + 56, static_cast<uint32_t>(m_nServerValue));
-    WriteU32(body + 60, m_bKeyFramesOnly ? 1 : 0);
-    memcpy(body + 64, m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
+    WriteU32(body + offsetof(PlaybackBlock, dwServerValue), static_cast<uint32_t>(m_nServerValue));
+    WriteU32(body + offsetof(PlaybackBlock, dwKeyFramesOnly), m_bKeyFramesOnly ? 1 : 0);
+    memcpy(body + offsetof(PlaybackBlock, szFileName), m_record.szFileName, BoundedLengthA(m_record.szFileName, 255));
     return static_cast<int>(sizeof(ChannelBlock));
 }
 
@@ -227,12 +229,13 @@ void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length
     const uint8_t* p = subpack.pData;
     switch (subpack.nKind) {
     case SUBPACK_DATA: {
-        if (subpack.nLength < 32)
+        if (subpack.nLength < sizeof(MediaFrameHead))
             break;  // too short for a frame's fixed part
-        const uint32_t kind = ReadU32(p + 16);
-        const uint64_t stamp = ReadU32(p + 24) | (static_cast<uint64_t>(ReadU32(p + 28)) << 32);
-        const uint8_t* bytes = p + 32;
-        const uint32_t count = subpack.nLength - 32;
+        const uint32_t kind = ReadU32(p + offsetof(MediaFrameHead, dwFrameKind));
+        const uint64_t stamp = ReadU32(p + offsetof(MediaFrameHead, dwStampLow)) |
+                               (static_cast<uint64_t>(ReadU32(p + offsetof(MediaFrameHead, dwStampHigh))) << 32);
+        const uint8_t* bytes = p + sizeof(MediaFrameHead);
+        const uint32_t count = subpack.nLength - static_cast<uint32_t>(sizeof(MediaFrameHead));
         if (kind == 2) {
             // A shorter header is taken as far as it goes, the rest zero.
             CAutoLock lock(&m_headerLock);
@@ -343,10 +346,10 @@ void CPlayback::SendKeyFramesControl()
     NETIOBUFFER buffer;
     memset(&buffer, 0, sizeof(buffer));
     if (SOCKYARD_GetNetIOBuffer(&buffer) == 0) {
-        FillSubPackHead(buffer.pData, SUBPACK_PLAY_CONTROL, 16);
-        WriteU32(buffer.pData + 8, 1);
-        WriteU32(buffer.pData + 12, m_bKeyFramesOnly ? 1 : 0);
-        buffer.wLength = 16;
+        FillSubPackHead(buffer.pData, SUBPACK_PLAY_CONTROL, sizeof(PlayControlPack));
+        WriteU32(buffer.pData + offsetof(PlayControlPack, dwCommand), 1);
+        WriteU32(buffer.pData + offsetof(PlayControlPack, dwKeyFramesOnly), m_bKeyFramesOnly ? 1 : 0);
+        buffer.wLength = sizeof(PlayControlPack);
         session->Send(&buffer);
     }
     session->Release();

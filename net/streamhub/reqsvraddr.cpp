@@ -1,10 +1,12 @@
 #include "reqsvraddr.h"
+#include <cstddef>
 #include <cstring>
 #include "imediamgr.h"
 #include "addressrequest.h"
 #include "iochannel.h"
 #include "itcpsession.h"
 #include "logwriter.h"
+#include "mediarecords.h"
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
@@ -14,7 +16,7 @@ namespace {
 constexpr uint32_t kAnswerMs = 5000;
 constexpr uint32_t kResendMs = 5000;
 constexpr int kRequestBytes = 416;
-constexpr int kAnswerBytes = 256;  // header, 204-byte record at 48, codec at 252
+constexpr int kAnswerBytes = sizeof(AddrAnswerPack);
 }
 
 CReqSvrAddr::CReqSvrAddr()
@@ -131,12 +133,12 @@ void CReqSvrAddr::OnRecvData(const char* data, int length, uintptr_t extra)
         return;
     }
     SvrRecord record;
-    memcpy(&record, data + 48, sizeof(record));
+    memcpy(&record, data + offsetof(AddrAnswerPack, record), sizeof(record));
     CITcpSession* session = m_pOwner->AcquireSession();
     if (session) {
         session->SetRecord(record);
         session->Release();
     }
-    m_pOwner->SetAudioCodec(ReadU32(data + 252));
+    m_pOwner->SetAudioCodec(ReadU32(data + offsetof(AddrAnswerPack, dwAudioCodec)));
     m_bAddrReceived = 1;
 }

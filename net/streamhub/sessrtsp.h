@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 #include "itcpsession.h"
-#include "rtpdepack.h"
+#include "rtph264depack.h"
 #include "rtsptext.h"
 
 // The media session of live video: RTSP with RTP interleaved on the session's TCP connection.

@@ -1,6 +1,7 @@
 #include "feedsubscription.h"
 #include <new>
 #include <cstring>
+#include "callbackslot.h"
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
@@ -40,9 +41,7 @@ void CFeedSubscription::SetServer(const char* host, uint16_t port)
 
 void CFeedSubscription::SetCallback(void* user, FEEDWATCH_DataCB callback)
 {
-    CAutoLock guard(&m_cbLock);
-    m_pUser = user;
-    m_pfnData = callback;
+    SetCallbackSlot(&m_cbLock, m_pUser, m_pfnData, user, callback);
 }
 
 int CFeedSubscription::SetDevices(const FeedDevEntry* entries, int count)

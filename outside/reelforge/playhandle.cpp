@@ -1,6 +1,7 @@
 #include "playhandle.h"
 #include <cstring>
 #include "annexb.h"
+#include "callbackslot.h"
 #include "logwriter.h"
 #include "picturefile.h"
 #include "timeutil.h"
@@ -187,33 +188,25 @@ ColorParams CPlayHandle::GetColor()
 
 int CPlayHandle::SetDisplayCallback(void* user, REELFORGE_DISPLAYCB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pDisplayUser = user;
-    m_pfnDisplay = callback;
+    SetCallbackSlot(&m_lock, m_pDisplayUser, m_pfnDisplay, user, callback);
     return 0;
 }
 
 int CPlayHandle::SetDecodeCallback(void* user, REELFORGE_DECODECB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pDecodeUser = user;
-    m_pfnDecode = callback;
+    SetCallbackSlot(&m_lock, m_pDecodeUser, m_pfnDecode, user, callback);
     return 0;
 }
 
 int CPlayHandle::SetDecodeCallbackEx(void* user, REELFORGE_DECODECBEX callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pDecodeExUser = user;
-    m_pfnDecodeEx = callback;
+    SetCallbackSlot(&m_lock, m_pDecodeExUser, m_pfnDecodeEx, user, callback);
     return 0;
 }
 
 int CPlayHandle::SetUserDataCallback(void* user, REELFORGE_USRDATACB callback)
 {
-    CAutoLock guard(&m_lock);
-    m_pUserDataUser = user;
-    m_pfnUserData = callback;
+    SetCallbackSlot(&m_lock, m_pUserDataUser, m_pfnUserData, user, callback);
     return 0;
 }
 

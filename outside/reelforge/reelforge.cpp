@@ -7,6 +7,7 @@
 #include <memory>
 #include "audiocodec.h"
 #include "audioplayer.h"
+#include "exportguard.h"
 #include "h264decoder.h"
 #include "handletable.h"
 #include "picturefile.h"
@@ -66,13 +67,14 @@ CHandleTable<CAudioPlayer>& AudioPlayers()
 extern "C" {
 
 int __stdcall REELFORGE_Initialize()
-{
+try {
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 // Closes every handle: their threads end and the sound devices close before this returns.
 int __stdcall REELFORGE_UnInitialize()
-{
+try {
     for (auto& capture : Captures().RemoveAll())
         capture->Close();
     Encoders().RemoveAll();
@@ -84,23 +86,26 @@ int __stdcall REELFORGE_UnInitialize()
     }
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_GetFileHeadLength(int* length)
-{
+try {
     if (!length)
         return REELFORGE_ERR_FAILED;
     *length = 0;  // live streams carry no file head here
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetDDrawParam(int rgb16)
-{
+try {
     g_nDDrawRgb16 = rgb16;  // GDI draws at the screen's depth; kept for GetDDrawParam-like queries
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_IFrameToBMP(const uint8_t* data, int length, const char* path)
-{
+try {
     if (!data || length <= 0 || !path)
         return REELFORGE_ERR_FAILED;
     CH264Decoder decoder;
@@ -116,9 +121,10 @@ int __stdcall REELFORGE_IFrameToBMP(const uint8_t* data, int length, const char*
         return REELFORGE_ERR_DECODE;
     return SaveBgrAsBmp(picture, path) ? 0 : REELFORGE_ERR_FILE;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenPlayHandle(int* handle)
-{
+try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
     auto play = std::make_shared<CPlayHandle>();
@@ -133,11 +139,12 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
     *handle = id;
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 // After this returns no callback of the handle runs. The thread is joined with no lock held; from
 // the handle's own callback it is only told to end, and the handle goes when it has.
 int __stdcall REELFORGE_ClosePlayHandle(int handle)
-{
+try {
     std::shared_ptr<CPlayHandle> play = PlayHandles().Remove(handle);
     if (!play)
         return REELFORGE_ERR_FAILED;
@@ -145,57 +152,66 @@ int __stdcall REELFORGE_ClosePlayHandle(int handle)
     play->GetSound().Close();
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetPlayWnd(int handle, HWND window)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetWindow(window, nullptr));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetPlayWndEx(int handle, HWND window, const RECT* rect, int flags)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetWindow(window, rect));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_AdjustedWndRect(int handle)
-{
+try {
     // The client area is read again before every picture; a repaint shows the new size at once.
     VX_WITH_PLAY(handle, return play->Flash());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenStream(int handle, const uint8_t* head, int headLength, int bufferBytes)
-{
+try {
     VX_WITH_PLAY(handle, return play->OpenStream(bufferBytes));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_StreamSetPlayBuffer(int handle, int frames)
-{
+try {
     VX_WITH_PLAY(handle, return frames >= 0 ? 0 : REELFORGE_ERR_FAILED);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetStreamMode(int handle, int mode)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetMode(mode));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetStreamAttr(int handle, const void* attr, int length)
-{
+try {
     if (!attr || length < 4)
         return REELFORGE_ERR_FAILED;
     uint32_t first;
     memcpy(&first, attr, sizeof(first));
     VX_WITH_PLAY(handle, return first == 0x40000001u ? 0 : REELFORGE_ERR_FAILED);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_InputStreamData(int handle, const uint8_t* data, int length)
-{
+try {
     VX_WITH_PLAY(handle, return REELFORGE_ERR_UNSUPPORTED);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 // Audio frames go to the handle's sound, which plays them as they come while it is on; an audio
 // head may come as a header frame.
 int __stdcall REELFORGE_InputFrameData(int handle, const uint8_t* data, int length, int frameType,
                                        uint32_t stampLow, uint32_t stampHigh)
-{
+try {
     VX_WITH_PLAY(handle, {
         const bool audioType = frameType == REELFORGE_FRAME_AUDIO || frameType == REELFORGE_FRAME_AUDIO_DATA;
         if ((audioType || frameType == REELFORGE_FRAME_HEADER) && CAudioCodec::IsHead(data, length))
@@ -205,126 +221,194 @@ int __stdcall REELFORGE_InputFrameData(int handle, const uint8_t* data, int leng
         return play->InputFrame(data, length, frameType, Stamp(stampLow, stampHigh));
     });
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_CloseStream(int handle)
-{
+try {
     VX_WITH_PLAY(handle, return play->CloseStream());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_GetVideoFrameNum(int handle, int* frames)
-{
+try {
     if (!frames)
         return REELFORGE_ERR_FAILED;
     VX_WITH_PLAY(handle, *frames = play->GetQueuedFrames(); return 0);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_GetSourceBufferRemain(int handle, int* bytes)
-{
+try {
     if (!bytes)
         return REELFORGE_ERR_FAILED;
     VX_WITH_PLAY(handle, *bytes = play->GetQueuedBytes(); return 0);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_ResetStream(int handle)
-{
+try {
     VX_WITH_PLAY(handle, return play->ResetStream());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SearchFrame(int handle, int mode, uint32_t stampLow, uint32_t stampHigh,
                                     ReelFramePosition* found)
-{
+try {
     return REELFORGE_ERR_UNSUPPORTED;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetDelayTime(int handle, int leastMs, int mostMs)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetDelay(leastMs, mostMs));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-int __stdcall REELFORGE_OpenFile(int, const char*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_CloseFile(int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_GetFileInfo(int, ReelFileInfo*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_Play(int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_Stop(int) { return REELFORGE_ERR_UNSUPPORTED; }
+int __stdcall REELFORGE_OpenFile(int, const char*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_CloseFile(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_GetFileInfo(int, ReelFileInfo*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_Play(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_Stop(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_Pause(int handle, int on)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetPause(on != 0));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-int __stdcall REELFORGE_OneByOne(int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_SetPlayRate(int, int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_GetPlayTime(int, uint32_t*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_SetPlayTime(int, uint32_t) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_SetEndCallBack(int, void*, REELFORGE_ENDCB) { return REELFORGE_ERR_UNSUPPORTED; }
+int __stdcall REELFORGE_OneByOne(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_SetPlayRate(int, int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_GetPlayTime(int, uint32_t*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_SetPlayTime(int, uint32_t)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_SetEndCallBack(int, void*, REELFORGE_ENDCB)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_PlaySound(int handle)
-{
+try {
     VX_WITH_PLAY(handle, return play->GetSound().Open());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_StopSound(int handle)
-{
+try {
     VX_WITH_PLAY(handle, play->GetSound().Close(); return 0);
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetVolume(int handle, int volume)
-{
+try {
     VX_WITH_PLAY(handle, return play->GetSound().SetVolume(volume));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetDecCallBack(int handle, void* user, REELFORGE_DECODECB callback)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetDecodeCallback(user, callback));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetUsrDataBack(int handle, void* user, REELFORGE_USRDATACB callback)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetUserDataCallback(user, callback));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetDisplayCallBack(int handle, void* user, REELFORGE_DISPLAYCB callback)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetDisplayCallback(user, callback));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetDecCBEx(int handle, void* user, REELFORGE_DECODECBEX callback)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetDecodeCallbackEx(user, callback));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetSourceBufCallBack(int handle, int threshold, REELFORGE_SOURCEBUFCB callback,
                                              void* user, int reserved)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetSourceBufCallback(threshold, callback, user));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_CaptureBMP(int handle, const char* path)
-{
+try {
     if (!path)
         return REELFORGE_ERR_FAILED;
     VX_WITH_PLAY(handle, return play->CaptureBmp(path));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_CaptureJPEG(int handle, const char* path)
-{
+try {
     if (!path)
         return REELFORGE_ERR_FAILED;
     VX_WITH_PLAY(handle, return play->CaptureJpeg(path));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_FlashWnd(int handle)
-{
+try {
     VX_WITH_PLAY(handle, return play->Flash());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetPlayIFrame(int handle, int on)
-{
+try {
     VX_WITH_PLAY(handle, return play->SetKeyFramesOnly(on != 0));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_GetPlayStamp(int handle, uint32_t* stamp)
-{
+try {
     if (!stamp)
         return REELFORGE_ERR_FAILED;
     VX_WITH_PLAY(handle, {
@@ -334,10 +418,11 @@ int __stdcall REELFORGE_GetPlayStamp(int handle, uint32_t* stamp)
         return 0;
     });
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetColorParams(int handle, int brightness, int contrast, int saturation, int hue,
                                        int reserved)
-{
+try {
     if (brightness < 0 || brightness > 255 || contrast < 0 || contrast > 255 || saturation < 0 ||
         saturation > 255 || hue < -180 || hue > 180)
         return REELFORGE_ERR_FAILED;
@@ -348,9 +433,10 @@ int __stdcall REELFORGE_SetColorParams(int handle, int brightness, int contrast,
     color.nHue = hue;
     VX_WITH_PLAY(handle, return play->SetColor(color));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_GetColorParams(int handle, int* brightness, int* contrast, int* saturation, int* hue)
-{
+try {
     VX_WITH_PLAY(handle, {
         const ColorParams color = play->GetColor();
         if (brightness)
@@ -364,21 +450,58 @@ int __stdcall REELFORGE_GetColorParams(int handle, int* brightness, int* contras
         return 0;
     });
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-int __stdcall REELFORGE_OpenWriter(int*, const char*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_SetFileHead(int, const uint8_t*, int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_WriteFrame(int, const uint8_t*, int, int, uint32_t, uint32_t, int, int)
-{
+int __stdcall REELFORGE_OpenWriter(int*, const char*)
+try {
     return REELFORGE_ERR_UNSUPPORTED;
 }
-int __stdcall REELFORGE_CloseWriter(int) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_OpenReader(int*, const char*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_ReadFileInfo(int, ReelFileInfo*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_ReadTimeOffset(int, uint32_t*, uint32_t*) { return REELFORGE_ERR_UNSUPPORTED; }
-int __stdcall REELFORGE_CloseReader(int) { return REELFORGE_ERR_UNSUPPORTED; }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_SetFileHead(int, const uint8_t*, int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_WriteFrame(int, const uint8_t*, int, int, uint32_t, uint32_t, int, int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_CloseWriter(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_OpenReader(int*, const char*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_ReadFileInfo(int, ReelFileInfo*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_ReadTimeOffset(int, uint32_t*, uint32_t*)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
+
+int __stdcall REELFORGE_CloseReader(int)
+try {
+    return REELFORGE_ERR_UNSUPPORTED;
+}
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenAudioCapture(int* handle, void* user, REELFORGE_AUDIOCAPTURECB callback)
-{
+try {
     if (!handle || !callback)
         return REELFORGE_ERR_FAILED;
     auto capture = std::make_shared<CWaveCapture>();
@@ -392,19 +515,21 @@ int __stdcall REELFORGE_OpenAudioCapture(int* handle, void* user, REELFORGE_AUDI
     *handle = id;
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 // After this returns no capture callback of the handle runs.
 int __stdcall REELFORGE_CloseAudioCapture(int handle)
-{
+try {
     std::shared_ptr<CWaveCapture> capture = Captures().Remove(handle);
     if (!capture)
         return REELFORGE_ERR_FAILED;
     capture->Close();
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenAudioEncoder(int* handle, int codec)
-{
+try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
     auto encoder = std::make_shared<CAudioCodec>();
@@ -416,9 +541,10 @@ int __stdcall REELFORGE_OpenAudioEncoder(int* handle, int codec)
     *handle = id;
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_AudioEncoderHead(int handle, uint8_t* head, int* length)
-{
+try {
     if (!head || !length || *length < static_cast<int>(sizeof(ReelAudioHead)))
         return REELFORGE_ERR_FAILED;
     VX_WITH(Encoders, CAudioCodec, handle, encoder, {
@@ -429,9 +555,10 @@ int __stdcall REELFORGE_AudioEncoderHead(int handle, uint8_t* head, int* length)
         return 0;
     });
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_AudioEncoderFrame(int handle, const uint8_t* pcm, int length, uint8_t* out, int* outLength)
-{
+try {
     if (!pcm || length <= 0 || length % 2 != 0 || !out || !outLength)
         return REELFORGE_ERR_FAILED;
     VX_WITH(Encoders, CAudioCodec, handle, encoder, {
@@ -442,14 +569,16 @@ int __stdcall REELFORGE_AudioEncoderFrame(int handle, const uint8_t* pcm, int le
         return 0;
     });
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_CloseAudioEncoder(int handle)
-{
+try {
     return Encoders().Remove(handle) ? 0 : REELFORGE_ERR_FAILED;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenAudioPlayer(int* handle)
-{
+try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
     auto player = std::make_shared<CAudioPlayer>();
@@ -464,46 +593,54 @@ int __stdcall REELFORGE_OpenAudioPlayer(int* handle)
     *handle = id;
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_InputAudioHead(int handle, const uint8_t* head, int length)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->InputHead(head, length));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_InputAudioData(int handle, const uint8_t* data, int length, uint32_t stampLow,
                                        uint32_t stampHigh)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->InputData(data, length));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetAudioVolume(int handle, int volume)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetVolume(volume));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_SetAudioMode(int handle, int mode, int value)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetMode(mode, value));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_PlayAudioSound(int handle, int on)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->SetSoundOn(on != 0));
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_ResetAudioPlayer(int handle)
-{
+try {
     VX_WITH(AudioPlayers, CAudioPlayer, handle, player, return player->Reset());
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_CloseAudioPlayer(int handle)
-{
+try {
     std::shared_ptr<CAudioPlayer> player = AudioPlayers().Remove(handle);
     if (!player)
         return REELFORGE_ERR_FAILED;
     player->Close();
     return 0;
 }
+VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 }  // extern "C"
 

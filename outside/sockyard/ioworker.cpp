@@ -45,10 +45,9 @@ int CIoWorker::Start()
     m_wakeAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_wakeAddress.sin_port = 0;
     int length = sizeof(m_wakeAddress);
-    u_long nonBlocking = 1;
     if (bind(m_wake, reinterpret_cast<sockaddr*>(&m_wakeAddress), sizeof(m_wakeAddress)) != 0 ||
         getsockname(m_wake, reinterpret_cast<sockaddr*>(&m_wakeAddress), &length) != 0 ||
-        ioctlsocket(m_wake, FIONBIO, &nonBlocking) != 0)
+        SetNonBlocking(m_wake) != 0)
         return 0;
     return m_thread.Start(&CIoWorker::ThreadProc, this);
 }

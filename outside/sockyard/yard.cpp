@@ -1,4 +1,5 @@
 #include "yard.h"
+#include "tcphelpers.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -127,9 +128,8 @@ SOCKYARD_HANDLE CSockyard::OpenUdp()
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    u_long nonBlocking = 1;
     if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-        ioctlsocket(sock, FIONBIO, &nonBlocking) != 0) {
+        SetNonBlocking(sock) != 0) {
         closesocket(sock);
         return 0;
     }
@@ -165,8 +165,7 @@ int CSockyard::Bind(SOCKYARD_HANDLE handle, SOCKET sock)
             return 1;
         // A connect may have left an event selection on the socket; the pool polls it instead.
         WSAEventSelect(sock, nullptr, 0);
-        u_long nonBlocking = 1;
-        if (ioctlsocket(sock, FIONBIO, &nonBlocking) != 0)
+        if (SetNonBlocking(sock) != 0)
             return 1;
         conn->m_sock = sock;
         conn->m_eState = CPoolConnection::kOpen;

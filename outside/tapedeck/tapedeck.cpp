@@ -2,10 +2,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "exportguard.h"
 #include "lock.h"
 #include "logwriter.h"
-#include "recordmanager.h"
-#include "recwriter.h"
+#include "recordmanagerwnd.h"
+#include "taperecorder.h"
 #include "safename.h"
 
 // The component's state for the current login. Search of record files comes with the record search;
@@ -81,7 +82,7 @@ std::string Narrow(const std::wstring& text)
 }
 
 extern "C" int __stdcall TAPEDECK_Initialize(intptr_t decoder, const wchar_t* folder, int, int, int)
-{
+try {
     std::wstring relative = folder ? folder : L"";
     if (!relative.empty() && relative.back() != L'\\')
         relative += L'\\';
@@ -101,9 +102,10 @@ extern "C" int __stdcall TAPEDECK_Initialize(intptr_t decoder, const wchar_t* fo
     }
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_UnInitialize(void)
-{
+try {
     CRecordManagerWnd::Close();
     // Open recordings are finished (what they queued is written); their handles are gone after this.
     std::map<uint32_t, std::shared_ptr<CTapeRecorder>> open;
@@ -119,17 +121,19 @@ extern "C" int __stdcall TAPEDECK_UnInitialize(void)
     g_folder.clear();
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_SetLanguage(const wchar_t* language)
-{
+try {
     CAutoLock guard(&g_lock);
     g_language = language ? std::wstring(language).substr(0, 64) : std::wstring();
     Log()->Write(2, "TAPEDECK_SetLanguage %s", Narrow(g_language).c_str());
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_ManageRec(HWND parent, int*)
-{
+try {
     std::wstring folder, language;
     {
         CAutoLock guard(&g_lock);
@@ -140,6 +144,7 @@ extern "C" int __stdcall TAPEDECK_ManageRec(HWND parent, int*)
     }
     return CRecordManagerWnd::Show(parent, folder, language) ? 0 : 1;
 }
+VX_EXPORT_CATCH(1)
 
 // Record handles are small ids; the map holds each recording until its handle is closed.
 namespace {
@@ -153,7 +158,7 @@ std::shared_ptr<CTapeRecorder> FindRecorder(void* handle)
 
 extern "C" int __stdcall TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int channel, int recordKind,
                                                 void** handle)
-{
+try {
     if (!handle)
         return 1;
     *handle = nullptr;
@@ -173,27 +178,30 @@ extern "C" int __stdcall TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devI
     Log()->Write(2, "TAPEDECK_OpenRecHandle %u %s channel %d kind %d", id, Narrow(idno).c_str(), channel, recordKind);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_SetRecMsgCB(void* handle, void* user, TapedeckRecMsgCB callback)
-{
+try {
     std::shared_ptr<CTapeRecorder> recorder = FindRecorder(handle);
     if (!recorder)
         return 1;
     recorder->SetCallback(user, callback);
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_InputRecData(void* handle, const void* data, int length, int frameType,
                                                uint32_t stampA, uint32_t stampB)
-{
+try {
     std::shared_ptr<CTapeRecorder> recorder = FindRecorder(handle);
     if (!recorder)
         return 1;
     return recorder->Input(data, length, frameType, stampA, stampB);
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_GetFileName(void* handle, wchar_t* name)
-{
+try {
     if (!name)
         return 1;
     name[0] = 0;
@@ -205,9 +213,10 @@ extern "C" int __stdcall TAPEDECK_GetFileName(void* handle, wchar_t* name)
     name[MAX_PATH - 1] = 0;
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_CloseRecHandle(void* handle)
-{
+try {
     std::shared_ptr<CTapeRecorder> recorder;
     {
         CAutoLock guard(&g_lock);
@@ -223,16 +232,38 @@ extern "C" int __stdcall TAPEDECK_CloseRecHandle(void* handle)
     recorder.reset();
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 extern "C" int __stdcall TAPEDECK_OpenSearchHandle(void** handle)
-{
+try {
     if (handle)
         *handle = nullptr;
     return 1;
 }
+VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void*, void*, TapedeckSearchMsgCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void*, void*, TapedeckSearchDataCB) { return 1; }
-extern "C" int __stdcall TAPEDECK_StartSearch(void*, const wchar_t*, int, int, int, int, int, int, int) { return 1; }
-extern "C" int __stdcall TAPEDECK_StopSearch(void*) { return 1; }
-extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void*) { return 1; }
+extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void*, void*, TapedeckSearchMsgCB)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void*, void*, TapedeckSearchDataCB)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+extern "C" int __stdcall TAPEDECK_StartSearch(void*, const wchar_t*, int, int, int, int, int, int, int)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+extern "C" int __stdcall TAPEDECK_StopSearch(void*)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)
+extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void*)
+try {
+    return 1;
+}
+VX_EXPORT_CATCH(1)

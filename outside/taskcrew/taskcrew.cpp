@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include "exportguard.h"
 #include "taskcrew.h"
 #include "taskpool.h"
 
@@ -22,14 +23,15 @@ std::shared_ptr<CTaskPool> FindPool(TASKCREW_HANDLE pool)
 }
 
 int TASKCREW_API TASKCREW_Initialize(void)
-{
+try {
     std::lock_guard<std::mutex> guard(g_tableMutex);
     g_initialized = true;
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 int TASKCREW_API TASKCREW_UnInitialize(void)
-{
+try {
     std::map<TASKCREW_HANDLE, std::shared_ptr<CTaskPool>> left;
     {
         std::lock_guard<std::mutex> guard(g_tableMutex);
@@ -45,9 +47,10 @@ int TASKCREW_API TASKCREW_UnInitialize(void)
         p.second->Stop();
     return 0;
 }
+VX_EXPORT_CATCH(1)
 
 TASKCREW_HANDLE TASKCREW_API TASKCREW_StartTaskcrew(int threads)
-{
+try {
     if (threads < 1 || threads > 64)
         return 0;
     try {
@@ -70,9 +73,10 @@ TASKCREW_HANDLE TASKCREW_API TASKCREW_StartTaskcrew(int threads)
         return 0;
     }
 }
+VX_EXPORT_CATCH(0)
 
 int TASKCREW_API TASKCREW_StopTaskcrew(TASKCREW_HANDLE pool)
-{
+try {
     std::shared_ptr<CTaskPool> p = FindPool(pool);
     if (!p || p->IsPoolThread(GetCurrentThreadId()))
         return 1;
@@ -82,9 +86,10 @@ int TASKCREW_API TASKCREW_StopTaskcrew(TASKCREW_HANDLE pool)
     }
     return p->Stop();
 }
+VX_EXPORT_CATCH(1)
 
 int TASKCREW_API TASKCREW_AddTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
-{
+try {
     try {
         std::shared_ptr<CTaskPool> p = FindPool(pool);
         return p ? p->Add(task) : 1;
@@ -92,9 +97,11 @@ int TASKCREW_API TASKCREW_AddTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
         return 1;
     }
 }
+VX_EXPORT_CATCH(1)
 
 int TASKCREW_API TASKCREW_DelTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
-{
+try {
     std::shared_ptr<CTaskPool> p = FindPool(pool);
     return p ? p->Remove(task) : 1;
 }
+VX_EXPORT_CATCH(1)

@@ -4,6 +4,11 @@
 #include <string>
 #include "apppaths.h"
 #include "clientapp.h"
+#include "controlpanel.h"
+#include "dlgdevlist.h"
+#include "dlgdevtree.h"
+#include "dlgleftpane.h"
+#include "dlglefttabbar.h"
 #include "fakehttpserver.h"
 #include "cwinapp.h"
 #include "dlgtrackhost.h"
@@ -15,6 +20,7 @@
 #include "recordsearchpage.h"
 #include "reporthostdlg.h"
 #include "resource.h"
+#include "shellservices.h"
 #include "rfidhostdlg.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
@@ -686,4 +692,35 @@ TEST(TopBarBranding, LogoIniFromTheWebPortOnlyWhenComplete)
     top.DestroyWindow();
     frame.DestroyWindow();
     app.m_pMainWnd = nullptr;
+}
+
+TEST_F(MainWindow, TheLeftPaneHoldsTheTabBarsPagesAndStartsTheTreeAtLogin)
+{
+    RECT set = {0, 0, 1280, 1000};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    InstallProgramServices();
+    MainProbe probe;
+    probe.body = [](MainProbe& main) {
+        CDlgLeftPane* pane = main.GetLeftPane();
+        ASSERT_NE(nullptr, pane);
+        RECT page = {};
+        main.GetPreviewPage()->GetClientRect(&page);
+        RECT rect = ChildRect(main.GetPreviewPage(), pane);
+        RECT expect = {0, 0, 245, page.bottom};
+        EXPECT_TRUE(EqualRect(&rect, &expect)) << Describe(rect);
+        CDlgLeftTabBar* bar = main.GetLeftTabBar();
+        ASSERT_EQ(pane->GetTabBar(), bar);
+        ASSERT_NE(nullptr, bar);
+        ASSERT_EQ(bar->GetDeviceTreePage(), main.GetDeviceTreePanel());
+        EXPECT_NE(nullptr, main.GetDeviceTreePanel()->GetTree().GetRootItem()) << "started at login";
+        auto* panel = dynamic_cast<CControlPanel*>(bar->GetControlPanel());
+        ASSERT_NE(nullptr, panel);
+        ASSERT_NE(nullptr, bar->GetMyMapPage());
+        // A device selected in the tree is shown on the control panel's status page.
+        bar->SetStatusDevice(41);
+        ASSERT_NE(nullptr, panel->GetStatusPage());
+        EXPECT_EQ(41, panel->GetStatusPage()->GetDeviceId());
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    RemoveProgramServices();
 }

@@ -101,7 +101,7 @@ protected:
     TestLanguage m_lang{10001, 10003, 10028, 10029, 42};
 };
 
-TEST_F(MessageBoxTest, EveryStyleEndsAsSpecifiedWithTheMainWindowDisabled) {
+TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled) {
     struct Case {
         int style;
         Action action;

@@ -5,6 +5,7 @@
 #include <ddraw.h>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include "directdraw.h"
@@ -99,8 +100,10 @@ int Draw(CDirectDraw* object, YuvPicture& p, intptr_t a = 0, intptr_t b = 0)
 // colour it should (at most about 5 s). The GDI mode shows at once.
 constexpr Yuv kGrey = {128, 128, 128};
 
-bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, POINT probe, COLORREF want,
-                    int tolerance)
+// Draws grey, then the picture until a capture of the window satisfies `shown`. On a loaded machine a
+// capture can catch the window between two blits, so one matching point is not yet the whole picture.
+template <typename Shown>
+bool DrawUntil(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, Shown shown)
 {
     YuvPicture grey(picture.width(), picture.height());
     grey.Fill(kGrey);
@@ -116,10 +119,17 @@ bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture
         PumpMessages();
         Sleep(30);
         window.Capture();
-        if (ColourDistance(window.Pixel(probe.x, probe.y), want) <= tolerance)
+        if (shown())
             return true;
     }
     return false;
+}
+
+bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, POINT probe, COLORREF want,
+                    int tolerance)
+{
+    return DrawUntil(object, window, picture,
+                     [&] { return ColourDistance(window.Pixel(probe.x, probe.y), want) <= tolerance; });
 }
 
 class DrawModes : public ::testing::TestWithParam<int> {
@@ -135,13 +145,25 @@ protected:
         ASSERT_EQ(GetParam(), object->GetDrawMode());
     }
 
-    // Draws until the window shows the bar that `bar` names at a probe point, then keeps that capture.
+    // Draws until every probe point shows the bar that `bar` names, then keeps that capture.
     template <typename BarAt>
     void DrawAndCapture(YuvPicture& picture, BarAt bar)
     {
-        const POINT probe = {window.width() * 3 / 8, window.height() / 2};
-        COLORREF want = Expected(GetParam(), kBars[bar(probe.x)]);
-        ASSERT_TRUE(DrawUntilShown(object.get(), window, picture, probe, want, Tolerance(GetParam())));
+        // ExpectBars then names every point that never showed its bar.
+        DrawUntil(object.get(), window, picture, [&] { return ShowsBars(bar); });
+    }
+
+    template <typename BarAt>
+    bool ShowsBars(BarAt bar)
+    {
+        const int mode = GetParam();
+        for (int i = 0; i < 8; ++i) {
+            int x = (2 * i + 1) * window.width() / 16;
+            for (int y : {window.height() / 4, window.height() / 2, window.height() * 3 / 4})
+                if (ColourDistance(Expected(mode, kBars[bar(x)]), window.Pixel(x, y)) > Tolerance(mode))
+                    return false;
+        }
+        return true;
     }
 
     // Each probe column of the window shows the bar that `bar(column)` names.
@@ -408,6 +430,26 @@ TEST(Draw, NotReadyBeforeInitAndWhileDisabled)
     RECT dest = {0, 0, 100, 50};
     ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), &dest, 1));
     EXPECT_EQ(0, Draw(object.get(), picture));
+}
+
+void __stdcall ThrowingDisplay(int, HDC, int, int, intptr_t, intptr_t, int, int, int, void*)
+{
+    throw std::runtime_error("the host's display callback failed");
+}
+
+TEST(Draw, AnExceptionFromTheDisplayCallbackEndsAsTheDrawsFailure)
+{
+    DrawWindow window(kWidth, kHeight);
+    DrawObject object;
+    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), nullptr, ThrowingDisplay));
+    EXPECT_EQ(1, Draw(object.get(), picture));
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), nullptr, nullptr));
+    EXPECT_EQ(0, Draw(object.get(), picture)) << "the object is still usable";
 }
 
 TEST(Draw, SizesOutsideTheRangeLeaveTheObjectUninitialised)

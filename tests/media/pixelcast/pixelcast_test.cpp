@@ -1,4 +1,4 @@
-// pixelcast without a window or a sound device: the export table, null objects, the YV12 to RGB24
+// pixelcast without a window or a sound device: the export table, objects that are not live, the YV12 to RGB24
 // conversion and a wave object with no device.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -31,46 +31,76 @@ TEST(Exports, ExactlyTheTwentySevenNames)
     EXPECT_EQ(expected, ReadExportNames(module));
 }
 
-TEST(Exports, InitializeAndUnInitializeAnswerAsSpecified)
+TEST(Exports, InitializeGivesZeroAndUnInitializeOne)
 {
     EXPECT_EQ(0, PIXELCAST_Initialize());
     EXPECT_EQ(1, PIXELCAST_UnInitialize());
 }
 
-TEST(Exports, EveryObjectCallAnswersOneForNull)
+// Every call on a drawing or wave object, made with `draw` and `wave` as its object.
+std::vector<std::pair<const char*, std::function<int()>>> ObjectCalls(CDirectDraw* draw, CWaveOut* wave)
 {
-    RECT rc = {0, 0, 1, 1};
-    int i = 0;
-    uint8_t plane[4] = {};
-    WAVEFORMATEX format = {};
-    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
-        {"DWOpenDraw", [] { return PIXELCAST_DWOpenDraw(nullptr); }},
-        {"DWCloseDraw", [] { return PIXELCAST_DWCloseDraw(nullptr); }},
-        {"DWSetHwnd", [] { return PIXELCAST_DWSetHwnd(nullptr, GetDesktopWindow()); }},
-        {"DWSetHwndEx", [&] { return PIXELCAST_DWSetHwndEx(nullptr, GetDesktopWindow(), &rc, 1); }},
-        {"DWInitDraw", [] { return PIXELCAST_DWInitDraw(nullptr, 16, 16); }},
-        {"DWFreeDraw", [] { return PIXELCAST_DWFreeDraw(nullptr); }},
-        {"DWAdjustedWnd", [] { return PIXELCAST_DWAdjustedWnd(nullptr); }},
-        {"DWDrawYUV420", [&] { return PIXELCAST_DWDrawYUV420(nullptr, plane, 2, plane, plane, 1, 0, 0, 0); }},
-        {"DWSetDisplayCB", [] { return PIXELCAST_DWSetDisplayCB(nullptr, nullptr, nullptr); }},
-        {"DWSetDecCB", [] { return PIXELCAST_DWSetDecCB(nullptr, nullptr, nullptr); }},
-        {"DWSetIndex", [] { return PIXELCAST_DWSetIndex(nullptr, 1); }},
-        {"DWSetMirrorMode", [] { return PIXELCAST_DWSetMirrorMode(nullptr, 1); }},
-        {"DWSetOSDText", [] { return PIXELCAST_DWSetOSDText(nullptr, 0, "a", 1, 1, 0, 0); }},
-        {"DWSetPlayRect", [&] { return PIXELCAST_DWSetPlayRect(nullptr, &rc); }},
-        {"SetColorParams", [] { return PIXELCAST_SetColorParams(nullptr, 1, 2, 3, 4, 0); }},
-        {"GetColorParams", [&] { return PIXELCAST_GetColorParams(nullptr, &i, &i, &i, &i); }},
-        {"WVOpenWave", [] { return PIXELCAST_WVOpenWave(nullptr); }},
-        {"WVSetWaveFormat", [&] { return PIXELCAST_WVSetWaveFormat(nullptr, &format, 100); }},
-        {"WVSetWriteWaveCB", [] { return PIXELCAST_WVSetWriteWaveCB(nullptr, nullptr, nullptr); }},
-        {"WVPlayWave", [] { return PIXELCAST_WVPlayWave(nullptr); }},
-        {"WVStopWave", [] { return PIXELCAST_WVStopWave(nullptr); }},
-        {"WVPauseWave", [] { return PIXELCAST_WVPauseWave(nullptr, 1); }},
-        {"WVSetVolume", [] { return PIXELCAST_WVSetVolume(nullptr, 50); }},
-        {"WVCloseWave", [] { return PIXELCAST_WVCloseWave(nullptr); }},
+    static RECT rc = {0, 0, 1, 1};
+    static int i = 0;
+    static uint8_t plane[4] = {};
+    static WAVEFORMATEX format = {};
+    return {
+        {"DWSetHwnd", [=] { return PIXELCAST_DWSetHwnd(draw, GetDesktopWindow()); }},
+        {"DWSetHwndEx", [=] { return PIXELCAST_DWSetHwndEx(draw, GetDesktopWindow(), &rc, 1); }},
+        {"DWInitDraw", [=] { return PIXELCAST_DWInitDraw(draw, 16, 16); }},
+        {"DWFreeDraw", [=] { return PIXELCAST_DWFreeDraw(draw); }},
+        {"DWAdjustedWnd", [=] { return PIXELCAST_DWAdjustedWnd(draw); }},
+        {"DWDrawYUV420", [=] { return PIXELCAST_DWDrawYUV420(draw, plane, 2, plane, plane, 1, 0, 0, 0); }},
+        {"DWSetDisplayCB", [=] { return PIXELCAST_DWSetDisplayCB(draw, nullptr, nullptr); }},
+        {"DWSetDecCB", [=] { return PIXELCAST_DWSetDecCB(draw, nullptr, nullptr); }},
+        {"DWSetIndex", [=] { return PIXELCAST_DWSetIndex(draw, 1); }},
+        {"DWSetMirrorMode", [=] { return PIXELCAST_DWSetMirrorMode(draw, 1); }},
+        {"DWSetOSDText", [=] { return PIXELCAST_DWSetOSDText(draw, 0, "a", 1, 1, 0, 0); }},
+        {"DWSetPlayRect", [=] { return PIXELCAST_DWSetPlayRect(draw, &rc); }},
+        {"SetColorParams", [=] { return PIXELCAST_SetColorParams(draw, 1, 2, 3, 4, 0); }},
+        {"GetColorParams", [=] { return PIXELCAST_GetColorParams(draw, &i, &i, &i, &i); }},
+        {"DWCloseDraw", [=] { return PIXELCAST_DWCloseDraw(draw); }},
+        {"WVSetWaveFormat", [=] { return PIXELCAST_WVSetWaveFormat(wave, &format, 100); }},
+        {"WVSetWriteWaveCB", [=] { return PIXELCAST_WVSetWriteWaveCB(wave, nullptr, nullptr); }},
+        {"WVPlayWave", [=] { return PIXELCAST_WVPlayWave(wave); }},
+        {"WVStopWave", [=] { return PIXELCAST_WVStopWave(wave); }},
+        {"WVPauseWave", [=] { return PIXELCAST_WVPauseWave(wave, 1); }},
+        {"WVSetVolume", [=] { return PIXELCAST_WVSetVolume(wave, 50); }},
+        {"WVCloseWave", [=] { return PIXELCAST_WVCloseWave(wave); }},
     };
-    for (const auto& c : calls)
-        EXPECT_EQ(1, c.second()) << c.first;
+}
+
+TEST(Exports, EveryObjectCallRefusesAnObjectThatIsNotLive)
+{
+    EXPECT_EQ(1, PIXELCAST_DWOpenDraw(nullptr));
+    EXPECT_EQ(1, PIXELCAST_WVOpenWave(nullptr));
+    CDirectDraw *draw = nullptr, *closedDraw = nullptr;
+    CWaveOut *wave = nullptr, *closedWave = nullptr;
+    ASSERT_EQ(0, PIXELCAST_DWOpenDraw(&draw));
+    ASSERT_EQ(0, PIXELCAST_WVOpenWave(&wave));
+    ASSERT_EQ(0, PIXELCAST_DWOpenDraw(&closedDraw));
+    ASSERT_EQ(0, PIXELCAST_WVOpenWave(&closedWave));
+    ASSERT_EQ(0, PIXELCAST_DWCloseDraw(closedDraw));
+    ASSERT_EQ(0, PIXELCAST_WVCloseWave(closedWave));
+
+    const struct {
+        const char* what;
+        CDirectDraw* draw;
+        CWaveOut* wave;
+    } cases[] = {
+        {"null", nullptr, nullptr},
+        {"closed", closedDraw, closedWave},
+        {"of the other kind", reinterpret_cast<CDirectDraw*>(wave), reinterpret_cast<CWaveOut*>(draw)},
+        {"never handed out", reinterpret_cast<CDirectDraw*>(0x10), reinterpret_cast<CWaveOut*>(0x10)},
+    };
+    for (const auto& c : cases) {
+        for (const auto& call : ObjectCalls(c.draw, c.wave))
+            EXPECT_EQ(1, call.second()) << call.first << " with an object " << c.what;
+    }
+    EXPECT_EQ(0, PIXELCAST_DWSetIndex(draw, 1)) << "the live objects were left alone";
+    EXPECT_EQ(0, PIXELCAST_WVSetVolume(wave, 50));
+    EXPECT_EQ(0, PIXELCAST_DWCloseDraw(draw));
+    EXPECT_EQ(0, PIXELCAST_WVCloseWave(wave));
 }
 
 // Converts a picture with the export into a buffer with a guard border and returns the buffer.

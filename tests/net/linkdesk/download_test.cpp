@@ -105,32 +105,10 @@ std::string Device(int32_t id, const std::string& idno, int32_t type, int32_t pa
 
 int32_t I32(const std::string& bytes, size_t at) { return static_cast<int32_t>(FakeWire::GetU32(bytes, at)); }
 
-class DownloadTest : public ::testing::Test {
+class DownloadTest : public LoggedInTest {
 protected:
-    void SetUp() override
-    {
-        TestClock::Freeze(9000000);
-        FakeStreamHub::Install();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_SetRecntCount(2);
-        ASSERT_TRUE(StartDirServerPair(session, tcp));
-        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
-        ASSERT_TRUE(codes.WaitCount(1));
-        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
-        tcp.Stop();
-        session.Stop();
-        LINKDESK_SetRecntCount(2);
-        TestClock::Release();
-    }
+    DownloadTest() : LoggedInTest(9000000) {}
 
-    CFakeSessionServer session;
-    CFakeDirTcpServer tcp;
-    CodeRecorder codes;
     DownEvents events;
 };
 

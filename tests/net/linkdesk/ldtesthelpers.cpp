@@ -85,9 +85,6 @@ bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps
     return done();
 }
 
-#include "fakedirtcpserver.h"
-#include "fakesessionserver.h"
-
 bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp)
 {
     for (int i = 0; i < 20; ++i) {
@@ -98,4 +95,30 @@ bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp)
         session.Stop();
     }
     return false;
+}
+
+void LoggedInTest::SetUp()
+{
+    TestClock::Freeze(m_clockStart);
+    FakeStreamHub::Install();
+    ASSERT_EQ(LINKDESK_Initialize(), 0);
+    LINKDESK_SetRecntCount(2);
+    if (m_bWithDirTcp)
+        ASSERT_TRUE(StartDirServerPair(session, tcp));
+    else
+        ASSERT_TRUE(session.Start());
+    ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
+    ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
+    ASSERT_TRUE(codes.WaitCount(1));
+    ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
+}
+
+void LoggedInTest::TearDown()
+{
+    EXPECT_EQ(LINKDESK_UnInitialize(), 0);
+    if (m_bWithDirTcp)
+        tcp.Stop();
+    session.Stop();
+    LINKDESK_SetRecntCount(2);
+    TestClock::Release();
 }

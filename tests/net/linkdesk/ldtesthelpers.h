@@ -2,10 +2,14 @@
 #include <windows.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+#include <gtest/gtest.h>
+#include "fakedirtcpserver.h"
+#include "fakesessionserver.h"
 #include "linkdesk.h"
 #include "waitfor.h"
 
@@ -33,8 +37,6 @@ void Clear();
 bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps);
 // Waits in real time (no clock change) for `done`.
 
-class CFakeSessionServer;
-class CFakeDirTcpServer;
 // Starts the session fake (UDP) and the directory TCP fake on one port, as one logged-in server
 // stands on both; tries other ports when the TCP side of a free UDP port is taken.
 bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp);
@@ -59,4 +61,25 @@ struct StopOrCloseCase {
     const char* name;
     int (*op)(LINKDESK_HANDLE);
     bool closes;
+};
+
+// A test logged in as "operator" to the session fake (and the directory TCP fake on the same port,
+// unless the test brings its own data server), with the fake streamhub installed, the retry count at
+// 2 and the test clock frozen at `clockStart`. A derived SetUp or TearDown calls this one's.
+class LoggedInTest : public ::testing::Test {
+protected:
+    explicit LoggedInTest(uint32_t clockStart, bool withDirTcp = true)
+        : m_clockStart(clockStart), m_bWithDirTcp(withDirTcp)
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+
+    CFakeSessionServer session;
+    CFakeDirTcpServer tcp;
+    CodeRecorder codes;
+
+private:
+    uint32_t m_clockStart;
+    bool m_bWithDirTcp;
 };

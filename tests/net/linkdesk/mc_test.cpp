@@ -64,19 +64,14 @@ struct Answers {
 
 const char* Text(uintptr_t value) { return reinterpret_cast<const char*>(value); }
 
-class MessageCentreTest : public ::testing::Test {
+class MessageCentreTest : public LoggedInTest {
 protected:
+    MessageCentreTest() : LoggedInTest(7000000, false) {}
     void SetUp() override
     {
-        TestClock::Freeze(7000000);
-        FakeStreamHub::Install();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_SetRecntCount(2);
-        ASSERT_TRUE(server.Start());
-        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", server.Port(), "", "operator", "pw", 0), 0);
-        ASSERT_TRUE(codes.WaitCount(1));
-        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
+        LoggedInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(LINKDESK_MCStartWork(), 0);
         LINKDESK_MCRegMsgCB(nullptr, nullptr);
     }
@@ -85,25 +80,20 @@ protected:
         own.ReleaseAll();
         fallback.ReleaseAll();
         EXPECT_EQ(LINKDESK_MCStopWork(), 0);
-        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
-        server.Stop();
-        LINKDESK_SetRecntCount(2);
-        TestClock::Release();
+        LoggedInTest::TearDown();
     }
     // The answer of the last request (type, command), built by hand, sent to the socket it came from.
     void Answer(uint8_t type, uint16_t command, uint8_t result, const std::string& body, int request = -1,
                 bool otherPort = false)
     {
-        auto all = server.All(type, command);
+        auto all = session.All(type, command);
         ASSERT_FALSE(all.empty());
         auto& r = request < 0 ? all.back() : all[static_cast<size_t>(request)];
         std::string bytes = FakeWire::Head(type, static_cast<uint16_t>(command + 1), result,
                                            static_cast<uint32_t>(48 + body.size()), r.head.wSequence) + body;
-        ASSERT_TRUE(server.SendRaw(bytes, r.from, otherPort));
+        ASSERT_TRUE(session.SendRaw(bytes, r.from, otherPort));
     }
 
-    CFakeSessionServer server;
-    CodeRecorder codes;
     Answers own;
     Answers fallback;
 };
@@ -118,16 +108,16 @@ TEST_F(MessageCentreTest, NotLoggedInGives101AndNoCallback)
     EXPECT_EQ(out, reinterpret_cast<LINKDESK_HANDLE>(0x1234));
     AdvanceUntil([] { return false; }, 2000, 10);
     EXPECT_EQ(own.Count(), 0u);
-    EXPECT_EQ(server.Count(2, 5), 0);
+    EXPECT_EQ(session.Count(2, 5), 0);
     EXPECT_EQ(CIMsgCenter::GetInstance().PendingCount(), 0u);
 }
 
 TEST_F(MessageCentreTest, AnsweredCommandReachesItsOwnCallbackWithItsValues)
 {
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     ASSERT_EQ(LINKDESK_MCReadDevStatus("DEV-1", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 11, 1, 5000));
-    auto request = server.All(2, 11)[0];
+    ASSERT_TRUE(session.WaitCount(2, 11, 1, 5000));
+    auto request = session.All(2, 11)[0];
     EXPECT_EQ(request.head.dwTotal, 80u);
     EXPECT_EQ(request.head.session, "S-0001");
     EXPECT_EQ(Field(request.bytes, 48, 32), "DEV-1");
@@ -146,7 +136,7 @@ TEST_F(MessageCentreTest, AnsweredCommandReachesItsOwnCallbackWithItsValues)
 
     // A body of another size is still delivered, and the block keeps its zeros.
     ASSERT_EQ(LINKDESK_MCReadDevStatus("DEV-2", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 11, 2, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 11, 2, 5000));
     Answer(2, 11, 9, std::string(100, 'x'));
     ASSERT_TRUE(own.WaitCount(2));
     EXPECT_EQ(own.At(1)->nResult, 9);
@@ -157,7 +147,7 @@ TEST_F(MessageCentreTest, AnsweredCommandReachesItsOwnCallbackWithItsValues)
         SCOPED_TRACE(size);
         const size_t n = own.Count();
         ASSERT_EQ(LINKDESK_MCReadDevStatus("DEV-3", &own, &Answers::OnAnswer), 0);
-        ASSERT_TRUE(server.WaitCount(2, 11, static_cast<int>(n + 1), 5000));
+        ASSERT_TRUE(session.WaitCount(2, 11, static_cast<int>(n + 1), 5000));
         Answer(2, 11, 0, std::string(size, 'y'));
         ASSERT_TRUE(own.WaitCount(n + 1));
         EXPECT_EQ(own.At(n)->nResult, 101);
@@ -167,7 +157,7 @@ TEST_F(MessageCentreTest, AnsweredCommandReachesItsOwnCallbackWithItsValues)
 
 TEST_F(MessageCentreTest, BodiesAreLaidOutPerKind)
 {
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     uint32_t shield[3] = {11, 12, 13};
     uint8_t block1028[1028];
     memset(block1028, 0x5A, sizeof block1028);
@@ -195,32 +185,32 @@ TEST_F(MessageCentreTest, BodiesAreLaidOutPerKind)
                           {1, 9, 512}, {6, 1, 16},   {2, 38, 40},  {2, 44, 1068}, {2, 56, 44}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        ASSERT_TRUE(server.WaitCount(c.type, c.command, 1, 5000));
-        EXPECT_EQ(server.All(c.type, c.command)[0].bytes.size(), 48 + c.body);
+        ASSERT_TRUE(session.WaitCount(c.type, c.command, 1, 5000));
+        EXPECT_EQ(session.All(c.type, c.command)[0].bytes.size(), 48 + c.body);
     }
-    std::string sms = server.All(2, 3)[0].bytes.substr(48);
+    std::string sms = session.All(2, 3)[0].bytes.substr(48);
     EXPECT_EQ(GetU32(sms, 0), 0u);
     EXPECT_EQ(Field(sms, 4, 32), "DEV-1");
     EXPECT_EQ(Field(sms, 36, 32), "13800000000");
     EXPECT_EQ(Field(sms, 68, 148), "hello");
-    EXPECT_EQ(Field(server.All(2, 62)[0].bytes, 48 + 68, 148).size(), 140u) << "at most 140 characters";
-    std::string ptz = server.All(2, 9)[0].bytes.substr(48);
+    EXPECT_EQ(Field(session.All(2, 62)[0].bytes, 48 + 68, 148).size(), 140u) << "at most 140 characters";
+    std::string ptz = session.All(2, 9)[0].bytes.substr(48);
     EXPECT_EQ(GetU32(ptz, 32) + GetU32(ptz, 36) * 10 + GetU32(ptz, 40) * 100 + GetU32(ptz, 44) * 1000, 4321u);
-    std::string ctrl = server.All(2, 7)[0].bytes.substr(48);
+    std::string ctrl = session.All(2, 7)[0].bytes.substr(48);
     EXPECT_EQ(GetU32(ctrl, 32), 77u);
     EXPECT_EQ(Field(ctrl, 36, 256), "ctl");
     EXPECT_EQ(Field(ctrl, 292, 256), "CA546B82E05D24465CDE50B7A77D8BCB") << "upper-case digest for control";
-    std::string pwd = server.All(1, 9)[0].bytes.substr(48);
+    std::string pwd = session.All(1, 9)[0].bytes.substr(48);
     EXPECT_EQ(Field(pwd, 0, 256), "1f839e097163424c1965065b3f6adf6b");
     EXPECT_EQ(Field(pwd, 256, 256), "647775114ff093d5d981c0523d23cba4");
-    std::string sh = server.All(6, 1)[0].bytes.substr(48);
+    std::string sh = session.All(6, 1)[0].bytes.substr(48);
     EXPECT_EQ(GetU32(sh, 0), 3u);
     EXPECT_EQ(GetU32(sh, 12), 13u);
-    EXPECT_EQ(GetU32(server.All(2, 38)[0].bytes, 48 + 32), 66u);
-    EXPECT_EQ(Field(server.All(2, 38)[0].bytes, 48, 32), "") << "no device id in the configuration body";
+    EXPECT_EQ(GetU32(session.All(2, 38)[0].bytes, 48 + 32), 66u);
+    EXPECT_EQ(Field(session.All(2, 38)[0].bytes, 48, 32), "") << "no device id in the configuration body";
     // 1068 bytes as the server expects them: the block, then 4 zero bytes.
-    EXPECT_EQ(server.All(2, 44)[0].bytes.substr(48 + 36), std::string(1028, '\x5A') + std::string(4, '\0'));
-    EXPECT_EQ(Field(server.All(2, 56)[0].bytes, 48, 32), "DEV-FIX");
+    EXPECT_EQ(session.All(2, 44)[0].bytes.substr(48 + 36), std::string(1028, '\x5A') + std::string(4, '\0'));
+    EXPECT_EQ(Field(session.All(2, 56)[0].bytes, 48, 32), "DEV-FIX");
     for (LINKDESK_HANDLE h : handles) {
         EXPECT_NE(h, nullptr);
         EXPECT_EQ(LINKDESK_MCReleaseHandle(h), 0);
@@ -237,16 +227,16 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
     };
     for (const Case c : {Case{2, 2}, Case{1, 1}}) {
         SCOPED_TRACE(c.retries);
-        server.SetMc(CFakeSessionServer::McNone);
+        session.SetMc(CFakeSessionServer::McNone);
         LINKDESK_SetRecntCount(c.retries);
-        int before = server.Count(2, 5);
+        int before = session.Count(2, 5);
         size_t answers = own.Count();
         ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "hi", &own, &Answers::OnAnswer), 0);
-        ASSERT_TRUE(server.WaitCount(2, 5, before + 1, 5000));
+        ASSERT_TRUE(session.WaitCount(2, 5, before + 1, 5000));
         if (c.sends == 2) {
-            EXPECT_FALSE(AdvanceUntil([&] { return server.Count(2, 5) > before + 1; }, 1000, 4));
-            ASSERT_TRUE(AdvanceUntil([&] { return server.Count(2, 5) > before + 1; }, 1000, 4));
-            auto all = server.All(2, 5);
+            EXPECT_FALSE(AdvanceUntil([&] { return session.Count(2, 5) > before + 1; }, 1000, 4));
+            ASSERT_TRUE(AdvanceUntil([&] { return session.Count(2, 5) > before + 1; }, 1000, 4));
+            auto all = session.All(2, 5);
             EXPECT_EQ(all[static_cast<size_t>(before)].head.wSequence, all.back().head.wSequence);
         }
         // Not before 12 s after the last send (6 s leave room for a late look at the fake under
@@ -256,7 +246,7 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
         EXPECT_EQ(own.At(answers)->nResult, 101);
         EXPECT_EQ(own.At(answers)->nKind, 2u);
         AdvanceUntil([] { return false; }, 2000, 5);
-        EXPECT_EQ(server.Count(2, 5), before + c.sends);
+        EXPECT_EQ(session.Count(2, 5), before + c.sends);
         EXPECT_EQ(own.Count(), answers + 1);
 
         // An answer after the time-out is not delivered a second time.
@@ -270,15 +260,15 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
 
 TEST_F(MessageCentreTest, DuplicateUnknownAndForeignAnswersAreIgnored)
 {
-    server.SetMc(CFakeSessionServer::McDuplicate);
+    session.SetMc(CFakeSessionServer::McDuplicate);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "one", &own, &Answers::OnAnswer), 0);
     ASSERT_TRUE(own.WaitCount(1));
     Sleep(300);
     EXPECT_EQ(own.Count(), 1u) << "the second answer with the same sequence is dropped";
 
-    server.SetMc(CFakeSessionServer::McUnknownSequence);
+    session.SetMc(CFakeSessionServer::McUnknownSequence);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "two", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 5, 2, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 5, 2, 5000));
     Sleep(300);
     EXPECT_EQ(own.Count(), 1u);
 
@@ -292,13 +282,13 @@ TEST_F(MessageCentreTest, DuplicateUnknownAndForeignAnswersAreIgnored)
 
 TEST_F(MessageCentreTest, ReleasedHandleSendsTheAnswerToTheDefaultCallbackOrNobody)
 {
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     ASSERT_EQ(LINKDESK_MCRegMsgCB(&fallback, &Answers::OnAnswer), 0);
     LINKDESK_HANDLE h = nullptr;
     ASSERT_EQ(LINKDESK_MCReadMotionParam("DEV-1", 3, &own, &Answers::OnAnswer, &h), 0);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(LINKDESK_MCReleaseHandle(h), 0);
-    ASSERT_TRUE(server.WaitCount(2, 19, 1, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 19, 1, 5000));
     std::string motion(44, 'm');
     Answer(2, 19, 0, motion);
     ASSERT_TRUE(fallback.WaitCount(1));
@@ -312,7 +302,7 @@ TEST_F(MessageCentreTest, ReleasedHandleSendsTheAnswerToTheDefaultCallbackOrNobo
     ASSERT_EQ(LINKDESK_MCRegMsgCB(nullptr, nullptr), 0);
     ASSERT_EQ(LINKDESK_MCReadMotionParam("DEV-1", 4, &own, &Answers::OnAnswer, &h), 0);
     ASSERT_EQ(LINKDESK_MCReleaseHandle(h), 0);
-    ASSERT_TRUE(server.WaitCount(2, 19, 2, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 19, 2, 5000));
     Answer(2, 19, 0, motion);
     ASSERT_TRUE(AdvanceUntil([] { return CIMsgCenter::GetInstance().PendingCount() == 0; }, 1000, 6));
     EXPECT_EQ(own.Count(), 0u);
@@ -324,7 +314,7 @@ TEST_F(MessageCentreTest, CommandsWithoutOwnCallbackAnswerThroughTheDefault)
     int marker = 0;
     (void)marker;
     ASSERT_EQ(LINKDESK_MCRegMsgCB(&fallback, &Answers::OnAnswer), 0);
-    server.SetMcReply(2, 3, 0, "");
+    session.SetMcReply(2, 3, 0, "");
     ASSERT_EQ(LINKDESK_MCSendSMS("DEV-9", 42, "num", "msg"), 0);
     ASSERT_TRUE(fallback.WaitCount(1));
     MCAnswer* a = fallback.At(0);
@@ -337,12 +327,12 @@ TEST_F(MessageCentreTest, CommandsWithoutOwnCallbackAnswerThroughTheDefault)
 
 TEST_F(MessageCentreTest, SequenceCounterWrapsWithoutDisturbingPendingCommands)
 {
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     CIMsgCenter::GetInstance().SetSequenceCounter(65534);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-A", "a", &own, &Answers::OnAnswer), 0);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-B", "b", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 5, 2, 5000));
-    auto all = server.All(2, 5);
+    ASSERT_TRUE(session.WaitCount(2, 5, 2, 5000));
+    auto all = session.All(2, 5);
     EXPECT_EQ(all[0].head.wSequence, 65535);
     EXPECT_EQ(all[1].head.wSequence, 0);
     Answer(2, 5, 0, "", 1);
@@ -356,11 +346,11 @@ TEST_F(MessageCentreTest, StoppingWithPendingCommandsIsClean)
 {
     ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "answered", &own, &Answers::OnAnswer), 0);
     ASSERT_TRUE(own.WaitCount(1));  // held across the stop, released after it
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     LINKDESK_HANDLE h = nullptr;
     ASSERT_EQ(LINKDESK_MCGetParam("DEV-1", 1, &own, &Answers::OnAnswer, &h), 0);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "pending", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 42, 1, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 42, 1, 5000));
     EXPECT_EQ(LINKDESK_MCStopWork(), 0);
     EXPECT_EQ(CIMsgCenter::GetInstance().PendingCount(), 0u);
     EXPECT_EQ(LINKDESK_MCReleaseHandle(h), 0) << "a handle of a deleted command touches nothing";
@@ -373,14 +363,14 @@ TEST_F(MessageCentreTest, StoppingWithPendingCommandsIsClean)
 
 TEST_F(MessageCentreTest, UnInitializeWithCommandsPendingLogsOutFirstAndStopsTheCentre)
 {
-    server.SetMc(CFakeSessionServer::McNone);
+    session.SetMc(CFakeSessionServer::McNone);
     LINKDESK_HANDLE h = nullptr;
     ASSERT_EQ(LINKDESK_MCGetVideoColor("DEV-1", 1, &own, &Answers::OnAnswer, &h), 0);
     ASSERT_EQ(LINKDESK_MCSendText("DEV-1", "pending", &own, &Answers::OnAnswer), 0);
-    ASSERT_TRUE(server.WaitCount(2, 5, 1, 5000));
+    ASSERT_TRUE(session.WaitCount(2, 5, 1, 5000));
     // The host forgot LINKDESK_MCStopWork: UnInitialize still ends everything in order.
     EXPECT_EQ(LINKDESK_UnInitialize(), 0);
-    EXPECT_TRUE(server.WaitCount(1, 3, 2, 2000)) << "two logout datagrams before WinSock is cleaned up";
+    EXPECT_TRUE(session.WaitCount(1, 3, 2, 2000)) << "two logout datagrams before WinSock is cleaned up";
     EXPECT_FALSE(CIMsgCenter::GetInstance().IsRunning());
     EXPECT_EQ(CIMsgCenter::GetInstance().PendingCount(), 0u);
     EXPECT_EQ(LINKDESK_MCReleaseHandle(h), 0);

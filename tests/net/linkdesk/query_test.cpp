@@ -163,30 +163,9 @@ std::vector<QueryKind> Kinds()
     };
 }
 
-class QueryTest : public ::testing::Test {
+class QueryTest : public LoggedInTest {
 protected:
-    void SetUp() override
-    {
-        TestClock::Freeze(11000000);
-        FakeStreamHub::Install();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        ASSERT_TRUE(StartDirServerPair(session, tcp));
-        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
-        ASSERT_TRUE(codes.WaitCount(1));
-        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
-        tcp.Stop();
-        session.Stop();
-        TestClock::Release();
-    }
-
-    CFakeSessionServer session;
-    CFakeDirTcpServer tcp;
-    CodeRecorder codes;
+    QueryTest() : LoggedInTest(11000000) {}
 };
 
 TEST_F(QueryTest, EveryQueryStreamsCountAndRowsToItsEnd)

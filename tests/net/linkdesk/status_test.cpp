@@ -74,28 +74,21 @@ struct StatusCalls {
 
 const char kDevs[3][32] = {"V-1", "V-2", "V-3"};
 
-class StatusPollTest : public ::testing::Test {
+class StatusPollTest : public LoggedInTest {
 protected:
+    StatusPollTest() : LoggedInTest(13000000) {}
     void SetUp() override
     {
-        TestClock::Freeze(13000000);
-        FakeStreamHub::Install();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        ASSERT_TRUE(StartDirServerPair(session, tcp));
-        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
-        ASSERT_TRUE(codes.WaitCount(1));
-        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
+        LoggedInTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(LINKDESK_VSOpenVehiStatus(&poll), 0);
         ASSERT_EQ(LINKDESK_VSSetStatusCB(poll, &calls, &StatusCalls::OnStatus), 0);
     }
     void TearDown() override
     {
         EXPECT_EQ(LINKDESK_VSCloseVehiStatus(poll), 0);
-        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
-        tcp.Stop();
-        session.Stop();
-        TestClock::Release();
+        LoggedInTest::TearDown();
     }
     std::string Answer3()
     {
@@ -103,9 +96,6 @@ protected:
                std::string("\x01\x00\x01", 3);
     }
 
-    CFakeSessionServer session;
-    CFakeDirTcpServer tcp;
-    CodeRecorder codes;
     StatusCalls calls;
     LINKDESK_HANDLE poll = nullptr;
 };
@@ -334,7 +324,7 @@ TEST_F(SubscriptionTest, AlarmsAndDeviceChangeAlarmReachTheCallbackAndACutNotice
 TEST_F(SubscriptionTest, AlarmLengthsAreCheckedBeforeTheHostReadsThem)
 {
     CIVehiAlarm alarm;
-    alarm.SetCallBack(&pushes, &Pushes::OnAlarm);
+    alarm.SetCallback(&pushes, &Pushes::OnAlarm);
     const struct {
         uint16_t type;
         size_t length;

@@ -95,27 +95,13 @@ std::string U32s(std::initializer_list<uint32_t> values)
     return s;
 }
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public LoggedInTest {
 protected:
-    void SetUp() override
-    {
-        TestClock::Freeze(17000000);
-        FakeStreamHub::Install();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_SetRecntCount(2);
-        ASSERT_TRUE(session.Start());
-        ASSERT_EQ(LINKDESK_RegLoginMsg(&codes, &CodeRecorder::OnCode), 0);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0), 0);
-        ASSERT_TRUE(codes.WaitCount(1));
-        ASSERT_EQ(codes.Codes()[0], GPS_LOGIN_SUCCESS);
-    }
+    TransferTest() : LoggedInTest(17000000, false) {}
     void TearDown() override
     {
-        EXPECT_EQ(LINKDESK_UnInitialize(), 0);
+        LoggedInTest::TearDown();
         data.Stop();
-        session.Stop();
-        LINKDESK_SetRecntCount(2);
-        TestClock::Release();
     }
     // The directory server names the upload fake as the data server (address B, the one tried first).
     void NameDataServer(uint16_t port)
@@ -123,9 +109,7 @@ protected:
         session.SetMcReply(3, 1, 0, FakeWire::ServerRecord("", "127.0.0.1", "", port));
     }
 
-    CFakeSessionServer session;
     CFakeUploadServer data;
-    CodeRecorder codes;
     TransferStatus status;
     TempFolder folder;
 };

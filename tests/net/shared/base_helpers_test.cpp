@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "base64.h"
-#include "frameringbuffer.h"
+#include "framering.h"
 #include <memory>
 #include <string>
 #include <vector>

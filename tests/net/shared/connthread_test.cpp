@@ -201,14 +201,14 @@ TEST(ConnThreadTest, StopFromTheConnectionsOwnCallbackDoesNotWaitForItself)
          }},
         {"data connection", [&](StopInCallback& s) {
              CRefusedDataRecv conn(dir);
-             conn.SetMsgCallBack(&s, StopInCallback::OnStatus);
+             conn.SetMsgCallback(&s, StopInCallback::OnStatus);
              s.stop = [&] { conn.Stop(); };
              conn.Start();
              EXPECT_TRUE(WaitReturned(s));
          }},
         {"request connection", [&](StopInCallback& s) {
              CRefusedDirRecv conn(dir);
-             conn.SetMsgCallBack(&s, StopInCallback::OnStatus);
+             conn.SetMsgCallback(&s, StopInCallback::OnStatus);
              s.stop = [&] { conn.Stop(); };
              conn.Start();
              EXPECT_TRUE(WaitReturned(s));

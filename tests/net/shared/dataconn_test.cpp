@@ -22,7 +22,7 @@ class CTestDataRecv : public CIDataRecv {
 public:
     CTestDataRecv(const char* host, uint16_t port) : m_host(host), m_port(port), m_event(CreateEvent(nullptr, TRUE, FALSE, nullptr))
     {
-        SetMsgCallBack(this, &CTestDataRecv::OnStatus);
+        SetMsgCallback(this, &CTestDataRecv::OnStatus);
         GetBlock().dwKind = 3;
         strcpy(GetBlock().szDevId, "bus-7");
     }

@@ -21,7 +21,7 @@ public:
     CTestDirRecv(CFakeDirServer& dir) : m_dir(dir), m_event(CreateEvent(nullptr, TRUE, FALSE, nullptr))
     {
         SetParser(new CIPackParser(10240));
-        SetMsgCallBack(this, &CTestDirRecv::OnStatus);
+        SetMsgCallback(this, &CTestDirRecv::OnStatus);
     }
     ~CTestDirRecv() override
     {

@@ -121,8 +121,8 @@ protected:
     {
         play = new CIORealPlay();
         play->SetDevice("DEV1", 2, 1, 0);
-        play->SetMsgCallBack(&rec, Recorder::OnMsg);
-        play->SetDataCallBack(&rec, Recorder::OnData);
+        play->SetMsgCallback(&rec, Recorder::OnMsg);
+        play->SetDataCallback(&rec, Recorder::OnData);
         ASSERT_EQ(0, play->StartPlay(nullptr));
     }
     std::string clip;
@@ -300,7 +300,7 @@ TEST_F(LiveChannelTest, BareRefusalsAndAnUnresolvableOwnServerAreReportedAtOnce)
         Recorder r;
         CIORealPlay live;
         live.SetDevice("DEV1", 1, 0, 0);
-        live.SetMsgCallBack(&r, Recorder::OnMsg);
+        live.SetMsgCallback(&r, Recorder::OnMsg);
         ASSERT_EQ(0, live.StartPlay(nullptr));
         ASSERT_TRUE(r.WaitCodes(1, 3000));
         EXPECT_EQ(std::vector<int>{c.code}, r.Codes());
@@ -310,7 +310,7 @@ TEST_F(LiveChannelTest, BareRefusalsAndAnUnresolvableOwnServerAreReportedAtOnce)
     Recorder r;
     CIORealPlay live;
     live.SetDevice("DEV1", 1, 0, 0);
-    live.SetMsgCallBack(&r, Recorder::OnMsg);
+    live.SetMsgCallback(&r, Recorder::OnMsg);
     live.SetRealServer("no.such.host.invalid", dir.Port());
     ASSERT_EQ(0, live.StartPlay(nullptr));
     ASSERT_TRUE(r.WaitCodes(1, 3000));
@@ -335,7 +335,7 @@ TEST_F(LiveChannelTest, ARefusedSetupOrPlayFailsAndTheChannelStartsOver)
         Recorder r;
         CIORealPlay live;
         live.SetDevice("DEV1", 1, 0, 0);
-        live.SetMsgCallBack(&r, Recorder::OnMsg);
+        live.SetMsgCallback(&r, Recorder::OnMsg);
         ASSERT_EQ(0, live.StartPlay(nullptr));
         ASSERT_TRUE(r.WaitCodes(1, 3000));
         EXPECT_EQ(std::vector<int>{-4}, r.Codes());
@@ -368,8 +368,8 @@ TEST_F(LiveChannelTest, AnAnswerAtTheDeadlineIsNotAlsoFailed)
     } at;
     CIORealPlay live;
     live.SetDevice("DEV1", 1, 0, 0);
-    live.SetMsgCallBack(&at, AtDeadline::OnMsg);
-    live.SetDataCallBack(&at.rec, Recorder::OnData);
+    live.SetMsgCallback(&at, AtDeadline::OnMsg);
+    live.SetDataCallback(&at.rec, Recorder::OnData);
     ASSERT_EQ(0, live.StartPlay(nullptr));
     ASSERT_TRUE(at.rec.WaitFrames(5));
     Sleep(200);
@@ -419,8 +419,8 @@ TEST_F(LiveChannelTest, ManyCyclesSomeStoppedFromTheirOwnCallbacksLeaveNothingBe
         Recorder r;
         auto* channel = new CIORealPlay();
         channel->SetDevice("DEV", i % 4, 0, 0);
-        channel->SetMsgCallBack(&r, Recorder::OnMsg);
-        channel->SetDataCallBack(&r, Recorder::OnData);
+        channel->SetMsgCallback(&r, Recorder::OnMsg);
+        channel->SetDataCallback(&r, Recorder::OnData);
         bool selfStop = i % 10 == 0;
         if (selfStop)
             r.stopFromCallback = channel;
@@ -485,7 +485,7 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     StartRtsp(script);
     play = new CIORealPlay();
     play->SetDevice("DEV1", 1, 0, 0);
-    play->SetDataCallBack(&rec, Recorder::OnData);
+    play->SetDataCallback(&rec, Recorder::OnData);
     play->PlaySound(1);  // before the start: asked for once the stream runs
     ASSERT_EQ(0, play->StartPlay(nullptr));
     ASSERT_TRUE(rec.WaitFrames(2));
@@ -547,7 +547,7 @@ TEST_F(LiveChannelTest, TheChannelsOwnServerAnswersInsteadOfTheDirectoryServer)
     CIMediaMgr::GetInstance()->SetDirSvr("127.0.0.1", UnusedLoopbackPort());
     play = new CIORealPlay();
     play->SetDevice("DEV1", 1, 0, 0);
-    play->SetDataCallBack(&rec, Recorder::OnData);
+    play->SetDataCallback(&rec, Recorder::OnData);
     play->SetRealServer(dir.Host(), dir.Port());
     ASSERT_EQ(0, play->StartPlay(nullptr));
     ASSERT_TRUE(rec.WaitFrames(2));

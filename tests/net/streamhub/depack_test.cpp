@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "rtpdepack.h"
+#include "rtph264depack.h"
 
 namespace {
 // A platform RTP packet: V=2, payload type, marker, sequence, the 64-bit stamp little-endian in 4-11.

@@ -92,7 +92,7 @@ protected:
     {
         ASSERT_TRUE(data.Start(std::move(scripts)));
         dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("127.0.0.1", "", "", data.Port())));
-        down.SetMsgCallBack(&sink, DownSink::OnStatus);
+        down.SetMsgCallback(&sink, DownSink::OnStatus);
     }
     const std::string source = MakeSource(5000);
     CFakeDirServer dir;

@@ -153,7 +153,7 @@ TEST_F(ChannelKindsTest, ListenPlaysTheDeviceAudioHeaderAndFrames)
     CIORealAudio listen;
     listen.SetAudioPort(&port);
     listen.SetDevice("bus-1", 2, 1, 0);
-    listen.SetMsgCallBack(&codes, Codes::OnMsg);
+    listen.SetMsgCallback(&codes, Codes::OnMsg);
     ASSERT_EQ(0, listen.StartListen());
     EXPECT_EQ(1, listen.StartListen());
     ASSERT_TRUE(WaitFor([&] { return port.CountPrefix("data") == 2; }));
@@ -230,7 +230,7 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     talk.gate = false;
     Sleep(50);
     for (int i = 0; i < 3; ++i)
-        CIOTalkback::PcmCallBack(reinterpret_cast<const uint8_t*>("pcm0"), 4, &talk);
+        CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm0"), 4, &talk);
     talk.gate = true;
     Sleep(300);
     EXPECT_EQ(1u, Subs().size());  // three frames wait: nothing is sent
@@ -239,7 +239,7 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     talk.gate = false;
     Sleep(50);
     for (int i = 0; i < 4; ++i)
-        CIOTalkback::PcmCallBack(reinterpret_cast<const uint8_t*>("pcm1"), 4, &talk);
+        CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm1"), 4, &talk);
     talk.gate = true;
     ASSERT_TRUE(WaitFor([&] { return Subs().size() == 6; }));
     Sleep(300);
@@ -256,9 +256,9 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     talk.gate = false;
     Sleep(50);
     for (int i = 0; i < 148; ++i)
-        CIOTalkback::PcmCallBack(reinterpret_cast<const uint8_t*>("pcm2"), 4, &talk);
+        CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm2"), 4, &talk);
     EXPECT_EQ(150u, talk.QueuedFrames());
-    CIOTalkback::PcmCallBack(reinterpret_cast<const uint8_t*>("pcm3"), 4, &talk);
+    CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm3"), 4, &talk);
     EXPECT_EQ(1u, talk.QueuedFrames());
 
     EXPECT_EQ(0, talk.StopTalk());
@@ -384,7 +384,7 @@ TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
     };
     CRecordingBroadcast cast;
     cast.SetAudioPort(&port);
-    cast.SetMsgCallBack(&codes, Codes::OnMsg);
+    cast.SetMsgCallback(&codes, Codes::OnMsg);
     EXPECT_EQ(0, cast.AddDevice("bus-9", 2));
     EXPECT_EQ(0, cast.AddDevice("bus-9", 1));
     EXPECT_EQ(1, cast.AddDevice("bus-9", 2));
@@ -460,8 +460,8 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
         Codes status;
         CIOSnapshot snap;
         snap.SetDevice("bus-5", 3, 0, 0);
-        snap.SetMsgCallBack(&status, Codes::OnMsg);
-        snap.SetSnapDataCallBack(&result, Picture::OnPiece);
+        snap.SetMsgCallback(&status, Codes::OnMsg);
+        snap.SetSnapDataCallback(&result, Picture::OnPiece);
         ASSERT_EQ(0, snap.StartSnap());
         EXPECT_EQ(1, snap.StartSnap());
         ASSERT_TRUE(WaitFor([&] { return status.Get().size() == 2; })) << run;

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(media.Start(std::move(scripts)));
         dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
         channel.SetDevice("DEV7", 3, 1, 0);
-        channel.SetMsgCallBack(&channel, CPlainChannel::OnMsg);
+        channel.SetMsgCallback(&channel, CPlainChannel::OnMsg);
         ASSERT_EQ(0, channel.Start(10240));
     }
     CFakeDirServer dir;

@@ -83,7 +83,7 @@ protected:
     {
         ASSERT_TRUE(media.Start(std::move(scripts)));
         dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
-        play.SetMsgCallBack(&codes, Codes::OnMsg);
+        play.SetMsgCallback(&codes, Codes::OnMsg);
     }
     CFakeDirServer dir;
     CFakeMediaServer media;

@@ -95,8 +95,8 @@ TEST_F(SearchTest, DeviceSearchDeliversEachFileOnceAndEndsWithComplete)
     SearchSink sink;
     CIOSearchDevice search(2);
     search.SetDevice("bus-42");
-    search.SetStatusCallBack(&sink, SearchSink::OnStatus);
-    search.SetFileCallBack(&sink, SearchSink::OnFile);
+    search.SetStatusCallback(&sink, SearchSink::OnStatus);
+    search.SetFileCallback(&sink, SearchSink::OnFile);
     ASSERT_EQ(1, search.StartSearch(2026, 12, 14, 3, 4, 3600, 7200));
     ASSERT_TRUE(sink.WaitStatus(1));
     EXPECT_EQ(std::vector<int>{3000}, sink.statuses);
@@ -153,8 +153,8 @@ TEST_F(SearchTest, NoFileReachesTheHostAfterTheSearchFailed)
     SearchSink sink;
     CIOSearchDevice search(1);
     search.SetDevice("bus-43");
-    search.SetStatusCallBack(&sink, SearchSink::OnStatus);
-    search.SetFileCallBack(&sink, SearchSink::OnFile);
+    search.SetStatusCallback(&sink, SearchSink::OnStatus);
+    search.SetFileCallback(&sink, SearchSink::OnFile);
     ASSERT_EQ(1, search.StartSearch(2026, 12, 14, 3, 4, 3600, 7200));
     ASSERT_TRUE(sink.WaitStatus(1));
     Sleep(200);
@@ -188,8 +188,8 @@ TEST_F(SearchTest, ServerSearchSendsTheCommandOfItsLocationAndKind)
         SearchSink sink;
         CIOSearchServer search(c.location, c.fileKind);
         search.SetDevice("truck-9");
-        search.SetStatusCallBack(&sink, SearchSink::OnStatus);
-        search.SetFileCallBack(&sink, SearchSink::OnFile);
+        search.SetStatusCallback(&sink, SearchSink::OnStatus);
+        search.SetFileCallback(&sink, SearchSink::OnFile);
         ASSERT_EQ(0, search.StartSearch(2026, 1, 2, 7, 3, 3661, 86399));
         EXPECT_EQ(1, search.StartSearch(2026, 1, 2, 7, 3, 3661, 86399));  // running already
         ASSERT_TRUE(sink.WaitStatus(1)) << c.command;
@@ -229,7 +229,7 @@ TEST_F(SearchTest, ServerRefusalEndsTheSearchWithItsCode)
     {
         SearchSink sink;
         CIOSearchServer search(2, 1);
-        search.SetStatusCallBack(&sink, SearchSink::OnStatus);
+        search.SetStatusCallback(&sink, SearchSink::OnStatus);
         ASSERT_EQ(0, search.StartSearch(2026, 1, 2, 0, 0, 0, 100));
         ASSERT_TRUE(sink.WaitStatus(1));
         EXPECT_EQ(std::vector<int>{1005}, sink.statuses);
@@ -239,7 +239,7 @@ TEST_F(SearchTest, ServerRefusalEndsTheSearchWithItsCode)
         // "Try again" gets the second try; the second refusal ends it.
         SearchSink sink;
         CIOSearchServer search(2, 1);
-        search.SetStatusCallBack(&sink, SearchSink::OnStatus);
+        search.SetStatusCallback(&sink, SearchSink::OnStatus);
         ASSERT_EQ(0, search.StartSearch(2026, 1, 2, 0, 0, 0, 100));
         ASSERT_TRUE(sink.WaitStatus(1));
         EXPECT_EQ(std::vector<int>{1107}, sink.statuses);
@@ -262,8 +262,8 @@ TEST_F(SearchTest, AServerOfItsOwnFirstGivesTheAddressOfTheSearchServer)
     CIOSearchServer search(4, 1);
     search.SetDevice("own-dev");
     search.SetOwnServer(dir.Host(), dir.Port());
-    search.SetStatusCallBack(&sink, SearchSink::OnStatus);
-    search.SetFileCallBack(&sink, SearchSink::OnFile);
+    search.SetStatusCallback(&sink, SearchSink::OnStatus);
+    search.SetFileCallback(&sink, SearchSink::OnFile);
     ASSERT_EQ(0, search.StartSearch(2026, 3, 4, 1, 2, 0, 60));
     ASSERT_TRUE(sink.WaitStatus(1));
     EXPECT_EQ(std::vector<int>{3000}, sink.statuses);

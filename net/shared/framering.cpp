@@ -1,4 +1,4 @@
-#include "frameringbuffer.h"
+#include "framering.h"
 #include <cstring>
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "recordmanager.h"
+#include "recordmanagerwnd.h"
 #include <algorithm>
 #include <vector>
 

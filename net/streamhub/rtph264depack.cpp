@@ -1,4 +1,4 @@
-#include "rtpdepack.h"
+#include "rtph264depack.h"
 #include <cstring>
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "recwriter.h"
+#include "taperecorder.h"
 #include "tapefile.h"
 
 namespace {
@@ -153,7 +153,7 @@ void CTapeRecorder::WriterLoop()
         if (!opened) {
             opened = true;
             if (OpenFile()) {
-                Report(0);
+                Report(TAPEDECK_REC_WRITING);
             } else {
                 m_bFailed = true;
                 Report(kOpenFailed);
@@ -173,7 +173,7 @@ void CTapeRecorder::WriterLoop()
         }
         if (overflowReported && frame.type == kKeyFrame) {
             overflowReported = false;
-            Report(0);
+            Report(TAPEDECK_REC_WRITING);
         }
     }
 }

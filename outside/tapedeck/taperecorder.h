@@ -15,7 +15,11 @@
 // is reported with 0 again when it is written.
 class CTapeRecorder {
 public:
-    enum : int { kOpenFailed = 1, kWriteFailed = 2, kOverflow = 3 };
+    enum : int {
+        kOpenFailed = TAPEDECK_REC_OPEN_FAILED,
+        kWriteFailed = TAPEDECK_REC_WRITE_FAILED,
+        kOverflow = TAPEDECK_REC_OVERFLOW,
+    };
     static constexpr size_t kQueueBytes = 8u << 20;
     static constexpr size_t kQueueFrames = 2048;
 

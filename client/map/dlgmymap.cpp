@@ -1,0 +1,3 @@
+#include "dlgmymap.h"
+
+CDlgMyMap::CDlgMyMap(CWnd* pParent) : CDialog(IDD, pParent) {}
