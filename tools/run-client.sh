@@ -145,9 +145,9 @@ if wait_until 60 downloads_done; then
   # With xdotool: the first vehicle's tree item opened and its first channel double-clicked, so that
   # its live video plays in the grid's first window.
   if command -v xdotool >/dev/null; then
-    xdotool mousemove 50 131 click 1
+    xdotool mousemove 50 158 click 1
     sleep 1
-    xdotool mousemove 135 147 click --repeat 2 --delay 80 1
+    xdotool mousemove 135 174 click --repeat 2 --delay 80 1
     sleep 6
     screenshot live
   fi
