@@ -1,6 +1,7 @@
 #include "maindlg.h"
 #include "apppaths.h"
 #include "clientapp.h"
+#include "clientconfig.h"
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "dlgdevtree.h"
@@ -11,6 +12,10 @@
 #include "eventrecordpool.h"
 #include "langtable.h"
 #include "linkdesk.h"
+#include "alarmlinkstore.h"
+#include "mcisoundplayer.h"
+#include "vehialarmchannel.h"
+#include "videotimeoutwatcher.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "previewpage.h"
@@ -23,6 +28,7 @@
 #include "settingslauncher.h"
 #include "singleviewdlg.h"
 #include "statbardlg.h"
+#include "timeutil.h"
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
@@ -58,7 +64,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
       m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
       m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0), m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0),
-      m_nSingleViewMode(0), m_nLoginPort(0)
+      m_nSingleViewMode(0), m_nLoginPort(0), m_nIdlePending(0), m_nSessionEnded(0)
 {
     m_hIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME));
     InitializeCriticalSection(&m_csServer);
@@ -71,7 +77,7 @@ CMainDlg::CMainDlg(CWnd* pParent)
     m_pCellLogo.reset(CUiImage::Create(1));
     if (m_pCellLogo)
         m_pCellLogo->LoadFile(skin + L"video_bk_logo.png");
-    // The alarm sound player is made here once the sound player exists.
+    m_pSoundPlayer.reset(new CMciSoundPlayer());
 }
 
 CMainDlg::~CMainDlg()
@@ -135,7 +141,9 @@ BOOL CMainDlg::OnInitDialog()
         return -1;
     }
     PrepareUserFolders();
-    // The alarm channel is attached (message 5136) and opened here with the alarm intake.
+    CVehiAlarmChannel& alarms = CVehiAlarmChannel::GetInstance();
+    alarms.Attach(m_hWnd, kAlarmMessage);
+    alarms.Open();
 
     // The left pane starts the device tree panel and loads the poll groups here.
     if (m_pPreviewPage)
@@ -150,8 +158,10 @@ BOOL CMainDlg::OnInitDialog()
         m_pStatBar->ShowInitial();
     m_nLoggedIn = 1;
     AddConnectionEvent(1);
-    // The connection-state and message-centre registrations and the linkage and device-login stores
-    // come with the session events.
+    LINKDESK_RegLoginMsg(this, &CMainDlg::OnLoginStateCallback);
+    LINKDESK_MCRegMsgCB(this, &CMainDlg::OnDefaultMcAnswer);
+    CAlarmLinkStore::GetInstance().Load(m_strAlarmActionFolder);
+    // The per-device login store is loaded here once it exists.
 
     const int width = GetSystemMetrics(SM_CXFULLSCREEN);
     const int height = GetSystemMetrics(SM_CYFULLSCREEN);
@@ -163,6 +173,15 @@ BOOL CMainDlg::OnInitDialog()
     // A window already of the work area's size gets no WM_SIZE from the move.
     RecalcPageArea();
     // The grid's panes and the my-map lists follow here once they exist.
+    CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
+    watcher.Start();
+    watcher.SetIdleSources([]() -> uint32_t { return static_cast<uint32_t>(GetAppSettings().GetVideoAutoClose()) * 1000u; },
+                           []() -> uint32_t {
+                               CClientApp* app = GetClientApp();
+                               return app ? app->GetLastInputTime() : GetTickNow();
+                           });
+    watcher.SetExpiryCallback(&CMainDlg::OnRecordingTimeout, this);
+    watcher.SetIdleCallback(&CMainDlg::OnIdleTimeout, this);
     return TRUE;
 }
 
@@ -395,6 +414,10 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_QUERYDRAGICON)
         return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    if (message == MM_MCINOTIFY) {
+        OnSoundNotify(wParam);
+        return 0;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -409,10 +432,28 @@ BOOL CMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CMainDlg::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == kOpenTalkMessage) {
+    *pResult = 0;
+    switch (message) {
+    case kOpenTalkMessage:
         OnOpenTalk(wParam);
-        *pResult = 0;
         return TRUE;
+    case kLoginStateMessage:
+        OnLoginState(static_cast<int>(wParam));
+        return TRUE;
+    case kServerMessage:
+        OnServerMessage(reinterpret_cast<_tagMCAnswer*>(wParam));
+        return TRUE;
+    case kRecordingFinishedMessage:
+        OnRecordingFinished(reinterpret_cast<RecordingFinishedNotice*>(wParam));
+        return TRUE;
+    case kAlarmMessage:
+        OnAlarmMessage(wParam, reinterpret_cast<uint8_t*>(lParam));
+        return TRUE;
+    case kIdleMessage:
+        OnIdle();
+        return TRUE;
+    default:
+        break;
     }
     return CDialog::OnAppMessage(message, wParam, lParam, pResult);
 }
@@ -430,6 +471,16 @@ void CMainDlg::DestroyPanel(T*& panel)
 
 void CMainDlg::OnDestroy()
 {
+    // The watcher's callbacks post to this window and reach the registry through it: they end before
+    // any panel goes. Nobody may call back into the window once it is gone either.
+    CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
+    watcher.Stop();
+    watcher.SetExpiryCallback(nullptr, nullptr);
+    watcher.SetIdleCallback(nullptr, nullptr);
+    if (m_nLoggedIn) {
+        LINKDESK_RegLoginMsg(nullptr, nullptr);
+        LINKDESK_MCRegMsgCB(nullptr, nullptr);
+    }
     CloseOwnedDialogs(m_hWnd);
     CDialog::OnDestroy();
     DestroyPanel(m_pPreviewPage);
@@ -454,7 +505,16 @@ void CMainDlg::OnDestroy()
     for (CWnd*& page : m_pPages)
         page = nullptr;
     LINKDESK_LogoutDirSvr();
-    // The alarm channel, the alarm sound and the time-out watcher are closed here once they exist.
+    CVehiAlarmChannel& alarms = CVehiAlarmChannel::GetInstance();
+    if (alarms.IsOpen())
+        alarms.Close();
+    alarms.Attach(nullptr, 0);
+    if (m_pSoundPlayer) {
+        m_pSoundPlayer->StopPlay();
+        m_pSoundPlayer->CloseDevice();
+    }
+    m_nLoggedIn = 0;
+    DrainQueuedBlocks();
 }
 
 // ---- services to other windows ----
@@ -675,9 +735,22 @@ void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
     record->nKind = kind;
     record->strText = text ? text : L"";
     record->nHighlight = highlight;
-    // The event list takes the record over (message 1280) once the preview page holds one; until
-    // then it goes back to the pool.
-    pool.Release(record);
+    HWND panel = GetEventPanelWindow();
+    if (!panel) {
+        pool.Release(record);
+        return;
+    }
+    // On the main thread the list takes it at once; from other threads it goes by message.
+    if (GetWindowThreadProcessId(panel, nullptr) == GetCurrentThreadId())
+        ::SendMessageW(panel, kEventRecordMessage, reinterpret_cast<WPARAM>(record), 0);
+    else if (!::PostMessageW(panel, kEventRecordMessage, reinterpret_cast<WPARAM>(record), 0))
+        pool.Release(record);
+}
+
+HWND CMainDlg::GetEventPanelWindow() const
+{
+    // The event list of the preview page, once the page holds one.
+    return nullptr;
 }
 
 void CMainDlg::ShowPopupNotice(LPCWSTR body, LPCWSTR caption) { CUiToast::Show(this, body, caption); }
@@ -723,9 +796,10 @@ int CMainDlg::ConfirmStopTalk()
     return 1;
 }
 
-void CMainDlg::PostToEventDispatcher(const void*, int)
+void CMainDlg::PostToEventDispatcher(const void* devices, int value)
 {
-    // The alarm channel takes the device set once the alarm intake exists.
+    // `value` consecutive 32-byte device number fields.
+    CVehiAlarmChannel::GetInstance().SetDevices(static_cast<const char*>(devices), value);
 }
 
 UINT CMainDlg::GetDevNodeDragFormat() { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }

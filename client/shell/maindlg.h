@@ -1,11 +1,16 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include "alarmlinkage.h"
 #include "cdialog.h"
 #include "cstring.h"
 #include "uiimage.h"
 
+struct _tagMCAnswer;
+struct EventRecord;
+
 class CDevBase;
+class CMciSoundPlayer;
 class CDlgDevTree;
 class CDlgEventList;
 class CDlgLeftPane;
@@ -27,11 +32,30 @@ class CVehiRunChannel;
 // cancelled, index 1 logged in), then builds the session's folders and lays out its panels: the top
 // bar, one of eight pages and the status bar. Other windows reach each other through it. Main thread
 // only, except SignalLogin and the login server.
-class CMainDlg : public CDialog {
+class CMainDlg : public CDialog, private CAlarmLinkTarget {
 public:
     static constexpr int kPageCount = 8;
     // Posted to the main window to open talk; wParam the target.
     static constexpr UINT kOpenTalkMessage = WM_USER + 4102;
+    // Connection state (wParam the login state code).
+    static constexpr UINT kLoginStateMessage = WM_USER + 4096;
+    // A message-centre answer (wParam), released by the handler.
+    static constexpr UINT kServerMessage = WM_USER + 262;
+    // A timed alarm recording ended: wParam a RecordingFinishedNotice the handler deletes.
+    static constexpr UINT kRecordingFinishedMessage = WM_USER + 4105;
+    // The alarm channel's message: wParam 5122 or 5127, lParam a heap block the handler deletes.
+    static constexpr UINT kAlarmMessage = WM_USER + 4112;
+    // To the event panel: wParam a pooled EventRecord it takes over.
+    static constexpr UINT kEventRecordMessage = WM_USER + 256;
+    // From the watcher: the operator has been idle; one at a time is queued.
+    static constexpr UINT kIdleMessage = WM_APP + 0x126;
+
+    struct RecordingFinishedNotice {
+        int32_t nDeviceId;
+        int32_t nChannel;
+        int32_t nStreamKind;
+        uint32_t nMilliseconds;
+    };
 
     explicit CMainDlg(CWnd* pParent = nullptr);
     ~CMainDlg() override;
@@ -136,7 +160,33 @@ public:
     // A system event record of the kind into the event list; given back when there is no list.
     void AddEventRecord(int kind, LPCWSTR text, int highlight);
     // A transient notice in the work area's lower right corner; each call shows one more.
-    void ShowPopupNotice(LPCWSTR body, LPCWSTR caption);
+    virtual void ShowPopupNotice(LPCWSTR body, LPCWSTR caption);
+    // The event list's window, which takes message 1280; none until the event list exists.
+    virtual HWND GetEventPanelWindow() const;
+
+    // Session events. Main thread unless noted.
+    void OnLoginState(int code);
+    // linkdesk's message-centre thread: only posts the answer, or releases it when that fails.
+    static void CALLBACK OnDefaultMcAnswer(_tagMCAnswer* answer, void* user);
+    // linkdesk's login thread: posts the state to the main window.
+    static void CALLBACK OnLoginStateCallback(int code, void* user);
+    void OnServerMessage(_tagMCAnswer* answer);
+    void OnAlarmMessage(WPARAM code, uint8_t* data);
+    void OnRecordingFinished(RecordingFinishedNotice* notice);
+    void OnSoundNotify(WPARAM code);
+    // Plays the file `count` times in a row; a new sound replaces the one playing.
+    void PlayAlarmSound(LPCWSTR file, int count);
+    void StopAlarmSound() override;
+    // The device tree's online change of a device.
+    void RunAlarmAction(CDevBase* device, int online);
+    // The watcher's callbacks, on its thread: they only post to the main window.
+    static int OnRecordingTimeout(void* context, const wchar_t* key, const uint32_t* span);
+    static int OnIdleTimeout(void* context);
+    CMciSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer.get(); }
+    // Takes the player over (tests give one without a message box).
+    void SetSoundPlayer(CMciSoundPlayer* player);
+    int GetPlaysLeft() const { return m_nPlaysLeft; }
+    CString GetCurrentSoundFile() const { return m_strSoundFile; }
     // 102 "restored" when up, 101 "lost" (highlighted) when down.
     void AddConnectionEvent(int up);
 
@@ -159,7 +209,32 @@ public:
     // The background into a DC of the client size.
     void PaintTo(HDC hdc);
 
+protected:
+    // Modal; names the code. Then the window closes.
+    virtual void ShowSessionEndedNotice(int code);
+    void ShowRecordingLimit() override;
+
 private:
+    // Alarm intake and linkage.
+    void OnDeviceChanged(uint8_t* notice);
+    void OnVehicleAlarm(uint8_t* alarm);
+    void OnIdle();
+    void ShowChannel(int deviceId, int channel, const AlarmLinkEntry& entry) override;
+    void CloseChannel(int deviceId, int channel) override;
+    void PlayAlarmSound(const CString& file, int count) override;
+    void MonitorVehicle(int deviceId) override;
+    int GetRecordingCount() override;
+    void SetRecordingState(int deviceId, int channel, bool start) override;
+    void ShowRecordingNotice(int deviceId, int channel, int seconds, bool start) override;
+    void RemoveRecording(int deviceId, int channel) override;
+    // Command answers.
+    void OnSmsAnswer(const _tagMCAnswer& answer);
+    void OnPtzAnswer(const _tagMCAnswer& answer);
+    void OnControlAnswer(const _tagMCAnswer& answer);
+    void OnPasswordAnswer(const _tagMCAnswer& answer);
+    void OnIntervalAnswer(const _tagMCAnswer& answer);
+    // Frees what is still queued for the window once nobody posts any more.
+    void DrainQueuedBlocks();
     void CreatePanels();
     // The device tree panel, which the left tab bar holds once it exists.
     void PrepareUserFolders();
@@ -211,4 +286,7 @@ private:
     HANDLE m_hEvents[2];  // cancel, logged in: waited on together
     std::unique_ptr<CUiImage> m_pCellBackground;
     std::unique_ptr<CUiImage> m_pCellLogo;
+    std::unique_ptr<CMciSoundPlayer> m_pSoundPlayer;
+    volatile LONG m_nIdlePending;
+    int m_nSessionEnded;
 };

@@ -37,7 +37,7 @@ bool IsPreviewMode(int mode) { return mode >= 0 && mode <= 3; }
 }  // namespace
 
 CStatBarDlg::CStatBarDlg(CWnd* pParent)
-    : CDialog(IDD_STATBAR, pParent), m_bDragging(0), m_nLastX(0), m_nLastY(0), m_dwStartTick(GetTickNow()),
+    : CDialog(IDD_STATBAR, pParent), m_dwStartTick(GetTickNow()),
       m_rcText{0, 0, 0, 0}
 {
 }
@@ -274,57 +274,24 @@ void CStatBarDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-void CStatBarDlg::MoveMainWindowBy(const POINT& cursor)
-{
-    CWnd* main = GetParent();
-    if (!main || !main->IsWindow())
-        return;
-    RECT rc = {};
-    main->GetWindowRect(&rc);
-    main->SetWindowPos(nullptr, rc.left + cursor.x - m_nLastX, rc.top + cursor.y - m_nLastY, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_nLastX = cursor.x;
-    m_nLastY = cursor.y;
-}
-
 void CStatBarDlg::OnLButtonDown(UINT flags, CPoint point)
 {
     CMainDlg* main = dynamic_cast<CMainDlg*>(GetParent());
     const bool maximised = main && main->GetTopBar() && main->GetTopBar()->IsMaximized();
-    if (!maximised && !m_bDragging) {
-        SetCapture();
-        m_bDragging = 1;
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        m_nLastX = cursor.x;
-        m_nLastY = cursor.y;
-        RECT clip = {0, 0, ::GetSystemMetrics(SM_CXMAXIMIZED), ::GetSystemMetrics(SM_CYMAXIMIZED)};
-        ::ClipCursor(&clip);
-    }
+    if (!maximised)
+        m_drag.Begin(this);
     CDialog::OnLButtonDown(flags, point);
 }
 
 void CStatBarDlg::OnMouseMove(UINT flags, CPoint point)
 {
-    if (m_bDragging && flags == MK_LBUTTON) {
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        MoveMainWindowBy(cursor);
-    }
+    m_drag.Move(this, flags);
     CDialog::OnMouseMove(flags, point);
 }
 
 void CStatBarDlg::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_bDragging) {
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        MoveMainWindowBy(cursor);
-        m_bDragging = 0;
-        ::ReleaseCapture();
-        ::ClipCursor(nullptr);
-        SetFocus();
-    }
+    m_drag.End(this);
     CDialog::OnLButtonUp(flags, point);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "parentdrag.h"
 #include <windows.h>
 #include <cstdint>
 #include "cdialog.h"
@@ -62,16 +63,13 @@ public:
 
 private:
     void ApplyLook(CImageButton& button, int id);
-    void MoveMainWindowBy(const POINT& cursor);
 
     CImageButton m_btnLower;   // 1004
     CImageButton m_btnEvent;   // 1014
     CImageButton m_btnRight;   // 1091
     CImageButton m_btnUnused;  // 1089
     CRichTipHost m_tipHost;
-    BYTE m_bDragging;
-    int m_nLastX;
-    int m_nLastY;
+    CParentDrag m_drag;
     uint32_t m_dwStartTick;
     RECT m_rcText;
 };

@@ -53,7 +53,7 @@ void SetSkinImages(CImageButton& button, LPCWSTR stem)
 
 CTopBarDlg::CTopBarDlg(CWnd* pParent)
     : CDialog(IDD_TOPBAR, pParent), m_rcRestore{0, 0, 0, 0}, m_nMaximized(1), m_nOpenMenu(-1), m_rcMenu{0, 0, 0, 0},
-      m_rcMenuButton{0, 0, 0, 0}, m_bDragging(0), m_ptDrag{0, 0}, m_nDownloadBusy(0), m_nDownloadKind(0),
+      m_rcMenuButton{0, 0, 0, 0}, m_nDownloadBusy(0), m_nDownloadKind(0),
       m_hMenuHook(nullptr), m_pLoader(new CHttpPictureLoader())
 {
 }
@@ -384,51 +384,22 @@ void CTopBarDlg::OnLButtonDblClk(UINT flags, CPoint point)
     CDialog::OnLButtonDblClk(flags, point);
 }
 
-void CTopBarDlg::MoveMainWindowBy(const POINT& cursor)
-{
-    CWnd* main = GetParent();
-    if (!main)
-        return;
-    RECT rc = {};
-    main->GetWindowRect(&rc);
-    main->SetWindowPos(nullptr, rc.left + cursor.x - m_ptDrag.x, rc.top + cursor.y - m_ptDrag.y, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_ptDrag = cursor;
-}
-
 void CTopBarDlg::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (!m_nMaximized && !m_bDragging) {
-        SetCapture();
-        m_bDragging = 1;
-        ::GetCursorPos(&m_ptDrag);
-        RECT clip = {0, 0, ::GetSystemMetrics(SM_CXMAXIMIZED), ::GetSystemMetrics(SM_CYMAXIMIZED)};
-        ::ClipCursor(&clip);
-    }
+    if (!m_nMaximized)
+        m_drag.Begin(this);
     CDialog::OnLButtonDown(flags, point);
 }
 
 void CTopBarDlg::OnMouseMove(UINT flags, CPoint point)
 {
-    if (m_bDragging && flags == MK_LBUTTON) {
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        MoveMainWindowBy(cursor);
-    }
+    m_drag.Move(this, flags);
     CDialog::OnMouseMove(flags, point);
 }
 
 void CTopBarDlg::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (m_bDragging) {
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        MoveMainWindowBy(cursor);
-        m_bDragging = 0;
-        ::ReleaseCapture();
-        ::ClipCursor(nullptr);
-        SetFocus();
-    }
+    m_drag.End(this);
     CDialog::OnLButtonUp(flags, point);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "parentdrag.h"
 #include <windows.h>
 #include <cstdint>
 #include <memory>
@@ -75,7 +76,6 @@ private:
     void StartLogoDownload();
     static void OnLoaderReport(int kind, int value, void* user);
     void SetMaximizeLook();
-    void MoveMainWindowBy(const POINT& cursor);
     void DrawTitle(HDC dc, const RECT& client);
 
     CImageButton m_btnMap;      // 1004
@@ -98,8 +98,7 @@ private:
     int32_t m_nOpenMenu;
     RECT m_rcMenu;
     RECT m_rcMenuButton;
-    BYTE m_bDragging;
-    POINT m_ptDrag;
+    CParentDrag m_drag;
     CRichTipHost m_tipHost;
     std::unique_ptr<CUiImage> m_pLogo;
     int32_t m_nDownloadBusy;

@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "tempfolder.h"
 #include "useroptions.h"
+#include "programresources.h"
 
 namespace {
 const UINT kEndWithMarker = WM_APP + 7;
@@ -45,22 +46,6 @@ private:
     std::vector<WPARAM> m_keys;
 };
 
-// The templates and icon come from the program itself, loaded as data.
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
 }
 
 TEST(ClientAppKeys, EscAndEnterCloseNoDialogOfTheMainThreadAndLeaveFullScreen)

@@ -8,24 +8,9 @@
 #include "resource.h"
 #include "statbardlg.h"
 #include "topbardlg.h"
+#include "programresources.h"
 
 namespace {
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 // What the timer saw while the menu was open; the timer walks the pointer in steps.
 struct MenuWatch {
     HWND menuWindow = nullptr;

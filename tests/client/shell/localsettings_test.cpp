@@ -11,24 +11,9 @@
 #include "resource.h"
 #include "tempfolder.h"
 #include "useroptions.h"
+#include "programresources.h"
 
 namespace {
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 // The dialog with its outside effects recorded: message boxes answered, the panes' clocks and the restart.
 class ProbeSettings : public CLocalSettingsDlg {
 public:

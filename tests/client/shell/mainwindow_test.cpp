@@ -7,28 +7,11 @@
 #include "statbardlg.h"
 #include "topbardlg.h"
 #include "useroptions.h"
+#include "usersetup.h"
 
 namespace {
 std::wstring Str(const CString& text) { return std::wstring(static_cast<LPCWSTR>(text)); }
 
-// Display flags as the user-information download delivers them.
-void SetFlags(std::initializer_list<int> set)
-{
-    uint8_t flags[CClientOptions::kFlagCount] = {};
-    for (int index : set)
-        flags[index] = 1;
-    CClientOptions::GetInstance().SetFromServer(flags, sizeof(flags));
-}
-
-void SetRights(const char* rights)
-{
-    std::string record(4, '\0');
-    int32_t some = 1;
-    memcpy(&record[0], &some, 4);
-    record += rights;
-    record.push_back('\0');
-    CRightList::GetInstance().SetFromServer(record.data(), record.size());
-}
 }  // namespace
 
 TEST(TopBarLogo, FitsIntoTheTitleAreaWithoutEverGrowing)
@@ -116,7 +99,7 @@ TEST(StatusBarButtons, TableOverViewModeSwitchesAndFlags)
          false, L"btn_show_right_normal.jpg", 19989},  // track playback hides all three
     };
     for (const Case& c : cases) {
-        SetFlags(c.flags);
+        SetDisplayFlags(c.flags);
         options.SetLayoutMode(c.mode);
         options.SetEventListFlag(c.eventList);
         options.SetSwitchC(c.lowerSwitch);
@@ -135,7 +118,7 @@ TEST(StatusBarButtons, TableOverViewModeSwitchesAndFlags)
         EXPECT_EQ(c.rightTip, right.nTipId);
         EXPECT_FALSE(CStatBarDlg::DescribeButton(IDC_STAT_UNUSED).bVisible);
     }
-    SetFlags({});
+    SetDisplayFlags({});
     options.SetLayoutMode(0);
     options.SetEventListFlag(1);
     options.SetSwitchC(0);

@@ -28,6 +28,8 @@
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "programresources.h"
+#include "usersetup.h"
 
 namespace {
 const UINT kRunBody = WM_APP + 21;
@@ -35,22 +37,6 @@ const UINT kEnd = WM_APP + 22;
 const int kMarker = 77;
 
 // The templates, the icon and the menu come from the program itself, loaded as data.
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 void Pump()
 {
     MSG msg;
@@ -105,23 +91,6 @@ std::string Describe(const RECT& rc)
            std::to_string(rc.bottom);
 }
 
-void SetFlags(std::initializer_list<int> set)
-{
-    uint8_t flags[CClientOptions::kFlagCount] = {};
-    for (int index : set)
-        flags[index] = 1;
-    CClientOptions::GetInstance().SetFromServer(flags, sizeof(flags));
-}
-
-void SetRights(const char* rights)
-{
-    std::string record(4, '\0');
-    int32_t some = 1;
-    memcpy(&record[0], &some, 4);
-    record += rights;
-    record.push_back('\0');
-    CRightList::GetInstance().SetFromServer(record.data(), record.size());
-}
 
 class MainWindow : public testing::Test {
 protected:
@@ -132,7 +101,7 @@ protected:
         CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
                                             GetProgramFolder());
         CUiColorStore::GetInstance().LoadColors();
-        SetFlags({});
+        SetDisplayFlags({});
         CClientOptions::GetInstance().SetLayoutMode(0);
         CClientOptions::GetInstance().SetEventListFlag(1);
         CRightList::GetInstance().SetFromServer(nullptr, 0);
@@ -255,7 +224,7 @@ TEST_F(MainWindow, PaintsOffScreenAndTheStatusBarsCornersShowWhatLiesBehind)
 
 TEST_F(MainWindow, TabsSwitchPagesAndPagesSixAndSevenAreMadeOnFirstUse)
 {
-    SetFlags({4, 5, 11, 12});
+    SetDisplayFlags({4, 5, 11, 12});
     RECT set = {0, 0, 1024, 768};
     ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
     MainProbe probe;
@@ -306,7 +275,7 @@ TEST_F(MainWindow, TabsSwitchPagesAndPagesSixAndSevenAreMadeOnFirstUse)
         EXPECT_TRUE(top->GetTab(1)->IsToggled());
         EXPECT_FALSE(top->GetTab(0)->IsToggled());
         for (int mode : {0, 1}) {
-            SetFlags({});
+            SetDisplayFlags({});
             options.SetLayoutMode(4);
             click(IDC_TOP_MAP);
             EXPECT_EQ(0, options.GetLayoutMode()) << "without display flag 5 both go to page 0";
@@ -336,7 +305,7 @@ TEST_F(MainWindow, TabRowWithFlagsElevenAndTwelveAndTheWindowButtons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rights);
-        SetFlags(c.flags);
+        SetDisplayFlags(c.flags);
         SetRights(c.rights);
         MainProbe probe;
         probe.body = [&c](MainProbe& main) {
@@ -588,7 +557,7 @@ TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanelAndDuringItEndsThemAll)
 
 TEST_F(MainWindow, StatusBarTextsOnlyWithoutFeatureBitZeroAndItsButtons)
 {
-    SetFlags({5});
+    SetDisplayFlags({5});
     CClientOptions& options = CClientOptions::GetInstance();
     options.SetLayoutMode(0);
     RECT set = {0, 0, 1200, 700};

@@ -17,24 +17,10 @@
 #include "tempfolder.h"
 #include "useroptions.h"
 #include "waitfor.h"
+#include "programresources.h"
+#include "usersetup.h"
 
 namespace {
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 void Pump()
 {
     MSG msg;
@@ -263,11 +249,7 @@ TEST_F(PasswordDialogs, ConfirmationCaptionAndEmptyPassword)
 
 TEST_F(PasswordDialogs, LauncherRightsAndTheWebFrontEndInTheBrowser)
 {
-    std::string record(4, '\0');
-    record[0] = 1;  // a list of rights, not all of them
-    record += "661,663";
-    record.push_back('\0');
-    CRightList::GetInstance().SetFromServer(record.data(), record.size());
+    SetRights("661,663");
     HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 700, nullptr, nullptr, nullptr, nullptr);
     CSettingsLauncherDlg launcher(CWnd::FromHandle(host));
     ASSERT_TRUE(launcher.Create(IDD_SETTINGS_LAUNCHER, CWnd::FromHandle(host)));

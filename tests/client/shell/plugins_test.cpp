@@ -13,25 +13,10 @@
 #include "rfidhostdlg.h"
 #include "tempfolder.h"
 #include "useroptions.h"
+#include "programresources.h"
 
 namespace {
 // The templates come from the program itself, loaded as data.
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
-
 std::string Log()
 {
     char text[16384] = {};

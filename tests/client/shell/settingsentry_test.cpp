@@ -15,25 +15,10 @@
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "programresources.h"
 
 namespace {
 const UINT kRunBody = WM_APP + 31;
-
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
 
 class MainProbe : public CMainDlg {
 public:

@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "tempfolder.h"
 #include "upgradepromptdlg.h"
+#include "programresources.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ const wchar_t kNotes[] = L"http://127.0.0.1:8080/release/notes.html?lang=english
 const UINT_PTR kSafetyTimer = 0x5afe;
 
 // The templates come from the program itself, loaded as data.
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources() {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources() {
-        AfxSetResourceHandle(nullptr);
-        if (module) FreeLibrary(module);
-    }
-};
-
 // A language file whose text for id N is "T<N>".
 struct TextsAsIds {
     TempFolder folder;

@@ -1,0 +1,469 @@
+// The main window's session events: connection states, command answers, alarm intake and linkage,
+// timed recordings and the operator's idle time.
+#include <cstring>
+#include <memory>
+#include <new>
+#include "alarmlinkstore.h"
+#include "alarmshieldset.h"
+#include "clientconfig.h"
+#include "devbase.h"
+#include "dlgdevtree.h"
+#include "devstore.h"
+#include "gpsconverter.h"
+#include "langtable.h"
+#include "linkdesk.h"
+#include "linkdeskrecords.h"
+#include "maindlg.h"
+#include "mcisoundplayer.h"
+#include "messageboxdlg.h"
+#include "resulttext.h"
+#include "singleviewdlg.h"
+#include "vehialarmchannel.h"
+#include "vehirunchannel.h"
+#include "videotimeoutwatcher.h"
+#include "realtimesessionregistry.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// An ANSI text of an answer or a record, read no further than `maxBytes`.
+CString BoundedAnsi(const char* text, size_t maxBytes)
+{
+    if (!text)
+        return CString();
+    const int length = static_cast<int>(strnlen(text, maxBytes));
+    if (length == 0)
+        return CString();
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[length + 1]());
+    const int made = MultiByteToWideChar(CP_ACP, 0, text, length, wide.get(), length);
+    wide[made > 0 ? made : 0] = 0;
+    return CString(wide.get());
+}
+
+CString AnswerText(uintptr_t value, size_t maxBytes)
+{
+    return BoundedAnsi(reinterpret_cast<const char*>(value), maxBytes);
+}
+
+constexpr size_t kDeviceIdBytes = 32;
+constexpr size_t kAnswerTextBytes = 1024;
+
+CString Format(const CString& format, ...)
+{
+    wchar_t buffer[512] = {};
+    va_list args;
+    va_start(args, format);
+    _vsnwprintf(buffer, 511, format, args);
+    va_end(args);
+    return CString(buffer);
+}
+
+int SecondsOfDayNow()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    return now.wHour * 3600 + now.wMinute * 60 + now.wSecond;
+}
+
+// Alarm linkage records through the same registry as the video windows and the tree's menu (kind 1).
+int LinkageRecordingCount() { return CRealtimeSessionRegistry::GetInstance().GetCount(); }
+void AddLinkageRecording(int deviceId, int channel, int streamKind)
+{
+    CRealtimeSessionRegistry::GetInstance().Add(deviceId, channel, streamKind, 1);
+}
+void RemoveLinkageRecording(int deviceId, int channel, int streamKind)
+{
+    CRealtimeSessionRegistry::GetInstance().Remove(deviceId, channel, streamKind);
+}
+
+// Seam: the device tree panel's status change of an online or offline alarm, which the tree does not
+// offer yet; until it does the device model alone takes it.
+void TreeApplyStatus(CDlgDevTree*, CDevBase*, const GPSAlarmInfo&) {}
+}  // namespace
+
+// ---- connection states and command answers ----
+
+void CALLBACK CMainDlg::OnLoginStateCallback(int code, void* user)
+{
+    // A null window would make it a thread message nobody reads.
+    CMainDlg* self = static_cast<CMainDlg*>(user);
+    HWND window = self ? self->m_hWnd : nullptr;
+    if (window)
+        ::PostMessageW(window, kLoginStateMessage, static_cast<WPARAM>(code), 0);
+}
+
+void CMainDlg::OnLoginState(int code)
+{
+    if (!m_nLoggedIn)
+        return;
+    switch (code) {
+        case 0:
+            AddConnectionEvent(1);
+            break;
+        case 2:
+            AddConnectionEvent(0);
+            break;
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 11:
+        case 12:
+            // Removed before the notice, so no later state arrives while it is shown.
+            LINKDESK_RegLoginMsg(this, nullptr);
+            if (m_nSessionEnded)
+                return;
+            m_nSessionEnded = 1;
+            ShowSessionEndedNotice(code);
+            PostMessage(WM_CLOSE);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMainDlg::ShowSessionEndedNotice(int code)
+{
+    ShowMessageText(Format(L"%s (%d)", static_cast<LPCWSTR>(Text(31051)), code), MB_OK);
+}
+
+void CALLBACK CMainDlg::OnDefaultMcAnswer(_tagMCAnswer* answer, void* user)
+{
+    CMainDlg* self = static_cast<CMainDlg*>(user);
+    if (!answer)
+        return;
+    HWND window = self ? self->m_hWnd : nullptr;
+    if (!window || !::PostMessageW(window, kServerMessage, reinterpret_cast<WPARAM>(answer), 0))
+        LINKDESK_MCReleaseMsg(answer);
+}
+
+void CMainDlg::OnServerMessage(_tagMCAnswer* answer)
+{
+    if (!answer)
+        return;
+    switch (answer->nKind) {
+        case 1:
+            OnSmsAnswer(*answer);
+            break;
+        case 3:
+            OnPtzAnswer(*answer);
+            break;
+        case 4:
+            OnControlAnswer(*answer);
+            break;
+        case 6:
+            OnPasswordAnswer(*answer);
+            break;
+        case 7:
+            OnIntervalAnswer(*answer);
+            break;
+        default:
+            break;
+    }
+    LINKDESK_MCReleaseMsg(answer);
+}
+
+void CMainDlg::OnSmsAnswer(const _tagMCAnswer& answer)
+{
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
+    if (!device || answer.nResult == 0)
+        return;
+    CString number = AnswerText(answer.nValue3, kAnswerTextBytes);
+    if (number.GetLength() > 24)
+        number = number.Left(24);
+    const CString body = Text(39782) + L":" + device->GetName() + L"\r\n" + Text(61018) + number + L"\r\n" +
+                         Text(61017) + AnswerText(answer.nValue4, kAnswerTextBytes) + L"\r\n" + Text(39629) + L":" +
+                         GetResultCodeText(answer.nResult);
+    ShowPopupNotice(body, Text(61020));
+    AddEventRecord(106, Text(61020), 0);
+}
+
+void CMainDlg::OnPtzAnswer(const _tagMCAnswer& answer)
+{
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
+    if (device && answer.nResult != 0)
+        AddEventRecord(104, Text(31059) + GetResultCodeText(answer.nResult), 0);
+}
+
+void CMainDlg::OnControlAnswer(const _tagMCAnswer& answer)
+{
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
+    if (!device)
+        return;
+    const int code = static_cast<int>(answer.nValue2);
+    CString notice;
+    if (code >= 1 && code <= 6)
+        notice = Text(answer.nResult == 0 ? 16083 + code : 16089 + code);
+    CString body = Text(39782) + L":" + device->GetName();
+    if (answer.nResult != 0)
+        body += L"\r\n" + Text(39629) + L":" + GetResultCodeText(answer.nResult);
+    ShowPopupNotice(body, notice);
+    AddEventRecord(104, device->GetName() + L"," + notice, answer.nResult != 0 ? 1 : 0);
+}
+
+void CMainDlg::OnPasswordAnswer(const _tagMCAnswer& answer)
+{
+    if (answer.nResult != 0)
+        AddEventRecord(104, Text(33042) + GetResultCodeText(answer.nResult), 0);
+    else
+        AddEventRecord(104, Text(33036), 0);
+}
+
+void CMainDlg::OnIntervalAnswer(const _tagMCAnswer& answer)
+{
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
+    if (!device)
+        return;
+    const CString caption = Text(answer.nResult == 2 ? 39743 : 31066);
+    CString body = Text(64004) + L":" + Text(answer.nResult == 0 ? 64006 : 64005) + L"\r\n" + Text(39782) + L":" +
+                   device->GetName() + L"\r\n" + Text(64007) + L":" + Format(L"%d", static_cast<int>(answer.nValue4)) +
+                   Text(64008);
+    if (answer.nResult != 0)
+        body += L"\r\n" + Text(39629) + L":" + GetResultCodeText(answer.nResult);
+    ShowPopupNotice(body, caption);
+    AddEventRecord(104, device->GetName() + L"," + caption, 1);
+}
+
+// ---- alarm intake ----
+
+void CMainDlg::OnAlarmMessage(WPARAM code, uint8_t* data)
+{
+    // Ours from here on, whatever the code.
+    std::unique_ptr<uint8_t[]> block(data);
+    if (!data)
+        return;
+    if (code == kAlarmCodeDeviceChange)
+        OnDeviceChanged(data);
+    else if (code == kAlarmCodeAlarm)
+        OnVehicleAlarm(data);
+}
+
+void CMainDlg::OnDeviceChanged(uint8_t* notice)
+{
+    if (!m_nLoggedIn)
+        return;
+    const CString idno = BoundedAnsi(reinterpret_cast<const char*>(notice) + 36, kDeviceIdBytes);
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(idno);
+    if (!device)
+        return;
+    // Every tree redraws the device's items from its new record (the tree compares them itself).
+    device->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
+    if (CDlgDevTree* tree = GetDeviceTreePanel())
+        tree->NotifyDeviceChanged(device, 0, 0);
+    // The event list's monitored row is renamed here once the event list exists.
+    CVehiRunChannel& running = GetVehicleRunRegistry();
+    if (device->GetServiceState() != 256) {
+        DevRecordMap one;
+        one[device->GetId()] = *device->GetDeviceInfo();
+        running.AddDevices(one);
+    } else {
+        running.RemoveDevice(device->GetId());
+    }
+}
+
+void CMainDlg::OnVehicleAlarm(uint8_t* data)
+{
+    if (!m_nLoggedIn)
+        return;
+    GPSAlarmInfo* alarm = reinterpret_cast<GPSAlarmInfo*>(data);
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(BoundedAnsi(alarm->szDevIDNO, sizeof alarm->szDevIDNO));
+    if (!device)
+        return;
+    CGpsConverter::ConvertGpsBlock(alarm->gps);
+    const int type = static_cast<int16_t>(alarm->wAlarmType);
+    switch (type) {
+        case 17:
+        case 67:
+            TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
+            device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
+            return;
+        case 127:
+            // The talk request is only listed until talk exists (one modal request at a time then).
+            return;
+        case 129:
+            // Every pane of the video grid takes the new-picture notice once the grid exists.
+            return;
+        case 109:
+            return;
+        default:
+            break;
+    }
+    if (CAlarmShieldSet::GetInstance().Contains(type))
+        return;
+    if (type <= 100) {
+        AlarmLinkRecord record;
+        CAlarmLinkStore::GetInstance().Get(device->GetId(), &record);
+        CAlarmLinkage linkage(*this, CVideoTimeoutWatcher::GetInstance(), GetAppSettings().GetDragMainStream());
+        if (type < 51)
+            linkage.OnAlarmStart(device->GetId(), type, alarm->sParam, record, SecondsOfDayNow());
+        else
+            linkage.OnAlarmEnd(device->GetId(), type, alarm->sParam, record);
+    }
+    // The alarm list takes the alarm and the monitored row its map information once the event list
+    // exists; type 130 fetches its picture once the wait box and the snapshot dialog exist.
+}
+
+void CMainDlg::RunAlarmAction(CDevBase* device, int online)
+{
+    if (!device)
+        return;
+    AlarmLinkRecord record;
+    CAlarmLinkStore::GetInstance().Get(device->GetId(), &record);
+    if (!IsLinkageArmed(record, SecondsOfDayNow()))
+        return;
+    // Online (17) and offline (67) have no linkage entry, so an armed vehicle's change runs nothing.
+    (void)online;
+}
+
+// ---- linkage actions ----
+
+void CMainDlg::ShowChannel(int deviceId, int channel, const AlarmLinkEntry& entry)
+{
+    if (m_pSingleView)
+        m_pSingleView->ShowChannel(deviceId, channel, &entry);
+}
+
+void CMainDlg::CloseChannel(int deviceId, int channel)
+{
+    if (m_pSingleView)
+        m_pSingleView->CloseChannel(deviceId, channel);
+}
+
+void CMainDlg::PlayAlarmSound(const CString& file, int count)
+{
+    const CString path = m_strAlarmSoundFolder + file;
+    PlayAlarmSound(static_cast<LPCWSTR>(path), count);
+}
+
+void CMainDlg::PlayAlarmSound(LPCWSTR file, int count)
+{
+    m_strSoundFile = file ? file : L"";
+    m_nPlaysLeft = count;
+    if (!m_pSoundPlayer)
+        return;
+    m_pSoundPlayer->StopPlay();
+    if (m_nPlaysLeft > 0) {
+        --m_nPlaysLeft;
+        // Without a sound device the open fails and nothing repeats: no notice ever comes.
+        if (m_pSoundPlayer->Play(m_hWnd, m_strSoundFile) != 0)
+            m_nPlaysLeft = 0;
+    }
+}
+
+void CMainDlg::StopAlarmSound()
+{
+    m_nPlaysLeft = 0;
+    if (m_pSoundPlayer)
+        m_pSoundPlayer->StopPlay();
+}
+
+void CMainDlg::OnSoundNotify(WPARAM code)
+{
+    if (code != MCI_NOTIFY_SUCCESSFUL || !m_pSoundPlayer)
+        return;
+    m_pSoundPlayer->StopPlay();
+    if (m_nPlaysLeft > 0) {
+        --m_nPlaysLeft;
+        if (m_pSoundPlayer->Play(m_hWnd, m_strSoundFile) != 0)
+            m_nPlaysLeft = 0;
+    }
+}
+
+void CMainDlg::SetSoundPlayer(CMciSoundPlayer* player) { m_pSoundPlayer.reset(player); }
+
+void CMainDlg::MonitorVehicle(int)
+{
+    // The event list's monitor list and map take the vehicle once the event list exists.
+}
+
+int CMainDlg::GetRecordingCount() { return LinkageRecordingCount(); }
+
+void CMainDlg::SetRecordingState(int deviceId, int channel, bool start)
+{
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    const CString name = device ? device->GetName() : CString();
+    AddEventRecord(104, Format(Text(start ? 39705 : 39706), static_cast<LPCWSTR>(name), channel + 1), 0);
+    const int streamKind = GetAppSettings().GetDragMainStream();
+    if (start)
+        AddLinkageRecording(deviceId, channel, streamKind);
+    else
+        RemoveLinkageRecording(deviceId, channel, streamKind);
+}
+
+void CMainDlg::ShowRecordingNotice(int deviceId, int channel, int seconds, bool start)
+{
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    if (!device)
+        return;
+    const CString caption = Text(start ? 39707 : 39709);
+    const CString detail = Format(Text(start ? 39708 : 39710), seconds);
+    ShowPopupNotice(Text(39782) + L":" + device->GetName() + L"\r\n" + device->GetChannelName(channel) + L":" + detail,
+                    caption);
+}
+
+void CMainDlg::ShowRecordingLimit() { ShowMessageText(Format(Text(39704), kMaxLinkageRecordings), MB_OK); }
+
+void CMainDlg::RemoveRecording(int deviceId, int channel)
+{
+    RemoveLinkageRecording(deviceId, channel, GetAppSettings().GetDragMainStream());
+}
+
+// ---- the watcher's reports ----
+
+int CMainDlg::OnRecordingTimeout(void* context, const wchar_t* key, const uint32_t* span)
+{
+    CMainDlg* self = static_cast<CMainDlg*>(context);
+    int deviceId = 0, channel = 0, streamKind = 0;
+    if (!self || !ParseRecordingKey(key, &deviceId, &channel, &streamKind))
+        return 0;
+    // The whole device id travels: a 16-bit cut would stop another device's recording.
+    RecordingFinishedNotice* notice =
+        new (std::nothrow) RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
+    HWND window = self->m_hWnd;
+    if (notice && (!window || !::PostMessageW(window, kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0)))
+        delete notice;
+    return 0;
+}
+
+void CMainDlg::OnRecordingFinished(RecordingFinishedNotice* notice)
+{
+    std::unique_ptr<RecordingFinishedNotice> owned(notice);
+    if (!notice)
+        return;
+    CDevBase* device = CDevStore::GetInstance().FindById(notice->nDeviceId);
+    const CString name = device ? device->GetName() : CString();
+    AddEventRecord(104, Format(Text(39706), static_cast<LPCWSTR>(name), notice->nChannel + 1), 0);
+    RemoveLinkageRecording(notice->nDeviceId, notice->nChannel, notice->nStreamKind);
+    if (CDlgDevTree* tree = device ? GetDeviceTreePanel() : nullptr)
+        tree->NotifyDeviceChanged(device, 0, 0);
+    ShowRecordingNotice(notice->nDeviceId, notice->nChannel, static_cast<int>(notice->nMilliseconds / 1000), false);
+}
+
+int CMainDlg::OnIdleTimeout(void* context)
+{
+    CMainDlg* self = static_cast<CMainDlg*>(context);
+    if (!self || InterlockedExchange(&self->m_nIdlePending, 1) != 0)
+        return 0;
+    HWND window = self->m_hWnd;
+    if (!window || !::PostMessageW(window, kIdleMessage, 0, 0))
+        InterlockedExchange(&self->m_nIdlePending, 0);
+    return 0;
+}
+
+void CMainDlg::OnIdle()
+{
+    InterlockedExchange(&m_nIdlePending, 0);
+    // The idle setting closes video: every pane of the video grid runs CloseVideo (32818) on its open
+    // windows once the grid exists.
+}
+
+void CMainDlg::DrainQueuedBlocks()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, m_hWnd, kServerMessage, kServerMessage, PM_REMOVE))
+        LINKDESK_MCReleaseMsg(reinterpret_cast<_tagMCAnswer*>(msg.wParam));
+    while (PeekMessageW(&msg, m_hWnd, kRecordingFinishedMessage, kRecordingFinishedMessage, PM_REMOVE))
+        delete reinterpret_cast<RecordingFinishedNotice*>(msg.wParam);
+    while (PeekMessageW(&msg, m_hWnd, kAlarmMessage, kAlarmMessage, PM_REMOVE))
+        delete[] reinterpret_cast<uint8_t*>(msg.lParam);
+}

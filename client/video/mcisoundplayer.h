@@ -1,0 +1,29 @@
+#pragma once
+#include <windows.h>
+#include <mmsystem.h>
+
+// Plays one sound file at a time through MCI and reports its end to a window as MM_MCINOTIFY. Main
+// thread only. Without a sound device every open fails with an MCI error, which is shown.
+class CMciSoundPlayer {
+public:
+    CMciSoundPlayer();
+    // Stops playing, then closes the open device.
+    virtual ~CMciSoundPlayer();
+    CMciSoundPlayer(const CMciSoundPlayer&) = delete;
+    CMciSoundPlayer& operator=(const CMciSoundPlayer&) = delete;
+
+    // 0 or the MCI error: open the file, play it with the window told at its end.
+    MCIERROR Play(HWND window, LPCWSTR path);
+    // 0 or the MCI error; 0 without a playing device. The id stays when the close fails.
+    MCIERROR StopPlay();
+    MCIERROR CloseDevice();
+    MCIDEVICEID GetPlayingDevice() const { return m_nPlayingDevice; }
+
+protected:
+    // The MCI error text (or "Unknown Error") in a plain message box.
+    virtual void ShowError(MCIERROR code);
+
+private:
+    MCIDEVICEID m_nOpenDevice;
+    MCIDEVICEID m_nPlayingDevice;
+};
