@@ -3,7 +3,8 @@
 # with the local fake platform beside it: its port, the server 127.0.0.1 and its user are preset,
 # and its password is printed. On your display you log in yourself. Without a display the client
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
-# then (a second run that logs in by itself) the main window. The fake platform stops with vexra.exe.
+# then (a second run that logs in by itself) the main window and, with xdotool, live video of a
+# double-clicked channel. The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -141,6 +142,15 @@ client=$!
 if wait_until 60 downloads_done; then
   sleep 3
   screenshot main
+  # With xdotool: the first vehicle's tree item opened and its first channel double-clicked, so that
+  # its live video plays in the grid's first window.
+  if command -v xdotool >/dev/null; then
+    xdotool mousemove 50 158 click 1
+    sleep 1
+    xdotool mousemove 135 174 click --repeat 2 --delay 80 1
+    sleep 6
+    screenshot live
+  fi
 else
   echo "the client did not log in: see $build/fakeplatform.log" >&2
 fi

@@ -13,7 +13,7 @@ PKGS=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   mingw-w64-tools binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine64 xvfb x11-apps xauth
+  wine64 xvfb x11-apps xauth xdotool
   googletest nasm locales imagemagick
   dpkg-dev ccache
   pulseaudio pulseaudio-utils libgl1-mesa-dri python3-xlrd

@@ -19,6 +19,8 @@
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "previewpage.h"
+#include "liveviewpane.h"
+#include "quadviewdlg.h"
 #include "recordsearchpage.h"
 #include "reporthostdlg.h"
 #include "resource.h"
@@ -662,23 +664,42 @@ void CMainDlg::ShowDeviceParamDlg(CDevBase*, int)
     // The remote device configuration dialog (template 214) once it exists.
 }
 
-// The grid's panes join each of these once the grid exists; the single view's pane once it has one.
+// Every pane of the grid and the single view's pane; the single view's joins once it has one.
+template <typename F>
+static void ForEachViewPane(CQuadViewDlg* grid, CSingleViewDlg* single, F apply)
+{
+    if (grid)
+        for (int i = 0; i < CQuadViewDlg::kPaneCount; ++i)
+            if (CLiveViewPane* pane = grid->GetPane(i))
+                apply(pane);
+    if (CLiveViewPane* pane = single ? single->GetPane() : nullptr)
+        apply(pane);
+}
+
+// Live sound off everywhere, so that at most one window plays.
 void CMainDlg::ViewsCommandA()
 {
+    ForEachViewPane(GetVideoGrid(), m_pSingleView, [](CLiveViewPane* pane) { pane->StopSoundAll(); });
 }
 
+// The stored picture mode (real-time or smooth).
 void CMainDlg::ViewsCommandB()
 {
+    ForEachViewPane(GetVideoGrid(), m_pSingleView, [](CLiveViewPane* pane) { pane->ApplyDisplayModeAll(); });
 }
 
+// The stored picture size.
 void CMainDlg::ViewsCommandC()
 {
+    ForEachViewPane(GetVideoGrid(), m_pSingleView, [](CLiveViewPane* pane) { pane->ApplyRatioAll(); });
     if (m_pRecordPage)
         m_pRecordPage->PausePlayback();
 }
 
+// The stored delay bounds.
 void CMainDlg::ViewsCommandD()
 {
+    ForEachViewPane(GetVideoGrid(), m_pSingleView, [](CLiveViewPane* pane) { pane->ApplyDelayTimesAll(); });
 }
 
 void CMainDlg::UpdateViewTitles()

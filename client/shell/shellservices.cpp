@@ -10,6 +10,8 @@
 #include "dragformats.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
+#include "previewpage.h"
+#include "quadviewdlg.h"
 #include "realtimereads.h"
 #include "realtimesessionregistry.h"
 #include "clientconfig.h"
@@ -86,6 +88,128 @@ CString CShellVideoServices::GetUserFolder() const
 }
 
 bool CShellVideoServices::HasRight(int rightId) const { return CRightList::GetInstance().HasRight(rightId); }
+bool CShellVideoServices::CheckRight(int rightId) const { return CRightList::GetInstance().CheckRight(rightId); }
+int CShellVideoServices::GetViewSize() const { return GetAppSettings().GetViewSize(); }
+bool CShellVideoServices::GetShowViewTitle() const { return GetAppSettings().GetShowViewTitle() != FALSE; }
+void CShellVideoServices::SetShowViewTitle(bool show) const { GetAppSettings().SetShowViewTitle(show ? TRUE : FALSE); }
+int CShellVideoServices::GetDragMainStream() const { return GetAppSettings().GetDragMainStream(); }
+int CShellVideoServices::GetSoundOpen() const { return GetAppSettings().GetSoundOpen(); }
+int CShellVideoServices::GetVideoClose() const { return GetAppSettings().GetVideoClose(); }
+int CShellVideoServices::GetAlarmCheckClose() const { return GetAppSettings().GetAlarmCheckClose(); }
+int CShellVideoServices::GetLayoutMode() const { return CClientOptions::GetInstance().GetLayoutMode(); }
+bool CShellVideoServices::GetEventListFlag() const { return CClientOptions::GetInstance().GetEventListFlag() != 0; }
+bool CShellVideoServices::IsFullScreen() const { return CClientOptions::GetInstance().IsFullScreen(); }
+
+int CShellVideoServices::GetPaneWindowCount() const
+{
+    // Read once: a pane keeps the count it was made with.
+    static const int count = GetAppSettings().GetView64() ? 64 : GetAppSettings().GetView36() ? 36 : 16;
+    return count;
+}
+
+namespace {
+CMainDlg* MainDlg() { return GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr; }
+}
+
+bool CShellVideoServices::IsLiveSoundOn() const
+{
+    CMainDlg* main = MainDlg();
+    return main && main->GetLiveSoundSwitch() != 0;
+}
+
+void CShellVideoServices::SetLiveSoundOn(bool on) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->SetLiveSoundSwitch(on ? 1 : 0);
+}
+
+int CShellVideoServices::GetTalkPanelState() const
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->GetTalkPanelState() : 0;
+}
+
+void CShellVideoServices::StopSoundEverywhere() const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ViewsCommandA();
+}
+
+void CShellVideoServices::SetSingleViewMode(int on) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->SetSingleViewMode(on);
+}
+
+void CShellVideoServices::ShowPopupNotice(const CString& body, const CString& caption) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ShowPopupNotice(body.GetString(), caption.GetString());
+}
+
+CUiImage* CShellVideoServices::GetIdlePicture() const
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->GetCellBackground() : nullptr;
+}
+
+CUiImage* CShellVideoServices::GetIdleLogo() const
+{
+    CMainDlg* main = MainDlg();
+    return main && CFeatureBits::GetInstance().HasFeature(3) ? main->GetCellLogo() : nullptr;
+}
+
+void CShellVideoServices::AddModeChoice(HMENU menu, int& position, int viewMode) const
+{
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewModeChoice(wrapper, position, viewMode);
+}
+
+void CShellVideoServices::AddRatioChoice(HMENU menu, int& position, int ratio) const
+{
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewSizeChoice(wrapper, position, ratio);
+}
+
+void CShellVideoServices::AddMenuSeparator(HMENU menu, int& position) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddSeparator(CMenu::FromHandle(menu), position);
+}
+
+void CShellVideoServices::AddViewTitleItem(HMENU menu, int& position) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddViewTitle(CMenu::FromHandle(menu), position);
+}
+
+void CShellVideoServices::StoreViewSize(int value) const
+{
+    GetAppSettings().SetViewSize(value);
+    if (CMainDlg* main = MainDlg())
+        main->ViewsCommandC();
+}
+
+void CShellVideoServices::StoreViewMode(int value) const
+{
+    GetAppSettings().SetViewMode(value);
+    if (CMainDlg* main = MainDlg())
+        main->ViewsCommandB();
+}
+
+void CShellVideoServices::RelayoutViewTitles() const
+{
+    CMainDlg* main = MainDlg();
+    if (!main)
+        return;
+    if (CQuadViewDlg* grid = main->GetVideoGrid())
+        grid->RelayoutAllWindows();
+    main->UpdateViewTitles();
+}
+
+void CShellVideoServices::ToggleFullScreen() const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ToggleFullScreen();
+}
 
 void CShellVideoServices::AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel,
                                               int mainStream) const
@@ -105,6 +229,13 @@ bool CShellDevTreeHost::CheckRight(int rightId) const { return CRightList::GetIn
 bool CShellDevTreeHost::HasFeature(int bit) const { return CFeatureBits::GetInstance().HasFeature(bit); }
 bool CShellDevTreeHost::GetDisplayFlag(int index) const { return CClientOptions::GetInstance().GetFlag(index); }
 int CShellDevTreeHost::GetDragMainStream() const { return GetAppSettings().GetDragMainStream(); }
+CVideoGridOps* CShellDevTreeHost::GetVideoGrid() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CQuadViewDlg* grid = main ? main->GetVideoGrid() : nullptr;
+    return grid && grid->GetSafeHwnd() ? grid : nullptr;
+}
+
 int CShellDevTreeHost::GetPreviewCoverTip() const { return GetAppSettings().GetPreviewCoverTip(); }
 int CShellDevTreeHost::GetPreviewCover() const { return GetAppSettings().GetPreviewCover(); }
 void CShellDevTreeHost::SetPreviewCover(int tip, int cover) const { GetAppSettings().SetPreviewCover(tip, cover); }

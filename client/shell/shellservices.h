@@ -34,6 +34,34 @@ public:
     CString GetUserFolder() const override;
     bool HasRight(int rightId) const override;
     void AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel, int mainStream) const override;
+    int GetViewSize() const override;
+    bool GetShowViewTitle() const override;
+    void SetShowViewTitle(bool show) const override;
+    int GetPaneWindowCount() const override;
+    int GetDragMainStream() const override;
+    int GetSoundOpen() const override;
+    int GetVideoClose() const override;
+    int GetAlarmCheckClose() const override;
+    bool CheckRight(int rightId) const override;
+    bool IsLiveSoundOn() const override;
+    void SetLiveSoundOn(bool on) const override;
+    int GetTalkPanelState() const override;
+    void StopSoundEverywhere() const override;
+    void SetSingleViewMode(int on) const override;
+    void ShowPopupNotice(const CString& body, const CString& caption) const override;
+    CUiImage* GetIdlePicture() const override;
+    CUiImage* GetIdleLogo() const override;
+    int GetLayoutMode() const override;
+    bool GetEventListFlag() const override;
+    bool IsFullScreen() const override;
+    void ToggleFullScreen() const override;
+    void AddModeChoice(HMENU menu, int& position, int viewMode) const override;
+    void AddRatioChoice(HMENU menu, int& position, int ratio) const override;
+    void AddMenuSeparator(HMENU menu, int& position) const override;
+    void AddViewTitleItem(HMENU menu, int& position) const override;
+    void StoreViewSize(int value) const override;
+    void StoreViewMode(int value) const override;
+    void RelayoutViewTitles() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (video
@@ -61,6 +89,8 @@ public:
     bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
     void ListPollGroupNames(std::vector<CString>& names) const override;
     void RefillPollGroupTree() const override;
+    // The four-pane grid of the preview page.
+    CVideoGridOps* GetVideoGrid() const override;
     void SetStatusPageDevice(int deviceId) const override;
 };
 

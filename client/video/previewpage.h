@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include "cdialog.h"
 
 class CDlgEventList;
@@ -7,9 +8,18 @@ class CDlgMapHost;
 class CDlgMapView;
 class CQuadViewDlg;
 
+// Where the preview page's children go for a layout mode (0 grid, 1 map, 2 grid and map column,
+// 3 map and grid column), the event-list flag and full screen; kept apart from the windows.
+struct PreviewLayout {
+    RECT left, grid, map, events;
+    bool showLeft, showGrid, showMap, showEvents;
+    int gridColumnMode;  // 1 on, 0 off, -1 unchanged
+    static PreviewLayout Compute(const RECT& client, int mode, bool eventList, bool fullScreen);
+};
+
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. The left pane is made with the page; until the other
-// children exist their accessors return none.
+// four-pane video grid and the event list. The left pane and the grid are made with the page; until
+// the other children exist their accessors return none and the layout leaves them out.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
@@ -24,16 +34,18 @@ public:
     CDlgLeftPane* GetLeftPane() const { return m_pLeftPane; }
     CDlgMapHost* GetMapHost() const { return nullptr; }
     CDlgMapView* GetMapView() const { return nullptr; }
-    CQuadViewDlg* GetVideoGrid() const { return nullptr; }
+    CQuadViewDlg* GetVideoGrid() const { return m_pGrid; }
 
     BOOL OnInitDialog() override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnShowWindow(BOOL show, UINT status) override;
 
 protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
-    void PlaceLeftPane();
-
     CDlgLeftPane* m_pLeftPane = nullptr;
+    CQuadViewDlg* m_pGrid = nullptr;
 };

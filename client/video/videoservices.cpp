@@ -19,6 +19,34 @@ int CVideoServices::GetPolling() const { return 30; }
 CString CVideoServices::GetUserFolder() const { return CString(); }
 bool CVideoServices::HasRight(int) const { return false; }
 void CVideoServices::AddChannelMenuItems(HMENU, int&, int, int, int) const {}
+int CVideoServices::GetViewSize() const { return 0; }
+bool CVideoServices::GetShowViewTitle() const { return true; }
+void CVideoServices::SetShowViewTitle(bool) const {}
+int CVideoServices::GetPaneWindowCount() const { return 16; }
+int CVideoServices::GetDragMainStream() const { return 0; }
+int CVideoServices::GetSoundOpen() const { return 0; }
+int CVideoServices::GetVideoClose() const { return 0; }
+int CVideoServices::GetAlarmCheckClose() const { return 0; }
+bool CVideoServices::CheckRight(int rightId) const { return HasRight(rightId); }
+bool CVideoServices::IsLiveSoundOn() const { return false; }
+void CVideoServices::SetLiveSoundOn(bool) const {}
+int CVideoServices::GetTalkPanelState() const { return 1; }
+void CVideoServices::StopSoundEverywhere() const {}
+void CVideoServices::SetSingleViewMode(int) const {}
+void CVideoServices::ShowPopupNotice(const CString&, const CString&) const {}
+CUiImage* CVideoServices::GetIdlePicture() const { return nullptr; }
+CUiImage* CVideoServices::GetIdleLogo() const { return nullptr; }
+int CVideoServices::GetLayoutMode() const { return 0; }
+bool CVideoServices::GetEventListFlag() const { return true; }
+bool CVideoServices::IsFullScreen() const { return false; }
+void CVideoServices::ToggleFullScreen() const {}
+void CVideoServices::AddModeChoice(HMENU, int&, int) const {}
+void CVideoServices::AddRatioChoice(HMENU, int&, int) const {}
+void CVideoServices::AddMenuSeparator(HMENU, int&) const {}
+void CVideoServices::AddViewTitleItem(HMENU, int&) const {}
+void CVideoServices::StoreViewSize(int) const {}
+void CVideoServices::StoreViewMode(int) const {}
+void CVideoServices::RelayoutViewTitles() const {}
 
 const CVideoServices& CVideoServices::Get()
 {

@@ -14,6 +14,8 @@ enum : UINT {
 // rights, the windows its recorders report to and the channel entries of a popup menu. The program
 // installs its answers at start-up, before any live session runs; until then every question is
 // answered with the defaults of an empty configuration and no windows.
+class CUiImage;
+
 class CVideoServices {
 public:
     virtual ~CVideoServices();
@@ -37,6 +39,52 @@ public:
     // Inserts the talk, listen and local-record entries of a channel's popup menu at position (by
     // position, advancing it).
     virtual void AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel, int mainStream) const;
+
+    // The video windows' settings (main thread): "VIEWSIZE" (0 fill, 1 4:3, 2 16:9),
+    // "IS_SHOW_VIWE_TITLE" (default on), the window count of a pane from "VIEW64" / "VIEW36" (64, 36,
+    // else 16), "DRAGMAINSTREAM", "SOUND_OPEN", "VIDEO_COLSE" (seconds, 0 never).
+    virtual int GetViewSize() const;
+    virtual bool GetShowViewTitle() const;
+    virtual void SetShowViewTitle(bool show) const;
+    virtual int GetPaneWindowCount() const;
+    virtual int GetDragMainStream() const;
+    virtual int GetSoundOpen() const;
+    virtual int GetVideoClose() const;
+    // "ALARMCKCLOSE": the single-view window hides once its windows have closed.
+    virtual int GetAlarmCheckClose() const;
+    // HasRight; without the right the operator is told so.
+    virtual bool CheckRight(int rightId) const;
+    // The main window's live sound switch and the sound of every pane turned off.
+    virtual bool IsLiveSoundOn() const;
+    virtual void SetLiveSoundOn(bool on) const;
+    // Non-zero while no talk runs, so that live sound may play.
+    virtual int GetTalkPanelState() const;
+    virtual void StopSoundEverywhere() const;
+    // The main window's routing of PTZ and view commands to the single-view host.
+    virtual void SetSingleViewMode(int on) const;
+    // A transient notice in the work area's corner.
+    virtual void ShowPopupNotice(const CString& body, const CString& caption) const;
+    // The idle picture of a video window and the logo over it (null when not loaded); the logo only
+    // with edition feature bit 3.
+    virtual CUiImage* GetIdlePicture() const;
+    virtual CUiImage* GetIdleLogo() const;
+    // The preview page's layout: mode 0-3, the event-list flag, full screen.
+    virtual int GetLayoutMode() const;
+    virtual bool GetEventListFlag() const;
+    virtual bool IsFullScreen() const;
+    virtual void ToggleFullScreen() const;
+
+    // The video window's menu: the display-mode and ratio choices into their popups, the separator
+    // (none at position 0) and the window-title entry, each advancing position.
+    virtual void AddModeChoice(HMENU menu, int& position, int viewMode) const;
+    virtual void AddRatioChoice(HMENU menu, int& position, int ratio) const;
+    virtual void AddMenuSeparator(HMENU menu, int& position) const;
+    virtual void AddViewTitleItem(HMENU menu, int& position) const;
+    // The stored picture size (VIEWSIZE) and picture mode (VIEWMODE), then applied to every pane.
+    virtual void StoreViewSize(int value) const;
+    virtual void StoreViewMode(int value) const;
+    // The main window's other panes lay out again after the window-title setting changed.
+    virtual void RelayoutViewTitles() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

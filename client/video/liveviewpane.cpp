@@ -1,0 +1,776 @@
+#include "liveviewpane.h"
+#include <algorithm>
+#include "devbase.h"
+#include "devstore.h"
+#include "langtable.h"
+#include "cstringa.h"
+#include "linkdesk.h"
+#include "resulttext.h"
+#include "timeutil.h"
+#include "livecell.h"
+#include "tourcell.h"
+#include "uicolorstore.h"
+#include "videopanelsres.h"
+#include "videoservices.h"
+#include "videownd.h"
+
+namespace {
+const int kFirstWindowId = 100;
+const int kPlaybackTitle = 27111;
+const int kBarHeight = 25;
+const int kNoticeTitle = 31066;
+const int kNoVideoText = 37031;
+const uint32_t kNoVideoWarningMs = 5000;
+
+CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// On the message centre's thread: the answer goes to the pane's window, or back at once.
+void CALLBACK PtzAnswer(MCAnswer* answer, void* user)
+{
+    HWND pane = static_cast<HWND>(user);
+    if (!pane || !IsWindow(pane) || !PostMessageW(pane, WM_VIDEO_CELL_STATUS, reinterpret_cast<WPARAM>(answer), 0))
+        LINKDESK_MCReleaseMsg(answer);
+}
+}
+
+namespace PaneLayout {
+int SplitWindows(int split)
+{
+    switch (split) {
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 9;
+    case 4: return 16;
+    case 6: return 36;
+    case 8: return 64;
+    case 10: return 6;
+    case 11: return 8;
+    default: return 0;
+    }
+}
+
+std::vector<Placement> Place(const RECT& area, int split, int first, int count, int active, bool maximised,
+                             bool columnMode)
+{
+    std::vector<Placement> placed;
+    if (count <= 0)
+        return placed;
+    const int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    const int width = right - left, height = bottom - top;
+    auto at = [&](int i) { return ((first + i) % count + count) % count; };
+    if (columnMode) {
+        const int h = height / 4;
+        for (int i = 0; i < 4 && i < count; ++i) {
+            RECT r = {left, top + h * i, right, i == 3 ? bottom : top + h * (i + 1)};
+            placed.push_back({at(i), r});
+        }
+        return placed;
+    }
+    if (maximised || split == 1) {
+        if (active >= 0 && active < count)
+            placed.push_back({active, RECT{left, top, right, bottom - 1}});
+        return placed;
+    }
+    if (split == 10 || split == 11) {
+        const int n = split == 10 ? 3 : 4;
+        const int cw = width / n, ch = height / n;
+        if (!cw || !ch)
+            return placed;
+        int k = 0;
+        placed.push_back({at(k++), RECT{left + 8, top + 8, left + cw * (n - 1) - 4, top + ch * (n - 1) - 8}});
+        for (int i = 0; i < n - 1; ++i) {
+            RECT r = {left + cw * (n - 1) + 4, i == 0 ? top + 8 : top + ch * i + 4, right - 8,
+                      top + ch * (i + 1) - (i == n - 2 ? 8 : 4)};
+            placed.push_back({at(k++), r});
+        }
+        for (int j = 0; j < n; ++j) {
+            RECT r = {j == 0 ? left + 8 : left + cw * j + 4, bottom - ch,
+                      left + cw * (j + 1) - (j == n - 1 ? 8 : 4), bottom - 8};
+            placed.push_back({at(k++), r});
+        }
+        return placed;
+    }
+    int n = 0;
+    switch (split) {
+    case 2: n = 2; break;
+    case 3: n = 3; break;
+    case 4: n = 4; break;
+    case 6: n = 6; break;
+    case 8: n = 8; break;
+    default: return placed;
+    }
+    const int cw = width / n, ch = height / n;
+    if (!cw || !ch)
+        return placed;
+    for (int row = 0; row < n; ++row)
+        for (int col = 0; col < n; ++col) {
+            if (n * row + col >= count)
+                continue;
+            RECT r = {col == 0 ? left + 8 : left + cw * col + 4, row == 0 ? top + 8 : top + ch * row + 4,
+                      left + cw * (col + 1) - (col == n - 1 ? 8 : 4), top + ch * (row + 1) - (row == n - 1 ? 8 : 4)};
+            placed.push_back({at(n * row + col), r});
+        }
+    return placed;
+}
+}
+
+CLiveViewPane::CLiveViewPane(int kind, int paneNumber, CWnd* pParent)
+    : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0),
+      m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
+      m_dwLastNoVideoWarning(GetTickCount() - kNoVideoWarningMs), m_hColorRequest(nullptr)
+{
+    int count = CVideoServices::Get().GetPaneWindowCount();
+    m_nCount = count == 64 || count == 36 ? count : 16;
+}
+
+CLiveViewPane::~CLiveViewPane()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CLiveViewPane::Create(CWnd* pParent) { return CDialog::Create(IDD_LIVE_VIEW_PANE, pParent); }
+
+CVideoWnd* CLiveViewPane::GetWindow(int index) const
+{
+    return index >= 0 && index < m_nCount ? m_windows[index] : nullptr;
+}
+
+BOOL CLiveViewPane::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = new CVideoWnd;
+        wnd->SetPane(this);
+        wnd->SetIndex(i);
+        RECT rect = {0, 0, 0, 0};
+        wnd->Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, this, kFirstWindowId + i);
+        wnd->ShowWindow(SW_HIDE);
+        wchar_t number[16];
+        _snwprintf(number, 16, L"%d", i + 1);
+        number[15] = 0;
+        wnd->SetWindowNumberText(number);
+        wnd->RefreshTitle();
+        m_windows[i] = wnd;
+    }
+    SetTimer(kTimerAutoClose, 2000);
+    RecalcLayout();
+    return TRUE;
+}
+
+void CLiveViewPane::OnDestroy()
+{
+    KillTimer(kTimerAutoClose);
+    if (m_hColorRequest) {
+        LINKDESK_MCReleaseHandle(static_cast<LINKDESK_HANDLE>(m_hColorRequest));
+        m_hColorRequest = nullptr;
+    }
+    for (int i = 0; i < m_nCount; ++i) {
+        if (m_windows[i]) {
+            m_windows[i]->DestroyWindow();
+            delete m_windows[i];
+            m_windows[i] = nullptr;
+        }
+    }
+    CDialog::OnDestroy();
+}
+
+BOOL CLiveViewPane::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN))
+        return FALSE;
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CLiveViewPane::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerAutoClose)
+        return;
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->CheckAutoClose(m_nKind);
+}
+
+void CLiveViewPane::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    RecalcLayout();
+}
+
+RECT CLiveViewPane::WindowArea() const
+{
+    RECT r;
+    ::GetClientRect(m_hWnd, &r);
+    InflateRect(&r, -1, -1);
+    if (m_nKind != 0 || CVideoServices::Get().IsFullScreen()) {
+        if (m_nKind == 2)
+            r.top += 24;
+        return r;
+    }
+    // The button bar's row above the windows.
+    r.left += 1;
+    r.top += kBarHeight;
+    return r;
+}
+
+void CLiveViewPane::RecalcLayout()
+{
+    if (!m_hWnd || !m_windows[0])
+        return;
+    std::vector<PaneLayout::Placement> placed =
+        PaneLayout::Place(WindowArea(), m_nSplit, m_nFirst, m_nCount, m_nActive < 0 ? 0 : m_nActive, m_bMaximised,
+                          m_bColumnMode);
+    std::vector<bool> shown(m_nCount, false);
+    HDWP batch = BeginDeferWindowPos(m_nCount);
+    for (const PaneLayout::Placement& p : placed) {
+        shown[p.index] = true;
+        const RECT& r = p.rect;
+        if (batch)
+            batch = DeferWindowPos(batch, m_windows[p.index]->GetSafeHwnd(), nullptr, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    for (int i = 0; i < m_nCount; ++i)
+        if (!shown[i] && batch)
+            batch = DeferWindowPos(batch, m_windows[i]->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+    if (batch)
+        EndDeferWindowPos(batch);
+    Invalidate(FALSE);
+}
+
+void CLiveViewPane::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    RECT client;
+    GetClientRect(&client);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    std::wstring title = m_nKind == 2 ? CLangTable::GetInstance()->GetString(kPlaybackTitle) : std::wstring();
+    CUiColorStore::GetInstance().PaintViewPane(mem, client, title.c_str(), m_nKind == 1);
+    BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    EndPaint(m_hWnd, &ps);
+}
+
+int CLiveViewPane::VisibleCount() const
+{
+    if (m_bColumnMode)
+        return 4;
+    if (m_bMaximised)
+        return 1;
+    return PaneLayout::SplitWindows(m_nSplit);
+}
+
+bool CLiveViewPane::IsVisibleIndex(int index) const
+{
+    if (index < 0 || index >= m_nCount)
+        return false;
+    if (m_bMaximised && !m_bColumnMode)
+        return index == m_nActive;
+    if (m_nSplit == 1 && !m_bColumnMode)
+        return index == m_nActive || (m_nActive < 0 && index == m_nFirst);
+    const int shown = std::min(VisibleCount(), m_nCount);
+    int offset = ((index - m_nFirst) % m_nCount + m_nCount) % m_nCount;
+    return offset < shown;
+}
+
+void CLiveViewPane::SetSplit(int code)
+{
+    if (code == m_nSplit || PaneLayout::SplitWindows(code) == 0)
+        return;
+    m_nFirst = 0;
+    m_nSplit = code;
+    m_bMaximised = false;
+    if (m_nActive >= 0) {
+        const int shown = std::min(PaneLayout::SplitWindows(code), m_nCount);
+        if (m_nActive >= shown)
+            SelectWindow(0);
+    }
+    RecalcLayout();
+}
+
+void CLiveViewPane::SelectWindow(int index)
+{
+    if (index < 0 || index >= m_nCount)
+        return;
+    CVideoServices::Get().SetSingleViewMode(m_nKind == 1 ? 1 : 0);
+    if (index != m_nActive) {
+        CVideoWnd* old = GetWindow(m_nActive);
+        if (old)
+            old->SetSelected(false);
+        if (CVideoServices::Get().IsLiveSoundOn()) {
+            if (old)
+                old->StopSound();
+            m_windows[index]->PlaySound();
+        }
+        m_nActive = index;
+    }
+    m_windows[index]->SetSelected(true);
+    RefreshActiveState();
+}
+
+void CLiveViewPane::RefreshActiveState()
+{
+    // The talk button and the event panel's vehicle follow the active window once they exist.
+}
+
+void CLiveViewPane::ToggleMaximise()
+{
+    if (m_bColumnMode || m_nSplit == 1)
+        return;
+    m_bMaximised = !m_bMaximised;
+    RecalcLayout();
+}
+
+void CLiveViewPane::Maximise()
+{
+    if (!m_bMaximised) {
+        m_bMaximised = true;
+        RecalcLayout();
+    }
+}
+
+void CLiveViewPane::SetColumnMode(bool on)
+{
+    m_bColumnMode = on;
+    m_nFirst = 0;
+    if (m_nActive >= 4)
+        m_nFirst = m_nActive;
+    RecalcLayout();
+}
+
+void CLiveViewPane::Page(bool forward, bool always)
+{
+    if (!always && !m_bColumnMode && !m_bMaximised && PaneLayout::SplitWindows(m_nSplit) >= m_nCount)
+        return;
+    const int s = PaneLayout::SplitWindows(m_nSplit);
+    if (m_bColumnMode) {
+        if (forward) {
+            m_nFirst += 4;
+            if (m_nFirst >= m_nCount)
+                m_nFirst = 0;
+        } else {
+            m_nFirst -= 4;
+            if (m_nFirst < 0)
+                m_nFirst = m_nCount - 4;
+        }
+    } else if (m_bMaximised) {
+        int next = m_nActive < 0 ? 0 : m_nActive;
+        next = forward ? (next + 1) % m_nCount : (next + m_nCount - 1) % m_nCount;
+        const int offset = ((next - m_nFirst) % m_nCount + m_nCount) % m_nCount;
+        if (offset >= s)
+            m_nFirst = ((m_nFirst + (forward ? s : -s)) % m_nCount + m_nCount) % m_nCount;
+        SelectWindow(next);
+    } else {
+        if (forward) {
+            m_nFirst += s;
+            if (m_nFirst >= m_nCount)
+                m_nFirst -= m_nCount;
+        } else {
+            m_nFirst -= s;
+            if (m_nFirst < 0)
+                m_nFirst += m_nCount;
+        }
+    }
+    if (m_nActive >= 0 && !IsVisibleIndex(m_nActive))
+        SelectWindow(m_nFirst);
+    RecalcLayout();
+}
+
+int CLiveViewPane::FindWindow(int deviceId, int channel, int mainStream, int* number)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->IsShowing(deviceId, channel, mainStream)) {
+            if (number)
+                *number = i + 1;
+            return 1;
+        }
+    return 0;
+}
+
+int CLiveViewPane::FindOtherWindow(int except, int deviceId, int channel, int mainStream)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (i != except && m_windows[i] && m_windows[i]->IsShowing(deviceId, channel, mainStream))
+            return i + 1;
+    return 0;
+}
+
+void CLiveViewPane::ForgetChannelInOthers(int except, int deviceId, int channel)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (i != except && m_windows[i])
+            m_windows[i]->ForgetChannelIf(deviceId, channel);
+}
+
+int CLiveViewPane::FindFreeWindow() const
+{
+    if (m_nActive >= 0 && !m_windows[m_nActive]->HasVideo())
+        return m_nActive;
+    for (int i = 0; i < m_nCount; ++i)
+        if (i != m_nActive && IsVisibleIndex(i) && !m_windows[i]->HasVideo())
+            return i;
+    return -1;
+}
+
+int CLiveViewPane::OpenInFreeWindow(int deviceId, int channel, int mainStream)
+{
+    int target = -1;
+    if (channel >= 0 && channel < m_nCount && IsVisibleIndex(channel) && !m_windows[channel]->HasVideo())
+        target = channel;
+    else
+        target = FindFreeWindow();
+    if (target < 0)
+        return 0;
+    m_windows[target]->OpenLive(deviceId, channel, mainStream, 0);
+    const CVideoServices& services = CVideoServices::Get();
+    if (!services.IsLiveSoundOn() && services.GetSoundOpen())
+        OnSoundButton();
+    return 1;
+}
+
+int CLiveViewPane::OpenInActiveWindow(int deviceId, int channel, int mainStream)
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (!active)
+        return 0;
+    if (active->HasVideo())
+        active->CloseVideo();
+    active->OpenLive(deviceId, channel, mainStream, 0);
+    const CVideoServices& services = CVideoServices::Get();
+    if (!services.IsLiveSoundOn() && services.GetSoundOpen())
+        OnSoundButton();
+    return 1;
+}
+
+int CLiveViewPane::OpenChannelAuto(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds)
+{
+    if (FindWindow(deviceId, channel, mainStream, nullptr))
+        return 0;
+    int target = -1;
+    if (m_nActive >= 0 && !m_windows[m_nActive]->HasVideo()) {
+        target = m_nActive;
+    } else {
+        for (int i = 0; i < 4 && i < m_nCount; ++i)
+            if (!m_windows[i]->HasVideo()) {
+                target = i;
+                break;
+            }
+    }
+    if (target < 0) {
+        target = m_nRotation;
+        m_windows[target]->CloseVideo();
+        m_nRotation = (m_nRotation + 1) % 4;
+    }
+    CVideoWnd* wnd = m_windows[target];
+    wnd->SetStreamMode(0);
+    wnd->SetAutoClose(autoClose, autoCloseSeconds);
+    wnd->OpenLive(deviceId, channel, mainStream, 0);
+    return 1;
+}
+
+int CLiveViewPane::OpenAtPageOffset(int deviceId, int channel, int offset)
+{
+    if (m_nCount <= 0)
+        return 0;
+    CVideoWnd* wnd = m_windows[((offset + m_nFirst) % m_nCount + m_nCount) % m_nCount];
+    wnd->OpenLive(deviceId, channel, 0, 0);
+    return 1;
+}
+
+void CLiveViewPane::CloseChannel(int deviceId, int channel, int forget)
+{
+    const int stream = CVideoServices::Get().GetDragMainStream();
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = m_windows[i];
+        if (wnd && wnd->HasVideo() && wnd->IsShowing(deviceId, channel, stream)) {
+            wnd->CloseCell();
+            if (forget)
+                wnd->ForgetChannel();
+        }
+    }
+}
+
+void CLiveViewPane::CloseAllVideo()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->HasVideo())
+            m_windows[i]->CloseVideo();
+}
+
+int CLiveViewPane::CountVideoInFirstFour()
+{
+    int n = 0;
+    for (int i = 0; i < 4 && i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->HasVideo())
+            ++n;
+    return n;
+}
+
+void CLiveViewPane::ShowChannelTitle(int deviceId, int channel)
+{
+    CString text;
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        CDevBase* device = store.FindById(deviceId);
+        if (!device)
+            return;
+        CString name = device->GetName(), channelName = device->GetChannelName(channel);
+        text.Format(L"%s - %s ", name.GetString(), channelName.GetString());
+    }
+    if (m_nKind == 2) {
+        if (m_windows[0])
+            m_windows[0]->SetCenterText(text);
+        return;
+    }
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->HasVideo() && m_windows[i]->IsShowing(deviceId, channel, 0))
+            m_windows[i]->SetCenterText(text);
+}
+
+void CLiveViewPane::SetWindowCenterText(const CString& text, int index)
+{
+    if (CVideoWnd* wnd = GetWindow(index))
+        wnd->SetCenterText(text);
+}
+
+void CLiveViewPane::SwapWindows(int source, int target)
+{
+    if (source < 0 || target < 0 || source >= m_nCount || target >= m_nCount || source == target)
+        return;
+    std::swap(m_windows[source], m_windows[target]);
+    for (int i : {source, target}) {
+        CVideoWnd* wnd = m_windows[i];
+        wnd->SetIndex(i);
+        ::SetWindowLongPtrW(wnd->GetSafeHwnd(), GWLP_ID, kFirstWindowId + i);
+        wchar_t number[16];
+        _snwprintf(number, 16, L"%d", i + 1);
+        number[15] = 0;
+        wnd->SetWindowNumberText(number);
+        wnd->SetSelected(false);
+        wnd->RefreshTitle();
+        wnd->SaveChannel();
+    }
+    RecalcLayout();
+    m_nActive = -1;
+    SelectWindow(target);
+}
+
+void CLiveViewPane::StopSoundAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->StopSound();
+}
+
+void CLiveViewPane::ApplyDisplayModeAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->SetDisplayModeOverride(-1);
+}
+
+void CLiveViewPane::ApplyRatioAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->SetRatioOverride(-1);
+}
+
+void CLiveViewPane::ApplyDelayTimesAll()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->ApplyDelayTimes();
+}
+
+void CLiveViewPane::RelayoutAllWindows()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->Relayout();
+}
+
+void CLiveViewPane::RefreshAllWindows()
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = m_windows[i];
+        if (!wnd)
+            continue;
+        if (wnd->IsLive()) {
+            if (wnd->GetLiveCell()->HasDevice())
+                wnd->RefreshTitle();
+            else
+                wnd->CloseVideo();
+        }
+        wnd->RefreshTitle();
+    }
+}
+
+void CLiveViewPane::RestartCloseClocks()
+{
+    for (int i = 0; i < 16 && i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->HasVideo() && m_windows[i]->GetMode() != CVideoWnd::kTour)
+            m_windows[i]->StampOpenTick();
+}
+
+void CLiveViewPane::StartAllTours()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && !m_windows[i]->HasVideo() && m_windows[i]->GetTourCell()->HasGroup())
+            m_windows[i]->ToggleTour();
+}
+
+void CLiveViewPane::StopAllTours()
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->GetMode() == CVideoWnd::kTour)
+            m_windows[i]->StopTour();
+}
+
+int CLiveViewPane::FindTourGroup(const CString& name, int* index)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->GetMode() == CVideoWnd::kTour &&
+            m_windows[i]->GetTourCell()->IsGroup(name.GetString())) {
+            if (index)
+                *index = i;
+            return 1;
+        }
+    return 0;
+}
+
+void CLiveViewPane::StopTourGroup(const CString& name)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->GetMode() == CVideoWnd::kTour &&
+            m_windows[i]->GetTourCell()->IsGroup(name.GetString()))
+            m_windows[i]->StopTour();
+}
+
+int CLiveViewPane::StartTourGroupAt(const CString& name, int index)
+{
+    CVideoWnd* wnd = GetWindow(index);
+    if (!wnd || (wnd->GetMode() == CVideoWnd::kTour && wnd->GetTourCell()->IsGroup(name.GetString())))
+        return 0;
+    wnd->StartTour(name);
+    return 1;
+}
+
+void CLiveViewPane::StopFinishedTours()
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = m_windows[i];
+        if (wnd && wnd->GetMode() == CVideoWnd::kTour && wnd->GetTourCell()->GetPairCount() == 0)
+            wnd->StopTour();
+    }
+}
+
+void CLiveViewPane::ApplyRights()
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        if (!m_windows[i])
+            continue;
+        m_windows[i]->LoadLastChannel();
+        m_windows[i]->RefreshTitle();
+    }
+    RecalcLayout();
+}
+
+HWND CLiveViewPane::GetFirstPictureHwnd() const { return m_windows[0] ? m_windows[0]->GetPictureHwnd() : nullptr; }
+
+void CLiveViewPane::ShowPictureFileInFirst(LPCWSTR path)
+{
+    if (m_windows[0])
+        m_windows[0]->ShowPictureFile(path);
+}
+
+void CLiveViewPane::OnSoundButton()
+{
+    const CVideoServices& services = CVideoServices::Get();
+    const bool on = services.IsLiveSoundOn();
+    if (on) {
+        services.StopSoundEverywhere();
+    } else if (services.GetTalkPanelState()) {
+        if (CVideoWnd* active = GetWindow(m_nActive))
+            active->PlaySound();
+    }
+    services.SetLiveSoundOn(!on);
+}
+
+void CLiveViewPane::RestoreSound()
+{
+    if (!CVideoServices::Get().IsLiveSoundOn())
+        return;
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (active && active->HasVideo())
+        active->PlaySound();
+}
+
+int CLiveViewPane::SendPtz(int command, int parameter, int speed)
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    int device = 0, channel = 0;
+    if (!active || !active->GetChannel(&device, &channel)) {
+        if (HasTickElapsed(m_dwLastNoVideoWarning, kNoVideoWarningMs)) {
+            CVideoServices::Get().ShowPopupNotice(LangText(kNoVideoText), LangText(kNoticeTitle));
+            m_dwLastNoVideoWarning = GetTickCount();
+        }
+        return 0;
+    }
+    active->SetStreamMode(0);
+    CDevStore& store = CDevStore::GetInstance();
+    CAutoLock guard(store.GetLock());
+    CDevBase* dev = store.FindById(device);
+    if (!dev)
+        return 0;
+    CStringA idno(dev->GetIdno().GetString());
+    if (LINKDESK_MCSendPtz(idno.GetString(), static_cast<uint32_t>(channel), static_cast<uint32_t>(command),
+                           static_cast<uint32_t>(speed), static_cast<uint32_t>(parameter), m_hWnd, PtzAnswer) != 0)
+        return 0;
+    dev->UpdatePtzSwitchBits(command, channel);
+    return 1;
+}
+
+void CLiveViewPane::SetVideoColor(const void* colour)
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    int device = 0, channel = 0;
+    if (!colour || !active || !active->GetChannel(&device, &channel))
+        return;
+    CStringA idno;
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        CDevBase* dev = store.FindById(device);
+        if (!dev)
+            return;
+        idno = CStringA(dev->GetIdno().GetString());
+    }
+    if (m_hColorRequest) {
+        LINKDESK_MCReleaseHandle(static_cast<LINKDESK_HANDLE>(m_hColorRequest));
+        m_hColorRequest = nullptr;
+    }
+    LINKDESK_HANDLE handle = nullptr;
+    LINKDESK_MCSetVideoColor(idno.GetString(), static_cast<uint32_t>(channel), colour, nullptr, nullptr, &handle);
+    m_hColorRequest = handle;
+}
+
+BOOL CLiveViewPane::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_VIDEO_CELL_STATUS)
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    MCAnswer* answer = reinterpret_cast<MCAnswer*>(wParam);
+    if (answer) {
+        if (answer->nResult != 0)
+            CVideoServices::Get().ShowPopupNotice(FormatResultMessage(answer->nResult), LangText(kNoticeTitle));
+        LINKDESK_MCReleaseMsg(answer);
+    }
+    *pResult = 0;
+    return TRUE;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <windows.h>
+#include "cdialog.h"
+#include "cstring.h"
+#include "devtreehost.h"
+
+class CLiveViewPane;
+
+// The video grid of the preview page (template 186): a tab control (child 1002) over four live-view
+// panes numbered 1-4. Requests go to the pane of the current tab or to all four; before the tab
+// control exists they are ignored.
+class CQuadViewDlg : public CDialog, public CVideoGridOps {
+public:
+    static constexpr int kPaneCount = 4;
+    static constexpr int kTabId = 1002;
+
+    explicit CQuadViewDlg(CWnd* pParent = nullptr);
+    ~CQuadViewDlg() override;
+
+    BOOL Create(CWnd* pParent);
+
+    CLiveViewPane* GetPane(int index) const;
+    CLiveViewPane* GetActivePane() const;
+    int GetCurrentTab() const;
+    void SelectTab(int index);
+
+    // CVideoGridOps (the device tree): streams 1 main, 0 sub.
+    int FindChannelWindow(int deviceId, int channel, int mainStream) override;
+    bool OpenInFreeWindow(int deviceId, int channel, int mainStream) override;
+    bool OpenInActiveWindow(int deviceId, int channel, int mainStream) override;
+
+    int FindChannelInActivePane(int deviceId, int channel, int mainStream, int* number);
+    int FindChannelAnyPane(int deviceId, int channel, int mainStream, int* number);
+    int OpenChannelInActiveWindow(int deviceId, int channel, int mainStream);
+    int OpenChannelInFreeWindow(int deviceId, int channel, int mainStream);
+    void CloseChannelAll(int deviceId, int channel);
+    int FindTourGroup(const CString& name);
+    void StopTourGroupAll(const CString& name);
+    void StopFinishedToursAll();
+    int StartTourGroup(const CString& name);
+    void ApplyRights();
+    void SetColumnModeAll(bool on);
+    void StopSoundAll();
+    void ApplyDisplayModeAll();
+    void ApplyRatioAll();
+    void ApplyDelayTimesAll();
+    void RefreshAllWindows();
+    void RelayoutAllWindows();
+
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void PlaceTabs();
+    bool Ready() const { return m_hTab != nullptr; }
+
+    HWND m_hTab;
+    CLiveViewPane* m_panes[kPaneCount];
+};

@@ -1,0 +1,1442 @@
+#include "videownd.h"
+#include <cstring>
+#include "coledatasource.h"
+#include <algorithm>
+#include "devbase.h"
+#include "devstore.h"
+#include "eventrecordpool.h"
+#include "langtable.h"
+#include "livecell.h"
+#include "livesessionregistry.h"
+#include "liveviewpane.h"
+#include "messageboxdlg.h"
+#include "pictureholder.h"
+#include "pollgroup.h"
+#include "pollgroupstore.h"
+#include "realtimesessionregistry.h"
+#include "timeutil.h"
+#include "tourcell.h"
+#include "uicolorstore.h"
+#include "uifonts.h"
+#include "uiimage.h"
+#include "videopanelsres.h"
+#include "videoservices.h"
+
+namespace {
+const UINT kTitleId = 97;
+const UINT kFrameId = 98;
+const UINT kPictureId = 200;
+const UINT_PTR kTimerFlowRate = 1;
+const UINT_PTR kTimerDrag = 2;
+const int kEventKindStreamFailure = 104;
+const int kFrameInset = 4;
+const int kPlaySize = 64;
+const COLORREF kNumberColour = 0x333333;
+const COLORREF kRecordingColour = 0x0000FF;
+const COLORREF kCaptionColour = 0x61BE7E;
+
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+bool IsEscapeOrEnter(const MSG* msg)
+{
+    return msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN);
+}
+
+// A picture in memory the size of the client area, copied to the window in one BitBlt.
+class MemoryPaint {
+public:
+    explicit MemoryPaint(HWND wnd) : m_hWnd(wnd)
+    {
+        m_hDc = BeginPaint(wnd, &m_ps);
+        GetClientRect(wnd, &m_rect);
+        m_hMem = CreateCompatibleDC(m_hDc);
+        m_hBitmap = CreateCompatibleBitmap(m_hDc, std::max<LONG>(1, m_rect.right), std::max<LONG>(1, m_rect.bottom));
+        m_hOld = SelectObject(m_hMem, m_hBitmap);
+    }
+    ~MemoryPaint()
+    {
+        BitBlt(m_hDc, 0, 0, m_rect.right, m_rect.bottom, m_hMem, 0, 0, SRCCOPY);
+        SelectObject(m_hMem, m_hOld);
+        DeleteObject(m_hBitmap);
+        DeleteDC(m_hMem);
+        EndPaint(m_hWnd, &m_ps);
+    }
+    HDC Dc() const { return m_hMem; }
+    const RECT& Rect() const { return m_rect; }
+
+private:
+    HWND m_hWnd;
+    PAINTSTRUCT m_ps;
+    HDC m_hDc, m_hMem;
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
+    RECT m_rect;
+};
+
+void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom)
+{
+    HRGN region = CreateRoundRectRgn(left, top, right, bottom, 5, 5);
+    if (region && !SetWindowRgn(wnd, region, TRUE))
+        DeleteObject(region);
+}
+
+const wchar_t* kVideoDragName = L"V_VIDEO_DRAG";
+const wchar_t* kChannelDragName = L"V_DEV_CHN_DRAG";
+const wchar_t* kGroupDragName = L"V_CHN_GROUP_DRAG";
+const SIZE_T kVideoDragSize = 20;
+const SIZE_T kChannelDragSize = 8;
+const SIZE_T kGroupDragSize = 32;
+
+// The global block of a format, read whole; empty when missing.
+bool ReadGlobal(COleDataObject* data, UINT format, std::vector<char>* bytes)
+{
+    HGLOBAL block = data->GetGlobalData(static_cast<CLIPFORMAT>(format));
+    if (!block)
+        return false;
+    SIZE_T size = GlobalSize(block);
+    const char* p = static_cast<const char*>(GlobalLock(block));
+    if (p)
+        bytes->assign(p, p + size);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return p != nullptr;
+}
+}
+
+namespace VideoWndRules {
+RECT PictureRect(const RECT& client, int ratio)
+{
+    RECT inner = {client.left + kFrameInset, client.top + kFrameInset, client.right - kFrameInset,
+                  client.bottom - kFrameInset};
+    const int W = inner.right - inner.left, H = inner.bottom - inner.top;
+    if ((ratio != 1 && ratio != 2) || W <= 0 || H <= 0)
+        return inner;
+    const double r = ratio == 1 ? 4.0 / 3.0 : 16.0 / 9.0;
+    int w = W;
+    int h = static_cast<int>(W / r);
+    if (h > H) {
+        h = H;
+        w = static_cast<int>(r * h);
+        while (w > W && h > 0) {
+            h -= 10;
+            w = static_cast<int>(r * h);
+        }
+    }
+    h = std::max(h, 0);
+    RECT picture;
+    picture.left = inner.left + (W - w) / 2;
+    picture.top = inner.top + (H - h) / 2;
+    picture.right = picture.left + w;
+    picture.bottom = picture.top + h;
+    return picture;
+}
+
+std::vector<std::wstring> BreakCaption(const std::wstring& text, int width,
+                                       const std::function<int(const wchar_t*, int)>& measure)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    const size_t length = text.size();
+    while (start < length) {
+        const wchar_t* rest = text.c_str() + start;
+        const int restLength = static_cast<int>(length - start);
+        if (measure(rest, restLength) < width) {
+            lines.emplace_back(rest, restLength);
+            break;
+        }
+        // The longest prefix narrower than the width.
+        int fit = 0;
+        for (int n = 1; n <= restLength; ++n) {
+            if (measure(rest, n) >= width)
+                break;
+            fit = n;
+        }
+        // Never inside a surrogate pair, and at least one character a line.
+        if (fit > 0 && fit < restLength && IS_HIGH_SURROGATE(rest[fit - 1]) && IS_LOW_SURROGATE(rest[fit]))
+            --fit;
+        if (fit == 0)
+            fit = restLength > 1 && IS_HIGH_SURROGATE(rest[0]) && IS_LOW_SURROGATE(rest[1]) ? 2 : 1;
+        lines.emplace_back(rest, fit);
+        start += fit;
+    }
+    return lines;
+}
+
+bool ReadVideoDrag(const void* data, SIZE_T size, int windowCount, VideoDrag* drag)
+{
+    if (!data || size < kVideoDragSize)
+        return false;
+    int32_t index = 0, kind = 0;
+    memcpy(&index, static_cast<const char*>(data) + 8, 4);
+    memcpy(&kind, static_cast<const char*>(data) + 16, 4);
+    if (index < 0 || index >= windowCount)
+        return false;
+    drag->index = index;
+    drag->paneKind = kind;
+    return true;
+}
+
+bool ReadChannelDrag(const void* data, SIZE_T size, int* deviceId, int* channel)
+{
+    if (!data || size < kChannelDragSize)
+        return false;
+    int32_t values[2];
+    memcpy(values, data, sizeof(values));
+    *deviceId = values[0];
+    *channel = values[1];
+    return true;
+}
+
+bool ReadGroupDrag(const void* data, SIZE_T size, std::string* name)
+{
+    if (!data || size < kGroupDragSize)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    const void* end = memchr(p, 0, kGroupDragSize);
+    if (!end)
+        return false;
+    name->assign(p, static_cast<const char*>(end));
+    return true;
+}
+
+std::vector<char> MakeVideoDrag(int index, int paneKind)
+{
+    std::vector<char> record(kVideoDragSize, 0);
+    int32_t i = index, k = paneKind;
+    memcpy(record.data() + 8, &i, 4);
+    memcpy(record.data() + 16, &k, 4);
+    return record;
+}
+
+CString Replace(const CString& text, LPCWSTR token, const CString& value)
+{
+    int at = text.Find(token);
+    if (at < 0)
+        return text;
+    return text.Left(at) + value + text.Mid(at + static_cast<int>(wcslen(token)));
+}
+
+UINT VideoDragFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(kVideoDragName);
+    return format;
+}
+
+UINT ChannelDragFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(kChannelDragName);
+    return format;
+}
+
+UINT GroupDragFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(kGroupDragName);
+    return format;
+}
+}
+
+using namespace VideoWndRules;
+
+void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME&, int, int)
+{
+    // The snapshot dialog does not exist yet: nothing may keep the file.
+    DeleteFileW(path.c_str());
+}
+
+// ---- title strip
+
+void CVideoStatusBar::SetLeftText(const CString& text)
+{
+    m_strLeft = text;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::SetCenterText(const CString& text)
+{
+    m_strCenter = text;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::SetFlowRate(bool on)
+{
+    m_bFlowRate = on;
+    if (!m_hWnd)
+        return;
+    if (on)
+        SetTimer(kTimerFlowRate, 1000);
+    else
+        KillTimer(kTimerFlowRate);
+    Invalidate(FALSE);
+}
+
+void CVideoStatusBar::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerFlowRate)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
+{
+    if (!m_pOwner)
+        return;
+    CUiColorStore::GetInstance().PaintVideoTitle(dc, m_hWnd, m_pOwner->IsSelected());
+    if (!CVideoServices::Get().GetShowViewTitle())
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, CUiFonts::GetNormalFont());
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, m_pOwner->IsRecording() ? kRecordingColour : kNumberColour);
+    RECT left = client;
+    left.left += 6;
+    DrawTextW(dc, m_strLeft.GetString(), -1, &left, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    CString centre = m_strCenter;
+    if (m_bFlowRate) {
+        wchar_t rate[32];
+        _snwprintf(rate, 32, L" - %d KB/S", m_pOwner->GetFlowRateValue());
+        rate[31] = 0;
+        centre += rate;
+    }
+    RECT middle = client;
+    DrawTextW(dc, centre.GetString(), -1, &middle, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
+void CVideoStatusBar::OnPaint()
+{
+    MemoryPaint paint(m_hWnd);
+    DrawInto(paint.Dc(), paint.Rect());
+}
+
+void CVideoStatusBar::OnLButtonDown(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->Select();
+}
+
+void CVideoStatusBar::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->OnDoubleClick();
+}
+
+void CVideoStatusBar::OnRButtonDown(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->ShowMenu();
+}
+
+BOOL CVideoStatusBar::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+
+// ---- picture area
+
+int CVideoPictureWnd::OnCreate(LPCREATESTRUCTW cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    RECT client;
+    GetClientRect(&client);
+    RECT button = {client.right - 25, client.top + 4, client.right - 5, client.top + 26};
+    m_playButton.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, button, this, kPlayButtonId);
+    m_playButton.SetIconIds(IDI_VIDEO_PLAY, IDI_VIDEO_PLAY_HOT);
+    m_playButton.SetFlatHotBorder(FALSE);
+    m_playButton.Invalidate();
+    return 0;
+}
+
+void CVideoPictureWnd::CentrePlayButton()
+{
+    if (!m_playButton.GetSafeHwnd())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    int x = client.left + (client.right - client.left - kPlaySize) / 2;
+    int y = client.top + (client.bottom - client.top - kPlaySize) / 2;
+    m_playButton.MoveWindow(x, y, kPlaySize, kPlaySize, TRUE);
+    m_playButton.ReleaseBackground(FALSE);
+}
+
+void CVideoPictureWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    CentrePlayButton();
+}
+
+void CVideoPictureWnd::ShowPlayButton(bool show)
+{
+    if (m_playButton.GetSafeHwnd())
+        m_playButton.ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void CVideoPictureWnd::SetCaption(const CString& text)
+{
+    m_strCaption = text;
+    ShowPlayButton(!m_bHasVideo && !text.IsEmpty());
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoPictureWnd::DrawInto(HDC dc, const RECT& client)
+{
+    if (m_pOwner && m_pOwner->HasVideo()) {
+        if (m_pOwner->GetMode() == CVideoWnd::kStill)
+            m_pOwner->GetPictureHolder()->Draw(dc, client);
+        return;
+    }
+    const CVideoServices& services = CVideoServices::Get();
+    if (CUiImage* idle = services.GetIdlePicture())
+        idle->DrawRect(dc, client);
+    else
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (CUiImage* logo = services.GetIdleLogo()) {
+        RECT square = {client.left + (client.right - client.left - kPlaySize) / 2,
+                       client.top + (client.bottom - client.top - kPlaySize) / 2, 0, 0};
+        square.right = square.left + kPlaySize;
+        square.bottom = square.top + kPlaySize;
+        logo->DrawRect(dc, square);
+    }
+    if (m_strCaption.IsEmpty())
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, CUiFonts::GetNormalFont());
+    SetTextColor(dc, kCaptionColour);
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    const int width = client.right - client.left;
+    std::vector<std::wstring> lines =
+        BreakCaption(m_strCaption.GetString(), width, [dc](const wchar_t* text, int count) {
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, text, count, &size);
+            return static_cast<int>(size.cx);
+        });
+    SIZE whole = {};
+    GetTextExtentPoint32W(dc, m_strCaption.GetString(), m_strCaption.GetLength(), &whole);
+    const int lineHeight = whole.cy;
+    const int n = static_cast<int>(lines.size());
+    int y = client.top + (n * lineHeight + (client.bottom - client.top) + 48) / 2;
+    for (const std::wstring& line : lines) {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        TextOutW(dc, client.left + (width - size.cx) / 2, y, line.c_str(), static_cast<int>(line.size()));
+        y += lineHeight;
+    }
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
+void CVideoPictureWnd::OnPaint()
+{
+    {
+        MemoryPaint paint(m_hWnd);
+        DrawInto(paint.Dc(), paint.Rect());
+    }
+    if (m_pOwner)
+        m_pOwner->FlashWnd();
+}
+
+void CVideoPictureWnd::OnLButtonDown(UINT, CPoint)
+{
+    if (!m_pOwner)
+        return;
+    m_pOwner->Select();
+    SetTimer(kTimerDrag, 250);
+}
+
+void CVideoPictureWnd::OnLButtonUp(UINT, CPoint)
+{
+    if (m_pOwner && m_pOwner->HasVideo())
+        KillTimer(kTimerDrag);
+}
+
+void CVideoPictureWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerDrag)
+        return;
+    KillTimer(kTimerDrag);
+    if (m_pOwner)
+        m_pOwner->StartDrag();
+}
+
+void CVideoPictureWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->OnDoubleClick();
+}
+
+void CVideoPictureWnd::OnRButtonDown(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->ShowMenu();
+}
+
+BOOL CVideoPictureWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    if (LOWORD(wParam) == kPlayButtonId && HIWORD(wParam) == BN_CLICKED && m_pOwner) {
+        m_pOwner->OnPlayButton();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CVideoPictureWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+
+// ---- frame
+
+void CVideoFrameWnd::SetOwner(CVideoWnd* owner)
+{
+    m_pOwner = owner;
+    m_picture.SetOwner(owner);
+}
+
+int CVideoFrameWnd::OnCreate(LPCREATESTRUCTW cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    RECT rect = {0, 0, 0, 0};
+    m_picture.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, rect, this, kPictureId);
+    m_dropTarget.Register(this);
+    return 0;
+}
+
+void CVideoFrameWnd::Relayout()
+{
+    if (!m_hWnd || !m_picture.GetSafeHwnd())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    RECT picture = PictureRect(client, m_pOwner ? m_pOwner->GetRatio() : 0);
+    m_borders[0] = {client.left, client.top, client.right, picture.top};
+    m_borders[1] = {client.left, picture.bottom - 1, client.right, client.bottom};
+    m_borders[2] = {client.left, picture.top, picture.left, picture.bottom};
+    m_borders[3] = {picture.right - 1, picture.top, client.right, picture.bottom};
+    m_picture.MoveWindow(picture, TRUE);
+    if (m_pOwner)
+        m_pOwner->AdjustPlayRect();
+    SetRoundRegion(m_hWnd, client.left + 1, client.top - 5, client.right, client.bottom);
+    RECT inner = {0, 0, picture.right - picture.left, picture.bottom - picture.top};
+    SetRoundRegion(m_picture.GetSafeHwnd(), inner.left, inner.top, inner.right, inner.bottom);
+    Invalidate(FALSE);
+}
+
+void CVideoFrameWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    Relayout();
+}
+
+void CVideoFrameWnd::FillBorders(HDC dc)
+{
+    HBRUSH brush = CreateSolidBrush(CUiColorStore::GetInstance().GetVideoViewColor(m_bSelected));
+    for (const RECT& r : m_borders)
+        FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void CVideoFrameWnd::SetSelected(bool selected)
+{
+    m_bSelected = selected;
+    if (!m_hWnd)
+        return;
+    HDC dc = ::GetDC(m_hWnd);
+    FillBorders(dc);
+    ::ReleaseDC(m_hWnd, dc);
+    Invalidate(FALSE);
+}
+
+void CVideoFrameWnd::OnPaint()
+{
+    MemoryPaint paint(m_hWnd);
+    CUiColorStore::GetInstance().PaintVideoView(paint.Dc(), m_hWnd, m_bSelected);
+}
+
+void CVideoFrameWnd::OnLButtonDown(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->Select();
+}
+
+void CVideoFrameWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->OnDoubleClick();
+}
+
+void CVideoFrameWnd::OnRButtonDown(UINT, CPoint)
+{
+    if (m_pOwner)
+        m_pOwner->ShowMenu();
+}
+
+BOOL CVideoFrameWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult)
+{
+    COleDropInfo* info = reinterpret_cast<COleDropInfo*>(wParam);
+    switch (message) {
+    case WM_DROP_DRAGENTER:
+    case WM_DROP_DRAGOVER:
+        *pResult = m_pOwner && info && m_pOwner->CanAccept(info->m_pDataObject) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return TRUE;
+    case WM_DROP_DROP:
+        *pResult = m_pOwner && info ? m_pOwner->Drop(info->m_pDataObject) : 0;
+        return TRUE;
+    case WM_DROP_DROPEX:
+        *pResult = static_cast<LRESULT>(static_cast<DWORD>(-1));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CVideoFrameWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+
+// ---- video window
+
+CVideoWnd::CVideoWnd()
+    : m_pPane(nullptr), m_nIndex(0), m_pCurCell(nullptr), m_pLiveCell(nullptr), m_pTourCell(nullptr),
+      m_pPicture(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0),
+      m_nAutoCloseSec(30), m_nRatio(-1)
+{
+}
+
+CVideoWnd::~CVideoWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+int CVideoWnd::PaneKind() const { return m_pPane ? m_pPane->GetKind() : 0; }
+
+int CVideoWnd::OnCreate(LPCREATESTRUCTW cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    RECT rect = {0, 0, 0, 0};
+    m_pTitle = new CVideoStatusBar;
+    m_pTitle->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, rect, this, kTitleId);
+    m_pTitle->SetOwner(this);
+    m_pFrame = new CVideoFrameWnd;
+    m_pFrame->SetOwner(this);
+    m_pFrame->Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, this, kFrameId);
+    m_pFrame->SetSelected(false);
+    m_pLiveCell = new CLiveCell;
+    m_pLiveCell->SetOwner(this);
+    m_pLiveCell->SetRememberPlace(PaneKind(), m_pPane ? m_pPane->GetPaneNumber() : 0, m_nIndex);
+    m_pTourCell = new CTourCell;
+    m_pTourCell->SetOwner(this);
+    m_pPicture = new CPictureHolder;
+    SetTitle(CString());
+    return 0;
+}
+
+void CVideoWnd::OnDestroy()
+{
+    if (m_pLiveCell) {
+        m_pLiveCell->Close();
+        delete m_pLiveCell;
+        m_pLiveCell = nullptr;
+    }
+    if (m_pTourCell) {
+        m_pTourCell->Stop();
+        m_pTourCell->Close();
+        delete m_pTourCell;
+        m_pTourCell = nullptr;
+    }
+    m_pCurCell = nullptr;
+    if (m_pPicture) {
+        m_pPicture->Detach();
+        delete m_pPicture;
+        m_pPicture = nullptr;
+    }
+    if (m_pTitle) {
+        m_pTitle->DestroyWindow();
+        delete m_pTitle;
+        m_pTitle = nullptr;
+    }
+    if (m_pFrame) {
+        m_pFrame->DestroyWindow();
+        delete m_pFrame;
+        m_pFrame = nullptr;
+    }
+    CWnd::OnDestroy();
+}
+
+void CVideoWnd::Relayout()
+{
+    if (!m_pFrame || !m_pFrame->GetSafeHwnd())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    const bool titled = CVideoServices::Get().GetShowViewTitle();
+    const int stripHeight = titled ? 24 : 6;
+    const int pictureTop = titled ? 23 : 6;
+    HDWP batch = BeginDeferWindowPos(2);
+    batch = DeferWindowPos(batch, m_pTitle->GetSafeHwnd(), nullptr, client.left, client.top,
+                           client.right - client.left, stripHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    batch = DeferWindowPos(batch, m_pFrame->GetSafeHwnd(), nullptr, client.left, client.top + pictureTop,
+                           client.right - client.left, std::max<LONG>(0, client.bottom - client.top - pictureTop),
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (batch)
+        EndDeferWindowPos(batch);
+    SetRoundRegion(m_pTitle->GetSafeHwnd(), 1, 1, client.right - client.left, stripHeight + 5);
+}
+
+void CVideoWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    Relayout();
+}
+
+void CVideoWnd::OnPaint()
+{
+    MemoryPaint paint(m_hWnd);
+    CUiColorStore::GetInstance().PaintVideoFrame(paint.Dc(), m_hWnd);
+}
+
+BOOL CVideoWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+
+BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_VIDEO_CELL_STATUS:
+        // Only the live cell's failures close the window; a stale notice of another cell is dropped.
+        if (reinterpret_cast<CVideoCell*>(wParam) == m_pLiveCell && m_nMode == kLive)
+            OnCellFailure(lParam);
+        *pResult = 0;
+        return TRUE;
+    case WM_VIDEO_CAPTION_TEXT: {
+        CString text;
+        {
+            CAutoLock guard(&m_textLock);
+            text = m_strPostedCaption;
+        }
+        SetCaption(text);
+        *pResult = 0;
+        return TRUE;
+    }
+    case WM_VIDEO_TITLE_TEXT: {
+        CString text;
+        {
+            CAutoLock guard(&m_textLock);
+            text = m_strPostedTitle;
+        }
+        SetTitle(text);
+        *pResult = 0;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void CVideoWnd::PostCaptionText(const CString& text)
+{
+    {
+        CAutoLock guard(&m_textLock);
+        m_strPostedCaption = text;
+    }
+    if (m_hWnd)
+        ::PostMessageW(m_hWnd, WM_VIDEO_CAPTION_TEXT, 0, 0);
+}
+
+void CVideoWnd::PostTitle(const CString& title)
+{
+    {
+        CAutoLock guard(&m_textLock);
+        m_strPostedTitle = title;
+    }
+    if (m_hWnd)
+        ::PostMessageW(m_hWnd, WM_VIDEO_TITLE_TEXT, 0, 0);
+}
+
+void CVideoWnd::ForgetInOthers(int deviceId, int channel)
+{
+    if (m_pPane)
+        m_pPane->ForgetChannelInOthers(m_nIndex, deviceId, channel);
+}
+
+void CVideoWnd::AfterLiveStart()
+{
+    m_pFrame->GetPicture().ShowPlayButton(false);
+    m_pFrame->GetPicture().SetHasVideo(true);
+    m_nMode = kLive;
+    m_pCurCell = m_pLiveCell;
+    m_pTitle->SetFlowRate(true);
+    if (m_pPane)
+        m_pPane->RefreshActiveState();
+    SoundRule();
+    m_pLiveCell->UpdateTitle();
+}
+
+void CVideoWnd::SoundRule()
+{
+    const CVideoServices& services = CVideoServices::Get();
+    if (services.IsLiveSoundOn())
+        PlaySound();
+    else if (services.GetSoundOpen() && m_pPane)
+        m_pPane->OnSoundButton();
+}
+
+void CVideoWnd::OpenLive(int deviceId, int channel, int mainStream, int kind)
+{
+    if (m_nMode != kIdle || !m_pLiveCell)
+        return;
+    // The picture feed of a device does not exist yet: kind 3 opens nothing.
+    if (kind != 0)
+        return;
+    if (m_pLiveCell->Open(deviceId, channel, mainStream))
+        AfterLiveStart();
+    ForgetInOthers(deviceId, channel);
+}
+
+void CVideoWnd::OpenLiveFromDrop(int deviceId, int channel)
+{
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        if (!store.FindById(deviceId)) {
+            SetCursor(old);
+            return;
+        }
+    }
+    if (m_pPane)
+        m_pPane->SelectWindow(m_nIndex);
+    const int stream = CVideoServices::Get().GetDragMainStream();
+    if (IsShowing(deviceId, channel, stream)) {
+        SetCursor(old);
+        return;
+    }
+    if (int other = m_pPane ? m_pPane->FindOtherWindow(m_nIndex, deviceId, channel, stream) : 0) {
+        SetCursor(old);
+        wchar_t number[16];
+        _snwprintf(number, 16, L"%d", other);
+        number[15] = 0;
+        ShowMessageText(Replace(Text(VideoWndText::kOpenedAlready), L"%d", number), 0);
+        return;
+    }
+    if (HasVideo()) {
+        StopCurrent();
+        Reset();
+    }
+    if (m_pLiveCell->Open(deviceId, channel, stream))
+        AfterLiveStart();
+    ForgetInOthers(deviceId, channel);
+    SetCursor(old);
+}
+
+void CVideoWnd::StopCurrent()
+{
+    if (m_nMode == kLive)
+        m_pLiveCell->CloseChannel();
+    else if (m_nMode == kTour)
+        m_pTourCell->Stop();
+}
+
+void CVideoWnd::Reset()
+{
+    m_nMode = kIdle;
+    m_pCurCell = nullptr;
+    if (m_pTitle)
+        m_pTitle->SetFlowRate(false);
+    if (m_pPane)
+        m_pPane->RefreshActiveState();
+}
+
+void CVideoWnd::FullReset()
+{
+    m_pFrame->GetPicture().SetHasVideo(false);
+    Reset();
+    FlashWnd();
+    Invalidate(FALSE);
+    m_pFrame->GetPicture().Invalidate(FALSE);
+}
+
+void CVideoWnd::CloseVideo()
+{
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    m_pFrame->GetPicture().ShowPlayButton(true);
+    if (m_nMode == kLive)
+        m_pLiveCell->CloseChannel();
+    else if (m_nMode == kTour)
+        StopTour();
+    FullReset();
+    SetCursor(old);
+}
+
+void CVideoWnd::CloseCell()
+{
+    if (m_nMode == kLive)
+        m_pLiveCell->CloseChannel();
+    FullReset();
+}
+
+void CVideoWnd::ReopenLast()
+{
+    if (m_nMode != kIdle || !m_pLiveCell->Reopen())
+        return;
+    AfterLiveStart();
+}
+
+void CVideoWnd::StartTour(const CString& groupName)
+{
+    std::vector<PollEntry> entries;
+    {
+        CPollGroup* group = CPollGroupStore::GetInstance().FindByName(groupName.GetString());
+        if (!group || group->GetCount() == 0)
+            return;
+        entries = group->GetEntries();
+    }
+    if (HasVideo()) {
+        StopCurrent();
+        Reset();
+    }
+    if (entries.size() == 1) {
+        OpenLiveFromDrop(entries[0].first, entries[0].second);
+        return;
+    }
+    m_pTourCell->LoadGroup(groupName.GetString());
+    m_pFrame->GetPicture().ShowPlayButton(false);
+    m_nMode = kTour;
+    m_pCurCell = m_pTourCell;
+    if (m_pPane)
+        m_pPane->RefreshActiveState();
+}
+
+void CVideoWnd::StopTour()
+{
+    if (m_nMode != kTour)
+        return;
+    m_pFrame->GetPicture().ShowPlayButton(true);
+    m_pTourCell->Stop();
+    Reset();
+    SetTitle(CString());
+    Invalidate(FALSE);
+}
+
+void CVideoWnd::ToggleTour()
+{
+    if (m_nMode == kIdle) {
+        if (m_pTourCell->Start()) {
+            m_pFrame->GetPicture().ShowPlayButton(false);
+            m_nMode = kTour;
+            m_pCurCell = m_pTourCell;
+            if (m_pPane)
+                m_pPane->RefreshActiveState();
+        }
+    } else if (m_nMode == kTour) {
+        StopTour();
+    }
+}
+
+void CVideoWnd::DropGroup(const std::string& nameA)
+{
+    CString name;
+    int wide = MultiByteToWideChar(CP_ACP, 0, nameA.c_str(), -1, nullptr, 0);
+    if (wide > 0) {
+        std::wstring buffer(wide, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, nameA.c_str(), -1, &buffer[0], wide);
+        name = buffer.c_str();
+    }
+    CPollGroup* group = CPollGroupStore::GetInstance().FindByName(name.GetString());
+    if (!group || group->GetCount() == 0)
+        return;
+    int index = -1;
+    if (m_pPane && m_pPane->FindTourGroup(name, &index)) {
+        wchar_t number[16];
+        _snwprintf(number, 16, L"%d", index + 1);
+        number[15] = 0;
+        CString text = Replace(Text(VideoWndText::kGroupRunning), L"%s", name);
+        ShowMessageText(Replace(text, L"%d", number), 0);
+        return;
+    }
+    StartTour(name);
+}
+
+void CVideoWnd::ShowPictureFile(LPCWSTR path)
+{
+    m_nMode = kStill;
+    m_pCurCell = nullptr;
+    m_pPicture->Load(path);
+    m_pFrame->GetPicture().SetHasVideo(true);
+    m_pFrame->GetPicture().ShowPlayButton(false);
+    RepaintPicture();
+}
+
+void CVideoWnd::SetSelected(bool selected)
+{
+    if (!m_pFrame)
+        return;
+    m_pFrame->SetSelected(selected);
+    if (m_pTitle)
+        m_pTitle->Invalidate(FALSE);
+}
+
+bool CVideoWnd::IsSelected() const { return m_pFrame && m_pFrame->IsSelected(); }
+
+void CVideoWnd::Select()
+{
+    if (m_pPane)
+        m_pPane->SelectWindow(m_nIndex);
+}
+
+void CVideoWnd::OnDoubleClick()
+{
+    if (!m_pPane)
+        return;
+    m_pPane->SelectWindow(m_nIndex);
+    m_pPane->ToggleMaximise();
+}
+
+void CVideoWnd::PlaySound()
+{
+    if (!m_pCurCell || m_pCurCell->GetSoundFlag())
+        return;
+    CVideoServices::Get().StopSoundEverywhere();
+    if (m_nMode == kLive) {
+        int device = 0, channel = 0;
+        m_pLiveCell->GetDeviceChannel(&device, &channel);
+        CLiveSessionRegistry::GetInstance().PlaySound(device, channel, m_pLiveCell->GetStreamType());
+    }
+    m_pCurCell->PlaySound(0);
+    m_pCurCell->SetVolume(100);
+}
+
+void CVideoWnd::StopSound()
+{
+    if (m_pCurCell)
+        m_pCurCell->StopSound();
+}
+
+void CVideoWnd::SetTitle(const CString& text)
+{
+    if (!m_pTitle)
+        return;
+    switch (m_nMode) {
+    case kIdle:
+        m_pTitle->SetCenterText(CString());
+        SetCaption(text);
+        break;
+    case kTour:
+        m_pTitle->SetCenterText(text.IsEmpty() ? CString() : Text(VideoWndText::kTourPrefix) + text);
+        break;
+    default:
+        m_pTitle->SetCenterText(text);
+        if (m_nMode == kPictures)
+            SetCaption(CString());
+        break;
+    }
+}
+
+void CVideoWnd::SetWindowNumberText(const CString& text)
+{
+    if (m_pTitle)
+        m_pTitle->SetLeftText(text);
+}
+
+void CVideoWnd::SetCenterText(const CString& text)
+{
+    if (m_pTitle)
+        m_pTitle->SetCenterText(text);
+}
+
+void CVideoWnd::SetCaption(const CString& text)
+{
+    if (m_pFrame)
+        m_pFrame->GetPicture().SetCaption(text);
+}
+
+CString CVideoWnd::GetCaption() const { return m_pFrame ? m_pFrame->GetPicture().GetCaption() : CString(); }
+
+void CVideoWnd::RepaintPicture()
+{
+    if (m_pFrame && m_pFrame->GetPicture().GetSafeHwnd())
+        m_pFrame->GetPicture().Invalidate(FALSE);
+}
+
+int CVideoWnd::GetChannel(int* deviceId, int* channel)
+{
+    if (m_nMode == kLive || m_nMode == kTour)
+        return m_pCurCell->GetDeviceChannel(deviceId, channel) ? 1 : 0;
+    if (m_nMode == kIdle) {
+        m_pLiveCell->GetDeviceChannel(deviceId, channel);
+        return 0;
+    }
+    return 0;
+}
+
+bool CVideoWnd::IsShowing(int deviceId, int channel, int mainStream)
+{
+    if (m_nMode != kLive)
+        return false;
+    int device = 0, chn = 0;
+    m_pLiveCell->GetDeviceChannel(&device, &chn);
+    return device == deviceId && chn == channel && (m_pLiveCell->GetMainStream() != 0) == (mainStream != 0);
+}
+
+void CVideoWnd::SetAutoClose(int on, int seconds)
+{
+    m_nAutoClose = on;
+    m_nAutoCloseSec = seconds;
+}
+
+void CVideoWnd::CheckAutoClose(int paneKind)
+{
+    if (m_nMode != kLive)
+        return;
+    uint32_t interval = 0;
+    if (paneKind == 1)
+        interval = m_nAutoClose ? static_cast<uint32_t>(m_nAutoCloseSec) * 1000 : 0;
+    else if (paneKind == 0)
+        interval = static_cast<uint32_t>(std::max(0, CVideoServices::Get().GetVideoClose())) * 1000;
+    if (interval && HasTickElapsed(m_pLiveCell->GetOpenTick(), interval))
+        CloseVideo();
+}
+
+void CVideoWnd::SetRatioOverride(int value)
+{
+    m_nRatio = value;
+    if (m_pFrame)
+        m_pFrame->Relayout();
+}
+
+int CVideoWnd::GetRatio() const { return m_nRatio == -1 ? CVideoServices::Get().GetViewSize() : m_nRatio; }
+
+void CVideoWnd::SetDisplayModeOverride(int value)
+{
+    if (m_pLiveCell)
+        m_pLiveCell->SetModeValue(value);
+}
+
+void CVideoWnd::SetStreamMode(int flag)
+{
+    if (m_pLiveCell)
+        m_pLiveCell->SetStreamMode(flag);
+}
+
+void CVideoWnd::ApplyDelayTimes()
+{
+    if (m_pLiveCell)
+        m_pLiveCell->ApplyDelayTime();
+}
+
+void CVideoWnd::ForgetChannelIf(int deviceId, int channel)
+{
+    if (m_pLiveCell)
+        m_pLiveCell->Forget(deviceId, channel);
+}
+
+void CVideoWnd::ForgetChannel() { m_pLiveCell->ClearRemembered(); }
+
+void CVideoWnd::SaveChannel()
+{
+    m_pLiveCell->SetRememberPlace(PaneKind(), m_pPane ? m_pPane->GetPaneNumber() : 0, m_nIndex);
+    m_pLiveCell->SaveLast();
+}
+
+void CVideoWnd::RefreshTitle() { m_pLiveCell->UpdateTitle(); }
+
+void CVideoWnd::LoadLastChannel()
+{
+    m_pLiveCell->SetRememberPlace(PaneKind(), m_pPane ? m_pPane->GetPaneNumber() : 0, m_nIndex);
+    m_pLiveCell->LoadLast();
+}
+
+void CVideoWnd::StampOpenTick() { m_pLiveCell->StampOpenTick(); }
+
+HWND CVideoWnd::GetPictureHwnd() const { return m_pFrame ? m_pFrame->GetPicture().GetSafeHwnd() : nullptr; }
+
+void CVideoWnd::FlashWnd()
+{
+    if (m_pCurCell)
+        m_pCurCell->FlashWnd();
+}
+
+void CVideoWnd::AdjustPlayRect()
+{
+    // The player keeps to the picture area's client size; a redraw of the last picture follows it.
+    FlashWnd();
+}
+
+bool CVideoWnd::IsRecording()
+{
+    if (m_nMode != kLive)
+        return false;
+    return m_pLiveCell->IsRecording() != 0;
+}
+
+int CVideoWnd::GetFlowRateValue()
+{
+    if (m_nMode != kLive)
+        return 0;
+    int rate = 0;
+    m_pLiveCell->GetFlowRate(&rate);
+    return rate;
+}
+
+void CVideoWnd::OnPlayButton()
+{
+    if (!CVideoServices::Get().CheckRight(VideoWndText::kRightPlay))
+        return;
+    m_pFrame->GetPicture().ShowPlayButton(false);
+    ReopenLast();
+    Select();
+}
+
+void CVideoWnd::Capture()
+{
+    if (!m_pCurCell)
+        return;
+    wchar_t folder[MAX_PATH] = {}, path[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"Ostrelbmp", 0, path))
+        return;
+    int device = 0, channel = 0;
+    if (!m_pCurCell->CaptureBMP(path) || !m_pCurCell->GetDeviceChannel(&device, &channel)) {
+        DeleteFileW(path);
+        return;
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    RunSnapshotDialog(path, now, device, channel);
+}
+
+void CVideoWnd::OnCellFailure(LPARAM code)
+{
+    CString reason = Text(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
+    int device = 0, channel = 0;
+    m_pLiveCell->GetDeviceChannel(&device, &channel);
+    CString text;
+    bool known = false;
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        if (CDevBase* dev = store.FindById(device)) {
+            CString name = dev->GetName();
+            CString channelName = dev->GetChannelName(channel);
+            text.Format(L"%s(%s):%s", name.GetString(), channelName.GetString(), reason.GetString());
+            known = true;
+        }
+    }
+    if (known) {
+        if (EventRecord* record = CEventRecordPool::GetInstance().Take()) {
+            record->nKind = kEventKindStreamFailure;
+            record->nHighlight = 1;
+            record->strText = text;
+            GetLocalTime(&record->stTime);
+            HWND events = CVideoServices::Get().GetEventPanelWnd();
+            if (!events || !::IsWindow(events) ||
+                !::PostMessageW(events, WM_EVENT_RECORD, reinterpret_cast<WPARAM>(record), 0))
+                CEventRecordPool::GetInstance().Release(record);
+        }
+        CVideoServices::Get().ShowPopupNotice(text, Text(VideoWndText::kFailureTitle));
+    }
+    CloseVideo();
+}
+
+BOOL CVideoWnd::CanAccept(COleDataObject* data)
+{
+    if (!data)
+        return FALSE;
+    const int kind = PaneKind();
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(ChannelDragFormat())))
+        return kind == 0;
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(VideoDragFormat()))) {
+        std::vector<char> bytes;
+        VideoDrag drag;
+        return ReadGlobal(data, VideoDragFormat(), &bytes) &&
+               ReadVideoDrag(bytes.data(), bytes.size(), m_pPane ? m_pPane->GetWindowCount() : 0, &drag) &&
+               drag.index != m_nIndex && drag.paneKind == kind;
+    }
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(GroupDragFormat())))
+        return kind == 0;
+    return FALSE;
+}
+
+BOOL CVideoWnd::Drop(COleDataObject* data)
+{
+    if (!CanAccept(data))
+        return FALSE;
+    std::vector<char> bytes;
+    if (ReadGlobal(data, ChannelDragFormat(), &bytes)) {
+        int device = 0, channel = 0;
+        if (!ReadChannelDrag(bytes.data(), bytes.size(), &device, &channel))
+            return FALSE;
+        OpenLiveFromDrop(device, channel);
+        return TRUE;
+    }
+    if (ReadGlobal(data, VideoDragFormat(), &bytes)) {
+        VideoDrag drag;
+        if (!m_pPane || !ReadVideoDrag(bytes.data(), bytes.size(), m_pPane->GetWindowCount(), &drag))
+            return FALSE;
+        m_pPane->SwapWindows(drag.index, m_nIndex);
+        return TRUE;
+    }
+    if (ReadGlobal(data, GroupDragFormat(), &bytes)) {
+        std::string name;
+        if (!ReadGroupDrag(bytes.data(), bytes.size(), &name))
+            return FALSE;
+        DropGroup(name);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CVideoWnd::StartDrag()
+{
+    std::vector<char> record = MakeVideoDrag(m_nIndex, PaneKind());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, record.size());
+    if (!block)
+        return;
+    if (void* p = GlobalLock(block)) {
+        memcpy(p, record.data(), record.size());
+        GlobalUnlock(block);
+    }
+    COleDataSource source;
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(VideoDragFormat()), block);
+    source.DoDragDrop(DROPEFFECT_COPY);
+}
+
+// ---- menu and its commands
+
+void CVideoWnd::BuildMenu(HMENU menu)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    int position = 0;
+    Select();
+    switch (m_nMode) {
+    case kTour:
+        m_pTourCell->AppendTourMenuItem(menu, position);
+        break;
+    case kLive:
+        m_pLiveCell->AppendMenuItems(menu, position);
+        break;
+    case kIdle:
+        if (m_pTourCell->HasGroup()) {
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+    if (m_nMode != kPictures && PaneKind() != 2) {
+        HMENU modes = CreatePopupMenu();
+        int inner = 0;
+        services.AddModeChoice(modes, inner, services.GetViewMode());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(modes),
+                    Text(VideoWndText::kModeMenu).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+    HMENU ratios = CreatePopupMenu();
+    int inner = 0;
+    services.AddRatioChoice(ratios, inner, GetRatio());
+    InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(ratios),
+                Text(VideoWndText::kRatioMenu).GetString());
+    if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, Text(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775, Text(VideoWndText::kPageForward).GetString());
+    }
+    services.AddMenuSeparator(menu, position);
+    services.AddViewTitleItem(menu, position);
+}
+
+void CVideoWnd::ShowMenu()
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return;
+    BuildMenu(menu);
+    POINT at;
+    GetCursorPos(&at);
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+BOOL CVideoWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 0 && RunCommand(LOWORD(wParam)))
+        return TRUE;
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CVideoWnd::RunCommand(UINT command)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    switch (command) {
+    case 32818:
+        CloseVideo();
+        return TRUE;
+    case 32819:
+        if (services.GetTalkPanelState()) {
+            PlaySound();
+            services.SetLiveSoundOn(!services.IsLiveSoundOn());
+        }
+        return TRUE;
+    case 32870:
+        StopSound();
+        services.SetLiveSoundOn(!services.IsLiveSoundOn());
+        return TRUE;
+    case 32820:
+        Capture();
+        return TRUE;
+    case 32823:
+        ToggleTour();
+        return TRUE;
+    case 32833:
+        if (m_pPane)
+            m_pPane->StartAllTours();
+        return TRUE;
+    case 32834:
+        if (m_pPane)
+            m_pPane->StopAllTours();
+        return TRUE;
+    case 32775:
+    case 32777:
+        if (m_pPane)
+            m_pPane->Page(command == 32775, true);
+        return TRUE;
+    case 32910:
+    case 32912:
+    case 32911:
+        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
+        return TRUE;
+    case 32913:
+    case 32914:
+        if (m_nMode == kIdle || m_nMode == kLive)
+            services.StoreViewMode(command == 32913 ? 0 : 1);
+        return TRUE;
+    case 32880:
+    case 32882: {
+        if (m_nMode != kLive)
+            return TRUE;
+        int device = 0, channel = 0;
+        m_pLiveCell->GetDeviceChannel(&device, &channel);
+        CRealtimeSessionRegistry& registry = CRealtimeSessionRegistry::GetInstance();
+        const int stream = m_pLiveCell->GetMainStream();
+        if (command == 32882) {
+            registry.Remove(device, channel, stream);
+            services.RefreshDeviceItem(device, 0);
+        } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
+            registry.Add(device, channel, stream, 0);
+        } else {
+            ShowMessageText(Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64"), 0);
+        }
+        if (m_pTitle)
+            m_pTitle->Invalidate(FALSE);
+        return TRUE;
+    }
+    case 32966:
+        CloseCell();
+        return TRUE;
+    case 32961:
+        services.SetShowViewTitle(!services.GetShowViewTitle());
+        // The program lays out the grid's panes and its other windows; a pane of its own goes too.
+        if (m_pPane)
+            m_pPane->RelayoutAllWindows();
+        services.RelayoutViewTitles();
+        return TRUE;
+    case 32790:
+    case 32792:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

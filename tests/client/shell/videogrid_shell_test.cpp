@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <functional>
+#include <string>
+#include "apppaths.h"
+#include "bars.h"
+#include "celltesthelpers.h"
+#include "clientapp.h"
+#include "clip.h"
+#include "cwinapp.h"
+#include "devtreehost.h"
+#include "liveviewpane.h"
+#include "maindlg.h"
+#include "paths.h"
+#include "quadviewdlg.h"
+#include "shellservices.h"
+#include "tempfolder.h"
+#include "uicolorstore.h"
+#include "useroptions.h"
+#include "videownd.h"
+
+using namespace VideoTest;
+
+namespace {
+const UINT kRunBody = WM_APP + 31;
+
+struct ProgramResources {
+    HMODULE module;
+    ProgramResources()
+    {
+        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE);
+        AfxSetResourceHandle(module);
+    }
+    ~ProgramResources()
+    {
+        AfxSetResourceHandle(nullptr);
+        if (module)
+            FreeLibrary(module);
+    }
+};
+
+class MainProbe : public CMainDlg {
+public:
+    std::function<void(MainProbe&)> body;
+    BOOL OnInitDialog() override
+    {
+        BOOL result = CMainDlg::OnInitDialog();
+        PostMessage(kRunBody);
+        return result;
+    }
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == kRunBody) {
+            if (body)
+                body(*this);
+            EndDialog(IDOK);
+            return TRUE;
+        }
+        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
+    }
+};
+
+COLORREF Pixel(HWND wnd, int x, int y)
+{
+    HDC dc = GetDC(wnd);
+    MemoryPicture one(1, 1, RGB(0, 0, 0));
+    BitBlt(one.Dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    ReleaseDC(wnd, dc);
+    return one.Pixel(0, 0);
+}
+
+bool ShowsBars(HWND picture)
+{
+    RECT client;
+    GetClientRect(picture, &client);
+    for (const BarSample& s : kBarSamples) {
+        COLORREF c = Pixel(picture, s.x * client.right / 352, s.y * client.bottom / 288);
+        const int rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        if (!ColourNear(rgb, s.rgb, kColourTolerance + 15))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+// The program's answer to the device tree is the preview page's grid: a channel the tree opens plays
+// in the running main window, found by the tree afterwards.
+TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
+{
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    TempFolder data;
+    CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
+                                        GetProgramFolder());
+    CUiColorStore::GetInstance().LoadColors();
+    CClientOptions::GetInstance().SetLayoutMode(0);
+    CRightList::GetInstance().SetFromServer(nullptr, 0);
+    LiveServers servers;
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
+    AddTestDevices();
+
+    CClientApp app;
+    MainProbe probe;
+    app.m_pMainWnd = &probe;
+    InstallProgramServices();
+    probe.body = [](MainProbe& main) {
+        CVideoGridOps* ops = CDevTreeHost::Get().GetVideoGrid();
+        ASSERT_NE(nullptr, ops);
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_EQ(static_cast<CVideoGridOps*>(grid), ops);
+        EXPECT_TRUE(grid->IsWindowVisible());
+        ASSERT_TRUE(ops->OpenInFreeWindow(7, 0, 0));
+        EXPECT_EQ(1, ops->FindChannelWindow(7, 0, 0));
+        CVideoWnd* wnd = grid->GetActivePane()->GetWindow(0);
+        EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
+        grid->CloseChannelAll(7, 0);
+        EXPECT_FALSE(wnd->HasVideo());
+    };
+    probe.SignalLogin(1);
+    EXPECT_EQ(IDOK, probe.DoModal());
+    RemoveProgramServices();
+    app.m_pMainWnd = nullptr;
+    servers.Stop();
+}

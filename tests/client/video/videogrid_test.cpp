@@ -1,0 +1,735 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "bars.h"
+#include "celltesthelpers.h"
+#include "clip.h"
+#include "coledatasource.h"
+#include "droptarget.h"
+#include "eventrecordpool.h"
+#include "langtable.h"
+#include "fakesessionserver.h"
+#include "linkdesk.h"
+#include "livecell.h"
+#include "resulttext.h"
+#include <atomic>
+#include "livesessionregistry.h"
+#include "liveviewpane.h"
+#include "pictureholder.h"
+#include "previewpage.h"
+#include "quadviewdlg.h"
+#include "singleviewdlg.h"
+#include "realtimesessionregistry.h"
+#include "tempfolder.h"
+#include "uiimage.h"
+#include "videownd.h"
+
+using namespace VideoTest;
+
+namespace {
+// The program's answers of the grid cases: the live-video ones of the cell tests, the popups kept.
+class GridServices : public Services {
+public:
+    int GetPaneWindowCount() const override { return windowCount; }
+    void ShowPopupNotice(const CString& body, const CString& caption) const override
+    {
+        popups.push_back(std::wstring(caption.GetString()) + L"|" + body.GetString());
+    }
+    bool IsLiveSoundOn() const override { return soundOn; }
+    void SetLiveSoundOn(bool on) const override { soundOn = on; }
+    void StopSoundEverywhere() const override { ++silenced; }
+    void AddModeChoice(HMENU menu, int& position, int) const override
+    {
+        for (UINT id : {32913u, 32914u})
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, id, L"m");
+    }
+    void AddRatioChoice(HMENU menu, int& position, int) const override
+    {
+        for (UINT id : {32910u, 32912u, 32911u})
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, id, L"r");
+    }
+    void AddMenuSeparator(HMENU menu, int& position) const override
+    {
+        if (position)
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    }
+    void AddViewTitleItem(HMENU menu, int& position) const override
+    {
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32961, L"t");
+    }
+    int windowCount = 16;
+    mutable std::vector<std::wstring> popups;
+    mutable bool soundOn = false;
+    mutable int silenced = 0;
+};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Str(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// ---- headless tables
+
+TEST(VideoFrame, ThePictureKeepsItsRatioCentred)
+{
+    struct Case {
+        RECT client;
+        int ratio;
+        RECT picture;
+    } cases[] = {
+        {{0, 0, 408, 208}, 2, {26, 4, 381, 204}},   // wide: full inner height, width 16/9 of it
+        {{0, 0, 208, 408}, 2, {4, 148, 204, 260}},  // narrow: full inner width, height 9/16 of it
+        {{0, 0, 408, 208}, 1, {71, 4, 337, 204}},   // 4:3 in a wide frame
+        {{0, 0, 408, 208}, 0, {4, 4, 404, 204}},    // fill
+        {{0, 0, 8, 8}, 2, {4, 4, 4, 4}},            // nothing inside
+    };
+    for (const Case& c : cases)
+        EXPECT_PRED2(SameRect, c.picture, VideoWndRules::PictureRect(c.client, c.ratio))
+            << Str(VideoWndRules::PictureRect(c.client, c.ratio));
+}
+
+TEST(PaneLayoutTable, SplitsPlaceTheirWindowsFromThePageOffset)
+{
+    struct Case {
+        const char* name;
+        RECT area;
+        int split, first, active;
+        bool maximised, column;
+        std::vector<std::pair<int, RECT>> expected;
+    } cases[] = {
+        {"2x2 from window 4", {0, 0, 400, 300}, 2, 4, 0, false, false,
+         {{4, {8, 8, 196, 146}}, {5, {204, 8, 392, 146}}, {6, {8, 154, 196, 292}}, {7, {204, 154, 392, 292}}}},
+        {"split 10 wrapping past the last window", {0, 0, 300, 300}, 10, 14, 0, false, false,
+         {{14, {8, 8, 196, 192}}, {15, {204, 8, 292, 96}}, {0, {204, 104, 292, 192}}, {1, {8, 200, 96, 292}},
+          {2, {104, 200, 196, 292}}, {3, {204, 200, 292, 292}}}},
+        {"column of four", {0, 0, 100, 402}, 3, 4, 5, false, true,
+         {{4, {0, 0, 100, 100}}, {5, {0, 100, 100, 200}}, {6, {0, 200, 100, 300}}, {7, {0, 300, 100, 402}}}},
+        {"maximised", {0, 0, 400, 300}, 3, 0, 5, true, false, {{5, {0, 0, 400, 299}}}},
+        {"split 1", {0, 0, 400, 300}, 1, 0, 2, false, false, {{2, {0, 0, 400, 299}}}},
+    };
+    for (const Case& c : cases) {
+        auto placed = PaneLayout::Place(c.area, c.split, c.first, 16, c.active, c.maximised, c.column);
+        ASSERT_EQ(c.expected.size(), placed.size()) << c.name;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(c.expected[i].first, placed[i].index) << c.name << " " << i;
+            EXPECT_PRED2(SameRect, c.expected[i].second, placed[i].rect) << c.name << " " << Str(placed[i].rect);
+        }
+    }
+    EXPECT_EQ(16u, PaneLayout::Place({0, 0, 800, 800}, 4, 0, 16, 0, false, false).size());
+    EXPECT_TRUE(PaneLayout::Place({0, 0, 3, 3}, 4, 0, 16, 0, false, false).empty()) << "cells of no size";
+}
+
+TEST(PreviewLayoutTable, ModesPlaceGridMapAndEvents)
+{
+    PreviewLayout l = PreviewLayout::Compute({0, 0, 1446, 896}, 3, true, false);
+    EXPECT_PRED2(SameRect, (RECT{0, 0, 245, 896}), l.left);
+    EXPECT_PRED2(SameRect, (RECT{246, 0, 1146, 685}), l.map) << Str(l.map);
+    EXPECT_PRED2(SameRect, (RECT{1146, 0, 1446, 896}), l.grid) << Str(l.grid);
+    EXPECT_PRED2(SameRect, (RECT{246, 685, 1146, 896}), l.events) << "the events end where the column starts";
+    EXPECT_EQ(1, l.gridColumnMode);
+    EXPECT_TRUE(l.showGrid && l.showMap && l.showEvents && l.showLeft);
+
+    l = PreviewLayout::Compute({0, 0, 1000, 600}, 2, false, false);
+    EXPECT_PRED2(SameRect, (RECT{246, 0, 716, 600}), l.grid) << "a right column of at least 284";
+    EXPECT_PRED2(SameRect, (RECT{716, 0, 1000, 600}), l.map);
+    EXPECT_EQ(0, l.gridColumnMode);
+    EXPECT_FALSE(l.showEvents);
+
+    l = PreviewLayout::Compute({0, 0, 1000, 600}, 0, false, false);
+    EXPECT_PRED2(SameRect, (RECT{246, 0, 1000, 600}), l.grid);
+    EXPECT_FALSE(l.showMap);
+
+    l = PreviewLayout::Compute({0, 0, 1000, 600}, 1, true, true);
+    EXPECT_TRUE(l.showMap);
+    EXPECT_FALSE(l.showGrid || l.showLeft || l.showEvents) << "full screen in mode 1 shows only the map";
+    EXPECT_PRED2(SameRect, (RECT{0, 0, 1000, 600}), l.map);
+}
+
+TEST(VideoDrops, MalformedRecordsAreRefused)
+{
+    std::vector<char> good = VideoWndRules::MakeVideoDrag(63, 0);
+    ASSERT_EQ(20u, good.size());
+    VideoWndRules::VideoDrag drag = {};
+    EXPECT_TRUE(VideoWndRules::ReadVideoDrag(good.data(), good.size(), 64, &drag));
+    EXPECT_EQ(63, drag.index);
+    EXPECT_FALSE(VideoWndRules::ReadVideoDrag(good.data(), 19, 64, &drag)) << "short";
+    std::vector<char> index64 = VideoWndRules::MakeVideoDrag(64, 0);
+    EXPECT_FALSE(VideoWndRules::ReadVideoDrag(index64.data(), index64.size(), 64, &drag)) << "index 64";
+    std::vector<char> negative = VideoWndRules::MakeVideoDrag(-1, 0);
+    EXPECT_FALSE(VideoWndRules::ReadVideoDrag(negative.data(), negative.size(), 64, &drag));
+
+    int device = 0, channel = 0;
+    const int32_t pair[2] = {7, 3};
+    EXPECT_TRUE(VideoWndRules::ReadChannelDrag(pair, 8, &device, &channel));
+    EXPECT_EQ(7, device);
+    EXPECT_EQ(3, channel);
+    EXPECT_FALSE(VideoWndRules::ReadChannelDrag(pair, 7, &device, &channel)) << "short";
+
+    std::string name;
+    char group[32];
+    memset(group, 'A', sizeof(group));
+    EXPECT_FALSE(VideoWndRules::ReadGroupDrag(group, 32, &name)) << "no NUL within the 32 bytes";
+    group[5] = 0;
+    EXPECT_FALSE(VideoWndRules::ReadGroupDrag(group, 31, &name)) << "short";
+    EXPECT_TRUE(VideoWndRules::ReadGroupDrag(group, 32, &name));
+    EXPECT_EQ("AAAAA", name);
+}
+
+TEST(VideoCaption, LinesBreakBetweenCharactersAndAlwaysProgress)
+{
+    auto tenEach = [](const wchar_t*, int count) { return count * 10; };
+    using Lines = std::vector<std::wstring>;
+    EXPECT_EQ((Lines{L"abc", L"def"}), VideoWndRules::BreakCaption(L"abcdef", 35, tenEach));
+    EXPECT_EQ((Lines{L"abcdef"}), VideoWndRules::BreakCaption(L"abcdef", 61, tenEach));
+    const std::wstring pair = L"\xD83D\xDE00";
+    EXPECT_EQ((Lines{L"ab", pair + L"c"}), VideoWndRules::BreakCaption(L"ab" + pair + L"c", 35, tenEach))
+        << "never inside a surrogate pair";
+    EXPECT_EQ((Lines{L"a", L"b", pair, L"c"}), VideoWndRules::BreakCaption(L"ab" + pair + L"c", 5, tenEach))
+        << "narrower than one character: one a line";
+    EXPECT_TRUE(VideoWndRules::BreakCaption(L"", 5, tenEach).empty());
+}
+
+// ---- windows
+
+class Grid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetServices().Reset();
+        m_services.userFolder = m_user.Path();
+        m_services.events = m_events.Wnd();
+        CVideoServices::Install(&m_services);
+        AddTestDevices();
+        TempFolder::WriteFile(m_lang.File(L"lang.ini"), "[STRING]\r\n16001=wait\r\n16004=lost\r\n16033=failed\r\n"
+                                                         "31066=Video\r\n16119=Tour \r\n");
+        CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
+        m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 660, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_hostWnd.Attach(m_host);
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        m_hostWnd.Detach();
+        DestroyWindow(m_host);
+        CRealtimeSessionRegistry::GetInstance().RemoveAll();
+        CVideoServices::Install(&GetServices());
+        Pump();
+        EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount());
+        for (const MSG& m : m_events.Messages(WM_EVENT_RECORD))
+            CEventRecordPool::GetInstance().Release(reinterpret_cast<EventRecord*>(m.wParam));
+    }
+    CLiveViewPane& MakePane(int kind = 0, int number = 1)
+    {
+        m_pane.reset(new CLiveViewPane(kind, number));
+        EXPECT_TRUE(m_pane->Create(&m_hostWnd));
+        m_pane->MoveWindow(0, 0, 802, 642, TRUE);
+        m_pane->ShowWindow(SW_SHOW);
+        Pump();
+        return *m_pane;
+    }
+    // A pixel of a window as it is on screen.
+    static COLORREF Pixel(HWND wnd, int x, int y)
+    {
+        HDC dc = GetDC(wnd);
+        MemoryPicture one(1, 1, RGB(0, 0, 0));
+        BitBlt(one.Dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
+        ReleaseDC(wnd, dc);
+        return one.Pixel(0, 0);
+    }
+    static bool ShowsBars(HWND picture)
+    {
+        RECT client;
+        GetClientRect(picture, &client);
+        for (const BarSample& s : kBarSamples) {
+            COLORREF c = Pixel(picture, s.x * client.right / 352, s.y * client.bottom / 288);
+            const int rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            if (!ColourNear(rgb, s.rgb, kColourTolerance + 15))
+                return false;
+        }
+        return true;
+    }
+    static FakeRtspScript Endless()
+    {
+        FakeRtspScript script;
+        script.loops = 1000;
+        script.frameIntervalMs = 40;
+        return script;
+    }
+    // A drop notice as the frame's drop target sends it.
+    static LRESULT DropOn(CVideoWnd* wnd, UINT format, const void* data, size_t size, UINT message = WM_DROP_DROP)
+    {
+        COleDataSource source;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        memcpy(GlobalLock(block), data, size);
+        GlobalUnlock(block);
+        source.CacheGlobalData(static_cast<CLIPFORMAT>(format), block);
+        COleDataObject object;
+        object.Attach(source.GetInterface(), FALSE);
+        COleDropInfo info;
+        info.m_pDataObject = &object;
+        return wnd->GetFrame()->SendMessage(message, reinterpret_cast<WPARAM>(&info), 0);
+    }
+
+    GridServices m_services;
+    TempFolder m_lang, m_user;
+    MessageSink m_events;
+    HWND m_host = nullptr;
+    CWnd m_hostWnd;
+    std::unique_ptr<CLiveViewPane> m_pane;
+};
+
+// Sixteen windows at split 3 from the start; split 10 shows windows 0-5 and pages forward to 6; a
+// split that hides the active window makes window 0 active; the current split changes nothing.
+TEST_F(Grid, SplitsAndPaging)
+{
+    CLiveViewPane& pane = MakePane();
+    ASSERT_EQ(16, pane.GetWindowCount());
+    EXPECT_EQ(3, pane.GetSplit());
+    EXPECT_EQ(-1, pane.GetActive());
+    pane.SelectWindow(8);
+    EXPECT_TRUE(pane.GetWindow(8)->IsSelected());
+    pane.SetSplit(10);
+    EXPECT_EQ(0, pane.GetActive()) << "window 8 is not among the six";
+    EXPECT_FALSE(pane.GetWindow(8)->IsSelected());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i < 6, pane.GetWindow(i)->IsWindowVisible() != FALSE) << i;
+    pane.Page(true);
+    EXPECT_EQ(6, pane.GetFirst());
+    EXPECT_EQ(6, pane.GetActive()) << "the active window left the page";
+    EXPECT_TRUE(pane.GetWindow(6)->IsWindowVisible());
+    EXPECT_FALSE(pane.GetWindow(0)->IsWindowVisible());
+    pane.SetSplit(10);
+    EXPECT_EQ(6, pane.GetFirst()) << "the current split changes nothing";
+    pane.SetSplit(4);
+    pane.Page(true);
+    EXPECT_EQ(0, pane.GetFirst()) << "all sixteen shown: no paging";
+    pane.Page(true, true);
+    EXPECT_EQ(0, pane.GetFirst()) << "sixteen forward wraps to 0";
+
+    pane.SelectWindow(1);
+    pane.SetColumnMode(true);
+    EXPECT_EQ(0, pane.GetFirst());
+    pane.Page(false);
+    EXPECT_EQ(12, pane.GetFirst()) << "four back from 0";
+    EXPECT_EQ(12, pane.GetActive());
+    pane.SetColumnMode(false);
+    pane.SelectWindow(1);
+    pane.ToggleMaximise();
+    EXPECT_TRUE(pane.IsMaximised());
+    pane.Page(true);
+    EXPECT_EQ(2, pane.GetActive());
+    EXPECT_TRUE(pane.GetWindow(2)->IsWindowVisible());
+    EXPECT_FALSE(pane.GetWindow(1)->IsWindowVisible());
+}
+
+// A pane at split 2 fed four channels by the RTSP fake shows the bars in every picture area; channel 2
+// opens in window 2; a recording window's number turns red; a server refusal gives event 104, a popup
+// and an idle window with its play button.
+TEST_F(Grid, FourChannelsShowTheBars)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 0, ReadFileBytes(VX_BARS_CLIP)));
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(2);
+    EXPECT_EQ(1, pane.OpenInFreeWindow(7, 2, 0));
+    EXPECT_TRUE(pane.GetWindow(2)->IsLive()) << "channel 2 opens window 2";
+    EXPECT_EQ(CVideoWnd::kIdle, pane.GetWindow(0)->GetMode());
+    for (int channel : {0, 1, 3})
+        EXPECT_EQ(1, pane.OpenInFreeWindow(7, channel, 0));
+    EXPECT_EQ(0, pane.OpenInFreeWindow(8, 0, 0)) << "no visible window is free";
+    for (int i = 0; i < 4; ++i) {
+        int device = 0, channel = 0;
+        EXPECT_EQ(1, pane.GetWindow(i)->GetChannel(&device, &channel));
+        EXPECT_EQ(i, channel);
+        int number = 0;
+        EXPECT_EQ(1, pane.FindWindow(7, i, 0, &number));
+        EXPECT_EQ(i + 1, number);
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (!ShowsBars(pane.GetWindow(i)->GetPictureHwnd()))
+                return false;
+        return true;
+    })) << "the bars in each picture area";
+
+    // The window number, red while the channel records.
+    CVideoStatusBar* strip = pane.GetWindow(1)->GetTitleStrip();
+    RECT client;
+    strip->GetClientRect(&client);
+    auto hasRed = [&] {
+        MemoryPicture picture(client.right, client.bottom, RGB(255, 255, 255));
+        strip->DrawInto(picture.Dc(), client);
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < client.bottom; ++y) {
+                COLORREF c = picture.Pixel(x, y);
+                if (GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(hasRed());
+    CRealtimeSessionRegistry::GetInstance().Add(7, 1, 0, 0);
+    ASSERT_EQ(1, CRealtimeSessionRegistry::GetInstance().Contains(7, 1, 0));
+    EXPECT_TRUE(hasRed()) << "the number turns red while recording";
+    CRealtimeSessionRegistry::GetInstance().RemoveAll();
+
+    pane.CloseAllVideo();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(pane.GetWindow(i)->HasVideo());
+    servers.Stop();
+}
+
+TEST_F(Grid, ARefusedChannelGivesEvent104APopupAndAnIdleWindow)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 2));
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 1, 0));
+    CVideoWnd* wnd = pane.GetWindow(0);
+    EXPECT_TRUE(wnd->IsLive());
+    ASSERT_TRUE(PumpUntil([&] { return !wnd->HasVideo(); }));
+    auto events = m_events.Messages(WM_EVENT_RECORD);
+    ASSERT_EQ(1u, events.size());
+    EventRecord* record = reinterpret_cast<EventRecord*>(events[0].wParam);
+    EXPECT_EQ(104, record->nKind);
+    EXPECT_EQ(1, record->nHighlight);
+    EXPECT_EQ(L"Bus 7(Rear):lost", std::wstring(record->strText.GetString()));
+    ASSERT_EQ(1u, m_services.popups.size());
+    EXPECT_EQ(L"Video|Bus 7(Rear):lost", m_services.popups[0]);
+    EXPECT_EQ(CVideoWnd::kIdle, wnd->GetMode());
+    EXPECT_TRUE(wnd->GetFrame()->GetPicture().GetPlayButton().IsWindowVisible()) << "the play button";
+    servers.Stop();
+}
+
+// Drops: a channel from the device tree opens in the window; a window dropped on another swaps the two
+// and their remembered-channel files follow; a window onto itself, a short record and other pane kinds
+// are refused.
+TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane(0, 1);
+    const int32_t channel[2] = {7, 3};
+    EXPECT_EQ(1, DropOn(pane.GetWindow(0), VideoWndRules::ChannelDragFormat(), channel, 8));
+    ASSERT_TRUE(pane.GetWindow(0)->IsShowing(7, 3, 0));
+    EXPECT_EQ(0, pane.GetActive()) << "the drop selects the window";
+    EXPECT_EQ(0, DropOn(pane.GetWindow(1), VideoWndRules::ChannelDragFormat(), channel, 7)) << "short record";
+    EXPECT_FALSE(pane.GetWindow(1)->HasVideo());
+
+    std::vector<char> self = VideoWndRules::MakeVideoDrag(0, 0);
+    EXPECT_EQ(DROPEFFECT_NONE,
+              DropOn(pane.GetWindow(0), VideoWndRules::VideoDragFormat(), self.data(), self.size(), WM_DROP_DRAGOVER))
+        << "onto itself";
+    std::vector<char> otherKind = VideoWndRules::MakeVideoDrag(0, 1);
+    EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(1), VideoWndRules::VideoDragFormat(), otherKind.data(),
+                                      otherKind.size(), WM_DROP_DRAGOVER))
+        << "from the single-view host";
+    std::vector<char> nodeDrag(8, 0);
+    EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(1), RegisterClipboardFormatW(L"V_DEV_NODE_DRAG"), nodeDrag.data(),
+                                      nodeDrag.size(), WM_DROP_DRAGOVER));
+
+    CVideoWnd* moved = pane.GetWindow(0);
+    EXPECT_EQ(1, DropOn(pane.GetWindow(1), VideoWndRules::VideoDragFormat(), self.data(), self.size()));
+    EXPECT_EQ(moved, pane.GetWindow(1)) << "the windows swapped";
+    EXPECT_EQ(1, moved->GetIndex());
+    EXPECT_EQ(L"2", std::wstring(moved->GetTitleStrip()->GetLeftText().GetString()));
+    EXPECT_EQ(1, pane.GetActive());
+    auto remembered = [&](const wchar_t* name) { return TempFolder::ReadFile(m_user.File(name)); };
+    std::string second = remembered(L"real_1_2");
+    ASSERT_EQ(12u, second.size());
+    int32_t values[3];
+    memcpy(values, second.data(), 12);
+    EXPECT_EQ(7, values[0]);
+    EXPECT_EQ(3, values[1]);
+    std::string first = remembered(L"real_1_1");
+    ASSERT_EQ(12u, first.size());
+    memcpy(values, first.data(), 12);
+    EXPECT_NE(7, values[0]) << "window 1 no longer remembers the channel";
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
+// The single-view rule: the active idle window, then windows 0-3; with all four busy they are reused
+// in turn 0, 1, 2, 3, 0.
+TEST_F(Grid, AutoPlacementRotatesThroughTheFirstFour)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane(1, 0);
+    pane.SetSplit(2);
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(1, pane.OpenChannelAuto(7, channel, 0, 1, 30));
+    EXPECT_EQ(4, pane.CountVideoInFirstFour());
+    EXPECT_EQ(0, pane.OpenChannelAuto(7, 2, 0, 1, 30)) << "shown already";
+    const int pairs[5][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {7, 0}};
+    const int expectWindow[5] = {0, 1, 2, 3, 0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(expectWindow[i], pane.GetRotation()) << i;
+        ASSERT_EQ(1, pane.OpenChannelAuto(pairs[i][0], pairs[i][1], 0, 1, 30));
+        EXPECT_TRUE(pane.GetWindow(expectWindow[i])->IsShowing(pairs[i][0], pairs[i][1], 0)) << i;
+    }
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
+// The still picture: nothing before a load, the picture stretched, a second load replaces it.
+TEST(PictureHolder, DrawsTheLastLoadedPictureStretched)
+{
+    ASSERT_TRUE(StartGdiPlus());
+    TempFolder folder;
+    auto writeBmp = [&](const wchar_t* name, COLORREF colour) {
+        MemoryPicture picture(4, 4, colour);
+        std::wstring path = folder.File(name);
+        BITMAPINFOHEADER header = {};
+        header.biSize = sizeof(header);
+        header.biWidth = 4;
+        header.biHeight = 4;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        std::string pixels;
+        for (int y = 3; y >= 0; --y)
+            for (int x = 0; x < 4; ++x) {
+                COLORREF c = picture.Pixel(x, y);
+                pixels += static_cast<char>(GetBValue(c));
+                pixels += static_cast<char>(GetGValue(c));
+                pixels += static_cast<char>(GetRValue(c));
+            }
+        BITMAPFILEHEADER file = {};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof(file) + sizeof(header);
+        file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+        std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+        bytes.append(reinterpret_cast<const char*>(&header), sizeof(header));
+        bytes += pixels;
+        TempFolder::WriteFile(path, bytes);
+        return path;
+    };
+    std::wstring red = writeBmp(L"red.bmp", RGB(255, 0, 0)), blue = writeBmp(L"blue.bmp", RGB(0, 0, 255));
+    CPictureHolder holder;
+    MemoryPicture target(40, 30, RGB(0, 255, 0));
+    holder.Draw(target.Dc(), {0, 0, 40, 30});
+    EXPECT_EQ(RGB(0, 255, 0), target.Pixel(20, 15)) << "nothing before a picture";
+    holder.Load(red.c_str());
+    holder.Draw(target.Dc(), {0, 0, 40, 30});
+    EXPECT_EQ(RGB(255, 0, 0), target.Pixel(35, 25)) << "stretched over the rectangle";
+    holder.Load(blue.c_str());
+    holder.Draw(target.Dc(), {0, 0, 40, 30});
+    EXPECT_EQ(RGB(0, 0, 255), target.Pixel(20, 15));
+    holder.Load(folder.File(L"missing.bmp").c_str());
+    MemoryPicture after(40, 30, RGB(0, 255, 0));
+    holder.Draw(after.Dc(), {0, 0, 40, 30});
+    EXPECT_EQ(RGB(0, 255, 0), after.Pixel(20, 15)) << "a failed load leaves no picture";
+}
+}
+
+namespace {
+// The preview page makes the four-pane grid; the device tree's requests reach the current tab's pane
+// through the grid's operations, and the live pictures show in the windows they open.
+TEST_F(Grid, ThePreviewPagesGridOpensWhatTheDeviceTreeAsks)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless(), 0, ReadFileBytes(VX_BARS_CLIP)));
+    CPreviewPage page(&m_hostWnd);
+    ASSERT_TRUE(page.Create(page.m_nIDTemplate, &m_hostWnd));
+    page.MoveWindow(0, 0, 820, 660, TRUE);
+    page.ShowWindow(SW_SHOW);
+    Pump();
+    CQuadViewDlg* grid = page.GetVideoGrid();
+    ASSERT_NE(nullptr, grid);
+    RECT rect;
+    grid->GetWindowRect(&rect);
+    m_hostWnd.ScreenToClient(&rect);
+    EXPECT_EQ(246, rect.left) << "right of the left pane";
+    EXPECT_EQ(820, rect.right);
+    CVideoGridOps* ops = grid;
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 0));
+    ASSERT_TRUE(ops->OpenInFreeWindow(7, 1, 0));
+    CLiveViewPane* pane = grid->GetActivePane();
+    ASSERT_EQ(grid->GetPane(0), pane);
+    EXPECT_EQ(1, pane->GetPaneNumber());
+    EXPECT_EQ(2, ops->FindChannelWindow(7, 1, 0)) << "channel 1 opened in window 2";
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 1)) << "not on the main stream";
+    ASSERT_TRUE(PumpUntil([&] { return ShowsBars(pane->GetWindow(1)->GetPictureHwnd()); }));
+
+    grid->SelectTab(2);
+    EXPECT_EQ(grid->GetPane(2), grid->GetActivePane());
+    EXPECT_FALSE(grid->GetPane(0)->IsWindowVisible());
+    EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 0)) << "the new tab's pane shows nothing";
+    int number = 0;
+    EXPECT_EQ(1, grid->FindChannelAnyPane(7, 1, 0, &number));
+    EXPECT_EQ(2, number);
+    grid->CloseChannelAll(7, 1);
+    EXPECT_FALSE(pane->GetWindow(1)->HasVideo());
+    page.DestroyWindow();
+    servers.Stop();
+}
+}
+
+namespace {
+// An alarm linkage that opens one channel shows it maximised; a second switches to the 2 x 2 split;
+// a channel shown already only renews its close clock; cancel hides the window and closes its video.
+TEST_F(Grid, TheSingleViewShowsLinkedChannels)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CSingleViewDlg single(&m_hostWnd);
+    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    CLiveViewPane* pane = single.GetPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_EQ(1, pane->GetKind());
+    EXPECT_EQ(2, pane->GetSplit());
+    single.ShowChannel(7, 0, 0, 1, 30);
+    EXPECT_TRUE(single.IsWindowVisible());
+    EXPECT_TRUE(pane->IsMaximised());
+    EXPECT_TRUE(pane->GetWindow(0)->IsShowing(7, 0, 0));
+    single.ShowChannel(7, 0, 0, 1, 30);
+    EXPECT_EQ(1, pane->CountVideoInFirstFour()) << "shown already";
+    single.ShowChannel(8, 1, 0, 1, 30);
+    EXPECT_EQ(2, pane->CountVideoInFirstFour());
+    EXPECT_FALSE(pane->IsMaximised());
+    EXPECT_EQ(2, pane->GetSplit());
+    single.CloseChannel(8, 1);
+    EXPECT_EQ(1, pane->CountVideoInFirstFour());
+    single.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(single.IsWindowVisible());
+    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    single.DestroyWindow();
+    servers.Stop();
+}
+}
+
+namespace {
+// PTZ on an idle active window warns once within 5 s; no request goes out.
+TEST_F(Grid, PtzWithoutVideoWarnsOnceInFiveSeconds)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    EXPECT_EQ(0, pane.SendPtz(1, 0, 5));
+    EXPECT_EQ(0, pane.SendPtz(1, 0, 5));
+    ASSERT_EQ(1u, m_services.popups.size());
+    EXPECT_EQ(0u, m_services.popups[0].find(L"Video|"));
+}
+}
+
+namespace {
+std::atomic<int> g_loginCode{-1};
+void CALLBACK OnLoginCode(int code, void*) { g_loginCode = code; }
+
+// PTZ of a live window goes to the message centre; a refused answer shows its result text as a popup.
+TEST_F(Grid, ARefusedPtzAnswerShowsItsPopup)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CFakeSessionServer session;
+    ASSERT_TRUE(session.Start());
+    session.SetMcReply(2, 9, 5, "");
+    ASSERT_EQ(0, LINKDESK_Initialize());
+    LINKDESK_RegLoginMsg(nullptr, OnLoginCode);
+    g_loginCode = -1;
+    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", session.Port(), "", "operator", "pw", 0));
+    ASSERT_TRUE(PumpUntil([] { return g_loginCode.load() == GPS_LOGIN_SUCCESS; }));
+    ASSERT_EQ(0, LINKDESK_MCStartWork());
+
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 1, 0));
+    EXPECT_EQ(1, pane.SendPtz(1, 0, 5));
+    ASSERT_TRUE(PumpUntil([&] { return !m_services.popups.empty(); }));
+    EXPECT_EQ(L"Video|" + std::wstring(FormatResultMessage(5).GetString()), m_services.popups[0]);
+    ASSERT_TRUE(session.WaitCount(2, 9, 1, 5000));
+
+    pane.CloseAllVideo();
+    m_pane.reset();
+    EXPECT_EQ(0, LINKDESK_MCStopWork());
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
+    EXPECT_EQ(0, LINKDESK_UnInitialize());
+    session.Stop();
+    servers.Stop();
+}
+}
+
+namespace {
+// The sound button: off -> the active window's sound on and the switch on; on -> every pane silenced
+// and the switch off. A window whose sound is on already is left alone.
+TEST_F(Grid, TheSoundButtonSwitchesLiveSound)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane();
+    pane.SelectWindow(0);
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 0, 0));
+    CVideoWnd* wnd = pane.GetWindow(0);
+    pane.OnSoundButton();
+    EXPECT_TRUE(m_services.soundOn);
+    EXPECT_EQ(1, wnd->GetCurrentCell()->GetSoundFlag());
+    EXPECT_EQ(1, m_services.silenced) << "the other panes fall silent first";
+    wnd->PlaySound();
+    EXPECT_EQ(1, m_services.silenced) << "sound on already: nothing";
+    pane.OnSoundButton();
+    EXPECT_FALSE(m_services.soundOn);
+    EXPECT_EQ(2, m_services.silenced);
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+}
+
+namespace {
+// Item ids of a menu: a popup as -1, a separator as 0.
+std::vector<int> MenuTable(HMENU menu)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetSubMenu(menu, i) ? -1 : static_cast<int>(GetMenuItemID(menu, i)));
+    return ids;
+}
+
+// The window menu by mode and pane: idle, live, column mode, the playback pane.
+TEST_F(Grid, TheWindowMenuByMode)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane();
+    CVideoWnd* wnd = pane.GetWindow(0);
+    auto table = [&](CVideoWnd* w) {
+        HMENU menu = CreatePopupMenu();
+        w->BuildMenu(menu);
+        std::vector<int> ids = MenuTable(menu);
+        DestroyMenu(menu);
+        return ids;
+    };
+    using T = std::vector<int>;
+    EXPECT_EQ((T{-1, 0, -1, 0, 32961}), table(wnd)) << "idle, no tour group";
+    EXPECT_EQ(0, pane.GetActive()) << "the menu's window becomes active";
+    HMENU menu = CreatePopupMenu();
+    wnd->BuildMenu(menu);
+    EXPECT_EQ((T{32913, 32914}), MenuTable(GetSubMenu(menu, 0)));
+    EXPECT_EQ((T{32910, 32912, 32911}), MenuTable(GetSubMenu(menu, 2)));
+    DestroyMenu(menu);
+
+    ASSERT_EQ(1, pane.OpenInActiveWindow(7, 0, 0));
+    T live = table(wnd);
+    ASSERT_GE(live.size(), 5u);
+    EXPECT_EQ(32818, live[0]) << "the live cell's items first";
+    EXPECT_EQ((T{-1, 0, -1, 0, 32961}), T(live.end() - 5, live.end()));
+
+    pane.SetColumnMode(true);
+    T column = table(wnd);
+    ASSERT_GE(column.size(), 5u);
+    EXPECT_EQ((T{0, 32777, 32775, 0, 32961}), T(column.end() - 5, column.end()));
+    pane.SetColumnMode(false);
+
+    EXPECT_TRUE(wnd->RunCommand(32818));
+    EXPECT_FALSE(wnd->HasVideo());
+    EXPECT_FALSE(wnd->RunCommand(12345));
+    servers.Stop();
+}
+}
