@@ -29,25 +29,10 @@
 #include "vehialarmchannel.h"
 #include "videotimeoutwatcher.h"
 #include "waitfor.h"
+#include "programresources.h"
 
 namespace {
 const UINT kRunBody = WM_APP + 21;
-
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
 
 void Pump()
 {

@@ -18,27 +18,12 @@
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videownd.h"
+#include "programresources.h"
 
 using namespace VideoTest;
 
 namespace {
 const UINT kRunBody = WM_APP + 31;
-
-struct ProgramResources {
-    HMODULE module;
-    ProgramResources()
-    {
-        module = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
-                                LOAD_LIBRARY_AS_DATAFILE);
-        AfxSetResourceHandle(module);
-    }
-    ~ProgramResources()
-    {
-        AfxSetResourceHandle(nullptr);
-        if (module)
-            FreeLibrary(module);
-    }
-};
 
 class MainProbe : public CMainDlg {
 public:
