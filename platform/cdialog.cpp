@@ -20,33 +20,41 @@ public:
 CDialog::CDialog() : CDialog(0, nullptr) {}
 
 CDialog::CDialog(UINT templateId, CWnd* pParent)
-    : m_nIDTemplate(templateId), m_pParentWnd(pParent), m_bModal(false), m_bEndModal(false), m_nModalResult(-1) {}
+    : m_nIDTemplate(templateId), m_pParentWnd(pParent), m_bModal(false), m_bEndModal(false), m_nModalResult(-1)
+{
+}
 
 // Every message reaches the object through the subclassed window procedure; the system's dialog
 // procedure only supplies the dialog manager's defaults.
 INT_PTR CALLBACK CDialog::DialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-const DLGTEMPLATE* CDialog::LoadTemplate() const {
+const DLGTEMPLATE* CDialog::LoadTemplate() const
+{
     HINSTANCE instance = AfxGetResourceHandle();
     HRSRC res = ::FindResourceW(instance, MAKEINTRESOURCEW(m_nIDTemplate), reinterpret_cast<LPCWSTR>(RT_DIALOG));
-    if (!res) return nullptr;
+    if (!res)
+        return nullptr;
     HGLOBAL data = ::LoadResource(instance, res);
     return data ? static_cast<const DLGTEMPLATE*>(::LockResource(data)) : nullptr;
 }
 
-HWND CDialog::FindModalOwner() const {
+HWND CDialog::FindModalOwner() const
+{
     HWND hOwner = nullptr;
     if (m_pParentWnd && m_pParentWnd->m_hWnd) {
         hOwner = ::GetAncestor(m_pParentWnd->m_hWnd, GA_ROOT);
     } else if (CWnd* pMain = AfxGetMainWnd()) {
-        if (pMain != this) hOwner = pMain->m_hWnd;
+        if (pMain != this)
+            hOwner = pMain->m_hWnd;
     }
     return hOwner;
 }
 
-INT_PTR CDialog::DoModal() {
+INT_PTR CDialog::DoModal()
+{
     const DLGTEMPLATE* pTemplate = LoadTemplate();
-    if (!pTemplate || m_hWnd) return -1;
+    if (!pTemplate || m_hWnd)
+        return -1;
 
     EnsureCommonControls();
     // EnableWindow and SetActiveWindow send messages to the owner's thread and wait for them, and
@@ -54,7 +62,8 @@ INT_PTR CDialog::DoModal() {
     // changes into such waits too. That thread may be blocked (the main thread while the login
     // thread runs its dialogs), so an owner of another thread is left out altogether.
     HWND hOwner = FindModalOwner();
-    if (hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId()) hOwner = nullptr;
+    if (hOwner && ::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId())
+        hOwner = nullptr;
     bool disabledOwner = false;
     if (hOwner && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);
@@ -80,7 +89,8 @@ INT_PTR CDialog::DoModal() {
         CModalDepth depth;
         MSG msg;
         while (!m_bEndModal && ::IsWindow(hWnd)) {
-            if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) CWnd::DeleteTempMap();
+            if (depth.IsOutermost() && !::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                CWnd::DeleteTempMap();
             if (!::GetMessageW(&msg, nullptr, 0, 0)) {
                 // The thread is asked to end: leave the loop and let the outer loop see it too.
                 ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -100,23 +110,28 @@ INT_PTR CDialog::DoModal() {
     }
 
     // The owner comes back before the dialog goes, so activation returns to it.
-    if (disabledOwner) ::EnableWindow(hOwner, TRUE);
+    if (disabledOwner)
+        ::EnableWindow(hOwner, TRUE);
     if (hWnd && ::IsWindow(hWnd)) {
         ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        if (hOwner && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
+        if (hOwner && ::GetActiveWindow() == hWnd)
+            ::SetActiveWindow(hOwner);
         ::DestroyWindow(hWnd);
     }
     m_bModal = false;
     return m_nModalResult;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
-    if (m_hWnd) return FALSE;
+BOOL CDialog::Create(UINT templateId, CWnd* pParent)
+{
+    if (m_hWnd)
+        return FALSE;
     m_nIDTemplate = templateId;
     m_pParentWnd = pParent;
     const DLGTEMPLATE* pTemplate = LoadTemplate();
-    if (!pTemplate) return FALSE;
+    if (!pTemplate)
+        return FALSE;
     EnsureCommonControls();
     m_bModal = false;
     CModuleActivation activation;
@@ -127,7 +142,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* pParent) {
     return hWnd != nullptr && m_hWnd == hWnd;
 }
 
-void CDialog::EndDialog(int result) {
+void CDialog::EndDialog(int result)
+{
     m_nModalResult = result;
     if (m_bModal) {
         m_bEndModal = true;
@@ -143,31 +159,45 @@ bool CDialog::IsPanel() const { return !m_bModal && m_hWnd && (GetStyle() & WS_C
 
 // The dialog manager turns Enter and Esc into IDOK and IDCANCEL; a panel lives as long as the
 // window that holds it and must not destroy itself on a key.
-void CDialog::OnOK() {
-    if (!IsPanel()) EndDialog(IDOK);
+void CDialog::OnOK()
+{
+    if (!IsPanel())
+        EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() {
-    if (!IsPanel()) EndDialog(IDCANCEL);
+void CDialog::OnCancel()
+{
+    if (!IsPanel())
+        EndDialog(IDCANCEL);
 }
 
-BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd)
         return ::IsDialogMessageW(m_hWnd, pMsg);
     return FALSE;
 }
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) return OnInitDialog();
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        return OnInitDialog();
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
     UINT code = HIWORD(wParam);
-    if (code != BN_CLICKED && lParam != 0) return FALSE;
+    if (code != BN_CLICKED && lParam != 0)
+        return FALSE;
     switch (LOWORD(wParam)) {
-    case IDOK: OnOK(); return TRUE;
-    case IDCANCEL: OnCancel(); return TRUE;
-    default: return FALSE;
+    case IDOK:
+        OnOK();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
     }
 }

@@ -12,14 +12,23 @@ public:
     HGDIOBJ m_hObject;
     operator HGDIOBJ() const { return m_hObject; }
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
-    BOOL Attach(HGDIOBJ hObject) {
-        if (m_hObject || !hObject) return FALSE;
+    BOOL Attach(HGDIOBJ hObject)
+    {
+        if (m_hObject || !hObject)
+            return FALSE;
         m_hObject = hObject;
         return TRUE;
     }
-    HGDIOBJ Detach() { HGDIOBJ h = m_hObject; m_hObject = nullptr; return h; }
-    BOOL DeleteObject() {
-        if (!m_hObject) return FALSE;
+    HGDIOBJ Detach()
+    {
+        HGDIOBJ h = m_hObject;
+        m_hObject = nullptr;
+        return h;
+    }
+    BOOL DeleteObject()
+    {
+        if (!m_hObject)
+            return FALSE;
         BOOL ok = ::DeleteObject(m_hObject);
         m_hObject = nullptr;
         return ok;

@@ -21,12 +21,19 @@ public:
     // Temporary wrapper, freed with the thread's window wrappers (like CWnd::FromHandle).
     static CImageList* FromHandle(HIMAGELIST list);
     static void DeleteTempMap();
-    BOOL Attach(HIMAGELIST list) {
-        if (m_hImageList || !list) return FALSE;
+    BOOL Attach(HIMAGELIST list)
+    {
+        if (m_hImageList || !list)
+            return FALSE;
         m_hImageList = list;
         return TRUE;
     }
-    HIMAGELIST Detach() { HIMAGELIST h = m_hImageList; m_hImageList = nullptr; return h; }
+    HIMAGELIST Detach()
+    {
+        HIMAGELIST h = m_hImageList;
+        m_hImageList = nullptr;
+        return h;
+    }
 
     // flags: ILC_COLOR* with ILC_MASK for lists that are drawn transparently.
     BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
@@ -39,7 +46,10 @@ public:
     int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
     BOOL SetImageCount(UINT count) { return ::ImageList_SetImageCount(m_hImageList, count); }
     BOOL GetIconSize(int* cx, int* cy) const { return ::ImageList_GetIconSize(m_hImageList, cx, cy); }
-    BOOL GetImageInfo(int index, IMAGEINFO* pInfo) const { return ::ImageList_GetImageInfo(m_hImageList, index, pInfo); }
+    BOOL GetImageInfo(int index, IMAGEINFO* pInfo) const
+    {
+        return ::ImageList_GetImageInfo(m_hImageList, index, pInfo);
+    }
     COLORREF SetBkColor(COLORREF color) { return ::ImageList_SetBkColor(m_hImageList, color); }
     COLORREF GetBkColor() const { return ::ImageList_GetBkColor(m_hImageList); }
 
@@ -57,12 +67,18 @@ public:
 
     // style: ILD_NORMAL, ILD_TRANSPARENT, ILD_BLEND50, ...
     BOOL Draw(CDC* pDC, int index, POINT point, UINT style);
-    BOOL Draw(HDC hdc, int index, POINT point, UINT style) { return ::ImageList_Draw(m_hImageList, index, hdc, point.x, point.y, style); }
+    BOOL Draw(HDC hdc, int index, POINT point, UINT style)
+    {
+        return ::ImageList_Draw(m_hImageList, index, hdc, point.x, point.y, style);
+    }
     BOOL DrawEx(CDC* pDC, int index, POINT point, SIZE size, COLORREF bk, COLORREF fg, UINT style);
     BOOL SetOverlayImage(int index, int overlay) { return ::ImageList_SetOverlayImage(m_hImageList, index, overlay); }
 
     // The drag image of a drag under way (one per thread, comctl32's).
-    BOOL BeginDrag(int index, POINT hotSpot) { return ::ImageList_BeginDrag(m_hImageList, index, hotSpot.x, hotSpot.y); }
+    BOOL BeginDrag(int index, POINT hotSpot)
+    {
+        return ::ImageList_BeginDrag(m_hImageList, index, hotSpot.x, hotSpot.y);
+    }
     static BOOL DragEnter(HWND hLock, POINT point) { return ::ImageList_DragEnter(hLock, point.x, point.y); }
     static BOOL DragMove(POINT point) { return ::ImageList_DragMove(point.x, point.y); }
     static BOOL DragLeave(HWND hLock) { return ::ImageList_DragLeave(hLock); }

@@ -19,12 +19,19 @@ public:
     HMENU GetSafeHmenu() const { return m_hMenu; }
     static CMenu* FromHandle(HMENU menu);
     static void DeleteTempMap();
-    BOOL Attach(HMENU menu) {
-        if (m_hMenu || !menu) return FALSE;
+    BOOL Attach(HMENU menu)
+    {
+        if (m_hMenu || !menu)
+            return FALSE;
         m_hMenu = menu;
         return TRUE;
     }
-    HMENU Detach() { HMENU h = m_hMenu; m_hMenu = nullptr; return h; }
+    HMENU Detach()
+    {
+        HMENU h = m_hMenu;
+        m_hMenu = nullptr;
+        return h;
+    }
 
     BOOL LoadMenu(UINT id);
     BOOL LoadMenu(LPCWSTR name);
@@ -38,18 +45,22 @@ public:
     UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
     UINT GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
     int GetMenuString(UINT item, CString& text, UINT flags) const;
-    BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFOW pInfo, BOOL byPosition = FALSE) const {
+    BOOL GetMenuItemInfo(UINT item, LPMENUITEMINFOW pInfo, BOOL byPosition = FALSE) const
+    {
         return ::GetMenuItemInfoW(m_hMenu, item, byPosition, pInfo);
     }
 
     // idOrPopup: a command id, or the HMENU of a sub-menu with MF_POPUP.
-    BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr) {
+    BOOL AppendMenu(UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr)
+    {
         return ::AppendMenuW(m_hMenu, flags, idOrPopup, text);
     }
-    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr) {
+    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr)
+    {
         return ::InsertMenuW(m_hMenu, position, flags, idOrPopup, text);
     }
-    BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr) {
+    BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup = 0, LPCWSTR text = nullptr)
+    {
         return ::ModifyMenuW(m_hMenu, position, flags, idOrPopup, text);
     }
     // DeleteMenu destroys a sub-menu at the item; RemoveMenu keeps it.
@@ -58,7 +69,8 @@ public:
     // Deletes every item; the count afterwards is 0.
     void DeleteAllItems();
     UINT CheckMenuItem(UINT item, UINT check) { return static_cast<UINT>(::CheckMenuItem(m_hMenu, item, check)); }
-    BOOL CheckMenuRadioItem(UINT first, UINT last, UINT item, UINT flags) {
+    BOOL CheckMenuRadioItem(UINT first, UINT last, UINT item, UINT flags)
+    {
         return ::CheckMenuRadioItem(m_hMenu, first, last, item, flags);
     }
     UINT EnableMenuItem(UINT item, UINT enable) { return static_cast<UINT>(::EnableMenuItem(m_hMenu, item, enable)); }

@@ -13,7 +13,4 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
-bool CObject::IsKindOf(const CRuntimeClass* cls) const
-{
-    return cls && GetRuntimeClass()->IsDerivedFrom(cls);
-}
+bool CObject::IsKindOf(const CRuntimeClass* cls) const { return cls && GetRuntimeClass()->IsDerivedFrom(cls); }

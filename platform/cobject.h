@@ -14,15 +14,15 @@ struct CRuntimeClass {
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
 // In the class body of a class that derives from CObject.
-#define DECLARE_DYNAMIC(class_name)                      \
-public:                                                  \
-    static const CRuntimeClass class##class_name;        \
+#define DECLARE_DYNAMIC(class_name)               \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 // In one source file, naming the direct base.
-#define IMPLEMENT_DYNAMIC(class_name, base_name)                                                  \
+#define IMPLEMENT_DYNAMIC(class_name, base_name)                                                            \
     const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                         RUNTIME_CLASS(base_name)};              \
+                                                         RUNTIME_CLASS(base_name)};                         \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 class CObject {

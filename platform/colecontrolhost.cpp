@@ -11,7 +11,8 @@ public:
     COleControlSite(const COleControlSite&) = delete;
     COleControlSite& operator=(const COleControlSite&) = delete;
 
-    void Detach() {
+    void Detach()
+    {
         m_hHost = nullptr;
         m_pControl = nullptr;
     }
@@ -20,20 +21,26 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_nRefs)); }
-    ULONG STDMETHODCALLTYPE Release() override {
+    ULONG STDMETHODCALLTYPE Release() override
+    {
         LONG refs = InterlockedDecrement(&m_nRefs);
-        if (refs == 0) delete this;
+        if (refs == 0)
+            delete this;
         return static_cast<ULONG>(refs);
     }
 
     // IOleClientSite
     HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** ppmk) override {
-        if (ppmk) *ppmk = nullptr;
+    HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** ppmk) override
+    {
+        if (ppmk)
+            *ppmk = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** ppContainer) override {
-        if (ppContainer) *ppContainer = nullptr;
+    HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** ppContainer) override
+    {
+        if (ppContainer)
+            *ppContainer = nullptr;
         return E_NOINTERFACE;
     }
     HRESULT STDMETHODCALLTYPE ShowObject() override { return S_OK; }
@@ -41,8 +48,10 @@ public:
     HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
 
     // IOleWindow (of the in-place site): the host window.
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override {
-        if (!phwnd) return E_POINTER;
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override
+    {
+        if (!phwnd)
+            return E_POINTER;
         *phwnd = m_hHost;
         return m_hHost ? S_OK : E_FAIL;
     }
@@ -68,20 +77,24 @@ private:
     // The frame: no menus, no toolbars, no border space, no accelerators of ours.
     struct XFrame : IOleInPlaceFrame {
         COleControlSite* m_pOwner = nullptr;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+        {
             return m_pOwner->QueryInterface(riid, ppv);
         }
         ULONG STDMETHODCALLTYPE AddRef() override { return m_pOwner->AddRef(); }
         ULONG STDMETHODCALLTYPE Release() override { return m_pOwner->Release(); }
-        HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override {
-            if (!phwnd) return E_POINTER;
+        HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override
+        {
+            if (!phwnd)
+                return E_POINTER;
             *phwnd = m_pOwner->m_hHost ? ::GetAncestor(m_pOwner->m_hHost, GA_ROOT) : nullptr;
             return *phwnd ? S_OK : E_FAIL;
         }
         HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
         HRESULT STDMETHODCALLTYPE GetBorder(LPRECT) override { return INPLACE_E_NOTOOLSPACE; }
         HRESULT STDMETHODCALLTYPE RequestBorderSpace(LPCBORDERWIDTHS) override { return INPLACE_E_NOTOOLSPACE; }
-        HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS widths) override {
+        HRESULT STDMETHODCALLTYPE SetBorderSpace(LPCBORDERWIDTHS widths) override
+        {
             return widths ? OLE_E_INVALIDRECT : S_OK;
         }
         HRESULT STDMETHODCALLTYPE SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
@@ -98,8 +111,10 @@ private:
     IOleObject* m_pControl = nullptr;  // the host's reference, not one of ours
 };
 
-HRESULT STDMETHODCALLTYPE COleControlSite::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+HRESULT STDMETHODCALLTYPE COleControlSite::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
         *ppv = static_cast<IOleClientSite*>(this);
     else if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IOleInPlaceSite))
@@ -116,11 +131,16 @@ HRESULT STDMETHODCALLTYPE COleControlSite::QueryInterface(REFIID riid, void** pp
 
 HRESULT STDMETHODCALLTYPE COleControlSite::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc,
                                                             LPRECT lprcPosRect, LPRECT lprcClipRect,
-                                                            LPOLEINPLACEFRAMEINFO lpFrameInfo) {
-    if (ppFrame) *ppFrame = nullptr;
-    if (ppDoc) *ppDoc = nullptr;
-    if (!ppFrame || !ppDoc || !lprcPosRect || !lprcClipRect || !lpFrameInfo) return E_INVALIDARG;
-    if (!m_hHost) return E_FAIL;
+                                                            LPOLEINPLACEFRAMEINFO lpFrameInfo)
+{
+    if (ppFrame)
+        *ppFrame = nullptr;
+    if (ppDoc)
+        *ppDoc = nullptr;
+    if (!ppFrame || !ppDoc || !lprcPosRect || !lprcClipRect || !lpFrameInfo)
+        return E_INVALIDARG;
+    if (!m_hHost)
+        return E_FAIL;
     // The frame is also the document window: no separate one.
     m_xFrame.AddRef();
     *ppFrame = &m_xFrame;
@@ -133,16 +153,19 @@ HRESULT STDMETHODCALLTYPE COleControlSite::GetWindowContext(IOleInPlaceFrame** p
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE COleControlSite::DeactivateAndUndo() {
+HRESULT STDMETHODCALLTYPE COleControlSite::DeactivateAndUndo()
+{
     IOleInPlaceObject* inPlace = nullptr;
-    if (m_pControl && SUCCEEDED(m_pControl->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
+    if (m_pControl &&
+        SUCCEEDED(m_pControl->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace)))) {
         inPlace->UIDeactivate();
         inPlace->Release();
     }
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE COleControlSite::OnPosRectChange(LPCRECT) {
+HRESULT STDMETHODCALLTYPE COleControlSite::OnPosRectChange(LPCRECT)
+{
     // The control fills the host whatever it asks for.
     IOleInPlaceObject* inPlace = nullptr;
     if (!m_hHost || !m_pControl ||
@@ -157,11 +180,10 @@ HRESULT STDMETHODCALLTYPE COleControlSite::OnPosRectChange(LPCRECT) {
 
 COleControlHost::COleControlHost() : m_pSite(nullptr), m_pObject(nullptr), m_pInPlace(nullptr), m_pDispatch(nullptr) {}
 
-COleControlHost::~COleControlHost() {
-    DestroyControl();
-}
+COleControlHost::~COleControlHost() { DestroyControl(); }
 
-HRESULT COleControlHost::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+HRESULT COleControlHost::CreateControl(REFCLSID clsid, DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+{
     if (!m_hWnd && !Create(nullptr, L"", style | WS_CHILD | WS_CLIPCHILDREN, rect, pParent, id)) {
         DWORD error = ::GetLastError();
         return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
@@ -174,36 +196,43 @@ HRESULT COleControlHost::CreateControl(REFCLSID clsid, DWORD style, const RECT& 
         return hr;
     }
     hr = Activate();
-    if (FAILED(hr)) DestroyControl();
+    if (FAILED(hr))
+        DestroyControl();
     return hr;
 }
 
-HRESULT COleControlHost::Activate() {
+HRESULT COleControlHost::Activate()
+{
     m_pSite = new COleControlSite(m_hWnd);
     m_pSite->SetControl(m_pObject);
     // The site goes first: some controls (the browser among them) read it while they initialise.
     HRESULT hr = m_pObject->SetClientSite(static_cast<IOleClientSite*>(m_pSite));
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     IPersistStreamInit* persist = nullptr;
     if (SUCCEEDED(m_pObject->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
         hr = persist->InitNew();
         persist->Release();
-        if (FAILED(hr) && hr != E_NOTIMPL) return hr;
+        if (FAILED(hr) && hr != E_NOTIMPL)
+            return hr;
     }
     m_pObject->SetHostNames(L"vexra", nullptr);
     RECT rect;
     ::GetClientRect(m_hWnd, &rect);
     hr = m_pObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, static_cast<IOleClientSite*>(m_pSite), 0, m_hWnd, &rect);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     if (FAILED(m_pObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_pInPlace))))
         m_pInPlace = nullptr;
     if (FAILED(m_pObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_pDispatch))))
         m_pDispatch = nullptr;
-    if (m_pInPlace) m_pInPlace->SetObjectRects(&rect, &rect);
+    if (m_pInPlace)
+        m_pInPlace->SetObjectRects(&rect, &rect);
     return S_OK;
 }
 
-void COleControlHost::DestroyControl() {
+void COleControlHost::DestroyControl()
+{
     if (m_pDispatch) {
         m_pDispatch->Release();
         m_pDispatch = nullptr;
@@ -226,8 +255,10 @@ void COleControlHost::DestroyControl() {
     }
 }
 
-HRESULT COleControlHost::PutProperty(DISPID id, const VARIANT& value) {
-    if (!m_pDispatch) return E_NOINTERFACE;
+HRESULT COleControlHost::PutProperty(DISPID id, const VARIANT& value)
+{
+    if (!m_pDispatch)
+        return E_NOINTERFACE;
     VARIANT arg = value;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {&arg, &named, 1, 1};
@@ -235,7 +266,8 @@ HRESULT COleControlHost::PutProperty(DISPID id, const VARIANT& value) {
                                nullptr);
 }
 
-HRESULT COleControlHost::PutPropertyBool(DISPID id, bool value) {
+HRESULT COleControlHost::PutPropertyBool(DISPID id, bool value)
+{
     VARIANT arg;
     ::VariantInit(&arg);
     arg.vt = VT_BOOL;
@@ -243,7 +275,8 @@ HRESULT COleControlHost::PutPropertyBool(DISPID id, bool value) {
     return PutProperty(id, arg);
 }
 
-HRESULT COleControlHost::PutPropertyLong(DISPID id, long value) {
+HRESULT COleControlHost::PutPropertyLong(DISPID id, long value)
+{
     VARIANT arg;
     ::VariantInit(&arg);
     arg.vt = VT_I4;
@@ -251,36 +284,46 @@ HRESULT COleControlHost::PutPropertyLong(DISPID id, long value) {
     return PutProperty(id, arg);
 }
 
-HRESULT COleControlHost::PutPropertyText(DISPID id, LPCWSTR value) {
+HRESULT COleControlHost::PutPropertyText(DISPID id, LPCWSTR value)
+{
     VARIANT arg;
     ::VariantInit(&arg);
     arg.vt = VT_BSTR;
     arg.bstrVal = ::SysAllocString(value ? value : L"");
-    if (!arg.bstrVal) return E_OUTOFMEMORY;
+    if (!arg.bstrVal)
+        return E_OUTOFMEMORY;
     HRESULT hr = PutProperty(id, arg);
     ::VariantClear(&arg);
     return hr;
 }
 
-HRESULT COleControlHost::InvokeMethod(DISPID id, const VARIANT* args, UINT count, VARIANT* result) {
-    if (!m_pDispatch) return E_NOINTERFACE;
-    if (count && !args) return E_INVALIDARG;
+HRESULT COleControlHost::InvokeMethod(DISPID id, const VARIANT* args, UINT count, VARIANT* result)
+{
+    if (!m_pDispatch)
+        return E_NOINTERFACE;
+    if (count && !args)
+        return E_INVALIDARG;
     // Automation takes the arguments last first.
     std::vector<VARIANT> reversed(args ? args : nullptr, args ? args + count : nullptr);
-    for (size_t i = 0, j = reversed.size(); i + 1 < j; ++i, --j) std::swap(reversed[i], reversed[j - 1]);
+    for (size_t i = 0, j = reversed.size(); i + 1 < j; ++i, --j)
+        std::swap(reversed[i], reversed[j - 1]);
     DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), nullptr, count, 0};
-    if (result) ::VariantInit(result);
+    if (result)
+        ::VariantInit(result);
     return m_pDispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
 }
 
-void COleControlHost::OnSize(UINT type, int cx, int cy) {
+void COleControlHost::OnSize(UINT type, int cx, int cy)
+{
     CWnd::OnSize(type, cx, cy);
-    if (!m_pInPlace) return;
+    if (!m_pInPlace)
+        return;
     RECT rect = {0, 0, cx, cy};
     m_pInPlace->SetObjectRects(&rect, &rect);
 }
 
-void COleControlHost::OnDestroy() {
+void COleControlHost::OnDestroy()
+{
     // The control's own window is a child of ours: it goes first.
     DestroyControl();
     CWnd::OnDestroy();

@@ -3,16 +3,21 @@
 
 COleDropSource::COleDropSource() { m_xDropSource.m_pOwner = this; }
 
-SCODE COleDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
-    if (escapePressed) return DRAGDROP_S_CANCEL;
-    if (!(keyState & (MK_LBUTTON | MK_RBUTTON))) return DRAGDROP_S_DROP;
+SCODE COleDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState)
+{
+    if (escapePressed)
+        return DRAGDROP_S_CANCEL;
+    if (!(keyState & (MK_LBUTTON | MK_RBUTTON)))
+        return DRAGDROP_S_DROP;
     return S_OK;
 }
 
 SCODE COleDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
-HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)) {
         *ppv = static_cast<IDropSource*>(this);
         return S_OK;
@@ -21,7 +26,8 @@ HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryInterface(REFIID rii
     return E_NOINTERFACE;
 }
 
-HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryContinueDrag(BOOL escape, DWORD keyState) {
+HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryContinueDrag(BOOL escape, DWORD keyState)
+{
     try {
         return m_pOwner->QueryContinueDrag(escape, keyState);
     } catch (...) {
@@ -30,7 +36,8 @@ HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::QueryContinueDrag(BOOL es
     }
 }
 
-HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::GiveFeedback(DWORD effect) {
+HRESULT STDMETHODCALLTYPE COleDropSource::XDropSource::GiveFeedback(DWORD effect)
+{
     try {
         return m_pOwner->GiveFeedback(effect);
     } catch (...) {

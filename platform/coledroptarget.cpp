@@ -7,40 +7,51 @@ namespace {
 const wchar_t kTargetProperty[] = L"VxOleDropTarget";
 }  // namespace
 
-COleDropTarget::COleDropTarget() : m_pWnd(nullptr), m_hWndRegistered(nullptr), m_dwLastEffect(DROPEFFECT_NONE) {
+COleDropTarget::COleDropTarget() : m_pWnd(nullptr), m_hWndRegistered(nullptr), m_dwLastEffect(DROPEFFECT_NONE)
+{
     m_xDropTarget.m_pOwner = this;
 }
 
 COleDropTarget::~COleDropTarget() { Revoke(); }
 
-BOOL COleDropTarget::Register(CWnd* pWnd) {
-    if (!pWnd || !pWnd->m_hWnd || m_hWndRegistered) return FALSE;
-    if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, &m_xDropTarget))) return FALSE;
+BOOL COleDropTarget::Register(CWnd* pWnd)
+{
+    if (!pWnd || !pWnd->m_hWnd || m_hWndRegistered)
+        return FALSE;
+    if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, &m_xDropTarget)))
+        return FALSE;
     m_pWnd = pWnd;
     m_hWndRegistered = pWnd->m_hWnd;
     ::SetPropW(m_hWndRegistered, kTargetProperty, this);
     return TRUE;
 }
 
-void COleDropTarget::Revoke() {
+void COleDropTarget::Revoke()
+{
     if (m_hWndRegistered && ::IsWindow(m_hWndRegistered)) {
         ::RevokeDragDrop(m_hWndRegistered);
-        if (::GetPropW(m_hWndRegistered, kTargetProperty) == this) ::RemovePropW(m_hWndRegistered, kTargetProperty);
+        if (::GetPropW(m_hWndRegistered, kTargetProperty) == this)
+            ::RemovePropW(m_hWndRegistered, kTargetProperty);
     }
     m_hWndRegistered = nullptr;
     m_pWnd = nullptr;
     m_dataObject.Release();
 }
 
-void COleDropTarget::RevokeWindow(HWND hWnd) {
-    if (!hWnd) return;
+void COleDropTarget::RevokeWindow(HWND hWnd)
+{
+    if (!hWnd)
+        return;
     if (auto* pTarget = static_cast<COleDropTarget*>(::GetPropW(hWnd, kTargetProperty))) {
-        if (pTarget->m_hWndRegistered == hWnd) pTarget->Revoke();
-        else ::RemovePropW(hWnd, kTargetProperty);
+        if (pTarget->m_hWndRegistered == hWnd)
+            pTarget->Revoke();
+        else
+            ::RemovePropW(hWnd, kTargetProperty);
     }
 }
 
-DWORD COleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) {
+DWORD COleDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point)
+{
     return OnDragOver(pWnd, pDataObject, keyState, point);
 }
 
@@ -49,14 +60,18 @@ BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DWORD, CPoint) { return FALS
 DWORD COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DWORD, DWORD, CPoint) { return static_cast<DWORD>(-1); }
 void COleDropTarget::OnDragLeave(CWnd*) {}
 
-CPoint COleDropTarget::ToClient(POINTL screen) const {
+CPoint COleDropTarget::ToClient(POINTL screen) const
+{
     POINT p = {screen.x, screen.y};
-    if (m_hWndRegistered) ::ScreenToClient(m_hWndRegistered, &p);
+    if (m_hWndRegistered)
+        ::ScreenToClient(m_hWndRegistered, &p);
     return CPoint(p);
 }
 
-HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
         *ppv = static_cast<IDropTarget*>(this);
         return S_OK;
@@ -66,10 +81,13 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::QueryInterface(REFIID rii
 }
 
 HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragEnter(IDataObject* pData, DWORD keyState, POINTL pt,
-                                                                 DWORD* pEffect) {
-    if (!pEffect) return E_INVALIDARG;
+                                                                 DWORD* pEffect)
+{
+    if (!pEffect)
+        return E_INVALIDARG;
     COleDropTarget* o = m_pOwner;
-    if (pData) pData->AddRef();
+    if (pData)
+        pData->AddRef();
     o->m_dataObject.Attach(pData, TRUE);
     DWORD allowed = *pEffect;
     try {
@@ -82,8 +100,10 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragEnter(IDataObject* pD
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* pEffect) {
-    if (!pEffect) return E_INVALIDARG;
+HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* pEffect)
+{
+    if (!pEffect)
+        return E_INVALIDARG;
     COleDropTarget* o = m_pOwner;
     DWORD allowed = *pEffect;
     try {
@@ -96,7 +116,8 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragOver(DWORD keyState, 
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragLeave() {
+HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragLeave()
+{
     COleDropTarget* o = m_pOwner;
     try {
         o->OnDragLeave(o->m_pWnd);
@@ -108,10 +129,13 @@ HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::DragLeave() {
 }
 
 HRESULT STDMETHODCALLTYPE COleDropTarget::XDropTarget::Drop(IDataObject* pData, DWORD keyState, POINTL pt,
-                                                            DWORD* pEffect) {
-    if (!pEffect) return E_INVALIDARG;
+                                                            DWORD* pEffect)
+{
+    if (!pEffect)
+        return E_INVALIDARG;
     COleDropTarget* o = m_pOwner;
-    if (pData) pData->AddRef();
+    if (pData)
+        pData->AddRef();
     o->m_dataObject.Attach(pData, TRUE);
     DWORD allowed = *pEffect;
     CPoint point = o->ToClient(pt);

@@ -6,7 +6,8 @@
 
 class CProgressCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+    {
         EnsureCommonControls();
         return CWnd::Create(PROGRESS_CLASSW, L"", style, rect, pParent, id);
     }

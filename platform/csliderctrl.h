@@ -7,11 +7,13 @@
 // Track bar; its WM_HSCROLL/WM_VSCROLL is offered to it first by its parent (OnChildNotify).
 class CSliderCtrl : public CWnd {
 public:
-    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+    {
         EnsureCommonControls();
         return CWnd::Create(TRACKBAR_CLASSW, L"", style, rect, pParent, id);
     }
-    void SetRange(int minimum, int maximum, BOOL redraw = FALSE) {
+    void SetRange(int minimum, int maximum, BOOL redraw = FALSE)
+    {
         SendMessage(TBM_SETRANGEMIN, FALSE, minimum);
         SendMessage(TBM_SETRANGEMAX, redraw, maximum);
     }
@@ -24,7 +26,11 @@ public:
     int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
     using CWnd::Create;
 
-    void GetRange(int& minimum, int& maximum) const { minimum = GetRangeMin(); maximum = GetRangeMax(); }
+    void GetRange(int& minimum, int& maximum) const
+    {
+        minimum = GetRangeMin();
+        maximum = GetRangeMax();
+    }
     void SetRangeMin(int minimum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, redraw, minimum); }
     void SetRangeMax(int maximum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, redraw, maximum); }
     int GetPageSize() const { return static_cast<int>(SendMessage(TBM_GETPAGESIZE)); }
@@ -37,16 +43,21 @@ public:
     // Tics including the two ends.
     UINT GetNumTics() const { return static_cast<UINT>(SendMessage(TBM_GETNUMTICS)); }
     void ClearTics(BOOL redraw = FALSE) { SendMessage(TBM_CLEARTICS, redraw); }
-    void SetSelection(int minimum, int maximum) {
+    void SetSelection(int minimum, int maximum)
+    {
         SendMessage(TBM_SETSELSTART, FALSE, minimum);
         SendMessage(TBM_SETSELEND, TRUE, maximum);
     }
-    void GetSelection(int& minimum, int& maximum) const {
+    void GetSelection(int& minimum, int& maximum) const
+    {
         minimum = static_cast<int>(SendMessage(TBM_GETSELSTART));
         maximum = static_cast<int>(SendMessage(TBM_GETSELEND));
     }
     void ClearSel(BOOL redraw = FALSE) { SendMessage(TBM_CLEARSEL, redraw); }
     void GetThumbRect(LPRECT rect) const { SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
     void GetChannelRect(LPRECT rect) const { SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-    HWND SetBuddy(HWND hBuddy, BOOL left = TRUE) { return reinterpret_cast<HWND>(SendMessage(TBM_SETBUDDY, left, reinterpret_cast<LPARAM>(hBuddy))); }
+    HWND SetBuddy(HWND hBuddy, BOOL left = TRUE)
+    {
+        return reinterpret_cast<HWND>(SendMessage(TBM_SETBUDDY, left, reinterpret_cast<LPARAM>(hBuddy)));
+    }
 };

@@ -23,15 +23,51 @@ public:
     void SetAt(int index, wchar_t ch) { m_str.at(static_cast<size_t>(index)) = ch; }
     wchar_t operator[](int index) const { return GetAt(index); }
 
-    CString& operator=(LPCWSTR text) { m_str = text ? text : L""; return *this; }
-    CString& operator=(wchar_t ch) { m_str.assign(1, ch); return *this; }
-    CString& operator+=(LPCWSTR text) { if (text) m_str += text; return *this; }
-    CString& operator+=(const CString& text) { m_str += text.m_str; return *this; }
-    CString& operator+=(wchar_t ch) { m_str += ch; return *this; }
+    CString& operator=(LPCWSTR text)
+    {
+        m_str = text ? text : L"";
+        return *this;
+    }
+    CString& operator=(wchar_t ch)
+    {
+        m_str.assign(1, ch);
+        return *this;
+    }
+    CString& operator+=(LPCWSTR text)
+    {
+        if (text)
+            m_str += text;
+        return *this;
+    }
+    CString& operator+=(const CString& text)
+    {
+        m_str += text.m_str;
+        return *this;
+    }
+    CString& operator+=(wchar_t ch)
+    {
+        m_str += ch;
+        return *this;
+    }
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, LPCWSTR b) { CString r(a); r += b; return r; }
-    friend CString operator+(LPCWSTR a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, wchar_t b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, LPCWSTR b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(LPCWSTR a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, wchar_t b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
     friend bool operator==(const CString& a, LPCWSTR b) { return a.m_str == (b ? b : L""); }
     friend bool operator==(LPCWSTR a, const CString& b) { return b == a; }

@@ -15,8 +15,17 @@ public:
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
-    CStringA& operator=(const char* text) { m_str = text ? text : ""; return *this; }
-    CStringA& operator+=(const char* text) { if (text) m_str += text; return *this; }
+    CStringA& operator=(const char* text)
+    {
+        m_str = text ? text : "";
+        return *this;
+    }
+    CStringA& operator+=(const char* text)
+    {
+        if (text)
+            m_str += text;
+        return *this;
+    }
     friend bool operator==(const CStringA& a, const char* b) { return a.m_str == (b ? b : ""); }
     void Format(const char* format, ...);
 

@@ -13,18 +13,22 @@ const COLORREF kCloseColor = RGB(80, 80, 80);
 const COLORREF kPlainBack = RGB(245, 245, 245);
 const COLORREF kPlainFrame = RGB(128, 128, 128);
 
-RECT WorkAreaOf(HWND hWnd) {
+RECT WorkAreaOf(HWND hWnd)
+{
     RECT work = {};
     MONITORINFO info = {};
     info.cbSize = sizeof(info);
     HMONITOR monitor = ::MonitorFromWindow(hWnd, MONITOR_DEFAULTTOPRIMARY);
-    if (monitor && ::GetMonitorInfoW(monitor, &info)) work = info.rcWork;
-    else ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (monitor && ::GetMonitorInfoW(monitor, &info))
+        work = info.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     return work;
 }
 
 // The plain look's bold caption font, made once from the GUI font and kept for the process.
-HFONT PlainBoldFont() {
+HFONT PlainBoldFont()
+{
     static HFONT font = [] {
         LOGFONTW lf = {};
         ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
@@ -34,7 +38,8 @@ HFONT PlainBoldFont() {
     return font;
 }
 
-void Line(HDC hdc, int x0, int y0, int x1, int y1, COLORREF color) {
+void Line(HDC hdc, int x0, int y0, int x1, int y1, COLORREF color)
+{
     HPEN pen = ::CreatePen(PS_SOLID, 1, color);
     HGDIOBJ old = ::SelectObject(hdc, pen);
     ::MoveToEx(hdc, x0, y0, nullptr);
@@ -44,14 +49,17 @@ void Line(HDC hdc, int x0, int y0, int x1, int y1, COLORREF color) {
 }
 }  // namespace
 
-CString CToastWnd::PadBodyForCaption(const CString& body, const CString& caption) {
+CString CToastWnd::PadBodyForCaption(const CString& body, const CString& caption)
+{
     CString padded = body;
     int difference = caption.GetLength() - body.GetLength();
-    for (int tabs = (difference + 3) / 4; difference > 0 && tabs > 0; --tabs) padded += L'\t';
+    for (int tabs = (difference + 3) / 4; difference > 0 && tabs > 0; --tabs)
+        padded += L'\t';
     return padded;
 }
 
-CToastWnd::Layout CToastWnd::ComputeLayout(HDC hdc, HFONT hBodyFont, const CString& body, const CString& caption) {
+CToastWnd::Layout CToastWnd::ComputeLayout(HDC hdc, HFONT hBodyFont, const CString& body, const CString& caption)
+{
     Layout layout;
     layout.body = PadBodyForCaption(body, caption);
     CRect text(8, 20, 500, 130);
@@ -68,15 +76,19 @@ CToastWnd::Layout CToastWnd::ComputeLayout(HDC hdc, HFONT hBodyFont, const CStri
 }
 
 CToastWnd::CToastWnd(LPCWSTR body, LPCWSTR caption, const Timing& timing)
-    : m_strBody(body ? body : L""), m_strCaption(caption ? caption : L""), m_timing(timing), m_dwStart(0),
-      m_nAlpha(0), m_bCloseHot(false), m_bClosePressed(false), m_bOwnsSelf(false) {}
+    : m_strBody(body ? body : L""), m_strCaption(caption ? caption : L""), m_timing(timing), m_dwStart(0), m_nAlpha(0),
+      m_bCloseHot(false), m_bClosePressed(false), m_bOwnsSelf(false)
+{
+}
 
-CToastWnd* CToastWnd::Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption, const Timing& timing) {
+CToastWnd* CToastWnd::Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption, const Timing& timing)
+{
     CToastWnd* pToast = new CToastWnd(body, caption, timing);
     return pToast->Launch(pOwner) ? pToast : nullptr;
 }
 
-bool CToastWnd::Launch(CWnd* pOwner) {
+bool CToastWnd::Launch(CWnd* pOwner)
+{
     HDC hdc = ::CreateCompatibleDC(nullptr);
     m_layout = ComputeLayout(hdc, GetBodyFont(), m_strBody, m_strCaption);
     ::DeleteDC(hdc);
@@ -101,28 +113,33 @@ bool CToastWnd::Launch(CWnd* pOwner) {
     return true;
 }
 
-void CToastWnd::Place() {
+void CToastWnd::Place()
+{
     RECT work = WorkAreaOf(::GetWindow(m_hWnd, GW_OWNER));
     const CSize& size = m_layout.window;
     LONG bottom = work.bottom;
     for (CToastWnd* pOther : t_shown) {
-        if (pOther == this || !pOther->m_hWnd) continue;
+        if (pOther == this || !pOther->m_hWnd)
+            continue;
         RECT rc;
         ::GetWindowRect(pOther->m_hWnd, &rc);
         bottom = std::min(bottom, rc.top);
     }
     // No room left above the others: start again at the bottom.
-    if (bottom - size.cy < work.top) bottom = work.bottom;
+    if (bottom - size.cy < work.top)
+        bottom = work.bottom;
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, work.right - size.cx, bottom - size.cy, size.cx, size.cy,
                    SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
-void CToastWnd::SetAlpha(BYTE alpha) {
+void CToastWnd::SetAlpha(BYTE alpha)
+{
     m_nAlpha = alpha;
     ::SetLayeredWindowAttributes(m_hWnd, 0, alpha, LWA_ALPHA);
 }
 
-void CToastWnd::Advance() {
+void CToastWnd::Advance()
+{
     DWORD elapsed = GetTickNow() - m_dwStart;
     DWORD fade = m_timing.animationMs;
     DWORD shown = fade + m_timing.displayMs;
@@ -132,16 +149,20 @@ void CToastWnd::Advance() {
     }
     DWORD full = m_timing.alpha;
     DWORD alpha = full;
-    if (elapsed < fade) alpha = full * elapsed / fade;
-    else if (elapsed >= shown) alpha = full * (shown + fade - elapsed) / fade;
-    if (alpha != m_nAlpha) SetAlpha(static_cast<BYTE>(alpha));
+    if (elapsed < fade)
+        alpha = full * elapsed / fade;
+    else if (elapsed >= shown)
+        alpha = full * (shown + fade - elapsed) / fade;
+    if (alpha != m_nAlpha)
+        SetAlpha(static_cast<BYTE>(alpha));
 }
 
 HFONT CToastWnd::GetBodyFont() const { return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)); }
 
 HFONT CToastWnd::GetCaptionFont() const { return PlainBoldFont(); }
 
-void CToastWnd::PaintBackground(HDC hdc, const CRect& client) const {
+void CToastWnd::PaintBackground(HDC hdc, const CRect& client) const
+{
     HBRUSH back = ::CreateSolidBrush(kPlainBack);
     ::FillRect(hdc, &client, back);
     ::DeleteObject(back);
@@ -152,7 +173,8 @@ void CToastWnd::PaintBackground(HDC hdc, const CRect& client) const {
 
 void CToastWnd::PaintCloseButton(HDC hdc, const CRect& box, bool hot) const { PaintCloseCross(hdc, box, hot); }
 
-void CToastWnd::PaintCloseCross(HDC hdc, const CRect& box, bool hot) {
+void CToastWnd::PaintCloseCross(HDC hdc, const CRect& box, bool hot)
+{
     COLORREF color = hot ? kCaptionColor : kCloseColor;
     if (hot) {
         HBRUSH brush = ::CreateSolidBrush(color);
@@ -165,7 +187,8 @@ void CToastWnd::PaintCloseCross(HDC hdc, const CRect& box, bool hot) {
     }
 }
 
-void CToastWnd::Paint(HDC hdc) const {
+void CToastWnd::Paint(HDC hdc) const
+{
     CRect client(0, 0, m_layout.window.cx, m_layout.window.cy);
     PaintBackground(hdc, client);
 
@@ -185,15 +208,21 @@ void CToastWnd::Paint(HDC hdc) const {
     PaintCloseButton(hdc, m_layout.close, m_bCloseHot);
 }
 
-LRESULT CToastWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CToastWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
-    default: return CWnd::WindowProc(message, wParam, lParam);
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_PRINTCLIENT:
+        Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 
-void CToastWnd::OnPaint() {
+void CToastWnd::OnPaint()
+{
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     int w = m_layout.window.cx, h = m_layout.window.cy;
@@ -210,42 +239,54 @@ void CToastWnd::OnPaint() {
 
 BOOL CToastWnd::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CToastWnd::OnTimer(UINT_PTR id) {
-    if (id == kTimerId) Advance();
-    else CWnd::OnTimer(id);
+void CToastWnd::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerId)
+        Advance();
+    else
+        CWnd::OnTimer(id);
 }
 
-void CToastWnd::OnMouseMove(UINT, CPoint point) {
+void CToastWnd::OnMouseMove(UINT, CPoint point)
+{
     bool hot = m_layout.close.PtInRect(point) != FALSE;
-    if (hot == m_bCloseHot) return;
+    if (hot == m_bCloseHot)
+        return;
     m_bCloseHot = hot;
     TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, m_hWnd, 0};
     ::TrackMouseEvent(&track);
     InvalidateRect(&m_layout.close, FALSE);
 }
 
-void CToastWnd::OnMouseLeave() {
+void CToastWnd::OnMouseLeave()
+{
     m_bClosePressed = false;
-    if (!m_bCloseHot) return;
+    if (!m_bCloseHot)
+        return;
     m_bCloseHot = false;
     InvalidateRect(&m_layout.close, FALSE);
 }
 
 void CToastWnd::OnLButtonDown(UINT, CPoint point) { m_bClosePressed = m_layout.close.PtInRect(point) != FALSE; }
 
-void CToastWnd::OnLButtonUp(UINT, CPoint point) {
+void CToastWnd::OnLButtonUp(UINT, CPoint point)
+{
     bool close = m_bClosePressed && m_layout.close.PtInRect(point);
     m_bClosePressed = false;
-    if (close) DestroyWindow();
+    if (close)
+        DestroyWindow();
 }
 
-void CToastWnd::OnDestroy() {
+void CToastWnd::OnDestroy()
+{
     KillTimer(kTimerId);
     t_shown.erase(std::remove(t_shown.begin(), t_shown.end(), this), t_shown.end());
     CWnd::OnDestroy();
 }
 
-void CToastWnd::PostNcDestroy() {
+void CToastWnd::PostNcDestroy()
+{
     t_shown.erase(std::remove(t_shown.begin(), t_shown.end(), this), t_shown.end());
-    if (m_bOwnsSelf) delete this;
+    if (m_bOwnsSelf)
+        delete this;
 }

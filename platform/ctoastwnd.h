@@ -28,9 +28,9 @@ public:
         CSize window;
     };
     struct Timing {
-        BYTE alpha = 255;          // opacity once faded in
-        UINT animationMs = 500;    // fade in, and fade out again
-        UINT displayMs = 5000;     // fully shown between the fades
+        BYTE alpha = 255;        // opacity once faded in
+        UINT animationMs = 500;  // fade in, and fade out again
+        UINT displayMs = 5000;   // fully shown between the fades
     };
     static const COLORREF kCaptionColor = 0x0000FF;
     static const UINT_PTR kTimerId = 1;
@@ -45,7 +45,10 @@ public:
     // A new toast in the plain look; each call shows one more. Null when the window cannot be made.
     // The object deletes itself when its window goes (time out, close button, owner destroyed).
     static CToastWnd* Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption, const Timing& timing);
-    static CToastWnd* Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption) { return Show(pOwner, body, caption, Timing()); }
+    static CToastWnd* Show(CWnd* pOwner, LPCWSTR body, LPCWSTR caption)
+    {
+        return Show(pOwner, body, caption, Timing());
+    }
 
     const Layout& GetLayout() const { return m_layout; }
     // The opacity the toast is shown with at this moment.

@@ -6,23 +6,26 @@
 
 class CToolTipCtrl : public CWnd {
 public:
-    BOOL Create(CWnd* pParent, DWORD style = 0) {
+    BOOL Create(CWnd* pParent, DWORD style = 0)
+    {
         EnsureCommonControls();
-        return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | style,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        pParent ? pParent->m_hWnd : nullptr, nullptr);
+        return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, pParent ? pParent->m_hWnd : nullptr, nullptr);
     }
     // A tool for a whole child window (id 0: the window itself, by handle).
-    BOOL AddTool(CWnd* pWnd, LPCWSTR text, LPCRECT rect = nullptr, UINT_PTR id = 0) {
+    BOOL AddTool(CWnd* pWnd, LPCWSTR text, LPCRECT rect = nullptr, UINT_PTR id = 0)
+    {
         TOOLINFOW ti = MakeInfo(pWnd, id, rect);
         ti.lpszText = const_cast<LPWSTR>(text);
         return static_cast<BOOL>(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
     }
-    void DelTool(CWnd* pWnd, UINT_PTR id = 0) {
+    void DelTool(CWnd* pWnd, UINT_PTR id = 0)
+    {
         TOOLINFOW ti = MakeInfo(pWnd, id, nullptr);
         SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
-    void UpdateTipText(LPCWSTR text, CWnd* pWnd, UINT_PTR id = 0) {
+    void UpdateTipText(LPCWSTR text, CWnd* pWnd, UINT_PTR id = 0)
+    {
         TOOLINFOW ti = MakeInfo(pWnd, id, nullptr);
         ti.lpszText = const_cast<LPWSTR>(text);
         SendMessage(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
@@ -34,7 +37,8 @@ public:
     using CWnd::Create;
 
 private:
-    TOOLINFOW MakeInfo(CWnd* pWnd, UINT_PTR id, LPCRECT rect) const {
+    TOOLINFOW MakeInfo(CWnd* pWnd, UINT_PTR id, LPCRECT rect) const
+    {
         TOOLINFOW ti = {};
         ti.cbSize = TTTOOLINFOW_V2_SIZE;
         HWND hWnd = pWnd ? pWnd->m_hWnd : nullptr;
@@ -46,7 +50,8 @@ private:
             ti.uFlags = TTF_SUBCLASS;
             ti.hwnd = hWnd;
             ti.uId = id;
-            if (rect) ti.rect = *rect;
+            if (rect)
+                ti.rect = *rect;
         }
         return ti;
     }

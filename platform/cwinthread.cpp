@@ -10,53 +10,68 @@ thread_local int t_runDepth = 0;
 thread_local bool t_oleReady = false;
 }
 
-BOOL AfxOleInit() {
-    if (t_oleReady) return TRUE;
-    if (FAILED(::OleInitialize(nullptr))) return FALSE;
+BOOL AfxOleInit()
+{
+    if (t_oleReady)
+        return TRUE;
+    if (FAILED(::OleInitialize(nullptr)))
+        return FALSE;
     t_oleReady = true;
     return TRUE;
 }
 
-void AfxOleTermThread() {
-    if (!t_oleReady) return;
+void AfxOleTermThread()
+{
+    if (!t_oleReady)
+        return;
     t_oleReady = false;
     ::OleUninitialize();
 }
 
 bool CWinThread::IsInRun() { return t_runDepth > 0; }
 
-CWinThread::CWinThread()
-    : m_pMainWnd(nullptr), m_hThread(nullptr), m_nThreadID(0), m_bAutoDelete(TRUE), m_nExitCode(0) {}
+CWinThread::CWinThread() : m_pMainWnd(nullptr), m_hThread(nullptr), m_nThreadID(0), m_bAutoDelete(TRUE), m_nExitCode(0)
+{
+}
 
-CWinThread::~CWinThread() {
-    if (m_hThread) ::CloseHandle(m_hThread);
-    if (t_pThread == this) t_pThread = nullptr;
+CWinThread::~CWinThread()
+{
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
+    if (t_pThread == this)
+        t_pThread = nullptr;
 }
 
 CWinThread* CWinThread::GetCurrent() { return t_pThread; }
-void CWinThread::BindToCurrentThread() {
+void CWinThread::BindToCurrentThread()
+{
     t_pThread = this;
     m_nThreadID = ::GetCurrentThreadId();
 }
 
-CWnd* AfxGetMainWnd() {
+CWnd* AfxGetMainWnd()
+{
     CWinThread* p = CWinThread::GetCurrent();
     return p ? p->m_pMainWnd : nullptr;
 }
 
 CWinThread* AfxGetThread() { return CWinThread::GetCurrent(); }
 
-BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize) {
+BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize)
+{
     DWORD id = 0;
     HANDLE h = ::CreateThread(nullptr, stackSize, ThreadEntry, this, CREATE_SUSPENDED, &id);
-    if (!h) return FALSE;
+    if (!h)
+        return FALSE;
     m_hThread = h;
     m_nThreadID = id;
-    if (!(flags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+    if (!(flags & CREATE_SUSPENDED))
+        ::ResumeThread(m_hThread);
     return TRUE;
 }
 
-DWORD WINAPI CWinThread::ThreadEntry(void* param) {
+DWORD WINAPI CWinThread::ThreadEntry(void* param)
+{
     CWinThread* pThread = static_cast<CWinThread*>(param);
     t_pThread = pThread;
     int code = 0;
@@ -69,7 +84,8 @@ DWORD WINAPI CWinThread::ThreadEntry(void* param) {
     CWnd::DeleteTempMap();
     AfxOleTermThread();
     t_pThread = nullptr;
-    if (pThread->m_bAutoDelete) delete pThread;
+    if (pThread->m_bAutoDelete)
+        delete pThread;
     return static_cast<DWORD>(code);
 }
 
@@ -79,12 +95,14 @@ int CWinThread::ExitInstance() { return m_nExitCode; }
 
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg) { return CWnd::WalkPreTranslateTree(pMsg); }
 
-BOOL CWinThread::OnIdle(LONG) {
+BOOL CWinThread::OnIdle(LONG)
+{
     CWnd::DeleteTempMap();
     return FALSE;
 }
 
-BOOL CWinThread::PumpMessage() {
+BOOL CWinThread::PumpMessage()
+{
     MSG msg;
     if (!::GetMessageW(&msg, nullptr, 0, 0)) {
         m_nExitCode = static_cast<int>(msg.wParam);
@@ -103,7 +121,8 @@ BOOL CWinThread::PumpMessage() {
     return TRUE;
 }
 
-int CWinThread::Run() {
+int CWinThread::Run()
+{
     struct RunDepth {
         RunDepth() { ++t_runDepth; }
         ~RunDepth() { --t_runDepth; }
@@ -118,8 +137,10 @@ int CWinThread::Run() {
             } catch (...) {
                 CDispatchError::ReportCurrent(L"OnIdle");
             }
-            if (!more) break;
+            if (!more)
+                break;
         }
-        if (!PumpMessage()) return ExitInstance();
+        if (!PumpMessage())
+            return ExitInstance();
     }
 }

@@ -17,7 +17,10 @@ public:
     // deletes itself when the thread ends; the creator must not touch it afterwards.
     BOOL CreateThread(DWORD flags = 0, UINT stackSize = 0);
     DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
-    BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::PostThreadMessageW(m_nThreadID, message, wParam, lParam); }
+    BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return ::PostThreadMessageW(m_nThreadID, message, wParam, lParam);
+    }
 
     // FALSE ends the thread at once (after ExitInstance).
     virtual BOOL InitInstance();

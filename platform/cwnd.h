@@ -43,12 +43,12 @@ public:
     HWND UnsubclassWindow();
 
     // Null class name: the layer's own window class (double clicks, arrow cursor, no background).
-    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                        CWnd* pParent, UINT id, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                  int width, int height, HWND hParent, HMENU idOrMenu, LPVOID param = nullptr);
-    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
-                  CWnd* pParent, UINT id, LPVOID param = nullptr);
+    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* pParent, UINT id,
+                        LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND hParent, HMENU idOrMenu, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* pParent,
+                  UINT id, LPVOID param = nullptr);
     virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
     virtual BOOL DestroyWindow();
     static LPCWSTR GetDefaultClassName();
@@ -123,8 +123,14 @@ public:
     virtual void OnPrintClient(CDC* pDC, UINT flags);
 
     // Thin helpers over the Win32 calls of the same names.
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendMessageW(m_hWnd, message, wParam, lParam); }
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::PostMessageW(m_hWnd, message, wParam, lParam); }
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
+    }
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::PostMessageW(m_hWnd, message, wParam, lParam);
+    }
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
@@ -136,9 +142,18 @@ public:
     void ScreenToClient(LPRECT rect) const;
     void ClientToScreen(LPPOINT point) const { ::ClientToScreen(m_hWnd, point); }
     void ClientToScreen(LPRECT rect) const;
-    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, width, height, repaint); }
-    void MoveWindow(const RECT& rect, BOOL repaint = TRUE) { MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint); }
-    BOOL SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags) { return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags); }
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE)
+    {
+        ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+    }
+    void MoveWindow(const RECT& rect, BOOL repaint = TRUE)
+    {
+        MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+    }
+    BOOL SetWindowPos(HWND after, int x, int y, int cx, int cy, UINT flags)
+    {
+        return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
+    }
     BOOL ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
     BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
@@ -146,20 +161,30 @@ public:
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, rect, erase); }
     void UpdateWindow() { ::UpdateWindow(m_hWnd); }
-    BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) { return ::RedrawWindow(m_hWnd, rect, rgn, flags); }
+    BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN rgn = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+    {
+        return ::RedrawWindow(m_hWnd, rect, rgn, flags);
+    }
     void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
     void SetDlgItemText(int id, LPCWSTR text) { ::SetDlgItemTextW(m_hWnd, id, text); }
     int GetDlgItemText(int id, CString& text) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE) { ::SetDlgItemInt(m_hWnd, id, value, isSigned); }
-    UINT GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL isSigned = TRUE) const { return ::GetDlgItemInt(m_hWnd, id, ok, isSigned); }
+    UINT GetDlgItemInt(int id, BOOL* ok = nullptr, BOOL isSigned = TRUE) const
+    {
+        return ::GetDlgItemInt(m_hWnd, id, ok, isSigned);
+    }
     void CheckDlgButton(int id, UINT check) { ::CheckDlgButton(m_hWnd, id, check); }
     UINT IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id); }
     void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
     void SetFont(CFont* pFont, BOOL redraw = TRUE);
     HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
+    {
+        return ::SetTimer(m_hWnd, id, elapse, proc);
+    }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
     static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
@@ -173,7 +198,11 @@ public:
     BOOL SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
     void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
     BOOL IsWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
-    HICON SetIcon(HICON icon, BOOL big) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon))); }
+    HICON SetIcon(HICON icon, BOOL big)
+    {
+        return reinterpret_cast<HICON>(
+            SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+    }
 
     // Used by the creation hook.
     void AttachAndSubclass(HWND hWnd);
@@ -198,36 +227,69 @@ public:
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
     CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
-    CWnd* GetNextDlgTabItem(CWnd* pCtl, BOOL previous = FALSE) const {
+    CWnd* GetNextDlgTabItem(CWnd* pCtl, BOOL previous = FALSE) const
+    {
         return FromHandle(::GetNextDlgTabItem(m_hWnd, pCtl ? pCtl->m_hWnd : nullptr, previous));
     }
-    CWnd* GetNextDlgGroupItem(CWnd* pCtl, BOOL previous = FALSE) const {
+    CWnd* GetNextDlgGroupItem(CWnd* pCtl, BOOL previous = FALSE) const
+    {
         return FromHandle(::GetNextDlgGroupItem(m_hWnd, pCtl ? pCtl->m_hWnd : nullptr, previous));
     }
-    CWnd* ChildWindowFromPoint(POINT point, UINT flags = CWP_ALL) const { return FromHandle(::ChildWindowFromPointEx(m_hWnd, point, flags)); }
+    CWnd* ChildWindowFromPoint(POINT point, UINT flags = CWP_ALL) const
+    {
+        return FromHandle(::ChildWindowFromPointEx(m_hWnd, point, flags));
+    }
     static CWnd* WindowFromPoint(POINT point) { return FromHandle(::WindowFromPoint(point)); }
     static CWnd* GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
     CWnd* SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
     static CWnd* GetForegroundWindow() { return FromHandle(::GetForegroundWindow()); }
     static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
     static CWnd* GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
-    static CWnd* FindWindow(LPCWSTR className, LPCWSTR windowName) { return FromHandle(::FindWindowW(className, windowName)); }
+    static CWnd* FindWindow(LPCWSTR className, LPCWSTR windowName)
+    {
+        return FromHandle(::FindWindowW(className, windowName));
+    }
     void SetDlgCtrlID(int id) { ::SetWindowLongPtrW(m_hWnd, GWLP_ID, id); }
-    void MapWindowPoints(CWnd* pTo, LPPOINT points, UINT count) const { ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, points, count); }
-    void MapWindowPoints(CWnd* pTo, LPRECT rect) const { ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(rect), 2); }
-    BOOL GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const { pPlacement->length = sizeof(WINDOWPLACEMENT); return ::GetWindowPlacement(m_hWnd, pPlacement); }
+    void MapWindowPoints(CWnd* pTo, LPPOINT points, UINT count) const
+    {
+        ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, points, count);
+    }
+    void MapWindowPoints(CWnd* pTo, LPRECT rect) const
+    {
+        ::MapWindowPoints(m_hWnd, pTo ? pTo->m_hWnd : nullptr, reinterpret_cast<LPPOINT>(rect), 2);
+    }
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const
+    {
+        pPlacement->length = sizeof(WINDOWPLACEMENT);
+        return ::GetWindowPlacement(m_hWnd, pPlacement);
+    }
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* pPlacement) { return ::SetWindowPlacement(m_hWnd, pPlacement); }
     void ValidateRect(LPCRECT rect) { ::ValidateRect(m_hWnd, rect); }
     void ValidateRgn(HRGN rgn) { ::ValidateRgn(m_hWnd, rgn); }
     void InvalidateRgn(HRGN rgn, BOOL erase = TRUE) { ::InvalidateRgn(m_hWnd, rgn, erase); }
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE) { return ::GetUpdateRect(m_hWnd, rect, erase); }
-    void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr) { ::ScrollWindow(m_hWnd, dx, dy, rect, clip); }
+    void ScrollWindow(int dx, int dy, LPCRECT rect = nullptr, LPCRECT clip = nullptr)
+    {
+        ::ScrollWindow(m_hWnd, dx, dy, rect, clip);
+    }
     int GetScrollPos(int bar) const { return ::GetScrollPos(m_hWnd, bar); }
     int SetScrollPos(int bar, int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, bar, pos, redraw); }
     void GetScrollRange(int bar, int* pMin, int* pMax) const { ::GetScrollRange(m_hWnd, bar, pMin, pMax); }
-    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw); }
-    BOOL GetScrollInfo(int bar, LPSCROLLINFO pInfo, UINT mask = SIF_ALL) const { pInfo->cbSize = sizeof(SCROLLINFO); pInfo->fMask = mask; return ::GetScrollInfo(m_hWnd, bar, pInfo); }
-    BOOL SetScrollInfo(int bar, LPSCROLLINFO pInfo, BOOL redraw = TRUE) { pInfo->cbSize = sizeof(SCROLLINFO); return ::SetScrollInfo(m_hWnd, bar, pInfo, redraw); }
+    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE)
+    {
+        ::SetScrollRange(m_hWnd, bar, minPos, maxPos, redraw);
+    }
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO pInfo, UINT mask = SIF_ALL) const
+    {
+        pInfo->cbSize = sizeof(SCROLLINFO);
+        pInfo->fMask = mask;
+        return ::GetScrollInfo(m_hWnd, bar, pInfo);
+    }
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO pInfo, BOOL redraw = TRUE)
+    {
+        pInfo->cbSize = sizeof(SCROLLINFO);
+        return ::SetScrollInfo(m_hWnd, bar, pInfo, redraw);
+    }
     void ShowScrollBar(UINT bar, BOOL show = TRUE) { ::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
     HMENU GetMenu() const { return ::GetMenu(m_hWnd); }
     BOOL SetMenu(HMENU menu) { return ::SetMenu(m_hWnd, menu); }
@@ -239,7 +301,10 @@ public:
     BOOL ShowOwnedPopups(BOOL show = TRUE) { return ::ShowOwnedPopups(m_hWnd, show); }
     void DragAcceptFiles(BOOL accept = TRUE);
     BOOL PrintWindow(CDC* pDC, UINT flags) const;
-    BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam) { return ::SendNotifyMessageW(m_hWnd, message, wParam, lParam); }
+    BOOL SendNotifyMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return ::SendNotifyMessageW(m_hWnd, message, wParam, lParam);
+    }
     // Sends the message to every descendant (deep: children's children too).
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE);
     // The window's DCs, released with ReleaseDC (temporary wrappers).
@@ -248,8 +313,14 @@ public:
     int ReleaseDC(CDC* pDC);
     // The message being handled on this thread (valid inside a handler).
     static const MSG* GetCurrentMessage();
-    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const { return ::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam); }
-    void CheckRadioButton(int firstId, int lastId, int checkId) { ::CheckRadioButton(m_hWnd, firstId, lastId, checkId); }
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::SendDlgItemMessageW(m_hWnd, id, message, wParam, lParam);
+    }
+    void CheckRadioButton(int firstId, int lastId, int checkId)
+    {
+        ::CheckRadioButton(m_hWnd, firstId, lastId, checkId);
+    }
     // The checked button's id among firstId..lastId, 0 for none.
     int GetCheckedRadioButton(int firstId, int lastId) const;
 };

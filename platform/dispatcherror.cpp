@@ -15,7 +15,8 @@ thread_local std::vector<std::pair<HWND, UINT>>* t_reporting = nullptr;
 
 void DefaultHandler(LPCWSTR text) { MessageBoxW(nullptr, text, L"vexra", MB_OK | MB_ICONERROR | MB_TASKMODAL); }
 
-CString DescribeCurrent(LPCWSTR where) {
+CString DescribeCurrent(LPCWSTR where)
+{
     CString what(L"unknown exception");
     try {
         throw;
@@ -28,7 +29,8 @@ CString DescribeCurrent(LPCWSTR where) {
     return text;
 }
 
-void Show(const CString& text) {
+void Show(const CString& text)
+{
     // Nothing may leave a report: it runs inside the catch block of a callback.
     try {
         CLogWriter::GetInstance()->Write(CDispatchError::kLogLevel, L"%s", text.GetString());
@@ -47,11 +49,14 @@ CDispatchError::Handler CDispatchError::SetHandler(Handler handler) { return g_h
 
 void CDispatchError::ReportCurrent(LPCWSTR where) { Show(DescribeCurrent(where)); }
 
-void CDispatchError::ReportCurrent(LPCWSTR where, HWND hWnd, UINT message) {
+void CDispatchError::ReportCurrent(LPCWSTR where, HWND hWnd, UINT message)
+{
     CString text = DescribeCurrent(where);
-    if (!t_reporting) t_reporting = new std::vector<std::pair<HWND, UINT>>;
+    if (!t_reporting)
+        t_reporting = new std::vector<std::pair<HWND, UINT>>;
     const std::pair<HWND, UINT> key(hWnd, message);
-    if (std::find(t_reporting->begin(), t_reporting->end(), key) != t_reporting->end()) return;
+    if (std::find(t_reporting->begin(), t_reporting->end(), key) != t_reporting->end())
+        return;
     t_reporting->push_back(key);
     Show(text);
     t_reporting->erase(std::find(t_reporting->begin(), t_reporting->end(), key));

@@ -11,7 +11,8 @@ struct PermanentMap {
     PermanentMap() { InitializeCriticalSection(&cs); }
 };
 
-PermanentMap& Permanent() {
+PermanentMap& Permanent()
+{
     static PermanentMap* map = new PermanentMap;  // never freed: windows may outlive static destruction
     return *map;
 }
@@ -20,22 +21,26 @@ thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>>* t_temporary = null
 
 }  // namespace
 
-void CHandleMap::Add(HWND hWnd, CWnd* pWnd) {
+void CHandleMap::Add(HWND hWnd, CWnd* pWnd)
+{
     PermanentMap& p = Permanent();
     EnterCriticalSection(&p.cs);
     p.map[hWnd] = pWnd;
     LeaveCriticalSection(&p.cs);
 }
 
-void CHandleMap::Remove(HWND hWnd) {
+void CHandleMap::Remove(HWND hWnd)
+{
     PermanentMap& p = Permanent();
     EnterCriticalSection(&p.cs);
     p.map.erase(hWnd);
     LeaveCriticalSection(&p.cs);
 }
 
-CWnd* CHandleMap::Lookup(HWND hWnd) {
-    if (!hWnd) return nullptr;
+CWnd* CHandleMap::Lookup(HWND hWnd)
+{
+    if (!hWnd)
+        return nullptr;
     PermanentMap& p = Permanent();
     EnterCriticalSection(&p.cs);
     auto it = p.map.find(hWnd);
@@ -44,10 +49,14 @@ CWnd* CHandleMap::Lookup(HWND hWnd) {
     return result;
 }
 
-CWnd* CHandleMap::LookupOrTemporary(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    if (CWnd* p = Lookup(hWnd)) return p;
-    if (!t_temporary) t_temporary = new std::unordered_map<HWND, std::unique_ptr<CWnd>>;
+CWnd* CHandleMap::LookupOrTemporary(HWND hWnd)
+{
+    if (!hWnd)
+        return nullptr;
+    if (CWnd* p = Lookup(hWnd))
+        return p;
+    if (!t_temporary)
+        t_temporary = new std::unordered_map<HWND, std::unique_ptr<CWnd>>;
     auto& slot = (*t_temporary)[hWnd];
     if (!slot) {
         slot.reset(new CWnd);
@@ -56,8 +65,11 @@ CWnd* CHandleMap::LookupOrTemporary(HWND hWnd) {
     return slot.get();
 }
 
-void CHandleMap::DeleteTemporary() {
-    if (!t_temporary) return;
-    for (auto& entry : *t_temporary) entry.second->m_hWnd = nullptr;  // a wrapper never owns its window
+void CHandleMap::DeleteTemporary()
+{
+    if (!t_temporary)
+        return;
+    for (auto& entry : *t_temporary)
+        entry.second->m_hWnd = nullptr;  // a wrapper never owns its window
     t_temporary->clear();
 }

@@ -7,9 +7,11 @@ std::atomic<HINSTANCE> g_module{nullptr};
 std::once_flag g_made;
 HANDLE g_context = INVALID_HANDLE_VALUE;
 
-HANDLE Context() {
+HANDLE Context()
+{
     HINSTANCE module = g_module.load();
-    if (!module) return INVALID_HANDLE_VALUE;
+    if (!module)
+        return INVALID_HANDLE_VALUE;
     std::call_once(g_made, [module] {
         ACTCTXW ctx = {};
         ctx.cbSize = sizeof(ctx);
@@ -24,11 +26,15 @@ HANDLE Context() {
 
 void CModuleActivation::SetModule(HINSTANCE dllModule) { g_module.store(dllModule); }
 
-CModuleActivation::CModuleActivation() : m_cookie(0), m_active(false) {
+CModuleActivation::CModuleActivation() : m_cookie(0), m_active(false)
+{
     HANDLE context = Context();
-    if (context != INVALID_HANDLE_VALUE) m_active = ::ActivateActCtx(context, &m_cookie) != FALSE;
+    if (context != INVALID_HANDLE_VALUE)
+        m_active = ::ActivateActCtx(context, &m_cookie) != FALSE;
 }
 
-CModuleActivation::~CModuleActivation() {
-    if (m_active) ::DeactivateActCtx(0, m_cookie);
+CModuleActivation::~CModuleActivation()
+{
+    if (m_active)
+        ::DeactivateActCtx(0, m_cookie);
 }

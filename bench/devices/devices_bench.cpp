@@ -249,8 +249,7 @@ int main()
             t0 = Clock::now();
             CDlgDevTree::OnStatusRecords(records.data(), flags.data(), kDevices, &panel);
             MSG msg;
-            while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH,
-                                PM_REMOVE))
+            while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH, PM_REMOVE))
                 DispatchMessageW(&msg);
             t1 = Clock::now();
             snprintf(detail, sizeof(detail), "%d records, %d online after", kDevices, store.CountOnline());

@@ -23,7 +23,8 @@ struct Column {
     std::vector<CString> texts;
 };
 
-std::vector<Column> MakeColumns() {
+std::vector<Column> MakeColumns()
+{
     std::mt19937 random(20000);
     std::vector<Column> columns = {{"number"}, {"date-time"}, {"text"}};
     static const wchar_t* const kWords[] = {L"Bus", L"Truck", L"Taxi", L"Van", L"Coach", L"Tanker", L"Patrol"};
@@ -31,19 +32,21 @@ std::vector<Column> MakeColumns() {
     for (int i = 0; i < kRows; ++i) {
         _snwprintf(buffer, 64, L"%u", static_cast<unsigned>(random() % 1000000));
         columns[0].texts.push_back(buffer);
-        _snwprintf(buffer, 64, L"%02u-%02u-%02u %02u:%02u:%02u", 10 + random() % 15, 1 + random() % 12, 1 + random() % 28,
-                   random() % 24, random() % 60, random() % 60);
+        _snwprintf(buffer, 64, L"%02u-%02u-%02u %02u:%02u:%02u", 10 + random() % 15, 1 + random() % 12,
+                   1 + random() % 28, random() % 24, random() % 60, random() % 60);
         columns[1].texts.push_back(buffer);
         _snwprintf(buffer, 64, L"%ls %04u", kWords[random() % 7], static_cast<unsigned>(random() % 10000));
         columns[2].texts.push_back(buffer);
     }
     for (Column& c : columns)
-        for (CString& t : c.texts) t.GetString();  // nothing lazy left in the timing
+        for (CString& t : c.texts)
+            t.GetString();  // nothing lazy left in the timing
     return columns;
 }
 }  // namespace
 
-int main() {
+int main()
+{
     std::vector<Column> columns = MakeColumns();
     printf("Sorting %d rows\n", kRows);
     for (const Column& c : columns) {
@@ -53,7 +56,8 @@ int main() {
         std::vector<int> order = StatusSortOrder(c.texts, true);
         Clock::time_point b = Clock::now();
         Report(step, a, b);
-        if (order.size() != c.texts.size()) return 1;
+        if (order.size() != c.texts.size())
+            return 1;
     }
 
     CWnd parent;
@@ -63,7 +67,8 @@ int main() {
     }
     CStatusListCtrl list;
     list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 780, 580), &parent, 1);
-    for (int c = 0; c < 3; ++c) list.AddColumn(c, L"column", LVCFMT_LEFT, 200);
+    for (int c = 0; c < 3; ++c)
+        list.AddColumn(c, L"column", LVCFMT_LEFT, 200);
     Clock::time_point a = Clock::now();
     list.SendMessage(WM_SETREDRAW, FALSE);
     for (int i = 0; i < kRows; ++i) {

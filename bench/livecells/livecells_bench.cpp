@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     printf("%d cells, %.1f s: %.1f Mbit/s received\n", cells, elapsed, bytes * 8 / elapsed / 1e6);
-    printf("frames received per cell %.1f/s, drawn per cell %.1f/s (slowest cell %.1f/s)\n",
-           received / elapsed / cells, drawn / elapsed / cells, minDrawn / elapsed);
+    printf("frames received per cell %.1f/s, drawn per cell %.1f/s (slowest cell %.1f/s)\n", received / elapsed / cells,
+           drawn / elapsed / cells, minDrawn / elapsed);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
     fflush(stdout);

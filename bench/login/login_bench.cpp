@@ -98,8 +98,8 @@ int main()
     options.fleet = 10000;
     options.tickMs = 0;
     // The server announces the installed client's own version: no upgrade road.
-    options.serverVersion =
-        GetPrivateProfileIntW(L"PRODUCT", L"VERSION", 0, (std::wstring(GetProgramFolder()) + L"upgrade.ini").c_str());
+    options.serverVersion = GetPrivateProfileIntW(L"PRODUCT", L"VERSION", 0,
+                                                  (std::wstring(GetProgramFolder()) + L"upgrade.ini").c_str());
     if (!platform.Start(options)) {
         fprintf(stderr, "fake platform: %s\n", platform.Error().c_str());
         return 1;

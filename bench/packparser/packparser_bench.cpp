@@ -18,7 +18,8 @@ std::vector<uint8_t> MakeStream(size_t bytes)
     s.reserve(bytes + 65536);
     while (s.size() < bytes) {
         // Media sub-packets: mostly a few KB, some small control ones.
-        uint16_t body = (rng() % 8 == 0) ? static_cast<uint16_t>(rng() % 64) : static_cast<uint16_t>(1000 + rng() % 7000);
+        uint16_t body = (rng() % 8 == 0) ? static_cast<uint16_t>(rng() % 64)
+                                         : static_cast<uint16_t>(1000 + rng() % 7000);
         uint8_t head[8];
         FillSubPackHead(head, 16, static_cast<uint16_t>(body + 8));
         s.insert(s.end(), head, head + 8);

@@ -84,12 +84,12 @@ int main()
             }
             QueryPerformanceCounter(&t1);
             double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
-            printf("%-5s %-7s %8d %12.1f %14.2f   (conversion only)\n", s.name, "yv12rgb", s.frames,
-                   s.frames / seconds, (CpuSeconds() - cpu0) * 1000.0 / s.frames);
+            printf("%-5s %-7s %8d %12.1f %14.2f   (conversion only)\n", s.name, "yv12rgb", s.frames, s.frames / seconds,
+                   (CpuSeconds() - cpu0) * 1000.0 / s.frames);
         }
         for (int mode = 0; mode < 4; ++mode) {
-            HWND window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, s.width,
-                                          s.height, nullptr, nullptr, wc.hInstance, nullptr);
+            HWND window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, s.width, s.height,
+                                          nullptr, nullptr, wc.hInstance, nullptr);
             Pump();
             CDirectDraw* draw = nullptr;
             PIXELCAST_DWOpenDraw(&draw);

@@ -12,10 +12,7 @@
 namespace {
 std::atomic<int> g_shown{0};
 
-void __stdcall OnDisplay(HDC, int, int, int, uint32_t, uint32_t, int, void*)
-{
-    ++g_shown;
-}
+void __stdcall OnDisplay(HDC, int, int, int, uint32_t, uint32_t, int, void*) { ++g_shown; }
 
 std::vector<std::string> SplitUnits(const std::string& data)
 {

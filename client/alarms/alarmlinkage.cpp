@@ -11,34 +11,34 @@ int GetLinkEntryIndex(int type)
     if (type >= 27 && type <= 34)
         return 25 + type - 27;
     switch (type) {
-        case 2:
-            return 16;
-        case 4:
-            return 17;
-        case 6:
-            return 18;
-        case 10:
-            return 19;
-        case 11:
-            return 20;
-        case 14:
-            return 21;
-        case 15:
-            return 22;
-        case 18:
-            return 23;
-        case 9:
-            return 24;
-        case 46:
-            return 33;
-        case 47:
-            return 34;
-        case 3:
-            return 35;
-        case 49:
-            return 37;
-        default:
-            return -1;
+    case 2:
+        return 16;
+    case 4:
+        return 17;
+    case 6:
+        return 18;
+    case 10:
+        return 19;
+    case 11:
+        return 20;
+    case 14:
+        return 21;
+    case 15:
+        return 22;
+    case 18:
+        return 23;
+    case 9:
+        return 24;
+    case 46:
+        return 33;
+    case 47:
+        return 34;
+    case 3:
+        return 35;
+    case 49:
+        return 37;
+    default:
+        return -1;
     }
 }
 

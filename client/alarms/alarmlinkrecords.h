@@ -8,12 +8,12 @@ typedef struct _tagAlarmLinkEntry {
     int32_t nPreview;  // open the channel in the single-view window
     int32_t nChannel;  // 0-based, when the alarm gives no channel list
     int32_t nValue12;
-    int32_t nSound;  // play a sound
+    int32_t nSound;        // play a sound
     char szSoundFile[32];  // ANSI, in the alarm sound folder
     int32_t nPlayCount;
     int32_t nValue56;
     int32_t nMonitor;  // monitor list and map
-    int32_t nRecord;  // record the channel locally
+    int32_t nRecord;   // record the channel locally
     int16_t sRecordSeconds;
     uint8_t cReserved70[30];
 } AlarmLinkEntry;
@@ -26,7 +26,7 @@ typedef struct _tagAlarmLinkRecord {
     int32_t nValue0;
     int32_t nArmed;
     int32_t nWindowStart;  // seconds after midnight, included
-    int32_t nWindowEnd;  // seconds after midnight, included
+    int32_t nWindowEnd;    // seconds after midnight, included
     AlarmLinkEntry entries[kAlarmLinkEntryCount];
 } AlarmLinkRecord;
 static_assert(sizeof(AlarmLinkRecord) == 4816, "AlarmLinkRecord is 4816 bytes");

@@ -6,7 +6,7 @@
 
 // Sub-codes of the alarm message (wParam); lParam is a heap block (new uint8_t[]) the receiver frees.
 enum : WPARAM {
-    kAlarmCodeAlarm = 5122,  // 748 bytes: a copy of the alarm record
+    kAlarmCodeAlarm = 5122,         // 748 bytes: a copy of the alarm record
     kAlarmCodeDeviceChange = 5127,  // 724 bytes: the device-change notice, zero after byte 672
 };
 constexpr size_t kAlarmBlockBytes = 748;

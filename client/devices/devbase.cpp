@@ -71,15 +71,8 @@ void ApplyNoticeType3(DevInfoRecord& r, const AlarmPayload131& n)
 void SetDescribeAlarmStatusFunction(DescribeAlarmStatusFn describe) { g_describe.store(describe); }
 
 CDevBase::CDevBase()
-    : m_record{},
-      m_nAlarmFlag(0),
-      m_nAddressPending(0),
-      m_nAddressAge(0),
-      m_nAddressLongitude(0),
-      m_nAddressLatitude(0),
-      m_nPtzMaskA(0),
-      m_nPtzMaskB(0),
-      m_nNetPort(0)
+    : m_record{}, m_nAlarmFlag(0), m_nAddressPending(0), m_nAddressAge(0), m_nAddressLongitude(0),
+      m_nAddressLatitude(0), m_nPtzMaskA(0), m_nPtzMaskB(0), m_nNetPort(0)
 {
 }
 
@@ -210,10 +203,7 @@ CString CDevBase::GetPositionText() const
     return longitude + L", " + latitude;
 }
 
-CString CDevBase::GetAddressText() const
-{
-    return m_strAddress.IsEmpty() ? GetPositionText() : m_strAddress;
-}
+CString CDevBase::GetAddressText() const { return m_strAddress.IsEmpty() ? GetPositionText() : m_strAddress; }
 
 int CDevBase::IsAddressPending() const { return m_nAddressPending; }
 void CDevBase::SetAddressPending(int pending) { m_nAddressPending = pending; }
@@ -278,11 +268,20 @@ void CDevBase::UpdatePtzSwitchBits(int command, int channel)
         return;
     uint32_t bit = 1u << channel;
     switch (command) {
-    case 14: m_nPtzMaskA |= bit; break;
-    case 15: m_nPtzMaskA &= ~bit; break;
-    case 16: m_nPtzMaskB |= bit; break;
-    case 17: m_nPtzMaskB &= ~bit; break;
-    default: break;
+    case 14:
+        m_nPtzMaskA |= bit;
+        break;
+    case 15:
+        m_nPtzMaskA &= ~bit;
+        break;
+    case 16:
+        m_nPtzMaskB |= bit;
+        break;
+    case 17:
+        m_nPtzMaskB &= ~bit;
+        break;
+    default:
+        break;
     }
 }
 

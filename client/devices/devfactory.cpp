@@ -7,9 +7,13 @@
 CDevBase* CDevFactory::CreateDevice(int type)
 {
     switch (type) {
-    case 1: return new (std::nothrow) CDevMDVR;
-    case 2: return new (std::nothrow) CDevMoblie;
-    case 3: return new (std::nothrow) CDevDvs;
-    default: return nullptr;
+    case 1:
+        return new (std::nothrow) CDevMDVR;
+    case 2:
+        return new (std::nothrow) CDevMoblie;
+    case 3:
+        return new (std::nothrow) CDevDvs;
+    default:
+        return nullptr;
     }
 }

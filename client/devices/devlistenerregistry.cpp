@@ -12,10 +12,7 @@ namespace {
 const int kRootImage = 0;
 const int kGroupImage = 1;
 
-bool HasCheckBoxes(const CTreeCtrl* tree)
-{
-    return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0;
-}
+bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
 
 HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex)
 {
@@ -134,8 +131,8 @@ public:
                     const Counts& c = m_groupCounts[e.group->GetId()];
                     text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
                 }
-                HTREEITEM groupItem =
-                    InsertTreeItem(m_pTree, item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+                HTREEITEM groupItem = InsertTreeItem(m_pTree, item, text, kGroupImage,
+                                                     reinterpret_cast<LPARAM>(e.group), m_nCheck);
                 if (m_pListener)
                     m_pListener->m_groupItems[e.group->GetId()] = groupItem;
                 AddChildren(groupItem, e.group->GetId());
@@ -556,9 +553,12 @@ int CDevListenerRegistry::GetDeviceIconIndex(const CDevBase* device, int showAla
     bool online = device->GetOnline() != 0;
     bool alarm = online && showAlarm && device->GetAlarmFlag() != 0;
     switch (device->GetType()) {
-    case 2: return alarm ? 14 : (online ? 12 : 13);
-    case 3: return alarm ? 18 : (online ? 17 : 16);
-    default: return alarm ? 4 : (online ? 2 : 3);
+    case 2:
+        return alarm ? 14 : (online ? 12 : 13);
+    case 3:
+        return alarm ? 18 : (online ? 17 : 16);
+    default:
+        return alarm ? 4 : (online ? 2 : 3);
     }
 }
 

@@ -12,9 +12,12 @@ CString CDevMoblie::GetChannelName(int index) const { return GetName(); }
 CString CDevMoblie::GetKindText1() const
 {
     switch (Part().cKindA) {
-    case 1: return LanguageText(20062);
-    case 2: return LanguageText(20063);
-    default: return CString();
+    case 1:
+        return LanguageText(20062);
+    case 2:
+        return LanguageText(20063);
+    default:
+        return CString();
     }
 }
 
@@ -25,8 +28,11 @@ CString CDevMoblie::GetExtendedText() const { return Text(Part().szLongText, siz
 CString CDevMoblie::GetKindText2() const
 {
     switch (Part().nKindB) {
-    case 1: return LanguageText(20061);
-    case 2: return LanguageText(20060);
-    default: return CString();
+    case 1:
+        return LanguageText(20061);
+    case 2:
+        return LanguageText(20060);
+    default:
+        return CString();
     }
 }

@@ -9,7 +9,7 @@ public:
     CDevMoblie() = default;
     CString GetChannelName(int index) const override;
 
-    CString GetKindText1() const;     // kind A: language text 20062 / 20063
+    CString GetKindText1() const;  // kind A: language text 20062 / 20063
     CString GetText19() const;
     CString GetText16() const;
     CString GetExtendedText() const;  // the 256-byte text

@@ -30,21 +30,21 @@ enum : int {
 
 // Type 1, mobile digital video recorder.
 struct VX_DEV_ALIAS DevInfoMdvrPart {
-    uint8_t cIoCount;            // 232
-    uint8_t cSensorCount;        // 233
+    uint8_t cIoCount;      // 232
+    uint8_t cSensorCount;  // 233
     uint8_t cReserved234[2];
-    char szChnName[12][16];      // 236
-    char szIoName9[4][16];       // 428: IO 9-12
-    char szIoName1[8][16];       // 492: IO 1-8
-    char szSensorName[4][16];    // 620
-    char szText684[16];          // filled by the change notice, not read
-    char szBrand[16];            // 700
-    char szPlateType[16];        // 716
-    char szVehiUse[16];          // 732
-    char szCompany[16];          // 748
-    char szDriverName[16];       // 764
-    char szDriverPhone[16];      // 780
-    char szCompanyEx[60];        // 796
+    char szChnName[12][16];    // 236
+    char szIoName9[4][16];     // 428: IO 9-12
+    char szIoName1[8][16];     // 492: IO 1-8
+    char szSensorName[4][16];  // 620
+    char szText684[16];        // filled by the change notice, not read
+    char szBrand[16];          // 700
+    char szPlateType[16];      // 716
+    char szVehiUse[16];        // 732
+    char szCompany[16];        // 748
+    char szDriverName[16];     // 764
+    char szDriverPhone[16];    // 780
+    char szCompanyEx[60];      // 796
 };
 static_assert(sizeof(DevInfoMdvrPart) == 624, "type 1 part is 624 bytes");
 static_assert(232 + offsetof(DevInfoMdvrPart, szChnName) == 236, "type 1 channel names at 236");
@@ -54,14 +54,14 @@ static_assert(232 + offsetof(DevInfoMdvrPart, szCompanyEx) == 796, "type 1 compa
 
 // Type 3, DVS.
 struct VX_DEV_ALIAS DevInfoDvsPart {
-    char szChnName[12][16];      // 232
+    char szChnName[12][16];  // 232
     uint8_t cReserved424[64];
-    char szIoName[12][16];       // 488
-    char szSensorName[4][16];    // 680
-    char szDriverName[16];       // 744
-    char szDriverPhone[16];      // 760
-    uint8_t cIoCount;            // 776
-    uint8_t cSensorCount;        // 777
+    char szIoName[12][16];     // 488
+    char szSensorName[4][16];  // 680
+    char szDriverName[16];     // 744
+    char szDriverPhone[16];    // 760
+    uint8_t cIoCount;          // 776
+    uint8_t cSensorCount;      // 777
     uint8_t cReserved778[78];
 };
 static_assert(sizeof(DevInfoDvsPart) == 624, "type 3 part is 624 bytes");
@@ -71,12 +71,12 @@ static_assert(232 + offsetof(DevInfoDvsPart, cIoCount) == 776, "type 3 IO count 
 
 // Type 2, mobile terminal.
 struct VX_DEV_ALIAS DevInfoMobilePart {
-    uint8_t cKindA;              // 232
-    char szText19[19];           // 233
-    char szText16[16];           // 252
+    uint8_t cKindA;     // 232
+    char szText19[19];  // 233
+    char szText16[16];  // 252
     uint8_t cReserved268[64];
-    char szLongText[256];        // 332
-    int32_t nKindB;              // 588
+    char szLongText[256];  // 332
+    int32_t nKindB;        // 588
     uint8_t cReserved592[264];
 };
 static_assert(sizeof(DevInfoMobilePart) == 624, "type 2 part is 624 bytes");
@@ -90,30 +90,30 @@ static_assert(offsetof(GPSDevInfo, cSettings) == 200 && offsetof(GPSDevInfo, cVa
 // The device-change notice that alarm type 131 carries after its alarm record.
 struct AlarmPayload131 {
     int32_t nValue0;
-    char szName[32];             // 4
-    char szIDNO[32];             // 36
-    int32_t nDevType;            // 68
-    uint8_t cChnCount;           // 72
-    uint8_t cIoCount;            // 73
-    uint8_t cSensorCount;        // 74
-    uint8_t cIconKind;           // 75
-    char szChnName[12][16];      // 76
-    char szIoName9[4][16];       // 268: IO 9-12
-    char szIoName1[8][16];       // 332: IO 1-8
-    char szSensorName[4][16];    // 460
-    int32_t nParentID;           // 524
-    int32_t nOnline;             // 528
-    char szSimCard[16];          // 532
+    char szName[32];           // 4
+    char szIDNO[32];           // 36
+    int32_t nDevType;          // 68
+    uint8_t cChnCount;         // 72
+    uint8_t cIoCount;          // 73
+    uint8_t cSensorCount;      // 74
+    uint8_t cIconKind;         // 75
+    char szChnName[12][16];    // 76
+    char szIoName9[4][16];     // 268: IO 9-12
+    char szIoName1[8][16];     // 332: IO 1-8
+    char szSensorName[4][16];  // 460
+    int32_t nParentID;         // 524
+    int32_t nOnline;           // 528
+    char szSimCard[16];        // 532
     char szText548[16];
-    char szBrand[16];            // 564
-    char szPlateType[16];        // 580
-    char szVehiUse[16];          // 596
-    char szCompany[16];          // 612
-    char szDriverName[16];       // 628
-    char szDriverPhone[16];      // 644
-    int32_t nAbility;            // 660
-    uint8_t cService[4];         // 664: flag, kept byte, months, days
-    int32_t nServiceStart;       // 668
+    char szBrand[16];        // 564
+    char szPlateType[16];    // 580
+    char szVehiUse[16];      // 596
+    char szCompany[16];      // 612
+    char szDriverName[16];   // 628
+    char szDriverPhone[16];  // 644
+    int32_t nAbility;        // 660
+    uint8_t cService[4];     // 664: flag, kept byte, months, days
+    int32_t nServiceStart;   // 668
 };
 static_assert(sizeof(AlarmPayload131) == 672, "AlarmPayload131 is 672 bytes");
 static_assert(offsetof(AlarmPayload131, szIoName1) == 332 && offsetof(AlarmPayload131, nParentID) == 524 &&

@@ -14,7 +14,7 @@ namespace {
 // January before late December, and no record would be taken for two weeks after New Year.
 int CompareCalendar(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
-    const WORD SYSTEMTIME::*fields[] = {&SYSTEMTIME::wYear, &SYSTEMTIME::wMonth, &SYSTEMTIME::wDay,
+    const WORD SYSTEMTIME::*fields[] = {&SYSTEMTIME::wYear, &SYSTEMTIME::wMonth,  &SYSTEMTIME::wDay,
                                         &SYSTEMTIME::wHour, &SYSTEMTIME::wMinute, &SYSTEMTIME::wSecond};
     for (auto f : fields) {
         if (a.*f != b.*f)

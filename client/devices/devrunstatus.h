@@ -4,7 +4,7 @@
 // Service states; bits, so that a filter mask can select them.
 enum : int {
     DEV_SERVICE_NORMAL = 1,
-    DEV_SERVICE_ENDING = 16,    // ends within 7 days
+    DEV_SERVICE_ENDING = 16,  // ends within 7 days
     DEV_SERVICE_EXPIRED = 256,
 };
 

@@ -21,10 +21,17 @@ bool CDevStore::PassesFilter(const CDevBase* device, int onlineMask, int typeMas
         return false;
     int typeBit;
     switch (device->GetType()) {
-    case 1: typeBit = DEV_TYPE_MASK_MDVR; break;
-    case 2: typeBit = DEV_TYPE_MASK_MOBILE; break;
-    case 3: typeBit = DEV_TYPE_MASK_DVS; break;
-    default: return false;
+    case 1:
+        typeBit = DEV_TYPE_MASK_MDVR;
+        break;
+    case 2:
+        typeBit = DEV_TYPE_MASK_MOBILE;
+        break;
+    case 3:
+        typeBit = DEV_TYPE_MASK_DVS;
+        break;
+    default:
+        return false;
     }
     return (typeMask & typeBit) && (stateMask & device->GetServiceState());
 }

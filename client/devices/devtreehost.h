@@ -65,9 +65,25 @@ public:
 
 // The parts of the shared context-menu builders the tree's menu uses, in the builders' own terms.
 enum class DevMenuPart {
-    Separator, Preview, PreviewAll, Talk, Listen, DeviceUpgrade, PicturePreview, Record, RecordOnChannels,
-    ParamConfig, VehicleInfo, Netflow, GpsInterval, Sms, VehicleCommands, TextCommands, MotionDetect,
-    DeviceCommands, FeeStats,
+    Separator,
+    Preview,
+    PreviewAll,
+    Talk,
+    Listen,
+    DeviceUpgrade,
+    PicturePreview,
+    Record,
+    RecordOnChannels,
+    ParamConfig,
+    VehicleInfo,
+    Netflow,
+    GpsInterval,
+    Sms,
+    VehicleCommands,
+    TextCommands,
+    MotionDetect,
+    DeviceCommands,
+    FeeStats,
 };
 
 // Windows of other subsystems that the tree's commands open. A program without them skips the call.

@@ -45,8 +45,8 @@ CString WithNumber(const CString& text, int number)
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
     : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false), m_hStatus(nullptr),
-      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0),
-      m_bCountsPending(false), m_bSharedLogin(false)
+      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0), m_bCountsPending(false),
+      m_bSharedLogin(false)
 {
 }
 
@@ -245,12 +245,23 @@ BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_DEVTREE_SEARCH) {
         switch (HIWORD(wParam)) {
-        case CBN_EDITCHANGE: OnSearchEditChange(); return TRUE;
-        case CBN_DROPDOWN: SendMessage(WM_SETCURSOR, 0, 0); return TRUE;
-        case CBN_SELCHANGE: OnSearchSelChange(); return TRUE;
-        case CBN_SELENDOK: OnSearchSelEndOk(); return TRUE;
-        case CBN_KILLFOCUS: ClearSearchList(); return TRUE;
-        default: break;
+        case CBN_EDITCHANGE:
+            OnSearchEditChange();
+            return TRUE;
+        case CBN_DROPDOWN:
+            SendMessage(WM_SETCURSOR, 0, 0);
+            return TRUE;
+        case CBN_SELCHANGE:
+            OnSearchSelChange();
+            return TRUE;
+        case CBN_SELENDOK:
+            OnSearchSelEndOk();
+            return TRUE;
+        case CBN_KILLFOCUS:
+            ClearSearchList();
+            return TRUE;
+        default:
+            break;
         }
     }
     if (lParam == 0 && HIWORD(wParam) == 0 && OnMenuCommand(LOWORD(wParam)))
@@ -475,7 +486,8 @@ BOOL CDlgDevTree::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             OpenSelection(CDevTreeHost::Get().GetDragMainStream());
             *pResult = 0;
             return TRUE;
-        default: break;
+        default:
+            break;
         }
     }
     return CDialog::OnNotify(wParam, lParam, pResult);
@@ -568,7 +580,9 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 {
     HTREEITEM item = reinterpret_cast<HTREEITEM>(wParam);
     switch (message) {
-    case WM_DEVTREE_BEGIN_DRAG: *pResult = OnBeginDrag(item, reinterpret_cast<TreeDragData*>(lParam)); return TRUE;
+    case WM_DEVTREE_BEGIN_DRAG:
+        *pResult = OnBeginDrag(item, reinterpret_cast<TreeDragData*>(lParam));
+        return TRUE;
     case WM_DEVTREE_CHECK_CHANGED:
         OnCheckChanged(item, static_cast<int>(lParam));
         *pResult = 0;
@@ -616,7 +630,10 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         ShowItemMenu();
         *pResult = 0;
         return TRUE;
-    case WM_DEVTREE_DEVICE_NOTICE: *pResult = 0; return TRUE;
-    default: return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    case WM_DEVTREE_DEVICE_NOTICE:
+        *pResult = 0;
+        return TRUE;
+    default:
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
 }

@@ -34,10 +34,7 @@ const int kAlarmOnline = 17;
 const int kAlarmOffline = 67;
 const int kQuietBatch = 64;
 
-bool ShowsCheckBoxes(const CTreeCtrl& tree)
-{
-    return tree.SendMessage(TVM_GETIMAGELIST, TVSIL_STATE, 0) != 0;
-}
+bool ShowsCheckBoxes(const CTreeCtrl& tree) { return tree.SendMessage(TVM_GETIMAGELIST, TVSIL_STATE, 0) != 0; }
 
 // The channel item of a device item with item data `channel`.
 HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
@@ -172,8 +169,7 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
 
 void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
 {
-    CDevBase* device =
-        CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
     if (!device)
         return;
     int online = alarm.wAlarmType == kAlarmOnline ? 1 : 0;
@@ -277,7 +273,8 @@ void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
         ::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_RELOAD_END, static_cast<WPARAM>(kind),
                        static_cast<LPARAM>(panel->m_nReloadGeneration));
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

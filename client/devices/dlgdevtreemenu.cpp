@@ -68,19 +68,32 @@ void DeviceNumber(CDevBase* device, char (&number)[32])
 int ControlText(int kind, int parameter)
 {
     switch (kind) {
-    case 1: return 16070;
-    case 2: return 16071;
-    case 3: return 16072;
-    case 4: return 16073;
-    case 5: return 16074;
-    case 6: return 16075;
-    case 7: return 64100;
-    case 8: return 64101;
-    case 9: return 64102;
-    case 10: return 64103;
-    case 13: return parameter ? 64104 : 64105;
-    case 14: return 64108;
-    default: return 64109;
+    case 1:
+        return 16070;
+    case 2:
+        return 16071;
+    case 3:
+        return 16072;
+    case 4:
+        return 16073;
+    case 5:
+        return 16074;
+    case 6:
+        return 16075;
+    case 7:
+        return 64100;
+    case 8:
+        return 64101;
+    case 9:
+        return 64102;
+    case 10:
+        return 64103;
+    case 13:
+        return parameter ? 64104 : 64105;
+    case 14:
+        return 64108;
+    default:
+        return 64109;
     }
 }
 
@@ -285,7 +298,8 @@ void CDlgDevTree::OpenRecordFolder()
     // The Windows folder's own explorer, and the path quoted: a file name may hold commas or spaces.
     wchar_t windows[MAX_PATH] = {};
     UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH);
-    CString explorer = (length > 0 && length < MAX_PATH) ? CString(windows) + L"\\explorer.exe" : CString(L"explorer.exe");
+    CString explorer = (length > 0 && length < MAX_PATH) ? CString(windows) + L"\\explorer.exe"
+                                                         : CString(L"explorer.exe");
     RunShellOpen(explorer, L" /select,\"" + file + L"\"");
 }
 
@@ -440,9 +454,15 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
     CDevBase* device = SelectedDevice(channel);
     int stream = host.GetDragMainStream();
     switch (id) {
-    case 32818: OpenSelection(stream); return true;
-    case 32874: OpenSelection(1); return true;
-    case 32875: OpenSelection(0); return true;
+    case 32818:
+        OpenSelection(stream);
+        return true;
+    case 32874:
+        OpenSelection(1);
+        return true;
+    case 32875:
+        OpenSelection(0);
+        return true;
     case 32837:
         if (device)
             CloseChannelItem(device, channel);
@@ -454,14 +474,17 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
                 grid->ShowDevicePictures(device->GetId(), id == 32965);
         return true;
     case 32877:
-    case 32878: host.SetDragMainStream(id == 32877 ? 1 : 0); return true;
+    case 32878:
+        host.SetDragMainStream(id == 32877 ? 1 : 0);
+        return true;
     case 32876:
     case 32879:
     case 33002:
     case 32825:
     case 32925:
     case 32884:
-    case 32885: return true;
+    case 32885:
+        return true;
     case 32783:
         if (CEventPanelOps* events = host.GetEventPanel()) {
             if (device)
@@ -527,7 +550,9 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
             for (int i = 0; i < device->GetChannelCount(); ++i)
                 RealtimeRemove(device->GetId(), i, stream);
         return true;
-    case 32901: OpenRecordFolder(); return true;
+    case 32901:
+        OpenRecordFolder();
+        return true;
     case 32886:
         if (device) {
             NotifyDeviceChanged(device, 1, 0);
@@ -535,23 +560,38 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         }
         return true;
     case 32889:
-    case 32898: OpenForSelection(static_cast<int>(DevWindow::Chat)); return true;
-    case 33003: OpenForSelection(static_cast<int>(DevWindow::TransparentData)); return true;
+    case 32898:
+        OpenForSelection(static_cast<int>(DevWindow::Chat));
+        return true;
+    case 33003:
+        OpenForSelection(static_cast<int>(DevWindow::TransparentData));
+        return true;
     case 32903:
         if (device)
             host.OpenWindow(DevWindow::VehicleInfo, device->GetId());
         return true;
-    case 32908: OpenForSelection(static_cast<int>(DevWindow::Upgrade)); return true;
+    case 32908:
+        OpenForSelection(static_cast<int>(DevWindow::Upgrade));
+        return true;
     case 32915:
     case 32999:
         if (device)
             host.OpenWindow(DevWindow::DeviceParam, device->GetId(), id == 32999 ? 1 : 0);
         return true;
-    case 32894: OnCutOil(device); return true;
-    case 32895: OnRestoreOil(device); return true;
-    case 32896: OnPowerOff(device); return true;
-    case 32897: OnPowerOn(device); return true;
-    default: break;
+    case 32894:
+        OnCutOil(device);
+        return true;
+    case 32895:
+        OnRestoreOil(device);
+        return true;
+    case 32896:
+        OnPowerOff(device);
+        return true;
+    case 32897:
+        OnPowerOn(device);
+        return true;
+    default:
+        break;
     }
     struct Control {
         UINT id;
@@ -569,11 +609,21 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         }
     }
     switch (id) {
-    case 32917: SendSmsToVehicles(0); return true;
-    case 32919: SendSmsToVehicles(1); return true;
-    case 32920: SendSmsToVehicles(2); return true;
-    case 32918: SendSmsToOneDevice(0); return true;
-    case 32921: SendSmsToOneDevice(1); return true;
+    case 32917:
+        SendSmsToVehicles(0);
+        return true;
+    case 32919:
+        SendSmsToVehicles(1);
+        return true;
+    case 32920:
+        SendSmsToVehicles(2);
+        return true;
+    case 32918:
+        SendSmsToOneDevice(0);
+        return true;
+    case 32921:
+        SendSmsToOneDevice(1);
+        return true;
     case 32933: {
         int interval = 0;
         if (device && host.RunGpsIntervalDlg(interval)) {
@@ -583,13 +633,18 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         }
         return true;
     }
-    case 32935: RunMotionDetect(); return true;
+    case 32935:
+        RunMotionDetect();
+        return true;
     case 32949:
-    case 33004: RunStatistics(static_cast<int>(id)); return true;
+    case 33004:
+        RunStatistics(static_cast<int>(id));
+        return true;
     case 32950:
         if (device)
             host.OpenWindow(DevWindow::NetFlowConfig, device->GetId());
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }

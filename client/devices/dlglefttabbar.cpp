@@ -93,10 +93,14 @@ void CDlgLeftTabBar::SetUpButtons()
 CWnd* CDlgLeftTabBar::GetPage(int page) const
 {
     switch (page) {
-    case kDeviceTreePage: return m_pDevTree;
-    case kPollGroupPage: return m_pPollGroups;
-    case kMyMapPage: return m_pMyMap;
-    default: return nullptr;
+    case kDeviceTreePage:
+        return m_pDevTree;
+    case kPollGroupPage:
+        return m_pPollGroups;
+    case kMyMapPage:
+        return m_pMyMap;
+    default:
+        return nullptr;
     }
 }
 
@@ -214,4 +218,7 @@ void CDlgLeftTabBar::OnPaint()
 
 BOOL CDlgLeftTabBar::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CDlgLeftTabBar::OnPrintClient(CDC* pDC, UINT) { CUiColorStore::GetInstance().PaintNavPane(pDC->GetSafeHdc(), m_hWnd); }
+void CDlgLeftTabBar::OnPrintClient(CDC* pDC, UINT)
+{
+    CUiColorStore::GetInstance().PaintNavPane(pDC->GetSafeHdc(), m_hWnd);
+}

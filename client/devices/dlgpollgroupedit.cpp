@@ -233,10 +233,15 @@ BOOL CDlgPollGroupEdit::OnCommand(WPARAM wParam, LPARAM lParam)
             break;
         OnAddGroup();
         return TRUE;
-    case ID_POLLGROUP_ADD: OnAddGroup(); return TRUE;
+    case ID_POLLGROUP_ADD:
+        OnAddGroup();
+        return TRUE;
     case ID_POLLGROUP_DELETE:
-    case ID_POLLGROUP_REMOVE: OnRemoveEntry(); return TRUE;
-    default: break;
+    case ID_POLLGROUP_REMOVE:
+        OnRemoveEntry();
+        return TRUE;
+    default:
+        break;
     }
     return CSkinDialog::OnCommand(wParam, lParam);
 }

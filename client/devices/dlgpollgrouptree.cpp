@@ -265,10 +265,17 @@ HBRUSH CDlgPollGroupTree::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
 BOOL CDlgPollGroupTree::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case ID_POLLGROUP_TOGGLE: OnToggleGroup(); return TRUE;
-    case ID_POLLGROUP_DELETE: OnDeleteGroup(); return TRUE;
-    case ID_POLLGROUP_EDIT: OnEditGroups(); return TRUE;
-    default: return CDialog::OnCommand(wParam, lParam);
+    case ID_POLLGROUP_TOGGLE:
+        OnToggleGroup();
+        return TRUE;
+    case ID_POLLGROUP_DELETE:
+        OnDeleteGroup();
+        return TRUE;
+    case ID_POLLGROUP_EDIT:
+        OnEditGroups();
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
     }
 }
 
@@ -299,6 +306,7 @@ BOOL CDlgPollGroupTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
         OnRightClick();
         *pResult = 0;
         return TRUE;
-    default: return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    default:
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
 }

@@ -69,10 +69,17 @@ BOOL CDlgSelectDevices::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_SELECT_SEARCH) {
         switch (HIWORD(wParam)) {
-        case CBN_EDITCHANGE: OnSearchEditChange(); return TRUE;
-        case CBN_SELCHANGE: OnSearchSelChange(); return TRUE;
-        case CBN_KILLFOCUS: ClearComboList(m_cboSearch.GetSafeHwnd()); return TRUE;
-        default: break;
+        case CBN_EDITCHANGE:
+            OnSearchEditChange();
+            return TRUE;
+        case CBN_SELCHANGE:
+            OnSearchSelChange();
+            return TRUE;
+        case CBN_KILLFOCUS:
+            ClearComboList(m_cboSearch.GetSafeHwnd());
+            return TRUE;
+        default:
+            break;
         }
     }
     return CSkinDialog::OnCommand(wParam, lParam);

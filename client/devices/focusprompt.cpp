@@ -26,10 +26,7 @@ BOOL CFocusPromptDlg::OnInitDialog()
     return TRUE;
 }
 
-void CFocusPromptDlg::ReadCheck()
-{
-    m_nDontAsk = IsDlgButtonChecked(IDC_FOCUS_CHECK) == BST_CHECKED ? 1 : 0;
-}
+void CFocusPromptDlg::ReadCheck() { m_nDontAsk = IsDlgButtonChecked(IDC_FOCUS_CHECK) == BST_CHECKED ? 1 : 0; }
 
 void CFocusPromptDlg::OnOK()
 {

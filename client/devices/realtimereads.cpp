@@ -51,8 +51,8 @@ bool g_writesInstalled = false;
 
 bool InstallRealtimeRecordingWrites(const RealtimeRecordingWrites& writes)
 {
-    if (g_writesInstalled || !writes.pfnAdd || !writes.pfnRemove || !writes.pfnGetCount ||
-        !writes.pfnFindRecorder || !writes.pfnRemoveFor)
+    if (g_writesInstalled || !writes.pfnAdd || !writes.pfnRemove || !writes.pfnGetCount || !writes.pfnFindRecorder ||
+        !writes.pfnRemoveFor)
         return false;
     g_writes = writes;
     g_writesInstalled = true;

@@ -3,11 +3,8 @@
 #include "gpsconverter.h"
 
 CVehiRunChannel::CVehiRunChannel(CDevStore* store, CStatusRecordPool* pool)
-    : m_pStore(store ? store : &CDevStore::GetInstance()),
-      m_pPool(pool ? pool : &CStatusRecordPool::GetInstance()),
-      m_hRun(nullptr),
-      m_hWnd(nullptr),
-      m_nMessage(0)
+    : m_pStore(store ? store : &CDevStore::GetInstance()), m_pPool(pool ? pool : &CStatusRecordPool::GetInstance()),
+      m_hRun(nullptr), m_hWnd(nullptr), m_nMessage(0)
 {
 }
 

@@ -10,7 +10,7 @@
 // between Take and Release.
 struct EventRecord {
     SYSTEMTIME stTime;
-    int32_t nKind;      // 101 lost, 102 restored, 103 tree, 104 notices, 105 device, 106 SMS
+    int32_t nKind;  // 101 lost, 102 restored, 103 tree, 104 notices, 105 device, 106 SMS
     CString strText;
     int32_t nHighlight;
 };

@@ -3,6 +3,4 @@
 
 CDlgTrackHost::CDlgTrackHost(CWnd* pParent) : CDialog(IDD_TRACK_HOST, pParent) {}
 
-void CDlgTrackHost::SetSpeedUnit(int)
-{
-}
+void CDlgTrackHost::SetSpeedUnit(int) {}

@@ -12,15 +12,9 @@ void RemoveFirstWithId(List& list, int32_t id, IdOf idOf)
         list.erase(it);
 }
 
-int32_t MarkerId(const MapMarkerRecord& record)
-{
-    return record.nId;
-}
+int32_t MarkerId(const MapMarkerRecord& record) { return record.nId; }
 
-int32_t RouteId(const std::unique_ptr<MapRouteRecord>& route)
-{
-    return route->head.nId;
-}
+int32_t RouteId(const std::unique_ptr<MapRouteRecord>& route) { return route->head.nId; }
 
 int FindMarker(const std::vector<MapMarkerRecord>& list, int32_t id, MapMarkerRecord* out)
 {

@@ -70,9 +70,9 @@ BOOL CAboutDlg::OnInitDialog()
     if (!GetFileVersion(version, length))
         version[0] = 0;
     ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_VERSION, version);
-    ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_RIGHTS,
-                    GetRightsNotice(CFeatureBits::GetInstance().HasFeature3(),
-                                    CLangConfig::GetInstance().GetLanguageIndex()));
+    ::SetDlgItemTextW(
+        m_hWnd, IDC_ABOUT_RIGHTS,
+        GetRightsNotice(CFeatureBits::GetInstance().HasFeature3(), CLangConfig::GetInstance().GetLanguageIndex()));
     ::SetDlgItemTextW(m_hWnd, IDOK, texts->GetString(10001).c_str());
     return TRUE;
 }

@@ -124,7 +124,4 @@ CString CLogoFiles::GetServerUrl()
     return url;
 }
 
-CString CLogoFiles::GetExtraLogoPath()
-{
-    return CUiTheme::GetInstance().GetLogoFolder() + L"logo_ex.png";
-}
+CString CLogoFiles::GetExtraLogoPath() { return CUiTheme::GetInstance().GetLogoFolder() + L"logo_ex.png"; }

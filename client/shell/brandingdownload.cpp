@@ -14,10 +14,7 @@ bool ReplaceWithTemp(LPCWSTR file)
 }
 }
 
-CString GetBrandingTempPath(LPCWSTR file)
-{
-    return CString(file ? file : L"") + L".tmp";
-}
+CString GetBrandingTempPath(LPCWSTR file) { return CString(file ? file : L"") + L".tmp"; }
 
 int StartBrandingDownload(CHttpPictureLoader& loader, LPCWSTR url, LPCWSTR file)
 {

@@ -31,10 +31,7 @@ namespace {
 const wchar_t kMutexName[] = L"63F6282C_5LY9_49F1_8733_C7133C38873D_GPS";
 const DWORD kLoginThreadJoinMs = 5000;
 
-void Trace(LPCWSTR format, LPCWSTR text = L"")
-{
-    CLogWriter::GetInstance()->Write(2, format, text);
-}
+void Trace(LPCWSTR format, LPCWSTR text = L"") { CLogWriter::GetInstance()->Write(2, format, text); }
 
 void ReadMapSettings(int& mapType, int& gpsFix)
 {
@@ -146,7 +143,8 @@ int CClientApp::ExitInstance()
 {
     if (m_pLoginThread) {
         // Told to quit by the main window; it ends once its dialog and loop are done.
-        if (m_pLoginThread->m_hThread && WaitForSingleObject(m_pLoginThread->m_hThread, kLoginThreadJoinMs) != WAIT_OBJECT_0)
+        if (m_pLoginThread->m_hThread &&
+            WaitForSingleObject(m_pLoginThread->m_hThread, kLoginThreadJoinMs) != WAIT_OBJECT_0)
             Trace(L"the login thread did not end in time");
         else
             delete m_pLoginThread;

@@ -52,10 +52,9 @@ CClientConfig& GetAppSettings()
 }
 
 CClientConfig::CClientConfig()
-    : m_nDragMainStream(0), m_nDblClkMainStream(0), m_nMapType(0), m_nGpsFix(0), m_nDelayMinSec(0),
-      m_nDelayMaxSec(0), m_nDDrawRgb16(0), m_nSpeedUnit(0), m_nVideoAutoClose(0), m_nVideoClose(0),
-      m_nGoogleHostCheck(0), m_nViewMode(0), m_nViewSize(0), m_nCntMode(0), m_nPolling(30), m_nPreviewCoverTip(0),
-      m_nPreviewCover(1), m_nAlarmCheckClose(0)
+    : m_nDragMainStream(0), m_nDblClkMainStream(0), m_nMapType(0), m_nGpsFix(0), m_nDelayMinSec(0), m_nDelayMaxSec(0),
+      m_nDDrawRgb16(0), m_nSpeedUnit(0), m_nVideoAutoClose(0), m_nVideoClose(0), m_nGoogleHostCheck(0), m_nViewMode(0),
+      m_nViewSize(0), m_nCntMode(0), m_nPolling(30), m_nPreviewCoverTip(0), m_nPreviewCover(1), m_nAlarmCheckClose(0)
 {
 }
 

@@ -37,20 +37,20 @@ const int kRightMapMarkers = 611;
 int FailureText(int code)
 {
     switch (code) {
-        case 3:
-            return 10118;
-        case 4:
-            return 10119;
-        case 5:
-            return 10122;
-        case 8:
-            return 10131;
-        case 9:
-            return 10132;
-        case 10:
-            return 50008;
-        default:
-            return 10120;
+    case 3:
+        return 10118;
+    case 4:
+        return 10119;
+    case 5:
+        return 10122;
+    case 8:
+        return 10131;
+    case 9:
+        return 10132;
+    case 10:
+        return 50008;
+    default:
+        return 10120;
     }
 }
 
@@ -297,12 +297,12 @@ void CDlgLogin::ApplyLayout()
 CString CDlgLogin::GetPlatformTitle(int languageIndex)
 {
     switch (languageIndex) {
-        case 1:
-            return CString(L"vexra \x8F66\x8F7D\x89C6\x9891\x76D1\x63A7\x5E73\x53F0");
-        case 2:
-            return CString(L"vexra \x8ECA\x8F09\x8996\x983B\x76E3\x63A7\x5E73\x81FA");
-        default:
-            return CString(L"vexra vehicle video surveillance");
+    case 1:
+        return CString(L"vexra \x8F66\x8F7D\x89C6\x9891\x76D1\x63A7\x5E73\x53F0");
+    case 2:
+        return CString(L"vexra \x8ECA\x8F09\x8996\x983B\x76E3\x63A7\x5E73\x81FA");
+    default:
+        return CString(L"vexra vehicle video surveillance");
     }
 }
 
@@ -355,17 +355,17 @@ HBRUSH CDlgLogin::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
 {
     const int id = pWnd ? ::GetDlgCtrlID(pWnd->GetSafeHwnd()) : 0;
     switch (id) {
-        case IDC_LOGIN_STATIC_HIDDEN:
-        case IDC_LOGIN_USER_LABEL:
-        case IDC_LOGIN_PASSWORD_LABEL:
-        case IDC_LOGIN_SERVER_LABEL:
-        case IDC_LOGIN_PORT_LABEL:
-            if (CFeatureBits::GetInstance().HasFeature5())
-                ::SetTextColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
-            ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
-            return m_hHollowBrush;
-        default:
-            return CImageBackDlg::OnCtlColor(pDC, pWnd, ctlColor);
+    case IDC_LOGIN_STATIC_HIDDEN:
+    case IDC_LOGIN_USER_LABEL:
+    case IDC_LOGIN_PASSWORD_LABEL:
+    case IDC_LOGIN_SERVER_LABEL:
+    case IDC_LOGIN_PORT_LABEL:
+        if (CFeatureBits::GetInstance().HasFeature5())
+            ::SetTextColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
+        return m_hHollowBrush;
+    default:
+        return CImageBackDlg::OnCtlColor(pDC, pWnd, ctlColor);
     }
 }
 
@@ -387,38 +387,38 @@ BOOL CDlgLogin::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     switch (id) {
-        case IDC_LOGIN_EXIT:
-        case IDC_LOGIN_CLOSE:
-            OnExit();
+    case IDC_LOGIN_EXIT:
+    case IDC_LOGIN_CLOSE:
+        OnExit();
+        return TRUE;
+    case IDC_LOGIN_MIN:
+        ShowWindow(SW_MINIMIZE);
+        return TRUE;
+    case IDC_LOGIN_PORTSET:
+        OnPortSettings();
+        return TRUE;
+    case IDC_LOGIN_REMEMBER:
+        if (code == BN_CLICKED)
+            OnRememberClicked();
+        return TRUE;
+    case IDC_LOGIN_AUTO:
+        if (code == BN_CLICKED)
+            OnAutoLoginClicked();
+        return TRUE;
+    case IDC_LOGIN_USER:
+        if (code == CBN_SELCHANGE) {
+            OnUserSelected();
             return TRUE;
-        case IDC_LOGIN_MIN:
-            ShowWindow(SW_MINIMIZE);
+        }
+        break;
+    case IDC_LOGIN_SERVER:
+        if (code == CBN_SELCHANGE) {
+            OnServerSelected();
             return TRUE;
-        case IDC_LOGIN_PORTSET:
-            OnPortSettings();
-            return TRUE;
-        case IDC_LOGIN_REMEMBER:
-            if (code == BN_CLICKED)
-                OnRememberClicked();
-            return TRUE;
-        case IDC_LOGIN_AUTO:
-            if (code == BN_CLICKED)
-                OnAutoLoginClicked();
-            return TRUE;
-        case IDC_LOGIN_USER:
-            if (code == CBN_SELCHANGE) {
-                OnUserSelected();
-                return TRUE;
-            }
-            break;
-        case IDC_LOGIN_SERVER:
-            if (code == CBN_SELCHANGE) {
-                OnServerSelected();
-                return TRUE;
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    default:
+        break;
     }
     return CImageBackDlg::OnCommand(wParam, lParam);
 }
@@ -704,32 +704,32 @@ void CDlgLogin::OnLoginResult(int code)
     if (!m_bBusy)
         return;
     switch (code) {
-        case GPS_LOGIN_SUCCESS:
-            // linkdesk logs in again by itself after a lost connection: one chain is enough.
-            if (m_nLoaderRunning)
-                break;
-            m_cmbServer.AddToHistory(m_strServer);
-            m_cmbUser.AddToHistory(m_strUser);
-            UpdateSavedLogins();
-            SaveLogin();
-            if (CClientApp* app = GetClientApp())
-                app->NotifyLoginServer(m_strServer, m_nPort);
-            InterlockedExchange(&m_nLoaderRunning, 1);
-            m_loader.SetWindow(m_hWnd, WM_LOADER_STEP);
-            m_loader.StartAppInfo();
+    case GPS_LOGIN_SUCCESS:
+        // linkdesk logs in again by itself after a lost connection: one chain is enough.
+        if (m_nLoaderRunning)
             break;
-        case GPS_LOGIN_DISCNT:
-            break;
-        case GPS_LOGIN_REFUSED_1:
-            ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_USER));
-            LoginFailed(FailureText(code));
-            break;
-        case GPS_LOGIN_NEED_UPGRADE:
-            StartUpgrader();
-            break;
-        default:
-            LoginFailed(FailureText(code));
-            break;
+        m_cmbServer.AddToHistory(m_strServer);
+        m_cmbUser.AddToHistory(m_strUser);
+        UpdateSavedLogins();
+        SaveLogin();
+        if (CClientApp* app = GetClientApp())
+            app->NotifyLoginServer(m_strServer, m_nPort);
+        InterlockedExchange(&m_nLoaderRunning, 1);
+        m_loader.SetWindow(m_hWnd, WM_LOADER_STEP);
+        m_loader.StartAppInfo();
+        break;
+    case GPS_LOGIN_DISCNT:
+        break;
+    case GPS_LOGIN_REFUSED_1:
+        ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_USER));
+        LoginFailed(FailureText(code));
+        break;
+    case GPS_LOGIN_NEED_UPGRADE:
+        StartUpgrader();
+        break;
+    default:
+        LoginFailed(FailureText(code));
+        break;
     }
     if (m_hWnd && ::IsWindow(m_hWnd))
         WriteControls();
@@ -740,35 +740,35 @@ void CDlgLogin::OnLoaderProgress(int step, LPARAM value)
     if (!m_bBusy || !m_nLoaderRunning)
         return;
     switch (step) {
-        case LOADER_STEP_DONE:
-            if (CClientApp* app = GetClientApp())
-                app->OnLoginFinished(1);
-            ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-            SetTimer(kTimerHandOver, kHandOverMs);
-            break;
-        case LOADER_STEP_FAILED:
-            LoginFailed(10124);
-            break;
-        case LOADER_STEP_APPINFO:
-            CheckVersion(static_cast<int>(value));
-            break;
-        case LOADER_STEP_DEVICES:
-            m_loader.StartAlarmShield();
-            break;
-        case LOADER_STEP_SHIELD:
-            if (CServerSwitches::GetInstance().HasSwitch0() && CRightList::GetInstance().HasRight(kRightMapMarkers))
-                m_loader.StartMapMarkers();
-            else
-                m_loader.Notify(LOADER_STEP_DONE, 0);
-            break;
-        case LOADER_STEP_MARKERS:
+    case LOADER_STEP_DONE:
+        if (CClientApp* app = GetClientApp())
+            app->OnLoginFinished(1);
+        ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
+        SetTimer(kTimerHandOver, kHandOverMs);
+        break;
+    case LOADER_STEP_FAILED:
+        LoginFailed(10124);
+        break;
+    case LOADER_STEP_APPINFO:
+        CheckVersion(static_cast<int>(value));
+        break;
+    case LOADER_STEP_DEVICES:
+        m_loader.StartAlarmShield();
+        break;
+    case LOADER_STEP_SHIELD:
+        if (CServerSwitches::GetInstance().HasSwitch0() && CRightList::GetInstance().HasRight(kRightMapMarkers))
+            m_loader.StartMapMarkers();
+        else
             m_loader.Notify(LOADER_STEP_DONE, 0);
-            break;
-        case LOADER_STEP_USERINFO:
-            m_loader.StartDeviceList();
-            break;
-        default:
-            break;
+        break;
+    case LOADER_STEP_MARKERS:
+        m_loader.Notify(LOADER_STEP_DONE, 0);
+        break;
+    case LOADER_STEP_USERINFO:
+        m_loader.StartDeviceList();
+        break;
+    default:
+        break;
     }
 }
 

@@ -14,7 +14,7 @@ class CUiImage;
 // Messages of the login road: the login code from linkdesk, the loader's steps.
 enum : UINT {
     WM_LOGIN_RESULT = WM_USER + 4096,  // 5120, wParam: the login code
-    WM_LOADER_STEP = WM_USER + 4097,  // 5121, wParam: the step, lParam: its value
+    WM_LOADER_STEP = WM_USER + 4097,   // 5121, wParam: the step, lParam: its value
 };
 
 // The login dialog (template 142), modal on the login thread while the main thread waits in the main

@@ -195,7 +195,8 @@ void CLocalSettingsDlg::HideMapGroup()
     m_btnSave.SetWindowPos(nullptr, video.right - 85, video.bottom + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     RECT window = {};
     GetWindowRect(&window);
-    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top - 150, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top - 150,
+                 SWP_NOMOVE | SWP_NOZORDER);
 }
 
 BOOL CLocalSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -62,9 +62,9 @@ CMainDlg::CMainDlg(CWnd* pParent)
       m_pTopBar(nullptr), m_pSettingsLauncher(nullptr), m_pStatBar(nullptr), m_pPictureViewer(nullptr),
       m_pSmsWindow(nullptr), m_pFenceQueryDlg(nullptr), m_pChatDlg(nullptr), m_pTransparentDataDlg(nullptr),
       m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
-      m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0},
-      m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0), m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0),
-      m_nSingleViewMode(0), m_nLoginPort(0), m_nIdlePending(0), m_nSessionEnded(0)
+      m_nLayoutBusy(0), m_rcBorder{0, 0, 0, 0}, m_rcPageArea{0, 0, 0, 0}, m_rcRestore{0, 0, 0, 0}, m_nModalGuard(0),
+      m_nLoggedIn(0), m_nPlaysLeft(0), m_nLiveSound(0), m_nSingleViewMode(0), m_nLoginPort(0), m_nIdlePending(0),
+      m_nSessionEnded(0)
 {
     m_hIcon = LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MAINFRAME));
     InitializeCriticalSection(&m_csServer);
@@ -175,11 +175,12 @@ BOOL CMainDlg::OnInitDialog()
     // The grid's panes and the my-map lists follow here once they exist.
     CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
     watcher.Start();
-    watcher.SetIdleSources([]() -> uint32_t { return static_cast<uint32_t>(GetAppSettings().GetVideoAutoClose()) * 1000u; },
-                           []() -> uint32_t {
-                               CClientApp* app = GetClientApp();
-                               return app ? app->GetLastInputTime() : GetTickNow();
-                           });
+    watcher.SetIdleSources(
+        []() -> uint32_t { return static_cast<uint32_t>(GetAppSettings().GetVideoAutoClose()) * 1000u; },
+        []() -> uint32_t {
+            CClientApp* app = GetClientApp();
+            return app ? app->GetLastInputTime() : GetTickNow();
+        });
     watcher.SetExpiryCallback(&CMainDlg::OnRecordingTimeout, this);
     watcher.SetIdleCallback(&CMainDlg::OnIdleTimeout, this);
     return TRUE;
@@ -565,13 +566,9 @@ void CMainDlg::ShowTransparentDataDlg()
     }
 }
 
-void CMainDlg::OpenChatFor(int, int)
-{
-}
+void CMainDlg::OpenChatFor(int, int) {}
 
-void CMainDlg::OpenTransparentDataFor(int, int)
-{
-}
+void CMainDlg::OpenTransparentDataFor(int, int) {}
 
 int CMainDlg::ShowDeviceUpgradeDlg()
 {
@@ -586,9 +583,7 @@ int CMainDlg::ShowDeviceUpgradeDlg()
     return visible ? 1 : 0;
 }
 
-void CMainDlg::AddDevicesToUpgrade(int, int)
-{
-}
+void CMainDlg::AddDevicesToUpgrade(int, int) {}
 
 void CMainDlg::ShowDeviceInfoDlg(CDevBase*)
 {
@@ -631,9 +626,7 @@ void CMainDlg::ShowPttIntercomDlg()
     m_pIntercomDlg->SetForegroundWindow();
 }
 
-void CMainDlg::ShowGeoQueryDlg(const void*)
-{
-}
+void CMainDlg::ShowGeoQueryDlg(const void*) {}
 
 void CMainDlg::RefreshReportDevices()
 {
@@ -721,9 +714,7 @@ int CMainDlg::PtzOnActiveView(int, int, int)
     return 0;
 }
 
-void CMainDlg::ColorOnActiveView(const void*)
-{
-}
+void CMainDlg::ColorOnActiveView(const void*) {}
 
 void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
 {

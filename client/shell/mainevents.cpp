@@ -97,28 +97,28 @@ void CMainDlg::OnLoginState(int code)
     if (!m_nLoggedIn)
         return;
     switch (code) {
-        case 0:
-            AddConnectionEvent(1);
-            break;
-        case 2:
-            AddConnectionEvent(0);
-            break;
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 11:
-        case 12:
-            // Removed before the notice, so no later state arrives while it is shown.
-            LINKDESK_RegLoginMsg(this, nullptr);
-            if (m_nSessionEnded)
-                return;
-            m_nSessionEnded = 1;
-            ShowSessionEndedNotice(code);
-            PostMessage(WM_CLOSE);
-            break;
-        default:
-            break;
+    case 0:
+        AddConnectionEvent(1);
+        break;
+    case 2:
+        AddConnectionEvent(0);
+        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+        // Removed before the notice, so no later state arrives while it is shown.
+        LINKDESK_RegLoginMsg(this, nullptr);
+        if (m_nSessionEnded)
+            return;
+        m_nSessionEnded = 1;
+        ShowSessionEndedNotice(code);
+        PostMessage(WM_CLOSE);
+        break;
+    default:
+        break;
     }
 }
 
@@ -142,23 +142,23 @@ void CMainDlg::OnServerMessage(_tagMCAnswer* answer)
     if (!answer)
         return;
     switch (answer->nKind) {
-        case 1:
-            OnSmsAnswer(*answer);
-            break;
-        case 3:
-            OnPtzAnswer(*answer);
-            break;
-        case 4:
-            OnControlAnswer(*answer);
-            break;
-        case 6:
-            OnPasswordAnswer(*answer);
-            break;
-        case 7:
-            OnIntervalAnswer(*answer);
-            break;
-        default:
-            break;
+    case 1:
+        OnSmsAnswer(*answer);
+        break;
+    case 3:
+        OnPtzAnswer(*answer);
+        break;
+    case 4:
+        OnControlAnswer(*answer);
+        break;
+    case 6:
+        OnPasswordAnswer(*answer);
+        break;
+    case 7:
+        OnIntervalAnswer(*answer);
+        break;
+    default:
+        break;
     }
     LINKDESK_MCReleaseMsg(answer);
 }
@@ -272,21 +272,21 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
     CGpsConverter::ConvertGpsBlock(alarm->gps);
     const int type = static_cast<int16_t>(alarm->wAlarmType);
     switch (type) {
-        case 17:
-        case 67:
-            TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
-            device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
-            return;
-        case 127:
-            // The talk request is only listed until talk exists (one modal request at a time then).
-            return;
-        case 129:
-            // Every pane of the video grid takes the new-picture notice once the grid exists.
-            return;
-        case 109:
-            return;
-        default:
-            break;
+    case 17:
+    case 67:
+        TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
+        device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
+        return;
+    case 127:
+        // The talk request is only listed until talk exists (one modal request at a time then).
+        return;
+    case 129:
+        // Every pane of the video grid takes the new-picture notice once the grid exists.
+        return;
+    case 109:
+        return;
+    default:
+        break;
     }
     if (CAlarmShieldSet::GetInstance().Contains(type))
         return;
@@ -417,8 +417,8 @@ int CMainDlg::OnRecordingTimeout(void* context, const wchar_t* key, const uint32
     if (!self || !ParseRecordingKey(key, &deviceId, &channel, &streamKind))
         return 0;
     // The whole device id travels: a 16-bit cut would stop another device's recording.
-    RecordingFinishedNotice* notice =
-        new (std::nothrow) RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
+    RecordingFinishedNotice* notice = new (std::nothrow)
+        RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
     HWND window = self->m_hWnd;
     if (notice && (!window || !::PostMessageW(window, kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0)))
         delete notice;

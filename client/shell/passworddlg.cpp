@@ -24,7 +24,9 @@ private:
 
 // ---- change password ----
 
-CChangePasswordDlg::CChangePasswordDlg(CWnd* pParent) : CSkinDialog(IDD_CHANGE_PASSWORD, pParent), m_hPending(nullptr) {}
+CChangePasswordDlg::CChangePasswordDlg(CWnd* pParent) : CSkinDialog(IDD_CHANGE_PASSWORD, pParent), m_hPending(nullptr)
+{
+}
 
 CChangePasswordDlg::~CChangePasswordDlg() { ReleasePending(); }
 
@@ -123,7 +125,8 @@ void CChangePasswordDlg::OnOK()
     EnableInput(FALSE);
     CSecretA oldA(oldPassword), newA(newPassword);
     LINKDESK_HANDLE handle = nullptr;
-    const int sent = LINKDESK_MCChangeUsrPwd(oldA.Get(), newA.Get(), reinterpret_cast<void*>(m_hWnd), &OnAnswer, &handle);
+    const int sent = LINKDESK_MCChangeUsrPwd(oldA.Get(), newA.Get(), reinterpret_cast<void*>(m_hWnd), &OnAnswer,
+                                             &handle);
     if (sent != 0) {
         // Nothing was sent, so no answer will come: say why and let the operator try again.
         Alert(FormatResultMessage(sent), 0);

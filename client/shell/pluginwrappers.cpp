@@ -73,10 +73,7 @@ int CConfigPlugin::SetConfigFunction(TransparentFn transparent, FileFn file, voi
     return m_pfnSetConfigFunction ? m_pfnSetConfigFunction(transparent, file, user) : 0;
 }
 
-int CConfigPlugin::SetLangPath(LPCWSTR path)
-{
-    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 0;
-}
+int CConfigPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 0; }
 
 HWND CConfigPlugin::DisplayConfig(HWND parent, LPCWSTR path)
 {
@@ -130,7 +127,10 @@ int CReportPlugin::ClearExports()
 int CReportPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
 int CReportPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
 int CReportPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1; }
-int CReportPlugin::OpenHandle(HWND parent, void** handle) { return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1; }
+int CReportPlugin::OpenHandle(HWND parent, void** handle)
+{
+    return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
+}
 int CReportPlugin::CloseHandle(void* handle) { return m_pfnCloseHandle ? m_pfnCloseHandle(handle) : 1; }
 int CReportPlugin::MoveWnd(void* handle) { return m_pfnMoveWnd ? m_pfnMoveWnd(handle) : 1; }
 
@@ -175,6 +175,9 @@ int CRfidPlugin::ClearExports()
 int CRfidPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
 int CRfidPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
 int CRfidPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1; }
-int CRfidPlugin::OpenHandle(HWND parent, void** handle) { return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1; }
+int CRfidPlugin::OpenHandle(HWND parent, void** handle)
+{
+    return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
+}
 int CRfidPlugin::CloseHandle(void* handle) { return m_pfnCloseHandle ? m_pfnCloseHandle(handle) : 1; }
 int CRfidPlugin::MoveWnd(void* handle) { return m_pfnMoveWnd ? m_pfnMoveWnd(handle) : 1; }

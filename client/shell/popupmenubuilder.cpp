@@ -14,10 +14,7 @@ const int kCapFuel = 1;
 const int kCapPower = 2;
 const int kCapSms = 3;
 
-CString Text(int id)
-{
-    return CString(CLangTable::GetInstance()->GetString(id).c_str());
-}
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 bool Right(int id) { return CRightList::GetInstance().HasRight(id); }
 bool Feature(int bit) { return CFeatureBits::GetInstance().HasFeature(bit); }
@@ -90,10 +87,7 @@ void SetMapChannelItems(void* hMap, void* hVehicle, int menu, int first, CDevBas
 }
 }
 
-void SetPopupMenuSessionQueries(const PopupMenuSessionQueries& queries)
-{
-    g_sessions = queries;
-}
+void SetPopupMenuSessionQueries(const PopupMenuSessionQueries& queries) { g_sessions = queries; }
 
 CPopupMenuBuilder& CPopupMenuBuilder::GetInstance()
 {
@@ -128,10 +122,7 @@ void CPopupMenuBuilder::PopupMenuAddPreview(CMenu* pMenu, int& nPos, CDevBase* p
         Add(pMenu, nPos, 16007, 32818);
 }
 
-void CPopupMenuBuilder::PopupMenuAddPreviewAll(CMenu* pMenu, int& nPos)
-{
-    Add(pMenu, nPos, 16008, 32837);
-}
+void CPopupMenuBuilder::PopupMenuAddPreviewAll(CMenu* pMenu, int& nPos) { Add(pMenu, nPos, 16008, 32837); }
 
 void CPopupMenuBuilder::PopupMenuAddTalk(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {

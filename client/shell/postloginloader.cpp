@@ -121,28 +121,28 @@ void CALLBACK CPostLoginLoader::OnUserInfo(int kind, int part, intptr_t value, v
     const void* record = reinterpret_cast<const void*>(value);
     if (kind == 1 && record) {
         switch (part) {
-            case 0:
-                CServerSwitches::GetInstance().SetFromServer(record, kPartSwitches);
-                break;
-            case 1:
-                CRightList::GetInstance().SetFromServer(record, kPartRights);
-                break;
-            case 2:
-                CUserInfoExtra::GetInstance().Set(true, record, CUserInfoExtra::kRecordSize);
-                self->m_bUserExtraReceived = true;
-                break;
-            case 4:
-                if (CClientApp* app = GetClientApp()) {
-                    int32_t number;
-                    memcpy(&number, record, sizeof number);
-                    app->SetUserInfoNumber(number);
-                }
-                break;
-            case 5:
-                CClientOptions::GetInstance().SetFromServer(record, kPartOptions);
-                break;
-            default:
-                break;
+        case 0:
+            CServerSwitches::GetInstance().SetFromServer(record, kPartSwitches);
+            break;
+        case 1:
+            CRightList::GetInstance().SetFromServer(record, kPartRights);
+            break;
+        case 2:
+            CUserInfoExtra::GetInstance().Set(true, record, CUserInfoExtra::kRecordSize);
+            self->m_bUserExtraReceived = true;
+            break;
+        case 4:
+            if (CClientApp* app = GetClientApp()) {
+                int32_t number;
+                memcpy(&number, record, sizeof number);
+                app->SetUserInfoNumber(number);
+            }
+            break;
+        case 5:
+            CClientOptions::GetInstance().SetFromServer(record, kPartOptions);
+            break;
+        default:
+            break;
         }
     } else if (kind == LINKDESK_DOWN_END_FAILED) {
         self->Notify(LOADER_STEP_FAILED, 0);

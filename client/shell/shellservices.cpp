@@ -314,25 +314,63 @@ void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& positi
     CPopupMenuBuilder& builder = CPopupMenuBuilder::GetInstance();
     CMenu* popup = CMenu::FromHandle(menu);
     switch (part) {
-    case DevMenuPart::Separator: builder.PopupMenuAddSeparator(popup, position); break;
-    case DevMenuPart::Preview: builder.PopupMenuAddPreview(popup, position, device); break;
-    case DevMenuPart::PreviewAll: builder.PopupMenuAddPreviewAll(popup, position); break;
-    case DevMenuPart::Talk: builder.PopupMenuAddTalk(popup, position, device); break;
-    case DevMenuPart::Listen: builder.PopupMenuAddListen(popup, position, channel, device); break;
-    case DevMenuPart::DeviceUpgrade: builder.PopupMenuAddDeviceUpgrade(popup, position); break;
-    case DevMenuPart::PicturePreview: builder.PopupMenuAddPicturePreview(popup, position, device); break;
-    case DevMenuPart::Record: builder.PopupMenuAddRecord(popup, position, channel, value, device); break;
-    case DevMenuPart::RecordOnChannels: builder.PopupMenuAddRecordOnChannels(popup, position, value, device); break;
-    case DevMenuPart::ParamConfig: builder.PopupMenuAddParamConfig(popup, position, device); break;
-    case DevMenuPart::VehicleInfo: builder.PopupMenuAddVehicleInfo(popup, position, device); break;
-    case DevMenuPart::Netflow: builder.PopupMenuAddNetflow(popup, position, value); break;
-    case DevMenuPart::GpsInterval: builder.PopupMenuAddGpsInterval(popup, position, device); break;
-    case DevMenuPart::Sms: builder.PopupMenuAddSms(popup, position); break;
-    case DevMenuPart::VehicleCommands: builder.PopupMenuAddVehicleCommands(popup, position, device); break;
-    case DevMenuPart::TextCommands: builder.PopupMenuAddTextCommands(popup, position, device); break;
-    case DevMenuPart::MotionDetect: builder.PopupMenuAddMotionDetect(popup, position, device); break;
-    case DevMenuPart::DeviceCommands: builder.PopupMenuAddDeviceCommands(popup, position, device); break;
-    case DevMenuPart::FeeStats: builder.PopupMenuAddFeeStats(popup, position); break;
+    case DevMenuPart::Separator:
+        builder.PopupMenuAddSeparator(popup, position);
+        break;
+    case DevMenuPart::Preview:
+        builder.PopupMenuAddPreview(popup, position, device);
+        break;
+    case DevMenuPart::PreviewAll:
+        builder.PopupMenuAddPreviewAll(popup, position);
+        break;
+    case DevMenuPart::Talk:
+        builder.PopupMenuAddTalk(popup, position, device);
+        break;
+    case DevMenuPart::Listen:
+        builder.PopupMenuAddListen(popup, position, channel, device);
+        break;
+    case DevMenuPart::DeviceUpgrade:
+        builder.PopupMenuAddDeviceUpgrade(popup, position);
+        break;
+    case DevMenuPart::PicturePreview:
+        builder.PopupMenuAddPicturePreview(popup, position, device);
+        break;
+    case DevMenuPart::Record:
+        builder.PopupMenuAddRecord(popup, position, channel, value, device);
+        break;
+    case DevMenuPart::RecordOnChannels:
+        builder.PopupMenuAddRecordOnChannels(popup, position, value, device);
+        break;
+    case DevMenuPart::ParamConfig:
+        builder.PopupMenuAddParamConfig(popup, position, device);
+        break;
+    case DevMenuPart::VehicleInfo:
+        builder.PopupMenuAddVehicleInfo(popup, position, device);
+        break;
+    case DevMenuPart::Netflow:
+        builder.PopupMenuAddNetflow(popup, position, value);
+        break;
+    case DevMenuPart::GpsInterval:
+        builder.PopupMenuAddGpsInterval(popup, position, device);
+        break;
+    case DevMenuPart::Sms:
+        builder.PopupMenuAddSms(popup, position);
+        break;
+    case DevMenuPart::VehicleCommands:
+        builder.PopupMenuAddVehicleCommands(popup, position, device);
+        break;
+    case DevMenuPart::TextCommands:
+        builder.PopupMenuAddTextCommands(popup, position, device);
+        break;
+    case DevMenuPart::MotionDetect:
+        builder.PopupMenuAddMotionDetect(popup, position, device);
+        break;
+    case DevMenuPart::DeviceCommands:
+        builder.PopupMenuAddDeviceCommands(popup, position, device);
+        break;
+    case DevMenuPart::FeeStats:
+        builder.PopupMenuAddFeeStats(popup, position);
+        break;
     }
 }
 
@@ -355,7 +393,10 @@ T* CreatePage(CWnd* parent)
 }
 }
 
-CLeftControlPanel* CShellLeftPaneHost::CreateControlPanel(CWnd* tabBar) const { return CreatePage<CControlPanel>(tabBar); }
+CLeftControlPanel* CShellLeftPaneHost::CreateControlPanel(CWnd* tabBar) const
+{
+    return CreatePage<CControlPanel>(tabBar);
+}
 CDialog* CShellLeftPaneHost::CreateMyMapPage(CWnd* tabBar) const { return CreatePage<CDlgMyMap>(tabBar); }
 bool CShellLeftPaneHost::IsExtendedAreaShown() const { return CClientOptions::GetInstance().AnyShownAndSwitchOn(); }
 void CShellLeftPaneHost::SetExtendedAreaSwitch(bool on) const { CClientOptions::GetInstance().SetSwitchC(on ? 1 : 0); }
@@ -364,11 +405,16 @@ bool CShellLeftPaneHost::GetLayoutTest(int index) const
 {
     const CClientOptions& options = CClientOptions::GetInstance();
     switch (index) {
-    case 0: return options.IsAnyRightFlag();
-    case 1: return options.GetFlag(6);
-    case 2: return options.GetFlag(7);
-    case 3: return options.IsFlagHWithBit5();
-    default: return false;
+    case 0:
+        return options.IsAnyRightFlag();
+    case 1:
+        return options.GetFlag(6);
+    case 2:
+        return options.GetFlag(7);
+    case 3:
+        return options.IsFlagHWithBit5();
+    default:
+        return false;
     }
 }
 

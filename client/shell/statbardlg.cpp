@@ -37,16 +37,15 @@ bool IsPreviewMode(int mode) { return mode >= 0 && mode <= 3; }
 }  // namespace
 
 CStatBarDlg::CStatBarDlg(CWnd* pParent)
-    : CDialog(IDD_STATBAR, pParent), m_dwStartTick(GetTickNow()),
-      m_rcText{0, 0, 0, 0}
+    : CDialog(IDD_STATBAR, pParent), m_dwStartTick(GetTickNow()), m_rcText{0, 0, 0, 0}
 {
 }
 
 bool CStatBarDlg::HasLowerPanel()
 {
     const CClientOptions& options = CClientOptions::GetInstance();
-    return options.GetFlagE() || options.GetFlagF() || options.IsFlagGWithRight626() ||
-           options.IsFlagHWithRight624() || options.IsFlagIWithRight623();
+    return options.GetFlagE() || options.GetFlagF() || options.IsFlagGWithRight626() || options.IsFlagHWithRight624() ||
+           options.IsFlagIWithRight623();
 }
 
 CStatBarDlg::ButtonLook CStatBarDlg::DescribeButton(int id)
@@ -89,8 +88,7 @@ CString CStatBarDlg::FormatRunTime(uint32_t seconds)
 {
     wchar_t buffer[512] = {};
     _snwprintf(buffer, 511, L"%s: %02d:%02d:%02d", static_cast<LPCWSTR>(LangText(39060)),
-               static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60),
-               static_cast<int>(seconds % 60));
+               static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
     return buffer;
 }
 

@@ -38,7 +38,7 @@ struct TabInfo {
 };
 // Row order.
 const TabInfo kTabs[7] = {
-    {IDC_TOP_MAP, 69309, L"top_tag_btn_map"},         {IDC_TOP_VIDEO, 69310, L"top_tag_btn_video"},
+    {IDC_TOP_MAP, 69309, L"top_tag_btn_map"},          {IDC_TOP_VIDEO, 69310, L"top_tag_btn_video"},
     {IDC_TOP_TRACK, 69301, L"top_tag_btn_track_back"}, {IDC_TOP_RECORD, 69311, L"top_tag_btn_record"},
     {IDC_TOP_REPORT, 69312, L"top_tag_btn_report"},    {IDC_TOP_BUS, 69318, L"top_tag_btn_bus_mgr"},
     {IDC_TOP_OTHER, 69313, L"top_tag_btn_other"},
@@ -52,8 +52,8 @@ void SetSkinImages(CImageButton& button, LPCWSTR stem)
 }  // namespace
 
 CTopBarDlg::CTopBarDlg(CWnd* pParent)
-    : CDialog(IDD_TOPBAR, pParent), m_rcRestore{0, 0, 0, 0}, m_nMaximized(1), m_nOpenMenu(-1), m_rcMenu{0, 0, 0, 0},
-      m_rcMenuButton{0, 0, 0, 0}, m_nDownloadBusy(0), m_nDownloadKind(0),
+    : CDialog(IDD_TOPBAR, pParent), m_rcRestore{0, 0, 0, 0}, m_nMaximized(1),
+      m_nOpenMenu(-1), m_rcMenu{0, 0, 0, 0}, m_rcMenuButton{0, 0, 0, 0}, m_nDownloadBusy(0), m_nDownloadKind(0),
       m_hMenuHook(nullptr), m_pLoader(new CHttpPictureLoader())
 {
 }
@@ -140,13 +140,9 @@ BOOL CTopBarDlg::OnInitDialog()
     return TRUE;
 }
 
-void CTopBarDlg::OnOK()
-{
-}
+void CTopBarDlg::OnOK() {}
 
-void CTopBarDlg::OnCancel()
-{
-}
+void CTopBarDlg::OnCancel() {}
 
 BOOL CTopBarDlg::PreTranslateMessage(MSG* pMsg)
 {
@@ -206,8 +202,13 @@ void CTopBarDlg::LayoutButtons()
         return;
     const CClientOptions& options = CClientOptions::GetInstance();
     CRightList& rights = CRightList::GetInstance();
-    const bool conditions[7] = {options.GetFlagD(), true, rights.HasRight(631) && options.GetFlag4(),
-                                rights.HasRight(641), options.GetFlag11(), options.GetFlag12(), true};
+    const bool conditions[7] = {options.GetFlagD(),
+                                true,
+                                rights.HasRight(631) && options.GetFlag4(),
+                                rights.HasRight(641),
+                                options.GetFlag11(),
+                                options.GetFlag12(),
+                                true};
     CWnd* row[7] = {};
     int count = 0;
     for (int i = 0; i < 7; ++i) {
@@ -277,7 +278,8 @@ RECT CTopBarDlg::FitLogoRect(const RECT& area, int width, int height, bool right
 
 void CTopBarDlg::DrawTitle(HDC dc, const RECT& client)
 {
-    const bool rightSide = CBrandingConfig::GetInstance().GetLogoSide() != 0 || CFeatureBits::GetInstance().HasFeature5();
+    const bool rightSide = CBrandingConfig::GetInstance().GetLogoSide() != 0 ||
+                           CFeatureBits::GetInstance().HasFeature5();
     CWnd* anchor = nullptr;
     if (rightSide) {
         if (m_btnOther.IsWindow() && m_btnOther.IsWindowVisible())
@@ -292,8 +294,8 @@ void CTopBarDlg::DrawTitle(HDC dc, const RECT& client)
     RECT anchorRect = {};
     anchor->GetWindowRect(&anchorRect);
     ScreenToClient(&anchorRect);
-    RECT area = {rightSide ? anchorRect.right + 4 : 17, client.top + 20, rightSide ? client.right - 17 : anchorRect.left - 4,
-                 client.bottom - 2};
+    RECT area = {rightSide ? anchorRect.right + 4 : 17, client.top + 20,
+                 rightSide ? client.right - 17 : anchorRect.left - 4, client.bottom - 2};
     RECT text = area;
     if (m_pLogo && m_pLogo->GetWidth() && m_pLogo->GetHeight()) {
         RECT logo = FitLogoRect(area, static_cast<int>(m_pLogo->GetWidth()), static_cast<int>(m_pLogo->GetHeight()),

@@ -78,17 +78,17 @@ private:
     void SetMaximizeLook();
     void DrawTitle(HDC dc, const RECT& client);
 
-    CImageButton m_btnMap;      // 1004
-    CImageButton m_btnVideo;    // 1360
-    CImageButton m_btnRecord;   // 1361
-    CImageButton m_btnTrack;    // 1014
-    CImageButton m_btnReport;   // 1362
-    CImageButton m_btnBus;      // 1091
-    CImageButton m_btnOther;    // 1363
-    CImageButton m_btnRestart;  // 1097
-    CImageButton m_btnMin;      // 1092
-    CImageButton m_btnMax;      // 1094
-    CImageButton m_btnExit;     // 1093
+    CImageButton m_btnMap;           // 1004
+    CImageButton m_btnVideo;         // 1360
+    CImageButton m_btnRecord;        // 1361
+    CImageButton m_btnTrack;         // 1014
+    CImageButton m_btnReport;        // 1362
+    CImageButton m_btnBus;           // 1091
+    CImageButton m_btnOther;         // 1363
+    CImageButton m_btnRestart;       // 1097
+    CImageButton m_btnMin;           // 1092
+    CImageButton m_btnMax;           // 1094
+    CImageButton m_btnExit;          // 1093
     CSkinHoverButton m_btnSystem;    // 1005
     CSkinHoverButton m_btnView;      // 1015
     CSkinHoverButton m_btnSettings;  // 1016

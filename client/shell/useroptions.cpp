@@ -139,8 +139,7 @@ CString CUserInfoExtra::FormatLatitude() const
     return text;
 }
 
-CClientOptions::CClientOptions()
-    : m_nLayoutMode(0), m_dwEventList(1), m_dwSwitchC(1), m_dwFourth(1), m_dwFullScreen(0)
+CClientOptions::CClientOptions() : m_nLayoutMode(0), m_dwEventList(1), m_dwSwitchC(1), m_dwFourth(1), m_dwFullScreen(0)
 {
     memset(m_flags, 1, sizeof(m_flags));
     m_flags[11] = 0;

@@ -10,15 +10,9 @@ const DWORD kConnectBackoffMs = 1000;
 const uint32_t kStopLogMs = 5000;
 }
 
-CHttpPictureLoader::CHttpPictureLoader()
-    : m_pCallback(nullptr), m_pUser(nullptr), m_nLength(0), m_nFinished(0)
-{
-}
+CHttpPictureLoader::CHttpPictureLoader() : m_pCallback(nullptr), m_pUser(nullptr), m_nLength(0), m_nFinished(0) {}
 
-CHttpPictureLoader::~CHttpPictureLoader()
-{
-    Wait();
-}
+CHttpPictureLoader::~CHttpPictureLoader() { Wait(); }
 
 void CHttpPictureLoader::SetCallback(Callback callback, void* user)
 {
@@ -41,10 +35,7 @@ int CHttpPictureLoader::Start(LPCWSTR url, LPCWSTR target)
     return CWorkerThread::Start();
 }
 
-void CHttpPictureLoader::Wait()
-{
-    Stop(kStopLogMs);
-}
+void CHttpPictureLoader::Wait() { Stop(kStopLogMs); }
 
 void CHttpPictureLoader::Report(int kind, int value)
 {
@@ -76,10 +67,9 @@ int CHttpPictureLoader::Transfer(void* session, HANDLE file)
     DWORD backoff = kConnectBackoffMs;
     InternetSetOptionW(session, INTERNET_OPTION_CONNECT_BACKOFF, &backoff, sizeof(backoff));
 
-    HINTERNET request = InternetOpenUrlW(session, m_strUrl, nullptr, 0,
-                                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                             INTERNET_FLAG_TRANSFER_BINARY,
-                                         1);
+    HINTERNET request = InternetOpenUrlW(
+        session, m_strUrl, nullptr, 0,
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_TRANSFER_BINARY, 1);
     if (!request)
         return kFailed;
     int end = kFailed;

@@ -39,7 +39,8 @@ std::string AnsiPath(const wchar_t* path)
 CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }
 
-CLiveCell::CLiveCell() : m_nDevId(0), m_nChannel(0), m_nMainStream(0), m_nOpen(0), m_nOwnWaitKeyFrame(0), m_dwOpenTick(0)
+CLiveCell::CLiveCell()
+    : m_nDevId(0), m_nChannel(0), m_nMainStream(0), m_nOpen(0), m_nOwnWaitKeyFrame(0), m_dwOpenTick(0)
 {
 }
 
@@ -187,7 +188,10 @@ uint32_t CLiveCell::StampOpenTick()
     return m_dwOpenTick;
 }
 
-int CLiveCell::IsRecording() { return CRealtimeSessionRegistry::GetInstance().Contains(m_nDevId, m_nChannel, m_nMainStream); }
+int CLiveCell::IsRecording()
+{
+    return CRealtimeSessionRegistry::GetInstance().Contains(m_nDevId, m_nChannel, m_nMainStream);
+}
 
 int CLiveCell::CaptureBMP(const wchar_t* path)
 {

@@ -142,7 +142,10 @@ void CLiveSession::HandleFrame(const char* data, int length, int frameType, uint
         observer->OnStreamData(data, length, frameType, stampA, stampB);
 }
 
-void CALLBACK CLiveSession::StatusCallback(int code, void* user) { static_cast<CLiveSession*>(user)->HandleStatus(code); }
+void CALLBACK CLiveSession::StatusCallback(int code, void* user)
+{
+    static_cast<CLiveSession*>(user)->HandleStatus(code);
+}
 
 void CALLBACK CLiveSession::DataCallback(const char* data, int length, int frameType, uint32_t timeLow,
                                          uint32_t timeHigh, void* user)

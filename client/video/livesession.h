@@ -49,8 +49,8 @@ public:
 
 private:
     static void CALLBACK StatusCallback(int code, void* user);
-    static void CALLBACK DataCallback(const char* data, int length, int frameType, uint32_t timeLow,
-                                      uint32_t timeHigh, void* user);
+    static void CALLBACK DataCallback(const char* data, int length, int frameType, uint32_t timeLow, uint32_t timeHigh,
+                                      void* user);
 
     STREAMHUB_HANDLE m_hPlay;
     CLock m_observerLock;

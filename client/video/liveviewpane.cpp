@@ -37,15 +37,24 @@ namespace PaneLayout {
 int SplitWindows(int split)
 {
     switch (split) {
-    case 1: return 1;
-    case 2: return 4;
-    case 3: return 9;
-    case 4: return 16;
-    case 6: return 36;
-    case 8: return 64;
-    case 10: return 6;
-    case 11: return 8;
-    default: return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 4;
+    case 3:
+        return 9;
+    case 4:
+        return 16;
+    case 6:
+        return 36;
+    case 8:
+        return 64;
+    case 10:
+        return 6;
+    case 11:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -84,20 +93,31 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
             placed.push_back({at(k++), r});
         }
         for (int j = 0; j < n; ++j) {
-            RECT r = {j == 0 ? left + 8 : left + cw * j + 4, bottom - ch,
-                      left + cw * (j + 1) - (j == n - 1 ? 8 : 4), bottom - 8};
+            RECT r = {j == 0 ? left + 8 : left + cw * j + 4, bottom - ch, left + cw * (j + 1) - (j == n - 1 ? 8 : 4),
+                      bottom - 8};
             placed.push_back({at(k++), r});
         }
         return placed;
     }
     int n = 0;
     switch (split) {
-    case 2: n = 2; break;
-    case 3: n = 3; break;
-    case 4: n = 4; break;
-    case 6: n = 6; break;
-    case 8: n = 8; break;
-    default: return placed;
+    case 2:
+        n = 2;
+        break;
+    case 3:
+        n = 3;
+        break;
+    case 4:
+        n = 4;
+        break;
+    case 6:
+        n = 6;
+        break;
+    case 8:
+        n = 8;
+        break;
+    default:
+        return placed;
     }
     const int cw = width / n, ch = height / n;
     if (!cw || !ch)
@@ -115,8 +135,8 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
 }
 
 CLiveViewPane::CLiveViewPane(int kind, int paneNumber, CWnd* pParent)
-    : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0),
-      m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
+    : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0), m_bMaximised(false),
+      m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
       m_dwLastNoVideoWarning(GetTickCount() - kNoVideoWarningMs), m_hColorRequest(nullptr)
 {
     int count = CVideoServices::Get().GetPaneWindowCount();
@@ -217,9 +237,8 @@ void CLiveViewPane::RecalcLayout()
 {
     if (!m_hWnd || !m_windows[0])
         return;
-    std::vector<PaneLayout::Placement> placed =
-        PaneLayout::Place(WindowArea(), m_nSplit, m_nFirst, m_nCount, m_nActive < 0 ? 0 : m_nActive, m_bMaximised,
-                          m_bColumnMode);
+    std::vector<PaneLayout::Placement> placed = PaneLayout::Place(
+        WindowArea(), m_nSplit, m_nFirst, m_nCount, m_nActive < 0 ? 0 : m_nActive, m_bMaximised, m_bColumnMode);
     std::vector<bool> shown(m_nCount, false);
     HDWP batch = BeginDeferWindowPos(m_nCount);
     for (const PaneLayout::Placement& p : placed) {

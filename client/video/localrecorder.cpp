@@ -156,8 +156,7 @@ void CLocalRecorder::ReportRecordState(int code)
     if (record) {
         // A record nobody receives goes back to the pool.
         HWND events = services.GetEventPanelWnd();
-        if (!events || !IsWindow(events) ||
-            !PostMessageW(events, WM_EVENT_RECORD, reinterpret_cast<WPARAM>(record), 0))
+        if (!events || !IsWindow(events) || !PostMessageW(events, WM_EVENT_RECORD, reinterpret_cast<WPARAM>(record), 0))
             CEventRecordPool::GetInstance().Release(record);
     }
 }

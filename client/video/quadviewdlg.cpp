@@ -142,7 +142,10 @@ BOOL CQuadViewDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-CLiveViewPane* CQuadViewDlg::GetPane(int index) const { return index >= 0 && index < kPaneCount ? m_panes[index] : nullptr; }
+CLiveViewPane* CQuadViewDlg::GetPane(int index) const
+{
+    return index >= 0 && index < kPaneCount ? m_panes[index] : nullptr;
+}
 
 CLiveViewPane* CQuadViewDlg::GetActivePane() const { return Ready() ? m_panes[GetCurrentTab()] : nullptr; }
 
@@ -238,13 +241,13 @@ int CQuadViewDlg::StartTourGroup(const CString& name)
     return index < 0 ? 0 : pane->StartTourGroupAt(name, index);
 }
 
-#define VX_EVERY_PANE(call)                    \
-    do {                                       \
-        if (!Ready())                          \
-            return;                            \
-        for (CLiveViewPane* pane : m_panes)    \
-            if (pane)                          \
-                pane->call;                    \
+#define VX_EVERY_PANE(call)                  \
+    do {                                     \
+        if (!Ready())                        \
+            return;                          \
+        for (CLiveViewPane * pane : m_panes) \
+            if (pane)                        \
+                pane->call;                  \
     } while (0)
 
 void CQuadViewDlg::ApplyRights() { VX_EVERY_PANE(ApplyRights()); }

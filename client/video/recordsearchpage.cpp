@@ -3,14 +3,8 @@
 
 CRecordSearchPage::CRecordSearchPage(CWnd* pParent) : CDialog(IDD_RECORD_SEARCH, pParent) {}
 
-void CRecordSearchPage::ApplyRights()
-{
-}
+void CRecordSearchPage::ApplyRights() {}
 
-void CRecordSearchPage::PausePlayback()
-{
-}
+void CRecordSearchPage::PausePlayback() {}
 
-void CRecordSearchPage::ResumePlayback()
-{
-}
+void CRecordSearchPage::ResumePlayback() {}

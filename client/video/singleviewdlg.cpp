@@ -88,10 +88,7 @@ void CSingleViewDlg::OnShowWindow(BOOL show, UINT status)
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CSingleViewDlg::ShowChannel(int deviceId, int channel, const void*)
-{
-    ShowChannel(deviceId, channel, 0, 0, 30);
-}
+void CSingleViewDlg::ShowChannel(int deviceId, int channel, const void*) { ShowChannel(deviceId, channel, 0, 0, 30); }
 
 void CSingleViewDlg::ShowChannel(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds)
 {

@@ -13,7 +13,8 @@ constexpr size_t kGroupChars = 31;
 CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }
 
-CTourCell::CTourCell() : m_nCurDevId(0), m_nCurChannel(0), m_nRunning(0), m_nNextIndex(0), m_nPairRemoved(0), m_nEmptyTitle(0)
+CTourCell::CTourCell()
+    : m_nCurDevId(0), m_nCurChannel(0), m_nRunning(0), m_nNextIndex(0), m_nPairRemoved(0), m_nEmptyTitle(0)
 {
 }
 

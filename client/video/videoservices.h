@@ -4,7 +4,7 @@
 
 // Window messages of the live-video layer.
 enum : UINT {
-    WM_VIDEO_CELL_STATUS = WM_USER + 4096,     // 5120 to a cell's video window: wParam cell, lParam -2 or -9
+    WM_VIDEO_CELL_STATUS = WM_USER + 4096,      // 5120 to a cell's video window: wParam cell, lParam -2 or -9
     WM_RECORD_DEVICE_CHANGED = WM_USER + 4101,  // 5125 to the device tree panel: wParam device id
     WM_RECORD_STREAM_LOST = WM_USER + 4102,     // 5126 to the device tree panel: wParam recorder, lParam code
     WM_EVENT_RECORD = WM_USER + 256,            // 1280 to the event panel: wParam a pooled EventRecord

@@ -327,7 +327,10 @@ void CVideoStatusBar::OnRButtonDown(UINT, CPoint)
         m_pOwner->ShowMenu();
 }
 
-BOOL CVideoStatusBar::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+BOOL CVideoStatusBar::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg);
+}
 
 // ---- picture area
 
@@ -402,12 +405,12 @@ void CVideoPictureWnd::DrawInto(HDC dc, const RECT& client)
     SetTextColor(dc, kCaptionColour);
     int oldMode = SetBkMode(dc, TRANSPARENT);
     const int width = client.right - client.left;
-    std::vector<std::wstring> lines =
-        BreakCaption(m_strCaption.GetString(), width, [dc](const wchar_t* text, int count) {
-            SIZE size = {};
-            GetTextExtentPoint32W(dc, text, count, &size);
-            return static_cast<int>(size.cx);
-        });
+    std::vector<std::wstring> lines = BreakCaption(m_strCaption.GetString(), width,
+                                                   [dc](const wchar_t* text, int count) {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, text, count, &size);
+        return static_cast<int>(size.cx);
+    });
     SIZE whole = {};
     GetTextExtentPoint32W(dc, m_strCaption.GetString(), m_strCaption.GetLength(), &whole);
     const int lineHeight = whole.cy;
@@ -477,7 +480,10 @@ BOOL CVideoPictureWnd::OnCommand(WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-BOOL CVideoPictureWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+BOOL CVideoPictureWnd::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg);
+}
 
 // ---- frame
 
@@ -585,14 +591,17 @@ BOOL CVideoFrameWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* 
     }
 }
 
-BOOL CVideoFrameWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+BOOL CVideoFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg);
+}
 
 // ---- video window
 
 CVideoWnd::CVideoWnd()
     : m_pPane(nullptr), m_nIndex(0), m_pCurCell(nullptr), m_pLiveCell(nullptr), m_pTourCell(nullptr),
-      m_pPicture(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0),
-      m_nAutoCloseSec(30), m_nRatio(-1)
+      m_pPicture(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0), m_nAutoCloseSec(30),
+      m_nRatio(-1)
 {
 }
 
@@ -668,8 +677,8 @@ void CVideoWnd::Relayout()
     const int stripHeight = titled ? 24 : 6;
     const int pictureTop = titled ? 23 : 6;
     HDWP batch = BeginDeferWindowPos(2);
-    batch = DeferWindowPos(batch, m_pTitle->GetSafeHwnd(), nullptr, client.left, client.top,
-                           client.right - client.left, stripHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    batch = DeferWindowPos(batch, m_pTitle->GetSafeHwnd(), nullptr, client.left, client.top, client.right - client.left,
+                           stripHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     batch = DeferWindowPos(batch, m_pFrame->GetSafeHwnd(), nullptr, client.left, client.top + pictureTop,
                            client.right - client.left, std::max<LONG>(0, client.bottom - client.top - pictureTop),
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -690,7 +699,10 @@ void CVideoWnd::OnPaint()
     CUiColorStore::GetInstance().PaintVideoFrame(paint.Dc(), m_hWnd);
 }
 
-BOOL CVideoWnd::PreTranslateMessage(MSG* pMsg) { return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg); }
+BOOL CVideoWnd::PreTranslateMessage(MSG* pMsg)
+{
+    return IsEscapeOrEnter(pMsg) ? FALSE : CWnd::PreTranslateMessage(pMsg);
+}
 
 BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {

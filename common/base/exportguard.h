@@ -8,16 +8,10 @@
 //         ...
 //     }
 //     VX_EXPORT_CATCH(1)
-#define VX_EXPORT_CATCH(failure)              \
-    catch (...)                               \
-    {                                         \
-        return LogExportException(__func__), (failure); \
-    }
-#define VX_EXPORT_CATCH_VOID                  \
-    catch (...)                               \
-    {                                         \
-        LogExportException(__func__);         \
-    }
+#define VX_EXPORT_CATCH(failure) \
+    catch (...) { return LogExportException(__func__), (failure); }
+#define VX_EXPORT_CATCH_VOID \
+    catch (...) { LogExportException(__func__); }
 
 // Only from inside a catch block: logs the exception being handled, with the export's name.
 void LogExportException(const char* exportName) noexcept;

@@ -81,10 +81,7 @@ bool CreateFolderChain(LPCTSTR path)
     return false;
 }
 
-bool FileExists(LPCTSTR path)
-{
-    return path && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool FileExists(LPCTSTR path) { return path && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 void ListFilesByAge(LPCTSTR folder, std::vector<FileAgeEntry>& list, uint64_t& total)
 {
@@ -105,8 +102,8 @@ void ListFilesByAge(LPCTSTR folder, std::vector<FileAgeEntry>& list, uint64_t& t
         FILETIME local;
         FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
         FileTimeToDosDateTime(&local, &e.dosDate, &e.dosTime);
-        HANDLE f = CreateFile(e.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE f = CreateFile(e.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
             LARGE_INTEGER sz{};
             GetFileSizeEx(f, &sz);

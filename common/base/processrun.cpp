@@ -10,8 +10,8 @@ bool StartProcess(LPCTSTR program, LPTSTR commandLine)
     STARTUPINFO si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcess(program, commandLine, &process, &thread, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr,
-                       nullptr, &si, &pi))
+    if (!CreateProcess(program, commandLine, &process, &thread, FALSE, CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &si,
+                       &pi))
         return false;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

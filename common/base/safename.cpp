@@ -14,8 +14,8 @@ bool IsReservedDeviceName(const std::wstring& name)
     for (const wchar_t* n : kNames)
         if (stem == n)
             return true;
-    if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-        stem[3] >= L'0' && stem[3] <= L'9')
+    if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) && stem[3] >= L'0' &&
+        stem[3] <= L'9')
         return true;
     return false;
 }
@@ -26,8 +26,8 @@ std::wstring MakeSafeFolderName(const std::wstring& name)
     std::wstring result;
     result.reserve(name.size());
     for (wchar_t c : name) {
-        bool bad = c < 32 || c == 127 || c == L'\\' || c == L'/' || c == L':' || c == L'*' || c == L'?' ||
-                   c == L'"' || c == L'<' || c == L'>' || c == L'|';
+        bool bad = c < 32 || c == 127 || c == L'\\' || c == L'/' || c == L':' || c == L'*' || c == L'?' || c == L'"' ||
+                   c == L'<' || c == L'>' || c == L'|';
         result.push_back(bad ? L'_' : c);
     }
     // Windows drops trailing dots and spaces, so "a." and "a" would be one folder and ".." the parent.

@@ -117,9 +117,9 @@ void MakeGuidText(wchar_t* destination)
 {
     GUID g{};
     CoCreateGuid(&g);
-    _snwprintf(destination, 33, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X",
-             static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
-             g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    _snwprintf(destination, 33, L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.Data1),
+               g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+               g.Data4[7]);
 }
 
 void SplitTextA(const char* text, char separator, std::vector<std::string>& list)
@@ -156,7 +156,4 @@ void CopyTextW(wchar_t* destination, size_t size, const wchar_t* source)
     destination[n] = 0;
 }
 
-size_t BoundedLengthA(const char* field, size_t size)
-{
-    return field ? strnlen(field, size) : 0;
-}
+size_t BoundedLengthA(const char* field, size_t size) { return field ? strnlen(field, size) : 0; }

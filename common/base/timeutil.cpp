@@ -58,10 +58,7 @@ int64_t SecondsSince2000(const SYSTEMTIME& t)
 }
 }
 
-int32_t GetDateTimeKey(const SYSTEMTIME& t)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(SecondsSince2000(t)));
-}
+int32_t GetDateTimeKey(const SYSTEMTIME& t) { return static_cast<int32_t>(static_cast<uint32_t>(SecondsSince2000(t))); }
 
 int CompareDateTime(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {

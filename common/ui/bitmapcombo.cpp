@@ -6,10 +6,13 @@ namespace {
 const int kItemHeight = 18;
 
 // Draws a resource bitmap stretched into the rectangle; its width, 0 when it cannot be loaded.
-int DrawBitmap(HDC hdc, UINT id, int x, int width, int height, bool atRightEdge, int right) {
-    if (!id) return 0;
+int DrawBitmap(HDC hdc, UINT id, int x, int width, int height, bool atRightEdge, int right)
+{
+    if (!id)
+        return 0;
     HBITMAP bitmap = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
-    if (!bitmap) return 0;
+    if (!bitmap)
+        return 0;
     BITMAP info = {};
     ::GetObjectW(bitmap, sizeof(info), &info);
     int w = width >= 0 ? width : info.bmWidth;
@@ -24,32 +27,41 @@ int DrawBitmap(HDC hdc, UINT id, int x, int width, int height, bool atRightEdge,
 }
 }  // namespace
 
-CBitmapCombo::CBitmapCombo() : m_nLeftBitmap(0), m_nRightBitmap(0), m_nMiddleBitmap(0) {
+CBitmapCombo::CBitmapCombo() : m_nLeftBitmap(0), m_nRightBitmap(0), m_nMiddleBitmap(0)
+{
     m_hFaceFont = ::CreateFontW(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
 }
 
-CBitmapCombo::~CBitmapCombo() {
+CBitmapCombo::~CBitmapCombo()
+{
     // The window goes before the font it may still be drawing with.
-    if (m_hWnd) DestroyWindow();
-    if (m_hFaceFont) ::DeleteObject(m_hFaceFont);
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_hFaceFont)
+        ::DeleteObject(m_hFaceFont);
 }
 
-DWORD CBitmapCombo::AdjustStyle(DWORD style) {
+DWORD CBitmapCombo::AdjustStyle(DWORD style)
+{
     return (style & ~0x0CUL) | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS;
 }
 
-BOOL CBitmapCombo::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+BOOL CBitmapCombo::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+{
     return CComboBox::Create(AdjustStyle(style), rect, pParent, id);
 }
 
-void CBitmapCombo::PaintFace(HDC hdc) {
+void CBitmapCombo::PaintFace(HDC hdc)
+{
     RECT rc;
     GetClientRect(&rc);
     int height = rc.bottom - rc.top;
     int leftWidth = DrawBitmap(hdc, m_nLeftBitmap, rc.left, -1, height, false, rc.right);
     int rightWidth = DrawBitmap(hdc, m_nRightBitmap, 0, -1, height, true, rc.right);
-    if (m_nMiddleBitmap) DrawBitmap(hdc, m_nMiddleBitmap, rc.left + leftWidth, rc.right - rightWidth - rc.left - leftWidth, height, false, rc.right);
+    if (m_nMiddleBitmap)
+        DrawBitmap(hdc, m_nMiddleBitmap, rc.left + leftWidth, rc.right - rightWidth - rc.left - leftWidth, height,
+                   false, rc.right);
 
     COLORREF face = IsWindowEnabled() ? RGB(251, 250, 251) : RGB(212, 208, 200);
     ::SetBkColor(hdc, face);
@@ -65,11 +77,13 @@ void CBitmapCombo::PaintFace(HDC hdc) {
     ::SelectObject(hdc, oldFont);
 }
 
-void CBitmapCombo::OnPaint() {
+void CBitmapCombo::OnPaint()
+{
     CPaintDC dc(this);
     RECT rc;
     GetClientRect(&rc);
-    if (rc.right <= 0 || rc.bottom <= 0) return;
+    if (rc.right <= 0 || rc.bottom <= 0)
+        return;
     HDC mem = ::CreateCompatibleDC(dc.m_hDC);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, rc.right, rc.bottom);
     HGDIOBJ old = ::SelectObject(mem, bitmap);
@@ -85,8 +99,10 @@ void CBitmapCombo::OnPaint() {
 void CBitmapCombo::OnSetFocus(CWnd* pOldWnd) { CComboBox::OnSetFocus(pOldWnd); }
 
 // Items nobody else draws: the item text in the face font, highlighted when selected.
-void CBitmapCombo::DrawItem(LPDRAWITEMSTRUCT p) {
-    if (!p || p->itemID == static_cast<UINT>(-1)) return;
+void CBitmapCombo::DrawItem(LPDRAWITEMSTRUCT p)
+{
+    if (!p || p->itemID == static_cast<UINT>(-1))
+        return;
     bool selected = (p->itemState & ODS_SELECTED) != 0;
     ::SetBkColor(p->hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     ::SetTextColor(p->hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -100,8 +116,10 @@ void CBitmapCombo::DrawItem(LPDRAWITEMSTRUCT p) {
     ::SelectObject(p->hDC, oldFont);
 }
 
-void CBitmapCombo::MeasureItem(LPMEASUREITEMSTRUCT p) {
-    if (p) p->itemHeight = kItemHeight;
+void CBitmapCombo::MeasureItem(LPMEASUREITEMSTRUCT p)
+{
+    if (p)
+        p->itemHeight = kItemHeight;
 }
 
 void CBitmapCombo::OnPrintClient(CDC* pDC, UINT) { PaintFace(pDC->m_hDC); }

@@ -1,8 +1,10 @@
 #include "buffereddc.h"
 
 CBufferedDC::CBufferedDC(CDC* pTarget, const RECT& rect, BOOL copyBackground)
-    : m_hOldBitmap(nullptr), m_pTarget(pTarget), m_rect(rect), m_bBuffering(FALSE) {
-    if (!pTarget || !pTarget->GetSafeHdc()) return;
+    : m_hOldBitmap(nullptr), m_pTarget(pTarget), m_rect(rect), m_bBuffering(FALSE)
+{
+    if (!pTarget || !pTarget->GetSafeHdc())
+        return;
     if (pTarget->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER) {
         Attach(pTarget->GetSafeHdc());
         return;
@@ -18,11 +20,13 @@ CBufferedDC::CBufferedDC(CDC* pTarget, const RECT& rect, BOOL copyBackground)
     m_bitmap.CreateCompatibleBitmap(*pTarget, width, height);
     m_hOldBitmap = SelectObject(m_bitmap.m_hObject);
     ::SetWindowOrgEx(m_hDC, m_rect.left, m_rect.top, nullptr);
-    if (copyBackground) BitBlt(m_rect.left, m_rect.top, width, height, *pTarget, m_rect.left, m_rect.top, SRCCOPY);
+    if (copyBackground)
+        BitBlt(m_rect.left, m_rect.top, width, height, *pTarget, m_rect.left, m_rect.top, SRCCOPY);
     m_bBuffering = TRUE;
 }
 
-CBufferedDC::~CBufferedDC() {
+CBufferedDC::~CBufferedDC()
+{
     if (m_bBuffering) {
         m_pTarget->BitBlt(m_rect.left, m_rect.top, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_hDC,
                           m_rect.left, m_rect.top, SRCCOPY);

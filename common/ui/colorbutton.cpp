@@ -18,7 +18,8 @@ struct Pens {
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
-    ~Pens() {
+    ~Pens()
+    {
         DeleteObject(black);
         DeleteObject(white);
         DeleteObject(shadow);
@@ -39,43 +40,51 @@ struct PaletteState {
 };
 PaletteState g_palette;
 
-void Line(HDC hdc, int x1, int y1, int x2, int y2) {
+void Line(HDC hdc, int x1, int y1, int x2, int y2)
+{
     MoveToEx(hdc, x1, y1, nullptr);
     LineTo(hdc, x2, y2);
 }
 
-void Fill(HDC hdc, int l, int t, int r, int b, COLORREF color) {
+void Fill(HDC hdc, int l, int t, int r, int b, COLORREF color)
+{
     HBRUSH brush = CreateSolidBrush(color);
     RECT rc = {l, t, r, b};
     FillRect(hdc, &rc, brush);
     DeleteObject(brush);
 }
 
-void Draw3dRect(HDC hdc, const RECT& rc, COLORREF topLeft, COLORREF bottomRight) {
+void Draw3dRect(HDC hdc, const RECT& rc, COLORREF topLeft, COLORREF bottomRight)
+{
     Fill(hdc, rc.left, rc.top, rc.right - 1, rc.top + 1, topLeft);
     Fill(hdc, rc.left, rc.top, rc.left + 1, rc.bottom - 1, topLeft);
     Fill(hdc, rc.right - 1, rc.top, rc.right, rc.bottom, bottomRight);
     Fill(hdc, rc.left, rc.bottom - 1, rc.right, rc.bottom, bottomRight);
 }
 
-RECT CellRect(int cell) {
+RECT CellRect(int cell)
+{
     int col = cell % kColumns, row = cell / kColumns;
     return RECT{col * 10, row * 10, col * 10 + 9, row * 10 + 9};
 }
 
-void RedrawCell(HWND hWnd, int cell) {
-    if (cell < 0) return;
+void RedrawCell(HWND hWnd, int cell)
+{
+    if (cell < 0)
+        return;
     RECT rc = CellRect(cell);
     InflateRect(&rc, 1, 1);
     InvalidateRect(hWnd, &rc, FALSE);
 }
 
-void RedrawPreview(HWND hWnd) {
+void RedrawPreview(HWND hWnd)
+{
     RECT rc = {4, 124, 191, 150};
     InvalidateRect(hWnd, &rc, FALSE);
 }
 
-void PaintPalette(HWND hWnd, HDC hdc) {
+void PaintPalette(HWND hWnd, HDC hdc)
+{
     for (int cell = 0; cell < kColumns * kRows; ++cell) {
         RECT rc = CellRect(cell);
         Fill(hdc, rc.left, rc.top, rc.right, rc.bottom, CColorButton::CellColor(cell));
@@ -98,10 +107,13 @@ void PaintPalette(HWND hWnd, HDC hdc) {
     (void)hWnd;
 }
 
-void EraseGrid(HDC hdc) {
+void EraseGrid(HDC hdc)
+{
     HGDIOBJ old = SelectObject(hdc, g_pens.black);
-    for (int x = 9; x <= 179; x += 10) Line(hdc, x, 0, x, kGridHeight);
-    for (int y = 9; y <= 119; y += 10) Line(hdc, 0, y, 190, y);
+    for (int x = 9; x <= 179; x += 10)
+        Line(hdc, x, 0, x, kGridHeight);
+    for (int y = 9; y <= 119; y += 10)
+        Line(hdc, 0, y, 190, y);
     SelectObject(hdc, old);
     RECT strip = {0, 120, 191, 150};
     FillRect(hdc, &strip, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
@@ -110,7 +122,8 @@ void EraseGrid(HDC hdc) {
     SelectObject(hdc, oldBrush);
 }
 
-void DrawDialogButton(const DRAWITEMSTRUCT* item) {
+void DrawDialogButton(const DRAWITEMSTRUCT* item)
+{
     HDC hdc = item->hDC;
     RECT rc = item->rcItem;
     bool pressed = (item->itemState & ODS_SELECTED) != 0;
@@ -124,15 +137,18 @@ void DrawDialogButton(const DRAWITEMSTRUCT* item) {
     }
 }
 
-void PostPickEnd(HWND hWnd) {
+void PostPickEnd(HWND hWnd)
+{
     (void)hWnd;
     PostMessageW(g_palette.owner, WM_LBUTTONUP, g_palette.current, 0);
 }
 
-void OnPaletteMouseMove(HWND hWnd, LPARAM lParam) {
+void OnPaletteMouseMove(HWND hWnd, LPARAM lParam)
+{
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(hWnd, &pt);
-    if (pt.x == g_palette.down.x && pt.y == g_palette.down.y) return;
+    if (pt.x == g_palette.down.x && pt.y == g_palette.down.y)
+        return;
     g_palette.moved = true;
     HDC screen = GetDC(nullptr);
     COLORREF pixel = GetPixel(screen, pt.x, pt.y);
@@ -159,17 +175,20 @@ void OnPaletteMouseMove(HWND hWnd, LPARAM lParam) {
             RedrawCell(hWnd, cell);
             g_palette.cell = cell;
             // The cell's own colour: what it shows once painted, read without a screen round trip.
-            if (cell >= 0) g_palette.current = CColorButton::CellColor(cell);
+            if (cell >= 0)
+                g_palette.current = CColorButton::CellColor(cell);
         }
         RedrawPreview(hWnd);
     } else {
-        if (pixel != CLR_INVALID) g_palette.current = pixel;
+        if (pixel != CLR_INVALID)
+            g_palette.current = pixel;
         RedrawPreview(hWnd);
     }
     PostMessageW(g_palette.owner, WM_SETCURSOR, 0, arrow ? 1 : 0);
 }
 
-LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_CREATE: {
         const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -197,14 +216,17 @@ LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONUP: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &pt);
-        if (g_palette.moved || (pt.x == g_palette.down.x && pt.y == g_palette.down.y)) PostPickEnd(hWnd);
+        if (g_palette.moved || (pt.x == g_palette.down.x && pt.y == g_palette.down.y))
+            PostPickEnd(hWnd);
         return 0;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE && g_palette.moved) PostPickEnd(hWnd);
+        if (LOWORD(wParam) == WA_INACTIVE && g_palette.moved)
+            PostPickEnd(hWnd);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kDialogButtonId) PostMessageW(g_palette.owner, CColorButton::kDialogMessage, 0, 0);
+        if (LOWORD(wParam) == kDialogButtonId)
+            PostMessageW(g_palette.owner, CColorButton::kDialogMessage, 0, 0);
         return 0;
     case WM_ERASEBKGND:
         EraseGrid(reinterpret_cast<HDC>(wParam));
@@ -223,7 +245,8 @@ LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_DESTROY:
-        if (g_palette.font) DeleteObject(g_palette.font);
+        if (g_palette.font)
+            DeleteObject(g_palette.font);
         g_palette.font = nullptr;
         return 0;
     default:
@@ -236,21 +259,29 @@ LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
 
 CColorButton::CColorButton()
     : m_hCompanion(nullptr), m_crColor(RGB(255, 0, 0)), m_hPalette(nullptr), m_bPaletteOpen(FALSE),
-      m_hEyedropper(MakeEyedropper()) {}
-
-CColorButton::~CColorButton() {
-    if (m_hPalette) ClosePalette();
-    if (m_hEyedropper) DestroyCursor(m_hEyedropper);
-    if (m_hWnd) DestroyWindow();
+      m_hEyedropper(MakeEyedropper())
+{
 }
 
-HCURSOR CColorButton::MakeEyedropper() {
+CColorButton::~CColorButton()
+{
+    if (m_hPalette)
+        ClosePalette();
+    if (m_hEyedropper)
+        DestroyCursor(m_hEyedropper);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+HCURSOR CColorButton::MakeEyedropper()
+{
     static const WORD andRows[16] = {0xFFF1, 0xFFE0, 0xFFC0, 0xFF00, 0xFF81, 0xFF03, 0xFE07, 0xFC17,
                                      0xF83F, 0xF07F, 0xE0FF, 0xC1FF, 0x83FF, 0x87FF, 0x0FFF, 0x3FFF};
     static const WORD xorRows[16] = {0x0000, 0x000C, 0x0008, 0x0010, 0x0000, 0x0040, 0x00E0, 0x01C0,
                                      0x0380, 0x0700, 0x0E00, 0x1C00, 0x3800, 0x3000, 0x4000, 0x0000};
     int cx = GetSystemMetrics(SM_CXCURSOR), cy = GetSystemMetrics(SM_CYCURSOR);
-    if (cx < 16 || cx > 99 || cy < 16 || cy > 99) return nullptr;
+    if (cx < 16 || cx > 99 || cy < 16 || cy > 99)
+        return nullptr;
     int stride = (cx + 15) / 16 * 2;
     std::vector<BYTE> andMask(stride * cy, 0xFF), xorMask(stride * cy, 0);
     for (int row = 0; row < 16; ++row) {
@@ -262,48 +293,60 @@ HCURSOR CColorButton::MakeEyedropper() {
     return CreateCursor(GetModuleHandleW(nullptr), 0, 15, cx, cy, andMask.data(), xorMask.data());
 }
 
-CString CColorButton::GetColorText() const {
+CString CColorButton::GetColorText() const
+{
     wchar_t text[8];
     _snwprintf(text, 8, L"%02X%02X%02X", GetRValue(m_crColor), GetGValue(m_crColor), GetBValue(m_crColor));
     text[7] = 0;
     return CString(text);
 }
 
-void CColorButton::SetColor(COLORREF color) {
+void CColorButton::SetColor(COLORREF color)
+{
     m_crColor = color;
     if (m_hWnd) {
         ::PostMessageW(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
                        reinterpret_cast<LPARAM>(m_hWnd));
-        if (m_hCompanion) ::SetWindowTextW(m_hCompanion, GetColorText());
+        if (m_hCompanion)
+            ::SetWindowTextW(m_hCompanion, GetColorText());
         Invalidate();
     }
 }
 
-COLORREF CColorButton::CellColor(int cell) {
-    if (cell < 0 || cell >= kColumns * kRows) return CLR_INVALID;
+COLORREF CColorButton::CellColor(int cell)
+{
+    if (cell < 0 || cell >= kColumns * kRows)
+        return CLR_INVALID;
     int col = cell % kColumns, row = cell / kColumns;
-    if (col == 0) return RGB(kGreys[row], kGreys[row], kGreys[row]);
+    if (col == 0)
+        return RGB(kGreys[row], kGreys[row], kGreys[row]);
     int c = col - 1, k = row / 6, j = row % 6;
     return RGB(51 * (3 * k + c / 6), 51 * (c % 6), 51 * j);
 }
 
-int CColorButton::CellAt(int dx, int dy) {
-    if (dx < 0 || dy < 0 || dy >= kGridHeight || dx >= kColumns * 10) return -1;
-    if (dx % 10 == 0 || dy % 10 == 0) return -1;
+int CColorButton::CellAt(int dx, int dy)
+{
+    if (dx < 0 || dy < 0 || dy >= kGridHeight || dx >= kColumns * 10)
+        return -1;
+    if (dx % 10 == 0 || dy % 10 == 0)
+        return -1;
     return dx / 10 + (dy / 10) * kColumns;
 }
 
-POINT CColorButton::PalettePosition(const RECT& button, int screenWidth, int screenHeight) {
+POINT CColorButton::PalettePosition(const RECT& button, int screenWidth, int screenHeight)
+{
     POINT p = {button.left, button.bottom - 1};
     if (p.x > screenWidth - kPaletteWidth)
         p.x = screenWidth - kPaletteWidth;
     else if (p.x < 0)
         p.x = 0;
-    if (p.y > screenHeight - kPaletteHeight) p.y = button.bottom - 151;
+    if (p.y > screenHeight - kPaletteHeight)
+        p.y = button.bottom - 151;
     return p;
 }
 
-BOOL CColorButton::OpenPalette() {
+BOOL CColorButton::OpenPalette()
+{
     if (!m_bPaletteOpen) {
         WNDCLASSW wc = {};
         wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -313,7 +356,8 @@ BOOL CColorButton::OpenPalette() {
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = kClassName;
         // A class left registered by a palette of another button is fine; any other failure opens nothing.
-        if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return FALSE;
+        if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+            return FALSE;
         RECT button;
         GetWindowRect(&button);
         POINT at = PalettePosition(button, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -331,15 +375,19 @@ BOOL CColorButton::OpenPalette() {
     return TRUE;
 }
 
-void CColorButton::ClosePalette() {
-    if (m_hPalette) ::DestroyWindow(m_hPalette);
+void CColorButton::ClosePalette()
+{
+    if (m_hPalette)
+        ::DestroyWindow(m_hPalette);
     m_hPalette = nullptr;
     UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
     m_bPaletteOpen = FALSE;
-    if (m_hWnd) Invalidate();
+    if (m_hWnd)
+        Invalidate();
 }
 
-void CColorButton::DrawFace(HDC hdc, const RECT& client) {
+void CColorButton::DrawFace(HDC hdc, const RECT& client)
+{
     RECT rc = client;
     if (!m_bPaletteOpen) {
         Draw3dRect(hdc, rc, RGB(255, 255, 255), GetSysColor(COLOR_3DDKSHADOW));
@@ -368,18 +416,21 @@ void CColorButton::DrawFace(HDC hdc, const RECT& client) {
     }
 }
 
-BOOL CColorButton::OnEraseBkgnd(CDC* pDC) {
+BOOL CColorButton::OnEraseBkgnd(CDC* pDC)
+{
     RECT client;
     GetClientRect(&client);
     DrawFace(pDC->m_hDC, client);
     return TRUE;
 }
 
-void CColorButton::OnLButtonDown(UINT flags, CPoint point) {
+void CColorButton::OnLButtonDown(UINT flags, CPoint point)
+{
     CButton::OnLButtonDown(flags, point);
     POINT screen = point;
     ClientToScreen(&screen);
-    if (OpenPalette()) ::PostMessageW(m_hPalette, WM_LBUTTONDOWN, m_crColor, MAKELPARAM(screen.x, screen.y));
+    if (OpenPalette())
+        ::PostMessageW(m_hPalette, WM_LBUTTONDOWN, m_crColor, MAKELPARAM(screen.x, screen.y));
     RECT area;
     GetWindowRect(&area);
     HWND parent = ::GetParent(m_hWnd);
@@ -387,7 +438,8 @@ void CColorButton::OnLButtonDown(UINT flags, CPoint point) {
     ::InvalidateRect(parent, &area, TRUE);
 }
 
-BOOL CColorButton::OnSetCursor(CWnd*, UINT hitTest, UINT) {
+BOOL CColorButton::OnSetCursor(CWnd*, UINT hitTest, UINT)
+{
     if (m_bPaletteOpen && m_hEyedropper && hitTest != 1)
         ::SetCursor(m_hEyedropper);
     else
@@ -395,7 +447,8 @@ BOOL CColorButton::OnSetCursor(CWnd*, UINT hitTest, UINT) {
     return TRUE;
 }
 
-LRESULT CColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_LBUTTONUP && m_bPaletteOpen) {
         ClosePalette();
         COLORREF picked = static_cast<COLORREF>(wParam);
@@ -408,7 +461,8 @@ LRESULT CColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kDialogMessage) {
         ClosePalette();
         CColorDialog dialog(m_crColor, CC_FULLOPEN, this);
-        if (dialog.DoModal() == IDOK) SetColor(dialog.GetColor());
+        if (dialog.DoModal() == IDOK)
+            SetColor(dialog.GetColor());
         return 0;
     }
     return CButton::WindowProc(message, wParam, lParam);

@@ -4,23 +4,31 @@
 
 CDragCheckTreeCtrl::CDragCheckTreeCtrl()
     : m_uHitFlags(0), m_uBeginDragMessage(0), m_uRightClickMessage(0), m_bDragging(0), m_uCheckMessage(0),
-      m_uClickMessage(0), m_pDropSource(nullptr) {}
-
-void CDragCheckTreeCtrl::ToParent(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND parent = ::GetParent(m_hWnd);
-    if (message && parent) ::SendMessageW(parent, message, wParam, lParam);
+      m_uClickMessage(0), m_pDropSource(nullptr)
+{
 }
 
-void CDragCheckTreeCtrl::SetItemCheckState(HTREEITEM item, UINT state, UINT mask, BOOL push) {
+void CDragCheckTreeCtrl::ToParent(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = ::GetParent(m_hWnd);
+    if (message && parent)
+        ::SendMessageW(parent, message, wParam, lParam);
+}
+
+void CDragCheckTreeCtrl::SetItemCheckState(HTREEITEM item, UINT state, UINT mask, BOOL push)
+{
     SetItemState(item, state, mask);
     int index = static_cast<int>((state & 0xF000) >> 12);
-    if (index == 0) return;
-    if (push) PushTreeCheckIndex(*this, item, index);
+    if (index == 0)
+        return;
+    if (push)
+        PushTreeCheckIndex(*this, item, index);
     UpdateTreeCheckParents(*this, item, index);
     ToParent(m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
 }
 
-void CDragCheckTreeCtrl::OnLButtonDown(UINT flags, CPoint point) {
+void CDragCheckTreeCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
     HTREEITEM item = HitTest(point, &m_uHitFlags);
     if (item && (m_uHitFlags & TVHT_ONITEMSTATEICON)) {
         SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(ToggledTreeCheckIndex(GetTreeCheckIndex(*this, item))),
@@ -32,23 +40,28 @@ void CDragCheckTreeCtrl::OnLButtonDown(UINT flags, CPoint point) {
     CTreeCtrl::OnLButtonDown(flags, point);
 }
 
-void CDragCheckTreeCtrl::OnLButtonUp(UINT flags, CPoint point) {
+void CDragCheckTreeCtrl::OnLButtonUp(UINT flags, CPoint point)
+{
     m_bDragging = 0;
     CTreeCtrl::OnLButtonUp(flags, point);
 }
 
-void CDragCheckTreeCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
+void CDragCheckTreeCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags)
+{
     if (ch != VK_SPACE) {
         CTreeCtrl::OnKeyDown(ch, repeat, flags);
         return;
     }
     HTREEITEM item = GetSelectedItem();
     int index = GetTreeCheckIndex(*this, item);
-    if (index > 0) SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(ToggledTreeCheckIndex(index)), TVIS_STATEIMAGEMASK, TRUE);
+    if (index > 0)
+        SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(ToggledTreeCheckIndex(index)), TVIS_STATEIMAGEMASK, TRUE);
 }
 
-void CDragCheckTreeCtrl::BeginDrag(HTREEITEM item) {
-    if (!m_uBeginDragMessage) return;
+void CDragCheckTreeCtrl::BeginDrag(HTREEITEM item)
+{
+    if (!m_uBeginDragMessage)
+        return;
     TreeDragData data = {nullptr, 0, 0};
     HWND parent = ::GetParent(m_hWnd);
     LRESULT refused = parent ? ::SendMessageW(parent, m_uBeginDragMessage, reinterpret_cast<WPARAM>(item),
@@ -62,14 +75,17 @@ void CDragCheckTreeCtrl::BeginDrag(HTREEITEM item) {
             GlobalUnlock(block);
         }
         COleDataSource source;
-        if (block) source.CacheGlobalData(static_cast<CLIPFORMAT>(data.nFormat), block);
+        if (block)
+            source.CacheGlobalData(static_cast<CLIPFORMAT>(data.nFormat), block);
         source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, m_pDropSource);
     }
     delete[] data.pData;
 }
 
-BOOL CDragCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message != WM_NOTIFY) return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+BOOL CDragCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_NOTIFY)
+        return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
     NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
     switch (hdr->code) {
     case NM_CLICK:
@@ -82,7 +98,8 @@ BOOL CDragCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
         HTREEITEM item = HitTest(pt);
         SelectItem(item);
         *pResult = 0;
-        if (!(m_uHitFlags & TVHT_ONITEMSTATEICON)) ToParent(m_uClickMessage, reinterpret_cast<WPARAM>(item), 0);
+        if (!(m_uHitFlags & TVHT_ONITEMSTATEICON))
+            ToParent(m_uClickMessage, reinterpret_cast<WPARAM>(item), 0);
         ToParent(m_uRightClickMessage, 0, 0);
         return TRUE;
     }
@@ -91,6 +108,7 @@ BOOL CDragCheckTreeCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
         BeginDrag(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.hItem);
         *pResult = 0;
         return TRUE;
-    default: return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    default:
+        return CTreeCtrl::OnChildNotify(message, wParam, lParam, pResult);
     }
 }

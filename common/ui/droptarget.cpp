@@ -4,13 +4,16 @@
 IMPLEMENT_DYNAMIC(COleDropInfo, CObject)
 
 namespace {
-LRESULT Send(CWnd* pWnd, UINT message, COleDropInfo* pInfo) {
-    if (!pWnd || !pWnd->IsWindow()) return 0;
+LRESULT Send(CWnd* pWnd, UINT message, COleDropInfo* pInfo)
+{
+    if (!pWnd || !pWnd->IsWindow())
+        return 0;
     return pWnd->SendMessage(message, reinterpret_cast<WPARAM>(pInfo), 0);
 }
 }  // namespace
 
-DWORD CDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) {
+DWORD CDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point)
+{
     COleDropInfo info;
     info.m_pDataObject = pDataObject;
     info.m_dwKeyState = keyState;
@@ -19,7 +22,8 @@ DWORD CDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD ke
     return static_cast<DWORD>(Send(pWnd, WM_DROP_DRAGENTER, &info));
 }
 
-DWORD CDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point) {
+DWORD CDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD keyState, CPoint point)
+{
     COleDropInfo info;
     info.m_pDataObject = pDataObject;
     info.m_dwKeyState = keyState;
@@ -28,7 +32,8 @@ DWORD CDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD key
     return static_cast<DWORD>(Send(pWnd, WM_DROP_DRAGOVER, &info));
 }
 
-BOOL CDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropEffect, CPoint point) {
+BOOL CDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropEffect, CPoint point)
+{
     COleDropInfo info;
     info.m_pDataObject = pDataObject;
     info.m_dropEffect = dropEffect;
@@ -37,7 +42,8 @@ BOOL CDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropEffe
     return Send(pWnd, WM_DROP_DROP, &info) != 0;
 }
 
-DWORD CDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropDefault, DWORD dropList, CPoint point) {
+DWORD CDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropDefault, DWORD dropList, CPoint point)
+{
     COleDropInfo info;
     info.m_pDataObject = pDataObject;
     info.m_dropEffect = dropDefault;
@@ -47,6 +53,8 @@ DWORD CDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DWORD dropD
     return static_cast<DWORD>(Send(pWnd, WM_DROP_DROPEX, &info));
 }
 
-void CDropTarget::OnDragLeave(CWnd* pWnd) {
-    if (pWnd && pWnd->IsWindow()) pWnd->SendMessage(WM_DROP_DRAGLEAVE, 0, 0);
+void CDropTarget::OnDragLeave(CWnd* pWnd)
+{
+    if (pWnd && pWnd->IsWindow())
+        pWnd->SendMessage(WM_DROP_DRAGLEAVE, 0, 0);
 }

@@ -13,41 +13,48 @@ CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id));
 
 // ---- BIFF8 records ---------------------------------------------------------------------------
 
-const WORD kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
-           kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
-           kDimensions = 0x0200, kWindow2 = 0x023E, kLabelSst = 0x00FD;
+const WORD kBof = 0x0809, kEof = 0x000A, kCodePage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031, kXf = 0x00E0,
+           kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kDimensions = 0x0200,
+           kWindow2 = 0x023E, kLabelSst = 0x00FD;
 const size_t kMaxRecordData = 8224;
-const int kCellXf = 15;          // 15 style formats come first
+const int kCellXf = 15;           // 15 style formats come first
 const int kMaxCellChars = 32767;  // what one Excel cell holds
 
 class CRecordWriter {
 public:
     std::vector<BYTE> bytes;
 
-    void Begin(WORD id) {
+    void Begin(WORD id)
+    {
         m_start = bytes.size();
         Word(id);
         Word(0);
     }
-    void End() {
+    void End()
+    {
         size_t length = bytes.size() - m_start - 4;
         bytes[m_start + 2] = static_cast<BYTE>(length & 0xFF);
         bytes[m_start + 3] = static_cast<BYTE>(length >> 8);
     }
     size_t RecordLength() const { return bytes.size() - m_start - 4; }
     void Byte(BYTE b) { bytes.push_back(b); }
-    void Word(WORD w) {
+    void Word(WORD w)
+    {
         bytes.push_back(static_cast<BYTE>(w & 0xFF));
         bytes.push_back(static_cast<BYTE>(w >> 8));
     }
-    void Dword(DWORD d) {
+    void Dword(DWORD d)
+    {
         Word(static_cast<WORD>(d & 0xFFFF));
         Word(static_cast<WORD>(d >> 16));
     }
-    void Chars(const wchar_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) Word(static_cast<WORD>(p[i]));
+    void Chars(const wchar_t* p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            Word(static_cast<WORD>(p[i]));
     }
-    void Empty(WORD id) {
+    void Empty(WORD id)
+    {
         Begin(id);
         End();
     }
@@ -56,7 +63,8 @@ private:
     size_t m_start = 0;
 };
 
-void WriteBof(CRecordWriter& w, WORD type) {
+void WriteBof(CRecordWriter& w, WORD type)
+{
     w.Begin(kBof);
     w.Word(0x0600);  // BIFF8
     w.Word(type);
@@ -67,9 +75,10 @@ void WriteBof(CRecordWriter& w, WORD type) {
     w.End();
 }
 
-void WriteFont(CRecordWriter& w) {
+void WriteFont(CRecordWriter& w)
+{
     w.Begin(kFont);
-    w.Word(200);     // 10 points
+    w.Word(200);  // 10 points
     w.Word(0);
     w.Word(0x7FFF);  // automatic colour
     w.Word(400);     // normal weight
@@ -85,12 +94,13 @@ void WriteFont(CRecordWriter& w) {
     w.End();
 }
 
-void WriteXf(CRecordWriter& w, bool style) {
+void WriteXf(CRecordWriter& w, bool style)
+{
     w.Begin(kXf);
-    w.Word(0);                          // font
-    w.Word(0);                          // number format: General
-    w.Word(style ? 0xFFF5 : 0x0001);    // style format / locked cell format of parent 0
-    w.Byte(0x20);                       // bottom aligned
+    w.Word(0);                        // font
+    w.Word(0);                        // number format: General
+    w.Word(style ? 0xFFF5 : 0x0001);  // style format / locked cell format of parent 0
+    w.Byte(0x20);                     // bottom aligned
     w.Byte(0);
     w.Byte(0);
     w.Byte(style ? 0x00 : 0xF8);
@@ -103,7 +113,8 @@ void WriteXf(CRecordWriter& w, bool style) {
 // The shared string table, split into CONTINUE records where it outgrows one record. A string's
 // three header bytes never straddle two records; its characters may, and a continued run starts
 // with the options byte again.
-void WriteSst(CRecordWriter& w, const std::vector<std::wstring>& strings, DWORD total) {
+void WriteSst(CRecordWriter& w, const std::vector<std::wstring>& strings, DWORD total)
+{
     w.Begin(kSst);
     w.Dword(total);
     w.Dword(static_cast<DWORD>(strings.size()));
@@ -131,16 +142,20 @@ void WriteSst(CRecordWriter& w, const std::vector<std::wstring>& strings, DWORD 
     w.End();
 }
 
-std::wstring CellText(const CString& text) {
+std::wstring CellText(const CString& text)
+{
     std::wstring s(static_cast<LPCWSTR>(text));
-    if (s.size() > static_cast<size_t>(kMaxCellChars)) s.resize(kMaxCellChars);
+    if (s.size() > static_cast<size_t>(kMaxCellChars))
+        s.resize(kMaxCellChars);
     return s;
 }
 
-CString SystemErrorText(HRESULT hr) {
+CString SystemErrorText(HRESULT hr)
+{
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(hr), 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     CString text;
     if (n && buffer) {
         text = buffer;
@@ -151,26 +166,34 @@ CString SystemErrorText(HRESULT hr) {
         code[31] = 0;
         text = code;
     }
-    if (buffer) LocalFree(buffer);
+    if (buffer)
+        LocalFree(buffer);
     return text;
 }
 
 }  // namespace
 
-CString MakeExcelSheetName(LPCWSTR name) {
+CString MakeExcelSheetName(LPCWSTR name)
+{
     std::wstring s;
     for (const wchar_t* p = name ? name : L""; *p; ++p) {
-        if (wcschr(L":\\/?*[]", *p) || *p < 0x20) continue;
+        if (wcschr(L":\\/?*[]", *p) || *p < 0x20)
+            continue;
         s.push_back(*p);
     }
-    while (!s.empty() && s.front() == L'\'') s.erase(s.begin());
-    if (s.size() > 31) s.resize(31);
-    while (!s.empty() && s.back() == L'\'') s.pop_back();
-    if (s.empty()) s = L"Sheet1";
+    while (!s.empty() && s.front() == L'\'')
+        s.erase(s.begin());
+    if (s.size() > 31)
+        s.resize(31);
+    while (!s.empty() && s.back() == L'\'')
+        s.pop_back();
+    if (s.empty())
+        s = L"Sheet1";
     return CString(s.c_str());
 }
 
-std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable& table) {
+std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable& table)
+{
     // Strings in order of first use; every cell points into the table.
     std::vector<std::wstring> strings;
     std::map<std::wstring, DWORD> index;
@@ -179,16 +202,21 @@ std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable&
         std::wstring s = CellText(text);
         ++total;
         auto it = index.find(s);
-        if (it != index.end()) return it->second;
+        if (it != index.end())
+            return it->second;
         DWORD i = static_cast<DWORD>(strings.size());
         index.emplace(s, i);
         strings.push_back(s);
         return i;
     };
-    struct Cell { WORD row, col; DWORD sst; };
+    struct Cell {
+        WORD row, col;
+        DWORD sst;
+    };
     std::vector<Cell> cells;
     WORD columns = static_cast<WORD>(table.captions.size());
-    for (WORD c = 0; c < columns; ++c) cells.push_back({0, c, intern(table.captions[c])});
+    for (WORD c = 0; c < columns; ++c)
+        cells.push_back({0, c, intern(table.captions[c])});
     for (size_t r = 0; r < table.rows.size(); ++r)
         for (WORD c = 0; c < columns && c < table.rows[r].size(); ++c)
             cells.push_back({static_cast<WORD>(r + 1), c, intern(table.rows[r][c])});
@@ -209,8 +237,10 @@ std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable&
     w.Word(1);
     w.Word(0x0258);
     w.End();
-    for (int i = 0; i < 5; ++i) WriteFont(w);  // index 4 is never used by readers
-    for (int i = 0; i < kCellXf; ++i) WriteXf(w, true);
+    for (int i = 0; i < 5; ++i)
+        WriteFont(w);  // index 4 is never used by readers
+    for (int i = 0; i < kCellXf; ++i)
+        WriteXf(w, true);
     WriteXf(w, false);
     w.Begin(kStyle);
     w.Word(0x8000);  // built-in "Normal" on format 0
@@ -231,7 +261,8 @@ std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable&
     w.Empty(kEof);
 
     DWORD sheetOffset = static_cast<DWORD>(w.bytes.size());
-    for (int i = 0; i < 4; ++i) w.bytes[sheetOffsetAt + i] = static_cast<BYTE>(sheetOffset >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        w.bytes[sheetOffsetAt + i] = static_cast<BYTE>(sheetOffset >> (8 * i));
 
     WriteBof(w, 0x0010);
     w.Begin(kDimensions);
@@ -262,14 +293,16 @@ std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable&
     return w.bytes;
 }
 
-HRESULT WriteExcelFile(const CString& path, const CString& sheetName, const ExcelTable& table) {
+HRESULT WriteExcelFile(const CString& path, const CString& sheetName, const ExcelTable& table)
+{
     std::vector<BYTE> workbook = BuildExcelWorkbook(sheetName, table);
 
     CString folder = path;
     int slash = folder.ReverseFind(L'\\');
     folder = slash >= 0 ? folder.Left(slash + 1) : CString(L".\\");
     wchar_t temp[MAX_PATH] = {};
-    if (!GetTempFileNameW(folder, L"xls", 0, temp)) return HRESULT_FROM_WIN32(GetLastError());
+    if (!GetTempFileNameW(folder, L"xls", 0, temp))
+        return HRESULT_FROM_WIN32(GetLastError());
 
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool uninit = SUCCEEDED(hr);
@@ -281,28 +314,36 @@ HRESULT WriteExcelFile(const CString& path, const CString& sheetName, const Exce
         if (SUCCEEDED(hr)) {
             ULONG written = 0;
             hr = stream->Write(workbook.data(), static_cast<ULONG>(workbook.size()), &written);
-            if (SUCCEEDED(hr) && written != workbook.size()) hr = STG_E_MEDIUMFULL;
+            if (SUCCEEDED(hr) && written != workbook.size())
+                hr = STG_E_MEDIUMFULL;
             stream->Release();
         }
-        if (SUCCEEDED(hr)) hr = storage->Commit(STGC_DEFAULT);
+        if (SUCCEEDED(hr))
+            hr = storage->Commit(STGC_DEFAULT);
         storage->Release();
     }
-    if (uninit) CoUninitialize();
+    if (uninit)
+        CoUninitialize();
     if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         hr = HRESULT_FROM_WIN32(GetLastError());
-    if (FAILED(hr)) DeleteFileW(temp);
+    if (FAILED(hr))
+        DeleteFileW(temp);
     return hr;
 }
 
-bool CreatePathFolders(LPCWSTR path, bool isFile) {
+bool CreatePathFolders(LPCWSTR path, bool isFile)
+{
     std::wstring s(path ? path : L"");
     for (size_t i = 1; i < s.size(); ++i)
-        if (s[i] == L'\\') CreateDirectoryW(s.substr(0, i).c_str(), nullptr);
-    if (!isFile) CreateDirectoryW(s.c_str(), nullptr);
+        if (s[i] == L'\\')
+            CreateDirectoryW(s.substr(0, i).c_str(), nullptr);
+    if (!isFile)
+        CreateDirectoryW(s.c_str(), nullptr);
     return GetFileAttributesW(s.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool PrepareExcelPath(const CString& path) {
+bool PrepareExcelPath(const CString& path)
+{
     CreatePathFolders(path, true);
     if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(path)) {
         ShowMessageById(35054, 0);
@@ -311,23 +352,26 @@ bool PrepareExcelPath(const CString& path) {
     return true;
 }
 
-bool AskExcelFileName(CString& path) {
+bool AskExcelFileName(CString& path)
+{
     SYSTEMTIME now;
     GetLocalTime(&now);
     wchar_t name[64];
-    _snwprintf(name, 64, L"%04d%02d%02d%02d%02d%02d.xls", now.wYear, now.wMonth, now.wDay, now.wHour,
-               now.wMinute, now.wSecond);
+    _snwprintf(name, 64, L"%04d%02d%02d%02d%02d%02d.xls", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+               now.wSecond);
     name[63] = 0;
     CString filter = Text(35055) + L"|*.xls||";
     CFileDialog dialog(FALSE, L"xls", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
     CString title = Text(35051);
     dialog.m_ofn.lpstrTitle = title;
-    if (dialog.DoModal() != IDOK) return false;
+    if (dialog.DoModal() != IDOK)
+        return false;
     path = dialog.GetPathName();
     return PrepareExcelPath(path);
 }
 
-ExcelTable ReadListForExcel(CListCtrl* pList, int columns) {
+ExcelTable ReadListForExcel(CListCtrl* pList, int columns)
+{
     ExcelTable table;
     for (int i = 0; i < columns; ++i) {
         wchar_t caption[100] = {};
@@ -335,7 +379,8 @@ ExcelTable ReadListForExcel(CListCtrl* pList, int columns) {
         column.mask = LVCF_TEXT;
         column.pszText = caption;
         column.cchTextMax = 100;
-        if (!pList->GetColumn(i, &column)) break;
+        if (!pList->GetColumn(i, &column))
+            break;
         table.captions.push_back(CString(caption));
     }
     int count = pList->GetItemCount();
@@ -346,17 +391,20 @@ ExcelTable ReadListForExcel(CListCtrl* pList, int columns) {
     return table;
 }
 
-void ExportListToExcel(CListCtrl* pList, LPCWSTR sheetName) {
+void ExportListToExcel(CListCtrl* pList, LPCWSTR sheetName)
+{
     HWND header = pList->GetHeaderCtrl();
     int columns = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) - 2 : 0;
     int items = pList->GetItemCount();
-    if (items <= 0) return;
+    if (items <= 0)
+        return;
     if (items > kExcelMaxItems) {
         ShowMessageText(SystemErrorText(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)), 0);
         return;
     }
     CString path;
-    if (!AskExcelFileName(path)) return;
+    if (!AskExcelFileName(path))
+        return;
     ExcelTable table = ReadListForExcel(pList, columns < 0 ? 0 : columns);
     HRESULT hr = WriteExcelFile(path, sheetName, table);
     if (FAILED(hr)) {

@@ -1,22 +1,30 @@
 #include "flatbutton.h"
 
 CFlatButton::CFlatButton()
-    : m_bChecked(FALSE), m_crFrame(GetSysColor(COLOR_HIGHLIGHT)), m_crMark(RGB(0, 170, 170)), m_crText(RGB(0, 0, 0)) {}
+    : m_bChecked(FALSE), m_crFrame(GetSysColor(COLOR_HIGHLIGHT)), m_crMark(RGB(0, 170, 170)), m_crText(RGB(0, 0, 0))
+{
+}
 
-BOOL CFlatButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+BOOL CFlatButton::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+{
     return CButton::Create(caption, (style & ~BS_TYPEMASK) | BS_OWNERDRAW, rect, pParent, id);
 }
 
-void CFlatButton::PreSubclassWindow() {
-    if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW) ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
+void CFlatButton::PreSubclassWindow()
+{
+    if ((GetStyle() & BS_TYPEMASK) != BS_OWNERDRAW)
+        ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
 }
 
-void CFlatButton::SetCheck(int state) {
+void CFlatButton::SetCheck(int state)
+{
     m_bChecked = state;
-    if (IsWindow()) Invalidate();
+    if (IsWindow())
+        Invalidate();
 }
 
-void CFlatButton::DrawItem(LPDRAWITEMSTRUCT pDraw) {
+void CFlatButton::DrawItem(LPDRAWITEMSTRUCT pDraw)
+{
     HDC hdc = pDraw->hDC;
     const RECT& item = pDraw->rcItem;
     const int h = item.bottom - item.top;
@@ -50,8 +58,9 @@ void CFlatButton::DrawItem(LPDRAWITEMSTRUCT pDraw) {
     if (pDraw->itemState & ODS_DISABLED) {
         SIZE extent = {};
         GetTextExtentPoint32W(hdc, text, text.GetLength(), &extent);
-        DrawStateW(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(text.GetString()), static_cast<WPARAM>(text.GetLength()),
-                   caption.left, box.top, extent.cx, extent.cy, DST_PREFIXTEXT | DSS_DISABLED);
+        DrawStateW(hdc, nullptr, nullptr, reinterpret_cast<LPARAM>(text.GetString()),
+                   static_cast<WPARAM>(text.GetLength()), caption.left, box.top, extent.cx, extent.cy,
+                   DST_PREFIXTEXT | DSS_DISABLED);
     } else {
         ::SetTextColor(hdc, m_crText);
         DrawTextW(hdc, text, text.GetLength(), &caption, DT_SINGLELINE | DT_VCENTER);
@@ -73,13 +82,15 @@ void CFlatButton::DrawItem(LPDRAWITEMSTRUCT pDraw) {
     }
 }
 
-void CFlatButton::OnLButtonDown(UINT flags, CPoint point) {
+void CFlatButton::OnLButtonDown(UINT flags, CPoint point)
+{
     CButton::OnLButtonDown(flags, point);
     RedrawWindow();
     SetTimer(1, 10);
 }
 
-void CFlatButton::OnLButtonUp(UINT flags, CPoint point) {
+void CFlatButton::OnLButtonUp(UINT flags, CPoint point)
+{
     CButton::OnLButtonUp(flags, point);
     CRect client;
     GetClientRect(&client);
@@ -90,7 +101,8 @@ void CFlatButton::OnLButtonUp(UINT flags, CPoint point) {
     }
 }
 
-void CFlatButton::OnTimer(UINT_PTR id) {
+void CFlatButton::OnTimer(UINT_PTR id)
+{
     if (id != 1) {
         CButton::OnTimer(id);
         return;

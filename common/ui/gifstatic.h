@@ -15,8 +15,8 @@ public:
         IPicture* pPicture;
         int nWidth, nHeight;
         int x, y;
-        int nDelay;        // 1/100 s; -1 without a graphic control extension
-        UINT nDisposal;    // 0 without one
+        int nDelay;      // 1/100 s; -1 without a graphic control extension
+        UINT nDisposal;  // 0 without one
     };
 
     CGifStatic();

@@ -4,33 +4,41 @@
 CIconButton::CIconButton()
     : m_ptImageOrg(3, 3), m_ptPressedOffset(1, 1), m_bHover(FALSE), m_bTransparent(FALSE), m_bPressed(FALSE),
       m_bFocused(FALSE), m_bDisabled(FALSE), m_bIsDefault(FALSE), m_bDrawBorder(TRUE), m_hCursor(nullptr),
-      m_hBackDC(nullptr), m_hBackBitmap(nullptr), m_hBackOld(nullptr), m_bAlwaysTrack(TRUE), m_nTypeStyle(0x1F) {
+      m_hBackDC(nullptr), m_hBackBitmap(nullptr), m_hBackOld(nullptr), m_bAlwaysTrack(TRUE), m_nTypeStyle(0x1F)
+{
     m_icons[0] = m_icons[1] = Icon{nullptr, 0, 0};
     ResetColors();
 }
 
-CIconButton::~CIconButton() {
+CIconButton::~CIconButton()
+{
     FreeIcons();
     FreeBackground();
-    if (m_hWnd) DestroyWindow();
+    if (m_hWnd)
+        DestroyWindow();
 }
 
-void CIconButton::ResetColors() {
+void CIconButton::ResetColors()
+{
     m_crInBack = m_crOutBack = m_crFocusBack = GetSysColor(COLOR_BTNFACE);
     m_crInText = m_crOutText = m_crFocusText = GetSysColor(COLOR_BTNTEXT);
 }
 
-BOOL CIconButton::SubclassWindow(HWND hWnd) {
-    if (!CButton::SubclassWindow(hWnd)) return FALSE;
+BOOL CIconButton::SubclassWindow(HWND hWnd)
+{
+    if (!CButton::SubclassWindow(hWnd))
+        return FALSE;
     PreSubclassWindow();
     return TRUE;
 }
 
-BOOL CIconButton::SubclassDlgItem(UINT id, CWnd* pParent) {
+BOOL CIconButton::SubclassDlgItem(UINT id, CWnd* pParent)
+{
     return pParent && SubclassWindow(::GetDlgItem(pParent->m_hWnd, id));
 }
 
-void CIconButton::PreSubclassWindow() {
+void CIconButton::PreSubclassWindow()
+{
     m_nTypeStyle = GetStyle() & 0x1F;
     if (m_nTypeStyle == BS_DEFPUSHBUTTON) {
         m_bIsDefault = TRUE;
@@ -39,7 +47,8 @@ void CIconButton::PreSubclassWindow() {
     ModifyStyle(0x1F, BS_OWNERDRAW, SWP_FRAMECHANGED);
 }
 
-BOOL CIconButton::PreCreateWindow(CREATESTRUCTW& cs) {
+BOOL CIconButton::PreCreateWindow(CREATESTRUCTW& cs)
+{
     m_nTypeStyle = cs.style & 0x1F;
     if (m_nTypeStyle == BS_DEFPUSHBUTTON) {
         m_bIsDefault = TRUE;
@@ -49,14 +58,17 @@ BOOL CIconButton::PreCreateWindow(CREATESTRUCTW& cs) {
     return CButton::PreCreateWindow(cs);
 }
 
-void CIconButton::FreeIcons() {
+void CIconButton::FreeIcons()
+{
     for (Icon& icon : m_icons) {
-        if (icon.handle) DestroyIcon(icon.handle);
+        if (icon.handle)
+            DestroyIcon(icon.handle);
         icon = Icon{nullptr, 0, 0};
     }
 }
 
-void CIconButton::FreeBackground() {
+void CIconButton::FreeBackground()
+{
     if (m_hBackDC) {
         SelectObject(m_hBackDC, m_hBackOld);
         DeleteObject(m_hBackBitmap);
@@ -67,43 +79,55 @@ void CIconButton::FreeBackground() {
     m_hBackOld = nullptr;
 }
 
-DWORD CIconButton::SetIconIds(int firstId, int secondId) {
+DWORD CIconButton::SetIconIds(int firstId, int secondId)
+{
     FreeIcons();
     HINSTANCE module = AfxGetResourceHandle();
     int ids[2] = {firstId, secondId};
     for (int i = 0; i < 2; ++i) {
-        if (!ids[i]) continue;
-        HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(ids[i]), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+        if (!ids[i])
+            continue;
+        HICON icon = static_cast<HICON>(
+            LoadImageW(module, MAKEINTRESOURCEW(ids[i]), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
         ICONINFO info = {};
         if (!icon || !GetIconInfo(icon, &info)) {
-            if (icon) DestroyIcon(icon);
+            if (icon)
+                DestroyIcon(icon);
             FreeIcons();
             Invalidate();
             return 1;
         }
         // GetIconInfo hands out copies of both bitmaps.
-        if (info.hbmMask) DeleteObject(info.hbmMask);
-        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask)
+            DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
         m_icons[i] = Icon{icon, static_cast<int>(info.xHotspot * 2), static_cast<int>(info.yHotspot * 2)};
     }
-    if (m_hWnd) Invalidate();
+    if (m_hWnd)
+        Invalidate();
     return 0;
 }
 
-DWORD CIconButton::SetFlatHotBorder(BOOL drawBorder, BOOL repaint) {
+DWORD CIconButton::SetFlatHotBorder(BOOL drawBorder, BOOL repaint)
+{
     m_bDrawBorder = drawBorder;
-    if (repaint && m_hWnd) Invalidate();
+    if (repaint && m_hWnd)
+        Invalidate();
     return 0;
 }
 
-DWORD CIconButton::ReleaseBackground(BOOL repaint) {
+DWORD CIconButton::ReleaseBackground(BOOL repaint)
+{
     m_bTransparent = TRUE;
     FreeBackground();
-    if (repaint && m_hWnd) Invalidate();
+    if (repaint && m_hWnd)
+        Invalidate();
     return 0;
 }
 
-void CIconButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem) {
+void CIconButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem)
+{
     HDC hdc = pDrawItem->hDC;
     m_bPressed = (pDrawItem->itemState & ODS_SELECTED) != 0;
     m_bFocused = (pDrawItem->itemState & ODS_FOCUS) != 0;
@@ -132,23 +156,29 @@ void CIconButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem) {
     OnDrawBorder(hdc, item);
 
     wchar_t caption[256] = {};
-    if (m_hWnd) ::GetWindowTextW(m_hWnd, caption, 256);
+    if (m_hWnd)
+        ::GetWindowTextW(m_hWnd, caption, 256);
     RECT captionRect = item;
     BOOL hasCaption = caption[0] != 0;
-    if (m_icons[0].handle) DrawTheIcon(hdc, hasCaption, item, &captionRect, m_bPressed, m_bDisabled);
+    if (m_icons[0].handle)
+        DrawTheIcon(hdc, hasCaption, item, &captionRect, m_bPressed, m_bDisabled);
     DrawTheBitmap(hdc, hasCaption, item, &captionRect, m_bPressed, m_bDisabled);
-    if (hasCaption) DrawTheText(hdc, caption, item, &captionRect, m_bPressed, m_bDisabled);
+    if (hasCaption)
+        DrawTheText(hdc, caption, item, &captionRect, m_bPressed, m_bDisabled);
 }
 
-void CIconButton::OnDrawBackground(HDC hdc, const RECT& rect) {
+void CIconButton::OnDrawBackground(HDC hdc, const RECT& rect)
+{
     COLORREF color = (m_bHover || m_bPressed) ? m_crInBack : m_bFocused ? m_crFocusBack : m_crOutBack;
     HBRUSH brush = CreateSolidBrush(color);
     FillRect(hdc, &rect, brush);
     DeleteObject(brush);
 }
 
-void CIconButton::OnDrawBorder(HDC hdc, const RECT& rect) {
-    if (!m_bDrawBorder) return;
+void CIconButton::OnDrawBorder(HDC hdc, const RECT& rect)
+{
+    if (!m_bDrawBorder)
+        return;
     COLORREF topLeft, bottomRight;
     if (m_bPressed) {
         topLeft = GetSysColor(COLOR_BTNSHADOW);
@@ -174,7 +204,8 @@ void CIconButton::OnDrawBorder(HDC hdc, const RECT& rect) {
     line(r, b, l - 1, b, bottomRight);
 }
 
-void CIconButton::DrawTheIcon(HDC hdc, BOOL hasCaption, const RECT& item, RECT* pCaption, BOOL pressed, BOOL disabled) {
+void CIconButton::DrawTheIcon(HDC hdc, BOOL hasCaption, const RECT& item, RECT* pCaption, BOOL pressed, BOOL disabled)
+{
     const Icon& icon = (!pressed && !m_bHover && m_icons[1].handle) ? m_icons[1] : m_icons[0];
     int width = item.right - item.left, height = item.bottom - item.top;
     int top = item.top + (height - icon.height) / 2;
@@ -196,12 +227,16 @@ void CIconButton::DrawTheIcon(HDC hdc, BOOL hasCaption, const RECT& item, RECT* 
 // No button of the program carries a bitmap.
 void CIconButton::DrawTheBitmap(HDC, BOOL, const RECT&, RECT*, BOOL, BOOL) {}
 
-void CIconButton::DrawTheText(HDC hdc, LPCWSTR caption, const RECT&, RECT* pCaption, BOOL pressed, BOOL disabled) {
-    if (pressed) OffsetRect(pCaption, m_ptPressedOffset.x, m_ptPressedOffset.y);
+void CIconButton::DrawTheText(HDC hdc, LPCWSTR caption, const RECT&, RECT* pCaption, BOOL pressed, BOOL disabled)
+{
+    if (pressed)
+        OffsetRect(pCaption, m_ptPressedOffset.x, m_ptPressedOffset.y);
     RECT measured = *pCaption;
     DrawTextW(hdc, caption, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
-    OffsetRect(&measured, (pCaption->right - pCaption->left - (measured.right - measured.left)) / 2 + pCaption->left - measured.left,
-               (pCaption->bottom - pCaption->top - (measured.bottom - measured.top)) / 2 + pCaption->top - measured.top);
+    OffsetRect(
+        &measured,
+        (pCaption->right - pCaption->left - (measured.right - measured.left)) / 2 + pCaption->left - measured.left,
+        (pCaption->bottom - pCaption->top - (measured.bottom - measured.top)) / 2 + pCaption->top - measured.top);
     if (disabled) {
         RECT shifted = measured;
         OffsetRect(&shifted, 1, 1);
@@ -217,15 +252,19 @@ void CIconButton::DrawTheText(HDC hdc, LPCWSTR caption, const RECT&, RECT* pCapt
     DrawTextW(hdc, caption, -1, &measured, DT_WORDBREAK | DT_CENTER);
 }
 
-void CIconButton::EndHover() {
-    if (!m_bHover) return;
+void CIconButton::EndHover()
+{
+    if (!m_bHover)
+        return;
     m_bHover = FALSE;
     Invalidate();
 }
 
-void CIconButton::OnMouseMove(UINT flags, CPoint point) {
+void CIconButton::OnMouseMove(UINT flags, CPoint point)
+{
     CButton::OnMouseMove(flags, point);
-    if ((flags & MK_LBUTTON) && !m_bHover) return;
+    if ((flags & MK_LBUTTON) && !m_bHover)
+        return;
     POINT screen = point;
     ::ClientToScreen(m_hWnd, &screen);
     HWND under = ::WindowFromPoint(screen);
@@ -241,8 +280,10 @@ void CIconButton::OnMouseMove(UINT flags, CPoint point) {
     }
 }
 
-BOOL CIconButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
-    if (!m_hCursor) m_hCursor = LoadCursorW(nullptr, IDC_HAND);
+BOOL CIconButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
+{
+    if (!m_hCursor)
+        m_hCursor = LoadCursorW(nullptr, IDC_HAND);
     if (m_hCursor) {
         ::SetCursor(m_hCursor);
         return TRUE;
@@ -250,17 +291,21 @@ BOOL CIconButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
     return CButton::OnSetCursor(pWnd, hitTest, message);
 }
 
-void CIconButton::OnKillFocus(CWnd* pNewWnd) {
+void CIconButton::OnKillFocus(CWnd* pNewWnd)
+{
     CButton::OnKillFocus(pNewWnd);
     EndHover();
 }
 
-BOOL CIconButton::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_LBUTTONDBLCLK && pMsg->hwnd == m_hWnd) pMsg->message = WM_LBUTTONDOWN;
+BOOL CIconButton::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_LBUTTONDBLCLK && pMsg->hwnd == m_hWnd)
+        pMsg->message = WM_LBUTTONDOWN;
     return CButton::PreTranslateMessage(pMsg);
 }
 
-BOOL CIconButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL CIconButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         *pResult = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return TRUE;
@@ -272,7 +317,8 @@ BOOL CIconButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
     return CButton::OnChildNotify(message, wParam, lParam, pResult);
 }
 
-LRESULT CIconButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CIconButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case WM_MOUSELEAVE:
         EndHover();
@@ -283,7 +329,8 @@ LRESULT CIconButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) EndHover();
+        if (LOWORD(wParam) == WA_INACTIVE)
+            EndHover();
         break;
     case WM_ENABLE:
         if (!wParam) {
@@ -306,7 +353,8 @@ LRESULT CIconButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case BM_SETSTYLE: {
         UINT type = wParam & 0x1F;
-        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) m_bIsDefault = type;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+            m_bIsDefault = type;
         return CButton::WindowProc(message, (wParam & ~0x14u) | 0x0B, lParam);
     }
     case BM_SETCHECK:

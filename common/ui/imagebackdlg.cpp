@@ -8,7 +8,8 @@ CImageBackDlg::CImageBackDlg(UINT templateId, CWnd* pParent) : CDialog(templateI
 
 CImageBackDlg::~CImageBackDlg() {}
 
-void CImageBackDlg::DrawBackground(CDC* pDC) {
+void CImageBackDlg::DrawBackground(CDC* pDC)
+{
     CRect rc;
     GetClientRect(&rc);
     if (m_pBackground && m_pBackground->IsValid()) {
@@ -23,12 +24,14 @@ void CImageBackDlg::DrawExtra(CDC*) {}
 
 void CImageBackDlg::SetBackgroundImage(CUiImage* pImage) { m_pBackground = pImage; }
 
-void CImageBackDlg::OnPaint() {
+void CImageBackDlg::OnPaint()
+{
     CPaintDC paint(this);
     PaintTo(&paint);
 }
 
-LRESULT CImageBackDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CImageBackDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_PRINTCLIENT) {
         PaintTo(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
         return 0;
@@ -36,17 +39,21 @@ LRESULT CImageBackDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
-void CImageBackDlg::PaintTo(CDC* pDC) {
+void CImageBackDlg::PaintTo(CDC* pDC)
+{
     RECT clip = {};
     pDC->GetClipBox(&clip);
-    if (::IsRectEmpty(&clip)) return;
+    if (::IsRectEmpty(&clip))
+        return;
     CBufferedDC dc(pDC, clip, FALSE);
     DrawBackground(&dc);
     DrawExtra(&dc);
 }
 
-BOOL CImageBackDlg::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN)) return FALSE;
+BOOL CImageBackDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN))
+        return FALSE;
     m_tipHost.RelayEvent(pMsg);
     return CDialog::PreTranslateMessage(pMsg);
 }

@@ -10,35 +10,47 @@ const LPCWSTR kLongSet[4] = {L"btn_long_bk.jpg", L"btn_long_bk_over.jpg", L"btn_
 
 CImageButton::CImageButton()
     : m_hHandCursor(nullptr), m_nTextX(-1), m_nTextY(-1), m_bToggled(FALSE), m_clrHot(RGB(0, 0, 0)),
-      m_clrNormal(RGB(0, 0, 0)), m_clrDisabled(RGB(127, 127, 127)), m_bBold(FALSE) {
-    for (auto& image : m_pImages) image.reset(CUiImage::Create(1));
+      m_clrNormal(RGB(0, 0, 0)), m_clrDisabled(RGB(127, 127, 127)), m_bBold(FALSE)
+{
+    for (auto& image : m_pImages)
+        image.reset(CUiImage::Create(1));
 }
 
 CImageButton::~CImageButton() {}
 
-BOOL CImageButton::SubclassWindow(HWND hWnd) {
-    if (!CButton::SubclassWindow(hWnd)) return FALSE;
+BOOL CImageButton::SubclassWindow(HWND hWnd)
+{
+    if (!CButton::SubclassWindow(hWnd))
+        return FALSE;
     PreSubclassWindow();
     return TRUE;
 }
 
-BOOL CImageButton::SubclassDlgItem(UINT id, CWnd* pParent) {
-    if (!pParent) return FALSE;
+BOOL CImageButton::SubclassDlgItem(UINT id, CWnd* pParent)
+{
+    if (!pParent)
+        return FALSE;
     return SubclassWindow(::GetDlgItem(pParent->m_hWnd, static_cast<int>(id)));
 }
 
 void CImageButton::PreSubclassWindow() { ModifyStyle(0, BS_OWNERDRAW); }
 
-int CImageButton::GetDrawState(bool toggled, bool selected, bool disabled, bool hasCapture) {
-    if (toggled) return !selected && hasCapture ? kHot : kPressed;
-    if (selected) return kPressed;
-    if (hasCapture) return kHot;
-    if (disabled) return kDisabled;
+int CImageButton::GetDrawState(bool toggled, bool selected, bool disabled, bool hasCapture)
+{
+    if (toggled)
+        return !selected && hasCapture ? kHot : kPressed;
+    if (selected)
+        return kPressed;
+    if (hasCapture)
+        return kHot;
+    if (disabled)
+        return kDisabled;
     return kNormal;
 }
 
 void CImageButton::PickImagePaths(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LPCWSTR disabled,
-                                  const LPCWSTR defaults[4], const CString& skinFolder, CString paths[4]) {
+                                  const LPCWSTR defaults[4], const CString& skinFolder, CString paths[4])
+{
     if (normal && pressed) {
         paths[kNormal] = normal;
         paths[kPressed] = pressed;
@@ -46,31 +58,38 @@ void CImageButton::PickImagePaths(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, 
         paths[kDisabled] = disabled ? disabled : normal;
         return;
     }
-    for (int i = 0; i < 4; ++i) paths[i] = skinFolder + defaults[i];
+    for (int i = 0; i < 4; ++i)
+        paths[i] = skinFolder + defaults[i];
 }
 
-void CImageButton::SetImages(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LPCWSTR disabled) {
+void CImageButton::SetImages(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LPCWSTR disabled)
+{
     CString paths[4];
     PickImagePaths(normal, pressed, hot, disabled, kDefaultSet, GetSkinPath(), paths);
     LoadImages(paths);
 }
 
-void CSkinLongButton::SetImages(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LPCWSTR disabled) {
+void CSkinLongButton::SetImages(LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot, LPCWSTR disabled)
+{
     CString paths[4];
     PickImagePaths(normal, pressed, hot, disabled, kLongSet, GetSkinPath(), paths);
     LoadImages(paths);
 }
 
-void CImageButton::LoadImages(const CString paths[4]) {
+void CImageButton::LoadImages(const CString paths[4])
+{
     for (int i = 0; i < 4; ++i) {
-        if (m_pImages[i]) m_pImages[i]->LoadFile(paths[i]);
+        if (m_pImages[i])
+            m_pImages[i]->LoadFile(paths[i]);
     }
-    if (!m_hWnd) return;
+    if (!m_hWnd)
+        return;
     RECT rc;
     GetWindowRect(&rc);
     POINT corner = {rc.left, rc.top};
     if (HWND hParent = ::GetParent(m_hWnd)) {
-        if (GetStyle() & WS_CHILD) ::ScreenToClient(hParent, &corner);
+        if (GetStyle() & WS_CHILD)
+            ::ScreenToClient(hParent, &corner);
     }
     int w = m_pImages[kNormal] ? static_cast<int>(m_pImages[kNormal]->GetWidth()) : 0;
     int h = m_pImages[kNormal] ? static_cast<int>(m_pImages[kNormal]->GetHeight()) : 0;
@@ -78,7 +97,8 @@ void CImageButton::LoadImages(const CString paths[4]) {
     Invalidate(TRUE);
 }
 
-void CImageButton::SetCaption(LPCWSTR caption) {
+void CImageButton::SetCaption(LPCWSTR caption)
+{
     m_strCaption = caption;
     if (m_hWnd) {
         SetWindowText(m_strCaption);
@@ -89,12 +109,14 @@ void CImageButton::SetCaption(LPCWSTR caption) {
 void CImageButton::OnMouseEnter() {}
 void CImageButton::OnMouseLeave() {}
 
-int CImageButton::CurrentState(const DRAWITEMSTRUCT& item) const {
-    return GetDrawState(m_bToggled != FALSE, (item.itemState & ODS_SELECTED) != 0,
-                        (item.itemState & ODS_DISABLED) != 0, ::GetCapture() == m_hWnd);
+int CImageButton::CurrentState(const DRAWITEMSTRUCT& item) const
+{
+    return GetDrawState(m_bToggled != FALSE, (item.itemState & ODS_SELECTED) != 0, (item.itemState & ODS_DISABLED) != 0,
+                        ::GetCapture() == m_hWnd);
 }
 
-void CImageButton::PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool centreY) {
+void CImageButton::PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool centreY)
+{
     int state = CurrentState(item);
     RECT rc;
     GetClientRect(&rc);
@@ -104,7 +126,8 @@ void CImageButton::PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool cent
     HBITMAP bitmap = ::CreateCompatibleBitmap(hdc, w > 0 ? w : 1, h > 0 ? h : 1);
     HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
     ::SetBkMode(mem, TRANSPARENT);
-    if (m_pImages[state]) m_pImages[state]->Draw(mem, 0, 0, w, h);
+    if (m_pImages[state])
+        m_pImages[state]->Draw(mem, 0, 0, w, h);
 
     if (!m_strCaption.IsEmpty()) {
         HGDIOBJ oldFont = ::SelectObject(mem, font);
@@ -124,20 +147,27 @@ void CImageButton::PaintButton(const DRAWITEMSTRUCT& item, HFONT font, bool cent
     ::DeleteDC(mem);
 }
 
-void CImageButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem) {
-    if (!pDrawItem) return;
+void CImageButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem)
+{
+    if (!pDrawItem)
+        return;
     PaintButton(*pDrawItem, m_bBold ? CUiFonts::GetBoldFont() : CUiFonts::GetNormalFont(), false);
 }
 
-void CSkinButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem) {
-    if (!pDrawItem) return;
-    if (m_strCaption.IsEmpty()) GetWindowText(m_strCaption);
+void CSkinButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem)
+{
+    if (!pDrawItem)
+        return;
+    if (m_strCaption.IsEmpty())
+        GetWindowText(m_strCaption);
     PaintButton(*pDrawItem, CUiFonts::GetNormalFont(), true);
 }
 
-void CImageButton::OnMouseMove(UINT flags, CPoint point) {
+void CImageButton::OnMouseMove(UINT flags, CPoint point)
+{
     Default();
-    if (flags & MK_LBUTTON) return;
+    if (flags & MK_LBUTTON)
+        return;
     if (::GetCapture() != m_hWnd) {
         SetCapture();
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -153,23 +183,29 @@ void CImageButton::OnMouseMove(UINT flags, CPoint point) {
     }
 }
 
-BOOL CImageButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
-    if (!m_hHandCursor) m_hHandCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
-    if (!m_hHandCursor) return CButton::OnSetCursor(pWnd, hitTest, message);
+BOOL CImageButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
+{
+    if (!m_hHandCursor)
+        m_hHandCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
+    if (!m_hHandCursor)
+        return CButton::OnSetCursor(pWnd, hitTest, message);
     ::SetCursor(m_hHandCursor);
     return TRUE;
 }
 
-void CSkinPressButton::OnLButtonDown(UINT flags, CPoint point) {
+void CSkinPressButton::OnLButtonDown(UINT flags, CPoint point)
+{
     ::SendMessageW(::GetParent(m_hWnd), WM_SKIN_BUTTON_PRESS, static_cast<WPARAM>(GetDlgCtrlID()), WM_LBUTTONDOWN);
     CImageButton::OnLButtonDown(flags, point);
 }
 
-void CSkinPressButton::OnLButtonUp(UINT flags, CPoint point) {
+void CSkinPressButton::OnLButtonUp(UINT flags, CPoint point)
+{
     ::SendMessageW(::GetParent(m_hWnd), WM_SKIN_BUTTON_PRESS, static_cast<WPARAM>(GetDlgCtrlID()), WM_LBUTTONUP);
     CImageButton::OnLButtonUp(flags, point);
 }
 
-void CSkinHoverButton::OnMouseEnter() {
+void CSkinHoverButton::OnMouseEnter()
+{
     ::SendMessageW(::GetParent(m_hWnd), WM_SKIN_BUTTON_ENTER, static_cast<WPARAM>(GetDlgCtrlID()), 0);
 }

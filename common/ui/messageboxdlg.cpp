@@ -13,30 +13,39 @@ CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(i
 }  // namespace
 
 CMessageBoxDlg::CMessageBoxDlg(int style, CWnd* pParent)
-    : CSkinDialog(IDD_MESSAGEBOX, pParent), m_nStyle(style), m_pIcon(CUiImage::Create(1)), m_bButtonsMade(false) {
-    if (m_pIcon) m_pIcon->LoadFile(GetSkinPath() + L"msg_tip.png");
+    : CSkinDialog(IDD_MESSAGEBOX, pParent), m_nStyle(style), m_pIcon(CUiImage::Create(1)), m_bButtonsMade(false)
+{
+    if (m_pIcon)
+        m_pIcon->LoadFile(GetSkinPath() + L"msg_tip.png");
 }
 
 CMessageBoxDlg::~CMessageBoxDlg() {}
 
-CSkinButton& CMessageBoxDlg::GetButton(int id) {
-    if (id == IDOK) return m_btnOK;
-    if (id == IDNO) return m_btnNo;
+CSkinButton& CMessageBoxDlg::GetButton(int id)
+{
+    if (id == IDOK)
+        return m_btnOK;
+    if (id == IDNO)
+        return m_btnNo;
     return m_btnCancel;
 }
 
-int CMessageBoxDlg::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
+int CMessageBoxDlg::OnCreate(LPCREATESTRUCTW lpCreateStruct)
+{
     m_bButtonsMade = false;
-    if (CSkinDialog::OnCreate(lpCreateStruct) == -1) return -1;
+    if (CSkinDialog::OnCreate(lpCreateStruct) == -1)
+        return -1;
     return m_bButtonsMade ? 0 : -1;
 }
 
-int CMessageBoxDlg::OnCreateExtra(LPCREATESTRUCTW) {
+int CMessageBoxDlg::OnCreateExtra(LPCREATESTRUCTW)
+{
     const DWORD style = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW;  // hidden until laid out
     CSkinButton* buttons[] = {&m_btnOK, &m_btnCancel, &m_btnNo};
     const UINT ids[] = {IDOK, IDCANCEL, IDNO};
     for (int i = 0; i < 3; ++i) {
-        if (!buttons[i]->Create(L"", style, CRect(0, 0, 0, 0), this, ids[i])) return 0;
+        if (!buttons[i]->Create(L"", style, CRect(0, 0, 0, 0), this, ids[i]))
+            return 0;
         buttons[i]->ShowWindow(SW_HIDE);
         buttons[i]->SetImages(nullptr, nullptr, nullptr, nullptr);
     }
@@ -45,13 +54,17 @@ int CMessageBoxDlg::OnCreateExtra(LPCREATESTRUCTW) {
     return 0;
 }
 
-void CMessageBoxDlg::SetButtonText(CSkinButton& button, int textId) {
+void CMessageBoxDlg::SetButtonText(CSkinButton& button, int textId)
+{
     CString text = LangText(textId);
-    if (button.GetCaption() != text) button.SetCaption(text);
+    if (button.GetCaption() != text)
+        button.SetCaption(text);
 }
 
-void CMessageBoxDlg::LayOutButtons(const RECT& client) {
-    if (!m_btnOK.m_hWnd) return;
+void CMessageBoxDlg::LayOutButtons(const RECT& client)
+{
+    if (!m_btnOK.m_hWnd)
+        return;
     if (m_nStyle == 1) {
         CenterControlsInRow(m_hWnd, 2, m_btnOK, m_btnCancel);
         m_btnCancel.ShowWindow(SW_SHOWNA);
@@ -67,17 +80,22 @@ void CMessageBoxDlg::LayOutButtons(const RECT& client) {
         int y = client.bottom - 12 - h;
         RECT now = button;
         ScreenToClient(&now);
-        if (now.left != x || now.top != y) m_btnOK.MoveWindow(x, y, w, h, TRUE);
+        if (now.left != x || now.top != y)
+            m_btnOK.MoveWindow(x, y, w, h, TRUE);
     }
     SetButtonText(m_btnOK, m_nStyle == 3 ? 10028 : 10001);
-    if (m_nStyle == 1 || m_nStyle == 3) SetButtonText(m_btnCancel, 10003);
-    if (m_nStyle == 3) SetButtonText(m_btnNo, 10029);
+    if (m_nStyle == 1 || m_nStyle == 3)
+        SetButtonText(m_btnCancel, 10003);
+    if (m_nStyle == 3)
+        SetButtonText(m_btnNo, 10029);
 }
 
-void CMessageBoxDlg::DrawExtra(HDC hdc) {
+void CMessageBoxDlg::DrawExtra(HDC hdc)
+{
     RECT rc;
     GetClientRect(&rc);
-    if (m_pIcon) m_pIcon->Draw(hdc, rc.left + 50, rc.top + 70, -1, -1);
+    if (m_pIcon)
+        m_pIcon->Draw(hdc, rc.left + 50, rc.top + 70, -1, -1);
     if (!m_strMessage.IsEmpty()) {
         HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetNormalFont());
         ::SetTextColor(hdc, RGB(60, 60, 60));
@@ -87,11 +105,13 @@ void CMessageBoxDlg::DrawExtra(HDC hdc) {
                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP);
         ::SelectObject(hdc, oldFont);
     }
-    if (m_btnOK.m_hWnd && !m_btnOK.IsWindowVisible()) m_btnOK.ShowWindow(SW_SHOWNA);
+    if (m_btnOK.m_hWnd && !m_btnOK.IsWindowVisible())
+        m_btnOK.ShowWindow(SW_SHOWNA);
     LayOutButtons(rc);
 }
 
-BOOL CMessageBoxDlg::PreTranslateMessage(MSG* pMsg) {
+BOOL CMessageBoxDlg::PreTranslateMessage(MSG* pMsg)
+{
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
         OnOK();
         return TRUE;
@@ -99,7 +119,8 @@ BOOL CMessageBoxDlg::PreTranslateMessage(MSG* pMsg) {
     return CSkinDialog::PreTranslateMessage(pMsg);
 }
 
-BOOL CMessageBoxDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CMessageBoxDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
     UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED && id == IDNO) {
         EndDialog(IDNO);
@@ -114,27 +135,42 @@ BOOL CMessageBoxDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CSkinDialog::OnCommand(wParam, lParam);
 }
 
-void CMessageBoxDlg::OnOK() {
+void CMessageBoxDlg::OnOK()
+{
     switch (m_nStyle) {
     case 0:
-    case 1: EndDialog(IDOK); break;
-    case 3:
-    case 4: EndDialog(IDYES); break;
-    default: break;
-    }
-}
-
-void CMessageBoxDlg::OnCancel() {
-    switch (m_nStyle) {
-    case 0: EndDialog(IDOK); break;
     case 1:
-    case 3: EndDialog(IDCANCEL); break;
-    case 4: EndDialog(IDYES); break;
-    default: break;
+        EndDialog(IDOK);
+        break;
+    case 3:
+    case 4:
+        EndDialog(IDYES);
+        break;
+    default:
+        break;
     }
 }
 
-int ShowMessageText(LPCWSTR text, int style) {
+void CMessageBoxDlg::OnCancel()
+{
+    switch (m_nStyle) {
+    case 0:
+        EndDialog(IDOK);
+        break;
+    case 1:
+    case 3:
+        EndDialog(IDCANCEL);
+        break;
+    case 4:
+        EndDialog(IDYES);
+        break;
+    default:
+        break;
+    }
+}
+
+int ShowMessageText(LPCWSTR text, int style)
+{
     CMessageBoxDlg dlg(style, nullptr);
     dlg.SetMessage(text);
     dlg.SetCaption(L"");
@@ -149,36 +185,47 @@ struct OwnedSearch {
     std::vector<HWND> found;
 };
 
-bool HangsBelow(HWND hDialog, HWND hOwner) {
+bool HangsBelow(HWND hDialog, HWND hOwner)
+{
     for (HWND h = hDialog; h && h != hOwner;) {
-        if (!(::GetWindowLongPtrW(h, GWL_STYLE) & kModalFrame)) return false;
+        if (!(::GetWindowLongPtrW(h, GWL_STYLE) & kModalFrame))
+            return false;
         HWND hParent = ::GetParent(h);
-        if (!hParent) return false;
+        if (!hParent)
+            return false;
         h = hParent;
-        if (h == hOwner) return true;
+        if (h == hOwner)
+            return true;
     }
     return false;
 }
 
-BOOL CALLBACK CollectOwned(HWND hWnd, LPARAM param) {
+BOOL CALLBACK CollectOwned(HWND hWnd, LPARAM param)
+{
     auto* search = reinterpret_cast<OwnedSearch*>(param);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(hWnd, &pid);
-    if (pid != ::GetCurrentProcessId()) return TRUE;
+    if (pid != ::GetCurrentProcessId())
+        return TRUE;
     wchar_t className[16] = {};
     ::GetClassNameW(hWnd, className, 16);
-    if (wcscmp(className, L"#32770") != 0) return TRUE;
-    if (HangsBelow(hWnd, search->hOwner)) search->found.push_back(hWnd);
+    if (wcscmp(className, L"#32770") != 0)
+        return TRUE;
+    if (HangsBelow(hWnd, search->hOwner))
+        search->found.push_back(hWnd);
     return TRUE;
 }
 }  // namespace
 
-void CloseOwnedDialogs(HWND hOwner) {
-    if (!hOwner) return;
+void CloseOwnedDialogs(HWND hOwner)
+{
+    if (!hOwner)
+        return;
     OwnedSearch search = {hOwner, {}};
     ::EnumWindows(&CollectOwned, reinterpret_cast<LPARAM>(&search));
     // Collected first: closing a dialog changes the window list being enumerated.
     for (HWND hDialog : search.found) {
-        if (::IsWindow(hDialog)) ::SendMessageW(hDialog, WM_CLOSE, 0, 0);
+        if (::IsWindow(hDialog))
+            ::SendMessageW(hDialog, WM_CLOSE, 0, 0);
     }
 }

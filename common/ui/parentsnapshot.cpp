@@ -3,20 +3,25 @@
 
 CParentSnapshot::CParentSnapshot() : m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr) {}
 
-CParentSnapshot::~CParentSnapshot() {
+CParentSnapshot::~CParentSnapshot()
+{
     if (m_hDC) {
         SelectObject(m_hDC, m_hOldBitmap);
         DeleteDC(m_hDC);
     }
-    if (m_hBitmap) DeleteObject(m_hBitmap);
+    if (m_hBitmap)
+        DeleteObject(m_hBitmap);
 }
 
-void CParentSnapshot::Composite(CWnd* pControl, HDC hdc) {
-    if (!pControl || !pControl->IsWindow()) return;
+void CParentSnapshot::Composite(CWnd* pControl, HDC hdc)
+{
+    if (!pControl || !pControl->IsWindow())
+        return;
     RECT client;
     pControl->GetClientRect(&client);
     const int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     if (!m_hDC) {
         // Taken once: later changes behind the control are not seen.
         HWND parent = ::GetParent(pControl->m_hWnd);

@@ -11,18 +11,23 @@ const int kPortLabel = 1462;
 
 CPortDlg::CPortDlg(CWnd* pParent) : CSkinDialog(IDD, pParent) {}
 
-int CPortDlg::ParsePort(LPCWSTR text) {
-    if (!text || !*text) return 0;
+int CPortDlg::ParsePort(LPCWSTR text)
+{
+    if (!text || !*text)
+        return 0;
     long value = 0;
     for (const wchar_t* p = text; *p; ++p) {
-        if (*p < L'0' || *p > L'9') return 0;
+        if (*p < L'0' || *p > L'9')
+            return 0;
         value = value * 10 + (*p - L'0');
-        if (value > 65535) return 0;
+        if (value > 65535)
+            return 0;
     }
     return static_cast<int>(value);
 }
 
-BOOL CPortDlg::OnInitDialog() {
+BOOL CPortDlg::OnInitDialog()
+{
     CSkinDialog::OnInitDialog();
     SetWindowText(Text(37023));
     SetDlgItemText(kPortLabel, Text(61026));
@@ -42,7 +47,8 @@ BOOL CPortDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CPortDlg::OnOK() {
+void CPortDlg::OnOK()
+{
     GetDlgItemText(kPortEdit, m_strPort);
     int port = ParsePort(m_strPort);
     if (port < 1) {

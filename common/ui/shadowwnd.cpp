@@ -20,13 +20,16 @@ UpdateLayeredWindowFn g_updateLayered = nullptr;
 CompositionQueryFn g_compositionQuery = nullptr;
 std::map<HWND, CShadowWnd*> g_shadows;
 
-bool CompositionOn() {
+bool CompositionOn()
+{
     BOOL on = FALSE;
     return g_compositionQuery && SUCCEEDED(g_compositionQuery(&on)) && on;
 }
 
-LRESULT CallPrevious(WNDPROC previous, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (previous) return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
+LRESULT CallPrevious(WNDPROC previous, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (previous)
+        return ::CallWindowProcW(previous, hWnd, message, wParam, lParam);
     return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 }  // namespace
@@ -34,12 +37,17 @@ LRESULT CallPrevious(WNDPROC previous, HWND hWnd, UINT message, WPARAM wParam, L
 CShadowWnd::CShadowWnd()
     : m_hWnd(static_cast<HWND>(INVALID_HANDLE_VALUE)), m_pfnPrevious(nullptr), m_nStatus(0), m_nDarkness(150),
       m_nSharpness(5), m_nSize(0), m_nxOffset(5), m_nyOffset(5), m_dwLastSize(0), m_bPendingUpdate(false),
-      m_clrShadow(RGB(0, 0, 0)), m_hOwner(nullptr) {}
+      m_clrShadow(RGB(0, 0, 0)), m_hOwner(nullptr)
+{
+}
 
-CShadowWnd::~CShadowWnd() {
-    if (!m_hOwner) return;
+CShadowWnd::~CShadowWnd()
+{
+    if (!m_hOwner)
+        return;
     auto it = g_shadows.find(m_hOwner);
-    if (it != g_shadows.end() && it->second == this) g_shadows.erase(it);
+    if (it != g_shadows.end() && it->second == this)
+        g_shadows.erase(it);
     // Leave the chain when nobody hooked in after us; otherwise the procedure keeps passing the
     // owner's messages on through the kept property.
     if (::IsWindow(m_hOwner) && g_shadows.find(m_hOwner) == g_shadows.end() &&
@@ -49,8 +57,10 @@ CShadowWnd::~CShadowWnd() {
     }
 }
 
-bool CShadowWnd::Initialize(HINSTANCE instance) {
-    if (g_initialized) return g_updateLayered != nullptr;
+bool CShadowWnd::Initialize(HINSTANCE instance)
+{
+    if (g_initialized)
+        return g_updateLayered != nullptr;
     g_initialized = true;
     g_instance = instance;
     if (HMODULE user = ::GetModuleHandleW(L"user32.dll"))
@@ -71,18 +81,22 @@ bool CShadowWnd::Initialize(HINSTANCE instance) {
 
 bool CShadowWnd::IsInitialized() { return g_initialized && g_updateLayered; }
 
-CShadowWnd::Params CShadowWnd::GetParams() const {
+CShadowWnd::Params CShadowWnd::GetParams() const
+{
     return Params{m_nDarkness, m_nSharpness, m_nSize, m_nxOffset, m_nyOffset, m_clrShadow};
 }
 
-void CShadowWnd::Create(HWND hOwner) {
-    if (!g_updateLayered || !hOwner) return;
+void CShadowWnd::Create(HWND hOwner)
+{
+    if (!g_updateLayered || !hOwner)
+        return;
     g_shadows[hOwner] = this;
     m_hOwner = hOwner;
-    m_hWnd = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT,
-                               0, 0, 0, hOwner, nullptr, g_instance, nullptr);
+    m_hWnd = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0,
+                               0, 0, hOwner, nullptr, g_instance, nullptr);
     m_nStatus = kEnabled;
-    if (CompositionOn()) m_nStatus |= kComposition;
+    if (CompositionOn())
+        m_nStatus |= kComposition;
     Show(hOwner);
 
     LONG_PTR current = ::GetWindowLongPtrW(hOwner, GWLP_WNDPROC);
@@ -100,12 +114,14 @@ void CShadowWnd::Hide() { ::ShowWindow(m_hWnd, SW_HIDE); }
 
 void CShadowWnd::Show(HWND hOwner) { ShowState(hOwner, false); }
 
-void CShadowWnd::ShowState(HWND hOwner, bool ownerShowing) {
+void CShadowWnd::ShowState(HWND hOwner, bool ownerShowing)
+{
     m_nStatus &= kEnabled | kComposition;
     if ((m_nStatus & kEnabled) && !(m_nStatus & kComposition)) {
         if (ownerShowing || (::GetWindowLongPtrW(hOwner, GWL_STYLE) & WS_VISIBLE)) {
             m_nStatus |= kOwnerVisible;
-            if (!::IsIconic(hOwner) && !::IsZoomed(hOwner)) m_nStatus |= kShown;
+            if (!::IsIconic(hOwner) && !::IsZoomed(hOwner))
+                m_nStatus |= kShown;
         }
     }
     if (m_nStatus & kShown) {
@@ -116,30 +132,37 @@ void CShadowWnd::ShowState(HWND hOwner, bool ownerShowing) {
     }
 }
 
-uint32_t CShadowWnd::Premultiply(COLORREF c, int alpha) {
+uint32_t CShadowWnd::Premultiply(COLORREF c, int alpha)
+{
     uint32_t a = static_cast<uint32_t>(alpha) & 0xFF;
     return (a << 24) | ((GetRValue(c) * a / 255) << 16) | ((GetGValue(c) * a / 255) << 8) | (GetBValue(c) * a / 255);
 }
 
-std::vector<CShadowWnd::Span> CShadowWnd::ScanOwnerSpans(HRGN region, int width, int height) {
+std::vector<CShadowWnd::Span> CShadowWnd::ScanOwnerSpans(HRGN region, int width, int height)
+{
     std::vector<Span> spans(height > 0 ? height : 0, Span(width, 0));
-    if (height <= 0 || width <= 0) return spans;
+    if (height <= 0 || width <= 0)
+        return spans;
     if (!region) {
-        for (Span& s : spans) s = Span(0, width);
+        for (Span& s : spans)
+            s = Span(0, width);
         return spans;
     }
     // The first and last inside pixel of each row, read from the region's rectangles rather than
     // by testing every pixel (the same answer, without a GDI call per pixel).
     DWORD bytes = ::GetRegionData(region, 0, nullptr);
-    if (!bytes) return spans;
+    if (!bytes)
+        return spans;
     std::vector<unsigned char> buffer(bytes);
     auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
-    if (!::GetRegionData(region, bytes, data)) return spans;
+    if (!::GetRegionData(region, bytes, data))
+        return spans;
     const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
     for (DWORD i = 0; i < data->rdh.nCount; ++i) {
         int left = std::max(static_cast<int>(rects[i].left), 0);
         int right = std::min(static_cast<int>(rects[i].right), width);
-        if (left >= right) continue;
+        if (left >= right)
+            continue;
         int top = std::max(static_cast<int>(rects[i].top), 0);
         int bottom = std::min(static_cast<int>(rects[i].bottom), height);
         for (int y = top; y < bottom; ++y) {
@@ -156,11 +179,13 @@ std::vector<CShadowWnd::Span> CShadowWnd::ScanOwnerSpans(HRGN region, int width,
 }
 
 std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpans, int width, int height,
-                                               const Params& p) {
+                                               const Params& p)
+{
     const int Z = p.size, X = p.xOffset, Y = p.yOffset, S = p.sharpness;
     const int sw = width + 2 * Z, sh = height + 2 * Z;
     std::vector<uint32_t> pixels;
-    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0 || static_cast<int>(ownerSpans.size()) < height) return pixels;
+    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0 || static_cast<int>(ownerSpans.size()) < height)
+        return pixels;
     pixels.assign(static_cast<size_t>(sw) * sh, 0);
     const uint32_t core = Premultiply(p.color, p.darkness);
 
@@ -169,7 +194,8 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
     std::vector<Span> rows(static_cast<size_t>(sh) + 2, empty);
     for (int y = 0; y < height; ++y) {
         int r = y + Z;
-        if (r < 0 || r >= sh) continue;
+        if (r < 0 || r >= sh)
+            continue;
         const Span& o = ownerSpans[y];
         rows[r + 1] = o.first < o.second ? Span(o.first + Z, o.second + Z) : empty;
     }
@@ -191,18 +217,22 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
         for (int u = -K; u <= K; ++u) {
             double d = std::sqrt(static_cast<double>(u * u + v * v));
             uint32_t value = 0;
-            if (d < R) value = core;
-            else if (d <= K) value = Premultiply(p.color, static_cast<int>((1.0 - (d - R) / (S + 1.0)) * p.darkness));
+            if (d < R)
+                value = core;
+            else if (d <= K)
+                value = Premultiply(p.color, static_cast<int>((1.0 - (d - R) / (S + 1.0)) * p.darkness));
             kernel[static_cast<size_t>(v + K) * side + (u + K)] = value;
         }
     }
     auto stamp = [&](int cx, int cy) {
         for (int v = -K; v <= K; ++v) {
             int y = cy + v;
-            if (y < 0 || y >= sh) continue;
+            if (y < 0 || y >= sh)
+                continue;
             for (int u = -K; u <= K; ++u) {
                 int x = cx + u;
-                if (x < 0 || x >= sw) continue;
+                if (x < 0 || x >= sw)
+                    continue;
                 uint32_t& px = pixels[static_cast<size_t>(y) * sw + x];
                 px = std::max(px, kernel[static_cast<size_t>(v + K) * side + (u + K)]);
             }
@@ -211,7 +241,8 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
     auto fill = [&](int row, int from, int to, uint32_t value) {
         from = std::max(from, 0);
         to = std::min(to, sw);
-        for (int x = from; x < to; ++x) pixels[static_cast<size_t>(row) * sw + x] = value;
+        for (int x = from; x < to; ++x)
+            pixels[static_cast<size_t>(row) * sw + x] = value;
     };
 
     // Soft edge: the kernel along the left and right runs of every row.
@@ -219,11 +250,14 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
         const Span& cur = rows[i + 1];
         const Span& above = rows[i];
         const Span& below = rows[i + 2];
-        if (cur.first >= cur.second) continue;
+        if (cur.first >= cur.second)
+            continue;
         int leftEnd = std::min(std::max(above.first, below.first) + 1, cur.second);
-        for (int x = cur.first; x < leftEnd; ++x) stamp(x, i);
+        for (int x = cur.first; x < leftEnd; ++x)
+            stamp(x, i);
         int rightStart = std::max(leftEnd, std::min(above.second, below.second) - 1);
-        for (int x = rightStart; x < cur.second; ++x) stamp(x, i);
+        for (int x = rightStart; x < cur.second; ++x)
+            stamp(x, i);
     }
 
     // Core, and transparent wherever the owner covers the shadow.
@@ -234,7 +268,8 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
         int s = cur.first, e = cur.second;
         int ownerRow = i - Z + Y;
         if (ownerRow < 0 || ownerRow >= height) {
-            if (s < e) fill(i, s, e, core);
+            if (s < e)
+                fill(i, s, e, core);
             continue;
         }
         int o1 = ownerSpans[ownerRow].first + Z - X;
@@ -246,13 +281,17 @@ std::vector<uint32_t> CShadowWnd::ComputeImage(const std::vector<Span>& ownerSpa
     return pixels;
 }
 
-void CShadowWnd::Update(HWND hOwner) {
-    if (!g_updateLayered || !m_hWnd || m_hWnd == INVALID_HANDLE_VALUE) return;
+void CShadowWnd::Update(HWND hOwner)
+{
+    if (!g_updateLayered || !m_hWnd || m_hWnd == INVALID_HANDLE_VALUE)
+        return;
     RECT rc;
-    if (!::GetWindowRect(hOwner, &rc)) return;
+    if (!::GetWindowRect(hOwner, &rc))
+        return;
     const int W = rc.right - rc.left, H = rc.bottom - rc.top, Z = m_nSize;
     const int sw = W + 2 * Z, sh = H + 2 * Z;
-    if (W <= 0 || H <= 0 || sw <= 0 || sh <= 0) return;
+    if (W <= 0 || H <= 0 || sw <= 0 || sh <= 0)
+        return;
 
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -265,7 +304,8 @@ void CShadowWnd::Update(HWND hOwner) {
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib || !bits) {
-        if (dib) ::DeleteObject(dib);
+        if (dib)
+            ::DeleteObject(dib);
         return;
     }
     memset(bits, 0, bi.bmiHeader.biSizeImage);
@@ -273,11 +313,13 @@ void CShadowWnd::Update(HWND hOwner) {
     HRGN region = ::CreateRectRgn(0, 0, 0, 0);
     bool hasRegion = region && ::GetWindowRgn(hOwner, region) != ERROR;
     std::vector<uint32_t> image = ComputeImage(ScanOwnerSpans(hasRegion ? region : nullptr, W, H), W, H, GetParams());
-    if (region) ::DeleteObject(region);
+    if (region)
+        ::DeleteObject(region);
     // The picture's rows run from the top; the bitmap's from the bottom.
     uint32_t* out = static_cast<uint32_t*>(bits);
     for (int y = 0; y < sh && !image.empty(); ++y)
-        memcpy(out + static_cast<size_t>(sh - 1 - y) * sw, image.data() + static_cast<size_t>(y) * sw, static_cast<size_t>(sw) * 4);
+        memcpy(out + static_cast<size_t>(sh - 1 - y) * sw, image.data() + static_cast<size_t>(y) * sw,
+               static_cast<size_t>(sw) * 4);
 
     HDC mem = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(mem, dib);
@@ -292,15 +334,19 @@ void CShadowWnd::Update(HWND hOwner) {
     ::DeleteDC(mem);
 }
 
-LRESULT CALLBACK CShadowWnd::OwnerProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CShadowWnd::OwnerProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     WNDPROC previous = reinterpret_cast<WNDPROC>(::GetPropW(hWnd, kPreviousProp));
     auto it = g_shadows.find(hWnd);
-    if (it != g_shadows.end()) return it->second->HandleOwnerMessage(hWnd, message, wParam, lParam, previous);
-    if (message == WM_NCDESTROY) ::RemovePropW(hWnd, kPreviousProp);
+    if (it != g_shadows.end())
+        return it->second->HandleOwnerMessage(hWnd, message, wParam, lParam, previous);
+    if (message == WM_NCDESTROY)
+        ::RemovePropW(hWnd, kPreviousProp);
     return CallPrevious(previous, hWnd, message, wParam, lParam);
 }
 
-LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC previous) {
+LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam, LPARAM lParam, WNDPROC previous)
+{
     const bool active = (m_nStatus & kEnabled) && !(m_nStatus & kComposition);
     switch (message) {
     case WM_MOVE:
@@ -312,7 +358,8 @@ LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam,
         }
         break;
     case WM_SIZE:
-        if (!active) break;
+        if (!active)
+            break;
         if (wParam == SIZE_MINIMIZED || wParam == SIZE_MAXIMIZED) {
             Hide();
             m_nStatus &= ~kShown;
@@ -340,7 +387,8 @@ LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam,
         }
         break;
     case WM_EXITSIZEMOVE:
-        if (m_nStatus & kShown) Update(hOwner);
+        if (m_nStatus & kShown)
+            Update(hOwner);
         break;
     case WM_SHOWWINDOW:
         if (active) {
@@ -357,7 +405,8 @@ LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam,
         }
         break;
     case WM_DESTROY:
-        if (m_hWnd && m_hWnd != INVALID_HANDLE_VALUE) ::DestroyWindow(m_hWnd);
+        if (m_hWnd && m_hWnd != INVALID_HANDLE_VALUE)
+            ::DestroyWindow(m_hWnd);
         m_hWnd = nullptr;
         break;
     case WM_NCDESTROY: {
@@ -368,8 +417,10 @@ LRESULT CShadowWnd::HandleOwnerMessage(HWND hOwner, UINT message, WPARAM wParam,
     }
     case kCompositionChanged:
         if (g_compositionQuery) {
-            if (CompositionOn()) m_nStatus |= kComposition;
-            else m_nStatus &= ~kComposition;
+            if (CompositionOn())
+                m_nStatus |= kComposition;
+            else
+                m_nStatus &= ~kComposition;
         }
         Show(hOwner);
         break;

@@ -7,21 +7,26 @@
 namespace {
 const UINT kBarId = 300;
 
-void DestroyBar(CSkinTitleBar*& pBar) {
-    if (!pBar) return;
-    if (pBar->m_hWnd) pBar->DestroyWindow();
+void DestroyBar(CSkinTitleBar*& pBar)
+{
+    if (!pBar)
+        return;
+    if (pBar->m_hWnd)
+        pBar->DestroyWindow();
     delete pBar;
     pBar = nullptr;
 }
 }  // namespace
 
 CSkinDialog::CSkinDialog(UINT templateId, CWnd* pParent)
-    : CDialog(templateId, pParent), m_pTitleBar(nullptr), m_pBottomBar(nullptr) {
+    : CDialog(templateId, pParent), m_pTitleBar(nullptr), m_pBottomBar(nullptr)
+{
     // Shadows need their one-time set-up before the first skinned dialog exists.
     CShadowWnd::Initialize(AfxGetInstanceHandle());
 }
 
-CSkinDialog::~CSkinDialog() {
+CSkinDialog::~CSkinDialog()
+{
     DestroyBar(m_pTitleBar);
     DestroyBar(m_pBottomBar);
 }
@@ -30,15 +35,19 @@ int CSkinDialog::OnCreateExtra(LPCREATESTRUCTW) { return 0; }
 void CSkinDialog::DrawExtra(HDC) {}
 void CSkinDialog::OnSizeExtra(UINT, int, int) {}
 
-void CSkinDialog::MoveControl(int x, int y, CWnd* pChild) {
-    if (!pChild || !pChild->m_hWnd) return;
+void CSkinDialog::MoveControl(int x, int y, CWnd* pChild)
+{
+    if (!pChild || !pChild->m_hWnd)
+        return;
     RECT rc;
     pChild->GetWindowRect(&rc);
     pChild->MoveWindow(x, y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
-int CSkinDialog::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
-    if (CDialog::OnCreate(lpCreateStruct) == -1) return -1;
+int CSkinDialog::OnCreate(LPCREATESTRUCTW lpCreateStruct)
+{
+    if (CDialog::OnCreate(lpCreateStruct) == -1)
+        return -1;
     RECT rc;
     GetClientRect(&rc);
     if (!m_pTitleBar) {
@@ -56,13 +65,15 @@ int CSkinDialog::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
     return 0;
 }
 
-BOOL CSkinDialog::OnInitDialog() {
+BOOL CSkinDialog::OnInitDialog()
+{
     CDialog::OnInitDialog();
     m_shadow.Create(m_hWnd);
     return TRUE;
 }
 
-void CSkinDialog::PaintTo(HDC hdc) {
+void CSkinDialog::PaintTo(HDC hdc)
+{
     RECT rc;
     GetClientRect(&rc);
     CUiTheme::GetInstance().FillDialogBase(hdc, rc);
@@ -71,11 +82,13 @@ void CSkinDialog::PaintTo(HDC hdc) {
     DrawExtra(hdc);
 }
 
-void CSkinDialog::OnPaint() {
+void CSkinDialog::OnPaint()
+{
     CPaintDC dc(this);
     RECT rc;
     GetClientRect(&rc);
-    if (rc.right <= 0 || rc.bottom <= 0) return;
+    if (rc.right <= 0 || rc.bottom <= 0)
+        return;
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
     ::ReleaseDC(nullptr, screen);
@@ -88,7 +101,8 @@ void CSkinDialog::OnPaint() {
     ::DeleteDC(mem);
 }
 
-void CSkinDialog::OnSize(UINT type, int cx, int cy) {
+void CSkinDialog::OnSize(UINT type, int cx, int cy)
+{
     CDialog::OnSize(type, cx, cy);
     if (m_pTitleBar && m_pBottomBar) {
         RECT rc;

@@ -4,11 +4,15 @@
 #include <vector>
 
 CSkinEdit::CSkinEdit(int item, int subItem, const CString& initialText)
-    : m_nItem(item), m_nSubItem(subItem), m_strInitText(initialText), m_bEscape(FALSE) {}
+    : m_nItem(item), m_nSubItem(subItem), m_strInitText(initialText), m_bEscape(FALSE)
+{
+}
 
-int CSkinEdit::OnCreate(LPCREATESTRUCTW cs) {
+int CSkinEdit::OnCreate(LPCREATESTRUCTW cs)
+{
     int result = CEdit::OnCreate(cs);
-    if (result == -1) return -1;
+    if (result == -1)
+        return -1;
     HWND list = ::GetParent(m_hWnd);
     SetFont(reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)), TRUE);
     SetWindowText(m_strInitText);
@@ -18,9 +22,10 @@ int CSkinEdit::OnCreate(LPCREATESTRUCTW cs) {
     return result;
 }
 
-BOOL CSkinEdit::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_DELETE || GetKeyState(VK_CONTROL) < 0)) {
+BOOL CSkinEdit::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE ||
+                                        pMsg->wParam == VK_DELETE || GetKeyState(VK_CONTROL) < 0)) {
         ::TranslateMessage(pMsg);
         ::DispatchMessageW(pMsg);
         return TRUE;
@@ -28,10 +33,12 @@ BOOL CSkinEdit::PreTranslateMessage(MSG* pMsg) {
     return CEdit::PreTranslateMessage(pMsg);
 }
 
-void CSkinEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
+void CSkinEdit::OnChar(UINT ch, UINT repeat, UINT flags)
+{
     HWND list = ::GetParent(m_hWnd);
     if (ch == VK_ESCAPE || ch == VK_RETURN) {
-        if (ch == VK_ESCAPE) m_bEscape = TRUE;
+        if (ch == VK_ESCAPE)
+            m_bEscape = TRUE;
         ::SetFocus(list);
         return;
     }
@@ -51,12 +58,14 @@ void CSkinEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
     ::GetClientRect(list, &listClient);
     if (rc.right - rc.left < size.cx + 5) {
         int right = rc.left + size.cx + 5;
-        if (right > listClient.right) right = listClient.right;
+        if (right > listClient.right)
+            right = listClient.right;
         MoveWindow(rc.left, rc.top, right - rc.left, rc.bottom - rc.top);
     }
 }
 
-void CSkinEdit::OnKillFocus(CWnd* pNewWnd) {
+void CSkinEdit::OnKillFocus(CWnd* pNewWnd)
+{
     CEdit::OnKillFocus(pNewWnd);
     CString text;
     GetWindowText(text);
@@ -71,7 +80,8 @@ void CSkinEdit::OnKillFocus(CWnd* pNewWnd) {
     info.item.iSubItem = m_nSubItem;
     info.item.pszText = m_bEscape ? nullptr : buffer.data();
     info.item.cchTextMax = text.GetLength();
-    ::SendMessageW(::GetParent(list), WM_NOTIFY, static_cast<WPARAM>(::GetDlgCtrlID(list)), reinterpret_cast<LPARAM>(&info));
+    ::SendMessageW(::GetParent(list), WM_NOTIFY, static_cast<WPARAM>(::GetDlgCtrlID(list)),
+                   reinterpret_cast<LPARAM>(&info));
     DestroyWindow();  // deletes this
 }
 

@@ -1,7 +1,8 @@
 #include "skinlabel.h"
 #include "cpaintdc.h"
 
-void CSkinLabel::OnPaint() {
+void CSkinLabel::OnPaint()
+{
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
@@ -13,5 +14,6 @@ void CSkinLabel::OnPaint() {
     dc.SetTextColor(m_crText);
     // The static's alignment bits (left, centre, right) and bit 0x10 become the DrawText flags.
     dc.DrawText(text, &rc, GetStyle() & 0x13);
-    if (font) dc.SelectObject(old);
+    if (font)
+        dc.SelectObject(old);
 }

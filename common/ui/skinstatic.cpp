@@ -7,9 +7,11 @@ CSkinStatic::CSkinStatic() : m_pImage(CUiImage::Create(1)) {}
 
 CSkinStatic::~CSkinStatic() { delete m_pImage; }
 
-BOOL CSkinStatic::SetImage(LPCWSTR path) {
+BOOL CSkinStatic::SetImage(LPCWSTR path)
+{
     bool loaded = m_pImage && m_pImage->LoadFile(path);
-    if (loaded && IsWindow()) Invalidate(TRUE);
+    if (loaded && IsWindow())
+        Invalidate(TRUE);
     return loaded;
 }
 
@@ -20,12 +22,14 @@ void CSkinStatic::DrawExtra(HDC, int, int, int, int) {}
 
 BOOL CSkinStatic::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CSkinStatic::OnPaint() {
+void CSkinStatic::OnPaint()
+{
     CPaintDC dc(this);
     PaintTo(dc);
 }
 
-LRESULT CSkinStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CSkinStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_PRINTCLIENT) {
         PaintTo(reinterpret_cast<HDC>(wParam));
         return 0;
@@ -33,7 +37,8 @@ LRESULT CSkinStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CStatic::WindowProc(message, wParam, lParam);
 }
 
-void CSkinStatic::PaintTo(HDC dc) {
+void CSkinStatic::PaintTo(HDC dc)
+{
     CRect rc;
     GetClientRect(&rc);
     if (!m_pImage || !m_pImage->IsValid() || rc.IsRectEmpty()) {

@@ -5,10 +5,13 @@
 
 CSkinTitleBar::CSkinTitleBar() : m_bBottom(FALSE) {}
 
-int CSkinTitleBar::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
-    if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+int CSkinTitleBar::OnCreate(LPCREATESTRUCTW lpCreateStruct)
+{
+    if (CWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
     ModifyStyleEx(0, WS_EX_CONTROLPARENT);
-    if (m_bBottom) return 0;
+    if (m_bBottom)
+        return 0;
     if (!m_btnClose.Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, CRect(0, 0, 0, 0), this,
                            kCloseCommand))
         return -1;
@@ -19,7 +22,8 @@ int CSkinTitleBar::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
     return 0;
 }
 
-void CSkinTitleBar::OnSize(UINT type, int cx, int cy) {
+void CSkinTitleBar::OnSize(UINT type, int cx, int cy)
+{
     RECT rc;
     GetClientRect(&rc);
     if (m_btnClose.m_hWnd) {
@@ -29,22 +33,27 @@ void CSkinTitleBar::OnSize(UINT type, int cx, int cy) {
     }
     HRGN region = m_bBottom ? ::CreateRoundRectRgn(rc.left, rc.top - 6, rc.right + 1, rc.bottom + 1, 6, 6)
                             : ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 6, 6, 6);
-    if (region && !SetWindowRgn(region, TRUE)) ::DeleteObject(region);
+    if (region && !SetWindowRgn(region, TRUE))
+        ::DeleteObject(region);
     CWnd::OnSize(type, cx, cy);
 }
 
-void CSkinTitleBar::PaintTo(HDC hdc) {
+void CSkinTitleBar::PaintTo(HDC hdc)
+{
     RECT rc;
     GetClientRect(&rc);
     CUiTheme::GetInstance().PaintTitleBand(hdc, rc, m_bBottom ? 1 : 0);
-    if (m_bBottom) return;
+    if (m_bBottom)
+        return;
     HWND hParent = ::GetParent(m_hWnd);
     int length = hParent ? ::GetWindowTextLengthW(hParent) : 0;
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     CString caption;
     ::GetWindowTextW(hParent, caption.GetBufferSetLength(length), length + 1);
     caption.ReleaseBuffer();
-    if (caption.IsEmpty()) return;
+    if (caption.IsEmpty())
+        return;
     HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetNormalFont());
     ::SetBkMode(hdc, TRANSPARENT);
     ::SetTextColor(hdc, RGB(60, 60, 60));
@@ -53,11 +62,13 @@ void CSkinTitleBar::PaintTo(HDC hdc) {
     ::SelectObject(hdc, oldFont);
 }
 
-void CSkinTitleBar::OnPaint() {
+void CSkinTitleBar::OnPaint()
+{
     CPaintDC dc(this);
     RECT rc;
     GetClientRect(&rc);
-    if (rc.right <= 0 || rc.bottom <= 0) return;
+    if (rc.right <= 0 || rc.bottom <= 0)
+        return;
     HDC mem = ::CreateCompatibleDC(dc.m_hDC);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, rc.right, rc.bottom);
     HGDIOBJ old = ::SelectObject(mem, bitmap);
@@ -68,14 +79,17 @@ void CSkinTitleBar::OnPaint() {
     ::DeleteDC(mem);
 }
 
-void CSkinTitleBar::OnDestroy() {
+void CSkinTitleBar::OnDestroy()
+{
     CWnd::OnDestroy();
-    if (!m_bBottom && m_btnClose.m_hWnd) m_btnClose.DestroyWindow();
+    if (!m_bBottom && m_btnClose.m_hWnd)
+        m_btnClose.DestroyWindow();
 }
 
 // The move starts from a real press: a move loop started from the hit test would follow a mouse
 // that merely passes over the bar, with no button held.
-void CSkinTitleBar::OnLButtonDown(UINT flags, CPoint point) {
+void CSkinTitleBar::OnLButtonDown(UINT flags, CPoint point)
+{
     HWND hParent = ::GetParent(m_hWnd);
     if (m_bBottom || !hParent) {
         CWnd::OnLButtonDown(flags, point);
@@ -86,8 +100,10 @@ void CSkinTitleBar::OnLButtonDown(UINT flags, CPoint point) {
     ::SendMessageW(hParent, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
 }
 
-BOOL CSkinTitleBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (LOWORD(wParam) != kCloseCommand || m_bBottom) return CWnd::OnCommand(wParam, lParam);
+BOOL CSkinTitleBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) != kCloseCommand || m_bBottom)
+        return CWnd::OnCommand(wParam, lParam);
     ::SendMessageW(::GetParent(m_hWnd), WM_CLOSE, 0, 0);
     return TRUE;
 }

@@ -13,12 +13,16 @@ const COLORREF kFrame = 0xA6A6A6;
 }  // namespace
 
 CStatusHeaderCtrl::CStatusHeaderCtrl()
-    : m_fHeightScale(1.0f), m_crText(RGB(0, 0, 0)), m_nSortColumn(-1), m_bAscending(TRUE) {}
+    : m_fHeightScale(1.0f), m_crText(RGB(0, 0, 0)), m_nSortColumn(-1), m_bAscending(TRUE)
+{
+}
 
-void CStatusHeaderCtrl::SetSortMark(int column, BOOL ascending) {
+void CStatusHeaderCtrl::SetSortMark(int column, BOOL ascending)
+{
     m_nSortColumn = column;
     m_bAscending = ascending;
-    if (!IsWindow()) return;
+    if (!IsWindow())
+        return;
     HDITEMW item = {};
     item.mask = HDI_FORMAT;
     if (GetItem(column, &item)) {
@@ -28,7 +32,8 @@ void CStatusHeaderCtrl::SetSortMark(int column, BOOL ascending) {
     Invalidate();
 }
 
-void CStatusHeaderCtrl::Serialize(CArchive& ar) {
+void CStatusHeaderCtrl::Serialize(CArchive& ar)
+{
     if (ar.IsStoring()) {
         int count = GetItemCount();
         ar << static_cast<UINT32>(count);
@@ -42,10 +47,13 @@ void CStatusHeaderCtrl::Serialize(CArchive& ar) {
     }
     UINT32 count = 0;
     ar >> count;
-    if (ar.Failed() || count != static_cast<UINT32>(GetItemCount())) return;
+    if (ar.Failed() || count != static_cast<UINT32>(GetItemCount()))
+        return;
     std::vector<UINT32> widths(count);
-    for (UINT32& w : widths) ar >> w;
-    if (ar.Failed()) return;  // a short archive changes nothing
+    for (UINT32& w : widths)
+        ar >> w;
+    if (ar.Failed())
+        return;  // a short archive changes nothing
     for (UINT32 i = 0; i < count; ++i) {
         HDITEMW item = {};
         item.mask = HDI_WIDTH;
@@ -54,7 +62,8 @@ void CStatusHeaderCtrl::Serialize(CArchive& ar) {
     }
 }
 
-LRESULT CStatusHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CStatusHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == HDM_LAYOUT) {
         LRESULT result = Default();
         HDLAYOUT* layout = reinterpret_cast<HDLAYOUT*>(lParam);
@@ -74,15 +83,18 @@ LRESULT CStatusHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 
 BOOL CStatusHeaderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CStatusHeaderCtrl::OnPaint() {
+void CStatusHeaderCtrl::OnPaint()
+{
     CPaintDC dc(this);
     PaintTo(dc);
 }
 
-void CStatusHeaderCtrl::PaintTo(HDC dc) {
+void CStatusHeaderCtrl::PaintTo(HDC dc)
+{
     CRect client;
     GetClientRect(&client);
-    if (client.IsRectEmpty()) return;
+    if (client.IsRectEmpty())
+        return;
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.Width(), client.Height());
     HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
@@ -93,7 +105,8 @@ void CStatusHeaderCtrl::PaintTo(HDC dc) {
     DeleteDC(mem);
 }
 
-void CStatusHeaderCtrl::PaintItems(HDC hdc, const RECT& client) {
+void CStatusHeaderCtrl::PaintItems(HDC hdc, const RECT& client)
+{
     FillRectColor(hdc, client, kGradBottom);
     HGDIOBJ oldFont = SelectObject(hdc, CUiFonts::GetNormalFont());
     TEXTMETRICW tm = {};
@@ -104,7 +117,8 @@ void CStatusHeaderCtrl::PaintItems(HDC hdc, const RECT& client) {
     int lastRight = client.left;
     for (int i = 0; i < count; ++i) {
         CRect rc;
-        if (!GetItemRect(i, &rc)) continue;
+        if (!GetItemRect(i, &rc))
+            continue;
         lastRight = rc.right;
         FillGradientV(hdc, rc, kGradTop, kGradBottom);
         if (i == m_nSortColumn) {
@@ -141,6 +155,7 @@ void CStatusHeaderCtrl::PaintItems(HDC hdc, const RECT& client) {
             DrawTextW(hdc, m_arrTitles[i], m_arrTitles[i].GetLength(), &text, DT_SINGLELINE | DT_VCENTER);
         }
     }
-    if (lastRight < client.right) FillGradientV(hdc, CRect(lastRight, client.top, client.right, client.bottom), kGradTop, kGradBottom);
+    if (lastRight < client.right)
+        FillGradientV(hdc, CRect(lastRight, client.top, client.right, client.bottom), kGradTop, kGradBottom);
     SelectObject(hdc, oldFont);
 }

@@ -14,7 +14,8 @@ const COLORREF kBoxFrame = 0x8E7F76;
 const COLORREF kCheckMark = 0x6A4F3F;
 const wchar_t* const kStateTexts[] = {L"Normal", L"Online", L"Offline", L"Warning", L"ConfirmedWarning"};
 
-int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
+int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks)
+{
     const std::vector<int>& rank = *reinterpret_cast<const std::vector<int>*>(ranks);
     int ra = (a >= 0 && a < static_cast<LPARAM>(rank.size())) ? rank[a] : 0;
     int rb = (b >= 0 && b < static_cast<LPARAM>(rank.size())) ? rank[b] : 0;
@@ -24,7 +25,8 @@ int CALLBACK CompareByRank(LPARAM a, LPARAM b, LPARAM ranks) {
 
 CStatusListCtrl::CStatusListCtrl()
     : m_nSortColumn(0), m_bAscending(FALSE), m_nIdColumn(-1), m_nStateColumn(-1), m_bHideHScroll(FALSE),
-      m_nRowHeight(20), m_nTipItem(-1), m_nTipColumn(-1), m_bTipsOn(TRUE) {
+      m_nRowHeight(20), m_nTipItem(-1), m_nTipColumn(-1), m_bTipsOn(TRUE)
+{
     m_mapStateColors[L"Normal"] = RGB(0, 0, 0);
     m_mapStateColors[L"Online"] = RGB(0, 153, 0);
     m_mapStateColors[L"Offline"] = RGB(0, 0, 0);
@@ -34,64 +36,83 @@ CStatusListCtrl::CStatusListCtrl()
 
 LPCWSTR CStatusListCtrl::StateText(int code) { return (code >= 1 && code <= 4) ? kStateTexts[code] : kStateTexts[0]; }
 
-int CStatusListCtrl::StateCode(const CString& text) {
+int CStatusListCtrl::StateCode(const CString& text)
+{
     for (int i = 0; i < 5; ++i)
-        if (text == kStateTexts[i]) return i;
+        if (text == kStateTexts[i])
+            return i;
     return -1;
 }
 
-int CStatusListCtrl::AddColumn(int column, LPCWSTR title, int format, int width, int subItem) {
+int CStatusListCtrl::AddColumn(int column, LPCWSTR title, int format, int width, int subItem)
+{
     m_wndHeader.m_arrTitles.push_back(title ? title : L"");
     return InsertColumn(column, title, format, width, subItem);
 }
 
-void CStatusListCtrl::SetIdAndStateColumns(int idColumn, int stateColumn) {
+void CStatusListCtrl::SetIdAndStateColumns(int idColumn, int stateColumn)
+{
     m_nIdColumn = idColumn;
     m_nStateColumn = stateColumn;
 }
 
-void CStatusListCtrl::SetItemId(int row, int id) {
-    if (m_nIdColumn < 0) return;
+void CStatusListCtrl::SetItemId(int row, int id)
+{
+    if (m_nIdColumn < 0)
+        return;
     wchar_t text[16];
     _snwprintf(text, 16, L"%d", id);
     text[15] = 0;
     SetItemText(row, m_nIdColumn, text);
 }
 
-int CStatusListCtrl::GetItemId(int row) const {
-    if (m_nIdColumn < 0) return 0;
+int CStatusListCtrl::GetItemId(int row) const
+{
+    if (m_nIdColumn < 0)
+        return 0;
     return _wtoi(GetItemText(row, m_nIdColumn));
 }
 
-void CStatusListCtrl::SetItemState(int row, int code) {
-    if (m_nStateColumn < 0) return;
+void CStatusListCtrl::SetItemState(int row, int code)
+{
+    if (m_nStateColumn < 0)
+        return;
     SetItemText(row, m_nStateColumn, StateText(code));
 }
 
-int CStatusListCtrl::GetItemState(int row) const {
-    if (m_nStateColumn < 0) return -1;
+int CStatusListCtrl::GetItemState(int row) const
+{
+    if (m_nStateColumn < 0)
+        return -1;
     return StateCode(GetItemText(row, m_nStateColumn));
 }
 
-void CStatusListCtrl::SetWarningMark(int row, BOOL warning) {
-    if (m_nStateColumn < 0) return;
+void CStatusListCtrl::SetWarningMark(int row, BOOL warning)
+{
+    if (m_nStateColumn < 0)
+        return;
     SetItemText(row, m_nStateColumn, warning ? L"Warning" : L"");
     SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
 }
 
-COLORREF CStatusListCtrl::StateColor(int row) const {
-    if (m_nStateColumn < 0) return RGB(0, 0, 0);
+COLORREF CStatusListCtrl::StateColor(int row) const
+{
+    if (m_nStateColumn < 0)
+        return RGB(0, 0, 0);
     CString text = GetItemText(row, m_nStateColumn);
     auto it = m_mapStateColors.find(std::wstring(text.GetString()));
     return it == m_mapStateColors.end() ? RGB(0, 0, 0) : it->second;
 }
 
-void CStatusListCtrl::NumberRows() {
+void CStatusListCtrl::NumberRows()
+{
     const int count = GetItemCount();
-    for (int i = 0; i < count; ++i) SetItemData(i, static_cast<DWORD_PTR>(i));
+    for (int i = 0; i < count; ++i)
+        SetItemData(i, static_cast<DWORD_PTR>(i));
 }
 
-void CStatusListCtrl::SortByColumn(int column, BOOL ascending) {
+void CStatusListCtrl::SortByColumn(int column, BOOL ascending)
+{
     m_nSortColumn = column;
     m_bAscending = ascending;
     m_wndHeader.SetSortMark(column, ascending);
@@ -102,10 +123,12 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending) {
     NumberRows();
     const int count = GetItemCount();
     std::vector<CString> texts(count);
-    for (int i = 0; i < count; ++i) texts[i] = GetItemText(i, column);
+    for (int i = 0; i < count; ++i)
+        texts[i] = GetItemText(i, column);
     std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
     std::vector<int> rank(count);
-    for (int pos = 0; pos < count; ++pos) rank[order[pos]] = pos;
+    for (int pos = 0; pos < count; ++pos)
+        rank[order[pos]] = pos;
     SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank), reinterpret_cast<LPARAM>(&CompareByRank));
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(FALSE);
@@ -113,32 +136,41 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending) {
 
 void CStatusListCtrl::Resort() { SortByColumn(m_nSortColumn, m_bAscending); }
 
-BOOL CStatusListCtrl::EnableItemTips(BOOL enable) {
+BOOL CStatusListCtrl::EnableItemTips(BOOL enable)
+{
     if (m_tip.IsWindow()) {
         m_tip.Activate(enable);
-        if (enable) m_tip.SetDelayTime(TTDT_INITIAL, 0);
+        if (enable)
+            m_tip.SetDelayTime(TTDT_INITIAL, 0);
         m_bTipsOn = enable;
     }
     return m_bTipsOn;
 }
 
-BOOL CStatusListCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
-    if (!CListCtrl::Create(style | LVS_OWNERDRAWFIXED, rect, pParent, id)) return FALSE;
+BOOL CStatusListCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+{
+    if (!CListCtrl::Create(style | LVS_OWNERDRAWFIXED, rect, pParent, id))
+        return FALSE;
     PreSubclassWindow();  // the header exists only now
     return TRUE;
 }
 
-void CStatusListCtrl::PreSubclassWindow() {
+void CStatusListCtrl::PreSubclassWindow()
+{
     ModifyStyle(0, LVS_OWNERDRAWFIXED);
     HWND header = GetHeaderCtrl();
-    if (header && !m_wndHeader.m_hWnd) m_wndHeader.SubclassWindow(header);
+    if (header && !m_wndHeader.m_hWnd)
+        m_wndHeader.SubclassWindow(header);
 }
 
-void CStatusListCtrl::MeasureItem(LPMEASUREITEMSTRUCT pMeasure) {
-    if (m_nRowHeight > 0) pMeasure->itemHeight = 18;
+void CStatusListCtrl::MeasureItem(LPMEASUREITEMSTRUCT pMeasure)
+{
+    if (m_nRowHeight > 0)
+        pMeasure->itemHeight = 18;
 }
 
-BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
     if (message == WM_NOTIFY) {
         NMHDR* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (hdr->code == NM_CUSTOMDRAW) {
@@ -167,7 +199,8 @@ BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
     return CListCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }
 
-void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw) {
+void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw)
+{
     HDC hdc = pDraw->hDC;
     const int row = static_cast<int>(pDraw->itemID);
     const bool selected = (pDraw->itemState & ODS_SELECTED) != 0;
@@ -181,12 +214,15 @@ void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw) {
     for (int column = 0;; ++column) {
         LVCOLUMNW col = {};
         col.mask = LVCF_WIDTH;
-        if (!SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col))) break;
+        if (!SendMessage(LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&col)))
+            break;
         CRect cell;
-        if (!GetSubItemRect(row, column, LVIR_LABEL, &cell)) continue;
+        if (!GetSubItemRect(row, column, LVIR_LABEL, &cell))
+            continue;
         CString text = GetItemText(row, column).Left(512);
         CRect fill = cell;
-        if (column == 0) fill.left -= 2;
+        if (column == 0)
+            fill.left -= 2;
         COLORREF fillColor;
         if (selected) {
             FillRectColor(hdc, fill, kSelectedFill);
@@ -212,7 +248,8 @@ void CStatusListCtrl::DrawItem(LPDRAWITEMSTRUCT pDraw) {
 }
 
 void CStatusListCtrl::DrawCheckCell(HDC hdc, int, COLORREF text, COLORREF back, const RECT& rect, BOOL checked,
-                                    const CString& label) {
+                                    const CString& label)
+{
     CRect box(rect.left + 6, rect.top + 2, 0, rect.bottom - 2);
     box.right = box.left + box.Height();
     if (label.IsEmpty()) {
@@ -247,7 +284,8 @@ void CStatusListCtrl::DrawCheckCell(HDC hdc, int, COLORREF text, COLORREF back, 
     }
 }
 
-BOOL CStatusListCtrl::OnEraseBkgnd(CDC* pDC) {
+BOOL CStatusListCtrl::OnEraseBkgnd(CDC* pDC)
+{
     CRect client;
     GetClientRect(&client);
     FillRectColor(*pDC, client, kWhite);
@@ -260,11 +298,13 @@ BOOL CStatusListCtrl::OnEraseBkgnd(CDC* pDC) {
         height = first.Height();
     } else {
         CRect header;
-        if (m_wndHeader.m_hWnd) ::GetWindowRect(m_wndHeader.m_hWnd, &header);
+        if (m_wndHeader.m_hWnd)
+            ::GetWindowRect(m_wndHeader.m_hWnd, &header);
         top = m_wndHeader.m_hWnd && ::IsWindowVisible(m_wndHeader.m_hWnd) ? header.Height() : 0;
         height = m_nRowHeight > 0 ? 18 : 0;
     }
-    if (height <= 0) return FALSE;
+    if (height <= 0)
+        return FALSE;
     for (int i = 0; i <= perPage; ++i) {
         CRect band(client.left, top + i * height, client.right, top + (i + 1) * height);
         FillRectColor(*pDC, band, (i & 1) ? kStripe : kWhite);
@@ -272,7 +312,8 @@ BOOL CStatusListCtrl::OnEraseBkgnd(CDC* pDC) {
     return FALSE;
 }
 
-void CStatusListCtrl::OnMouseMove(UINT flags, CPoint point) {
+void CStatusListCtrl::OnMouseMove(UINT flags, CPoint point)
+{
     if (!m_tip.IsWindow()) {
         if (m_tip.Create(this, TTS_ALWAYSTIP)) {
             TOOLINFOW ti = {};
@@ -304,12 +345,15 @@ void CStatusListCtrl::OnMouseMove(UINT flags, CPoint point) {
     CListCtrl::OnMouseMove(flags, point);
 }
 
-void CStatusListCtrl::OnDestroy() {
-    if (m_tip.IsWindow()) m_tip.DestroyWindow();
+void CStatusListCtrl::OnDestroy()
+{
+    if (m_tip.IsWindow())
+        m_tip.DestroyWindow();
     CListCtrl::OnDestroy();
 }
 
-LRESULT CStatusListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CStatusListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (m_tip.IsWindow() && message != WM_NCDESTROY) {
         MSG msg = {m_hWnd, message, wParam, lParam, 0, {0, 0}};
         m_tip.RelayEvent(&msg);

@@ -63,7 +63,8 @@ protected:
 
     void NumberRows();
     using CListCtrl::Create;
-    void DrawCheckCell(HDC hdc, int row, COLORREF text, COLORREF back, const RECT& rect, BOOL checked, const CString& label);
+    void DrawCheckCell(HDC hdc, int row, COLORREF text, COLORREF back, const RECT& rect, BOOL checked,
+                       const CString& label);
 
     CToolTipCtrl m_tip;
     int m_nTipItem;

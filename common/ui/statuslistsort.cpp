@@ -6,23 +6,30 @@ namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-bool ParseDateTime(const CString& text, int* fields) {
-    if (text.GetLength() != 17) return false;
+bool ParseDateTime(const CString& text, int* fields)
+{
+    if (text.GetLength() != 17)
+        return false;
     static const wchar_t kPattern[] = L"00-00-00 00:00:00";
     for (int i = 0; i < 17; ++i) {
         wchar_t c = text[i];
-        if (kPattern[i] == L'0' ? !IsDigit(c) : c != kPattern[i]) return false;
+        if (kPattern[i] == L'0' ? !IsDigit(c) : c != kPattern[i])
+            return false;
     }
-    for (int f = 0; f < 6; ++f) fields[f] = (text[f * 3] - L'0') * 10 + (text[f * 3 + 1] - L'0');
+    for (int f = 0; f < 6; ++f)
+        fields[f] = (text[f * 3] - L'0') * 10 + (text[f * 3 + 1] - L'0');
     return true;
 }
 
-int CompareSameKind(const CStatusSortCell& a, const CString& ta, const CStatusSortCell& b, const CString& tb) {
+int CompareSameKind(const CStatusSortCell& a, const CString& ta, const CStatusSortCell& b, const CString& tb)
+{
     if (a.kind == CStatusSortCell::Number) {
-        if (a.number != b.number) return a.number < b.number ? -1 : 1;
+        if (a.number != b.number)
+            return a.number < b.number ? -1 : 1;
     } else if (a.kind == CStatusSortCell::DateTime) {
         for (int f = 0; f < 6; ++f)
-            if (a.fields[f] != b.fields[f]) return a.fields[f] < b.fields[f] ? -1 : 1;
+            if (a.fields[f] != b.fields[f])
+                return a.fields[f] < b.fields[f] ? -1 : 1;
     }
     // Equal numbers written differently ("1", "01") still get a fixed order from their texts.
     return lstrcmpW(ta, tb);
@@ -30,13 +37,16 @@ int CompareSameKind(const CStatusSortCell& a, const CString& ta, const CStatusSo
 
 }  // namespace
 
-CStatusSortCell ClassifyStatusCell(const CString& text) {
+CStatusSortCell ClassifyStatusCell(const CString& text)
+{
     CStatusSortCell cell = {};
     int points = 0;
     bool number = true;
     for (int i = 0; i < text.GetLength() && number; ++i) {
-        if (text[i] == L'.') number = ++points <= 1;
-        else number = IsDigit(text[i]);
+        if (text[i] == L'.')
+            number = ++points <= 1;
+        else
+            number = IsDigit(text[i]);
     }
     if (number) {
         cell.kind = CStatusSortCell::Number;
@@ -49,7 +59,8 @@ CStatusSortCell ClassifyStatusCell(const CString& text) {
     return cell;
 }
 
-std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascending) {
+std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascending)
+{
     const int n = static_cast<int>(texts.size());
     std::vector<CStatusSortCell> cells(n);
     std::vector<int> kinds[3];
@@ -58,9 +69,8 @@ std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascendi
         kinds[cells[i].kind].push_back(i);
     }
     for (std::vector<int>& list : kinds) {
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
-            return CompareSameKind(cells[a], texts[a], cells[b], texts[b]) < 0;
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [&](int a, int b) { return CompareSameKind(cells[a], texts[a], cells[b], texts[b]) < 0; });
     }
     std::vector<int> order;
     order.reserve(n);
@@ -68,12 +78,15 @@ std::vector<int> StatusSortOrder(const std::vector<CString>& texts, bool ascendi
     for (int k = 0; k < n; ++k) {
         int best = -1;
         for (int kind = 0; kind < 3; ++kind) {
-            if (head[kind] == kinds[kind].size()) continue;
+            if (head[kind] == kinds[kind].size())
+                continue;
             // Heads are of different kinds, so lstrcmpW decides; a tie keeps the kind order.
-            if (best < 0 || lstrcmpW(texts[kinds[kind][head[kind]]], texts[kinds[best][head[best]]]) < 0) best = kind;
+            if (best < 0 || lstrcmpW(texts[kinds[kind][head[kind]]], texts[kinds[best][head[best]]]) < 0)
+                best = kind;
         }
         order.push_back(kinds[best][head[best]++]);
     }
-    if (!ascending) std::reverse(order.begin(), order.end());
+    if (!ascending)
+        std::reverse(order.begin(), order.end());
     return order;
 }

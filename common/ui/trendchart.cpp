@@ -16,7 +16,8 @@ const COLORREF kBackground = RGB(242, 242, 242);
 const COLORREF kGrid = RGB(123, 123, 123);
 const COLORREF kBar = RGB(0, 128, 0);
 
-void Line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
+void Line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color)
+{
     HPEN pen = CreatePen(PS_SOLID, 1, color);
     HGDIOBJ old = SelectObject(hdc, pen);
     MoveToEx(hdc, x1, y1, nullptr);
@@ -25,7 +26,8 @@ void Line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
     DeleteObject(pen);
 }
 
-CString DateTimeText(const GpsBlock* pRecord) {
+CString DateTimeText(const GpsBlock* pRecord)
+{
     CAnsiString text;
     FormatDateTimeA(text, UnpackDateTime(pRecord->nValue0));
     wchar_t wide[64] = {};
@@ -33,7 +35,8 @@ CString DateTimeText(const GpsBlock* pRecord) {
     return CString(wide);
 }
 
-CString Formatted(const wchar_t* format, const wchar_t* a, const wchar_t* b) {
+CString Formatted(const wchar_t* format, const wchar_t* a, const wchar_t* b)
+{
     wchar_t buffer[256];
     _snwprintf(buffer, 256, format, a, b);
     buffer[255] = 0;
@@ -44,7 +47,8 @@ CString Formatted(const wchar_t* format, const wchar_t* a, const wchar_t* b) {
 
 CTrendChartWnd::CTrendChartWnd() : m_nPointCount(0), m_nCurrentPoint(0), m_nMouseX(0), m_nMouseY(0) {}
 
-CTrendChartWnd::Plot CTrendChartWnd::GetPlot(const RECT& c) {
+CTrendChartWnd::Plot CTrendChartWnd::GetPlot(const RECT& c)
+{
     Plot p;
     p.x0 = c.left + 20;
     p.x1 = c.right - 10;
@@ -53,31 +57,39 @@ CTrendChartWnd::Plot CTrendChartWnd::GetPlot(const RECT& c) {
     return p;
 }
 
-void CTrendChartWnd::SelectPoint(int index) {
+void CTrendChartWnd::SelectPoint(int index)
+{
     m_nCurrentPoint = index;
-    if (m_hWnd) Invalidate(TRUE);
+    if (m_hWnd)
+        Invalidate(TRUE);
 }
 
-void CTrendChartWnd::Refresh() {
+void CTrendChartWnd::Refresh()
+{
     m_nCurrentPoint = 0;
-    if (m_hWnd) Invalidate();
+    if (m_hWnd)
+        Invalidate();
 }
 
-void CTrendChartWnd::Reset() {
+void CTrendChartWnd::Reset()
+{
     m_nCurrentPoint = 0;
     m_points.clear();
 }
 
 CString CTrendChartWnd::GetPointText(int) { return CString(); }
 
-int CTrendChartWnd::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
+int CTrendChartWnd::OnCreate(LPCREATESTRUCTW lpCreateStruct)
+{
     int result = CWnd::OnCreate(lpCreateStruct);
-    if (result == -1) return -1;
+    if (result == -1)
+        return -1;
     ModifyStyle(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP);  // 0x50010000
     return result;
 }
 
-void CTrendChartWnd::OnPaint() {
+void CTrendChartWnd::OnPaint()
+{
     CPaintDC dc(this);
     RECT box = dc.m_ps.rcPaint;
     if (GetDeviceCaps(dc.m_hDC, TECHNOLOGY) == DT_RASPRINTER) {
@@ -85,7 +97,8 @@ void CTrendChartWnd::OnPaint() {
         return;
     }
     int width = box.right - box.left, height = box.bottom - box.top;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     HDC memory = CreateCompatibleDC(dc.m_hDC);
     HBITMAP bitmap = CreateCompatibleBitmap(dc.m_hDC, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
@@ -98,7 +111,8 @@ void CTrendChartWnd::OnPaint() {
     DeleteDC(memory);
 }
 
-void CTrendChartWnd::OnMouseMove(UINT flags, CPoint point) {
+void CTrendChartWnd::OnMouseMove(UINT flags, CPoint point)
+{
     m_nMouseX = point.x;
     m_nMouseY = point.y;
     RECT client;
@@ -108,19 +122,24 @@ void CTrendChartWnd::OnMouseMove(UINT flags, CPoint point) {
     CWnd::OnMouseMove(flags, point);
 }
 
-int CTrendChartWnd::HitPoint(const RECT& client, int mouseX, int mouseY) const {
+int CTrendChartWnd::HitPoint(const RECT& client, int mouseX, int mouseY) const
+{
     Plot p = GetPlot(client);
     int span = p.x1 - p.x0;
     // No plot to speak of (30 pixels wide or less) or nothing to point at: no division.
-    if (span <= 0 || m_nPointCount <= 0) return -1;
-    if (mouseX <= p.x0 || mouseX >= p.x1 || mouseY <= p.y1) return -1;
+    if (span <= 0 || m_nPointCount <= 0)
+        return -1;
+    if (mouseX <= p.x0 || mouseX >= p.x1 || mouseY <= p.y1)
+        return -1;
     double q = static_cast<double>(mouseX - p.x0) * m_nPointCount / span;
     int n = static_cast<int>(q + 0.5);  // the nearest bar position
-    if (n >= m_nPointCount) n = m_nPointCount - 1;
+    if (n >= m_nPointCount)
+        n = m_nPointCount - 1;
     return n;
 }
 
-void CTrendChartWnd::DrawFrame(HDC hdc, const RECT& c, const CString& caption, const CString& second) {
+void CTrendChartWnd::DrawFrame(HDC hdc, const RECT& c, const CString& caption, const CString& second)
+{
     Plot p = GetPlot(c);
     HBRUSH back = CreateSolidBrush(kBackground);
     FillRect(hdc, &c, back);
@@ -132,7 +151,8 @@ void CTrendChartWnd::DrawFrame(HDC hdc, const RECT& c, const CString& caption, c
     TEXTMETRICW tm = {};
     GetTextMetricsW(hdc, &tm);
     RECT band = {p.x0, p.y1 - tm.tmHeight, c.right, p.y1};
-    if (!caption.IsEmpty()) DrawTextW(hdc, caption, -1, &band, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    if (!caption.IsEmpty())
+        DrawTextW(hdc, caption, -1, &band, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     if (!second.IsEmpty()) {
         RECT half = band;
         half.left = (c.right - c.left) / 2;
@@ -152,23 +172,30 @@ void CTrendChartWnd::DrawFrame(HDC hdc, const RECT& c, const CString& caption, c
 }
 
 template <typename HeightOf>
-void CTrendChartWnd::DrawBars(HDC hdc, const RECT& c, HeightOf heightOf) {
+void CTrendChartWnd::DrawBars(HDC hdc, const RECT& c, HeightOf heightOf)
+{
     Plot p = GetPlot(c);
-    if (m_nPointCount <= 0 || p.x1 - p.x0 <= 0) return;
+    if (m_nPointCount <= 0 || p.x1 - p.x0 <= 0)
+        return;
     for (int i = 0; i < m_nPointCount && i <= m_nCurrentPoint && i < static_cast<int>(m_points.size()); ++i) {
-        if (!m_points[i]) continue;
+        if (!m_points[i])
+            continue;
         int height = heightOf(m_points[i], p.y2 - p.y1);
-        if (!height) continue;
+        if (!height)
+            continue;
         int x = c.left + 20 + i * (p.x1 - p.x0) / m_nPointCount;
         Line(hdc, x, p.y2, x, p.y2 - height, kBar);
     }
 }
 
-void CTrendChartWnd::DrawHoverText(HDC hdc, const RECT& c) {
+void CTrendChartWnd::DrawHoverText(HDC hdc, const RECT& c)
+{
     int index = HitPoint(c, m_nMouseX, m_nMouseY);
-    if (index < 0 || index >= static_cast<int>(m_points.size()) || !m_points[index]) return;
+    if (index < 0 || index >= static_cast<int>(m_points.size()) || !m_points[index])
+        return;
     CString text = GetPointText(index);
-    if (text.IsEmpty()) return;
+    if (text.IsEmpty())
+        return;
     HGDIOBJ oldFont = SelectObject(hdc, CUiFonts::GetNormalFont());
     SIZE size = {};
     GetTextExtentPoint32W(hdc, text, text.GetLength(), &size);
@@ -179,13 +206,15 @@ void CTrendChartWnd::DrawHoverText(HDC hdc, const RECT& c) {
 
 // ---- speed ------------------------------------------------------------------------------------
 
-void CSpeedChartWnd::Draw(HDC hdc) {
+void CSpeedChartWnd::Draw(HDC hdc)
+{
     RECT c;
     GetClientRect(&c);
     int unit = CUiServices::Get().GetSpeedUnit();
     static const int unitTexts[] = {39033, 39034, 39055};
     CString caption;
-    if (unit >= 0 && unit <= 2) caption = Formatted(L"%s(%s)", Text(20007), Text(unitTexts[unit]));
+    if (unit >= 0 && unit <= 2)
+        caption = Formatted(L"%s(%s)", Text(20007), Text(unitTexts[unit]));
     DrawFrame(hdc, c, caption, Text(63024));
     DrawBars(hdc, c, [](const GpsBlock* record, int plotHeight) {
         int v = static_cast<int>(wcstol(FormatGpsSpeed(*record), nullptr, 10));
@@ -194,40 +223,47 @@ void CSpeedChartWnd::Draw(HDC hdc) {
     DrawHoverText(hdc, c);
 }
 
-CString CSpeedChartWnd::GetPointText(int index) {
+CString CSpeedChartWnd::GetPointText(int index)
+{
     const GpsBlock* record = m_points[index];
     return DateTimeText(record) + L" " + FormatGpsSpeed(*record);
 }
 
 // ---- oil --------------------------------------------------------------------------------------
 
-unsigned COilChartWnd::RawOil(const GpsBlock* pRecord) {
+unsigned COilChartWnd::RawOil(const GpsBlock* pRecord)
+{
     DWORD word = 0;
     memcpy(&word, reinterpret_cast<const BYTE*>(pRecord) + 76, sizeof(word));
     return word >> 14;
 }
 
-unsigned COilChartWnd::ScaleUnit() const {
+unsigned COilChartWnd::ScaleUnit() const
+{
     unsigned m = m_nScaleMax ? m_nScaleMax : 16000;
     return (m + 899) / 900;
 }
 
-void COilChartWnd::Refresh() {
+void COilChartWnd::Refresh()
+{
     if (m_points.size() >= 2) {
         unsigned largest = 0;
         for (const GpsBlock* record : m_points)
-            if (record && RawOil(record) > largest) largest = RawOil(record);
+            if (record && RawOil(record) > largest)
+                largest = RawOil(record);
         m_nScaleMax = largest;
     }
     CTrendChartWnd::Refresh();
 }
 
-void COilChartWnd::Reset() {
+void COilChartWnd::Reset()
+{
     CTrendChartWnd::Reset();
     m_nScaleMax = 0;
 }
 
-void COilChartWnd::Draw(HDC hdc) {
+void COilChartWnd::Draw(HDC hdc)
+{
     RECT c;
     GetClientRect(&c);
     DrawFrame(hdc, c, Formatted(L"%s(%s)", Text(39665), Text(39664)), CString());
@@ -238,7 +274,8 @@ void COilChartWnd::Draw(HDC hdc) {
     DrawHoverText(hdc, c);
 }
 
-CString COilChartWnd::GetPointText(int index) {
+CString COilChartWnd::GetPointText(int index)
+{
     const GpsBlock* record = m_points[index];
     unsigned raw = RawOil(record);
     wchar_t level[32];

@@ -17,14 +17,16 @@ public:
     bool Failed() const { return m_failed; }
     const std::vector<BYTE>& GetBytes() const { return m_bytes; }
 
-    CArchive& operator<<(UINT32 value) {
+    CArchive& operator<<(UINT32 value)
+    {
         BYTE b[4];
         memcpy(b, &value, 4);
         m_bytes.insert(m_bytes.end(), b, b + 4);
         return *this;
     }
     CArchive& operator<<(INT32 value) { return *this << static_cast<UINT32>(value); }
-    CArchive& operator>>(UINT32& value) {
+    CArchive& operator>>(UINT32& value)
+    {
         value = 0;
         if (m_bytes.size() - m_pos < 4 || m_pos > m_bytes.size()) {
             m_failed = true;
@@ -34,7 +36,8 @@ public:
         m_pos += 4;
         return *this;
     }
-    CArchive& operator>>(INT32& value) {
+    CArchive& operator>>(INT32& value)
+    {
         UINT32 v;
         *this >> v;
         value = static_cast<INT32>(v);

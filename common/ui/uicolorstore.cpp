@@ -65,55 +65,63 @@ const ColorEntry kColors[CUiColorStore::kCount] = {
     {L"m_dwRGBTopTagText", {RGB(22, 111, 167), RGB(22, 111, 167)}},
 };
 
-RECT ClientOf(HWND hWnd) {
+RECT ClientOf(HWND hWnd)
+{
     RECT rc = {};
-    if (hWnd) ::GetClientRect(hWnd, &rc);
+    if (hWnd)
+        ::GetClientRect(hWnd, &rc);
     return rc;
 }
 
-void LineAcross(HDC hdc, const RECT& rc, int y, COLORREF color) {
+void LineAcross(HDC hdc, const RECT& rc, int y, COLORREF color)
+{
     DrawLine(hdc, POINT{rc.left, y}, POINT{rc.right, y}, color);
 }
 
-void GradientBand(HDC hdc, const RECT& rc, int top, int bottom, COLORREF a, COLORREF b) {
+void GradientBand(HDC hdc, const RECT& rc, int top, int bottom, COLORREF a, COLORREF b)
+{
     RECT band = {rc.left, top, rc.right, bottom};
     FillGradientV(hdc, band, a, b);
 }
 }  // namespace
 
-CUiColorStore::CUiColorStore() {
-    for (COLORREF& c : m_clr) c = 0;
+CUiColorStore::CUiColorStore()
+{
+    for (COLORREF& c : m_clr)
+        c = 0;
 }
 
 CUiColorStore::~CUiColorStore() {}
 
-CUiColorStore& CUiColorStore::GetInstance() {
+CUiColorStore& CUiColorStore::GetInstance()
+{
     static CUiColorStore store;
     return store;
 }
 
-LPCWSTR CUiColorStore::GetKey(int member) {
-    return member >= 1 && member <= kCount ? kColors[member - 1].key : L"";
-}
+LPCWSTR CUiColorStore::GetKey(int member) { return member >= 1 && member <= kCount ? kColors[member - 1].key : L""; }
 
-COLORREF CUiColorStore::GetDefault(int style, int member) {
-    if (member < 1 || member > kCount) return 0;
+COLORREF CUiColorStore::GetDefault(int style, int member)
+{
+    if (member < 1 || member > kCount)
+        return 0;
     return kColors[member - 1].defaults[style == 2 ? 1 : 0];
 }
 
-COLORREF CUiColorStore::GetColor(int member) const {
-    return member >= 1 && member <= kCount ? m_clr[member - 1] : 0;
-}
+COLORREF CUiColorStore::GetColor(int member) const { return member >= 1 && member <= kCount ? m_clr[member - 1] : 0; }
 
 void CUiColorStore::LoadColors() { LoadColors(CUiTheme::GetInstance()); }
 
-void CUiColorStore::LoadColors(const CUiTheme& theme) {
+void CUiColorStore::LoadColors(const CUiTheme& theme)
+{
     CString file = theme.GetSkinFolder() + L"color_config.ini";
     int style = theme.GetStyle();
-    for (int i = 0; i < kCount; ++i) m_clr[i] = ReadColor(file, kColors[i].key, GetDefault(style, i + 1));
+    for (int i = 0; i < kCount; ++i)
+        m_clr[i] = ReadColor(file, kColors[i].key, GetDefault(style, i + 1));
 }
 
-COLORREF CUiColorStore::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF defaultColor) {
+COLORREF CUiColorStore::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF defaultColor)
+{
     wchar_t defaultText[48];
     _snwprintf(defaultText, 48, L"%d,%d,%d", GetRValue(defaultColor), GetGValue(defaultColor), GetBValue(defaultColor));
     defaultText[47] = 0;
@@ -125,15 +133,18 @@ COLORREF CUiColorStore::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF default
     for (int i = 0; i < 3 && p; ++i) {
         parts[i] = static_cast<int>(wcstol(p, nullptr, 10));
         p = wcschr(p, L',');
-        if (p) ++p;
+        if (p)
+            ++p;
     }
     return RGB(parts[0] & 0xFF, parts[1] & 0xFF, parts[2] & 0xFF);
 }
 
 void CUiColorStore::FillStyleList(HWND hCombo) { FillStyleList(hCombo, GetProgramFolder()); }
 
-void CUiColorStore::FillStyleList(HWND hCombo, LPCWSTR programFolder) {
-    if (!hCombo || !programFolder) return;
+void CUiColorStore::FillStyleList(HWND hCombo, LPCWSTR programFolder)
+{
+    if (!hCombo || !programFolder)
+        return;
     CString file = CString(programFolder) + L"UIStyle.ini";
     int count = static_cast<int>(::GetPrivateProfileIntW(L"CONFIG", L"UI_COUNT", 1, file));
     wchar_t key[32];
@@ -152,7 +163,8 @@ void CUiColorStore::FillStyleList(HWND hCombo, LPCWSTR programFolder) {
 
 void CUiColorStore::PaintMainBack(HDC hdc, const RECT& rect) const { FillRectColor(hdc, rect, GetColor(2)); }
 
-void CUiColorStore::PaintTopBar(HDC hdc, HWND hWnd) const {
+void CUiColorStore::PaintTopBar(HDC hdc, HWND hWnd) const
+{
     RECT rc = ClientOf(hWnd);
     FillGradientV(hdc, rc, GetColor(3), GetColor(4));
     LineAcross(hdc, rc, rc.bottom - 1, GetColor(5));
@@ -161,33 +173,39 @@ void CUiColorStore::PaintTopBar(HDC hdc, HWND hWnd) const {
 
 void CUiColorStore::PaintNavPane(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(7)); }
 
-void CUiColorStore::PaintDevicePane(HDC hdc, HWND hWnd) const {
+void CUiColorStore::PaintDevicePane(HDC hdc, HWND hWnd) const
+{
     FillClientRect(hdc, hWnd, GetColor(9));
     FrameClientRect(hWnd, hdc, GetColor(8));
 }
 
 void CUiColorStore::PaintChannelGroupPane(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(10)); }
 
-void CUiColorStore::PaintMyMapInfoPane(HDC hdc, const RECT& rect) const {
+void CUiColorStore::PaintMyMapInfoPane(HDC hdc, const RECT& rect) const
+{
     LineAcross(hdc, rect, rect.top, GetColor(11));
     GradientBand(hdc, rect, rect.top + 1, rect.top + 32, GetColor(12), GetColor(13));
 }
 
-void CUiColorStore::PaintCameraPane(HDC hdc, const RECT& rect) const {
+void CUiColorStore::PaintCameraPane(HDC hdc, const RECT& rect) const
+{
     FillRectColor(hdc, rect, GetColor(14));
     LineAcross(hdc, rect, 21, GetColor(15));
 }
 
-void CUiColorStore::PaintBottomBar(HDC hdc, const RECT& rect) const {
+void CUiColorStore::PaintBottomBar(HDC hdc, const RECT& rect) const
+{
     FillGradientV(hdc, rect, GetColor(16), GetColor(17));
     LineAcross(hdc, rect, rect.top, GetColor(18));
 }
 
 void CUiColorStore::PaintEventPane(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(19)); }
 
-void CUiColorStore::PaintViewPane(HDC hdc, const RECT& rect, LPCWSTR title, BOOL noTitle) const {
+void CUiColorStore::PaintViewPane(HDC hdc, const RECT& rect, LPCWSTR title, BOOL noTitle) const
+{
     FillRectColor(hdc, rect, GetColor(20));
-    if (noTitle || CUiServices::Get().IsFullScreen()) return;
+    if (noTitle || CUiServices::Get().IsFullScreen())
+        return;
     GradientBand(hdc, rect, rect.top, rect.top + 25, GetColor(21), GetColor(22));
     if (title && title[0]) {
         HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetNormalFont());
@@ -202,22 +220,28 @@ void CUiColorStore::PaintViewPane(HDC hdc, const RECT& rect, LPCWSTR title, BOOL
 
 void CUiColorStore::PaintVideoFrame(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(24)); }
 
-void CUiColorStore::PaintVideoTitle(HDC hdc, HWND hWnd, BOOL active) const {
+void CUiColorStore::PaintVideoTitle(HDC hdc, HWND hWnd, BOOL active) const
+{
     FillClientRect(hdc, hWnd, GetColor(active ? 25 : 26));
 }
 
-void CUiColorStore::PaintVideoView(HDC hdc, HWND hWnd, BOOL active) const {
+void CUiColorStore::PaintVideoView(HDC hdc, HWND hWnd, BOOL active) const
+{
     FillClientRect(hdc, hWnd, GetColor(active ? 27 : 28));
 }
 
-void CUiColorStore::PaintTrackBackBar(HDC hdc, const RECT& rect, BOOL expanded) const {
-    if (expanded) FillGradientV(hdc, rect, GetColor(33), GetColor(34));
-    else FillRectColor(hdc, rect, GetColor(31));
+void CUiColorStore::PaintTrackBackBar(HDC hdc, const RECT& rect, BOOL expanded) const
+{
+    if (expanded)
+        FillGradientV(hdc, rect, GetColor(33), GetColor(34));
+    else
+        FillRectColor(hdc, rect, GetColor(31));
 }
 
 void CUiColorStore::PaintRecordSearchBack(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(44)); }
 
-void CUiColorStore::PaintResourceSearchPane(HDC hdc, const RECT& rect) const {
+void CUiColorStore::PaintResourceSearchPane(HDC hdc, const RECT& rect) const
+{
     FillRectColor(hdc, rect, GetColor(40));
     GradientBand(hdc, rect, rect.top, rect.top + 25, GetColor(41), GetColor(42));
     LineAcross(hdc, rect, rect.top + 25, GetColor(43));
@@ -229,7 +253,8 @@ void CUiColorStore::PaintPlaybackBack(HDC hdc, HWND hWnd) const { FillClientRect
 
 void CUiColorStore::PaintRecordInfo(HDC hdc, HWND hWnd) const { FillClientRect(hdc, hWnd, GetColor(45)); }
 
-void CUiColorStore::PaintRecordInfoFramed(HDC hdc, HWND hWnd) const {
+void CUiColorStore::PaintRecordInfoFramed(HDC hdc, HWND hWnd) const
+{
     FillClientRect(hdc, hWnd, GetColor(45));
     FrameClientRect(hWnd, hdc, RGB(210, 210, 210));
 }

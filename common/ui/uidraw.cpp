@@ -1,22 +1,28 @@
 #include "uidraw.h"
 #include <vector>
 
-void FillRectColor(HDC hdc, const RECT& rect, COLORREF color) {
-    if (!hdc) return;
+void FillRectColor(HDC hdc, const RECT& rect, COLORREF color)
+{
+    if (!hdc)
+        return;
     HBRUSH brush = ::CreateSolidBrush(color);
     ::FillRect(hdc, &rect, brush);
     ::DeleteObject(brush);
 }
 
-void FillClientRect(HDC hdc, HWND hWnd, COLORREF color) {
-    if (!hWnd) return;
+void FillClientRect(HDC hdc, HWND hWnd, COLORREF color)
+{
+    if (!hWnd)
+        return;
     RECT rc;
     ::GetClientRect(hWnd, &rc);
     FillRectColor(hdc, rc, color);
 }
 
-void FillGradientV(HDC hdc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    if (!hdc || rect.right <= rect.left || rect.bottom <= rect.top) return;
+void FillGradientV(HDC hdc, const RECT& rect, COLORREF top, COLORREF bottom)
+{
+    if (!hdc || rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
     TRIVERTEX v[2] = {};
     v[0].x = rect.left;
     v[0].y = rect.top;
@@ -32,8 +38,10 @@ void FillGradientV(HDC hdc, const RECT& rect, COLORREF top, COLORREF bottom) {
     ::GdiGradientFill(hdc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
 }
 
-void FrameClientRect(HWND hWnd, HDC hdc, COLORREF color) {
-    if (!hWnd || !hdc) return;
+void FrameClientRect(HWND hWnd, HDC hdc, COLORREF color)
+{
+    if (!hWnd || !hdc)
+        return;
     RECT rc;
     ::GetClientRect(hWnd, &rc);
     HBRUSH brush = ::CreateSolidBrush(color);
@@ -41,8 +49,10 @@ void FrameClientRect(HWND hWnd, HDC hdc, COLORREF color) {
     ::DeleteObject(brush);
 }
 
-void DrawLine(HDC hdc, POINT start, POINT end, COLORREF color) {
-    if (!hdc) return;
+void DrawLine(HDC hdc, POINT start, POINT end, COLORREF color)
+{
+    if (!hdc)
+        return;
     HPEN pen = ::CreatePen(PS_SOLID, 1, color);
     HGDIOBJ old = ::SelectObject(hdc, pen);
     ::MoveToEx(hdc, start.x, start.y, nullptr);
@@ -51,23 +61,30 @@ void DrawLine(HDC hdc, POINT start, POINT end, COLORREF color) {
     ::DeleteObject(pen);
 }
 
-void SetRoundedWindowRegion(HWND hWnd) {
-    if (!hWnd) return;
+void SetRoundedWindowRegion(HWND hWnd)
+{
+    if (!hWnd)
+        return;
     RECT rc;
     ::GetClientRect(hWnd, &rc);
     HRGN rgn = ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, 6, 6);
-    if (rgn && !::SetWindowRgn(hWnd, rgn, TRUE)) ::DeleteObject(rgn);
+    if (rgn && !::SetWindowRgn(hWnd, rgn, TRUE))
+        ::DeleteObject(rgn);
 }
 
-void MoveWindowKeepSize(int x, int y, HWND hWnd) {
-    if (!hWnd) return;
+void MoveWindowKeepSize(int x, int y, HWND hWnd)
+{
+    if (!hWnd)
+        return;
     RECT rc;
     ::GetWindowRect(hWnd, &rc);
     ::MoveWindow(hWnd, x, y, rc.right - rc.left, rc.bottom - rc.top, TRUE);
 }
 
-void CenterControlsInRowList(HWND hParent, const HWND* children, int count) {
-    if (!hParent || !children || count <= 0) return;
+void CenterControlsInRowList(HWND hParent, const HWND* children, int count)
+{
+    if (!hParent || !children || count <= 0)
+        return;
     int gap = count == 3 ? 15 : count == 2 ? 30 : 5;
     RECT parent;
     ::GetClientRect(hParent, &parent);
@@ -75,16 +92,19 @@ void CenterControlsInRowList(HWND hParent, const HWND* children, int count) {
     int sum = 0;
     for (int i = 0; i < count; ++i) {
         RECT rc = {};
-        if (children[i]) ::GetClientRect(children[i], &rc);
+        if (children[i])
+            ::GetClientRect(children[i], &rc);
         sizes[static_cast<size_t>(i)] = SIZE{rc.right - rc.left, rc.bottom - rc.top};
         sum += sizes[static_cast<size_t>(i)].cx + gap;
     }
     int offset = (parent.right - parent.left + gap - sum) / 2;
-    if (offset <= 0) return;
+    if (offset <= 0)
+        return;
     int x = parent.left + offset;
     for (int i = 0; i < count; ++i) {
         const SIZE& s = sizes[static_cast<size_t>(i)];
-        if (children[i]) ::MoveWindow(children[i], x, parent.bottom - 12 - s.cy, s.cx, s.cy, TRUE);
+        if (children[i])
+            ::MoveWindow(children[i], x, parent.bottom - 12 - s.cy, s.cx, s.cy, TRUE);
         x += s.cx + gap;
     }
 }

@@ -31,7 +31,8 @@ inline HWND ToWindowHandle(const CWnd& wnd) { return wnd.m_hWnd; }
 
 // CenterControlsInRow(parent, n, child1, ..., childn): children as HWND or CWnd (pointer or object).
 template <typename... Children>
-void CenterControlsInRow(HWND hParent, int count, const Children&... children) {
+void CenterControlsInRow(HWND hParent, int count, const Children&... children)
+{
     HWND list[] = {ToWindowHandle(children)..., nullptr};
     int given = static_cast<int>(sizeof...(Children));
     CenterControlsInRowList(hParent, list, count < given ? count : given);

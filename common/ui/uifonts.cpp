@@ -8,7 +8,8 @@ CUiFonts* g_pFonts = nullptr;
 bool g_bDestroyed = false;
 }  // namespace
 
-CUiFonts::CUiFonts() {
+CUiFonts::CUiFonts()
+{
     LOGFONTW lf = {};
     ::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
     lf.lfCharSet = ANSI_CHARSET;
@@ -22,17 +23,23 @@ CUiFonts::CUiFonts() {
     m_hLargeBold = ::CreateFontIndirectW(&bold);
 }
 
-CUiFonts::~CUiFonts() {
-    if (m_hNormal) ::DeleteObject(m_hNormal);
-    if (m_hBold) ::DeleteObject(m_hBold);
-    if (m_hLargeBold) ::DeleteObject(m_hLargeBold);
+CUiFonts::~CUiFonts()
+{
+    if (m_hNormal)
+        ::DeleteObject(m_hNormal);
+    if (m_hBold)
+        ::DeleteObject(m_hBold);
+    if (m_hLargeBold)
+        ::DeleteObject(m_hLargeBold);
 }
 
-CUiFonts& CUiFonts::Instance() {
+CUiFonts& CUiFonts::Instance()
+{
     std::lock_guard<std::mutex> guard(g_fontsLock);
     if (!g_pFonts) {
         g_pFonts = new CUiFonts;
-        if (!g_bDestroyed) atexit(DestroySharedFonts);
+        if (!g_bDestroyed)
+            atexit(DestroySharedFonts);
         g_bDestroyed = false;
     }
     return *g_pFonts;
@@ -42,7 +49,8 @@ HFONT CUiFonts::GetNormalFont() { return Instance().m_hNormal; }
 HFONT CUiFonts::GetBoldFont() { return Instance().m_hBold; }
 HFONT CUiFonts::GetLargeBoldFont() { return Instance().m_hLargeBold; }
 
-void DestroySharedFonts() {
+void DestroySharedFonts()
+{
     std::lock_guard<std::mutex> guard(g_fontsLock);
     delete g_pFonts;
     g_pFonts = nullptr;

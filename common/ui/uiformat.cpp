@@ -16,14 +16,16 @@ const UnitInfo kUnits[3] = {
     {0.5399568034557235, L" n mile", L"kn"},
 };
 
-const UnitInfo* CurrentUnit() {
+const UnitInfo* CurrentUnit()
+{
     int unit = CUiServices::Get().GetSpeedUnit();
     return unit >= 0 && unit <= 2 ? &kUnits[unit] : nullptr;
 }
 
 CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
-CString Formatted(LPCWSTR format, ...) {
+CString Formatted(LPCWSTR format, ...)
+{
     CString text;
     va_list args;
     va_start(args, format);
@@ -38,22 +40,28 @@ bool IsGpsFixValid(const GpsBlock& gps) { return (gps.nStatus & 1) && gps.nLongi
 CString FormatLongitudeValue(int value) { return Formatted(L"%f", value * 0.000001); }
 CString FormatLatitudeValue(int value) { return Formatted(L"%f", value * 0.000001); }
 
-CString FormatGpsLongitude(const GpsBlock& gps) {
+CString FormatGpsLongitude(const GpsBlock& gps)
+{
     return (gps.nStatus & 1) ? FormatLongitudeValue(gps.nLongitude) : CString();
 }
 
-CString FormatGpsLatitude(const GpsBlock& gps) {
+CString FormatGpsLatitude(const GpsBlock& gps)
+{
     return (gps.nStatus & 1) ? FormatLatitudeValue(gps.nLatitude) : CString();
 }
 
-CString FormatGpsPosition(const GpsBlock& gps) {
-    if (!IsGpsFixValid(gps)) return LangText(20085);
+CString FormatGpsPosition(const GpsBlock& gps)
+{
+    if (!IsGpsFixValid(gps))
+        return LangText(20085);
     return FormatGpsLongitude(gps) + L", " + FormatGpsLatitude(gps);
 }
 
-int ParseCoordinate(LPCWSTR text) {
+int ParseCoordinate(LPCWSTR text)
+{
     double value = WideToDouble(text ? text : L"") * 1000000.0;
-    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
+    if (!(value > -2147483648.0 && value < 2147483648.0))
+        return 0;
     return static_cast<int>(value);
 }
 
@@ -61,41 +69,51 @@ int GetCompassSector(int heading) { return ((heading + 22) / 45) & 7; }
 
 CString GetCompassText(int heading) { return LangText(20077 + GetCompassSector(heading)); }
 
-CString FormatGpsDirection(const GpsBlock& gps) {
-    if (!(gps.nStatus & 1)) return LangText(20085);
+CString FormatGpsDirection(const GpsBlock& gps)
+{
+    if (!(gps.nStatus & 1))
+        return LangText(20085);
     return GetCompassText(static_cast<int>(gps.nHeading & 0x1FF));
 }
 
-CString FormatSpeedValue(double kmh) {
+CString FormatSpeedValue(double kmh)
+{
     const UnitInfo* unit = CurrentUnit();
-    if (!unit) return CString();
+    if (!unit)
+        return CString();
     return Formatted(L"%0.2f %s", kmh * unit->factor, unit->speedText);
 }
 
 CString FormatGpsSpeed(const GpsBlock& gps) { return FormatSpeedValue((gps.nSpeed & 0x3FFF) * 0.1); }
 
-CString FormatGpsSpeedAndDirection(const GpsBlock& gps) {
+CString FormatGpsSpeedAndDirection(const GpsBlock& gps)
+{
     CString speed = FormatGpsSpeed(gps);
     CString direction = FormatGpsDirection(gps);
     return Formatted(L"%s(%s)", speed.GetString(), direction.GetString());
 }
 
-CString FormatDistance(double km, bool withUnit) {
+CString FormatDistance(double km, bool withUnit)
+{
     const UnitInfo* unit = CurrentUnit();
-    if (!unit) return CString();
+    if (!unit)
+        return CString();
     CString text = Formatted(L"%0.2f", km * unit->factor);
-    if (withUnit) text += unit->distanceSuffix;
+    if (withUnit)
+        text += unit->distanceSuffix;
     return text;
 }
 
 CString FormatMileage(const GpsBlock& gps) { return FormatDistance(gps.nMileage * 0.001, true); }
 
-CString FormatOilValue(unsigned int value) {
+CString FormatOilValue(unsigned int value)
+{
     CString unit = LangText(39664);
     return Formatted(L"%0.2f %s", value / 100.0, unit.GetString());
 }
 
-SYSTEMTIME UnpackDateTime(unsigned int packed) {
+SYSTEMTIME UnpackDateTime(unsigned int packed)
+{
     SYSTEMTIME t = {};
     t.wYear = static_cast<WORD>((packed & 0x3F) + 2000);
     t.wMonth = static_cast<WORD>((packed >> 6) & 0xF);
@@ -106,54 +124,70 @@ SYSTEMTIME UnpackDateTime(unsigned int packed) {
     return t;
 }
 
-CString FormatSystemTime(const SYSTEMTIME& t) {
+CString FormatSystemTime(const SYSTEMTIME& t)
+{
     return Formatted(L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
-CString FormatDuration(int seconds) {
+CString FormatDuration(int seconds)
+{
     return Formatted(L"%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
 }
 
 CString FormatDate(int year, int month, int day) { return Formatted(L"%d-%d-%d", year, month, day); }
 
-int SplitToInts(LPCWSTR text, LPCWSTR separators, int* values, int capacity) {
-    if (!text || !separators || !values || capacity <= 0) return 0;
+int SplitToInts(LPCWSTR text, LPCWSTR separators, int* values, int capacity)
+{
+    if (!text || !separators || !values || capacity <= 0)
+        return 0;
     wchar_t buffer[1024];
     CopyTextW(buffer, 1024, text);
     int count = 0;
     wchar_t* p = buffer;
     for (LPCWSTR seps = separators; count < capacity; seps = L"-") {
-        while (*p && wcschr(seps, *p)) ++p;
-        if (!*p) break;
+        while (*p && wcschr(seps, *p))
+            ++p;
+        if (!*p)
+            break;
         wchar_t* token = p;
-        while (*p && !wcschr(seps, *p)) ++p;
-        if (*p) *p++ = 0;
+        while (*p && !wcschr(seps, *p))
+            ++p;
+        if (*p)
+            *p++ = 0;
         values[count++] = static_cast<int>(wcstol(token, nullptr, 10));
     }
     return count;
 }
 
-void SplitText(LPCWSTR text, wchar_t separator, std::vector<CString>& list) {
-    if (!text) return;
+void SplitText(LPCWSTR text, wchar_t separator, std::vector<CString>& list)
+{
+    if (!text)
+        return;
     const wchar_t* start = text;
     for (const wchar_t* p = text; *p; ++p) {
-        if (*p != separator) continue;
+        if (*p != separator)
+            continue;
         list.push_back(CString(start, static_cast<int>(p - start)));
         start = p + 1;
     }
-    if (*start) list.push_back(CString(start));
+    if (*start)
+        list.push_back(CString(start));
 }
 
-CString GetMarkerPicturePath(int markerId) {
+CString GetMarkerPicturePath(int markerId)
+{
     CString folder = CUiServices::Get().GetMarkerPictureDir();
     return Formatted(L"%s\\%d.jpg", folder.GetString(), markerId);
 }
 
 CString GetMarkerTypeText(int type) { return type >= 1 && type <= 10 ? LangText(69418 + type) : CString(); }
 
-CString GetFileTypeText(int kind) {
-    if (kind == 0) return LangText(27001);
-    if (kind == 1) return LangText(27002);
+CString GetFileTypeText(int kind)
+{
+    if (kind == 0)
+        return LangText(27001);
+    if (kind == 1)
+        return LangText(27002);
     return CString();
 }
 

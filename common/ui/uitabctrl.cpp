@@ -4,7 +4,8 @@
 #include "uifonts.h"
 #include "uitheme.h"
 
-CUiTabCtrl::Colors CUiTabCtrl::GetThemeColors() {
+CUiTabCtrl::Colors CUiTabCtrl::GetThemeColors()
+{
     const CUiTheme& theme = CUiTheme::GetInstance();
     Colors colors;
     colors.back = theme.GetBaseColor();
@@ -17,11 +18,13 @@ CUiTabCtrl::Colors CUiTabCtrl::GetThemeColors() {
 
 CUiTabCtrl::CUiTabCtrl() : m_nCurSel(-1), m_colors(GetThemeColors()) {}
 
-BOOL CUiTabCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id) {
+BOOL CUiTabCtrl::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT id)
+{
     return CWnd::Create(nullptr, L"", style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect, pParent, id);
 }
 
-int CUiTabCtrl::MeasureText(const CString& text) const {
+int CUiTabCtrl::MeasureText(const CString& text) const
+{
     HDC hdc = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(hdc, CUiFonts::GetNormalFont());
     SIZE size = {};
@@ -31,50 +34,67 @@ int CUiTabCtrl::MeasureText(const CString& text) const {
     return size.cx;
 }
 
-int CUiTabCtrl::InsertItem(int index, LPCWSTR text, CWnd* pPage) {
-    if (index < 0 || index > GetItemCount()) return -1;
+int CUiTabCtrl::InsertItem(int index, LPCWSTR text, CWnd* pPage)
+{
+    if (index < 0 || index > GetItemCount())
+        return -1;
     Item item = {CString(text ? text : L""), pPage, 0};
     item.width = MeasureText(item.text);
     m_items.insert(m_items.begin() + index, item);
-    if (m_nCurSel >= index) ++m_nCurSel;
-    if (m_nCurSel < 0) m_nCurSel = 0;
+    if (m_nCurSel >= index)
+        ++m_nCurSel;
+    if (m_nCurSel < 0)
+        m_nCurSel = 0;
     Layout();
     ShowPages();
     return index;
 }
 
-BOOL CUiTabCtrl::DeleteItem(int index) {
-    if (index < 0 || index >= GetItemCount()) return FALSE;
+BOOL CUiTabCtrl::DeleteItem(int index)
+{
+    if (index < 0 || index >= GetItemCount())
+        return FALSE;
     CWnd* pPage = m_items[static_cast<size_t>(index)].pPage;
     m_items.erase(m_items.begin() + index);
-    if (pPage && pPage->m_hWnd) pPage->ShowWindow(SW_HIDE);
-    if (index < m_nCurSel) --m_nCurSel;
+    if (pPage && pPage->m_hWnd)
+        pPage->ShowWindow(SW_HIDE);
+    if (index < m_nCurSel)
+        --m_nCurSel;
     m_nCurSel = std::min(m_nCurSel, GetItemCount() - 1);
     Layout();
     ShowPages();
     return TRUE;
 }
 
-void CUiTabCtrl::DeleteAllItems() {
-    while (!m_items.empty()) DeleteItem(GetItemCount() - 1);
+void CUiTabCtrl::DeleteAllItems()
+{
+    while (!m_items.empty())
+        DeleteItem(GetItemCount() - 1);
 }
 
-int CUiTabCtrl::SetCurSel(int index) {
-    if (index < 0 || index >= GetItemCount()) return -1;
+int CUiTabCtrl::SetCurSel(int index)
+{
+    if (index < 0 || index >= GetItemCount())
+        return -1;
     int previous = m_nCurSel;
     m_nCurSel = index;
     ShowPages();
-    if (m_hWnd) Invalidate(FALSE);
+    if (m_hWnd)
+        Invalidate(FALSE);
     return previous;
 }
 
-CString CUiTabCtrl::GetItemText(int index) const {
-    if (index < 0 || index >= GetItemCount()) return CString();
+CString CUiTabCtrl::GetItemText(int index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        return CString();
     return m_items[static_cast<size_t>(index)].text;
 }
 
-BOOL CUiTabCtrl::SetItemText(int index, LPCWSTR text) {
-    if (index < 0 || index >= GetItemCount()) return FALSE;
+BOOL CUiTabCtrl::SetItemText(int index, LPCWSTR text)
+{
+    if (index < 0 || index >= GetItemCount())
+        return FALSE;
     Item& item = m_items[static_cast<size_t>(index)];
     item.text = text ? text : L"";
     item.width = MeasureText(item.text);
@@ -82,27 +102,36 @@ BOOL CUiTabCtrl::SetItemText(int index, LPCWSTR text) {
     return TRUE;
 }
 
-CWnd* CUiTabCtrl::GetItemPage(int index) const {
-    if (index < 0 || index >= GetItemCount()) return nullptr;
+CWnd* CUiTabCtrl::GetItemPage(int index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        return nullptr;
     return m_items[static_cast<size_t>(index)].pPage;
 }
 
-CRect CUiTabCtrl::GetStripRect() const {
+CRect CUiTabCtrl::GetStripRect() const
+{
     CRect client;
-    if (m_hWnd) GetClientRect(&client);
-    if (GetStyle() & kStyleBottom) return CRect(client.left, client.bottom - kStripHeight, client.right, client.bottom);
+    if (m_hWnd)
+        GetClientRect(&client);
+    if (GetStyle() & kStyleBottom)
+        return CRect(client.left, client.bottom - kStripHeight, client.right, client.bottom);
     return CRect(client.left, client.top, client.right, client.top + kStripHeight);
 }
 
-void CUiTabCtrl::GetPageRect(LPRECT rect) const {
+void CUiTabCtrl::GetPageRect(LPRECT rect) const
+{
     CRect client;
     GetClientRect(&client);
-    if (GetStyle() & kStyleBottom) client.bottom = std::max(client.top, client.bottom - kStripHeight);
-    else client.top = std::min(client.bottom, client.top + kStripHeight);
+    if (GetStyle() & kStyleBottom)
+        client.bottom = std::max(client.top, client.bottom - kStripHeight);
+    else
+        client.top = std::min(client.bottom, client.top + kStripHeight);
     *rect = client;
 }
 
-void CUiTabCtrl::Layout() {
+void CUiTabCtrl::Layout()
+{
     m_left.clear();
     int x = kStripIndent;
     for (const Item& item : m_items) {
@@ -110,10 +139,12 @@ void CUiTabCtrl::Layout() {
         // Neighbours share one slant.
         x += item.width + 2 * kTextPadding + kSlant;
     }
-    if (m_hWnd) Invalidate(FALSE);
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
-void CUiTabCtrl::GetTabPolygon(int index, POINT points[4]) const {
+void CUiTabCtrl::GetTabPolygon(int index, POINT points[4]) const
+{
     const Item& item = m_items[static_cast<size_t>(index)];
     CRect strip = GetStripRect();
     int left = m_left[static_cast<size_t>(index)];
@@ -127,8 +158,10 @@ void CUiTabCtrl::GetTabPolygon(int index, POINT points[4]) const {
     points[3] = {left + kSlant, farSide};
 }
 
-BOOL CUiTabCtrl::GetItemRect(int index, LPRECT rect) const {
-    if (index < 0 || index >= GetItemCount() || !rect) return FALSE;
+BOOL CUiTabCtrl::GetItemRect(int index, LPRECT rect) const
+{
+    if (index < 0 || index >= GetItemCount() || !rect)
+        return FALSE;
     POINT p[4];
     GetTabPolygon(index, p);
     rect->left = p[0].x;
@@ -138,7 +171,8 @@ BOOL CUiTabCtrl::GetItemRect(int index, LPRECT rect) const {
     return TRUE;
 }
 
-int CUiTabCtrl::HitTest(POINT point) const {
+int CUiTabCtrl::HitTest(POINT point) const
+{
     auto inside = [this, point](int index) {
         POINT p[4];
         GetTabPolygon(index, p);
@@ -150,39 +184,49 @@ int CUiTabCtrl::HitTest(POINT point) const {
         p[lowerPair + 1].y += 1;
         HRGN rgn = ::CreatePolygonRgn(p, 4, WINDING);
         bool hit = rgn && ::PtInRegion(rgn, point.x, point.y);
-        if (rgn) ::DeleteObject(rgn);
+        if (rgn)
+            ::DeleteObject(rgn);
         return hit;
     };
-    if (m_nCurSel >= 0 && inside(m_nCurSel)) return m_nCurSel;
+    if (m_nCurSel >= 0 && inside(m_nCurSel))
+        return m_nCurSel;
     // Tabs further left lie on top of their right neighbours.
     for (int i = 0; i < GetItemCount(); ++i)
-        if (i != m_nCurSel && inside(i)) return i;
+        if (i != m_nCurSel && inside(i))
+            return i;
     return -1;
 }
 
-void CUiTabCtrl::ShowPages() {
-    if (!m_hWnd) return;
+void CUiTabCtrl::ShowPages()
+{
+    if (!m_hWnd)
+        return;
     CRect page;
     GetPageRect(&page);
     for (int i = 0; i < GetItemCount(); ++i) {
         CWnd* pPage = m_items[static_cast<size_t>(i)].pPage;
-        if (!pPage || !pPage->m_hWnd) continue;
+        if (!pPage || !pPage->m_hWnd)
+            continue;
         if (i != m_nCurSel) {
             pPage->ShowWindow(SW_HIDE);
             continue;
         }
         CRect rc = page;
         ::MapWindowPoints(m_hWnd, ::GetParent(pPage->m_hWnd), reinterpret_cast<LPPOINT>(&rc), 2);
-        ::SetWindowPos(pPage->m_hWnd, HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ::SetWindowPos(pPage->m_hWnd, HWND_TOP, rc.left, rc.top, rc.Width(), rc.Height(),
+                       SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
 }
 
-void CUiTabCtrl::SetColors(const Colors& colors) {
+void CUiTabCtrl::SetColors(const Colors& colors)
+{
     m_colors = colors;
-    if (m_hWnd) Invalidate(FALSE);
+    if (m_hWnd)
+        Invalidate(FALSE);
 }
 
-void CUiTabCtrl::DrawTab(HDC hdc, int index) const {
+void CUiTabCtrl::DrawTab(HDC hdc, int index) const
+{
     POINT p[4];
     GetTabPolygon(index, p);
     bool selected = index == m_nCurSel;
@@ -196,7 +240,8 @@ void CUiTabCtrl::DrawTab(HDC hdc, int index) const {
     ::DeleteObject(pen);
     ::DeleteObject(brush);
     // The selected tab opens into the page: no line between them.
-    if (selected) DrawLine(hdc, CPoint(p[0].x + 1, p[0].y), CPoint(p[1].x, p[1].y), m_colors.selectedTab);
+    if (selected)
+        DrawLine(hdc, CPoint(p[0].x + 1, p[0].y), CPoint(p[1].x, p[1].y), m_colors.selectedTab);
 
     const Item& item = m_items[static_cast<size_t>(index)];
     CRect text(p[3].x + kTextPadding, std::min(p[0].y, p[3].y), p[2].x - kTextPadding, std::max(p[0].y, p[3].y) + 1);
@@ -204,7 +249,8 @@ void CUiTabCtrl::DrawTab(HDC hdc, int index) const {
     ::DrawTextW(hdc, item.text, item.text.GetLength(), &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
-void CUiTabCtrl::Paint(HDC hdc) const {
+void CUiTabCtrl::Paint(HDC hdc) const
+{
     CRect client;
     GetClientRect(&client);
     FillRectColor(hdc, client, m_colors.back);
@@ -214,13 +260,16 @@ void CUiTabCtrl::Paint(HDC hdc) const {
     int mode = ::SetBkMode(hdc, TRANSPARENT);
     HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetNormalFont());
     for (int i = GetItemCount() - 1; i >= 0; --i)
-        if (i != m_nCurSel) DrawTab(hdc, i);
-    if (m_nCurSel >= 0) DrawTab(hdc, m_nCurSel);
+        if (i != m_nCurSel)
+            DrawTab(hdc, i);
+    if (m_nCurSel >= 0)
+        DrawTab(hdc, m_nCurSel);
     ::SelectObject(hdc, oldFont);
     ::SetBkMode(hdc, mode);
 }
 
-LRESULT CUiTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CUiTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_PRINTCLIENT) {
         Paint(reinterpret_cast<HDC>(wParam));
         return 0;
@@ -228,7 +277,8 @@ LRESULT CUiTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CUiTabCtrl::OnPaint() {
+void CUiTabCtrl::OnPaint()
+{
     PAINTSTRUCT ps;
     HDC hdc = ::BeginPaint(m_hWnd, &ps);
     CRect client;
@@ -246,22 +296,28 @@ void CUiTabCtrl::OnPaint() {
 
 BOOL CUiTabCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CUiTabCtrl::OnSize(UINT, int, int) {
+void CUiTabCtrl::OnSize(UINT, int, int)
+{
     ShowPages();
     Invalidate(FALSE);
 }
 
-void CUiTabCtrl::OnLButtonDown(UINT, CPoint point) {
+void CUiTabCtrl::OnLButtonDown(UINT, CPoint point)
+{
     int index = HitTest(point);
-    if (index < 0 || index == m_nCurSel) return;
-    if (Notify(TCN_SELCHANGING)) return;
+    if (index < 0 || index == m_nCurSel)
+        return;
+    if (Notify(TCN_SELCHANGING))
+        return;
     SetCurSel(index);
     Notify(TCN_SELCHANGE);
 }
 
-LRESULT CUiTabCtrl::Notify(UINT code) {
+LRESULT CUiTabCtrl::Notify(UINT code)
+{
     HWND hParent = ::GetParent(m_hWnd);
-    if (!hParent) return 0;
+    if (!hParent)
+        return 0;
     NMHDR hdr = {};
     hdr.hwndFrom = m_hWnd;
     hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());

@@ -25,8 +25,8 @@ public:
     static const int kStripIndent = 4;  // before the first tab
 
     struct Colors {
-        COLORREF back;          // strip and empty page area
-        COLORREF tab;           // tabs not selected
+        COLORREF back;  // strip and empty page area
+        COLORREF tab;   // tabs not selected
         COLORREF selectedTab;
         COLORREF border;
         COLORREF text;

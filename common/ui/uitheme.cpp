@@ -7,15 +7,18 @@
 namespace {
 const int kValueChars = 259;
 
-int ComponentFromText(const CString& piece) {
+int ComponentFromText(const CString& piece)
+{
     double value = WideToDouble(piece);
-    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18) return 0;
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
+        return 0;
     long long whole = static_cast<long long>(value);  // truncates toward zero
     return static_cast<int>(whole & 0xFF);
 }
 }  // namespace
 
-CUiTheme::CUiTheme(LPCWSTR programFolder) {
+CUiTheme::CUiTheme(LPCWSTR programFolder)
+{
     CString folder(programFolder);
     CString styleFile = folder + L"UIStyle.ini";
     m_nStyle = static_cast<int>(::GetPrivateProfileIntW(L"CONFIG", L"UI_STYLE", 0, styleFile));
@@ -38,13 +41,15 @@ CUiTheme::CUiTheme(LPCWSTR programFolder) {
 
 CUiTheme::~CUiTheme() {}
 
-CUiTheme& CUiTheme::GetInstance() {
+CUiTheme& CUiTheme::GetInstance()
+{
     // Never destroyed before the last window: it lives to the end of the process.
     static CUiTheme* theme = new CUiTheme(GetProgramFolder());
     return *theme;
 }
 
-COLORREF CUiTheme::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF defaultColor) {
+COLORREF CUiTheme::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF defaultColor)
+{
     wchar_t defaultText[48];
     _snwprintf(defaultText, 48, L"%d,%d,%d", GetRValue(defaultColor), GetGValue(defaultColor), GetBValue(defaultColor));
     defaultText[47] = 0;
@@ -63,9 +68,12 @@ COLORREF CUiTheme::ReadColor(LPCWSTR iniPath, LPCWSTR key, COLORREF defaultColor
     return RGB(parts[0], parts[1], parts[2]);
 }
 
-void CUiTheme::PaintTitleBand(HDC hdc, const RECT& rect, int bottomFlag) const {
-    if (bottomFlag == 1) FillGradientV(hdc, rect, m_clrTitle[1], m_clrTitle[0]);
-    else FillGradientV(hdc, rect, m_clrTitle[0], m_clrTitle[1]);
+void CUiTheme::PaintTitleBand(HDC hdc, const RECT& rect, int bottomFlag) const
+{
+    if (bottomFlag == 1)
+        FillGradientV(hdc, rect, m_clrTitle[1], m_clrTitle[0]);
+    else
+        FillGradientV(hdc, rect, m_clrTitle[0], m_clrTitle[1]);
 }
 
 void CUiTheme::FillDialogBase(HDC hdc, const RECT& rect) const { FillRectColor(hdc, rect, m_clrBase); }

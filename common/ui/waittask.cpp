@@ -1,7 +1,8 @@
 #include "waittask.h"
 
 CWaitTask::CWaitTask()
-    : m_pFile(nullptr), m_nDeviceId(0), m_nChannel(0), m_hStream(nullptr), m_hNotifyWnd(nullptr), m_nNotifyMsg(0) {
+    : m_pFile(nullptr), m_nDeviceId(0), m_nChannel(0), m_hStream(nullptr), m_hNotifyWnd(nullptr), m_nNotifyMsg(0)
+{
     m_szPicturePath[0] = 0;
 }
 

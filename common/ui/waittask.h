@@ -22,7 +22,8 @@ public:
     // The wait box's title.
     virtual CString GetTitle();
 
-    void SetNotify(HWND hWnd, UINT message) {
+    void SetNotify(HWND hWnd, UINT message)
+    {
         m_hNotifyWnd = hWnd;
         m_nNotifyMsg = message;
     }

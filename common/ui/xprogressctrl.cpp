@@ -6,12 +6,16 @@
 
 CXProgressCtrl::CXProgressCtrl()
     : m_clrBar(RGB(128, 128, 255)), m_clrBack(RGB(235, 235, 235)), m_clrTextOut(RGB(0, 0, 0)),
-      m_clrTextOver(RGB(255, 255, 255)), m_nAlign(1), m_bShowPercent(TRUE) {}
+      m_clrTextOver(RGB(255, 255, 255)), m_nAlign(1), m_bShowPercent(TRUE)
+{
+}
 
 CXProgressCtrl::Layout CXProgressCtrl::CalcLayout(const RECT& client, int low, int high, int pos,
-                                                  const CString& caption, bool showPercent, bool vertical) {
+                                                  const CString& caption, bool showPercent, bool vertical)
+{
     Layout layout;
-    if (!(low < high && low <= pos && pos <= high)) return layout;
+    if (!(low < high && low <= pos && pos <= high))
+        return layout;
     double fraction = static_cast<double>(pos - low) / (static_cast<double>(high) - low);
     layout.draw = true;
     layout.inner = client;
@@ -34,7 +38,8 @@ CXProgressCtrl::Layout CXProgressCtrl::CalcLayout(const RECT& client, int low, i
     return layout;
 }
 
-bool CXProgressCtrl::PaintTo(HDC hdc) {
+bool CXProgressCtrl::PaintTo(HDC hdc)
+{
     PBRANGE range = {};
     SendMessage(PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
     int pos = GetPos();
@@ -44,7 +49,8 @@ bool CXProgressCtrl::PaintTo(HDC hdc) {
     GetWindowText(caption);
     bool vertical = (GetStyle() & PBS_VERTICAL) != 0;
     Layout layout = CalcLayout(client, range.iLow, range.iHigh, pos, caption, m_bShowPercent != FALSE, vertical);
-    if (!layout.draw) return false;
+    if (!layout.draw)
+        return false;
 
     HGDIOBJ oldFont = ::SelectObject(hdc, CUiFonts::GetNormalFont());
     RECT edge = client;
@@ -76,16 +82,19 @@ bool CXProgressCtrl::PaintTo(HDC hdc) {
     return true;
 }
 
-void CXProgressCtrl::OnPaint() {
+void CXProgressCtrl::OnPaint()
+{
     CPaintDC dc(this);
     RECT client;
     GetClientRect(&client);
     int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     HDC mem = ::CreateCompatibleDC(dc.m_hDC);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc.m_hDC, w, h);
     HGDIOBJ old = ::SelectObject(mem, bitmap);
-    if (PaintTo(mem)) ::BitBlt(dc.m_hDC, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    if (PaintTo(mem))
+        ::BitBlt(dc.m_hDC, 0, 0, w, h, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);

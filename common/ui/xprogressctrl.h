@@ -16,8 +16,8 @@ public:
         CString text;
     };
     // Before the text is measured: the inner area, the bar and the text.
-    static Layout CalcLayout(const RECT& client, int low, int high, int pos, const CString& caption,
-                             bool showPercent, bool vertical);
+    static Layout CalcLayout(const RECT& client, int low, int high, int pos, const CString& caption, bool showPercent,
+                             bool vertical);
 
     // Everything a WM_PAINT draws, into the given DC over the client rectangle; false when the
     // range or position draws nothing (the DC is then untouched).

@@ -20,7 +20,7 @@ public:
 #define VX_DECODER_OPEN0(name) virtual int name(int* handle) = 0;
 #define VX_DECODER_HANDLE(name, params, args) virtual int name REELFORGE_WITH_HANDLE params = 0;
 #define VX_DECODER_HANDLE0(name) virtual int name(int handle) = 0;
-#define VX_DECODER_RUN(RUN) \
+#define VX_DECODER_RUN(RUN)                                                                         \
     RUN(VX_DECODER_PLAIN, VX_DECODER_OPEN, VX_DECODER_OPEN0, VX_DECODER_HANDLE, VX_DECODER_HANDLE0, \
         VX_DECODER_HANDLE0, VX_DECODER_HANDLE)
 
@@ -28,8 +28,8 @@ public:
     VX_DECODER_RUN(REELFORGE_ENTRIES_SETUP)
     virtual int GetFrmType(int streamType, int* mapped) = 0;
     VX_DECODER_RUN(REELFORGE_ENTRIES_PLAY)
-    virtual int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel,
-                            int recordType, char* out) = 0;
+    virtual int MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel, int recordType,
+                            char* out) = 0;
     virtual int MakeRecFind(char* out) = 0;
     virtual int GetRecFileInfo(const char* path, RecFileInfo* out) = 0;
     VX_DECODER_RUN(REELFORGE_ENTRIES_FILES_AUDIO)

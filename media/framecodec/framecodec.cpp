@@ -52,9 +52,12 @@ void CloseOrphan(CDecoderBase* decoder, const char* openName, int pluginHandle)
         const char* open;
         int (CDecoderBase::*close)(int);
     } kPairs[] = {
-        {"OpenPlayHandle", &CDecoderBase::ClosePlayHandle},     {"OpenWriter", &CDecoderBase::CloseWriter},
-        {"OpenReader", &CDecoderBase::CloseReader},             {"OpenAudioCapture", &CDecoderBase::CloseAudioCapture},
-        {"OpenAudioEncoder", &CDecoderBase::CloseAudioEncoder}, {"OpenAudioPlayer", &CDecoderBase::CloseAudioPlayer},
+        {"OpenPlayHandle", &CDecoderBase::ClosePlayHandle},
+        {"OpenWriter", &CDecoderBase::CloseWriter},
+        {"OpenReader", &CDecoderBase::CloseReader},
+        {"OpenAudioCapture", &CDecoderBase::CloseAudioCapture},
+        {"OpenAudioEncoder", &CDecoderBase::CloseAudioEncoder},
+        {"OpenAudioPlayer", &CDecoderBase::CloseAudioPlayer},
     };
     for (const auto& pair : kPairs) {
         if (strcmp(pair.open, openName) == 0) {
@@ -131,8 +134,7 @@ try {
 }
 VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 
-int __stdcall FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* data, int length,
-                                     const char* path)
+int __stdcall FRAMECODEC_IFrameToBMP(DecoderHandle* handle, const uint8_t* data, int length, const char* path)
 try {
     DecoderHandle* live = LiveHandle(handle);
     if (!live)
@@ -141,8 +143,8 @@ try {
 }
 VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 
-int __stdcall FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start,
-                                     const SYSTEMTIME* endTime, int channel, int recordType, char* out)
+int __stdcall FRAMECODEC_MakeRecName(CDecoderBase* decoder, const SYSTEMTIME* start, const SYSTEMTIME* endTime,
+                                     int channel, int recordType, char* out)
 try {
     CDecoderBase* d = ResolveDecoder(decoder);
     if (!d)
@@ -169,8 +171,8 @@ try {
 }
 VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 
-int __stdcall FRAMECODEC_SearchFrame(DecoderHandle* handle, int mode, uint32_t stampLow,
-                                     uint32_t stampHigh, ReelFramePosition* found)
+int __stdcall FRAMECODEC_SearchFrame(DecoderHandle* handle, int mode, uint32_t stampLow, uint32_t stampHigh,
+                                     ReelFramePosition* found)
 try {
     DecoderHandle* live = LiveHandle(handle);
     if (!live)
@@ -234,60 +236,59 @@ VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 #define VX_FC_ARGS_WITH_PLUGIN(...) (live->nPluginHandle, __VA_ARGS__)
 #define VX_FC_ARGS_WITH_OUT(...) (&plugin, __VA_ARGS__)
 // On success a handle record is made; on any other result nothing is written.
-#define VX_FC_OPEN_BODY(name, call)                                 \
-    try {                                                           \
-        CDecoderBase* d = ResolveDecoder(decoder);                  \
-        if (!d || !handle)                                          \
-            return FRAMECODEC_ERR_REFUSED;                          \
-        int plugin = 0;                                             \
-        if (d->call != 0)                                           \
-            return FRAMECODEC_ERR_REFUSED;                          \
-        DecoderHandle* made = NewHandle(d, plugin);                 \
-        if (!made) {                                                \
-            CloseOrphan(d, #name, plugin);                          \
-            return FRAMECODEC_ERR_REFUSED;                          \
-        }                                                           \
-        *handle = made;                                             \
-        return 0;                                                   \
-    }                                                               \
+#define VX_FC_OPEN_BODY(name, call)                 \
+    try {                                           \
+        CDecoderBase* d = ResolveDecoder(decoder);  \
+        if (!d || !handle)                          \
+            return FRAMECODEC_ERR_REFUSED;          \
+        int plugin = 0;                             \
+        if (d->call != 0)                           \
+            return FRAMECODEC_ERR_REFUSED;          \
+        DecoderHandle* made = NewHandle(d, plugin); \
+        if (!made) {                                \
+            CloseOrphan(d, #name, plugin);          \
+            return FRAMECODEC_ERR_REFUSED;          \
+        }                                           \
+        *handle = made;                             \
+        return 0;                                   \
+    }                                               \
     VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 #define VX_FC_OPEN(name, params, args) \
     int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_DECODER params VX_FC_OPEN_BODY(name, name VX_FC_ARGS_WITH_OUT args)
 #define VX_FC_OPEN0(name) \
     int __stdcall FRAMECODEC_##name(CDecoderBase* decoder, DecoderHandle** handle) VX_FC_OPEN_BODY(name, name(&plugin))
-#define VX_FC_HANDLE(name, params, args)                                       \
-    int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_HANDLE params              \
-    try {                                                                      \
-        DecoderHandle* live = LiveHandle(handle);                              \
-        if (!live)                                                             \
-            return FRAMECODEC_ERR_REFUSED;                                     \
-        return live->pDecoder->name VX_FC_ARGS_WITH_PLUGIN args;               \
-    }                                                                          \
+#define VX_FC_HANDLE(name, params, args)                          \
+    int __stdcall FRAMECODEC_##name FRAMECODEC_WITH_HANDLE params \
+    try {                                                         \
+        DecoderHandle* live = LiveHandle(handle);                 \
+        if (!live)                                                \
+            return FRAMECODEC_ERR_REFUSED;                        \
+        return live->pDecoder->name VX_FC_ARGS_WITH_PLUGIN args;  \
+    }                                                             \
     VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
-#define VX_FC_HANDLE0(name)                                                    \
-    int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
-    try {                                                                      \
-        DecoderHandle* live = LiveHandle(handle);                              \
-        if (!live)                                                             \
-            return FRAMECODEC_ERR_REFUSED;                                     \
-        return live->pDecoder->name(live->nPluginHandle);                      \
-    }                                                                          \
+#define VX_FC_HANDLE0(name)                                \
+    int __stdcall FRAMECODEC_##name(DecoderHandle* handle) \
+    try {                                                  \
+        DecoderHandle* live = LiveHandle(handle);          \
+        if (!live)                                         \
+            return FRAMECODEC_ERR_REFUSED;                 \
+        return live->pDecoder->name(live->nPluginHandle);  \
+    }                                                      \
     VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 // The record is freed whatever the plug-in answers: the caller forgets the handle in any case.
-#define VX_FC_CLOSE(name)                                                      \
-    int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                     \
-    try {                                                                      \
-        DecoderHandle* live = LiveHandlesOf<DecoderHandle>().Take(handle);     \
-        if (!live)                                                             \
-            return FRAMECODEC_ERR_REFUSED;                                     \
-        live->pDecoder->name(live->nPluginHandle);                             \
-        delete live;                                                           \
-        return 0;                                                              \
-    }                                                                          \
+#define VX_FC_CLOSE(name)                                                  \
+    int __stdcall FRAMECODEC_##name(DecoderHandle* handle)                 \
+    try {                                                                  \
+        DecoderHandle* live = LiveHandlesOf<DecoderHandle>().Take(handle); \
+        if (!live)                                                         \
+            return FRAMECODEC_ERR_REFUSED;                                 \
+        live->pDecoder->name(live->nPluginHandle);                         \
+        delete live;                                                       \
+        return 0;                                                          \
+    }                                                                      \
     VX_EXPORT_CATCH(FRAMECODEC_ERR_REFUSED)
 
-REELFORGE_ENTRY_LIST(VX_FC_PLAIN, VX_FC_OPEN, VX_FC_OPEN0, VX_FC_HANDLE, VX_FC_HANDLE0, VX_FC_CLOSE,
-                     VX_FC_BLOCK)
+REELFORGE_ENTRY_LIST(VX_FC_PLAIN, VX_FC_OPEN, VX_FC_OPEN0, VX_FC_HANDLE, VX_FC_HANDLE0, VX_FC_CLOSE, VX_FC_BLOCK)
 
 }  // extern "C"
 

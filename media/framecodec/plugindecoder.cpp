@@ -70,10 +70,7 @@ int CPluginDecoder::UnloadPlugin()
     return 0;
 }
 
-int CPluginDecoder::Initialize()
-{
-    return 0;
-}
+int CPluginDecoder::Initialize() { return 0; }
 
 int CPluginDecoder::UnInitialize()
 {
@@ -86,20 +83,34 @@ int CPluginDecoder::GetFrmType(int streamType, int* mapped)
 {
     int type;
     switch (streamType) {
-    case 1: type = 1; break;
-    case 2: type = 2; break;
-    case 0x63643000: type = 0x63643030; break;
-    case 0x63643100: type = 0x63643130; break;
-    case 0x63643230: type = 0x63643230; break;
-    case 0x63643939: type = 0x63643930; break;
-    default: type = 0x63643939; break;
+    case 1:
+        type = 1;
+        break;
+    case 2:
+        type = 2;
+        break;
+    case 0x63643000:
+        type = 0x63643030;
+        break;
+    case 0x63643100:
+        type = 0x63643130;
+        break;
+    case 0x63643230:
+        type = 0x63643230;
+        break;
+    case 0x63643939:
+        type = 0x63643930;
+        break;
+    default:
+        type = 0x63643939;
+        break;
     }
     *mapped = type;
     return 0;
 }
 
-int CPluginDecoder::MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel,
-                                int recordType, char* out)
+int CPluginDecoder::MakeRecName(const SYSTEMTIME* start, const SYSTEMTIME* endTime, int channel, int recordType,
+                                char* out)
 {
     // The second time field repeats the start: the name has no room for anything the caller knows.
     if (!start || !out)
@@ -122,28 +133,22 @@ int CPluginDecoder::GetRecFileInfo(const char* path, RecFileInfo* out)
     return ParseRecordName(path, *out);
 }
 
-#define VX_PD_CALL(name, args) \
-    (m_library.m_pfn##name ? m_library.m_pfn##name args : FRAMECODEC_ERR_NO_ENTRY)
+#define VX_PD_CALL(name, args) (m_library.m_pfn##name ? m_library.m_pfn##name args : FRAMECODEC_ERR_NO_ENTRY)
 #define VX_PD_PLAIN(name, params, args) \
     int CPluginDecoder::name params { return VX_PD_CALL(name, args); }
-#define VX_PD_OPEN(name, params, args)                                   \
-    int CPluginDecoder::name REELFORGE_WITH_OUT_HANDLE params            \
-    {                                                                    \
-        return VX_PD_CALL(name, REELFORGE_ARGS_WITH_HANDLE args);        \
+#define VX_PD_OPEN(name, params, args)                            \
+    int CPluginDecoder::name REELFORGE_WITH_OUT_HANDLE params     \
+    {                                                             \
+        return VX_PD_CALL(name, REELFORGE_ARGS_WITH_HANDLE args); \
     }
 #define VX_PD_OPEN0(name) \
     int CPluginDecoder::name(int* handle) { return VX_PD_CALL(name, (handle)); }
-#define VX_PD_HANDLE(name, params, args)                                 \
-    int CPluginDecoder::name REELFORGE_WITH_HANDLE params                \
-    {                                                                    \
-        return VX_PD_CALL(name, REELFORGE_ARGS_WITH_HANDLE args);        \
-    }
+#define VX_PD_HANDLE(name, params, args) \
+    int CPluginDecoder::name REELFORGE_WITH_HANDLE params { return VX_PD_CALL(name, REELFORGE_ARGS_WITH_HANDLE args); }
 #define VX_PD_HANDLE0(name) \
     int CPluginDecoder::name(int handle) { return VX_PD_CALL(name, (handle)); }
 
-REELFORGE_ENTRIES_SETUP(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0, VX_PD_HANDLE0,
-                        VX_PD_HANDLE)
-REELFORGE_ENTRIES_PLAY(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0, VX_PD_HANDLE0,
-                       VX_PD_HANDLE)
-REELFORGE_ENTRIES_FILES_AUDIO(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0,
-                              VX_PD_HANDLE0, VX_PD_HANDLE)
+REELFORGE_ENTRIES_SETUP(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0, VX_PD_HANDLE0, VX_PD_HANDLE)
+REELFORGE_ENTRIES_PLAY(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0, VX_PD_HANDLE0, VX_PD_HANDLE)
+REELFORGE_ENTRIES_FILES_AUDIO(VX_PD_PLAIN, VX_PD_OPEN, VX_PD_OPEN0, VX_PD_HANDLE, VX_PD_HANDLE0, VX_PD_HANDLE0,
+                              VX_PD_HANDLE)

@@ -13,25 +13,20 @@ int MakeRecordName(const SYSTEMTIME& start, int channel, int recordType, char* o
 {
     const int year = static_cast<int>(start.wYear) - 2000;
     // Any field wider than its digits would make a longer name that no parser reads back.
-    if (!IsTwoDigits(year) || !IsTwoDigits(start.wMonth) || !IsTwoDigits(start.wDay) ||
-        !IsTwoDigits(start.wHour) || !IsTwoDigits(start.wMinute) || !IsTwoDigits(start.wSecond) ||
-        channel < 0 || channel > 8)
+    if (!IsTwoDigits(year) || !IsTwoDigits(start.wMonth) || !IsTwoDigits(start.wDay) || !IsTwoDigits(start.wHour) ||
+        !IsTwoDigits(start.wMinute) || !IsTwoDigits(start.wSecond) || channel < 0 || channel > 8)
         return 1;
     char name[64];
-    const int written = _snprintf(name, sizeof(name),
-        "XXXXXXXX-%02d%02d%02d-%02d%02d%02d-%02d%02d%02d-200%c0%d00.grec", year, start.wMonth,
-        start.wDay, start.wHour, start.wMinute, start.wSecond, start.wHour, start.wMinute,
-        start.wSecond, recordType == 0 ? '1' : '2', channel + 1);
+    const int written = _snprintf(name, sizeof(name), "XXXXXXXX-%02d%02d%02d-%02d%02d%02d-%02d%02d%02d-200%c0%d00.grec",
+                                  year, start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond,
+                                  start.wHour, start.wMinute, start.wSecond, recordType == 0 ? '1' : '2', channel + 1);
     if (written != FRAMECODEC_RECNAME_CHARS)
         return 1;
     memcpy(out, name, FRAMECODEC_RECNAME_CHARS + 1);
     return 0;
 }
 
-void MakeRecordFindPattern(char* out)
-{
-    memcpy(out, kFindPattern, sizeof(kFindPattern));
-}
+void MakeRecordFindPattern(char* out) { memcpy(out, kFindPattern, sizeof(kFindPattern)); }
 
 int ParseRecordName(const char* path, RecFileInfo& out)
 {
@@ -41,8 +36,8 @@ int ParseRecordName(const char* path, RecFileInfo& out)
     if (!name)
         return 1;
     ++name;
-    if (strlen(name) != FRAMECODEC_RECNAME_CHARS || name[8] != '-' || name[15] != '-' ||
-        name[22] != '-' || name[29] != '-')
+    if (strlen(name) != FRAMECODEC_RECNAME_CHARS || name[8] != '-' || name[15] != '-' || name[22] != '-' ||
+        name[29] != '-')
         return 1;
     // A number that does not parse keeps the one read before it.
     static const int kOffsets[6] = {9, 11, 13, 16, 18, 20};

@@ -1,21 +1,15 @@
 #include "reelforgelibrary.h"
 
-CReelforgeLibrary::CReelforgeLibrary()
-{
-    CReelforgeLibrary::ClearExports();
-}
+CReelforgeLibrary::CReelforgeLibrary() { CReelforgeLibrary::ClearExports(); }
 
-CReelforgeLibrary::~CReelforgeLibrary()
-{
-    Unload();
-}
+CReelforgeLibrary::~CReelforgeLibrary() { Unload(); }
 
 int CReelforgeLibrary::ResolveExports()
 {
     int bound = 0;
 #define VX_ENTRY_BIND(name, ...) bound += Bind(m_pfn##name, "REELFORGE_" #name) ? 1 : 0;
-    REELFORGE_ENTRY_LIST(VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND,
-                         VX_ENTRY_BIND, VX_ENTRY_BIND)
+    REELFORGE_ENTRY_LIST(VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND, VX_ENTRY_BIND,
+                         VX_ENTRY_BIND)
 #undef VX_ENTRY_BIND
     return bound;
 }
@@ -23,8 +17,8 @@ int CReelforgeLibrary::ResolveExports()
 int CReelforgeLibrary::ClearExports()
 {
 #define VX_ENTRY_CLEAR(name, ...) m_pfn##name = nullptr;
-    REELFORGE_ENTRY_LIST(VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR,
-                         VX_ENTRY_CLEAR, VX_ENTRY_CLEAR)
+    REELFORGE_ENTRY_LIST(VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR, VX_ENTRY_CLEAR,
+                         VX_ENTRY_CLEAR)
 #undef VX_ENTRY_CLEAR
     return 0;
 }

@@ -16,23 +16,16 @@ void ReleaseCom(T*& p)
 }
 
 // Surfaces are made with even sides, so the chroma planes of an odd-sized picture fit whole.
-int EvenUp(int value)
-{
-    return (value + 1) & ~1;
-}
+int EvenUp(int value) { return (value + 1) & ~1; }
 
-int DibStride(int width)
-{
-    return (width * 3 + 3) & ~3;
-}
+int DibStride(int width) { return (width * 3 + 3) & ~3; }
 }
 
 CDirectDraw::CDirectDraw()
-    : m_pDirectDraw(nullptr), m_pPrimary(nullptr), m_pPicture(nullptr), m_pDisplay(nullptr), m_rcDest(),
-      m_nWidth(0), m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0),
-      m_pfnDisplay(nullptr), m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr),
-      m_pBuffer(nullptr), m_osd(), m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1),
-      m_nInitResult(0)
+    : m_pDirectDraw(nullptr), m_pPrimary(nullptr), m_pPicture(nullptr), m_pDisplay(nullptr), m_rcDest(), m_nWidth(0),
+      m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0), m_pfnDisplay(nullptr),
+      m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr), m_pBuffer(nullptr), m_osd(),
+      m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0)
 {
 }
 
@@ -103,10 +96,7 @@ void CDirectDraw::FreeDraw()
     ReleaseDDraw();
 }
 
-void CDirectDraw::AdjustedWnd()
-{
-    m_rcDest = WindowRect();
-}
+void CDirectDraw::AdjustedWnd() { m_rcDest = WindowRect(); }
 
 void CDirectDraw::ReleaseDDraw()
 {
@@ -272,7 +262,9 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
     }
     // While the surface is still locked: its memory is only valid until Unlock.
     if (m_pfnDecode && m_pDecodeUser)
-        m_pfnDecode(memory, h * pitch, w, h, userValue1, m_nDrawMode == PIXELCAST_MODE_RGB565 ? PIXELCAST_SURFACE_RGB565 : PIXELCAST_SURFACE_YUV, m_pDecodeUser);
+        m_pfnDecode(memory, h * pitch, w, h, userValue1,
+                    m_nDrawMode == PIXELCAST_MODE_RGB565 ? PIXELCAST_SURFACE_RGB565 : PIXELCAST_SURFACE_YUV,
+                    m_pDecodeUser);
     m_pPicture->Unlock(nullptr);
 
     RECT dest = WindowRect();

@@ -9,9 +9,9 @@
 // through this header on an object the DLL made (nothing is exported for it); shipped callers
 // never touch it.
 struct PixelcastTestHook {
-    int nForceMode = -1;       // -1: as the driver's caps say; 0-2 that surface; 3 GDI (no DirectDraw)
+    int nForceMode = -1;  // -1: as the driver's caps say; 0-2 that surface; 3 GDI (no DirectDraw)
     bool bOverrideCaps = false;
-    DWORD dwCaps = 0;          // the driver's DDCAPS_* bits when overridden
+    DWORD dwCaps = 0;           // the driver's DDCAPS_* bits when overridden
     bool bFailPrimary = false;  // creating the primary surface fails
     bool bNoYv12 = false;       // creating the YV12 picture surface fails
 };
@@ -31,8 +31,8 @@ public:
     void InitDraw(int width, int height);
     void FreeDraw();
     void AdjustedWnd();
-    int DrawYUV420(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                   intptr_t userValue1, intptr_t userValue2);
+    int DrawYUV420(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, intptr_t userValue1,
+                   intptr_t userValue2);
     void SetDisplayCB(void* user, PIXELCAST_DISPLAYCB callback);
     void SetDecCB(void* user, PIXELCAST_DECODECB callback);
     void SetIndex(int index) { m_nIndex = index; }
@@ -63,8 +63,8 @@ private:
     bool GetSourceRect(RECT& source);
     int DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
                     intptr_t userValue1, intptr_t userValue2);
-    int DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
-                intptr_t userValue1, intptr_t userValue2);
+    int DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, intptr_t userValue1,
+                intptr_t userValue2);
     void DrawOverlay(HDC dc, intptr_t userValue1, intptr_t userValue2, bool textFirst);
     void DrawTexts(HDC dc);
     void CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2);

@@ -141,8 +141,8 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int __stdcall PIXELCAST_DWSetOSDText(CDirectDraw* handle, int entry, const char* text, int x, int y,
-                                     int anchor, COLORREF colour)
+int __stdcall PIXELCAST_DWSetOSDText(CDirectDraw* handle, int entry, const char* text, int x, int y, int anchor,
+                                     COLORREF colour)
 try {
     CDirectDraw* object = LiveHandlesOf<CDirectDraw>().Find(handle);
     if (!object)
@@ -162,8 +162,8 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int __stdcall PIXELCAST_SetColorParams(CDirectDraw* handle, int brightness, int contrast, int saturation,
-                                       int hue, int grey)
+int __stdcall PIXELCAST_SetColorParams(CDirectDraw* handle, int brightness, int contrast, int saturation, int hue,
+                                       int grey)
 try {
     CDirectDraw* object = LiveHandlesOf<CDirectDraw>().Find(handle);
     if (!object)
@@ -172,8 +172,7 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int __stdcall PIXELCAST_GetColorParams(CDirectDraw* handle, int* brightness, int* contrast, int* saturation,
-                                       int* hue)
+int __stdcall PIXELCAST_GetColorParams(CDirectDraw* handle, int* brightness, int* contrast, int* saturation, int* hue)
 try {
     CDirectDraw* object = LiveHandlesOf<CDirectDraw>().Find(handle);
     if (!object)
@@ -272,7 +271,6 @@ try {
     return 0;
 }
 VX_EXPORT_CATCH(1)
-
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)

@@ -6,10 +6,7 @@ int g_nGU[256];
 int g_nGV[256];
 int g_nBU[256];
 
-inline int Clamp(int value)
-{
-    return value < 0 ? 0 : (value > 255 ? 255 : value);
-}
+inline int Clamp(int value) { return value < 0 ? 0 : (value > 255 ? 255 : value); }
 
 inline uint16_t Pack(int yValue, int rv, int guv, int bu)
 {

@@ -6,8 +6,8 @@
 
 CWaveOut::CWaveOut()
     : m_hdr(), m_byState(kClosed), m_hWaveOut(nullptr), m_nShortFills(0), m_pBuffer(),
-      m_nBufferSize(kDefaultBufferSize), m_nPause(0), m_nBusy(0), m_nStopping(0), m_format(),
-      m_pfnWrite(nullptr), m_pUser(nullptr)
+      m_nBufferSize(kDefaultBufferSize), m_nPause(0), m_nBusy(0), m_nStopping(0), m_format(), m_pfnWrite(nullptr),
+      m_pUser(nullptr)
 {
     m_hDone[0] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_hDone[1] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -161,8 +161,7 @@ void CWaveOut::SetVolume(int volume)
         waveOutSetVolume(m_hWaveOut, level | (level << 16));
 }
 
-void CALLBACK CWaveOut::WaveProc(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                                 DWORD_PTR param2)
+void CALLBACK CWaveOut::WaveProc(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2)
 {
     auto* self = reinterpret_cast<CWaveOut*>(instance);
     if (message == WOM_CLOSE) {

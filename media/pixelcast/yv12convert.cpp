@@ -13,8 +13,8 @@ void InitYv12Convert()
     xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
 }
 
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                        int yStride, int uvStride, int width, int height)
+void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+                        int uvStride, int width, int height)
 {
     xvid_gbl_convert_t convert = {};
     convert.version = XVID_VERSION;
@@ -72,8 +72,8 @@ void InitYv12Convert()
     }
 }
 
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                        int yStride, int uvStride, int width, int height)
+void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+                        int uvStride, int width, int height)
 {
     int rows = std::abs(height);
     if (height < 0) {

@@ -8,5 +8,5 @@ void InitYv12Convert();
 
 // A negative height writes the rows bottom up. Chroma planes hold (width + 1) / 2 x
 // (|height| + 1) / 2 samples.
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                        int yStride, int uvStride, int width, int height);
+void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+                        int uvStride, int width, int height);

@@ -22,4 +22,3 @@ void CIAppInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
     if (length >= kAppInfoBytes)
         CallDown(LINKDESK_DOWN_DATA, reinterpret_cast<intptr_t>(body));
 }
-

@@ -44,7 +44,10 @@ void CIDataSend::Report(int kind, int code)
         m_pfnMsg(kind, code, m_pUser);
 }
 
-int CIDataSend::Start() { return m_thread.Start([this] { Process(); }, [this] { m_bFinished = 0; }) ? 1 : 0; }
+int CIDataSend::Start()
+{
+    return m_thread.Start([this] { Process(); }, [this] { m_bFinished = 0; }) ? 1 : 0;
+}
 
 int CIDataSend::Stop()
 {

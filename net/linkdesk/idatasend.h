@@ -62,7 +62,7 @@ private:
     CLock m_lock;
     LINKDESK_QueryMsgCB m_pfnMsg;
     void* m_pUser;
-    CConnThread m_thread;   // after m_socket, which it closes
+    CConnThread m_thread;  // after m_socket, which it closes
     volatile LONG m_bFinished;
     uint8_t m_sendBuffer[10240];
     uint32_t m_nToSend;

@@ -25,4 +25,3 @@ void CIDevDownEx::OnAnswer(const uint8_t* body, uint32_t length)
     // Devices follow every announced group; a cut group table leaves nothing of them to read.
     DeliverRecords(LINKDESK_DOWN_DEVICE, body, length, groupEnd, devices, sizeof(GPSDevInfo));
 }
-

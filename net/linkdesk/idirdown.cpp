@@ -9,7 +9,8 @@
 
 CIDirDown::CIDirDown(uint8_t type, uint16_t command)
     : m_bEndNotice(true), m_cType(type), m_wCommand(command), m_pfnDown(nullptr), m_pUserDown(nullptr),
-      m_pfnUserInfo(nullptr), m_pUserUserInfo(nullptr), m_pfnUserTrans(nullptr), m_pUserUserTrans(nullptr), m_thread(m_socket, true), m_bEnding(0)
+      m_pfnUserInfo(nullptr), m_pUserUserInfo(nullptr), m_pfnUserTrans(nullptr), m_pUserUserTrans(nullptr),
+      m_thread(m_socket, true), m_bEnding(0)
 {
 }
 

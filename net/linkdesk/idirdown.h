@@ -27,9 +27,21 @@ public:
     // The caller runs on this connection's own thread (inside one of its callbacks).
     bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
-    void SetDownCallback(void* user, LINKDESK_DownCB callback) { m_pUserDown = user; m_pfnDown = callback; }
-    void SetUserInfoCallback(void* user, LINKDESK_UserInfoCB callback) { m_pUserUserInfo = user; m_pfnUserInfo = callback; }
-    void SetUserTransCallback(void* user, LINKDESK_UserTransCB callback) { m_pUserUserTrans = user; m_pfnUserTrans = callback; }
+    void SetDownCallback(void* user, LINKDESK_DownCB callback)
+    {
+        m_pUserDown = user;
+        m_pfnDown = callback;
+    }
+    void SetUserInfoCallback(void* user, LINKDESK_UserInfoCB callback)
+    {
+        m_pUserUserInfo = user;
+        m_pfnUserInfo = callback;
+    }
+    void SetUserTransCallback(void* user, LINKDESK_UserTransCB callback)
+    {
+        m_pUserUserTrans = user;
+        m_pfnUserTrans = callback;
+    }
     void SetCommand(uint16_t command) { m_wCommand = command; }
     void SetRequestBody(const void* data, size_t length);
     // True when `count` records of `recordBytes` behind `fixedBytes` make a request body the library
@@ -69,6 +81,6 @@ private:
     LINKDESK_UserTransCB m_pfnUserTrans;
     void* m_pUserUserTrans;
     CConnSocket m_socket;
-    CConnThread m_thread;   // after m_socket, which it closes
-    volatile LONG m_bEnding;      // the run has decided its outcome; only its notices remain
+    CConnThread m_thread;     // after m_socket, which it closes
+    volatile LONG m_bEnding;  // the run has decided its outcome; only its notices remain
 };

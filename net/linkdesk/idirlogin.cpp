@@ -65,9 +65,9 @@ void CIDirLogin::DestroyInstance()
 CIDirLogin::CIDirLogin()
     : m_socket(INVALID_SOCKET), m_pfnLogin(nullptr), m_pLoginUser(nullptr), m_szServer(), m_wPort(0),
       m_szLoggedServer(), m_wLoggedPort(0), m_loggedAddress(), m_szAccount(), m_szUser(), m_szDigest(),
-      m_nRedirectIndex(0), m_nLoginFlag(0), m_szSession(), m_dwLoginValue(0), m_nLoggedIn(0),
-      m_bAutoRelogin(false), m_dwLastAttempt(0), m_bReloginNow(false), m_wSequence(0), m_dwLastKeepalive(0),
-      m_dwLastReceive(0), m_packet(), m_recv()
+      m_nRedirectIndex(0), m_nLoginFlag(0), m_szSession(), m_dwLoginValue(0), m_nLoggedIn(0), m_bAutoRelogin(false),
+      m_dwLastAttempt(0), m_bReloginNow(false), m_wSequence(0), m_dwLastKeepalive(0), m_dwLastReceive(0), m_packet(),
+      m_recv()
 {
 }
 
@@ -96,15 +96,9 @@ uint16_t CIDirLogin::NextSequence()
     return ++m_wSequence;
 }
 
-void CIDirLogin::SetLoggedIn(bool on)
-{
-    InterlockedExchange(&m_nLoggedIn, on ? 1 : 0);
-}
+void CIDirLogin::SetLoggedIn(bool on) { InterlockedExchange(&m_nLoggedIn, on ? 1 : 0); }
 
-void CIDirLogin::StopThread()
-{
-    m_thread.Stop(INFINITE);
-}
+void CIDirLogin::StopThread() { m_thread.Stop(INFINITE); }
 
 int CIDirLogin::Login(const char* server, uint16_t port, const char* account, const char* user, const char* password,
                       int flag)
@@ -431,7 +425,8 @@ int CIDirLogin::EvaluateAnswer(const uint8_t* answer, const char* target, uint16
 
 void CIDirLogin::HandleServerDatagram(const uint8_t* data, int length, const sockaddr_in& from)
 {
-    if (length < 48 || !CheckDatagramHead(data, static_cast<size_t>(length)) || data[offsetof(NetPackHead, cType)] != kTypeSession)
+    if (length < 48 || !CheckDatagramHead(data, static_cast<size_t>(length)) ||
+        data[offsetof(NetPackHead, cType)] != kTypeSession)
         return;
     uint16_t command = GetPackCommand(data);
     uint16_t answer = 0;

@@ -31,8 +31,7 @@ public:
     static void DestroyInstance();
 
     int RegLoginMsg(void* user, LINKDESK_LoginMsgCB callback);
-    int Login(const char* server, uint16_t port, const char* account, const char* user, const char* password,
-              int flag);
+    int Login(const char* server, uint16_t port, const char* account, const char* user, const char* password, int flag);
     int Logout();
     int GetDirSvr(char* address, int addressLength, unsigned short* port, char* session, int sessionLength);
     int GetSession(char* session, int length);

@@ -21,8 +21,16 @@ public:
     void OnData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length) override;
     bool IsFinished() override { return HasFinishedFlag(); }
 
-    void SetDataCallback(void* user, LINKDESK_QueryDataCB callback) { m_pDataUser = user; m_pfnData = callback; }
-    void SetCountCallback(void* user, LINKDESK_QueryDataCB callback) { m_pCountUser = user; m_pfnCount = callback; }
+    void SetDataCallback(void* user, LINKDESK_QueryDataCB callback)
+    {
+        m_pDataUser = user;
+        m_pfnData = callback;
+    }
+    void SetCountCallback(void* user, LINKDESK_QueryDataCB callback)
+    {
+        m_pCountUser = user;
+        m_pfnCount = callback;
+    }
     // Takes the request body (what follows the control header) and starts; 1 while a run is under
     // way (nothing changed), else 0.
     int StartQuery(std::vector<uint8_t>& body);

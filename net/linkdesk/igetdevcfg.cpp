@@ -5,7 +5,8 @@
 #include "ldglobals.h"
 #include "packhead.h"
 
-CIGetDevCfg::CIGetDevCfg(const char* devId) : m_szHost{}, m_wPort(0), m_szSession{}, m_pfnData(nullptr), m_pUser(nullptr)
+CIGetDevCfg::CIGetDevCfg(const char* devId)
+    : m_szHost{}, m_wPort(0), m_szSession{}, m_pfnData(nullptr), m_pUser(nullptr)
 {
     m_block.dwKind = 4;
     CopyDevIdField(m_block.szDevId, devId);

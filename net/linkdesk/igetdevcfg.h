@@ -15,7 +15,11 @@ public:
     const char* GetSession() override { return m_szSession; }
     void OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length) override;
 
-    void SetDataCallback(void* user, LINKDESK_CfgDataCB callback) { m_pUser = user; m_pfnData = callback; }
+    void SetDataCallback(void* user, LINKDESK_CfgDataCB callback)
+    {
+        m_pUser = user;
+        m_pfnData = callback;
+    }
     // Takes the logged-in server and session of this moment, then starts: 1 started, 0 running.
     int StartStream();
 

@@ -18,4 +18,3 @@ void CIMapLineAdd::OnAnswer(const uint8_t* body, uint32_t length)
 {
     CallDown(LINKDESK_DOWN_DATA, static_cast<intptr_t>(CountAt(body, length, 0)));
 }
-

@@ -19,4 +19,3 @@ void CIMapTabDown::OnAnswer(const uint8_t* body, uint32_t length)
     DeliverRecords(LINKDESK_DOWN_MAP_LINE, body, length, head + static_cast<uint64_t>(markers) * kMarkerBytes, lines,
                    kLineBytes);
 }
-

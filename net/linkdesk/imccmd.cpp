@@ -6,9 +6,9 @@
 
 CIMCCmd::CIMCCmd(uint32_t kind, uint8_t type, uint16_t command, uint32_t maxSends)
     : m_wSequence(0), m_nSends(0), m_dwLastSend(0), m_nMaxSends(maxSends), m_nPacketLength(0), m_bAnswered(false),
-      m_bDelivered(false), m_pUser(nullptr), m_pfnCallback(nullptr), m_nKind(kind), m_cType(type),
-      m_wCommand(command), m_nRefs(0), m_nBodyLength(0), m_packet(), m_szDevIDNO(), m_valueKinds(), m_valueArgs(),
-      m_answerKind(AnswerNone), m_nAnswerMin(0), m_dwAnswerWord(0)
+      m_bDelivered(false), m_pUser(nullptr), m_pfnCallback(nullptr), m_nKind(kind), m_cType(type), m_wCommand(command),
+      m_nRefs(0), m_nBodyLength(0), m_packet(), m_szDevIDNO(), m_valueKinds(), m_valueArgs(), m_answerKind(AnswerNone),
+      m_nAnswerMin(0), m_dwAnswerWord(0)
 {
     // By default the first value is the device id.
     m_valueKinds[0] = ValueExtra;
@@ -23,10 +23,7 @@ CIMCCmd::~CIMCCmd()
         SecureZeroMemory(m_extra.data(), m_extra.size());
 }
 
-void CIMCCmd::SetDevice(const char* devIdno)
-{
-    CopyTextA(m_szDevIDNO, sizeof m_szDevIDNO, devIdno ? devIdno : "");
-}
+void CIMCCmd::SetDevice(const char* devIdno) { CopyTextA(m_szDevIDNO, sizeof m_szDevIDNO, devIdno ? devIdno : ""); }
 
 void CIMCCmd::SetValue(int slot, ValueKind kind, uintptr_t argument)
 {

@@ -18,19 +18,19 @@ public:
     // What one answer value is.
     enum ValueKind : uint8_t {
         ValueNone,
-        ValueNumber,      // a fixed number
-        ValueBody,        // pointer into the body at an offset
-        ValueReply,       // pointer to the block the answer fills
-        ValueReplyLength, // length of that block
-        ValueAnswerWord,  // the u32 the answer gave
-        ValueExtra,       // pointer into the command's own copy of an argument, at an offset
+        ValueNumber,       // a fixed number
+        ValueBody,         // pointer into the body at an offset
+        ValueReply,        // pointer to the block the answer fills
+        ValueReplyLength,  // length of that block
+        ValueAnswerWord,   // the u32 the answer gave
+        ValueExtra,        // pointer into the command's own copy of an argument, at an offset
     };
     // How the answer body is taken.
     enum AnswerKind : uint8_t {
         AnswerNone,
-        AnswerCopyExact,   // copied into the reply block when exactly its size
-        AnswerFirstWord,   // first u32 kept: from a body of exactly `answerMin` bytes, or any of 4 or more
-        AnswerWholeBody,   // kept whole as the reply block
+        AnswerCopyExact,  // copied into the reply block when exactly its size
+        AnswerFirstWord,  // first u32 kept: from a body of exactly `answerMin` bytes, or any of 4 or more
+        AnswerWholeBody,  // kept whole as the reply block
     };
 
     CIMCCmd(uint32_t kind, uint8_t type, uint16_t command, uint32_t maxSends);

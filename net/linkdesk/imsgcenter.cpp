@@ -179,8 +179,8 @@ void CIMsgCenter::Run()
 
 bool CIMsgCenter::IsAnswerCommand(uint8_t type, uint16_t command)
 {
-    static const uint16_t type2[] = {4,  6,  8,  10, 12, 16, 18, 20, 22, 24, 26, 28, 30, 35,
-                                     39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 63, 65};
+    static const uint16_t type2[] = {4,  6,  8,  10, 12, 16, 18, 20, 22, 24, 26, 28, 30,
+                                     35, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 63, 65};
     static const uint16_t type6[] = {2, 8, 20, 24, 28, 30, 35, 37, 39, 41, 43, 55};
     switch (type) {
     case 1:

@@ -9,4 +9,3 @@ void CIOilResistanceDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
     DeliverRecords(LINKDESK_DOWN_DATA, body, length, 4, CountAt(body, length, 0), kRecordBytes);
 }
-

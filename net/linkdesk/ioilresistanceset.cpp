@@ -18,4 +18,3 @@ CIOilResistanceSet::CIOilResistanceSet(const void* records, int count) : CIDirDo
 }
 
 void CIOilResistanceSet::OnAnswer(const uint8_t*, uint32_t) { CallDown(LINKDESK_DOWN_DATA, 0); }
-

@@ -34,4 +34,3 @@ void CIUserInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
         offset += size;
     }
 }
-

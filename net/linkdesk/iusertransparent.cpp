@@ -11,4 +11,3 @@ void CIUserTransparent::OnAnswer(const uint8_t* body, uint32_t length)
 {
     CallUserTrans(LINKDESK_USERTRANS_DATA, body, static_cast<int>(length), false);
 }
-

@@ -20,4 +20,3 @@ void CIUsrListDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
     DeliverRecords(LINKDESK_DOWN_DATA, body, length, 20, CountAt(body, length, 0), kUserRecordBytes);
 }
-

@@ -8,7 +8,11 @@ class CIVehiRun : public CISubsChan {
 public:
     CIVehiRun() : CISubsChan(FEEDWATCH_KIND_RUNNING), m_pfnRunning(nullptr), m_pUser(nullptr) {}
     ~CIVehiRun() override;
-    void SetCallback(void* user, LINKDESK_RunningCB callback) { m_pUser = user; m_pfnRunning = callback; }
+    void SetCallback(void* user, LINKDESK_RunningCB callback)
+    {
+        m_pUser = user;
+        m_pfnRunning = callback;
+    }
     // 1 when the key is subscribed already, else 0 after handing feedwatch the whole list.
     int AddDevice(int key, const char* devId);
     // 1 when the key is not subscribed, else 0 after handing feedwatch the whole list.

@@ -30,7 +30,10 @@ void CIVehiStatus::SetDevices(const char* devIds, int count)
     m_devices.swap(list);
 }
 
-int CIVehiStatus::Start() { return m_thread.Start([this] { Process(); }) ? 0 : 1; }
+int CIVehiStatus::Start()
+{
+    return m_thread.Start([this] { Process(); }) ? 0 : 1;
+}
 
 int CIVehiStatus::Stop() { return m_thread.Stop() ? 0 : 1; }
 

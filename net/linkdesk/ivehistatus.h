@@ -19,7 +19,11 @@ public:
     CIVehiStatus(const CIVehiStatus&) = delete;
     CIVehiStatus& operator=(const CIVehiStatus&) = delete;
 
-    void SetCallback(void* user, LINKDESK_StatusCB callback) { m_pUser = user; m_pfnStatus = callback; }
+    void SetCallback(void* user, LINKDESK_StatusCB callback)
+    {
+        m_pUser = user;
+        m_pfnStatus = callback;
+    }
     // `devIds`: count texts of 32 bytes; count 0 or less empties the list.
     void SetDevices(const char* devIds, int count);
     // 0 when started; 1 when running already or the thread cannot be made.
@@ -37,9 +41,9 @@ private:
     bool Poll();
 
     CLock m_lock;
-    std::vector<char> m_devices;   // 32 bytes each
+    std::vector<char> m_devices;  // 32 bytes each
     LINKDESK_StatusCB m_pfnStatus;
     void* m_pUser;
     CConnSocket m_socket;
-    CConnThread m_thread;   // after m_socket, which it closes
+    CConnThread m_thread;  // after m_socket, which it closes
 };

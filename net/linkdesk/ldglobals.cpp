@@ -9,10 +9,7 @@ volatile LONG g_nRecntCount = 2;
 volatile LONG g_nWinsockStarted = 0;
 }
 
-int GetRecntCount()
-{
-    return static_cast<int>(InterlockedCompareExchange(&g_nRecntCount, 0, 0));
-}
+int GetRecntCount() { return static_cast<int>(InterlockedCompareExchange(&g_nRecntCount, 0, 0)); }
 
 void SetRecntCount(int count)
 {
@@ -37,10 +34,7 @@ void CleanupLibraryWinsock()
         WSACleanup();
 }
 
-bool IsLibraryWinsockStarted()
-{
-    return InterlockedCompareExchange(&g_nWinsockStarted, 0, 0) != 0;
-}
+bool IsLibraryWinsockStarted() { return InterlockedCompareExchange(&g_nWinsockStarted, 0, 0) != 0; }
 
 void CopyDevIdField(char* field32, const char* text)
 {

@@ -41,4 +41,3 @@ bool SendDatagram(SOCKET sock, const void* data, int length, const sockaddr_in& 
         return false;
     return SendToWithTimeout(sock, data, length, to, realMs) == length;
 }
-

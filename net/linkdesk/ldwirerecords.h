@@ -13,8 +13,8 @@ struct LoginRequest {
     char szVersion[64];
     char szAccount[32];
     char szUser[32];
-    char szDigest[256];     // the password's digest
-    uint32_t dwValue432;    // 1
+    char szDigest[256];   // the password's digest
+    uint32_t dwValue432;  // 1
     uint8_t cUnused[32];
 };
 static_assert(sizeof(LoginRequest) == 468, "LoginRequest is 468 bytes");
@@ -24,9 +24,9 @@ struct LoginAnswer {
     NetPackHead head;
     uint32_t dwLoginValue;
     char szSession[44];
-    char szAddrLong[128];   // redirect: the third address tried
-    char szAddrMain[32];    // redirect: the first
-    char szAddrOther[34];   // redirect: the second
+    char szAddrLong[128];  // redirect: the third address tried
+    char szAddrMain[32];   // redirect: the first
+    char szAddrOther[34];  // redirect: the second
     uint16_t wRedirectPort;
 };
 static_assert(sizeof(LoginAnswer) == 292, "LoginAnswer is 292 bytes");
@@ -37,7 +37,7 @@ struct CheckLoginBody {
     uint8_t cUnused64[32];
     char szUser[32];
     char szDigest[256];
-    uint32_t dwValue384;    // 1
+    uint32_t dwValue384;  // 1
     uint8_t cUnused388[32];
 };
 static_assert(sizeof(CheckLoginBody) == 420, "CheckLoginBody is 420 bytes");
@@ -81,11 +81,11 @@ static_assert(sizeof(MapTableHead) == 12, "MapTableHead is 12 bytes");
 
 // The fixed part of the alarm, user-log and transparent-data query bodies; the lists follow.
 struct QueryListHead {
-    uint32_t dwCount;       // devices (alarm, transparent data) or users (user log)
-    uint32_t dwValue4;      // alarm: the number of alarm types; transparent data: the flag; else 0
-    uint32_t dwBegin[4];    // QueryTime, unchanged
+    uint32_t dwCount;     // devices (alarm, transparent data) or users (user log)
+    uint32_t dwValue4;    // alarm: the number of alarm types; transparent data: the flag; else 0
+    uint32_t dwBegin[4];  // QueryTime, unchanged
     uint32_t dwEnd[4];
-    uint32_t dwValue88;     // the two values of the Open export, at request bytes 88 and 92
+    uint32_t dwValue88;  // the two values of the Open export, at request bytes 88 and 92
     uint32_t dwValue92;
 };
 static_assert(sizeof(QueryListHead) == 48, "QueryListHead is 48 bytes");

@@ -37,10 +37,7 @@ int OneShot(uint16_t command, const void* body, uint32_t length, uint16_t answer
 }
 }
 
-bool HasLibraryUnInitialized()
-{
-    return InterlockedCompareExchange(&g_nUnInitialized, 0, 0) != 0;
-}
+bool HasLibraryUnInitialized() { return InterlockedCompareExchange(&g_nUnInitialized, 0, 0) != 0; }
 
 extern "C" int __stdcall LINKDESK_Initialize(void)
 try {

@@ -183,7 +183,8 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall LINKDESK_MCSendTextEx(const char* devIdno, const char* text, void* user, LINKDESK_MCAnswerCB cb)
+extern "C" int __stdcall LINKDESK_MCSendTextEx(const char* devIdno, const char* text, void* user,
+                                               LINKDESK_MCAnswerCB cb)
 try {
     return SendText(true, devIdno, text, user, cb);
 }

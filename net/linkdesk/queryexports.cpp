@@ -148,9 +148,8 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devIds, int devCount,
-                                       const uint32_t* types, int typeCount, const QueryTime* begin,
-                                       const QueryTime* end)
+int __stdcall LINKDESK_StartAlarmQuery(LINKDESK_HANDLE handle, const char* devIds, int devCount, const uint32_t* types,
+                                       int typeCount, const QueryTime* begin, const QueryTime* end)
 try {
     CIValueQuery* q = Query(handle);
     if (!q || !CountUsable(devIds, devCount) || !CountUsable(types, typeCount) || q->IsRunning())

@@ -35,10 +35,7 @@ std::string NameWithSize(const std::string& own, uint32_t size)
     return name + tail;
 }
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    return a.size() == strlen(b) && _stricmp(a.c_str(), b) == 0;
-}
+bool EqualsNoCase(const std::string& a, const char* b) { return a.size() == strlen(b) && _stricmp(a.c_str(), b) == 0; }
 }
 
 void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)

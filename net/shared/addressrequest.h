@@ -6,23 +6,23 @@
 // The question "which server serves this channel?" put to the directory server by one UDP
 // transaction (type 3; command 1 answered by 2, or 18 answered by 19).
 struct AddrRequest {
-    const char* pszHost;        // directory server
+    const char* pszHost;  // directory server
     uint16_t wPort;
     const char* pszSession;
     uint16_t wCommand;
     uint16_t wAnswerCommand;
-    uint32_t dwRequestKind;     // u32 in front of the block
-    const ChannelBlock* pBlock; // null: 364 zero bytes
-    const char* pszTraceName;   // "CIDataRecv" or "CIDirRecv"
+    uint32_t dwRequestKind;      // u32 in front of the block
+    const ChannelBlock* pBlock;  // null: 364 zero bytes
+    const char* pszTraceName;    // "CIDataRecv" or "CIDirRecv"
 };
 
 // Codes of the address request and the connections built on it.
 enum : int {
     NETCODE_OK = 0,
-    NETCODE_NO_ANSWER = 101,    // no answer, no connection, or no valid answer
-    NETCODE_RETRY = 107,        // data server: try again
-    NETCODE_CLOSED = 110,       // closed by the peer or silent for 60 s
-    NETCODE_RECONNECT = 26,     // error sub-packet that asks for a new connection
+    NETCODE_NO_ANSWER = 101,  // no answer, no connection, or no valid answer
+    NETCODE_RETRY = 107,      // data server: try again
+    NETCODE_CLOSED = 110,     // closed by the peer or silent for 60 s
+    NETCODE_RECONNECT = 26,   // error sub-packet that asks for a new connection
 };
 
 // How every address answer is read, over UDP by a thread or through the connection pool: a refusal

@@ -13,7 +13,7 @@ bool CConnThread::Start(std::function<void()> body, const std::function<void()>&
             if (!ending || !*ending || GetCurrentThreadId() == m_worker.GetThreadId())
                 return false;
             while (!m_bDone)
-                Sleep(1);   // only the last few steps after the outcome remain
+                Sleep(1);  // only the last few steps after the outcome remain
         }
         m_worker.Stop(INFINITE);
     }

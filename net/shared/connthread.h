@@ -48,11 +48,10 @@ public:
     static bool RunDetached(std::function<void()> work);
 
 private:
-
     CConnSocket& m_socket;
     const bool m_bCloseWhenDone;
     CWorkerThread m_worker;
-    std::function<void()> m_body;   // replaced only while no thread runs
+    std::function<void()> m_body;  // replaced only while no thread runs
     volatile LONG m_bDone;
 };
 

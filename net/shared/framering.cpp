@@ -4,8 +4,7 @@
 
 CFrameRing::CFrameRing()
     : m_pData(nullptr), m_nCapacity(0), m_nReadOffset(0), m_nWriteOffset(0), m_nFreeBytes(0), m_dwLastTimeLow(0),
-      m_dwLastTimeHigh(0), m_nDescCount(0), m_pDescs(nullptr), m_nQueued(0), m_pReadDesc(nullptr),
-      m_pWriteDesc(nullptr)
+      m_dwLastTimeHigh(0), m_nDescCount(0), m_pDescs(nullptr), m_nQueued(0), m_pReadDesc(nullptr), m_pWriteDesc(nullptr)
 {
 }
 

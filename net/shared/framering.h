@@ -4,8 +4,8 @@
 
 // One timed frame's description; the link is the ring's own.
 struct FrameDesc {
-    uint32_t dwFlags;       // always 0
-    uint32_t dwLength;      // data bytes
+    uint32_t dwFlags;   // always 0
+    uint32_t dwLength;  // data bytes
     uint32_t dwTimeLow;
     uint32_t dwTimeHigh;
     FrameDesc* pNext;

@@ -14,19 +14,17 @@ const int kAttempts = 2;
 }
 
 CIDataRecv::CIDataRecv()
-    : m_record{}, m_dwSendTimeout(10000), m_dwRecvTimeout(10000), m_bEnd(0), m_block{},
-      m_thread(m_socket, false), m_parser(kParserBytes), m_dwRateStamp(0), m_dwIntervalBytes(0), m_dwRate(0)
+    : m_record{}, m_dwSendTimeout(10000), m_dwRecvTimeout(10000), m_bEnd(0), m_block{}, m_thread(m_socket, false),
+      m_parser(kParserBytes), m_dwRateStamp(0), m_dwIntervalBytes(0), m_dwRate(0)
 {
 }
 
-CIDataRecv::~CIDataRecv()
-{
-    Stop();
-}
+CIDataRecv::~CIDataRecv() { Stop(); }
 
 int CIDataRecv::Start()
 {
-    const bool started = m_thread.Start([this] { RecvProcess(); }, [this] {
+    const bool started = m_thread.Start([this] { RecvProcess(); },
+                                        [this] {
         m_bEnd = 0;
         m_status.ClearNew();
         m_parser.Clear();
@@ -214,7 +212,7 @@ int CIDataRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
         if (take > m_parser.GetFreeBytes())
             take = m_parser.GetFreeBytes();
         if (take == 0) {
-            m_parser.Clear();   // cannot happen with a sane parser; never spin on it
+            m_parser.Clear();  // cannot happen with a sane parser; never spin on it
             continue;
         }
         m_parser.Append(bytes + offset, take);
@@ -253,7 +251,7 @@ int CIDataRecv::Dispatch(const SubPack& subpack)
         break;
     case SUBPACK_ERROR: {
         if (subpack.nLength < sizeof(ResultSubPack))
-            break;   // too short to hold its code
+            break;  // too short to hold its code
         const int code = static_cast<int>(ReadU32(subpack.pData + offsetof(ResultSubPack, dwResult)));
         if (code == NETCODE_RECONNECT)
             return NETCODE_RECONNECT;

@@ -23,7 +23,7 @@ public:
     CIDataRecv(const CIDataRecv&) = delete;
     CIDataRecv& operator=(const CIDataRecv&) = delete;
 
-    virtual const char* GetSvrHost() = 0;     // directory server, for the address request
+    virtual const char* GetSvrHost() = 0;  // directory server, for the address request
     virtual uint16_t GetSvrPort() = 0;
     virtual const char* GetSession() = 0;
     // Before every connect attempt, e.g. to put a resume offset into the block.
@@ -63,7 +63,7 @@ protected:
     volatile LONG m_bEnd;
     ChannelBlock m_block;
     CNetStatus m_status;
-    CConnThread m_thread;   // after m_socket, which it closes
+    CConnThread m_thread;  // after m_socket, which it closes
     CIPackParser m_parser;
     CLock m_rateLock;
     uint32_t m_dwRateStamp;

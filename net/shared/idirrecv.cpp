@@ -10,8 +10,8 @@ const int kReceiveBytes = 2920;
 }
 
 CIDirRecv::CIDirRecv()
-    : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0),
-      m_dwKeepaliveStamp(0), m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}
+    : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0), m_dwKeepaliveStamp(0),
+      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}
 {
 }
 
@@ -32,7 +32,8 @@ bool CIDirRecv::SendRequest(int& code, int& retry) { return false; }
 
 int CIDirRecv::Start()
 {
-    const bool started = m_thread.Start([this] { Process(); }, [this] {
+    const bool started = m_thread.Start([this] { Process(); },
+                                        [this] {
         m_status.ClearNew();
         m_bFinished = 0;
     });

@@ -63,7 +63,7 @@ protected:
     uint32_t m_dwSendTimeout;
     uint32_t m_dwRecvTimeout;
     CNetStatus m_status;
-    CConnThread m_thread;   // after m_socket, which it closes
+    CConnThread m_thread;  // after m_socket, which it closes
     volatile LONG m_bFinished;
     uint32_t m_dwKeepaliveStamp;
     uint32_t m_dwRecvStamp;

@@ -5,10 +5,10 @@
 // One complete sub-packet inside the parser's buffer. The pointer stays valid until the next
 // Append or Compact of its parser.
 struct SubPack {
-    const uint8_t* pData;   // the sub-packet's first byte ("@@@dc")
-    uint32_t nLength;       // whole sub-packet, its 8-byte header included
+    const uint8_t* pData;  // the sub-packet's first byte ("@@@dc")
+    uint32_t nLength;      // whole sub-packet, its 8-byte header included
     int nKind;
-    uint32_t nPos;          // offset of pData in the buffer
+    uint32_t nPos;  // offset of pData in the buffer
 };
 
 // Re-assembles "@@@dc" sub-packets from a TCP byte stream in one buffer allocated per connection.

@@ -7,15 +7,15 @@
 
 // The control header in front of every request and answer, datagram or stream.
 struct NetPackHead {
-    uint8_t cMark;          // '#'
-    uint8_t cVersion;       // 8
-    uint16_t wSequence;     // an answer repeats the request's
-    uint8_t cResult;        // 0 in requests; in answers 0 = success, else the server's code
-    uint8_t cType;          // request class
-    uint16_t wCommand;      // an answer carries the request's command + 1
-    uint32_t dwTotal;       // whole packet, header included
-    char szSession[32];     // zero-padded; may be exactly 32 characters
-    uint8_t cSessionEnd;    // 0, terminates a 32-character session
+    uint8_t cMark;        // '#'
+    uint8_t cVersion;     // 8
+    uint16_t wSequence;   // an answer repeats the request's
+    uint8_t cResult;      // 0 in requests; in answers 0 = success, else the server's code
+    uint8_t cType;        // request class
+    uint16_t wCommand;    // an answer carries the request's command + 1
+    uint32_t dwTotal;     // whole packet, header included
+    char szSession[32];   // zero-padded; may be exactly 32 characters
+    uint8_t cSessionEnd;  // 0, terminates a 32-character session
     uint8_t cReserved[3];
 };
 static_assert(sizeof(NetPackHead) == 48, "NetPackHead is 48 bytes");
@@ -30,9 +30,9 @@ static_assert(sizeof(SubPackHead) == 8, "SubPackHead is 8 bytes");
 
 // What a channel asks for: carried in address requests and data requests.
 struct ChannelBlock {
-    uint32_t dwKind;        // 1 live/snapshot, 2 listen/device search, 3 talkback/download, 4 broadcast, 5 playback
-    char szDevId[32];       // at most 31 characters
-    uint8_t cFields[328];   // per kind; unused bytes 0
+    uint32_t dwKind;       // 1 live/snapshot, 2 listen/device search, 3 talkback/download, 4 broadcast, 5 playback
+    char szDevId[32];      // at most 31 characters
+    uint8_t cFields[328];  // per kind; unused bytes 0
 };
 static_assert(sizeof(ChannelBlock) == 364, "ChannelBlock is 364 bytes");
 
@@ -41,7 +41,7 @@ struct SvrRecord {
     uint8_t cUnused0[4];
     char szAddrA[128];
     char szAddrB[32];
-    char szAddrC[32];       // may be empty
+    char szAddrC[32];  // may be empty
     uint8_t cUnused1[2];
     uint16_t wPort;
     uint8_t cUnused2[4];

@@ -34,8 +34,7 @@ void WriteU32(void* p, uint32_t v)
         b[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void FillPackHead(void* head, uint8_t type, uint16_t command, uint32_t total, const char* session,
-                  uint16_t sequence)
+void FillPackHead(void* head, uint8_t type, uint16_t command, uint32_t total, const char* session, uint16_t sequence)
 {
     uint8_t* h = static_cast<uint8_t*>(head);
     h[offsetof(NetPackHead, cMark)] = NETPACK_MARK;

@@ -9,8 +9,7 @@
 // Writes bytes 0..44: '#', 8, sequence, result 0, type, command, total, then at most 32 characters
 // of the session and 0 at 44 (without a session only byte 12 is zeroed). Bytes 45..47 and the rest
 // of the session field are left as they are: callers zero the packet first.
-void FillPackHead(void* head, uint8_t type, uint16_t command, uint32_t total, const char* session,
-                  uint16_t sequence);
+void FillPackHead(void* head, uint8_t type, uint16_t command, uint32_t total, const char* session, uint16_t sequence);
 bool IsPackHead(const void* buffer);
 bool CheckPackHead(const void* head, uint8_t type, uint16_t command);
 // The datagram is at least a header and its total length equals the bytes received.

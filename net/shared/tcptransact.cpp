@@ -18,9 +18,9 @@ const uint32_t kBytesPerMs = 16;
 const uint32_t kFirstBufferBytes = 65536;
 }
 
-int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body,
-                uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer,
-                uint32_t& answerLength, uint32_t sendTimeoutMs, uint32_t receiveTimeoutMs)
+int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
+                uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
+                uint32_t sendTimeoutMs, uint32_t receiveTimeoutMs)
 {
     answer = nullptr;
     answerLength = 0;
@@ -34,8 +34,8 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
     FillPackHead(head, type, command, bodyLength + sizeof(NetPackHead), session, 0);
     if (SendWithTimeout(sock, head, sizeof head, sendTimeoutMs) != static_cast<int>(sizeof head))
         return 1;
-    if (bodyLength && SendWithTimeout(sock, body, static_cast<int>(bodyLength), sendTimeoutMs) !=
-                          static_cast<int>(bodyLength))
+    if (bodyLength &&
+        SendWithTimeout(sock, body, static_cast<int>(bodyLength), sendTimeoutMs) != static_cast<int>(bodyLength))
         return 1;
 
     uint8_t piece[kPieceBytes];
@@ -78,7 +78,7 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         }
         uint32_t take = static_cast<uint32_t>(n) - used;
         if (take > need - held)
-            take = need - held;   // bytes beyond the announced total are not ours
+            take = need - held;  // bytes beyond the announced total are not ours
         if (held + take > capacity) {
             uint32_t grown = capacity;
             while (grown < held + take)
@@ -104,17 +104,17 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
     return 1;
 }
 
-int TcpTransactToHost(const char* session, uint8_t type, uint16_t command, const void* body,
-                      uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer,
-                      uint32_t& answerLength, const char* host, uint16_t port)
+int TcpTransactToHost(const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
+                      uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
+                      const char* host, uint16_t port)
 {
     answer = nullptr;
     answerLength = 0;
     SOCKET sock = INVALID_SOCKET;
     if (ConnectToHost(sock, host, port, 10000) != 0)
         return 1;
-    int r = TcpTransact(sock, session, type, command, body, bodyLength, answerCommand, result, answer,
-                        answerLength, 30000, 30000);
+    int r = TcpTransact(sock, session, type, command, body, bodyLength, answerCommand, result, answer, answerLength,
+                        30000, 30000);
     CloseSocket(sock);
     return r;
 }

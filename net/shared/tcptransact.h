@@ -10,11 +10,11 @@ const uint32_t kTcpAnswerLimit = 256u * 1024u * 1024u;
 // which stays open. 0 on success with a new[] copy of the answer body (free with ReleaseNetAnswer;
 // never null, possibly empty) and the answer's result code; 1 on any failure, with no answer.
 // A header split over several receives is completed before it is checked.
-int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body,
-                uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer,
-                uint32_t& answerLength, uint32_t sendTimeoutMs, uint32_t receiveTimeoutMs);
+int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
+                uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
+                uint32_t sendTimeoutMs, uint32_t receiveTimeoutMs);
 
 // Connects (10000 ms), runs TcpTransact with 30000 ms per send and receive, closes.
-int TcpTransactToHost(const char* session, uint8_t type, uint16_t command, const void* body,
-                      uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer,
-                      uint32_t& answerLength, const char* host, uint16_t port);
+int TcpTransactToHost(const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
+                      uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
+                      const char* host, uint16_t port);

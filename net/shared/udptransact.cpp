@@ -45,9 +45,9 @@ int RecvFromWithTimeout(SOCKET sock, void* buffer, int size, sockaddr_in& from, 
 
 void ReleaseNetAnswer(uint8_t* answer) { delete[] answer; }
 
-int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, uint16_t sequence,
-                const void* body, uint32_t bodyLength, uint16_t answerCommand, uint8_t& result,
-                uint8_t*& answer, uint32_t& answerLength, const char* host, uint16_t port)
+int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, uint16_t sequence, const void* body,
+                uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
+                const char* host, uint16_t port)
 {
     answer = nullptr;
     answerLength = 0;

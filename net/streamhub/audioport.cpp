@@ -7,7 +7,10 @@ CAudioPort* CAudioPort::GetDefault()
 }
 
 int CAudioPort::OpenPlayer(DecoderHandle** player) { return FRAMECODEC_OpenAudioPlayer(nullptr, player); }
-int CAudioPort::SetMode(DecoderHandle* player, int mode, int value) { return FRAMECODEC_SetAudioMode(player, mode, value); }
+int CAudioPort::SetMode(DecoderHandle* player, int mode, int value)
+{
+    return FRAMECODEC_SetAudioMode(player, mode, value);
+}
 int CAudioPort::InputHead(DecoderHandle* player, const uint8_t* head, int length)
 {
     return FRAMECODEC_InputAudioHead(player, head, length);

@@ -5,17 +5,17 @@
 
 #pragma pack(push, 1)
 struct FileRecord {
-    char szFileName[256];   // as the source names it, zero-terminated
-    uint32_t dwYear;        // of the search
+    char szFileName[256];  // as the source names it, zero-terminated
+    uint32_t dwYear;       // of the search
     uint32_t dwMonth;
     uint32_t dwDay;
-    uint32_t dwBegin;       // from the source record
+    uint32_t dwBegin;  // from the source record
     uint32_t dwEnd;
-    char szDevId[32];       // of the search, zero-terminated
-    uint32_t dwValue308;    // channel
-    uint32_t dwValue312;    // file size in bytes
+    char szDevId[32];     // of the search, zero-terminated
+    uint32_t dwValue308;  // channel
+    uint32_t dwValue312;  // file size in bytes
     uint32_t dwValue316;
-    uint32_t dwValue320;    // 1 for a file on the device, else the source's value
+    uint32_t dwValue320;  // 1 for a file on the device, else the source's value
     uint32_t dwValue324;
 };
 static_assert(sizeof(FileRecord) == 328, "FileRecord is 328 bytes");
@@ -29,7 +29,7 @@ struct FileSourceRecord {
     uint32_t dwBegin;
     uint32_t dwEnd;
     uint8_t cUnused264[32];
-    uint32_t dwValue308;    // FileRecord's values, in its order
+    uint32_t dwValue308;  // FileRecord's values, in its order
     uint32_t dwValue312;
     uint32_t dwValue316;
     uint32_t dwValue320;

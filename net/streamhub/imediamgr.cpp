@@ -65,10 +65,7 @@ void CIMediaMgr::RecomputeAddress()
     m_dirAddress = address;
 }
 
-void CIMediaMgr::GetSession(char* out, size_t size)
-{
-    CopyTextA(out, size, m_szSession);
-}
+void CIMediaMgr::GetSession(char* out, size_t size) { CopyTextA(out, size, m_szSession); }
 
 void CIMediaMgr::GetDirHost(char* out, size_t size)
 {

@@ -15,15 +15,9 @@ CIOAudioChannel::~CIOAudioChannel()
     ClosePlayer();
 }
 
-int CIOAudioChannel::PlaySound(int on)
-{
-    return m_pAudio->PlaySound(m_pPlayer, on);
-}
+int CIOAudioChannel::PlaySound(int on) { return m_pAudio->PlaySound(m_pPlayer, on); }
 
-int CIOAudioChannel::SetVolume(int volume)
-{
-    return m_pAudio->SetVolume(m_pPlayer, volume);
-}
+int CIOAudioChannel::SetVolume(int volume) { return m_pAudio->SetVolume(m_pPlayer, volume); }
 
 void CIOAudioChannel::OpenPlayer(int mode, int value)
 {
@@ -49,12 +43,14 @@ bool CIOAudioChannel::PlayDeviceAudio(const SubPack& subpack)
         const uint32_t head = sizeof(AudioFrameHead);
         if (m_pPlayer && subpack.nLength >= head)
             m_pAudio->InputData(m_pPlayer, p + head, static_cast<int>(subpack.nLength - head),
-                                ReadU32(p + offsetof(AudioFrameHead, dwStampLow)), ReadU32(p + offsetof(AudioFrameHead, dwStampHigh)));
+                                ReadU32(p + offsetof(AudioFrameHead, dwStampLow)),
+                                ReadU32(p + offsetof(AudioFrameHead, dwStampHigh)));
         return true;
     }
     if (subpack.nKind == SUBPACK_AUDIO_HEADER) {
         if (m_pPlayer)
-            m_pAudio->InputHead(m_pPlayer, p + sizeof(SubPackHead), static_cast<int>(subpack.nLength - sizeof(SubPackHead)));
+            m_pAudio->InputHead(m_pPlayer, p + sizeof(SubPackHead),
+                                static_cast<int>(subpack.nLength - sizeof(SubPackHead)));
         return true;
     }
     return false;

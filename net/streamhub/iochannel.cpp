@@ -17,22 +17,15 @@ thread_local const CIOChannel* t_pInCallback = nullptr;
 thread_local const CIOChannel* t_pInRun = nullptr;
 }
 
-TASKCREW_HANDLE GetStreamhubPool()
-{
-    return g_hPool;
-}
+TASKCREW_HANDLE GetStreamhubPool() { return g_hPool; }
 
-void SetStreamhubPool(TASKCREW_HANDLE pool)
-{
-    g_hPool = pool;
-}
+void SetStreamhubPool(TASKCREW_HANDLE pool) { g_hPool = pool; }
 
 CIOChannel::CIOChannel(uint32_t requestKind, uint32_t blockKind, uint32_t mediaCommand, LONG restart)
-    : m_wOwnPort(0), m_nChannel(0), m_nStream(0), m_nStored(0), m_dwRequestKind(requestKind),
-      m_dwBlockKind(blockKind), m_dwMediaCommand(mediaCommand), m_bStarted(0), m_bStopping(0), m_bRestart(restart),
-      m_pStatusUser(nullptr), m_pStatusCallback(nullptr), m_nLastCode(0), m_bNewCode(0), m_pFrameUser(nullptr),
-      m_pFrameCallback(nullptr), m_pRequest(nullptr), m_pSession(nullptr), m_dwAudioCodec(0), m_bFinished(0),
-      m_bInPool(0), m_bSelfRemove(0)
+    : m_wOwnPort(0), m_nChannel(0), m_nStream(0), m_nStored(0), m_dwRequestKind(requestKind), m_dwBlockKind(blockKind),
+      m_dwMediaCommand(mediaCommand), m_bStarted(0), m_bStopping(0), m_bRestart(restart), m_pStatusUser(nullptr),
+      m_pStatusCallback(nullptr), m_nLastCode(0), m_bNewCode(0), m_pFrameUser(nullptr), m_pFrameCallback(nullptr),
+      m_pRequest(nullptr), m_pSession(nullptr), m_dwAudioCodec(0), m_bFinished(0), m_bInPool(0), m_bSelfRemove(0)
 {
     memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
     memset(m_szOwnSession, 0, sizeof(m_szOwnSession));
@@ -52,10 +45,7 @@ void CIOChannel::LeavePool()
         TASKCREW_DelTPThread(g_hPool, this);
 }
 
-bool CIOChannel::InOwnCallback() const
-{
-    return t_pInCallback == this || t_pInRun == this;
-}
+bool CIOChannel::InOwnCallback() const { return t_pInCallback == this || t_pInRun == this; }
 
 void CIOChannel::SetDevice(const char* devId, int channel, int stream, int stored)
 {
@@ -131,10 +121,7 @@ void CIOChannel::ReportFrame(const char* data, int length, int frameType, uint32
     t_pInCallback = previous;
 }
 
-CITcpSession* CIOChannel::CreateSession()
-{
-    return new CITcpSession();
-}
+CITcpSession* CIOChannel::CreateSession() { return new CITcpSession(); }
 
 void CIOChannel::FillAddressBlock(ChannelBlock* block)
 {
@@ -251,8 +238,12 @@ int CIOChannel::Stop()
     if (request)
         request->SetOwner(nullptr);
     // A callback already under way on another thread ends before Stop returns.
-    { CAutoLock status(&m_statusLock); }
-    { CAutoLock frame(&m_frameLock); }
+    {
+        CAutoLock status(&m_statusLock);
+    }
+    {
+        CAutoLock frame(&m_frameLock);
+    }
     return 0;
 }
 

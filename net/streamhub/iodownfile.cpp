@@ -22,10 +22,7 @@ CIODownFile::CIODownFile()
     memset(m_szSession, 0, sizeof(m_szSession));
 }
 
-CIODownFile::~CIODownFile()
-{
-    StopDown();
-}
+CIODownFile::~CIODownFile() { StopDown(); }
 
 void CIODownFile::SetOwnServer(const char* host, uint16_t port)
 {
@@ -68,7 +65,8 @@ int CIODownFile::StartDown(const FileRecord& record, const char* path)
     char devId[32] = {};
     memcpy(devId, record.szDevId, BoundedLengthA(record.szDevId, sizeof(record.szDevId) - 1));
     CopyTextA(block.szDevId, sizeof(block.szDevId), devId);
-    memcpy(bytes + offsetof(DownloadBlock, szFileName), record.szFileName, BoundedLengthA(record.szFileName, sizeof(record.szFileName) - 1));
+    memcpy(bytes + offsetof(DownloadBlock, szFileName), record.szFileName,
+           BoundedLengthA(record.szFileName, sizeof(record.szFileName) - 1));
     WriteU32(bytes + offsetof(DownloadBlock, dwBegin), record.dwBegin);
     WriteU32(bytes + offsetof(DownloadBlock, dwEnd), record.dwEnd);
     memcpy(bytes + offsetof(DownloadBlock, szFileDevId), devId, strlen(devId));
@@ -209,8 +207,8 @@ int CIODownFile::OnComplete()
     const uint64_t size = static_cast<uint64_t>(FileSize());
     const uint64_t expected = m_dwAnnounced ? m_dwAnnounced : size;
     // One range from 0 to the end: no byte missing, no zero-filled hole.
-    const bool whole = expected > 0 && size >= expected && m_written.size() == 1 &&
-                       m_written.begin()->first == 0 && m_written.begin()->second >= expected;
+    const bool whole = expected > 0 && size >= expected && m_written.size() == 1 && m_written.begin()->first == 0 &&
+                       m_written.begin()->second >= expected;
     if (whole)
         return 0;
     DebugTrace("CIODownFile incomplete at its end: %u of %u bytes", static_cast<uint32_t>(m_qwReceived),

@@ -43,7 +43,4 @@ void CIORealAudio::OnPacket(const SubPack& subpack, const uint8_t* data, int len
         DebugTrace("OnRecvPack, unkown %d", subpack.nKind);
 }
 
-void CIORealAudio::OnPeriodic()
-{
-    SendKeepAliveIfDue();
-}
+void CIORealAudio::OnPeriodic() { SendKeepAliveIfDue(); }

@@ -11,8 +11,9 @@ constexpr size_t kPtzQueue = 5;
 }
 
 CIORealPlay::CIORealPlay()
-    : CIOChannel(1, 1, 0, 1), m_pDecPair{nullptr, nullptr}, m_pDisplayPair{nullptr, nullptr},
-      m_pUsrDataPair{nullptr, nullptr}, m_bWaitKeyFrame(true), m_pPlay(nullptr), m_bSound(0), m_bAudioRequested(0)
+    : CIOChannel(1, 1, 0, 1), m_pDecPair{nullptr, nullptr}, m_pDisplayPair{nullptr, nullptr}, m_pUsrDataPair{nullptr,
+                                                                                                             nullptr},
+      m_bWaitKeyFrame(true), m_pPlay(nullptr), m_bSound(0), m_bAudioRequested(0)
 {
 }
 
@@ -24,10 +25,7 @@ CIORealPlay::~CIORealPlay()
     StopView();
 }
 
-CITcpSession* CIORealPlay::CreateSession()
-{
-    return new (std::nothrow) CSessRTSP();
-}
+CITcpSession* CIORealPlay::CreateSession() { return new (std::nothrow) CSessRTSP(); }
 
 int CIORealPlay::StartPlay(HWND window)
 {

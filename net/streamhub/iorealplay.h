@@ -27,7 +27,8 @@ public:
     // The three values are the camera's own PTZ words; they go out unread as "v1,v2,v3".
     int PtzCtrl(int ptzValue1, int ptzValue2, int ptzValue3);
     // Runs fn on the play handle under the view lock; `none` when no view is open.
-    template <class Fn> int WithPlay(int none, Fn fn)
+    template <class Fn>
+    int WithPlay(int none, Fn fn)
     {
         CAutoLock lock(&m_viewLock);
         return m_pPlay ? fn(m_pPlay) : none;

@@ -5,25 +5,13 @@
 #include "packhead.h"
 #include "textconv.h"
 
-CIOSearchDevice::CIOSearchDevice(int fileKind) : CIOSearchFile(fileKind)
-{
-    GetBlock().dwKind = 2;
-}
+CIOSearchDevice::CIOSearchDevice(int fileKind) : CIOSearchFile(fileKind) { GetBlock().dwKind = 2; }
 
-CIOSearchDevice::~CIOSearchDevice()
-{
-    Stop();
-}
+CIOSearchDevice::~CIOSearchDevice() { Stop(); }
 
-void CIOSearchDevice::SetStatusCallback(void* user, NetMsgCallback callback)
-{
-    SetMsgCallback(user, callback);
-}
+void CIOSearchDevice::SetStatusCallback(void* user, NetMsgCallback callback) { SetMsgCallback(user, callback); }
 
-int CIOSearchDevice::GetStatus(int& kind, int& code)
-{
-    return GetMsg(kind, code);
-}
+int CIOSearchDevice::GetStatus(int& kind, int& code) { return GetMsg(kind, code); }
 
 void CIOSearchDevice::SetDevice(const char* devId)
 {
@@ -33,7 +21,8 @@ void CIOSearchDevice::SetDevice(const char* devId)
     CopyTextA(block.szDevId, sizeof(block.szDevId), devId ? devId : "");
 }
 
-int CIOSearchDevice::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond)
+int CIOSearchDevice::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond,
+                                 int endSecond)
 {
     if (IsRunning())
         return 0;
@@ -56,10 +45,7 @@ int CIOSearchDevice::StartSearch(int year, int month, int day, int recordType, i
     return Start();
 }
 
-int CIOSearchDevice::StopSearch()
-{
-    return Stop();
-}
+int CIOSearchDevice::StopSearch() { return Stop(); }
 
 void CIOSearchDevice::OnStreamData(const uint8_t* valueHead, const uint8_t* payload, uint32_t length)
 {

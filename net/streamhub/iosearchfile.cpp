@@ -7,8 +7,8 @@
 #include "textconv.h"
 
 CIOSearchFile::CIOSearchFile(int fileKind)
-    : m_wOwnPort(0), m_pFileCallback(nullptr), m_pFileUser(nullptr), m_nFileKind(fileKind), m_wSvrPort(0), m_dwYear(0), m_dwMonth(0),
-      m_dwDay(0)
+    : m_wOwnPort(0), m_pFileCallback(nullptr), m_pFileUser(nullptr), m_nFileKind(fileKind), m_wSvrPort(0), m_dwYear(0),
+      m_dwMonth(0), m_dwDay(0)
 {
     memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
     memset(m_szOwnSession, 0, sizeof(m_szOwnSession));

@@ -49,10 +49,7 @@ CIOSearchServer::CIOSearchServer(int location, int fileKind)
     memset(&m_end, 0, sizeof(m_end));
 }
 
-CIOSearchServer::~CIOSearchServer()
-{
-    Stop();
-}
+CIOSearchServer::~CIOSearchServer() { Stop(); }
 
 bool CIOSearchServer::GetCommands(int location, int fileKind, uint16_t& command, uint16_t& answer)
 {
@@ -73,22 +70,14 @@ bool CIOSearchServer::GetCommands(int location, int fileKind, uint16_t& command,
     return false;
 }
 
-void CIOSearchServer::SetStatusCallback(void* user, NetMsgCallback callback)
-{
-    SetMsgCallback(user, callback);
-}
+void CIOSearchServer::SetStatusCallback(void* user, NetMsgCallback callback) { SetMsgCallback(user, callback); }
 
-int CIOSearchServer::GetStatus(int& kind, int& code)
-{
-    return GetMsg(kind, code);
-}
+int CIOSearchServer::GetStatus(int& kind, int& code) { return GetMsg(kind, code); }
 
-void CIOSearchServer::SetDevice(const char* devId)
-{
-    CopyTextA(m_szDevId, sizeof(m_szDevId), devId ? devId : "");
-}
+void CIOSearchServer::SetDevice(const char* devId) { CopyTextA(m_szDevId, sizeof(m_szDevId), devId ? devId : ""); }
 
-int CIOSearchServer::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond, int endSecond)
+int CIOSearchServer::StartSearch(int year, int month, int day, int recordType, int channel, int beginSecond,
+                                 int endSecond)
 {
     if (IsRunning())
         return 1;
@@ -112,10 +101,7 @@ int CIOSearchServer::StartSearch(int year, int month, int day, int recordType, i
     return 0;
 }
 
-int CIOSearchServer::StopSearch()
-{
-    return Stop();
-}
+int CIOSearchServer::StopSearch() { return Stop(); }
 
 bool CIOSearchServer::SendRequest(int& code, int& retry)
 {

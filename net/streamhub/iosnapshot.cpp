@@ -53,10 +53,9 @@ void CIOSnapshot::OnPacket(const SubPack& subpack, const uint8_t* data, int leng
         if (subpack.nLength >= kPayloadAt && ReadU32(p + kValueHeadAt + offsetof(DataValueHead, dwKind)) == 3) {
             CAutoLock lock(&m_pictureLock);
             if (m_pPictureCallback)
-                m_pPictureCallback(reinterpret_cast<const char*>(p + kPayloadAt),
-                                   static_cast<int>(subpack.nLength - kPayloadAt),
-                                   static_cast<int>(ReadU32(p + kValueHeadAt + offsetof(DataValueHead, dwValue))),
-                                   m_pPictureUser);
+                m_pPictureCallback(
+                    reinterpret_cast<const char*>(p + kPayloadAt), static_cast<int>(subpack.nLength - kPayloadAt),
+                    static_cast<int>(ReadU32(p + kValueHeadAt + offsetof(DataValueHead, dwValue))), m_pPictureUser);
         }
         break;
     case SUBPACK_COMPLETE:
@@ -77,7 +76,4 @@ void CIOSnapshot::OnPacket(const SubPack& subpack, const uint8_t* data, int leng
     }
 }
 
-void CIOSnapshot::OnPeriodic()
-{
-    SendKeepAliveIfDue();
-}
+void CIOSnapshot::OnPeriodic() { SendKeepAliveIfDue(); }

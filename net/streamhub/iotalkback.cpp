@@ -165,7 +165,4 @@ void CIOTalkback::OnPeriodic()
     session->Release();
 }
 
-void CIOTalkback::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
-{
-    PlayDeviceAudio(subpack);
-}
+void CIOTalkback::OnPacket(const SubPack& subpack, const uint8_t* data, int length) { PlayDeviceAudio(subpack); }

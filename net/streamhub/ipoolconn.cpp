@@ -10,10 +10,7 @@ CIPoolConn::CIPoolConn()
     memset(&m_peer, 0, sizeof(m_peer));
 }
 
-CIPoolConn::~CIPoolConn()
-{
-    Close();
-}
+CIPoolConn::~CIPoolConn() { Close(); }
 
 void CIPoolConn::SetOwner(CIOChannel* owner)
 {

@@ -26,10 +26,7 @@ CITcpSession::CITcpSession()
     memset(&m_record, 0, sizeof(m_record));
 }
 
-CITcpSession::~CITcpSession()
-{
-    CloseSocket();
-}
+CITcpSession::~CITcpSession() { CloseSocket(); }
 
 int CITcpSession::SetParserCapacity(uint32_t capacity)
 {
@@ -216,8 +213,8 @@ void CITcpSession::SendRequest()
     ++m_wSequence;
     char session[40];
     CIMediaMgr::GetInstance()->GetSession(session, sizeof(session));
-    FillPackHead(buffer.pData, NETPACK_TYPE_MEDIA, static_cast<uint16_t>(m_pOwner->GetMediaCommand()), n + 48,
-                 session, m_wSequence);
+    FillPackHead(buffer.pData, NETPACK_TYPE_MEDIA, static_cast<uint16_t>(m_pOwner->GetMediaCommand()), n + 48, session,
+                 m_wSequence);
     buffer.wLength = static_cast<uint16_t>(n + 48);
     Send(&buffer);
 }
@@ -286,8 +283,10 @@ void CITcpSession::HandleStream(const char* data, int length)
             if (sp->nKind == SUBPACK_MEDIA_RESULT) {
                 if (sp->nLength >= sizeof(ResultSubPack)) {
                     uint32_t result = ReadU32(sp->pData + offsetof(ResultSubPack, dwResult));
-                    int code = result == 0 ? STREAMHUB_STATUS_STREAMING : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
-                             : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE : STREAMHUB_STATUS_STREAM_FAILED;
+                    int code = result == 0   ? STREAMHUB_STATUS_STREAMING
+                               : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
+                               : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE
+                                             : STREAMHUB_STATUS_STREAM_FAILED;
                     CAutoLock lock(&m_ownerLock);
                     if (m_pOwner)
                         m_pOwner->ReportStatus(code);
@@ -326,10 +325,7 @@ void CITcpSession::CloseSession()
     CloseSocket();
 }
 
-void CITcpSession::SendCloseNotice()
-{
-    SendSubPack(SUBPACK_CLIENT_CLOSE);
-}
+void CITcpSession::SendCloseNotice() { SendSubPack(SUBPACK_CLIENT_CLOSE); }
 
 void CITcpSession::SendSubPack(int kind)
 {

@@ -12,7 +12,7 @@ struct LiveChannelBlock {
     uint32_t dwKind;
     char szDevId[32];
     uint32_t dwChannel;
-    uint32_t dwStream;      // 0 for a snapshot
+    uint32_t dwStream;  // 0 for a snapshot
     uint8_t cUnused[320];
 };
 static_assert(sizeof(LiveChannelBlock) == 364, "LiveChannelBlock is 364 bytes");
@@ -96,7 +96,7 @@ static_assert(sizeof(ServerSearchBody) == 88, "ServerSearchBody is 88 bytes");
 struct MediaFrameHead {
     SubPackHead head;
     DataValueHead value;
-    uint32_t dwFrameKind;   // 2 for the file's header
+    uint32_t dwFrameKind;  // 2 for the file's header
     uint32_t dwValue20;
     uint32_t dwStampLow;
     uint32_t dwStampHigh;
@@ -116,7 +116,7 @@ static_assert(sizeof(AudioFrameHead) == 24, "AudioFrameHead is 24 bytes");
 // A play-control sub-packet of a playback.
 struct PlayControlPack {
     SubPackHead head;
-    uint32_t dwCommand;     // 1: key frames only or all
+    uint32_t dwCommand;  // 1: key frames only or all
     uint32_t dwKeyFramesOnly;
 };
 static_assert(sizeof(PlayControlPack) == 16, "PlayControlPack is 16 bytes");
@@ -140,7 +140,7 @@ static_assert(sizeof(AddrAnswerPack) == 256, "AddrAnswerPack is 256 bytes");
 // The header at the start of a recorded file, as far as playback reads it.
 struct RecordFileHead {
     uint8_t cUnused[24];
-    uint32_t dwStartLow;    // the first frame's time stamp
+    uint32_t dwStartLow;  // the first frame's time stamp
     uint32_t dwStartHigh;
     uint8_t cRest[88];
 };

@@ -42,10 +42,7 @@ uint64_t CPlayback::GetStartStamp()
     return low | (high << 32);
 }
 
-void CPlayback::FillAddressBlock(ChannelBlock* block)
-{
-    FillMediaRequest(reinterpret_cast<uint8_t*>(block));
-}
+void CPlayback::FillAddressBlock(ChannelBlock* block) { FillMediaRequest(reinterpret_cast<uint8_t*>(block)); }
 
 int CPlayback::FillMediaRequest(uint8_t* body)
 {
@@ -219,10 +216,7 @@ void CPlayback::OnStreamStart()
         m_bSeekPending = 0;
 }
 
-void CPlayback::OnDisconnect()
-{
-    m_bResume = 1;
-}
+void CPlayback::OnDisconnect() { m_bResume = 1; }
 
 void CPlayback::OnPacket(const SubPack& subpack, const uint8_t* data, int length)
 {

@@ -21,7 +21,8 @@ public:
     void OnPeriodic() override;
     void OnDisconnect() override;
 
-    int StartPlayback(const FileRecord& record, int extra, int startMs, int serverValue, int keyFramesOnly, HWND window);
+    int StartPlayback(const FileRecord& record, int extra, int startMs, int serverValue, int keyFramesOnly,
+                      HWND window);
     int StopPlayback();
     int Pause(int on);
     int SetPlayIFrame(int on);
@@ -29,7 +30,8 @@ public:
     int GetPlayTime(int& ms);
     int GetDownTime(int& ms);
     // Runs fn on the play handle under the play lock; `none` without a view.
-    template <class Fn> int WithPlay(int none, Fn fn)
+    template <class Fn>
+    int WithPlay(int none, Fn fn)
     {
         CAutoLock lock(&m_playLock);
         return m_pPlay ? fn(m_pPlay) : none;

@@ -7,15 +7,9 @@ namespace {
 constexpr uint32_t kKeyFrame = 0x63643000;
 }
 
-CPlayCache::CPlayCache() : m_pFile(nullptr), m_nReadPos(0), m_dwFileEnd(0)
-{
-    memset(m_szPath, 0, sizeof(m_szPath));
-}
+CPlayCache::CPlayCache() : m_pFile(nullptr), m_nReadPos(0), m_dwFileEnd(0) { memset(m_szPath, 0, sizeof(m_szPath)); }
 
-CPlayCache::~CPlayCache()
-{
-    Delete();
-}
+CPlayCache::~CPlayCache() { Delete(); }
 
 bool CPlayCache::Open()
 {

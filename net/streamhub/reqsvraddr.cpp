@@ -110,7 +110,8 @@ void CReqSvrAddr::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_bWaiting) {
         if (!InterlockedExchange(&m_bStrayLogged, 1))
-            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait", (unsigned)(uintptr_t)this);
+            CLogWriter::GetInstance()->Write(1, "CReqSvrAddr[%08X]::ProcUdpRecvData Unvalid Wait",
+                                             (unsigned)(uintptr_t)this);
         return;
     }
     // A refusal may be a bare header; a success is read no further than it goes.

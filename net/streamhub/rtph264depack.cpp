@@ -4,10 +4,7 @@
 
 namespace {
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
-uint32_t ReadLe32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t ReadLe32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 }
 
 CRtpH264Depack::CRtpH264Depack(uint8_t payloadType)
@@ -17,10 +14,7 @@ CRtpH264Depack::CRtpH264Depack(uint8_t payloadType)
     memset(m_cLastHead, 0, sizeof(m_cLastHead));
 }
 
-CRtpH264Depack::~CRtpH264Depack()
-{
-    delete[] m_pUnit;
-}
+CRtpH264Depack::~CRtpH264Depack() { delete[] m_pUnit; }
 
 void CRtpH264Depack::Reset()
 {

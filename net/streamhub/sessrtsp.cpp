@@ -18,10 +18,7 @@ constexpr uint32_t kKeyLimit = 2097152;
 constexpr int kFrameKey = 0x63643000;
 constexpr int kFramePicture = 0x63643100;
 
-uint32_t ReadLe32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t ReadLe32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 bool ParseUnsigned(const char* value, size_t length, unsigned& out)
 {
@@ -134,8 +131,8 @@ void CSessRTSP::SendRtsp(RequestType type, int track, const char* extra)
     case kSetup: {
         method = "SETUP";
         const RtspTrack& t = track ? m_video : m_audio;
-        snprintf(tail, sizeof(tail), "%sTransport: RTP/AVP/TCP;unicast;interleaved=%u-%u\r\n", session,
-                 t.dwRtpChannel, t.dwRtcpChannel);
+        snprintf(tail, sizeof(tail), "%sTransport: RTP/AVP/TCP;unicast;interleaved=%u-%u\r\n", session, t.dwRtpChannel,
+                 t.dwRtcpChannel);
         break;
     }
     case kPlay:
@@ -157,8 +154,8 @@ void CSessRTSP::SendRtsp(RequestType type, int track, const char* extra)
         n = snprintf(buffer.pData, buffer.wCapacity, "SETUP %s/%s RTSP/1.0\r\nCSeq: %u\r\nUser-Agent: %s\r\n%s\r\n",
                      m_szUrl, t.szControl, cseq, kUserAgent, tail);
     else
-        n = snprintf(buffer.pData, buffer.wCapacity, "%s %s RTSP/1.0\r\nCSeq: %u\r\nUser-Agent: %s\r\n%s\r\n",
-                     method, m_szUrl, cseq, kUserAgent, tail);
+        n = snprintf(buffer.pData, buffer.wCapacity, "%s %s RTSP/1.0\r\nCSeq: %u\r\nUser-Agent: %s\r\n%s\r\n", method,
+                     m_szUrl, cseq, kUserAgent, tail);
     if (n < 0)
         n = 0;
     if (n >= buffer.wCapacity)
@@ -463,8 +460,7 @@ void CSessRTSP::DeliverKeyFrame()
     DeliverFrame(m_pKey, n, kFrameKey, m_dwKeyStampLow, m_dwKeyStampHigh);
 }
 
-void CSessRTSP::DeliverFrame(const uint8_t* data, uint32_t length, int frameType, uint32_t stampLow,
-                             uint32_t stampHigh)
+void CSessRTSP::DeliverFrame(const uint8_t* data, uint32_t length, int frameType, uint32_t stampLow, uint32_t stampHigh)
 {
     if (m_bWaitKeyFrame) {
         if (frameType == kFramePicture)

@@ -31,10 +31,7 @@ static_assert(STREAMHUB_FAIL_NO_ANSWER == NETCODE_NO_ANSWER && STREAMHUB_FAIL_RE
 namespace {
 // Every live, listen, talkback, broadcast, snapshot and playback handle is a channel; each export
 // works on one kind of channel and refuses the others.
-CIOChannel* Channel(STREAMHUB_HANDLE handle)
-{
-    return LiveHandlesOf<CIOChannel>().Find(handle);
-}
+CIOChannel* Channel(STREAMHUB_HANDLE handle) { return LiveHandlesOf<CIOChannel>().Find(handle); }
 template <class T>
 T* ChannelAs(STREAMHUB_HANDLE handle)
 {
@@ -403,11 +400,6 @@ VX_EXPORT_CATCH(1)
 
 // Listen, talkback, broadcast and snapshot.
 
-
-
-
-
-
 int STREAMHUB_API STREAMHUB_RAOpenRealAudio(const char* devId, int channel, int stream, int stored, int,
                                             STREAMHUB_HANDLE* handle)
 try {
@@ -546,14 +538,14 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int STREAMHUB_API STREAMHUB_SNStartSnapshot(STREAMHUB_HANDLE handle) 
+int STREAMHUB_API STREAMHUB_SNStartSnapshot(STREAMHUB_HANDLE handle)
 try {
     auto* object = Snapshot(handle);
     return object ? object->StartSnap() : 1;
 }
 VX_EXPORT_CATCH(1)
 
-int STREAMHUB_API STREAMHUB_SNStopSnapshot(STREAMHUB_HANDLE handle) 
+int STREAMHUB_API STREAMHUB_SNStopSnapshot(STREAMHUB_HANDLE handle)
 try {
     auto* object = Snapshot(handle);
     return object ? object->StopSnap() : 1;
@@ -627,8 +619,6 @@ try {
 VX_EXPORT_CATCH(1)
 
 // Record search and file download.
-
-
 
 int STREAMHUB_API STREAMHUB_SFOpenSrchFile(STREAMHUB_HANDLE* handle, const char* devId, int location, int fileKind)
 try {
@@ -797,7 +787,6 @@ VX_EXPORT_CATCH(1)
 
 // Remote playback.
 
-
 int STREAMHUB_API STREAMHUB_PBOpenPlayBack(STREAMHUB_HANDLE* handle)
 try {
     if (!handle)
@@ -845,21 +834,21 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int STREAMHUB_API STREAMHUB_PBStopPlayback(STREAMHUB_HANDLE handle) 
+int STREAMHUB_API STREAMHUB_PBStopPlayback(STREAMHUB_HANDLE handle)
 try {
     auto* object = Playback(handle);
     return object ? object->StopPlayback() : 1;
 }
 VX_EXPORT_CATCH(1)
 
-int STREAMHUB_API STREAMHUB_PBPause(STREAMHUB_HANDLE handle, int on) 
+int STREAMHUB_API STREAMHUB_PBPause(STREAMHUB_HANDLE handle, int on)
 try {
     auto* object = Playback(handle);
     return object ? object->Pause(on) : 1;
 }
 VX_EXPORT_CATCH(1)
 
-int STREAMHUB_API STREAMHUB_PBSetPlayTime(STREAMHUB_HANDLE handle, int ms) 
+int STREAMHUB_API STREAMHUB_PBSetPlayTime(STREAMHUB_HANDLE handle, int ms)
 try {
     auto* object = Playback(handle);
     return object ? object->SetPlayTime(ms) : 1;
@@ -930,5 +919,4 @@ try {
     return STREAMHUB_GetFlowRate(handle, rate);
 }
 VX_EXPORT_CATCH(1)
-
 }

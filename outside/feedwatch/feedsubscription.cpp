@@ -27,10 +27,7 @@ CFeedSubscription::CFeedSubscription(int kind)
 {
 }
 
-CFeedSubscription::~CFeedSubscription()
-{
-    Stop();
-}
+CFeedSubscription::~CFeedSubscription() { Stop(); }
 
 void CFeedSubscription::SetServer(const char* host, uint16_t port)
 {
@@ -156,10 +153,7 @@ bool CFeedSubscription::SendRequest(uint16_t command)
     return SendWithTimeout(m_socket, packet.data(), length, 5000) == length;
 }
 
-bool CFeedSubscription::WaitReadable(uint32_t realMs)
-{
-    return WaitSocketReady(m_socket, false, realMs) > 0;
-}
+bool CFeedSubscription::WaitReadable(uint32_t realMs) { return WaitSocketReady(m_socket, false, realMs) > 0; }
 
 // The answer is a bare header; bytes behind it already belong to the pushed stream.
 bool CFeedSubscription::ReceiveAnswer()

@@ -85,9 +85,9 @@ VX_EXPORT_CATCH(1)
 extern "C" int __stdcall MAP_SetVehiMenu(void* map, void* vehicle, int menu, const wchar_t* text, int hasItems)
 try {
     std::string caption = Narrow(text).substr(0, 256);
-    Log()->Write(2, "MAP_SetVehiMenu %I64u %I64u %d %d %s", static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
-                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, hasItems ? 1 : 0,
-                 caption.c_str());
+    Log()->Write(
+        2, "MAP_SetVehiMenu %I64u %I64u %d %d %s", static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
+        static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, hasItems ? 1 : 0, caption.c_str());
     return 0;
 }
 VX_EXPORT_CATCH(1)

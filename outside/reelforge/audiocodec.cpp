@@ -5,10 +5,7 @@
 namespace {
 constexpr int kFrameSamples = REELFORGE_AUDIO_BLOCK_BYTES / 2;
 
-int16_t ReadSample(const uint8_t* p)
-{
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
+int16_t ReadSample(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 }
 
 CAudioCodec::CAudioCodec() : m_nCodec(REELFORGE_AUDIO_G711A), m_nSampleRate(REELFORGE_AUDIO_RATE) {}
@@ -59,10 +56,7 @@ bool CAudioCodec::ReadHead(const uint8_t* data, int length)
     return true;
 }
 
-int CAudioCodec::EncodedBytes(int samples) const
-{
-    return m_nCodec == REELFORGE_AUDIO_PCM16 ? samples * 2 : samples;
-}
+int CAudioCodec::EncodedBytes(int samples) const { return m_nCodec == REELFORGE_AUDIO_PCM16 ? samples * 2 : samples; }
 
 bool CAudioCodec::Encode(const uint8_t* pcm, int samples, uint8_t* out, int room, int& written) const
 {

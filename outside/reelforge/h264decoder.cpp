@@ -11,14 +11,12 @@ extern "C" {
 
 namespace {
 // Full-range pictures (YUVJ420P) have the same planes as limited-range ones; only the range differs.
-bool IsPlanar420(int format)
-{
-    return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
-}
+bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 }
 
 CH264Decoder::CH264Decoder()
-    : m_pContext(nullptr), m_pFrame(nullptr), m_pSpare(nullptr), m_pPacket(nullptr), m_pScaler(nullptr), m_bHavePicture(false)
+    : m_pContext(nullptr), m_pFrame(nullptr), m_pSpare(nullptr), m_pPacket(nullptr), m_pScaler(nullptr),
+      m_bHavePicture(false)
 {
 }
 
@@ -118,8 +116,8 @@ bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
     // plain YUV420P (the J formats are deprecated there).
     const bool fullFormat = m_pFrame->format == AV_PIX_FMT_YUVJ420P;
     const AVPixelFormat source = fullFormat ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(m_pFrame->format);
-    m_pScaler = sws_getCachedContext(m_pScaler, w, h, source, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
+    m_pScaler = sws_getCachedContext(m_pScaler, w, h, source, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
+                                     nullptr);
     if (!m_pScaler)
         return false;
     const int* table = sws_getCoefficients(SWS_CS_ITU601);

@@ -20,8 +20,8 @@ CPlayHandle::CPlayHandle()
       m_rcTarget(), m_pDisplayUser(nullptr), m_pfnDisplay(nullptr), m_pDecodeUser(nullptr), m_pfnDecode(nullptr),
       m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
       m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
-      m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr),
-      m_hOldBitmap(nullptr), m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_qwLastStamp(0)
+      m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
+      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_qwLastStamp(0)
 {
 }
 
@@ -275,8 +275,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
             bool catchUp = false;
             if (m_nMode == REELFORGE_MODE_REALTIME) {
                 const uint64_t newest = m_queue.back().stamp;
-                catchUp = newest >= next.stamp &&
-                          (newest - next.stamp) / 1000 >= static_cast<uint64_t>(m_nLeastDelay);
+                catchUp = newest >= next.stamp && (newest - next.stamp) / 1000 >= static_cast<uint64_t>(m_nLeastDelay);
             }
             if (catchUp || !m_bPaceBase || next.stamp < m_qwBaseStamp) {
                 m_bPaceBase = true;
@@ -507,7 +506,7 @@ void CPlayHandle::Present(int frameType)
     if (!dc)
         return;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_hMemDC, 0,
-               0, m_last.nWidth, m_last.nHeight, SRCCOPY);
+    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_hMemDC, 0, 0,
+               m_last.nWidth, m_last.nHeight, SRCCOPY);
     ReleaseDC(window, dc);
 }

@@ -24,10 +24,7 @@ CHandleTable<CPlayHandle>& PlayHandles()
 
 int g_nDDrawRgb16 = 0;
 
-uint64_t Stamp(uint32_t low, uint32_t high)
-{
-    return (static_cast<uint64_t>(high) << 32) | low;
-}
+uint64_t Stamp(uint32_t low, uint32_t high) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 CHandleTable<CWaveCapture>& Captures()
 {
@@ -47,20 +44,20 @@ CHandleTable<CAudioPlayer>& AudioPlayers()
     return table;
 }
 
-#define VX_WITH_PLAY(handle, body)                                  \
-    do {                                                            \
+#define VX_WITH_PLAY(handle, body)                                      \
+    do {                                                                \
         std::shared_ptr<CPlayHandle> play = PlayHandles().Find(handle); \
-        if (!play)                                                  \
-            return REELFORGE_ERR_FAILED;                            \
-        body;                                                       \
+        if (!play)                                                      \
+            return REELFORGE_ERR_FAILED;                                \
+        body;                                                           \
     } while (0)
 
-#define VX_WITH(table, type, handle, name, body)                    \
-    do {                                                            \
-        std::shared_ptr<type> name = table().Find(handle);          \
-        if (!name)                                                  \
-            return REELFORGE_ERR_FAILED;                            \
-        body;                                                       \
+#define VX_WITH(table, type, handle, name, body)           \
+    do {                                                   \
+        std::shared_ptr<type> name = table().Find(handle); \
+        if (!name)                                         \
+            return REELFORGE_ERR_FAILED;                   \
+        body;                                              \
     } while (0)
 }
 
@@ -209,8 +206,8 @@ VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 // Audio frames go to the handle's sound, which plays them as they come while it is on; an audio
 // head may come as a header frame.
-int __stdcall REELFORGE_InputFrameData(int handle, const uint8_t* data, int length, int frameType,
-                                       uint32_t stampLow, uint32_t stampHigh)
+int __stdcall REELFORGE_InputFrameData(int handle, const uint8_t* data, int length, int frameType, uint32_t stampLow,
+                                       uint32_t stampHigh)
 try {
     VX_WITH_PLAY(handle, {
         const bool audioType = frameType == REELFORGE_FRAME_AUDIO || frameType == REELFORGE_FRAME_AUDIO_DATA;
@@ -372,8 +369,8 @@ try {
 }
 VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-int __stdcall REELFORGE_SetSourceBufCallBack(int handle, int threshold, REELFORGE_SOURCEBUFCB callback,
-                                             void* user, int reserved)
+int __stdcall REELFORGE_SetSourceBufCallBack(int handle, int threshold, REELFORGE_SOURCEBUFCB callback, void* user,
+                                             int reserved)
 try {
     VX_WITH_PLAY(handle, return play->SetSourceBufCallback(threshold, callback, user));
 }
@@ -420,11 +417,10 @@ try {
 }
 VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
-int __stdcall REELFORGE_SetColorParams(int handle, int brightness, int contrast, int saturation, int hue,
-                                       int reserved)
+int __stdcall REELFORGE_SetColorParams(int handle, int brightness, int contrast, int saturation, int hue, int reserved)
 try {
-    if (brightness < 0 || brightness > 255 || contrast < 0 || contrast > 255 || saturation < 0 ||
-        saturation > 255 || hue < -180 || hue > 180)
+    if (brightness < 0 || brightness > 255 || contrast < 0 || contrast > 255 || saturation < 0 || saturation > 255 ||
+        hue < -180 || hue > 180)
         return REELFORGE_ERR_FAILED;
     ColorParams color;
     color.nBrightness = brightness;
@@ -645,6 +641,7 @@ VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 }  // extern "C"
 
 // The entries must match the interface the loader binds with.
-#define VX_CHECK_ENTRY(name, ...) static_assert(std::is_same_v<decltype(&REELFORGE_##name), PFN_REELFORGE_##name>, #name);
+#define VX_CHECK_ENTRY(name, ...) \
+    static_assert(std::is_same_v<decltype(&REELFORGE_##name), PFN_REELFORGE_##name>, #name);
 REELFORGE_ENTRY_LIST(VX_CHECK_ENTRY, VX_CHECK_ENTRY, VX_CHECK_ENTRY, VX_CHECK_ENTRY, VX_CHECK_ENTRY, VX_CHECK_ENTRY,
                      VX_CHECK_ENTRY)

@@ -6,10 +6,7 @@ CWaveCapture::CWaveCapture()
 {
 }
 
-CWaveCapture::~CWaveCapture()
-{
-    Close();
-}
+CWaveCapture::~CWaveCapture() { Close(); }
 
 bool CWaveCapture::Open(void* user, REELFORGE_AUDIOCAPTURECB callback)
 {

@@ -11,10 +11,7 @@ CWavePlayer::CWavePlayer()
 {
 }
 
-CWavePlayer::~CWavePlayer()
-{
-    Close();
-}
+CWavePlayer::~CWavePlayer() { Close(); }
 
 bool CWavePlayer::Open(int sampleRate)
 {

@@ -5,7 +5,7 @@
 namespace {
 // 4096 buffers of 32 KiB: 128 MiB, far above 64 cells' needs; beyond it a runaway sender is refused.
 constexpr size_t kMostBuffers = 4096;
-constexpr uint32_t kMagic = 0x4F495953; // "SYIO"
+constexpr uint32_t kMagic = 0x4F495953;  // "SYIO"
 
 void Describe(NETIOBUFFER* buffer, CIoBlock* block)
 {

@@ -46,8 +46,7 @@ int CIoWorker::Start()
     m_wakeAddress.sin_port = 0;
     int length = sizeof(m_wakeAddress);
     if (bind(m_wake, reinterpret_cast<sockaddr*>(&m_wakeAddress), sizeof(m_wakeAddress)) != 0 ||
-        getsockname(m_wake, reinterpret_cast<sockaddr*>(&m_wakeAddress), &length) != 0 ||
-        SetNonBlocking(m_wake) != 0)
+        getsockname(m_wake, reinterpret_cast<sockaddr*>(&m_wakeAddress), &length) != 0 || SetNonBlocking(m_wake) != 0)
         return 0;
     return m_thread.Start(&CIoWorker::ThreadProc, this);
 }
@@ -150,7 +149,7 @@ void CIoWorker::Loop()
 
         int ready = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), kPollTimeoutMs);
         if (ready == SOCKET_ERROR) {
-            Sleep(1); // not expected; never spin on it
+            Sleep(1);  // not expected; never spin on it
             continue;
         }
         if (fds[0].revents)
@@ -240,8 +239,8 @@ void CIoWorker::ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn)
         if (n == SOCKET_ERROR) {
             int error = WSAGetLastError();
             if (error == WSAEMSGSIZE)
-                continue; // larger than a buffer: dropped whole, never delivered cut
-            return;       // would block, or an ICMP error of an earlier send: nothing to read
+                continue;  // larger than a buffer: dropped whole, never delivered cut
+            return;        // would block, or an ICMP error of an earlier send: nothing to read
         }
         SOCKYARD_RECVDATA_CB callback = nullptr;
         void* user = nullptr;
@@ -277,9 +276,9 @@ void CIoWorker::Flush(const std::shared_ptr<CPoolConnection>& conn)
         }
         const char* data = item->pBlock->data + item->uOffset;
         int left = static_cast<int>(item->wLength - item->uOffset);
-        int n = conn->m_bTcp ? send(sock, data, left, 0)
-                             : sendto(sock, data, left, 0, reinterpret_cast<const sockaddr*>(&item->peer),
-                                      sizeof(item->peer));
+        int n = conn->m_bTcp
+                    ? send(sock, data, left, 0)
+                    : sendto(sock, data, left, 0, reinterpret_cast<const sockaddr*>(&item->peer), sizeof(item->peer));
         bool done;
         if (n == SOCKET_ERROR) {
             if (WSAGetLastError() == WSAEWOULDBLOCK)
@@ -288,7 +287,7 @@ void CIoWorker::Flush(const std::shared_ptr<CPoolConnection>& conn)
                 Disconnect(conn);
                 return;
             }
-            done = false; // a datagram that cannot go is dropped; the endpoint stays
+            done = false;  // a datagram that cannot go is dropped; the endpoint stays
         } else {
             item->uOffset += static_cast<uint32_t>(n);
             if (conn->m_bTcp && item->uOffset < item->wLength)

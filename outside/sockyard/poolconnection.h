@@ -40,8 +40,8 @@ public:
     SOCKET m_sock;
     State m_eState;
     bool m_bCloseRequested;
-    std::deque<CPendingSend> m_queSend; // hosts push at the back; the I/O thread pops the front
-    sockaddr_in m_peer;                 // UDP: datagrams are accepted from here only
+    std::deque<CPendingSend> m_queSend;  // hosts push at the back; the I/O thread pops the front
+    sockaddr_in m_peer;                  // UDP: datagrams are accepted from here only
     bool m_bHasPeer;
     void* m_pRecvUser;
     SOCKYARD_RECVDATA_CB m_pfnRecv;

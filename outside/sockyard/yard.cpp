@@ -128,8 +128,7 @@ SOCKYARD_HANDLE CSockyard::OpenUdp()
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
-        SetNonBlocking(sock) != 0) {
+    if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 || SetNonBlocking(sock) != 0) {
         closesocket(sock);
         return 0;
     }

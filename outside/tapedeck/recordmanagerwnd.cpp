@@ -58,14 +58,14 @@ bool CRecordManagerWnd::Show(HWND parent, const std::wstring& folder, const std:
         Close();
     if (!g_hwnd || !IsWindow(g_hwnd)) {
         std::wstring title = L"Records - " + folder;
-        g_hwnd = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 520, 360, parent, nullptr, instance, nullptr);
+        g_hwnd = CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 520,
+                                 360, parent, nullptr, instance, nullptr);
         if (!g_hwnd)
             return false;
         RECT rc;
         GetClientRect(g_hwnd, &rc);
-        CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
-                        0, 0, rc.right, rc.bottom, g_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0,
+                        0, rc.right, rc.bottom, g_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
                         instance, nullptr);
     }
     (void)language;

@@ -15,11 +15,12 @@ namespace {
 CLock g_lock;
 bool g_bInitialised = false;
 intptr_t g_decoder = 0;
-std::wstring g_folder;    // absolute, ends with a backslash
+std::wstring g_folder;  // absolute, ends with a backslash
 std::wstring g_language;
 // Never destroyed: recordings still open at process exit are not joined from the loader's detach, when
 // their threads are gone already (UnInitialize finishes them in order).
-std::map<uint32_t, std::shared_ptr<CTapeRecorder>>& g_recorders = *new std::map<uint32_t, std::shared_ptr<CTapeRecorder>>;
+std::map<uint32_t, std::shared_ptr<CTapeRecorder>>& g_recorders =
+    *new std::map<uint32_t, std::shared_ptr<CTapeRecorder>>;
 uint32_t g_nNextRecId = 1;
 
 CLogWriter* Log()

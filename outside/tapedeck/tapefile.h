@@ -11,28 +11,28 @@
 #pragma pack(push, 1)
 // 168 bytes at the start of the file.
 struct TapeFileHead {
-    char szMagic[8];         // "TDREC01" and a zero
-    uint32_t dwHeadBytes;    // sizeof(TapeFileHead)
+    char szMagic[8];       // "TDREC01" and a zero
+    uint32_t dwHeadBytes;  // sizeof(TapeFileHead)
     int32_t nDevId;
-    int32_t nChannel;        // from 0
-    int32_t nRecordKind;     // 0 operator, 1 alarm linkage
-    SYSTEMTIME stStart;      // local time the file was opened
-    wchar_t szDevIdno[64];   // device number text, zero-terminated
+    int32_t nChannel;       // from 0
+    int32_t nRecordKind;    // 0 operator, 1 alarm linkage
+    SYSTEMTIME stStart;     // local time the file was opened
+    wchar_t szDevIdno[64];  // device number text, zero-terminated
 };
 static_assert(sizeof(TapeFileHead) == 168, "168-byte record file head");
 
 // 20 bytes in front of each frame's bytes.
 struct TapeFrameHead {
-    uint32_t dwMagic;        // kTapeFrameMagic
-    int32_t nFrameType;      // as the stream gave it: 1 stream header, 0x63643000 key frame, ...
+    uint32_t dwMagic;    // kTapeFrameMagic
+    int32_t nFrameType;  // as the stream gave it: 1 stream header, 0x63643000 key frame, ...
     uint32_t dwStampLow;
     uint32_t dwStampHigh;
-    uint32_t dwLength;       // bytes that follow
+    uint32_t dwLength;  // bytes that follow
 };
 static_assert(sizeof(TapeFrameHead) == 20, "20-byte frame head");
 #pragma pack(pop)
 
-constexpr uint32_t kTapeFrameMagic = 0x52464454u;  // "TDFR"
+constexpr uint32_t kTapeFrameMagic = 0x52464454u;   // "TDFR"
 constexpr uint32_t kTapeMaxFrameBytes = 16u << 20;  // one frame never exceeds this
 
 struct TapeFrame {

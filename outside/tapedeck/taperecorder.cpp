@@ -12,8 +12,7 @@ void CreateChain(const std::wstring& folder)
 }
 }
 
-CTapeRecorder::CTapeRecorder(const std::wstring& folder, const wchar_t* devIdno, int devId, int channel,
-                             int recordKind)
+CTapeRecorder::CTapeRecorder(const std::wstring& folder, const wchar_t* devIdno, int devId, int channel, int recordKind)
     : m_folder(folder), m_idno(devIdno ? devIdno : L""), m_nDevId(devId), m_nChannel(channel), m_nKind(recordKind)
 {
     m_thread = std::thread(&CTapeRecorder::WriterLoop, this);

@@ -57,7 +57,7 @@ private:
     size_t m_nQueuedBytes = 0;
     bool m_bOpenWanted = false;
     bool m_bClosing = false;
-    bool m_bDropping = false;      // after an overflow, until the next key frame
+    bool m_bDropping = false;       // after an overflow, until the next key frame
     bool m_bOverflowNoted = false;  // reported by the writer
     std::wstring m_fileName;
 

@@ -65,8 +65,8 @@ int CTaskPool::Add(CTaskcrewTask* task)
     if (m_bStopping)
         return 1;
     // The first pool word marks membership, so one task cannot sit in two pools and run twice at once.
-    void* previous = InterlockedCompareExchangePointer(
-        reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]), reinterpret_cast<void*>(m_uHandle), nullptr);
+    void* previous = InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]),
+                                                       reinterpret_cast<void*>(m_uHandle), nullptr);
     if (previous != nullptr)
         return 1;
     auto entry = std::make_shared<CEntry>();

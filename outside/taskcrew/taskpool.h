@@ -29,7 +29,7 @@ public:
 private:
     struct CEntry {
         CTaskcrewTask* pTask = nullptr;
-        DWORD dwRunningThread = 0; // 0 while no thread runs it
+        DWORD dwRunningThread = 0;  // 0 while no thread runs it
         bool bRemoved = false;
     };
 
@@ -47,7 +47,7 @@ private:
     // Run goes on.
     std::map<CTaskcrewTask*, DWORD> m_mapRunning;
     bool m_bStopping;
-    HANDLE m_hWake; // set when the pool stops; the idle pause waits on it
+    HANDLE m_hWake;  // set when the pool stops; the idle pause waits on it
     std::vector<std::unique_ptr<CWorkerThread>> m_vecThreads;
-    std::vector<DWORD> m_vecThreadIds; // written by Start before any other call
+    std::vector<DWORD> m_vecThreadIds;  // written by Start before any other call
 };

@@ -29,7 +29,8 @@ bool CFakeDataConn::WaitClientSub(int kind, uint32_t timeoutMs)
                 return true;
         return false;
     };
-    return FakeIo::ReceiveUntil(m_sock, m_hStop, came, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
+    return FakeIo::ReceiveUntil(
+        m_sock, m_hStop, came, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
 }
 
 bool CFakeDataConn::WaitClientClose(uint32_t timeoutMs)
@@ -67,7 +68,8 @@ int CFakeDataConn::ClientSubCount(int kind) const
 bool CFakeDataServer::Start(std::vector<Script> scripts, const char* address)
 {
     m_scripts = std::move(scripts);
-    return m_tcp.Start([this](SOCKET s, int index) {
+    return m_tcp.Start(
+        [this](SOCKET s, int index) {
         CFakeDataConn conn(s, m_tcp.StopEvent(), index);
         if (m_scripts.empty())
             return;
@@ -81,7 +83,8 @@ bool CFakeDataServer::Start(std::vector<Script> scripts, const char* address)
             m_blocks.push_back(conn.block);
         }
         script(conn);
-    }, 0, address);
+        },
+        0, address);
 }
 
 std::vector<FakeWire::HeadFields> CFakeDataServer::Requests()

@@ -81,8 +81,8 @@ FakeRequest CFakeDirServer::Last(uint8_t type, uint16_t command)
 CFakeDirServer::Handler CFakeDirServer::AddressAnswer(uint8_t result, const std::string& body)
 {
     return [result, body](const FakeRequest& r) {
-        return FakeReply::Send(FakeWire::Packet(r.head.cType, static_cast<uint16_t>(r.head.wCommand + 1), result,
-                                                body, r.head.wSequence));
+        return FakeReply::Send(
+            FakeWire::Packet(r.head.cType, static_cast<uint16_t>(r.head.wCommand + 1), result, body, r.head.wSequence));
     };
 }
 

@@ -14,7 +14,7 @@
 struct FakeRequest {
     bool bTcp;
     FakeWire::HeadFields head;
-    std::string body;       // the bytes after the 48-byte header
+    std::string body;  // the bytes after the 48-byte header
     sockaddr_in from;
 };
 
@@ -24,13 +24,13 @@ struct FakeReply {
     enum Action { Answer, Silent, Close };
     struct Step {
         std::string bytes;
-        uint32_t dwDelayMs;     // real time before this step
-        HANDLE hGate;           // when set: sent only after the event (or the server's stop)
-        bool bOtherPort;        // UDP: from a second socket of the server
+        uint32_t dwDelayMs;  // real time before this step
+        HANDLE hGate;        // when set: sent only after the event (or the server's stop)
+        bool bOtherPort;     // UDP: from a second socket of the server
     };
     Action action = Silent;
     std::vector<Step> steps;
-    bool bCloseAfter = false;   // TCP: close the connection after the answer
+    bool bCloseAfter = false;  // TCP: close the connection after the answer
 
     static FakeReply Send(const std::string& bytes);
     static FakeReply Quiet();

@@ -11,7 +11,8 @@ bool CFakeDirTcpConn::Send(const std::string& bytes) { return FakeIo::SendAll(m_
 bool CFakeDirTcpConn::Answer(uint8_t result, const std::string& answerBody)
 {
     return Send(FakeWire::Head(head.cType, static_cast<uint16_t>(head.wCommand + 1), result,
-                               static_cast<uint32_t>(48 + answerBody.size())) + answerBody);
+                               static_cast<uint32_t>(48 + answerBody.size())) +
+                answerBody);
 }
 
 void CFakeDirTcpConn::Absorb(const std::string& bytes)

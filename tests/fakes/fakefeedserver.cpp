@@ -6,25 +6,19 @@
 using namespace FakeWire;
 
 CFakeFeedServer::CFakeFeedServer()
-    : m_cResult(0), m_bEcho(true), m_nGeneration(0), m_nSubscribed(0), m_nUpdates(0), m_nKeepalives(0), m_nOpen(0), m_last(),
-      m_lastUpdate(), m_nSerial(0)
+    : m_cResult(0), m_bEcho(true), m_nGeneration(0), m_nSubscribed(0), m_nUpdates(0), m_nKeepalives(0), m_nOpen(0),
+      m_last(), m_lastUpdate(), m_nSerial(0)
 {
 }
 
-CFakeFeedServer::~CFakeFeedServer()
-{
-    Stop();
-}
+CFakeFeedServer::~CFakeFeedServer() { Stop(); }
 
 bool CFakeFeedServer::Start(uint16_t port)
 {
     return m_listener.Start([this](SOCKET sock, int) { Serve(sock); }, port);
 }
 
-void CFakeFeedServer::Stop()
-{
-    m_listener.Stop();
-}
+void CFakeFeedServer::Stop() { m_listener.Stop(); }
 
 void CFakeFeedServer::SetAnswerResult(uint8_t result)
 {
@@ -99,8 +93,7 @@ void CFakeFeedServer::Serve(SOCKET sock)
     if (!FakeIo::RecvExact(sock, 48, head, 10000, stop))
         return;
     HeadFields h = ReadHead(head);
-    if (h.cMark != '#' || h.cVersion != 8 || h.cType != 7 || h.wCommand != 1 || h.dwTotal < 56 ||
-        h.dwTotal > 1000000)
+    if (h.cMark != '#' || h.cVersion != 8 || h.cType != 7 || h.wCommand != 1 || h.dwTotal < 56 || h.dwTotal > 1000000)
         return;
     std::string body;
     if (!FakeIo::RecvExact(sock, h.dwTotal - 48, body, 10000, stop))

@@ -41,10 +41,10 @@ public:
     // Closes every open connection (the client must reconnect).
     void DropAll();
 
-    int Subscribed();     // subscribe requests taken so far
-    int Updates();        // device-list updates taken
+    int Subscribed();  // subscribe requests taken so far
+    int Updates();     // device-list updates taken
     int Keepalives();
-    int Open();           // connections open now
+    int Open();  // connections open now
     bool WaitFor(const char* what, int count, uint32_t timeoutMs);
     Subscription Last();
     Subscription LastUpdate();

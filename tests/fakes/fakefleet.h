@@ -17,8 +17,8 @@ public:
         int32_t nId;
         std::string idno;  // the device number text the client asks about
         std::string name;
-        int32_t nType;     // 1 MDVR, 2 mobile terminal, 3 DVR
-        int nChannels;     // 1 to 8
+        int32_t nType;  // 1 MDVR, 2 mobile terminal, 3 DVR
+        int nChannels;  // 1 to 8
         std::vector<std::string> channelNames;
         int32_t nGroup;
         bool bOnline;

@@ -4,10 +4,14 @@ namespace {
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 }
@@ -17,15 +21,9 @@ bool CFakeHttpServer::Start(uint16_t port)
     return m_listener.Start([this](SOCKET sock, int) { Serve(sock); }, port);
 }
 
-void CFakeHttpServer::Stop()
-{
-    m_listener.Stop();
-}
+void CFakeHttpServer::Stop() { m_listener.Stop(); }
 
-std::string CFakeHttpServer::Root() const
-{
-    return "http://127.0.0.1:" + std::to_string(Port()) + "/";
-}
+std::string CFakeHttpServer::Root() const { return "http://127.0.0.1:" + std::to_string(Port()) + "/"; }
 
 void CFakeHttpServer::SetFile(const std::string& path, const std::string& body)
 {

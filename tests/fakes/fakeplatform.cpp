@@ -14,10 +14,12 @@ struct Named {
 };
 // What the directory server's TCP requests are, for the log.
 const Named kRequests[] = {
-    {6, 17, "download appinfo"},      {6, 49, "download userinfo"},   {2, 32, "download devices"},
-    {2, 60, "download devices-ex"},   {6, 3, "download alarmshield"}, {6, 21, "download maptab"},
-    {6, 52, "download userlist"},     {6, 56, "download oilresistance"}, {6, 50, "user transparent"},
-    {2, 58, "download devaddress"},   {2, 13, "status poll"},         {7, 1, "subscribe"},
+    {6, 17, "download appinfo"},    {6, 49, "download userinfo"},
+    {2, 32, "download devices"},    {2, 60, "download devices-ex"},
+    {6, 3, "download alarmshield"}, {6, 21, "download maptab"},
+    {6, 52, "download userlist"},   {6, 56, "download oilresistance"},
+    {6, 50, "user transparent"},    {2, 58, "download devaddress"},
+    {2, 13, "status poll"},         {7, 1, "subscribe"},
 };
 
 std::string RequestName(uint8_t type, uint16_t command)
@@ -111,8 +113,8 @@ const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
 }
 
 CFakePlatform::CFakePlatform()
-    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_random(0x2012u), m_hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      m_bStarted(false)
+    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_random(0x2012u),
+      m_hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_bStarted(false)
 {
 }
 
@@ -251,8 +253,10 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
     if (type == 1 && command == 1) {
         // Never the password or its digest: only who tried and what came of it.
         std::string user = FieldText(d.bytes, 144, 32);
-        Write("login " + user + (loginResult == 0 ? " accepted" : loginResult == 2 ? " refused: wrong password"
-                                                                 : " answered " + std::to_string(loginResult)));
+        Write("login " + user +
+              (loginResult == 0   ? " accepted"
+               : loginResult == 2 ? " refused: wrong password"
+                                  : " answered " + std::to_string(loginResult)));
     } else if (type == 1 && command == 3) {
         Write("logout");
     } else if (type == 1 && command == 5) {
@@ -423,8 +427,10 @@ void CFakePlatform::Serve()
     m_dir.On(7, 1, [this](CFakeDirTcpConn& c) {
         uint32_t kind = c.body.size() >= 8 ? GetU32(c.body, 0) : 0;
         uint32_t count = c.body.size() >= 8 ? GetU32(c.body, 4) : 0;
-        Write(std::string(kind == 2 ? "running state" : kind == 3 ? "alarms" : "unknown") + " subscribed for " +
-              std::to_string(count) + " devices");
+        Write(std::string(kind == 2   ? "running state"
+                          : kind == 3 ? "alarms"
+                                      : "unknown") +
+              " subscribed for " + std::to_string(count) + " devices");
         m_feed.Take(c.Socket(), c.StopEvent(), c.headBytes, c.body);
     });
 }
@@ -611,8 +617,9 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
         answer = out.str();
     } else {
-        answer = "commands: notice N | alarm [number] [type] | online [number] | offline [number] | tick | fleet | "
-                 "quit";
+        answer =
+            "commands: notice N | alarm [number] [type] | online [number] | offline [number] | tick | fleet | "
+            "quit";
     }
     return true;
 }

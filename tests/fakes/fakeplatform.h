@@ -25,15 +25,15 @@ class CFakePlatform {
 public:
     struct Options {
         std::string user = "operator";
-        std::string password;         // empty: a random one is made
-        uint16_t port = 6605;         // 0: any free port; a taken port falls back to any free one
+        std::string password;  // empty: a random one is made
+        uint16_t port = 6605;  // 0: any free port; a taken port falls back to any free one
         int fleet = 40;
-        uint32_t serverVersion = 0;   // the client version the application information announces
-        uint32_t tickMs = 3000;       // 0: no ticker
+        uint32_t serverVersion = 0;      // the client version the application information announces
+        uint32_t tickMs = 3000;          // 0: no ticker
         std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
-        std::string logPath;          // empty: the log is kept in memory only
-        uint32_t serverSwitches = 1;  // user information part 0; bit 0 offers the map markers
-        bool duplicateFirst = false;  // the device list ends with a second record of the first vehicle
+        std::string logPath;             // empty: the log is kept in memory only
+        uint32_t serverSwitches = 1;     // user information part 0; bit 0 offers the map markers
+        bool duplicateFirst = false;     // the device list ends with a second record of the first vehicle
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
     };
 
@@ -101,7 +101,7 @@ private:
     uint32_t m_step;
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
-    std::map<uint32_t, uint8_t> m_refusals;  // (type << 16 | command) -> result
+    std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
 
     HANDLE m_hStop;

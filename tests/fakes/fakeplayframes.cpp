@@ -22,7 +22,8 @@ std::string FakeWire::PlayFrame(uint32_t kind, uint64_t stamp, const std::string
     return SubPacket(16, body + bytes);
 }
 
-std::string FakeWire::PlayFrames(uint64_t startStamp, uint32_t fromMs, uint32_t toMs, uint32_t stepMs, uint32_t keyEvery)
+std::string FakeWire::PlayFrames(uint64_t startStamp, uint32_t fromMs, uint32_t toMs, uint32_t stepMs,
+                                 uint32_t keyEvery)
 {
     std::string out;
     for (uint32_t ms = fromMs; ms < toMs; ms += stepMs) {

@@ -279,7 +279,8 @@ bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HAND
         else if (!m_script.expectedPath.empty() && path != m_script.expectedPath)
             Error("path " + path);
         if (method == m_script.refuse)
-            return FakeIo::SendAll(sock, "RTSP/1.0 454 Session Not Found\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n");
+            return FakeIo::SendAll(sock,
+                                   "RTSP/1.0 454 Session Not Found\r\nCSeq: " + std::to_string(cseq) + "\r\n\r\n");
         std::string answer = "RTSP/1.0 200 OK\r\nCSeq: " + std::to_string(cseq) + "\r\n";
         std::string body;
         if (method == "OPTIONS") {
@@ -295,14 +296,16 @@ bool CFakeRtspServer::HandleRequest(Conn& conn, const std::string& request, HAND
                 body += "m=video 0 RTP/AVP 96\r\na=rtpmap:96 " + std::string(5000, 'H') + "/90000\r\n";
                 body += "a=x-dimensions:" + std::string(4000, '9') + "," + std::string(10, '1') + "\r\n";
             } else {
-                body += "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=x-dimensions:352,288\r\n"
-                        "a=framerate:25.0\r\na=range: npt = 0 - 12.5\r\n";
+                body +=
+                    "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=x-dimensions:352,288\r\n"
+                    "a=framerate:25.0\r\na=range: npt = 0 - 12.5\r\n";
             }
             body += "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 G726/8000/1\r\n";
             answer += "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
         } else if (method == "SETUP") {
             std::string transport = Header(request, "Transport");
-            if (transport != "RTP/AVP/TCP;unicast;interleaved=0-1" && transport != "RTP/AVP/TCP;unicast;interleaved=2-3")
+            if (transport != "RTP/AVP/TCP;unicast;interleaved=0-1" &&
+                transport != "RTP/AVP/TCP;unicast;interleaved=2-3")
                 Error("Transport " + transport);
             if (transport.find("2-3") != std::string::npos && Header(request, "Session") != session)
                 Error("Session missing on the second SETUP");

@@ -13,23 +13,23 @@ std::vector<std::string> SplitAnnexB(const std::string& stream);
 
 // What one connection of the fake RTSP server does; every connection runs the same script.
 struct FakeRtspScript {
-    std::string expectedPath;     // the decoded Base64 path the URL must carry ("" = not checked)
-    uint32_t playDelayMs = 0;     // late PLAY answer
-    bool answerPlay = true;       // false: PLAY is never answered
-    std::string refuse;           // every request of this method is answered 454, and nothing follows
+    std::string expectedPath;        // the decoded Base64 path the URL must carry ("" = not checked)
+    uint32_t playDelayMs = 0;        // late PLAY answer
+    bool answerPlay = true;          // false: PLAY is never answered
+    std::string refuse;              // every request of this method is answered 454, and nothing follows
     bool omitCSeqOnOptions = false;  // the OPTIONS answer comes without CSeq (then again, properly)
-    bool overlongSdp = false;     // SDP with fields far beyond any sensible length
-    int loops = 1;                // times the clip is sent
-    uint32_t frameIntervalMs = 0; // pause after each access unit
-    int gapInFuaOfFrame = -1;     // this access unit's second FU-A fragment is left out
-    int garbageBeforeFrame = -1;  // junk bytes (not '$', not "RTSP") before this access unit
-    size_t garbageBurst = 0;      // that many more junk bytes with them
-    int closeAfterFrames = -1;    // the connection is closed after this many access units
-    int badLengthAtFrame = -1;    // an interleaved frame whose length runs past everything sent
-    bool senderReport = false;    // an RTCP sender report on channel 3 after PLAY
-    bool audioAfterFrame = false; // one payload-97 audio packet after the second access unit
-    std::string streamHeader;     // sent as a payload-99 packet (the stream header) before the first access unit
-    bool holdAfterClip = true;    // keep the connection open (reading) after the clip until stopped
+    bool overlongSdp = false;        // SDP with fields far beyond any sensible length
+    int loops = 1;                   // times the clip is sent
+    uint32_t frameIntervalMs = 0;    // pause after each access unit
+    int gapInFuaOfFrame = -1;        // this access unit's second FU-A fragment is left out
+    int garbageBeforeFrame = -1;     // junk bytes (not '$', not "RTSP") before this access unit
+    size_t garbageBurst = 0;         // that many more junk bytes with them
+    int closeAfterFrames = -1;       // the connection is closed after this many access units
+    int badLengthAtFrame = -1;       // an interleaved frame whose length runs past everything sent
+    bool senderReport = false;       // an RTCP sender report on channel 3 after PLAY
+    bool audioAfterFrame = false;    // one payload-97 audio packet after the second access unit
+    std::string streamHeader;        // sent as a payload-99 packet (the stream header) before the first access unit
+    bool holdAfterClip = true;       // keep the connection open (reading) after the clip until stopped
 };
 
 // An RTSP server on 127.0.0.1 that checks the client's requests (CRLF line ends, CSeq counting up from

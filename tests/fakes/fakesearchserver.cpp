@@ -49,8 +49,8 @@ std::vector<CFakeSearchConn> CFakeSearchServer::Requests()
     return m_requests;
 }
 
-std::string FakeWire::SourceRecord(const std::string& name, uint32_t begin, uint32_t end, uint32_t v296,
-                                   uint32_t v300, uint32_t v304, uint32_t v308, uint32_t v312)
+std::string FakeWire::SourceRecord(const std::string& name, uint32_t begin, uint32_t end, uint32_t v296, uint32_t v300,
+                                   uint32_t v304, uint32_t v308, uint32_t v312)
 {
     std::string s;
     PutText(s, name, 256);

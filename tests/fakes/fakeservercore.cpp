@@ -249,7 +249,7 @@ void HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(con
         if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
             return;
         std::string bytes;
-        int n = RecvSome(s, bytes, 50, stop);   // short slices, so the event is seen soon
+        int n = RecvSome(s, bytes, 50, stop);  // short slices, so the event is seen soon
         if (n == 0 || (n < 0 && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0))
             return;
         if (n > 0)

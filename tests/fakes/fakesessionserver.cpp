@@ -10,10 +10,7 @@ CFakeSessionServer::CFakeSessionServer()
 {
 }
 
-CFakeSessionServer::~CFakeSessionServer()
-{
-    Stop();
-}
+CFakeSessionServer::~CFakeSessionServer() { Stop(); }
 
 bool CFakeSessionServer::Start(uint16_t port)
 {
@@ -204,7 +201,8 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
             uint16_t sequence = m_mcMode == McUnknownSequence ? static_cast<uint16_t>(head.wSequence + 1000)
                                                               : head.wSequence;
             std::string answer = Head(head.cType, static_cast<uint16_t>(head.wCommand + 1), result,
-                                      static_cast<uint32_t>(48 + body.size()), sequence) + body;
+                                      static_cast<uint32_t>(48 + body.size()), sequence) +
+                                 body;
             replies.push_back({answer, false});
             if (m_mcMode == McDuplicate)
                 replies.push_back({answer, false});

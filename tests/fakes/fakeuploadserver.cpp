@@ -38,7 +38,8 @@ void CFakeUploadConn::Absorb(const std::string& bytes)
 
 bool CFakeUploadConn::ReadUntil(const std::function<bool()>& done, uint32_t timeoutMs)
 {
-    return FakeIo::ReceiveUntil(m_sock, m_hStop, done, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
+    return FakeIo::ReceiveUntil(
+        m_sock, m_hStop, done, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
 }
 
 bool CFakeUploadServer::Start(std::vector<Script> scripts)

@@ -22,16 +22,19 @@ public:
     bool Send(const std::string& bytes);
     // Reads the client's sub-packets until `done` holds; false on close, stop or time-out.
     bool ReadUntil(const std::function<bool()>& done, uint32_t timeoutMs = 10000);
-    bool ReadUntilEnd(uint32_t timeoutMs = 10000) { return ReadUntil([&] { return bEnd; }, timeoutMs); }
+    bool ReadUntilEnd(uint32_t timeoutMs = 10000)
+    {
+        return ReadUntil([&] { return bEnd; }, timeoutMs);
+    }
     // Data bytes received on this connection.
     size_t DataBytes() const { return m_nDataBytes; }
 
     int Index() const { return m_nIndex; }
     FakeWire::HeadFields head;
     std::string block;
-    std::vector<uint32_t> offsets;              // of each data sub-packet, in order
-    std::map<uint32_t, std::string> data;       // offset -> bytes
-    bool bEnd = false;                          // end-of-data sub-packet came
+    std::vector<uint32_t> offsets;         // of each data sub-packet, in order
+    std::map<uint32_t, std::string> data;  // offset -> bytes
+    bool bEnd = false;                     // end-of-data sub-packet came
     int nKeepalives = 0;
 
 private:

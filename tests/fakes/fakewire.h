@@ -21,7 +21,7 @@ std::string Head(uint8_t type, uint16_t command, uint8_t result, uint32_t total,
 std::string Packet(uint8_t type, uint16_t command, uint8_t result, const std::string& body, uint16_t sequence = 0);
 
 struct HeadFields {
-    bool bValid;        // 48 bytes were there
+    bool bValid;  // 48 bytes were there
     uint8_t cMark, cVersion, cResult, cType;
     uint16_t wSequence, wCommand;
     uint32_t dwTotal;

@@ -7,7 +7,8 @@ namespace {
 
 int g_cancelled = 0;
 
-BOOL CALLBACK CancelDialogWindow(HWND hWnd, LPARAM) {
+BOOL CALLBACK CancelDialogWindow(HWND hWnd, LPARAM)
+{
     wchar_t name[16] = {};
     GetClassNameW(hWnd, name, 16);
     if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(hWnd)) {
@@ -18,11 +19,15 @@ BOOL CALLBACK CancelDialogWindow(HWND hWnd, LPARAM) {
     return TRUE;
 }
 
-void CALLBACK CancelTimer(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), CancelDialogWindow, 0); }
+void CALLBACK CancelTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(GetCurrentThreadId(), CancelDialogWindow, 0);
+}
 
 class CommonDialog : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_cancelled = 0;
         m_timer = SetTimer(nullptr, 0, 200, CancelTimer);
     }
@@ -30,7 +35,8 @@ protected:
     UINT_PTR m_timer = 0;
 };
 
-TEST_F(CommonDialog, FileDialogCancelledGivesIdCancelAndKeepsTheName) {
+TEST_F(CommonDialog, FileDialogCancelledGivesIdCancelAndKeepsTheName)
+{
     CFileDialog dlg(TRUE, L"txt", L"start.txt", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, L"Text (*.txt)|*.txt||");
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
     EXPECT_GE(g_cancelled, 1);
@@ -38,7 +44,8 @@ TEST_F(CommonDialog, FileDialogCancelledGivesIdCancelAndKeepsTheName) {
     EXPECT_EQ(CString(L"txt"), dlg.GetFileExt());
 }
 
-TEST_F(CommonDialog, ColourDialogCancelledKeepsTheInitialColour) {
+TEST_F(CommonDialog, ColourDialogCancelledKeepsTheInitialColour)
+{
     CColorDialog dlg(RGB(10, 20, 30));
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
     EXPECT_GE(g_cancelled, 1);

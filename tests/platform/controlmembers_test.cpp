@@ -13,21 +13,23 @@ namespace {
 
 class Members : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"members", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
     }
     CWnd m_parent;
 };
 
-int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM descending) {
+int CALLBACK ByData(LPARAM a, LPARAM b, LPARAM descending)
+{
     int order = a < b ? -1 : a > b ? 1 : 0;
     return descending ? -order : order;
 }
 
-
 class ReportList : public Members {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Members::SetUp();
         ASSERT_TRUE(m_list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &m_parent, 1));
         m_list.InsertColumn(0, L"Device", LVCFMT_LEFT, 200);
@@ -41,7 +43,8 @@ protected:
     CListCtrl m_list;
 };
 
-TEST_F(ReportList, SortsByItemData) {
+TEST_F(ReportList, SortsByItemData)
+{
     EXPECT_TRUE(m_list.SortItems(ByData, 0));
     EXPECT_EQ(CString(L"bus 29"), m_list.GetItemText(0, 0));
     EXPECT_EQ(CString(L"bus 00"), m_list.GetItemText(29, 0));
@@ -49,7 +52,8 @@ TEST_F(ReportList, SortsByItemData) {
     EXPECT_EQ(CString(L"bus 00"), m_list.GetItemText(0, 0));
 }
 
-TEST_F(ReportList, HitTestMatchesItemRectsAndTheVisibleRows) {
+TEST_F(ReportList, HitTestMatchesItemRectsAndTheVisibleRows)
+{
     CRect row;
     ASSERT_TRUE(m_list.GetItemRect(3, &row, LVIR_BOUNDS));
     EXPECT_GT(row.Height(), 0);
@@ -74,11 +78,14 @@ TEST_F(ReportList, HitTestMatchesItemRectsAndTheVisibleRows) {
     EXPECT_EQ(m_list.GetTopIndex(), m_list.HitTest(CPoint(top.left + 5, top.top + 1)));
 }
 
-TEST_F(ReportList, WalksTheSelectionAndMakesADragImage) {
-    for (int index : {7, 2, 5}) m_list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+TEST_F(ReportList, WalksTheSelectionAndMakesADragImage)
+{
+    for (int index : {7, 2, 5})
+        m_list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(3, m_list.GetSelectedCount());
     std::vector<int> seen;
-    for (POSITION pos = m_list.GetFirstSelectedItemPosition(); pos;) seen.push_back(m_list.GetNextSelectedItem(pos));
+    for (POSITION pos = m_list.GetFirstSelectedItemPosition(); pos;)
+        seen.push_back(m_list.GetNextSelectedItem(pos));
     EXPECT_EQ((std::vector<int>{2, 5, 7}), seen);
     m_list.SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(nullptr, m_list.GetFirstSelectedItemPosition());
@@ -93,9 +100,11 @@ TEST_F(ReportList, WalksTheSelectionAndMakesADragImage) {
     delete pDrag;
 }
 
-TEST_F(Members, TreeWalksVisibleItemsSortsAndHitTests) {
+TEST_F(Members, TreeWalksVisibleItemsSortsAndHitTests)
+{
     CTreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 200, 200), &m_parent, 2));
+    ASSERT_TRUE(
+        tree.Create(WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 200, 200), &m_parent, 2));
     CImageList images;
     ASSERT_TRUE(images.Create(IDB_STRIP, 16, 1, RGB(255, 0, 255)));
     tree.SetImageList(&images, TVSIL_NORMAL);
@@ -113,7 +122,8 @@ TEST_F(Members, TreeWalksVisibleItemsSortsAndHitTests) {
 
     auto visibleTexts = [&tree] {
         CString all;
-        for (HTREEITEM h = tree.GetFirstVisibleItem(); h; h = tree.GetNextVisibleItem(h)) all += tree.GetItemText(h) + L"|";
+        for (HTREEITEM h = tree.GetFirstVisibleItem(); h; h = tree.GetNextVisibleItem(h))
+            all += tree.GetItemText(h) + L"|";
         return all;
     };
     EXPECT_EQ(CString(L"group|second|"), visibleTexts());
@@ -160,7 +170,8 @@ TEST_F(Members, TreeWalksVisibleItemsSortsAndHitTests) {
     tree.SetImageList(static_cast<CImageList*>(nullptr), TVSIL_NORMAL);
 }
 
-TEST_F(Members, SliderKeepsRangePageAndTics) {
+TEST_F(Members, SliderKeepsRangePageAndTics)
+{
     CSliderCtrl slider;
     ASSERT_TRUE(slider.Create(WS_VISIBLE | TBS_HORZ | TBS_ENABLESELRANGE, CRect(0, 0, 200, 30), &m_parent, 3));
     slider.SetRange(0, 100);
@@ -212,8 +223,10 @@ class Counter : public CWnd {
 public:
     int count = 0;
     LPARAM seen = 0;
-    BOOL OnAppMessage(UINT message, WPARAM, LPARAM, LRESULT* pResult) override {
-        if (message != WM_APP + 7) return FALSE;
+    BOOL OnAppMessage(UINT message, WPARAM, LPARAM, LRESULT* pResult) override
+    {
+        if (message != WM_APP + 7)
+            return FALSE;
         ++count;
         seen = GetCurrentMessage()->lParam;
         *pResult = 1;
@@ -221,7 +234,8 @@ public:
     }
 };
 
-TEST_F(Members, WindowMembersReachChildrenAndDCs) {
+TEST_F(Members, WindowMembersReachChildrenAndDCs)
+{
     Counter child, grandchild, other;
     ASSERT_TRUE(child.Create(nullptr, L"", WS_VISIBLE, CRect(10, 20, 110, 120), &m_parent, 11));
     ASSERT_TRUE(grandchild.Create(nullptr, L"", WS_VISIBLE, CRect(5, 5, 50, 50), &child, 12));
@@ -254,7 +268,8 @@ TEST_F(Members, WindowMembersReachChildrenAndDCs) {
 
     CWnd radios[3];
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(radios[i].Create(L"BUTTON", L"", WS_VISIBLE | BS_RADIOBUTTON, CRect(300, 20 * i, 350, 20 * i + 18), &m_parent, 50 + i));
+        ASSERT_TRUE(radios[i].Create(L"BUTTON", L"", WS_VISIBLE | BS_RADIOBUTTON, CRect(300, 20 * i, 350, 20 * i + 18),
+                                     &m_parent, 50 + i));
     EXPECT_EQ(0, m_parent.GetCheckedRadioButton(50, 52));
     m_parent.CheckRadioButton(50, 52, 51);
     EXPECT_EQ(51, m_parent.GetCheckedRadioButton(50, 52));

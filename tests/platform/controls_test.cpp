@@ -10,13 +10,16 @@ namespace {
 
 class Controls : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"controls", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"controls", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
     }
     CWnd m_parent;
 };
 
-TEST_F(Controls, ListKeepsTextsDataAndChecks) {
+TEST_F(Controls, ListKeepsTextsDataAndChecks)
+{
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &m_parent, 1));
     list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -41,7 +44,8 @@ TEST_F(Controls, ListKeepsTextsDataAndChecks) {
     EXPECT_EQ(CString(L"bus 13"), list.GetItemText(0, 0));
 }
 
-TEST_F(Controls, TreeKeepsTheHierarchyAndItemData) {
+TEST_F(Controls, TreeKeepsTheHierarchyAndItemData)
+{
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASLINES | TVS_CHECKBOXES, CRect(0, 0, 200, 200), &m_parent, 2));
     HTREEITEM group = tree.InsertItem(L"group");
@@ -65,7 +69,8 @@ TEST_F(Controls, TreeKeepsTheHierarchyAndItemData) {
 }
 
 // A list of four state images, as the client's three-state trees and lists set.
-HIMAGELIST MakeStateImages() {
+HIMAGELIST MakeStateImages()
+{
     HIMAGELIST images = ::ImageList_Create(16, 16, ILC_COLOR24, 4, 0);
     HDC screen = ::GetDC(nullptr);
     HBITMAP strip = ::CreateCompatibleBitmap(screen, 64, 16);
@@ -82,7 +87,8 @@ struct CheckCase {
 // GetCheck is the state image index less one: -1 for an item without a check box.
 const CheckCase kCheckCases[] = {{0, -1}, {1, 0}, {2, 1}, {3, 2}};
 
-TEST_F(Controls, GetCheckGivesTheStateImageIndexLessOne) {
+TEST_F(Controls, GetCheckGivesTheStateImageIndexLessOne)
+{
     HIMAGELIST images = MakeStateImages();
     ASSERT_EQ(4, ::ImageList_GetImageCount(images));
     CListCtrl list;
@@ -107,7 +113,8 @@ TEST_F(Controls, GetCheckGivesTheStateImageIndexLessOne) {
     ::ImageList_Destroy(images);
 }
 
-TEST_F(Controls, ComboSliderAndProgressRoundTrip) {
+TEST_F(Controls, ComboSliderAndProgressRoundTrip)
+{
     CComboBox combo;
     ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 150, 200), &m_parent, 3));
     combo.AddString(L"1 x 1");

@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(CStringTest, EditingMembers) {
+TEST(CStringTest, EditingMembers)
+{
     CString s(L"  Hello, World  ");
     s.Trim();
     EXPECT_EQ(CString(L"Hello, World"), s);
@@ -28,7 +29,8 @@ TEST(CStringTest, EditingMembers) {
     EXPECT_EQ(CString(L"ABC"), r);
 }
 
-TEST(CStringTest, FormatUsesWindowsWideRulesAndGrows) {
+TEST(CStringTest, FormatUsesWindowsWideRulesAndGrows)
+{
     CString name(L"cell");
     CString s;
     s.Format(L"%s-%d-%S", name.GetString(), 64, "narrow");
@@ -40,7 +42,8 @@ TEST(CStringTest, FormatUsesWindowsWideRulesAndGrows) {
     EXPECT_EQ(CString(L"07"), s.Right(2));
 }
 
-TEST(CStringTest, BufferAndTokens) {
+TEST(CStringTest, BufferAndTokens)
+{
     CString s;
     wchar_t* p = s.GetBuffer(10);
     wcscpy(p, L"abc");
@@ -49,11 +52,13 @@ TEST(CStringTest, BufferAndTokens) {
     CString list(L"a,,b;c");
     int pos = 0;
     std::vector<std::wstring> pieces;
-    for (CString t = list.Tokenize(L",;", pos); pos >= 0; t = list.Tokenize(L",;", pos)) pieces.push_back(t.GetString());
+    for (CString t = list.Tokenize(L",;", pos); pos >= 0; t = list.Tokenize(L",;", pos))
+        pieces.push_back(t.GetString());
     EXPECT_EQ((std::vector<std::wstring>{L"a", L"b", L"c"}), pieces);
 }
 
-TEST(CStringTest, NarrowConversionsRoundTrip) {
+TEST(CStringTest, NarrowConversionsRoundTrip)
+{
     CStringA a(L"vexra 42");
     EXPECT_STREQ("vexra 42", a.GetString());
     CString w("vexra 42");
@@ -62,7 +67,8 @@ TEST(CStringTest, NarrowConversionsRoundTrip) {
     EXPECT_STREQ("port:6605", a.GetString());
 }
 
-TEST(FileDialogTest, FilterPiecesBecomeZeroSeparated) {
+TEST(FileDialogTest, FilterPiecesBecomeZeroSeparated)
+{
     std::vector<wchar_t> f = CFileDialog::ConvertFilter(L"Text (*.txt)|*.txt|All|*.*||");
     std::wstring joined(f.begin(), f.end());
     EXPECT_EQ(std::wstring(L"Text (*.txt)\0*.txt\0All\0*.*\0\0", 28), joined);

@@ -16,7 +16,8 @@ public:
     ~Borrowed() override { Detach(); }
 };
 
-TEST(DcMembers, DrawEdgeDrawsTheSystemEdgeColoursAndAdjusts) {
+TEST(DcMembers, DrawEdgeDrawsTheSystemEdgeColoursAndAdjusts)
+{
     MemoryDC m(40, 40, kBack);
     Borrowed dc(m.dc());
     CRect rc(5, 5, 35, 35);
@@ -29,21 +30,25 @@ TEST(DcMembers, DrawEdgeDrawsTheSystemEdgeColoursAndAdjusts) {
     EXPECT_EQ(kBack, m.Pixel(4, 20));
 }
 
-TEST(DcMembers, FocusRectIsDottedAndUndoesItself) {
+TEST(DcMembers, FocusRectIsDottedAndUndoesItself)
+{
     MemoryDC m(30, 30, RGB(255, 255, 255));
     Borrowed dc(m.dc());
     CRect rc(2, 2, 22, 22);
     dc.DrawFocusRect(&rc);
     int changed = 0;
-    for (int x = 2; x < 22; ++x) changed += m.Pixel(x, 2) != RGB(255, 255, 255);
+    for (int x = 2; x < 22; ++x)
+        changed += m.Pixel(x, 2) != RGB(255, 255, 255);
     EXPECT_GT(changed, 5);
     EXPECT_LT(changed, 20);  // dotted, not solid
     EXPECT_EQ(RGB(255, 255, 255), m.Pixel(12, 12));
     dc.DrawFocusRect(&rc);
-    for (int x = 2; x < 22; ++x) EXPECT_EQ(RGB(255, 255, 255), m.Pixel(x, 2)) << x;
+    for (int x = 2; x < 22; ++x)
+        EXPECT_EQ(RGB(255, 255, 255), m.Pixel(x, 2)) << x;
 }
 
-TEST(DcMembers, PatBltFollowsTheRasterOperation) {
+TEST(DcMembers, PatBltFollowsTheRasterOperation)
+{
     struct Case {
         DWORD rop;
         COLORREF expected;
@@ -68,7 +73,8 @@ TEST(DcMembers, PatBltFollowsTheRasterOperation) {
     }
 }
 
-TEST(DcMembers, AlphaBlendAndTransparentBltMixAndSkip) {
+TEST(DcMembers, AlphaBlendAndTransparentBltMixAndSkip)
+{
     MemoryDC source(10, 10, RGB(200, 100, 0));
     Borrowed src(source.dc());
     src.FillSolidRect(0, 0, 5, 10, RGB(255, 0, 255));
@@ -92,7 +98,8 @@ TEST(DcMembers, AlphaBlendAndTransparentBltMixAndSkip) {
     EXPECT_EQ(RGB(200, 100, 0), t.Pixel(7, 5));
 }
 
-TEST(DcMembers, CoordinatesPensAndTextStateRoundTrip) {
+TEST(DcMembers, CoordinatesPensAndTextStateRoundTrip)
+{
     MemoryDC m(40, 40, kBack);
     Borrowed dc(m.dc());
     dc.SetViewportOrg(10, 5);

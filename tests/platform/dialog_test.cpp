@@ -24,13 +24,17 @@ const UINT_PTR kSafetyTimer = 99;
 class CTimedDialog : public CDialog {
 public:
     explicit CTimedDialog(CWnd* pParent = nullptr, UINT templateId = IDD_PLAIN) : CDialog(templateId, pParent) {}
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         SetTimer(kSafetyTimer, 10000);
         return CDialog::OnInitDialog();
     }
-    void OnTimer(UINT_PTR id) override {
-        if (id == kSafetyTimer) EndDialog(-2);
-        else OnTestTimer(id);
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == kSafetyTimer)
+            EndDialog(-2);
+        else
+            OnTestTimer(id);
     }
     virtual void OnTestTimer(UINT_PTR) {}
 };
@@ -40,14 +44,17 @@ protected:
     void SetUp() override { EnsureCommonControls(); }
 };
 
-TEST_F(LayerTest, TemplateDialogGetsCreateBeforeInitDialog) {
+TEST_F(LayerTest, TemplateDialogGetsCreateBeforeInitDialog)
+{
     struct CDlg : CTimedDialog {
         std::vector<std::string> events;
-        int OnCreate(LPCREATESTRUCTW cs) override {
+        int OnCreate(LPCREATESTRUCTW cs) override
+        {
             events.push_back("create");
             return CTimedDialog::OnCreate(cs);
         }
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             events.push_back(IsWindow() && FromHandlePermanent(m_hWnd) == this ? "init attached" : "init");
             SetTimer(1, 20);
             return CTimedDialog::OnInitDialog();
@@ -59,11 +66,13 @@ TEST_F(LayerTest, TemplateDialogGetsCreateBeforeInitDialog) {
     EXPECT_EQ(nullptr, dlg.m_hWnd);
 }
 
-TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
+TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection)
+{
     struct COwnerButton : CButton {
         int draws = 0;
         UINT ctlId = 0;
-        void DrawItem(LPDRAWITEMSTRUCT p) override {
+        void DrawItem(LPDRAWITEMSTRUCT p) override
+        {
             ++draws;
             ctlId = p->CtlID;
             FillRect(p->hDC, &p->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -71,7 +80,8 @@ TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
     };
     struct CColumnList : CListCtrl {
         std::vector<int> clicks;
-        BOOL OnChildNotify(UINT message, WPARAM w, LPARAM l, LRESULT* pResult) override {
+        BOOL OnChildNotify(UINT message, WPARAM w, LPARAM l, LRESULT* pResult) override
+        {
             if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == LVN_COLUMNCLICK) {
                 clicks.push_back(reinterpret_cast<NMLISTVIEW*>(l)->iSubItem);
                 *pResult = 0;
@@ -85,7 +95,8 @@ TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
         CColumnList list;
         int parentDraws = 0;
         int parentColumnClicks = 0;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             button.SubclassDlgItem(IDC_OWNERBTN, this);
             list.SubclassDlgItem(IDC_LIST, this);
             list.InsertColumn(0, L"A", LVCFMT_LEFT, 80);
@@ -93,15 +104,19 @@ TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
             SetTimer(1, 50);
             return CTimedDialog::OnInitDialog();
         }
-        void OnDrawItem(int id, LPDRAWITEMSTRUCT p) override {
+        void OnDrawItem(int id, LPDRAWITEMSTRUCT p) override
+        {
             ++parentDraws;
             CTimedDialog::OnDrawItem(id, p);
         }
-        BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* pResult) override {
-            if (reinterpret_cast<NMHDR*>(l)->code == LVN_COLUMNCLICK) ++parentColumnClicks;
+        BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* pResult) override
+        {
+            if (reinterpret_cast<NMHDR*>(l)->code == LVN_COLUMNCLICK)
+                ++parentColumnClicks;
             return CTimedDialog::OnNotify(w, l, pResult);
         }
-        void OnTestTimer(UINT_PTR) override {
+        void OnTestTimer(UINT_PTR) override
+        {
             KillTimer(1);
             // A real click on the second column's header item.
             HWND header = list.GetHeaderCtrl();
@@ -123,10 +138,12 @@ TEST_F(LayerTest, DrawItemAndColumnClickReachTheChildByReflection) {
     EXPECT_EQ(0, dlg.parentColumnClicks);
 }
 
-TEST_F(LayerTest, ModelessDialogLivesUntilEndDialogAndSubclassedControlsKeepTheirProcedure) {
+TEST_F(LayerTest, ModelessDialogLivesUntilEndDialogAndSubclassedControlsKeepTheirProcedure)
+{
     struct CUpperEdit : CEdit {
         // Changes the text on its way to the edit's own procedure, which still stores it.
-        LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
+        LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+        {
             if (message == WM_SETTEXT && l) {
                 CString text(reinterpret_cast<LPCWSTR>(l));
                 text.MakeUpper();
@@ -139,7 +156,8 @@ TEST_F(LayerTest, ModelessDialogLivesUntilEndDialogAndSubclassedControlsKeepThei
         CUpperEdit edit;
         int inits = 0;
         int destroyed = 0;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             ++inits;
             edit.SubclassDlgItem(IDC_EDIT, this);
             return TRUE;
@@ -161,26 +179,32 @@ TEST_F(LayerTest, ModelessDialogLivesUntilEndDialogAndSubclassedControlsKeepThei
     EXPECT_EQ(nullptr, dlg.edit.m_hWnd);
 }
 
-TEST_F(LayerTest, ChildPreTranslateSeesKeysBeforeTheDialog) {
+TEST_F(LayerTest, ChildPreTranslateSeesKeysBeforeTheDialog)
+{
     static std::vector<std::string>* s_log;
     std::vector<std::string> log;
     s_log = &log;
     struct CKeyEdit : CEdit {
-        BOOL PreTranslateMessage(MSG* pMsg) override {
-            if (pMsg->message == WM_KEYDOWN) s_log->push_back("edit");
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (pMsg->message == WM_KEYDOWN)
+                s_log->push_back("edit");
             return CEdit::PreTranslateMessage(pMsg);
         }
     };
     struct CDlg : CTimedDialog {
         CKeyEdit edit;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             edit.SubclassDlgItem(IDC_EDIT, this);
             edit.PostMessage(WM_KEYDOWN, 'A', 1);
             SetTimer(1, 100);
             return CTimedDialog::OnInitDialog();
         }
-        BOOL PreTranslateMessage(MSG* pMsg) override {
-            if (pMsg->message == WM_KEYDOWN) s_log->push_back("dialog");
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (pMsg->message == WM_KEYDOWN)
+                s_log->push_back("dialog");
             return CTimedDialog::PreTranslateMessage(pMsg);
         }
         void OnTestTimer(UINT_PTR) override { EndDialog(IDOK); }
@@ -189,7 +213,8 @@ TEST_F(LayerTest, ChildPreTranslateSeesKeysBeforeTheDialog) {
     EXPECT_EQ((std::vector<std::string>{"edit", "dialog"}), log);
 }
 
-TEST_F(LayerTest, ChildThatHandlesTheKeyStopsTheWalk) {
+TEST_F(LayerTest, ChildThatHandlesTheKeyStopsTheWalk)
+{
     static std::vector<std::string>* s_log;
     std::vector<std::string> log;
     s_log = &log;
@@ -198,14 +223,17 @@ TEST_F(LayerTest, ChildThatHandlesTheKeyStopsTheWalk) {
     };
     struct CDlg : CTimedDialog {
         CEatingEdit edit;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             edit.SubclassDlgItem(IDC_EDIT, this);
             edit.PostMessage(WM_KEYDOWN, VK_RETURN, 1);
             SetTimer(1, 100);
             return CTimedDialog::OnInitDialog();
         }
-        BOOL PreTranslateMessage(MSG* pMsg) override {
-            if (pMsg->message == WM_KEYDOWN) s_log->push_back("dialog");
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (pMsg->message == WM_KEYDOWN)
+                s_log->push_back("dialog");
             return CTimedDialog::PreTranslateMessage(pMsg);
         }
         void OnOK() override { s_log->push_back("ok"); }
@@ -217,12 +245,15 @@ TEST_F(LayerTest, ChildThatHandlesTheKeyStopsTheWalk) {
 
 class OwnerTest : public LayerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LayerTest::SetUp();
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                     nullptr));
         ASSERT_TRUE(m_child.Create(nullptr, L"", WS_VISIBLE, CRect(5, 5, 50, 50), &m_frame, 7));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_app.m_pMainWnd = nullptr;
         m_frame.DestroyWindow();
     }
@@ -231,7 +262,8 @@ protected:
         int enabledDuring = -1;
         HWND ownerDuring = nullptr;
         explicit CDlg(CWnd* pParent) : CTimedDialog(pParent) {}
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             enabledDuring = ::IsWindowEnabled(frame);
             ownerDuring = ::GetWindow(m_hWnd, GW_OWNER);
             SetTimer(1, 20);
@@ -244,7 +276,8 @@ protected:
     CWnd m_child;
 };
 
-TEST_F(OwnerTest, ParentsTopLevelWindowIsDisabledExactlyWhileTheDialogRuns) {
+TEST_F(OwnerTest, ParentsTopLevelWindowIsDisabledExactlyWhileTheDialogRuns)
+{
     CDlg dlg(&m_child);
     dlg.frame = m_frame.m_hWnd;
     ASSERT_TRUE(m_frame.IsWindowEnabled());
@@ -254,7 +287,8 @@ TEST_F(OwnerTest, ParentsTopLevelWindowIsDisabledExactlyWhileTheDialogRuns) {
     EXPECT_TRUE(m_frame.IsWindowEnabled());
 }
 
-TEST_F(OwnerTest, WithoutParentTheThreadsMainWindowIsTheOwner) {
+TEST_F(OwnerTest, WithoutParentTheThreadsMainWindowIsTheOwner)
+{
     m_app.m_pMainWnd = &m_frame;
     CDlg dlg(nullptr);
     dlg.frame = m_frame.m_hWnd;
@@ -264,7 +298,8 @@ TEST_F(OwnerTest, WithoutParentTheThreadsMainWindowIsTheOwner) {
     EXPECT_TRUE(m_frame.IsWindowEnabled());
 }
 
-TEST_F(OwnerTest, AnOwnerDisabledBeforeStaysDisabled) {
+TEST_F(OwnerTest, AnOwnerDisabledBeforeStaysDisabled)
+{
     m_frame.EnableWindow(FALSE);
     CDlg dlg(&m_child);
     dlg.frame = m_frame.m_hWnd;
@@ -277,7 +312,8 @@ void RecordReport(LPCWSTR text) { g_reports->push_back(text); }
 
 class ExceptionTest : public LayerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LayerTest::SetUp();
         g_reports = &m_reports;
         m_old = CDispatchError::SetHandler(RecordReport);
@@ -287,16 +323,21 @@ protected:
     CDispatchError::Handler m_old = nullptr;
 };
 
-TEST_F(ExceptionTest, HandlerThatThrowsIsReportedAndTheDialogGoesOn) {
+TEST_F(ExceptionTest, HandlerThatThrowsIsReportedAndTheDialogGoesOn)
+{
     struct CDlg : CTimedDialog {
         int ticks = 0;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             SetTimer(1, 10);
             return CTimedDialog::OnInitDialog();
         }
-        void OnTestTimer(UINT_PTR) override {
-            if (++ticks == 1) throw std::runtime_error("boom in a handler");
-            if (ticks == 4) EndDialog(7);
+        void OnTestTimer(UINT_PTR) override
+        {
+            if (++ticks == 1)
+                throw std::runtime_error("boom in a handler");
+            if (ticks == 4)
+                EndDialog(7);
         }
     } dlg;
     EXPECT_EQ(7, dlg.DoModal());
@@ -305,7 +346,8 @@ TEST_F(ExceptionTest, HandlerThatThrowsIsReportedAndTheDialogGoesOn) {
     EXPECT_NE(std::wstring::npos, m_reports[0].find(L"boom in a handler"));
 }
 
-TEST_F(ExceptionTest, ThrowingOnCreateFailsTheCreation) {
+TEST_F(ExceptionTest, ThrowingOnCreateFailsTheCreation)
+{
     struct CBad : CWnd {
         int OnCreate(LPCREATESTRUCTW) override { throw std::logic_error("no window today"); }
     } wnd;
@@ -315,7 +357,8 @@ TEST_F(ExceptionTest, ThrowingOnCreateFailsTheCreation) {
     EXPECT_NE(std::wstring::npos, m_reports[0].find(L"no window today"));
 }
 
-TEST_F(LayerTest, ForeignHandlesGetTemporaryWrappersAndObjectsDetachOnDestroy) {
+TEST_F(LayerTest, ForeignHandlesGetTemporaryWrappersAndObjectsDetachOnDestroy)
+{
     HWND foreign = ::CreateWindowExW(0, L"STATIC", L"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, foreign);
     CWnd* temp = CWnd::FromHandle(foreign);
@@ -338,16 +381,19 @@ TEST_F(LayerTest, ForeignHandlesGetTemporaryWrappersAndObjectsDetachOnDestroy) {
 }
 
 // Runs the thread's messages through the pre-translation walk, as a loop of the layer does.
-void PumpThroughWalk() {
+void PumpThroughWalk()
+{
     MSG msg;
     for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (CWnd::WalkPreTranslateTree(&msg)) continue;
+        if (CWnd::WalkPreTranslateTree(&msg))
+            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
 }
 
-TEST_F(LayerTest, PanelIgnoresEnterAndEscapeWhileATopLevelModelessDialogEndsOnEscape) {
+TEST_F(LayerTest, PanelIgnoresEnterAndEscapeWhileATopLevelModelessDialogEndsOnEscape)
+{
     struct CPanel : CDialog {
         int destroyed = 0;
         void PostNcDestroy() override { ++destroyed; }
@@ -381,21 +427,24 @@ struct ControlClass {
     const wchar_t* className;
 };
 const ControlClass kTemplateControls[] = {
-    {1100, L"SysDateTimePick32"}, {1101, L"SysIPAddress32"},   {1102, L"SysListView32"},
-    {1103, L"SysTreeView32"},     {1104, L"SysTabControl32"},  {1105, L"msctls_progress32"},
-    {1106, L"msctls_trackbar32"}, {1107, L"msctls_updown32"},  {1108, L"msctls_hotkey32"},
-    {1109, L"SysMonthCal32"},     {1110, L"ComboBoxEx32"},     {1111, L"msctls_statusbar32"},
+    {1100, L"SysDateTimePick32"}, {1101, L"SysIPAddress32"},  {1102, L"SysListView32"},
+    {1103, L"SysTreeView32"},     {1104, L"SysTabControl32"}, {1105, L"msctls_progress32"},
+    {1106, L"msctls_trackbar32"}, {1107, L"msctls_updown32"}, {1108, L"msctls_hotkey32"},
+    {1109, L"SysMonthCal32"},     {1110, L"ComboBoxEx32"},    {1111, L"msctls_statusbar32"},
 };
 
-TEST_F(LayerTest, TemplateWithEveryCommonControlClassLoads) {
+TEST_F(LayerTest, TemplateWithEveryCommonControlClassLoads)
+{
     struct CDlg : CTimedDialog {
         CDlg() : CTimedDialog(nullptr, IDD_ALLCONTROLS) {}
         std::vector<std::wstring> classes;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             for (const ControlClass& c : kTemplateControls) {
                 wchar_t name[64] = {};
                 HWND item = ::GetDlgItem(m_hWnd, c.id);
-                if (item) ::GetClassNameW(item, name, 64);
+                if (item)
+                    ::GetClassNameW(item, name, 64);
                 classes.push_back(name);
             }
             EndDialog(IDOK);
@@ -408,7 +457,8 @@ TEST_F(LayerTest, TemplateWithEveryCommonControlClassLoads) {
         EXPECT_EQ(0, lstrcmpiW(kTemplateControls[i].className, dlg.classes[i].c_str())) << i;
 }
 
-TEST(Manifest, TestProgramBindsCommonControlsSix) {
+TEST(Manifest, TestProgramBindsCommonControlsSix)
+{
     HRSRC res = ::FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_NE(nullptr, res);
     const char* text = static_cast<const char*>(::LockResource(::LoadResource(nullptr, res)));
@@ -418,20 +468,24 @@ TEST(Manifest, TestProgramBindsCommonControlsSix) {
     // The process's activation context redirects comctl32 to the version 6 assembly.
     ACTCTX_SECTION_KEYED_DATA data = {};
     data.cbSize = sizeof(data);
-    EXPECT_TRUE(::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll", &data));
+    EXPECT_TRUE(
+        ::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll", &data));
 }
 
-TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
+TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing)
+{
     struct CTallList : CListCtrl {
         int measures = 0;
-        void MeasureItem(LPMEASUREITEMSTRUCT p) override {
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override
+        {
             ++measures;
             p->itemHeight = 37;
         }
     };
     struct CTallCombo : CComboBox {
         int measures = 0;
-        void MeasureItem(LPMEASUREITEMSTRUCT p) override {
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override
+        {
             ++measures;
             p->itemHeight = p->itemID == static_cast<UINT>(-1) ? 23 : 29;
         }
@@ -445,11 +499,13 @@ TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
         int rowHeight = 0;
         int fieldHeight = 0;
         int itemHeight = 0;
-        void OnMeasureItem(int id, LPMEASUREITEMSTRUCT p) override {
+        void OnMeasureItem(int id, LPMEASUREITEMSTRUCT p) override
+        {
             ++parentMeasures;
             CTimedDialog::OnMeasureItem(id, p);
         }
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             parentMeasuresAtInit = parentMeasures;
             list.SubclassDlgItem(IDC_LIST, this);
             combo.SubclassDlgItem(IDC_COMBO, this);
@@ -470,7 +526,7 @@ TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
         }
     } dlg;
     ASSERT_EQ(IDOK, dlg.DoModal());
-    EXPECT_GE(dlg.parentMeasuresAtInit, 1);  // the template's first questions reached the dialog
+    EXPECT_GE(dlg.parentMeasuresAtInit, 1);                   // the template's first questions reached the dialog
     EXPECT_EQ(dlg.parentMeasuresAtInit, dlg.parentMeasures);  // later ones go to the controls
     EXPECT_GE(dlg.list.measures, 1);
     EXPECT_EQ(2, dlg.combo.measures);
@@ -482,13 +538,15 @@ TEST_F(LayerTest, OwnerDrawnTemplateControlsAreMeasuredAgainAfterSubclassing) {
 
 // A DLL with a dialog of its own (windll.cpp): once DllMain has named its module, its copy of the
 // layer loads the template from the DLL and makes the dialog under the DLL's own manifest.
-TEST_F(LayerTest, DllFindsItsOwnDialogTemplateAndManifest) {
+TEST_F(LayerTest, DllFindsItsOwnDialogTemplateAndManifest)
+{
     HMODULE dll = ::LoadLibraryW(L"vxtest_windll.dll");
     ASSERT_NE(nullptr, dll);
     typedef int(WINAPI * RunDialog)(wchar_t*, int, int*);
     typedef HINSTANCE(WINAPI * ResourceHandle)();
     auto run = reinterpret_cast<RunDialog>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestRunDllDialog")));
-    auto handle = reinterpret_cast<ResourceHandle>(reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestDllResourceHandle")));
+    auto handle = reinterpret_cast<ResourceHandle>(
+        reinterpret_cast<void*>(::GetProcAddress(dll, "VxTestDllResourceHandle")));
     ASSERT_NE(nullptr, run);
     ASSERT_NE(nullptr, handle);
     EXPECT_EQ(static_cast<HINSTANCE>(dll), handle());

@@ -23,7 +23,8 @@ ReportLog* g_log = nullptr;
 // Stands in for the message box: it runs a message loop while it is open, as MessageBox does.
 // The loop is cut at 3 levels of 10 messages, so that reports without a guard show as a number,
 // not as a stack overflow.
-void PumpingReporter(LPCWSTR text) {
+void PumpingReporter(LPCWSTR text)
+{
     ++g_log->count;
     g_log->texts.push_back(text);
     g_log->maxDepth = (std::max)(g_log->maxDepth, ++g_log->depth);
@@ -38,31 +39,38 @@ void PumpingReporter(LPCWSTR text) {
 }
 
 // Messages retrieved for the window within a bounded number of rounds.
-int PumpCounting(HWND hWnd, UINT message) {
+int PumpCounting(HWND hWnd, UINT message)
+{
     int seen = 0;
     MSG msg;
     for (int i = 0; i < 100 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (msg.hwnd == hWnd && msg.message == message) ++seen;
+        if (msg.hwnd == hWnd && msg.message == message)
+            ++seen;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
     return seen;
 }
 
-std::wstring ReadWholeFile(LPCWSTR path) {
-    HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::wstring();
+std::wstring ReadWholeFile(LPCWSTR path)
+{
+    HANDLE h = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::wstring();
     DWORD size = ::GetFileSize(h, nullptr);
     std::wstring text(size / sizeof(wchar_t), L'\0');
     DWORD got = 0;
-    if (size) ::ReadFile(h, &text[0], size, &got, nullptr);
+    if (size)
+        ::ReadFile(h, &text[0], size, &got, nullptr);
     ::CloseHandle(h);
     return text;
 }
 
 class ReporterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_log = &m_log;
         m_old = CDispatchError::SetHandler(PumpingReporter);
     }
@@ -71,10 +79,12 @@ protected:
     CDispatchError::Handler m_old = nullptr;
 };
 
-TEST_F(ReporterTest, PaintThatThrowsIsReportedOnceLoggedAndDoesNotPaintAgain) {
+TEST_F(ReporterTest, PaintThatThrowsIsReportedOnceLoggedAndDoesNotPaintAgain)
+{
     struct CBadPaint : CWnd {
         int paints = 0;
-        void OnPaint() override {
+        void OnPaint() override
+        {
             ++paints;
             throw std::runtime_error("the paint handler failed");
         }
@@ -104,17 +114,20 @@ TEST_F(ReporterTest, PaintThatThrowsIsReportedOnceLoggedAndDoesNotPaintAgain) {
     wnd.DestroyWindow();
 }
 
-TEST_F(ReporterTest, TimerThatKeepsFailingIsNotReportedAgainWhileItsReportIsOpen) {
+TEST_F(ReporterTest, TimerThatKeepsFailingIsNotReportedAgainWhileItsReportIsOpen)
+{
     struct CBadTimer : CWnd {
         int ticks = 0;
-        void OnTimer(UINT_PTR) override {
+        void OnTimer(UINT_PTR) override
+        {
             ++ticks;
             throw std::runtime_error("tick");
         }
     } wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"bad timer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     // Three ticks queued at once: the first fails, the box's loop dispatches the other two.
-    for (int i = 0; i < 3; ++i) wnd.PostMessage(WM_TIMER, 5, 0);
+    for (int i = 0; i < 3; ++i)
+        wnd.PostMessage(WM_TIMER, 5, 0);
     PumpCounting(wnd.m_hWnd, WM_TIMER);
     EXPECT_EQ(3, wnd.ticks);
     EXPECT_EQ(1, m_log.count);
@@ -122,10 +135,12 @@ TEST_F(ReporterTest, TimerThatKeepsFailingIsNotReportedAgainWhileItsReportIsOpen
     wnd.DestroyWindow();
 }
 
-TEST(Dispatch, OnlyTheProgramsOwnMessageNumbersReachTheCatchAll) {
+TEST(Dispatch, OnlyTheProgramsOwnMessageNumbersReachTheCatchAll)
+{
     struct CRecorder : CWnd {
         std::vector<UINT> seen;
-        BOOL OnAppMessage(UINT message, WPARAM, LPARAM, LRESULT* pResult) override {
+        BOOL OnAppMessage(UINT message, WPARAM, LPARAM, LRESULT* pResult) override
+        {
             seen.push_back(message);
             *pResult = 7;
             return TRUE;
@@ -144,7 +159,8 @@ TEST(Dispatch, OnlyTheProgramsOwnMessageNumbersReachTheCatchAll) {
     wnd.DestroyWindow();
 }
 
-TEST(Dispatch, TypedHandlersReceiveTheirArguments) {
+TEST(Dispatch, TypedHandlersReceiveTheirArguments)
+{
     struct CTyped : CWnd {
         WINDOWPOS pos = {};
         int sizes = 0;
@@ -155,33 +171,39 @@ TEST(Dispatch, TypedHandlersReceiveTheirArguments) {
         UINT ncHit = 0;
         CPoint ncPoint;
         std::vector<BOOL> enables;
-        void OnWindowPosChanged(WINDOWPOS* p) override {
+        void OnWindowPosChanged(WINDOWPOS* p) override
+        {
             pos = *p;
             CWnd::OnWindowPosChanged(p);  // the default goes on to WM_SIZE
         }
         void OnSize(UINT, int, int) override { ++sizes; }
         UINT OnGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
-        void OnActivate(UINT state, CWnd* pOther, BOOL min) override {
+        void OnActivate(UINT state, CWnd* pOther, BOOL min) override
+        {
             activations.emplace_back(state, pOther ? pOther->m_hWnd : nullptr);
             minimized = minimized || min;
             CWnd::OnActivate(state, pOther, min);
         }
         void OnCaptureChanged(CWnd* pWnd) override { captureTaker = pWnd ? pWnd->m_hWnd : nullptr; }
-        void OnCancelMode() override {
+        void OnCancelMode() override
+        {
             ++cancelModes;
             CWnd::OnCancelMode();
         }
-        void OnNcLButtonDown(UINT hit, CPoint point) override {
+        void OnNcLButtonDown(UINT hit, CPoint point) override
+        {
             ncHit = hit;  // no default: a caption hit would start a move loop
             ncPoint = point;
         }
-        void OnEnable(BOOL enable) override {
+        void OnEnable(BOOL enable) override
+        {
             enables.push_back(enable);
             CWnd::OnEnable(enable);
         }
         HDC printedTo = nullptr;
         UINT printFlags = 0;
-        void OnPrintClient(CDC* pDC, UINT flags) override {
+        void OnPrintClient(CDC* pDC, UINT flags) override
+        {
             printedTo = pDC->m_hDC;
             printFlags = flags;
         }
@@ -246,24 +268,30 @@ struct COwnerDrawnButton : CButton {
     int pre = 0;
     HWND attachedAtPre = nullptr;
     int draws = 0;
-    void PreSubclassWindow() override {
+    void PreSubclassWindow() override
+    {
         ++pre;
         attachedAtPre = FromHandlePermanent(m_hWnd) == this ? m_hWnd : nullptr;
-        if (events) events->push_back("pre");
+        if (events)
+            events->push_back("pre");
         ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
         CButton::PreSubclassWindow();
     }
-    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override {
-        if (events && message == WM_NCCREATE) events->push_back("nccreate");
+    LRESULT WindowProc(UINT message, WPARAM w, LPARAM l) override
+    {
+        if (events && message == WM_NCCREATE)
+            events->push_back("nccreate");
         return CButton::WindowProc(message, w, l);
     }
-    void DrawItem(LPDRAWITEMSTRUCT p) override {
+    void DrawItem(LPDRAWITEMSTRUCT p) override
+    {
         ++draws;
         ::FillRect(p->hDC, &p->rcItem, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     }
 };
 
-TEST(Dispatch, PreSubclassWindowRunsOnceBeforeTheFirstMessageOrOnSubclassing) {
+TEST(Dispatch, PreSubclassWindowRunsOnceBeforeTheFirstMessageOrOnSubclassing)
+{
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
 

@@ -12,14 +12,14 @@ class CFakeOleControl final : public IOleObject, public IOleInPlaceObject, publi
 public:
     struct Arg {
         VARTYPE vt;
-        std::wstring text;   // VT_BSTR
-        long number;         // VT_I4, VT_BOOL (VARIANT_TRUE is -1)
+        std::wstring text;  // VT_BSTR
+        long number;        // VT_I4, VT_BOOL (VARIANT_TRUE is -1)
     };
     struct Call {
         DISPID id;
         WORD flags;
         std::vector<DISPID> named;
-        std::vector<Arg> args;   // in the method's parameter order
+        std::vector<Arg> args;  // in the method's parameter order
     };
 
     CFakeOleControl();
@@ -31,8 +31,8 @@ public:
     std::vector<std::string> events;
     std::vector<Call> calls;
     // Seen while activating.
-    HWND siteWindow = nullptr;        // the in-place site's GetWindow
-    HWND frameWindow = nullptr;       // the frame's GetWindow
+    HWND siteWindow = nullptr;   // the in-place site's GetWindow
+    HWND frameWindow = nullptr;  // the frame's GetWindow
     HWND doVerbParent = nullptr;
     RECT posRect = {};
     RECT clipRect = {};
@@ -41,7 +41,7 @@ public:
     HRESULT canActivate = E_FAIL;
     DWORD closeOption = 0;
     RECT lastObjectRect = {};
-    HWND window = nullptr;            // the control's own window while active
+    HWND window = nullptr;  // the control's own window while active
     // Set before activation to make DoVerb fail.
     HRESULT doVerbResult = S_OK;
 

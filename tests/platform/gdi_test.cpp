@@ -10,7 +10,8 @@ namespace {
 
 class Canvas : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         BITMAPINFO bi = {};
         bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
         bi.bmiHeader.biWidth = 40;
@@ -30,7 +31,8 @@ protected:
     HGDIOBJ m_old = nullptr;
 };
 
-TEST_F(Canvas, SolidFillAnd3dFrameEdges) {
+TEST_F(Canvas, SolidFillAnd3dFrameEdges)
+{
     m_dc.FillSolidRect(CRect(2, 2, 12, 12), RGB(0, 200, 0));
     EXPECT_EQ(RGB(0, 200, 0), m_dc.GetPixel(2, 2));
     EXPECT_EQ(RGB(0, 200, 0), m_dc.GetPixel(11, 11));
@@ -48,7 +50,8 @@ TEST_F(Canvas, SolidFillAnd3dFrameEdges) {
     EXPECT_EQ(kBack, m_dc.GetPixel(30, 10));
 }
 
-TEST_F(Canvas, RoundRegionFillsWithoutItsCorners) {
+TEST_F(Canvas, RoundRegionFillsWithoutItsCorners)
+{
     CRgn rgn;
     ASSERT_TRUE(rgn.CreateRoundRectRgn(0, 0, 21, 21, 6, 6));
     CBrush brush(RGB(200, 0, 0));
@@ -62,7 +65,8 @@ TEST_F(Canvas, RoundRegionFillsWithoutItsCorners) {
     EXPECT_FALSE(rgn.PtInRegion(0, 0));
 }
 
-TEST_F(Canvas, PenLinesAndObjectsFreedWithTheirWrappers) {
+TEST_F(Canvas, PenLinesAndObjectsFreedWithTheirWrappers)
+{
     HGDIOBJ penHandle = nullptr;
     {
         CPen pen(PS_SOLID, 1, RGB(0, 0, 255));

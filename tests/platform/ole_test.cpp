@@ -7,14 +7,16 @@
 
 namespace {
 
-HGLOBAL MakeBlock(const std::string& bytes) {
+HGLOBAL MakeBlock(const std::string& bytes)
+{
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     memcpy(GlobalLock(h), bytes.data(), bytes.size());
     GlobalUnlock(h);
     return h;
 }
 
-std::string ReadBlock(HGLOBAL h) {
+std::string ReadBlock(HGLOBAL h)
+{
     std::string s(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
     GlobalUnlock(h);
     return s;
@@ -23,11 +25,15 @@ std::string ReadBlock(HGLOBAL h) {
 class CTarget : public COleDropTarget {
 public:
     DWORD OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override { return DROPEFFECT_COPY | DROPEFFECT_MOVE; }
-    BOOL OnDrop(CWnd*, COleDataObject* pData, DWORD effect, CPoint) override {
+    BOOL OnDrop(CWnd*, COleDataObject* pData, DWORD effect, CPoint) override
+    {
         ++drops;
         lastEffect = effect;
         HGLOBAL h = pData->GetGlobalData(format);
-        if (h) { received = ReadBlock(h); GlobalFree(h); }
+        if (h) {
+            received = ReadBlock(h);
+            GlobalFree(h);
+        }
         return accept;
     }
     DWORD OnDropEx(CWnd*, COleDataObject*, DWORD, DWORD, CPoint) override { return dropEx; }
@@ -39,7 +45,8 @@ public:
     std::string received;
 };
 
-TEST(OleData, ReceiversGetTheirOwnCopyOfEachFormat) {
+TEST(OleData, ReceiversGetTheirOwnCopyOfEachFormat)
+{
     COleDataSource source;
     CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"V_CHN_GROUP_DRAG"));
     source.CacheGlobalData(format, MakeBlock(std::string("chn\0group", 9)));
@@ -74,7 +81,8 @@ struct DropCase {
     int expectedDrops;
 };
 
-TEST(OleDropTarget, DropExFallsBackToDropOnlyWhenItReturnsMinusOne) {
+TEST(OleDropTarget, DropExFallsBackToDropOnlyWhenItReturnsMinusOne)
+{
     const DropCase cases[] = {
         {static_cast<DWORD>(-1), TRUE, DROPEFFECT_COPY, DROPEFFECT_COPY, 1},
         {static_cast<DWORD>(-1), FALSE, DROPEFFECT_COPY, DROPEFFECT_NONE, 1},

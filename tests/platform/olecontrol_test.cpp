@@ -15,31 +15,36 @@ const CLSID kUnknownClsid = {0x6b0d3c52, 0x8e51, 0x4c1f, {0x9a, 0x77, 0x1e, 0x3a
 
 class OleControlHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"container test", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                      nullptr));
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"container test", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_parent.DestroyWindow();
         ::OleUninitialize();
     }
     CWnd m_parent;
 };
 
-RECT ClientRect(HWND hwnd) {
+RECT ClientRect(HWND hwnd)
+{
     RECT rect = {};
     ::GetClientRect(hwnd, &rect);
     return rect;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameRect(const RECT& a, const RECT& b)
+{
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
 
-TEST_F(OleControlHostTest, ActivatesInPlaceFillingItsWindowAndLetsGoInOrder) {
+TEST_F(OleControlHostTest, ActivatesInPlaceFillingItsWindowAndLetsGoInOrder)
+{
     CFakeOleControlClass fakes(kFakeClsid);
     ASSERT_TRUE(fakes.IsRegistered());
     {
@@ -106,7 +111,8 @@ TEST_F(OleControlHostTest, ActivatesInPlaceFillingItsWindowAndLetsGoInOrder) {
     }
 }
 
-TEST_F(OleControlHostTest, AutomationGoesByDispatchIdWithTheArgumentsInOrder) {
+TEST_F(OleControlHostTest, AutomationGoesByDispatchIdWithTheArgumentsInOrder)
+{
     CFakeOleControlClass fakes(kFakeClsid);
     COleControlHost host;
     RECT place = {0, 0, 100, 100};
@@ -119,7 +125,8 @@ TEST_F(OleControlHostTest, AutomationGoesByDispatchIdWithTheArgumentsInOrder) {
     EXPECT_EQ(S_OK, host.PutPropertyLong(7, -12345));
     EXPECT_EQ(S_OK, host.PutPropertyText(8, L"\x4e2d\x6587 text"));
     VARIANT args[3];
-    for (VARIANT& arg : args) ::VariantInit(&arg);
+    for (VARIANT& arg : args)
+        ::VariantInit(&arg);
     args[0].vt = VT_BSTR;
     args[0].bstrVal = ::SysAllocString(L"http://127.0.0.1/notes.html");
     args[1].vt = VT_I4;
@@ -154,7 +161,8 @@ TEST_F(OleControlHostTest, AutomationGoesByDispatchIdWithTheArgumentsInOrder) {
     EXPECT_EQ(VT_EMPTY, method.args[2].vt);
 }
 
-TEST_F(OleControlHostTest, AControlThatCannotBeMadeOrActivatedLeavesTheWindowAlone) {
+TEST_F(OleControlHostTest, AControlThatCannotBeMadeOrActivatedLeavesTheWindowAlone)
+{
     COleControlHost host;
     RECT place = {0, 0, 120, 80};
     EXPECT_TRUE(FAILED(host.CreateControl(kUnknownClsid, WS_VISIBLE, place, &m_parent, 3)));

@@ -8,7 +8,8 @@ namespace {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wchar_t guid[40];
         MakeGuidText(guid);
         m_key = CString(L"vxtest-") + guid;
@@ -19,7 +20,8 @@ protected:
     CString m_key;
 };
 
-TEST_F(ProfileTest, ValuesLiveUnderTheKeyAndProgramName) {
+TEST_F(ProfileTest, ValuesLiveUnderTheKeyAndProgramName)
+{
     EXPECT_EQ(CString(L"none"), m_app.GetProfileString(L"Settings", L"Server", L"none"));
     EXPECT_EQ(5u, m_app.GetProfileInt(L"Settings", L"Port", 5));
     ASSERT_TRUE(m_app.WriteProfileString(L"Settings", L"Server", L"10.0.0.1"));
@@ -28,14 +30,16 @@ TEST_F(ProfileTest, ValuesLiveUnderTheKeyAndProgramName) {
     EXPECT_EQ(6605u, m_app.GetProfileInt(L"Settings", L"Port", 5));
 
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, CString(L"Software\\") + m_key + L"\\profiletest\\Settings",
-                                             0, KEY_READ, &key));
+    ASSERT_EQ(ERROR_SUCCESS,
+              ::RegOpenKeyExW(HKEY_CURRENT_USER, CString(L"Software\\") + m_key + L"\\profiletest\\Settings", 0,
+                              KEY_READ, &key));
     ::RegCloseKey(key);
     EXPECT_TRUE(m_app.DeleteProfileSection(L"Settings"));
     EXPECT_EQ(CString(L"gone"), m_app.GetProfileString(L"Settings", L"Server", L"gone"));
 }
 
-TEST_F(ProfileTest, RecentListAddsNewestFirstWithDedupeAndDropsTheOldest) {
+TEST_F(ProfileTest, RecentListAddsNewestFirstWithDedupeAndDropsTheOldest)
+{
     CRecentFileList list(1, L"Server", L"#%d", 3);
     list.Add(L"a");
     list.Add(L"b");
@@ -54,14 +58,17 @@ TEST_F(ProfileTest, RecentListAddsNewestFirstWithDedupeAndDropsTheOldest) {
     EXPECT_EQ(CString(L""), list[7]);
 }
 
-TEST_F(ProfileTest, RecentListKeepsTextsVerbatimThroughTheProfile) {
+TEST_F(ProfileTest, RecentListKeepsTextsVerbatimThroughTheProfile)
+{
     // Saved logins are long encrypted hex texts; servers and users are not paths.
     CString longText;
-    for (int i = 0; i < 700; ++i) longText += static_cast<wchar_t>(L'0' + i % 10);
+    for (int i = 0; i < 700; ++i)
+        longText += static_cast<wchar_t>(L'0' + i % 10);
     const CString texts[] = {longText, L"..\\relative\\name", L"192.168.1.20", L"user name"};
     {
         CRecentFileList list(1, L"Login", L"#%d", 6);
-        for (int i = 3; i >= 0; --i) list.Add(texts[i]);
+        for (int i = 3; i >= 0; --i)
+            list.Add(texts[i]);
         list.WriteList();
     }
     EXPECT_EQ(longText, m_app.GetProfileString(L"Login", L"#1"));
@@ -69,7 +76,8 @@ TEST_F(ProfileTest, RecentListKeepsTextsVerbatimThroughTheProfile) {
 
     CRecentFileList again(1, L"Login", L"#%d", 6);
     again.ReadList();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[i], again[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(texts[i], again[i]) << i;
     EXPECT_EQ(CString(L""), again[4]);
 
     // Writing replaces the whole section: entries beyond the list's content disappear.

@@ -15,7 +15,8 @@ namespace {
 const COLORREF kBack = RGB(1, 2, 3);
 const COLORREF kMagenta = RGB(255, 0, 255);
 
-TEST(ImageList, CutsABitmapResourceAndDrawsItMasked) {
+TEST(ImageList, CutsABitmapResourceAndDrawsItMasked)
+{
     CImageList list;
     ASSERT_TRUE(list.Create(IDB_STRIP, 16, 2, kMagenta));
     EXPECT_EQ(3, list.GetImageCount());
@@ -50,7 +51,8 @@ TEST(ImageList, CutsABitmapResourceAndDrawsItMasked) {
     EXPECT_FALSE(list.DeleteImageList());
 }
 
-TEST(ImageList, RefusesMissingResourcesAndTakesIcons) {
+TEST(ImageList, RefusesMissingResourcesAndTakesIcons)
+{
     CImageList missing;
     EXPECT_FALSE(missing.Create(9999, 16, 1, kMagenta));
     EXPECT_EQ(nullptr, missing.m_hImageList);
@@ -77,7 +79,8 @@ TEST(ImageList, RefusesMissingResourcesAndTakesIcons) {
     ImageList_Destroy(handle);
 }
 
-TEST(Icons, LoadAtTheRequestedOrTheResourceSize) {
+TEST(Icons, LoadAtTheRequestedOrTheResourceSize)
+{
     struct Case {
         int cx;
         int expected;
@@ -109,7 +112,8 @@ TEST(Icons, LoadAtTheRequestedOrTheResourceSize) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), small.cx);
 }
 
-TEST(Icons, TheApplicationHandsOutSharedIconsAndCursors) {
+TEST(Icons, TheApplicationHandsOutSharedIconsAndCursors)
+{
     CWinApp app(L"icontest");
     HICON icon = app.LoadIcon(IDI_SQUARE);
     ASSERT_NE(nullptr, icon);
@@ -121,7 +125,8 @@ TEST(Icons, TheApplicationHandsOutSharedIconsAndCursors) {
     EXPECT_EQ(nullptr, app.LoadCursor(9999));
 }
 
-TEST(Menus, LoadFromTheResourceHandleAndEditByPosition) {
+TEST(Menus, LoadFromTheResourceHandleAndEditByPosition)
+{
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_POPUP));
     ASSERT_EQ(2, menu.GetMenuItemCount());
@@ -165,7 +170,8 @@ TEST(Menus, LoadFromTheResourceHandleAndEditByPosition) {
     CMenu::DeleteTempMap();
 }
 
-TEST(Menus, LoadFollowsTheResourceHandle) {
+TEST(Menus, LoadFollowsTheResourceHandle)
+{
     // A module without the menu: loading fails until the handle points back at the program.
     AfxSetResourceHandle(GetModuleHandleW(L"comctl32.dll"));
     CMenu menu;
@@ -181,14 +187,16 @@ public:
     std::vector<int> counts;
     std::vector<WPARAM> commands;
     bool choose = true;
-    void OnInitMenuPopup(CMenu* pPopupMenu, UINT index, BOOL sysMenu) override {
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT index, BOOL sysMenu) override
+    {
         opened.push_back(index);
         counts.push_back(pPopupMenu ? pPopupMenu->GetMenuItemCount() : -1);
         EXPECT_FALSE(sysMenu);
         SetTimer(1, 20);
     }
     // Once the menu shows, its loop reads the keys: down to the first item, then Enter (or Esc).
-    void OnTimer(UINT_PTR id) override {
+    void OnTimer(UINT_PTR id) override
+    {
         KillTimer(id);
         HWND hMenu = ::FindWindowW(L"#32768", nullptr);
         if (!hMenu) {
@@ -199,13 +207,15 @@ public:
         ::PostMessageW(hMenu, WM_KEYDOWN, VK_DOWN, 0);
         ::PostMessageW(hMenu, WM_KEYDOWN, choose ? VK_RETURN : VK_ESCAPE, 0);
     }
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
         commands.push_back(wParam);
         return TRUE;
     }
 };
 
-void PumpMessages() {
+void PumpMessages()
+{
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -213,7 +223,8 @@ void PumpMessages() {
     }
 }
 
-TEST(Menus, TrackPopupMenuReportsInitAndTheChoice) {
+TEST(Menus, TrackPopupMenuReportsInitAndTheChoice)
+{
     MenuOwner owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
     SetForegroundWindow(owner.m_hWnd);

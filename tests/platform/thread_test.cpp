@@ -17,7 +17,8 @@ struct Shared {
     int threadTicks = 0;
     int mainTicksWhileOtherUp = 0;
     BOOL mainEnabledWhileOtherUp = FALSE;
-    ~Shared() {
+    ~Shared()
+    {
         ::CloseHandle(threadDialogUp);
         ::CloseHandle(mainSawIt);
     }
@@ -27,7 +28,8 @@ struct Shared {
 class CThreadDialog : public CDialog {
 public:
     explicit CThreadDialog(Shared* p) : CDialog(IDD_PLAIN), m_p(p) {}
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         m_p->threadDialog = m_hWnd;
         m_p->threadDialogThread = ::GetCurrentThreadId();
         ::SetEvent(m_p->threadDialogUp);
@@ -35,10 +37,15 @@ public:
         SetTimer(99, 10000);
         return TRUE;
     }
-    void OnTimer(UINT_PTR id) override {
-        if (id == 99) { EndDialog(-2); return; }
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == 99) {
+            EndDialog(-2);
+            return;
+        }
         ++m_p->threadTicks;
-        if (::WaitForSingleObject(m_p->mainSawIt, 0) == WAIT_OBJECT_0) EndDialog(11);
+        if (::WaitForSingleObject(m_p->mainSawIt, 0) == WAIT_OBJECT_0)
+            EndDialog(11);
     }
     Shared* m_p;
 };
@@ -46,7 +53,8 @@ public:
 class CDialogThread : public CWinThread {
 public:
     explicit CDialogThread(Shared* p) : m_p(p) { m_bAutoDelete = FALSE; }
-    BOOL InitInstance() override {
+    BOOL InitInstance() override
+    {
         CThreadDialog dlg(m_p);
         m_pMainWnd = &dlg;
         m_result = dlg.DoModal();
@@ -60,15 +68,21 @@ public:
 class CMainDialog : public CDialog {
 public:
     explicit CMainDialog(Shared* p) : CDialog(IDD_PLAIN), m_p(p), m_thread(p) {}
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         m_started = m_thread.CreateThread();
         SetTimer(1, 10);
         SetTimer(99, 10000);
         return TRUE;
     }
-    void OnTimer(UINT_PTR id) override {
-        if (id == 99) { EndDialog(-2); return; }
-        if (::WaitForSingleObject(m_p->threadDialogUp, 0) != WAIT_OBJECT_0) return;
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == 99) {
+            EndDialog(-2);
+            return;
+        }
+        if (::WaitForSingleObject(m_p->threadDialogUp, 0) != WAIT_OBJECT_0)
+            return;
         if (::IsWindow(m_p->threadDialog)) {
             // Both dialogs are up, each in its own loop.
             if (++m_p->mainTicksWhileOtherUp == 3) {
@@ -84,7 +98,8 @@ public:
     BOOL m_started = FALSE;
 };
 
-TEST(UiThread, SecondThreadRunsItsOwnDialogWhileTheMainThreadRunsAnother) {
+TEST(UiThread, SecondThreadRunsItsOwnDialogWhileTheMainThreadRunsAnother)
+{
     EnsureCommonControls();
     Shared shared;
     CMainDialog dlg(&shared);
@@ -106,15 +121,19 @@ TEST(UiThread, SecondThreadRunsItsOwnDialogWhileTheMainThreadRunsAnother) {
 class CWindowThread : public CWinThread {
 public:
     CWindowThread() { m_bAutoDelete = FALSE; }
-    BOOL InitInstance() override {
-        if (!m_window.CreateEx(0, nullptr, L"worker", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr)) return FALSE;
+    BOOL InitInstance() override
+    {
+        if (!m_window.CreateEx(0, nullptr, L"worker", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr))
+            return FALSE;
         m_pMainWnd = &m_window;
         m_hWindow = m_window.m_hWnd;
         ::SetEvent(m_up);
         return TRUE;
     }
-    BOOL PreTranslateMessage(MSG* pMsg) override {
-        if (pMsg->message == WM_APP + 1) ++m_filtered;
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_APP + 1)
+            ++m_filtered;
         return CWinThread::PreTranslateMessage(pMsg);
     }
     int ExitInstance() override { return m_filtered == 1 ? 33 : 34; }
@@ -125,7 +144,8 @@ public:
     ~CWindowThread() override { ::CloseHandle(m_up); }
 };
 
-TEST(UiThread, LoopEndsWhenTheThreadsMainWindowIsDestroyed) {
+TEST(UiThread, LoopEndsWhenTheThreadsMainWindowIsDestroyed)
+{
     CWindowThread thread;
     ASSERT_TRUE(thread.CreateThread());
     ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.m_up, 10000));
@@ -144,12 +164,14 @@ TEST(UiThread, LoopEndsWhenTheThreadsMainWindowIsDestroyed) {
 class CLoginLikeThread : public CWinThread {
 public:
     explicit CLoginLikeThread(CWnd* pOwner) : m_pOwner(pOwner) { m_bAutoDelete = FALSE; }
-    BOOL InitInstance() override {
+    BOOL InitInstance() override
+    {
         struct CDlg : CDialog {
             explicit CDlg(CWnd* pParent) : CDialog(IDD_PLAIN, pParent) {}
             HWND owner = nullptr;
             BOOL ownerEnabled = FALSE;
-            BOOL OnInitDialog() override {
+            BOOL OnInitDialog() override
+            {
                 owner = ::GetWindow(m_hWnd, GW_OWNER);
                 ownerEnabled = ::IsWindowEnabled(m_pParentWnd->m_hWnd);
                 SetTimer(1, 30);
@@ -168,7 +190,8 @@ public:
     BOOL m_ownerEnabled = FALSE;
 };
 
-TEST(UiThread, DialogWhoseParentLivesOnABlockedThreadNeitherWaitsForItNorDisablesIt) {
+TEST(UiThread, DialogWhoseParentLivesOnABlockedThreadNeitherWaitsForItNorDisablesIt)
+{
     EnsureCommonControls();
     CWnd frame;
     ASSERT_TRUE(frame.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
@@ -178,9 +201,12 @@ TEST(UiThread, DialogWhoseParentLivesOnABlockedThreadNeitherWaitsForItNorDisable
     DWORD waited = ::WaitForSingleObject(thread.m_hThread, 5000);
     if (waited != WAIT_OBJECT_0) {
         // Serve the messages the other thread is waiting for, so the run can end.
-        for (int i = 0; i < 1000 && ::MsgWaitForMultipleObjects(1, &thread.m_hThread, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0; ++i) {
+        for (int i = 0;
+             i < 1000 && ::MsgWaitForMultipleObjects(1, &thread.m_hThread, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0;
+             ++i) {
             MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
         }
     }
     EXPECT_EQ(WAIT_OBJECT_0, waited);
@@ -204,15 +230,19 @@ struct OleProbe {
 class COleThread : public CWinThread {
 public:
     COleThread(OleProbe* p, bool askForOle) : m_p(p), m_askForOle(askForOle) {}
-    ~COleThread() override {
+    ~COleThread() override
+    {
         APTTYPE type;
         APTTYPEQUALIFIER qualifier;
         m_p->apartmentAtEnd = ::CoGetApartmentType(&type, &qualifier);
         ::SetEvent(m_p->ended);
     }
-    BOOL InitInstance() override {
-        if (m_askForOle) m_p->initialised = AfxOleInit() && AfxOleInit();  // a second call is harmless
-        if (!m_window.CreateEx(0, nullptr, L"ole", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr)) return FALSE;
+    BOOL InitInstance() override
+    {
+        if (m_askForOle)
+            m_p->initialised = AfxOleInit() && AfxOleInit();  // a second call is harmless
+        if (!m_window.CreateEx(0, nullptr, L"ole", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr))
+            return FALSE;
         m_p->registered = m_target.Register(&m_window);
         m_window.DestroyWindow();
         return FALSE;
@@ -223,7 +253,8 @@ public:
     CWnd m_window;
 };
 
-TEST(UiThread, OleIsInitialisedOnlyOnTheThreadsThatAskAndEndsWithThem) {
+TEST(UiThread, OleIsInitialisedOnlyOnTheThreadsThatAskAndEndsWithThem)
+{
     OleProbe asked, notAsked;
     ASSERT_TRUE((new COleThread(&asked, true))->CreateThread());
     ASSERT_TRUE((new COleThread(&notAsked, false))->CreateThread());

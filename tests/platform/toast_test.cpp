@@ -10,14 +10,17 @@ namespace {
 bool IsReddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60; }
 bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
 
-int CountPixels(const MemoryDC& m, const RECT& rc, bool (*test)(COLORREF)) {
+int CountPixels(const MemoryDC& m, const RECT& rc, bool (*test)(COLORREF))
+{
     int n = 0;
     for (int y = rc.top; y < rc.bottom; ++y)
-        for (int x = rc.left; x < rc.right; ++x) n += test(m.Pixel(x, y));
+        for (int x = rc.left; x < rc.right; ++x)
+            n += test(m.Pixel(x, y));
     return n;
 }
 
-TEST(ToastLayout, PadsTheBodyWithATabPerStartedFourCharacters) {
+TEST(ToastLayout, PadsTheBodyWithATabPerStartedFourCharacters)
+{
     struct Case {
         int bodyLength;
         int captionLength;
@@ -31,7 +34,8 @@ TEST(ToastLayout, PadsTheBodyWithATabPerStartedFourCharacters) {
     }
 }
 
-TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt) {
+TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt)
+{
     HDC hdc = CreateCompatibleDC(nullptr);
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     CToastWnd::Layout one = CToastWnd::ComputeLayout(hdc, font, L"Device: bus 7", L"Sent");
@@ -48,7 +52,8 @@ TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt) {
     EXPECT_EQ(4 * h, four.text.Height());
 
     CString words;
-    for (int i = 0; i < 80; ++i) words += L"word ";
+    for (int i = 0; i < 80; ++i)
+        words += L"word ";
     CToastWnd::Layout wrapped = CToastWnd::ComputeLayout(hdc, font, words, L"");
     EXPECT_LE(wrapped.text.Width(), 492);
     EXPECT_GT(wrapped.text.Width(), 400);
@@ -64,7 +69,8 @@ TEST(ToastLayout, SizesTheBodyToItsTextAndPlacesTheRestAroundIt) {
 
 class Toasts : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestClock::Freeze(100000);
         ASSERT_TRUE(m_owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
         SetForegroundWindow(m_owner.m_hWnd);
@@ -72,17 +78,20 @@ protected:
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &m_work, 0);
     }
     void TearDown() override { TestClock::Release(); }
-    static void Tick(HWND hWnd, uint32_t ms) {
+    static void Tick(HWND hWnd, uint32_t ms)
+    {
         TestClock::Advance(ms);
         SendMessageW(hWnd, WM_TIMER, CToastWnd::kTimerId, 0);
     }
-    static BYTE LayeredAlpha(HWND hWnd) {
+    static BYTE LayeredAlpha(HWND hWnd)
+    {
         BYTE alpha = 0;
         DWORD flags = 0;
         GetLayeredWindowAttributes(hWnd, nullptr, &alpha, &flags);
         return alpha;
     }
-    static void Click(HWND hWnd, POINT p) {
+    static void Click(HWND hWnd, POINT p)
+    {
         SendMessageW(hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         SendMessageW(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     }
@@ -90,7 +99,8 @@ protected:
     RECT m_work = {};
 };
 
-TEST_F(Toasts, FadesInStaysFadesOutAndGoesOnTheClock) {
+TEST_F(Toasts, FadesInStaysFadesOutAndGoesOnTheClock)
+{
     CToastWnd* pToast = CToastWnd::Show(&m_owner, L"body", L"caption");
     ASSERT_NE(nullptr, pToast);
     HWND hWnd = pToast->m_hWnd;
@@ -111,7 +121,8 @@ TEST_F(Toasts, FadesInStaysFadesOutAndGoesOnTheClock) {
     EXPECT_FALSE(IsWindow(hWnd));
 }
 
-TEST_F(Toasts, NeverTakesActivationAndStaysOnTop) {
+TEST_F(Toasts, NeverTakesActivationAndStaysOnTop)
+{
     CToastWnd* pToast = CToastWnd::Show(&m_owner, L"body", L"caption");
     ASSERT_NE(nullptr, pToast);
     HWND hWnd = pToast->m_hWnd;
@@ -121,7 +132,8 @@ TEST_F(Toasts, NeverTakesActivationAndStaysOnTop) {
     EXPECT_TRUE(ex & WS_EX_TOPMOST);
     EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
     EXPECT_TRUE(ex & WS_EX_LAYERED);
-    EXPECT_EQ(MA_NOACTIVATE, SendMessageW(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+    EXPECT_EQ(MA_NOACTIVATE, SendMessageW(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hWnd),
+                                          MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
     Click(hWnd, CPoint(10, 10));
     EXPECT_TRUE(IsWindow(hWnd));
     EXPECT_EQ(m_owner.m_hWnd, GetActiveWindow());
@@ -130,7 +142,8 @@ TEST_F(Toasts, NeverTakesActivationAndStaysOnTop) {
     EXPECT_FALSE(IsWindow(hWnd));
 }
 
-TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton) {
+TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton)
+{
     CToastWnd* pFirst = CToastWnd::Show(&m_owner, L"first", L"one");
     CToastWnd* pSecond = CToastWnd::Show(&m_owner, L"second toast\r\ntwo lines", L"two");
     ASSERT_NE(nullptr, pFirst);
@@ -158,7 +171,8 @@ TEST_F(Toasts, StackUpFromTheLowerRightCornerAndCloseByTheButton) {
     pThird->DestroyWindow();
 }
 
-TEST_F(Toasts, DrawsARedCaptionTheBodyAndTheCloseCross) {
+TEST_F(Toasts, DrawsARedCaptionTheBodyAndTheCloseCross)
+{
     CToastWnd* pToast = CToastWnd::Show(&m_owner, L"Device: bus 7\r\nResult: done", L"Control");
     ASSERT_NE(nullptr, pToast);
     const CToastWnd::Layout& layout = pToast->GetLayout();
@@ -172,7 +186,8 @@ TEST_F(Toasts, DrawsARedCaptionTheBodyAndTheCloseCross) {
     EXPECT_GT(CountPixels(m, cross, IsDark), 8);
     // Nothing of the green fill is left: the whole window is painted.
     for (int y = 0; y < layout.window.cy; y += 7)
-        for (int x = 0; x < layout.window.cx; x += 7) ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < layout.window.cx; x += 7)
+            ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y)) << x << "," << y;
     pToast->DestroyWindow();
 }
 

@@ -5,8 +5,10 @@
 #include "cwinapp.h"
 #include "windllres.h"
 
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) AfxInitDllModule(module);
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        AfxInitDllModule(module);
     return TRUE;
 }
 
@@ -14,21 +16,25 @@ extern "C" __declspec(dllexport) HINSTANCE WINAPI VxTestDllResourceHandle() { re
 
 // 1 when the DLL's dialog came up; its caption goes to the caller's buffer, and *ownManifest
 // tells whether an activation context that binds comctl32 was active while it was made.
-extern "C" __declspec(dllexport) int WINAPI VxTestRunDllDialog(wchar_t* caption, int size, int* ownManifest) {
+extern "C" __declspec(dllexport) int WINAPI VxTestRunDllDialog(wchar_t* caption, int size, int* ownManifest)
+{
     struct CDlg : CDialog {
         int ownManifest = 0;
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             HANDLE context = nullptr;
             ACTCTX_SECTION_KEYED_DATA data = {};
             data.cbSize = sizeof(data);
             ownManifest = ::GetCurrentActCtx(&context) && context &&
                           ::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
                                                      L"comctl32.dll", &data);
-            if (context) ::ReleaseActCtx(context);
+            if (context)
+                ::ReleaseActCtx(context);
             return TRUE;
         }
     } dlg;
-    if (!dlg.Create(IDD_DLLONLY)) return 0;
+    if (!dlg.Create(IDD_DLLONLY))
+        return 0;
     ::GetWindowTextW(dlg.m_hWnd, caption, size);
     *ownManifest = dlg.ownManifest;
     dlg.DestroyWindow();

@@ -91,8 +91,9 @@ std::vector<std::string> ClipsIn(const std::string& folder)
 
 int Usage()
 {
-    fprintf(stderr, "usage: fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] "
-                    "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]\n");
+    fprintf(stderr,
+            "usage: fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] "
+            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]\n");
     return 2;
 }
 }

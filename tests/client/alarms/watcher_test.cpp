@@ -102,7 +102,7 @@ TEST_F(WatcherFixture, TicksAboveTwoToTheThirtyOneAndDeadlinesAcrossTheWrap)
     } cases[] = {
         {0x80000010u, 10000},  // above 2^31
         {0xFFFFF000u, 10000},  // the deadline lies past 2^32
-        {0xFFFFFFFFu, 2000},  // armed at the last tick before the wrap
+        {0xFFFFFFFFu, 2000},   // armed at the last tick before the wrap
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);

@@ -69,8 +69,8 @@ protected:
 TEST_F(DevListTest, RowsAndValuesByFeatureBitSeven)
 {
     Open();
-    EXPECT_EQ(std::vector<std::string>({"Type:", "Vehicle", "Number", "Company", "Group", "State", "Time", "Address",
-                                        "Speed", "Value"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"Type:", "Vehicle", "Number", "Company", "Group", "State", "Time", "Address", "Speed", "Value"}),
               Column(0));
     m_dlg.SetDevice(1);
     std::vector<std::string> values = Column(1);

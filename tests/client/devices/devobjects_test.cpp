@@ -71,12 +71,8 @@ TEST_F(DeviceObjects, ServiceDaysAndStatesOnASetClock)
         int days;
         int state;
     } cases[] = {
-        {30, 1, DEV_SERVICE_ENDING},
-        {2 * 86400, 3, DEV_SERVICE_ENDING},
-        {8 * 86400 + 1, 9, DEV_SERVICE_NORMAL},
-        {-2, -1, DEV_SERVICE_EXPIRED},
-        {-1, 0, DEV_SERVICE_ENDING},
-        {0, 0, DEV_SERVICE_ENDING},
+        {30, 1, DEV_SERVICE_ENDING},   {2 * 86400, 3, DEV_SERVICE_ENDING}, {8 * 86400 + 1, 9, DEV_SERVICE_NORMAL},
+        {-2, -1, DEV_SERVICE_EXPIRED}, {-1, 0, DEV_SERVICE_ENDING},        {0, 0, DEV_SERVICE_ENDING},
     };
     for (const Case& c : cases) {
         CDevMDVR d;
@@ -262,7 +258,10 @@ TEST_F(DeviceObjects, AnsiTextsAreGbkOnTheTargets)
 {
     ASSERT_EQ(936u, GetACP()) << "run with LC_ALL=zh_CN.UTF-8";
     // "京A12345" and "车队" in GBK.
-    DevInfoRecord r = MakeRecord(1, "\xBE\xA9" "A12345", "\xB3\xB5\xB6\xD3", 1, 1);
+    DevInfoRecord r = MakeRecord(1,
+                                 "\xBE\xA9"
+                                 "A12345",
+                                 "\xB3\xB5\xB6\xD3", 1, 1);
     CDevMDVR d;
     d.SetDeviceInfo(r);
     EXPECT_EQ(CString(L"京A12345"), d.GetIdno());
@@ -509,10 +508,8 @@ TEST_F(DeviceObjects, GpsConversionFollowsTheMapSettings)
         const char* calls;
         int32_t longitude, latitude;
     } cases[] = {
-        {1, 1, true, "", 121000000, 31000000},
-        {0, 0, true, "", 121000000, 31000000},
-        {0, 1, true, "0>1,", 121500000, 30750000},
-        {3, 0, true, "0>2,", 121500000, 30750000},
+        {1, 1, true, "", 121000000, 31000000},     {0, 0, true, "", 121000000, 31000000},
+        {0, 1, true, "0>1,", 121500000, 30750000}, {3, 0, true, "0>2,", 121500000, 30750000},
         {3, 0, false, "", 121000000, 31000000},
     };
     CGpsConverter::SetMapSettingsFunction(&Settings);

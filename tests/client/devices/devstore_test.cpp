@@ -95,12 +95,8 @@ TEST(DevStore, FiltersSelectByOnlineTypeAndServiceState)
         int online, type, state;
         std::vector<int> ids;
     } cases[] = {
-        {0x1, 0x111, 0x11, {1, 5}},
-        {0x11, 0x10, 0x111, {3, 4}},
-        {0x10, 0x111, 0x111, {2, 4}},
-        {0x11, 0x100, 0x111, {5}},
-        {0x11, 0x111, 0x100, {3}},
-        {0x11, 0x111, 0x10, {5}},
+        {0x1, 0x111, 0x11, {1, 5}}, {0x11, 0x10, 0x111, {3, 4}}, {0x10, 0x111, 0x111, {2, 4}},
+        {0x11, 0x100, 0x111, {5}},  {0x11, 0x111, 0x100, {3}},   {0x11, 0x111, 0x10, {5}},
         {0, 0x111, 0x111, {}},
     };
     for (const Case& c : cases) {
@@ -140,11 +136,7 @@ TEST(DevStore, GroupFamilyAndGroupDevices)
         int id;
         std::vector<int> ancestors, descendants;
     } cases[] = {
-        {1, {}, {2, 3, 4}},
-        {3, {1, 2}, {}},
-        {2, {1}, {3}},
-        {5, {}, {}},
-        {8, {9}, {}},
+        {1, {}, {2, 3, 4}}, {3, {1, 2}, {}}, {2, {1}, {3}}, {5, {}, {}}, {8, {9}, {}},
     };
     for (const Case& c : cases) {
         GPSGroupInfo record = {};

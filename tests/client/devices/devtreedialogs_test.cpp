@@ -88,10 +88,7 @@ protected:
     {
         return CDevListenerRegistry::GetInstance().FindDeviceItem(&tree, id);
     }
-    static void Press(CWnd& dialog, int id)
-    {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-    }
+    static void Press(CWnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     static void Check(CCheckTreeCtrl& tree, HTREEITEM item, BOOL push)
     {
         tree.SetItemCheckStateEx(item, INDEXTOSTATEIMAGEMASK(kTreeChecked), TVIS_STATEIMAGEMASK, push);
@@ -169,14 +166,16 @@ TEST_F(DevTreeDialogsTest, SearchComboListsNamesAndStaysClosedWithoutMatches)
     EXPECT_EQ(0, box.SendMessage(CB_GETDROPPEDSTATE));
     // A number matches as well; the entry shows the name.
     box.SetWindowText(L" B1");
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELECT_SEARCH, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELECT_SEARCH, CBN_EDITCHANGE),
+                    reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
     ASSERT_EQ(1, box.GetCount());
     CString text;
     box.GetLBText(0, text);
     EXPECT_EQ("Bus", DevTreeFake::Narrow(text));
     box.ShowDropDown(FALSE);
     box.SetCurSel(0);
-    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELECT_SEARCH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SELECT_SEARCH, CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
     EXPECT_EQ(DeviceItem(dlg.GetTree(), 17), dlg.GetTree().GetSelectedItem());
     dlg.DestroyWindow();
 }
@@ -284,7 +283,10 @@ TEST_F(DevTreeDialogsTest, FocusPromptRemembersTheAnswer)
         bool dontAsk;
         int tip, cover;
     } cases[] = {
-        {IDOK, true, 0, 1}, {IDCANCEL, true, 0, 0}, {IDOK, false, 1, 7}, {IDCANCEL, false, 1, 7},
+        {IDOK, true, 0, 1},
+        {IDCANCEL, true, 0, 0},
+        {IDOK, false, 1, 7},
+        {IDCANCEL, false, 1, 7},
     };
     for (const Case& c : cases) {
         m_host.coverTip = 1;

@@ -57,44 +57,44 @@ void InstallRealtimeWrites()
 {
     RealtimeRecordingWrites writes = {
         [](int d, int c, int s, int) {
-            Writes().calls.push_back(Format("add", d, c, s));
-            auto key = std::make_tuple(d, c, s);
-            if (Recordings().count(key))
-                return;
-            Recordings()[key] = Recording{1, 1, L"rec " + std::to_wstring(d) + L"-" + std::to_wstring(c) + L"-" +
-                                                    std::to_wstring(s)};
-            Writes().recorders[&g_tokens[g_nextToken++ % 256]] = key;
+        Writes().calls.push_back(Format("add", d, c, s));
+        auto key = std::make_tuple(d, c, s);
+        if (Recordings().count(key))
+            return;
+        Recordings()[key] = Recording{
+            1, 1, L"rec " + std::to_wstring(d) + L"-" + std::to_wstring(c) + L"-" + std::to_wstring(s)};
+        Writes().recorders[&g_tokens[g_nextToken++ % 256]] = key;
         },
         [](int d, int c, int s) {
-            Writes().calls.push_back(Format("remove", d, c, s));
-            auto key = std::make_tuple(d, c, s);
-            Recordings().erase(key);
-            for (auto it = Writes().recorders.begin(); it != Writes().recorders.end(); ++it) {
-                if (it->second == key) {
-                    Writes().recorders.erase(it);
-                    break;
-                }
+        Writes().calls.push_back(Format("remove", d, c, s));
+        auto key = std::make_tuple(d, c, s);
+        Recordings().erase(key);
+        for (auto it = Writes().recorders.begin(); it != Writes().recorders.end(); ++it) {
+            if (it->second == key) {
+                Writes().recorders.erase(it);
+                break;
             }
-        },
-        []() { return static_cast<int>(Recordings().size()); },
-        [](void* recorder, int& d, int& c) {
-            auto it = Writes().recorders.find(recorder);
-            if (it == Writes().recorders.end())
-                return false;
-            d = std::get<0>(it->second);
-            c = std::get<1>(it->second);
-            return true;
-        },
+        }
+    },
+                            []() { return static_cast<int>(Recordings().size()); },
+                            [](void* recorder, int& d, int& c) {
+        auto it = Writes().recorders.find(recorder);
+        if (it == Writes().recorders.end())
+            return false;
+        d = std::get<0>(it->second);
+        c = std::get<1>(it->second);
+        return true;
+    },
         [](void* recorder) {
-            auto it = Writes().recorders.find(recorder);
-            if (it == Writes().recorders.end())
-                return;
-            Writes().calls.push_back(Format("removefor", std::get<0>(it->second), std::get<1>(it->second),
-                                            std::get<2>(it->second)));
-            Recordings().erase(it->second);
-            Writes().recorders.erase(it);
+        auto it = Writes().recorders.find(recorder);
+        if (it == Writes().recorders.end())
+            return;
+        Writes().calls.push_back(
+            Format("removefor", std::get<0>(it->second), std::get<1>(it->second), std::get<2>(it->second)));
+        Recordings().erase(it->second);
+        Writes().recorders.erase(it);
         },
-    };
+        };
     InstallRealtimeRecordingWrites(writes);
 }
 
@@ -145,7 +145,10 @@ void RecordingHost::SetPreviewCover(int tip, int coverValue) const
 }
 
 void RecordingHost::SetTrackVehicle(int id) const { calls.push_back(Format("track", id)); }
-void RecordingHost::SetRecordSearchVehicle(int id, int channel) const { calls.push_back(Format("search", id, channel)); }
+void RecordingHost::SetRecordSearchVehicle(int id, int channel) const
+{
+    calls.push_back(Format("search", id, channel));
+}
 void RecordingHost::SetStatusPageDevice(int id) const { calls.push_back(Format("status", id)); }
 }
 

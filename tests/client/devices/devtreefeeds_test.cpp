@@ -291,8 +291,8 @@ TEST_F(DevTreeFeedsTest, RecordingFailureNamesTheChannelAndEndsTheRecording)
     m_panel->SendMessage(WM_DEVTREE_RECORD_FAILED, reinterpret_cast<WPARAM>(first), -2);
     m_panel->SendMessage(WM_DEVTREE_RECORD_FAILED, reinterpret_cast<WPARAM>(second), -9);
     EXPECT_EQ(Calls({"popup Recording stopped: Bus(" + ch1 + "):No disk",
-                     "popup Recording stopped: Bus(" +
-                         Narrow(CDevStore::GetInstance().FindById(7)->GetChannelName(2)) + "):Write failed"}),
+                     "popup Recording stopped: Bus(" + Narrow(CDevStore::GetInstance().FindById(7)->GetChannelName(2)) +
+                         "):Write failed"}),
               m_host.calls);
     EXPECT_TRUE(DevTreeFake::Recordings().empty());
     // Posted twice: the recorder is gone and is not read again.

@@ -25,9 +25,8 @@ std::string Describe(CTreeCtrl& tree, HTREEITEM item)
 {
     int image = -1, selected = -1;
     tree.GetItemImage(item, image, selected);
-    std::string s = CDevListenerRegistry::IsChannelItem(&tree, item)
-                        ? "c" + std::to_string(tree.GetItemData(item))
-                        : Narrow(tree.GetItemText(item));
+    std::string s = CDevListenerRegistry::IsChannelItem(&tree, item) ? "c" + std::to_string(tree.GetItemData(item))
+                                                                     : Narrow(tree.GetItemText(item));
     s += "[" + std::to_string(image) + "]";
     HTREEITEM child = tree.GetChildItem(item);
     if (!child)
@@ -157,9 +156,8 @@ TEST_F(DevTreesTest, DeviceAndChannelIcons)
     struct Case {
         int id, online, alarm, showAlarm, icon;
     } cases[] = {
-        {1, 0, 0, 1, 3},  {1, 1, 0, 1, 2},  {1, 1, 1, 1, 4},  {1, 1, 1, 0, 2},  {1, 0, 1, 1, 3},
-        {2, 0, 0, 1, 13}, {2, 1, 0, 1, 12}, {2, 1, 1, 1, 14}, {3, 0, 0, 1, 16}, {3, 1, 0, 1, 17},
-        {3, 1, 1, 1, 18}, {3, 1, 1, 0, 17},
+        {1, 0, 0, 1, 3},  {1, 1, 0, 1, 2},  {1, 1, 1, 1, 4},  {1, 1, 1, 0, 2},  {1, 0, 1, 1, 3},  {2, 0, 0, 1, 13},
+        {2, 1, 0, 1, 12}, {2, 1, 1, 1, 14}, {3, 0, 0, 1, 16}, {3, 1, 0, 1, 17}, {3, 1, 1, 1, 18}, {3, 1, 1, 0, 17},
     };
     for (const Case& c : cases) {
         CDevBase* d = Device(c.id);

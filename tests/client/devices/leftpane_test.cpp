@@ -207,8 +207,10 @@ TEST_F(LeftPaneTest, TabButtonsShowTheirPage)
         int button;
         int page;
         std::vector<int> toggled;
-    } steps[] = {{IDC_LEFTTAB_POLLGROUPS, 1, {0, 1, 0}}, {IDC_LEFTTAB_MYMAP, 2, {0, 0, 1}},
-                 {IDC_LEFTTAB_MYMAP, 2, {0, 0, 1}}, {IDC_LEFTTAB_DEVICES, 0, {1, 0, 0}},
+    } steps[] = {{IDC_LEFTTAB_POLLGROUPS, 1, {0, 1, 0}},
+                 {IDC_LEFTTAB_MYMAP, 2, {0, 0, 1}},
+                 {IDC_LEFTTAB_MYMAP, 2, {0, 0, 1}},
+                 {IDC_LEFTTAB_DEVICES, 0, {1, 0, 0}},
                  {IDC_LEFTTAB_DEVICES, 0, {1, 0, 0}}};
     for (const Step& s : steps) {
         m_bar->GetDlgItem(s.button)->SendMessage(BM_CLICK, 0, 0);
@@ -229,8 +231,8 @@ TEST_F(LeftPaneTest, UpdateTabsStartsThePagesAndHidesMyMapWithoutItsRight)
         bool switch0;
         bool flag5;
         bool myMapShown;
-    } cases[] = {{true, true, true, true}, {false, true, true, false}, {true, false, true, false},
-                 {true, true, false, false}};
+    } cases[] = {
+        {true, true, true, true}, {false, true, true, false}, {true, false, true, false}, {true, true, false, false}};
     for (const Case& c : cases) {
         m_treeHost.right611 = c.right611;
         m_treeHost.flag5 = c.flag5;

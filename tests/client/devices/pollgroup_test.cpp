@@ -74,9 +74,8 @@ TEST_F(PollGroups, LoadKeepsUsableEntriesAndTheNextSaveDropsTheRest)
 {
     // Device 99 is unknown, channel 4 is beyond device 1's four; the last group is cut short.
     std::string name32(32, 'N');
-    TempFolder::WriteFile(File(), GroupBytes("A", 4, {{1, 0}, {99, 1}, {2, 5}, {1, 4}}) +
-                                      GroupBytes(name32, 0, {}) + GroupBytes("Cut", 5, {{2, 1}, {2, 2}}) +
-                                      std::string(5, '\x7f'));
+    TempFolder::WriteFile(File(), GroupBytes("A", 4, {{1, 0}, {99, 1}, {2, 5}, {1, 4}}) + GroupBytes(name32, 0, {}) +
+                                      GroupBytes("Cut", 5, {{2, 1}, {2, 2}}) + std::string(5, '\x7f'));
     m_store.Load();
     ASSERT_EQ(3, m_store.GetGroupCount());
     EXPECT_EQ((std::vector<PollEntry>{{1, 0}, {2, 5}}), m_store.GetGroup(0)->GetEntries());
@@ -86,8 +85,7 @@ TEST_F(PollGroups, LoadKeepsUsableEntriesAndTheNextSaveDropsTheRest)
     EXPECT_EQ(3, m_store.GetGroupCount()) << "a second load does not double";
 
     ASSERT_TRUE(m_store.Save());
-    EXPECT_EQ(GroupBytes("A", 2, {{1, 0}, {2, 5}}) + GroupBytes(name32, 0, {}) +
-                  GroupBytes("Cut", 2, {{2, 1}, {2, 2}}),
+    EXPECT_EQ(GroupBytes("A", 2, {{1, 0}, {2, 5}}) + GroupBytes(name32, 0, {}) + GroupBytes("Cut", 2, {{2, 1}, {2, 2}}),
               Read());
 
     std::vector<PollEntry> online;

@@ -175,7 +175,8 @@ protected:
     void MergeDevices(bool withVan)
     {
         CDevStore::GetInstance().DeleteAll();
-        std::vector<DevInfoRecord> records = {MakeRecord(7, "M7", "Bus", 1, 4, 1, 0), MakeRecord(9, "D9", "Gate", 1, 2, 0, 0),
+        std::vector<DevInfoRecord> records = {MakeRecord(7, "M7", "Bus", 1, 4, 1, 0),
+                                              MakeRecord(9, "D9", "Gate", 1, 2, 0, 0),
                                               MakeRecord(20, "C20", "Cam", 1, 12, 1, 0)};
         if (withVan)
             records.push_back(MakeRecord(8, "P8", "Van", 1, 2, 1, 0));

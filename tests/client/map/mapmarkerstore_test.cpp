@@ -25,7 +25,7 @@ std::unique_ptr<MapRouteRecord> Route(int32_t id, const char* longitudes)
     route->head.nId = id;
     route->head.nShapeKind = MAP_SHAPE_ROUTE;
     strncpy(route->szLongitudes, longitudes, sizeof(route->szLongitudes) - 1);
-    route->szLatitudes[sizeof(route->szLatitudes) - 2] = 'x';   // the far end travels too
+    route->szLatitudes[sizeof(route->szLatitudes) - 2] = 'x';  // the far end travels too
     return route;
 }
 

@@ -150,8 +150,9 @@ TEST(RestartSelf, APathWithSpacesStartsExactlyThatProgram)
 TEST(LangConfigCombo, ListsTheNamesOfTheCurrentLanguageAndSelectsItsIndex)
 {
     TempFolder data, program;
-    TempFolder::WriteFile(program.File(L"Lang.ini"), "[LANGUAGE]\r\nCUR_LANG=2\r\nCOUNT=2\r\n[LANG2]\r\nNAME0=Ingles\r\n"
-                                                     "NAME1=Chino\r\n[LANG0]\r\nNAME0=English\r\n");
+    TempFolder::WriteFile(program.File(L"Lang.ini"),
+                          "[LANGUAGE]\r\nCUR_LANG=2\r\nCOUNT=2\r\n[LANG2]\r\nNAME0=Ingles\r\n"
+                          "NAME1=Chino\r\n[LANG0]\r\nNAME0=English\r\n");
     CLangConfig lang;
     std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
     lang.Init(dataFolder.c_str(), program.Path().c_str());

@@ -68,8 +68,9 @@ TEST_F(ConfigFixture, WithoutAnyFileEveryGetterGivesItsDefaultAndTheFirstSetterM
 
 TEST_F(ConfigFixture, TheSpareCopySeedsTheFileAndRangesCorrectOnlyTheCache)
 {
-    Seed("[CONFIG]\r\nPOLLING=400\r\nDELAYMINSEC=20\r\nDELAYMAXSEC=2\r\nVIEWSIZE=3\r\nVIEWMODE=1\r\nCNTMODE=2\r\n"
-         "DDRAWRGB16=1\r\n[MAP]\r\nMAPTYPE=3\r\nGPSFIX=0\r\n");
+    Seed(
+        "[CONFIG]\r\nPOLLING=400\r\nDELAYMINSEC=20\r\nDELAYMAXSEC=2\r\nVIEWSIZE=3\r\nVIEWMODE=1\r\nCNTMODE=2\r\n"
+        "DDRAWRGB16=1\r\n[MAP]\r\nMAPTYPE=3\r\nGPSFIX=0\r\n");
     Init();
     ASSERT_TRUE(FileExists(data.File(L"config.ini").c_str()));
     LoadAll();
@@ -78,10 +79,10 @@ TEST_F(ConfigFixture, TheSpareCopySeedsTheFileAndRangesCorrectOnlyTheCache)
         int got;
         int want;
     } cases[] = {
-        {"POLLING 400", config.GetPolling(), 30},   {"DELAYMINSEC 20", config.GetDelayMinSec(), 2},
+        {"POLLING 400", config.GetPolling(), 30},       {"DELAYMINSEC 20", config.GetDelayMinSec(), 2},
         {"DELAYMAXSEC 2", config.GetDelayMaxSec(), 20}, {"VIEWSIZE 3", config.GetViewSize(), 0},
-        {"VIEWMODE 1", config.GetViewMode(), 1},      {"CNTMODE 2", config.GetCntMode(), 0},
-        {"MAPTYPE 3", config.GetMapType(), 3},        {"GPSFIX 0", config.GetGpsFix(), 0},
+        {"VIEWMODE 1", config.GetViewMode(), 1},        {"CNTMODE 2", config.GetCntMode(), 0},
+        {"MAPTYPE 3", config.GetMapType(), 3},          {"GPSFIX 0", config.GetGpsFix(), 0},
         {"DDRAWRGB16 1", config.GetDDrawRgb16(), 1},
     };
     for (const auto& c : cases)

@@ -33,11 +33,10 @@ using DevTreeFake::Narrow;
 using Calls = std::vector<std::string>;
 
 namespace {
-const std::initializer_list<int> kTextIds = {11003, 16007, 16008, 16015, 16016, 16066, 16067, 16079, 16098, 16068,
-                                             16069, 16096, 16097, 16080, 16100, 16078, 68000, 68001, 64007, 16076,
-                                             16070, 16071, 16072, 16073, 16074, 16075, 67000, 64100, 64101, 64102,
-                                             64103, 64104, 64105, 64108, 64109, 20013, 10026, 33031, 16077, 39704,
-                                             61021, 68030};
+const std::initializer_list<int> kTextIds = {
+    11003, 16007, 16008, 16015, 16016, 16066, 16067, 16079, 16098, 16068, 16069, 16096, 16097, 16080,
+    16100, 16078, 68000, 68001, 64007, 16076, 16070, 16071, 16072, 16073, 16074, 16075, 67000, 64100,
+    64101, 64102, 64103, 64104, 64105, 64108, 64109, 20013, 10026, 33031, 16077, 39704, 61021, 68030};
 
 // The menu's command ids in order, "-" for a separator.
 std::string Commands(HMENU menu)
@@ -254,15 +253,24 @@ TEST_F(DevTreeMenuTest, EntriesPerItemKindAndDeviceState)
     };
     const Case cases[] = {
         // Online MDVR with every ability, protocol 1 sub-type 4.
-        {"online mdvr", 7, -1, 0, {},
+        {"online mdvr",
+         7,
+         -1,
+         0,
+         {},
          "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - 32994 32995 32996 "
          "32997 - 33007 - 32949 32950 32933 - 32915 32903"},
         // Offline: no picture preview, listen, recording, upgrade, commands, GPS or parameters.
         {"offline mdvr", 8, -1, 0, {}, "32949 32950 32903"},
         {"offline mdvr, talk feature", 8, -1, 1 << 1, {}, "32821 - 32949 32950 32903"},
         // A DVS never shows device commands, traffic or the GPS interval.
-        {"dvs", 9, -1, 0, {}, "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - "
-                              "32915 32903"},
+        {"dvs",
+         9,
+         -1,
+         0,
+         {},
+         "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - "
+         "32915 32903"},
         {"expired", 10, -1, 0, {}, ""},
         // A mobile terminal has no vehicle information.
         {"mobile", 11, -1, 0, {}, "32965 32821 32869 32883 - 32908 - 32899 32900 - 33007 - 32949 32950 32933 - 32915"},

@@ -58,8 +58,10 @@ protected:
     void Seed(const std::string& keys)
     {
         DeleteFileW(data.File(L"config.ini").c_str());
-        TempFolder::WriteFile(program.File(L"config.ini.bak"), "[CONFIG]\r\n" + keys + "[MAP]\r\nMAPTYPE=0\r\nGPSFIX=1\r\n");
-        TempFolder::WriteFile(program.File(L"Lang.ini"), "[LANGUAGE]\r\nCOUNT=2\r\nCUR_LANG=0\r\n[LANG0]\r\nNAME0=A\r\nNAME1=B\r\n");
+        TempFolder::WriteFile(program.File(L"config.ini.bak"),
+                              "[CONFIG]\r\n" + keys + "[MAP]\r\nMAPTYPE=0\r\nGPSFIX=1\r\n");
+        TempFolder::WriteFile(program.File(L"Lang.ini"),
+                              "[LANGUAGE]\r\nCOUNT=2\r\nCUR_LANG=0\r\n[LANG0]\r\nNAME0=A\r\nNAME1=B\r\n");
         const std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
         CClientConfig& config = GetAppSettings();
         config.Init(dataFolder.c_str(), program.Path().c_str());
@@ -87,8 +89,14 @@ protected:
         GetDlgItemTextW(dlg.m_hWnd, id, text, 64);
         return text;
     }
-    static bool Shown(CWnd& dlg, int id) { return (GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) != 0; }
-    static int Selection(CWnd& dlg, int id) { return static_cast<int>(SendDlgItemMessageW(dlg.m_hWnd, id, CB_GETCURSEL, 0, 0)); }
+    static bool Shown(CWnd& dlg, int id)
+    {
+        return (GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    static int Selection(CWnd& dlg, int id)
+    {
+        return static_cast<int>(SendDlgItemMessageW(dlg.m_hWnd, id, CB_GETCURSEL, 0, 0));
+    }
 
     ProgramResources resources;
     TestLanguage language{39001, 39013, 39022, 39023, 39038, 39039, 39040};
@@ -140,7 +148,9 @@ TEST_F(LocalSettings, BufferAndPollingChecksBeforeAnyWrite)
 
 TEST_F(LocalSettings, OpeningShowsBoundedBufferAndTimeListsByValue)
 {
-    Seed("DELAYMINSEC=1\r\nDELAYMAXSEC=25\r\nPOLLING=40\r\nVIDEO_COLSE=100\r\nVIDEO_AUTO_COLSE=900\r\nVOCIE_CLOSE=0\r\n");
+    Seed(
+        "DELAYMINSEC=1\r\nDELAYMAXSEC=25\r\nPOLLING=40\r\nVIDEO_COLSE=100\r\nVIDEO_AUTO_COLSE=900\r\nVOCIE_CLOSE="
+        "0\r\n");
     ProbeSettings dlg;
     Open(dlg);
     EXPECT_EQ(Text(dlg, 1003), L"2");

@@ -32,8 +32,8 @@ TEST(TopBarLogo, FitsIntoTheTitleAreaWithoutEverGrowing)
     };
     for (const Case& c : cases) {
         RECT fit = CTopBarDlg::FitLogoRect(area, c.width, c.height, c.right);
-        EXPECT_TRUE(EqualRect(&fit, &c.expected))
-            << c.width << "x" << c.height << " -> " << fit.left << "," << fit.top << "," << fit.right << "," << fit.bottom;
+        EXPECT_TRUE(EqualRect(&fit, &c.expected)) << c.width << "x" << c.height << " -> " << fit.left << "," << fit.top
+                                                  << "," << fit.right << "," << fit.bottom;
     }
     const RECT none = {0, 0, 0, 0};
     const RECT noRoom = {300, 20, 290, 60};
@@ -85,18 +85,84 @@ TEST(StatusBarButtons, TableOverViewModeSwitchesAndFlags)
         LPCWSTR rightImage;
         int rightTip;
     } cases[] = {
-        {{}, 0, 1, 0, false, L"btn_show_down_normal.jpg", 19986, true, L"btn_hide_down_normal.jpg", 19990, false,
-         L"btn_show_right_normal.jpg", 19989},
-        {{5, 6}, 0, 0, 1, true, L"btn_hide_down_normal.jpg", 19987, true, L"btn_show_down_normal.jpg", 19991, true,
-         L"btn_show_right_normal.jpg", 19989},
-        {{5, 7}, 3, 1, 0, true, L"btn_show_down_normal.jpg", 19986, true, L"btn_hide_down_normal.jpg", 19990, true,
-         L"btn_hide_right_normal.jpg", 19988},
-        {{5, 8}, 2, 1, 1, true, L"btn_hide_down_normal.jpg", 19987, true, L"btn_hide_down_normal.jpg", 19990, true,
-         L"btn_hide_right_normal.jpg", 19988},
-        {{9}, 1, 1, 1, false, L"btn_show_down_normal.jpg", 19986, true, L"btn_hide_down_normal.jpg", 19990, false,
-         L"btn_show_right_normal.jpg", 19989},  // flag 9 without right 624
-        {{5, 6, 7}, 4, 1, 1, false, L"btn_hide_down_normal.jpg", 19987, false, L"btn_hide_down_normal.jpg", 19990,
-         false, L"btn_show_right_normal.jpg", 19989},  // track playback hides all three
+        {{},
+         0,
+         1,
+         0,
+         false,
+         L"btn_show_down_normal.jpg",
+         19986,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19990,
+         false,
+         L"btn_show_right_normal.jpg",
+         19989},
+        {{5, 6},
+         0,
+         0,
+         1,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19987,
+         true,
+         L"btn_show_down_normal.jpg",
+         19991,
+         true,
+         L"btn_show_right_normal.jpg",
+         19989},
+        {{5, 7},
+         3,
+         1,
+         0,
+         true,
+         L"btn_show_down_normal.jpg",
+         19986,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19990,
+         true,
+         L"btn_hide_right_normal.jpg",
+         19988},
+        {{5, 8},
+         2,
+         1,
+         1,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19987,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19990,
+         true,
+         L"btn_hide_right_normal.jpg",
+         19988},
+        {{9},
+         1,
+         1,
+         1,
+         false,
+         L"btn_show_down_normal.jpg",
+         19986,
+         true,
+         L"btn_hide_down_normal.jpg",
+         19990,
+         false,
+         L"btn_show_right_normal.jpg",
+         19989},  // flag 9 without right 624
+        {{5, 6, 7},
+         4,
+         1,
+         1,
+         false,
+         L"btn_hide_down_normal.jpg",
+         19987,
+         false,
+         L"btn_hide_down_normal.jpg",
+         19990,
+         false,
+         L"btn_show_right_normal.jpg",
+         19989},  // track playback hides all three
     };
     for (const Case& c : cases) {
         SetDisplayFlags(c.flags);

@@ -91,7 +91,6 @@ std::string Describe(const RECT& rc)
            std::to_string(rc.bottom);
 }
 
-
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -144,7 +143,8 @@ TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
             RECT top = ChildRect(&main, main.GetTopBar());
             RECT page = ChildRect(&main, main.GetPreviewPage());
             RECT bottom = ChildRect(&main, main.GetStatusBar());
-            RECT expectTop = {1, 1, w - 1, 69}, expectPage = {1, 69, w - 1, h - 23}, expectBottom = {1, h - 23, w - 1, h - 1};
+            RECT expectTop = {1, 1, w - 1, 69}, expectPage = {1, 69, w - 1, h - 23},
+                 expectBottom = {1, h - 23, w - 1, h - 1};
             EXPECT_TRUE(EqualRect(&top, &expectTop)) << Describe(top);
             EXPECT_TRUE(EqualRect(&page, &expectPage)) << Describe(page);
             EXPECT_TRUE(EqualRect(&bottom, &expectBottom)) << Describe(bottom);
@@ -493,8 +493,8 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
             EXPECT_EQ(L'\\', path.back());
             EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "made on disk";
         }
-        EXPECT_EQ(std::wstring(L"AlarmAction\\"), std::wstring(static_cast<LPCWSTR>(main.GetAlarmActionDir()))
-                                                      .substr(session.size() + 1));
+        EXPECT_EQ(std::wstring(L"AlarmAction\\"),
+                  std::wstring(static_cast<LPCWSTR>(main.GetAlarmActionDir())).substr(session.size() + 1));
         EXPECT_EQ(std::wstring(GetProgramFolder()) + L"AlarmWav\\",
                   std::wstring(static_cast<LPCWSTR>(main.GetAlarmSoundFolder())));
         CString text;

@@ -32,10 +32,12 @@ void Pump()
 
 bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
 {
-    return WaitFor([&] {
+    return WaitFor(
+        [&] {
         Pump();
         return done();
-    }, ms);
+        },
+        ms);
 }
 
 class ProbePassword : public CChangePasswordDlg {
@@ -100,8 +102,8 @@ protected:
     static bool Enabled(CWnd& dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg.m_hWnd, id)) != FALSE; }
 
     ProgramResources resources;
-    TestLanguage language{10001, 10003, 10525, 33036, 33037, 33038, 33043, 33044, 33045, 33046, 33047, 33048,
-                          33049, 33050, 39733, 64108, 16070, 64104, 64105};
+    TestLanguage language{10001, 10003, 10525, 33036, 33037, 33038, 33043, 33044, 33045, 33046,
+                          33047, 33048, 33049, 33050, 39733, 64108, 16070, 64104, 64105};
     CFakeSessionServer server;
     LoginCodes codes;
 };
@@ -220,7 +222,7 @@ TEST_F(PasswordDialogs, ConfirmationCaptionAndEmptyPassword)
         int device;
         const wchar_t* caption;
     } cases[] = {
-        {1, 0, 41, L"t16070-Bus 41"}, {14, 1, -1, L"t64108 2"}, {13, 3, -1, L"t64104"},
+        {1, 0, 41, L"t16070-Bus 41"},  {14, 1, -1, L"t64108 2"}, {13, 3, -1, L"t64104"},
         {13, 0, 41, L"t64105-Bus 41"}, {11, 0, 41, L"-Bus 41"},  {1, 0, 99, L"t16070"},
     };
     for (const Case& c : cases) {
@@ -288,10 +290,12 @@ TEST_F(PasswordDialogs, LauncherRightsAndTheWebFrontEndInTheBrowser)
     const CString opened = CSettingsLauncherDlg::OpenWebFrontEndAt(L"http://127.0.0.1:8080/");
     EXPECT_EQ(opened, CString(L"http://127.0.0.1:8080/login.html?userSession=S-7788"));
     std::string seen;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor(
+        [&] {
         seen = TempFolder::ReadFile(log);
         return !seen.empty();
-    }, 15000));
+        },
+        15000));
     EXPECT_EQ(seen, "http://127.0.0.1:8080/login.html?userSession=S-7788\n");
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser");
     DeleteFileW(log.c_str());

@@ -70,7 +70,8 @@ class HostParent {
 public:
     HostParent()
     {
-        m_hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr, nullptr,
+                                 nullptr);
     }
     ~HostParent() { DestroyWindow(m_hWnd); }
     CWnd* Get() { return CWnd::FromHandle(m_hWnd); }
@@ -114,13 +115,15 @@ TEST_F(PluginFolder, ConfigPluginsOnePerFileDefaultSharedRejectedNeverReloaded)
     EXPECT_EQ(std::wstring(shared->GetPath()), folder.File(L"tunedeck_default.dll"));
     EXPECT_FALSE(Loaded(L"tunedeck_0.dll"));
     const std::string language = Narrow(std::wstring(CLangConfig::GetInstance().GetLanguageName()));
-    const std::string defaultLang = "tunedeck_default.dll:SetLangPath(" + Narrow(folder.Path()) + "MDVRConfig\\default\\" + language + ")";
+    const std::string defaultLang = "tunedeck_default.dll:SetLangPath(" + Narrow(folder.Path()) +
+                                    "MDVRConfig\\default\\" + language + ")";
     EXPECT_EQ(Count(Log(), defaultLang), 1u) << Log();
     EXPECT_EQ(Count(Log(), "tunedeck_default.dll:SetLangPath"), 1u);
 
     CConfigPlugin* own = manager.LoadForDeviceType(5);
     EXPECT_NE(own, shared);
-    EXPECT_EQ(Count(Log(), "tunedeck_5.dll:SetLangPath(" + Narrow(folder.Path()) + "MDVRConfig\\5\\" + language + ")"), 1u);
+    EXPECT_EQ(Count(Log(), "tunedeck_5.dll:SetLangPath(" + Narrow(folder.Path()) + "MDVRConfig\\5\\" + language + ")"),
+              1u);
     EXPECT_EQ(own->GetDisplayWidth(), 640);
 
     // Without its required export the library is unloaded at once and its empty wrapper kept.
@@ -336,11 +339,13 @@ TEST_F(PluginFolder, RfidLifecycle)
         const char* load;
         const char* destroy;
     } cases[] = {
-        {false, "cardtrace.dll:attach;cardtrace.dll:Initialize;cardtrace.dll:SetLangPath(@StudentMgr/#);"
-                "cardtrace.dll:OpenHandle;cardtrace.dll:MoveWnd;",
+        {false,
+         "cardtrace.dll:attach;cardtrace.dll:Initialize;cardtrace.dll:SetLangPath(@StudentMgr/#);"
+         "cardtrace.dll:OpenHandle;cardtrace.dll:MoveWnd;",
          "cardtrace.dll:CloseHandle;cardtrace.dll:UnInitialize;cardtrace.dll:detach;"},
-        {true, "cardtrace.dll:attach;cardtrace.dll:Initialize;cardtrace.dll:SetLangPath(@StudentMgr/#);"
-               "cardtrace.dll:OpenHandle;",
+        {true,
+         "cardtrace.dll:attach;cardtrace.dll:Initialize;cardtrace.dll:SetLangPath(@StudentMgr/#);"
+         "cardtrace.dll:OpenHandle;",
          "cardtrace.dll:UnInitialize;cardtrace.dll:detach;"},
     };
     for (const Case& c : cases) {

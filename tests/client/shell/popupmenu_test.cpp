@@ -90,7 +90,7 @@ void SetDisplayFlags(std::initializer_list<int> cleared, std::initializer_list<i
 }
 
 std::set<std::vector<int>> g_recording;  // {device id, channel, stream kind}
-std::vector<int> g_listening;             // {device id, channel}
+std::vector<int> g_listening;            // {device id, channel}
 std::wstring g_talking;
 
 bool IsTalkingTo(LPCWSTR number) { return g_talking == number; }
@@ -176,7 +176,8 @@ TEST_F(PopupMenus, SeparatorsNeverStartAMenuExceptTheVehicleCommandsOwn)
     EXPECT_EQ(static_cast<UINT>(MF_SEPARATOR), GetMenuState(m_menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_EQ(0u, GetMenuState(m_menu, 0, MF_BYPOSITION) & (MF_SEPARATOR | MF_CHECKED | MF_POPUP));
     auto sms = Device(1, 1, 1 << 3);
-    EXPECT_EQ("- | t16076>32898", Build([&](CMenu* m, int& p) { builder.PopupMenuAddVehicleCommands(m, p, sms.get()); }));
+    EXPECT_EQ("- | t16076>32898",
+              Build([&](CMenu* m, int& p) { builder.PopupMenuAddVehicleCommands(m, p, sms.get()); }));
     auto all = Device(1, 1, 0xE);
     EXPECT_EQ("- | t16076>32898 | - | t16070>32894 | t16071>32895 | - | t16072>32896 | t16073>32897",
               Build([&](CMenu* m, int& p) { builder.PopupMenuAddVehicleCommands(m, p, all.get()); }));
@@ -194,21 +195,22 @@ TEST_F(PopupMenus, ADeviceWhoseServiceEndedGetsNoEntryFromAnyDeviceOperation)
         ASSERT_TRUE(device->IsServiceExpired());
         CDevBase* d = device.get();
         g_recording.insert({9, 0, 0});
-        EXPECT_EQ("", Build([&](CMenu* m, int& p) {
-                      builder.PopupMenuAddPreview(m, p, d);
-                      builder.PopupMenuAddTalk(m, p, d);
-                      builder.PopupMenuAddListen(m, p, 98, d);
-                      builder.PopupMenuAddPicturePreview(m, p, d);
-                      builder.PopupMenuAddRecord(m, p, 0, 0, d);
-                      builder.PopupMenuAddRecordOnChannels(m, p, 0, d);
-                      builder.PopupMenuAddParamConfig(m, p, d);
-                      builder.PopupMenuAddVehicleInfo(m, p, d);
-                      builder.PopupMenuAddGpsInterval(m, p, d);
-                      builder.PopupMenuAddVehicleCommands(m, p, d);
-                      builder.PopupMenuAddTextCommands(m, p, d);
-                      builder.PopupMenuAddMotionDetect(m, p, d);
-                      builder.PopupMenuAddDeviceCommands(m, p, d);
-                  })) << type;
+        EXPECT_EQ("", Build(
+                          [&](CMenu* m, int& p) {
+            builder.PopupMenuAddPreview(m, p, d);
+            builder.PopupMenuAddTalk(m, p, d);
+            builder.PopupMenuAddListen(m, p, 98, d);
+            builder.PopupMenuAddPicturePreview(m, p, d);
+            builder.PopupMenuAddRecord(m, p, 0, 0, d);
+            builder.PopupMenuAddRecordOnChannels(m, p, 0, d);
+            builder.PopupMenuAddParamConfig(m, p, d);
+            builder.PopupMenuAddVehicleInfo(m, p, d);
+            builder.PopupMenuAddGpsInterval(m, p, d);
+            builder.PopupMenuAddVehicleCommands(m, p, d);
+            builder.PopupMenuAddTextCommands(m, p, d);
+            builder.PopupMenuAddMotionDetect(m, p, d);
+            builder.PopupMenuAddDeviceCommands(m, p, d);
+        })) << type;
     }
 }
 
@@ -264,22 +266,47 @@ TEST_F(PopupMenus, DeviceEntriesFollowRightsFlagsSwitchesAndTheDevice)
         SetRights(c.rights);
         CFeatureBits::GetInstance().SetMask(c.features);
         SetSwitches(c.switches);
-        EXPECT_EQ(c.menu, Build([&](CMenu* m, int& p) {
-                      switch (c.op) {
-                      case kPicture: builder.PopupMenuAddPicturePreview(m, p, c.device); break;
-                      case kParam: builder.PopupMenuAddParamConfig(m, p, c.device); break;
-                      case kInfo: builder.PopupMenuAddVehicleInfo(m, p, c.device); break;
-                      case kNetflow0: builder.PopupMenuAddNetflow(m, p, 0); break;
-                      case kNetflow1: builder.PopupMenuAddNetflow(m, p, 1); break;
-                      case kGps: builder.PopupMenuAddGpsInterval(m, p, c.device); break;
-                      case kSms: builder.PopupMenuAddSms(m, p); break;
-                      case kText: builder.PopupMenuAddTextCommands(m, p, c.device); break;
-                      case kMotion: builder.PopupMenuAddMotionDetect(m, p, c.device); break;
-                      case kUpgrade: builder.PopupMenuAddDeviceUpgrade(m, p); break;
-                      case kPreview: builder.PopupMenuAddPreview(m, p, c.device); break;
-                      case kFee: builder.PopupMenuAddFeeStats(m, p); break;
-                      }
-                  })) << c.name;
+        EXPECT_EQ(c.menu, Build(
+                              [&](CMenu* m, int& p) {
+            switch (c.op) {
+            case kPicture:
+                builder.PopupMenuAddPicturePreview(m, p, c.device);
+                break;
+            case kParam:
+                builder.PopupMenuAddParamConfig(m, p, c.device);
+                break;
+            case kInfo:
+                builder.PopupMenuAddVehicleInfo(m, p, c.device);
+                break;
+            case kNetflow0:
+                builder.PopupMenuAddNetflow(m, p, 0);
+                break;
+            case kNetflow1:
+                builder.PopupMenuAddNetflow(m, p, 1);
+                break;
+            case kGps:
+                builder.PopupMenuAddGpsInterval(m, p, c.device);
+                break;
+            case kSms:
+                builder.PopupMenuAddSms(m, p);
+                break;
+            case kText:
+                builder.PopupMenuAddTextCommands(m, p, c.device);
+                break;
+            case kMotion:
+                builder.PopupMenuAddMotionDetect(m, p, c.device);
+                break;
+            case kUpgrade:
+                builder.PopupMenuAddDeviceUpgrade(m, p);
+                break;
+            case kPreview:
+                builder.PopupMenuAddPreview(m, p, c.device);
+                break;
+            case kFee:
+                builder.PopupMenuAddFeeStats(m, p);
+                break;
+            }
+        })) << c.name;
     }
     // After an entry, the operations that lead with a separator put one first.
     SetRights({651, 653, 654});
@@ -379,7 +406,9 @@ TEST_F(PopupMenus, DeviceCommandsFollowTheModelAndTheSettings)
     auto plain = Device(1);
     auto kind14 = Device(1, 1, 0, 4, 1, 4);
     auto kind24 = Device(1, 1, 0, 4, 2, 4);
-    auto commands = [&](CDevBase* d) { return Build([&](CMenu* m, int& p) { builder.PopupMenuAddDeviceCommands(m, p, d); }); };
+    auto commands = [&](CDevBase* d) {
+        return Build([&](CMenu* m, int& p) { builder.PopupMenuAddDeviceCommands(m, p, d); });
+    };
     EXPECT_EQ("t64109>33007", commands(plain.get()));
     EXPECT_EQ("t64100>32994 | t64101>32995 | t64102>32996 | t64103>32997 | - | t64109>33007", commands(kind14.get()));
     EXPECT_EQ("t64109>33007", commands(kind24.get()));
@@ -412,8 +441,10 @@ TEST_F(PopupMenus, ChoiceMenusCheckTheCurrentSetting)
         {2, "t39503>32910 | t39504>32912 | t39505>32911*", "t39501>32913 | t39502>32914*"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.size, Build([&](CMenu* m, int& p) { builder.PopupMenuAddViewSizeChoice(m, p, c.value); })) << c.value;
-        EXPECT_EQ(c.mode, Build([&](CMenu* m, int& p) { builder.PopupMenuAddViewModeChoice(m, p, c.value); })) << c.value;
+        EXPECT_EQ(c.size, Build([&](CMenu* m, int& p) { builder.PopupMenuAddViewSizeChoice(m, p, c.value); }))
+            << c.value;
+        EXPECT_EQ(c.mode, Build([&](CMenu* m, int& p) { builder.PopupMenuAddViewModeChoice(m, p, c.value); }))
+            << c.value;
     }
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED), GetMenuState(m_menu, 1, MF_BYPOSITION) & MF_CHECKED);
 
@@ -467,7 +498,8 @@ TEST_F(PopupMenus, TopBarMenus)
         const char* menu;
     };
     const Settings table[] = {
-        {{661, 662, 663, 664}, 0,
+        {{661, 662, 663, 664},
+         0,
          "t33032>32908 | - | t33035>32887 | - | t33018>32871 | - | t69000>32938 | - | t27086>32998"},
         {{663}, 1, "t33032>32908"},
         {{664}, 1, "t33035>32887"},
@@ -494,10 +526,18 @@ TEST_F(PopupMenus, TopBarMenus)
         const char* menu;
     };
     const View views[] = {
-        {{631, 641}, {}, {11}, 1, 1,
+        {{631, 641},
+         {},
+         {11},
+         1,
+         1,
          "t10006>32774* | t10007>32776 | t10023>32772 | t10008>32828 | - | t10024>32937 | t69311>32939 | "
          "t69312>32940 | - | t10011>32941* | - | t33027>32906"},
-        {{631, 641}, {}, {11, 12}, 0, 6,
+        {{631, 641},
+         {},
+         {11, 12},
+         0,
+         6,
          "t10006>32774 | t10007>32776 | t10023>32772 | t10008>32828 | - | t10024>32937 | t69311>32939 | "
          "t69312>32940* | - | t10011>32941 | - | t33027>32906"},
         {{}, {5}, {}, 1, 0, "t10007>32776* | - | t10011>32941* | - | t33027>32906"},
@@ -505,7 +545,11 @@ TEST_F(PopupMenus, TopBarMenus)
         // Right 631 without display flag 4: no track entry and no extra separator.
         {{631}, {4, 5}, {}, 1, 4, "t10007>32776 | - | t10011>32941* | - | t33027>32906"},
         {{631}, {5}, {}, 1, 4, "t10007>32776 | - | t10024>32937* | - | t10011>32941* | - | t33027>32906"},
-        {{641}, {}, {}, 1, 5,
+        {{641},
+         {},
+         {},
+         1,
+         5,
          "t10006>32774 | t10007>32776 | t10023>32772 | t10008>32828 | - | t69311>32939* | - | t10011>32941* | - | "
          "t33027>32906"},
     };
@@ -576,24 +620,42 @@ TEST_F(PopupMenus, TheMapVehicleMenuGoesThroughGeoboardByDeviceTypeAndRights)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"MDVR, every right, every capability", {0}, 0xE, mdvr.get(),
+        {"MDVR, every right, every capability",
+         {0},
+         0xE,
+         mdvr.get(),
          Lines({"menu 0 1 t16081", "item 0 0 front", "item 0 1 rear", "menu 1 0 t25023", "menu 2 1 t25024",
                 "item 2 0 t25051", "item 2 1 front", "item 2 2 rear", "menu 3 1 t10033", "item 3 0 front",
                 "item 3 1 rear", "menu 4 1 t34006", "item 4 0 t39781", "item 4 1 t60014", "item 4 2 t16079",
                 "item 4 3 t16070", "item 4 4 t16071", "item 4 5 t16072", "item 4 6 t16073"})},
-        {"MDVR without 621, 623, 624", {652}, 0, mdvr.get(),
+        {"MDVR without 621, 623, 624",
+         {652},
+         0,
+         mdvr.get(),
          Lines({"menu 3 1 t10033", "item 3 0 front", "item 3 1 rear", "menu 4 1 t34006", "item 4 0 t39781"})},
         {"MDVR, no right", {}, 0xE, mdvr.get(), Lines({"menu 3 1 t10033", "item 3 0 front", "item 3 1 rear"})},
-        {"MDVR, 656 with capabilities 0x6", {656}, 0x6, mdvr.get(),
+        {"MDVR, 656 with capabilities 0x6",
+         {656},
+         0x6,
+         mdvr.get(),
          Lines({"menu 3 1 t10033", "item 3 0 front", "item 3 1 rear", "menu 4 1 t34006", "item 4 0 t16070",
                 "item 4 1 t16071", "item 4 2 t16072", "item 4 3 t16073"})},
-        {"MDVR, 656 without capabilities", {656}, 0x8, mdvr.get(),
+        {"MDVR, 656 without capabilities",
+         {656},
+         0x8,
+         mdvr.get(),
          Lines({"menu 3 1 t10033", "item 3 0 front", "item 3 1 rear"})},
         {"DVS, only 656", {656}, 0, dvs.get(), Lines({"menu 3 1 t10033", "item 3 0 door", "menu 4 1 t34006"})},
-        {"DVS, 621 651 653", {621, 651, 653}, 0, dvs.get(),
+        {"DVS, 621 651 653",
+         {621, 651, 653},
+         0,
+         dvs.get(),
          Lines({"menu 0 1 t16081", "item 0 0 door", "menu 3 1 t10033", "item 3 0 door", "menu 4 1 t34006",
                 "item 4 0 t60014", "item 4 1 t16079"})},
-        {"mobile, every right", {0}, 0x2, mobile.get(),
+        {"mobile, every right",
+         {0},
+         0x2,
+         mobile.get(),
          Lines({"menu 0 0 t16081", "menu 1 0 t25023", "menu 2 1 t25024", "item 2 0 t25051", "item 2 1 phone",
                 "menu 3 0 t10033", "menu 4 1 t34006", "item 4 0 t60014", "item 4 1 t16079"})},
         {"mobile, 656 without capabilities", {656}, 0, mobile.get(), Lines({"menu 3 0 t10033"})},

@@ -33,8 +33,8 @@ TEST(SavedLogins, AnEntryIsThreePartsWithThePasswordProtected)
 TEST(SavedLogins, ThreePartRuleMatchAndRemoval)
 {
     const std::vector<CString> entries = {
-        L"bob,pw-only-two",  // two parts: matches nothing
-        L"anna,x,y,10.0.0.1",  // four parts: matches nothing
+        L"bob,pw-only-two",          // two parts: matches nothing
+        L"anna,x,y,10.0.0.1",        // four parts: matches nothing
         L"anna,plainpass,10.0.0.2",  // plain text from an older version
         Saved(L"anna", L"first", L"10.0.0.1"),
         Saved(L"Anna", L"upper", L"10.0.0.1"),
@@ -52,7 +52,7 @@ TEST(SavedLogins, ThreePartRuleMatchAndRemoval)
         {L"anna", L"10.0.0.1", true, L"first", L"10.0.0.1"},
         {L"Anna", L"10.0.0.1", true, L"upper", L"10.0.0.1"},  // names are case-sensitive
         {L"ANNA", nullptr, false, L"", L""},
-        {L"anna", L"10.0.0.1 ", false, L"", L""},  // servers exactly
+        {L"anna", L"10.0.0.1 ", false, L"", L""},       // servers exactly
         {L"bob", nullptr, true, L"bobs", L"10.0.0.1"},  // "bob,pw-only-two" is skipped
         {L"carl", nullptr, false, L"", L""},
     };

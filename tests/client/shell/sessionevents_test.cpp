@@ -237,7 +237,7 @@ TEST_F(SessionEvents, ConnectionStatesAndAnswersGiveTheirRecordsAndNoticesAndAnE
         static const char d7[] = "D7", nobody[] = "D99";
         static const char number[] = "1234567890123456789012345678", content[] = "hello";
         auto post = [w](MCAnswer* a) { PostMessageW(w, CMainDlg::kServerMessage, reinterpret_cast<WPARAM>(a), 0); };
-        post(Answer(1, 0, d7, 0, number, content));  // SMS sent: nothing
+        post(Answer(1, 0, d7, 0, number, content));      // SMS sent: nothing
         post(Answer(1, 3, nobody, 0, number, content));  // unknown device: nothing
         post(Answer(1, 3, d7, 0, number, content));
         post(Answer(3, 0, d7));  // PTZ done: nothing

@@ -37,8 +37,9 @@ TEST(LangConfig, TheUsersCopyIsSeededAndNamesTheFileOfTheCurrentIndex)
 TEST(LangConfig, OnlyEnglishWinsAndMissingFilesGiveAnEmptyName)
 {
     TempFolder data, program;
-    TempFolder::WriteFile(program.File(L"Lang.ini"), "[CONFIG]\r\nOnlyEnglish=1\r\n[LANGUAGE]\r\nCUR_LANG=1\r\n"
-                                                     "[FILE_NAME]\r\nFILE1=spanish\r\n");
+    TempFolder::WriteFile(program.File(L"Lang.ini"),
+                          "[CONFIG]\r\nOnlyEnglish=1\r\n[LANGUAGE]\r\nCUR_LANG=1\r\n"
+                          "[FILE_NAME]\r\nFILE1=spanish\r\n");
     CLangConfig lang;
     lang.Init(NoSlash(data.Path()).c_str(), program.Path().c_str());
     lang.ResolveLanguageFile();
@@ -70,9 +71,15 @@ TEST(UserRights, TheRightsTextKeepsPositiveNumbersOnly)
         int id;
         bool held;
     } cases[] = {
-        {1, "611,,abc,612", 611, true}, {1, "611,,abc,612", 612, true}, {1, "611,,abc,612", 0, false},
-        {1, "611,,abc,612", 613, false}, {1, "-611,622", 611, false},  {1, "-611,622", 622, true},
-        {0, "", 611, true},             {0, "", 999, true},            {-1, "611", 611, true},
+        {1, "611,,abc,612", 611, true},
+        {1, "611,,abc,612", 612, true},
+        {1, "611,,abc,612", 0, false},
+        {1, "611,,abc,612", 613, false},
+        {1, "-611,622", 611, false},
+        {1, "-611,622", 622, true},
+        {0, "", 611, true},
+        {0, "", 999, true},
+        {-1, "611", 611, true},
         {-1, "611", 612, false},
     };
     for (const auto& c : cases) {
@@ -215,8 +222,8 @@ TEST(UpgradeManifest, EveryModuleIsReadEvenPastTheFirstBuffer)
     // 220 sections of 20-character names: more than 4096 characters of names.
     for (int i = 0; i < 220; ++i) {
         char section[160];
-        snprintf(section, sizeof section, "[module%013d]\r\nVERSION=1.%d\r\nPATH=m%d.dll\r\nFILE_LENGTH=%d\r\n", i, i, i,
-                 i * 10);
+        snprintf(section, sizeof section, "[module%013d]\r\nVERSION=1.%d\r\nPATH=m%d.dll\r\nFILE_LENGTH=%d\r\n", i, i,
+                 i, i * 10);
         ini += section;
     }
     TempFolder::WriteFile(program.File(L"upgrade.ini"), ini);

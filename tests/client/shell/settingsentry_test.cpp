@@ -100,7 +100,8 @@ TEST(SettingsEntries, OpenFromTheTopBar)
         } entries[] = {
             {main.GetTopBar(), 32908, [](CWnd* w) { return dynamic_cast<CLocalSettingsDlg*>(w) != nullptr; }},
             {main.GetTopBar(), 32910, [](CWnd* w) { return dynamic_cast<CChangePasswordDlg*>(w) != nullptr; }},
-            {launcher, MAKEWPARAM(1347, BN_CLICKED), [](CWnd* w) { return dynamic_cast<CLocalSettingsDlg*>(w) != nullptr; }},
+            {launcher, MAKEWPARAM(1347, BN_CLICKED),
+             [](CWnd* w) { return dynamic_cast<CLocalSettingsDlg*>(w) != nullptr; }},
         };
         for (const Entry& entry : entries) {
             SCOPED_TRACE(LOWORD(entry.command));

@@ -24,9 +24,11 @@ const UINT_PTR kSafetyTimer = 0x5afe;
 // A language file whose text for id N is "T<N>".
 struct TextsAsIds {
     TempFolder folder;
-    explicit TextsAsIds(std::initializer_list<int> ids) {
+    explicit TextsAsIds(std::initializer_list<int> ids)
+    {
         std::string text = "[STRING]\r\n";
-        for (int id : ids) text += std::to_string(id) + "=T" + std::to_string(id) + "\r\n";
+        for (int id : ids)
+            text += std::to_string(id) + "=T" + std::to_string(id) + "\r\n";
         TempFolder::WriteFile(folder.File(L"lang.ini"), text);
         CLangTable::ReleaseInstance();
         CLangTable::GetInstance()->SetLanguageFile(folder.File(L"lang.ini").c_str());
@@ -34,7 +36,8 @@ struct TextsAsIds {
     ~TextsAsIds() { CLangTable::ReleaseInstance(); }
 };
 
-std::wstring WindowText(HWND hwnd) {
+std::wstring WindowText(HWND hwnd)
+{
     wchar_t text[256] = {};
     ::GetWindowTextW(hwnd, text, 256);
     return text;
@@ -52,7 +55,8 @@ public:
     // Dispatch ids of the browser's own names, when a real browser was made.
     std::vector<DISPID> realIds;
 
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         CUpgradePromptDlg::OnInitDialog();
         SetTimer(kSafetyTimer, 15000);
         caption = WindowText(m_hWnd);
@@ -75,9 +79,12 @@ public:
         ::PostMessageW(::GetDlgItem(m_hWnd, m_nPress), BM_CLICK, 0, 0);
         return TRUE;
     }
-    void OnTimer(UINT_PTR id) override {
-        if (id == kSafetyTimer) EndDialog(-2);
-        else CUpgradePromptDlg::OnTimer(id);
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == kSafetyTimer)
+            EndDialog(-2);
+        else
+            CUpgradePromptDlg::OnTimer(id);
     }
 
 private:
@@ -94,7 +101,8 @@ protected:
 
 }  // namespace
 
-TEST_F(UpgradePromptTest, ShowsTheNotesInTheBrowserOverItsFrameAndEachButtonEndsWithItsResult) {
+TEST_F(UpgradePromptTest, ShowsTheNotesInTheBrowserOverItsFrameAndEachButtonEndsWithItsResult)
+{
     ASSERT_NE(nullptr, m_resources.module);
     CFakeOleControlClass browsers(kClsidWebBrowser);
     ASSERT_TRUE(browsers.IsRegistered());
@@ -141,7 +149,8 @@ TEST_F(UpgradePromptTest, ShowsTheNotesInTheBrowserOverItsFrameAndEachButtonEnds
 
 // This prefix has no browser engine: the control may not be made at all, or be made and find no
 // engine to show the page with. The prompt runs and both buttons end it either way.
-TEST_F(UpgradePromptTest, TheSystemsBrowserOrNoneAndTheButtonsStillWork) {
+TEST_F(UpgradePromptTest, TheSystemsBrowserOrNoneAndTheButtonsStillWork)
+{
     for (int press : {IDOK, IDCANCEL}) {
         PromptProbe prompt(press);
         prompt.SetAddress(kNotes);
@@ -156,7 +165,8 @@ TEST_F(UpgradePromptTest, TheSystemsBrowserOrNoneAndTheButtonsStillWork) {
     }
 }
 
-TEST(UpgradePromptAddress, IsKeptUpTo259Characters) {
+TEST(UpgradePromptAddress, IsKeptUpTo259Characters)
+{
     CUpgradePromptDlg prompt;
     EXPECT_STREQ(L"", prompt.GetAddress());
     std::wstring longAddress = L"http://host/" + std::wstring(400, L'a');

@@ -9,9 +9,10 @@
 // vexra.exe itself, copied into a folder whose name has spaces, started, its login cancelled.
 namespace {
 const wchar_t* const kProgramFiles[] = {
-    L"vexra.exe", L"linkdesk.dll", L"streamhub.dll", L"framecodec.dll", L"plugin\\MDVR\\reelforge.dll", L"taskcrew.dll",
-    L"sockyard.dll", L"feedwatch.dll", L"tapedeck.dll", L"geoboard.dll", L"pixelcast.dll", L"config.ini.bak", L"Lang.ini",
-    L"Versions.ini", L"logo.ini", L"upgrade.ini", L"UIStyle.ini", L"Language\\english"};
+    L"vexra.exe",     L"linkdesk.dll",   L"streamhub.dll",    L"framecodec.dll", L"plugin\\MDVR\\reelforge.dll",
+    L"taskcrew.dll",  L"sockyard.dll",   L"feedwatch.dll",    L"tapedeck.dll",   L"geoboard.dll",
+    L"pixelcast.dll", L"config.ini.bak", L"Lang.ini",         L"Versions.ini",   L"logo.ini",
+    L"upgrade.ini",   L"UIStyle.ini",    L"Language\\english"};
 
 struct LoginWindow {
     DWORD process;
@@ -117,10 +118,16 @@ protected:
         std::wstring logs = folder + L"Log\\";
         std::wstring own = ReadLogs(logs, L"vexra", true);
         // Wine reports NT 6.1, so the desktop drawing object is opened and freed.
-        const wchar_t* order[] = {L"start-up", L"desktop drawing object opened", L"libraries started",
-                                  L"shutdown: TAPEDECK_UnInitialize", L"shutdown: MAP_UnInitialize",
-                                  L"shutdown: LINKDESK_MCStopWork", L"shutdown: LINKDESK_UnInitialize",
-                                  L"shutdown: language table", L"shutdown: PIXELCAST_DWCloseDraw", L"exit"};
+        const wchar_t* order[] = {L"start-up",
+                                  L"desktop drawing object opened",
+                                  L"libraries started",
+                                  L"shutdown: TAPEDECK_UnInitialize",
+                                  L"shutdown: MAP_UnInitialize",
+                                  L"shutdown: LINKDESK_MCStopWork",
+                                  L"shutdown: LINKDESK_UnInitialize",
+                                  L"shutdown: language table",
+                                  L"shutdown: PIXELCAST_DWCloseDraw",
+                                  L"exit"};
         size_t at = 0;
         for (const wchar_t* step : order) {
             size_t found = own.find(step, at);
@@ -128,7 +135,8 @@ protected:
             if (found != std::wstring::npos)
                 at = found;
         }
-        EXPECT_NE(std::wstring::npos, ReadLogs(logs, L"tapedeck", false).find(L"TAPEDECK_UnInitialize (not initialised)"));
+        EXPECT_NE(std::wstring::npos,
+                  ReadLogs(logs, L"tapedeck", false).find(L"TAPEDECK_UnInitialize (not initialised)"));
         std::wstring draw = ReadLogs(logs, L"pixelcast", false);
         EXPECT_NE(std::wstring::npos, draw.find(L"CDirectDraw::InitDraw dwWidth16 dwHeight16"));
         EXPECT_LT(draw.find(L"CDirectDraw::InitDraw"), draw.find(L"CDirectDraw::FreeDraw"));

@@ -35,8 +35,8 @@ std::vector<std::string> TakeLog()
 void SetInputResult(int call, int result)
 {
     using SetFn = void(__cdecl*)(int, int);
-    reinterpret_cast<SetFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"reelforge.dll"), "FAKE_SetInputResult")))(call, result);
+    reinterpret_cast<SetFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"reelforge.dll"), "FAKE_SetInputResult")))(call, result);
 }
 
 std::vector<std::string> Only(const std::vector<std::string>& lines, const std::string& prefix)
@@ -75,8 +75,12 @@ protected:
 // block (word 2 the device's signed byte 201), the stream mode by "VIEWMODE", the delays in ms.
 TEST_F(CellDecoder, TheOpenSequenceFollowsTheStreamAndTheSettings)
 {
-    struct { int stream; int viewMode; const char* buffer; const char* mode; } cases[] = {
-        {1, 0, "OpenStream 1572864", "Mode 2"}, {0, 1, "OpenStream 6291456", "Mode 3"}};
+    struct {
+        int stream;
+        int viewMode;
+        const char* buffer;
+        const char* mode;
+    } cases[] = {{1, 0, "OpenStream 1572864", "Mode 2"}, {0, 1, "OpenStream 6291456", "Mode 3"}};
     for (const auto& c : cases) {
         GetServices().viewMode = c.viewMode;
         ASSERT_EQ(1, cell.StartLive(7, 0, c.stream));
@@ -105,17 +109,19 @@ TEST_F(CellDecoder, TheKeyFrameGateAndTheRestartAfterMinusSeven)
     ASSERT_EQ(1, cell.StartLive(999, 0, 1));
     TakeLog();
     EXPECT_TRUE(cell.IsWaitingForKeyFrame());
-    struct { int type; int length; } frames[] = {
-        {kPicture, 1}, {0x63643230, 2}, {kKey, 3}, {kPicture, 4}, {0x63643230, 5}, {kPicture, 6},
-        {kPicture, 7}, {kPicture, 8}, {kKey, 9}, {kPicture, 10}};
+    struct {
+        int type;
+        int length;
+    } frames[] = {{kPicture, 1}, {0x63643230, 2}, {kKey, 3},     {kPicture, 4}, {0x63643230, 5},
+                  {kPicture, 6}, {kPicture, 7},   {kPicture, 8}, {kKey, 9},     {kPicture, 10}};
     SetInputResult(4, -7);  // the fourth frame fed: the picture of length 6
     for (const auto& f : frames) {
         std::string bytes(f.length, 'f');
         cell.OnStreamData(bytes.data(), f.length, f.type, 0, 0);
     }
     EXPECT_EQ((std::vector<std::string>{Input(kPluginKey, 3), Input(kPluginPicture, 4), Input(0x63643230, 5),
-                                         Input(kPluginPicture, 6), "ResetStream", Input(kPluginKey, 9),
-                                         Input(kPluginPicture, 10)}),
+                                        Input(kPluginPicture, 6), "ResetStream", Input(kPluginKey, 9),
+                                        Input(kPluginPicture, 10)}),
               TakeLog());
     cell.CloseLive();
     TakeLog();

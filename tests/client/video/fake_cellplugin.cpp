@@ -44,10 +44,26 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
     Log("OpenPlayHandle");
     return 0;
 }
-int __stdcall REELFORGE_ClosePlayHandle(int) { Log("ClosePlayHandle"); return 0; }
-int __stdcall REELFORGE_SetPlayWnd(int, HWND window) { Log(window ? "SetPlayWnd window" : "SetPlayWnd null"); return 0; }
-int __stdcall REELFORGE_OpenStream(int, const uint8_t*, int, int bytes) { Log("OpenStream " + std::to_string(bytes)); return 0; }
-int __stdcall REELFORGE_SetStreamMode(int, int mode) { Log("Mode " + std::to_string(mode)); return 0; }
+int __stdcall REELFORGE_ClosePlayHandle(int)
+{
+    Log("ClosePlayHandle");
+    return 0;
+}
+int __stdcall REELFORGE_SetPlayWnd(int, HWND window)
+{
+    Log(window ? "SetPlayWnd window" : "SetPlayWnd null");
+    return 0;
+}
+int __stdcall REELFORGE_OpenStream(int, const uint8_t*, int, int bytes)
+{
+    Log("OpenStream " + std::to_string(bytes));
+    return 0;
+}
+int __stdcall REELFORGE_SetStreamMode(int, int mode)
+{
+    Log("Mode " + std::to_string(mode));
+    return 0;
+}
 int __stdcall REELFORGE_SetStreamAttr(int, const void* attr, int length)
 {
     std::string line = "Attr ";
@@ -67,7 +83,11 @@ int __stdcall REELFORGE_InputFrameData(int, const uint8_t*, int length, int type
     Log("Input " + std::to_string(type) + " " + std::to_string(length));
     return result;
 }
-int __stdcall REELFORGE_ResetStream(int) { Log("ResetStream"); return 0; }
+int __stdcall REELFORGE_ResetStream(int)
+{
+    Log("ResetStream");
+    return 0;
+}
 int __stdcall REELFORGE_SetDelayTime(int, int least, int most)
 {
     Log("Delay " + std::to_string(least) + " " + std::to_string(most));
@@ -78,8 +98,16 @@ int __stdcall REELFORGE_SetDisplayCallBack(int, void* user, REELFORGE_DISPLAYCB 
     Log(callback ? "Display set" : "Display cleared");
     return 0;
 }
-int __stdcall REELFORGE_PlaySound(int) { Log("PlaySound"); return 0; }
-int __stdcall REELFORGE_StopSound(int) { Log("StopSound"); return 0; }
+int __stdcall REELFORGE_PlaySound(int)
+{
+    Log("PlaySound");
+    return 0;
+}
+int __stdcall REELFORGE_StopSound(int)
+{
+    Log("StopSound");
+    return 0;
+}
 
 // Test controls.
 void __cdecl FAKE_SetInputResult(int call, int result)

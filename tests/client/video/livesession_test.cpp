@@ -105,7 +105,9 @@ TEST_F(LiveSessions, AnUnknownDeviceAttachesWithoutAConnection)
 TEST_F(LiveSessions, TheHeaderCacheGrowsToLengthPlus32AndOtherFramesPassUnchanged)
 {
     CLiveSession session;
-    struct { int length, capacity; } steps[] = {{100, 132}, {50, 132}, {132, 132}, {200, 232}, {0, 232}};
+    struct {
+        int length, capacity;
+    } steps[] = {{100, 132}, {50, 132}, {132, 132}, {200, 232}, {0, 232}};
     for (const auto& step : steps) {
         std::string header(step.length, 'h');
         session.HandleFrame(header.data(), step.length, 1, 0, 0);
@@ -136,7 +138,7 @@ TEST_F(LiveSessions, TheHeaderCacheGrowsToLengthPlus32AndOtherFramesPassUnchange
     session.HandleFrame("info", 4, 0x63643939, 5, 6);
     session.HandleFrame("key", 3, kKey, 7, 8);
     EXPECT_EQ((std::vector<std::string>{"1:info:1667512633:5:6", "2:info:1667512633:5:6", "1:key:1667510272:7:8",
-                                         "2:key:1667510272:7:8"}),
+                                        "2:key:1667510272:7:8"}),
               log);
     session.HandleStatus(-4);
     EXPECT_EQ(-4, session.GetLastStatus());

@@ -30,7 +30,8 @@ protected:
         GetWindowsDirectoryW(windows, MAX_PATH);
         m_folder = std::wstring(windows, 2) + name;
         ASSERT_EQ(0, TAPEDECK_Initialize(0, name, 0, 0, 0));
-        TempFolder::WriteFile(m_lang.File(L"lang.ini"), "[STRING]\r\n39750=failed\r\n39751=recording\r\n16001=wait\r\n");
+        TempFolder::WriteFile(m_lang.File(L"lang.ini"),
+                              "[STRING]\r\n39750=failed\r\n39751=recording\r\n16001=wait\r\n");
         CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
         GetServices().tree = m_tree.Wnd();
         GetServices().events = m_events.Wnd();

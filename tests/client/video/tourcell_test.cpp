@@ -38,10 +38,12 @@ protected:
     // test moves next counts for this pair.
     bool WaitPair(int device, int channel, DWORD ms = 5000)
     {
-        bool shown = PumpUntil([&] {
+        bool shown = PumpUntil(
+            [&] {
             return Current() == std::make_pair(device, channel) &&
                    CLiveSessionRegistry::GetInstance().GetObserverCount(device, channel, 1) == 1;
-        }, ms);
+            },
+            ms);
         Sleep(100);
         return shown;
     }

@@ -34,8 +34,9 @@ protected:
         GetServices().Reset();
         GetServices().userFolder = m_user.Path();
         AddTestDevices();
-        TempFolder::WriteFile(m_lang.File(L"lang.ini"), "[STRING]\r\n16001=wait\r\n16008=close\r\n16011=sound on\r\n"
-                                                         "16012=sound off\r\n16045=capture\r\n");
+        TempFolder::WriteFile(m_lang.File(L"lang.ini"),
+                              "[STRING]\r\n16001=wait\r\n16008=close\r\n16011=sound on\r\n"
+                              "16012=sound off\r\n16045=capture\r\n");
         CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
     }
     void TearDown() override { EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount()); }
@@ -72,9 +73,11 @@ TEST_F(Cells, TheOverlayIsDrawnInPictureCoordinates)
     {
         MemoryPicture picture(352, 288, kGrey);
         Draw(cell, picture);
-        struct { int x, y; bool yellow; } points[] = {{50, 75, true},   {149, 75, true}, {100, 50, true},
-                                                      {100, 99, true},  {100, 75, false}, {49, 75, false},
-                                                      {150, 75, false}, {100, 100, false}, {5, 5, false}};
+        struct {
+            int x, y;
+            bool yellow;
+        } points[] = {{50, 75, true},  {149, 75, true},  {100, 50, true},   {100, 99, true}, {100, 75, false},
+                      {49, 75, false}, {150, 75, false}, {100, 100, false}, {5, 5, false}};
         for (const auto& p : points)
             EXPECT_EQ(p.yellow, IsYellow(picture.Pixel(p.x, p.y))) << p.x << "," << p.y;
     }
@@ -123,8 +126,12 @@ TEST_F(Cells, StatusCodesPostOrClearAsTheyShould)
     cell.SetStatusText(L"c");
     EXPECT_EQ((std::vector<std::wstring>{L"a", L""}), owner.Captions());
 
-    struct { int code; bool posts; bool clears; } cases[] = {
-        {-2, true, false}, {-9, true, false}, {0, false, true},   {5, false, true},    {-12, false, true},
+    struct {
+        int code;
+        bool posts;
+        bool clears;
+    } cases[] = {
+        {-2, true, false},  {-9, true, false},  {0, false, true},    {5, false, true},   {-12, false, true},
         {-1, false, false}, {-4, false, false}, {-11, false, false}, {-5, false, false},
     };
     for (const auto& c : cases) {

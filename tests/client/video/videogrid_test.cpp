@@ -104,12 +104,34 @@ TEST(PaneLayoutTable, SplitsPlaceTheirWindowsFromThePageOffset)
         bool maximised, column;
         std::vector<std::pair<int, RECT>> expected;
     } cases[] = {
-        {"2x2 from window 4", {0, 0, 400, 300}, 2, 4, 0, false, false,
+        {"2x2 from window 4",
+         {0, 0, 400, 300},
+         2,
+         4,
+         0,
+         false,
+         false,
          {{4, {8, 8, 196, 146}}, {5, {204, 8, 392, 146}}, {6, {8, 154, 196, 292}}, {7, {204, 154, 392, 292}}}},
-        {"split 10 wrapping past the last window", {0, 0, 300, 300}, 10, 14, 0, false, false,
-         {{14, {8, 8, 196, 192}}, {15, {204, 8, 292, 96}}, {0, {204, 104, 292, 192}}, {1, {8, 200, 96, 292}},
-          {2, {104, 200, 196, 292}}, {3, {204, 200, 292, 292}}}},
-        {"column of four", {0, 0, 100, 402}, 3, 4, 5, false, true,
+        {"split 10 wrapping past the last window",
+         {0, 0, 300, 300},
+         10,
+         14,
+         0,
+         false,
+         false,
+         {{14, {8, 8, 196, 192}},
+          {15, {204, 8, 292, 96}},
+          {0, {204, 104, 292, 192}},
+          {1, {8, 200, 96, 292}},
+          {2, {104, 200, 196, 292}},
+          {3, {204, 200, 292, 292}}}},
+        {"column of four",
+         {0, 0, 100, 402},
+         3,
+         4,
+         5,
+         false,
+         true,
          {{4, {0, 0, 100, 100}}, {5, {0, 100, 100, 200}}, {6, {0, 200, 100, 300}}, {7, {0, 300, 100, 402}}}},
         {"maximised", {0, 0, 400, 300}, 3, 0, 5, true, false, {{5, {0, 0, 400, 299}}}},
         {"split 1", {0, 0, 400, 300}, 1, 0, 2, false, false, {{2, {0, 0, 400, 299}}}},
@@ -207,8 +229,9 @@ protected:
         m_services.events = m_events.Wnd();
         CVideoServices::Install(&m_services);
         AddTestDevices();
-        TempFolder::WriteFile(m_lang.File(L"lang.ini"), "[STRING]\r\n16001=wait\r\n16004=lost\r\n16033=failed\r\n"
-                                                         "31066=Video\r\n16119=Tour \r\n");
+        TempFolder::WriteFile(m_lang.File(L"lang.ini"),
+                              "[STRING]\r\n16001=wait\r\n16004=lost\r\n16033=failed\r\n"
+                              "31066=Video\r\n16119=Tour \r\n");
         CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
         m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 660, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -96,8 +96,8 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms)
 {
     return WaitFor(
         [&] {
-            Pump();
-            return done();
+        Pump();
+        return done();
         },
         ms);
 }
@@ -143,7 +143,8 @@ bool LiveServers::Start(const FakeRtspScript& script, uint8_t dirResult, const s
         return false;
     std::string codec;
     FakeWire::PutU32(codec, 0);
-    dir.On(3, 1, CFakeDirServer::AddressAnswer(dirResult, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
+    dir.On(3, 1,
+           CFakeDirServer::AddressAnswer(dirResult, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
     STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
     STREAMHUB_SetSession("S");
     return true;

@@ -18,8 +18,10 @@ protected:
     {
         m_long258 = std::wstring(258, L'L');
         m_long300 = std::wstring(300, L'X');
-        WriteLanguageFile(m_tmp.File(L"zh.ini"), L"[STRING]\r\n10001=\u767b\u5f55\r\n-5=minus five\r\n7=\r\n"
-                                                 L"258=" + m_long258 + L"\r\n300=" + m_long300 + L"\r\n");
+        WriteLanguageFile(m_tmp.File(L"zh.ini"),
+                          L"[STRING]\r\n10001=\u767b\u5f55\r\n-5=minus five\r\n7=\r\n"
+                          L"258=" +
+                              m_long258 + L"\r\n300=" + m_long300 + L"\r\n");
         WriteLanguageFile(m_tmp.File(L"en.ini"), L"[STRING]\r\n10001=Login\r\n");
     }
     TempFolder m_tmp;

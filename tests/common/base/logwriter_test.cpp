@@ -69,7 +69,11 @@ void WriteSettings(const TempFolder& program, const std::string& content)
 
 TEST(LogWriter, SettingsAndTheirDefaults)
 {
-    struct Case { const char* ini; int level; int quota; } cases[] = {
+    struct Case {
+        const char* ini;
+        int level;
+        int quota;
+    } cases[] = {
         {nullptr, 2, 5},
         {"[LOG]\r\nSIZE=6\r\n", 2, 6},
         {"[LOG]\r\nSIZE=1024\r\n", 2, 1024},

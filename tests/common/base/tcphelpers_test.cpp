@@ -49,7 +49,8 @@ public:
         auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
         auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
         const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); m_original && d->Name; ++d) {
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); m_original && d->Name;
+             ++d) {
             for (auto* slot = reinterpret_cast<void**>(base + d->FirstThunk); *slot; ++slot) {
                 if (*slot == m_original)
                     m_slot = slot;
@@ -108,7 +109,11 @@ TEST(TcpHelpers, StartWinsockAndResolve)
 {
     EXPECT_EQ(0, StartWinsock());
     WSACleanup();
-    struct Case { const char* host; int result; uint32_t address; } cases[] = {
+    struct Case {
+        const char* host;
+        int result;
+        uint32_t address;
+    } cases[] = {
         {"127.0.0.1", 0, htonl(INADDR_LOOPBACK)},
         {"localhost", 0, htonl(INADDR_LOOPBACK)},
         {"0.0.0.0", 1, 0},

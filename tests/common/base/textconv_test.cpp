@@ -44,7 +44,10 @@ TEST(TextConv, NullSourceOrDestinationWritesNothing)
 TEST(TextConv, InvalidUtf8BecomesReplacementCharacters)
 {
     wchar_t wide[16];
-    ASSERT_GT(Utf8ToWide("a\xFF\xFE" "b", wide, 16), 0);
+    ASSERT_GT(Utf8ToWide("a\xFF\xFE"
+                         "b",
+                         wide, 16),
+              0);
     EXPECT_EQ(L'a', wide[0]);
     EXPECT_EQ(L'b', wide[wcslen(wide) - 1]);
     for (size_t i = 1; i + 1 < wcslen(wide); ++i)
@@ -60,9 +63,18 @@ TEST(TextConv, TooSmallDestinationCutsAtACharacterAndTerminates)
     // a (1 byte), e-acute (2), zhong (3), a smiley outside the BMP (4 bytes, a surrogate pair).
     const wchar_t* wide = L"a\u00e9\u4e2d\U0001F600";
     const char* utf8 = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
-    const struct { int size; const char* text; } toUtf8[] = {
-        {1, ""}, {2, "a"}, {3, "a"}, {4, "a\xC3\xA9"}, {6, "a\xC3\xA9"}, {7, "a\xC3\xA9\xE4\xB8\xAD"},
-        {10, "a\xC3\xA9\xE4\xB8\xAD"}, {11, utf8},
+    const struct {
+        int size;
+        const char* text;
+    } toUtf8[] = {
+        {1, ""},
+        {2, "a"},
+        {3, "a"},
+        {4, "a\xC3\xA9"},
+        {6, "a\xC3\xA9"},
+        {7, "a\xC3\xA9\xE4\xB8\xAD"},
+        {10, "a\xC3\xA9\xE4\xB8\xAD"},
+        {11, utf8},
     };
     for (const auto& c : toUtf8) {
         char out[16];
@@ -71,7 +83,10 @@ TEST(TextConv, TooSmallDestinationCutsAtACharacterAndTerminates)
         EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
         EXPECT_EQ('Z', out[c.size]) << "nothing written past the size " << c.size;
     }
-    const struct { int size; const wchar_t* text; } toWide[] = {
+    const struct {
+        int size;
+        const wchar_t* text;
+    } toWide[] = {
         {1, L""}, {2, L"a"}, {3, L"a\u00e9"}, {4, L"a\u00e9\u4e2d"}, {5, L"a\u00e9\u4e2d"}, {6, wide},
     };
     for (const auto& c : toWide) {
@@ -82,18 +97,31 @@ TEST(TextConv, TooSmallDestinationCutsAtACharacterAndTerminates)
         EXPECT_EQ(L'Z', out[c.size]) << "size " << c.size;
     }
     // GBK: a (1 byte), zhong wen (2 bytes each), b.
-    const struct { int size; const char* text; } toGbk[] = {
-        {1, ""}, {2, "a"}, {3, "a"}, {4, "a\xD6\xD0"}, {5, "a\xD6\xD0"}, {6, "a\xD6\xD0\xCE\xC4"},
-        {7, "a\xD6\xD0\xCE\xC4" "b"},
+    const struct {
+        int size;
+        const char* text;
+    } toGbk[] = {
+        {1, ""},
+        {2, "a"},
+        {3, "a"},
+        {4, "a\xD6\xD0"},
+        {5, "a\xD6\xD0"},
+        {6, "a\xD6\xD0\xCE\xC4"},
+        {7,
+         "a\xD6\xD0\xCE\xC4"
+         "b"},
     };
     for (const auto& c : toGbk) {
         char out[16];
         memset(out, 'Z', sizeof out);
-        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, WideToAnsi(L"a\u4e2d\u6587b", out, c.size)) << "size " << c.size;
+        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, WideToAnsi(L"a\u4e2d\u6587b", out, c.size))
+            << "size " << c.size;
         EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
         EXPECT_EQ('Z', out[c.size]) << "size " << c.size;
         memset(out, 'Z', sizeof out);
-        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, Utf8ToAnsi("a\xE4\xB8\xAD\xE6\x96\x87" "b", out, c.size))
+        EXPECT_EQ(static_cast<int>(strlen(c.text)) + 1, Utf8ToAnsi("a\xE4\xB8\xAD\xE6\x96\x87"
+                                                                   "b",
+                                                                   out, c.size))
             << "size " << c.size;
         EXPECT_EQ(Bytes(c.text), std::string(out, strnlen(out, c.size))) << "size " << c.size;
     }
@@ -132,9 +160,12 @@ TEST(TextConv, Utf8ToAnsiCutsAtItsIntermediateBuffer)
 
 TEST(TextConv, IsAllDigits)
 {
-    struct Case { const wchar_t* text; bool digits; } cases[] = {
-        {L"", true}, {L"0123456789", true}, {L"12a", false}, {L"\u4e2d", false}, {L"\uff11", false}, {L"-1", false},
-        {L" 1", false},
+    struct Case {
+        const wchar_t* text;
+        bool digits;
+    } cases[] = {
+        {L"", true},        {L"0123456789", true}, {L"12a", false}, {L"\u4e2d", false},
+        {L"\uff11", false}, {L"-1", false},        {L" 1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.digits, IsAllDigits(c.text)) << c.text;
@@ -142,7 +173,10 @@ TEST(TextConv, IsAllDigits)
 
 TEST(TextConv, SplitTextKeepsEmptyPieces)
 {
-    struct Case { const char* text; std::vector<std::string> pieces; } cases[] = {
+    struct Case {
+        const char* text;
+        std::vector<std::string> pieces;
+    } cases[] = {
         {"a,,b,", {"a", "", "b", ""}},
         {"", {""}},
         {"abc", {"abc"}},

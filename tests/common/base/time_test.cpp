@@ -25,14 +25,14 @@ struct ClockGuard {
 TEST(Tick, ElapsedAcrossTheWrap)
 {
     ClockGuard g;
-    struct Case { uint32_t stamp, now, interval; bool elapsed; } cases[] = {
-        {1000, 1500, 500, true},
-        {1000, 1500, 501, false},
-        {1000, 1000, 0, true},
-        {0xFFFFFF00u, 16, 256, true},   // 16 + 256 - 1 = 271 counted
-        {0xFFFFFF00u, 16, 271, true},
-        {0xFFFFFF00u, 16, 272, false},
-        {0xFFFFFFFFu, 0, 1, false},     // the wrap itself costs one tick
+    struct Case {
+        uint32_t stamp, now, interval;
+        bool elapsed;
+    } cases[] = {
+        {1000, 1500, 500, true},      {1000, 1500, 501, false},
+        {1000, 1000, 0, true},        {0xFFFFFF00u, 16, 256, true},  // 16 + 256 - 1 = 271 counted
+        {0xFFFFFF00u, 16, 271, true}, {0xFFFFFF00u, 16, 272, false},
+        {0xFFFFFFFFu, 0, 1, false},  // the wrap itself costs one tick
     };
     for (const auto& c : cases) {
         TestClock::Freeze(c.now);
@@ -71,14 +71,17 @@ TEST(DateTime, FormatAndKey)
 // leap days and New Year, and the order never flips.
 TEST(DateTime, KeyFollowsTheCalendar)
 {
-    const struct { SYSTEMTIME later, earlier; int32_t seconds; } cases[] = {
+    const struct {
+        SYSTEMTIME later, earlier;
+        int32_t seconds;
+    } cases[] = {
         {At(2014, 1, 1, 0, 0, 0), At(2013, 12, 31, 23, 59, 59), 1},
         {At(2014, 1, 5, 8, 0, 0), At(2013, 12, 28, 8, 0, 0), 8 * 86400},
         {At(2013, 3, 1, 0, 0, 0), At(2013, 2, 28, 0, 0, 0), 86400},
-        {At(2012, 3, 1, 0, 0, 0), At(2012, 2, 28, 0, 0, 0), 2 * 86400},   // leap day between
+        {At(2012, 3, 1, 0, 0, 0), At(2012, 2, 28, 0, 0, 0), 2 * 86400},  // leap day between
         {At(2012, 2, 29, 12, 0, 0), At(2012, 2, 29, 11, 0, 0), 3600},
-        {At(2000, 3, 1, 0, 0, 0), At(2000, 2, 28, 0, 0, 0), 2 * 86400},   // 2000 is a leap year
-        {At(2100, 3, 1, 0, 0, 0), At(2100, 2, 28, 0, 0, 0), 86400},       // 2100 is not
+        {At(2000, 3, 1, 0, 0, 0), At(2000, 2, 28, 0, 0, 0), 2 * 86400},  // 2000 is a leap year
+        {At(2100, 3, 1, 0, 0, 0), At(2100, 2, 28, 0, 0, 0), 86400},      // 2100 is not
         {At(2013, 5, 1, 0, 0, 0), At(2013, 4, 30, 0, 0, 0), 86400},
         {At(2013, 8, 1, 0, 0, 0), At(2013, 7, 31, 0, 0, 0), 86400},
         {At(2013, 6, 1, 10, 20, 30), At(2013, 6, 1, 10, 20, 29), 1},

@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(ImageButtonState, TableDecidesInOrder) {
+TEST(ImageButtonState, TableDecidesInOrder)
+{
     struct Case {
         bool toggled, selected, disabled, capture;
         int state;
@@ -17,7 +18,7 @@ TEST(ImageButtonState, TableDecidesInOrder) {
         {false, true, false, true, CImageButton::kPressed},
         {false, true, true, false, CImageButton::kPressed},
         {false, false, false, true, CImageButton::kHot},
-        {false, false, true, true, CImageButton::kHot},       // capture before disabled
+        {false, false, true, true, CImageButton::kHot},  // capture before disabled
         {false, false, true, false, CImageButton::kDisabled},
         {false, false, false, false, CImageButton::kNormal},
     };
@@ -26,7 +27,8 @@ TEST(ImageButtonState, TableDecidesInOrder) {
             << c.toggled << c.selected << c.disabled << c.capture;
 }
 
-TEST(ImageButtonPaths, FallBacksFollowTheGivenPaths) {
+TEST(ImageButtonPaths, FallBacksFollowTheGivenPaths)
+{
     const LPCWSTR defaults[4] = {L"n.jpg", L"h.jpg", L"p.jpg", L"d.jpg"};
     const CString skin(L"C:\\skin\\");
     struct Case {
@@ -36,16 +38,30 @@ TEST(ImageButtonPaths, FallBacksFollowTheGivenPaths) {
     };
     const Case cases[] = {
         {"all four", L"a", L"b", L"c", L"d", {L"a", L"c", L"b", L"d"}},
-        {"normal and pressed: hot is pressed, disabled is normal", L"a", L"b", nullptr, nullptr, {L"a", L"b", L"b", L"a"}},
-        {"normal alone: the default set, the path ignored", L"a", nullptr, L"c", L"d",
+        {"normal and pressed: hot is pressed, disabled is normal",
+         L"a",
+         L"b",
+         nullptr,
+         nullptr,
+         {L"a", L"b", L"b", L"a"}},
+        {"normal alone: the default set, the path ignored",
+         L"a",
+         nullptr,
+         L"c",
+         L"d",
          {L"C:\\skin\\n.jpg", L"C:\\skin\\h.jpg", L"C:\\skin\\p.jpg", L"C:\\skin\\d.jpg"}},
-        {"nothing: the default set", nullptr, nullptr, nullptr, nullptr,
+        {"nothing: the default set",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
          {L"C:\\skin\\n.jpg", L"C:\\skin\\h.jpg", L"C:\\skin\\p.jpg", L"C:\\skin\\d.jpg"}},
     };
     for (const Case& c : cases) {
         CString paths[4];
         CImageButton::PickImagePaths(c.normal, c.pressed, c.hot, c.disabled, defaults, skin, paths);
-        for (int i = 0; i < 4; ++i) EXPECT_STREQ(c.expected[i], paths[i]) << c.name << " image " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_STREQ(c.expected[i], paths[i]) << c.name << " image " << i;
     }
 }
 

@@ -7,31 +7,39 @@ namespace {
 class CommandCounter : public CWnd {
 public:
     int clicks = 0;
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 40) ++clicks;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == 40)
+            ++clicks;
         return TRUE;
     }
 };
 
-void Pump(DWORD ms = 100) {
+void Pump(DWORD ms = 100)
+{
     DWORD start = GetTickCount();
     do {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         Sleep(5);
     } while (GetTickCount() - start < ms);
 }
 
 class ColorButtonTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"settings", WS_POPUP | WS_VISIBLE, 700, 300, 300, 200, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"settings", WS_POPUP | WS_VISIBLE, 700, 300, 300, 200, nullptr, nullptr));
         ASSERT_TRUE(m_button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 50, 30), &m_parent, 40));
-        ASSERT_TRUE(m_companion.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 60, 10, 80, 20, m_parent.m_hWnd, nullptr));
+        ASSERT_TRUE(
+            m_companion.CreateEx(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 60, 10, 80, 20, m_parent.m_hWnd, nullptr));
         m_button.m_hCompanion = m_companion.m_hWnd;
     }
     void TearDown() override { m_parent.DestroyWindow(); }
-    CString Companion() {
+    CString Companion()
+    {
         CString text;
         m_companion.GetWindowText(text);
         return text;
@@ -41,23 +49,40 @@ protected:
     CWnd m_companion;
 };
 
-TEST_F(ColorButtonTest, CellColoursAndGridLines) {
-    struct { int cell; COLORREF color; } cells[] = {
-        {0, RGB(255, 255, 255)},       {19 * 10, RGB(23, 23, 23)},    {19 * 11, RGB(0, 0, 0)},
-        {1, RGB(0, 0, 0)},             {7 + 19 * 2, RGB(51, 0, 102)}, {6 + 19 * 5, RGB(0, 255, 255)},
-        {18 + 19 * 11, RGB(255, 255, 255)}, {13 + 19 * 6, RGB(51 * 5, 0, 0)}, {-1, CLR_INVALID}, {228, CLR_INVALID}};
-    for (const auto& c : cells) EXPECT_EQ(c.color, CColorButton::CellColor(c.cell)) << c.cell;
+TEST_F(ColorButtonTest, CellColoursAndGridLines)
+{
+    struct {
+        int cell;
+        COLORREF color;
+    } cells[] = {{0, RGB(255, 255, 255)},
+                 {19 * 10, RGB(23, 23, 23)},
+                 {19 * 11, RGB(0, 0, 0)},
+                 {1, RGB(0, 0, 0)},
+                 {7 + 19 * 2, RGB(51, 0, 102)},
+                 {6 + 19 * 5, RGB(0, 255, 255)},
+                 {18 + 19 * 11, RGB(255, 255, 255)},
+                 {13 + 19 * 6, RGB(51 * 5, 0, 0)},
+                 {-1, CLR_INVALID},
+                 {228, CLR_INVALID}};
+    for (const auto& c : cells)
+        EXPECT_EQ(c.color, CColorButton::CellColor(c.cell)) << c.cell;
 
-    struct { int dx, dy, cell; } points[] = {{5, 5, 0}, {15, 25, 39}, {10, 5, -1}, {5, 20, -1}, {189, 119, 18 + 19 * 11}, {0, 0, -1}};
-    for (const auto& p : points) EXPECT_EQ(p.cell, CColorButton::CellAt(p.dx, p.dy)) << p.dx << "," << p.dy;
+    struct {
+        int dx, dy, cell;
+    } points[] = {{5, 5, 0}, {15, 25, 39}, {10, 5, -1}, {5, 20, -1}, {189, 119, 18 + 19 * 11}, {0, 0, -1}};
+    for (const auto& p : points)
+        EXPECT_EQ(p.cell, CColorButton::CellAt(p.dx, p.dy)) << p.dx << "," << p.dy;
 }
 
-TEST_F(ColorButtonTest, PaletteStaysOnTheScreen) {
-    struct { RECT button; POINT at; } cases[] = {
-        {{100, 100, 140, 120}, {100, 119}},
-        {{1250, 100, 1270, 120}, {1280 - 191, 119}},   // right edge: flush with it
-        {{-30, 100, 10, 120}, {0, 119}},
-        {{100, 1000, 140, 1020}, {100, 1020 - 151}}};  // bottom: above the button
+TEST_F(ColorButtonTest, PaletteStaysOnTheScreen)
+{
+    struct {
+        RECT button;
+        POINT at;
+    } cases[] = {{{100, 100, 140, 120}, {100, 119}},
+                 {{1250, 100, 1270, 120}, {1280 - 191, 119}},  // right edge: flush with it
+                 {{-30, 100, 10, 120}, {0, 119}},
+                 {{100, 1000, 140, 1020}, {100, 1020 - 151}}};  // bottom: above the button
     for (const auto& c : cases) {
         POINT at = CColorButton::PalettePosition(c.button, 1280, 1024);
         EXPECT_EQ(c.at.x, at.x);
@@ -65,12 +90,13 @@ TEST_F(ColorButtonTest, PaletteStaysOnTheScreen) {
     }
 }
 
-TEST_F(ColorButtonTest, FaceShowsTheColourUnlessTheNotch) {
+TEST_F(ColorButtonTest, FaceShowsTheColourUnlessTheNotch)
+{
     m_button.SetColor(RGB(0, 0, 255));
     MemoryDC dc(40, 20, RGB(1, 2, 3));
     m_button.DrawFace(dc.dc(), CRect(0, 0, 40, 20));
     EXPECT_EQ(RGB(0, 0, 255), dc.Pixel(10, 8));
-    EXPECT_EQ(RGB(255, 255, 255), dc.Pixel(0, 0));         // white frame top-left
+    EXPECT_EQ(RGB(255, 255, 255), dc.Pixel(0, 0));  // white frame top-left
     // The notch (31, 13)-(37, 17): an arrow of rows 5, 3 and 1 wide on the face colour.
     EXPECT_EQ(RGB(0, 0, 0), dc.Pixel(31, 13));
     EXPECT_EQ(RGB(0, 0, 0), dc.Pixel(33, 15));
@@ -79,7 +105,8 @@ TEST_F(ColorButtonTest, FaceShowsTheColourUnlessTheNotch) {
     Pump(50);
 }
 
-TEST_F(ColorButtonTest, PickACellByPostedMessages) {
+TEST_F(ColorButtonTest, PickACellByPostedMessages)
+{
     ASSERT_TRUE(m_button.OpenPalette());
     HWND palette = m_button.GetPaletteWnd();
     ASSERT_TRUE(IsWindow(palette));
@@ -122,9 +149,11 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages) {
     EXPECT_EQ(1, m_parent.clicks);
 }
 
-TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow) {
+TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow)
+{
     CWnd target;
-    ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 1000, 700, 60, 60, nullptr, nullptr));
+    ASSERT_TRUE(
+        target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 1000, 700, 60, 60, nullptr, nullptr));
     Pump();
     HDC dc = GetDC(target.m_hWnd);
     HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
@@ -149,7 +178,8 @@ TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow) {
     target.DestroyWindow();
 }
 
-TEST_F(ColorButtonTest, EyedropperCursorWhileOpen) {
+TEST_F(ColorButtonTest, EyedropperCursorWhileOpen)
+{
     ASSERT_TRUE(m_button.GetEyedropperCursor());
     ASSERT_TRUE(m_button.OpenPalette());
     ReleaseCapture();

@@ -12,14 +12,17 @@ class ColorStoreTest : public ::testing::Test {
 protected:
     // A program folder with UIStyle.ini selecting `style` (or no UI_STYLE when 0) and the given
     // color_config.ini in the style's folder.
-    void Setup(int style, const std::string& colors) {
+    void Setup(int style, const std::string& colors)
+    {
         std::string ini = "[CONFIG]\r\n";
-        if (style) ini += "UI_STYLE=" + std::to_string(style) + "\r\n";
+        if (style)
+            ini += "UI_STYLE=" + std::to_string(style) + "\r\n";
         ini += "[STYLE" + std::to_string(style) + "]\r\nFOLDER=Mine\r\n";
         TempFolder::WriteFile(m_temp.File(L"UIStyle.ini"), ini);
         CreateDirectoryW(m_temp.File(L"Theme").c_str(), nullptr);
         CreateDirectoryW(m_temp.File(L"Theme\\Mine").c_str(), nullptr);
-        if (!colors.empty()) TempFolder::WriteFile(m_temp.File(L"Theme\\Mine\\color_config.ini"), "[COLOR]\r\n" + colors);
+        if (!colors.empty())
+            TempFolder::WriteFile(m_temp.File(L"Theme\\Mine\\color_config.ini"), "[COLOR]\r\n" + colors);
         CUiTheme theme(m_temp.Path().c_str());
         m_store.LoadColors(theme);
     }
@@ -27,7 +30,8 @@ protected:
     CUiColorStore m_store;
 };
 
-TEST_F(ColorStoreTest, KeysAreSpelledAsStored) {
+TEST_F(ColorStoreTest, KeysAreSpelledAsStored)
+{
     EXPECT_STREQ(L"m_dwRGBTreeCtrlBK", CUiColorStore::GetKey(1));
     EXPECT_STREQ(L"m_dwRGBPVFramWnd", CUiColorStore::GetKey(24));
     EXPECT_STREQ(L"m_dwRGBPlaybackSilderCtrl[2]", CUiColorStore::GetKey(49));
@@ -35,9 +39,11 @@ TEST_F(ColorStoreTest, KeysAreSpelledAsStored) {
     EXPECT_STREQ(L"", CUiColorStore::GetKey(51));
 }
 
-TEST_F(ColorStoreTest, ValuesAreCutToEightBitsAndMissingNumbersAreZero) {
-    Setup(1, "m_dwRGBQEVDlg=300,0,0\r\nm_dwRGBDlgPaneNav=10,20\r\nm_dwRGBDlgPaneEvent=1,2,3,4\r\n"
-             "m_dwRGBRecSearch=x,7,y\r\nm_dwRGBTopTagText=-1,256,511\r\n");
+TEST_F(ColorStoreTest, ValuesAreCutToEightBitsAndMissingNumbersAreZero)
+{
+    Setup(1,
+          "m_dwRGBQEVDlg=300,0,0\r\nm_dwRGBDlgPaneNav=10,20\r\nm_dwRGBDlgPaneEvent=1,2,3,4\r\n"
+          "m_dwRGBRecSearch=x,7,y\r\nm_dwRGBTopTagText=-1,256,511\r\n");
     EXPECT_EQ(RGB(44, 0, 0), m_store.GetColor(2));
     EXPECT_EQ(RGB(10, 20, 0), m_store.GetColor(7));
     EXPECT_EQ(RGB(1, 2, 3), m_store.GetColor(19));
@@ -47,7 +53,8 @@ TEST_F(ColorStoreTest, ValuesAreCutToEightBitsAndMissingNumbersAreZero) {
     EXPECT_EQ(0u, m_store.GetColor(0));
 }
 
-TEST_F(ColorStoreTest, DefaultsFollowTheStyle) {
+TEST_F(ColorStoreTest, DefaultsFollowTheStyle)
+{
     struct Case {
         int style;
         COLORREF tree, slider2;
@@ -65,10 +72,12 @@ TEST_F(ColorStoreTest, DefaultsFollowTheStyle) {
     }
 }
 
-TEST_F(ColorStoreTest, PaintRoutinesUseTheirMembers) {
-    Setup(1, "m_dwRGBQEVDlg=255,0,0\r\nm_dwRGBDlgPaneCam[0]=1,1,1\r\nm_dwRGBDlgPaneCam[1]=2,2,2\r\n"
-             "m_dwRGBPaneTrackBackControlTitle[0]=3,3,3\r\nm_dwRGBDlgPaneView[0]=4,4,4\r\n"
-             "m_dwRGBDlgPaneView[3]=5,5,5\r\nm_dwRGBResSearch[0]=6,6,6\r\nm_dwRGBResSearch[3]=7,7,7\r\n");
+TEST_F(ColorStoreTest, PaintRoutinesUseTheirMembers)
+{
+    Setup(1,
+          "m_dwRGBQEVDlg=255,0,0\r\nm_dwRGBDlgPaneCam[0]=1,1,1\r\nm_dwRGBDlgPaneCam[1]=2,2,2\r\n"
+          "m_dwRGBPaneTrackBackControlTitle[0]=3,3,3\r\nm_dwRGBDlgPaneView[0]=4,4,4\r\n"
+          "m_dwRGBDlgPaneView[3]=5,5,5\r\nm_dwRGBResSearch[0]=6,6,6\r\nm_dwRGBResSearch[3]=7,7,7\r\n");
     MemoryDC m(100, 60, RGB(9, 9, 9));
     RECT all = {0, 0, 100, 60};
     m_store.PaintMainBack(m.dc(), all);

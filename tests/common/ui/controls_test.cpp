@@ -33,7 +33,8 @@ public:
     std::vector<Notice> notices;
     int clicks = 0;
     HWND button = nullptr;
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
         if (message == WM_SKIN_BUTTON_PRESS || message == WM_SKIN_BUTTON_ENTER) {
             bool pushed = (::SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
             notices.push_back(Notice{message, wParam, lParam, pushed});
@@ -42,24 +43,29 @@ public:
         }
         return CWnd::OnAppMessage(message, wParam, lParam, pResult);
     }
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        if (HIWORD(wParam) == BN_CLICKED) ++clicks;
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        if (HIWORD(wParam) == BN_CLICKED)
+            ++clicks;
         return TRUE;
     }
 };
 
 class ControlsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureGdiPlus();
         EnsureCommonControls();
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr));
         m_normal = m_temp.File(L"normal.bmp");
         m_pressed = m_temp.File(L"pressed.bmp");
         TempFolder::WriteFile(m_normal, MakeSplitBmp(30, 12, 30, kRed, kRed));
         TempFolder::WriteFile(m_pressed, MakeSplitBmp(20, 10, 20, kBlue, kBlue));
     }
-    COLORREF Face(CWnd& button) {
+    COLORREF Face(CWnd& button)
+    {
         RECT rc;
         button.GetClientRect(&rc);
         MemoryDC m(rc.right + 4, rc.bottom + 4, kBack);
@@ -71,7 +77,8 @@ protected:
     CNoticeParent m_parent;
 };
 
-TEST_F(ControlsTest, ImageButtonShowsItsStatePicturesAndHoversByCapture) {
+TEST_F(ControlsTest, ImageButtonShowsItsStatePicturesAndHoversByCapture)
+{
     CImageButton button;
     ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(40, 50, 41, 51), &m_parent, 11));
     button.SetImages(m_normal.c_str(), m_pressed.c_str());
@@ -103,7 +110,8 @@ TEST_F(ControlsTest, ImageButtonShowsItsStatePicturesAndHoversByCapture) {
     EXPECT_EQ(kRed, Face(button)) << "disabled falls back to the normal picture";
 }
 
-TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge) {
+TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge)
+{
     std::wstring white = m_temp.File(L"white.bmp");
     TempFolder::WriteFile(white, MakeSplitBmp(100, 30, 100, RGB(255, 255, 255), RGB(255, 255, 255)));
     CImageButton button;
@@ -127,7 +135,8 @@ TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge) {
     EXPECT_LE(std::abs((top + bottom) / 2 - 14), 3) << top << ".." << bottom;
 }
 
-TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection) {
+TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection)
+{
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 250, 100), &m_parent, 61));
     list.InsertColumn(0, L"a", LVCFMT_LEFT, 60);
@@ -140,7 +149,8 @@ TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection) {
     EXPECT_EQ(500, FitLastListColumn(list.m_hWnd, 1)) << "already wide enough: its width";
 
     EXPECT_EQ(-1, GetSelectedListItem(list.m_hWnd));
-    for (int i = 0; i < 3; ++i) list.InsertItem(i, L"x");
+    for (int i = 0; i < 3; ++i)
+        list.InsertItem(i, L"x");
     LVITEMW item = {};
     item.stateMask = LVIS_SELECTED;
     item.state = LVIS_SELECTED;
@@ -148,7 +158,8 @@ TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection) {
     EXPECT_EQ(2, GetSelectedListItem(list.m_hWnd));
 }
 
-TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn) {
+TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn)
+{
     HWND plain = CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD | BS_PUSHBUTTON, 0, 0, 20, 20, m_parent.m_hWnd,
                                  reinterpret_cast<HMENU>(12), nullptr, nullptr);
     CSkinButton button;
@@ -159,7 +170,8 @@ TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn) {
     EXPECT_STREQ(L"x", button.GetCaption());
 }
 
-TEST_F(ControlsTest, PressAndHoverButtonsNotifyTheParentFirst) {
+TEST_F(ControlsTest, PressAndHoverButtonsNotifyTheParentFirst)
+{
     CSkinPressButton press;
     ASSERT_TRUE(press.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 30, 20), &m_parent, 21));
     m_parent.button = press.m_hWnd;
@@ -188,7 +200,8 @@ TEST_F(ControlsTest, PressAndHoverButtonsNotifyTheParentFirst) {
     EXPECT_EQ(nullptr, GetCapture());
 }
 
-TEST_F(ControlsTest, ProgressBarPaintsBarAndBackground) {
+TEST_F(ControlsTest, ProgressBarPaintsBarAndBackground)
+{
     CXProgressCtrl bar;
     ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 104, 24), &m_parent, 31));
     auto paint = [&](MemoryDC& m) { bar.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT); };
@@ -219,9 +232,11 @@ TEST_F(ControlsTest, ProgressBarPaintsBarAndBackground) {
     EXPECT_EQ(kBack, none.Pixel(0, 0));
 }
 
-TEST_F(ControlsTest, ComboFaceFollowsTheEnabledState) {
+TEST_F(ControlsTest, ComboFaceFollowsTheEnabledState)
+{
     CBitmapCombo combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, CRect(10, 10, 160, 200), &m_parent, 41));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, CRect(10, 10, 160, 200), &m_parent, 41));
     DWORD style = combo.GetStyle();
     EXPECT_EQ(static_cast<DWORD>(CBS_DROPDOWNLIST), style & 3);
     EXPECT_NE(0u, style & CBS_OWNERDRAWVARIABLE);
@@ -250,12 +265,14 @@ TEST_F(ControlsTest, ComboFaceFollowsTheEnabledState) {
     combo.DrawItem(&item);
     int dark = 0;
     for (int x = 0; x < 60; ++x)
-        for (int y = 0; y < 18; ++y) dark += GetRValue(list.Pixel(x, y)) < 128;
+        for (int y = 0; y < 18; ++y)
+            dark += GetRValue(list.Pixel(x, y)) < 128;
     EXPECT_GT(dark, 10);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), list.Pixel(140, 9));
 }
 
-TEST_F(ControlsTest, StyleListNamesComeInTheCurrentLanguage) {
+TEST_F(ControlsTest, StyleListNamesComeInTheCurrentLanguage)
+{
     struct Language : CUiServices {
         int index = 0;
         int GetLanguageIndex() const override { return index; }

@@ -10,12 +10,14 @@ namespace {
 
 const COLORREF kBack = RGB(1, 2, 3);
 
-bool Near(COLORREF a, COLORREF b, int tolerance) {
+bool Near(COLORREF a, COLORREF b, int tolerance)
+{
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-TEST(DrawFunctions, VerticalGradientRunsFromTopToBottomInBands) {
+TEST(DrawFunctions, VerticalGradientRunsFromTopToBottomInBands)
+{
     MemoryDC m(20, 110, kBack);
     RECT rc = {5, 5, 15, 105};
     FillGradientV(m.dc(), rc, RGB(0, 0, 0), RGB(200, 100, 250));
@@ -35,16 +37,20 @@ TEST(DrawFunctions, VerticalGradientRunsFromTopToBottomInBands) {
     EXPECT_EQ(kBack, m.Pixel(10, 105));
 }
 
-TEST(DrawFunctions, EmptyRectangleOrNullDcDrawsNothing) {
+TEST(DrawFunctions, EmptyRectangleOrNullDcDrawsNothing)
+{
     MemoryDC m(10, 10, kBack);
     const RECT empties[] = {{2, 2, 2, 8}, {2, 8, 8, 8}, {8, 2, 2, 8}};
-    for (const RECT& rc : empties) FillGradientV(m.dc(), rc, RGB(255, 0, 0), RGB(0, 255, 0));
+    for (const RECT& rc : empties)
+        FillGradientV(m.dc(), rc, RGB(255, 0, 0), RGB(0, 255, 0));
     FillGradientV(nullptr, RECT{0, 0, 10, 10}, RGB(255, 0, 0), RGB(0, 255, 0));
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) ASSERT_EQ(kBack, m.Pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(kBack, m.Pixel(x, y)) << x << "," << y;
 }
 
-TEST(DrawFunctions, LineLeavesOutItsEndPixelAndRestoresThePen) {
+TEST(DrawFunctions, LineLeavesOutItsEndPixelAndRestoresThePen)
+{
     MemoryDC m(20, 10, kBack);
     HGDIOBJ before = GetCurrentObject(m.dc(), OBJ_PEN);
     DrawLine(m.dc(), POINT{2, 4}, POINT{12, 4}, RGB(255, 0, 0));
@@ -56,7 +62,8 @@ TEST(DrawFunctions, LineLeavesOutItsEndPixelAndRestoresThePen) {
     EXPECT_EQ(kBack, m.Pixel(5, 5));
 }
 
-TEST(DrawFunctions, SolidFillCoversExactlyTheRectangle) {
+TEST(DrawFunctions, SolidFillCoversExactlyTheRectangle)
+{
     MemoryDC m(10, 10, kBack);
     FillRectColor(m.dc(), RECT{2, 3, 6, 7}, RGB(9, 200, 30));
     EXPECT_EQ(RGB(9, 200, 30), m.Pixel(2, 3));
@@ -67,7 +74,8 @@ TEST(DrawFunctions, SolidFillCoversExactlyTheRectangle) {
     EXPECT_EQ(kBack, m.Pixel(0, 0));
 }
 
-TEST(DrawFunctions, TitleBandSwapsItsColoursForTheBottomBar) {
+TEST(DrawFunctions, TitleBandSwapsItsColoursForTheBottomBar)
+{
     CUiTheme theme(L"C:\\nowhere\\at\\all\\");
     MemoryDC m(10, 40, kBack);
     theme.PaintTitleBand(m.dc(), RECT{0, 0, 5, 40}, 0);
@@ -80,7 +88,8 @@ TEST(DrawFunctions, TitleBandSwapsItsColoursForTheBottomBar) {
     EXPECT_EQ(RGB(127, 127, 127), m.Pixel(5, 20));
 }
 
-TEST(SharedFonts, ThreeTahomaFontsOfTheGivenHeightsAndWeights) {
+TEST(SharedFonts, ThreeTahomaFontsOfTheGivenHeightsAndWeights)
+{
     struct Case {
         HFONT font;
         LONG height;

@@ -14,7 +14,8 @@ const UINT kListId = 31;
 
 class CEditParent : public CWnd {
 public:
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
         if (message == kClickMsg) {
             clicks.push_back(static_cast<int>(lParam));
             *pResult = lParam == 1;  // only the second column is editable
@@ -41,8 +42,10 @@ public:
 
 class EditList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 200, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 200, nullptr, nullptr));
         ASSERT_TRUE(m_list.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 150), &m_parent, kListId));
         m_list.m_uClickMessage = kClickMsg;
         m_list.m_uEndEditMessage = kEndEditMsg;
@@ -53,7 +56,8 @@ protected:
             m_list.SetItemText(i, 1, L"old");
         }
     }
-    void Click(int item, int subItem) {
+    void Click(int item, int subItem)
+    {
         NMITEMACTIVATE nm = {};
         nm.hdr = {m_list.m_hWnd, kListId, static_cast<UINT>(NM_CLICK)};
         nm.iItem = item;
@@ -65,13 +69,15 @@ protected:
     CEditListCtrl m_list;
 };
 
-TEST_F(EditList, StylesAreForced) {
+TEST_F(EditList, StylesAreForced)
+{
     EXPECT_EQ(static_cast<DWORD>(LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS),
               m_list.GetStyle() & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS));
     EXPECT_TRUE(m_list.GetExtendedStyle() & LVS_EX_CHECKBOXES);
 }
 
-TEST_F(EditList, RefusedColumnOpensNoEditorAndEnterStoresTheParentsText) {
+TEST_F(EditList, RefusedColumnOpensNoEditorAndEnterStoresTheParentsText)
+{
     Click(1, 0);
     EXPECT_EQ(nullptr, Editor());
     EXPECT_EQ(m_list.m_hWnd, GetFocus());
@@ -94,7 +100,8 @@ TEST_F(EditList, RefusedColumnOpensNoEditorAndEnterStoresTheParentsText) {
     EXPECT_EQ((std::vector<int>{0, 1}), m_parent.clicks);
 }
 
-TEST_F(EditList, EscSendsNothingAndKeepsTheCell) {
+TEST_F(EditList, EscSendsNothingAndKeepsTheCell)
+{
     CSkinEdit* edit = m_list.EditCell(2, 1);
     ASSERT_NE(nullptr, edit);
     HWND editor = edit->m_hWnd;
@@ -106,7 +113,8 @@ TEST_F(EditList, EscSendsNothingAndKeepsTheCell) {
     EXPECT_EQ(CString(L"old"), m_list.GetItemText(2, 1));
 }
 
-TEST_F(EditList, DeleteRemovesTheMarkedRowInTheListButStaysInTheEditor) {
+TEST_F(EditList, DeleteRemovesTheMarkedRowInTheListButStaysInTheEditor)
+{
     CSkinEdit* edit = m_list.EditCell(0, 1);
     ASSERT_NE(nullptr, edit);
     HWND editor = edit->m_hWnd;
@@ -128,13 +136,15 @@ TEST_F(EditList, DeleteRemovesTheMarkedRowInTheListButStaysInTheEditor) {
     EXPECT_EQ(CString(L"x-ld"), m_list.GetItemText(0, 1)) << "row 0 kept, with the edit stored";
 }
 
-TEST_F(EditList, EditorGrowsWithItsTextUpToTheListsEdge) {
+TEST_F(EditList, EditorGrowsWithItsTextUpToTheListsEdge)
+{
     CSkinEdit* edit = m_list.EditCell(0, 1);
     ASSERT_NE(nullptr, edit);
     HWND editor = edit->m_hWnd;
     RECT before;
     GetWindowRect(editor, &before);
-    for (int i = 0; i < 80; ++i) SendMessageW(editor, WM_CHAR, L'W', 0);
+    for (int i = 0; i < 80; ++i)
+        SendMessageW(editor, WM_CHAR, L'W', 0);
     RECT after, list;
     GetWindowRect(editor, &after);
     m_list.GetClientRect(&list);
@@ -146,7 +156,8 @@ TEST_F(EditList, EditorGrowsWithItsTextUpToTheListsEdge) {
     PumpPending();
 }
 
-TEST(TimerList, AHeldButtonSendsTheHoldMessageOnce) {
+TEST(TimerList, AHeldButtonSendsTheHoldMessageOnce)
+{
     CEditParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
     CTimerListCtrl list;

@@ -22,7 +22,8 @@ struct ReadBack {
 WORD W(const std::string& s, size_t at) { return static_cast<WORD>(BYTE(s[at]) | (BYTE(s[at + 1]) << 8)); }
 DWORD D(const std::string& s, size_t at) { return W(s, at) | (static_cast<DWORD>(W(s, at + 2)) << 16); }
 
-ReadBack ReadWorkbook(const std::wstring& path) {
+ReadBack ReadWorkbook(const std::wstring& path)
+{
     ReadBack result;
     IStorage* storage = nullptr;
     if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage)))
@@ -32,7 +33,8 @@ ReadBack ReadWorkbook(const std::wstring& path) {
     if (SUCCEEDED(storage->OpenStream(L"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
         char buffer[4096];
         ULONG got = 0;
-        while (SUCCEEDED(stream->Read(buffer, sizeof(buffer), &got)) && got) data.append(buffer, got);
+        while (SUCCEEDED(stream->Read(buffer, sizeof(buffer), &got)) && got)
+            data.append(buffer, got);
         stream->Release();
     }
     storage->Release();
@@ -46,10 +48,12 @@ ReadBack ReadWorkbook(const std::wstring& path) {
         WORD id = W(data, at), length = W(data, at + 2);
         std::string body = data.substr(at + 4, length);
         at += 4 + length;
-        if (id == 0x0809 && !sawBof) sawBof = W(body, 0) == 0x0600;
+        if (id == 0x0809 && !sawBof)
+            sawBof = W(body, 0) == 0x0600;
         if (id == 0x0085) {
             size_t n = BYTE(body[6]);
-            for (size_t i = 0; i < n; ++i) result.sheet.push_back(static_cast<wchar_t>(W(body, 8 + 2 * i)));
+            for (size_t i = 0; i < n; ++i)
+                result.sheet.push_back(static_cast<wchar_t>(W(body, 8 + 2 * i)));
         }
         if (id == 0x00FC) {
             std::vector<std::string> parts{body};
@@ -60,12 +64,18 @@ ReadBack ReadWorkbook(const std::wstring& path) {
             DWORD unique = D(parts[0], 4);
             size_t part = 0, pos = 8;
             for (DWORD s = 0; s < unique; ++s) {
-                if (pos >= parts[part].size()) { ++part; pos = 0; }
+                if (pos >= parts[part].size()) {
+                    ++part;
+                    pos = 0;
+                }
                 size_t chars = W(parts[part], pos);
                 pos += 3;
                 std::wstring text;
                 while (text.size() < chars) {
-                    if (pos >= parts[part].size()) { ++part; pos = 1; }
+                    if (pos >= parts[part].size()) {
+                        ++part;
+                        pos = 1;
+                    }
                     text.push_back(static_cast<wchar_t>(W(parts[part], pos)));
                     pos += 2;
                 }
@@ -89,10 +99,12 @@ struct Driver {
 };
 Driver* g_driver = nullptr;
 
-BOOL CALLBACK EndOne(HWND hWnd, LPARAM) {
+BOOL CALLBACK EndOne(HWND hWnd, LPARAM)
+{
     wchar_t cls[64] = {};
     GetClassNameW(hWnd, cls, 64);
-    if (!IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0) return TRUE;
+    if (!IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0)
+        return TRUE;
     CWnd* object = CWnd::FromHandlePermanent(hWnd);
     if (object && dynamic_cast<CMessageBoxDlg*>(object)) {
         ++g_driver->messageBoxes;
@@ -111,38 +123,45 @@ BOOL CALLBACK EndOne(HWND hWnd, LPARAM) {
     return FALSE;
 }
 
-void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_driver) EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
+void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_driver)
+        EnumThreadWindows(GetCurrentThreadId(), EndOne, 0);
 }
 
 class ExcelExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         OleInitialize(nullptr);
         InitCommonControlsFor(ICC_LISTVIEW_CLASSES);
         m_parent.CreateEx(0, nullptr, L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr);
         ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &m_parent, 10));
         const wchar_t* captions[] = {L"编号", L"Name \"x\"", L"hidden 1", L"hidden 2"};
-        for (int i = 0; i < 4; ++i) m_list.InsertColumn(i, captions[i], LVCFMT_LEFT, 80);
+        for (int i = 0; i < 4; ++i)
+            m_list.InsertColumn(i, captions[i], LVCFMT_LEFT, 80);
         const wchar_t* rows[][4] = {{L"1", L"it's \"quoted\"", L"a", L"b"},
                                     {L"2", L"车辆一 粤B12345", L"c", L"d"},
                                     {L"", L"O'Brien, ; = '' --", L"e", L"f"}};
         for (int r = 0; r < 3; ++r) {
             m_list.InsertItem(r, rows[r][0]);
-            for (int c = 1; c < 4; ++c) m_list.SetItemText(r, c, rows[r][c]);
+            for (int c = 1; c < 4; ++c)
+                m_list.SetItemText(r, c, rows[r][c]);
         }
         m_driver = Driver();
         g_driver = &m_driver;
         m_timer = SetTimer(nullptr, 0, 30, Drive);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         KillTimer(nullptr, m_timer);
         g_driver = nullptr;
         m_parent.DestroyWindow();
         OleUninitialize();
     }
 
-    static void InitCommonControlsFor(DWORD classes) {
+    static void InitCommonControlsFor(DWORD classes)
+    {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), classes};
         InitCommonControlsEx(&icc);
     }
@@ -155,7 +174,8 @@ protected:
     UINT_PTR m_timer = 0;
 };
 
-TEST_F(ExcelExportTest, WorkbookHoldsSheetCaptionsAndEveryCellAsText) {
+TEST_F(ExcelExportTest, WorkbookHoldsSheetCaptionsAndEveryCellAsText)
+{
     ExcelTable table = ReadListForExcel(&m_list, 2);
     ASSERT_EQ(2u, table.captions.size());
     std::wstring path = m_temp.File(L"out\\list.xls");
@@ -165,10 +185,8 @@ TEST_F(ExcelExportTest, WorkbookHoldsSheetCaptionsAndEveryCellAsText) {
     ASSERT_TRUE(book.ok);
     EXPECT_EQ(L"Vehicles 2026", book.sheet);
     std::map<std::pair<int, int>, std::wstring> expected = {
-        {{0, 0}, L"编号"}, {{0, 1}, L"Name \"x\""},
-        {{1, 0}, L"1"}, {{1, 1}, L"it's \"quoted\""},
-        {{2, 0}, L"2"}, {{2, 1}, L"车辆一 粤B12345"},
-        {{3, 0}, L""}, {{3, 1}, L"O'Brien, ; = '' --"}};
+        {{0, 0}, L"编号"}, {{0, 1}, L"Name \"x\""},      {{1, 0}, L"1"}, {{1, 1}, L"it's \"quoted\""},
+        {{2, 0}, L"2"},    {{2, 1}, L"车辆一 粤B12345"}, {{3, 0}, L""},  {{3, 1}, L"O'Brien, ; = '' --"}};
     EXPECT_EQ(expected, book.cells);
 
     // The same list for the native reader's run (python3-xlrd) that follows this test.
@@ -176,7 +194,8 @@ TEST_F(ExcelExportTest, WorkbookHoldsSheetCaptionsAndEveryCellAsText) {
     ASSERT_EQ(S_OK, WriteExcelFile(sample.c_str(), L"Vehicles [2026]", table));
 }
 
-TEST_F(ExcelExportTest, LongStringTableRunsOverIntoContinueRecords) {
+TEST_F(ExcelExportTest, LongStringTableRunsOverIntoContinueRecords)
+{
     ExcelTable table;
     table.captions = {L"text"};
     for (int i = 0; i < 40; ++i) {
@@ -191,14 +210,22 @@ TEST_F(ExcelExportTest, LongStringTableRunsOverIntoContinueRecords) {
         EXPECT_EQ(std::wstring(700 + i, static_cast<wchar_t>(L'a' + i % 26)), (book.cells[{i + 1, 0}])) << i;
 }
 
-TEST_F(ExcelExportTest, SheetNamesAreMadeValid) {
-    struct { const wchar_t* in; const wchar_t* out; } cases[] = {
-        {L"", L"Sheet1"}, {L"a:b\\c/d?e*f[g]h", L"abcdefgh"}, {L"'quoted'", L"quoted"},
-        {L"1234567890123456789012345678901234", L"1234567890123456789012345678901"}, {L"[]", L"Sheet1"}};
-    for (const auto& c : cases) EXPECT_STREQ(c.out, MakeExcelSheetName(c.in)) << c.in;
+TEST_F(ExcelExportTest, SheetNamesAreMadeValid)
+{
+    struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {{L"", L"Sheet1"},
+                 {L"a:b\\c/d?e*f[g]h", L"abcdefgh"},
+                 {L"'quoted'", L"quoted"},
+                 {L"1234567890123456789012345678901234", L"1234567890123456789012345678901"},
+                 {L"[]", L"Sheet1"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.out, MakeExcelSheetName(c.in)) << c.in;
 }
 
-TEST_F(ExcelExportTest, OldFileIsReplacedAndALockedOneGives35054) {
+TEST_F(ExcelExportTest, OldFileIsReplacedAndALockedOneGives35054)
+{
     std::wstring path = m_temp.File(L"old.xls");
     TempFolder::WriteFile(path, "not a workbook");
     ASSERT_TRUE(PrepareExcelPath(path.c_str()));
@@ -213,7 +240,8 @@ TEST_F(ExcelExportTest, OldFileIsReplacedAndALockedOneGives35054) {
     EXPECT_TRUE(ReadWorkbook(path).ok);  // untouched
 }
 
-TEST_F(ExcelExportTest, FailedWriteLeavesNoFileBehind) {
+TEST_F(ExcelExportTest, FailedWriteLeavesNoFileBehind)
+{
     // The target is a folder: the final move fails, and the temporary file goes too.
     std::wstring folder = m_temp.File(L"target.xls");
     CreateDirectoryW(folder.c_str(), nullptr);
@@ -221,10 +249,12 @@ TEST_F(ExcelExportTest, FailedWriteLeavesNoFileBehind) {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW((m_temp.Path() + L"*.tmp").c_str(), &found);
     EXPECT_EQ(INVALID_HANDLE_VALUE, find);
-    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
 }
 
-TEST_F(ExcelExportTest, CancelEmptyListAndTooManyRowsWriteNothing) {
+TEST_F(ExcelExportTest, CancelEmptyListAndTooManyRowsWriteNothing)
+{
     ExportListToExcel(&m_list, L"t35017");  // the dialog is cancelled
     EXPECT_EQ(1, m_driver.fileDialogs);
     EXPECT_EQ(0, m_driver.messageBoxes + m_driver.systemBoxes);
@@ -235,7 +265,8 @@ TEST_F(ExcelExportTest, CancelEmptyListAndTooManyRowsWriteNothing) {
 
     CListCtrl big;
     ASSERT_TRUE(big.Create(WS_CHILD | LVS_REPORT | LVS_OWNERDATA, CRect(0, 0, 100, 100), &m_parent, 11));
-    for (int i = 0; i < 4; ++i) big.InsertColumn(i, L"c", LVCFMT_LEFT, 40);
+    for (int i = 0; i < 4; ++i)
+        big.InsertColumn(i, L"c", LVCFMT_LEFT, 40);
     big.SetItemCount(kExcelMaxItems + 1);
     ExportListToExcel(&big, L"t35017");
     EXPECT_EQ(1, m_driver.fileDialogs);  // refused before the dialog

@@ -18,13 +18,17 @@ public:
     int unit = 0;
     int GetSpeedUnit() const override { return unit; }
     CString GetMarkerPictureDir() const override { return L"D:\\marks"; }
-    bool FindChannelNameById(int id, int channel, CString& name) const override {
-        if (id != 7) return false;
+    bool FindChannelNameById(int id, int channel, CString& name) const override
+    {
+        if (id != 7)
+            return false;
         name.Format(L"cam%c", L'A' + channel);
         return true;
     }
-    bool FindDeviceByIdno(LPCWSTR number, int channel, CString& name, CString& idno, CString& ch) const override {
-        if (wcscmp(number, L"D100") != 0) return false;
+    bool FindDeviceByIdno(LPCWSTR number, int channel, CString& name, CString& idno, CString& ch) const override
+    {
+        if (wcscmp(number, L"D100") != 0)
+            return false;
         name = L"Bus a/b";
         idno = L"D100";
         ch.Format(L"cam%d", channel);
@@ -34,13 +38,16 @@ public:
 
 class FormatTest : public ::testing::Test {
 protected:
-    FormatTest() : m_lang({10004, 20077, 20078, 20079, 20080, 20081, 20082, 20083, 20084, 20085, 39664, 69419, 69428,
-                           27001, 27002, 31092, 31093, 31094, 31095}) {
+    FormatTest()
+        : m_lang({10004, 20077, 20078, 20079, 20080, 20081, 20082, 20083, 20084, 20085, 39664, 69419, 69428, 27001,
+                  27002, 31092, 31093, 31094, 31095})
+    {
         CUiServices::Install(&m_services);
     }
     ~FormatTest() override { CUiServices::Install(nullptr); }
 
-    static GpsBlock Gps(uint32_t status, int lon, int lat, uint32_t speed = 0, uint32_t heading = 0) {
+    static GpsBlock Gps(uint32_t status, int lon, int lat, uint32_t speed = 0, uint32_t heading = 0)
+    {
         GpsBlock g = {};
         g.nStatus = status;
         g.nLongitude = lon;
@@ -53,15 +60,18 @@ protected:
     TestServices m_services;
 };
 
-TEST_F(FormatTest, CompassSectors) {
+TEST_F(FormatTest, CompassSectors)
+{
     const int cases[][2] = {{0, 0}, {22, 0}, {23, 1}, {67, 1}, {68, 2}, {337, 7}, {338, 0}, {359, 0}};
-    for (const auto& c : cases) EXPECT_EQ(c[1], GetCompassSector(c[0])) << c[0];
+    for (const auto& c : cases)
+        EXPECT_EQ(c[1], GetCompassSector(c[0])) << c[0];
     EXPECT_STREQ(L"t20078", GetCompassText(45));
     EXPECT_STREQ(L"t20084", FormatGpsDirection(Gps(1, 1, 1, 0, 0xFE00 | 315)));
     EXPECT_STREQ(L"t20085", FormatGpsDirection(Gps(0, 1, 1, 0, 90)));
 }
 
-TEST_F(FormatTest, PositionNeedsTheValidBitAndBothCoordinates) {
+TEST_F(FormatTest, PositionNeedsTheValidBitAndBothCoordinates)
+{
     EXPECT_STREQ(L"113.500000, 22.250000", FormatGpsPosition(Gps(1, 113500000, 22250000)));
     GpsBlock zeroLon = Gps(1, 0, 22250000);
     EXPECT_STREQ(L"t20085", FormatGpsPosition(zeroLon));
@@ -76,7 +86,8 @@ TEST_F(FormatTest, PositionNeedsTheValidBitAndBothCoordinates) {
     EXPECT_EQ(0, ParseCoordinate(L"east"));
 }
 
-TEST_F(FormatTest, SpeedsAndDistancesInEachUnit) {
+TEST_F(FormatTest, SpeedsAndDistancesInEachUnit)
+{
     struct Case {
         int unit;
         LPCWSTR speed, distance, distanceBare;
@@ -104,7 +115,8 @@ TEST_F(FormatTest, SpeedsAndDistancesInEachUnit) {
     EXPECT_STREQ(L"12.34 t39664", FormatOilValue(1234));
 }
 
-TEST_F(FormatTest, TimesAndDurations) {
+TEST_F(FormatTest, TimesAndDurations)
+{
     EXPECT_STREQ(L"2000-00-00 00:00:00", FormatSystemTime(UnpackDateTime(0)));
     uint32_t packed = 24u | (2u << 6) | (29u << 10) | (23u << 15) | (59u << 20) | (58u << 26);
     SYSTEMTIME t = UnpackDateTime(packed);
@@ -117,7 +129,8 @@ TEST_F(FormatTest, TimesAndDurations) {
     EXPECT_STREQ(L"7-3-1", FormatDate(7, 3, 1));
 }
 
-TEST_F(FormatTest, SplitToIntsStopsAtTheArraysCapacity) {
+TEST_F(FormatTest, SplitToIntsStopsAtTheArraysCapacity)
+{
     int values[4] = {-9, -9, -9, -9};
     EXPECT_EQ(2, SplitToInts(L"12-34", L"-", values, 4));
     EXPECT_EQ(12, values[0]);
@@ -130,7 +143,8 @@ TEST_F(FormatTest, SplitToIntsStopsAtTheArraysCapacity) {
     EXPECT_EQ(2, two[1]);
     EXPECT_EQ(-9, guard);
 
-    EXPECT_EQ(3, SplitToInts(L"5,6-7", L",", values, 4)) << "the first token ends at a given separator, the others at '-'";
+    EXPECT_EQ(3, SplitToInts(L"5,6-7", L",", values, 4))
+        << "the first token ends at a given separator, the others at '-'";
     EXPECT_EQ(5, values[0]);
     EXPECT_EQ(6, values[1]);
     EXPECT_EQ(7, values[2]);
@@ -138,7 +152,8 @@ TEST_F(FormatTest, SplitToIntsStopsAtTheArraysCapacity) {
     EXPECT_EQ(0, SplitToInts(L"1-2", L"-", values, 0));
 }
 
-TEST_F(FormatTest, SplitTextKeepsEmptyPiecesButNotAnEmptyRest) {
+TEST_F(FormatTest, SplitTextKeepsEmptyPiecesButNotAnEmptyRest)
+{
     struct Case {
         LPCWSTR text;
         std::vector<CString> pieces;
@@ -156,7 +171,8 @@ TEST_F(FormatTest, SplitTextKeepsEmptyPiecesButNotAnEmptyRest) {
     }
 }
 
-TEST_F(FormatTest, ChannelListsAndTexts) {
+TEST_F(FormatTest, ChannelListsAndTexts)
+{
     EXPECT_STREQ(L"camA,camC", FormatChannelList(7, 5));
     EXPECT_STREQ(L"t100041,t100043", FormatChannelList(8, 5));
     EXPECT_STREQ(L"t1000412", FormatChannelList(8, 0x1800)) << "bits above 11 are not channels";
@@ -182,7 +198,8 @@ TEST_F(FormatTest, ChannelListsAndTexts) {
     EXPECT_STREQ(L"name-1", GetSafeFileName(L"name:1"));
 }
 
-TEST_F(FormatTest, DeviceFoldersStayInsideTheBase) {
+TEST_F(FormatTest, DeviceFoldersStayInsideTheBase)
+{
     TempFolder temp;
     const std::wstring base = temp.Path();
     auto record = [](const char* idno, uint32_t y, uint32_t m, uint32_t d) {
@@ -221,7 +238,8 @@ TEST_F(FormatTest, DeviceFoldersStayInsideTheBase) {
     full.dwValue308 = 0x41414141;
     EXPECT_STREQ((base + std::wstring(31, L'A') + L"\\2024-01-02\\").c_str(), MakeDeviceDateFolder(base.c_str(), full));
 
-    const uint32_t impossible[][3] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 5}, {2024, 4, 31}, {2024, 1, 0}, {0, 1, 1}, {10000, 1, 1}};
+    const uint32_t impossible[][3] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 5}, {2024, 4, 31},
+                                      {2024, 1, 0},  {0, 1, 1},     {10000, 1, 1}};
     for (const auto& d : impossible) {
         EXPECT_STREQ(L"", MakeDeviceDateFolder(base.c_str(), record("999", d[0], d[1], d[2])))
             << d[0] << "-" << d[1] << "-" << d[2];
@@ -229,7 +247,8 @@ TEST_F(FormatTest, DeviceFoldersStayInsideTheBase) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((base + L"999").c_str())) << "nothing created";
 }
 
-TEST_F(FormatTest, FileLengthsAndFolders) {
+TEST_F(FormatTest, FileLengthsAndFolders)
+{
     TempFolder temp;
     std::wstring file = temp.File(L"five.bin");
     TempFolder::WriteFile(file, "12345");
@@ -246,7 +265,8 @@ TEST_F(FormatTest, FileLengthsAndFolders) {
     EXPECT_FALSE(EnsureFolder(L""));
 }
 
-TEST_F(FormatTest, DeviceInfoTextsConvertWithinTheirFields) {
+TEST_F(FormatTest, DeviceInfoTextsConvertWithinTheirFields)
+{
     std::vector<uint8_t> source(856, 0), destination(856, 0xEE);
     auto put = [&](size_t offset, const char* text) { memcpy(source.data() + offset, text, strlen(text)); };
     // Device number fills its 32 bytes with no terminator.
@@ -266,7 +286,8 @@ TEST_F(FormatTest, DeviceInfoTextsConvertWithinTheirFields) {
     EXPECT_EQ(std::string("mobile-field-19-by"), std::string(reinterpret_cast<char*>(destination.data() + 233)));
     EXPECT_STREQ("long text", reinterpret_cast<char*>(destination.data() + 332));
     // Bytes outside the text fields stay as they were.
-    for (size_t i : {0, 84, 85, 100, 200, 232, 600, 855}) EXPECT_EQ(0xEE, destination[i]) << i;
+    for (size_t i : {0, 84, 85, 100, 200, 232, 600, 855})
+        EXPECT_EQ(0xEE, destination[i]) << i;
 }
 
 }  // namespace

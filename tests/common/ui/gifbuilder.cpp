@@ -1,7 +1,8 @@
 #include "gifbuilder.h"
 #include <cstring>
 
-GifBuilder::GifBuilder(int width, int height, BYTE backgroundIndex) : m_width(width), m_height(height) {
+GifBuilder::GifBuilder(int width, int height, BYTE backgroundIndex) : m_width(width), m_height(height)
+{
     const char* signature = "GIF89a";
     m_bytes.assign(signature, signature + 6);
     PutWord(width);
@@ -11,13 +12,16 @@ GifBuilder::GifBuilder(int width, int height, BYTE backgroundIndex) : m_width(wi
     EndBlock();
 }
 
-void GifBuilder::Put(std::initializer_list<int> bytes) {
-    for (int b : bytes) m_bytes.push_back(static_cast<BYTE>(b));
+void GifBuilder::Put(std::initializer_list<int> bytes)
+{
+    for (int b : bytes)
+        m_bytes.push_back(static_cast<BYTE>(b));
 }
 
 void GifBuilder::PutWord(int value) { Put({value & 0xFF, (value >> 8) & 0xFF}); }
 
-void GifBuilder::AppExtension() {
+void GifBuilder::AppExtension()
+{
     Put({0x21, 0xFF, 11});
     const char* id = "NETSCAPE2.0";
     m_bytes.insert(m_bytes.end(), id, id + 11);
@@ -25,16 +29,20 @@ void GifBuilder::AppExtension() {
     EndBlock();
 }
 
-void GifBuilder::Comment(const char* text) {
+void GifBuilder::Comment(const char* text)
+{
     Put({0x21, 0xFE, static_cast<int>(strlen(text))});
     m_bytes.insert(m_bytes.end(), text, text + strlen(text));
     Put({0});
     EndBlock();
 }
 
-void GifBuilder::Frame(int colorIndex, int delay, int disposal, int x, int y, int w, int h) {
-    if (w < 0) w = m_width;
-    if (h < 0) h = m_height;
+void GifBuilder::Frame(int colorIndex, int delay, int disposal, int x, int y, int w, int h)
+{
+    if (w < 0)
+        w = m_width;
+    if (h < 0)
+        h = m_height;
     if (delay >= 0) {
         Put({0x21, 0xF9, 4, (disposal & 7) << 2});
         PutWord(delay);
@@ -66,7 +74,8 @@ void GifBuilder::Frame(int colorIndex, int delay, int disposal, int x, int y, in
             count -= 8;
         }
     }
-    if (count) packed.push_back(static_cast<BYTE>(bits & 0xFF));
+    if (count)
+        packed.push_back(static_cast<BYTE>(bits & 0xFF));
     Put({2});
     for (size_t at = 0; at < packed.size(); at += 255) {
         size_t n = packed.size() - at < 255 ? packed.size() - at : 255;
@@ -77,15 +86,18 @@ void GifBuilder::Frame(int colorIndex, int delay, int disposal, int x, int y, in
     EndBlock();
 }
 
-void GifBuilder::Trailer() {
+void GifBuilder::Trailer()
+{
     Put({0x3B});
     EndBlock();
 }
 
-HGLOBAL GifBuilder::ToGlobal(const std::vector<BYTE>& bytes, size_t length) {
+HGLOBAL GifBuilder::ToGlobal(const std::vector<BYTE>& bytes, size_t length)
+{
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length ? length : 1);
     void* p = GlobalLock(block);
-    if (length) memcpy(p, bytes.data(), length);
+    if (length)
+        memcpy(p, bytes.data(), length);
     GlobalUnlock(block);
     return block;
 }

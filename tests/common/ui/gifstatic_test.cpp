@@ -15,7 +15,8 @@ protected:
     void SetUp() override { OleInitialize(nullptr); }
     void TearDown() override { OleUninitialize(); }
 
-    BOOL LoadBytes(CGifStatic& gif, const std::vector<BYTE>& bytes, size_t length) {
+    BOOL LoadBytes(CGifStatic& gif, const std::vector<BYTE>& bytes, size_t length)
+    {
         HGLOBAL block = GifBuilder::ToGlobal(bytes, length);
         BOOL result = gif.Load(block, static_cast<DWORD>(length));
         GlobalFree(block);
@@ -23,7 +24,8 @@ protected:
     }
     BOOL LoadBytes(CGifStatic& gif, const std::vector<BYTE>& bytes) { return LoadBytes(gif, bytes, bytes.size()); }
 
-    static COLORREF PixelOf(CGifStatic& gif, int x, int y) {
+    static COLORREF PixelOf(CGifStatic& gif, int x, int y)
+    {
         MemoryDC dc(8, 8, RGB(1, 2, 3));
         gif.CopyPicture(dc.dc(), 0, 0);
         return dc.Pixel(x, y);
@@ -31,7 +33,8 @@ protected:
 
     // Application and comment blocks around three frames: delay 3 (red, disposal 2), delay 20
     // (green, disposal 3, at (1, 1) 1 x 1) and one without a graphic control extension (blue).
-    static GifBuilder ThreeFrames() {
+    static GifBuilder ThreeFrames()
+    {
         GifBuilder gif(2, 2, GifBuilder::kBlue);
         gif.AppExtension();
         gif.Comment("made by hand");
@@ -44,12 +47,18 @@ protected:
     }
 };
 
-TEST_F(GifStaticTest, WaitPerFrameFollowsTheDelay) {
-    struct { int delay; DWORD ms; } cases[] = {{0, 100}, {3, 100}, {4, 100}, {5, 50}, {20, 200}, {-1, INFINITE}};
-    for (const auto& c : cases) EXPECT_EQ(c.ms, CGifStatic::FrameWaitMs(c.delay)) << c.delay;
+TEST_F(GifStaticTest, WaitPerFrameFollowsTheDelay)
+{
+    struct {
+        int delay;
+        DWORD ms;
+    } cases[] = {{0, 100}, {3, 100}, {4, 100}, {5, 50}, {20, 200}, {-1, INFINITE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ms, CGifStatic::FrameWaitMs(c.delay)) << c.delay;
 }
 
-TEST_F(GifStaticTest, OneFrameIsAStillWithoutThread) {
+TEST_F(GifStaticTest, OneFrameIsAStillWithoutThread)
+{
     GifBuilder builder(2, 2);
     builder.Comment("still");
     builder.Frame(GifBuilder::kRed, 10);
@@ -64,7 +73,8 @@ TEST_F(GifStaticTest, OneFrameIsAStillWithoutThread) {
     EXPECT_EQ(kRed, PixelOf(gif, 1, 1));
 }
 
-TEST_F(GifStaticTest, FramesAreCutWithDelaysDisposalsAndPlaces) {
+TEST_F(GifStaticTest, FramesAreCutWithDelaysDisposalsAndPlaces)
+{
     GifBuilder builder = ThreeFrames();
     CGifStatic gif;
     ASSERT_TRUE(LoadBytes(gif, builder.Bytes()));
@@ -80,7 +90,8 @@ TEST_F(GifStaticTest, FramesAreCutWithDelaysDisposalsAndPlaces) {
     EXPECT_EQ(kBlue, gif.GetBkColor());  // the file's background entry
 }
 
-TEST_F(GifStaticTest, CutAtEveryBlockNeverReadsPastTheData) {
+TEST_F(GifStaticTest, CutAtEveryBlockNeverReadsPastTheData)
+{
     GifBuilder builder = ThreeFrames();
     const std::vector<BYTE>& bytes = builder.Bytes();
     const std::vector<size_t>& ends = builder.BlockEnds();
@@ -100,7 +111,8 @@ TEST_F(GifStaticTest, CutAtEveryBlockNeverReadsPastTheData) {
     }
 }
 
-TEST_F(GifStaticTest, BadHeadersFailWithZero) {
+TEST_F(GifStaticTest, BadHeadersFailWithZero)
+{
     std::vector<std::vector<BYTE>> cases;
     cases.push_back({'G', 'I', 'F'});
     cases.push_back({'G', 'I', 'F', '8', '9', 'a', 0x13, 0x37, 0xFF, 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A});
@@ -115,7 +127,8 @@ TEST_F(GifStaticTest, BadHeadersFailWithZero) {
     }
 }
 
-TEST_F(GifStaticTest, BackgroundIndexOutsideTheTableKeepsTheFace) {
+TEST_F(GifStaticTest, BackgroundIndexOutsideTheTableKeepsTheFace)
+{
     GifBuilder builder(2, 2, 200);
     builder.Frame(GifBuilder::kRed, 10);
     builder.Frame(GifBuilder::kGreen, 10);
@@ -128,9 +141,10 @@ TEST_F(GifStaticTest, BackgroundIndexOutsideTheTableKeepsTheFace) {
     EXPECT_EQ(kGreen, PixelOf(gif, 0, 0));
 }
 
-TEST_F(GifStaticTest, AnimatesInAWindowAndStopsAtOnce) {
-    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                  nullptr, nullptr);
+TEST_F(GifStaticTest, AnimatesInAWindowAndStopsAtOnce)
+{
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                  nullptr);
     ASSERT_TRUE(parent);
     CGifStatic gif;
     ASSERT_TRUE(gif.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), CWnd::FromHandle(parent), 1439));
@@ -150,7 +164,8 @@ TEST_F(GifStaticTest, AnimatesInAWindowAndStopsAtOnce) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < 3000 && seen.count(kGreen) == 0) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         seen.insert(PixelOf(gif, 0, 0));
         Sleep(10);
     }

@@ -16,14 +16,17 @@
 
 namespace {
 
-std::vector<std::wstring> TempPictures() {
+std::vector<std::wstring> TempPictures()
+{
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
     std::vector<std::wstring> files;
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((std::wstring(folder) + L"qev*.tmp").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return files;
-    do files.push_back(std::wstring(folder) + data.cFileName);
+    if (find == INVALID_HANDLE_VALUE)
+        return files;
+    do
+        files.push_back(std::wstring(folder) + data.cFileName);
     while (FindNextFileW(find, &data));
     FindClose(find);
     return files;
@@ -31,26 +34,30 @@ std::vector<std::wstring> TempPictures() {
 
 class IFramePicture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureGdiPlus();
         ASSERT_NE(nullptr, SharedDecoder());
         m_before = TempPictures();
     }
     // Runs the conversion over a file holding these bytes.
-    bool Convert(const std::string& bytes, CString& path) {
+    bool Convert(const std::string& bytes, CString& path)
+    {
         std::wstring name = m_temp.File(L"frame.264");
         TempFolder::WriteFile(name, bytes);
         FILE* file = _wfopen(name.c_str(), L"rb");
         EXPECT_NE(nullptr, file);
         bool ok = SaveIFrameAsPicture(file, path);
-        if (file) fclose(file);
+        if (file)
+            fclose(file);
         return ok;
     }
     TempFolder m_temp;
     std::vector<std::wstring> m_before;
 };
 
-TEST_F(IFramePicture, FirstKeyFrameBecomesAJpegOfTheBars) {
+TEST_F(IFramePicture, FirstKeyFrameBecomesAJpegOfTheBars)
+{
     std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
     ASSERT_FALSE(clip.empty());
     ASSERT_TRUE(clip[0].key);
@@ -83,7 +90,8 @@ TEST_F(IFramePicture, FirstKeyFrameBecomesAJpegOfTheBars) {
     EXPECT_TRUE(DeleteFileW(path));
 }
 
-TEST_F(IFramePicture, RefusedFramesLeaveNoFiles) {
+TEST_F(IFramePicture, RefusedFramesLeaveNoFiles)
+{
     CString path = L"untouched";
     EXPECT_FALSE(SaveIFrameAsPicture(nullptr, path));
     EXPECT_FALSE(Convert(std::string("\0\0\1\x67rest of a frame", 19), path)) << "a three-byte start code";

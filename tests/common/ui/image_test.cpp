@@ -13,7 +13,8 @@ const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kBack = RGB(0, 255
 
 class ImageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureGdiPlus();
         m_path = m_temp.File(L"split.bmp");
         TempFolder::WriteFile(m_path, MakeSplitBmp(20, 10, 10, kRed, kBlue));
@@ -25,12 +26,14 @@ protected:
     std::unique_ptr<CUiImage> m_image;
 };
 
-TEST_F(ImageTest, OnlyKindOneIsMade) {
+TEST_F(ImageTest, OnlyKindOneIsMade)
+{
     EXPECT_EQ(nullptr, CUiImage::Create(0));
     EXPECT_EQ(nullptr, CUiImage::Create(2));
 }
 
-TEST_F(ImageTest, DrawsAtNaturalForcedAndStretchedSizes) {
+TEST_F(ImageTest, DrawsAtNaturalForcedAndStretchedSizes)
+{
     ASSERT_TRUE(m_image->LoadFile(m_path.c_str()));
     ASSERT_TRUE(m_image->IsValid());
     EXPECT_EQ(20u, m_image->GetWidth());
@@ -47,9 +50,24 @@ TEST_F(ImageTest, DrawsAtNaturalForcedAndStretchedSizes) {
         std::vector<Probe> probes;
     };
     const Case cases[] = {
-        {"natural size at (5, 5)", 5, 5, -1, -1, {{7, 9, kRed}, {22, 9, kBlue}, {27, 9, kBack}, {10, 17, kBack}, {2, 9, kBack}}},
-        {"natural width, height squeezed to 20", 5, 5, -1, 20, {{7, 22, kRed}, {22, 22, kBlue}, {22, 27, kBack}, {27, 10, kBack}}},
-        {"stretched to 40 x 20", 0, 0, 40, 20, {{4, 10, kRed}, {16, 18, kRed}, {24, 2, kBlue}, {36, 18, kBlue}, {44, 10, kBack}, {10, 23, kBack}}},
+        {"natural size at (5, 5)",
+         5,
+         5,
+         -1,
+         -1,
+         {{7, 9, kRed}, {22, 9, kBlue}, {27, 9, kBack}, {10, 17, kBack}, {2, 9, kBack}}},
+        {"natural width, height squeezed to 20",
+         5,
+         5,
+         -1,
+         20,
+         {{7, 22, kRed}, {22, 22, kBlue}, {22, 27, kBack}, {27, 10, kBack}}},
+        {"stretched to 40 x 20",
+         0,
+         0,
+         40,
+         20,
+         {{4, 10, kRed}, {16, 18, kRed}, {24, 2, kBlue}, {36, 18, kBlue}, {44, 10, kBack}, {10, 23, kBack}}},
     };
     for (const Case& c : cases) {
         MemoryDC m(60, 40, kBack);
@@ -65,7 +83,8 @@ TEST_F(ImageTest, DrawsAtNaturalForcedAndStretchedSizes) {
     EXPECT_TRUE(ColourNear(m.Pixel(28, 12), kBlue, 8));
 }
 
-TEST_F(ImageTest, LoadsFromMemoryAndDecodesLaterFromItsOwnCopy) {
+TEST_F(ImageTest, LoadsFromMemoryAndDecodesLaterFromItsOwnCopy)
+{
     std::string bytes = TempFolder::ReadFile(m_path);
     ASSERT_TRUE(m_image->LoadMemory(bytes.data(), static_cast<UINT>(bytes.size())));
     // The caller's buffer goes away before the picture is first used.
@@ -84,7 +103,8 @@ TEST_F(ImageTest, LoadsFromMemoryAndDecodesLaterFromItsOwnCopy) {
     EXPECT_FALSE(m_image->IsValid());
 }
 
-TEST_F(ImageTest, SavesJpegThatLoadsBack) {
+TEST_F(ImageTest, SavesJpegThatLoadsBack)
+{
     std::wstring jpeg = m_temp.File(L"saved.jpg");
     EXPECT_FALSE(m_image->SaveJpeg(jpeg.c_str())) << "nothing loaded yet";
     ASSERT_TRUE(m_image->LoadFile(m_path.c_str()));
@@ -103,7 +123,8 @@ TEST_F(ImageTest, SavesJpegThatLoadsBack) {
     EXPECT_TRUE(ColourNear(m.Pixel(16, 5), kBlue, 40));
 }
 
-TEST_F(ImageTest, MissingFileMakesAnEmptyPictureThatDrawsNothing) {
+TEST_F(ImageTest, MissingFileMakesAnEmptyPictureThatDrawsNothing)
+{
     std::wstring missing = m_temp.File(L"nothing-here.png");
     EXPECT_TRUE(m_image->LoadFile(missing.c_str()));
     EXPECT_FALSE(m_image->IsValid());

@@ -2,17 +2,20 @@
 #include "cwnd.h"
 
 namespace {
-void Drain() {
+void Drain()
+{
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (CWnd::WalkPreTranslateTree(&msg)) continue;
+        if (CWnd::WalkPreTranslateTree(&msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
 }
 }  // namespace
 
-void PumpFor(DWORD milliseconds) {
+void PumpFor(DWORD milliseconds)
+{
     DWORD start = GetTickCount();
     do {
         Drain();

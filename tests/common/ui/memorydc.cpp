@@ -1,6 +1,7 @@
 #include "memorydc.h"
 
-MemoryDC::MemoryDC(int width, int height, COLORREF fill) : m_width(width) {
+MemoryDC::MemoryDC(int width, int height, COLORREF fill) : m_width(width)
+{
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = width;
@@ -20,13 +21,15 @@ MemoryDC::MemoryDC(int width, int height, COLORREF fill) : m_width(width) {
     GdiFlush();
 }
 
-MemoryDC::~MemoryDC() {
+MemoryDC::~MemoryDC()
+{
     SelectObject(m_dc, m_old);
     DeleteObject(m_bitmap);
     DeleteDC(m_dc);
 }
 
-COLORREF MemoryDC::Pixel(int x, int y) const {
+COLORREF MemoryDC::Pixel(int x, int y) const
+{
     GdiFlush();
     DWORD v = m_bits[y * m_width + x];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);

@@ -29,31 +29,37 @@ struct Driver {
 };
 Driver* g_driver = nullptr;
 
-std::vector<HWND> OpenBoxes() {
+std::vector<HWND> OpenBoxes()
+{
     std::vector<HWND> boxes;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND h, LPARAM p) -> BOOL {
             wchar_t cls[16] = {};
             GetClassNameW(h, cls, 16);
-            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h))
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&boxes));
     return boxes;
 }
 
-void PostKey(HWND box, UINT key) {
+void PostKey(HWND box, UINT key)
+{
     HWND target = GetFocus();
-    if (!target || (target != box && !IsChild(box, target))) target = box;
+    if (!target || (target != box && !IsChild(box, target)))
+        target = box;
     PostMessageW(target, WM_KEYDOWN, key, 1);
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
+{
     Driver& d = *g_driver;
     std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty()) return;
+    if (boxes.empty())
+        return;
     HWND box = boxes.front();
     if (++d.ticks > 200) {
         DestroyWindow(box);  // the safety net of a test gone wrong
@@ -63,9 +69,15 @@ void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
         d.acted = true;
         d.frameDisabled = !IsWindowEnabled(d.frame);
         switch (d.action) {
-        case kEnter: PostKey(box, VK_RETURN); break;
-        case kSpace: PostKey(box, VK_SPACE); break;
-        case kEscape: PostKey(box, VK_ESCAPE); break;
+        case kEnter:
+            PostKey(box, VK_RETURN);
+            break;
+        case kSpace:
+            PostKey(box, VK_SPACE);
+            break;
+        case kEscape:
+            PostKey(box, VK_ESCAPE);
+            break;
         case kClickOk:
         case kClickCancel:
         case kClickNo: {
@@ -87,12 +99,15 @@ void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD) {
 
 class MessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureGdiPlus();
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr, nullptr));
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr,
+                                     nullptr));
         m_app.m_pMainWnd = &m_frame;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_app.m_pMainWnd = nullptr;
         m_frame.DestroyWindow();
     }
@@ -101,20 +116,20 @@ protected:
     TestLanguage m_lang{10001, 10003, 10028, 10029, 42};
 };
 
-TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled) {
+TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled)
+{
     struct Case {
         int style;
         Action action;
         int result;
     };
     const Case cases[] = {
-        {0, kEnter, IDOK},     {0, kSpace, IDOK},         {0, kEscape, IDOK},       {0, kClickOk, IDOK},
-        {1, kEnter, IDOK},     {1, kSpace, IDOK},         {1, kEscape, IDCANCEL},   {1, kClickOk, IDOK},
-        {1, kClickCancel, IDCANCEL},
-        {3, kEnter, IDYES},    {3, kSpace, IDYES},        {3, kEscape, IDCANCEL},   {3, kClickOk, IDYES},
-        {3, kClickCancel, IDCANCEL}, {3, kClickNo, IDNO},
-        {4, kEnter, IDYES},    {4, kSpace, IDYES},        {4, kEscape, IDYES},      {4, kClickOk, IDYES},
-        {7, kEnter, kStays},   {7, kSpace, kStays},       {7, kEscape, kStays},     {7, kClickOk, IDOK},
+        {0, kEnter, IDOK},           {0, kSpace, IDOK},           {0, kEscape, IDOK},     {0, kClickOk, IDOK},
+        {1, kEnter, IDOK},           {1, kSpace, IDOK},           {1, kEscape, IDCANCEL}, {1, kClickOk, IDOK},
+        {1, kClickCancel, IDCANCEL}, {3, kEnter, IDYES},          {3, kSpace, IDYES},     {3, kEscape, IDCANCEL},
+        {3, kClickOk, IDYES},        {3, kClickCancel, IDCANCEL}, {3, kClickNo, IDNO},    {4, kEnter, IDYES},
+        {4, kSpace, IDYES},          {4, kEscape, IDYES},         {4, kClickOk, IDYES},   {7, kEnter, kStays},
+        {7, kSpace, kStays},         {7, kEscape, kStays},        {7, kClickOk, IDOK},
     };
     for (const Case& c : cases) {
         Driver d;
@@ -140,14 +155,17 @@ TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled
     g_driver = nullptr;
 }
 
-TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle) {
+TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle)
+{
     struct CProbe : CMessageBoxDlg {
         explicit CProbe(int style) : CMessageBoxDlg(style, nullptr) {}
-        BOOL OnInitDialog() override {
+        BOOL OnInitDialog() override
+        {
             SetTimer(1, 60);
             return CMessageBoxDlg::OnInitDialog();
         }
-        void OnTimer(UINT_PTR) override {
+        void OnTimer(UINT_PTR) override
+        {
             KillTimer(1);
             for (int id : {IDOK, IDCANCEL, IDNO}) {
                 visible.push_back(GetButton(id).IsWindowVisible() != FALSE);
@@ -181,7 +199,8 @@ TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle) {
     EXPECT_EQ(12, three.okBottomGap);
 }
 
-TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes) {
+TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes)
+{
     static int inner = 0, outer = 0, phase = 0;
     static HWND frame = nullptr;
     inner = outer = phase = 0;
@@ -205,36 +224,41 @@ TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes) {
     EXPECT_TRUE(OpenBoxes().empty());
 }
 
-TEST_F(MessageBoxTest, CloseOwnedDialogsLeavesOtherOwnersAlone) {
+TEST_F(MessageBoxTest, CloseOwnedDialogsLeavesOtherOwnersAlone)
+{
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, nullptr, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 100, 100, nullptr, nullptr));
     CDialog foreign(IDD_SKINTEST, &other);
     ASSERT_TRUE(foreign.Create(IDD_SKINTEST, &other));
     CloseOwnedDialogs(m_frame.m_hWnd);
     EXPECT_TRUE(foreign.IsWindow());
     CloseOwnedDialogs(other.m_hWnd);
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
     EXPECT_FALSE(foreign.IsWindow());
 }
 
-TEST_F(MessageBoxTest, ValidatorsCheckTheTrimmedFieldAndFocusItOnFailure) {
+TEST_F(MessageBoxTest, ValidatorsCheckTheTrimmedFieldAndFocusItOnFailure)
+{
     CDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_SKINTEST, nullptr));
     dlg.ShowWindow(SW_SHOW);
     HWND field = GetDlgItem(dlg.m_hWnd, IDC_FIELD);
-    HWND other = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dlg.m_hWnd, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dlg.m_hWnd, nullptr, nullptr,
+                                 nullptr);
     struct Case {
         LPCWSTR text;
         bool port, range, digits, empty;
     };
     const Case cases[] = {
-        {L"0", false, false, true, false},        {L"65536", false, false, true, false},
-        {L" 8080 ", true, false, true, false},    {L"+80", false, false, false, false},
-        {L"80 0", false, false, false, false},    {L"", false, false, false, true},
-        {L"   ", false, false, false, true},      {L"1", true, true, true, false},
-        {L"30", true, true, true, false},         {L"31", true, false, true, false},
-        {L"65535", true, false, true, false},     {L"99999999999999999999", false, false, true, false},
+        {L"0", false, false, true, false},     {L"65536", false, false, true, false},
+        {L" 8080 ", true, false, true, false}, {L"+80", false, false, false, false},
+        {L"80 0", false, false, false, false}, {L"", false, false, false, true},
+        {L"   ", false, false, false, true},   {L"1", true, true, true, false},
+        {L"30", true, true, true, false},      {L"31", true, false, true, false},
+        {L"65535", true, false, true, false},  {L"99999999999999999999", false, false, true, false},
     };
     for (const Case& c : cases) {
         SetWindowTextW(field, c.text);

@@ -25,23 +25,27 @@ const COLORREF kLine = RGB(106, 90, 205);
 // A 110 x 90 grid: cells of 10 x 10.
 class MotionGrid : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureGdiPlus();
         std::wstring path = m_folder.File(L"camera.bmp");
         TempFolder::WriteFile(path, MakeSplitBmp(110, 90, 110, kPicture, kPicture));
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 200, 150, nullptr, nullptr));
         ASSERT_TRUE(m_grid.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 110, 90), &m_parent, 5));
         ASSERT_TRUE(m_grid.SetImage(path.c_str()));
         m_grid.m_bShowGrid = TRUE;
         m_grid.ShowArea();
         Paint();
     }
-    MemoryDC& Paint() {
+    MemoryDC& Paint()
+    {
         m_face.reset(new MemoryDC(110, 90, RGB(1, 2, 3)));
         m_grid.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_face->dc()), PRF_CLIENT);
         return *m_face;
     }
-    void Drag(POINT from, POINT to) {
+    void Drag(POINT from, POINT to)
+    {
         m_grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
         m_grid.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
         m_grid.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
@@ -54,14 +58,16 @@ protected:
     std::unique_ptr<MemoryDC> m_face;
 };
 
-TEST_F(MotionGrid, GridLinesAreDrawnOverThePicture) {
+TEST_F(MotionGrid, GridLinesAreDrawnOverThePicture)
+{
     EXPECT_EQ(kLine, m_face->Pixel(10, 25));
     EXPECT_EQ(kLine, m_face->Pixel(55, 80));
     EXPECT_EQ(kPicture, m_face->Pixel(5, 5)) << "the outer ring has no lines";
     EXPECT_EQ(kPicture, Cell(4, 4));
 }
 
-TEST_F(MotionGrid, AClickSelectsOneCellAndDragsStopAtTheActiveArea) {
+TEST_F(MotionGrid, AClickSelectsOneCellAndDragsStopAtTheActiveArea)
+{
     Drag({35, 45}, {35, 45});
     Paint();
     EXPECT_EQ(3, m_grid.m_nFirstColumn);
@@ -82,7 +88,8 @@ TEST_F(MotionGrid, AClickSelectsOneCellAndDragsStopAtTheActiveArea) {
     EXPECT_EQ(kPicture, Cell(10, 8));
 }
 
-TEST_F(MotionGrid, ADragOnlyInTheRingIsRefused) {
+TEST_F(MotionGrid, ADragOnlyInTheRingIsRefused)
+{
     Drag({5, 5}, {105, 5});
     EXPECT_FALSE(m_grid.m_bSelectionMade);
     EXPECT_TRUE(m_grid.m_bButtonDown) << "the drag goes on";
@@ -91,7 +98,8 @@ TEST_F(MotionGrid, ADragOnlyInTheRingIsRefused) {
     EXPECT_TRUE(m_grid.m_bSelectionMade);
 }
 
-TEST_F(MotionGrid, ClearAreaLastsOnePaint) {
+TEST_F(MotionGrid, ClearAreaLastsOnePaint)
+{
     Drag({55, 55}, {55, 55});
     Paint();
     EXPECT_EQ(kSelected, Cell(5, 5));
@@ -103,7 +111,8 @@ TEST_F(MotionGrid, ClearAreaLastsOnePaint) {
     EXPECT_EQ(kSelected, Cell(5, 5));
 }
 
-TEST_F(MotionGrid, AnAreaThatIsNoRectangleIsShownRowByRow) {
+TEST_F(MotionGrid, AnAreaThatIsNoRectangleIsShownRowByRow)
+{
     // Row 2: columns 2 and 3; row 3: column 5; column c is bit 10 - c.
     m_grid.m_dwArea[2] = (1u << 8) | (1u << 7);
     m_grid.m_dwArea[3] = 1u << 5;
@@ -116,7 +125,8 @@ TEST_F(MotionGrid, AnAreaThatIsNoRectangleIsShownRowByRow) {
     EXPECT_EQ(kPicture, Cell(4, 2));
 }
 
-TEST_F(MotionGrid, ControlWithoutRoomForACellDrawsAndSelectsNothing) {
+TEST_F(MotionGrid, ControlWithoutRoomForACellDrawsAndSelectsNothing)
+{
     m_grid.MoveWindow(0, 0, 8, 6);
     MemoryDC small(8, 6, RGB(1, 2, 3));
     m_grid.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(small.dc()), PRF_CLIENT);
@@ -128,13 +138,16 @@ TEST_F(MotionGrid, ControlWithoutRoomForACellDrawsAndSelectsNothing) {
 
 class ImageSlider : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
         ASSERT_TRUE(m_slider.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 16), &m_parent, 3));
         m_slider.m_nRange = 10;
         Paint();
     }
-    void Paint() {
+    void Paint()
+    {
         MemoryDC m(100, 16, RGB(1, 2, 3));
         m_slider.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
     }
@@ -142,7 +155,8 @@ protected:
     CImageSliderWnd m_slider;
 };
 
-TEST_F(ImageSlider, ReleaseOnTheTrackRoundsByTheFirstDecimal) {
+TEST_F(ImageSlider, ReleaseOnTheTrackRoundsByTheFirstDecimal)
+{
     struct Case {
         int x, pos;
     } const cases[] = {{40, 4}, {44, 4}, {45, 5}, {46, 5}, {99, 10}};
@@ -160,7 +174,8 @@ TEST_F(ImageSlider, ReleaseOnTheTrackRoundsByTheFirstDecimal) {
     EXPECT_EQ(0, m_slider.GetPos()) << "an empty range has no scale";
 }
 
-TEST_F(ImageSlider, AHeldThumbDragsAndAShortClickDoesNot) {
+TEST_F(ImageSlider, AHeldThumbDragsAndAShortClickDoesNot)
+{
     m_slider.SetPos(5);
     Paint();
     m_slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 8));
@@ -181,14 +196,17 @@ TEST_F(ImageSlider, AHeldThumbDragsAndAShortClickDoesNot) {
 
 class CKeyEdit : public CEdit {
 public:
-    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override {
-        if (ch == VK_RETURN || ch == VK_ESCAPE) keys.push_back(ch);
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override
+    {
+        if (ch == VK_RETURN || ch == VK_ESCAPE)
+            keys.push_back(ch);
         CEdit::OnKeyDown(ch, repeat, flags);
     }
     std::vector<UINT> keys;
 };
 
-TEST(ImageBackDialog, EnterAndEscReachTheFocusedEditAndTheDialogStays) {
+TEST(ImageBackDialog, EnterAndEscReachTheFocusedEditAndTheDialogStays)
+{
     CImageBackDlg dlg(IDD_LISTSTEST);
     ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
     CKeyEdit edit;
@@ -203,7 +221,8 @@ TEST(ImageBackDialog, EnterAndEscReachTheFocusedEditAndTheDialogStays) {
     dlg.DestroyWindow();
 }
 
-TEST(ImageBackDialog, FaceIsThePictureOrClearedWithout) {
+TEST(ImageBackDialog, FaceIsThePictureOrClearedWithout)
+{
     EnsureGdiPlus();
     TempFolder folder;
     std::wstring path = folder.File(L"back.bmp");
@@ -226,7 +245,8 @@ TEST(ImageBackDialog, FaceIsThePictureOrClearedWithout) {
     dlg.DestroyWindow();
 }
 
-TEST(RichTipHost, ButtonsGetTheirTextAndAddToolReplacesIt) {
+TEST(RichTipHost, ButtonsGetTheirTextAndAddToolReplacesIt)
+{
     CImageBackDlg dlg(IDD_LISTSTEST);
     ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
     CRichTipHost host;

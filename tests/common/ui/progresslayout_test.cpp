@@ -4,7 +4,8 @@
 
 namespace {
 
-TEST(ProgressLayout, BarAndPercentage) {
+TEST(ProgressLayout, BarAndPercentage)
+{
     const RECT client = {0, 0, 104, 24};  // inner area 100 x 20
     struct Case {
         const char* name;
@@ -24,9 +25,11 @@ TEST(ProgressLayout, BarAndPercentage) {
         {"position above the range", 10, 20, 21, L"", false, 0, L""},
     };
     for (const Case& c : cases) {
-        CXProgressCtrl::Layout layout = CXProgressCtrl::CalcLayout(client, c.low, c.high, c.pos, c.caption, true, false);
+        CXProgressCtrl::Layout layout = CXProgressCtrl::CalcLayout(client, c.low, c.high, c.pos, c.caption, true,
+                                                                   false);
         EXPECT_EQ(c.draw, layout.draw) << c.name;
-        if (!c.draw) continue;
+        if (!c.draw)
+            continue;
         EXPECT_EQ(2, layout.inner.left) << c.name;
         EXPECT_EQ(102, layout.inner.right) << c.name;
         EXPECT_EQ(2, layout.bar.left) << c.name;
@@ -35,7 +38,8 @@ TEST(ProgressLayout, BarAndPercentage) {
     }
 }
 
-TEST(ProgressLayout, VerticalBarGrowsFromTheBottomAndPercentCanBeOff) {
+TEST(ProgressLayout, VerticalBarGrowsFromTheBottomAndPercentCanBeOff)
+{
     const RECT client = {0, 0, 24, 104};
     CXProgressCtrl::Layout layout = CXProgressCtrl::CalcLayout(client, 0, 100, 25, L"", true, true);
     EXPECT_EQ(102, layout.bar.bottom);

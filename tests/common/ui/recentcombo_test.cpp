@@ -11,20 +11,24 @@ namespace {
 
 class RecentCombo : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wchar_t guid[40];
         MakeGuidText(guid);
         m_key = CString(L"vxtest-") + guid;
         m_app.SetRegistryKey(m_key);
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr, nullptr));
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, CString(L"Software\\") + m_key); }
-    static void Configure(CRecentCombo& combo, int max) {
+    static void Configure(CRecentCombo& combo, int max)
+    {
         combo.SetHistorySection(L"Server");
         combo.SetHistoryEntryFormat(L"#%d");
         combo.SetMaxHistory(max);
     }
-    CString Entry(int n) {
+    CString Entry(int n)
+    {
         wchar_t name[8];
         _snwprintf(name, 8, L"#%d", n);
         name[7] = 0;
@@ -35,7 +39,8 @@ protected:
     CWnd m_parent;
 };
 
-TEST_F(RecentCombo, NothingHappensUntilConfigured) {
+TEST_F(RecentCombo, NothingHappensUntilConfigured)
+{
     CRecentCombo combo;
     combo.m_bSaveOnDestroy = FALSE;
     EXPECT_FALSE(combo.AddToHistory(L"a"));
@@ -53,7 +58,8 @@ TEST_F(RecentCombo, NothingHappensUntilConfigured) {
     EXPECT_TRUE(combo.AddToHistory(L"a"));
 }
 
-TEST_F(RecentCombo, DuplicateGoesToTheTopAndThe31stDropsTheOldest) {
+TEST_F(RecentCombo, DuplicateGoesToTheTopAndThe31stDropsTheOldest)
+{
     CRecentCombo combo;
     combo.m_bSaveOnDestroy = FALSE;
     Configure(combo, 30);
@@ -65,13 +71,15 @@ TEST_F(RecentCombo, DuplicateGoesToTheTopAndThe31stDropsTheOldest) {
     EXPECT_EQ(CString(L"b"), history[1]);
     EXPECT_EQ(CString(), history[2]);
     combo.ClearHistory();
-    for (int i = 1; i <= 31; ++i) combo.AddToHistory(CString(L"t") + CString(std::to_wstring(i).c_str()));
+    for (int i = 1; i <= 31; ++i)
+        combo.AddToHistory(CString(L"t") + CString(std::to_wstring(i).c_str()));
     EXPECT_EQ(CString(L"t31"), (*combo.GetHistory())[0]);
     EXPECT_EQ(CString(L"t2"), (*combo.GetHistory())[29]);
     EXPECT_EQ(30, combo.GetHistory()->GetSize());
 }
 
-TEST_F(RecentCombo, SaveAfterARemovalRewritesTheSectionAndTextsComeBackVerbatim) {
+TEST_F(RecentCombo, SaveAfterARemovalRewritesTheSectionAndTextsComeBackVerbatim)
+{
     const CString longText(std::wstring(600, L'f').c_str());
     {
         CRecentCombo combo;
@@ -99,7 +107,8 @@ TEST_F(RecentCombo, SaveAfterARemovalRewritesTheSectionAndTextsComeBackVerbatim)
     EXPECT_EQ(longText, (*again.GetHistory())[1]) << "no path rewriting, no length cut";
 }
 
-TEST_F(RecentCombo, DropDownShowsTheLastNameOnceAndKeepsTheEditText) {
+TEST_F(RecentCombo, DropDownShowsTheLastNameOnceAndKeepsTheEditText)
+{
     CRecentCombo combo;
     combo.m_bSaveOnDestroy = FALSE;
     ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), &m_parent, 4));

@@ -12,12 +12,14 @@ const CShadowWnd::Params kClient = {150, 5, 0, 5, 5, RGB(0, 0, 0)};
 class ShadowImage : public ::testing::Test {
 protected:
     // Alpha at (x, y), rows from the top; the colour channels of a black shadow stay 0.
-    int Alpha(int x, int y) const {
+    int Alpha(int x, int y) const
+    {
         uint32_t px = m_pixels.at(static_cast<size_t>(y) * m_width + x);
         EXPECT_EQ(0u, px & 0xFFFFFF) << x << "," << y;
         return static_cast<int>(px >> 24);
     }
-    void Compute(const std::vector<Span>& spans, int w, int h, const CShadowWnd::Params& p) {
+    void Compute(const std::vector<Span>& spans, int w, int h, const CShadowWnd::Params& p)
+    {
         m_width = w + 2 * p.size;
         m_pixels = CShadowWnd::ComputeImage(spans, w, h, p);
         ASSERT_EQ(static_cast<size_t>(m_width) * (h + 2 * p.size), m_pixels.size());
@@ -26,7 +28,8 @@ protected:
     int m_width = 0;
 };
 
-TEST_F(ShadowImage, RectangularOwnerShowsARightAndBottomFallOff) {
+TEST_F(ShadowImage, RectangularOwnerShowsARightAndBottomFallOff)
+{
     Compute(std::vector<Span>(100, Span(0, 100)), 100, 100, kClient);
     // Under the owner (shifted by the offsets) everything is cut out.
     EXPECT_EQ(0, Alpha(2, 2));
@@ -46,7 +49,8 @@ TEST_F(ShadowImage, RectangularOwnerShowsARightAndBottomFallOff) {
     EXPECT_EQ(0, Alpha(99, 0)) << "beyond the kernel's reach";
 }
 
-TEST_F(ShadowImage, CoreIsFullDarknessWhereTheOwnerDoesNotCover) {
+TEST_F(ShadowImage, CoreIsFullDarknessWhereTheOwnerDoesNotCover)
+{
     CShadowWnd::Params p = kClient;
     p.yOffset = 30;
     Compute(std::vector<Span>(100, Span(0, 100)), 100, 100, p);
@@ -56,18 +60,22 @@ TEST_F(ShadowImage, CoreIsFullDarknessWhereTheOwnerDoesNotCover) {
     EXPECT_EQ(75, Alpha(97, 80));
 }
 
-TEST_F(ShadowImage, GapInTheOutlineLetsTheShadowThrough) {
+TEST_F(ShadowImage, GapInTheOutlineLetsTheShadowThrough)
+{
     std::vector<Span> spans(100, Span(0, 100));
-    for (int y = 40; y < 60; ++y) spans[y] = Span(100, 0);
+    for (int y = 40; y < 60; ++y)
+        spans[y] = Span(100, 0);
     Compute(spans, 100, 100, kClient);
     const int falloff[] = {125, 100, 75, 50, 24};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(falloff[i], Alpha(50, 35 + i)) << "row " << 35 + i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(falloff[i], Alpha(50, 35 + i)) << "row " << 35 + i;
     EXPECT_EQ(0, Alpha(50, 30)) << "covered by the owner";
     EXPECT_EQ(0, Alpha(50, 45)) << "the shadow itself has the gap";
     EXPECT_EQ(0, Alpha(50, 62)) << "covered by the lower part";
 }
 
-TEST_F(ShadowImage, SizeGrowsThePictureAndColourIsPremultiplied) {
+TEST_F(ShadowImage, SizeGrowsThePictureAndColourIsPremultiplied)
+{
     CShadowWnd::Params p = kClient;
     p.size = 2;
     Compute(std::vector<Span>(20, Span(0, 30)), 30, 20, p);
@@ -78,7 +86,8 @@ TEST_F(ShadowImage, SizeGrowsThePictureAndColourIsPremultiplied) {
     EXPECT_TRUE(CShadowWnd::ComputeImage(std::vector<Span>(3), 10, 10, kClient).empty()) << "too few rows";
 }
 
-TEST(ShadowOutline, RowsFollowTheRegion) {
+TEST(ShadowOutline, RowsFollowTheRegion)
+{
     std::vector<Span> full = CShadowWnd::ScanOwnerSpans(nullptr, 40, 3);
     ASSERT_EQ(3u, full.size());
     EXPECT_EQ(Span(0, 40), full[1]);

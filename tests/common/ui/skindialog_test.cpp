@@ -13,7 +13,8 @@ namespace {
 
 const COLORREF kExtra = RGB(255, 0, 255);
 
-void Pump(DWORD milliseconds) {
+void Pump(DWORD milliseconds)
+{
     DWORD start = GetTickCount();
     do {
         MSG msg;
@@ -25,7 +26,8 @@ void Pump(DWORD milliseconds) {
     } while (GetTickCount() - start < milliseconds);
 }
 
-RECT ChildRectInParent(HWND child) {
+RECT ChildRectInParent(HWND child)
+{
     RECT rc;
     GetWindowRect(child, &rc);
     MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
@@ -40,17 +42,21 @@ public:
     bool closed = false;
     bool sizeBeforeBars = false;
 
-    int OnCreate(LPCREATESTRUCTW cs) override {
-        if (sizeBeforeBars) SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 90));
+    int OnCreate(LPCREATESTRUCTW cs) override
+    {
+        if (sizeBeforeBars)
+            SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 90));
         return CSkinDialog::OnCreate(cs);
     }
-    int OnCreateExtra(LPCREATESTRUCTW) override {
+    int OnCreateExtra(LPCREATESTRUCTW) override
+    {
         events.push_back(GetTitleBar() && GetTitleBar()->m_hWnd && GetBottomBar() && GetBottomBar()->m_hWnd
                              ? "create-extra with both bars"
                              : "create-extra without bars");
         return 0;
     }
-    void OnSizeExtra(UINT, int cx, int cy) override {
+    void OnSizeExtra(UINT, int cx, int cy) override
+    {
         std::string e = "size-extra " + std::to_string(cx) + "x" + std::to_string(cy);
         if (GetTitleBar() && GetTitleBar()->m_hWnd) {
             RECT bar = ChildRectInParent(GetTitleBar()->m_hWnd);
@@ -59,20 +65,24 @@ public:
         events.push_back(e);
         regionInSizeExtra = RECT{};
         HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        if (GetWindowRgn(m_hWnd, rgn) != ERROR) GetRgnBox(rgn, &regionInSizeExtra);
+        if (GetWindowRgn(m_hWnd, rgn) != ERROR)
+            GetRgnBox(rgn, &regionInSizeExtra);
         DeleteObject(rgn);
     }
-    BOOL OnInitDialog() override {
+    BOOL OnInitDialog() override
+    {
         events.push_back("init");
         return CSkinDialog::OnInitDialog();
     }
-    void DrawExtra(HDC hdc) override {
+    void DrawExtra(HDC hdc) override
+    {
         RECT mark = {100, 100, 110, 110};
         HBRUSH brush = CreateSolidBrush(kExtra);
         FillRect(hdc, &mark, brush);
         DeleteObject(brush);
     }
-    void OnClose() override {
+    void OnClose() override
+    {
         closed = true;
         CSkinDialog::OnClose();
     }
@@ -81,10 +91,13 @@ public:
 class SkinDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureGdiPlus(); }
-    void TearDown() override {
-        if (m_dlg.m_hWnd) m_dlg.DestroyWindow();
+    void TearDown() override
+    {
+        if (m_dlg.m_hWnd)
+            m_dlg.DestroyWindow();
     }
-    void Open(int x, int y, int w, int h) {
+    void Open(int x, int y, int w, int h)
+    {
         ASSERT_TRUE(m_dlg.Create(IDD_SKINTEST, nullptr));
         m_dlg.SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         m_dlg.ShowWindow(SW_SHOW);
@@ -93,7 +106,8 @@ protected:
     CRecordingDialog m_dlg;
 };
 
-TEST_F(SkinDialogTest, HooksRunInOrderAndBarsFollowEveryResize) {
+TEST_F(SkinDialogTest, HooksRunInOrderAndBarsFollowEveryResize)
+{
     Open(100, 100, 300, 200);
     ASSERT_GE(m_dlg.events.size(), 3u);
     EXPECT_EQ("create-extra with both bars", m_dlg.events[0]);
@@ -147,7 +161,8 @@ TEST_F(SkinDialogTest, HooksRunInOrderAndBarsFollowEveryResize) {
     DeleteObject(rgn);
 }
 
-TEST_F(SkinDialogTest, SizeBeforeTheBarsStillRunsTheHookAndTheRegion) {
+TEST_F(SkinDialogTest, SizeBeforeTheBarsStillRunsTheHookAndTheRegion)
+{
     m_dlg.sizeBeforeBars = true;
     Open(100, 100, 300, 200);
     ASSERT_GE(m_dlg.events.size(), 2u);
@@ -155,7 +170,8 @@ TEST_F(SkinDialogTest, SizeBeforeTheBarsStillRunsTheHookAndTheRegion) {
     EXPECT_EQ("create-extra with both bars", m_dlg.events[1]);
 }
 
-TEST_F(SkinDialogTest, PaintsBaseBodyExtraAndBands) {
+TEST_F(SkinDialogTest, PaintsBaseBodyExtraAndBands)
+{
     Open(100, 100, 300, 200);
     const CUiTheme& theme = CUiTheme::GetInstance();
     MemoryDC m(300, 200, RGB(1, 2, 3));
@@ -178,7 +194,8 @@ TEST_F(SkinDialogTest, PaintsBaseBodyExtraAndBands) {
     EXPECT_TRUE(ColourNear(foot.Pixel(150, 9), theme.GetTitleColor(0), 15));
 }
 
-TEST_F(SkinDialogTest, CloseButtonClosesThroughOnClose) {
+TEST_F(SkinDialogTest, CloseButtonClosesThroughOnClose)
+{
     Open(100, 100, 300, 200);
     m_dlg.GetTitleBar()->GetCloseButton().SendMessage(BM_CLICK);
     Pump(50);
@@ -188,7 +205,8 @@ TEST_F(SkinDialogTest, CloseButtonClosesThroughOnClose) {
 
 class SkinDialogMouse : public SkinDialogTest {
 protected:
-    static void MouseTo(int x, int y, DWORD flags = 0) {
+    static void MouseTo(int x, int y, DWORD flags = 0)
+    {
         INPUT in = {};
         in.type = INPUT_MOUSE;
         in.mi.dx = (x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1);
@@ -196,7 +214,8 @@ protected:
         in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
         SendInput(1, &in, sizeof(in));
     }
-    static void Button(DWORD flag) {
+    static void Button(DWORD flag)
+    {
         INPUT in = {};
         in.type = INPUT_MOUSE;
         in.mi.dwFlags = flag;
@@ -204,7 +223,8 @@ protected:
     }
 };
 
-TEST_F(SkinDialogMouse, PressAndDragMovesTheDialogHoverDoesNot) {
+TEST_F(SkinDialogMouse, PressAndDragMovesTheDialogHoverDoesNot)
+{
     Open(200, 200, 300, 200);
     m_dlg.SetForegroundWindow();
     Pump(50);
@@ -244,7 +264,8 @@ TEST_F(SkinDialogMouse, PressAndDragMovesTheDialogHoverDoesNot) {
     EXPECT_EQ(after.top, later.top);
 }
 
-TEST_F(SkinDialogTest, ShadowFollowsMovesAndHidesWhenMinimised) {
+TEST_F(SkinDialogTest, ShadowFollowsMovesAndHidesWhenMinimised)
+{
     ASSERT_TRUE(CShadowWnd::IsInitialized());
     Open(100, 120, 300, 200);
     HWND shadow = m_dlg.GetShadow().GetShadowWindow();
@@ -295,7 +316,8 @@ TEST_F(SkinDialogTest, ShadowFollowsMovesAndHidesWhenMinimised) {
     EXPECT_FALSE(IsWindow(shadow));
 }
 
-TEST_F(SkinDialogTest, AnOwnerThatOutlivesItsShadowObjectStillWorks) {
+TEST_F(SkinDialogTest, AnOwnerThatOutlivesItsShadowObjectStillWorks)
+{
     Open(100, 100, 200, 100);
     {
         CShadowWnd extra;

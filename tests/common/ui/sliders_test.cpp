@@ -20,7 +20,8 @@ const COLORREF kBlue = RGB(0, 0, 200);
 // Records the slider's posted notices.
 class CNoticeParent : public CWnd {
 public:
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
         if (message == WM_SKINSLIDER_MOVING || message == WM_SKINSLIDER_MOVED) {
             notices.emplace_back(message, static_cast<int>(lParam));
             ids.push_back(static_cast<UINT>(wParam));
@@ -33,7 +34,8 @@ public:
     std::vector<UINT> ids;
 };
 
-TEST(SkinSliderScale, PixelsAndPositionsWithMarginsAndWithoutRoom) {
+TEST(SkinSliderScale, PixelsAndPositionsWithMarginsAndWithoutRoom)
+{
     CSkinSliderStatic s;
     s.m_nWidth = 100;
     s.m_nMarginLeft = 4;
@@ -61,8 +63,10 @@ TEST(SkinSliderScale, PixelsAndPositionsWithMarginsAndWithoutRoom) {
 
 class SkinSlider : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
         ASSERT_TRUE(m_slider.Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(10, 10, 50, 20), &m_parent, 55));
         ASSERT_TRUE(m_slider.SetChannelBitmaps(IDB_SLIDER_CHANNEL, IDB_SLIDER_ACTIVE, TRUE));
         m_slider.m_nMarginLeft = 4;
@@ -72,7 +76,8 @@ protected:
     CSkinSliderStatic m_slider;
 };
 
-TEST_F(SkinSlider, TakesTheBitmapSizeAndDrawsThroughMasks) {
+TEST_F(SkinSlider, TakesTheBitmapSizeAndDrawsThroughMasks)
+{
     CRect rc;
     m_slider.GetClientRect(&rc);
     EXPECT_EQ(100, rc.Width());
@@ -94,26 +99,30 @@ TEST_F(SkinSlider, TakesTheBitmapSizeAndDrawsThroughMasks) {
     EXPECT_FALSE(m_slider.m_bHasChannel);
 }
 
-TEST_F(SkinSlider, DragPastTheEndsPostsOnlyChangesThenOneMoved) {
+TEST_F(SkinSlider, DragPastTheEndsPostsOnlyChangesThenOneMoved)
+{
     m_slider.SetPos(50);
     m_slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5));
     const int xs[] = {200, 300, -50, -60, 20};
-    for (int x : xs) m_slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), 5));
+    for (int x : xs)
+        m_slider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), 5));
     m_slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
     PumpPending();
     std::vector<std::pair<UINT, int>> expected = {
         {WM_SKINSLIDER_MOVING, 100}, {WM_SKINSLIDER_MOVING, 0}, {WM_SKINSLIDER_MOVING, 17}, {WM_SKINSLIDER_MOVED, 17}};
     EXPECT_EQ(expected, m_parent.notices);
-    for (UINT id : m_parent.ids) EXPECT_EQ(55u, id);
+    for (UINT id : m_parent.ids)
+        EXPECT_EQ(55u, id);
     EXPECT_EQ(nullptr, GetCapture());
 }
 
-TEST_F(SkinSlider, KeysMoveWithinTheRangeAndPostMoved) {
+TEST_F(SkinSlider, KeysMoveWithinTheRangeAndPostMoved)
+{
     struct Case {
         UINT key;
         int from, to;
-    } const cases[] = {{VK_PRIOR, 10, 0}, {VK_NEXT, 10, 30}, {VK_NEXT, 95, 100}, {VK_END, 3, 100},
-                       {VK_HOME, 60, 0},  {VK_RIGHT, 5, 6}, {VK_DOWN, 100, 100}, {VK_LEFT, 0, 0}, {VK_UP, 7, 6}};
+    } const cases[] = {{VK_PRIOR, 10, 0}, {VK_NEXT, 10, 30},   {VK_NEXT, 95, 100}, {VK_END, 3, 100}, {VK_HOME, 60, 0},
+                       {VK_RIGHT, 5, 6},  {VK_DOWN, 100, 100}, {VK_LEFT, 0, 0},    {VK_UP, 7, 6}};
     for (const Case& c : cases) {
         m_slider.SetPos(c.from);
         m_parent.notices.clear();
@@ -132,14 +141,17 @@ TEST_F(SkinSlider, KeysMoveWithinTheRangeAndPostMoved) {
 class CSliderDialog : public CDialog {
 public:
     CSliderDialog() : CDialog(IDD_LISTSTEST) {}
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
-        if (message == WM_SKINSLIDER_MOVED) ++moved;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_SKINSLIDER_MOVED)
+            ++moved;
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
     int moved = 0;
 };
 
-TEST(SkinSliderDialog, ArrowsReachTheSliderAndTabMovesOn) {
+TEST(SkinSliderDialog, ArrowsReachTheSliderAndTabMovesOn)
+{
     CSliderDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
     CSkinSliderStatic slider;
@@ -159,7 +171,8 @@ TEST(SkinSliderDialog, ArrowsReachTheSliderAndTabMovesOn) {
     dlg.DestroyWindow();
 }
 
-TEST(BufferedDC, DrawsInTargetCoordinatesAndCopiesBackAtItsOrigin) {
+TEST(BufferedDC, DrawsInTargetCoordinatesAndCopiesBackAtItsOrigin)
+{
     MemoryDC target(100, 100, RGB(255, 255, 255));
     CDC* pTarget = CDC::FromHandle(target.dc());
     RECT black = {20, 30, 30, 40};
@@ -178,7 +191,8 @@ TEST(BufferedDC, DrawsInTargetCoordinatesAndCopiesBackAtItsOrigin) {
     EXPECT_EQ(RGB(255, 255, 255), target.Pixel(10, 10));
 }
 
-TEST(ProSlider, ProgressPartEndsAtItsHighEnd) {
+TEST(ProSlider, ProgressPartEndsAtItsHighEnd)
+{
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
     CProSliderCtrl slider;
@@ -212,7 +226,8 @@ TEST(ProSlider, ProgressPartEndsAtItsHighEnd) {
 
 namespace {
 
-TEST(ProSlider, ThumbTakesTheHotColourUnderThePointerAndThePressedColourWhenDrawnPressed) {
+TEST(ProSlider, ThumbTakesTheHotColourUnderThePointerAndThePressedColourWhenDrawnPressed)
+{
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
     CProSliderCtrl slider;

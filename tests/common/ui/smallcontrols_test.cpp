@@ -12,18 +12,22 @@ namespace {
 
 const COLORREF kMark = RGB(0, 170, 170);
 
-bool HasColour(const MemoryDC& m, int w, int h, COLORREF c) {
+bool HasColour(const MemoryDC& m, int w, int h, COLORREF c)
+{
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (m.Pixel(x, y) == c) return true;
+            if (m.Pixel(x, y) == c)
+                return true;
     return false;
 }
 
-TEST(FlatButton, ClickTogglesAndAReleaseOutsideDoesNot) {
+TEST(FlatButton, ClickTogglesAndAReleaseOutsideDoesNot)
+{
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
     CFlatButton button;
-    ASSERT_TRUE(button.Create(L"Remember", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 130, 30), &parent, 3));
+    ASSERT_TRUE(
+        button.Create(L"Remember", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 130, 30), &parent, 3));
     EXPECT_EQ(static_cast<DWORD>(BS_OWNERDRAW), button.GetStyle() & BS_TYPEMASK);
     auto face = [&]() {
         MemoryDC* m = new MemoryDC(120, 20, RGB(1, 2, 3));
@@ -49,7 +53,8 @@ TEST(FlatButton, ClickTogglesAndAReleaseOutsideDoesNot) {
 
 class CPaintedParent : public CWnd {
 public:
-    void OnPaint() override {
+    void OnPaint() override
+    {
         CPaintDC dc(this);
         CRect rc;
         GetClientRect(&rc);
@@ -57,9 +62,11 @@ public:
     }
 };
 
-TEST(ParentSnapshot, WhitePixelsStayAndOthersShowTheParent) {
+TEST(ParentSnapshot, WhitePixelsStayAndOthersShowTheParent)
+{
     CPaintedParent parent;
-    ASSERT_TRUE(parent.CreateEx(WS_EX_TOPMOST, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        parent.CreateEx(WS_EX_TOPMOST, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr));
     CWnd control;
     ASSERT_TRUE(control.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 60, 40), &parent, 4));
     parent.UpdateWindow();

@@ -25,12 +25,16 @@ public:
     std::thread worker;
     CString titleAtStart;
 
-    ~TestTask() override {
-        if (worker.joinable()) worker.join();
+    ~TestTask() override
+    {
+        if (worker.joinable())
+            worker.join();
     }
-    int Start() override {
+    int Start() override
+    {
         CWnd::FromHandle(GetNotifyWnd())->GetWindowText(titleAtStart);
-        if (!startResult) return 0;
+        if (!startResult)
+            return 0;
         if (notice) {
             HWND target = GetNotifyWnd();
             UINT message = GetNotifyMsg();
@@ -53,11 +57,13 @@ public:
     std::wstring path;
     int deviceByte = -1;
     int stops = 0;
-    void SetOwner(HWND hWnd, UINT msg) override {
+    void SetOwner(HWND hWnd, UINT msg) override
+    {
         owner = hWnd;
         message = msg;
     }
-    int Start(const FileRecord& record, LPCWSTR file) override {
+    int Start(const FileRecord& record, LPCWSTR file) override
+    {
         path = file;
         deviceByte = reinterpret_cast<const BYTE*>(&record)[0];
         PostMessageW(owner, message, 3, 0);
@@ -75,10 +81,13 @@ struct Driver {
 };
 Driver* g_driver = nullptr;
 
-BOOL CALLBACK DriveOne(HWND hWnd, LPARAM) {
-    if (!IsWindowVisible(hWnd)) return TRUE;
+BOOL CALLBACK DriveOne(HWND hWnd, LPARAM)
+{
+    if (!IsWindowVisible(hWnd))
+        return TRUE;
     CWnd* object = CWnd::FromHandlePermanent(hWnd);
-    if (!object) return TRUE;
+    if (!object)
+        return TRUE;
     if (dynamic_cast<CMessageBoxDlg*>(object)) {
         ++g_driver->messageBoxes;
         PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
@@ -104,8 +113,10 @@ BOOL CALLBACK DriveOne(HWND hWnd, LPARAM) {
     return TRUE;
 }
 
-void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_driver) EnumThreadWindows(GetCurrentThreadId(), DriveOne, 0);
+void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_driver)
+        EnumThreadWindows(GetCurrentThreadId(), DriveOne, 0);
 }
 
 class PortStore : public CUiServices {
@@ -117,15 +128,17 @@ public:
 
 class SmallDialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         OleInitialize(nullptr);
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400,
-                                     nullptr, nullptr));
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr,
+                                     nullptr));
         m_app.m_pMainWnd = &m_frame;
         g_driver = &m_driver;
         m_timer = SetTimer(nullptr, 0, 20, Drive);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         KillTimer(nullptr, m_timer);
         g_driver = nullptr;
         m_app.m_pMainWnd = nullptr;
@@ -140,7 +153,8 @@ protected:
     TestLanguage m_lang{10001, 10003, 10525, 24004, 24005, 26008, 37023, 61000, 61026};
 };
 
-TEST_F(SmallDialogsTest, WaitBoxEndsByWhatTheTaskReports) {
+TEST_F(SmallDialogsTest, WaitBoxEndsByWhatTheTaskReports)
+{
     struct Case {
         const char* name;
         int startResult, notice;
@@ -171,7 +185,8 @@ TEST_F(SmallDialogsTest, WaitBoxEndsByWhatTheTaskReports) {
     }
 }
 
-TEST_F(SmallDialogsTest, WaitBoxStartsTheDownloadWithItsRecordAndPath) {
+TEST_F(SmallDialogsTest, WaitBoxStartsTheDownloadWithItsRecordAndPath)
+{
     TestDownload download;
     FileRecord record = {};
     reinterpret_cast<BYTE*>(&record)[0] = 0x5A;
@@ -185,17 +200,36 @@ TEST_F(SmallDialogsTest, WaitBoxStartsTheDownloadWithItsRecordAndPath) {
     EXPECT_GE(download.stops, 1);
 }
 
-TEST_F(SmallDialogsTest, PortMustBeDigitsFrom1To65535) {
-    struct { const wchar_t* text; int port; } parse[] = {
-        {L"0", 0}, {L"70000", 0}, {L"80abc", 0}, {L"8080", 8080}, {L"", 0}, {L"-1", 0},
-        {L" 80", 0}, {L"65535", 65535}, {L"65536", 0}, {L"1", 1}, {L"99999999999999999999", 0}};
-    for (const auto& c : parse) EXPECT_EQ(c.port, CPortDlg::ParsePort(c.text)) << c.text;
+TEST_F(SmallDialogsTest, PortMustBeDigitsFrom1To65535)
+{
+    struct {
+        const wchar_t* text;
+        int port;
+    } parse[] = {{L"0", 0},
+                 {L"70000", 0},
+                 {L"80abc", 0},
+                 {L"8080", 8080},
+                 {L"", 0},
+                 {L"-1", 0},
+                 {L" 80", 0},
+                 {L"65535", 65535},
+                 {L"65536", 0},
+                 {L"1", 1},
+                 {L"99999999999999999999", 0}};
+    for (const auto& c : parse)
+        EXPECT_EQ(c.port, CPortDlg::ParsePort(c.text)) << c.text;
 
     PortStore store;
     CUiServices::Install(&store);
-    struct { const wchar_t* text; INT_PTR result; int boxes; int stored; } runs[] = {
-        {L"0", IDCANCEL, 1, 6605}, {L"70000", IDCANCEL, 1, 6605}, {L"80abc", IDCANCEL, 1, 6605},
-        {L"8080", IDOK, 0, 8080}};
+    struct {
+        const wchar_t* text;
+        INT_PTR result;
+        int boxes;
+        int stored;
+    } runs[] = {{L"0", IDCANCEL, 1, 6605},
+                {L"70000", IDCANCEL, 1, 6605},
+                {L"80abc", IDCANCEL, 1, 6605},
+                {L"8080", IDOK, 0, 8080}};
     for (const auto& r : runs) {
         m_driver = Driver();
         m_driver.portText = r.text;
@@ -210,20 +244,25 @@ TEST_F(SmallDialogsTest, PortMustBeDigitsFrom1To65535) {
 
 class NumberEditTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
         ASSERT_TRUE(m_edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), &m_parent, 5));
     }
     void TearDown() override { m_parent.DestroyWindow(); }
-    void Type(const wchar_t* keys) {
-        for (const wchar_t* p = keys; *p; ++p) m_edit.SendMessage(WM_CHAR, *p, 1);
+    void Type(const wchar_t* keys)
+    {
+        for (const wchar_t* p = keys; *p; ++p)
+            m_edit.SendMessage(WM_CHAR, *p, 1);
     }
-    CString Text() {
+    CString Text()
+    {
         CString text;
         m_edit.GetWindowText(text);
         return text;
     }
-    void Clipboard(const wchar_t* text) {
+    void Clipboard(const wchar_t* text)
+    {
         ASSERT_TRUE(OpenClipboard(m_parent.m_hWnd));
         EmptyClipboard();
         size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
@@ -237,7 +276,8 @@ protected:
     CNumberEdit m_edit;
 };
 
-TEST_F(NumberEditTest, TypingKeepsDigitsAndOnePoint) {
+TEST_F(NumberEditTest, TypingKeepsDigitsAndOnePoint)
+{
     m_edit.AllowDecimalPoint(TRUE);
     Type(L"1.5.");
     EXPECT_STREQ(L"1.5", Text());
@@ -252,10 +292,13 @@ TEST_F(NumberEditTest, TypingKeepsDigitsAndOnePoint) {
     EXPECT_STREQ(L"31", Text());
 }
 
-TEST_F(NumberEditTest, LosingFocusTidiesTheText) {
-    struct { const wchar_t* in; const wchar_t* out; } cases[] = {
-        {L"007.500", L"7.5"}, {L"000", L"0"}, {L".5", L"0.5"}, {L"12.", L"12"}, {L"", L""},
-        {L"0100", L"100"}, {L"0.0", L"0"}, {L"10.10", L"10.1"}};
+TEST_F(NumberEditTest, LosingFocusTidiesTheText)
+{
+    struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {{L"007.500", L"7.5"}, {L"000", L"0"},    {L".5", L"0.5"}, {L"12.", L"12"},
+                 {L"", L""},           {L"0100", L"100"}, {L"0.0", L"0"},  {L"10.10", L"10.1"}};
     for (const auto& c : cases) {
         m_edit.SetWindowText(c.in);
         m_edit.SendMessage(WM_KILLFOCUS, 0, 0);
@@ -263,7 +306,8 @@ TEST_F(NumberEditTest, LosingFocusTidiesTheText) {
     }
 }
 
-TEST_F(NumberEditTest, RangeUndoesAChangeThatLeavesIt) {
+TEST_F(NumberEditTest, RangeUndoesAChangeThatLeavesIt)
+{
     m_edit.m_fMin = 1;
     m_edit.m_fMax = 30;
     Type(L"300");
@@ -279,7 +323,8 @@ TEST_F(NumberEditTest, RangeUndoesAChangeThatLeavesIt) {
     EXPECT_STREQ(L"5", Text());  // the leading zero goes
 }
 
-TEST_F(NumberEditTest, PasteGoesThroughTheSameFilter) {
+TEST_F(NumberEditTest, PasteGoesThroughTheSameFilter)
+{
     m_edit.AllowDecimalPoint(TRUE);
     Clipboard(L"4a.5.6 x");
     m_edit.SendMessage(WM_PASTE);
@@ -292,7 +337,8 @@ TEST_F(NumberEditTest, PasteGoesThroughTheSameFilter) {
 
 class LoadingDlgTest : public SmallDialogsTest {};
 
-TEST_F(LoadingDlgTest, PlaysTheThemeAnimationOnAColourKeyedWindow) {
+TEST_F(LoadingDlgTest, PlaysTheThemeAnimationOnAColourKeyedWindow)
+{
     CLoadingDlg dlg(&m_frame);
     ASSERT_TRUE(dlg.Create(CLoadingDlg::IDD, &m_frame));
     CGifStatic& gif = dlg.GetGif();
@@ -312,12 +358,14 @@ TEST_F(LoadingDlgTest, PlaysTheThemeAnimationOnAColourKeyedWindow) {
     DWORD start = GetTickCount();
     while (pictures.size() < 3 && GetTickCount() - start < 5000) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
         MemoryDC dc(40, 40, RGB(1, 2, 3));
         gif.CopyPicture(dc.dc(), 0, 0);
         std::vector<COLORREF> pixels;
         for (int y = 0; y < 40; y += 2)
-            for (int x = 0; x < 40; x += 2) pixels.push_back(dc.Pixel(x, y));
+            for (int x = 0; x < 40; x += 2)
+                pixels.push_back(dc.Pixel(x, y));
         pictures.insert(pixels);
         Sleep(30);
     }
@@ -338,18 +386,25 @@ TEST_F(LoadingDlgTest, PlaysTheThemeAnimationOnAColourKeyedWindow) {
     EXPECT_TRUE(dlg.IsWindow());
     dlg.PostClose();
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
     EXPECT_FALSE(dlg.m_hWnd);
 }
 
-void CALLBACK CloseLoading(HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND hWnd, LPARAM) -> BOOL {
-        if (dynamic_cast<CLoadingDlg*>(CWnd::FromHandlePermanent(hWnd))) PostMessageW(hWnd, 9216, 0, 0);
-        return TRUE;
-    }, 0);
+void CALLBACK CloseLoading(HWND, UINT, UINT_PTR, DWORD)
+{
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM) -> BOOL {
+            if (dynamic_cast<CLoadingDlg*>(CWnd::FromHandlePermanent(hWnd)))
+                PostMessageW(hWnd, 9216, 0, 0);
+            return TRUE;
+        },
+        0);
 }
 
-TEST_F(LoadingDlgTest, ModalRunEndsAsOkOnTheCloseMessage) {
+TEST_F(LoadingDlgTest, ModalRunEndsAsOkOnTheCloseMessage)
+{
     CLoadingDlg dlg(&m_frame);
     UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseLoading);
     EXPECT_EQ(IDOK, dlg.DoModal());

@@ -17,27 +17,34 @@ const UINT kListId = 77;
 
 class StatusList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr));
-        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 360, 240), &m_parent, kListId));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 360, 240),
+                                  &m_parent, kListId));
         m_list.AddColumn(0, L"Name", LVCFMT_LEFT, 100);
         m_list.AddColumn(1, L"Value", LVCFMT_LEFT, 120);
         m_list.AddColumn(2, L"State", LVCFMT_LEFT, 120);
         m_list.SetIdAndStateColumns(-1, 2);
     }
-    void Fill(const std::vector<const wchar_t*>& values) {
+    void Fill(const std::vector<const wchar_t*>& values)
+    {
         m_list.DeleteAllItems();
         for (size_t i = 0; i < values.size(); ++i) {
             int row = m_list.InsertItem(static_cast<int>(i), (std::wstring(L"r") + values[i]).c_str());
             m_list.SetItemText(row, 1, values[i]);
         }
     }
-    std::vector<std::wstring> Column(int column) {
+    std::vector<std::wstring> Column(int column)
+    {
         std::vector<std::wstring> out;
-        for (int i = 0; i < m_list.GetItemCount(); ++i) out.push_back(m_list.GetItemText(i, column).GetString());
+        for (int i = 0; i < m_list.GetItemCount(); ++i)
+            out.push_back(m_list.GetItemText(i, column).GetString());
         return out;
     }
-    void ClickColumn(int column) {
+    void ClickColumn(int column)
+    {
         NMLISTVIEW nm = {};
         nm.hdr.hwndFrom = m_list.m_hWnd;
         nm.hdr.idFrom = kListId;
@@ -50,7 +57,8 @@ protected:
     CStatusListCtrl m_list;
 };
 
-TEST_F(StatusList, ColumnClicksSortAscendingThenDescendingWhateverTheStartOrder) {
+TEST_F(StatusList, ColumnClicksSortAscendingThenDescendingWhateverTheStartOrder)
+{
     struct Case {
         std::vector<const wchar_t*> start;
         std::vector<std::wstring> ascending;
@@ -85,7 +93,8 @@ TEST_F(StatusList, ColumnClicksSortAscendingThenDescendingWhateverTheStartOrder)
     }
 }
 
-TEST_F(StatusList, StatesAndIdsAreReadAndWrittenByNumber) {
+TEST_F(StatusList, StatesAndIdsAreReadAndWrittenByNumber)
+{
     Fill({L"a", L"b"});
     m_list.SetIdAndStateColumns(1, 2);
     m_list.SetItemState(0, 7);
@@ -106,14 +115,17 @@ TEST_F(StatusList, StatesAndIdsAreReadAndWrittenByNumber) {
     EXPECT_EQ(-1, m_list.GetItemState(0));
 }
 
-bool FindColour(const MemoryDC& m, const RECT& area, COLORREF colour) {
+bool FindColour(const MemoryDC& m, const RECT& area, COLORREF colour)
+{
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
-            if (m.Pixel(x, y) == colour) return true;
+            if (m.Pixel(x, y) == colour)
+                return true;
     return false;
 }
 
-TEST_F(StatusList, RowsAreStripedColouredByStateAndEighteenPixelsHigh) {
+TEST_F(StatusList, RowsAreStripedColouredByStateAndEighteenPixelsHigh)
+{
     Fill({L"1", L"2", L"3", L"4"});
     m_list.SetItemState(0, 0);
     m_list.SetItemState(1, 1);
@@ -146,7 +158,8 @@ TEST_F(StatusList, RowsAreStripedColouredByStateAndEighteenPixelsHigh) {
     EXPECT_FALSE(FindColour(m, RECT{row0.left, row0.top, 340, row0.bottom}, RGB(255, 0, 0)));
 }
 
-TEST_F(StatusList, CheckCellIsDrawnInTheFirstColumn) {
+TEST_F(StatusList, CheckCellIsDrawnInTheFirstColumn)
+{
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
     Fill({L"1", L"2"});
     m_list.SetCheck(0, TRUE);
@@ -158,17 +171,20 @@ TEST_F(StatusList, CheckCellIsDrawnInTheFirstColumn) {
     const COLORREF frame = RGB(118, 127, 142);
     int boxLeft = -1, boxTop = -1;
     for (int x = row0.left; x < row0.left + 30 && boxLeft < 0; ++x)
-        if (m.Pixel(x, (row0.top + row0.bottom) / 2) == frame) boxLeft = x;
+        if (m.Pixel(x, (row0.top + row0.bottom) / 2) == frame)
+            boxLeft = x;
     ASSERT_GE(boxLeft, row0.left + 6) << "the box starts 6 pixels in";
     EXPECT_LE(boxLeft, row0.left + 8);
     for (int y = row0.top; y < row0.bottom && boxTop < 0; ++y)
-        if (m.Pixel(boxLeft + 3, y) == frame) boxTop = y;
+        if (m.Pixel(boxLeft + 3, y) == frame)
+            boxTop = y;
     EXPECT_EQ(row0.top + 2, boxTop);
     EXPECT_EQ(RGB(63, 79, 106), m.Pixel(boxLeft + 9, boxTop + 4)) << "check mark";
     EXPECT_EQ(RGB(222, 227, 233), m.Pixel(boxLeft + 2, boxTop + 2)) << "box";
 }
 
-TEST_F(StatusList, HeaderWidthsRoundTripAndAnotherCountIsIgnored) {
+TEST_F(StatusList, HeaderWidthsRoundTripAndAnotherCountIsIgnored)
+{
     CArchive out(CArchive::store);
     m_list.m_wndHeader.Serialize(out);
     m_list.SetColumnWidth(0, 33);
@@ -189,7 +205,8 @@ TEST_F(StatusList, HeaderWidthsRoundTripAndAnotherCountIsIgnored) {
     EXPECT_EQ(100, m_list.GetColumnWidth(0)) << "a short archive changes nothing";
 }
 
-TEST_F(StatusList, HeaderShowsGradientAndSortMarkAndScalesItsHeight) {
+TEST_F(StatusList, HeaderShowsGradientAndSortMarkAndScalesItsHeight)
+{
     CStatusHeaderCtrl& header = m_list.m_wndHeader;
     ASSERT_TRUE(header.IsWindow());
     header.SetSortMark(1, TRUE);
@@ -217,7 +234,8 @@ TEST_F(StatusList, HeaderShowsGradientAndSortMarkAndScalesItsHeight) {
     EXPECT_EQ(static_cast<int>(plain * 1.5f), layoutHeight(1.5f));
 }
 
-TEST_F(StatusList, TipTakesTheTextOfTheCellUnderTheMouse) {
+TEST_F(StatusList, TipTakesTheTextOfTheCellUnderTheMouse)
+{
     Fill({L"first", L"second"});
     CRect cell;
     m_list.GetSubItemRect(1, 1, LVIR_LABEL, &cell);
@@ -238,7 +256,8 @@ TEST_F(StatusList, TipTakesTheTextOfTheCellUnderTheMouse) {
     EXPECT_TRUE(m_list.EnableItemTips(TRUE));
 }
 
-TEST(StatusListTemplate, RowsAreRemeasuredAfterTheListIsAttached) {
+TEST(StatusListTemplate, RowsAreRemeasuredAfterTheListIsAttached)
+{
     CDialog dlg(IDD_LISTSTEST);
     ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
     CStatusListCtrl list;

@@ -9,15 +9,19 @@
 
 namespace {
 
-std::vector<CString> Texts(const std::vector<const wchar_t*>& raw) {
+std::vector<CString> Texts(const std::vector<const wchar_t*>& raw)
+{
     std::vector<CString> texts;
-    for (const wchar_t* t : raw) texts.push_back(t);
+    for (const wchar_t* t : raw)
+        texts.push_back(t);
     return texts;
 }
 
-std::vector<std::wstring> Sorted(const std::vector<CString>& texts, bool ascending) {
+std::vector<std::wstring> Sorted(const std::vector<CString>& texts, bool ascending)
+{
     std::vector<std::wstring> out;
-    for (int i : StatusSortOrder(texts, ascending)) out.push_back(texts[i].GetString());
+    for (int i : StatusSortOrder(texts, ascending))
+        out.push_back(texts[i].GetString());
     return out;
 }
 
@@ -36,7 +40,8 @@ const SortCase kCases[] = {
     {"mixed column", {L"14-03-07 06:34:12", L"2", L"5a", L"9", L"10", L"Offline", L"Online"}},
 };
 
-TEST(StatusSort, EveryStartOrderGivesTheSameOrderAndDescendingReversesIt) {
+TEST(StatusSort, EveryStartOrderGivesTheSameOrderAndDescendingReversesIt)
+{
     for (const SortCase& c : kCases) {
         std::vector<std::wstring> expected(c.expected.begin(), c.expected.end());
         std::vector<const wchar_t*> start = c.expected;
@@ -51,24 +56,32 @@ TEST(StatusSort, EveryStartOrderGivesTheSameOrderAndDescendingReversesIt) {
     }
 }
 
-TEST(StatusSort, CellsAreClassifiedByTheirWholeText) {
+TEST(StatusSort, CellsAreClassifiedByTheirWholeText)
+{
     struct Case {
         const wchar_t* text;
         CStatusSortCell::Kind kind;
     } const cases[] = {
-        {L"", CStatusSortCell::Number},          {L"12.5", CStatusSortCell::Number},
-        {L".", CStatusSortCell::Number},         {L"1.2.3", CStatusSortCell::Text},
-        {L"-3", CStatusSortCell::Text},          {L"14-03-07 06:34:12", CStatusSortCell::DateTime},
-        {L"14-03-07 06:34:1", CStatusSortCell::Text}, {L"14/03/07 06:34:12", CStatusSortCell::Text},
+        {L"", CStatusSortCell::Number},
+        {L"12.5", CStatusSortCell::Number},
+        {L".", CStatusSortCell::Number},
+        {L"1.2.3", CStatusSortCell::Text},
+        {L"-3", CStatusSortCell::Text},
+        {L"14-03-07 06:34:12", CStatusSortCell::DateTime},
+        {L"14-03-07 06:34:1", CStatusSortCell::Text},
+        {L"14/03/07 06:34:12", CStatusSortCell::Text},
         {L"2014-03-07 06:34", CStatusSortCell::Text},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.kind, ClassifyStatusCell(c.text).kind) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, ClassifyStatusCell(c.text).kind) << c.text;
     CStatusSortCell dt = ClassifyStatusCell(L"14-03-07 06:34:12");
     const int fields[6] = {14, 3, 7, 6, 34, 12};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(fields[i], dt.fields[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(fields[i], dt.fields[i]);
 }
 
-TEST(StatusSort, ArchiveReadsBackWhatWasStoredAndFailsPastTheEnd) {
+TEST(StatusSort, ArchiveReadsBackWhatWasStoredAndFailsPastTheEnd)
+{
     CArchive out(CArchive::store);
     out << static_cast<UINT32>(2) << static_cast<UINT32>(120) << static_cast<INT32>(-1);
     ASSERT_EQ(12u, out.GetBytes().size());

@@ -16,9 +16,11 @@ public:
     std::vector<int> selectionSeen;
     bool refuse = false;
     CUiTabCtrl* pTabs = nullptr;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
         const NMHDR* pHdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (wParam != kTabsId || pHdr->idFrom != kTabsId) return FALSE;
+        if (wParam != kTabsId || pHdr->idFrom != kTabsId)
+            return FALSE;
         codes.push_back(pHdr->code);
         selectionSeen.push_back(pTabs->GetCurSel());
         *pResult = pHdr->code == static_cast<UINT>(TCN_SELCHANGING) && refuse;
@@ -28,7 +30,8 @@ public:
 
 class Tabs : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"grid", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
         m_parent.pTabs = &m_tabs;
         for (int i = 0; i < 4; ++i) {
@@ -37,24 +40,29 @@ protected:
         }
         ASSERT_TRUE(m_tabs.Create(WS_VISIBLE | CUiTabCtrl::kStyleBottom, CRect(0, 0, 400, 300), &m_parent, kTabsId));
         const wchar_t* captions[] = {L"1", L"2", L"3", L"4"};
-        for (int i = 0; i < 4; ++i) ASSERT_EQ(i, m_tabs.AddItem(captions[i], m_pages[static_cast<size_t>(i)].get()));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(i, m_tabs.AddItem(captions[i], m_pages[static_cast<size_t>(i)].get()));
     }
-    void Click(int index) {
+    void Click(int index)
+    {
         CRect rc;
         ASSERT_TRUE(m_tabs.GetItemRect(index, &rc));
         CPoint p = rc.CenterPoint();
         m_tabs.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         m_tabs.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
     }
-    void ExpectOnlyPageShown(int index) {
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(i == index, m_pages[static_cast<size_t>(i)]->IsWindowVisible() != FALSE) << i;
+    void ExpectOnlyPageShown(int index)
+    {
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(i == index, m_pages[static_cast<size_t>(i)]->IsWindowVisible() != FALSE) << i;
     }
     TabParent m_parent;
     std::vector<std::unique_ptr<CWnd>> m_pages;
     CUiTabCtrl m_tabs;
 };
 
-TEST_F(Tabs, FirstTabIsSelectedAndItsPageFillsThePageArea) {
+TEST_F(Tabs, FirstTabIsSelectedAndItsPageFillsThePageArea)
+{
     EXPECT_EQ(4, m_tabs.GetItemCount());
     EXPECT_EQ(0, m_tabs.GetCurSel());
     ExpectOnlyPageShown(0);
@@ -85,7 +93,8 @@ TEST_F(Tabs, FirstTabIsSelectedAndItsPageFillsThePageArea) {
     EXPECT_EQ(CSize(300, 200 - CUiTabCtrl::kStripHeight), shown.Size());
 }
 
-TEST_F(Tabs, PagesMayAlsoBeChildrenOfTheControl) {
+TEST_F(Tabs, PagesMayAlsoBeChildrenOfTheControl)
+{
     CUiTabCtrl top;
     ASSERT_TRUE(top.Create(WS_VISIBLE, CRect(10, 10, 210, 110), &m_parent, 7));
     CWnd inner;
@@ -100,7 +109,8 @@ TEST_F(Tabs, PagesMayAlsoBeChildrenOfTheControl) {
     EXPECT_TRUE(inner.IsWindowVisible());
 }
 
-TEST_F(Tabs, AClickSelectsAndNotifiesTheParentUnlessItRefuses) {
+TEST_F(Tabs, AClickSelectsAndNotifiesTheParentUnlessItRefuses)
+{
     Click(2);
     EXPECT_EQ(2, m_tabs.GetCurSel());
     ExpectOnlyPageShown(2);
@@ -132,7 +142,8 @@ TEST_F(Tabs, AClickSelectsAndNotifiesTheParentUnlessItRefuses) {
     EXPECT_EQ(3u, m_parent.codes.size());
 }
 
-TEST_F(Tabs, HitTestPrefersTheSelectedTabWhereTabsOverlap) {
+TEST_F(Tabs, HitTestPrefersTheSelectedTabWhereTabsOverlap)
+{
     CRect first, second;
     m_tabs.GetItemRect(0, &first);
     m_tabs.GetItemRect(1, &second);
@@ -146,7 +157,8 @@ TEST_F(Tabs, HitTestPrefersTheSelectedTabWhereTabsOverlap) {
     EXPECT_EQ(-1, m_tabs.HitTest(CPoint(first.left, first.top - 1)));
 }
 
-TEST_F(Tabs, RemovingTabsMovesTheSelectionAndHidesThePage) {
+TEST_F(Tabs, RemovingTabsMovesTheSelectionAndHidesThePage)
+{
     m_tabs.SetCurSel(2);
     EXPECT_TRUE(m_tabs.DeleteItem(0));
     EXPECT_EQ(1, m_tabs.GetCurSel());
@@ -168,7 +180,8 @@ TEST_F(Tabs, RemovingTabsMovesTheSelectionAndHidesThePage) {
     EXPECT_EQ(0, m_tabs.GetCurSel());
 }
 
-TEST_F(Tabs, DrawsTheStripInItsColours) {
+TEST_F(Tabs, DrawsTheStripInItsColours)
+{
     CUiTabCtrl::Colors colors = {RGB(10, 10, 10), RGB(100, 100, 100), RGB(250, 250, 250), RGB(0, 0, 255), RGB(0, 0, 0)};
     m_tabs.SetColors(colors);
     m_tabs.SetCurSel(1);

@@ -3,7 +3,8 @@
 #include <cstring>
 #include "uiimage.h"
 
-std::string MakeSplitBmp(int width, int height, int split, COLORREF left, COLORREF right) {
+std::string MakeSplitBmp(int width, int height, int split, COLORREF left, COLORREF right)
+{
     const int stride = (width * 3 + 3) & ~3;
     BITMAPFILEHEADER file = {};
     BITMAPINFOHEADER info = {};
@@ -26,17 +27,20 @@ std::string MakeSplitBmp(int width, int height, int split, COLORREF left, COLORR
         row[x * 3 + 1] = static_cast<char>(GetGValue(c));
         row[x * 3 + 2] = static_cast<char>(GetRValue(c));
     }
-    for (int y = 0; y < height; ++y) bytes += row;
+    for (int y = 0; y < height; ++y)
+        bytes += row;
     return bytes;
 }
 
-bool ColourNear(COLORREF seen, COLORREF expected, int tolerance) {
+bool ColourNear(COLORREF seen, COLORREF expected, int tolerance)
+{
     return abs(GetRValue(seen) - GetRValue(expected)) <= tolerance &&
            abs(GetGValue(seen) - GetGValue(expected)) <= tolerance &&
            abs(GetBValue(seen) - GetBValue(expected)) <= tolerance;
 }
 
-void EnsureGdiPlus() {
+void EnsureGdiPlus()
+{
     static bool started = StartGdiPlus();
     (void)started;
 }

@@ -7,7 +7,8 @@ namespace {
 
 class Tips : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_owner.CreateEx(0, nullptr, L"tree", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr));
         SetForegroundWindow(m_owner.m_hWnd);
         SetActiveWindow(m_owner.m_hWnd);
@@ -18,7 +19,8 @@ protected:
     CUiTipWnd m_tip;
 };
 
-TEST_F(Tips, ShowsTheTextBesideThePointWithoutActivation) {
+TEST_F(Tips, ShowsTheTextBesideThePointWithoutActivation)
+{
     EXPECT_FALSE(m_tip.IsShown());
     m_tip.SetTipText(L"D:\\record\\bus7\\ch1.264");
     m_tip.ShowAt(CPoint(20, 30));
@@ -52,7 +54,8 @@ TEST_F(Tips, ShowsTheTextBesideThePointWithoutActivation) {
     EXPECT_FALSE(m_tip.IsShown());
 }
 
-TEST_F(Tips, StaysInsideTheWorkArea) {
+TEST_F(Tips, StaysInsideTheWorkArea)
+{
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     m_tip.SetTipText(L"near the corner");
@@ -66,13 +69,15 @@ TEST_F(Tips, StaysInsideTheWorkArea) {
     EXPECT_GE(rc.top, work.top);
 }
 
-TEST_F(Tips, FollowsTheCursorAndHidesWhenItLeavesTheOwner) {
+TEST_F(Tips, FollowsTheCursorAndHidesWhenItLeavesTheOwner)
+{
     m_tip.SetTipText(L"ch1.264");
     SetCursorPos(150, 150);
     m_tip.ShowAt(CPoint(50, 50));
     POINT cursor;
     GetCursorPos(&cursor);
-    if (cursor.x != 150 || cursor.y != 150) GTEST_SKIP() << "the display does not move the cursor";
+    if (cursor.x != 150 || cursor.y != 150)
+        GTEST_SKIP() << "the display does not move the cursor";
     SetCursorPos(250, 180);
     Follow();
     CRect rc;
@@ -85,7 +90,8 @@ TEST_F(Tips, FollowsTheCursorAndHidesWhenItLeavesTheOwner) {
     EXPECT_FALSE(m_tip.IsShown());
 }
 
-TEST_F(Tips, PaintsTheTextOnTheThemeBackground) {
+TEST_F(Tips, PaintsTheTextOnTheThemeBackground)
+{
     m_tip.SetTipText(L"WWWW");
     m_tip.ShowAt(CPoint(0, 0));
     CRect rc;
@@ -100,7 +106,8 @@ TEST_F(Tips, PaintsTheTextOnTheThemeBackground) {
         }
     EXPECT_GT(dark, 10);
     for (int y = 0; y < rc.Height(); y += 3)
-        for (int x = 0; x < rc.Width(); x += 3) ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y));
+        for (int x = 0; x < rc.Width(); x += 3)
+            ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y));
 }
 
 }  // namespace

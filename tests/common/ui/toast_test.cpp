@@ -10,15 +10,18 @@ namespace {
 bool IsReddish(COLORREF c) { return GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60; }
 bool IsDark(COLORREF c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
 
-int CountPixels(const MemoryDC& m, const RECT& rc, bool (*test)(COLORREF)) {
+int CountPixels(const MemoryDC& m, const RECT& rc, bool (*test)(COLORREF))
+{
     int n = 0;
     for (int y = rc.top; y < rc.bottom; ++y)
-        for (int x = rc.left; x < rc.right; ++x) n += test(m.Pixel(x, y));
+        for (int x = rc.left; x < rc.right; ++x)
+            n += test(m.Pixel(x, y));
     return n;
 }
 }  // namespace
 
-TEST(ThemedToast, LaysOutInTheSharedFontAndDrawsTheThemesCloseImage) {
+TEST(ThemedToast, LaysOutInTheSharedFontAndDrawsTheThemesCloseImage)
+{
     ASSERT_TRUE(StartGdiPlus());
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 50, 50, 300, 200, nullptr, nullptr));
@@ -28,8 +31,8 @@ TEST(ThemedToast, LaysOutInTheSharedFontAndDrawsTheThemesCloseImage) {
 
     const CUiToast::Layout& layout = pToast->GetLayout();
     HDC hdc = CreateCompatibleDC(nullptr);
-    CUiToast::Layout expected = CToastWnd::ComputeLayout(hdc, CUiFonts::GetNormalFont(), L"Device: bus 7\r\nResult: done",
-                                                         L"Control");
+    CUiToast::Layout expected = CToastWnd::ComputeLayout(hdc, CUiFonts::GetNormalFont(),
+                                                         L"Device: bus 7\r\nResult: done", L"Control");
     DeleteDC(hdc);
     EXPECT_EQ(expected.window, layout.window);
     EXPECT_EQ(expected.text, layout.text);
@@ -54,6 +57,7 @@ TEST(ThemedToast, LaysOutInTheSharedFontAndDrawsTheThemesCloseImage) {
     // Where the image is transparent the title band shows through (the band runs top to bottom).
     EXPECT_EQ(m.Pixel(box.left - 1, box.top + 1), m.Pixel(box.left + 1, box.top + 1));
     for (int y = 0; y < layout.window.cy; y += 7)
-        for (int x = 0; x < layout.window.cx; x += 7) ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y)) << x << "," << y;
+        for (int x = 0; x < layout.window.cx; x += 7)
+            ASSERT_NE(RGB(0, 255, 0), m.Pixel(x, y)) << x << "," << y;
     owner.DestroyWindow();
 }

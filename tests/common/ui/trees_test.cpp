@@ -13,7 +13,8 @@
 
 namespace {
 
-const UINT kChange = WM_USER + 1, kCheck = WM_USER + 2, kClick = WM_USER + 3, kRight = WM_USER + 4, kBeginDrag = WM_USER + 5;
+const UINT kChange = WM_USER + 1, kCheck = WM_USER + 2, kClick = WM_USER + 3, kRight = WM_USER + 4,
+           kBeginDrag = WM_USER + 5;
 
 struct Notice {
     UINT message;
@@ -24,7 +25,8 @@ struct Notice {
 
 class CTreeParent : public CWnd {
 public:
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
         if (message == kBeginDrag) {
             TreeDragData* data = reinterpret_cast<TreeDragData*>(lParam);
             data->pData = new BYTE[dragBytes.size()];
@@ -47,7 +49,8 @@ public:
     LRESULT refuseDrag = 0;
 };
 
-HIMAGELIST MakeStateImages() {
+HIMAGELIST MakeStateImages()
+{
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 4, 0);
     HDC screen = GetDC(nullptr);
     for (int i = 0; i < 4; ++i) {
@@ -61,7 +64,8 @@ HIMAGELIST MakeStateImages() {
 
 // Items as (parent index or -1, check index); returns the handles in the same order.
 template <typename Tree>
-std::vector<HTREEITEM> Build(Tree& tree, const std::vector<std::pair<int, int>>& items) {
+std::vector<HTREEITEM> Build(Tree& tree, const std::vector<std::pair<int, int>>& items)
+{
     tree.DeleteAllItems();
     std::vector<HTREEITEM> handles;
     for (const auto& item : items) {
@@ -70,7 +74,8 @@ std::vector<HTREEITEM> Build(Tree& tree, const std::vector<std::pair<int, int>>&
         SetTreeCheckIndex(tree, h, item.second);
         handles.push_back(h);
     }
-    for (HTREEITEM h : handles) tree.Expand(h, TVE_EXPAND);
+    for (HTREEITEM h : handles)
+        tree.Expand(h, TVE_EXPAND);
     return handles;
 }
 
@@ -85,34 +90,56 @@ struct PropagationCase {
 
 const PropagationCase kPropagation[] = {
     {"checking a parent checks its children and a lone parent's parent",
-     {{-1, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}}, 1, 3, true, {3, 3, 3, 3, 3}},
+     {{-1, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}},
+     1,
+     3,
+     true,
+     {3, 3, 3, 3, 3}},
     {"unchecking one of three makes every ancestor with a box mixed",
-     {{-1, 3}, {0, 3}, {1, 3}, {1, 3}, {1, 3}}, 3, 1, false, {2, 2, 3, 1, 3}},
+     {{-1, 3}, {0, 3}, {1, 3}, {1, 3}, {1, 3}},
+     3,
+     1,
+     false,
+     {2, 2, 3, 1, 3}},
     {"a sibling without a box never disagrees",
-     {{-1, 1}, {0, 1}, {1, 3}, {1, 0}, {1, 1}}, 4, 3, false, {3, 3, 3, 0, 3}},
+     {{-1, 1}, {0, 1}, {1, 3}, {1, 0}, {1, 1}},
+     4,
+     3,
+     false,
+     {3, 3, 3, 0, 3}},
     {"a first child without a box gets none pushed", {{-1, 1}, {0, 0}, {0, 1}, {1, 1}}, 0, 3, true, {3, 0, 3, 3}},
     {"a parent without a box passes the state on", {{-1, 1}, {0, 0}, {1, 1}}, 2, 3, false, {3, 0, 3}},
-    {"a disagreeing earlier sibling makes the parents mixed", {{-1, 1}, {0, 1}, {0, 3}, {0, 1}}, 3, 1, false, {2, 1, 3, 1}},
+    {"a disagreeing earlier sibling makes the parents mixed",
+     {{-1, 1}, {0, 1}, {0, 3}, {0, 1}},
+     3,
+     1,
+     false,
+     {2, 1, 3, 1}},
     {"index 0 changes only the item", {{-1, 3}, {0, 3}, {0, 3}}, 1, 0, true, {3, 0, 3}},
 };
 
 class Trees : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr));
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 400, 300, nullptr, nullptr));
         m_images = MakeStateImages();
     }
     void TearDown() override { ImageList_Destroy(m_images); }
     template <typename Tree>
-    void Make(Tree& tree) {
-        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 300, 250), &m_parent, 8));
+    void Make(Tree& tree)
+    {
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT,
+                                CRect(0, 0, 300, 250), &m_parent, 8));
         tree.SetImageList(m_images, TVSIL_STATE);
     }
     CTreeParent m_parent;
     HIMAGELIST m_images = nullptr;
 };
 
-TEST_F(Trees, PropagationOnBothTrees) {
+TEST_F(Trees, PropagationOnBothTrees)
+{
     CCheckTreeCtrl check;
     Make(check);
     check.m_uChangeMessage = kChange;
@@ -123,21 +150,25 @@ TEST_F(Trees, PropagationOnBothTrees) {
         std::vector<HTREEITEM> items = Build(check, c.items);
         m_parent.notices.clear();
         check.SetItemCheckStateEx(items[c.target], INDEXTOSTATEIMAGEMASK(c.index), TVIS_STATEIMAGEMASK, c.push);
-        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(c.expected[i], GetTreeCheckIndex(check, items[i])) << c.name << " item " << i;
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(c.expected[i], GetTreeCheckIndex(check, items[i])) << c.name << " item " << i;
         EXPECT_EQ((std::vector<Notice>{{kChange, 0, 0}}), m_parent.notices) << c.name;
 
         items = Build(drag, c.items);
         m_parent.notices.clear();
         drag.SetItemCheckState(items[c.target], INDEXTOSTATEIMAGEMASK(c.index), TVIS_STATEIMAGEMASK, c.push);
-        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(c.expected[i], GetTreeCheckIndex(drag, items[i])) << c.name << " item " << i;
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(c.expected[i], GetTreeCheckIndex(drag, items[i])) << c.name << " item " << i;
         std::vector<Notice> expected;
-        if (c.index) expected.push_back({kCheck, reinterpret_cast<WPARAM>(items[c.target]), c.index});
+        if (c.index)
+            expected.push_back({kCheck, reinterpret_cast<WPARAM>(items[c.target]), c.index});
         EXPECT_EQ(expected, m_parent.notices) << c.name;
     }
     EXPECT_TRUE(drag.IsItemChecked(drag.GetRootItem()));
 }
 
-TEST_F(Trees, ClicksOnTheBoxToggleAndRightClicksOnNothingSendNullThenRightClick) {
+TEST_F(Trees, ClicksOnTheBoxToggleAndRightClicksOnNothingSendNullThenRightClick)
+{
     CDragCheckTreeCtrl tree;
     Make(tree);
     tree.m_uCheckMessage = kCheck;
@@ -163,7 +194,8 @@ TEST_F(Trees, ClicksOnTheBoxToggleAndRightClicksOnNothingSendNullThenRightClick)
     tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.x, box.y));
     PumpPending();
     EXPECT_EQ(1, GetTreeCheckIndex(tree, items[0]));
-    std::vector<Notice> expected = {{kCheck, reinterpret_cast<WPARAM>(items[0]), 1}, {kClick, reinterpret_cast<WPARAM>(items[0]), 1}};
+    std::vector<Notice> expected = {{kCheck, reinterpret_cast<WPARAM>(items[0]), 1},
+                                    {kClick, reinterpret_cast<WPARAM>(items[0]), 1}};
     EXPECT_EQ(expected, m_parent.notices);
 
     // A click on the label, then a right click below the items.
@@ -180,7 +212,8 @@ TEST_F(Trees, ClicksOnTheBoxToggleAndRightClicksOnNothingSendNullThenRightClick)
     EXPECT_EQ(expected, m_parent.notices);
 }
 
-TEST_F(Trees, SpaceOnAnItemWithoutACheckBoxDoesNothing) {
+TEST_F(Trees, SpaceOnAnItemWithoutACheckBoxDoesNothing)
+{
     CCheckTreeCtrl tree;
     Make(tree);
     tree.m_uChangeMessage = kChange;
@@ -198,8 +231,10 @@ TEST_F(Trees, SpaceOnAnItemWithoutACheckBoxDoesNothing) {
 
 class CDropWindow : public CWnd {
 public:
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
-        if (message < WM_DROP_DRAGENTER || message > WM_DROP_DRAGLEAVE) return CWnd::OnAppMessage(message, wParam, lParam, pResult);
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message < WM_DROP_DRAGENTER || message > WM_DROP_DRAGLEAVE)
+            return CWnd::OnAppMessage(message, wParam, lParam, pResult);
         messages.push_back(message);
         COleDropInfo* info = reinterpret_cast<COleDropInfo*>(wParam);
         if (message == WM_DROP_DRAGLEAVE) {
@@ -210,7 +245,9 @@ public:
         EXPECT_TRUE(info->IsKindOf(RUNTIME_CLASS(COleDropInfo)));
         switch (message) {
         case WM_DROP_DRAGENTER:
-        case WM_DROP_DRAGOVER: *pResult = DROPEFFECT_COPY; break;
+        case WM_DROP_DRAGOVER:
+            *pResult = DROPEFFECT_COPY;
+            break;
         case WM_DROP_DROPEX:
             effectList = info->m_dropEffectList;
             *pResult = static_cast<DWORD>(-1);  // let the plain drop handle it
@@ -238,14 +275,17 @@ public:
 
 class CScriptedSource : public COleDropSource {
 public:
-    SCODE QueryContinueDrag(BOOL, DWORD) override {
-        if (++calls > 200) return DRAGDROP_S_CANCEL;
+    SCODE QueryContinueDrag(BOOL, DWORD) override
+    {
+        if (++calls > 200)
+            return DRAGDROP_S_CANCEL;
         return calls < 4 ? S_OK : DRAGDROP_S_DROP;
     }
     int calls = 0;
 };
 
-TEST_F(Trees, DragFromTheTreeDropsTheParentsBytesOnTheTarget) {
+TEST_F(Trees, DragFromTheTreeDropsTheParentsBytesOnTheTarget)
+{
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
     {
         CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormatW(L"V_DEV_NODE_DRAG"));
@@ -260,7 +300,8 @@ TEST_F(Trees, DragFromTheTreeDropsTheParentsBytesOnTheTarget) {
 
         CDropWindow target;
         target.format = format;
-        ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 500, 300, 200, 200, nullptr, nullptr));
+        ASSERT_TRUE(target.CreateEx(WS_EX_TOPMOST, nullptr, L"target", WS_POPUP | WS_VISIBLE, 500, 300, 200, 200,
+                                    nullptr, nullptr));
         CDropTarget drop;
         ASSERT_TRUE(drop.Register(&target));
         SetCursorPos(560, 340);

@@ -15,7 +15,8 @@ struct Record {
 };
 static_assert(offsetof(Record, oil) == 76, "oil word at byte 76");
 
-Record MakeRecord(unsigned speedTenths, unsigned oilRaw) {
+Record MakeRecord(unsigned speedTenths, unsigned oilRaw)
+{
     Record r = {};
     r.gps.nSpeed = speedTenths;
     r.oil = oilRaw << 14;
@@ -24,14 +25,16 @@ Record MakeRecord(unsigned speedTenths, unsigned oilRaw) {
 
 class TrendChartTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
     }
     void TearDown() override { m_parent.DestroyWindow(); }
     CWnd m_parent;
 };
 
-TEST_F(TrendChartTest, PlotGeometryAndGridLabels) {
+TEST_F(TrendChartTest, PlotGeometryAndGridLabels)
+{
     CTrendChartWnd::Plot p = CTrendChartWnd::GetPlot(CRect(0, 0, 235, 128));
     EXPECT_EQ(20, p.x0);
     EXPECT_EQ(225, p.x1);
@@ -42,7 +45,8 @@ TEST_F(TrendChartTest, PlotGeometryAndGridLabels) {
     COilChartWnd oil;
     EXPECT_EQ(18u, oil.ScaleUnit());
     std::vector<int> labels;
-    for (int k = 1; k <= 10; ++k) labels.push_back(oil.GetGridLabel(k));
+    for (int k = 1; k <= 10; ++k)
+        labels.push_back(oil.GetGridLabel(k));
     EXPECT_EQ((std::vector<int>{162, 144, 126, 108, 90, 72, 54, 36, 18, 0}), labels);
     oil.Reset();  // no scale maximum: the same scale
     EXPECT_EQ(162, oil.GetGridLabel(1));
@@ -52,7 +56,8 @@ TEST_F(TrendChartTest, PlotGeometryAndGridLabels) {
     EXPECT_EQ(0, speed.GetGridLabel(10));
 }
 
-TEST_F(TrendChartTest, OilScaleFollowsTheLargestValueOnRefresh) {
+TEST_F(TrendChartTest, OilScaleFollowsTheLargestValueOnRefresh)
+{
     Record a = MakeRecord(0, 4000), b = MakeRecord(0, 9001);
     COilChartWnd oil;
     oil.AddPoint(&a.gps);
@@ -64,7 +69,8 @@ TEST_F(TrendChartTest, OilScaleFollowsTheLargestValueOnRefresh) {
     EXPECT_EQ(11u, oil.ScaleUnit());
 }
 
-TEST_F(TrendChartTest, SpeedOf100ReachesHalfThePlot) {
+TEST_F(TrendChartTest, SpeedOf100ReachesHalfThePlot)
+{
     CSpeedChartWnd chart;
     ASSERT_TRUE(chart.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 235, 125), &m_parent, 7));
     EXPECT_EQ(static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP), chart.GetStyle() & 0x50010000);
@@ -84,12 +90,17 @@ TEST_F(TrendChartTest, SpeedOf100ReachesHalfThePlot) {
     chart.DestroyWindow();
 }
 
-TEST_F(TrendChartTest, HoverPicksTheNearestPointAndNeverDividesByNothing) {
+TEST_F(TrendChartTest, HoverPicksTheNearestPointAndNeverDividesByNothing)
+{
     CSpeedChartWnd chart;
     chart.SetPointCount(10);
     RECT client = {0, 0, 230, 125};  // plot 200 wide: 20 pixels per point
-    struct { int x; int point; } cases[] = {{21, 0}, {29, 0}, {31, 1}, {39, 1}, {45, 1}, {215, 10 - 1}, {229, -1}, {20, -1}};
-    for (const auto& c : cases) EXPECT_EQ(c.point, chart.HitPoint(client, c.x, 60)) << c.x;
+    struct {
+        int x;
+        int point;
+    } cases[] = {{21, 0}, {29, 0}, {31, 1}, {39, 1}, {45, 1}, {215, 10 - 1}, {229, -1}, {20, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.point, chart.HitPoint(client, c.x, 60)) << c.x;
     EXPECT_EQ(-1, chart.HitPoint(client, 100, 10));  // above the plot
 
     RECT narrow = {0, 0, 30, 125};

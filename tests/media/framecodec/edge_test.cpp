@@ -96,7 +96,6 @@ TEST(FramecodecEdge, FailedRecordAllocationClosesThePluginHandle)
     }
 }
 
-
 TEST(FramecodecEdge, HandlesAndDecodersThatAreNotLiveAreRefused)
 {
     KnownDecoder decoder;

@@ -76,40 +76,36 @@ int MakeHandle(int* handle)
 #define FAKE_STRIP(...) __VA_ARGS__
 #define FAKE_PREPEND_NAME(n, ...) (n __VA_OPT__(, ) __VA_ARGS__)
 // An Open that fails writes no handle.
-#define FAKE_OPEN(name, params, args)                                           \
-    extern "C" int __stdcall REELFORGE_##name REELFORGE_WITH_OUT_HANDLE params  \
-    {                                                                           \
-        int rc = Record FAKE_ARGS_WITH_NAME(#name, args);                       \
-        if (rc == 0)                                                            \
-            MakeHandle(handle);                                                 \
-        return rc;                                                              \
+#define FAKE_OPEN(name, params, args)                                          \
+    extern "C" int __stdcall REELFORGE_##name REELFORGE_WITH_OUT_HANDLE params \
+    {                                                                          \
+        int rc = Record FAKE_ARGS_WITH_NAME(#name, args);                      \
+        if (rc == 0)                                                           \
+            MakeHandle(handle);                                                \
+        return rc;                                                             \
     }
-#define FAKE_OPEN0(name)                                                        \
-    extern "C" int __stdcall REELFORGE_##name(int* handle)                      \
-    {                                                                           \
-        int rc = Record(#name);                                                 \
-        if (rc == 0)                                                            \
-            MakeHandle(handle);                                                 \
-        return rc;                                                              \
+#define FAKE_OPEN0(name)                                   \
+    extern "C" int __stdcall REELFORGE_##name(int* handle) \
+    {                                                      \
+        int rc = Record(#name);                            \
+        if (rc == 0)                                       \
+            MakeHandle(handle);                            \
+        return rc;                                         \
     }
-#define FAKE_HANDLE(name, params, args)                                         \
-    extern "C" int __stdcall REELFORGE_##name REELFORGE_WITH_HANDLE params      \
-    {                                                                           \
+#define FAKE_HANDLE(name, params, args)                                            \
+    extern "C" int __stdcall REELFORGE_##name REELFORGE_WITH_HANDLE params         \
+    {                                                                              \
         return Record FAKE_ARGS_WITH_NAME(#name, REELFORGE_ARGS_WITH_HANDLE args); \
     }
 #define FAKE_HANDLE0(name) \
     extern "C" int __stdcall REELFORGE_##name(int handle) { return Record(#name, handle); }
 
-REELFORGE_ENTRIES_LIFETIME(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0,
-                           FAKE_HANDLE)
-REELFORGE_ENTRIES_SETUP(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0,
-                        FAKE_HANDLE)
+REELFORGE_ENTRIES_LIFETIME(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0, FAKE_HANDLE)
+REELFORGE_ENTRIES_SETUP(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0, FAKE_HANDLE)
 // The block entries fill their blocks with a pattern the test knows: word i = 100 + i.
 #define FAKE_BLOCK(name, params, args)
-REELFORGE_ENTRIES_PLAY(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0,
-                       FAKE_BLOCK)
-REELFORGE_ENTRIES_FILES_AUDIO(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0,
-                              FAKE_BLOCK)
+REELFORGE_ENTRIES_PLAY(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0, FAKE_BLOCK)
+REELFORGE_ENTRIES_FILES_AUDIO(FAKE_PLAIN, FAKE_OPEN, FAKE_OPEN0, FAKE_HANDLE, FAKE_HANDLE0, FAKE_HANDLE0, FAKE_BLOCK)
 
 namespace {
 void FillPattern(void* block, size_t bytes)

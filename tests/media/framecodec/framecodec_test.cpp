@@ -11,7 +11,10 @@
 
 namespace {
 template <typename T>
-T P(uintptr_t value) { return reinterpret_cast<T>(value); }
+T P(uintptr_t value)
+{
+    return reinterpret_cast<T>(value);
+}
 
 constexpr int kPluginResult = 23;
 enum Expect { kPlugin, kZero };
@@ -40,7 +43,8 @@ std::vector<HandleCase> HandleCases()
          "IFrameToBMP(p36,100,\"a.bmp\")", kPlugin, false},
         {"OpenStream", [](F& f, H h) { return f.OpenStream(h, P<const uint8_t*>(0x13), 4, 2097152); },
          "OpenStream(%d,p13,4,2097152)", kPlugin, false},
-        {"StreamSetPlayBuffer", [](F& f, H h) { return f.StreamSetPlayBuffer(h, 5); }, "StreamSetPlayBuffer(%d,5)", kPlugin, false},
+        {"StreamSetPlayBuffer", [](F& f, H h) { return f.StreamSetPlayBuffer(h, 5); }, "StreamSetPlayBuffer(%d,5)",
+         kPlugin, false},
         {"SetStreamMode", [](F& f, H h) { return f.SetStreamMode(h, 3); }, "SetStreamMode(%d,3)", kPlugin, false},
         {"SetStreamAttr", [](F& f, H h) { return f.SetStreamAttr(h, P<const void*>(0x14), 28); },
          "SetStreamAttr(%d,p14,28)", kPlugin, false},
@@ -49,22 +53,34 @@ std::vector<HandleCase> HandleCases()
         {"InputFrameData", [](F& f, H h) { return f.InputFrameData(h, P<const uint8_t*>(0x16), 7, 16, 8u, 9u); },
          "InputFrameData(%d,p16,7,16,8,9)", kPlugin, false},
         {"CloseStream", [](F& f, H h) { return f.CloseStream(h); }, "CloseStream(%d)", kPlugin, false},
-        {"GetVideoFrameNum", [](F& f, H h) { return f.GetVideoFrameNum(h, P<int*>(0x17)); }, "GetVideoFrameNum(%d,p17)", kPlugin, false},
+        {"GetVideoFrameNum", [](F& f, H h) { return f.GetVideoFrameNum(h, P<int*>(0x17)); }, "GetVideoFrameNum(%d,p17)",
+         kPlugin, false},
         {"GetSourceBufferRemain", [](F& f, H h) { return f.GetSourceBufferRemain(h, P<int*>(0x18)); },
          "GetSourceBufferRemain(%d,p18)", kPlugin, false},
         {"ResetStream", [](F& f, H h) { return f.ResetStream(h); }, "ResetStream(%d)", kPlugin, false},
-        {"SearchFrame", [](F& f, H h) { ReelFramePosition p{}; return f.SearchFrame(h, 1, 2u, 3u, &p); },
+        {"SearchFrame",
+         [](F& f, H h) {
+        ReelFramePosition p{};
+        return f.SearchFrame(h, 1, 2u, 3u, &p);
+         },
          "SearchFrame(%d,1,2,3,1)", kPlugin, false},
-        {"SetDelayTime", [](F& f, H h) { return f.SetDelayTime(h, 100, 2000); }, "SetDelayTime(%d,100,2000)", kPlugin, false},
+        {"SetDelayTime", [](F& f, H h) { return f.SetDelayTime(h, 100, 2000); }, "SetDelayTime(%d,100,2000)", kPlugin,
+         false},
         {"OpenFile", [](F& f, H h) { return f.OpenFile(h, "a.rec"); }, "OpenFile(%d,\"a.rec\")", kPlugin, false},
         {"CloseFile", [](F& f, H h) { return f.CloseFile(h); }, "CloseFile(%d)", kPlugin, false},
-        {"GetFileInfo", [](F& f, H h) { PlayFileInfo i{}; return f.GetFileInfo(h, &i); }, "GetFileInfo(%d,1)", kZero, false},
+        {"GetFileInfo",
+         [](F& f, H h) {
+        PlayFileInfo i{};
+        return f.GetFileInfo(h, &i);
+         },
+         "GetFileInfo(%d,1)", kZero, false},
         {"Play", [](F& f, H h) { return f.Play(h); }, "Play(%d)", kPlugin, false},
         {"Stop", [](F& f, H h) { return f.Stop(h); }, "Stop(%d)", kPlugin, false},
         {"Pause", [](F& f, H h) { return f.Pause(h, 1); }, "Pause(%d,1)", kPlugin, false},
         {"OneByOne", [](F& f, H h) { return f.OneByOne(h); }, "OneByOne(%d)", kPlugin, false},
         {"SetPlayRate", [](F& f, H h) { return f.SetPlayRate(h, 2); }, "SetPlayRate(%d,2)", kPlugin, false},
-        {"GetPlayTime", [](F& f, H h) { return f.GetPlayTime(h, P<uint32_t*>(0x19)); }, "GetPlayTime(%d,p19)", kPlugin, false},
+        {"GetPlayTime", [](F& f, H h) { return f.GetPlayTime(h, P<uint32_t*>(0x19)); }, "GetPlayTime(%d,p19)", kPlugin,
+         false},
         {"SetPlayTime", [](F& f, H h) { return f.SetPlayTime(h, 1234u); }, "SetPlayTime(%d,1234)", kPlugin, false},
         {"SetEndCallBack", [](F& f, H h) { return f.SetEndCallBack(h, P<void*>(0x1a), P<REELFORGE_ENDCB>(0x1b)); },
          "SetEndCallBack(%d,p1a,p1b)", kPlugin, false},
@@ -84,12 +100,14 @@ std::vector<HandleCase> HandleCases()
          [](F& f, H h) { return f.SetSourceBufCallBack(h, 1000, P<REELFORGE_SOURCEBUFCB>(0x24), P<void*>(0x25), 0); },
          "SetSourceBufCallBack(%d,1000,p24,p25,0)", kPlugin, false},
         {"CaptureBMP", [](F& f, H h) { return f.CaptureBMP(h, "a.bmp"); }, "CaptureBMP(%d,\"a.bmp\")", kPlugin, false},
-        {"CaptureJPEG", [](F& f, H h) { return f.CaptureJPEG(h, "a.jpg"); }, "CaptureJPEG(%d,\"a.jpg\")", kPlugin, false},
+        {"CaptureJPEG", [](F& f, H h) { return f.CaptureJPEG(h, "a.jpg"); }, "CaptureJPEG(%d,\"a.jpg\")", kPlugin,
+         false},
         {"FlashWnd", [](F& f, H h) { return f.FlashWnd(h); }, "FlashWnd(%d)", kPlugin, false},
         {"SetPlayIFrame", [](F& f, H h) { return f.SetPlayIFrame(h, 1); }, "SetPlayIFrame(%d,1)", kPlugin, false},
-        {"GetPlayStamp", [](F& f, H h) { return f.GetPlayStamp(h, P<uint32_t*>(0x26)); }, "GetPlayStamp(%d,p26)", kPlugin, false},
-        {"SetColorParams", [](F& f, H h) { return f.SetColorParams(h, 1, 2, 3, 4, 5); },
-         "SetColorParams(%d,1,2,3,4,5)", kPlugin, false},
+        {"GetPlayStamp", [](F& f, H h) { return f.GetPlayStamp(h, P<uint32_t*>(0x26)); }, "GetPlayStamp(%d,p26)",
+         kPlugin, false},
+        {"SetColorParams", [](F& f, H h) { return f.SetColorParams(h, 1, 2, 3, 4, 5); }, "SetColorParams(%d,1,2,3,4,5)",
+         kPlugin, false},
         {"GetColorParams",
          [](F& f, H h) { return f.GetColorParams(h, P<int*>(0x27), P<int*>(0x28), P<int*>(0x29), P<int*>(0x2a)); },
          "GetColorParams(%d,p27,p28,p29,p2a)", kPlugin, false},
@@ -98,7 +116,12 @@ std::vector<HandleCase> HandleCases()
         {"WriteFrame", [](F& f, H h) { return f.WriteFrame(h, P<const uint8_t*>(0x2c), 10, 16, 11u, 12u, 3, 0); },
          "WriteFrame(%d,p2c,10,16,11,12,3,0)", kPlugin, false},
         {"CloseWriter", [](F& f, H h) { return f.CloseWriter(h); }, "CloseWriter(%d)", kZero, true},
-        {"ReadFileInfo", [](F& f, H h) { PlayFileInfo i{}; return f.ReadFileInfo(h, &i); }, "ReadFileInfo(%d,1)", kPlugin, false},
+        {"ReadFileInfo",
+         [](F& f, H h) {
+        PlayFileInfo i{};
+        return f.ReadFileInfo(h, &i);
+         },
+         "ReadFileInfo(%d,1)", kPlugin, false},
         {"ReadTimeOffset", [](F& f, H h) { return f.ReadTimeOffset(h, P<uint32_t*>(0x2d), P<uint32_t*>(0x2e)); },
          "ReadTimeOffset(%d,p2d,p2e)", kPlugin, false},
         {"CloseReader", [](F& f, H h) { return f.CloseReader(h); }, "CloseReader(%d)", kZero, true},
@@ -106,7 +129,9 @@ std::vector<HandleCase> HandleCases()
         {"AudioEncoderHead", [](F& f, H h) { return f.AudioEncoderHead(h, P<uint8_t*>(0x2f), P<int*>(0x30)); },
          "AudioEncoderHead(%d,p2f,p30)", kPlugin, false},
         {"AudioEncoderFrame",
-         [](F& f, H h) { return f.AudioEncoderFrame(h, P<const uint8_t*>(0x31), 320, P<uint8_t*>(0x32), P<int*>(0x33)); },
+         [](F& f, H h) {
+        return f.AudioEncoderFrame(h, P<const uint8_t*>(0x31), 320, P<uint8_t*>(0x32), P<int*>(0x33));
+         },
          "AudioEncoderFrame(%d,p31,320,p32,p33)", kPlugin, false},
         {"CloseAudioEncoder", [](F& f, H h) { return f.CloseAudioEncoder(h); }, "CloseAudioEncoder(%d)", kZero, true},
         {"InputAudioHead", [](F& f, H h) { return f.InputAudioHead(h, P<const uint8_t*>(0x34), 8); },
@@ -114,11 +139,12 @@ std::vector<HandleCase> HandleCases()
         {"InputAudioData", [](F& f, H h) { return f.InputAudioData(h, P<const uint8_t*>(0x35), 160, 13u, 14u); },
          "InputAudioData(%d,p35,160,13,14)", kPlugin, false},
         {"SetAudioVolume", [](F& f, H h) { return f.SetAudioVolume(h, 60); }, "SetAudioVolume(%d,60)", kPlugin, false},
-        {"SetAudioMode", [](F& f, H h) { return f.SetAudioMode(h, 1, 2000); }, "SetAudioMode(%d,1,2000)", kPlugin, false},
+        {"SetAudioMode", [](F& f, H h) { return f.SetAudioMode(h, 1, 2000); }, "SetAudioMode(%d,1,2000)", kPlugin,
+         false},
         {"PlayAudioSound", [](F& f, H h) { return f.PlayAudioSound(h, 1); }, "PlayAudioSound(%d,1)", kPlugin, false},
         {"ResetAudioPlayer", [](F& f, H h) { return f.ResetAudioPlayer(h); }, "ResetAudioPlayer(%d)", kPlugin, false},
         {"CloseAudioPlayer", [](F& f, H h) { return f.CloseAudioPlayer(h); }, "CloseAudioPlayer(%d)", kZero, true},
-    };
+        };
 }
 
 std::string WithHandle(const char* format, int handle)
@@ -160,21 +186,81 @@ protected:
 
 TEST(FramecodecExports, ExactlyTheSeventyFiveNames)
 {
-    static const char* const kNames[] = {
-        "Initialize", "GetDecHandle", "UnInitialize", "GetFileHeadLength", "SetDDrawParam", "GetFrmType",
-        "OpenPlayHandle", "MakeRecName", "MakeRecFind", "GetRecFileInfo", "OpenWriter", "OpenReader",
-        "OpenAudioCapture", "OpenAudioEncoder", "OpenAudioPlayer", "ClosePlayHandle", "SetPlayWnd",
-        "SetPlayWndEx", "AdjustedWndRect", "IFrameToBMP", "OpenStream", "StreamSetPlayBuffer",
-        "SetStreamMode", "SetStreamAttr", "InputStreamData", "InputFrameData", "CloseStream",
-        "GetVideoFrameNum", "GetSourceBufferRemain", "ResetStream", "SearchFrame", "SetDelayTime",
-        "OpenFile", "CloseFile", "GetFileInfo", "Play", "Stop", "Pause", "OneByOne", "SetPlayRate",
-        "GetPlayTime", "SetPlayTime", "SetEndCallBack", "PlaySound", "StopSound", "SetVolume",
-        "SetDecCallBack", "SetUsrDataBack", "SetDisplayCallBack", "SetDecCBEx", "SetSourceBufCallBack",
-        "CaptureBMP", "CaptureJPEG", "FlashWnd", "SetPlayIFrame", "GetPlayStamp", "SetColorParams",
-        "GetColorParams", "SetFileHead", "WriteFrame", "CloseWriter", "ReadFileInfo", "ReadTimeOffset",
-        "CloseReader", "CloseAudioCapture", "AudioEncoderHead", "AudioEncoderFrame", "CloseAudioEncoder",
-        "SetAudioVolume", "SetAudioMode", "PlayAudioSound", "InputAudioHead", "InputAudioData",
-        "ResetAudioPlayer", "CloseAudioPlayer"};
+    static const char* const kNames[] = {"Initialize",
+                                         "GetDecHandle",
+                                         "UnInitialize",
+                                         "GetFileHeadLength",
+                                         "SetDDrawParam",
+                                         "GetFrmType",
+                                         "OpenPlayHandle",
+                                         "MakeRecName",
+                                         "MakeRecFind",
+                                         "GetRecFileInfo",
+                                         "OpenWriter",
+                                         "OpenReader",
+                                         "OpenAudioCapture",
+                                         "OpenAudioEncoder",
+                                         "OpenAudioPlayer",
+                                         "ClosePlayHandle",
+                                         "SetPlayWnd",
+                                         "SetPlayWndEx",
+                                         "AdjustedWndRect",
+                                         "IFrameToBMP",
+                                         "OpenStream",
+                                         "StreamSetPlayBuffer",
+                                         "SetStreamMode",
+                                         "SetStreamAttr",
+                                         "InputStreamData",
+                                         "InputFrameData",
+                                         "CloseStream",
+                                         "GetVideoFrameNum",
+                                         "GetSourceBufferRemain",
+                                         "ResetStream",
+                                         "SearchFrame",
+                                         "SetDelayTime",
+                                         "OpenFile",
+                                         "CloseFile",
+                                         "GetFileInfo",
+                                         "Play",
+                                         "Stop",
+                                         "Pause",
+                                         "OneByOne",
+                                         "SetPlayRate",
+                                         "GetPlayTime",
+                                         "SetPlayTime",
+                                         "SetEndCallBack",
+                                         "PlaySound",
+                                         "StopSound",
+                                         "SetVolume",
+                                         "SetDecCallBack",
+                                         "SetUsrDataBack",
+                                         "SetDisplayCallBack",
+                                         "SetDecCBEx",
+                                         "SetSourceBufCallBack",
+                                         "CaptureBMP",
+                                         "CaptureJPEG",
+                                         "FlashWnd",
+                                         "SetPlayIFrame",
+                                         "GetPlayStamp",
+                                         "SetColorParams",
+                                         "GetColorParams",
+                                         "SetFileHead",
+                                         "WriteFrame",
+                                         "CloseWriter",
+                                         "ReadFileInfo",
+                                         "ReadTimeOffset",
+                                         "CloseReader",
+                                         "CloseAudioCapture",
+                                         "AudioEncoderHead",
+                                         "AudioEncoderFrame",
+                                         "CloseAudioEncoder",
+                                         "SetAudioVolume",
+                                         "SetAudioMode",
+                                         "PlayAudioSound",
+                                         "InputAudioHead",
+                                         "InputAudioData",
+                                         "ResetAudioPlayer",
+                                         "CloseAudioPlayer"};
     static_assert(sizeof(kNames) / sizeof(kNames[0]) == 75, "75 exports");
     FramecodecCopy copy;
     ASSERT_TRUE(copy.Load());
@@ -210,9 +296,19 @@ TEST(FramecodecExports, BeforeInitialiseDecoderCallsGiveOneAndWriteNothing)
 
 TEST_F(FramecodecWithFake, FrameTypesMapToThePluginTypes)
 {
-    static const struct { int stream; int mapped; } kMap[] = {
-        {1, 1}, {2, 2}, {0x63643000, 0x63643030}, {0x63643100, 0x63643130}, {0x63643230, 0x63643230},
-        {0x63643939, 0x63643930}, {7, 0x63643939}, {0, 0x63643939}, {0x63643030, 0x63643939}, {-1, 0x63643939}};
+    static const struct {
+        int stream;
+        int mapped;
+    } kMap[] = {{1, 1},
+                {2, 2},
+                {0x63643000, 0x63643030},
+                {0x63643100, 0x63643130},
+                {0x63643230, 0x63643230},
+                {0x63643939, 0x63643930},
+                {7, 0x63643939},
+                {0, 0x63643939},
+                {0x63643030, 0x63643939},
+                {-1, 0x63643939}};
     for (const auto& row : kMap) {
         int mapped = 0;
         EXPECT_EQ(0, fc().GetFrmType(nullptr, row.stream, &mapped)) << std::hex << row.stream;
@@ -261,20 +357,24 @@ TEST_F(FramecodecWithFake, OpenGivesAHandleOrWritesNothing)
         const char* log;
     };
     const OpenCase cases[] = {
-        {"OpenPlayHandle", [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenPlayHandle(d, h); },
+        {"OpenPlayHandle",
+         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenPlayHandle(d, h); },
          "OpenPlayHandle()"},
-        {"OpenWriter", [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenWriter(d, h, "w.rec"); },
+        {"OpenWriter",
+         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenWriter(d, h, "w.rec"); },
          "OpenWriter(\"w.rec\")"},
-        {"OpenReader", [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenReader(d, h, "r.rec"); },
+        {"OpenReader",
+         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenReader(d, h, "r.rec"); },
          "OpenReader(\"r.rec\")"},
         {"OpenAudioCapture",
-         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) {
-             return f.OpenAudioCapture(d, h, P<void*>(0x41), P<REELFORGE_AUDIOCAPTURECB>(0x42));
-         },
+         [](FramecodecExports& f, CDecoderBase* d,
+            DecoderHandle** h) { return f.OpenAudioCapture(d, h, P<void*>(0x41), P<REELFORGE_AUDIOCAPTURECB>(0x42)); },
          "OpenAudioCapture(p41,p42)"},
-        {"OpenAudioEncoder", [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenAudioEncoder(d, h, 1); },
+        {"OpenAudioEncoder",
+         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenAudioEncoder(d, h, 1); },
          "OpenAudioEncoder(1)"},
-        {"OpenAudioPlayer", [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenAudioPlayer(d, h); },
+        {"OpenAudioPlayer",
+         [](FramecodecExports& f, CDecoderBase* d, DecoderHandle** h) { return f.OpenAudioPlayer(d, h); },
          "OpenAudioPlayer()"},
     };
     for (const OpenCase& c : cases) {
@@ -397,11 +497,15 @@ TEST_F(FramecodecWithFake, DecoderCallsForwardAndAnswerZero)
     EXPECT_EQ(0, fc().GetFileHeadLength(nullptr, &length));
     EXPECT_EQ(0, fc().SetDDrawParam(nullptr, 1));
     EXPECT_EQ(0, fc().SetDDrawParam(decoder, 0));
-    EXPECT_EQ("GetFileHeadLength(p" + [&] {
+    EXPECT_EQ(
+        "GetFileHeadLength(p" +
+            [&] {
         char t[32];
         snprintf(t, sizeof(t), "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&length)));
         return std::string(t);
-    }() + ")\nSetDDrawParam(1)\nSetDDrawParam(0)\n", fake().Log());
+        }() +
+        ")\nSetDDrawParam(1)\nSetDDrawParam(0)\n",
+        fake().Log());
     EXPECT_EQ(decoder, fc().GetDecHandle());
 }
 
@@ -451,7 +555,10 @@ TEST_F(FramecodecWithFake, DetachWithoutUnInitializeLeavesThePluginAlone)
 TEST(FramecodecPlugin, FoldersAreTriedInOrderAndTheCurrentFolderStays)
 {
     using C = FramecodecCopy;
-    const struct { bool own, parent, app; C::Place expected; } kCases[] = {
+    const struct {
+        bool own, parent, app;
+        C::Place expected;
+    } kCases[] = {
         {true, true, true, C::kOwnPluginFolder},
         {false, true, true, C::kParentPluginFolder},
         {false, false, true, C::kOwnFolder},

@@ -27,8 +27,8 @@ FramecodecCopy::FramecodecCopy()
     m_app = m_root + L"\\app";
     CreateDirectoryW(m_root.c_str(), nullptr);
     CreateDirectoryW(m_app.c_str(), nullptr);
-    CopyFileW((std::wstring(GetProgramFolder()) + L"framecodec.dll").c_str(),
-              (m_app + L"\\framecodec.dll").c_str(), FALSE);
+    CopyFileW((std::wstring(GetProgramFolder()) + L"framecodec.dll").c_str(), (m_app + L"\\framecodec.dll").c_str(),
+              FALSE);
 }
 
 FramecodecCopy::~FramecodecCopy()
@@ -47,9 +47,12 @@ void FramecodecCopy::Unload()
 std::wstring FramecodecCopy::PluginPath(Place place) const
 {
     switch (place) {
-    case kOwnPluginFolder: return m_app + L"\\plugin\\MDVR\\reelforge.dll";
-    case kParentPluginFolder: return m_root + L"\\plugin\\MDVR\\reelforge.dll";
-    default: return m_app + L"\\reelforge.dll";
+    case kOwnPluginFolder:
+        return m_app + L"\\plugin\\MDVR\\reelforge.dll";
+    case kParentPluginFolder:
+        return m_root + L"\\plugin\\MDVR\\reelforge.dll";
+    default:
+        return m_app + L"\\reelforge.dll";
     }
 }
 
@@ -88,7 +91,4 @@ bool FramecodecCopy::Load()
     return true;
 }
 
-bool FramecodecCopy::BindFake(Place place)
-{
-    return fake.Bind(GetModuleHandleW(PluginPath(place).c_str()));
-}
+bool FramecodecCopy::BindFake(Place place) { return fake.Bind(GetModuleHandleW(PluginPath(place).c_str())); }

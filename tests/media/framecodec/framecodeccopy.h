@@ -19,8 +19,7 @@ struct FramecodecExports {
     FC_MEMBER(GetFileHeadLength)
     FC_MEMBER(SetDDrawParam)
     REELFORGE_ENTRIES_PLAY(FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER)
-    REELFORGE_ENTRIES_FILES_AUDIO(FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER,
-                                  FC_MEMBER)
+    REELFORGE_ENTRIES_FILES_AUDIO(FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER, FC_MEMBER)
 #undef FC_MEMBER
 };
 
@@ -62,4 +61,3 @@ private:
     std::wstring m_app;
     HMODULE m_module = nullptr;
 };
-

@@ -41,7 +41,11 @@ TEST(RecordNamesBeforeInitialise, GiveOne)
 
 TEST_F(RecordNames, MakerWritesTheFixedName)
 {
-    const struct { SYSTEMTIME start; int channel, type; const char* name; } kCases[] = {
+    const struct {
+        SYSTEMTIME start;
+        int channel, type;
+        const char* name;
+    } kCases[] = {
         {Time(2013, 5, 7, 8, 9, 10), 0, 0, "XXXXXXXX-130507-080910-080910-20010100.grec"},
         {Time(2013, 5, 7, 8, 9, 10), 2, 1, "XXXXXXXX-130507-080910-080910-20020300.grec"},
         {Time(2000, 1, 1, 0, 0, 0), 8, 7, "XXXXXXXX-000101-000000-000000-20020900.grec"},
@@ -61,13 +65,14 @@ TEST_F(RecordNames, MakerWritesTheFixedName)
 
 TEST_F(RecordNames, MakerRefusesWhatWouldNotFitAndWritesNothing)
 {
-    const struct { SYSTEMTIME start; int channel; } kCases[] = {
-        {Time(2013, 5, 7, 8, 9, 10), 9},    // channel field would take two digits
-        {Time(2013, 5, 7, 8, 9, 10), 100},
-        {Time(2013, 5, 7, 8, 9, 10), -1},
+    const struct {
+        SYSTEMTIME start;
+        int channel;
+    } kCases[] = {
+        {Time(2013, 5, 7, 8, 9, 10), 9},  // channel field would take two digits
+        {Time(2013, 5, 7, 8, 9, 10), 100}, {Time(2013, 5, 7, 8, 9, 10), -1},
         {Time(1999, 12, 31, 8, 9, 10), 0},  // year before 2000
-        {Time(2100, 1, 1, 8, 9, 10), 0},
-        {Time(2013, 5, 7, 100, 9, 10), 0},
+        {Time(2100, 1, 1, 8, 9, 10), 0},   {Time(2013, 5, 7, 100, 9, 10), 0},
     };
     for (const auto& row : kCases) {
         char out[64];
@@ -111,7 +116,13 @@ TEST_F(RecordNames, ParserReadsTheFields)
 
 TEST_F(RecordNames, ParserCases)
 {
-    const struct { const char* path; int result; int channel; int alarm; int month; } kCases[] = {
+    const struct {
+        const char* path;
+        int result;
+        int channel;
+        int alarm;
+        int month;
+    } kCases[] = {
         {"D:\\rec\\XXXXXXXX-130507-080910-080910-20010100.grec", 0, 0, 0, 5},
         {"D:\\rec\\XXXXXXXX-130507-080910-080910-20030900.grec", 0, 8, 1, 5},
         // The last "/" wins over any "\".
@@ -121,8 +132,8 @@ TEST_F(RecordNames, ParserCases)
         {"XXXXXXXX-130507-080910-080910-20010100.grec", 1, -9, -9, -9},       // no folder separator
         {"C:\\XXXXXXXX-130507-080910-080910-200101000.grec", 1, -9, -9, -9},  // 44 characters
         {"C:\\XXXXXXXX-130507-080910-080910-200101.grec", 1, -9, -9, -9},
-        {"C:\\XXXXXXXX+130507-080910-080910-20010100.grec", 1, -9, -9, -9},   // no dash at 8
-        {"C:\\XXXXXXXX-130507-080910+080910-20010100.grec", 1, -9, -9, -9},   // no dash at 22
+        {"C:\\XXXXXXXX+130507-080910-080910-20010100.grec", 1, -9, -9, -9},  // no dash at 8
+        {"C:\\XXXXXXXX-130507-080910+080910-20010100.grec", 1, -9, -9, -9},  // no dash at 22
         {"C:\\", 1, -9, -9, -9},
     };
     for (const auto& row : kCases) {

@@ -27,14 +27,8 @@ const char* ModeName(int mode)
 // What a bar looks like on screen in a mode, and how far a pixel may be from it. The RGB565 path
 // converts full range and keeps 5 or 6 bits; Wine's driver converts the YUV surfaces full range
 // as well; the GDI mode shows xvidcore's limited-range conversion.
-COLORREF Expected(int mode, Yuv c)
-{
-    return mode == PIXELCAST_MODE_GDI ? LimitedRangeRgb(c) : FullRangeRgb(c);
-}
-int Tolerance(int mode)
-{
-    return mode == PIXELCAST_MODE_GDI ? 3 : 12;
-}
+COLORREF Expected(int mode, Yuv c) { return mode == PIXELCAST_MODE_GDI ? LimitedRangeRgb(c) : FullRangeRgb(c); }
+int Tolerance(int mode) { return mode == PIXELCAST_MODE_GDI ? 3 : 12; }
 
 struct DisplayCall {
     int index = -1;
@@ -377,12 +371,10 @@ void __stdcall ProbeLocks(int, HDC, int, int, intptr_t, intptr_t, int, int, int,
         probe->threads.push_back(thread);
         return WaitForSingleObject(thread, 1000) == WAIT_TIMEOUT;
     };
-    probe->textWaited = waits([](LPVOID o) -> DWORD {
-        return PIXELCAST_DWSetOSDText(static_cast<CDirectDraw*>(o), 1, "x", 0, 0, 0, 0);
-    });
-    probe->partWaited = waits([](LPVOID o) -> DWORD {
-        return PIXELCAST_DWSetPlayRect(static_cast<CDirectDraw*>(o), nullptr);
-    });
+    probe->textWaited = waits(
+        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetOSDText(static_cast<CDirectDraw*>(o), 1, "x", 0, 0, 0, 0); });
+    probe->partWaited = waits(
+        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetPlayRect(static_cast<CDirectDraw*>(o), nullptr); });
 }
 
 TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)

@@ -19,13 +19,15 @@ TEST(Exports, ExactlyTheTwentySevenNames)
     HMODULE module = GetModuleHandleA("pixelcast.dll");
     ASSERT_NE(nullptr, module);
     const std::set<std::string> expected = {
-        "PIXELCAST_Initialize", "PIXELCAST_UnInitialize", "PIXELCAST_DWOpenDraw", "PIXELCAST_DWCloseDraw",
-        "PIXELCAST_DWSetHwnd", "PIXELCAST_DWSetHwndEx", "PIXELCAST_DWInitDraw", "PIXELCAST_DWFreeDraw",
-        "PIXELCAST_DWAdjustedWnd", "PIXELCAST_DWDrawYUV420", "PIXELCAST_DWSetDisplayCB", "PIXELCAST_DWSetDecCB",
-        "PIXELCAST_DWSetIndex", "PIXELCAST_DWSetMirrorMode", "PIXELCAST_DWSetOSDText", "PIXELCAST_DWSetPlayRect",
-        "PIXELCAST_SetColorParams", "PIXELCAST_GetColorParams", "PIXELCAST_yv12_to_rgb24_c",
-        "PIXELCAST_WVOpenWave", "PIXELCAST_WVSetWaveFormat", "PIXELCAST_WVSetWriteWaveCB", "PIXELCAST_WVPlayWave",
-        "PIXELCAST_WVStopWave", "PIXELCAST_WVPauseWave", "PIXELCAST_WVSetVolume", "PIXELCAST_WVCloseWave",
+        "PIXELCAST_Initialize",       "PIXELCAST_UnInitialize",    "PIXELCAST_DWOpenDraw",
+        "PIXELCAST_DWCloseDraw",      "PIXELCAST_DWSetHwnd",       "PIXELCAST_DWSetHwndEx",
+        "PIXELCAST_DWInitDraw",       "PIXELCAST_DWFreeDraw",      "PIXELCAST_DWAdjustedWnd",
+        "PIXELCAST_DWDrawYUV420",     "PIXELCAST_DWSetDisplayCB",  "PIXELCAST_DWSetDecCB",
+        "PIXELCAST_DWSetIndex",       "PIXELCAST_DWSetMirrorMode", "PIXELCAST_DWSetOSDText",
+        "PIXELCAST_DWSetPlayRect",    "PIXELCAST_SetColorParams",  "PIXELCAST_GetColorParams",
+        "PIXELCAST_yv12_to_rgb24_c",  "PIXELCAST_WVOpenWave",      "PIXELCAST_WVSetWaveFormat",
+        "PIXELCAST_WVSetWriteWaveCB", "PIXELCAST_WVPlayWave",      "PIXELCAST_WVStopWave",
+        "PIXELCAST_WVPauseWave",      "PIXELCAST_WVSetVolume",     "PIXELCAST_WVCloseWave",
     };
     ASSERT_EQ(27u, expected.size());
     EXPECT_EQ(expected, ReadExportNames(module));
@@ -120,7 +122,7 @@ Rgb24 Convert(YuvPicture& p, int heightSign)
     out.stride = p.width() * 3 + 5;
     out.bytes.assign(128 + static_cast<size_t>(out.stride) * p.height(), 0xA5);
     EXPECT_EQ(0, PIXELCAST_yv12_to_rgb24_c(out.bytes.data() + 64, out.stride, p.y(), p.u(), p.v(), p.yStride(),
-                                          p.uvStride(), p.width(), heightSign * p.height()));
+                                           p.uvStride(), p.width(), heightSign * p.height()));
     return out;
 }
 

@@ -74,10 +74,7 @@ int QuietBlocks(const std::vector<int16_t>& samples)
     return quiet;
 }
 
-int Blocks(const std::vector<int16_t>& samples)
-{
-    return static_cast<int>(samples.size() / kToneBlockSamples);
-}
+int Blocks(const std::vector<int16_t>& samples) { return static_cast<int>(samples.size() / kToneBlockSamples); }
 
 // A continuous 1 kHz tone, 16-bit, amplitude 8000.
 struct ToneSource {
@@ -190,8 +187,8 @@ TEST(Wave, HalfFilledBuffersKeepTheirTailFourTimesThenGetSilence)
         // Calls 1 and 2 see the buffers as play filled them; call k sees fill k - 2. Fills 1 to 4
         // keep their tail, fills from the fifth on are silenced.
         using T = HalfSource;
-        const std::vector<T::Tail> want = {T::kSilence, T::kSilence, T::kKept, T::kKept, T::kKept,
-                                           T::kKept, T::kSilence, T::kSilence, T::kSilence, T::kSilence};
+        const std::vector<T::Tail> want = {T::kSilence, T::kSilence, T::kKept,    T::kKept,    T::kKept,
+                                           T::kKept,    T::kSilence, T::kSilence, T::kSilence, T::kSilence};
         EXPECT_EQ(want, std::vector<T::Tail>(half.tails.begin(), half.tails.begin() + 10)) << bits << "-bit";
     }
 }
@@ -215,8 +212,8 @@ TEST(Wave, PlayWhilePlayingAndStopWhileStoppedDoNothing)
     EXPECT_EQ(0, wave->GetState());
 
     // Volume: the low 16 bits, at most 100, both channels.
-    const std::pair<int, DWORD> volumes[] = {{50, 0x7FFF7FFF}, {100, 0xFFFFFFFF}, {200, 0xFFFFFFFF}, {0, 0},
-                                             {0x10032, 0x7FFF7FFF}};
+    const std::pair<int, DWORD> volumes[] = {
+        {50, 0x7FFF7FFF}, {100, 0xFFFFFFFF}, {200, 0xFFFFFFFF}, {0, 0}, {0x10032, 0x7FFF7FFF}};
     for (const auto& v : volumes) {
         ASSERT_EQ(0, PIXELCAST_WVSetVolume(wave.get(), v.first));
         DWORD level = 1;

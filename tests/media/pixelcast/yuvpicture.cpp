@@ -15,10 +15,7 @@ GuardedPlane::GuardedPlane(size_t size)
     m_pData = m_pBase + span - size;
 }
 
-GuardedPlane::~GuardedPlane()
-{
-    VirtualFree(m_pBase, 0, MEM_RELEASE);
-}
+GuardedPlane::~GuardedPlane() { VirtualFree(m_pBase, 0, MEM_RELEASE); }
 
 YuvPicture::YuvPicture(int width, int height, int padding, bool guarded)
     : m_nWidth(width), m_nHeight(height), m_nYStride(width + padding), m_nUvStride((width + 1) / 2 + padding)
@@ -74,10 +71,7 @@ void YuvPicture::Fill(Yuv colour)
 }
 
 namespace {
-int Clamp(double value)
-{
-    return std::max(0, std::min(255, static_cast<int>(value + 0.5)));
-}
+int Clamp(double value) { return std::max(0, std::min(255, static_cast<int>(value + 0.5))); }
 }
 
 COLORREF LimitedRangeRgb(Yuv c)

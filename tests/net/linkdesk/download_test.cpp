@@ -30,7 +30,7 @@ struct DownEvents {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Event> list;
-    size_t copyBytes = 0;   // bytes copied from a data pointer (kinds 0, 1, 4, 5)
+    size_t copyBytes = 0;  // bytes copied from a data pointer (kinds 0, 1, 4, 5)
 
     void Add(Event e)
     {
@@ -67,9 +67,8 @@ struct DownEvents {
     bool WaitEnd(uint32_t ms = 10000)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            return !list.empty() && (list.back().kind == 2 || list.back().kind == 3);
-        });
+        return changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                [&] { return !list.empty() && (list.back().kind == 2 || list.back().kind == 3); });
     }
     std::vector<Event> All()
     {
@@ -176,7 +175,10 @@ TEST_F(DownloadTest, RecordsBeyondTheBodyAreNeverHandedOn)
     PutU32(huge, 1);
     huge += Device(8, "D8", 1, 1);
     tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, huge); });
-    { std::lock_guard<std::mutex> lock(events.mutex); events.list.clear(); }
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        events.list.clear();
+    }
     ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
     ASSERT_TRUE(events.WaitEnd());
     all = events.All();
@@ -200,7 +202,8 @@ TEST_F(DownloadTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
                 static_cast<InCallback*>(user)->Fire();
         }
     };
-    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false}, {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_DEVStopArmShieldDown, false},
+                                     {"close", &LINKDESK_DEVCloseArmShieldDown, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;
@@ -228,7 +231,10 @@ TEST_F(DownloadTest, RefusedDownloadIsTriedRecntCountTimes)
         LINKDESK_HANDLE h = nullptr;
         LINKDESK_DEVOpenArmShieldDown(&h);
         LINKDESK_DEVRegArmShieldDownCB(h, &events, &DownEvents::OnA);
-        { std::lock_guard<std::mutex> lock(events.mutex); events.list.clear(); }
+        {
+            std::lock_guard<std::mutex> lock(events.mutex);
+            events.list.clear();
+        }
         ASSERT_EQ(LINKDESK_DEVStartArmShieldDown(h), 0);
         ASSERT_TRUE(events.WaitEnd());
         seen += k.requests;
@@ -327,7 +333,10 @@ TEST_F(DownloadTest, UserListAndTransparentData)
     EXPECT_EQ(all[0].bytes, "reply-bytes");
     LINKDESK_SetRecntCount(1);
     LINKDESK_SetUserTransData(h, "no", 2);
-    { std::lock_guard<std::mutex> lock(trans.mutex); trans.list.clear(); }
+    {
+        std::lock_guard<std::mutex> lock(trans.mutex);
+        trans.list.clear();
+    }
     ASSERT_EQ(LINKDESK_StartUserTransparent(h), 0);
     ASSERT_TRUE(trans.WaitEnd());
     all = trans.All();

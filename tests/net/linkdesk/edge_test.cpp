@@ -46,10 +46,7 @@ const Family kFamilies[] = {
 // An address no export handed out; were it ever cast and used, the program would fault.
 LINKDESK_HANDLE const kWild = reinterpret_cast<LINKDESK_HANDLE>(static_cast<uintptr_t>(0x10));
 
-TEST(LinkdeskEdge, HandlesThatAreNotLiveAreRefused)
-{
-    ExpectOnlyLiveHandlesAccepted(kFamilies, kWild);
-}
+TEST(LinkdeskEdge, HandlesThatAreNotLiveAreRefused) { ExpectOnlyLiveHandlesAccepted(kFamilies, kWild); }
 
 TEST(LinkdeskEdge, AnAnswerThatWasNotHandedOutIsNotFreed)
 {
@@ -58,10 +55,7 @@ TEST(LinkdeskEdge, AnAnswerThatWasNotHandedOutIsNotFreed)
     EXPECT_EQ(1, LINKDESK_MCReleaseMsg(nullptr));
 }
 
-TEST(LinkdeskEdge, NoMemoryFailsEveryOpenWithANullHandle)
-{
-    ExpectOpensFailWithoutMemory(kFamilies, kWild);
-}
+TEST(LinkdeskEdge, NoMemoryFailsEveryOpenWithANullHandle) { ExpectOpensFailWithoutMemory(kFamilies, kWild); }
 
 TEST(LinkdeskEdge, AnExceptionInsideAnExportIsItsFailure)
 {

@@ -106,8 +106,8 @@ TEST_F(LoginTest, LoginRequestIsLaidOutAndTheSessionIsHandedOn)
     EXPECT_STREQ(session, "S-0001");
 
     std::string where = "127.0.0.1:" + std::to_string(server.Port());
-    EXPECT_EQ(FakeStreamHub::Calls(),
-              (std::vector<std::string>{"Initialize 0", "SetDirSvr " + where, "SetDirSvr " + where, "SetSession S-0001"}));
+    EXPECT_EQ(FakeStreamHub::Calls(), (std::vector<std::string>{"Initialize 0", "SetDirSvr " + where,
+                                                                "SetDirSvr " + where, "SetSession S-0001"}));
 
     // feedwatch got the session too: a subscription authenticates with it.
     CFakeFeedServer feed;
@@ -286,11 +286,11 @@ TEST_F(LoginTest, EachServerNoticeGetsItsAnswerCodeAndReloginFlag)
 {
     struct Case {
         uint16_t notice;
-        int code;          // -1: no login callback
-        uint16_t answer;   // 0: none
+        int code;         // -1: no login callback
+        uint16_t answer;  // 0: none
         bool relogin;
     };
-    const Case cases[] = {{6, GPS_LOGIN_FAILED, 0, true},      {7, GPS_LOGIN_NOTICE_7, 8, false},
+    const Case cases[] = {{6, GPS_LOGIN_FAILED, 0, true},       {7, GPS_LOGIN_NOTICE_7, 8, false},
                           {11, GPS_LOGIN_NOTICE_11, 12, false}, {15, GPS_LOGIN_NOTICE_15, 16, false},
                           {17, GPS_LOGIN_NOTICE_17, 18, false}, {13, -1, 14, false}};
     CodeRecorder changes;
@@ -329,10 +329,10 @@ TEST_F(LoginTest, EachServerNoticeGetsItsAnswerCodeAndReloginFlag)
 TEST_F(LoginTest, ForeignAndMalformedDatagramsAreDropped)
 {
     LoggedIn();
-    ASSERT_TRUE(server.PushNotice(17, true));                               // from another port
-    ASSERT_TRUE(server.PushRaw(FakeWire::Head(1, 7, 0, 60, 3)));            // length field says 60
-    ASSERT_TRUE(server.PushRaw(FakeWire::Head(2, 7, 0, 48, 3)));            // not type 1
-    ASSERT_TRUE(server.PushRaw(FakeWire::Head(1, 99, 0, 48, 3)));           // unknown command
+    ASSERT_TRUE(server.PushNotice(17, true));                      // from another port
+    ASSERT_TRUE(server.PushRaw(FakeWire::Head(1, 7, 0, 60, 3)));   // length field says 60
+    ASSERT_TRUE(server.PushRaw(FakeWire::Head(2, 7, 0, 48, 3)));   // not type 1
+    ASSERT_TRUE(server.PushRaw(FakeWire::Head(1, 99, 0, 48, 3)));  // unknown command
     Sleep(300);
     EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_SUCCESS});
     EXPECT_EQ(server.Count(1, 18), 0);

@@ -90,7 +90,8 @@ protected:
         ASSERT_FALSE(all.empty());
         auto& r = request < 0 ? all.back() : all[static_cast<size_t>(request)];
         std::string bytes = FakeWire::Head(type, static_cast<uint16_t>(command + 1), result,
-                                           static_cast<uint32_t>(48 + body.size()), r.head.wSequence) + body;
+                                           static_cast<uint32_t>(48 + body.size()), r.head.wSequence) +
+                            body;
         ASSERT_TRUE(session.SendRaw(bytes, r.from, otherPort));
     }
 
@@ -181,7 +182,7 @@ TEST_F(MessageCentreTest, BodiesAreLaidOutPerKind)
         uint16_t command;
         size_t body;
     };
-    const Case cases[] = {{2, 3, 216}, {2, 62, 216}, {2, 64, 288}, {2, 9, 48},  {2, 7, 548},
+    const Case cases[] = {{2, 3, 216}, {2, 62, 216}, {2, 64, 288}, {2, 9, 48},    {2, 7, 548},
                           {1, 9, 512}, {6, 1, 16},   {2, 38, 40},  {2, 44, 1068}, {2, 56, 44}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

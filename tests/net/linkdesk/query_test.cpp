@@ -57,9 +57,8 @@ struct QueryEvents {
     bool WaitStatus(uint32_t ms = 15000)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-            return !list.empty() && list.back().compare(0, 7, "status:") == 0;
-        });
+        return changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                [&] { return !list.empty() && list.back().compare(0, 7, "status:") == 0; });
     }
     bool HasStatus()
     {
@@ -93,8 +92,8 @@ struct QueryKind {
     const char* name;
     uint16_t command;
     uint32_t dataKind;
-    int countKind;          // -1: none
-    size_t requestBody;     // bytes after the header for the start below
+    int countKind;       // -1: none
+    size_t requestBody;  // bytes after the header for the start below
     std::function<LINKDESK_HANDLE()> open;
     std::function<void(LINKDESK_HANDLE, QueryEvents*)> callbacks;
     std::function<int(LINKDESK_HANDLE)> start;
@@ -108,59 +107,77 @@ std::vector<QueryKind> Kinds()
 {
     return {
         {"alarm", 3, 4, 20, 48 + 2 * 4 + 2 * 32,
-         [] { LINKDESK_HANDLE h = nullptr; LINKDESK_OpenAlarmQuery(&h, 11, 12); return h; },
+         [] {
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_OpenAlarmQuery(&h, 11, 12);
+        return h;
+         },
          [](LINKDESK_HANDLE h, QueryEvents* e) {
-             LINKDESK_SetAlarmQueryMsgCB(h, e, &QueryEvents::OnStatus);
-             LINKDESK_SetAlarmQueryDataCB(h, e, &QueryEvents::OnRow);
-             LINKDESK_SetAlarmQueryCountCB(h, e, &QueryEvents::OnCount);
-         },
-         [](LINKDESK_HANDLE h) {
-             const uint32_t types[2] = {2, 9};
-             return LINKDESK_StartAlarmQuery(h, kDevs[0], 2, types, 2, &kBegin, &kEnd);
-         },
-         [](LINKDESK_HANDLE h) { return LINKDESK_CloseAlarmQuery(h); }},
+        LINKDESK_SetAlarmQueryMsgCB(h, e, &QueryEvents::OnStatus);
+        LINKDESK_SetAlarmQueryDataCB(h, e, &QueryEvents::OnRow);
+        LINKDESK_SetAlarmQueryCountCB(h, e, &QueryEvents::OnCount);
+        },
+        [](LINKDESK_HANDLE h) {
+        const uint32_t types[2] = {2, 9};
+        return LINKDESK_StartAlarmQuery(h, kDevs[0], 2, types, 2, &kBegin, &kEnd);
+        },
+        [](LINKDESK_HANDLE h) { return LINKDESK_CloseAlarmQuery(h); }},
         {"user log", 14, 5, 21, 48 + 3 * 4,
-         [] { LINKDESK_HANDLE h = nullptr; LINKDESK_OpenUsrLogQueryEx(&h, 11, 12); return h; },
+         [] {
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_OpenUsrLogQueryEx(&h, 11, 12);
+        return h;
+         },
          [](LINKDESK_HANDLE h, QueryEvents* e) {
-             LINKDESK_SetUsrLogMsgCB(h, e, &QueryEvents::OnStatus);
-             LINKDESK_SetUsrLogDataCB(h, e, &QueryEvents::OnRow);
-             LINKDESK_SetUsrLogCountCB(h, e, &QueryEvents::OnCount);
-         },
-         [](LINKDESK_HANDLE h) {
-             const uint32_t users[3] = {1, 2, 3};
-             return LINKDESK_StartUsrLogQuery(h, users, 3, &kBegin, &kEnd);
-         },
-         [](LINKDESK_HANDLE h) { return LINKDESK_CloseUsrLogQuery(h); }},
+        LINKDESK_SetUsrLogMsgCB(h, e, &QueryEvents::OnStatus);
+        LINKDESK_SetUsrLogDataCB(h, e, &QueryEvents::OnRow);
+        LINKDESK_SetUsrLogCountCB(h, e, &QueryEvents::OnCount);
+        },
+        [](LINKDESK_HANDLE h) {
+        const uint32_t users[3] = {1, 2, 3};
+        return LINKDESK_StartUsrLogQuery(h, users, 3, &kBegin, &kEnd);
+        }, [](LINKDESK_HANDLE h) { return LINKDESK_CloseUsrLogQuery(h); }},
         {"track", 1, 6, 19, 124 - 48,
-         [] { LINKDESK_HANDLE h = nullptr; LINKDESK_VTOpenVehiTrack(&h); return h; },
-         [](LINKDESK_HANDLE h, QueryEvents* e) {
-             LINKDESK_VTSetVTrackMsgCB(h, e, &QueryEvents::OnStatus);
-             LINKDESK_VTSetVTrackDataCB(h, e, &QueryEvents::OnRow);
-             LINKDESK_VTSetVTrackCountCB(h, e, &QueryEvents::OnCount);
+         [] {
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_VTOpenVehiTrack(&h);
+        return h;
          },
-         [](LINKDESK_HANDLE h) { return LINKDESK_VTStartVehiTrack(h, "DEV-1", &kBegin, &kEnd, 11, 12, 13); },
-         [](LINKDESK_HANDLE h) { return LINKDESK_VTCloseVehiTrack(h); }},
+         [](LINKDESK_HANDLE h, QueryEvents* e) {
+        LINKDESK_VTSetVTrackMsgCB(h, e, &QueryEvents::OnStatus);
+        LINKDESK_VTSetVTrackDataCB(h, e, &QueryEvents::OnRow);
+        LINKDESK_VTSetVTrackCountCB(h, e, &QueryEvents::OnCount);
+        },
+        [](LINKDESK_HANDLE h) { return LINKDESK_VTStartVehiTrack(h, "DEV-1", &kBegin, &kEnd, 11, 12, 13); },
+        [](LINKDESK_HANDLE h) { return LINKDESK_VTCloseVehiTrack(h); }},
         {"track in fence", 18, 99, -1, 640 - 48 + 2 * 4,
-         [] { LINKDESK_HANDLE h = nullptr; LINKDESK_VTOpenVehiTrackInFence(&h); return h; },
+         [] {
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_VTOpenVehiTrackInFence(&h);
+        return h;
+         },
          [](LINKDESK_HANDLE h, QueryEvents* e) {
-             LINKDESK_VTSetVTrackInFenceMsgCB(h, e, &QueryEvents::OnStatus);
-             LINKDESK_VTSetVTrackInFenceDataCB(h, e, &QueryEvents::OnRow);
-         },
-         [](LINKDESK_HANDLE h) {
-             const uint32_t areas[2] = {7, 8};
-             return LINKDESK_VTStartVehiTrackInFence(h, areas, 2, &kBegin, &kEnd, 11, 12, "first", "second", 0);
-         },
-         [](LINKDESK_HANDLE h) { return LINKDESK_VTCloseVehiTrackInFence(h); }},
+        LINKDESK_VTSetVTrackInFenceMsgCB(h, e, &QueryEvents::OnStatus);
+        LINKDESK_VTSetVTrackInFenceDataCB(h, e, &QueryEvents::OnRow);
+        },
+        [](LINKDESK_HANDLE h) {
+        const uint32_t areas[2] = {7, 8};
+        return LINKDESK_VTStartVehiTrackInFence(h, areas, 2, &kBegin, &kEnd, 11, 12, "first", "second", 0);
+        }, [](LINKDESK_HANDLE h) { return LINKDESK_VTCloseVehiTrackInFence(h); }},
         {"transparent data", 11, 18, 22, 48 + 2 * 32,
-         [] { LINKDESK_HANDLE h = nullptr; LINKDESK_TPOpenTransPortData(&h, 11, 12); return h; },
-         [](LINKDESK_HANDLE h, QueryEvents* e) {
-             LINKDESK_TPSetTransPortMsgCB(h, e, &QueryEvents::OnStatus);
-             LINKDESK_TPSetTransPortDataCB(h, e, &QueryEvents::OnRow);
-             LINKDESK_TPSetTransPortDataCountCB(h, e, &QueryEvents::OnCount);
+         [] {
+        LINKDESK_HANDLE h = nullptr;
+        LINKDESK_TPOpenTransPortData(&h, 11, 12);
+        return h;
          },
-         [](LINKDESK_HANDLE h) { return LINKDESK_TPStartTransPort(h, kDevs[0], 2, 5, &kBegin, &kEnd); },
-         [](LINKDESK_HANDLE h) { return LINKDESK_TPCloseTransPort(h); }},
-    };
+         [](LINKDESK_HANDLE h, QueryEvents* e) {
+        LINKDESK_TPSetTransPortMsgCB(h, e, &QueryEvents::OnStatus);
+        LINKDESK_TPSetTransPortDataCB(h, e, &QueryEvents::OnRow);
+        LINKDESK_TPSetTransPortDataCountCB(h, e, &QueryEvents::OnCount);
+        },
+        [](LINKDESK_HANDLE h) { return LINKDESK_TPStartTransPort(h, kDevs[0], 2, 5, &kBegin, &kEnd); },
+        [](LINKDESK_HANDLE h) { return LINKDESK_TPCloseTransPort(h); }},
+        };
 }
 
 class QueryTest : public LoggedInTest {
@@ -208,8 +225,14 @@ TEST_F(QueryTest, EveryQueryStreamsCountAndRowsToItsEnd)
 
 TEST_F(QueryTest, RequestBodiesCarryTheirFields)
 {
-    tcp.On(4, 3, [&](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 4, 0, 48) + SubPacket(14)); c.HoldUntil(nullptr); });
-    tcp.On(4, 18, [&](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 19, 0, 48) + SubPacket(14)); c.HoldUntil(nullptr); });
+    tcp.On(4, 3, [&](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 4, 0, 48) + SubPacket(14));
+        c.HoldUntil(nullptr);
+    });
+    tcp.On(4, 18, [&](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 19, 0, 48) + SubPacket(14));
+        c.HoldUntil(nullptr);
+    });
     auto kinds = Kinds();
     for (int i : {0, 3}) {
         QueryEvents events;
@@ -281,12 +304,20 @@ TEST_F(QueryTest, FailuresReportTheirCodes)
         std::function<void(CFakeDirTcpConn&)> script;
         const char* status;
         int requests;
-    } cases[] = {
-        {"refused", [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 7, 48)); c.HoldUntil(nullptr); }, "status:1,7", 1},
-        {"closed after header", [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 0, 48) + DataSubPacket(0, 5, "R001")); },
-         "status:1,110", 1},
-        {"wrong answer command", [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 16, 0, 48)); }, "status:1,101", 2},
-        {"closed before header", [](CFakeDirTcpConn&) {}, "status:1,101", 2},
+    } cases[] =
+        {
+            {"refused",
+             [](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 15, 7, 48));
+        c.HoldUntil(nullptr);
+             },
+             "status:1,7", 1},
+            {"closed after header",
+             [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 0, 48) + DataSubPacket(0, 5, "R001")); },
+             "status:1,110", 1},
+            {"wrong answer command", [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 16, 0, 48)); }, "status:1,101",
+             2},
+            {"closed before header", [](CFakeDirTcpConn&) {}, "status:1,101", 2},
     };
     int seen = 0;
     for (const auto& k : cases) {
@@ -308,8 +339,14 @@ TEST_F(QueryTest, FailuresReportTheirCodes)
 TEST_F(QueryTest, StartWhileRunningAndStopResults)
 {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    tcp.On(4, 3, [&](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 4, 0, 48)); c.HoldUntil(release); });
-    tcp.On(4, 14, [&](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 0, 48)); c.HoldUntil(release); });
+    tcp.On(4, 3, [&](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 4, 0, 48));
+        c.HoldUntil(release);
+    });
+    tcp.On(4, 14, [&](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 15, 0, 48));
+        c.HoldUntil(release);
+    });
     QueryEvents events;
     auto kinds = Kinds();
     LINKDESK_HANDLE alarm = kinds[0].open();
@@ -351,8 +388,12 @@ struct StopInStatus : COwnCallbackEnd {
 // for by itself.
 TEST_F(QueryTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
 {
-    tcp.On(4, 14, [](CFakeDirTcpConn& c) { c.Send(FakeWire::Head(4, 15, 7, 48)); c.HoldUntil(nullptr); });
-    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_StopUsrLogQuery, false}, {"close", &LINKDESK_CloseUsrLogQuery, true}};
+    tcp.On(4, 14, [](CFakeDirTcpConn& c) {
+        c.Send(FakeWire::Head(4, 15, 7, 48));
+        c.HoldUntil(nullptr);
+    });
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_StopUsrLogQuery, false},
+                                     {"close", &LINKDESK_CloseUsrLogQuery, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         StopInStatus in;

@@ -145,7 +145,8 @@ TEST_F(StatusPollTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
             static_cast<InCallback*>(user)->Fire();
         }
     };
-    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_VSStopVSChan, false}, {"close", &LINKDESK_VSCloseVehiStatus, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_VSStopVSChan, false},
+                                     {"close", &LINKDESK_VSCloseVehiStatus, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;
@@ -212,8 +213,8 @@ struct Pushes {
     }
     static void CALLBACK OnRunning(const GPSVehiStatus* record, void* user)
     {
-        static_cast<Pushes*>(user)->Add("run:" + std::string(record->szDevIDNO, strnlen(record->szDevIDNO, 32)) +
-                                        ":" + std::to_string(record->gps.nLongitude));
+        static_cast<Pushes*>(user)->Add("run:" + std::string(record->szDevIDNO, strnlen(record->szDevIDNO, 32)) + ":" +
+                                        std::to_string(record->gps.nLongitude));
     }
     static void CALLBACK OnAlarm(const void* data, int length, void* user)
     {

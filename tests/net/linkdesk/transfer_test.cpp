@@ -123,18 +123,18 @@ TEST_F(TransferTest, UploadStartsAtTheServersOffsetAndResumesAfterABrokenConnect
     std::map<uint32_t, std::string> resumed;
     ASSERT_TRUE(data.Start({
         [&](CFakeUploadConn& c) {
-            c.Answer(0, 5000);
-            c.ReadUntil([&] { return !c.offsets.empty(); });
-            firstOffsets[0] = c.offsets;
+        c.Answer(0, 5000);
+        c.ReadUntil([&] { return !c.offsets.empty(); });
+        firstOffsets[0] = c.offsets;
         },  // then the connection breaks
         [&](CFakeUploadConn& c) {
-            c.Answer(0, 9000);
-            ASSERT_TRUE(c.ReadUntilEnd());
-            firstOffsets[1] = c.offsets;
-            resumed = c.data;
-            c.Send(SubPacket(18, ResultBlock(0, "/dest/param_12000.bin")));
-            c.ReadUntil([] { return false; }, 2000);
-        },
+        c.Answer(0, 9000);
+        ASSERT_TRUE(c.ReadUntilEnd());
+        firstOffsets[1] = c.offsets;
+        resumed = c.data;
+        c.Send(SubPacket(18, ResultBlock(0, "/dest/param_12000.bin")));
+        c.ReadUntil([] { return false; }, 2000);
+    },
     }));
     NameDataServer(data.Port());
     LINKDESK_HANDLE h = nullptr;
@@ -152,7 +152,7 @@ TEST_F(TransferTest, UploadStartsAtTheServersOffsetAndResumesAfterABrokenConnect
     EXPECT_EQ(firstOffsets[1][0], 9000u);
     auto progress = status.Progress();
     ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress[0], 41);  // 5000 of 12000
+    EXPECT_EQ(progress[0], 41);                                                  // 5000 of 12000
     EXPECT_NE(std::find(progress.begin(), progress.end(), 75), progress.end());  // resumed at 9000
     // What the second connection got is the file from 9000 on, in blocks of at most 4096.
     std::string tail;
@@ -266,7 +266,8 @@ TEST_F(TransferTest, UploadResultsAreCheckedAndTheFirstEndIsTheLast)
         {"success, failure, success",
          SubPacket(18, ResultBlock(0, "/dest/a.bin")) + SubPacket(18, ResultBlock(7, "")) +
              SubPacket(18, ResultBlock(0, "/dest/b.bin")),
-         {{2, 0}}, "/dest/a.bin"},
+         {{2, 0}},
+         "/dest/a.bin"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -313,7 +314,7 @@ TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAnd
     ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
         c.Answer(0, 0);
         ASSERT_TRUE(c.ReadUntilEnd());
-        c.Send(SubPacket(20, U32s({0, 5})));   // no progress from a zero whole
+        c.Send(SubPacket(20, U32s({0, 5})));  // no progress from a zero whole
         c.Send(SubPacket(20, U32s({10, 3})));
         c.Send(SubPacket(20, U32s({10, 30})));  // more done than the whole: no more than 100 %
         c.Send(SubPacket(19, U32s({GetU32(c.block, 0) == 4 ? 0u : 5u})));
@@ -404,7 +405,8 @@ TEST_F(TransferTest, StopOrCloseFromItsOwnCallbackDoesNotHang)
                 static_cast<InCallback*>(user)->Fire();
         }
     };
-    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false}, {"close", &LINKDESK_ULCloseSetDevCfg, true}};
+    const StopOrCloseCase cases[] = {{"stop", &LINKDESK_ULStopSetDevCfg, false},
+                                     {"close", &LINKDESK_ULCloseSetDevCfg, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         InCallback in;
@@ -427,10 +429,12 @@ TEST_F(TransferTest, AfterTheEndOfDataTheClientKeepsAliveAndGivesUpOnSixtySilent
         c.Answer(0, 0);
         ASSERT_TRUE(c.ReadUntilEnd());
         // Reads on without a word back until the client goes.
-        c.ReadUntil([&] {
+        c.ReadUntil(
+            [&] {
             keepalives = c.nKeepalives;
             return false;
-        }, 30000);
+            },
+            30000);
         keepalives = c.nKeepalives;
     }}));
     NameDataServer(data.Port());
@@ -505,11 +509,14 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
         s.resize(size, 'z');
         return s;
     };
-    std::string typed3 = "\x01\x02\x03\x04\x59" "3\x07\x08" + std::string(100, 'q');
+    std::string typed3 =
+        "\x01\x02\x03\x04\x59"
+        "3\x07\x08" +
+        std::string(100, 'q');
     const std::string longUp = "kvr3618_" + std::string(34, 'a') + "0123456789" + ".UP";  // 55 characters
     ASSERT_EQ(longUp.size(), 55u);
     const struct {
-        std::string file;     // created unless empty content is marked by `missing`
+        std::string file;  // created unless empty content is marked by `missing`
         std::string content;
         bool missing;
         uint32_t type;

@@ -97,9 +97,7 @@ protected:
     std::future<int> RunFrozen()
     {
         TestClock::Freeze(5000);
-        return std::async(std::launch::async, [this] {
-            return Require2Server(Request(), 2, stop, record, stopped);
-        });
+        return std::async(std::launch::async, [this] { return Require2Server(Request(), 2, stop, record, stopped); });
     }
     CFakeDirServer dir;
     HANDLE stop = nullptr;
@@ -111,7 +109,8 @@ protected:
 
 TEST_F(AddressRequestTest, AnswerGivesTheRecordAndTheRequestCarriesTheBlock)
 {
-    dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("a.example", "127.0.0.9", "", 6605) + "extra"));
+    dir.On(3, 1,
+           CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("a.example", "127.0.0.9", "", 6605) + "extra"));
     EXPECT_EQ(0, Require2Server(Request(), 2, stop, record, stopped));
     EXPECT_STREQ("a.example", record.szAddrA);
     EXPECT_STREQ("127.0.0.9", record.szAddrB);
@@ -157,7 +156,7 @@ TEST_F(AddressRequestTest, StopDuringThePauseEndsSilently)
     auto f = RunFrozen();
     ASSERT_TRUE(dir.WaitCount(3, 1, 1, 5000));
     TestClock::Advance(10000);
-    SetEvent(stop);   // lands in the 500 ms pause or ends the second try at once
+    SetEvent(stop);  // lands in the 500 ms pause or ends the second try at once
     ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
     f.get();
     EXPECT_TRUE(stopped);

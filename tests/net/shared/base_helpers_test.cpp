@@ -9,8 +9,13 @@ TEST(Base64, EncodesWithPadding)
 {
     struct Case {
         std::string in, out;
-    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                 {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"foobar", "Zm9vYmFy"},
+                 {std::string("\xff\xfe\x00", 3), "//4A"}};
     for (const Case& c : cases) {
         std::unique_ptr<char[]> t(Base64Encode(c.in.data(), static_cast<uint32_t>(c.in.size())));
         ASSERT_NE(nullptr, t.get());
@@ -68,7 +73,7 @@ TEST(FrameRing, FrameThatWrapsComesOutWholeAndInOrder)
     FrameDesc d{};
     ASSERT_EQ(1, ring.Pop(d, out.data()));
     EXPECT_EQ(0, memcmp(out.data(), a.data(), 70));
-    ASSERT_EQ(1, ring.Push(Desc(60, 2), b.data()));   // 30 bytes to the end, 30 at the start
+    ASSERT_EQ(1, ring.Push(Desc(60, 2), b.data()));  // 30 bytes to the end, 30 at the start
     ASSERT_EQ(1, ring.Pop(d, out.data()));
     EXPECT_EQ(2u, d.dwTimeLow);
     EXPECT_EQ(60u, d.dwLength);

@@ -52,18 +52,20 @@ TEST(ConnThreadTest, StopClosesTheSocketUnderASocketWait)
     CConnThread thread(socket, false);
     std::atomic<bool> inRecv{false};
     std::atomic<int> received{0};
-    ASSERT_TRUE(thread.Start([&] {
+    ASSERT_TRUE(thread.Start(
+        [&] {
         SOCKET s = socket.Get();
         inRecv = true;
-        received = WaitSocketReady(s, false, 10000);   // the peer never sends
-    }, [&] { socket.Attach(pair.client, nullptr); }));
+        received = WaitSocketReady(s, false, 10000);  // the peer never sends
+        },
+        [&] { socket.Attach(pair.client, nullptr); }));
     ASSERT_TRUE(WaitUntil(inRecv));
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_TRUE(thread.Stop());
-    EXPECT_NE(0, received.load());   // cut short, not timed out
+    EXPECT_NE(0, received.load());  // cut short, not timed out
     EXPECT_FALSE(socket.IsOpen());
     EXPECT_FALSE(thread.IsRunning());
-    EXPECT_FALSE(thread.Stop());   // nothing left to stop
+    EXPECT_FALSE(thread.Stop());  // nothing left to stop
 }
 
 // A running thread refuses a second Start; one that ended by itself is reaped and started anew,
@@ -107,12 +109,14 @@ TEST(ConnThreadTest, AnEndingThreadIsWaitedForExceptFromItself)
     volatile LONG ending = 0;
     std::atomic<bool> inner{true};
     std::atomic<bool> ended{false};
-    ASSERT_TRUE(thread.Start([&] {
+    ASSERT_TRUE(thread.Start(
+        [&] {
         InterlockedExchange(&ending, 1);
         inner = thread.Start([] {}, nullptr, &ending);
         Sleep(200);
         ended = true;
-    }, nullptr, &ending));
+        },
+        nullptr, &ending));
     for (int i = 0; i < 500 && !ending; ++i)
         Sleep(10);
     EXPECT_TRUE(thread.Start([] {}, [&] { ending = 0; }, &ending));
@@ -186,34 +190,38 @@ TEST(ConnThreadTest, StopFromTheConnectionsOwnCallbackDoesNotWaitForItself)
         const char* name;
         std::function<void(StopInCallback&)> run;
     };
-    const Case cases[] = {
-        {"bare thread", [](StopInCallback& s) {
-             CConnSocket socket;
-             CConnThread thread(socket, true);
-             s.stop = [&] { EXPECT_TRUE(thread.Stop()); };
-             ASSERT_TRUE(thread.Start([&] { StopInCallback::OnStatus(1, 0, &s); }));
-             EXPECT_TRUE(WaitReturned(s));
-             for (int i = 0; i < 500 && thread.IsRunning(); ++i)
-                 Sleep(10);
-             EXPECT_FALSE(thread.IsRunning());
-             EXPECT_TRUE(thread.Start([] {}));  // the ended thread is reaped
-             thread.Stop();
-         }},
-        {"data connection", [&](StopInCallback& s) {
-             CRefusedDataRecv conn(dir);
-             conn.SetMsgCallback(&s, StopInCallback::OnStatus);
-             s.stop = [&] { conn.Stop(); };
-             conn.Start();
-             EXPECT_TRUE(WaitReturned(s));
-         }},
-        {"request connection", [&](StopInCallback& s) {
-             CRefusedDirRecv conn(dir);
-             conn.SetMsgCallback(&s, StopInCallback::OnStatus);
-             s.stop = [&] { conn.Stop(); };
-             conn.Start();
-             EXPECT_TRUE(WaitReturned(s));
-         }},
-    };
+    const Case cases[] =
+        {
+            {"bare thread",
+             [](StopInCallback& s) {
+        CConnSocket socket;
+        CConnThread thread(socket, true);
+        s.stop = [&] { EXPECT_TRUE(thread.Stop()); };
+        ASSERT_TRUE(thread.Start([&] { StopInCallback::OnStatus(1, 0, &s); }));
+        EXPECT_TRUE(WaitReturned(s));
+        for (int i = 0; i < 500 && thread.IsRunning(); ++i)
+            Sleep(10);
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_TRUE(thread.Start([] {}));  // the ended thread is reaped
+        thread.Stop();
+             }},
+            {"data connection",
+             [&](StopInCallback& s) {
+        CRefusedDataRecv conn(dir);
+        conn.SetMsgCallback(&s, StopInCallback::OnStatus);
+        s.stop = [&] { conn.Stop(); };
+        conn.Start();
+        EXPECT_TRUE(WaitReturned(s));
+             }},
+               {"request connection",
+                [&](StopInCallback& s) {
+        CRefusedDirRecv conn(dir);
+        conn.SetMsgCallback(&s, StopInCallback::OnStatus);
+        s.stop = [&] { conn.Stop(); };
+        conn.Start();
+        EXPECT_TRUE(WaitReturned(s));
+                }},
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StopInCallback s;

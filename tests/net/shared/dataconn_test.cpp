@@ -20,7 +20,8 @@ std::ostream& operator<<(std::ostream& os, const Status& s) { return os << "(" <
 
 class CTestDataRecv : public CIDataRecv {
 public:
-    CTestDataRecv(const char* host, uint16_t port) : m_host(host), m_port(port), m_event(CreateEvent(nullptr, TRUE, FALSE, nullptr))
+    CTestDataRecv(const char* host, uint16_t port)
+        : m_host(host), m_port(port), m_event(CreateEvent(nullptr, TRUE, FALSE, nullptr))
     {
         SetMsgCallback(this, &CTestDataRecv::OnStatus);
         GetBlock().dwKind = 3;
@@ -90,8 +91,9 @@ struct Rig {
     void Serve(std::vector<CFakeDataServer::Script> scripts, const char* dataAddress = "127.0.0.1")
     {
         ASSERT_TRUE(data.Start(std::move(scripts), dataAddress));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord(dataAddress, "127.0.0.2", "127.0.0.3",
-                                                                              data.Port())));
+        dir.On(3, 1,
+               CFakeDirServer::AddressAnswer(
+                   0, FakeWire::ServerRecord(dataAddress, "127.0.0.2", "127.0.0.3", data.Port())));
         conn.reset(new CTestDataRecv(dir.Host(), dir.Port()));
     }
     CFakeDirServer dir;
@@ -132,21 +134,22 @@ TEST_F(DataConnTest, StreamsToCompletionAndAnswersWithTheCloseNotice)
     std::atomic<bool> closeNotice{false};
     const std::string p1 = Payload(100, 'a'), p2 = Payload(9000, 'k'), p3 = Payload(3, 'z');
     Serve({[&](CFakeDataConn& c) {
-        c.Answer(0);
-        std::string stream = DataSubPacket(1, 2, p1) + "garbage" + FakeWire::SubHead(16, 3) +
-                             DataSubPacket(2, 2, p2) + DataSubPacket(3, 2, p3) + SubPacket(16, "short");
-        // Cut in awkward places, marker split included.
-        c.Send(stream.substr(0, 110));
-        Sleep(20);
-        c.Send(stream.substr(110, 5000));
-        Sleep(20);
-        c.Send(stream.substr(5110));
-        c.Send(SubPacket(14));
-        closeNotice = c.WaitClientSub(8, 5000);
-        c.WaitClientClose(5000);
-    }}, "127.0.0.6");
+              c.Answer(0);
+              std::string stream = DataSubPacket(1, 2, p1) + "garbage" + FakeWire::SubHead(16, 3) +
+                                   DataSubPacket(2, 2, p2) + DataSubPacket(3, 2, p3) + SubPacket(16, "short");
+              // Cut in awkward places, marker split included.
+              c.Send(stream.substr(0, 110));
+              Sleep(20);
+              c.Send(stream.substr(110, 5000));
+              Sleep(20);
+              c.Send(stream.substr(5110));
+              c.Send(SubPacket(14));
+              closeNotice = c.WaitClientSub(8, 5000);
+              c.WaitClientClose(5000);
+          }},
+          "127.0.0.6");
     ASSERT_EQ(1, conn->Start());
-    EXPECT_EQ(0, conn->Start());   // running already
+    EXPECT_EQ(0, conn->Start());  // running already
     ASSERT_TRUE(conn->WaitStatus(10000));
     Sleep(300);
     EXPECT_EQ((std::vector<Status>{{3, 0}}), conn->Statuses());
@@ -175,9 +178,9 @@ TEST_F(DataConnTest, RetryCodes)
 {
     struct Case {
         const char* name;
-        int first;          // 107: refuse with 107; 26 / -9: error sub-packet; 110: close after the answer;
-                            // 1: answer of another command; 2: 30 bytes of an answer, then close
-        int second;         // 0: complete; else the same failure again
+        int first;   // 107: refuse with 107; 26 / -9: error sub-packet; 110: close after the answer;
+                     // 1: answer of another command; 2: 30 bytes of an answer, then close
+        int second;  // 0: complete; else the same failure again
         Status expected;
         int connections;
     } cases[] = {
@@ -224,7 +227,7 @@ TEST_F(DataConnTest, RetryCodes)
         EXPECT_EQ(std::vector<Status>{c.expected}, r.conn->Statuses());
         EXPECT_EQ(c.connections, r.data.Connections());
         EXPECT_EQ(c.connections, r.conn->m_connects.load());
-        EXPECT_EQ(1, r.dir.Count(3, 1));   // the address is asked once only
+        EXPECT_EQ(1, r.dir.Count(3, 1));  // the address is asked once only
     }
 }
 
@@ -322,7 +325,7 @@ TEST_F(DataConnTest, RateDividesByWholeSeconds)
         Sleep(20);
         conn->GetFlowRate(rate);
     }
-    EXPECT_EQ(10u, rate);   // 10240 bytes over one whole second, not over 1.2
+    EXPECT_EQ(10u, rate);  // 10240 bytes over one whole second, not over 1.2
     conn->Stop();
     SetEvent(release);
     CloseHandle(release);
@@ -331,11 +334,11 @@ TEST_F(DataConnTest, RateDividesByWholeSeconds)
 TEST_F(DataConnTest, StopWhileAskingForTheAddressReportsNothing)
 {
     Serve({[](CFakeDataConn&) {}});
-    dir.On(3, 1, nullptr);   // the directory server stays silent
+    dir.On(3, 1, nullptr);  // the directory server stays silent
     TestClock::Freeze(7000);
     ASSERT_EQ(1, conn->Start());
     ASSERT_TRUE(dir.WaitCount(3, 1, 1, 5000));
-    TestClock::Advance(10000);   // the first try gives up; the 500 ms pause follows
+    TestClock::Advance(10000);  // the first try gives up; the 500 ms pause follows
     EXPECT_EQ(1, conn->Stop());
     EXPECT_TRUE(conn->Statuses().empty());
     EXPECT_EQ(0, data.Connections());

@@ -95,10 +95,7 @@ public:
     bool m_useRecord = false;
 };
 
-FakeReply StreamReply(const std::string& stream)
-{
-    return FakeReply::Send(FakeWire::Head(4, 6, 0, 48)).Then(stream);
-}
+FakeReply StreamReply(const std::string& stream) { return FakeReply::Send(FakeWire::Head(4, 6, 0, 48)).Then(stream); }
 }
 
 TEST(DirRecv, StreamsUntilTheServerSaysDone)

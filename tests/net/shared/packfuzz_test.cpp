@@ -32,11 +32,24 @@ void Mutate(std::string& s, std::mt19937& rng)
     for (int i = 0; i < edits && !s.empty(); ++i) {
         size_t at = rng() % s.size();
         switch (rng() % 5) {
-        case 0: s[at] = static_cast<char>(rng()); break;
-        case 1: s.erase(at, 1 + rng() % 16); break;
-        case 2: s.insert(at, std::string(1 + rng() % 16, static_cast<char>(rng()))); break;
-        case 3: s.insert(at, "@@@dc"); break;
-        case 4: if (at + 8 <= s.size()) { s[at + 6] = static_cast<char>(rng()); s[at + 7] = static_cast<char>(rng()); } break;
+        case 0:
+            s[at] = static_cast<char>(rng());
+            break;
+        case 1:
+            s.erase(at, 1 + rng() % 16);
+            break;
+        case 2:
+            s.insert(at, std::string(1 + rng() % 16, static_cast<char>(rng())));
+            break;
+        case 3:
+            s.insert(at, "@@@dc");
+            break;
+        case 4:
+            if (at + 8 <= s.size()) {
+                s[at + 6] = static_cast<char>(rng());
+                s[at + 7] = static_cast<char>(rng());
+            }
+            break;
         }
     }
 }

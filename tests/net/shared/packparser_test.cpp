@@ -125,7 +125,7 @@ TEST(PackParser, KindIsSignedSixBits)
 {
     CIPackParser p(256);
     std::string s = RawHead(8);
-    s[5] = static_cast<char>(0x40 | 0x3F);   // -1
+    s[5] = static_cast<char>(0x40 | 0x3F);  // -1
     auto got = Feed(p, s);
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ(-1, got[0].kind);
@@ -180,7 +180,7 @@ TEST(PackHead, FillWritesTheTableBytes)
     EXPECT_EQ(0, h[11]);
     EXPECT_EQ(0, memcmp(h + 12, "abc", 4));
     EXPECT_EQ(0, h[44]);
-    EXPECT_EQ(0xEE, h[45]);   // left for the caller, who zeroes packets first
+    EXPECT_EQ(0xEE, h[45]);  // left for the caller, who zeroes packets first
 }
 
 TEST(PackHead, LongSessionIsCutAtThirtyTwo)
@@ -217,11 +217,11 @@ TEST(PackHead, Checks)
     EXPECT_FALSE(CheckPackHead(h, 3, 1));
     EXPECT_FALSE(CheckPackHead(h, 4, 2));
     EXPECT_TRUE(CheckDatagramHead(h, 60));
-    EXPECT_FALSE(CheckDatagramHead(h, 56));   // says 60, 56 arrived
+    EXPECT_FALSE(CheckDatagramHead(h, 56));  // says 60, 56 arrived
     h[8] = 40;
-    EXPECT_FALSE(CheckDatagramHead(h, 40));   // shorter than a header
+    EXPECT_FALSE(CheckDatagramHead(h, 40));  // shorter than a header
     h[8] = 60;
-    h[1] = 7;                                  // version 7 fails all three
+    h[1] = 7;  // version 7 fails all three
     EXPECT_FALSE(IsPackHead(h));
     EXPECT_FALSE(CheckPackHead(h, 3, 2));
     EXPECT_FALSE(CheckDatagramHead(h, 60));

@@ -53,7 +53,8 @@ protected:
     std::future<UdpResult> RunFrozen(uint16_t command)
     {
         TestClock::Freeze(1000);
-        return std::async(std::launch::async, [this, command] { return RunUdp(server, command, std::string(368, 'b')); });
+        return std::async(std::launch::async,
+                          [this, command] { return RunUdp(server, command, std::string(368, 'b')); });
     }
     CFakeDirServer server;
     HANDLE gate = nullptr;
@@ -82,13 +83,19 @@ TEST_F(UdpTransactTest, BadFirstAnswersFail)
     struct Case {
         const char* name;
         std::string bytes;
-    } cases[] = {
-        {"total says 256, 252 arrive", FakeWire::Head(3, 2, 0, 256) + std::string(204, 'r')},
-        {"shorter than a header", std::string("#\x08\0\0\0\x03\x02\0\x0a\0", 10)},
-        {"another command", Packet(3, 20, 0, std::string(204, 'r'))},
-        {"another type", Packet(4, 2, 0, std::string(204, 'r'))},
-        {"larger than a packet", Packet(3, 2, 0, std::string(1600, 'r'))},
-        {"version 7", [] { std::string p = Packet(3, 2, 0, "x"); p[1] = 7; return p; }()},
+    } cases[] =
+        {
+            {"total says 256, 252 arrive", FakeWire::Head(3, 2, 0, 256) + std::string(204, 'r')},
+            {"shorter than a header", std::string("#\x08\0\0\0\x03\x02\0\x0a\0", 10)},
+            {"another command", Packet(3, 20, 0, std::string(204, 'r'))},
+            {"another type", Packet(4, 2, 0, std::string(204, 'r'))},
+            {"larger than a packet", Packet(3, 2, 0, std::string(1600, 'r'))},
+            {"version 7",
+             [] {
+        std::string p = Packet(3, 2, 0, "x");
+        p[1] = 7;
+        return p;
+             }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,9 +122,7 @@ TEST_F(UdpTransactTest, TimesOutOnTheLibraryClock)
 
 TEST_F(UdpTransactTest, LateAnswerWithinTheWaitIsTaken)
 {
-    server.On(3, 1, [](const FakeRequest& r) {
-        return FakeReply{}.Then(Packet(3, 2, 0, "late"), 300);
-    });
+    server.On(3, 1, [](const FakeRequest& r) { return FakeReply{}.Then(Packet(3, 2, 0, "late"), 300); });
     auto f = RunFrozen(1);
     ASSERT_TRUE(server.WaitCount(3, 1, 1, 5000));
     TestClock::Advance(9000);
@@ -150,9 +155,8 @@ TEST_F(UdpTransactTest, AnswersFromAnotherPortAreIgnored)
     EXPECT_EQ("genuine", r.body);
 
     // Only the wrong peer answers: the exchange times out.
-    server.On(3, 18, [](const FakeRequest&) {
-        return FakeReply{}.Then(Packet(3, 19, 0, "spoofed"), 0, nullptr, true);
-    });
+    server.On(3, 18,
+              [](const FakeRequest&) { return FakeReply{}.Then(Packet(3, 19, 0, "spoofed"), 0, nullptr, true); });
     auto f = RunFrozen(18);
     ASSERT_TRUE(server.WaitCount(3, 18, 1, 5000));
     EXPECT_EQ(std::future_status::timeout, f.wait_for(std::chrono::milliseconds(300)));
@@ -169,8 +173,8 @@ TEST_F(UdpTransactTest, RequestThatDoesNotFitADatagramIsRefused)
     uint8_t result = 0;
     uint8_t* answer = nullptr;
     uint32_t length = 0;
-    EXPECT_EQ(1, UdpTransact(s, "", 3, 1, 0, body.data(), static_cast<uint32_t>(body.size()), 2, result, answer,
-                             length, server.Host(), server.Port()));
+    EXPECT_EQ(1, UdpTransact(s, "", 3, 1, 0, body.data(), static_cast<uint32_t>(body.size()), 2, result, answer, length,
+                             server.Host(), server.Port()));
     closesocket(s);
     EXPECT_EQ(0, server.Count(3, 1));
 }
@@ -235,7 +239,11 @@ TEST(TcpTransact, ShortAndOddAnswers)
     } cases[] = {
         {"bare header", {FakeWire::Head(1, 11, 0, 48)}, false, 0, 0},
         {"closed after half the body", {Packet(1, 11, 0, Body3000()).substr(0, 48 + 1500)}, true, 1, 0},
-        {"header split over two receives", {Packet(1, 11, 0, "xyz").substr(0, 20), Packet(1, 11, 0, "xyz").substr(20)}, false, 0, 3},
+        {"header split over two receives",
+         {Packet(1, 11, 0, "xyz").substr(0, 20), Packet(1, 11, 0, "xyz").substr(20)},
+         false,
+         0,
+         3},
         {"fewer than 48 bytes, then closed", {Packet(1, 11, 0, "xyz").substr(0, 30)}, true, 1, 0},
         {"total below a header", {FakeWire::Head(1, 11, 0, 40)}, false, 1, 0},
         {"another command", {Packet(1, 12, 0, "xyz")}, false, 1, 0},

@@ -58,7 +58,8 @@ struct Recorder {
             static_cast<CIORealPlay*>(r->stopFromCallback)->StopPlay();
         }
     }
-    template <class Pred> bool WaitFor(Pred pred, uint32_t ms = 15000)
+    template <class Pred>
+    bool WaitFor(Pred pred, uint32_t ms = 15000)
     {
         for (uint32_t spent = 0; spent < ms; spent += 10) {
             {
@@ -70,8 +71,14 @@ struct Recorder {
         }
         return false;
     }
-    bool WaitFrames(size_t n) { return WaitFor([&] { return frames.size() >= n; }); }
-    bool WaitCodes(size_t n, uint32_t ms = 15000) { return WaitFor([&] { return codes.size() >= n; }, ms); }
+    bool WaitFrames(size_t n)
+    {
+        return WaitFor([&] { return frames.size() >= n; });
+    }
+    bool WaitCodes(size_t n, uint32_t ms = 15000)
+    {
+        return WaitFor([&] { return codes.size() >= n; }, ms);
+    }
     std::vector<int> Codes()
     {
         std::lock_guard<std::mutex> g(mutex);
@@ -115,7 +122,8 @@ protected:
     void StartRtsp(const FakeRtspScript& script)
     {
         ASSERT_TRUE(rtsp.Start(clip, script));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + Codec(2)));
+        dir.On(3, 1,
+               CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + Codec(2)));
     }
     void Open()
     {

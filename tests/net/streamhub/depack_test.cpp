@@ -18,8 +18,12 @@ std::string Rtp(uint16_t seq, bool marker, const std::string& payload, uint64_t 
         p.push_back(static_cast<char>(stamp >> (8 * i)));
     return p + payload;
 }
-std::string Nal(uint8_t header, size_t n, char fill) { return std::string(1, static_cast<char>(header)) + std::string(n, fill); }
-const std::string kSps = Nal(0x67, 10, 's'), kPps = Nal(0x68, 4, 'p'), kIdr = Nal(0x65, 300, 'i'), kP = Nal(0x41, 50, 'q');
+std::string Nal(uint8_t header, size_t n, char fill)
+{
+    return std::string(1, static_cast<char>(header)) + std::string(n, fill);
+}
+const std::string kSps = Nal(0x67, 10, 's'), kPps = Nal(0x68, 4, 'p'), kIdr = Nal(0x65, 300, 'i'),
+                  kP = Nal(0x41, 50, 'q');
 std::string Sc(const std::string& nal) { return std::string("\0\0\0\1", 4) + nal; }
 // FU-A fragments of a NAL, `parts` pieces.
 std::vector<std::string> Fua(const std::string& nal, int parts)
@@ -30,8 +34,10 @@ std::vector<std::string> Fua(const std::string& nal, int parts)
         std::string f;
         f.push_back(static_cast<char>((nal[0] & 0xE0) | 28));
         uint8_t h = nal[0] & 0x1F;
-        if (i == 0) h |= 0x80;
-        if (i == parts - 1) h |= 0x40;
+        if (i == 0)
+            h |= 0x80;
+        if (i == parts - 1)
+            h |= 0x40;
         f.push_back(static_cast<char>(h));
         f += nal.substr(1 + i * step, std::min(step, body - i * step));
         out.push_back(f);
@@ -47,7 +53,8 @@ struct Feeder {
     {
         const uint8_t* unit = nullptr;
         uint32_t n = 0, lo = 0, hi = 0;
-        if (depack.Input(reinterpret_cast<uint8_t*>(&packet[0]), static_cast<uint32_t>(packet.size()), unit, n, lo, hi)) {
+        if (depack.Input(reinterpret_cast<uint8_t*>(&packet[0]), static_cast<uint32_t>(packet.size()), unit, n, lo,
+                         hi)) {
             units.emplace_back(reinterpret_cast<const char*>(unit), n);
             stamps.push_back((static_cast<uint64_t>(hi) << 32) | lo);
         }
@@ -101,11 +108,14 @@ TEST(RtpH264Depack, BrokenInputIsDroppedUntilTheNextSpsAndIdr)
          {Rtp(1, false, kSps), Rtp(2, false, kPps), Rtp(3, false, idr[0]), Rtp(5, true, idr[2]), Rtp(6, true, kP)},
          2},
         {"a continuation fragment with no start",
-         {Rtp(1, false, kSps), Rtp(2, false, kPps), Rtp(3, true, idr[1]), Rtp(4, true, kP)}, 2},
+         {Rtp(1, false, kSps), Rtp(2, false, kPps), Rtp(3, true, idr[1]), Rtp(4, true, kP)},
+         2},
         {"wrong version, wrong payload type, too short, FU-A without its header",
-         {Rtp(1, false, kSps, 0, 96, 1), Rtp(1, false, kSps, 0, 97), Rtp(1, false, ""), Rtp(1, false, "\x7c")}, 0},
+         {Rtp(1, false, kSps, 0, 96, 1), Rtp(1, false, kSps, 0, 97), Rtp(1, false, ""), Rtp(1, false, "\x7c")},
+         0},
         {"a picture instead of the key picture after the parameter sets",
-         {Rtp(1, false, kSps), Rtp(2, false, kPps), Rtp(3, true, kP), Rtp(4, true, kIdr)}, 2},
+         {Rtp(1, false, kSps), Rtp(2, false, kPps), Rtp(3, true, kP), Rtp(4, true, kIdr)},
+         2},
     };
     for (const Case& c : cases) {
         Feeder f;

@@ -141,17 +141,17 @@ TEST_F(DownloadTest, InterruptedDownloadResumesFromTheFileSizeToAnIdenticalFile)
     // A partial file from an earlier run, then a connection that breaks after two more pieces.
     TempFolder::WriteFile(wpath, source.substr(0, 1200));
     Serve({[&](CFakeDataConn& c) {
-               c.Answer(0);
-               c.Send(Piece(source, FakeWire::GetU32(c.block, 356), 800) + Piece(source, 2000, 700));
-               Sleep(200);  // then the connection breaks
+        c.Answer(0);
+        c.Send(Piece(source, FakeWire::GetU32(c.block, 356), 800) + Piece(source, 2000, 700));
+        Sleep(200);  // then the connection breaks
            },
            [&](CFakeDataConn& c) {
-               uint32_t from = FakeWire::GetU32(c.block, 356);
-               c.Answer(0);
-               // The server re-sends from the asked offset, overlapping what the file already holds.
-               c.Send(Piece(source, from - 300, source.size() - from + 300) + SubPacket(14));
-               c.WaitClientClose(5000);
-           }});
+        uint32_t from = FakeWire::GetU32(c.block, 356);
+        c.Answer(0);
+        // The server re-sends from the asked offset, overlapping what the file already holds.
+        c.Send(Piece(source, from - 300, source.size() - from + 300) + SubPacket(14));
+        c.WaitClientClose(5000);
+    }});
     ASSERT_EQ(0, down.StartDown(record, path.c_str()));
     ASSERT_TRUE(sink.WaitKind(3));
     down.StopDown();
@@ -211,16 +211,30 @@ TEST_F(DownloadTest, WhatTheServerFailsToDeliverIsAFailureNeverComplete)
     } cases[] = {
         {"less than announced", 5000, Piece(source, 0, 3000) + SubPacket(14), 1, {{4, 3000}, {1, 102}}, 3000},
         {"nothing at all", 5000, SubPacket(14), 1, {{1, 102}}, 0},
-        {"several end notices", 5000, Piece(source, 0, 5000) + SubPacket(14) + FakeWire::ErrorSubPacket(9) + SubPacket(14),
-         1, {{4, 5000}, {3, 0}}, 5000},
-        {"an error, then complete", 5000, FakeWire::ErrorSubPacket(9) + Piece(source, 0, 5000) + SubPacket(14), 1,
-         {{1, 9}}, 0},
-        {"a gap far beyond what came, size not known", 0,
-         Piece(source, 0, 100) + DataSubPacket(40u << 20, 2, "far") + Piece(source, 100, 100) + SubPacket(14), 1,
-         {{4, 100}, {1, 102}}, 100},
-        {"a sub-packet larger than the parser", 0,
-         Piece(source, 0, 1000) + oversize + DataSubPacket(13000, 2, "tail") + SubPacket(14), 2,
-         {{4, 1000}, {4, 1000}, {1, 110}}, 1000},
+        {"several end notices",
+         5000,
+         Piece(source, 0, 5000) + SubPacket(14) + FakeWire::ErrorSubPacket(9) + SubPacket(14),
+         1,
+         {{4, 5000}, {3, 0}},
+         5000},
+        {"an error, then complete",
+         5000,
+         FakeWire::ErrorSubPacket(9) + Piece(source, 0, 5000) + SubPacket(14),
+         1,
+         {{1, 9}},
+         0},
+        {"a gap far beyond what came, size not known",
+         0,
+         Piece(source, 0, 100) + DataSubPacket(40u << 20, 2, "far") + Piece(source, 100, 100) + SubPacket(14),
+         1,
+         {{4, 100}, {1, 102}},
+         100},
+        {"a sub-packet larger than the parser",
+         0,
+         Piece(source, 0, 1000) + oversize + DataSubPacket(13000, 2, "tail") + SubPacket(14),
+         2,
+         {{4, 1000}, {4, 1000}, {1, 110}},
+         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

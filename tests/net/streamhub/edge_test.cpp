@@ -37,15 +37,9 @@ const Family kFamilies[] = {
 // A value no export handed out; were it ever cast and used, the program would fault.
 const STREAMHUB_HANDLE kWild = 0x10;
 
-TEST(StreamhubEdge, HandlesThatAreNotLiveAreRefused)
-{
-    ExpectOnlyLiveHandlesAccepted(kFamilies, kWild);
-}
+TEST(StreamhubEdge, HandlesThatAreNotLiveAreRefused) { ExpectOnlyLiveHandlesAccepted(kFamilies, kWild); }
 
-TEST(StreamhubEdge, NoMemoryFailsEveryOpenWithANullHandle)
-{
-    ExpectOpensFailWithoutMemory(kFamilies, kWild);
-}
+TEST(StreamhubEdge, NoMemoryFailsEveryOpenWithANullHandle) { ExpectOpensFailWithoutMemory(kFamilies, kWild); }
 
 TEST(StreamhubEdge, AnExceptionInsideAnExportIsItsFailure)
 {

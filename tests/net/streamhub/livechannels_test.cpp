@@ -38,7 +38,12 @@ public:
     DecoderHandle* const kCapture = reinterpret_cast<DecoderHandle*>(0x200);
     DecoderHandle* const kEncoder = reinterpret_cast<DecoderHandle*>(0x300);
 
-    int OpenPlayer(DecoderHandle** player) override { *player = kPlayer; Log("open-player"); return 0; }
+    int OpenPlayer(DecoderHandle** player) override
+    {
+        *player = kPlayer;
+        Log("open-player");
+        return 0;
+    }
     int SetMode(DecoderHandle*, int mode, int value) override
     {
         Log("mode " + std::to_string(mode) + "," + std::to_string(value));
@@ -55,7 +60,11 @@ public:
             std::string(reinterpret_cast<const char*>(data), length));
         return 0;
     }
-    int ResetPlayer(DecoderHandle*) override { Log("reset"); return 0; }
+    int ResetPlayer(DecoderHandle*) override
+    {
+        Log("reset");
+        return 0;
+    }
     void ClosePlayer(DecoderHandle*) override { Log("close-player"); }
     int OpenCapture(DecoderHandle** capture, void* user, REELFORGE_AUDIOCAPTURECB callback) override
     {
@@ -133,7 +142,8 @@ protected:
     void Serve(std::vector<CFakeMediaServer::Script> scripts)
     {
         ASSERT_TRUE(media.Start(std::move(scripts)));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(7)));
+        dir.On(3, 1,
+               CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(7)));
     }
     CFakeDirServer dir;
     CFakeMediaServer media;
@@ -375,7 +385,8 @@ TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
             // Every device of the list answers with its status.
             uint32_t n = FakeWire::GetU32(bytes, 8);
             for (uint32_t i = 0; i < n; ++i)
-                c.Send(StatusSub(bytes.substr(12 + 44 * i, 36).c_str(), 100 + FakeWire::GetU32(bytes, 12 + 44 * i + 40)));
+                c.Send(
+                    StatusSub(bytes.substr(12 + 44 * i, 36).c_str(), 100 + FakeWire::GetU32(bytes, 12 + 44 * i + 40)));
         }
     }});
     auto Lists = [&] {
@@ -443,18 +454,18 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
     for (size_t i = 0; i < picture.size(); ++i)
         picture[i] = static_cast<char>(i * 7 + 3);
     Serve({[&](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PicturePiece(picture, 0, 4000) + PicturePiece(picture, 4000, 4000) +
-                      FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000));
-               Sleep(200);
-               // The end and a piece behind it in one delivery: the piece comes after the end.
-               c.Send(SubPacket(14) + FakeWire::DataSubPacket(0, 3, "after the end"));
-               c.Hold(3000);
+        c.Send(c.AnswerHead(0) + PicturePiece(picture, 0, 4000) + PicturePiece(picture, 4000, 4000) +
+               FakeWire::DataSubPacket(0, 1, "not a picture") + PicturePiece(picture, 8000, 1000));
+        Sleep(200);
+        // The end and a piece behind it in one delivery: the piece comes after the end.
+        c.Send(SubPacket(14) + FakeWire::DataSubPacket(0, 3, "after the end"));
+        c.Hold(3000);
            },
            [&](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PicturePiece(picture, 8000, 1000) + PicturePiece(picture, 0, 4000) +
-                      PicturePiece(picture, 4000, 4000) + SubPacket(15, U32(3)));
-               c.Hold(3000);
-           }});
+        c.Send(c.AnswerHead(0) + PicturePiece(picture, 8000, 1000) + PicturePiece(picture, 0, 4000) +
+               PicturePiece(picture, 4000, 4000) + SubPacket(15, U32(3)));
+        c.Hold(3000);
+    }});
     for (int run = 0; run < 2; ++run) {
         Picture result;
         Codes status;

@@ -79,7 +79,8 @@ protected:
     void StartMedia(std::vector<CFakeMediaServer::Script> scripts)
     {
         ASSERT_TRUE(media.Start(std::move(scripts)));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
+        dir.On(3, 1,
+               CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
         channel.SetDevice("DEV7", 3, 1, 0);
         channel.SetMsgCallback(&channel, CPlainChannel::OnMsg);
         ASSERT_EQ(0, channel.Start(10240));
@@ -129,14 +130,25 @@ TEST_F(PlainSessionTest, RefusalsAndSilenceGiveTheirCodesAndTheChannelStartsOver
 {
     TestClock::Freeze(300000);
     std::atomic<bool> silentAsked{false};
-    StartMedia({[](CFakeMediaConn& c) { c.Send(c.AnswerHead(3)); c.Hold(5000); },
-                [](CFakeMediaConn& c) { c.Send(c.AnswerHead(5)); c.Hold(5000); },
-                [](CFakeMediaConn& c) { c.Send(c.AnswerHead(9)); c.Hold(5000); },
-                [](CFakeMediaConn& c) { c.Send("not a header at all, 48 bytes or more of it......"); c.Hold(5000); },
-                [&](CFakeMediaConn& c) {
-                    silentAsked = true;  // the server has read the media request before the script runs
-                    c.Hold(20000);
-                }});
+    StartMedia({[](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(3));
+        c.Hold(5000);
+                },
+                [](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(5));
+        c.Hold(5000);
+    },
+               [](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(9));
+        c.Hold(5000);
+    },
+        [](CFakeMediaConn& c) {
+        c.Send("not a header at all, 48 bytes or more of it......");
+        c.Hold(5000);
+        }, [&](CFakeMediaConn& c) {
+            silentAsked = true;  // the server has read the media request before the script runs
+            c.Hold(20000);
+        }});
     const std::vector<int> expected = {-9, -14, -11, -4};
     for (size_t i = 0; i < expected.size(); ++i) {
         ASSERT_TRUE(channel.WaitCodes(i + 1)) << i;

@@ -82,7 +82,8 @@ protected:
     void Serve(std::vector<CFakeMediaServer::Script> scripts)
     {
         ASSERT_TRUE(media.Start(std::move(scripts)));
-        dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
+        dir.On(3, 1,
+               CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(0)));
         play.SetMsgCallback(&codes, Codes::OnMsg);
     }
     CFakeDirServer dir;
@@ -161,20 +162,20 @@ TEST_F(PlaybackTest, SeeksInsideTheCacheWithoutANewRequestAndBeyondItWithOne)
     std::mutex mutex;
     std::vector<std::string> controls;
     Serve({[&](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 4000, 40, 25));
-               int kind;
-               std::string bytes;
-               while (c.NextClientSub(kind, bytes, 8000)) {
-                   std::lock_guard<std::mutex> g(mutex);
-                   if (kind == 21 || kind == 8)
-                       controls.push_back(bytes);
-               }
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 4000, 40, 25));
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 8000)) {
+            std::lock_guard<std::mutex> g(mutex);
+            if (kind == 21 || kind == 8)
+                controls.push_back(bytes);
+        }
            },
            [&](CFakeMediaConn& c) {
-               uint32_t from = FakeWire::GetU32(c.body, 52);
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 2000, 40, 25));
-               c.Hold(8000);
-           }});
+        uint32_t from = FakeWire::GetU32(c.body, 52);
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 2000, 40, 25));
+        c.Hold(8000);
+    }});
     ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
     EXPECT_EQ(0, play.Pause(1));  // nothing is fed while paused; the cache keeps filling
     ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 100; }));
@@ -245,13 +246,13 @@ TEST_F(PlaybackTest, ALostConnectionAsksForTheLastReceivedFrame)
 {
     TestClock::Freeze(500000);
     Serve({[](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 30001, 1000, 5));
-               Sleep(300);  // then the connection is lost
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 30001, 1000, 5));
+        Sleep(300);  // then the connection is lost
            },
            [](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0));
-               c.Hold(8000);
-           }});
+        c.Send(c.AnswerHead(0));
+        c.Hold(8000);
+    }});
     ASSERT_EQ(0, play.StartPlayback(record, 0, 1234, 0, 0, nullptr));
     ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
     EXPECT_EQ((std::vector<int>{-5, -4}), codes.Get());
@@ -267,19 +268,19 @@ TEST_F(PlaybackTest, AnErrorFromTheServerStartsTheStreamOverAndKeepsTheCache)
     TestClock::Freeze(900000);
     std::atomic<bool> noticed{false};
     Serve({[&](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
-                      FakeWire::ErrorSubPacket(9));
-               // The stream left for a new one is ended with the close notice before the connection goes.
-               int kind;
-               std::string bytes;
-               while (c.NextClientSub(kind, bytes, 3000))
-                   if (kind == 8)
-                       noticed = true;
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25) +
+               FakeWire::ErrorSubPacket(9));
+        // The stream left for a new one is ended with the close notice before the connection goes.
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 3000))
+            if (kind == 8)
+                noticed = true;
            },
            [](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0));
-               c.Hold(8000);
-           }});
+        c.Send(c.AnswerHead(0));
+        c.Hold(8000);
+    }});
     ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
     EXPECT_EQ(0, play.Pause(1));
     ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
@@ -297,14 +298,14 @@ TEST_F(PlaybackTest, ASeekWhileTheStreamRestartsStartsTheNewStreamThereWithAnEmp
 {
     TestClock::Freeze(700000);
     Serve({[](CFakeMediaConn& c) {
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25));
-               Sleep(300);  // then the connection is lost
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25));
+        Sleep(300);  // then the connection is lost
            },
            [](CFakeMediaConn& c) {
-               uint32_t from = FakeWire::GetU32(c.body, 52);
-               c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 1000, 40, 25));
-               c.Hold(8000);
-           }});
+        uint32_t from = FakeWire::GetU32(c.body, 52);
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 1000, 40, 25));
+        c.Hold(8000);
+    }});
     ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
     EXPECT_EQ(0, play.Pause(1));
     ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));

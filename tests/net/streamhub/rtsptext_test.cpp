@@ -32,9 +32,10 @@ TEST(RtspText, HeaderBlockEndAndFields)
 
 TEST(RtspText, SdpFillsTheTracksAndStopsAtALineThatDoesNotCount)
 {
-    std::string sdp = "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=x-dimensions:704,576\r\n"
-                      "a=framerate:25.0\r\na=range: npt = 0 - 30.5\r\nm=AUDIO 0/2 RTP/AVP 97\r\n"
-                      "a=rtpmap:97 G726/8000/1\r\na=x-framerate: 8\r\nX-bad line\r\nm=video 0 RTP/AVP 99\r\n";
+    std::string sdp =
+        "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=x-dimensions:704,576\r\n"
+        "a=framerate:25.0\r\na=range: npt = 0 - 30.5\r\nm=AUDIO 0/2 RTP/AVP 97\r\n"
+        "a=rtpmap:97 G726/8000/1\r\na=x-framerate: 8\r\nX-bad line\r\nm=video 0 RTP/AVP 99\r\n";
     RtspTrack audio, video;
     ResetTrack(audio, 0);
     ResetTrack(video, 2);

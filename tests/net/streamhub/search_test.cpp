@@ -223,8 +223,14 @@ TEST_F(SearchTest, ServerSearchSendsTheCommandOfItsLocationAndKind)
 TEST_F(SearchTest, ServerRefusalEndsTheSearchWithItsCode)
 {
     CFakeSearchServer server;
-    ASSERT_TRUE(server.Start({[](CFakeSearchConn& c) { c.Answer(5); c.Hold(2000); },
-                              [](CFakeSearchConn& c) { c.Answer(107); c.Hold(2000); }}));
+    ASSERT_TRUE(server.Start({[](CFakeSearchConn& c) {
+        c.Answer(5);
+        c.Hold(2000);
+                              },
+                              [](CFakeSearchConn& c) {
+        c.Answer(107);
+        c.Hold(2000);
+    }}));
     CIMediaMgr::GetInstance()->SetDirSvr("127.0.0.1", server.Port());
     {
         SearchSink sink;

@@ -24,10 +24,7 @@ void __stdcall OnDecoded(const uint8_t*, int length, int width, int height, uint
     d->length = length;
     ++d->pictures;
 }
-void CALLBACK OnData(const char*, int, int, uint32_t, uint32_t, void* user)
-{
-    ++static_cast<Decoded*>(user)->frames;
-}
+void CALLBACK OnData(const char*, int, int, uint32_t, uint32_t, void* user) { ++static_cast<Decoded*>(user)->frames; }
 }
 
 // The frames of a live channel reach the decoder through framecodec and come out as pictures.
@@ -45,8 +42,8 @@ TEST(StreamhubDecode, LiveFramesDecodeToPicturesInAView)
     dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
     STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
     STREAMHUB_SetSession("S");
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 360, 300, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 360, 300, nullptr, nullptr,
+                                  nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     STREAMHUB_HANDLE h = 0;
     ASSERT_EQ(0, STREAMHUB_OpenRealPlay("DEV", 0, 0, 0, 0, &h));

@@ -80,13 +80,13 @@ TEST_F(StreamhubSound, ListenPlaysTheDevicesAudio)
     const std::vector<int16_t> tone = MakeTone(1000, 1000, 8000);
     Serve(
         [&](CFakeMediaConn& c) {
-            std::string out = c.AnswerHead(0) + SubPacket(12, AudioHead(REELFORGE_AUDIO_PCM16));
-            for (size_t at = 0; at + 160 <= tone.size(); at += 160) {
-                const std::string pcm(reinterpret_cast<const char*>(tone.data() + at), 320);
-                out += SubPacket(4, U32(0) + U32(320) + U32(static_cast<uint32_t>(at * 125)) + U32(0) + pcm);
-            }
-            c.Send(out);
-            c.Hold(8000);
+        std::string out = c.AnswerHead(0) + SubPacket(12, AudioHead(REELFORGE_AUDIO_PCM16));
+        for (size_t at = 0; at + 160 <= tone.size(); at += 160) {
+            const std::string pcm(reinterpret_cast<const char*>(tone.data() + at), 320);
+            out += SubPacket(4, U32(0) + U32(320) + U32(static_cast<uint32_t>(at * 125)) + U32(0) + pcm);
+        }
+        c.Send(out);
+        c.Hold(8000);
         },
         0);
     CPcmRecorder recorder;
@@ -115,16 +115,16 @@ TEST_F(StreamhubSound, TalkbackSendsWhatTheMicrophoneHearsInTheAnswersCodec)
     std::vector<int16_t> sent;
     Serve(
         [&](CFakeMediaConn& c) {
-            c.Send(c.AnswerHead(0));
-            int kind;
-            std::string bytes;
-            while (c.NextClientSub(kind, bytes, 8000)) {
-                std::lock_guard<std::mutex> g(mutex);
-                if (kind == 12)
-                    heads.push_back(bytes.substr(8));
-                for (size_t i = 24; kind == 4 && i < bytes.size(); ++i)
-                    sent.push_back(AlawSample(static_cast<uint8_t>(bytes[i])));
-            }
+        c.Send(c.AnswerHead(0));
+        int kind;
+        std::string bytes;
+        while (c.NextClientSub(kind, bytes, 8000)) {
+            std::lock_guard<std::mutex> g(mutex);
+            if (kind == 12)
+                heads.push_back(bytes.substr(8));
+            for (size_t i = 24; kind == 4 && i < bytes.size(); ++i)
+                sent.push_back(AlawSample(static_cast<uint8_t>(bytes[i])));
+        }
         },
         REELFORGE_AUDIO_G711A);
     STREAMHUB_HANDLE talk = 0;

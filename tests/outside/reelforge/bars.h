@@ -8,9 +8,9 @@ struct BarSample {
 constexpr int kBarsWidth = 352;
 constexpr int kBarsHeight = 288;
 constexpr BarSample kBarSamples[] = {
-    {25, 40, {190, 190, 190}}, {75, 40, {192, 190, 0}}, {125, 40, {0, 190, 189}}, {175, 40, {0, 188, 0}},
-    {225, 40, {190, 0, 191}},  {275, 40, {191, 0, 0}},  {325, 40, {0, 0, 191}},  {75, 260, {255, 255, 255}},
-    {275, 260, {0, 0, 0}},
+    {25, 40, {190, 190, 190}}, {75, 40, {192, 190, 0}},    {125, 40, {0, 190, 189}},
+    {175, 40, {0, 188, 0}},    {225, 40, {190, 0, 191}},   {275, 40, {191, 0, 0}},
+    {325, 40, {0, 0, 191}},    {75, 260, {255, 255, 255}}, {275, 260, {0, 0, 0}},
 };
 // Conversion differences (range, rounding, filtering) stay well inside this.
 constexpr int kColourTolerance = 20;

@@ -72,9 +72,9 @@ void BmpImage::Pixel(int x, int y, int rgb[3]) const
 {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(rgb[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "got (" << rgb[0] << "," << rgb[1] << "," << rgb[2]
-                                                 << ") expected (" << expected[0] << "," << expected[1] << ","
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "got (" << rgb[0] << "," << rgb[1] << "," << rgb[2] << ") expected (" << expected[0] << ","
+                   << expected[1] << "," << expected[2] << ")";
     }
     return ::testing::AssertionSuccess();
 }

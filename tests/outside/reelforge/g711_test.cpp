@@ -17,9 +17,9 @@ struct LawCase {
 // first segments, mid-range values of both signs, and both ends of the range (A-law 0xAA/0x2A and
 // mu-law 0x80/0x00 are the loudest codes).
 const LawCase kEncodeCases[] = {
-    {0, 0xD5, 0xFF},       {-1, 0x55, 0x7F},     {8, 0xD5, 0xFE},      {-8, 0x55, 0x7E},
-    {255, 0xDA, 0xE7},     {256, 0xC5, 0xE7},    {1000, 0xFA, 0xCE},   {-1000, 0x7A, 0x4E},
-    {4096, 0x85, 0xAF},    {-4096, 0x1A, 0x2F},  {32767, 0xAA, 0x80},  {-32768, 0x2A, 0x00},
+    {0, 0xD5, 0xFF},    {-1, 0x55, 0x7F},    {8, 0xD5, 0xFE},     {-8, 0x55, 0x7E},
+    {255, 0xDA, 0xE7},  {256, 0xC5, 0xE7},   {1000, 0xFA, 0xCE},  {-1000, 0x7A, 0x4E},
+    {4096, 0x85, 0xAF}, {-4096, 0x1A, 0x2F}, {32767, 0xAA, 0x80}, {-32768, 0x2A, 0x00},
 };
 
 struct DecodeCase {
@@ -30,9 +30,8 @@ struct DecodeCase {
 
 // The middle of each code's step.
 const DecodeCase kDecodeCases[] = {
-    {0xD5, 8, 716},       {0x55, -8, -716},      {0xFF, 848, 0},       {0x7F, -848, 0},
-    {0xAA, 32256, 5372},  {0x2A, -32256, -5372}, {0x80, 5504, 32124},  {0x00, -5504, -32124},
-    {0xFA, 1008, 40},     {0xCE, 440, 988},
+    {0xD5, 8, 716},        {0x55, -8, -716},    {0xFF, 848, 0},        {0x7F, -848, 0},  {0xAA, 32256, 5372},
+    {0x2A, -32256, -5372}, {0x80, 5504, 32124}, {0x00, -5504, -32124}, {0xFA, 1008, 40}, {0xCE, 440, 988},
 };
 
 int SegmentOf(int code) { return (code & 0x70) >> 4; }
@@ -108,8 +107,8 @@ TEST(AudioCodec, HeadCarriesTheFormatAndOnlyReadableHeadsAreTaken)
         uint8_t value;
         int length;
     } const kBad[] = {
-        {"short", 0, 'R', 15},      {"other magic", 0, 'X', 16}, {"codec 0", 4, 0, 16},
-        {"codec 9", 4, 9, 16},      {"stereo", 6, 2, 16},        {"rate 64 Hz", 9, 0, 16},
+        {"short", 0, 'R', 15}, {"other magic", 0, 'X', 16}, {"codec 0", 4, 0, 16},
+        {"codec 9", 4, 9, 16}, {"stereo", 6, 2, 16},        {"rate 64 Hz", 9, 0, 16},
     };
     for (const Bad& b : kBad) {
         uint8_t bytes[16];

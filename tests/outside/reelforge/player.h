@@ -28,4 +28,3 @@ struct DisplayRecorder {
     static void __stdcall OnDisplay(HDC dc, int width, int height, int frameNumber, uint32_t stampLow,
                                     uint32_t stampHigh, int frameType, void* user);
 };
-

@@ -75,7 +75,7 @@ TEST_F(SoundLoopback, PlayerPlaysTheEncodedToneAndTheCaptureRecordsItBack)
         uint8_t frame[2048];
         int frameLength = sizeof(frame);
         ASSERT_EQ(0, VX_PLUGIN_ENTRY(AudioEncoderFrame)(encoder, block.data(), static_cast<int>(block.size()), frame,
-                                                 &frameLength));
+                                                        &frameLength));
         ASSERT_EQ(kFrameSamples, frameLength);
         ASSERT_EQ(0, VX_PLUGIN_ENTRY(InputAudioData)(player, frame, frameLength, 0, 0));
     }
@@ -108,7 +108,7 @@ TEST_F(SoundLoopback, TalkModeDropsWhatGoesBeyondItsBound)
         uint8_t frame[kFrameSamples];
         int frameLength = sizeof(frame);
         ASSERT_EQ(0, VX_PLUGIN_ENTRY(AudioEncoderFrame)(encoder, reinterpret_cast<const uint8_t*>(tone.data() + at),
-                                                 REELFORGE_AUDIO_BLOCK_BYTES, frame, &frameLength));
+                                                        REELFORGE_AUDIO_BLOCK_BYTES, frame, &frameLength));
         EXPECT_EQ(0, VX_PLUGIN_ENTRY(InputAudioData)(player, frame, frameLength, 0, 0));
     }
     const int heard = ToneBlocksHeard(1000, kToneMs + 600);

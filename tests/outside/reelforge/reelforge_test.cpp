@@ -147,10 +147,19 @@ TEST_F(PlayHandle, BrokenFrameAsksForARestartAndDecodingResumesAtTheNextKeyFrame
         ASSERT_EQ(0, Feed(i));
     ASSERT_TRUE(WaitFor([&] { return recorder.calls.load() == 10; }));
 
-    const struct { const char* what; std::string bytes; } kBroken[] = {
-        {"forbidden bit set", [&] { std::string b = clip[10].bytes; b[4] = static_cast<char>(b[4] | 0x80); return b; }()},
-        {"no start code", clip[10].bytes.substr(4)},
-        {"junk", std::string(300, '\x33')},
+    const struct {
+        const char* what;
+        std::string bytes;
+    } kBroken[] =
+        {
+            {"forbidden bit set",
+             [&] {
+        std::string b = clip[10].bytes;
+        b[4] = static_cast<char>(b[4] | 0x80);
+        return b;
+             }()},
+            {"no start code", clip[10].bytes.substr(4)},
+            {"junk", std::string(300, '\x33')},
     };
     for (const auto& broken : kBroken) {
         EXPECT_EQ(REELFORGE_ERR_RESTART,
@@ -229,8 +238,9 @@ TEST_F(PlayHandle, BrokenStreamIsLoggedUnderThePluginsName)
     ULARGE_INTEGER since{{start.dwLowDateTime, start.dwHighDateTime}};
     since.QuadPart -= 2 * 10000000ull;  // file times are coarse on some file systems
     const std::string junk(300, '\x33');
-    ASSERT_EQ(REELFORGE_ERR_RESTART, FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(junk.data()),
-                                                               static_cast<int>(junk.size()), MappedType(clip[0]), 0, 0));
+    ASSERT_EQ(REELFORGE_ERR_RESTART,
+              FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(junk.data()),
+                                        static_cast<int>(junk.size()), MappedType(clip[0]), 0, 0));
     const std::wstring folder = std::wstring(GetProgramFolder()) + L"Log\\";
     bool found = false;
     WIN32_FIND_DATAW fd;

@@ -36,7 +36,7 @@ struct CProbe {
     std::atomic<int> nEchoRefused{0};
     std::mutex mutex;
     std::string strReceived;
-    std::string strEvents; // R receive, S send complete, D disconnect, F freed
+    std::string strEvents;  // R receive, S send complete, D disconnect, F freed
 
     void Enter(char event)
     {
@@ -71,7 +71,7 @@ int __stdcall OnRecv(NETIOBUFFER* data, uintptr_t extra, void* user)
         p->strReceived.append(data->pData, data->wLength);
     }
     if (extra != p->hConn)
-        p->nOverlaps.fetch_add(1000); // wrong connection's data
+        p->nOverlaps.fetch_add(1000);  // wrong connection's data
     if (p->bEcho) {
         NETIOBUFFER out{};
         if (SOCKYARD_GetNetIOBuffer(&out) == 0) {
@@ -229,11 +229,12 @@ TEST(SockyardExports, ExactlyTheCalledNames)
     HMODULE module = GetModuleHandleW(L"sockyard.dll");
     ASSERT_NE(nullptr, module);
     std::set<std::string> expected = {
-        "SOCKYARD_Initialize", "SOCKYARD_UnInitialize", "SOCKYARD_StartSockyard", "SOCKYARD_StopSockyard",
-        "SOCKYARD_OpenUdpListen", "SOCKYARD_OpenConnect", "SOCKYARD_BindTcpConn", "SOCKYARD_CloseConnect",
-        "SOCKYARD_CloseTcpConn", "SOCKYARD_CloseUdpListen", "SOCKYARD_SetConnRecvDataCB",
-        "SOCKYARD_SetConnSendCompleteCB", "SOCKYARD_SetConnDisConnectCB", "SOCKYARD_SetConnFreeConnectCB",
-        "SOCKYARD_GetNetIOBuffer", "SOCKYARD_FreeNetIOBuffer", "SOCKYARD_SendTcpData", "SOCKYARD_SendUdpData"};
+        "SOCKYARD_Initialize",          "SOCKYARD_UnInitialize",         "SOCKYARD_StartSockyard",
+        "SOCKYARD_StopSockyard",        "SOCKYARD_OpenUdpListen",        "SOCKYARD_OpenConnect",
+        "SOCKYARD_BindTcpConn",         "SOCKYARD_CloseConnect",         "SOCKYARD_CloseTcpConn",
+        "SOCKYARD_CloseUdpListen",      "SOCKYARD_SetConnRecvDataCB",    "SOCKYARD_SetConnSendCompleteCB",
+        "SOCKYARD_SetConnDisConnectCB", "SOCKYARD_SetConnFreeConnectCB", "SOCKYARD_GetNetIOBuffer",
+        "SOCKYARD_FreeNetIOBuffer",     "SOCKYARD_SendTcpData",          "SOCKYARD_SendUdpData"};
     EXPECT_EQ(expected, ReadExportNames(module));
 }
 

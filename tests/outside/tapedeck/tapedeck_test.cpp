@@ -54,14 +54,14 @@ TEST(Tapedeck, EveryExportTheClientCallsBindsByName)
 {
     HMODULE module = GetModuleHandleW(L"tapedeck.dll");
     ASSERT_NE(nullptr, module);
-    std::set<std::string> want = {
-        "TAPEDECK_Initialize",       "TAPEDECK_UnInitialize",   "TAPEDECK_SetLanguage",    "TAPEDECK_ManageRec",
-        "TAPEDECK_OpenRecHandle",    "TAPEDECK_SetRecMsgCB",    "TAPEDECK_InputRecData",   "TAPEDECK_GetFileName",
-        "TAPEDECK_CloseRecHandle",   "TAPEDECK_OpenSearchHandle", "TAPEDECK_SetSearchMsgCB", "TAPEDECK_SetSearchDataCB",
-        "TAPEDECK_StartSearch",      "TAPEDECK_StopSearch",     "TAPEDECK_CloseSearchHandle"};
+    std::set<std::string> want = {"TAPEDECK_Initialize",       "TAPEDECK_UnInitialize",   "TAPEDECK_SetLanguage",
+                                  "TAPEDECK_ManageRec",        "TAPEDECK_OpenRecHandle",  "TAPEDECK_SetRecMsgCB",
+                                  "TAPEDECK_InputRecData",     "TAPEDECK_GetFileName",    "TAPEDECK_CloseRecHandle",
+                                  "TAPEDECK_OpenSearchHandle", "TAPEDECK_SetSearchMsgCB", "TAPEDECK_SetSearchDataCB",
+                                  "TAPEDECK_StartSearch",      "TAPEDECK_StopSearch",     "TAPEDECK_CloseSearchHandle"};
     EXPECT_EQ(want, ReadExportNames(module));
-    std::set<std::string> map = {"MAP_Initialize", "MAP_InitLangague", "MAP_LoadSkin", "MAP_UnInitialize",
-                                 "MAP_SetVehiMenu", "MAP_SetVehiPopMenuName"};
+    std::set<std::string> map = {"MAP_Initialize",   "MAP_InitLangague", "MAP_LoadSkin",
+                                 "MAP_UnInitialize", "MAP_SetVehiMenu",  "MAP_SetVehiPopMenuName"};
     EXPECT_EQ(map, ReadExportNames(GetModuleHandleW(L"geoboard.dll")));
 }
 
@@ -95,7 +95,8 @@ TEST(Tapedeck, UnInitializeAloneAndInitializeTwiceAreHarmless)
 
 TEST(Tapedeck, AFolderOutsideTheRecordingDriveIsRefused)
 {
-    for (const wchar_t* bad : {L"\\vexra\\..\\..\\x\\", L"\\vexra\\a:b\\", L"vexra\\x\\", L"C:\\x\\", L"", L"\\a\\\\b\\"})
+    for (const wchar_t* bad :
+         {L"\\vexra\\..\\..\\x\\", L"\\vexra\\a:b\\", L"vexra\\x\\", L"C:\\x\\", L"", L"\\a\\\\b\\"})
         EXPECT_EQ(1, TAPEDECK_Initialize(0, bad, 0, 0, 0)) << bad;
     EXPECT_EQ(1, TAPEDECK_Initialize(0, nullptr, 0, 0, 0));
 }

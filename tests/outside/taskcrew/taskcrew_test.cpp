@@ -44,8 +44,8 @@ TEST(TaskcrewExports, ExactlyTheCalledNames)
 {
     HMODULE module = GetModuleHandleW(L"taskcrew.dll");
     ASSERT_NE(nullptr, module);
-    std::set<std::string> expected = {"TASKCREW_Initialize", "TASKCREW_UnInitialize", "TASKCREW_StartTaskcrew",
-                                      "TASKCREW_StopTaskcrew", "TASKCREW_AddTPThread", "TASKCREW_DelTPThread"};
+    std::set<std::string> expected = {"TASKCREW_Initialize",   "TASKCREW_UnInitialize", "TASKCREW_StartTaskcrew",
+                                      "TASKCREW_StopTaskcrew", "TASKCREW_AddTPThread",  "TASKCREW_DelTPThread"};
     EXPECT_EQ(expected, ReadExportNames(module));
 }
 
@@ -194,7 +194,7 @@ TEST_F(Taskcrew, NoRunStartsAfterRemovalReturns)
         for (int i = 0; i < kTasks; ++i) {
             ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, tasks[i]));
             removed[i] = true;
-            delete tasks[i]; // the owner deletes right after removal, as channels do
+            delete tasks[i];  // the owner deletes right after removal, as channels do
         }
     }
     EXPECT_EQ(0, lateRuns.load());

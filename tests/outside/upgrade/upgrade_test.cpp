@@ -12,7 +12,8 @@ struct UpgradeCopy {
     TempFolder root;
     std::wstring program;
     std::wstring log;
-    UpgradeCopy() {
+    UpgradeCopy()
+    {
         std::wstring folder = root.File(L"Upgrade\\");
         CreateDirectoryW(folder.c_str(), nullptr);
         program = folder + L"Upgrade.exe";
@@ -23,23 +24,28 @@ struct UpgradeCopy {
     bool copied = false;
 };
 
-DWORD WaitAndExitCode(HANDLE process) {
+DWORD WaitAndExitCode(HANDLE process)
+{
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+    if (WaitForSingleObject(process, 20000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process, &code);
     CloseHandle(process);
     return code;
 }
 
-std::string Utf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text)
+{
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(bytes > 0 ? bytes - 1 : 0, '\0');
-    if (bytes > 1) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+    if (bytes > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], bytes, nullptr, nullptr);
     return out;
 }
 
 }  // namespace
 
-TEST(UpgradeStandIn, LogsTheArgumentOfEachRunAsOneLineAndEnds) {
+TEST(UpgradeStandIn, LogsTheArgumentOfEachRunAsOneLineAndEnds)
+{
     UpgradeCopy upgrade;
     ASSERT_TRUE(upgrade.copied) << "Upgrade\\Upgrade.exe lies beside the programs";
 

@@ -314,10 +314,10 @@ TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedIn
 
     auto downloads = Downloads();
     ASSERT_EQ(before + 5, downloads.size());
-    EXPECT_EQ((std::vector<std::string>{"download appinfo (6/17)", "download userinfo (6/49)",
-                                        "download devices (2/32)", "download alarmshield (6/3)",
-                                        "download maptab (6/21)"}),
-              std::vector<std::string>(downloads.begin() + static_cast<long>(before), downloads.end()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"download appinfo (6/17)", "download userinfo (6/49)", "download devices (2/32)",
+                                  "download alarmshield (6/3)", "download maptab (6/21)"}),
+        std::vector<std::string>(downloads.begin() + static_cast<long>(before), downloads.end()));
 }
 
 TEST_F(FakePlatformTest, AFleetOfTenThousandIsGeneratedTheSameEachTime)
@@ -554,7 +554,8 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         SCOPED_TRACE(c.name);
         const std::string log = folder.PathA() + "run.log";
         Program p;
-        ASSERT_TRUE(p.Start("--port 0 --tick-ms 0 --server-version 3 --password pw-x1 --log \"" + log + "\"" + c.extra));
+        ASSERT_TRUE(
+            p.Start("--port 0 --tick-ms 0 --server-version 3 --password pw-x1 --log \"" + log + "\"" + c.extra));
         std::string seen;
         ASSERT_TRUE(p.ReadUntil("password: pw-x1", seen)) << seen;
         EXPECT_NE(std::string::npos, seen.find("user: operator"));

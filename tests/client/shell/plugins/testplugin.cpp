@@ -42,8 +42,8 @@ int Open(HWND parent, void** handle, const char* call)
     Log(call);
     if (!parent || !handle || FailOpen())
         return 1;
-    HWND child = CreateWindowExW(0, L"STATIC", L"plugin", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
-                                 nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"plugin", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr, nullptr,
+                                 nullptr);
     if (!child)
         return 1;
     *handle = new Panel{child};
@@ -88,8 +88,16 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 }
 
 #if defined(PLUGIN_CONFIG)
-EXPORT int WINAPI MDVR_IsLoadConfigFile() { Log("IsLoadConfigFile"); return 0; }
-EXPORT int WINAPI MDVR_GetDisplayWidth() { Log("GetDisplayWidth"); return 640; }
+EXPORT int WINAPI MDVR_IsLoadConfigFile()
+{
+    Log("IsLoadConfigFile");
+    return 0;
+}
+EXPORT int WINAPI MDVR_GetDisplayWidth()
+{
+    Log("GetDisplayWidth");
+    return 640;
+}
 #ifndef WITHOUT_REQUIRED
 EXPORT int WINAPI MDVR_SetConfigFunction(void*, void*, void* user)
 {
@@ -99,7 +107,11 @@ EXPORT int WINAPI MDVR_SetConfigFunction(void*, void*, void* user)
     return 0;
 }
 #endif
-EXPORT int WINAPI MDVR_SetLangPath(const char* path) { Log(std::string("SetLangPath(") + (path ? path : "null") + ")"); return 0; }
+EXPORT int WINAPI MDVR_SetLangPath(const char* path)
+{
+    Log(std::string("SetLangPath(") + (path ? path : "null") + ")");
+    return 0;
+}
 EXPORT int WINAPI MDVR_DllPreTranslateMessage(MSG* message)
 {
     // Takes the Tab key, as a panel with its own focus order would.
@@ -113,12 +125,32 @@ EXPORT int WINAPI MDVR_SaveLocalCfgFile(const char* path, int value)
 }
 #elif defined(PLUGIN_REPORT)
 #ifndef WITHOUT_REQUIRED
-EXPORT int WINAPI REPORT_Initialize() { Log("Initialize"); return 0; }
+EXPORT int WINAPI REPORT_Initialize()
+{
+    Log("Initialize");
+    return 0;
+}
 #endif
-EXPORT int WINAPI REPORT_UnInitialize() { Log("UnInitialize"); return 0; }
-EXPORT int WINAPI REPORT_SetCompetence(const char*) { Log("SetCompetence"); return 0; }
-EXPORT int WINAPI REPORT_SetThemePath(const char*) { Log("SetThemePath"); return 0; }
-EXPORT int WINAPI REPORT_SetLangPath(const char* path) { Log(std::string("SetLangPath(") + (path ? path : "null") + ")"); return 0; }
+EXPORT int WINAPI REPORT_UnInitialize()
+{
+    Log("UnInitialize");
+    return 0;
+}
+EXPORT int WINAPI REPORT_SetCompetence(const char*)
+{
+    Log("SetCompetence");
+    return 0;
+}
+EXPORT int WINAPI REPORT_SetThemePath(const char*)
+{
+    Log("SetThemePath");
+    return 0;
+}
+EXPORT int WINAPI REPORT_SetLangPath(const char* path)
+{
+    Log(std::string("SetLangPath(") + (path ? path : "null") + ")");
+    return 0;
+}
 EXPORT int WINAPI REPORT_OpenHandle(HWND parent, void** handle) { return Open(parent, handle, "OpenHandle"); }
 EXPORT int WINAPI REPORT_CloseHandle(void* handle) { return Close(handle, "CloseHandle"); }
 EXPORT int WINAPI REPORT_MoveWnd(void* handle) { return Move(handle, "MoveWnd"); }
@@ -143,10 +175,22 @@ EXPORT int WINAPI REPORT_SetDevList(void* handle, const unsigned char* records, 
 }
 #elif defined(PLUGIN_RFID)
 #ifndef WITHOUT_REQUIRED
-EXPORT int WINAPI RFID_Initialize() { Log("Initialize"); return 0; }
+EXPORT int WINAPI RFID_Initialize()
+{
+    Log("Initialize");
+    return 0;
+}
 #endif
-EXPORT int WINAPI RFID_UnInitialize() { Log("UnInitialize"); return 0; }
-EXPORT int WINAPI RFID_SetLangPath(const char* path) { Log(std::string("SetLangPath(") + (path ? path : "null") + ")"); return 0; }
+EXPORT int WINAPI RFID_UnInitialize()
+{
+    Log("UnInitialize");
+    return 0;
+}
+EXPORT int WINAPI RFID_SetLangPath(const char* path)
+{
+    Log(std::string("SetLangPath(") + (path ? path : "null") + ")");
+    return 0;
+}
 EXPORT int WINAPI RFID_OpenHandle(HWND parent, void** handle) { return Open(parent, handle, "OpenHandle"); }
 EXPORT int WINAPI RFID_CloseHandle(void* handle) { return Close(handle, "CloseHandle"); }
 EXPORT int WINAPI RFID_MoveWnd(void* handle) { return Move(handle, "MoveWnd"); }
