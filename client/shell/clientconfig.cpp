@@ -84,6 +84,12 @@ void CClientConfig::WriteInt(LPCWSTR section, LPCWSTR key, int value)
     WriteText(section, key, text);
 }
 
+void CClientConfig::StoreInt(int& member, LPCWSTR key, int value)
+{
+    member = value;
+    WriteInt(kConfig, key, value);
+}
+
 CString CClientConfig::ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, DWORD chars)
 {
     if (m_strPath.IsEmpty())
@@ -202,59 +208,15 @@ CString CClientConfig::GetCapturePath()
 
 void CClientConfig::SetCapturePath(LPCWSTR path) { WriteText(kConfig, L"IMGPATH", path); }
 
-void CClientConfig::SetViewMode(int value)
-{
-    m_nViewMode = value;
-    WriteInt(kConfig, L"VIEWMODE", value);
-}
-
-void CClientConfig::SetViewSize(int value)
-{
-    m_nViewSize = value;
-    WriteInt(kConfig, L"VIEWSIZE", value);
-}
-
-void CClientConfig::SetCntMode(int value)
-{
-    m_nCntMode = value;
-    WriteInt(kConfig, L"CNTMODE", value);
-}
-
-void CClientConfig::SetDelayMinSec(int value)
-{
-    m_nDelayMinSec = value;
-    WriteInt(kConfig, L"DELAYMINSEC", value);
-}
-
-void CClientConfig::SetDelayMaxSec(int value)
-{
-    m_nDelayMaxSec = value;
-    WriteInt(kConfig, L"DELAYMAXSEC", value);
-}
-
-void CClientConfig::SetSpeedUnit(int value)
-{
-    m_nSpeedUnit = value;
-    WriteInt(kConfig, L"SPEEDUNIT", value);
-}
-
-void CClientConfig::SetVideoAutoClose(int value)
-{
-    m_nVideoAutoClose = value;
-    WriteInt(kConfig, L"VIDEO_AUTO_COLSE", value);
-}
-
-void CClientConfig::SetVideoClose(int value)
-{
-    m_nVideoClose = value;
-    WriteInt(kConfig, L"VIDEO_COLSE", value);
-}
-
-void CClientConfig::SetGoogleHostCheck(int value)
-{
-    m_nGoogleHostCheck = value;
-    WriteInt(kConfig, L"GOOGLE_HOST_CHECK", value);
-}
+void CClientConfig::SetViewMode(int value) { StoreInt(m_nViewMode, L"VIEWMODE", value); }
+void CClientConfig::SetViewSize(int value) { StoreInt(m_nViewSize, L"VIEWSIZE", value); }
+void CClientConfig::SetCntMode(int value) { StoreInt(m_nCntMode, L"CNTMODE", value); }
+void CClientConfig::SetDelayMinSec(int value) { StoreInt(m_nDelayMinSec, L"DELAYMINSEC", value); }
+void CClientConfig::SetDelayMaxSec(int value) { StoreInt(m_nDelayMaxSec, L"DELAYMAXSEC", value); }
+void CClientConfig::SetSpeedUnit(int value) { StoreInt(m_nSpeedUnit, L"SPEEDUNIT", value); }
+void CClientConfig::SetVideoAutoClose(int value) { StoreInt(m_nVideoAutoClose, L"VIDEO_AUTO_COLSE", value); }
+void CClientConfig::SetVideoClose(int value) { StoreInt(m_nVideoClose, L"VIDEO_COLSE", value); }
+void CClientConfig::SetGoogleHostCheck(int value) { StoreInt(m_nGoogleHostCheck, L"GOOGLE_HOST_CHECK", value); }
 
 int CClientConfig::GetVoiceClose() { return ReadInt(kConfig, L"VOCIE_CLOSE", 0); }
 void CClientConfig::SetVoiceClose(int value) { WriteInt(kConfig, L"VOCIE_CLOSE", value); }

@@ -114,6 +114,8 @@ public:
 private:
     int ReadInt(LPCWSTR section, LPCWSTR key, int defaultValue);
     void WriteInt(LPCWSTR section, LPCWSTR key, int value);
+    // A [CONFIG] value kept in memory and written through to the file.
+    void StoreInt(int& member, LPCWSTR key, int value);
     CString ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = L"", DWORD chars = 260);
     void WriteText(LPCWSTR section, LPCWSTR key, LPCWSTR value);
 
