@@ -232,7 +232,7 @@ int main(int argc, char** argv)
         if (atoi(argv[i]) > 0)
             receives.push_back(static_cast<uint32_t>(atoi(argv[i])));
     if (receives.empty())
-        receives = {65536, 16384};
+        receives = {65536, 32768, 16384};
 
     const double tick = TickSeconds();
     std::vector<uint8_t> stream = MakeStream(kStreamBytes);
