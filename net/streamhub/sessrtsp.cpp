@@ -211,8 +211,9 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
         copied += take;
         size_t used = ProcessBytes(m_pRecv, m_nRecvFill);
         uint32_t left = used < m_nRecvFill ? m_nRecvFill - static_cast<uint32_t>(used) : 0;
-        if (left <= copied) {
-            // Nothing from before is left: the copies are read where they came from instead.
+        if (left <= copied && n > 0) {
+            // Nothing from before is left: the copies are read where they came from, with what follows.
+            // (With nothing following they stay: an answer that failed the session is not read twice.)
             in -= left;
             n += left;
             m_nRecvFill = 0;
