@@ -209,8 +209,8 @@ void Bench(const std::vector<uint8_t>& stream, uint32_t receive, int runs, doubl
         appendRate.push_back(a.Rate());
         inPlaceRatio.push_back(p.Rate() / c.Rate());
         appendRatio.push_back(a.Rate() / c.Rate());
-        printf("  %3d  %12.0f  %14.0f (%5.2f)          %11.0f (%5.2f)\n", r + 1, c.Rate(), p.Rate(), p.Rate() / c.Rate(),
-               a.Rate(), a.Rate() / c.Rate());
+        printf("  %3d  %12.0f  %14.0f (%5.2f)          %11.0f (%5.2f)\n", r + 1, c.Rate(), p.Rate(),
+               p.Rate() / c.Rate(), a.Rate(), a.Rate() / c.Rate());
     }
     printf("  bytes moved inside the parser per byte received: in place %.3f, append %.3f\n",
            static_cast<double>(inPlace.parser.GetMovedBytes()) / static_cast<double>(inPlaceBytes),
@@ -240,12 +240,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < 1000; ++i)
         Ticks();
     overhead = Ticks() - overhead;
-    printf("setup: stream of %.1f MB in sub-packets of 8-71 bytes (1 in 8) or 1008-8007 bytes, parser capacity %u;\n"
-           "       each receive filled just before it is handled (hot in cache), only the handling timed\n"
-           "       (timer read %.0f ns); %d runs, each a memcpy, an in-place and an append phase of >= %.1f s.\n"
-           "       memcpy: the receive copied once into a buffer of its size, not read back. in place:\n"
-           "       Receive/Next/Consume/Finish. append: Append what fits/Next/Consume/Compact.\n",
-           stream.size() / (1024.0 * 1024.0), kCapacity, overhead * tick * 1e9 / 1000, runs, wall);
+    printf(
+        "setup: stream of %.1f MB in sub-packets of 8-71 bytes (1 in 8) or 1008-8007 bytes, parser capacity %u;\n"
+        "       each receive filled just before it is handled (hot in cache), only the handling timed\n"
+        "       (timer read %.0f ns); %d runs, each a memcpy, an in-place and an append phase of >= %.1f s.\n"
+        "       memcpy: the receive copied once into a buffer of its size, not read back. in place:\n"
+        "       Receive/Next/Consume/Finish. append: Append what fits/Next/Consume/Compact.\n",
+        stream.size() / (1024.0 * 1024.0), kCapacity, overhead * tick * 1e9 / 1000, runs, wall);
     for (uint32_t receive : receives)
         Bench(stream, receive, runs, wall, tick);
     return 0;

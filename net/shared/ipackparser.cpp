@@ -34,8 +34,8 @@ uint32_t FindMark(const uint8_t* bytes, uint32_t from, uint32_t end)
 }
 
 CIPackParser::CIPackParser(uint32_t capacity)
-    : m_pBuffer(nullptr), m_nCapacity(0), m_nFill(0), m_nConsumed(0), m_last{}, m_nSkipped(0), m_nOversize(0), m_nMoved(0),
-      m_pIn(nullptr), m_nIn(0), m_nInPos(0)
+    : m_pBuffer(nullptr), m_nCapacity(0), m_nFill(0), m_nConsumed(0), m_last{}, m_nSkipped(0), m_nOversize(0),
+      m_nMoved(0), m_pIn(nullptr), m_nIn(0), m_nInPos(0)
 {
     if (capacity)
         SetCapacity(capacity);
