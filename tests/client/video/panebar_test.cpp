@@ -342,6 +342,20 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
     EXPECT_EQ(22, Place(IDC_PANE_SOUND).right - Place(IDC_PANE_SOUND).left);
     EXPECT_EQ(2 + 192, Place(IDC_PANE_START).left);
     EXPECT_EQ(25, Place(IDC_PANE_START).right - Place(IDC_PANE_START).left);
+
+    // The single-view host's pane has no bar; its windows take the row.
+    CLiveViewPane single(1, 0);
+    ASSERT_TRUE(single.Create(&m_hostWnd));
+    single.MoveWindow(0, 0, 400, 300, TRUE);
+    single.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(single.IsWindowVisible());
+    for (const BarSlot& slot : kSlots)
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(single.m_hWnd, slot.id))) << slot.id;
+    single.SelectWindow(0);
+    RECT top;
+    GetWindowRect(single.GetWindow(0)->m_hWnd, &top);
+    MapWindowPoints(nullptr, single.m_hWnd, reinterpret_cast<POINT*>(&top), 2);
+    EXPECT_EQ(1 + 8, top.top);
 }
 
 // Without rights 621 and 622 the sound, start and stop buttons go; the start command still checks the
