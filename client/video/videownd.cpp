@@ -36,6 +36,10 @@ const int kPlaySize = 64;
 const COLORREF kNumberColour = 0x333333;
 const COLORREF kRecordingColour = 0x0000FF;
 const COLORREF kCaptionColour = 0x61BE7E;
+// The control panel's voice kinds; talk names no channel.
+const int kVoiceTalk = 2;
+const int kVoiceListen = 3;
+const int kVoiceNoChannel = 98;
 
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
@@ -1259,9 +1263,9 @@ void CVideoWnd::Voice(UINT command)
     if (!panel)
         return;
     if (command == 32821)
-        panel->OpenVoiceTab(device, 2, 98);
+        panel->OpenVoiceTab(device, kVoiceTalk, kVoiceNoChannel);
     else if (command == 32869)
-        panel->OpenVoiceTab(device, 3, channel);
+        panel->OpenVoiceTab(device, kVoiceListen, channel);
     else
         panel->StopVoice(device);
 }

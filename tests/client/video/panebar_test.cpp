@@ -49,6 +49,8 @@ public:
     {
         snapshots.push_back(RecordingPanel::Triple(deviceId, channel, 0));
     }
+    bool IsFullScreen() const override { return fullScreen; }
+    void ToggleFullScreen() const override { fullScreen = !fullScreen; }
     bool IsLiveSoundOn() const override { return soundOn; }
     void SetLiveSoundOn(bool on) const override { soundOn = on; }
     void AddRatioChoice(HMENU menu, int& position, int) const override
@@ -59,6 +61,7 @@ public:
     CControlPanel* panel = nullptr;
     mutable std::vector<std::wstring> snapshots;
     mutable bool soundOn = false;
+    mutable bool fullScreen = false;
 };
 
 // The bar in its order: id, tooltip text, x from the bar's start and width (split 3, all rights, 16
@@ -220,8 +223,8 @@ protected:
         MapWindowPoints(nullptr, m_pane->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    // A button drawn into a memory picture as the pane's owner-draw asks it to.
-    static COLORREF FaceOf(CImageButton* button, int* darkPixels = nullptr)
+    // A button drawn into a memory picture as the pane's owner-draw asks it to: the pixel at (x, y).
+    static COLORREF FaceOf(CImageButton* button, int* darkPixels = nullptr, int x = 2, int y = 2)
     {
         RECT rc;
         button->GetClientRect(&rc);
@@ -240,7 +243,7 @@ protected:
                 for (int x = 0; x < rc.right; ++x)
                     *darkPixels += GetRValue(picture.Pixel(x, y)) < 120;
         }
-        return picture.Pixel(2, 2);
+        return picture.Pixel(x, y);
     }
     std::vector<int> DropDown(int id, std::vector<int>* greyed = nullptr)
     {
@@ -333,6 +336,20 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
     Click(IDC_PANE_SOUND);
     EXPECT_TRUE(m_services.soundOn);
     EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SOUND)), 0xf4, 0xe2, 0xc4));
+
+    // Full screen: the bar goes; the button's pictures turn to the exit ones (corners pointing in).
+    CImageButton* full = m_pane->GetButtonById(IDC_PANE_FULL_SCREEN);
+    EXPECT_LT(GetRValue(FaceOf(full, nullptr, 4, 5)), 140) << "an outward corner";
+    Click(IDC_PANE_FULL_SCREEN);
+    ASSERT_TRUE(m_services.fullScreen);
+    m_pane->UpdateFullScreenButton();
+    EXPECT_GT(GetRValue(FaceOf(full, nullptr, 4, 5)), 190) << "no outward corner";
+    EXPECT_LT(GetRValue(FaceOf(full, nullptr, 8, 6)), 140) << "an inward corner";
+    for (const BarSlot& slot : kSlots)
+        EXPECT_FALSE(IsWindowVisible(Button(slot.id))) << slot.id;
+    m_services.fullScreen = false;
+    m_pane->UpdateFullScreenButton();
+    EXPECT_TRUE(IsWindowVisible(Button(IDC_PANE_FULL_SCREEN)));
 
     // Column mode: no split buttons, the row starts one pixel in, no full-screen button.
     m_pane->SetColumnMode(true);
