@@ -1,7 +1,9 @@
 // The device list of a 10,000-vehicle fleet (about 8.6 MB) downloaded through linkdesk's device-list
 // exports from the fake directory server on loopback: the time from Start to the end notice, with
 // the host copying every record during its callback as the client's device store does. The same run
-// measures the floor: the same answer read from the same server by a plain loop of large receives.
+// measures two floors: the same answer read from the same server by a plain loop of large receives
+// into one warm buffer, and the first touch of fresh memory of the answer's size (every download
+// hands its caller a new answer, and on a virtual machine each fresh page is a costly fault).
 // Usage: bench_dirdown.exe [runs] [vehicles]. Times are printed, not judged; a list that arrives
 // incomplete or out of order ends the program with 1.
 #include <winsock2.h>
@@ -121,6 +123,18 @@ size_t PlainRead(uint16_t port, size_t expect)
     return got;
 }
 
+// Fresh memory of the answer's size written once: the page faults every new answer pays.
+double FreshTouch(size_t bytes)
+{
+    const Clock::time_point start = Clock::now();
+    void* fresh = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (fresh)
+        memset(fresh, 0x5A, bytes);
+    const Clock::time_point end = Clock::now();
+    VirtualFree(fresh, 0, MEM_RELEASE);
+    return Ms(start, end);
+}
+
 struct Figures {
     double min, median, max;
 };
@@ -180,7 +194,7 @@ int main(int argc, char** argv)
     LINKDESK_HANDLE handle = nullptr;
     LINKDESK_DEVOpenDevDownEx(&handle);
     LINKDESK_DEVRegDevDownCBEx(handle, &host, &Host::OnDown);
-    std::vector<double> whole, received, delivered, plain;
+    std::vector<double> whole, received, delivered, plain, touch;
     bool sound = true;
     // One run first that is not counted: the first connection pays for Wine's one-time set-ups.
     for (int run = -1; run < runs; ++run) {
@@ -204,14 +218,16 @@ int main(int argc, char** argv)
             printf("the plain read got %zu of %zu bytes\n", got, answer.size());
             sound = false;
         }
+        const double touched = FreshTouch(answer.size());
         if (run < 0)
             continue;
         whole.push_back(Ms(start, host.last));
         received.push_back(Ms(start, host.first));
         delivered.push_back(Ms(host.first, host.last));
         plain.push_back(Ms(plainStart, plainEnd));
-        printf("run %d: %8.1f ms (first record after %7.1f ms); plain read %7.1f ms\n", run, whole.back(),
-               received.back(), plain.back());
+        touch.push_back(touched);
+        printf("run %d: %8.1f ms (first record after %7.1f ms); plain read %7.1f ms; fresh memory %6.1f ms\n", run,
+               whole.back(), received.back(), plain.back(), touch.back());
     }
     LINKDESK_DEVCloseDevDownEx(handle);
     LINKDESK_UnInitialize();
@@ -222,7 +238,8 @@ int main(int argc, char** argv)
     Print("download through linkdesk (Start to end notice)", w);
     Print("  of which up to the first record", Summarise(received));
     Print("  of which the record callbacks", Summarise(delivered));
-    Print("plain read of the same answer (the floor)", p);
+    Print("plain read of the same answer (warm buffer)", p);
+    Print("first touch of fresh memory of its size", Summarise(touch));
     printf("%-46s %.2f (median over median)\n", "download / plain read", w.median / p.median);
     printf("goal: under 300 ms -> %s\n", w.median < 300.0 ? "met" : "not met");
     return sound ? 0 : 1;

@@ -1,21 +1,21 @@
 #include "tcptransact.h"
+#include "netanswer.h"
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
 #include "udptransact.h"
 #include <cstring>
-#include <new>
 
 namespace {
-const int kPieceBytes = 1460;
 const int kSocketBufferBytes = 512000;
 // The whole answer must arrive within the receive time-out plus 1 ms for every 16 bytes it announces
 // (at least 16 KB/s): a peer trickling its bytes cannot hold the caller for ever.
 const uint32_t kBytesPerMs = 16;
-// The body buffer starts at this size (or the announced size, when smaller) and doubles as bytes
-// arrive: an announced total is no reason to allocate it before a byte of it came.
-const uint32_t kFirstBufferBytes = 65536;
+// The body is received straight into the answer, as much per receive as the socket holds and the
+// answer has room for. Small fixed pieces cost one wait and one receive each (two wineserver round
+// trips under Wine), which made a list of some megabytes take seconds on loopback.
+const uint32_t kMostPerReceive = 1u << 20;
 }
 
 int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
@@ -38,11 +38,12 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         SendWithTimeout(sock, body, static_cast<int>(bodyLength), sendTimeoutMs) != static_cast<int>(bodyLength))
         return 1;
 
-    uint8_t piece[kPieceBytes];
+    // The header first (over as many receives as it takes), then the body; never a byte beyond the
+    // announced total, which stays in the socket.
     uint8_t answerHead[sizeof(NetPackHead)];
     uint32_t headBytes = 0;
-    uint8_t* copy = nullptr;
-    uint32_t need = 0, held = 0, capacity = 0;
+    CNetAnswer copy;
+    uint32_t need = 0, held = 0;
     const uint32_t started = GetTickNow();
     uint32_t budget = receiveTimeoutMs;
     for (;;) {
@@ -52,17 +53,21 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         uint32_t wait = budget - spent;
         if (wait > receiveTimeoutMs)
             wait = receiveTimeoutMs;
-        int n = ReceiveWithTimeout(sock, piece, sizeof piece, wait);
+        uint8_t* into = answerHead + headBytes;
+        uint32_t room = sizeof answerHead - headBytes;
+        if (headBytes == sizeof answerHead) {
+            if (held == copy.Committed() && !copy.Commit(held + 1))
+                break;
+            into = copy.Data() + held;
+            room = copy.Committed() - held;
+            if (room > kMostPerReceive)
+                room = kMostPerReceive;
+        }
+        int n = ReceiveWithTimeout(sock, into, static_cast<int>(room), wait);
         if (n <= 0)
             break;
-        uint32_t used = 0;
         if (headBytes < sizeof answerHead) {
-            uint32_t take = sizeof answerHead - headBytes;
-            if (take > static_cast<uint32_t>(n))
-                take = static_cast<uint32_t>(n);
-            memcpy(answerHead + headBytes, piece, take);
-            headBytes += take;
-            used = take;
+            headBytes += static_cast<uint32_t>(n);
             if (headBytes < sizeof answerHead)
                 continue;
             const uint32_t total = GetPackTotal(answerHead);
@@ -71,36 +76,18 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
                 return 1;
             need = total - sizeof(NetPackHead);
             budget = receiveTimeoutMs + need / kBytesPerMs;
-            capacity = need < kFirstBufferBytes ? need : kFirstBufferBytes;
-            copy = new (std::nothrow) uint8_t[capacity ? capacity : 1];
-            if (!copy)
+            if (!copy.Reserve(need))
                 return 1;
+        } else {
+            held += static_cast<uint32_t>(n);
         }
-        uint32_t take = static_cast<uint32_t>(n) - used;
-        if (take > need - held)
-            take = need - held;  // bytes beyond the announced total are not ours
-        if (held + take > capacity) {
-            uint32_t grown = capacity;
-            while (grown < held + take)
-                grown = grown > need / 2 ? need : grown * 2;
-            uint8_t* bigger = new (std::nothrow) uint8_t[grown];
-            if (!bigger)
-                break;
-            memcpy(bigger, copy, held);
-            delete[] copy;
-            copy = bigger;
-            capacity = grown;
-        }
-        memcpy(copy + held, piece + used, take);
-        held += take;
         if (held == need) {
-            answer = copy;
+            answer = copy.Detach();
             answerLength = need;
             result = GetPackResult(answerHead);
             return 0;
         }
     }
-    delete[] copy;
     return 1;
 }
 
