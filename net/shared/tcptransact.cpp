@@ -16,6 +16,8 @@ const uint32_t kBytesPerMs = 16;
 // answer has room for. Small fixed pieces cost one wait and one receive each (two wineserver round
 // trips under Wine), which made a list of some megabytes take seconds on loopback.
 const uint32_t kMostPerReceive = 1u << 20;
+// The piece the header is read with: one segment's worth.
+const uint32_t kFirstPieceBytes = 1460;
 }
 
 int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
@@ -38,10 +40,13 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         SendWithTimeout(sock, body, static_cast<int>(bodyLength), sendTimeoutMs) != static_cast<int>(bodyLength))
         return 1;
 
-    // The header first (over as many receives as it takes), then the body; never a byte beyond the
-    // announced total, which stays in the socket.
-    uint8_t answerHead[sizeof(NetPackHead)];
-    uint32_t headBytes = 0;
+    // The header is read with a piece of one segment (completed over as many receives as it takes);
+    // the body bytes that came with it are copied, the rest is received straight into the answer.
+    // Bytes beyond the announced total are not ours: those of the first piece are dropped, later
+    // ones are left in the socket.
+    uint8_t first[kFirstPieceBytes];
+    uint32_t firstBytes = 0;
+    bool headDone = false;
     CNetAnswer copy;
     uint32_t need = 0, held = 0;
     const uint32_t started = GetTickNow();
@@ -53,9 +58,9 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         uint32_t wait = budget - spent;
         if (wait > receiveTimeoutMs)
             wait = receiveTimeoutMs;
-        uint8_t* into = answerHead + headBytes;
-        uint32_t room = sizeof answerHead - headBytes;
-        if (headBytes == sizeof answerHead) {
+        uint8_t* into = first + firstBytes;
+        uint32_t room = sizeof first - firstBytes;
+        if (headDone) {
             if (held == copy.Committed() && !copy.Commit(held + 1))
                 break;
             into = copy.Data() + held;
@@ -66,25 +71,32 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         int n = ReceiveWithTimeout(sock, into, static_cast<int>(room), wait);
         if (n <= 0)
             break;
-        if (headBytes < sizeof answerHead) {
-            headBytes += static_cast<uint32_t>(n);
-            if (headBytes < sizeof answerHead)
+        if (headDone) {
+            held += static_cast<uint32_t>(n);
+        } else {
+            firstBytes += static_cast<uint32_t>(n);
+            if (firstBytes < sizeof(NetPackHead))
                 continue;
-            const uint32_t total = GetPackTotal(answerHead);
-            if (!CheckPackHead(answerHead, type, answerCommand) || total < sizeof(NetPackHead) ||
+            const uint32_t total = GetPackTotal(first);
+            if (!CheckPackHead(first, type, answerCommand) || total < sizeof(NetPackHead) ||
                 total - sizeof(NetPackHead) > kTcpAnswerLimit)
                 return 1;
             need = total - sizeof(NetPackHead);
             budget = receiveTimeoutMs + need / kBytesPerMs;
             if (!copy.Reserve(need))
                 return 1;
-        } else {
-            held += static_cast<uint32_t>(n);
+            held = firstBytes - sizeof(NetPackHead);
+            if (held > need)
+                held = need;
+            if (held && !copy.Commit(held))
+                return 1;
+            memcpy(copy.Data(), first + sizeof(NetPackHead), held);
+            headDone = true;
         }
         if (held == need) {
             answer = copy.Detach();
             answerLength = need;
-            result = GetPackResult(answerHead);
+            result = GetPackResult(first);
             return 0;
         }
     }
