@@ -58,7 +58,8 @@ struct DownEvents {
             return;
         }
         std::lock_guard<std::mutex> lock(self->mutex);
-        self->list.push_back({kind, 0, value, std::string(reinterpret_cast<const char*>(value), kind == 1 ? 104 : 856)});
+        self->list.push_back(
+            {kind, 0, value, std::string(reinterpret_cast<const char*>(value), kind == 1 ? 104 : 856)});
     }
     static void CALLBACK OnB(int kind, int part, intptr_t value, void* user)
     {
