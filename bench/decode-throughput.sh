@@ -8,7 +8,10 @@
 # The native reference (bench/reelforge/native_decode.cpp) is built for this machine against the
 # same FFmpeg source and configure options as the cross-built one reelforge links
 # (bench/reelforge/native-ffmpeg.sh builds it once into the deps cache): same decoder code, same asm
-# kernels, same compiler generation, so the ratio is what Wine and our plumbing cost.
+# kernels, same compiler generation, so the ratio is what Wine and our plumbing cost. The same
+# reference source is also built for Windows (bench_decode_reference.exe) and run under Wine: its
+# column splits the gap into the platform's part (the Windows build under Wine, with no play
+# handle) and ours (the play handle's queue, thread, bitmap and callback).
 # Clips: the committed CIF and D1 test patterns; 720p and 1080p made here with Debian's ffmpeg and
 # x264 by the recipe of tests/data/make-clips.sh (skipped without ffmpeg).
 # Usage: bash bench/decode-throughput.sh [build folder] [runs per round] [rounds]
@@ -17,7 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 rounds=${3:-3}
-cmake --build "$build" --target bench_decode >/dev/null
+cmake --build "$build" --target bench_decode bench_decode_reference >/dev/null
 prefix=$(bash "$root/bench/reelforge/native-ffmpeg.sh" | tail -n1)
 work=$(mktemp -d)
 source "$root/tools/wine-env.sh"
@@ -48,22 +51,26 @@ stats() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.1
 table=()
 for size in $sizes; do
   clip=$work/$size.h264
-  ours_runs="" native_runs=""
+  ours_runs="" native_runs="" wine_runs=""
   for round in $(seq "$rounds"); do
     ours=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode.exe "Z:${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
     native=$("$work/native_decode" "$clip" "${repeats[$size]}" "$runs")
+    reference=$(cd "$build/bin" && /usr/lib/wine/wine64 bench_decode_reference.exe "Z:${clip//\//\\}" "${repeats[$size]}" "$runs" | tr -d '\r')
     [ -n "${setup_printed:-}" ] || { head -n1 <<<"$ours"; head -n1 <<<"$native"; setup_printed=1; }
     ours_runs+=" $(sed -n 's/^ours runs://p' <<<"$ours")"
     native_runs+=" $(sed -n 's/^native runs://p' <<<"$native")"
+    wine_runs+=" $(sed -n 's/^native runs://p' <<<"$reference")"
   done
   read -r omin omed omax <<<"$(stats <<<"$ours_runs")"
   read -r nmin nmed nmax <<<"$(stats <<<"$native_runs")"
+  read -r wmin wmed wmax <<<"$(stats <<<"$wine_runs")"
   pictures=$(sed -n 's/^ours: \([0-9]*\) pictures.*/\1/p' <<<"$ours")
   table+=("$(awk -v s="$size" -v p="$pictures" -v omin="$omin" -v omed="$omed" -v omax="$omax" -v nmin="$nmin" \
-    -v nmed="$nmed" -v nmax="$nmax" 'BEGIN { printf "| %-5s | %5d | %7.1f / %7.1f / %7.1f | %7.1f / %7.1f / %7.1f | %5.2f | %5.2f |", \
-    s, p, omin, omed, omax, nmin, nmed, nmax, omed / nmed, omax / nmax }')")
+    -v nmed="$nmed" -v nmax="$nmax" -v wmed="$wmed" -v wmax="$wmax" \
+    'BEGIN { printf "| %-5s | %5d | %7.1f / %7.1f / %7.1f | %7.1f / %7.1f / %7.1f | %5.2f | %5.2f | %5.2f / %5.2f |", \
+    s, p, omin, omed, omax, nmin, nmed, nmax, omed / nmed, omax / nmax, wmed / nmed, wmax / nmax }')")
 done
 echo "$rounds rounds x $runs runs of each side, pictures per second:"
-echo "| size  | pictures per run | ours min / median / max | native min / median / max | ratio of medians | ratio of maxima |"
-echo "|-------|------|-------------------------|---------------------------|-------|-------|"
+echo "| size  | pictures per run | ours min / median / max | native min / median / max | ours / native, medians | ours / native, maxima | reference under Wine / native, medians / maxima |"
+echo "|-------|------|-------------------------|---------------------------|-------|-------|---------------|"
 printf '%s\n' "${table[@]}"
