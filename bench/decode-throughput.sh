@@ -20,6 +20,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-5}
 rounds=${3:-3}
+command -v g++ >/dev/null || { echo "decode-throughput.sh: the native reference needs g++ (apt-get install g++)" >&2; exit 1; }
 cmake --build "$build" --target bench_decode bench_decode_reference >/dev/null
 prefix=$(bash "$root/bench/reelforge/native-ffmpeg.sh" | tail -n1)
 work=$(mktemp -d)
