@@ -34,11 +34,11 @@ cp "$root/tests/data/pattern-cif.h264" "$work/cif.h264"
 cp "$root/tests/data/pattern-d1.h264" "$work/d1.h264"
 sizes="cif d1"
 if command -v ffmpeg >/dev/null; then
-  for spec in 720p:1280x720 1080p:1920x1080; do
-    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=${spec#*:}:rate=25" -t 2 \
+  for shape in 720p:1280x720 1080p:1920x1080; do
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=${shape#*:}:rate=25" -t 2 \
       -c:v libx264 -pix_fmt yuv420p -profile:v main -bf 0 \
-      -x264-params keyint=25:min-keyint=25:scenecut=0:repeat-headers=1 -crf 28 -f h264 "$work/${spec%%:*}.h264"
-    sizes="$sizes ${spec%%:*}"
+      -x264-params keyint=25:min-keyint=25:scenecut=0:repeat-headers=1 -crf 28 -f h264 "$work/${shape%%:*}.h264"
+    sizes="$sizes ${shape%%:*}"
   done
 else
   echo "(no ffmpeg: 720p and 1080p skipped; apt-get install ffmpeg)"

@@ -97,8 +97,7 @@ int main(int argc, char** argv)
     const char* modes[] = {"YV12", "UYVY", "RGB565", "GDI"};
     printf("%d runs; frames/s min / median / max, the median's ratio to the conversion alone, CPU ms per frame\n",
            runs);
-    printf("%-5s %-8s %7s %9s %9s %9s %7s %9s\n", "size", "mode", "frames", "min", "median", "max", "ratio",
-           "CPU ms");
+    printf("%-5s %-8s %7s %9s %9s %9s %7s %9s\n", "size", "mode", "frames", "min", "median", "max", "ratio", "CPU ms");
     for (const Size& s : sizes) {
         const int cw = (s.width + 1) / 2, ch = (s.height + 1) / 2;
         std::vector<uint8_t> y(static_cast<size_t>(s.width) * s.height), u(static_cast<size_t>(cw) * ch),
@@ -138,8 +137,7 @@ int main(int argc, char** argv)
                     continue;
                 Measure(drawn[mode], s.frames, [&](int f) {
                     const int i = f % 8;
-                    PIXELCAST_DWDrawYUV420(draws[mode], ys[i].data(), s.width, us[i].data(), vs[i].data(), cw, 0, f,
-                                           0);
+                    PIXELCAST_DWDrawYUV420(draws[mode], ys[i].data(), s.width, us[i].data(), vs[i].data(), cw, 0, f, 0);
                     if (f % 16 == 0)
                         Pump();
                 });

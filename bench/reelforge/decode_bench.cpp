@@ -90,8 +90,8 @@ int main(int argc, char** argv)
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"VxDecodeBench";
         RegisterClassW(&wc);
-        window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
         FRAMECODEC_SetPlayWnd(handle, window);
     }
     // The plug-in decodes on one thread per handle with libavcodec's thread count at 1; the cpu

@@ -30,8 +30,8 @@ bool Convert(const AVFrame* frame, Picture& out)
     const AVPixelFormat source = full ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(frame->format);
     if (!out.scaler || out.width != frame->width || out.height != frame->height) {
         sws_freeContext(out.scaler);
-        out.scaler = sws_getContext(frame->width, frame->height, source, frame->width, frame->height,
-                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        out.scaler = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, AV_PIX_FMT_BGR24,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!out.scaler)
             return false;
         const int* table = sws_getCoefficients(SWS_CS_ITU601);

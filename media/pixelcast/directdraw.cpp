@@ -25,9 +25,8 @@ CDirectDraw::CDirectDraw()
     : m_pDirectDraw(nullptr), m_pPrimary(nullptr), m_pPicture(nullptr), m_pDisplay(nullptr), m_rcDest(), m_nWidth(0),
       m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0), m_pfnDisplay(nullptr),
       m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr), m_pBuffer(nullptr), m_osd(),
-      m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0),
-      m_hGdiDC(nullptr), m_hGdiBitmap(nullptr), m_hGdiOld(nullptr), m_pGdiBits(nullptr), m_nGdiWidth(0),
-      m_nGdiHeight(0)
+      m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0), m_hGdiDC(nullptr),
+      m_hGdiBitmap(nullptr), m_hGdiOld(nullptr), m_pGdiBits(nullptr), m_nGdiWidth(0), m_nGdiHeight(0)
 {
 }
 

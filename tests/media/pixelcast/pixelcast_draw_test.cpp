@@ -675,9 +675,8 @@ TEST(Draw, GdiModeMakesItsBitmapOncePerPictureSize)
         for (int bar = 0; bar < 4; ++bar) {
             const int x = (2 * bar + 1) * (kWidth - 2) / 8;
             const int pictureColumn = x * size.cx / (kWidth - 2);
-            EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[picture.BarOf(pictureColumn)]),
-                                     window.Pixel(x, kHeight / 2)),
-                      3)
+            EXPECT_LE(
+                ColourDistance(LimitedRangeRgb(kBars[picture.BarOf(pictureColumn)]), window.Pixel(x, kHeight / 2)), 3)
                 << size.cx << "x" << size.cy << " at " << x;
         }
     }

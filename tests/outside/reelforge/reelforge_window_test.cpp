@@ -172,8 +172,7 @@ TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)
         const int target = recorder.calls.load() + 2;
         for (int n = 0; n < 2; ++n, ++next) {
             int mapped = 0;
-            FRAMECODEC_GetFrmType(nullptr, clip[next].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE,
-                                  &mapped);
+            FRAMECODEC_GetFrmType(nullptr, clip[next].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
             if (FRAMECODEC_InputFrameData(handle, clip[next].Data(), clip[next].Length(), mapped, 0, 0) != 0)
                 return false;
         }
