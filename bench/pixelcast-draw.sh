@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# pixelcast's drawing throughput per draw mode (YV12, UYVY, RGB565 surfaces and GDI) at D1 and
-# 720p under Wine and Xvfb: frames per second and CPU time per frame, printed.
-# Usage: bash bench/pixelcast-draw.sh [build folder]
+# pixelcast's drawing throughput per draw mode (YV12, UYVY, RGB565 surfaces and GDI) at CIF, D1 and
+# 720p under Wine and Xvfb, beside the YV12 to RGB24 conversion alone measured in the same runs:
+# frames per second min / median / max, the ratio of the medians, and CPU time per frame.
+# Usage: bash bench/pixelcast-draw.sh [build folder] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+runs=${2:-5}
 cmake --build "$build" --target bench_pixelcast >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap wine_env_stop EXIT
-(cd "$build/bin" && /usr/lib/wine/wine64 bench_pixelcast.exe)
+(cd "$build/bin" && /usr/lib/wine/wine64 bench_pixelcast.exe "$runs")

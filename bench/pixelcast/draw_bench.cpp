@@ -1,9 +1,14 @@
-// DWDrawYUV420 throughput per draw mode: D1 and 720p pictures into a window of the picture's size,
-// frames per second and process CPU time per frame (DirectDraw's own threads included), beside the
-// YV12 to RGB24 conversion alone as the reference.
+// DWDrawYUV420 throughput per draw mode: CIF, D1 and 720p pictures into a window of the picture's
+// size, beside the YV12 to RGB24 conversion alone into memory (the GDI mode's own conversion) as the
+// reference, measured in the same runs. The object, its surfaces and a first picture are made before
+// the timed window. Prints frames per second as min / median / max over the runs, the median's
+// ratio to the reference, and process CPU time per frame (DirectDraw's own threads included).
+// Usage: bench_pixelcast [runs]
 #include <windows.h>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include "directdraw.h"
 #include "pixelcast.h"
@@ -45,18 +50,54 @@ void FillFrame(std::vector<uint8_t>& y, std::vector<uint8_t>& u, std::vector<uin
             v[static_cast<size_t>(row) * cw + col] = static_cast<uint8_t>(row - frame);
         }
 }
+
+struct Figures {
+    std::vector<double> fps;
+    double cpuMs = 0;  // summed over the runs, per frame
+};
+
+template <typename Draw>
+void Measure(Figures& figures, int frames, Draw draw)
+{
+    const double cpu0 = CpuSeconds();
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&t0);
+    for (int f = 0; f < frames; ++f)
+        draw(f);
+    QueryPerformanceCounter(&t1);
+    const double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
+    figures.fps.push_back(frames / seconds);
+    figures.cpuMs += (CpuSeconds() - cpu0) * 1000.0 / frames;
 }
 
-int main()
+double Median(std::vector<double> values)
 {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintRow(const char* size, const char* mode, int frames, const Figures& f, double reference)
+{
+    const auto [low, high] = std::minmax_element(f.fps.begin(), f.fps.end());
+    printf("%-5s %-8s %7d %9.1f %9.1f %9.1f %7.2f %9.2f\n", size, mode, frames, *low, Median(f.fps), *high,
+           Median(f.fps) / reference, f.cpuMs / f.fps.size());
+}
+}
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     WNDCLASSW wc = {};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"VxPixelcastBench";
     RegisterClassW(&wc);
-    const Size sizes[] = {{"D1", 720, 576, 300}, {"720p", 1280, 720, 200}};
+    const Size sizes[] = {{"CIF", 352, 288, 600}, {"D1", 720, 576, 300}, {"720p", 1280, 720, 200}};
     const char* modes[] = {"YV12", "UYVY", "RGB565", "GDI"};
-    printf("%-5s %-7s %8s %12s %14s\n", "size", "mode", "frames", "frames/s", "CPU ms/frame");
+    printf("%d runs; frames/s min / median / max, the median's ratio to the conversion alone, CPU ms per frame\n",
+           runs);
+    printf("%-5s %-8s %7s %9s %9s %9s %7s %9s\n", "size", "mode", "frames", "min", "median", "max", "ratio", "CPU ms");
     for (const Size& s : sizes) {
         const int cw = (s.width + 1) / 2, ch = (s.height + 1) / 2;
         std::vector<uint8_t> y(static_cast<size_t>(s.width) * s.height), u(static_cast<size_t>(cw) * ch),
@@ -69,57 +110,50 @@ int main()
             us.push_back(u);
             vs.push_back(v);
         }
-        // The reference: the GDI mode's conversion alone, into memory, with no window.
-        {
-            const int stride = (s.width * 3 + 3) & ~3;
-            std::vector<uint8_t> rgb(static_cast<size_t>(stride) * s.height);
-            double cpu0 = CpuSeconds();
-            LARGE_INTEGER frequency, t0, t1;
-            QueryPerformanceFrequency(&frequency);
-            QueryPerformanceCounter(&t0);
-            for (int f = 0; f < s.frames; ++f) {
-                int i = f % 8;
+        const int stride = (s.width * 3 + 3) & ~3;
+        std::vector<uint8_t> rgb(static_cast<size_t>(stride) * s.height);
+        // Every mode's object made first, each with its own window, and drawn once.
+        HWND windows[4] = {};
+        CDirectDraw* draws[4] = {};
+        for (int mode = 0; mode < 4; ++mode) {
+            windows[mode] = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, s.width,
+                                            s.height, nullptr, nullptr, wc.hInstance, nullptr);
+            Pump();
+            PIXELCAST_DWOpenDraw(&draws[mode]);
+            draws[mode]->TestHook().nForceMode = mode;
+            PIXELCAST_DWSetHwnd(draws[mode], windows[mode]);
+            PIXELCAST_DWInitDraw(draws[mode], s.width, s.height);
+            PIXELCAST_DWDrawYUV420(draws[mode], ys[0].data(), s.width, us[0].data(), vs[0].data(), cw, 0, 0, 0);
+        }
+        Figures reference, drawn[4];
+        for (int run = 0; run < runs; ++run) {
+            Measure(reference, s.frames, [&](int f) {
+                const int i = f % 8;
                 PIXELCAST_yv12_to_rgb24_c(rgb.data(), stride, ys[i].data(), us[i].data(), vs[i].data(), s.width, cw,
                                           s.width, -s.height);
-            }
-            QueryPerformanceCounter(&t1);
-            double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
-            printf("%-5s %-7s %8d %12.1f %14.2f   (conversion only)\n", s.name, "yv12rgb", s.frames, s.frames / seconds,
-                   (CpuSeconds() - cpu0) * 1000.0 / s.frames);
-        }
-        for (int mode = 0; mode < 4; ++mode) {
-            HWND window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, s.width, s.height,
-                                          nullptr, nullptr, wc.hInstance, nullptr);
-            Pump();
-            CDirectDraw* draw = nullptr;
-            PIXELCAST_DWOpenDraw(&draw);
-            draw->TestHook().nForceMode = mode;
-            PIXELCAST_DWSetHwnd(draw, window);
-            PIXELCAST_DWInitDraw(draw, s.width, s.height);
-            if (draw->GetDrawMode() != mode) {
-                printf("%-5s %-7s (mode not available here)\n", s.name, modes[mode]);
-            } else {
-                PIXELCAST_DWDrawYUV420(draw, ys[0].data(), s.width, us[0].data(), vs[0].data(), cw, 0, 0, 0);
-                double cpu0 = CpuSeconds();
-                LARGE_INTEGER frequency, t0, t1;
-                QueryPerformanceFrequency(&frequency);
-                QueryPerformanceCounter(&t0);
-                for (int f = 0; f < s.frames; ++f) {
-                    int i = f % 8;
-                    PIXELCAST_DWDrawYUV420(draw, ys[i].data(), s.width, us[i].data(), vs[i].data(), cw, 0, f, 0);
+            });
+            for (int mode = 0; mode < 4; ++mode) {
+                if (draws[mode]->GetDrawMode() != mode)
+                    continue;
+                Measure(drawn[mode], s.frames, [&](int f) {
+                    const int i = f % 8;
+                    PIXELCAST_DWDrawYUV420(draws[mode], ys[i].data(), s.width, us[i].data(), vs[i].data(), cw, 0, f, 0);
                     if (f % 16 == 0)
                         Pump();
-                }
-                QueryPerformanceCounter(&t1);
-                double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
-                double cpu = CpuSeconds() - cpu0;
-                printf("%-5s %-7s %8d %12.1f %14.2f\n", s.name, modes[mode], s.frames, s.frames / seconds,
-                       cpu * 1000.0 / s.frames);
+                });
             }
-            PIXELCAST_DWCloseDraw(draw);
-            DestroyWindow(window);
-            Pump();
         }
+        const double base = Median(reference.fps);
+        PrintRow(s.name, "convert", s.frames, reference, base);
+        for (int mode = 0; mode < 4; ++mode) {
+            if (draws[mode]->GetDrawMode() != mode)
+                printf("%-5s %-8s (mode not available here)\n", s.name, modes[mode]);
+            else
+                PrintRow(s.name, modes[mode], s.frames, drawn[mode], base);
+            PIXELCAST_DWCloseDraw(draws[mode]);
+            DestroyWindow(windows[mode]);
+        }
+        Pump();
     }
     return 0;
 }

@@ -1,61 +1,78 @@
-// Decodes an H.264 clip (Annex B file, one slice per picture) a number of times through framecodec
-// and the player plug-in in playback mode, and prints the pictures per second.
-// Usage: bench_decode <clip file> [repeats]
+// Decode-and-draw throughput of one play handle (framecodec and the player plug-in, playback mode):
+// every picture decoded, converted into the handle's drawing bitmap and handed to the display
+// callback, on the handle's one decode thread. Each run feeds the whole clip while the handle is
+// paused, then times from the resume to the last picture shown, so the feeding and every one-time
+// set-up (handle, decoder, scaler, bitmap: a first run that is not counted) stay outside.
+// With "window" after the runs the pictures are also stretched onto a window (not in the ratio:
+// the native reference draws nothing).
+// Usage: bench_decode <clip file> [repeats] [runs] [window]   (bench/decode-throughput.sh runs it)
 #include <windows.h>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
+#include <cstring>
+#include "accessunits.h"
 #include "framecodec.h"
+extern "C" {
+#include <libavutil/cpu.h>
+}
 
 namespace {
 std::atomic<int> g_shown{0};
+std::atomic<int> g_target{0};
+HANDLE g_done = nullptr;
 
-void __stdcall OnDisplay(HDC, int, int, int, uint32_t, uint32_t, int, void*) { ++g_shown; }
-
-std::vector<std::string> SplitUnits(const std::string& data)
+void __stdcall OnDisplay(HDC, int, int, int, uint32_t, uint32_t, int, void*)
 {
-    std::vector<std::string> units;
-    bool previousWasSlice = false;
-    size_t unitStart = 0;
-    for (size_t i = 0; i + 3 < data.size(); ++i) {
-        if (!(data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1))
-            continue;
-        const size_t start = (i > 0 && data[i - 1] == 0) ? i - 1 : i;
-        const int type = data[i + 3] & 0x1F;
-        const bool slice = type == 1 || type == 5;
-        if (previousWasSlice && (slice || type == 6 || type == 7 || type == 8 || type == 9)) {
-            units.push_back(data.substr(unitStart, start - unitStart));
-            unitStart = start;
+    if (++g_shown == g_target.load())
+        SetEvent(g_done);
+}
+
+// Feeds the clip `repeats` times while paused, then times the handle working through it.
+bool RunOnce(DecoderHandle* handle, const std::vector<AccessUnit>& units, int repeats, int& pictures, double& seconds)
+{
+    FRAMECODEC_Pause(handle, 1);
+    int fed = 0;
+    for (int r = 0; r < repeats; ++r) {
+        for (const AccessUnit& unit : units) {
+            int mapped = 0;
+            FRAMECODEC_GetFrmType(nullptr, unit.key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+            if (FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(unit.data.data()),
+                                          static_cast<int>(unit.data.size()), mapped, 0, 0) != 0)
+                return false;
+            ++fed;
         }
-        previousWasSlice = slice;
-        i += 2;
     }
-    units.push_back(data.substr(unitStart));
-    return units;
+    g_shown = 0;
+    g_target = fed;
+    ResetEvent(g_done);
+    LARGE_INTEGER frequency, begin, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
+    FRAMECODEC_Pause(handle, 0);
+    if (WaitForSingleObject(g_done, 600000) != WAIT_OBJECT_0)
+        return false;
+    QueryPerformanceCounter(&end);
+    pictures = fed;
+    seconds = static_cast<double>(end.QuadPart - begin.QuadPart) / frequency.QuadPart;
+    return true;
 }
 }
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: bench_decode <clip> [repeats]\n");
+        fprintf(stderr, "usage: bench_decode <clip> [repeats] [runs]\n");
         return 2;
     }
     const int repeats = argc > 2 ? atoi(argv[2]) : 10;
-    FILE* f = fopen(argv[1], "rb");
-    if (!f) {
+    const int runs = argc > 3 ? atoi(argv[3]) : 5;
+    std::string data;
+    if (!ReadWholeFile(argv[1], data)) {
         fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    std::string data;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        data.append(buffer, n);
-    fclose(f);
-    const std::vector<std::string> units = SplitUnits(data);
+    const std::vector<AccessUnit> units = SplitAccessUnits(data);
+    g_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     FRAMECODEC_Initialize(nullptr);
     DecoderHandle* handle = nullptr;
@@ -63,30 +80,43 @@ int main(int argc, char** argv)
         fprintf(stderr, "no play handle (is plugin\\MDVR\\reelforge.dll there?)\n");
         return 1;
     }
-    FRAMECODEC_OpenStream(handle, nullptr, 0, 512 * 1024 * 1024);
+    FRAMECODEC_OpenStream(handle, nullptr, 0, 1024 * 1024 * 1024);
     FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE);
     FRAMECODEC_SetDisplayCallBack(handle, nullptr, &OnDisplay);
-
-    LARGE_INTEGER frequency, begin, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&begin);
-    int fed = 0;
-    for (int r = 0; r < repeats; ++r) {
-        for (const std::string& unit : units) {
-            int mapped = 0;
-            const bool key = unit.find(std::string("\x00\x00\x01\x65", 4)) != std::string::npos;
-            FRAMECODEC_GetFrmType(nullptr, key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
-            if (FRAMECODEC_InputFrameData(handle, reinterpret_cast<const uint8_t*>(unit.data()),
-                                          static_cast<int>(unit.size()), mapped, 0, 0) == 0)
-                ++fed;
-        }
+    HWND window = nullptr;
+    if (argc > 4 && strcmp(argv[4], "window") == 0) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VxDecodeBench";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(0, wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        FRAMECODEC_SetPlayWnd(handle, window);
     }
-    while (g_shown.load() < fed)
-        Sleep(1);
-    QueryPerformanceCounter(&end);
-    const double seconds = static_cast<double>(end.QuadPart - begin.QuadPart) / frequency.QuadPart;
-    printf("%d pictures in %.3f s: %.1f pictures/s\n", fed, seconds, fed / seconds);
+    // The plug-in decodes on one thread per handle with libavcodec's thread count at 1; the cpu
+    // flags are those the same libavutil finds here, under Wine.
+    printf("ours: threads 1, cpu flags 0x%x (asm %s)\n", av_get_cpu_flags(), av_get_cpu_flags() ? "on" : "off");
+
+    int pictures = 0;
+    double seconds = 0;
+    if (!RunOnce(handle, units, 1, pictures, seconds)) {
+        fprintf(stderr, "the warm-up run failed\n");
+        return 1;
+    }
+    std::vector<double> fps;
+    for (int run = 0; run < runs; ++run) {
+        if (!RunOnce(handle, units, repeats, pictures, seconds)) {
+            fprintf(stderr, "run %d failed\n", run);
+            return 1;
+        }
+        fps.push_back(pictures / seconds);
+    }
+    PrintRuns("ours", pictures, fps);
     FRAMECODEC_ClosePlayHandle(handle);
     FRAMECODEC_UnInitialize(nullptr);
+    if (window)
+        DestroyWindow(window);
+    CloseHandle(g_done);
     return 0;
 }

@@ -25,13 +25,15 @@ CDirectDraw::CDirectDraw()
     : m_pDirectDraw(nullptr), m_pPrimary(nullptr), m_pPicture(nullptr), m_pDisplay(nullptr), m_rcDest(), m_nWidth(0),
       m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0), m_pfnDisplay(nullptr),
       m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr), m_pBuffer(nullptr), m_osd(),
-      m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0)
+      m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0), m_hGdiDC(nullptr),
+      m_hGdiBitmap(nullptr), m_hGdiOld(nullptr), m_pGdiBits(nullptr), m_nGdiWidth(0), m_nGdiHeight(0)
 {
 }
 
 CDirectDraw::~CDirectDraw()
 {
     ReleaseDDraw();
+    FreeGdiPicture();
     if (m_hDC)
         ReleaseDC(m_hWnd, m_hDC);
     delete[] m_pBuffer;
@@ -255,10 +257,7 @@ int CDirectDraw::DrawSurface(const uint8_t* y, int yStride, const uint8_t* u, co
             }
         }
     } else {
-        auto* rgb = reinterpret_cast<uint16_t*>(m_pBuffer);
-        ConvertYuv420ToRgb565(rgb, w * 2, y, yStride, u, v, uvStride, w, h);
-        for (int row = 0; row < h; ++row)
-            memcpy(memory + static_cast<intptr_t>(row) * pitch, m_pBuffer + static_cast<intptr_t>(row) * w * 2, w * 2);
+        ConvertYuv420ToRgb565(reinterpret_cast<uint16_t*>(memory), pitch, y, yStride, u, v, uvStride, w, h);
     }
     // While the surface is still locked: its memory is only valid until Unlock.
     if (m_pfnDecode && m_pDecodeUser)
@@ -311,8 +310,18 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
         return PIXELCAST_ERR_NOT_READY;
     const int w = m_nWidth;
     const int h = m_nHeight;
+    if (!EnsureGdiPicture(w, h))
+        return 0;
+    GdiFlush();  // GDI is done with the bitmap before its memory is written
     // A bottom-up DIB: the conversion writes it flipped.
-    ConvertYv12ToBgr24(m_pBuffer, DibStride(w), y, u, v, yStride, uvStride, w, -h);
+    ConvertYv12ToBgr24(m_pGdiBits, DibStride(w), y, u, v, yStride, uvStride, w, -h);
+    {
+        CAutoLock text(&m_textLock);
+        DrawTexts(m_hGdiDC);
+    }
+    CallDisplay(m_hGdiDC, userValue1, userValue2);
+    GdiFlush();
+
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = w;
@@ -320,28 +329,6 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
-
-    HDC memory = CreateCompatibleDC(m_hDC);
-    HBITMAP bitmap = CreateCompatibleBitmap(m_hDC, w, h);
-    if (!memory || !bitmap) {
-        if (bitmap)
-            DeleteObject(bitmap);
-        if (memory)
-            DeleteDC(memory);
-        return 0;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    StretchDIBits(memory, 0, 0, w, h, 0, 0, w, h, m_pBuffer, &bi, DIB_RGB_COLORS, SRCCOPY);
-    {
-        CAutoLock text(&m_textLock);
-        DrawTexts(memory);
-    }
-    CallDisplay(memory, userValue1, userValue2);
-    SelectObject(memory, old);
-    GetDIBits(memory, bitmap, 0, h, m_pBuffer, &bi, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-
     CAutoLock part(&m_partLock);
     RECT source = m_bPart ? m_rcPart : RECT{0, 0, w, h};
     int sourceWidth = source.right - source.left;
@@ -355,8 +342,50 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
     }
     SetStretchBltMode(m_hDC, COLORONCOLOR);
     StretchDIBits(m_hDC, 0, 0, (m_rcDest.right - m_rcDest.left) - 2, (m_rcDest.bottom - m_rcDest.top) - 2, sourceX,
-                  sourceY, sourceWidth, sourceHeight, m_pBuffer, &bi, DIB_RGB_COLORS, SRCCOPY);
+                  sourceY, sourceWidth, sourceHeight, m_pGdiBits, &bi, DIB_RGB_COLORS, SRCCOPY);
     return 0;
+}
+
+bool CDirectDraw::EnsureGdiPicture(int width, int height)
+{
+    if (m_hGdiBitmap && m_nGdiWidth == width && m_nGdiHeight == height)
+        return true;
+    FreeGdiPicture();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;  // bottom-up, as the GDI mode has always laid it out
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_hGdiDC = CreateCompatibleDC(nullptr);
+    m_hGdiBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_pGdiBits = static_cast<uint8_t*>(bits);
+    if (!m_hGdiDC || !m_hGdiBitmap || !m_pGdiBits) {
+        FreeGdiPicture();
+        return false;
+    }
+    m_hGdiOld = SelectObject(m_hGdiDC, m_hGdiBitmap);
+    m_nGdiWidth = width;
+    m_nGdiHeight = height;
+    return true;
+}
+
+void CDirectDraw::FreeGdiPicture()
+{
+    if (m_hGdiDC && m_hGdiOld)
+        SelectObject(m_hGdiDC, m_hGdiOld);
+    if (m_hGdiBitmap)
+        DeleteObject(m_hGdiBitmap);
+    if (m_hGdiDC)
+        DeleteDC(m_hGdiDC);
+    m_hGdiDC = nullptr;
+    m_hGdiBitmap = nullptr;
+    m_hGdiOld = nullptr;
+    m_pGdiBits = nullptr;
+    m_nGdiWidth = 0;
+    m_nGdiHeight = 0;
 }
 
 void CDirectDraw::CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2)

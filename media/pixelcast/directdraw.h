@@ -68,6 +68,10 @@ private:
     void DrawOverlay(HDC dc, intptr_t userValue1, intptr_t userValue2, bool textFirst);
     void DrawTexts(HDC dc);
     void CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2);
+    // The GDI mode's picture: a bottom-up 24-bit DIB section selected into a memory DC, made once
+    // per picture size; the conversion writes straight into its memory.
+    bool EnsureGdiPicture(int width, int height);
+    void FreeGdiPicture();
     IDirectDrawColorControl* QueryColorControl();
 
     IDirectDraw7* m_pDirectDraw;
@@ -97,4 +101,10 @@ private:
     int m_nEnabled;
     PixelcastTestHook m_hook;
     int m_nInitResult;  // the last DirectDraw set-up's result (0 or a PIXELCAST_ERR_* value)
+    HDC m_hGdiDC;
+    HBITMAP m_hGdiBitmap;
+    HGDIOBJ m_hGdiOld;
+    uint8_t* m_pGdiBits;
+    int m_nGdiWidth;
+    int m_nGdiHeight;
 };

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -15,14 +14,13 @@ bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == 
 }
 
 CH264Decoder::CH264Decoder()
-    : m_pContext(nullptr), m_pFrame(nullptr), m_pSpare(nullptr), m_pPacket(nullptr), m_pScaler(nullptr),
-      m_bHavePicture(false)
+    : m_pContext(nullptr), m_pFrame(nullptr), m_pSpare(nullptr), m_pPacket(nullptr), m_bHavePicture(false),
+      m_bHueTurned(false)
 {
 }
 
 CH264Decoder::~CH264Decoder()
 {
-    sws_freeContext(m_pScaler);
     av_packet_free(&m_pPacket);
     av_frame_free(&m_pSpare);
     av_frame_free(&m_pFrame);
@@ -62,6 +60,7 @@ int CH264Decoder::Receive(bool& gotPicture)
         av_frame_move_ref(m_pFrame, m_pSpare);
         gotPicture = true;
         m_bHavePicture = true;
+        m_bHueTurned = false;
         // With low delay and no B-frames one unit gives one picture; keep the newest if more come.
     }
 }
@@ -104,35 +103,27 @@ void CH264Decoder::Reset()
 int CH264Decoder::GetWidth() const { return m_bHavePicture ? m_pFrame->width : 0; }
 int CH264Decoder::GetHeight() const { return m_bHavePicture ? m_pFrame->height : 0; }
 
-bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
+const AVFrame* CH264Decoder::LastPicture(int hue)
 {
     if (!m_bHavePicture || m_pFrame->width <= 0 || m_pFrame->height <= 0)
+        return nullptr;
+    if (hue != 0 && !m_bHueTurned) {
+        RotateHue(hue);
+        m_bHueTurned = true;
+    }
+    return m_pFrame;
+}
+
+bool CH264Decoder::ToBgr(BgrPicture& out, const ColorParams& color)
+{
+    const AVFrame* picture = LastPicture(color.nHue);
+    if (!picture)
         return false;
-    const int w = m_pFrame->width;
-    const int h = m_pFrame->height;
-    if (color.nHue != 0)
-        RotateHue(color.nHue);
-    // The scaler is given the range through the colour details, so a full-range picture goes in as
-    // plain YUV420P (the J formats are deprecated there).
-    const bool fullFormat = m_pFrame->format == AV_PIX_FMT_YUVJ420P;
-    const AVPixelFormat source = fullFormat ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(m_pFrame->format);
-    m_pScaler = sws_getCachedContext(m_pScaler, w, h, source, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
-    if (!m_pScaler)
-        return false;
-    const int* table = sws_getCoefficients(SWS_CS_ITU601);
-    const int fullRange = fullFormat || m_pFrame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    const int brightness = ((color.nBrightness - 128) * (1 << 16)) / 256;
-    const int contrast = (color.nContrast * (1 << 16)) / 128;
-    const int saturation = (color.nSaturation * (1 << 16)) / 128;
-    sws_setColorspaceDetails(m_pScaler, table, fullRange, table, 1, brightness, contrast, saturation);
-    out.nWidth = w;
-    out.nHeight = h;
-    out.nStride = (w * 3 + 3) & ~3;
-    out.bits.resize(static_cast<size_t>(out.nStride) * h);
-    uint8_t* dst[4] = {out.bits.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {out.nStride, 0, 0, 0};
-    return sws_scale(m_pScaler, m_pFrame->data, m_pFrame->linesize, 0, h, dst, dstStride) == h;
+    out.nWidth = picture->width;
+    out.nHeight = picture->height;
+    out.nStride = BgrStride(picture->width);
+    out.bits.resize(static_cast<size_t>(out.nStride) * picture->height);
+    return m_converter.Convert(picture, color, out.bits.data(), out.nStride);
 }
 
 void CH264Decoder::RotateHue(int degrees)

@@ -2,19 +2,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "bgrconverter.h"
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
-
-// Colour adjustment applied when a picture is turned into RGB: brightness, contrast and saturation
-// 0..255 with 128 neutral; hue in degrees, 0 neutral.
-struct ColorParams {
-    int nBrightness = 128;
-    int nContrast = 128;
-    int nSaturation = 128;
-    int nHue = 0;
-};
 
 // A picture in memory as a top-down 24-bit BGR image with rows padded to 4 bytes, as DIBs want.
 struct BgrPicture {
@@ -44,6 +36,9 @@ public:
 
     int GetWidth() const;
     int GetHeight() const;
+    // The last decoded picture, its chroma turned by the hue (once per picture); null when none.
+    // Valid until the next Decode, Drain or Reset; take a CPictureRef to keep it longer.
+    const AVFrame* LastPicture(int hue);
     // The last decoded picture as BGR, with the colour adjustment applied.
     bool ToBgr(BgrPicture& out, const ColorParams& color);
     // The last decoded picture as three planes (Y, U, V) packed without padding.
@@ -58,7 +53,8 @@ private:
     AVFrame* m_pFrame;
     AVFrame* m_pSpare;
     AVPacket* m_pPacket;
-    SwsContext* m_pScaler;
+    CBgrConverter m_converter;
     bool m_bHavePicture;
+    bool m_bHueTurned;
     std::vector<uint8_t> m_padded;
 };

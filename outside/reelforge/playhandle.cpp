@@ -13,20 +13,21 @@ constexpr int kDefaultMostDelay = 1000;
 }
 
 CPlayHandle::CPlayHandle()
-    : m_nId(0), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
+    : m_nId(0), m_bStopping(false), m_hWake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_bStreamOpen(false),
       m_nBufferBytes(kDefaultBufferBytes), m_nQueuedBytes(0), m_bBroken(false), m_bResetPending(false),
-      m_bFlashPending(false), m_bPaused(false), m_bKeyOnly(false), m_nMode(REELFORGE_MODE_REALTIME),
+      m_bFlashPending(false), m_bPaused(false), m_bKeyOnly(false), m_bIdle(true), m_nMode(REELFORGE_MODE_REALTIME),
       m_nLeastDelay(kDefaultLeastDelay), m_nMostDelay(kDefaultMostDelay), m_hWnd(nullptr), m_bHaveRect(false),
       m_rcTarget(), m_pDisplayUser(nullptr), m_pfnDisplay(nullptr), m_pDecodeUser(nullptr), m_pfnDecode(nullptr),
       m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
       m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
       m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
-      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_qwLastStamp(0)
+      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
 {
 }
 
 CPlayHandle::~CPlayHandle()
 {
+    ReleaseWindowDC();
     FreeSurface();
     if (m_hWake)
         CloseHandle(m_hWake);
@@ -44,6 +45,7 @@ void CPlayHandle::Stop(std::shared_ptr<CPlayHandle> self)
     // Written and later read by the handle's own thread only.
     if (GetCurrentThreadId() == m_thread.GetThreadId())
         m_self = std::move(self);
+    m_bStopping.store(true, std::memory_order_release);
     m_thread.Stop(5000);
 }
 
@@ -100,7 +102,11 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
     }
     m_queue.push_back(Frame{std::vector<uint8_t>(data, data + length), frameType, stamp});
     m_nQueuedBytes += length;
-    SetEvent(m_hWake);
+    // Waking the thread is a trip to the wineserver: only when it waits.
+    if (m_bIdle) {
+        m_bIdle = false;
+        SetEvent(m_hWake);
+    }
     return 0;
 }
 
@@ -230,17 +236,32 @@ int CPlayHandle::Flash()
 int CPlayHandle::CaptureBmp(const char* path)
 {
     CAutoLock guard(&m_pictureLock);
-    if (m_last.IsEmpty())
+    BgrPicture picture;
+    if (!LastAsBgr(picture))
         return REELFORGE_ERR_FAILED;
-    return SaveBgrAsBmp(m_last, path) ? 0 : REELFORGE_ERR_FILE;
+    return SaveBgrAsBmp(picture, path) ? 0 : REELFORGE_ERR_FILE;
 }
 
 int CPlayHandle::CaptureJpeg(const char* path)
 {
     CAutoLock guard(&m_pictureLock);
-    if (m_last.IsEmpty())
+    BgrPicture picture;
+    if (!LastAsBgr(picture))
         return REELFORGE_ERR_FAILED;
-    return SaveBgrAsJpeg(m_last, path) ? 0 : REELFORGE_ERR_FILE;
+    return SaveBgrAsJpeg(picture, path) ? 0 : REELFORGE_ERR_FILE;
+}
+
+// Under m_pictureLock. A capture is rare: it gets a scaler of its own rather than sharing the thread's.
+bool CPlayHandle::LastAsBgr(BgrPicture& picture)
+{
+    if (m_last.IsEmpty())
+        return false;
+    CBgrConverter converter;
+    picture.nWidth = m_last.GetWidth();
+    picture.nHeight = m_last.GetHeight();
+    picture.nStride = BgrStride(picture.nWidth);
+    picture.bits.resize(static_cast<size_t>(picture.nStride) * picture.nHeight);
+    return converter.Convert(m_last.Get(), m_lastColor, picture.bits.data(), picture.nStride);
 }
 
 uint64_t CPlayHandle::GetPlayStamp()
@@ -263,6 +284,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
             wait = 0;
             return false;
         }
+        m_bIdle = true;
         if (m_bPaused || m_queue.empty())
             return false;
         Frame& next = m_queue.front();
@@ -293,6 +315,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
                 return false;
             }
         }
+        m_bIdle = false;
         frame = std::move(next);
         m_queue.pop_front();
         const int before = m_nQueuedBytes;
@@ -325,7 +348,7 @@ void CPlayHandle::HandlePending()
         m_decoder.Reset();
         m_bWaitKey = true;
     }
-    if (flash)
+    if (flash && ConvertLast())
         Present(0);
 }
 
@@ -348,6 +371,7 @@ void CPlayHandle::Run()
             HandleFrame(frame);
         }
     }
+    ReleaseWindowDC();
     FreeSurface();
 }
 
@@ -407,7 +431,7 @@ void CPlayHandle::HandleFrame(Frame& frame)
         decodeExUser = m_pDecodeExUser;
     }
     if (decode || decodeEx) {
-        std::vector<uint8_t> yuv;
+        std::vector<uint8_t>& yuv = m_yuv;
         if (m_decoder.ToPackedYuv(yuv)) {
             const int w = m_decoder.GetWidth(), h = m_decoder.GetHeight();
             if (decode && !Stopping())
@@ -417,18 +441,34 @@ void CPlayHandle::HandleFrame(Frame& frame)
                 decodeEx(yuv.data(), static_cast<int>(yuv.size()), w, h, m_nFrameNumber, decodeExUser);
         }
     }
-    if (!m_decoder.ToBgr(m_work, color))
+    const AVFrame* picture = m_decoder.LastPicture(color.nHue);
+    if (!picture)
         return;
+    // The hue is in the picture now; the scaler does the rest whenever it is converted again.
+    color.nHue = 0;
     {
         CAutoLock guard(&m_pictureLock);
-        m_last.nWidth = m_work.nWidth;
-        m_last.nHeight = m_work.nHeight;
-        m_last.nStride = m_work.nStride;
-        m_last.bits.swap(m_work.bits);
+        m_last.Assign(picture);
+        m_lastColor = color;
         m_qwLastStamp = frame.stamp;
     }
-    if (!skipPresent)
+    if (skipPresent)
+        return;
+    // A picture that is not shown is not converted either.
+    const int w = m_decoder.GetWidth(), h = m_decoder.GetHeight();
+    if (!EnsureSurface(w, h))
+        return;
+    GdiFlush();  // GDI is done with the bitmap before its memory is written
+    if (m_converter.Convert(picture, color, m_pDibBits, BgrStride(w)))
         Present(frame.type);
+}
+
+bool CPlayHandle::ConvertLast()
+{
+    if (m_last.IsEmpty() || !EnsureSurface(m_last.GetWidth(), m_last.GetHeight()))
+        return false;
+    GdiFlush();
+    return m_converter.Convert(m_last.Get(), m_lastColor, m_pDibBits, BgrStride(m_nDibWidth));
 }
 
 bool CPlayHandle::EnsureSurface(int width, int height)
@@ -443,8 +483,10 @@ bool CPlayHandle::EnsureSurface(int width, int height)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
     m_hMemDC = CreateCompatibleDC(nullptr);
-    m_hDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &m_pDibBits, nullptr, 0);
+    m_hDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_pDibBits = static_cast<uint8_t*>(bits);
     if (!m_hMemDC || !m_hDib || !m_pDibBits) {
         FreeSurface();
         return false;
@@ -471,13 +513,28 @@ void CPlayHandle::FreeSurface()
     m_nDibHeight = 0;
 }
 
-// Thread only. m_last is written by this thread alone, so reading it here needs no lock.
+HDC CPlayHandle::WindowDC(HWND window)
+{
+    if (window != m_hDrawWnd) {
+        ReleaseWindowDC();
+        m_hWndDC = GetDC(window);
+        if (m_hWndDC)
+            m_hDrawWnd = window;
+    }
+    return m_hWndDC;
+}
+
+void CPlayHandle::ReleaseWindowDC()
+{
+    if (m_hWndDC)
+        ReleaseDC(m_hDrawWnd, m_hWndDC);
+    m_hWndDC = nullptr;
+    m_hDrawWnd = nullptr;
+}
+
+// Thread only: the surface holds the picture, converted by the caller.
 void CPlayHandle::Present(int frameType)
 {
-    if (m_last.IsEmpty() || !EnsureSurface(m_last.nWidth, m_last.nHeight))
-        return;
-    memcpy(m_pDibBits, m_last.bits.data(), m_last.bits.size());
-    GdiFlush();
     HWND window;
     bool haveRect;
     RECT target;
@@ -494,19 +551,20 @@ void CPlayHandle::Present(int frameType)
     if (Stopping())
         return;
     if (display)
-        display(m_hMemDC, m_last.nWidth, m_last.nHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
+        display(m_hMemDC, m_nDibWidth, m_nDibHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
                 static_cast<uint32_t>(m_qwLastStamp >> 32), frameType, user);
-    if (!window || !IsWindow(window))
+    if (!window || !IsWindow(window)) {
+        ReleaseWindowDC();
         return;
+    }
     if (!haveRect)
         GetClientRect(window, &target);
     if (target.right <= target.left || target.bottom <= target.top)
         return;
-    HDC dc = GetDC(window);
+    HDC dc = WindowDC(window);
     if (!dc)
         return;
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_hMemDC, 0, 0,
-               m_last.nWidth, m_last.nHeight, SRCCOPY);
-    ReleaseDC(window, dc);
+               m_nDibWidth, m_nDibHeight, SRCCOPY);
 }

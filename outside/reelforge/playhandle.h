@@ -71,18 +71,29 @@ private:
     };
 
     static uint32_t ThreadRoutine(void* self);
-    bool Stopping() const { return m_thread.IsStopping(); }
+    // Asked on the thread several times a picture: a flag, where the stop event would cost a
+    // wineserver round trip each time. The event still ends the thread's waits.
+    bool Stopping() const { return m_bStopping.load(std::memory_order_acquire); }
     void Run();
     // A reset or a repaint asked for by another thread.
     void HandlePending();
     // Takes the next frame when it is due; else sets the milliseconds to wait (INFINITE for none).
     bool TakeDueFrame(Frame& frame, DWORD& wait);
     void HandleFrame(Frame& frame);
+    // The last picture as BGR, for a capture; under m_pictureLock.
+    bool LastAsBgr(BgrPicture& picture);
+    // Converts the last picture into the drawing surface again (a repaint: the display callback has
+    // drawn on what is there).
+    bool ConvertLast();
     void Present(int frameType);
     bool EnsureSurface(int width, int height);
     void FreeSurface();
+    // The bound window's device context, taken once per window; null when there is none.
+    HDC WindowDC(HWND window);
+    void ReleaseWindowDC();
 
     std::atomic<int> m_nId;
+    std::atomic<bool> m_bStopping;
     CWorkerThread m_thread;
     // Set by a close from the handle's own thread; released by that thread as it ends.
     std::shared_ptr<CPlayHandle> m_self;
@@ -98,6 +109,9 @@ private:
     bool m_bFlashPending;
     bool m_bPaused;
     bool m_bKeyOnly;
+    // The thread found nothing to do and waits (or is about to): a new frame must wake it. While it
+    // is busy it comes back for the queue by itself, and a feeder saves the wake-up.
+    bool m_bIdle;
     int m_nMode;
     int m_nLeastDelay;
     int m_nMostDelay;
@@ -117,25 +131,32 @@ private:
     REELFORGE_SOURCEBUFCB m_pfnSource;
     void* m_pSourceUser;
 
-    // Thread-owned: the decoder, the pacing base, the drawing surface.
+    // Thread-owned: the decoder, the pacing base, the drawing surface (made once per picture size;
+    // each picture is converted straight into its memory) and the window's device context.
     CH264Decoder m_decoder;
+    CBgrConverter m_converter;
     bool m_bWaitKey;
     bool m_bPaceBase;
     uint64_t m_qwBaseStamp;
     uint32_t m_dwBaseTick;
     int m_nFrameNumber;
-    BgrPicture m_work;
+    std::vector<uint8_t> m_yuv;
     HDC m_hMemDC;
     HBITMAP m_hDib;
     HGDIOBJ m_hOldBitmap;
-    void* m_pDibBits;
+    uint8_t* m_pDibBits;
     int m_nDibWidth;
     int m_nDibHeight;
+    HWND m_hDrawWnd;
+    HDC m_hWndDC;
 
     CAudioPlayer m_sound;
 
-    // Written by the thread only, under m_pictureLock; read by captures under it.
+    // Written by the thread only, under m_pictureLock; read by captures under it. The last picture
+    // is a reference to the decoder's buffer and the colour to show it in (its hue already
+    // turned): captures and repaints convert it when they need it.
     CLock m_pictureLock;
-    BgrPicture m_last;
+    CPictureRef m_last;
+    ColorParams m_lastColor;
     uint64_t m_qwLastStamp;
 };

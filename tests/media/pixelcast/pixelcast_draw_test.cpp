@@ -625,3 +625,60 @@ TEST(Draw, DestinationFollowsSetHwndExAndAdjustedWnd)
     EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[3]), window.Pixel(kWidth - 4, kHeight - 4)), 3);
 }
 }
+
+namespace {
+// What the display callback's device context holds in the GDI mode.
+struct GdiSurface {
+    HGDIOBJ bitmap = nullptr;
+    int width = 0, height = 0;
+    int changes = 0;  // how often the bitmap differed from the draw before
+};
+
+void __stdcall OnGdiDisplay(int, HDC dc, int, int, intptr_t, intptr_t, int, int, int, void* user)
+{
+    auto* surface = static_cast<GdiSurface*>(user);
+    HGDIOBJ current = GetCurrentObject(dc, OBJ_BITMAP);
+    BITMAP info = {};
+    GetObjectW(current, sizeof(info), &info);
+    if (current != surface->bitmap)
+        ++surface->changes;
+    surface->bitmap = current;
+    surface->width = info.bmWidth;
+    surface->height = info.bmHeight;
+}
+
+// The GDI mode draws into a bitmap made once per picture size: pictures of one size share it, a new
+// size gets one of that size, and each shows whole in the window.
+TEST(Draw, GdiModeMakesItsBitmapOncePerPictureSize)
+{
+    DrawWindow window(kWidth, kHeight);
+    DrawObject object;
+    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
+    GdiSurface surface;
+    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &surface, &OnGdiDisplay));
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    const SIZE sizes[] = {{64, 48}, {160, 120}, {33, 17}, {64, 48}};
+    for (const SIZE& size : sizes) {
+        ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), size.cx, size.cy));
+        YuvPicture picture(size.cx, size.cy);
+        picture.FillBars();
+        const int changesBefore = surface.changes;
+        for (int i = 0; i < 3; ++i) {
+            window.Clear(RGB(255, 0, 255));
+            ASSERT_EQ(0, Draw(object.get(), picture));
+        }
+        EXPECT_EQ(changesBefore + 1, surface.changes) << size.cx << "x" << size.cy;
+        EXPECT_EQ(size.cx, surface.width);
+        EXPECT_EQ(size.cy, surface.height);
+        window.Capture();
+        // Stretched onto the window less two pixels; probes in the middle of each bar.
+        for (int bar = 0; bar < 4; ++bar) {
+            const int x = (2 * bar + 1) * (kWidth - 2) / 8;
+            const int pictureColumn = x * size.cx / (kWidth - 2);
+            EXPECT_LE(
+                ColourDistance(LimitedRangeRgb(kBars[picture.BarOf(pictureColumn)]), window.Pixel(x, kHeight / 2)), 3)
+                << size.cx << "x" << size.cy << " at " << x;
+        }
+    }
+}
+}

@@ -715,3 +715,94 @@ TEST(ReelforgeExports, EveryEntryFramecodecBindsAndNothingElse)
     EXPECT_EQ(70u, expected.size());
     EXPECT_EQ(expected, exported);
 }
+
+namespace {
+// What the display callback's device context holds: the bitmap and its size, per call.
+struct SurfaceRecorder {
+    std::atomic<int> calls{0};
+    std::atomic<HGDIOBJ> bitmap{nullptr};
+    std::atomic<int> bitmapWidth{0};
+    std::atomic<int> bitmapHeight{0};
+    std::atomic<int> bitmapsSeen{0};  // how often the bitmap differed from the call before
+    static void __stdcall OnDisplay(HDC dc, int, int, int, uint32_t, uint32_t, int, void* user)
+    {
+        auto* self = static_cast<SurfaceRecorder*>(user);
+        HGDIOBJ current = GetCurrentObject(dc, OBJ_BITMAP);
+        BITMAP info = {};
+        GetObjectW(current, sizeof(info), &info);
+        if (current != self->bitmap.load())
+            ++self->bitmapsSeen;
+        self->bitmap = current;
+        self->bitmapWidth = info.bmWidth;
+        self->bitmapHeight = info.bmHeight;
+        ++self->calls;
+    }
+};
+}
+
+TEST_F(PlayHandle, APictureSizeChangeMidStreamGetsASurfaceOfTheNewSize)
+{
+    const std::vector<ClipFrame> d1 = LoadClip(L"pattern-d1.h264");
+    ASSERT_GE(d1.size(), 3u);
+    ASSERT_TRUE(d1[0].key);
+    SurfaceRecorder surfaces;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &surfaces, &SurfaceRecorder::OnDisplay));
+    auto feed = [&](const ClipFrame& f, size_t index) {
+        return FRAMECODEC_InputFrameData(handle, f.Data(), f.Length(), MappedType(f), StampOf(index), 0);
+    };
+    struct Step {
+        const std::vector<ClipFrame>* clip;
+        int width, height;
+    } steps[] = {{&clip, 352, 288}, {&d1, 720, 576}, {&clip, 352, 288}};
+    int expected = 0;
+    for (const Step& step : steps) {
+        // Three pictures of one size: one surface made for the first, kept for the others.
+        const int seenBefore = surfaces.bitmapsSeen.load();
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(0, feed((*step.clip)[i], i));
+        expected += 3;
+        ASSERT_TRUE(WaitFor([&] { return surfaces.calls.load() == expected; })) << surfaces.calls.load();
+        EXPECT_EQ(step.width, surfaces.bitmapWidth.load());
+        EXPECT_EQ(step.height, surfaces.bitmapHeight.load());
+        EXPECT_EQ(seenBefore + 1, surfaces.bitmapsSeen.load()) << step.width << "x" << step.height;
+        const std::string path = temp.PathA() + "size.bmp";
+        ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+        BmpImage bmp;
+        ASSERT_TRUE(bmp.Load(temp.File(L"size.bmp")));
+        EXPECT_EQ(step.width, bmp.width);
+        EXPECT_EQ(step.height, bmp.height);
+        if (step.clip == &clip)
+            ExpectBars(bmp);
+    }
+}
+
+TEST_F(PlayHandle, CaptureIsThePictureWithoutWhatTheDisplayCallbackDrew)
+{
+    // The callback paints over the picture it is given; captures and repaints start from the
+    // decoded picture again.
+    struct Painter {
+        std::atomic<int> calls{0};
+        std::atomic<COLORREF> before{0};
+        static void __stdcall OnDisplay(HDC dc, int width, int height, int, uint32_t, uint32_t, int, void* user)
+        {
+            auto* self = static_cast<Painter*>(user);
+            self->before = GetPixel(dc, kBarSamples[0].x, kBarSamples[0].y);
+            RECT all = {0, 0, width, height};
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ++self->calls;
+        }
+    } painter;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &painter, &Painter::OnDisplay));
+    ASSERT_EQ(0, Feed(0));
+    ASSERT_TRUE(WaitFor([&] { return painter.calls.load() == 1; }));
+    const std::string path = temp.PathA() + "clean.bmp";
+    ASSERT_EQ(0, FRAMECODEC_CaptureBMP(handle, path.c_str()));
+    BmpImage bmp;
+    ASSERT_TRUE(bmp.Load(temp.File(L"clean.bmp")));
+    ExpectBars(bmp);
+    ASSERT_EQ(0, FRAMECODEC_FlashWnd(handle));
+    ASSERT_TRUE(WaitFor([&] { return painter.calls.load() == 2; }));
+    const COLORREF seen = painter.before.load();
+    const int rgb[3] = {GetRValue(seen), GetGValue(seen), GetBValue(seen)};
+    EXPECT_TRUE(ColourNear(rgb, kBarSamples[0].rgb, kColourTolerance)) << "the repaint showed the callback's black";
+}

@@ -136,3 +136,77 @@ TEST(PlayWindow, ShowsTheClipStretchedToTheWindow)
     EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
     DestroyWindow(wnd);
 }
+
+// The play handle keeps what it draws with from picture to picture; a resized window, a new window
+// and a window that went away must all still be followed.
+TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)
+{
+    ASSERT_NE(nullptr, SharedDecoder());
+    const std::vector<ClipFrame> clip = LoadClip(L"bars-cif.h264");
+    ASSERT_EQ(50u, clip.size());
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PictureWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxPictureFollowWnd";
+    RegisterClassW(&wc);
+    auto makeWindow = [&](int x) {
+        HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, x, 40, kBarsWidth, kBarsHeight,
+                                   nullptr, nullptr, wc.hInstance, nullptr);
+        UpdateWindow(wnd);
+        Pump();
+        return wnd;
+    };
+    HWND first = makeWindow(40);
+    HWND second = makeWindow(420);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+
+    DecoderHandle* handle = nullptr;
+    ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
+    ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 1572864));
+    ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+    DisplayRecorder recorder;
+    ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &recorder, &DisplayRecorder::OnDisplay));
+    size_t next = 0;
+    auto showTwo = [&] {
+        const int target = recorder.calls.load() + 2;
+        for (int n = 0; n < 2; ++n, ++next) {
+            int mapped = 0;
+            FRAMECODEC_GetFrmType(nullptr, clip[next].key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+            if (FRAMECODEC_InputFrameData(handle, clip[next].Data(), clip[next].Length(), mapped, 0, 0) != 0)
+                return false;
+        }
+        return PumpUntil([&] { return recorder.calls.load() == target; });
+    };
+
+    ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, first));
+    ASSERT_TRUE(showTwo());
+    ExpectBarsInWindow(first, 1.0, 1.0);
+
+    // Twice the size: the next pictures fill the new client area, past where the old one ended.
+    SetWindowPos(first, nullptr, 0, 0, 2 * kBarsWidth, 2 * kBarsHeight, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    ASSERT_TRUE(showTwo());
+    ExpectBarsInWindow(first, 2.0, 2.0);
+
+    ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, second));
+    ASSERT_TRUE(showTwo());
+    ExpectBarsInWindow(second, 1.0, 1.0);
+
+    // The window goes while the handle draws into it: pictures go on (to no window), and a window
+    // bound after that is drawn into again.
+    DestroyWindow(second);
+    Pump();
+    ASSERT_TRUE(showTwo());
+    HDC dc = GetDC(first);
+    RECT all = {0, 0, 2 * kBarsWidth, 2 * kBarsHeight};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(first, dc);
+    ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, first));
+    ASSERT_TRUE(showTwo());
+    ExpectBarsInWindow(first, 2.0, 2.0);
+
+    EXPECT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, nullptr, nullptr));
+    EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+    DestroyWindow(first);
+}

@@ -1,0 +1,62 @@
+#include "bgrconverter.h"
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+CBgrConverter::~CBgrConverter() { sws_freeContext(m_pScaler); }
+
+bool CBgrConverter::Convert(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride)
+{
+    if (!frame || !dst || frame->width <= 0 || frame->height <= 0)
+        return false;
+    const int w = frame->width;
+    const int h = frame->height;
+    // The scaler is given the range through the colour details, so a full-range picture goes in as
+    // plain YUV420P (the J formats are deprecated there).
+    const bool fullFormat = frame->format == AV_PIX_FMT_YUVJ420P;
+    const int source = fullFormat ? AV_PIX_FMT_YUV420P : frame->format;
+    const int fullRange = fullFormat || frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const bool newScaler = !m_pScaler || w != m_nWidth || h != m_nHeight || source != m_nFormat;
+    if (newScaler) {
+        sws_freeContext(m_pScaler);
+        m_pScaler = sws_getContext(w, h, static_cast<AVPixelFormat>(source), w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR,
+                                   nullptr, nullptr, nullptr);
+        m_nFormat = -1;
+        if (!m_pScaler)
+            return false;
+        m_nWidth = w;
+        m_nHeight = h;
+        m_nFormat = source;
+    }
+    if (newScaler || fullRange != m_nFullRange || color.nBrightness != m_color.nBrightness ||
+        color.nContrast != m_color.nContrast || color.nSaturation != m_color.nSaturation) {
+        const int* table = sws_getCoefficients(SWS_CS_ITU601);
+        const int brightness = ((color.nBrightness - 128) * (1 << 16)) / 256;
+        const int contrast = (color.nContrast * (1 << 16)) / 128;
+        const int saturation = (color.nSaturation * (1 << 16)) / 128;
+        sws_setColorspaceDetails(m_pScaler, table, fullRange, table, 1, brightness, contrast, saturation);
+        m_nFullRange = fullRange;
+        m_color = color;
+    }
+    uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    return sws_scale(m_pScaler, frame->data, frame->linesize, 0, h, planes, strides) == h;
+}
+
+CPictureRef::CPictureRef() : m_pFrame(av_frame_alloc()), m_bHave(false) {}
+
+CPictureRef::~CPictureRef() { av_frame_free(&m_pFrame); }
+
+void CPictureRef::Assign(const AVFrame* frame)
+{
+    if (!m_pFrame)
+        return;
+    av_frame_unref(m_pFrame);
+    m_bHave = frame && av_frame_ref(m_pFrame, frame) == 0;
+}
+
+bool CPictureRef::IsEmpty() const { return !m_bHave || m_pFrame->width <= 0 || m_pFrame->height <= 0; }
+
+int CPictureRef::GetWidth() const { return IsEmpty() ? 0 : m_pFrame->width; }
+int CPictureRef::GetHeight() const { return IsEmpty() ? 0 : m_pFrame->height; }

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+struct AVFrame;
+struct SwsContext;
+
+// Colour adjustment applied when a picture is turned into RGB: brightness, contrast and saturation
+// 0..255 with 128 neutral; hue in degrees, 0 neutral.
+struct ColorParams {
+    int nBrightness = 128;
+    int nContrast = 128;
+    int nSaturation = 128;
+    int nHue = 0;
+};
+
+// Bytes per row of a 24-bit DIB: rows padded to 4 bytes.
+inline int BgrStride(int width) { return (width * 3 + 3) & ~3; }
+
+// Decoded YUV 4:2:0 pictures to top-down 24-bit BGR. The scaler and its colour tables are made
+// when the first picture comes and again only when the size, pixel format, range or colour
+// change, so a stream of one size pays for them once. The hue is not the scaler's: the decoder
+// turns the chroma itself (CH264Decoder::LastPicture). Used by one thread at a time.
+class CBgrConverter {
+public:
+    CBgrConverter() = default;
+    ~CBgrConverter();
+    CBgrConverter(const CBgrConverter&) = delete;
+    CBgrConverter& operator=(const CBgrConverter&) = delete;
+
+    // Writes the picture's rows `stride` bytes apart from dst (stride x height bytes).
+    bool Convert(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride);
+
+private:
+    SwsContext* m_pScaler = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nFormat = -1;
+    int m_nFullRange = -1;
+    ColorParams m_color;
+};
+
+// Another reference to a decoded picture: it shares the decoder's buffers and copies no pixels.
+class CPictureRef {
+public:
+    CPictureRef();
+    ~CPictureRef();
+    CPictureRef(const CPictureRef&) = delete;
+    CPictureRef& operator=(const CPictureRef&) = delete;
+
+    // Refers to frame from now on (null or a failed reference leaves it empty).
+    void Assign(const AVFrame* frame);
+    bool IsEmpty() const;
+    const AVFrame* Get() const { return m_pFrame; }
+    int GetWidth() const;
+    int GetHeight() const;
+
+private:
+    AVFrame* m_pFrame;
+    bool m_bHave;
+};
