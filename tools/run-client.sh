@@ -4,7 +4,8 @@
 # and its password is printed. On your display you log in yourself. Without a display the client
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
-# double-clicked channel. The fake platform stops with vexra.exe.
+# double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
+# grid64.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

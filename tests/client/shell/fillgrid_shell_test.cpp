@@ -27,14 +27,15 @@
 #include "tempfolder.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "videopanelsres.h"
 #include "videownd.h"
 #include "programresources.h"
 
 using namespace VideoTest;
 
-// The running main window against the fake platform, logged in through linkdesk: the device tree's
-// double-click on vehicles fills the grid's active pane at 4, 16 and 64 windows, each channel its own
-// RTSP session from the platform, and every picture area shows the bars.
+// The running main window against the fake platform, logged in through linkdesk: after each of the
+// active pane's split buttons (4, 16, 64 windows) the device tree's double-click on vehicles fills the
+// pane, each channel its own RTSP session from the platform, and every picture area shows the bars.
 namespace {
 const UINT kRunBody = WM_APP + 32;
 
@@ -180,7 +181,7 @@ void CALLBACK OnLogin(int code, void* user)
 }
 }  // namespace
 
-TEST(VideoGridFill, TheTreesVehicleDoubleClickFills4_16And64WindowsWithLiveVideo)
+TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLiveVideo)
 {
     ProgramResources resources;
     ASSERT_NE(nullptr, resources.module);
@@ -227,14 +228,16 @@ TEST(VideoGridFill, TheTreesVehicleDoubleClickFills4_16And64WindowsWithLiveVideo
         ASSERT_NE(nullptr, pane);
         ASSERT_EQ(64, pane->GetWindowCount());
         FillProbe fill(tree, pane, fleet);
-        // The split buttons' codes: 2 shows 4 windows, 4 shows 16, 8 shows 64.
+        // The bar's split buttons: 2 x 2, 4 x 4 and (with VIEW64) 8 x 8.
         const struct {
-            int split;
+            int button;
             int windows;
-        } steps[] = {{2, 4}, {4, 16}, {8, 64}};
+        } steps[] = {{IDC_PANE_SPLIT2, 4}, {IDC_PANE_SPLIT4, 16}, {IDC_PANE_SPLIT8, 64}};
         for (const auto& step : steps) {
-            SCOPED_TRACE("split " + std::to_string(step.split));
-            pane->SetSplit(step.split);
+            SCOPED_TRACE("split button " + std::to_string(step.button));
+            HWND button = ::GetDlgItem(pane->GetSafeHwnd(), step.button);
+            ASSERT_TRUE(button && ::IsWindowVisible(button));
+            ::SendMessageW(button, BM_CLICK, 0, 0);
             ASSERT_EQ(step.windows, pane->VisibleCount());
             EXPECT_GT(fill.DoubleClickUntilFull(), 0);
             EXPECT_EQ(step.windows, CountLive(VisibleWindows(pane)));
