@@ -204,6 +204,7 @@ public:
             live += m_pane.GetWindow(i)->IsLive() ? 1 : 0;
         return live == cells;
     }
+    bool IsLive(int i) const { return m_pane.GetWindow(i) && m_pane.GetWindow(i)->IsLive(); }
     long long Drawn(int i) const
     {
         CVideoWnd* wnd = m_pane.GetWindow(i);
@@ -270,8 +271,7 @@ int main(int argc, char** argv)
                                  nullptr);
 
     std::vector<std::unique_ptr<Counter>> counters;
-    const double cpuStart = CpuSeconds();
-    const DWORD start = GetTickCount();
+    const DWORD openStart = GetTickCount();
     std::unique_ptr<PlainCells> plainCells;
     std::unique_ptr<PaneCells> paneCells;
     if (pane)
@@ -286,6 +286,19 @@ int main(int argc, char** argv)
         printf("the pane did not open %d channels\n", cells);
         return 1;
     }
+    const int windows = pane ? 64 : cells;
+    auto drawnBy = [&](int i) { return pane ? paneCells->Drawn(i) : plainCells->Drawn(i); };
+    // The figures count from here: opening is timed on its own.
+    const double openSeconds = (GetTickCount() - openStart) / 1000.0;
+    std::vector<long long> drawnAtStart(windows);
+    for (int i = 0; i < windows; ++i)
+        drawnAtStart[i] = drawnBy(i);
+    for (auto& c : counters) {
+        c->frames = 0;
+        c->bytes = 0;
+    }
+    const double cpuStart = CpuSeconds();
+    const DWORD start = GetTickCount();
 
     std::atomic<bool> stop{false};
     std::thread poster([&] {
@@ -316,12 +329,11 @@ int main(int argc, char** argv)
         received += counters[i]->frames;
         bytes += counters[i]->bytes;
     }
-    const int windows = pane ? 64 : cells;
     int drawing = 0;
     for (int i = 0; i < windows; ++i) {
-        long long d = pane ? paneCells->Drawn(i) : plainCells->Drawn(i);
-        if (pane && d == 0)
+        if (pane && !paneCells->IsLive(i))
             continue;
+        long long d = drawnBy(i) - drawnAtStart[i];
         ++drawing;
         drawn += d;
         if (minDrawn < 0 || d < minDrawn)
@@ -340,8 +352,8 @@ int main(int argc, char** argv)
     const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
     const double drawnRate = drawn / elapsed / cells;
     const char* mode = pane ? "pane" : "plain";
-    printf("%d channels into %s, %.1f s: %.1f Mbit/s received\n",
-           cells, pane ? (cells <= 16 ? "a pane at split 4" : "a pane at split 8") : "plain windows", elapsed,
+    printf("%d channels into %s, opened in %.1f s, then %.1f s: %.1f Mbit/s received\n", cells,
+           pane ? (cells <= 16 ? "a pane at split 4" : "a pane at split 8") : "plain windows", openSeconds, elapsed,
            bytes * 8 / elapsed / 1e6);
     printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)\n",
            received / elapsed / cells, drawnRate, minDrawn / elapsed);
