@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,6 +91,7 @@ LRESULT CALLBACK PictureProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lPara
 LARGE_INTEGER g_frequency;
 std::mutex g_delaysLock;
 std::vector<double> g_delays;
+std::vector<long long> g_posted;  // in order: a probe's time when posted
 
 LRESULT CALLBACK ProbeProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -306,15 +308,24 @@ int main(int argc, char** argv)
             Sleep(100);
             LARGE_INTEGER now;
             QueryPerformanceCounter(&now);
+            {
+                std::lock_guard<std::mutex> g(g_delaysLock);
+                g_posted.push_back(now.QuadPart);
+            }
             PostMessageW(probe, kProbeMessage, static_cast<WPARAM>(now.QuadPart >> 32),
                          static_cast<LPARAM>(static_cast<uint32_t>(now.QuadPart)));
         }
     });
     const DWORD end = start + static_cast<DWORD>(seconds) * 1000;
+    std::map<UINT, long long> dispatched;
+    long long dispatchedTotal = 0;
     for (DWORD now = GetTickCount(); static_cast<int>(end - now) > 0; now = GetTickCount()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        // The queue may never run dry with 64 windows: the deadline is checked between messages.
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (static_cast<int>(end - GetTickCount()) > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ++dispatched[msg.message];
+            ++dispatchedTotal;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -343,10 +354,16 @@ int main(int argc, char** argv)
         minDrawn = 0;
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    // Probes still queued at the end count with the wait they have had so far (a lower bound).
     std::vector<double> delays;
+    size_t waiting = 0;
     {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
         std::lock_guard<std::mutex> g(g_delaysLock);
         delays = g_delays;
+        for (size_t i = g_delays.size(); i < g_posted.size(); ++i, ++waiting)
+            delays.push_back((now.QuadPart - g_posted[i]) * 1000.0 / g_frequency.QuadPart);
     }
     const double probeMin = delays.empty() ? 0 : *std::min_element(delays.begin(), delays.end());
     const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
@@ -359,8 +376,17 @@ int main(int argc, char** argv)
            received / elapsed / cells, drawnRate, minDrawn / elapsed);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
-    printf("main thread's delay on a posted probe (%zu probes): min %.1f ms, median %.1f ms, max %.1f ms\n",
-           delays.size(), probeMin, Median(delays), probeMax);
+    printf("main thread's delay on a posted probe (%zu probes, %zu still queued at the end): min %.1f ms, median "
+           "%.1f ms, max %.1f ms\n",
+           delays.size(), waiting, probeMin, Median(delays), probeMax);
+    std::vector<std::pair<long long, UINT>> busiest;
+    for (const auto& m : dispatched)
+        busiest.push_back({m.second, m.first});
+    std::sort(busiest.rbegin(), busiest.rend());
+    printf("messages dispatched on the main thread: %lld;", dispatchedTotal);
+    for (size_t i = 0; i < busiest.size() && i < 3; ++i)
+        printf(" 0x%04X x %lld", busiest[i].second, busiest[i].first);
+    printf("\n");
     printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax);
     fflush(stdout);
