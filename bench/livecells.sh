@@ -1,14 +1,66 @@
 #!/usr/bin/env bash
-# 16 and 64 live cells under Xvfb through sessions, cells, framecodec and reelforge: frames received and
-# drawn per cell, CPU, peak memory. Usage: bash bench/livecells.sh [build folder] [seconds]
+# 16 and 64 live channels under Xvfb through sessions, cells, framecodec and reelforge, into plain
+# windows (the reference) and through a live-view pane at split 4 and 8, each run in turn in the same
+# session: frames received and drawn per channel, CPU, peak memory and the main thread's delay on a
+# posted probe. The summary gives min/median/max over the runs and the pane's figures over the plain
+# windows' of the same round.
+# Usage: bash bench/livecells.sh [build folder] [seconds] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-10}
+runs=${3:-3}
 cmake --build "$build" --target bench_livecells >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap 'wine_env_stop' EXIT
+results=$(mktemp)
 for cells in 16 64; do
-  (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds")
+  for run in $(seq "$runs"); do
+    for mode in plain pane; do
+      echo "== $cells channels, $mode, run $run"
+      (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds" "$mode") | tr -d '\r' |
+        tee -a "$results" | grep -v '^result '
+    done
+  done
 done
+echo
+echo "Summary over $runs runs (min / median / max)"
+grep '^result ' "$results" | awk '
+  function stats(key,    n, i, j, t, a) {
+    n = split(vals[key], a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return sprintf("%.2f / %.2f / %.2f", a[1], a[int((n + 1) / 2)], a[n])
+  }
+  {
+    mode = $2; cells = $3; key = cells " " mode
+    round[key]++
+    vals[key " drawn"] = vals[key " drawn"] " " $4
+    vals[key " cpu"] = vals[key " cpu"] " " $5
+    vals[key " mem"] = vals[key " mem"] " " $6
+    vals[key " pmin"] = vals[key " pmin"] " " $7
+    vals[key " pmed"] = vals[key " pmed"] " " $8
+    vals[key " pmax"] = vals[key " pmax"] " " $9
+    if (mode == "plain") { plainDrawn[cells, round[key]] = $4; plainCpu[cells, round[key]] = $5 }
+    else if (plainDrawn[cells, round[key]] > 0 && plainCpu[cells, round[key]] > 0) {
+      vals[cells " ratio drawn"] = vals[cells " ratio drawn"] " " $4 / plainDrawn[cells, round[key]]
+      vals[cells " ratio cpu"] = vals[cells " ratio cpu"] " " $5 / plainCpu[cells, round[key]]
+    }
+    seen[cells] = 1
+  }
+  END {
+    for (cells = 16; cells <= 64; cells *= 4) {
+      if (!seen[cells]) continue
+      for (m = 1; m <= 2; m++) {
+        mode = m == 1 ? "plain" : "pane"; key = cells " " mode
+        printf "%2d channels %-5s drawn/s per channel %s | CPU %% of a core %s | peak MB %s\n", cells, mode,
+          stats(key " drawn"), stats(key " cpu"), stats(key " mem")
+        printf "%2d channels %-5s probe delay ms: min %s | median %s | max %s\n", cells, mode,
+          stats(key " pmin"), stats(key " pmed"), stats(key " pmax")
+      }
+      if (vals[cells " ratio drawn"] != "")
+        printf "%2d channels pane / plain: drawn %s, CPU %s\n", cells, stats(cells " ratio drawn"),
+          stats(cells " ratio cpu")
+    }
+  }'
+rm -f "$results"

@@ -4,7 +4,8 @@
 # and its password is printed. On your display you log in yourself. Without a display the client
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
-# double-clicked channel. The fake platform stops with vexra.exe.
+# double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
+# grid64.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -37,7 +38,11 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   mkfifo -m 600 "$fake_in"
   fake_out=$build/fakeplatform.out
   (umask 077 && : >"$fake_out")
-  (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 \
+  # On the private Xvfb the vehicles keep their state, so that the tree's rows stay where the clicks
+  # below expect them.
+  ticks=()
+  [ -z "${VEXRA_XVFB_PID:-}" ] || ticks=(--tick-ms 0)
+  (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
      --log "Z:$build/fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
   fake_pid=$!
   exec 3>"$fake_in"
@@ -75,6 +80,10 @@ preset_login() {
   [ -f "$data/config.ini" ] || cp "$build/bin/config.ini.bak" "$data/config.ini"
   set_ini "$data/config.ini" CONFIG DirPort "$port"
   set_ini "$data/config.ini" LOGIN AUTO_LOGIN 0
+  # Panes of 64 windows, and a full grid that neither asks nor covers the active window.
+  set_ini "$data/config.ini" VIEW_WND VIEW64 1
+  set_ini "$data/config.ini" CONFIG PREVIDEOCOVERTIP 0
+  set_ini "$data/config.ini" CONFIG PREVIDEOCOVER 0
   wine_do reg add "$profile\\Ostrel-Pallux-IP" /v '#1' /d 127.0.0.1 /f >/dev/null
   wine_do reg add "$profile\\Ostrel-Pallux-User" /v '#1' /d "$user" /f >/dev/null
   config_ini=$data/config.ini
@@ -110,6 +119,45 @@ wait_until() {
 }
 login_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"vexra - Log in"'; }
 downloads_done() { grep -q 'download \(maptab\|alarmshield\)' "$build/fakeplatform.log" 2>/dev/null; }
+tree_started() { grep -q 'running state subscribed' "$build/fakeplatform.log" 2>/dev/null; }
+
+# The grid's split buttons (2 x 2, 4 x 4, 8 x 8) in the bar above the active pane's windows.
+split_button() {
+  case $1 in
+    4) xdotool mousemove 292 83 click 1 ;;
+    16) xdotool mousemove 380 83 click 1 ;;
+    64) xdotool mousemove 402 83 click 1 ;;
+  esac
+  sleep 1
+}
+# Double-clicks on the tree's vehicles ("y:x" of each label): every channel of the vehicle opens in
+# the next free window. The fleet and its order are fixed (the ticker is off), and the clicks go from
+# the bottom up, so a vehicle that opens its channels below it moves none of the rows still to come.
+open_vehicles() {
+  local at
+  for at in "$@"; do
+    xdotool mousemove "${at#*:}" "${at%:*}" click --repeat 2 --delay 80 1
+    sleep 0.7
+  done
+}
+# 4, 16 and 64 windows, each filled from the tree: Bus 126; Bus 125, 122, 106 and 104; then the rest
+# of Bus 104 and fifteen more, skipping the mobile terminals (one channel each, and a second
+# double-click on one asks).
+fill_grid() {
+  split_button 4
+  open_vehicles 750:120
+  sleep 6
+  screenshot grid4
+  split_button 16
+  open_vehicles 734:120 718:120 702:120 670:120
+  sleep 8
+  screenshot grid16
+  split_button 64
+  open_vehicles 670:120 654:140 638:140 622:140 574:158 542:158 526:158 510:158 446:158 382:140 366:140 \
+    350:140 222:100 206:100 175:100 159:100
+  sleep 15
+  screenshot grid64
+}
 
 config_ini=
 if [ -n "$fake_pid" ]; then
@@ -139,17 +187,19 @@ wine_do reg add "$profile\\user-psw-ip" /v '#1' /d "$(field user),$(field passwo
 set_ini "$config_ini" LOGIN AUTO_LOGIN 1
 "$root/tools/wine-run.sh" vexra.exe &
 client=$!
-if wait_until 60 downloads_done; then
+if wait_until 60 downloads_done && wait_until 30 tree_started; then
   sleep 3
   screenshot main
   # With xdotool: the first vehicle's tree item opened and its first channel double-clicked, so that
-  # its live video plays in the grid's first window.
+  # its live video plays in the grid's first window; then the grid filled at 4, 16 and 64 windows.
   if command -v xdotool >/dev/null; then
-    xdotool mousemove 50 158 click 1
+    xdotool mousemove 50 159 click 1
     sleep 1
-    xdotool mousemove 135 174 click --repeat 2 --delay 80 1
+    xdotool mousemove 135 175 click --repeat 2 --delay 80 1
     sleep 6
     screenshot live
+    xdotool mousemove 50 159 click 1
+    fill_grid
   fi
 else
   echo "the client did not log in: see $build/fakeplatform.log" >&2

@@ -1,17 +1,25 @@
-// 16 or 64 live cells under Xvfb, each its own channel of pattern-d1 at about 2 Mbit/s from the fake RTSP
-// server, through live sessions, cells, framecodec and reelforge into plain windows: frames received
-// and drawn per cell, CPU seconds and peak memory. Printed, not asserted. The fake server runs in the
+// 16 or 64 live channels under Xvfb, each its own channel of pattern-d1 at about 2 Mbit/s from the fake
+// RTSP server, through live sessions, cells, framecodec and reelforge, either into plain windows (the
+// reference: cells and nothing else) or through a live-view pane at split 4 or 8 as the client shows
+// them: frames received and drawn per channel, CPU seconds, peak memory and the main thread's delay on
+// a probe that another thread posts every 100 ms. Printed, not asserted. The fake server runs in the
 // same process, so the CPU figure includes its sending threads.
-//   bench_livecells.exe [cells] [seconds]
+//   bench_livecells.exe [channels] [seconds] [plain|pane]
+// The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max" for
+// bench/livecells.sh to gather.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "devfactory.h"
 #include "devstore.h"
@@ -19,10 +27,15 @@
 #include "fakertspserver.h"
 #include "fakewire.h"
 #include "livecell.h"
+#include "liveviewpane.h"
 #include "livesessionregistry.h"
 #include "streamhub.h"
+#include "videoservices.h"
+#include "videownd.h"
 
 namespace {
+const UINT kProbeMessage = WM_APP + 7;
+
 // A live cell that counts the pictures drawn for it.
 class CountingCell : public CLiveCell {
 public:
@@ -59,10 +72,37 @@ private:
     HWND m_hWnd;
 };
 
+// The client's answers as far as a pane needs them: 64 windows, every right.
+class BenchServices : public CVideoServices {
+public:
+    int GetPaneWindowCount() const override { return 64; }
+    bool HasRight(int) const override { return true; }
+    bool CheckRight(int) const override { return true; }
+};
+
 LRESULT CALLBACK PictureProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)
         return 1;
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
+// The probe: posted with its time, its delay taken when the main thread handles it.
+LARGE_INTEGER g_frequency;
+std::mutex g_delaysLock;
+std::vector<double> g_delays;
+std::vector<long long> g_posted;  // in order: a probe's time when posted
+
+LRESULT CALLBACK ProbeProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kProbeMessage) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        const long long posted = (static_cast<long long>(wParam) << 32) | static_cast<uint32_t>(lParam);
+        std::lock_guard<std::mutex> g(g_delaysLock);
+        g_delays.push_back((now.QuadPart - posted) * 1000.0 / g_frequency.QuadPart);
+        return 0;
+    }
     return DefWindowProcW(wnd, message, wParam, lParam);
 }
 
@@ -98,12 +138,101 @@ void AddDevices(int count)
     for (auto& entry : devices)
         delete entry.second;
 }
+
+// Plain windows in a raster, one counting cell each.
+class PlainCells {
+public:
+    explicit PlainCells(int cells)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PictureProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"BenchCell";
+        RegisterClassW(&wc);
+        const int columns = cells <= 16 ? 4 : 8;
+        const int width = 1280 / columns, height = 1024 / ((cells + columns - 1) / columns);
+        for (int i = 0; i < cells; ++i) {
+            HWND wnd = CreateWindowExW(0, L"BenchCell", L"", WS_POPUP | WS_VISIBLE, (i % columns) * width,
+                                       (i / columns) * height, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+            m_windows.push_back(wnd);
+            m_owners.push_back(std::make_unique<Owner>(wnd));
+            m_views.push_back(std::make_unique<CountingCell>());
+            m_views.back()->SetOwner(m_owners.back().get());
+            m_views.back()->Open(i + 1, 0, 1);
+        }
+    }
+    ~PlainCells()
+    {
+        for (size_t i = 0; i < m_views.size(); ++i) {
+            m_views[i]->Close();
+            DestroyWindow(m_windows[i]);
+        }
+    }
+    long long Drawn(int i) const { return m_views[i]->drawn; }
+
+private:
+    std::vector<HWND> m_windows;
+    std::vector<std::unique_ptr<Owner>> m_owners;
+    std::vector<std::unique_ptr<CountingCell>> m_views;
+};
+
+// A live-view pane over the whole screen at split 4 (16 windows) or 8 (64), each channel opened in
+// the next free window as the device tree opens it.
+class PaneCells {
+public:
+    explicit PaneCells(int cells) : m_pane(0, 1)
+    {
+        m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 1024,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_hostWnd.Attach(m_host);
+        m_pane.Create(&m_hostWnd);
+        m_pane.MoveWindow(0, 0, 1280, 1024);
+        m_pane.ShowWindow(SW_SHOW);
+        m_pane.SetSplit(cells <= 16 ? 4 : 8);
+        for (int i = 0; i < cells; ++i)
+            m_pane.OpenInFreeWindow(i + 1, 0, 1);
+    }
+    ~PaneCells()
+    {
+        m_pane.CloseAllVideo();
+        m_pane.DestroyWindow();
+        m_hostWnd.Detach();
+        DestroyWindow(m_host);
+    }
+    bool Opened(int cells) const
+    {
+        int live = 0;
+        for (int i = 0; i < m_pane.GetWindowCount(); ++i)
+            live += m_pane.GetWindow(i)->IsLive() ? 1 : 0;
+        return live == cells;
+    }
+    bool IsLive(int i) const { return m_pane.GetWindow(i) && m_pane.GetWindow(i)->IsLive(); }
+    long long Drawn(int i) const
+    {
+        CVideoWnd* wnd = m_pane.GetWindow(i);
+        return wnd && wnd->GetLiveCell() ? wnd->GetLiveCell()->GetDrawnCount() : 0;
+    }
+
+private:
+    HWND m_host;
+    CWnd m_hostWnd;
+    CLiveViewPane m_pane;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 }
 
 int main(int argc, char** argv)
 {
     const int cells = argc > 1 ? atoi(argv[1]) : 16;
     const int seconds = argc > 2 ? atoi(argv[2]) : 10;
+    const bool pane = argc > 3 && strcmp(argv[3], "pane") == 0;
     std::string clip;
     if (FILE* f = fopen(VX_CLIP_D1, "rb")) {
         char buf[65536];
@@ -112,10 +241,13 @@ int main(int argc, char** argv)
             clip.append(buf, n);
         fclose(f);
     }
-    if (clip.empty() || cells < 1) {
-        printf("clip not found: %s\n", VX_CLIP_D1);
+    if (clip.empty() || cells < 1 || cells > 64) {
+        printf("clip not found (%s) or channels not 1-64\n", VX_CLIP_D1);
         return 1;
     }
+    QueryPerformanceFrequency(&g_frequency);
+    static BenchServices services;
+    CVideoServices::Install(&services);
     STREAMHUB_Initialize(nullptr);
     CFakeDirServer dir;
     CFakeRtspServer rtsp;
@@ -132,36 +264,74 @@ int main(int argc, char** argv)
     STREAMHUB_SetSession("BENCH");
     AddDevices(cells);
 
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = PictureProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"BenchCell";
-    RegisterClassW(&wc);
-    const int columns = cells <= 16 ? 4 : 8;
-    const int width = 1280 / columns, height = 1024 / ((cells + columns - 1) / columns);
-    std::vector<HWND> windows;
-    std::vector<std::unique_ptr<Owner>> owners;
-    std::vector<std::unique_ptr<CountingCell>> views;
+    WNDCLASSW probeClass = {};
+    probeClass.lpfnWndProc = ProbeProc;
+    probeClass.hInstance = GetModuleHandleW(nullptr);
+    probeClass.lpszClassName = L"BenchProbe";
+    RegisterClassW(&probeClass);
+    HWND probe = CreateWindowExW(0, L"BenchProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, probeClass.hInstance,
+                                 nullptr);
+
     std::vector<std::unique_ptr<Counter>> counters;
-    const double cpuStart = CpuSeconds();
-    const DWORD start = GetTickCount();
+    const DWORD openStart = GetTickCount();
+    std::unique_ptr<PlainCells> plainCells;
+    std::unique_ptr<PaneCells> paneCells;
+    if (pane)
+        paneCells = std::make_unique<PaneCells>(cells);
+    else
+        plainCells = std::make_unique<PlainCells>(cells);
     for (int i = 0; i < cells; ++i) {
-        HWND wnd = CreateWindowExW(0, L"BenchCell", L"", WS_POPUP | WS_VISIBLE, (i % columns) * width,
-                                   (i / columns) * height, width, height, nullptr, nullptr, wc.hInstance, nullptr);
-        windows.push_back(wnd);
-        owners.push_back(std::make_unique<Owner>(wnd));
-        views.push_back(std::make_unique<CountingCell>());
         counters.push_back(std::make_unique<Counter>());
-        views.back()->SetOwner(owners.back().get());
-        views.back()->Open(i + 1, 0, 1);
         CLiveSessionRegistry::GetInstance().AddViewer(i + 1, 0, 0, counters.back().get());
     }
-    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(10);
+    if (paneCells && !paneCells->Opened(cells)) {
+        printf("the pane did not open %d channels\n", cells);
+        return 1;
     }
+    const int windows = pane ? 64 : cells;
+    auto drawnBy = [&](int i) { return pane ? paneCells->Drawn(i) : plainCells->Drawn(i); };
+    // The figures count from here: opening is timed on its own.
+    const double openSeconds = (GetTickCount() - openStart) / 1000.0;
+    std::vector<long long> drawnAtStart(windows);
+    for (int i = 0; i < windows; ++i)
+        drawnAtStart[i] = drawnBy(i);
+    for (auto& c : counters) {
+        c->frames = 0;
+        c->bytes = 0;
+    }
+    const double cpuStart = CpuSeconds();
+    const DWORD start = GetTickCount();
+
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop) {
+            Sleep(100);
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            {
+                std::lock_guard<std::mutex> g(g_delaysLock);
+                g_posted.push_back(now.QuadPart);
+            }
+            PostMessageW(probe, kProbeMessage, static_cast<WPARAM>(now.QuadPart >> 32),
+                         static_cast<LPARAM>(static_cast<uint32_t>(now.QuadPart)));
+        }
+    });
+    const DWORD end = start + static_cast<DWORD>(seconds) * 1000;
+    std::map<UINT, long long> dispatched;
+    long long dispatchedTotal = 0;
+    for (DWORD now = GetTickCount(); static_cast<int>(end - now) > 0; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        // The queue may never run dry with 64 windows: the deadline is checked between messages.
+        MSG msg;
+        while (static_cast<int>(end - GetTickCount()) > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ++dispatched[msg.message];
+            ++dispatchedTotal;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    stop = true;
+    poster.join();
     const double elapsed = (GetTickCount() - start) / 1000.0;
     const double cpu = CpuSeconds() - cpuStart;
     long long received = 0, drawn = 0, bytes = 0;
@@ -169,23 +339,62 @@ int main(int argc, char** argv)
     for (int i = 0; i < cells; ++i) {
         received += counters[i]->frames;
         bytes += counters[i]->bytes;
-        drawn += views[i]->drawn;
-        if (minDrawn < 0 || views[i]->drawn < minDrawn)
-            minDrawn = views[i]->drawn;
     }
+    int drawing = 0;
+    for (int i = 0; i < windows; ++i) {
+        if (pane && !paneCells->IsLive(i))
+            continue;
+        long long d = drawnBy(i) - drawnAtStart[i];
+        ++drawing;
+        drawn += d;
+        if (minDrawn < 0 || d < minDrawn)
+            minDrawn = d;
+    }
+    if (drawing < cells)
+        minDrawn = 0;
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-    printf("%d cells, %.1f s: %.1f Mbit/s received\n", cells, elapsed, bytes * 8 / elapsed / 1e6);
-    printf("frames received per cell %.1f/s, drawn per cell %.1f/s (slowest cell %.1f/s)\n", received / elapsed / cells,
-           drawn / elapsed / cells, minDrawn / elapsed);
+    // Probes still queued at the end count with the wait they have had so far (a lower bound).
+    std::vector<double> delays;
+    size_t waiting = 0;
+    {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        std::lock_guard<std::mutex> g(g_delaysLock);
+        delays = g_delays;
+        for (size_t i = g_delays.size(); i < g_posted.size(); ++i, ++waiting)
+            delays.push_back((now.QuadPart - g_posted[i]) * 1000.0 / g_frequency.QuadPart);
+    }
+    const double probeMin = delays.empty() ? 0 : *std::min_element(delays.begin(), delays.end());
+    const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
+    const double drawnRate = drawn / elapsed / cells;
+    const char* mode = pane ? "pane" : "plain";
+    printf("%d channels into %s, opened in %.1f s, then %.1f s: %.1f Mbit/s received\n", cells,
+           pane ? (cells <= 16 ? "a pane at split 4" : "a pane at split 8") : "plain windows", openSeconds, elapsed,
+           bytes * 8 / elapsed / 1e6);
+    printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)\n",
+           received / elapsed / cells, drawnRate, minDrawn / elapsed);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
+    printf("main thread's delay on a posted probe (%zu probes, %zu still queued at the end): min %.1f ms, median "
+           "%.1f ms, max %.1f ms\n",
+           delays.size(), waiting, probeMin, Median(delays), probeMax);
+    std::vector<std::pair<long long, UINT>> busiest;
+    for (const auto& m : dispatched)
+        busiest.push_back({m.second, m.first});
+    std::sort(busiest.rbegin(), busiest.rend());
+    printf("messages dispatched on the main thread: %lld;", dispatchedTotal);
+    for (size_t i = 0; i < busiest.size() && i < 3; ++i)
+        printf(" 0x%04X x %lld", busiest[i].second, busiest[i].first);
+    printf("\n");
+    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
+           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax);
     fflush(stdout);
-    for (int i = 0; i < cells; ++i) {
+    for (int i = 0; i < cells; ++i)
         CLiveSessionRegistry::GetInstance().RemoveViewer(i + 1, 0, 0, counters[i].get());
-        views[i]->Close();
-        DestroyWindow(windows[i]);
-    }
+    paneCells.reset();
+    plainCells.reset();
+    DestroyWindow(probe);
     rtsp.Stop();
     dir.Stop();
     STREAMHUB_UnInitialize();

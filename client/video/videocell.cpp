@@ -131,6 +131,7 @@ void __stdcall CVideoCell::DisplayCallback(HDC dc, int width, int height, int fr
 void CVideoCell::OnDraw(HDC dc, int width, int height, int, uint32_t, uint32_t, int)
 {
     m_nFrameDrawn = 1;
+    ++m_nDrawnCount;
     m_nWidth = width;
     m_nHeight = height;
     {

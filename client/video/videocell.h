@@ -68,6 +68,8 @@ public:
     bool IsOpen();
     int GetSoundFlag() const { return m_nSound; }
     int IsFrameDrawn() const { return m_nFrameDrawn; }
+    // Pictures drawn since the cell was made (for the benchmarks).
+    long long GetDrawnCount() const { return m_nDrawnCount; }
     int GetPictureWidth() const { return m_nWidth; }
     int GetPictureHeight() const { return m_nHeight; }
     int GetLiveDeviceId() const { return m_nLiveDevId; }
@@ -84,6 +86,7 @@ protected:
     CLock m_cellLock;
     DecoderHandle* m_hPlay;
     std::atomic<int> m_nFrameDrawn;
+    std::atomic<long long> m_nDrawnCount{0};
     std::atomic<int> m_nWidth;
     std::atomic<int> m_nHeight;
     CLock m_drawLock;
