@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include "cdialog.h"
+#include "checktreectrl.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtesthelpers.h"
@@ -200,6 +201,37 @@ TEST_F(DevTreeFeedsTest, StatusBatchAppliesEachRecordInOrder)
     EXPECT_FALSE(Checked(8));
     // The root's count follows at the batch's end.
     EXPECT_EQ("All(0/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+}
+
+// A record that changes nothing leaves the box alone: ticking it again told the event panel of the
+// vehicle twice. The group and the root follow their devices' boxes once the batch has ended.
+TEST_F(DevTreeFeedsTest, UnchangedRecordsSetNoBoxAgainAndParentsFollowTheBatch)
+{
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0), t2 = Packed(2026, 12, 14, 11, 0, 0);
+    Deliver({Status("M8", t1), Status("M8", t1)}, {1, 1});
+    EXPECT_EQ(Calls({"status M8", "add 8/1"}), m_events.calls) << "one add for two online records";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north)) << "Bus unchecked, Van checked";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+
+    m_events.calls.clear();
+    Deliver({Status("M8", t2), Status("M7", t2)}, {1, 1});
+    EXPECT_EQ(Calls({"status M8", "status M7", "alarm M7 17", "add 7/1"}), m_events.calls);
+    EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), north));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem())) << "the gate stays unchecked";
+
+    // Outside a batch (the main window's alarm handling) the same rule holds.
+    m_events.calls.clear();
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    PutText(&alarm, 0, "M7", 32);
+    alarm.wAlarmType = 17;
+    m_panel->OnVehicleStatus(alarm);
+    EXPECT_TRUE(m_events.calls.empty());
+    m_panel->SyncMonitoredVehicles();
+    EXPECT_TRUE(m_events.calls.empty()) << "the online vehicles are ticked already";
 }
 
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
