@@ -150,8 +150,9 @@ void MakeStatusBatch(int round, bool online, std::vector<GPSVehiStatus>& records
 }
 
 // Status batches of the whole fleet through message 5378 as linkdesk's status callback delivers
-// them, all online, then all offline, `rounds` times. Reference: the same records applied to the
-// device store alone (the steps of a record that touch no window).
+// them, all online, then all offline, `rounds` times: the handler's time, then the tree's paint.
+// References: the same records applied to the device store alone (the steps of a record that touch
+// no window) and a repaint of the tree with no batch before it.
 void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, bool checkBoxes, int rounds)
 {
     CDevStore& store = CDevStore::GetInstance();
@@ -171,7 +172,7 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
 
     std::vector<GPSVehiStatus> records;
     std::vector<uint8_t> flags;
-    std::vector<double> onlineTimes, offlineTimes, referenceTimes;
+    std::vector<double> onlineTimes, offlineTimes, referenceTimes, paintTimes, repaintTimes;
     int step = checkBoxes ? 1000 : 0;
     for (int round = 0; round < rounds; ++round) {
         for (int pass = 0; pass < 2; ++pass) {
@@ -183,16 +184,20 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
             MSG msg;
             while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH, PM_REMOVE))
                 DispatchMessageW(&msg);
-            // What the operator sees: the tree painted once after the batch.
-            auto tp = Clock::now();
+            auto handled = Clock::now();
+            // What the operator sees next: the tree painted once.
             panel.GetTree().UpdateWindow();
             t1 = Clock::now();
-            fprintf(stderr, "PROFILE dispatch %.1f paint %.1f\n", Ms(t0, tp), Ms(tp, t1));
-            (online ? onlineTimes : offlineTimes).push_back(Ms(t0, t1));
+            (online ? onlineTimes : offlineTimes).push_back(Ms(t0, handled));
+            paintTimes.push_back(Ms(handled, t1));
+            // Reference: the same paint without a batch before it.
+            auto r0 = Clock::now();
+            panel.GetTree().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            repaintTimes.push_back(Ms(r0, Clock::now()));
             if (round == 0) {
                 snprintf(detail, sizeof(detail), "%d online after, %ld adds, %ld removes", store.CountOnline(),
                          events.adds - adds, events.removes - removes);
-                Report(online ? "  first batch, all online" : "  first batch, all offline", t0, t1, detail);
+                Report(online ? "  first batch, all online" : "  first batch, all offline", t0, handled, detail);
             }
 
             // The reference: the store's part of each record.
@@ -215,6 +220,8 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
     ReportSpread("status batch, all online", onlineTimes, detail);
     ReportSpread("status batch, all offline", offlineTimes, detail);
     ReportSpread("  reference: the store alone", referenceTimes, "same records, no window");
+    ReportSpread("  tree painted after a batch", paintTimes);
+    ReportSpread("  reference: a repaint, no batch", repaintTimes);
     Spread on = Of(onlineTimes), off = Of(offlineTimes), ref = Of(referenceTimes);
     printf("%-34s %10.1f x / %.1f x  (online / offline median over the reference)\n", "  ratio", on.median / ref.median,
            off.median / ref.median);
