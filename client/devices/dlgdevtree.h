@@ -138,9 +138,10 @@ private:
     CDevGroup* SelectedGroup() const;
     bool IsRootSelected() const;
     void OnStatusBatch(DevStatusBatch* batch);
-    // A large batch's tree: hidden with its root collapsed, then put back as it was.
+    // A large batch's tree: hidden (when shown) with its root collapsed, then put back as it was.
     struct QuietTree {
         bool active;
+        bool shown;
         bool focused;
         HTREEITEM selected;
         HTREEITEM firstVisible;

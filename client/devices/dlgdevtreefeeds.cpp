@@ -173,13 +173,15 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
 void CDlgDevTree::BeginQuietTree(QuietTree& quiet)
 {
     quiet = {};
-    if (!m_treeDev.GetSafeHwnd() || !(m_treeDev.GetStyle() & WS_VISIBLE))
+    if (!m_treeDev.GetSafeHwnd())
         return;
     quiet.active = true;
+    quiet.shown = (m_treeDev.GetStyle() & WS_VISIBLE) != 0;
     quiet.focused = ::GetFocus() == m_treeDev.GetSafeHwnd();
     quiet.selected = m_treeDev.GetSelectedItem();
     quiet.firstVisible = m_treeDev.GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
-    m_treeDev.ShowWindow(SW_HIDE);
+    if (quiet.shown)
+        m_treeDev.ShowWindow(SW_HIDE);
     HTREEITEM root = m_treeDev.GetRootItem();
     if (root && (m_treeDev.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED)) {
         // Off first: collapsing would move a selection below the root onto the root.
@@ -201,7 +203,8 @@ void CDlgDevTree::EndQuietTree(const QuietTree& quiet)
     }
     if (quiet.firstVisible)
         m_treeDev.SelectSetFirstVisible(quiet.firstVisible);
-    m_treeDev.ShowWindow(SW_SHOW);
+    if (quiet.shown)
+        m_treeDev.ShowWindow(SW_SHOW);
     if (quiet.focused)
         m_treeDev.SetFocus();
 }

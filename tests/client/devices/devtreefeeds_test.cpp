@@ -234,6 +234,41 @@ TEST_F(DevTreeFeedsTest, UnchangedRecordsSetNoBoxAgainAndParentsFollowTheBatch)
     EXPECT_TRUE(m_events.calls.empty()) << "the online vehicles are ticked already";
 }
 
+// A batch large enough to be worked on the hidden, collapsed tree leaves it as a record-by-record
+// pass would: expanded as before, the selection and the first shown item kept, siblings re-sorted,
+// icons and counts current, and shown again.
+TEST_F(DevTreeFeedsTest, LargeBatchLeavesTheTreeAsItWas)
+{
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    ASSERT_TRUE(Tree().SelectItem(DeviceItem(8)));
+    HTREEITEM first = Tree().GetFirstVisibleItem();
+    m_events.calls.clear();
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0);
+    std::vector<GPSVehiStatus> records = {Status("M7", t1)};
+    std::vector<uint8_t> online = {1};
+    for (int i = 0; i < 80; ++i) {
+        records.push_back(Status(("X" + std::to_string(i)).c_str(), t1));
+        online.push_back(1);
+    }
+    Deliver(records, online);
+    // The selection is announced again once, after the re-sort.
+    EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1", "map 8"}), m_events.calls);
+    EXPECT_TRUE(Tree().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(Tree().GetItemState(Tree().GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(Tree().GetItemState(north, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(DeviceItem(8), Tree().GetSelectedItem());
+    EXPECT_EQ(first, Tree().GetFirstVisibleItem());
+    // Both online and of one type now: by name, Bus before Van.
+    EXPECT_EQ(DeviceItem(7), Tree().GetChildItem(north));
+    int image = 0, selected = 0;
+    Tree().GetItemImage(DeviceItem(7), image, selected);
+    EXPECT_EQ(2, image);
+    EXPECT_EQ("North(2/2)", Narrow(Tree().GetItemText(north)));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north)) << "Van is online but was never ticked";
+}
+
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
 {
     Open();
