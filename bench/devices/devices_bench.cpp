@@ -1,9 +1,11 @@
 // The device model at fleet scale: 10,000 devices of 4 to 8 channels in 500 nested groups. Times and
-// peak memory are printed, not judged.
+// peak memory are printed, not judged. Usage: bench_devices.exe [rounds] (status batch rounds, 5).
 #include <windows.h>
 #include <psapi.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -13,6 +15,7 @@
 #include "devlistenerregistry.h"
 #include "dlgdevtree.h"
 #include "devstore.h"
+#include "devtreehost.h"
 #include "gpshelpers.h"
 #include "vehirunchannel.h"
 
@@ -78,8 +81,156 @@ void Free(DevObjectMap& devices, GroupObjectMap& groups)
 }
 }
 
-int main()
+// The program's event panel as far as the feeds reach it: calls counted, nothing kept.
+class CountingEvents : public CEventPanelOps {
+public:
+    void ShowVehicleOnMap(int) override {}
+    void AddMonitoredVehicle(CDevBase*, int) override { ++adds; }
+    void RemoveMonitoredVehicle(CDevBase*) override { ++removes; }
+    void AddAllVehicles() override {}
+    void RemoveAllVehicles() override {}
+    void AddGroupVehicles(int) override {}
+    void RemoveGroupVehicles(int) override {}
+    void UpdateVehicleStatus(const GPSVehiStatus&) override { ++statuses; }
+    void AddAlarm(const GPSAlarmInfo&) override { ++alarms; }
+    long adds = 0, removes = 0, statuses = 0, alarms = 0;
+};
+
+// Display flag 5 on or off (the tree's check boxes and the monitored vehicles) and the panel above.
+class BenchHost : public CDevTreeHost {
+public:
+    bool GetDisplayFlag(int index) const override { return index == 5 && flag5; }
+    CEventPanelOps* GetEventPanel() const override { return events; }
+    bool flag5 = false;
+    CEventPanelOps* events = nullptr;
+};
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread Of(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void ReportSpread(const char* step, const std::vector<double>& times, const char* detail = "")
+{
+    Spread s = Of(times);
+    printf("%-34s %10.2f ms  min %.2f / median %.2f / max %.2f of %zu  %s\n", step, s.median, s.min, s.median, s.max,
+           times.size(), detail);
+}
+
+double PeakWorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+    return pmc.PeakWorkingSetSize / 1048576.0;
+}
+
+// The fleet's status records with one online flag and a fix time of this round (each newer than
+// the last, so that every record is applied).
+void MakeStatusBatch(int round, bool online, std::vector<GPSVehiStatus>& records, std::vector<uint8_t>& flags)
+{
+    records.assign(kDevices, GPSVehiStatus());
+    flags.assign(kDevices, online ? 1 : 0);
+    SYSTEMTIME fix = {};
+    fix.wYear = 2026;
+    fix.wMonth = 12;
+    fix.wDay = 14;
+    fix.wHour = static_cast<WORD>(round / 60);
+    fix.wMinute = static_cast<WORD>(round % 60);
+    for (int i = 0; i < kDevices; ++i) {
+        std::string idno = Idno(i + 1);
+        memcpy(records[i].szDevIDNO, idno.c_str(), idno.size());
+        records[i].gps.nValue0 = PackDateTime(fix);
+    }
+}
+
+// Status batches of the whole fleet through message 5378 as linkdesk's status callback delivers
+// them, all online, then all offline, `rounds` times: the handler's time, then the tree's paint.
+// References: the same records applied to the device store alone (the steps of a record that touch
+// no window) and a repaint of the tree with no batch before it.
+void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, bool checkBoxes, int rounds)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    benchHost.flag5 = checkBoxes;
+    char detail[160];
+    CDlgDevTree panel(&host);
+    auto t0 = Clock::now();
+    panel.Create(CDlgDevTree::IDD, &host);
+    panel.MoveWindow(0, 0, 320, 900);
+    panel.ShowWindow(SW_SHOW);
+    panel.Start();
+    panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    auto t1 = Clock::now();
+    const char* mode = checkBoxes ? "with check boxes" : "without check boxes";
+    snprintf(detail, sizeof(detail), "%d items, %s", panel.GetTree().GetCount(), mode);
+    Report("tree panel for the batches", t0, t1, detail);
+
+    std::vector<GPSVehiStatus> records;
+    std::vector<uint8_t> flags;
+    std::vector<double> onlineTimes, offlineTimes, referenceTimes, paintTimes, repaintTimes;
+    int step = checkBoxes ? 1000 : 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int pass = 0; pass < 2; ++pass) {
+            bool online = pass == 0;
+            MakeStatusBatch(step++, online, records, flags);
+            long adds = events.adds, removes = events.removes;
+            t0 = Clock::now();
+            CDlgDevTree::OnStatusRecords(records.data(), flags.data(), kDevices, &panel);
+            MSG msg;
+            while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH, PM_REMOVE))
+                DispatchMessageW(&msg);
+            auto handled = Clock::now();
+            // What the operator sees next: the tree painted once.
+            panel.GetTree().UpdateWindow();
+            t1 = Clock::now();
+            (online ? onlineTimes : offlineTimes).push_back(Ms(t0, handled));
+            paintTimes.push_back(Ms(handled, t1));
+            // Reference: the same paint without a batch before it.
+            auto r0 = Clock::now();
+            panel.GetTree().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            repaintTimes.push_back(Ms(r0, Clock::now()));
+            if (round == 0) {
+                snprintf(detail, sizeof(detail), "%d online after, %ld adds, %ld removes", store.CountOnline(),
+                         events.adds - adds, events.removes - removes);
+                Report(online ? "  first batch, all online" : "  first batch, all offline", t0, handled, detail);
+            }
+
+            // The reference: the store's part of each record.
+            MakeStatusBatch(step++, online, records, flags);
+            t0 = Clock::now();
+            for (int i = 0; i < kDevices; ++i) {
+                CDevBase* device = store.FindByIdno(CString(records[i].szDevIDNO));
+                if (device && device->UpdateRunStatus(records[i], true))
+                    device->SetOnline(flags[i]);
+            }
+            t1 = Clock::now();
+            referenceTimes.push_back(Ms(t0, t1));
+            // Back to the state the panel's tree shows.
+            for (int i = 0; i < kDevices; ++i)
+                if (CDevBase* device = store.FindByIdno(CString(records[i].szDevIDNO)))
+                    device->SetOnline(online ? 1 : 0);
+        }
+    }
+    snprintf(detail, sizeof(detail), "%s", mode);
+    ReportSpread("status batch, all online", onlineTimes, detail);
+    ReportSpread("status batch, all offline", offlineTimes, detail);
+    ReportSpread("  reference: the store alone", referenceTimes, "same records, no window");
+    ReportSpread("  tree painted after a batch", paintTimes);
+    ReportSpread("  reference: a repaint, no batch", repaintTimes);
+    Spread on = Of(onlineTimes), off = Of(offlineTimes), ref = Of(referenceTimes);
+    printf("%-34s %10.1f x / %.1f x  (online / offline median over the reference)\n", "  ratio", on.median / ref.median,
+           off.median / ref.median);
+    printf("%-34s %10.1f MB\n", "  peak working set so far", PeakWorkingSetMb());
+    panel.DestroyWindow();
+}
+int main(int argc, char** argv)
+{
+    int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     CDevStore& store = CDevStore::GetInstance();
     char detail[128];
 
@@ -232,30 +383,6 @@ int main()
         snprintf(detail, sizeof(detail), "%d devices (item, re-sort, counts)", changed);
         Report("online changes told to the tree", t0, t1, detail);
 
-        // Status batches of the whole fleet as linkdesk's status callback delivers them: all online,
-        // then all offline. Each record's steps run in order; re-sorts and counts once per batch.
-        std::vector<GPSVehiStatus> records(kDevices);
-        std::vector<uint8_t> flags(kDevices);
-        for (int round = 0; round < 2; ++round) {
-            GetLocalTime(&now);
-            now.wSecond = static_cast<WORD>(round * 10);
-            for (int i = 0; i < kDevices; ++i) {
-                memset(&records[i], 0, sizeof(GPSVehiStatus));
-                std::string idno = Idno(i + 1);
-                memcpy(records[i].szDevIDNO, idno.c_str(), idno.size());
-                records[i].gps.nValue0 = PackDateTime(now);
-                flags[i] = round == 0 ? 1 : 0;
-            }
-            t0 = Clock::now();
-            CDlgDevTree::OnStatusRecords(records.data(), flags.data(), kDevices, &panel);
-            MSG msg;
-            while (PeekMessageW(&msg, panel.GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH, PM_REMOVE))
-                DispatchMessageW(&msg);
-            t1 = Clock::now();
-            snprintf(detail, sizeof(detail), "%d records, %d online after", kDevices, store.CountOnline());
-            Report(round == 0 ? "status batch, all online" : "status batch, all offline", t0, t1, detail);
-        }
-
         CComboBox& box = panel.GetSearchBox();
         t0 = Clock::now();
         box.SetWindowText(L"BUS0099");
@@ -265,6 +392,14 @@ int main()
         Report("a search typed into the box", t0, t1, detail);
         box.ShowDropDown(FALSE);
         panel.DestroyWindow();
+
+        BenchHost benchHost;
+        CountingEvents events;
+        benchHost.events = &events;
+        CDevTreeHost::Install(&benchHost);
+        RunStatusBatches(host, benchHost, events, false, rounds);
+        RunStatusBatches(host, benchHost, events, true, rounds);
+        CDevTreeHost::Install(nullptr);
         host.DestroyWindow();
     } else {
         printf("no display: the tree panel steps are skipped\n");

@@ -11,6 +11,7 @@
 namespace {
 const int kRootImage = 0;
 const int kGroupImage = 1;
+const int kPlainChannelImage = 7;
 
 bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
 
@@ -151,9 +152,14 @@ public:
     {
         for (const auto& d : m_devices) {
             int count = d.second->GetChannelCount();
-            for (int i = 0; i < count; ++i)
-                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i),
-                               CDevListenerRegistry::GetChannelIconIndex(d.second, i), i, 0);
+            bool plain = true;
+            for (int i = 0; i < count; ++i) {
+                int icon = CDevListenerRegistry::GetChannelIconIndex(d.second, i);
+                plain = plain && icon == kPlainChannelImage;
+                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
+            }
+            if (plain && m_pListener)
+                m_pListener->m_plainChannels.insert(d.second->GetId());
         }
         for (HTREEITEM item : m_expand)
             m_pTree->Expand(item, TVE_EXPAND);
@@ -193,11 +199,14 @@ private:
 
     void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
     {
-        HTREEITEM item = InsertTreeItem(m_pTree, parent, name,
-                                        CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons),
-                                        reinterpret_cast<LPARAM>(device), m_nCheck);
-        if (m_pListener)
+        int icon = CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons);
+        HTREEITEM item = InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck);
+        if (m_pListener && item) {
             m_pListener->m_deviceItems[device->GetId()] = item;
+            m_pListener->m_deviceIcons[device->GetId()] = icon;
+            if (!m_nShowChannels)
+                m_pListener->m_plainChannels.insert(device->GetId());
+        }
         if (m_nShowChannels && item)
             m_devices.emplace_back(item, device);
     }
@@ -360,6 +369,8 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (listener) {
         listener->m_deviceItems.clear();
         listener->m_groupItems.clear();
+        listener->m_deviceIcons.clear();
+        listener->m_plainChannels.clear();
     }
     tree->SetRedraw(FALSE);
     tree->DeleteAllItems();
@@ -395,26 +406,32 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
     HTREEITEM item = FindDeviceItem(tree, device->GetId());
     if (!item)
         return 0;
-    int image = 0, selected = 0;
-    tree->GetItemImage(item, image, selected);
+    CDevTreeListener* listener = FindTreeListener(tree);
     int icon = GetDeviceIconIndex(device, 1);
-    bool changed = icon != image;
+    int shown = -1;
+    auto known = listener ? listener->m_deviceIcons.find(device->GetId()) : std::unordered_map<int, int>::iterator();
+    if (listener && known != listener->m_deviceIcons.end()) {
+        shown = known->second;
+    } else {
+        int selected = 0;
+        tree->GetItemImage(item, shown, selected);
+    }
+    bool changed = icon != shown;
     if (changed)
         tree->SetItemImage(item, icon, icon);
-    for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child)) {
-        int channelIcon = GetChannelIconIndex(device, static_cast<int>(tree->GetItemData(child)));
-        tree->GetItemImage(child, image, selected);
-        if (channelIcon != image)
-            tree->SetItemImage(child, channelIcon, channelIcon);
-    }
+    if (listener)
+        listener->m_deviceIcons[device->GetId()] = icon;
+    UpdateChannelIcons(tree, listener, item, device);
+    if (!changed)
+        return 0;
     HTREEITEM parent = tree->GetParentItem(item);
-    if (!changed || !parent)
+    if (!parent)
         return 0;
     if (status != 0)
         return status;
     if (m_nBatch > 0) {
         std::pair<CTreeCtrl*, HTREEITEM> key(tree, parent);
-        if (std::find(m_pendingSorts.begin(), m_pendingSorts.end(), key) == m_pendingSorts.end())
+        if (m_pendingSortKeys.insert(key).second)
             m_pendingSorts.push_back(key);
         return 0;
     }
@@ -425,6 +442,35 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
     return 0;
 }
 
+void CDevListenerRegistry::UpdateChannelIcons(CTreeCtrl* tree, CDevTreeListener* listener, HTREEITEM item,
+                                              CDevBase* device)
+{
+    int id = device->GetId();
+    if (listener && listener->m_plainChannels.count(id)) {
+        // Nothing to read or set while every channel still wants the plain icon.
+        bool plain = true;
+        for (int i = 0; plain && i < device->GetChannelCount(); ++i)
+            plain = GetChannelIconIndex(device, i) == kPlainChannelImage;
+        if (plain)
+            return;
+    }
+    bool plain = true;
+    for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child)) {
+        int channelIcon = GetChannelIconIndex(device, static_cast<int>(tree->GetItemData(child)));
+        int image = 0, selected = 0;
+        tree->GetItemImage(child, image, selected);
+        if (channelIcon != image)
+            tree->SetItemImage(child, channelIcon, channelIcon);
+        plain = plain && channelIcon == kPlainChannelImage;
+    }
+    if (!listener)
+        return;
+    if (plain)
+        listener->m_plainChannels.insert(id);
+    else
+        listener->m_plainChannels.erase(id);
+}
+
 void CDevListenerRegistry::BeginBatch() { ++m_nBatch; }
 
 void CDevListenerRegistry::EndBatch()
@@ -433,15 +479,43 @@ void CDevListenerRegistry::EndBatch()
         return;
     std::vector<std::pair<CTreeCtrl*, HTREEITEM>> pending;
     pending.swap(m_pendingSorts);
-    // Trees unregistered meanwhile are skipped: their items are gone.
+    m_pendingSortKeys.clear();
+    // Trees unregistered meanwhile are skipped: their items are gone. Each tree's selection is taken
+    // off before its first sort and put back after its last: one pair of selection notices per tree.
+    struct TreeState {
+        CTreeCtrl* tree;
+        HTREEITEM selected;
+        HTREEITEM root;
+        bool rootCollapsed;
+    };
+    std::vector<TreeState> trees;
     for (const auto& entry : pending) {
-        if (!FindTreeListener(entry.first))
+        CTreeCtrl* tree = entry.first;
+        if (!FindTreeListener(tree))
             continue;
-        HTREEITEM remembered = entry.first->GetSelectedItem();
-        entry.first->SelectItem(nullptr);
-        SortChildren(entry.first, entry.second);
-        entry.first->SelectItem(remembered);
+        auto seen = std::find_if(trees.begin(), trees.end(), [&](const TreeState& t) { return t.tree == tree; });
+        if (seen == trees.end()) {
+            HTREEITEM root = tree->GetRootItem();
+            trees.push_back({tree, tree->GetSelectedItem(), root,
+                             root && !(tree->GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED)});
+            tree->SelectItem(nullptr);
+            seen = trees.end() - 1;
+        }
+        HTREEITEM parent = entry.second;
+        // Nothing below a collapsed root shows. An expanded parent makes the tree control place
+        // every item after it again on each sort; with the flag off for the sort it does not, and
+        // expanding the root places them all once.
+        bool unflag = seen->rootCollapsed && parent != seen->root &&
+                      (tree->GetItemState(parent, TVIS_EXPANDED) & TVIS_EXPANDED);
+        if (unflag)
+            tree->SetItemState(parent, 0, TVIS_EXPANDED);
+        SortChildren(tree, parent);
+        if (unflag)
+            tree->SetItemState(parent, TVIS_EXPANDED, TVIS_EXPANDED);
     }
+    for (const TreeState& t : trees)
+        if (FindTreeListener(t.tree))
+            t.tree->SelectItem(t.selected);
 }
 
 void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device)
@@ -453,6 +527,8 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
     if (item) {
         if (device->GetAlarmFlag() == 0) {
             listener->m_deviceItems.erase(device->GetId());
+            listener->m_deviceIcons.erase(device->GetId());
+            listener->m_plainChannels.erase(device->GetId());
             tree->DeleteItem(item);
         }
         return;
@@ -464,10 +540,14 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
         parent = tree->GetRootItem();
     if (!parent)
         return;
-    item = InsertTreeItem(tree, parent, device->GetName(), GetDeviceIconIndex(device, 1),
-                          reinterpret_cast<LPARAM>(device), HasCheckBoxes(tree) ? 1 : 0);
-    if (item)
+    int icon = GetDeviceIconIndex(device, 1);
+    item = InsertTreeItem(tree, parent, device->GetName(), icon, reinterpret_cast<LPARAM>(device),
+                          HasCheckBoxes(tree) ? 1 : 0);
+    if (item) {
         listener->m_deviceItems[device->GetId()] = item;
+        listener->m_deviceIcons[device->GetId()] = icon;
+        listener->m_plainChannels.insert(device->GetId());
+    }
     SortChildren(tree, parent);
 }
 
@@ -592,9 +672,13 @@ int CDevListenerRegistry::CompareTreeItems(LPARAM a, LPARAM b)
     if (deviceA && deviceB) {
         auto* da = static_cast<const CDevBase*>(objectA);
         auto* db = static_cast<const CDevBase*>(objectB);
-        BuildEntry ea = {nullptr, const_cast<CDevBase*>(da), da->GetOnline() ? 1 : 0, da->GetType(), da->GetName()};
-        BuildEntry eb = {nullptr, const_cast<CDevBase*>(db), db->GetOnline() ? 1 : 0, db->GetType(), db->GetName()};
-        return CompareEntries(ea, eb);
+        // The names (decoded on every read) only when online state and type tie.
+        int onlineA = da->GetOnline() ? 1 : 0, onlineB = db->GetOnline() ? 1 : 0;
+        if (onlineA != onlineB)
+            return onlineA ? -1 : 1;
+        if (da->GetType() != db->GetType())
+            return da->GetType() < db->GetType() ? -1 : 1;
+        return CompareNames(da->GetName(), db->GetName());
     }
     if (groupA && groupB)
         return CompareNames(static_cast<const CDevGroup*>(objectA)->GetDisplayName(),

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include "clistctrl.h"
 #include "cstring.h"
@@ -47,6 +48,12 @@ public:
     // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
     std::unordered_map<int, HTREEITEM> m_deviceItems;
     std::unordered_map<int, HTREEITEM> m_groupItems;
+    // What the registry last gave the items, so that a device change that alters nothing costs the
+    // tree control no call (under Wine every call with an item scans the whole item list): the icon
+    // of each device item, and the devices whose channel items all show the plain channel icon 7.
+    // A device missing from either is read from the tree.
+    std::unordered_map<int, int> m_deviceIcons;
+    std::unordered_set<int> m_plainChannels;
 };
 
 class CDevListListener : public CDevListener {
@@ -89,7 +96,8 @@ public:
     void NotifyDeviceChanged(CDevBase* device, int alarmChange, int status);
     int UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, int status);
     // Between these, a device item whose icon changed leaves its siblings' re-sort to EndBatch, which
-    // sorts every touched parent once (the selection kept). Nested calls count; main thread only.
+    // sorts every touched parent once, the selection taken off and put back once for all of them.
+    // Nested calls count; main thread only.
     void BeginBatch();
     void EndBatch();
     void ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device);
@@ -113,9 +121,17 @@ public:
 
 private:
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);
+    static void UpdateChannelIcons(CTreeCtrl* tree, CDevTreeListener* listener, HTREEITEM item, CDevBase* device);
 
     CLock m_lock;
     std::vector<CDevListener*> m_listeners;
     int m_nBatch = 0;
     std::vector<std::pair<CTreeCtrl*, HTREEITEM>> m_pendingSorts;
+    struct PairHash {
+        size_t operator()(const std::pair<CTreeCtrl*, HTREEITEM>& p) const
+        {
+            return std::hash<void*>()(p.first) ^ (std::hash<void*>()(p.second) << 1);
+        }
+    };
+    std::unordered_set<std::pair<CTreeCtrl*, HTREEITEM>, PairHash> m_pendingSortKeys;
 };

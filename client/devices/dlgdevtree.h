@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include "ccombobox.h"
 #include "cdialog.h"
 #include "cimagelist.h"
@@ -137,6 +138,20 @@ private:
     CDevGroup* SelectedGroup() const;
     bool IsRootSelected() const;
     void OnStatusBatch(DevStatusBatch* batch);
+    // A large batch's tree: hidden (when shown) with its root collapsed, then put back as it was.
+    struct QuietTree {
+        bool active;
+        bool shown;
+        bool focused;
+        HTREEITEM selected;
+        HTREEITEM firstVisible;
+        HTREEITEM collapsed;
+    };
+    void BeginQuietTree(QuietTree& quiet);
+    void EndQuietTree(const QuietTree& quiet);
+    // The device item's box set to the check index, pushed and passed up, with the check message.
+    void SetDeviceCheck(HTREEITEM item, int index);
+    void UpdatePendingCheckParents();
     void OnReloadEnd(WPARAM kind, LPARAM generation);
     void OnRecordFailed(void* recorder, int code);
     void ClearReload();
@@ -177,6 +192,8 @@ private:
     // Whole-tree work waits for the end of a status batch.
     int m_nBatchDepth;
     bool m_bCountsPending;
+    // Parents of device items whose box a batch changed.
+    std::unordered_set<HTREEITEM> m_pendingCheckParents;
 
     CString m_strSharedUser;
     CString m_strSharedPassword;

@@ -2,6 +2,10 @@
 // starts, the merge of a list downloaded elsewhere, the local recording notices, timer 255 and a
 // device's changed record. Library callbacks only copy and post; the handlers run on the main thread.
 #include <cstring>
+#include <functional>
+#include <map>
+#include <unordered_set>
+#include "checktreectrl.h"
 #include "devbase.h"
 #include "devclock.h"
 #include "devfactory.h"
@@ -67,7 +71,7 @@ void CDlgDevTree::SyncMonitoredVehicles()
         for (const auto& entry : online) {
             HTREEITEM item = registry.FindDeviceItem(&m_treeDev, entry.first);
             if (item)
-                m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(3), TVIS_STATEIMAGEMASK, TRUE);
+                SetDeviceCheck(item, kTreeChecked);
         }
     }
     DevRecordMap running;
@@ -120,13 +124,14 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
     // Each record's steps stay in order; sibling re-sorts and the recount wait for the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     ++m_nBatchDepth;
-    // A shown tree control of a large fleet spends tens of milliseconds on every item change (its
-    // redraw switch does not help); hidden for a large batch, it takes them in a fraction of that.
-    bool quiet = batch->nCount >= kQuietBatch && m_nBatchDepth == 1 && m_treeDev.GetSafeHwnd() &&
-                 (m_treeDev.GetStyle() & WS_VISIBLE);
-    bool focused = quiet && ::GetFocus() == m_treeDev.GetSafeHwnd();
-    if (quiet)
-        m_treeDev.ShowWindow(SW_HIDE);
+    // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
+    // the tree control measures every item below expanded parents on each item change (tens of
+    // milliseconds for a shown fleet, under a millisecond hidden), and below a collapsed root only
+    // the root. The items, their expansion, the selection and the scroll position come back as they
+    // were.
+    QuietTree quiet = {};
+    if (batch->nCount >= kQuietBatch && m_nBatchDepth == 1)
+        BeginQuietTree(quiet);
     SYSTEMTIME now;
     GetDevNow(now);
     uint32_t packedNow = PackDateTime(now);
@@ -152,19 +157,56 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
         OnVehicleStatus(alarm);
     }
     --m_nBatchDepth;
+    if (m_nBatchDepth == 0)
+        UpdatePendingCheckParents();
     CDevListenerRegistry::GetInstance().EndBatch();
-    if (quiet) {
-        m_treeDev.ShowWindow(SW_SHOW);
-        if (focused)
-            m_treeDev.SetFocus();
-    }
     if (m_nBatchDepth == 0 && m_bCountsPending) {
         m_bCountsPending = false;
         UpdateCounts();
     }
+    EndQuietTree(quiet);
     delete[] batch->pRecords;
     delete[] batch->pOnline;
     delete batch;
+}
+
+void CDlgDevTree::BeginQuietTree(QuietTree& quiet)
+{
+    quiet = {};
+    if (!m_treeDev.GetSafeHwnd())
+        return;
+    quiet.active = true;
+    quiet.shown = (m_treeDev.GetStyle() & WS_VISIBLE) != 0;
+    quiet.focused = ::GetFocus() == m_treeDev.GetSafeHwnd();
+    quiet.selected = m_treeDev.GetSelectedItem();
+    quiet.firstVisible = m_treeDev.GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
+    if (quiet.shown)
+        m_treeDev.ShowWindow(SW_HIDE);
+    HTREEITEM root = m_treeDev.GetRootItem();
+    if (root && (m_treeDev.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+        // Off first: collapsing would move a selection below the root onto the root.
+        if (quiet.selected)
+            m_treeDev.SelectItem(nullptr);
+        m_treeDev.Expand(root, TVE_COLLAPSE);
+        quiet.collapsed = root;
+    }
+}
+
+void CDlgDevTree::EndQuietTree(const QuietTree& quiet)
+{
+    if (!quiet.active)
+        return;
+    if (quiet.collapsed) {
+        m_treeDev.Expand(quiet.collapsed, TVE_EXPAND);
+        if (quiet.selected)
+            m_treeDev.SelectItem(quiet.selected);
+    }
+    if (quiet.firstVisible)
+        m_treeDev.SelectSetFirstVisible(quiet.firstVisible);
+    if (quiet.shown)
+        m_treeDev.ShowWindow(SW_SHOW);
+    if (quiet.focused)
+        m_treeDev.SetFocus();
 }
 
 void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
@@ -187,7 +229,62 @@ void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
     if (ShowsCheckBoxes(m_treeDev)) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, device->GetId());
         if (item)
-            m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(online ? 3 : 1), TVIS_STATEIMAGEMASK, TRUE);
+            SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked);
+    }
+}
+
+void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index)
+{
+    // A box that shows the state already is left alone: setting it again would tell the event
+    // panel of the vehicle a second time.
+    if (GetTreeCheckIndex(m_treeDev, item) == index)
+        return;
+    if (m_nBatchDepth == 0) {
+        m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK, TRUE);
+        return;
+    }
+    // In a batch the parents follow once at its end. Nothing is pushed: a device item's children
+    // are channel items, which carry no box.
+    SetTreeCheckIndex(m_treeDev, item, index);
+    if (HTREEITEM parent = m_treeDev.GetParentItem(item))
+        m_pendingCheckParents.insert(parent);
+    if (m_treeDev.m_uCheckMessage)
+        SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
+}
+
+void CDlgDevTree::UpdatePendingCheckParents()
+{
+    // Deepest first, so that an item is worked out once from its children's final states: the
+    // state each change's own pass up the tree would have left (every item above a device has a
+    // box here).
+    std::map<int, std::unordered_set<HTREEITEM>, std::greater<int>> levels;
+    for (HTREEITEM item : m_pendingCheckParents) {
+        int depth = 0;
+        for (HTREEITEM up = m_treeDev.GetParentItem(item); up; up = m_treeDev.GetParentItem(up))
+            ++depth;
+        levels[depth].insert(item);
+    }
+    m_pendingCheckParents.clear();
+    while (!levels.empty()) {
+        auto level = levels.begin();
+        int depth = level->first;
+        std::unordered_set<HTREEITEM> items;
+        items.swap(level->second);
+        levels.erase(level);
+        for (HTREEITEM item : items) {
+            int agreed = kTreeNoCheck;
+            for (HTREEITEM child = m_treeDev.GetChildItem(item); child; child = m_treeDev.GetNextSiblingItem(child)) {
+                int state = GetTreeCheckIndex(m_treeDev, child);
+                if (state == kTreeNoCheck)
+                    continue;
+                agreed = agreed == kTreeNoCheck || agreed == state ? state : kTreeMixed;
+            }
+            int current = GetTreeCheckIndex(m_treeDev, item);
+            if (agreed != kTreeNoCheck && current != kTreeNoCheck && current != agreed)
+                SetTreeCheckIndex(m_treeDev, item, agreed);
+            if (HTREEITEM up = m_treeDev.GetParentItem(item))
+                levels[depth - 1].insert(up);
+        }
     }
 }
 

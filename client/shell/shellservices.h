@@ -96,8 +96,29 @@ public:
 
 #include "leftpanehost.h"
 
-// What the left pane asks of the program: its control panel and my-map page, and the user's layout
-// switches. The video grid's tour operations come with the live-view panes.
+class CQuadViewDlg;
+
+// The poll-group windows' tour operations, answered by the preview page's four-pane grid: the panes'
+// own tour calls, and the tour cells of the windows in tour mode for a group's added or removed entry.
+// Without a grid (before the main window, or its tab control) every call is skipped.
+class CShellTourGrid : public CTourGridOps {
+public:
+    bool IsGroupRunning(const wchar_t* name) override;
+    void StopGroup(const wchar_t* name) override;
+    bool StartGroup(const wchar_t* name) override;
+    void AddGroupEntry(const wchar_t* name, int deviceId, int channel) override;
+    void RemoveGroupEntry(const wchar_t* name, int index) override;
+    void StopFinishedGroups() override;
+    int GetActiveSplitCount() override;
+    void CloseActivePane() override;
+    void OpenAtOffset(int offset, int deviceId, int channel, int mainStream) override;
+
+    // The main window's grid; null while it has none.
+    static CQuadViewDlg* Grid();
+};
+
+// What the left pane asks of the program: its control panel and my-map page, the user's layout
+// switches and the video grid's tour operations.
 class CShellLeftPaneHost : public CLeftPaneHost {
 public:
     CLeftControlPanel* CreateControlPanel(CWnd* tabBar) const override;
@@ -106,6 +127,8 @@ public:
     void SetExtendedAreaSwitch(bool on) const override;
     bool GetLayoutTest(int index) const override;
     bool GetServerSwitch(int index) const override;
+    // Null while the main window has no grid.
+    CTourGridOps* GetTourGrid() const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include "cdialog.h"
+#include "checktreectrl.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtesthelpers.h"
@@ -200,6 +201,72 @@ TEST_F(DevTreeFeedsTest, StatusBatchAppliesEachRecordInOrder)
     EXPECT_FALSE(Checked(8));
     // The root's count follows at the batch's end.
     EXPECT_EQ("All(0/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+}
+
+// A record that changes nothing leaves the box alone: ticking it again told the event panel of the
+// vehicle twice. The group and the root follow their devices' boxes once the batch has ended.
+TEST_F(DevTreeFeedsTest, UnchangedRecordsSetNoBoxAgainAndParentsFollowTheBatch)
+{
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0), t2 = Packed(2026, 12, 14, 11, 0, 0);
+    Deliver({Status("M8", t1), Status("M8", t1)}, {1, 1});
+    EXPECT_EQ(Calls({"status M8", "add 8/1"}), m_events.calls) << "one add for two online records";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north)) << "Bus unchecked, Van checked";
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+
+    m_events.calls.clear();
+    Deliver({Status("M8", t2), Status("M7", t2)}, {1, 1});
+    EXPECT_EQ(Calls({"status M8", "status M7", "alarm M7 17", "add 7/1"}), m_events.calls);
+    EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), north));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem())) << "the gate stays unchecked";
+
+    // Outside a batch (the main window's alarm handling) the same rule holds.
+    m_events.calls.clear();
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    PutText(&alarm, 0, "M7", 32);
+    alarm.wAlarmType = 17;
+    m_panel->OnVehicleStatus(alarm);
+    EXPECT_TRUE(m_events.calls.empty());
+    m_panel->SyncMonitoredVehicles();
+    EXPECT_TRUE(m_events.calls.empty()) << "the online vehicles are ticked already";
+}
+
+// A batch large enough to be worked on the hidden, collapsed tree leaves it as a record-by-record
+// pass would: expanded as before, the selection and the first shown item kept, siblings re-sorted,
+// icons and counts current, and shown again.
+TEST_F(DevTreeFeedsTest, LargeBatchLeavesTheTreeAsItWas)
+{
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    ASSERT_TRUE(Tree().SelectItem(DeviceItem(8)));
+    HTREEITEM first = Tree().GetFirstVisibleItem();
+    m_events.calls.clear();
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0);
+    std::vector<GPSVehiStatus> records = {Status("M7", t1)};
+    std::vector<uint8_t> online = {1};
+    for (int i = 0; i < 80; ++i) {
+        records.push_back(Status(("X" + std::to_string(i)).c_str(), t1));
+        online.push_back(1);
+    }
+    Deliver(records, online);
+    // The selection is announced again once, after the re-sort.
+    EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1", "map 8"}), m_events.calls);
+    EXPECT_TRUE(Tree().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(Tree().GetItemState(Tree().GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(Tree().GetItemState(north, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(DeviceItem(8), Tree().GetSelectedItem());
+    EXPECT_EQ(first, Tree().GetFirstVisibleItem());
+    // Both online and of one type now: by name, Bus before Van.
+    EXPECT_EQ(DeviceItem(7), Tree().GetChildItem(north));
+    int image = 0, selected = 0;
+    Tree().GetItemImage(DeviceItem(7), image, selected);
+    EXPECT_EQ(2, image);
+    EXPECT_EQ("North(2/2)", Narrow(Tree().GetItemText(north)));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north)) << "Van is online but was never ticked";
 }
 
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
