@@ -15,7 +15,10 @@
 #include <vector>
 #include "enginefixture.h"
 #include "imediamgr.h"
+#include "iochannel.h"
 #include "iorealplay.h"
+#include "sockyard.h"
+#include "taskcrew.h"
 
 namespace {
 constexpr uint64_t kPictureUs = 40000;
@@ -142,5 +145,13 @@ int main(int argc, char** argv)
         play->StopPlay();
         delete play;
     }
+    // The pools end before the process does, as the client's shutdown ends them: an I/O thread killed
+    // by the process exit inside its socket wait leaves that wait behind in the wineserver.
+    SOCKYARD_StopSockyard();
+    SOCKYARD_UnInitialize();
+    TASKCREW_HANDLE pool = GetStreamhubPool();
+    TASKCREW_DelTPThread(pool, CIMediaMgr::GetInstance());
+    TASKCREW_StopTaskcrew(pool);
+    TASKCREW_UnInitialize();
     return 0;
 }

@@ -378,14 +378,28 @@ void CIoWorker::Disconnect(const std::shared_ptr<CPoolConnection>& conn)
         callback(user);
 }
 
+void CIoWorker::SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue)
+{
+    for (const auto& item : queue) {
+        const char* data = item.pBlock->data + item.uOffset;
+        int left = static_cast<int>(item.wLength - item.uOffset);
+        int n = tcp ? send(sock, data, left, 0)
+                    : sendto(sock, data, left, 0, reinterpret_cast<const sockaddr*>(&item.peer), sizeof(item.peer));
+        if (n != left)
+            return;
+    }
+}
+
 void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
 {
     SOCKET sock;
     std::deque<CPoolConnection::CPendingSend> dropped;
     SOCKYARD_FREECONNECT_CB callback;
     void* user;
+    bool open;
     {
         std::lock_guard<std::mutex> guard(conn->m_mutex);
+        open = conn->m_eState == CPoolConnection::kOpen;
         conn->m_bCloseRequested = true;
         conn->m_eState = CPoolConnection::kDisconnected;
         sock = conn->m_sock;
@@ -398,6 +412,10 @@ void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
         conn->m_pfnDisconnect = nullptr;
         conn->m_pfnFree = nullptr;
     }
+    // A send queued just before the close (a session's goodbye) still goes when the socket takes it at
+    // once; nothing waits for it and no send-complete notice follows.
+    if (open && sock != INVALID_SOCKET)
+        SendWithoutWaiting(sock, conn->m_bTcp, dropped);
     if (sock != INVALID_SOCKET)
         CloseSocket(sock);
     for (auto& item : dropped)

@@ -43,6 +43,7 @@ private:
     void Flush(const std::shared_ptr<CPoolConnection>& conn);
     void Disconnect(const std::shared_ptr<CPoolConnection>& conn);
     void Finish(const std::shared_ptr<CPoolConnection>& conn);
+    static void SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue);
     void DrainWake();
 
     CSockyard* m_pYard;
