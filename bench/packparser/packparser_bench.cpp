@@ -1,16 +1,24 @@
-// Throughput of the stream parser: sub-packets of realistic sizes re-assembled from receives of the
-// data connection's size (5840 bytes), beside a plain memcpy of the same bytes in the same run.
+// Throughput of the stream parser on receives as they really come: each receive buffer is filled from
+// a long stream of media sub-packets just before it is parsed, so it is hot in cache as after a recv,
+// and only the work on it is timed. The reference, timed the same way in the same run on the same
+// freshly filled buffer, is one memcpy of it into a buffer of its own size (the least a copying
+// receiver does); its result is not read back. Phases alternate within a run so that noise from the
+// other work on the machine falls on all of them alike.
+// Usage: bench_packparser.exe [runs] [seconds per phase] [receive bytes ...]
 #include <windows.h>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
-#include <string>
 #include <vector>
 #include "ipackparser.h"
 #include "packhead.h"
 
 namespace {
+const uint32_t kCapacity = 10240;  // the data connection's parser, the smallest in use
+const size_t kStreamBytes = 64u * 1024u * 1024u;
+
 std::vector<uint8_t> MakeStream(size_t bytes)
 {
     std::mt19937 rng(1);
@@ -29,56 +37,217 @@ std::vector<uint8_t> MakeStream(size_t bytes)
     return s;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+int64_t Ticks()
 {
-    return std::chrono::duration<double>(b - a).count();
-}
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
 }
 
-int main()
+double TickSeconds()
 {
-    const size_t total = 256u * 1024u * 1024u;
-    const uint32_t receive = 5840;
-    std::vector<uint8_t> stream = MakeStream(64u * 1024u * 1024u);
-    const int rounds = static_cast<int>(total / stream.size());
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return 1.0 / static_cast<double>(f.QuadPart);
+}
 
-    CIPackParser parser(10240);
-    uint64_t delivered = 0, packets = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int r = 0; r < rounds; ++r) {
-        parser.Clear();
-        for (size_t off = 0; off < stream.size();) {
-            uint32_t n = static_cast<uint32_t>(std::min<size_t>(receive, stream.size() - off));
-            if (n > parser.GetFreeBytes())
-                n = parser.GetFreeBytes();
-            parser.Append(stream.data() + off, n);
-            off += n;
+// Keeps the compiler from dropping a copy whose result nobody reads, without reading it.
+inline void Escape(void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
+struct Totals {
+    uint64_t packets = 0;
+    uint64_t bytes = 0;
+};
+
+// The three ways to handle one receive. Each returns nothing; the parsers count what they hand out.
+struct CopyWork {
+    std::vector<uint8_t> sink;
+    explicit CopyWork(uint32_t receive) : sink(receive) {}
+    void operator()(const uint8_t* data, uint32_t n, Totals&)
+    {
+        memcpy(sink.data(), data, n);
+        Escape(sink.data());
+    }
+};
+
+struct InPlaceWork {
+    CIPackParser parser{kCapacity};
+    void operator()(const uint8_t* data, uint32_t n, Totals& t)
+    {
+        parser.Receive(data, n);
+        while (const SubPack* s = parser.Next()) {
+            t.bytes += s->nLength;
+            ++t.packets;
+            parser.Consume(s);
+        }
+        parser.Finish();
+    }
+};
+
+// The receivers' older way: append what fits, drain, compact, until the receive is in.
+struct AppendWork {
+    CIPackParser parser{kCapacity};
+    void operator()(const uint8_t* data, uint32_t n, Totals& t)
+    {
+        for (uint32_t off = 0; off < n;) {
+            uint32_t take = std::min(n - off, parser.GetFreeBytes());
+            parser.Append(data + off, take);
+            off += take;
             while (const SubPack* s = parser.Next()) {
-                delivered += s->nLength;
-                ++packets;
+                t.bytes += s->nLength;
+                ++t.packets;
                 parser.Consume(s);
             }
             parser.Compact();
         }
     }
-    auto t1 = std::chrono::steady_clock::now();
+};
 
-    std::vector<uint8_t> sink(10240);
-    uint64_t copied = 0;
-    for (int r = 0; r < rounds; ++r) {
-        for (size_t off = 0; off < stream.size(); off += receive) {
-            size_t n = std::min<size_t>(receive, stream.size() - off);
-            memcpy(sink.data(), stream.data() + off, n);
-            copied += n + sink[n / 2];
+struct Phase {
+    double seconds = 0;  // timed work only
+    uint64_t bytes = 0;  // bytes received
+    Totals got;
+    double Rate() const { return bytes / seconds / (1024.0 * 1024.0); }
+};
+
+// Receives of `receive` bytes taken in order from the stream (wrapping at its end, which is a
+// sub-packet boundary) until `wall` seconds have passed; the fill of each receive is not timed.
+template <class Work>
+Phase RunPhase(Work& work, const std::vector<uint8_t>& stream, size_t& at, std::vector<uint8_t>& buffer,
+               uint32_t receive, double wall, double tick)
+{
+    Phase ph;
+    int64_t spent = 0;
+    const int64_t start = Ticks(), limit = static_cast<int64_t>(wall / tick);
+    do {
+        for (int i = 0; i < 64; ++i) {
+            uint32_t n = static_cast<uint32_t>(std::min<size_t>(receive, stream.size() - at));
+            memcpy(buffer.data(), stream.data() + at, n);  // the receive itself
+            at = (at + n) % stream.size();
+            const int64_t t0 = Ticks();
+            work(buffer.data(), n, ph.got);
+            spent += Ticks() - t0;
+            ph.bytes += n;
+        }
+    } while (Ticks() - start < limit);
+    ph.seconds = spent * tick;
+    return ph;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void PrintSpread(const char* name, const std::vector<double>& v)
+{
+    printf("  %-26s min %7.2f  median %7.2f  max %7.2f\n", name, *std::min_element(v.begin(), v.end()), Median(v),
+           *std::max_element(v.begin(), v.end()));
+}
+
+// One pass over the whole stream both ways: the same sub-packets must come out, in the same order.
+bool SameOutput(const std::vector<uint8_t>& stream, uint32_t receive, uint64_t& packets)
+{
+    CIPackParser a(kCapacity), b(kCapacity);
+    std::vector<uint32_t> lengths;
+    std::vector<uint8_t> buffer(receive);
+    for (size_t at = 0; at < stream.size(); at += receive) {
+        uint32_t n = static_cast<uint32_t>(std::min<size_t>(receive, stream.size() - at));
+        for (uint32_t off = 0; off < n;) {
+            uint32_t take = std::min(n - off, a.GetFreeBytes());
+            a.Append(stream.data() + at + off, take);
+            off += take;
+            while (const SubPack* s = a.Next()) {
+                lengths.push_back(s->nLength);
+                a.Consume(s);
+            }
+            a.Compact();
         }
     }
-    auto t2 = std::chrono::steady_clock::now();
+    size_t i = 0;
+    for (size_t at = 0; at < stream.size(); at += receive) {
+        uint32_t n = static_cast<uint32_t>(std::min<size_t>(receive, stream.size() - at));
+        memcpy(buffer.data(), stream.data() + at, n);
+        b.Receive(buffer.data(), n);
+        while (const SubPack* s = b.Next()) {
+            if (i >= lengths.size() || lengths[i] != s->nLength || !IsSubPackMark(s->pData))
+                return false;
+            ++i;
+            b.Consume(s);
+        }
+        b.Finish();
+    }
+    packets = i;
+    return i == lengths.size();
+}
 
-    const double mb = static_cast<double>(stream.size()) * rounds / (1024.0 * 1024.0);
-    const double parse = mb / Seconds(t0, t1), copy = mb / Seconds(t1, t2);
-    printf("parser: %.0f MB/s (%llu sub-packets, %llu bytes)\n", parse, static_cast<unsigned long long>(packets),
-           static_cast<unsigned long long>(delivered));
-    printf("memcpy: %.0f MB/s (%llu)\n", copy, static_cast<unsigned long long>(copied));
-    printf("parser / memcpy: %.2f\n", parse / copy);
+void Bench(const std::vector<uint8_t>& stream, uint32_t receive, int runs, double wall, double tick)
+{
+    uint64_t checked = 0;
+    const bool same = SameOutput(stream, receive, checked);
+    printf("\nreceive %u bytes: both parser paths hand out %llu sub-packets over the stream: %s\n", receive,
+           static_cast<unsigned long long>(checked), same ? "identical" : "DIFFERENT");
+
+    std::vector<uint8_t> buffer(receive);
+    CopyWork copy(receive);
+    InPlaceWork inPlace;
+    AppendWork append;
+    size_t atCopy = 0, atInPlace = 0, atAppend = 0;
+    uint64_t inPlaceBytes = 0, appendBytes = 0;
+    std::vector<double> copyRate, inPlaceRate, appendRate, inPlaceRatio, appendRatio;
+    printf("  run   memcpy MB/s   in place MB/s (x memcpy)   append MB/s (x memcpy)\n");
+    for (int r = 0; r < runs; ++r) {
+        Phase c = RunPhase(copy, stream, atCopy, buffer, receive, wall, tick);
+        Phase p = RunPhase(inPlace, stream, atInPlace, buffer, receive, wall, tick);
+        Phase a = RunPhase(append, stream, atAppend, buffer, receive, wall, tick);
+        inPlaceBytes += p.bytes;
+        appendBytes += a.bytes;
+        copyRate.push_back(c.Rate());
+        inPlaceRate.push_back(p.Rate());
+        appendRate.push_back(a.Rate());
+        inPlaceRatio.push_back(p.Rate() / c.Rate());
+        appendRatio.push_back(a.Rate() / c.Rate());
+        printf("  %3d  %12.0f  %14.0f (%5.2f)          %11.0f (%5.2f)\n", r + 1, c.Rate(), p.Rate(),
+               p.Rate() / c.Rate(), a.Rate(), a.Rate() / c.Rate());
+    }
+    printf("  bytes moved inside the parser per byte received: in place %.3f, append %.3f\n",
+           static_cast<double>(inPlace.parser.GetMovedBytes()) / static_cast<double>(inPlaceBytes),
+           static_cast<double>(append.parser.GetMovedBytes()) / static_cast<double>(appendBytes));
+    PrintSpread("memcpy MB/s", copyRate);
+    PrintSpread("in place MB/s", inPlaceRate);
+    PrintSpread("append MB/s", appendRate);
+    PrintSpread("in place / memcpy", inPlaceRatio);
+    PrintSpread("append / memcpy", appendRatio);
+}
+}
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const double wall = argc > 2 ? std::max(0.1, atof(argv[2])) : 1.0;
+    std::vector<uint32_t> receives;
+    for (int i = 3; i < argc; ++i)
+        if (atoi(argv[i]) > 0)
+            receives.push_back(static_cast<uint32_t>(atoi(argv[i])));
+    if (receives.empty())
+        receives = {65536, 32768, 16384};
+
+    const double tick = TickSeconds();
+    std::vector<uint8_t> stream = MakeStream(kStreamBytes);
+    int64_t overhead = Ticks();
+    for (int i = 0; i < 1000; ++i)
+        Ticks();
+    overhead = Ticks() - overhead;
+    printf(
+        "setup: stream of %.1f MB in sub-packets of 8-71 bytes (1 in 8) or 1008-8007 bytes, parser capacity %u;\n"
+        "       each receive filled just before it is handled (hot in cache), only the handling timed\n"
+        "       (timer read %.0f ns); %d runs, each a memcpy, an in-place and an append phase of >= %.1f s.\n"
+        "       memcpy: the receive copied once into a buffer of its size, not read back. in place:\n"
+        "       Receive/Next/Consume/Finish. append: Append what fits/Next/Consume/Compact.\n",
+        stream.size() / (1024.0 * 1024.0), kCapacity, overhead * tick * 1e9 / 1000, runs, wall);
+    for (uint32_t receive : receives)
+        Bench(stream, receive, runs, wall, tick);
     return 0;
 }

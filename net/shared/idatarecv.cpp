@@ -205,35 +205,27 @@ int CIDataRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
         CAutoLock guard(&m_rateLock);
         m_dwIntervalBytes += n;
     }
-    // Appended in pieces that fit, draining between them: nothing received is dropped for want of room.
-    uint32_t offset = 0;
-    while (offset < n) {
-        uint32_t take = n - offset;
-        if (take > m_parser.GetFreeBytes())
-            take = m_parser.GetFreeBytes();
-        if (take == 0) {
-            m_parser.Clear();  // cannot happen with a sane parser; never spin on it
-            continue;
+    // Read where they were received; only an unfinished last sub-packet is kept for the next receive.
+    const uint32_t oversize = m_parser.GetOversizeMarkers();
+    int result = NETCODE_OK;
+    m_parser.Receive(bytes, n);
+    while (const SubPack* subpack = m_parser.Next()) {
+        // A sub-packet too large to be held was lost whole: going on would write what follows
+        // past a hole, so the stream ends here.
+        if (m_parser.GetOversizeMarkers() != oversize) {
+            result = NETCODE_CLOSED;
+            break;
         }
-        m_parser.Append(bytes + offset, take);
-        offset += take;
-        const uint32_t oversize = m_parser.GetOversizeMarkers();
-        while (const SubPack* subpack = m_parser.Next()) {
-            // A sub-packet too large to be held was lost whole: going on would write what follows
-            // past a hole, so the stream ends here.
-            if (m_parser.GetOversizeMarkers() != oversize)
-                return NETCODE_CLOSED;
-            SubPack copy = *subpack;
-            int result = Dispatch(copy);
-            m_parser.Consume(subpack);
-            if (result != NETCODE_OK)
-                return result;
-        }
-        if (m_parser.GetOversizeMarkers() != oversize)
-            return NETCODE_CLOSED;
-        m_parser.Compact();
+        SubPack copy = *subpack;
+        result = Dispatch(copy);
+        m_parser.Consume(subpack);
+        if (result != NETCODE_OK)
+            break;
     }
-    return NETCODE_OK;
+    m_parser.Finish();
+    if (result == NETCODE_OK && m_parser.GetOversizeMarkers() != oversize)
+        result = NETCODE_CLOSED;
+    return result;
 }
 
 int CIDataRecv::Dispatch(const SubPack& subpack)

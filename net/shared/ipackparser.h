@@ -2,18 +2,25 @@
 #include <cstdint>
 #include "lock.h"
 
-// One complete sub-packet inside the parser's buffer. The pointer stays valid until the next
-// Append or Compact of its parser.
+// One complete sub-packet, in the parser's buffer or (Receive) in the received bytes. The pointer
+// stays valid until the next Append, Compact or Finish of its parser.
 struct SubPack {
     const uint8_t* pData;  // the sub-packet's first byte ("@@@dc")
     uint32_t nLength;      // whole sub-packet, its 8-byte header included
     int nKind;
-    uint32_t nPos;  // offset of pData in the buffer
+    uint32_t nPos;  // offset of pData in the buffer it lies in
 };
 
 // Re-assembles "@@@dc" sub-packets from a TCP byte stream in one buffer allocated per connection.
 // Receivers: Append, then Next/handle/Consume until Next gives nothing, then Compact.
-// Append takes the parser's lock; the other calls belong to the one thread that owns the connection.
+// Receivers whose received bytes stay put until they are done with them read them in place instead:
+// Receive, then Next/handle/Consume until Next gives nothing, then Finish. Sub-packets that lie whole
+// in the received bytes are handed out where they lie (nPos is then their offset there); only a
+// sub-packet begun in an earlier receive is completed in the parser's buffer, and Finish keeps just
+// the unfinished last one (or the 7 bytes a marker may straddle). Both ways find, skip and refuse
+// exactly the same sub-packets, and a stream may switch between them after a Compact or Finish.
+// Append and Finish take the parser's lock; the other calls belong to the one thread that owns the
+// connection.
 //
 // A header whose length is below 8 or above the capacity can never be a sub-packet this parser
 // delivers: its marker is skipped and the search goes on, so the parser always makes progress and
@@ -35,6 +42,12 @@ public:
     const SubPack* Next();
     void Consume(const SubPack* subpack);
     void Compact();
+    // The in-place path: the n bytes must stay valid and unchanged until Finish.
+    void Receive(const void* bytes, uint32_t n);
+    // Call once Next has given nothing: stores what is left of the received bytes (an unfinished
+    // sub-packet, which always fits, or the last 7 bytes) and lets go of them. A receiver that stops
+    // draining early loses what does not fit, as with Append.
+    void Finish();
 
     uint32_t GetCapacity() const { return m_nCapacity; }
     uint32_t GetFill() const { return m_nFill; }
@@ -46,8 +59,15 @@ public:
     // Of those, the markers whose length was above the capacity: a sub-packet that may have been
     // real and was lost (a file written from this stream would have a hole).
     uint32_t GetOversizeMarkers() const { return m_nOversize; }
+    // Bytes copied or moved inside the parser's buffer so far (for the benchmark's cost per byte).
+    uint64_t GetMovedBytes() const { return m_nMoved; }
 
 private:
+    const SubPack* NextStored();
+    const SubPack* NextReceived();
+    // The stored bytes that remain are all from the bytes being received: read them there instead.
+    bool DropStoredCopies();
+
     uint8_t* m_pBuffer;
     uint32_t m_nCapacity;
     uint32_t m_nFill;
@@ -55,5 +75,12 @@ private:
     SubPack m_last;
     uint32_t m_nSkipped;
     uint32_t m_nOversize;
+    uint64_t m_nMoved;
+    // The bytes of the current Receive and how far they have been read (or copied behind the stored
+    // bytes of earlier receives to complete them).
+    const uint8_t* m_pIn;
+    uint32_t m_nIn;
+    uint32_t m_nInPos;
+    uint32_t m_nInCopied;
     CLock m_lock;
 };

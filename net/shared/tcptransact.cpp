@@ -1,21 +1,23 @@
 #include "tcptransact.h"
+#include "netanswer.h"
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
 #include "timeutil.h"
 #include "udptransact.h"
 #include <cstring>
-#include <new>
 
 namespace {
-const int kPieceBytes = 1460;
 const int kSocketBufferBytes = 512000;
 // The whole answer must arrive within the receive time-out plus 1 ms for every 16 bytes it announces
 // (at least 16 KB/s): a peer trickling its bytes cannot hold the caller for ever.
 const uint32_t kBytesPerMs = 16;
-// The body buffer starts at this size (or the announced size, when smaller) and doubles as bytes
-// arrive: an announced total is no reason to allocate it before a byte of it came.
-const uint32_t kFirstBufferBytes = 65536;
+// The body is received straight into the answer, as much per receive as the socket holds and the
+// answer has room for. Small fixed pieces cost one wait and one receive each (two wineserver round
+// trips under Wine), which made a list of some megabytes take seconds on loopback.
+const uint32_t kMostPerReceive = 1u << 20;
+// The piece the header is read with: one segment's worth.
+const uint32_t kFirstPieceBytes = 1460;
 }
 
 int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
@@ -38,11 +40,15 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         SendWithTimeout(sock, body, static_cast<int>(bodyLength), sendTimeoutMs) != static_cast<int>(bodyLength))
         return 1;
 
-    uint8_t piece[kPieceBytes];
-    uint8_t answerHead[sizeof(NetPackHead)];
-    uint32_t headBytes = 0;
-    uint8_t* copy = nullptr;
-    uint32_t need = 0, held = 0, capacity = 0;
+    // The header is read with a piece of one segment (completed over as many receives as it takes);
+    // the body bytes that came with it are copied, the rest is received straight into the answer.
+    // Bytes beyond the announced total are not ours: those of the first piece are dropped, later
+    // ones are left in the socket.
+    uint8_t first[kFirstPieceBytes];
+    uint32_t firstBytes = 0;
+    bool headDone = false;
+    CNetAnswer copy;
+    uint32_t need = 0, held = 0;
     const uint32_t started = GetTickNow();
     uint32_t budget = receiveTimeoutMs;
     for (;;) {
@@ -52,55 +58,48 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         uint32_t wait = budget - spent;
         if (wait > receiveTimeoutMs)
             wait = receiveTimeoutMs;
-        int n = ReceiveWithTimeout(sock, piece, sizeof piece, wait);
+        uint8_t* into = first + firstBytes;
+        uint32_t room = sizeof first - firstBytes;
+        if (headDone) {
+            if (held == copy.Committed() && !copy.Commit(held + 1))
+                break;
+            into = copy.Data() + held;
+            room = copy.Committed() - held;
+            if (room > kMostPerReceive)
+                room = kMostPerReceive;
+        }
+        int n = ReceiveWithTimeout(sock, into, static_cast<int>(room), wait);
         if (n <= 0)
             break;
-        uint32_t used = 0;
-        if (headBytes < sizeof answerHead) {
-            uint32_t take = sizeof answerHead - headBytes;
-            if (take > static_cast<uint32_t>(n))
-                take = static_cast<uint32_t>(n);
-            memcpy(answerHead + headBytes, piece, take);
-            headBytes += take;
-            used = take;
-            if (headBytes < sizeof answerHead)
+        if (headDone) {
+            held += static_cast<uint32_t>(n);
+        } else {
+            firstBytes += static_cast<uint32_t>(n);
+            if (firstBytes < sizeof(NetPackHead))
                 continue;
-            const uint32_t total = GetPackTotal(answerHead);
-            if (!CheckPackHead(answerHead, type, answerCommand) || total < sizeof(NetPackHead) ||
+            const uint32_t total = GetPackTotal(first);
+            if (!CheckPackHead(first, type, answerCommand) || total < sizeof(NetPackHead) ||
                 total - sizeof(NetPackHead) > kTcpAnswerLimit)
                 return 1;
             need = total - sizeof(NetPackHead);
             budget = receiveTimeoutMs + need / kBytesPerMs;
-            capacity = need < kFirstBufferBytes ? need : kFirstBufferBytes;
-            copy = new (std::nothrow) uint8_t[capacity ? capacity : 1];
-            if (!copy)
+            if (!copy.Reserve(need))
                 return 1;
+            held = firstBytes - sizeof(NetPackHead);
+            if (held > need)
+                held = need;
+            if (held && !copy.Commit(held))
+                return 1;
+            memcpy(copy.Data(), first + sizeof(NetPackHead), held);
+            headDone = true;
         }
-        uint32_t take = static_cast<uint32_t>(n) - used;
-        if (take > need - held)
-            take = need - held;  // bytes beyond the announced total are not ours
-        if (held + take > capacity) {
-            uint32_t grown = capacity;
-            while (grown < held + take)
-                grown = grown > need / 2 ? need : grown * 2;
-            uint8_t* bigger = new (std::nothrow) uint8_t[grown];
-            if (!bigger)
-                break;
-            memcpy(bigger, copy, held);
-            delete[] copy;
-            copy = bigger;
-            capacity = grown;
-        }
-        memcpy(copy + held, piece + used, take);
-        held += take;
         if (held == need) {
-            answer = copy;
+            answer = copy.Detach();
             answerLength = need;
-            result = GetPackResult(answerHead);
+            result = GetPackResult(first);
             return 0;
         }
     }
-    delete[] copy;
     return 1;
 }
 

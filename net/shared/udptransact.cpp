@@ -4,7 +4,6 @@
 #include "tcphelpers.h"
 #include "timeutil.h"
 #include <cstring>
-#include <new>
 
 namespace {
 // The answer wait is cut into slices so the library clock decides when it is over.
@@ -42,8 +41,6 @@ int RecvFromWithTimeout(SOCKET sock, void* buffer, int size, sockaddr_in& from, 
     memset(&from, 0, sizeof from);
     return recvfrom(sock, static_cast<char*>(buffer), size, 0, reinterpret_cast<sockaddr*>(&from), &len);
 }
-
-void ReleaseNetAnswer(uint8_t* answer) { delete[] answer; }
 
 int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, uint16_t sequence, const void* body,
                 uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
@@ -96,7 +93,7 @@ int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
         return 1;
 
     const uint32_t bodyBytes = static_cast<uint32_t>(received) - sizeof(NetPackHead);
-    uint8_t* copy = new (std::nothrow) uint8_t[bodyBytes ? bodyBytes : 1];
+    uint8_t* copy = CNetAnswer::Allocate(bodyBytes);
     if (!copy)
         return 1;
     if (bodyBytes)

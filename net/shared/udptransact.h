@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdint>
+#include "netanswer.h"
 
 // Datagram helpers and the one-datagram request/answer with the directory server.
 // Callers make a fresh socket for each UdpTransact and close it right after, so an answer can only
@@ -21,10 +22,8 @@ const uint32_t kUdpAnswerWaitMs = 10000;
 
 // Sends header + body to host:port and takes the first datagram that comes from exactly that address
 // and port (any other sender is ignored) within 10000 ms on the library clock. 0 on success with a
-// new[] copy of the answer body (free with ReleaseNetAnswer; never null, possibly empty) and the
+// copy of the answer body (free with ReleaseNetAnswer; never null, possibly empty) and the
 // answer's result code; 1 on any failure, with no answer.
 int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, uint16_t sequence, const void* body,
                 uint32_t bodyLength, uint16_t answerCommand, uint8_t& result, uint8_t*& answer, uint32_t& answerLength,
                 const char* host, uint16_t port);
-
-void ReleaseNetAnswer(uint8_t* answer);

@@ -271,36 +271,29 @@ void CITcpSession::OnRecvData(const char* data, int length, uintptr_t extra)
 void CITcpSession::HandleStream(const char* data, int length)
 {
     AddRateBytes(static_cast<uint32_t>(length));
-    while (length > 0) {
-        uint32_t room = m_parser.GetFreeBytes();
-        if (room == 0)
-            break;  // cannot happen with a parser that always frees space; guards a zero capacity
-        uint32_t take = static_cast<uint32_t>(length) < room ? static_cast<uint32_t>(length) : room;
-        m_parser.Append(data, take);
-        data += take;
-        length -= static_cast<int>(take);
+    // Read where the pool received them; only an unfinished last sub-packet is kept. The channel gets
+    // its calls in the same order on this same thread, under one owner lock for the whole receive.
+    m_parser.Receive(data, static_cast<uint32_t>(length));
+    {
+        CAutoLock lock(&m_ownerLock);
         while (const SubPack* sp = m_parser.Next()) {
             if (sp->nKind == SUBPACK_MEDIA_RESULT) {
-                if (sp->nLength >= sizeof(ResultSubPack)) {
+                if (sp->nLength >= sizeof(ResultSubPack) && m_pOwner) {
                     uint32_t result = ReadU32(sp->pData + offsetof(ResultSubPack, dwResult));
                     int code = result == 0   ? STREAMHUB_STATUS_STREAMING
                                : result == 6 ? STREAMHUB_STATUS_DEVICE_REFUSED
                                : result == 7 ? STREAMHUB_STATUS_DEVICE_UNAVAILABLE
                                              : STREAMHUB_STATUS_STREAM_FAILED;
-                    CAutoLock lock(&m_ownerLock);
-                    if (m_pOwner)
-                        m_pOwner->ReportStatus(code);
+                    m_pOwner->ReportStatus(code);
                 }
-            } else {
-                CAutoLock lock(&m_ownerLock);
+            } else if (m_pOwner && !m_pOwner->IsStopping()) {
                 // Nothing reaches a channel after its end (a stop, or an end notice earlier in this data).
-                if (m_pOwner && !m_pOwner->IsStopping())
-                    m_pOwner->OnPacket(*sp, sp->pData + 8, static_cast<int>(sp->nLength) - 8);
+                m_pOwner->OnPacket(*sp, sp->pData + 8, static_cast<int>(sp->nLength) - 8);
             }
             m_parser.Consume(sp);
         }
-        m_parser.Compact();
     }
+    m_parser.Finish();
 }
 
 void CITcpSession::OnDisconnected()

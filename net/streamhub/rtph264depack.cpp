@@ -12,6 +12,7 @@ CRtpH264Depack::CRtpH264Depack(uint8_t payloadType)
       m_bGotSps(false), m_bUnitStart(true), m_bAssembling(false), m_bParamsSeen(false), m_nResets(0)
 {
     memset(m_cLastHead, 0, sizeof(m_cLastHead));
+    m_params.reserve(256);
 }
 
 CRtpH264Depack::~CRtpH264Depack() { delete[] m_pUnit; }
@@ -39,7 +40,7 @@ bool CRtpH264Depack::Append(const uint8_t* bytes, uint32_t n, const uint8_t* pre
     return true;
 }
 
-bool CRtpH264Depack::Input(uint8_t* packet, uint32_t length, const uint8_t*& unit, uint32_t& unitLength,
+bool CRtpH264Depack::Input(const uint8_t* packet, uint32_t length, const uint8_t*& unit, uint32_t& unitLength,
                            uint32_t& stampLow, uint32_t& stampHigh)
 {
     if (!packet || length <= 12 || (packet[0] >> 6) != 2 || (packet[1] & 0x7F) != m_cPayloadType)
@@ -64,8 +65,9 @@ bool CRtpH264Depack::Input(uint8_t* packet, uint32_t length, const uint8_t*& uni
         m_wLastSeq = seq;
         stampLow = ReadLe32(packet + 4);
         stampHigh = ReadLe32(packet + 8);
-        memcpy(packet + 8, kStartCode, 4);
-        unit = packet + 8;
+        m_params.assign(kStartCode, kStartCode + 4);
+        m_params.insert(m_params.end(), packet + 12, packet + length);
+        unit = m_params.data();
         unitLength = length - 8;
         return true;
     }

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Re-assembles H.264 units (single NAL units and FU-A fragments) from the platform's RTP packets into
 // Annex B with start codes. Runs on the connection pool's thread of its session only.
-// Parameter sets (SPS, PPS, SEI) come back at once, in place: the start code overwrites the 4 bytes
-// before the NAL (bytes 8-11 of the RTP header), so the packet must be writable. Other units are built
-// in one 512000-byte buffer. Assembling starts with an IDR slice that follows the parameter sets; a
+// Parameter sets (SPS, PPS, SEI) come back at once, behind a start code in a small buffer of their
+// own (the packet is only read: it may lie in the connection pool's receive buffer). Other units are
+// built in one 512000-byte buffer. Assembling starts with an IDR slice that follows the parameter sets; a
 // sequence gap drops the unit and waits for the next SPS and IDR.
 class CRtpH264Depack {
 public:
@@ -17,7 +18,7 @@ public:
 
     // One RTP packet. True when a unit is complete: `unit`/`length` point at it (start codes included)
     // until the next call, `stampLow`/`stampHigh` are the completing packet's 64-bit time stamp.
-    bool Input(uint8_t* packet, uint32_t length, const uint8_t*& unit, uint32_t& length_out, uint32_t& stampLow,
+    bool Input(const uint8_t* packet, uint32_t length, const uint8_t*& unit, uint32_t& length_out, uint32_t& stampLow,
                uint32_t& stampHigh);
     // Drops the unit and waits for the next SPS and IDR.
     void Reset();
@@ -38,4 +39,5 @@ private:
     bool m_bParamsSeen;
     uint8_t m_cLastHead[4];
     uint32_t m_nResets;
+    std::vector<uint8_t> m_params;  // the last parameter set with its start code
 };

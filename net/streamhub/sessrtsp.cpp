@@ -186,44 +186,92 @@ void CSessRTSP::OnRecvData(const char* data, int length, uintptr_t extra)
 {
     if (!m_pRecv || length <= 0)
         return;
-    while (length > 0) {
+    AddRateBytes(static_cast<uint32_t>(length));
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(data);
+    uint32_t n = static_cast<uint32_t>(length);
+    // What earlier receives left unfinished is completed in the buffer with as few of the new bytes as
+    // that takes; the rest is read where the pool received it, and only its unfinished end is kept.
+    uint32_t copied = 0;
+    while (m_nRecvFill > 0) {
+        if (n == 0)
+            return;
         uint32_t room = kRecvBytes - m_nRecvFill;
         if (room == 0) {
-            if (!m_bOverflowLogged)
-                CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0",
-                                                 (unsigned)(uintptr_t)this);
-            m_bOverflowLogged = true;
-            m_nRecvFill = 0;
-            m_nKeyFill = 0;
-            m_bWaitKeyFrame = true;
+            DropOverflow();
             return;
         }
-        uint32_t take = static_cast<uint32_t>(length) < room ? static_cast<uint32_t>(length) : room;
-        memcpy(m_pRecv + m_nRecvFill, data, take);
+        uint32_t take = n < room ? n : room;
+        uint32_t want = BytesToComplete();
+        if (take > want)
+            take = want;
+        memcpy(m_pRecv + m_nRecvFill, in, take);
         m_nRecvFill += take;
-        data += take;
-        length -= static_cast<int>(take);
-        AddRateBytes(take);
-        ProcessBuffer();
+        in += take;
+        n -= take;
+        copied += take;
+        size_t used = ProcessBytes(m_pRecv, m_nRecvFill);
+        uint32_t left = used < m_nRecvFill ? m_nRecvFill - static_cast<uint32_t>(used) : 0;
+        if (left <= copied && n > 0) {
+            // Nothing from before is left: the copies are read where they came from, with what follows.
+            // (With nothing following they stay: an answer that failed the session is not read twice.)
+            in -= left;
+            n += left;
+            m_nRecvFill = 0;
+            break;
+        }
+        if (used > 0)
+            memmove(m_pRecv, m_pRecv + used, left);
+        m_nRecvFill = left;
     }
+    size_t used = ProcessBytes(in, n);
+    uint32_t rest = n - static_cast<uint32_t>(used);
+    if (rest > kRecvBytes) {
+        DropOverflow();
+        return;
+    }
+    if (rest)
+        memcpy(m_pRecv, in + used, rest);
+    m_nRecvFill = rest;
 }
 
-void CSessRTSP::ProcessBuffer()
+void CSessRTSP::DropOverflow()
+{
+    if (!m_bOverflowLogged)
+        CLogWriter::GetInstance()->Write(1, "CSessRTSP[%08X]::ProcRecvData nLeaveLen <= 0", (unsigned)(uintptr_t)this);
+    m_bOverflowLogged = true;
+    m_nRecvFill = 0;
+    m_nKeyFill = 0;
+    m_bWaitKeyFrame = true;
+}
+
+uint32_t CSessRTSP::BytesToComplete() const
+{
+    // An interleaved packet needs its rest (5 bytes before its length is read); a response or
+    // anything else is given all there is, as it cannot say how long it is.
+    if (!m_bPlaying || m_pRecv[0] != '$')
+        return kRecvBytes;
+    if (m_nRecvFill < 5)
+        return 5 - m_nRecvFill;
+    uint32_t whole = 4 + ((m_pRecv[2] << 8) | m_pRecv[3]);
+    return whole > m_nRecvFill ? whole - m_nRecvFill : 1;
+}
+
+size_t CSessRTSP::ProcessBytes(const uint8_t* bytes, size_t fill)
 {
     size_t pos = 0;
     bool lost = false;  // one trace per run of skipped bytes, not one per byte
-    const char* text = reinterpret_cast<const char*>(m_pRecv);
-    while (pos < m_nRecvFill) {
-        size_t remain = m_nRecvFill - pos;
+    const char* text = reinterpret_cast<const char*>(bytes);
+    while (pos < fill) {
+        size_t remain = fill - pos;
         bool response = !m_bPlaying || (remain >= 4 && _strnicmp(text + pos, "RTSP", 4) == 0);
         if (!response) {
             if (remain < 5)
                 break;
-            if (m_pRecv[pos] == '$') {
-                uint32_t n = (m_pRecv[pos + 2] << 8) | m_pRecv[pos + 3];
+            if (bytes[pos] == '$') {
+                uint32_t n = (bytes[pos + 2] << 8) | bytes[pos + 3];
                 if (remain < 4 + n)
                     break;
-                HandleInterleaved(m_pRecv[pos + 1], m_pRecv + pos + 4, n);
+                HandleInterleaved(bytes[pos + 1], bytes + pos + 4, n);
                 lost = false;
                 pos += 4 + n;
                 continue;
@@ -239,10 +287,7 @@ void CSessRTSP::ProcessBuffer()
             break;
         pos += used;
     }
-    if (pos > 0 && pos <= m_nRecvFill) {
-        memmove(m_pRecv, m_pRecv + pos, m_nRecvFill - pos);
-        m_nRecvFill -= static_cast<uint32_t>(pos);
-    }
+    return pos;
 }
 
 size_t CSessRTSP::HandleResponse(const char* text, size_t length)
@@ -337,7 +382,7 @@ void CSessRTSP::OnResponse(const Pending& pending, const char* head, size_t head
     }
 }
 
-void CSessRTSP::HandleInterleaved(uint8_t channel, uint8_t* packet, uint32_t length)
+void CSessRTSP::HandleInterleaved(uint8_t channel, const uint8_t* packet, uint32_t length)
 {
     if (channel == m_video.dwRtpChannel) {
         const uint8_t* unit = nullptr;

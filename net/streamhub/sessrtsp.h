@@ -35,11 +35,15 @@ private:
     };
     void BuildUrl();
     void SendRtsp(RequestType type, int track, const char* extra);
-    void ProcessBuffer();
+    // Handles what is whole at the start of the bytes; returns how many were used.
+    size_t ProcessBytes(const uint8_t* bytes, size_t fill);
+    // How many more bytes the unfinished start of the buffer needs at most.
+    uint32_t BytesToComplete() const;
+    void DropOverflow();
     // A response at the start of the bytes: its length (header and body), 0 to wait for more.
     size_t HandleResponse(const char* text, size_t length);
     void OnResponse(const Pending& pending, const char* head, size_t headLength, const char* body, size_t bodyLength);
-    void HandleInterleaved(uint8_t channel, uint8_t* packet, uint32_t length);
+    void HandleInterleaved(uint8_t channel, const uint8_t* packet, uint32_t length);
     void HandleVideoUnit(const uint8_t* unit, uint32_t length, uint32_t stampLow, uint32_t stampHigh);
     void DeliverKeyFrame();
     void DeliverFrame(const uint8_t* data, uint32_t length, int frameType, uint32_t stampLow, uint32_t stampHigh);
@@ -52,6 +56,7 @@ private:
     CLock m_pendingLock;
     std::map<uint32_t, Pending> m_pending;
     volatile LONG m_bPlaying;
+    // Only what a receive left unfinished (an RTP packet, a response) waits here for the next one.
     uint8_t* m_pRecv;
     uint32_t m_nRecvFill;
     RtspTrack m_audio;

@@ -48,6 +48,19 @@ struct DownEvents {
             bytes.assign(reinterpret_cast<const char*>(value), self->copyBytes);
         self->Add({kind, 0, value, bytes});
     }
+    // Copies each record whole: a group (kind 1) of 104 bytes, a device (kind 0) of 856. Only the end
+    // notice wakes the waiter: thousands of wake-ups would cost more than the download.
+    static void CALLBACK OnWhole(int kind, intptr_t value, void* user)
+    {
+        DownEvents* self = static_cast<DownEvents*>(user);
+        if (kind != 0 && kind != 1) {
+            self->Add({kind, 0, value, ""});
+            return;
+        }
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->list.push_back(
+            {kind, 0, value, std::string(reinterpret_cast<const char*>(value), kind == 1 ? 104 : 856)});
+    }
     static void CALLBACK OnB(int kind, int part, intptr_t value, void* user)
     {
         static const size_t sizes[6] = {4, 1028, 144, 552, 4, 28};
@@ -148,6 +161,57 @@ TEST_F(DownloadTest, DeviceListArrivesGroupByGroupThenDeviceByDevice)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].first.session, "S-0001");
     EXPECT_EQ(requests[0].second, std::string(4, '\0'));
+    EXPECT_EQ(LINKDESK_DEVCloseDevDownEx(h), 0);
+}
+
+// A list of some megabytes cut into two receives where it matters: inside the counts, inside a
+// group, between the groups and the devices, inside a device, where the answer's memory grows, at
+// the last byte. Every record arrives whole, the groups first, in the order of the answer.
+TEST_F(DownloadTest, ALargeListArrivesWholeAndInOrderWhereverItIsCut)
+{
+    const int groups = 100, devices = 2000;
+    std::vector<std::string> records;
+    for (int g = 0; g < groups; ++g)
+        records.push_back(Group(1 + g, "group " + std::to_string(g), g / 10));
+    for (int d = 0; d < devices; ++d) {
+        std::string device = Device(1000 + d, "D" + std::to_string(d), 1 + d % 3, 1 + d % groups);
+        device[600] = static_cast<char>(d & 0xFF);
+        device[855] = static_cast<char>(d >> 8);
+        records.push_back(device);
+    }
+    std::string body;
+    PutU32(body, groups);
+    PutU32(body, devices);
+    for (const auto& r : records)
+        body += r;
+    const std::string packet = FakeWire::Packet(2, 33, 0, body);
+    const size_t groupsAt = 48 + 8, devicesAt = groupsAt + groups * 104;
+    const size_t splits[] = {48 + 3, groupsAt + 50, devicesAt, devicesAt + 428, 48 + 65536, packet.size() - 1};
+
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_DEVOpenDevDownEx(&h), 0);
+    ASSERT_EQ(LINKDESK_DEVRegDevDownCBEx(h, &events, &DownEvents::OnWhole), 0);
+    for (size_t split : splits) {
+        SCOPED_TRACE(split);
+        tcp.On(2, 32, [&packet, split](CFakeDirTcpConn& c) {
+            c.Send(packet.substr(0, split));
+            Sleep(5);
+            c.Send(packet.substr(split));
+        });
+        {
+            std::lock_guard<std::mutex> lock(events.mutex);
+            events.list.clear();
+        }
+        ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+        ASSERT_TRUE(events.WaitEnd());
+        auto all = events.All();
+        ASSERT_EQ(all.size(), records.size() + 1);
+        size_t wrong = 0;
+        for (size_t i = 0; i < records.size(); ++i)
+            wrong += all[i].kind != (i < static_cast<size_t>(groups) ? 1 : 0) || all[i].bytes != records[i];
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(all.back().kind, 3);
+    }
     EXPECT_EQ(LINKDESK_DEVCloseDevDownEx(h), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include "fakedirserver.h"
 #include "fakewire.h"
+#include "netanswer.h"
 #include "tcphelpers.h"
 #include "tcptransact.h"
 #include "testclock.h"
@@ -266,6 +267,72 @@ TEST(TcpTransact, ShortAndOddAnswers)
         EXPECT_EQ(c.rc, r.rc);
         EXPECT_EQ(c.bodyLength, r.body.size());
     }
+}
+
+// A body past the first memory step, cut into two receives anywhere that matters: inside the header,
+// at its end, around the steps in which the answer grows, at the last byte. It arrives whole and in
+// order every time, and bytes behind it are left in the socket.
+TEST(TcpTransact, ALargeAnswerSplitAnywhereArrivesWhole)
+{
+    std::string body(300000, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    const std::string answer = Packet(1, 11, 0, body);
+    const size_t splits[] = {1, 47, 48, 49, 48 + 65535, 48 + 65536, 48 + 65537, 48 + 131072, answer.size() - 1};
+    CFakeDirServer server;
+    ASSERT_TRUE(server.Start());
+    for (size_t split : splits) {
+        SCOPED_TRACE(split);
+        server.On(1, 10, [&answer, split](const FakeRequest&) {
+            return FakeReply::Send(answer.substr(0, split)).Then(answer.substr(split) + "trailing", 5);
+        });
+        TcpResult r = RunTcp(server, "q");
+        ASSERT_EQ(0, r.rc);
+        EXPECT_TRUE(r.body == body);
+    }
+    server.Stop();
+}
+
+TEST(NetAnswer, MemoryIsCommittedOnlyAsBytesArrive)
+{
+    CNetAnswer answer;
+    const uint32_t announced = 200u * 1024 * 1024;
+    ASSERT_TRUE(answer.Reserve(announced));
+    EXPECT_EQ(0u, answer.Committed());
+    ASSERT_TRUE(answer.Commit(100));
+    const uint32_t first = answer.Committed();
+    EXPECT_GE(first, 100u);
+    EXPECT_LE(first, 65536u);
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(0u, VirtualQuery(answer.Data(), &info, sizeof info));
+    EXPECT_EQ(static_cast<DWORD>(MEM_COMMIT), info.State);
+    ASSERT_NE(0u, VirtualQuery(answer.Data() + 1024 * 1024, &info, sizeof info));
+    EXPECT_EQ(static_cast<DWORD>(MEM_RESERVE), info.State);
+    memset(answer.Data(), 'a', first);
+
+    // Each step at most doubles what is usable; the end of the reservation is never passed.
+    ASSERT_TRUE(answer.Commit(first + 1));
+    EXPECT_EQ(2 * first, answer.Committed());
+    EXPECT_FALSE(answer.Commit(announced + 1));
+    ASSERT_TRUE(answer.Commit(announced));
+    EXPECT_EQ(announced, answer.Committed());
+    EXPECT_EQ('a', answer.Data()[first - 1]);
+
+    uint8_t* body = answer.Detach();
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ(nullptr, answer.Data());
+    ReleaseNetAnswer(body);
+    ASSERT_NE(0u, VirtualQuery(body, &info, sizeof info));
+    EXPECT_EQ(static_cast<DWORD>(MEM_FREE), info.State);
+
+    // A small body is usable whole at once; an empty one is still a body.
+    ASSERT_TRUE(answer.Reserve(100));
+    EXPECT_EQ(100u, answer.Committed());
+    ASSERT_TRUE(answer.Reserve(0));
+    body = answer.Detach();
+    EXPECT_NE(nullptr, body);
+    ReleaseNetAnswer(body);
+    ReleaseNetAnswer(nullptr);
 }
 
 TEST(TcpTransact, NoListenerFails)
