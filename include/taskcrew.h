@@ -25,7 +25,7 @@ public:
     CTaskcrewTask& operator=(const CTaskcrewTask&) = delete;
 
     // Called on one of the pool's threads, never on two at once for one task. Returns TASKCREW_RUN_IDLE
-    // or TASKCREW_RUN_AGAIN. After a pass in which no task asked for another, a thread waits about 5 ms.
+    // or TASKCREW_RUN_AGAIN. After a pass in which no task asked for another, the pool waits about 10 ms.
     virtual int Run() = 0;
 
     volatile uintptr_t m_uPoolWord[2];

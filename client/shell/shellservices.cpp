@@ -210,8 +210,33 @@ void CShellVideoServices::RelayoutViewTitles() const
 
 void CShellVideoServices::ToggleFullScreen() const
 {
+    CMainDlg* main = MainDlg();
+    if (!main)
+        return;
+    main->ToggleFullScreen();
+    if (CQuadViewDlg* grid = main->GetVideoGrid())
+        grid->UpdateFullScreenButtonAll();
+}
+
+int CShellVideoServices::GetPaneViewFlags() const
+{
+    // Read once, like the window count: the panes keep the buttons they were made with.
+    static const int flags = (GetAppSettings().GetView36() ? 1 : 0) | (GetAppSettings().GetView64() ? 2 : 0);
+    return flags;
+}
+
+CControlPanel* CShellVideoServices::GetControlPanel() const
+{
+    CMainDlg* main = MainDlg();
+    CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr;
+    // The shell makes every control panel (CShellLeftPaneHost::CreateControlPanel), so the cast holds.
+    return bar ? static_cast<CControlPanel*>(bar->GetControlPanel()) : nullptr;
+}
+
+void CShellVideoServices::CaptureAndSaveSnapshot(int deviceId, int channel) const
+{
     if (CMainDlg* main = MainDlg())
-        main->ToggleFullScreen();
+        main->CaptureAndSaveSnapshot(deviceId, channel);
 }
 
 void CShellVideoServices::AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel,

@@ -43,6 +43,9 @@ public:
     int GetVideoClose() const override;
     int GetAlarmCheckClose() const override;
     bool CheckRight(int rightId) const override;
+    int GetPaneViewFlags() const override;
+    CControlPanel* GetControlPanel() const override;
+    void CaptureAndSaveSnapshot(int deviceId, int channel) const override;
     bool IsLiveSoundOn() const override;
     void SetLiveSoundOn(bool on) const override;
     int GetTalkPanelState() const override;

@@ -1,4 +1,5 @@
 #include "ioworker.h"
+#include <algorithm>
 #include <cstring>
 #include "tcphelpers.h"
 #include "yard.h"
@@ -8,6 +9,15 @@ namespace {
 constexpr INT kPollTimeoutMs = 1000;
 // Datagrams read from one endpoint per round, so one busy endpoint cannot starve the others.
 constexpr int kDatagramsPerRound = 32;
+// Under Wine every poll and every receive is a round trip to the wineserver, which costs more than the
+// data. After a round that received data the thread lets the next data gather for this long before it
+// polls again: each poll then finds many sockets ready and each receive takes what came meanwhile. This
+// is the bound on how long received bytes wait in the socket (a live picture comes every 40 ms).
+constexpr int kGatherMs = 10;
+// One receive takes up to this much; it is handed on in pieces of one I/O buffer.
+constexpr int kReceiveBytes = 256 * 1024;
+// Full receives in a row from one connection per round before the others get their turn.
+constexpr int kReceivesPerRound = 4;
 
 bool SameAddress(const sockaddr_in& a, const sockaddr_in& b)
 {
@@ -26,7 +36,7 @@ NETIOBUFFER DescribeData(char* data, int length)
 
 CIoWorker::CIoWorker(CSockyard* yard)
     : m_pYard(yard), m_wake(INVALID_SOCKET), m_wakeAddress(), m_bWakePending(false), m_bStop(false),
-      m_vecReceive(SOCKYARD_IOBUFFER_BYTES)
+      m_vecReceive(kReceiveBytes)
 {
 }
 
@@ -70,6 +80,9 @@ void CIoWorker::Adopt(const std::shared_ptr<CPoolConnection>& conn)
 
 void CIoWorker::Wake()
 {
+    // The thread itself (a callback sending or closing) looks at every connection before it polls again.
+    if (GetCurrentThreadId() == m_thread.GetThreadId() && !m_bStop.load())
+        return;
     // One datagram in flight is enough: the thread looks at every connection after waking.
     if (m_bWakePending.exchange(true))
         return;
@@ -104,11 +117,32 @@ void CIoWorker::AdoptInbox()
     m_vecInbox.clear();
 }
 
+void CIoWorker::HandleAttention()
+{
+    for (size_t i = 0; i < m_vecConns.size();) {
+        std::shared_ptr<CPoolConnection> conn = m_vecConns[i];
+        if (conn->m_bAttention.exchange(false) && !HandleRequests(conn)) {
+            m_vecConns[i] = m_vecConns.back();
+            m_vecConns.pop_back();
+            continue;
+        }
+        ++i;
+    }
+}
+
 void CIoWorker::Loop()
 {
     std::vector<WSAPOLLFD> fds;
     std::vector<std::shared_ptr<CPoolConnection>> polled;
+    bool gather = false;
+    ULONGLONG polledAt = 0;
     for (;;) {
+        if (gather) {
+            // A plain sleep is spent in this process; a wait on the sockets would go to the wineserver.
+            ULONGLONG elapsed = GetTickCount64() - polledAt;
+            if (elapsed < static_cast<ULONGLONG>(kGatherMs))
+                Sleep(static_cast<DWORD>(kGatherMs - elapsed));
+        }
         AdoptInbox();
         if (m_bStop.load()) {
             // Connections opened while stopping reach the inbox under the yard's lock before the stop.
@@ -117,16 +151,7 @@ void CIoWorker::Loop()
             m_vecConns.clear();
             return;
         }
-
-        for (size_t i = 0; i < m_vecConns.size();) {
-            std::shared_ptr<CPoolConnection> conn = m_vecConns[i];
-            if (conn->m_bAttention.exchange(false) && !HandleRequests(conn)) {
-                m_vecConns[i] = m_vecConns.back();
-                m_vecConns.pop_back();
-                continue;
-            }
-            ++i;
-        }
+        HandleAttention();
 
         fds.clear();
         polled.clear();
@@ -148,6 +173,8 @@ void CIoWorker::Loop()
         }
 
         int ready = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), kPollTimeoutMs);
+        polledAt = GetTickCount64();
+        gather = false;
         if (ready == SOCKET_ERROR) {
             Sleep(1);  // not expected; never spin on it
             continue;
@@ -155,9 +182,11 @@ void CIoWorker::Loop()
         if (fds[0].revents)
             DrainWake();
         for (size_t i = 1; i < fds.size(); ++i) {
-            if (fds[i].revents)
-                Service(polled[i - 1], fds[i].revents);
+            if (fds[i].revents && Service(polled[i - 1], fds[i].revents))
+                gather = true;
         }
+        // Sends and closes the callbacks asked for go out now, not after the gathering pause.
+        HandleAttention();
     }
 }
 
@@ -179,57 +208,68 @@ bool CIoWorker::HandleRequests(const std::shared_ptr<CPoolConnection>& conn)
     return true;
 }
 
-void CIoWorker::Service(const std::shared_ptr<CPoolConnection>& conn, short events)
+bool CIoWorker::Service(const std::shared_ptr<CPoolConnection>& conn, short events)
 {
-    if (events & (POLLRDNORM | POLLHUP | POLLERR | POLLNVAL)) {
-        if (conn->m_bTcp)
-            ReceiveTcp(conn);
-        else
-            ReceiveUdp(conn);
-    }
+    bool received = false;
+    if (events & (POLLRDNORM | POLLHUP | POLLERR | POLLNVAL))
+        received = conn->m_bTcp ? ReceiveTcp(conn) : ReceiveUdp(conn);
     if (events & POLLWRNORM)
         Flush(conn);
+    return received;
 }
 
-void CIoWorker::ReceiveTcp(const std::shared_ptr<CPoolConnection>& conn)
+bool CIoWorker::ReceiveTcp(const std::shared_ptr<CPoolConnection>& conn)
 {
-    SOCKET sock;
-    {
-        std::lock_guard<std::mutex> guard(conn->m_mutex);
-        if (conn->m_eState != CPoolConnection::kOpen || conn->m_bCloseRequested)
-            return;
-        sock = conn->m_sock;
+    bool received = false;
+    for (int round = 0; round < kReceivesPerRound; ++round) {
+        SOCKET sock;
+        {
+            std::lock_guard<std::mutex> guard(conn->m_mutex);
+            if (conn->m_eState != CPoolConnection::kOpen || conn->m_bCloseRequested)
+                return received;
+            sock = conn->m_sock;
+        }
+        int n = recv(sock, m_vecReceive.data(), kReceiveBytes, 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+            return received;
+        if (n <= 0) {
+            Disconnect(conn);
+            return received;
+        }
+        received = true;
+        // Handed on in pieces of one I/O buffer, in order; a callback that closes its connection stops it.
+        for (int at = 0; at < n; at += SOCKYARD_IOBUFFER_BYTES) {
+            SOCKYARD_RECVDATA_CB callback;
+            void* user;
+            {
+                std::lock_guard<std::mutex> guard(conn->m_mutex);
+                if (conn->m_bCloseRequested)
+                    return received;
+                callback = conn->m_pfnRecv;
+                user = conn->m_pRecvUser;
+            }
+            if (callback) {
+                NETIOBUFFER data = DescribeData(m_vecReceive.data() + at, std::min(n - at, SOCKYARD_IOBUFFER_BYTES));
+                callback(&data, conn->m_hHandle, user);
+            }
+        }
+        // A receive that did not fill the buffer took what there was: asking again would only hear
+        // "would block", one more round trip. The next poll says when more has come.
+        if (n < kReceiveBytes)
+            return received;
     }
-    int n = recv(sock, m_vecReceive.data(), SOCKYARD_IOBUFFER_BYTES, 0);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
-        return;
-    if (n <= 0) {
-        Disconnect(conn);
-        return;
-    }
-    SOCKYARD_RECVDATA_CB callback;
-    void* user;
-    {
-        std::lock_guard<std::mutex> guard(conn->m_mutex);
-        if (conn->m_bCloseRequested)
-            return;
-        callback = conn->m_pfnRecv;
-        user = conn->m_pRecvUser;
-    }
-    if (callback) {
-        NETIOBUFFER data = DescribeData(m_vecReceive.data(), n);
-        callback(&data, conn->m_hHandle, user);
-    }
+    return received;
 }
 
-void CIoWorker::ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn)
+bool CIoWorker::ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn)
 {
+    bool received = false;
     for (int i = 0; i < kDatagramsPerRound; ++i) {
         SOCKET sock;
         {
             std::lock_guard<std::mutex> guard(conn->m_mutex);
             if (conn->m_bCloseRequested)
-                return;
+                return received;
             sock = conn->m_sock;
         }
         sockaddr_in from{};
@@ -239,15 +279,16 @@ void CIoWorker::ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn)
         if (n == SOCKET_ERROR) {
             int error = WSAGetLastError();
             if (error == WSAEMSGSIZE)
-                continue;  // larger than a buffer: dropped whole, never delivered cut
-            return;        // would block, or an ICMP error of an earlier send: nothing to read
+                continue;    // larger than a buffer: dropped whole, never delivered cut
+            return received;  // would block, or an ICMP error of an earlier send: nothing to read
         }
+        received = true;
         SOCKYARD_RECVDATA_CB callback = nullptr;
         void* user = nullptr;
         {
             std::lock_guard<std::mutex> guard(conn->m_mutex);
             if (conn->m_bCloseRequested)
-                return;
+                return received;
             // Answers count only from the address and port the endpoint last sent to.
             if (conn->m_bHasPeer && SameAddress(conn->m_peer, from)) {
                 callback = conn->m_pfnRecv;
@@ -259,6 +300,7 @@ void CIoWorker::ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn)
             callback(&data, conn->m_hHandle, user);
         }
     }
+    return received;
 }
 
 void CIoWorker::Flush(const std::shared_ptr<CPoolConnection>& conn)
@@ -336,14 +378,28 @@ void CIoWorker::Disconnect(const std::shared_ptr<CPoolConnection>& conn)
         callback(user);
 }
 
+void CIoWorker::SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue)
+{
+    for (const auto& item : queue) {
+        const char* data = item.pBlock->data + item.uOffset;
+        int left = static_cast<int>(item.wLength - item.uOffset);
+        int n = tcp ? send(sock, data, left, 0)
+                    : sendto(sock, data, left, 0, reinterpret_cast<const sockaddr*>(&item.peer), sizeof(item.peer));
+        if (n != left)
+            return;
+    }
+}
+
 void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
 {
     SOCKET sock;
     std::deque<CPoolConnection::CPendingSend> dropped;
     SOCKYARD_FREECONNECT_CB callback;
     void* user;
+    bool open;
     {
         std::lock_guard<std::mutex> guard(conn->m_mutex);
+        open = conn->m_eState == CPoolConnection::kOpen;
         conn->m_bCloseRequested = true;
         conn->m_eState = CPoolConnection::kDisconnected;
         sock = conn->m_sock;
@@ -356,6 +412,10 @@ void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
         conn->m_pfnDisconnect = nullptr;
         conn->m_pfnFree = nullptr;
     }
+    // A send queued just before the close (a session's goodbye) still goes when the socket takes it at
+    // once; nothing waits for it and no send-complete notice follows.
+    if (open && sock != INVALID_SOCKET)
+        SendWithoutWaiting(sock, conn->m_bTcp, dropped);
     if (sock != INVALID_SOCKET)
         CloseSocket(sock);
     for (auto& item : dropped)

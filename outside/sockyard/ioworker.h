@@ -12,7 +12,8 @@ class CSockyard;
 
 // One I/O thread: waits on all of its sockets with WSAPoll (no 64-socket limit) plus a loopback wake
 // socket, reads, sends, and calls the callbacks of its connections, so each connection's callbacks come
-// in order on this one thread.
+// in order on this one thread. After a round with data it pauses briefly so that the next poll and each
+// receive serve many sockets and many bytes at once.
 class CIoWorker {
 public:
     explicit CIoWorker(CSockyard* yard);
@@ -31,14 +32,18 @@ private:
     static uint32_t ThreadProc(void* self);
     void Loop();
     void AdoptInbox();
+    // Sends, closes and new sockets asked for since the last look.
+    void HandleAttention();
     // false when the connection is finished and must leave the list.
     bool HandleRequests(const std::shared_ptr<CPoolConnection>& conn);
-    void Service(const std::shared_ptr<CPoolConnection>& conn, short events);
-    void ReceiveTcp(const std::shared_ptr<CPoolConnection>& conn);
-    void ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn);
+    // The three return true when data came.
+    bool Service(const std::shared_ptr<CPoolConnection>& conn, short events);
+    bool ReceiveTcp(const std::shared_ptr<CPoolConnection>& conn);
+    bool ReceiveUdp(const std::shared_ptr<CPoolConnection>& conn);
     void Flush(const std::shared_ptr<CPoolConnection>& conn);
     void Disconnect(const std::shared_ptr<CPoolConnection>& conn);
     void Finish(const std::shared_ptr<CPoolConnection>& conn);
+    static void SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue);
     void DrainWake();
 
     CSockyard* m_pYard;

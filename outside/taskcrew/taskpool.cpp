@@ -2,26 +2,31 @@
 #include <algorithm>
 
 namespace {
-// Pause after a pass with nothing urgent: short enough for polling channels, long enough not to spin.
-constexpr DWORD kIdlePauseMs = 5;
+// Exclusive hold of a slim lock for one scope.
+class CHold {
+public:
+    explicit CHold(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+    ~CHold() { ReleaseSRWLockExclusive(&m_lock); }
+    CHold(const CHold&) = delete;
+    CHold& operator=(const CHold&) = delete;
+
+private:
+    SRWLOCK& m_lock;
+};
 }
 
 CTaskPool::CTaskPool(uintptr_t handle)
-    : m_uHandle(handle), m_bStopping(false), m_hWake(CreateEvent(nullptr, TRUE, FALSE, nullptr))
+    : m_uHandle(handle), m_nRemovalsWaiting(0), m_bStopping(false), m_nWaiting{0, 0, 0}, m_nWakeups(0)
 {
+    InitializeSRWLock(&m_lock);
+    InitializeConditionVariable(&m_cvWork);
+    InitializeConditionVariable(&m_cvRunEnded);
 }
 
-CTaskPool::~CTaskPool()
-{
-    Stop();
-    if (m_hWake)
-        CloseHandle(m_hWake);
-}
+CTaskPool::~CTaskPool() { Stop(); }
 
 int CTaskPool::Start(int threads)
 {
-    if (!m_hWake)
-        return 0;
     for (int i = 0; i < threads; ++i) {
         auto t = std::make_unique<CWorkerThread>();
         if (!t->Start(&CTaskPool::WorkerProc, this))
@@ -37,7 +42,7 @@ int CTaskPool::Stop()
     if (IsPoolThread(GetCurrentThreadId()))
         return 1;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        CHold hold(m_lock);
         m_bStopping = true;
         for (auto& e : m_vecEntries) {
             e->bRemoved = true;
@@ -45,7 +50,7 @@ int CTaskPool::Stop()
         }
         m_vecEntries.clear();
     }
-    SetEvent(m_hWake);
+    WakeAllConditionVariable(&m_cvWork);
     for (auto& t : m_vecThreads)
         t->Stop(10000);
     m_vecThreads.clear();
@@ -61,23 +66,27 @@ int CTaskPool::Add(CTaskcrewTask* task)
 {
     if (!task)
         return 1;
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_bStopping)
-        return 1;
-    // The first pool word marks membership, so one task cannot sit in two pools and run twice at once.
-    void* previous = InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]),
-                                                       reinterpret_cast<void*>(m_uHandle), nullptr);
-    if (previous != nullptr)
-        return 1;
-    auto entry = std::make_shared<CEntry>();
-    entry->pTask = task;
-    m_vecEntries.push_back(entry);
+    {
+        CHold hold(m_lock);
+        if (m_bStopping)
+            return 1;
+        // The first pool word marks membership, so one task cannot sit in two pools and run twice at once.
+        void* previous = InterlockedCompareExchangePointer(
+            reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]), reinterpret_cast<void*>(m_uHandle), nullptr);
+        if (previous != nullptr)
+            return 1;
+        auto entry = std::make_shared<CEntry>();
+        entry->pTask = task;
+        m_vecEntries.push_back(entry);
+    }
+    // Its first Run comes with the next pass; a pool that had no task wakes for it.
+    WakeConditionVariable(&m_cvWork);
     return 0;
 }
 
 int CTaskPool::Remove(CTaskcrewTask* task)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    CHold hold(m_lock);
     auto it = std::find_if(m_vecEntries.begin(), m_vecEntries.end(),
                            [task](const std::shared_ptr<CEntry>& e) { return e->pTask == task; });
     if (it == m_vecEntries.end())
@@ -88,11 +97,20 @@ int CTaskPool::Remove(CTaskcrewTask* task)
     InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]), nullptr);
     // From inside its own Run the task removes itself: waiting here would wait for ourselves.
     DWORD self = GetCurrentThreadId();
-    m_cvRunEnded.wait(lock, [&] {
+    for (;;) {
         auto running = m_mapRunning.find(task);
-        return running == m_mapRunning.end() || running->second == self;
-    });
-    return 0;
+        if (running == m_mapRunning.end() || running->second == self)
+            return 0;
+        ++m_nRemovalsWaiting;
+        SleepConditionVariableSRW(&m_cvRunEnded, &m_lock, INFINITE, 0);
+        --m_nRemovalsWaiting;
+    }
+}
+
+CTaskPool::CWaitState CTaskPool::WaitState()
+{
+    CHold hold(m_lock);
+    return CWaitState{m_nWaiting[kForever], m_nWaiting[kPacing], m_nWaiting[kCovering], m_nWakeups};
 }
 
 uint32_t CTaskPool::WorkerProc(void* self)
@@ -103,16 +121,48 @@ uint32_t CTaskPool::WorkerProc(void* self)
 
 void CTaskPool::WorkLoop()
 {
+    AcquireSRWLockExclusive(&m_lock);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            if (m_bStopping)
-                return;
-        }
+        if (m_bStopping)
+            break;
+        ReleaseSRWLockExclusive(&m_lock);
         bool again = RunPass();
-        DWORD pause = again ? 0 : kIdlePauseMs;
-        if (WaitForSingleObject(m_hWake, pause) == WAIT_OBJECT_0)
-            return;
+        AcquireSRWLockExclusive(&m_lock);
+        if (!again && !WaitForWork())
+            break;
+    }
+    ReleaseSRWLockExclusive(&m_lock);
+}
+
+bool CTaskPool::WaitForWork()
+{
+    for (;;) {
+        if (m_bStopping)
+            return false;
+        WaitKind kind;
+        DWORD timeout;
+        if (m_vecEntries.empty()) {
+            kind = kForever;
+            timeout = INFINITE;
+        } else if (m_nWaiting[kPacing] == 0) {
+            kind = kPacing;
+            timeout = kPassPauseMs;
+        } else {
+            kind = kCovering;
+            timeout = kCoverMs;
+        }
+        ++m_nWaiting[kind];
+        BOOL signalled = SleepConditionVariableSRW(&m_cvWork, &m_lock, timeout, 0);
+        --m_nWaiting[kind];
+        ++m_nWakeups;
+        if (m_bStopping)
+            return false;
+        if (m_vecEntries.empty())
+            continue;
+        // A task was added, or the pause is over: pass. A thread that looked for a long Run passes only
+        // when no other thread is waiting to pace, that is when every other thread is busy.
+        if (signalled || kind != kCovering || m_nWaiting[kPacing] == 0)
+            return true;
     }
 }
 
@@ -120,7 +170,7 @@ bool CTaskPool::RunPass()
 {
     std::vector<std::shared_ptr<CEntry>> pass;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        CHold hold(m_lock);
         pass = m_vecEntries;
     }
     bool again = false;
@@ -128,7 +178,7 @@ bool CTaskPool::RunPass()
     for (auto& entry : pass) {
         CTaskcrewTask* task;
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            CHold hold(m_lock);
             if (m_bStopping)
                 return false;
             // A task that removed and re-added itself inside its Run has a new entry while the old Run goes on.
@@ -145,12 +195,15 @@ bool CTaskPool::RunPass()
             // An exception must not end the worker thread (and with it the process); the task stays.
         }
         // The task may be gone now (removed and deleted from inside its Run): only the entry is touched.
+        bool removalWaits;
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
+            CHold hold(m_lock);
             entry->dwRunningThread = 0;
             m_mapRunning.erase(task);
+            removalWaits = m_nRemovalsWaiting > 0;
         }
-        m_cvRunEnded.notify_all();
+        if (removalWaits)
+            WakeAllConditionVariable(&m_cvRunEnded);
         if (result == TASKCREW_RUN_AGAIN)
             again = true;
     }

@@ -592,3 +592,75 @@ TEST_F(Sockyard, StoppingFromInsideACallbackIsRefusedInsteadOfDeadlocking)
     closesocket(client);
     EXPECT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
 }
+
+namespace {
+// Records the size of every piece the pool hands on, besides what CProbe records.
+struct CPieces : CProbe {
+    std::vector<int> vecLengths;
+    std::atomic<int> nPiecesTooLong{0};
+};
+
+int __stdcall OnRecvPiece(NETIOBUFFER* data, uintptr_t extra, void* user)
+{
+    auto* p = static_cast<CPieces*>(user);
+    if (data->wLength == 0 || data->wLength > SOCKYARD_IOBUFFER_BYTES || data->wLength > data->wCapacity)
+        p->nPiecesTooLong.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> guard(p->mutex);
+        p->vecLengths.push_back(data->wLength);
+    }
+    return OnRecv(data, extra, user);
+}
+
+// A pooled connection whose peer wrote `early` bytes before the pool got the socket, so the first
+// receive finds more than one I/O buffer waiting.
+SOCKET ConnectAfterBurst(CPairMaker& pairs, CPieces& p, const std::string& early)
+{
+    SOCKET client = INVALID_SOCKET, server = INVALID_SOCKET;
+    EXPECT_TRUE(pairs.Make(client, server));
+    // Room for the whole burst on the peer's side: nobody reads it yet.
+    int room = 1 << 20;
+    setsockopt(client, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&room), sizeof(room));
+    EXPECT_TRUE(SendAll(client, early));
+    p.hConn = SOCKYARD_OpenConnect();
+    EXPECT_NE(0u, p.hConn);
+    Register(p);
+    EXPECT_EQ(0, SOCKYARD_SetConnRecvDataCB(p.hConn, &p, &OnRecvPiece));
+    EXPECT_EQ(0, SOCKYARD_BindTcpConn(p.hConn, server));
+    return client;
+}
+}
+
+TEST_F(Sockyard, ABurstLargerThanOneBufferComesWholeInOrderInPiecesOfOneBuffer)
+{
+    // 60000 bytes wait before the pool reads at all, then 400000 more follow as fast as they go.
+    std::string all = Pattern(11, 460000);
+    CPieces p;
+    SOCKET client = ConnectAfterBurst(m_pairs, p, all.substr(0, 60000));
+    ASSERT_TRUE(SendAll(client, all.substr(60000)));
+    ASSERT_TRUE(WaitFor([&] { return p.Received().size() >= all.size(); }));
+    EXPECT_EQ(all, p.Received());
+    EXPECT_EQ(0, p.nPiecesTooLong.load());
+    EXPECT_EQ(0, p.nOverlaps.load());
+    {
+        std::lock_guard<std::mutex> guard(p.mutex);
+        ASSERT_FALSE(p.vecLengths.empty());
+        EXPECT_EQ(SOCKYARD_IOBUFFER_BYTES, p.vecLengths.front()) << "the waiting burst fills the first piece";
+    }
+    closesocket(client);
+    ASSERT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
+    EXPECT_EQ("RDF", p.Events());
+}
+
+TEST_F(Sockyard, ACloseInsideTheFirstPieceOfABurstEndsTheDelivery)
+{
+    CPieces p;
+    p.bCloseOnRecv = true;
+    std::string burst = Pattern(12, SOCKYARD_IOBUFFER_BYTES + 17000);
+    SOCKET client = ConnectAfterBurst(m_pairs, p, burst);
+    ASSERT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
+    EXPECT_EQ(1, p.nRecvCalls.load()) << "no piece after the close";
+    EXPECT_EQ(burst.substr(0, SOCKYARD_IOBUFFER_BYTES), p.Received());
+    EXPECT_EQ("RF", p.Events());
+    closesocket(client);
+}
