@@ -16,8 +16,9 @@ public:
     void SetPtzSwitchState(int light, int wiper, int extra) override;
     void SetStatusDevice(int deviceId) override;
     void ApplySettings() override;
-    void OpenVoiceTab(int deviceId, int mode, int channel);
-    void StopVoice(int deviceId);
+    // Talk (mode 2, channel 98) or listen (mode 3) on the voice page; the running voice stopped.
+    virtual void OpenVoiceTab(int deviceId, int mode, int channel);
+    virtual void StopVoice(int deviceId);
 
     void Layout();
 

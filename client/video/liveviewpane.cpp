@@ -7,9 +7,12 @@
 #include "linkdesk.h"
 #include "resulttext.h"
 #include "timeutil.h"
+#include "controlpanel.h"
+#include "cwinapp.h"
 #include "livecell.h"
 #include "tourcell.h"
 #include "uicolorstore.h"
+#include "uitheme.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 #include "videownd.h"
@@ -22,7 +25,109 @@ const int kNoticeTitle = 31066;
 const int kNoVideoText = 37031;
 const uint32_t kNoVideoWarningMs = 5000;
 
+const int kRightStartStop = 621;
+const int kRightSound = 622;
+const int kRightDeviceSnapshot = 625;
+const int kTalkMode = 2;
+const int kNoChannel = 98;
+
 CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// The bar in its order: control id, tooltip text, the three pictures given to SetImages.
+struct BarButton {
+    int id;
+    int text;
+    LPCWSTR images[3];
+};
+const BarButton kBar[CLiveViewPane::kBarButtons] = {
+    {IDC_PANE_SPLIT1, 16024, {L"dlg_pane_view_1.jpg", L"dlg_pane_view_light_1.jpg", L"dlg_pane_view_over_1.jpg"}},
+    {IDC_PANE_SPLIT2, 16025, {L"dlg_pane_view_4.jpg", L"dlg_pane_view_light_4.jpg", L"dlg_pane_view_over_4.jpg"}},
+    {IDC_PANE_SPLIT10, 16082, {L"dlg_pane_view_6.jpg", L"dlg_pane_view_light_6.jpg", L"dlg_pane_view_over_6.jpg"}},
+    {IDC_PANE_SPLIT11, 16083, {L"dlg_pane_view_8.jpg", L"dlg_pane_view_light_8.jpg", L"dlg_pane_view_over_8.jpg"}},
+    {IDC_PANE_SPLIT3, 16026, {L"dlg_pane_view_9.jpg", L"dlg_pane_view_light_9.jpg", L"dlg_pane_view_over_9.jpg"}},
+    {IDC_PANE_SPLIT4, 16027, {L"dlg_pane_view_16.jpg", L"dlg_pane_view_light_16.jpg", L"dlg_pane_view_over_16.jpg"}},
+    {IDC_PANE_SPLIT6, 16122, {L"dlg_pane_view_36.jpg", L"dlg_pane_view_light_36.jpg", L"dlg_pane_view_over_36.jpg"}},
+    {IDC_PANE_SPLIT8, 16123, {L"dlg_pane_view_64.jpg", L"dlg_pane_view_light_64.jpg", L"dlg_pane_view_over_64.jpg"}},
+    {IDC_PANE_PAGE_BACK,
+     16059,
+     {L"dlg_pane_view_page_up.jpg", L"dlg_pane_view_page_up_light.jpg", L"dlg_pane_view_page_up_over.jpg"}},
+    {IDC_PANE_PAGE_FORWARD,
+     16060,
+     {L"dlg_pane_view_page_down.jpg", L"dlg_pane_view_page_down_light.jpg", L"dlg_pane_view_page_down_over.jpg"}},
+    {IDC_PANE_RATIO,
+     39005,
+     {L"dlg_pane_view_size.jpg", L"dlg_pane_view_size_light.jpg", L"dlg_pane_view_size_over.jpg"}},
+    {IDC_PANE_MODE,
+     39006,
+     {L"dlg_pane_view_mode.jpg", L"dlg_pane_view_mode_light.jpg", L"dlg_pane_view_mode_over.jpg"}},
+    {IDC_PANE_CAPTURE,
+     10016,
+     {L"dlg_pane_capture.jpg", L"dlg_pane_capture_light.jpg", L"dlg_pane_view_capture_over.jpg"}},
+    {IDC_PANE_CAPTURE_DROP,
+     10016,
+     {L"dlg_pane_view_drop.jpg", L"dlg_pane_view_drop_light.jpg", L"dlg_pane_view_drop_over.jpg"}},
+    {IDC_PANE_SOUND,
+     26016,
+     {L"dlg_pane_view_sound_close.jpg", L"dlg_pane_view_sound_close_light.jpg", L"dlg_pane_view_sound_close_over.jpg"}},
+    {IDC_PANE_START,
+     33104,
+     {L"dlg_pane_view_start.jpg", L"dlg_pane_view_start_light.jpg", L"dlg_pane_view_start_over.jpg"}},
+    {IDC_PANE_START_DROP,
+     33104,
+     {L"dlg_pane_view_drop.jpg", L"dlg_pane_view_drop_light.jpg", L"dlg_pane_view_drop_over.jpg"}},
+    {IDC_PANE_STOP,
+     33105,
+     {L"dlg_pane_view_stop.jpg", L"dlg_pane_view_stop_light.jpg", L"dlg_pane_view_stop_over.jpg"}},
+    {IDC_PANE_STOP_DROP,
+     33105,
+     {L"dlg_pane_view_drop.jpg", L"dlg_pane_view_drop_light.jpg", L"dlg_pane_view_drop_over.jpg"}},
+    {IDC_PANE_TALK, 25023, {nullptr, nullptr, nullptr}},
+    {IDC_PANE_FULL_SCREEN,
+     69302,
+     {L"dlg_pane_full_screen.jpg", L"dlg_pane_full_screen_light.jpg", L"dlg_pane_full_screen_over.jpg"}},
+};
+
+// The split code of a split button or of the grid menu's split commands; 0 for anything else.
+int SplitOfCommand(UINT command)
+{
+    switch (command) {
+    case IDC_PANE_SPLIT1:
+    case 32838:
+        return 1;
+    case IDC_PANE_SPLIT2:
+    case 32839:
+        return 2;
+    case IDC_PANE_SPLIT3:
+    case 32840:
+        return 3;
+    case IDC_PANE_SPLIT4:
+    case 32835:
+        return 4;
+    case IDC_PANE_SPLIT6:
+        return 6;
+    case IDC_PANE_SPLIT8:
+        return 8;
+    case IDC_PANE_SPLIT10:
+    case 32947:
+        return 10;
+    case IDC_PANE_SPLIT11:
+    case 32948:
+        return 11;
+    default:
+        return 0;
+    }
+}
+
+void SetSkinImages(CImageButton& button, LPCWSTR normal, LPCWSTR pressed, LPCWSTR hot)
+{
+    const CString skin = GetSkinPath();
+    button.SetImages(skin + normal, skin + pressed, skin + hot);
+}
+
+void AppendItem(HMENU menu, UINT id, int text, bool greyed = false)
+{
+    AppendMenuW(menu, MF_STRING | (greyed ? MF_GRAYED : 0), id, LangText(text));
+}
 
 // On the message centre's thread: the answer goes to the pane's window, or back at once.
 void CALLBACK PtzAnswer(MCAnswer* answer, void* user)
@@ -135,8 +240,8 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
 }
 
 CLiveViewPane::CLiveViewPane(int kind, int paneNumber, CWnd* pParent)
-    : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0), m_bMaximised(false),
-      m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
+    : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_splitButtons{}, m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0),
+      m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
       m_dwLastNoVideoWarning(GetTickCount() - kNoVideoWarningMs), m_hColorRequest(nullptr)
 {
     int count = CVideoServices::Get().GetPaneWindowCount();
@@ -159,6 +264,7 @@ CVideoWnd* CLiveViewPane::GetWindow(int index) const
 BOOL CLiveViewPane::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    SetUpButtons();
     for (int i = 0; i < m_nCount; ++i) {
         CVideoWnd* wnd = new CVideoWnd;
         wnd->SetPane(this);
@@ -192,6 +298,8 @@ void CLiveViewPane::OnDestroy()
             m_windows[i] = nullptr;
         }
     }
+    for (CImageButton*& button : m_splitButtons)
+        button = nullptr;
     CDialog::OnDestroy();
 }
 
@@ -199,6 +307,7 @@ BOOL CLiveViewPane::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN))
         return FALSE;
+    m_tips.RelayEvent(pMsg);
     return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -240,7 +349,8 @@ void CLiveViewPane::RecalcLayout()
     std::vector<PaneLayout::Placement> placed = PaneLayout::Place(
         WindowArea(), m_nSplit, m_nFirst, m_nCount, m_nActive < 0 ? 0 : m_nActive, m_bMaximised, m_bColumnMode);
     std::vector<bool> shown(m_nCount, false);
-    HDWP batch = BeginDeferWindowPos(m_nCount);
+    HDWP batch = BeginDeferWindowPos(m_nCount + kBarButtons);
+    LayoutBar(batch);
     for (const PaneLayout::Placement& p : placed) {
         shown[p.index] = true;
         const RECT& r = p.rect;
@@ -302,6 +412,8 @@ void CLiveViewPane::SetSplit(int code)
     if (code == m_nSplit || PaneLayout::SplitWindows(code) == 0)
         return;
     m_nFirst = 0;
+    CheckSplitButton(m_nSplit, false);
+    CheckSplitButton(code, true);
     m_nSplit = code;
     m_bMaximised = false;
     if (m_nActive >= 0) {
@@ -334,7 +446,10 @@ void CLiveViewPane::SelectWindow(int index)
 
 void CLiveViewPane::RefreshActiveState()
 {
-    // The talk button and the event panel's vehicle follow the active window once they exist.
+    // The event panel's vehicle follows the active window once that panel exists.
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (CImageButton* talk = GetButtonById(IDC_PANE_TALK))
+        talk->EnableWindow(active && active->IsLive());
 }
 
 void CLiveViewPane::ToggleMaximise()
@@ -720,15 +835,44 @@ void CLiveViewPane::OnSoundButton()
             active->PlaySound();
     }
     services.SetLiveSoundOn(!on);
+    SetSoundButton(!on);
+}
+
+void CLiveViewPane::SetSoundButton(bool on)
+{
+    CImageButton* sound = GetButtonById(IDC_PANE_SOUND);
+    if (!sound || !sound->IsWindow())
+        return;
+    if (on)
+        SetSkinImages(*sound, L"dlg_pane_view_sound_open_over.jpg", L"dlg_pane_view_sound_open_over.jpg",
+                      L"dlg_pane_view_sound_open_light.jpg");
+    else
+        SetSkinImages(*sound, L"dlg_pane_view_sound_close.jpg", L"dlg_pane_view_sound_close_over.jpg",
+                      L"dlg_pane_view_sound_close_light.jpg");
+    RecalcLayout();
+}
+
+void CLiveViewPane::UpdateFullScreenButton()
+{
+    CImageButton* button = GetButtonById(IDC_PANE_FULL_SCREEN);
+    if (!button || !button->IsWindow())
+        return;
+    if (CVideoServices::Get().IsFullScreen())
+        SetSkinImages(*button, L"dlg_pane_exit_full_screen.jpg", L"dlg_pane_exit_full_screen.jpg",
+                      L"dlg_pane_exit_full_screen_over.jpg");
+    else
+        SetSkinImages(*button, L"dlg_pane_full_screen.jpg", L"dlg_pane_full_screen_light.jpg",
+                      L"dlg_pane_full_screen_over.jpg");
+    RecalcLayout();
 }
 
 void CLiveViewPane::RestoreSound()
 {
-    if (!CVideoServices::Get().IsLiveSoundOn())
-        return;
+    const bool on = CVideoServices::Get().IsLiveSoundOn();
     CVideoWnd* active = GetWindow(m_nActive);
-    if (active && active->HasVideo())
+    if (on && active && active->HasVideo())
         active->PlaySound();
+    SetSoundButton(on);
 }
 
 int CLiveViewPane::SendPtz(int command, int parameter, int speed)
@@ -792,4 +936,333 @@ BOOL CLiveViewPane::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     }
     *pResult = 0;
     return TRUE;
+}
+
+// ---- the button bar
+
+void CLiveViewPane::SetUpButtons()
+{
+    for (int i = 0; i < kBarButtons; ++i) {
+        CImageButton& button = m_buttons[i];
+        if (!button.SubclassDlgItem(kBar[i].id, this))
+            continue;
+        if (kBar[i].images[0])
+            SetSkinImages(button, kBar[i].images[0], kBar[i].images[1], kBar[i].images[2]);
+        button.SetWindowText(LangText(kBar[i].text));
+    }
+    m_tips.Attach(this);
+    const int codes[] = {1, 2, 3, 4, 6, 8, 10, 11};
+    const int flags = CVideoServices::Get().GetPaneViewFlags();
+    for (int code : codes) {
+        if ((code == 6 && !(flags & 1)) || (code == 8 && !(flags & 2)))
+            continue;
+        for (int i = 0; i < kBarButtons; ++i)
+            if (SplitOfCommand(kBar[i].id) == code)
+                m_splitButtons[code] = &m_buttons[i];
+    }
+    CheckSplitButton(m_nSplit, true);
+    if (CImageButton* talk = GetButtonById(IDC_PANE_TALK))
+        talk->EnableWindow(FALSE);
+}
+
+CImageButton* CLiveViewPane::GetBarButton(int order)
+{
+    return order >= 0 && order < kBarButtons && m_buttons[order].m_hWnd ? &m_buttons[order] : nullptr;
+}
+
+CImageButton* CLiveViewPane::GetButtonById(int id)
+{
+    for (int i = 0; i < kBarButtons; ++i)
+        if (kBar[i].id == id)
+            return GetBarButton(i);
+    return nullptr;
+}
+
+void CLiveViewPane::CheckSplitButton(int split, bool checked)
+{
+    if (split < 0 || split >= 12 || !m_splitButtons[split] || !m_splitButtons[split]->IsWindow())
+        return;
+    m_splitButtons[split]->SetToggled(checked ? TRUE : FALSE);
+    m_splitButtons[split]->Invalidate(TRUE);
+}
+
+void CLiveViewPane::LayoutBar(HDWP& batch)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    const bool bar = m_nKind == 0 && !services.IsFullScreen();
+    std::vector<std::pair<int, RECT>> placed;
+    CImageButton* pageBack = GetButtonById(IDC_PANE_PAGE_BACK);
+    if (bar && pageBack) {
+        RECT area, button;
+        ::GetClientRect(m_hWnd, &area);
+        InflateRect(&area, -1, -1);
+        pageBack->GetClientRect(&button);
+        const int y = area.top + 1, height = button.bottom - button.top;
+        const int x0 = area.left + (m_bColumnMode ? 1 : 9);
+        auto put = [&](int id, int x, int width) {
+            placed.push_back({id, RECT{x0 + x, y, x0 + x + width, y + height}});
+        };
+        const bool sound = services.HasRight(kRightSound), startStop = services.HasRight(kRightStartStop);
+        int b = 0;
+        if (!m_bColumnMode) {
+            const int splits[] = {IDC_PANE_SPLIT1,  IDC_PANE_SPLIT2, IDC_PANE_SPLIT10,
+                                  IDC_PANE_SPLIT11, IDC_PANE_SPLIT3, IDC_PANE_SPLIT4};
+            for (int id : splits) {
+                put(id, b, 20);
+                b += 22;
+            }
+            const int flags = services.GetPaneViewFlags();
+            if (flags & 1) {
+                put(IDC_PANE_SPLIT6, b, 20);
+                b += 22;
+            }
+            if (flags & 2) {
+                put(IDC_PANE_SPLIT8, b, 20);
+                b += 22;
+            }
+        }
+        put(IDC_PANE_PAGE_BACK, b, 20);
+        put(IDC_PANE_PAGE_FORWARD, b + 22, 20);
+        put(IDC_PANE_RATIO, b + 44, 40);
+        put(IDC_PANE_MODE, b + 86, 40);
+        put(IDC_PANE_CAPTURE, b + 128, 23);
+        put(IDC_PANE_CAPTURE_DROP, b + 151, 17);
+        if (sound)
+            put(IDC_PANE_SOUND, b + 170, m_bColumnMode ? 22 : 20);
+        b += sound ? 192 : 170;
+        if (startStop) {
+            put(IDC_PANE_START, b, m_bColumnMode ? 25 : 23);
+            put(IDC_PANE_START_DROP, b + 23, 17);
+            put(IDC_PANE_STOP, b + 42, 23);
+            put(IDC_PANE_STOP_DROP, b + 65, 17);
+            b += 84;
+        }
+        if (!m_bColumnMode)
+            put(IDC_PANE_FULL_SCREEN, b, 20);
+    }
+    for (int i = 0; i < kBarButtons; ++i) {
+        HWND button = m_buttons[i].m_hWnd;
+        if (!button || !batch)
+            continue;
+        auto at = std::find_if(placed.begin(), placed.end(),
+                               [&](const std::pair<int, RECT>& p) { return p.first == kBar[i].id; });
+        if (at == placed.end()) {
+            // Column mode leaves the split buttons where they are, hidden.
+            batch = DeferWindowPos(batch, button, nullptr, 0, 0, 0, 0,
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+            continue;
+        }
+        const RECT& r = at->second;
+        batch = DeferWindowPos(batch, button, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+}
+
+HMENU CLiveViewPane::BuildDropDown(int buttonId)
+{
+    int resource = 0;
+    switch (buttonId) {
+    case IDC_PANE_MODE:
+        resource = IDR_PANE_MODE_MENU;
+        break;
+    case IDC_PANE_RATIO:
+        resource = IDR_PANE_RATIO_MENU;
+        break;
+    case IDC_PANE_CAPTURE_DROP:
+        resource = IDR_PANE_CAPTURE_MENU;
+        break;
+    case IDC_PANE_START_DROP:
+        resource = IDR_PANE_START_MENU;
+        break;
+    case IDC_PANE_STOP_DROP:
+        resource = IDR_PANE_STOP_MENU;
+        break;
+    default:
+        return nullptr;
+    }
+    HMENU menu = LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(resource));
+    HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!popup) {
+        if (menu)
+            DestroyMenu(menu);
+        return nullptr;
+    }
+    while (GetMenuItemCount(popup) > 0)
+        RemoveMenu(popup, 0, MF_BYPOSITION);
+    const CVideoServices& services = CVideoServices::Get();
+    CVideoWnd* active = GetWindow(m_nActive);
+    int position = 0;
+    switch (buttonId) {
+    case IDC_PANE_MODE:
+        services.AddModeChoice(popup, position, services.GetViewMode());
+        break;
+    case IDC_PANE_RATIO:
+        services.AddRatioChoice(popup, position, services.GetViewSize());
+        break;
+    case IDC_PANE_CAPTURE_DROP:
+        AppendItem(popup, 32820, 10016);
+        if (services.HasRight(kRightDeviceSnapshot))
+            AppendItem(popup, 32798, 33031);
+        break;
+    case IDC_PANE_START_DROP: {
+        bool someIdle = false;
+        for (int i = 0; i < m_nCount; ++i)
+            if (m_windows[i] && !m_windows[i]->HasVideo() && m_windows[i]->GetLiveCell()->HasDevice())
+                someIdle = true;
+        AppendItem(popup, 32936, 33104, !active || active->HasVideo() || !active->GetLiveCell()->HasDevice());
+        AppendItem(popup, 32933, 33106, !someIdle);
+        break;
+    }
+    case IDC_PANE_STOP_DROP: {
+        bool someVideo = false;
+        for (int i = 0; i < m_nCount; ++i)
+            if (m_windows[i] && m_windows[i]->HasVideo())
+                someVideo = true;
+        AppendItem(popup, 32935, 33105, !active || !active->HasVideo());
+        AppendItem(popup, 32934, 33107, !someVideo);
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        AppendItem(popup, 32842, 33108);
+        AppendItem(popup, 32843, 33109);
+        break;
+    }
+    }
+    return menu;
+}
+
+void CLiveViewPane::ShowDropDown(int buttonId)
+{
+    CImageButton* button = GetButtonById(buttonId);
+    HMENU menu = BuildDropDown(buttonId);
+    if (!button || !menu) {
+        if (menu)
+            DestroyMenu(menu);
+        return;
+    }
+    RECT r;
+    button->GetWindowRect(&r);
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_CENTERALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, (r.left + r.right) / 2,
+                   r.bottom, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void CLiveViewPane::StartActive()
+{
+    if (!CVideoServices::Get().CheckRight(kRightStartStop))
+        return;
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (active && !active->HasVideo())
+        active->ReopenLast();
+}
+
+void CLiveViewPane::StopActive()
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    if (active && active->HasVideo())
+        active->CloseVideo();
+}
+
+void CLiveViewPane::TalkActive()
+{
+    CVideoWnd* active = GetWindow(m_nActive);
+    int device = 0, channel = 0;
+    if (!active || !active->IsLive() || !active->GetChannel(&device, &channel) || !active->GetLiveCell()->HasDevice())
+        return;
+    if (CControlPanel* panel = CVideoServices::Get().GetControlPanel())
+        panel->OpenVoiceTab(device, kTalkMode, kNoChannel);
+}
+
+BOOL CLiveViewPane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if ((lParam == 0 || HIWORD(wParam) == BN_CLICKED) && RunCommand(LOWORD(wParam)))
+        return TRUE;
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CLiveViewPane::RunCommand(UINT command)
+{
+    const CVideoServices& services = CVideoServices::Get();
+    if (int split = SplitOfCommand(command)) {
+        SetSplit(split);
+        return TRUE;
+    }
+    CVideoWnd* active = GetWindow(m_nActive);
+    switch (command) {
+    case IDC_PANE_PAGE_BACK:
+    case 32894:
+        Page(false);
+        return TRUE;
+    case IDC_PANE_PAGE_FORWARD:
+    case 32895:
+        Page(true);
+        return TRUE;
+    case IDC_PANE_RATIO:
+    case IDC_PANE_MODE:
+    case IDC_PANE_CAPTURE_DROP:
+    case IDC_PANE_START_DROP:
+    case IDC_PANE_STOP_DROP:
+        ShowDropDown(static_cast<int>(command));
+        return TRUE;
+    case IDC_PANE_CAPTURE:
+    case 32820:
+        if (active)
+            active->Capture();
+        return TRUE;
+    case 32798:
+        if (active)
+            active->DeviceSnapshot();
+        return TRUE;
+    case IDC_PANE_SOUND:
+        OnSoundButton();
+        return TRUE;
+    case IDC_PANE_START:
+    case 32004:
+    case 32936:
+        StartActive();
+        return TRUE;
+    case IDC_PANE_STOP:
+    case 32005:
+    case 32935:
+        StopActive();
+        return TRUE;
+    case 32933:
+        for (int i = 0; i < m_nCount; ++i)
+            if (m_windows[i] && !m_windows[i]->HasVideo())
+                m_windows[i]->ReopenLast();
+        return TRUE;
+    case 32934:
+        CloseAllVideo();
+        return TRUE;
+    case 32842:
+        if (active) {
+            StopActive();
+            active->ForgetChannel();
+        }
+        return TRUE;
+    case 32843:
+        for (int i = 0; i < m_nCount; ++i)
+            if (m_windows[i]) {
+                if (m_windows[i]->HasVideo())
+                    m_windows[i]->CloseVideo();
+                m_windows[i]->ForgetChannel();
+            }
+        return TRUE;
+    case IDC_PANE_TALK:
+    case 32902:
+        TalkActive();
+        return TRUE;
+    case IDC_PANE_FULL_SCREEN:
+        services.ToggleFullScreen();
+        return TRUE;
+    case 32910:
+    case 32912:
+    case 32911:
+        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
+        return TRUE;
+    case 32913:
+    case 32914:
+        services.StoreViewMode(command == 32913 ? 0 : 1);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }

@@ -4,6 +4,8 @@
 #include <vector>
 #include "cdialog.h"
 #include "cstring.h"
+#include "imagebutton.h"
+#include "richtiphost.h"
 
 class CVideoWnd;
 
@@ -27,6 +29,7 @@ class CLiveViewPane : public CDialog {
 public:
     static constexpr int kMaxWindows = 64;
     static constexpr int kTimerAutoClose = 1;
+    static constexpr int kBarButtons = 21;
 
     CLiveViewPane(int kind, int paneNumber, CWnd* pParent = nullptr);
     ~CLiveViewPane() override;
@@ -91,7 +94,22 @@ public:
     int FindFreeWindow() const;
     // The sound button: live sound switched over for the active window.
     void OnSoundButton();
+    // The sound button's pictures for on or off.
+    void SetSoundButton(bool on);
     void RestoreSound();
+    // The full-screen button's pictures by the client's full-screen state.
+    void UpdateFullScreenButton();
+
+    // The button bar in its order (the template's), and one button by its control id.
+    CImageButton* GetBarButton(int order);
+    CImageButton* GetButtonById(int id);
+    CRichTipHost& GetTipHost() { return m_tips; }
+    // The drop-down menu of a bar button (1012, 1013, 1089, 1090, 1091) loaded and filled; null for
+    // other ids. The caller destroys it; its first popup is the menu shown.
+    HMENU BuildDropDown(int buttonId);
+    // The commands of the bar, its drop-down menus and the grid's menu; TRUE when handled.
+    BOOL RunCommand(UINT command);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void RecalcLayout();
     // PTZ for the active window's channel through the message centre; 1 when sent. Without video a
     // notice, at most once in 5 s.
@@ -110,6 +128,17 @@ public:
 
 private:
     RECT WindowArea() const;
+    void SetUpButtons();
+    void LayoutBar(HDWP& batch);
+    void CheckSplitButton(int split, bool checked);
+    void ShowDropDown(int buttonId);
+    void StartActive();
+    void StopActive();
+    void TalkActive();
+
+    CImageButton m_buttons[kBarButtons];
+    CImageButton* m_splitButtons[12];
+    CRichTipHost m_tips;
 
     CVideoWnd* m_windows[kMaxWindows];
     int m_nCount;

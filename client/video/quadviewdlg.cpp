@@ -258,3 +258,5 @@ void CQuadViewDlg::ApplyRatioAll() { VX_EVERY_PANE(ApplyRatioAll()); }
 void CQuadViewDlg::ApplyDelayTimesAll() { VX_EVERY_PANE(ApplyDelayTimesAll()); }
 void CQuadViewDlg::RefreshAllWindows() { VX_EVERY_PANE(RefreshAllWindows()); }
 void CQuadViewDlg::RelayoutAllWindows() { VX_EVERY_PANE(RelayoutAllWindows()); }
+void CQuadViewDlg::UpdateSplitButtonsAll() { VX_EVERY_PANE(RecalcLayout()); }
+void CQuadViewDlg::UpdateFullScreenButtonAll() { VX_EVERY_PANE(UpdateFullScreenButton()); }

@@ -46,6 +46,10 @@ public:
     void ApplyDelayTimesAll();
     void RefreshAllWindows();
     void RelayoutAllWindows();
+    // The split buttons shown or hidden by each pane's column mode.
+    void UpdateSplitButtonsAll();
+    // After the main window switched full screen.
+    void UpdateFullScreenButtonAll();
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;

@@ -1,7 +1,9 @@
 #include "videoservices.h"
 #include <atomic>
+#include "messageboxdlg.h"
 
 namespace {
+const int kNoPermissionText = 35104;
 const CVideoServices g_defaults;
 std::atomic<const CVideoServices*> g_installed{nullptr};
 }
@@ -27,7 +29,20 @@ int CVideoServices::GetDragMainStream() const { return 0; }
 int CVideoServices::GetSoundOpen() const { return 0; }
 int CVideoServices::GetVideoClose() const { return 0; }
 int CVideoServices::GetAlarmCheckClose() const { return 0; }
-bool CVideoServices::CheckRight(int rightId) const { return HasRight(rightId); }
+bool CVideoServices::CheckRight(int rightId) const
+{
+    if (HasRight(rightId))
+        return true;
+    ShowMessageById(kNoPermissionText, 0);
+    return false;
+}
+int CVideoServices::GetPaneViewFlags() const
+{
+    const int count = GetPaneWindowCount();
+    return count == 64 ? 2 : count == 36 ? 1 : 0;
+}
+CControlPanel* CVideoServices::GetControlPanel() const { return nullptr; }
+void CVideoServices::CaptureAndSaveSnapshot(int, int) const {}
 bool CVideoServices::IsLiveSoundOn() const { return false; }
 void CVideoServices::SetLiveSoundOn(bool) const {}
 int CVideoServices::GetTalkPanelState() const { return 1; }

@@ -15,6 +15,7 @@ enum : UINT {
 // installs its answers at start-up, before any live session runs; until then every question is
 // answered with the defaults of an empty configuration and no windows.
 class CUiImage;
+class CControlPanel;
 
 class CVideoServices {
 public:
@@ -52,8 +53,14 @@ public:
     virtual int GetVideoClose() const;
     // "ALARMCKCLOSE": the single-view window hides once its windows have closed.
     virtual int GetAlarmCheckClose() const;
-    // HasRight; without the right the operator is told so.
+    // HasRight; without the right the operator is told so (text 35104 in the message box).
     virtual bool CheckRight(int rightId) const;
+    // "VIEW36" (1) and "VIEW64" (2) as set; by default taken from the pane's window count.
+    virtual int GetPaneViewFlags() const;
+    // The left pane's control panel (talk and listen, the PTZ lights); null while it does not exist.
+    virtual CControlPanel* GetControlPanel() const;
+    // The device's own picture of a channel, through the main window's wait box and snapshot dialog.
+    virtual void CaptureAndSaveSnapshot(int deviceId, int channel) const;
     // The main window's live sound switch and the sound of every pane turned off.
     virtual bool IsLiveSoundOn() const;
     virtual void SetLiveSoundOn(bool on) const;

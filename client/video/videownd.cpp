@@ -14,6 +14,8 @@
 #include "pollgroup.h"
 #include "pollgroupstore.h"
 #include "realtimesessionregistry.h"
+#include "controlpanel.h"
+#include "cwinapp.h"
 #include "timeutil.h"
 #include "tourcell.h"
 #include "uicolorstore.h"
@@ -34,8 +36,19 @@ const int kPlaySize = 64;
 const COLORREF kNumberColour = 0x333333;
 const COLORREF kRecordingColour = 0x0000FF;
 const COLORREF kCaptionColour = 0x61BE7E;
+// The control panel's voice kinds; talk names no channel.
+const int kVoiceTalk = 2;
+const int kVoiceListen = 3;
+const int kVoiceNoChannel = 98;
 
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+bool DeviceExists(int deviceId)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    CAutoLock guard(store.GetLock());
+    return store.FindById(deviceId) != nullptr;
+}
 
 bool IsEscapeOrEnter(const MSG* msg)
 {
@@ -987,6 +1000,21 @@ void CVideoWnd::Select()
 {
     if (m_pPane)
         m_pPane->SelectWindow(m_nIndex);
+    // The PTZ page's light and wiper follow the selected channel.
+    CControlPanel* panel = CVideoServices::Get().GetControlPanel();
+    if (!panel)
+        return;
+    int device = 0, channel = 0, light = 0, wiper = 0;
+    m_pLiveCell->GetDeviceChannel(&device, &channel);
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        if (CDevBase* dev = store.FindById(device)) {
+            light = dev->GetPtzSwitchBit(0, channel);
+            wiper = dev->GetPtzSwitchBit(1, channel);
+        }
+    }
+    panel->SetPtzSwitchState(light, wiper, 0);
 }
 
 void CVideoWnd::OnDoubleClick()
@@ -1209,6 +1237,39 @@ void CVideoWnd::Capture()
     RunSnapshotDialog(path, now, device, channel);
 }
 
+void CVideoWnd::ShowRecordLimit()
+{
+    // The plain system box, owned by the main window like every box of the application.
+    CWinApp* app = AfxGetApp();
+    HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
+    const CString text = Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64");
+    MessageBoxW(owner, text, app ? app->m_strAppName.GetString() : L"", MB_OK);
+}
+
+void CVideoWnd::DeviceSnapshot()
+{
+    int device = 0, channel = 0;
+    if (!m_pCurCell || !m_pCurCell->GetDeviceChannel(&device, &channel) || !DeviceExists(device))
+        return;
+    CVideoServices::Get().CaptureAndSaveSnapshot(device, channel);
+}
+
+void CVideoWnd::Voice(UINT command)
+{
+    int device = 0, channel = 0;
+    if (m_nMode != kLive || !m_pLiveCell->GetDeviceChannel(&device, &channel) || !DeviceExists(device))
+        return;
+    CControlPanel* panel = CVideoServices::Get().GetControlPanel();
+    if (!panel)
+        return;
+    if (command == 32821)
+        panel->OpenVoiceTab(device, kVoiceTalk, kVoiceNoChannel);
+    else if (command == 32869)
+        panel->OpenVoiceTab(device, kVoiceListen, channel);
+    else
+        panel->StopVoice(device);
+}
+
 void CVideoWnd::OnCellFailure(LPARAM code)
 {
     CString reason = Text(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
@@ -1379,15 +1440,28 @@ BOOL CVideoWnd::RunCommand(UINT command)
     case 32819:
         if (services.GetTalkPanelState()) {
             PlaySound();
+            if (m_pPane)
+                m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
             services.SetLiveSoundOn(!services.IsLiveSoundOn());
         }
         return TRUE;
     case 32870:
         StopSound();
+        if (m_pPane)
+            m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
         services.SetLiveSoundOn(!services.IsLiveSoundOn());
         return TRUE;
     case 32820:
         Capture();
+        return TRUE;
+    case 32798:
+        DeviceSnapshot();
+        return TRUE;
+    case 32821:
+    case 32869:
+    case 32851:
+    case 32868:
+        Voice(command);
         return TRUE;
     case 32823:
         ToggleTour();
@@ -1429,7 +1503,7 @@ BOOL CVideoWnd::RunCommand(UINT command)
         } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
             registry.Add(device, channel, stream, 0);
         } else {
-            ShowMessageText(Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64"), 0);
+            ShowRecordLimit();
         }
         if (m_pTitle)
             m_pTitle->Invalidate(FALSE);

@@ -212,6 +212,10 @@ public:
     void OnPlayButton();
     // Capture of the current picture; the file goes to the snapshot dialog.
     void Capture();
+    // The device's own picture of the current cell's channel (command 32798).
+    void DeviceSnapshot();
+    // Talk (32821), listen (32869), stop talk or listen (32851, 32868) through the control panel.
+    void Voice(UINT command);
     // Command 32823: an idle window starts its configured tour, a tour window stops.
     void ToggleTour();
     // A channel group dropped by name.
@@ -251,6 +255,8 @@ public:
 
 private:
     void OnCellFailure(LPARAM code);
+    // The refusal of a 65th local recording.
+    void ShowRecordLimit();
     void AfterLiveStart();
     void SoundRule();
     void Reset();
