@@ -20,6 +20,10 @@ wine_env_start "$build"
 trap wine_env_stop EXIT
 
 cd "$build"
-# The build time here; ctest's own last line gives the test time, and stays the run's last line.
-echo "test.sh: build took $((t1 - t0)) s"
-ctest --output-on-failure -j "$jobs" --timeout 600
+t2=$(date +%s)
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
+t3=$(date +%s)
+# Both times as the run's last line, whatever the tests gave (ctest's summary stands above it).
+echo "test.sh: build took $((t1 - t0)) s, tests took $((t3 - t2)) s"
+exit $status

@@ -124,6 +124,7 @@ int __stdcall REELFORGE_OpenPlayHandle(int* handle)
 try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
+    *handle = 0;  // a failed open, even one that ran out of memory, leaves no handle
     auto play = std::make_shared<CPlayHandle>();
     if (!play->Start())
         return REELFORGE_ERR_FAILED;
@@ -498,6 +499,8 @@ VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 
 int __stdcall REELFORGE_OpenAudioCapture(int* handle, void* user, REELFORGE_AUDIOCAPTURECB callback)
 try {
+    if (handle)
+        *handle = 0;
     if (!handle || !callback)
         return REELFORGE_ERR_FAILED;
     auto capture = std::make_shared<CWaveCapture>();
@@ -528,6 +531,7 @@ int __stdcall REELFORGE_OpenAudioEncoder(int* handle, int codec)
 try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
+    *handle = 0;
     auto encoder = std::make_shared<CAudioCodec>();
     if (!encoder->SetCodec(codec))
         return REELFORGE_ERR_UNSUPPORTED;
@@ -577,6 +581,7 @@ int __stdcall REELFORGE_OpenAudioPlayer(int* handle)
 try {
     if (!handle)
         return REELFORGE_ERR_FAILED;
+    *handle = 0;
     auto player = std::make_shared<CAudioPlayer>();
     const int rc = player->Open();
     if (rc != 0)

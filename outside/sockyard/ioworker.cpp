@@ -18,6 +18,10 @@ constexpr int kGatherMs = 10;
 constexpr int kReceiveBytes = 256 * 1024;
 // Full receives in a row from one connection per round before the others get their turn.
 constexpr int kReceivesPerRound = 4;
+// How long a closed connection that sent a goodbye waits for the peer to close. Closing at once with
+// the peer's data unread resets the connection, and a peer busy sending (a live stream) then loses the
+// goodbye it had not read yet.
+constexpr ULONGLONG kLingerMs = 2000;
 
 bool SameAddress(const sockaddr_in& a, const sockaddr_in& b)
 {
@@ -149,6 +153,7 @@ void CIoWorker::Loop()
             for (auto& conn : m_vecConns)
                 Finish(conn);
             m_vecConns.clear();
+            CloseLingering(true);
             return;
         }
         HandleAttention();
@@ -171,8 +176,15 @@ void CIoWorker::Loop()
             fds.push_back(fd);
             polled.push_back(conn);
         }
+        const size_t lingerAt = fds.size();
+        for (const CLingering& item : m_vecLingering) {
+            WSAPOLLFD fd{};
+            fd.fd = item.sock;
+            fd.events = POLLRDNORM;
+            fds.push_back(fd);
+        }
 
-        int ready = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), kPollTimeoutMs);
+        int ready = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), PollTimeout());
         polledAt = GetTickCount64();
         gather = false;
         if (ready == SOCKET_ERROR) {
@@ -181,10 +193,12 @@ void CIoWorker::Loop()
         }
         if (fds[0].revents)
             DrainWake();
-        for (size_t i = 1; i < fds.size(); ++i) {
+        for (size_t i = 1; i < lingerAt; ++i) {
             if (fds[i].revents && Service(polled[i - 1], fds[i].revents))
                 gather = true;
         }
+        ServeLingering(fds.data() + lingerAt, fds.size() - lingerAt);
+        CloseLingering(false);
         // Sends and closes the callbacks asked for go out now, not after the gathering pause.
         HandleAttention();
     }
@@ -378,7 +392,7 @@ void CIoWorker::Disconnect(const std::shared_ptr<CPoolConnection>& conn)
         callback(user);
 }
 
-void CIoWorker::SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue)
+bool CIoWorker::SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue)
 {
     for (const auto& item : queue) {
         const char* data = item.pBlock->data + item.uOffset;
@@ -386,8 +400,58 @@ void CIoWorker::SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPool
         int n = tcp ? send(sock, data, left, 0)
                     : sendto(sock, data, left, 0, reinterpret_cast<const sockaddr*>(&item.peer), sizeof(item.peer));
         if (n != left)
-            return;
+            return false;
     }
+    return true;
+}
+
+void CIoWorker::Linger(SOCKET sock)
+{
+    // The FIN follows the goodbye; the peer reads both before it sees the end.
+    shutdown(sock, SD_SEND);
+    m_vecLingering.push_back({sock, GetTickCount64() + kLingerMs});
+}
+
+void CIoWorker::ServeLingering(const WSAPOLLFD* fds, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (!fds[i].revents)
+            continue;
+        auto item = std::find_if(m_vecLingering.begin(), m_vecLingering.end(),
+                                 [&](const CLingering& l) { return l.sock == fds[i].fd; });
+        if (item == m_vecLingering.end())
+            continue;
+        int n;
+        do {
+            n = recv(item->sock, m_vecReceive.data(), static_cast<int>(m_vecReceive.size()), 0);
+        } while (n == static_cast<int>(m_vecReceive.size()));
+        // The peer's end, an error or a hang-up: nothing is left to wait for.
+        if (n == 0 || (n < 0 && WSAGetLastError() != WSAEWOULDBLOCK) || (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            item->deadline = 0;
+    }
+}
+
+void CIoWorker::CloseLingering(bool all)
+{
+    const ULONGLONG now = GetTickCount64();
+    for (size_t i = 0; i < m_vecLingering.size();) {
+        if (all || m_vecLingering[i].deadline <= now) {
+            CloseSocket(m_vecLingering[i].sock);
+            m_vecLingering[i] = m_vecLingering.back();
+            m_vecLingering.pop_back();
+            continue;
+        }
+        ++i;
+    }
+}
+
+INT CIoWorker::PollTimeout() const
+{
+    ULONGLONG timeout = kPollTimeoutMs;
+    const ULONGLONG now = GetTickCount64();
+    for (const CLingering& item : m_vecLingering)
+        timeout = std::min<ULONGLONG>(timeout, item.deadline > now ? item.deadline - now : 0);
+    return static_cast<INT>(timeout);
 }
 
 void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
@@ -413,10 +477,12 @@ void CIoWorker::Finish(const std::shared_ptr<CPoolConnection>& conn)
         conn->m_pfnFree = nullptr;
     }
     // A send queued just before the close (a session's goodbye) still goes when the socket takes it at
-    // once; nothing waits for it and no send-complete notice follows.
-    if (open && sock != INVALID_SOCKET)
-        SendWithoutWaiting(sock, conn->m_bTcp, dropped);
-    if (sock != INVALID_SOCKET)
+    // once; nothing waits for it and no send-complete notice follows. An open TCP connection then ends
+    // its side and keeps the socket until the peer closes, so what it sent last is read, not reset away.
+    bool sent = open && sock != INVALID_SOCKET && SendWithoutWaiting(sock, conn->m_bTcp, dropped);
+    if (sent && conn->m_bTcp)
+        Linger(sock);
+    else if (sock != INVALID_SOCKET)
         CloseSocket(sock);
     for (auto& item : dropped)
         CIoBufferPool::Instance().Recycle(item.pBlock);

@@ -43,7 +43,11 @@ private:
     void Flush(const std::shared_ptr<CPoolConnection>& conn);
     void Disconnect(const std::shared_ptr<CPoolConnection>& conn);
     void Finish(const std::shared_ptr<CPoolConnection>& conn);
-    static void SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue);
+    static bool SendWithoutWaiting(SOCKET sock, bool tcp, const std::deque<CPoolConnection::CPendingSend>& queue);
+    void Linger(SOCKET sock);
+    void ServeLingering(const WSAPOLLFD* fds, size_t count);
+    void CloseLingering(bool all);
+    INT PollTimeout() const;
     void DrainWake();
 
     CSockyard* m_pYard;
@@ -57,4 +61,11 @@ private:
     // I/O thread only:
     std::vector<std::shared_ptr<CPoolConnection>> m_vecConns;
     std::vector<char> m_vecReceive;
+    // Closed connections whose goodbye is on its way: the send side is shut, what the peer still sends
+    // is read and dropped until it closes too or the time runs out.
+    struct CLingering {
+        SOCKET sock;
+        ULONGLONG deadline;
+    };
+    std::vector<CLingering> m_vecLingering;
 };

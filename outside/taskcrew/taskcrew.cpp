@@ -90,10 +90,16 @@ VX_EXPORT_CATCH(1)
 
 int TASKCREW_API TASKCREW_AddTPThread(TASKCREW_HANDLE pool, CTaskcrewTask* task)
 try {
+    // The pool marks the task as its own before it makes the task's entry: an add that fails after the
+    // mark (no memory) takes the mark back, or the task could never join a pool again.
+    const bool free = task && task->m_uPoolWord[0] == 0;
     try {
         std::shared_ptr<CTaskPool> p = FindPool(pool);
         return p ? p->Add(task) : 1;
     } catch (...) {
+        if (free)
+            InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&task->m_uPoolWord[0]), nullptr,
+                                              reinterpret_cast<void*>(pool));
         return 1;
     }
 }

@@ -57,9 +57,9 @@ void ExpectOnlyLiveHandlesAccepted(const EdgeFamily<Handle> (&families)[N], Hand
     }
 }
 
-// With every allocation failing, every family's Open fails with 1 and a null handle.
+// With every allocation failing, every family's Open fails with `failure` and a null handle.
 template <class Handle, size_t N>
-void ExpectOpensFailWithoutMemory(const EdgeFamily<Handle> (&families)[N], Handle wild)
+void ExpectOpensFailWithoutMemory(const EdgeFamily<Handle> (&families)[N], Handle wild, int failure = 1)
 {
     for (const auto& f : families) {
         SCOPED_TRACE(f.name);
@@ -71,7 +71,7 @@ void ExpectOpensFailWithoutMemory(const EdgeFamily<Handle> (&families)[N], Handl
             failed = fault.Failed();
         }
         EXPECT_GT(failed, 0);
-        EXPECT_EQ(1, result);
+        EXPECT_EQ(failure, result);
         EXPECT_EQ(Handle(), handle);
     }
 }

@@ -664,3 +664,41 @@ TEST_F(Sockyard, ACloseInsideTheFirstPieceOfABurstEndsTheDelivery)
     EXPECT_EQ("RF", p.Events());
     closesocket(client);
 }
+
+// A goodbye sent just before the close reaches a peer that is still streaming: the pool ends its side
+// after the goodbye and waits for the peer's end instead of resetting the connection under it.
+TEST_F(Sockyard, AGoodbyeBeforeTheCloseReachesAPeerThatKeepsSending)
+{
+    CProbe p;
+    SOCKET client = Connect(p);
+    std::atomic<bool> streaming{true};
+    std::thread sender([&] {
+        const std::string chunk = Pattern(13, 4096);
+        while (streaming.load() && send(client, chunk.data(), static_cast<int>(chunk.size()), 0) > 0) {
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return p.Received().size() > 100000; })) << "the stream flows";
+
+    NETIOBUFFER bye{};
+    ASSERT_EQ(0, SOCKYARD_GetNetIOBuffer(&bye));
+    memcpy(bye.pData, "BYE!", 4);
+    bye.wLength = 4;
+    ASSERT_EQ(0, SOCKYARD_SendTcpData(p.hConn, &bye));
+    EXPECT_EQ(0, SOCKYARD_CloseTcpConn(p.hConn));
+    ASSERT_TRUE(WaitFor([&] { return p.nFreed.load() == 1; }));
+    Sleep(200);  // the peer goes on sending after the pool's close
+    streaming.store(false);
+    sender.join();
+    // A peer that writes before it reads (a streaming server between pictures) must not meet a reset.
+    const std::string more = Pattern(14, 1000);
+    EXPECT_EQ(1000, send(client, more.data(), static_cast<int>(more.size()), 0)) << "error " << WSAGetLastError();
+
+    std::string got;
+    char buffer[256];
+    int n;
+    while ((n = recv(client, buffer, sizeof(buffer), 0)) > 0)
+        got.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ("BYE!", got);
+    EXPECT_EQ(0, n) << "an orderly end, not a reset (error " << WSAGetLastError() << ")";
+    closesocket(client);
+}
