@@ -318,16 +318,45 @@ int main(int argc, char** argv)
     });
     const DWORD end = start + static_cast<DWORD>(seconds) * 1000;
     std::map<UINT, long long> dispatched;
+    std::map<UINT, double> handlerMs;  // time spent dispatching each message, to name the slow handler
     long long dispatchedTotal = 0;
+    double peekMs = 0;
+    std::map<std::wstring, double> paintMs;
+    std::map<std::wstring, long long> paints;
     for (DWORD now = GetTickCount(); static_cast<int>(end - now) > 0; now = GetTickCount()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         // The queue may never run dry with 64 windows: the deadline is checked between messages.
         MSG msg;
-        while (static_cast<int>(end - GetTickCount()) > 0 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        for (;;) {
+            if (static_cast<int>(end - GetTickCount()) <= 0)
+                break;
+            // Time in PeekMessage: the messages other threads send are handled inside it.
+            LARGE_INTEGER peekStart, peekEnd;
+            QueryPerformanceCounter(&peekStart);
+            const BOOL got = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+            QueryPerformanceCounter(&peekEnd);
+            peekMs += (peekEnd.QuadPart - peekStart.QuadPart) * 1000.0 / g_frequency.QuadPart;
+            if (!got)
+                break;
             ++dispatched[msg.message];
             ++dispatchedTotal;
+            LARGE_INTEGER before, after;
+            QueryPerformanceCounter(&before);
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+            QueryPerformanceCounter(&after);
+            const double ms = (after.QuadPart - before.QuadPart) * 1000.0 / g_frequency.QuadPart;
+            handlerMs[msg.message] += ms;
+            if (msg.message == WM_PAINT) {
+                // Which windows' paints cost: by window class and control id.
+                wchar_t cls[64] = {};
+                GetClassNameW(msg.hwnd, cls, 64);
+                wchar_t key[96];
+                _snwprintf(key, 96, L"%s#%d", cls, GetDlgCtrlID(msg.hwnd));
+                key[95] = 0;
+                paintMs[key] += ms;
+                ++paints[key];
+            }
         }
     }
     stop = true;
@@ -386,6 +415,19 @@ int main(int argc, char** argv)
     printf("messages dispatched on the main thread: %lld;", dispatchedTotal);
     for (size_t i = 0; i < busiest.size() && i < 3; ++i)
         printf(" 0x%04X x %lld", busiest[i].second, busiest[i].first);
+    printf("\n");
+    std::vector<std::pair<double, UINT>> slowest;
+    for (const auto& m : handlerMs)
+        slowest.push_back({m.second, m.first});
+    std::sort(slowest.rbegin(), slowest.rend());
+    printf("main thread's time in PeekMessage %.0f ms; by message:", peekMs);
+    for (size_t i = 0; i < slowest.size() && i < 4; ++i)
+        printf(" 0x%04X %.0f ms (%.2f ms each)", slowest[i].second, slowest[i].first,
+               slowest[i].first / dispatched[slowest[i].second]);
+    printf("\n");
+    printf("paints by window:");
+    for (const auto& p : paintMs)
+        printf(" %ls x %lld %.0f ms", p.first.c_str(), paints[p.first], p.second);
     printf("\n");
     printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax);

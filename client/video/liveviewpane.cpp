@@ -800,9 +800,20 @@ void CLiveViewPane::StopFinishedTours()
 {
     for (int i = 0; i < m_nCount; ++i) {
         CVideoWnd* wnd = m_windows[i];
-        if (wnd && wnd->GetMode() == CVideoWnd::kTour && wnd->GetTourCell()->GetPairCount() == 0)
+        if (!wnd || wnd->GetMode() != CVideoWnd::kTour)
+            continue;
+        CTourCell* cell = wnd->GetTourCell();
+        // The stored group decides: the group editor empties or deletes groups in the store only.
+        if (cell->GetPairCount() == 0 || cell->IsGroupEmpty(cell->GetGroupName().c_str()))
             wnd->StopTour();
     }
+}
+
+void CLiveViewPane::SetTourTextAll(int index, const CString& name)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->GetMode() == CVideoWnd::kTour)
+            m_windows[i]->GetTourCell()->RemovePair(index, name.GetString());
 }
 
 void CLiveViewPane::ApplyRights()

@@ -86,6 +86,8 @@ public:
     void StopTourGroup(const CString& name);
     int StartTourGroupAt(const CString& name, int index);
     void StopFinishedTours();
+    // Entry index of the named group removed from every window touring that group.
+    void SetTourTextAll(int index, const CString& name);
     void ApplyRights();
     void RefreshActiveState();
     HWND GetFirstPictureHwnd() const;

@@ -232,6 +232,15 @@ void CQuadViewDlg::StopFinishedToursAll()
             pane->StopFinishedTours();
 }
 
+void CQuadViewDlg::DropTourIndex(const CString& groupName, int index)
+{
+    if (!Ready())
+        return;
+    for (CLiveViewPane* pane : m_panes)
+        if (pane)
+            pane->SetTourTextAll(index, groupName);
+}
+
 int CQuadViewDlg::StartTourGroup(const CString& name)
 {
     CLiveViewPane* pane = GetActivePane();

@@ -28,6 +28,8 @@ public:
     int FindChannelWindow(int deviceId, int channel, int mainStream) override;
     bool OpenInFreeWindow(int deviceId, int channel, int mainStream) override;
     bool OpenInActiveWindow(int deviceId, int channel, int mainStream) override;
+    void RecheckTourGroups() override { StopFinishedToursAll(); }
+    void DropTourIndex(const CString& groupName, int index) override;
 
     int FindChannelInActivePane(int deviceId, int channel, int mainStream, int* number);
     int FindChannelAnyPane(int deviceId, int channel, int mainStream, int* number);

@@ -33,6 +33,7 @@ public:
     void RemovePair(int index, const wchar_t* groupName);
     bool IsGroup(const wchar_t* name) const;
     bool HasGroup() const { return !m_strGroup.empty(); }
+    const std::wstring& GetGroupName() const { return m_strGroup; }
     bool IsGroupEmpty(const wchar_t* name) const;
     bool IsRunning() const { return m_nRunning != 0; }
     int GetDeviceChannel(int* deviceId, int* channel) override;

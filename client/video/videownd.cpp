@@ -267,6 +267,9 @@ void CVideoStatusBar::SetLeftText(const CString& text)
 
 void CVideoStatusBar::SetCenterText(const CString& text)
 {
+    // Titles come again and again from the cells' threads; an unchanged one repaints nothing.
+    if (text == m_strCenter)
+        return;
     m_strCenter = text;
     if (m_hWnd)
         Invalidate(FALSE);
@@ -387,9 +390,14 @@ void CVideoPictureWnd::ShowPlayButton(bool show)
 
 void CVideoPictureWnd::SetCaption(const CString& text)
 {
-    m_strCaption = text;
     ShowPlayButton(!m_bHasVideo && !text.IsEmpty());
-    if (m_hWnd)
+    if (text == m_strCaption)
+        return;
+    m_strCaption = text;
+    // The caption is drawn only over the idle picture. Repainting a window the player draws into
+    // would wipe its picture and have the player redraw it on the main thread (FlashWnd): the
+    // caption shows at the next repaint once the window is idle again.
+    if (m_hWnd && (!m_pOwner || !m_pOwner->HasVideo() || m_pOwner->GetMode() == CVideoWnd::kStill))
         Invalidate(FALSE);
 }
 
@@ -662,6 +670,11 @@ void CVideoWnd::OnDestroy()
         m_pTourCell = nullptr;
     }
     m_pCurCell = nullptr;
+    {
+        // Messages still queued die with the window.
+        CAutoLock guard(&m_textLock);
+        m_bCaptionPosted = m_bTitlePosted = false;
+    }
     if (m_pPicture) {
         m_pPicture->Detach();
         delete m_pPicture;
@@ -731,6 +744,7 @@ BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         {
             CAutoLock guard(&m_textLock);
             text = m_strPostedCaption;
+            m_bCaptionPosted = false;
         }
         SetCaption(text);
         *pResult = 0;
@@ -741,6 +755,7 @@ BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         {
             CAutoLock guard(&m_textLock);
             text = m_strPostedTitle;
+            m_bTitlePosted = false;
         }
         SetTitle(text);
         *pResult = 0;
@@ -751,25 +766,26 @@ BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     }
 }
 
-void CVideoWnd::PostCaptionText(const CString& text)
+// One message of each kind is queued at a time: a text posted while one waits only replaces the
+// stored text, which the waiting message applies. With 64 windows the cells' posts would otherwise
+// queue far faster than the main thread applies them.
+void CVideoWnd::PostText(CString& slot, bool& posted, const CString& text, UINT message)
 {
-    {
-        CAutoLock guard(&m_textLock);
-        m_strPostedCaption = text;
-    }
-    if (m_hWnd)
-        ::PostMessageW(m_hWnd, WM_VIDEO_CAPTION_TEXT, 0, 0);
+    CAutoLock guard(&m_textLock);
+    slot = text;
+    HWND wnd = m_hWnd;
+    if (posted || !wnd)
+        return;
+    // Posted under the text lock, so the handler cannot clear the flag before it is set.
+    posted = ::PostMessageW(wnd, message, 0, 0) != FALSE;
 }
 
-void CVideoWnd::PostTitle(const CString& title)
+void CVideoWnd::PostCaptionText(const CString& text)
 {
-    {
-        CAutoLock guard(&m_textLock);
-        m_strPostedTitle = title;
-    }
-    if (m_hWnd)
-        ::PostMessageW(m_hWnd, WM_VIDEO_TITLE_TEXT, 0, 0);
+    PostText(m_strPostedCaption, m_bCaptionPosted, text, WM_VIDEO_CAPTION_TEXT);
 }
+
+void CVideoWnd::PostTitle(const CString& title) { PostText(m_strPostedTitle, m_bTitlePosted, title, WM_VIDEO_TITLE_TEXT); }
 
 void CVideoWnd::ForgetInOthers(int deviceId, int channel)
 {

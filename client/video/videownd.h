@@ -264,6 +264,7 @@ private:
     void StopCurrent();
     void ForgetInOthers(int deviceId, int channel);
     int PaneKind() const;
+    void PostText(CString& slot, bool& posted, const CString& text, UINT message);
 
     CLiveViewPane* m_pPane;
     int m_nIndex;
@@ -279,6 +280,7 @@ private:
     int m_nRatio;
     CLock m_textLock;
     CString m_strPostedCaption, m_strPostedTitle;
+    bool m_bCaptionPosted = false, m_bTitlePosted = false;  // a text message is queued (text lock)
 };
 
 // Text ids and rights of the video window.

@@ -14,9 +14,12 @@
 #include "livecell.h"
 #include "resulttext.h"
 #include <atomic>
+#include <thread>
 #include "livesessionregistry.h"
 #include "liveviewpane.h"
 #include "pictureholder.h"
+#include "pollgroupstore.h"
+#include "tourcell.h"
 #include "previewpage.h"
 #include "quadviewdlg.h"
 #include "singleviewdlg.h"
@@ -754,5 +757,112 @@ TEST_F(Grid, TheWindowMenuByMode)
     EXPECT_FALSE(wnd->HasVideo());
     EXPECT_FALSE(wnd->RunCommand(12345));
     servers.Stop();
+}
+
+// The cells' threads post texts far faster than the main thread applies them: a burst of 1,000
+// captions and titles leaves one message of each kind queued, one repaint of the picture area and the
+// last texts shown; a text posted again unchanged repaints nothing.
+TEST_F(Grid, ABurstOfPostedTextsIsAppliedOnceWithTheLastText)
+{
+    CLiveViewPane& pane = MakePane();
+    pane.SetSplit(2);
+    Pump();
+    CVideoWnd* wnd = pane.GetWindow(0);
+    CVideoCellOwner* owner = wnd;
+    HWND picture = wnd->GetPictureHwnd();
+    ASSERT_FALSE(wnd->HasVideo());
+    ASSERT_FALSE(GetUpdateRect(picture, nullptr, FALSE));
+    std::thread poster([&] {
+        for (int i = 0; i < 1000; ++i) {
+            owner->PostCaptionText(CString(L"caption ") + std::to_wstring(i).c_str());
+            owner->PostTitle(CString(L"title ") + std::to_wstring(i).c_str());
+        }
+    });
+    poster.join();
+    // Everything queued, dispatched here so that the texts and the picture's paints are counted.
+    auto drain = [&](int* captions, int* titles, int* paints) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == wnd->GetSafeHwnd() && msg.message == WM_VIDEO_CAPTION_TEXT)
+                ++*captions;
+            if (msg.hwnd == wnd->GetSafeHwnd() && msg.message == WM_VIDEO_TITLE_TEXT)
+                ++*titles;
+            if (msg.hwnd == picture && msg.message == WM_PAINT)
+                ++*paints;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    };
+    int captions = 0, titles = 0, paints = 0;
+    drain(&captions, &titles, &paints);
+    EXPECT_EQ(1, captions);
+    EXPECT_EQ(1, titles);
+    EXPECT_EQ(1, paints);
+    // An idle window shows the title as its caption.
+    EXPECT_STREQ(L"title 999", wnd->GetCaption().GetString());
+
+    // The same text again: applied, nothing to repaint.
+    owner->PostTitle(L"title 999");
+    owner->PostCaptionText(L"title 999");
+    captions = titles = paints = 0;
+    drain(&captions, &titles, &paints);
+    EXPECT_EQ(1, captions);
+    EXPECT_EQ(1, titles);
+    EXPECT_EQ(0, paints);
+    EXPECT_STREQ(L"title 999", wnd->GetCaption().GetString());
+
+    // A new text repaints again, and the message slot is free once applied.
+    owner->PostCaptionText(L"last");
+    captions = titles = paints = 0;
+    drain(&captions, &titles, &paints);
+    EXPECT_EQ(1, captions);
+    EXPECT_EQ(1, paints);
+    EXPECT_STREQ(L"last", wnd->GetCaption().GetString());
+}
+
+// The device tree's tour calls after a device lost channels reach the tour cells of every pane: the
+// entry index leaves only the windows touring that group, and a group emptied in the store stops the
+// windows touring it while the others go on.
+TEST_F(Grid, TheDeviceTreesTourCallsReachTheToursOfEveryPane)
+{
+    CPollGroupStore& groups = CPollGroupStore::GetInstance();
+    ASSERT_TRUE(groups.CreateGroup(L"Depot"));
+    ASSERT_TRUE(groups.CreateGroup(L"Yard"));
+    for (const auto& pair : {std::make_pair(7, 0), std::make_pair(7, 1), std::make_pair(8, 0)}) {
+        ASSERT_TRUE(groups.AddEntry(L"Depot", pair.first, pair.second));
+        ASSERT_TRUE(groups.AddEntry(L"Yard", pair.first, pair.second));
+    }
+    CPreviewPage page(&m_hostWnd);
+    ASSERT_TRUE(page.Create(page.m_nIDTemplate, &m_hostWnd));
+    page.MoveWindow(0, 0, 820, 660, TRUE);
+    page.ShowWindow(SW_SHOW);
+    Pump();
+    CQuadViewDlg* grid = page.GetVideoGrid();
+    ASSERT_NE(nullptr, grid);
+    CVideoWnd* depotFirst = grid->GetPane(0)->GetWindow(0);
+    CVideoWnd* depotThird = grid->GetPane(2)->GetWindow(3);
+    CVideoWnd* yard = grid->GetPane(0)->GetWindow(1);
+    ASSERT_EQ(1, grid->GetPane(0)->StartTourGroupAt(L"Depot", 0));
+    ASSERT_EQ(1, grid->GetPane(2)->StartTourGroupAt(L"Depot", 3));
+    ASSERT_EQ(1, grid->GetPane(0)->StartTourGroupAt(L"Yard", 1));
+    CVideoGridOps* ops = grid;
+
+    ops->DropTourIndex(L"Depot", 1);
+    EXPECT_EQ(2, depotFirst->GetTourCell()->GetPairCount());
+    EXPECT_EQ(2, depotThird->GetTourCell()->GetPairCount());
+    EXPECT_EQ(3, yard->GetTourCell()->GetPairCount()) << "another group keeps its pairs";
+    ops->RecheckTourGroups();
+    for (CVideoWnd* wnd : {depotFirst, depotThird, yard})
+        EXPECT_EQ(CVideoWnd::kTour, wnd->GetMode()) << "no group is empty";
+
+    for (const auto& pair : {std::make_pair(7, 0), std::make_pair(7, 1), std::make_pair(8, 0)})
+        ASSERT_TRUE(groups.RemoveEntry(L"Depot", pair.first, pair.second));
+    ops->RecheckTourGroups();
+    EXPECT_EQ(CVideoWnd::kIdle, depotFirst->GetMode());
+    EXPECT_EQ(CVideoWnd::kIdle, depotThird->GetMode());
+    EXPECT_EQ(CVideoWnd::kTour, yard->GetMode());
+    page.DestroyWindow();
+    groups.DeleteGroup(L"Depot");
+    groups.DeleteGroup(L"Yard");
 }
 }
