@@ -20,7 +20,7 @@
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "liveviewpane.h"
-#include "maindlg.h"
+#include "mainprobe.h"
 #include "paths.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
@@ -37,29 +37,6 @@ using namespace VideoTest;
 // active pane's split buttons (4, 16, 64 windows) the device tree's double-click on vehicles fills the
 // pane, each channel its own RTSP session from the platform, and every picture area shows the bars.
 namespace {
-const UINT kRunBody = WM_APP + 32;
-
-class MainProbe : public CMainDlg {
-public:
-    std::function<void(MainProbe&)> body;
-    BOOL OnInitDialog() override
-    {
-        BOOL result = CMainDlg::OnInitDialog();
-        PostMessage(kRunBody);
-        return result;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kRunBody) {
-            if (body)
-                body(*this);
-            EndDialog(IDOK);
-            return TRUE;
-        }
-        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
-    }
-};
-
 // The picture area as its window holds it: one copy into a memory picture, then the bars' places
 // scaled to the area. Windows of other programs over it do not matter.
 bool ShowsBars(HWND picture)

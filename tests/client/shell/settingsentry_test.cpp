@@ -6,7 +6,7 @@
 #include "cwinapp.h"
 #include "langfile.h"
 #include "localsettingsdlg.h"
-#include "maindlg.h"
+#include "mainprobe.h"
 #include "passworddlg.h"
 #include "paths.h"
 #include "resource.h"
@@ -18,29 +18,6 @@
 #include "programresources.h"
 
 namespace {
-const UINT kRunBody = WM_APP + 31;
-
-class MainProbe : public CMainDlg {
-public:
-    std::function<void(MainProbe&)> body;
-    BOOL OnInitDialog() override
-    {
-        BOOL result = CMainDlg::OnInitDialog();
-        PostMessage(kRunBody);
-        return result;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kRunBody) {
-            if (body)
-                body(*this);
-            EndDialog(IDOK);
-            return TRUE;
-        }
-        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
-    }
-};
-
 // Cancels the first modal dialog of the kind it waits for and remembers that it saw it.
 struct ModalCloser {
     bool (*isKind)(CWnd*) = nullptr;

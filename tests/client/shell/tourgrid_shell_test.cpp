@@ -10,7 +10,7 @@
 #include "cwinapp.h"
 #include "leftpanehost.h"
 #include "liveviewpane.h"
-#include "maindlg.h"
+#include "mainprobe.h"
 #include "paths.h"
 #include "pollgroupstore.h"
 #include "programresources.h"
@@ -25,29 +25,6 @@
 using namespace VideoTest;
 
 namespace {
-const UINT kRunBody = WM_APP + 32;
-
-class TourProbe : public CMainDlg {
-public:
-    std::function<void(TourProbe&)> body;
-    BOOL OnInitDialog() override
-    {
-        BOOL result = CMainDlg::OnInitDialog();
-        PostMessage(kRunBody);
-        return result;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kRunBody) {
-            if (body)
-                body(*this);
-            EndDialog(IDOK);
-            return TRUE;
-        }
-        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
-    }
-};
-
 // The window of the pane touring the group; null when none does.
 CVideoWnd* TourWindow(CLiveViewPane* pane, const wchar_t* group)
 {
@@ -74,11 +51,11 @@ TEST(TourGridInTheProgram, PollGroupOperationsReachTheTouringWindows)
     CPollGroupStore& store = CPollGroupStore::GetInstance();
 
     CClientApp app;
-    TourProbe probe;
+    MainProbe probe;
     app.m_pMainWnd = &probe;
     InstallProgramServices();
     EXPECT_EQ(nullptr, CLeftPaneHost::Get().GetTourGrid()) << "no grid before the main window";
-    probe.body = [&store](TourProbe& main) {
+    probe.body = [&store](MainProbe& main) {
         // After the login's load of the (empty) poll-group file.
         for (const wchar_t* group : {L"Gate", L"Yard"}) {
             ASSERT_TRUE(store.CreateGroup(group));

@@ -10,7 +10,7 @@
 #include "cwinapp.h"
 #include "devtreehost.h"
 #include "liveviewpane.h"
-#include "maindlg.h"
+#include "mainprobe.h"
 #include "paths.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
@@ -23,29 +23,6 @@
 using namespace VideoTest;
 
 namespace {
-const UINT kRunBody = WM_APP + 31;
-
-class MainProbe : public CMainDlg {
-public:
-    std::function<void(MainProbe&)> body;
-    BOOL OnInitDialog() override
-    {
-        BOOL result = CMainDlg::OnInitDialog();
-        PostMessage(kRunBody);
-        return result;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kRunBody) {
-            if (body)
-                body(*this);
-            EndDialog(IDOK);
-            return TRUE;
-        }
-        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
-    }
-};
-
 COLORREF Pixel(HWND wnd, int x, int y)
 {
     HDC dc = GetDC(wnd);

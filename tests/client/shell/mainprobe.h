@@ -1,0 +1,28 @@
+// The main window run modally as the program runs it; the body runs inside the modal loop once the
+// initialisation is done, then the window ends.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include "maindlg.h"
+
+class MainProbe : public CMainDlg {
+public:
+    static const UINT kRunBody = WM_APP + 31;
+    std::function<void(MainProbe&)> body;
+    BOOL OnInitDialog() override
+    {
+        BOOL result = CMainDlg::OnInitDialog();
+        PostMessage(kRunBody);
+        return result;
+    }
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == kRunBody) {
+            if (body)
+                body(*this);
+            EndDialog(IDOK);
+            return TRUE;
+        }
+        return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
+    }
+};
