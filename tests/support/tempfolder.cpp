@@ -50,6 +50,14 @@ std::string TempFolder::ReadFile(const std::wstring& path)
     return out;
 }
 
+std::string TempFolder::ReadFile(const char* path)
+{
+    wchar_t wide[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
+        return std::string();
+    return ReadFile(std::wstring(wide));
+}
+
 void TempFolder::RemoveTree(const std::wstring& folder)
 {
     WIN32_FIND_DATAW fd;

@@ -16,6 +16,7 @@ public:
 
     static void WriteFile(const std::wstring& path, const std::string& bytes);
     static std::string ReadFile(const std::wstring& path);
+    static std::string ReadFile(const char* path);
     static void RemoveTree(const std::wstring& folder);
 
 private:

@@ -3,7 +3,11 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include "apppaths.h"
 #include "maindlg.h"
+#include "paths.h"
+#include "tempfolder.h"
+#include "uicolorstore.h"
 
 class MainProbe : public CMainDlg {
 public:
@@ -26,3 +30,11 @@ public:
         return CMainDlg::OnAppMessage(message, wParam, lParam, pResult);
     }
 };
+
+// The program's data in a fresh folder beside its own folder, with its colours loaded.
+inline void UseDataFolder(const TempFolder& data)
+{
+    CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
+                                        GetProgramFolder());
+    CUiColorStore::GetInstance().LoadColors();
+}

@@ -50,9 +50,7 @@ TEST(SettingsEntries, OpenFromTheTopBar)
     ASSERT_NE(resources.module, nullptr);
     TempFolder data;
     TestLanguage language{69313};
-    CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
-                                        GetProgramFolder());
-    CUiColorStore::GetInstance().LoadColors();
+    UseDataFolder(data);
     CRightList::GetInstance().SetFromServer(nullptr, 0);
 
     MainProbe probe;

@@ -38,9 +38,7 @@ TEST(TourGridInTheProgram, PollGroupOperationsReachTheTouringWindows)
     ProgramResources resources;
     ASSERT_NE(nullptr, resources.module);
     TempFolder data;
-    CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
-                                        GetProgramFolder());
-    CUiColorStore::GetInstance().LoadColors();
+    UseDataFolder(data);
     CClientOptions::GetInstance().SetLayoutMode(0);
     CRightList::GetInstance().SetFromServer(nullptr, 0);
     LiveServers servers;

@@ -1,4 +1,5 @@
 #include "celltesthelpers.h"
+#include "tempfolder.h"
 #include <cstdio>
 
 namespace VideoTest {
@@ -97,14 +98,6 @@ COLORREF MemoryPicture::Pixel(int x, int y) const
 
 std::string ReadFileBytes(const char* path)
 {
-    std::string bytes;
-    if (FILE* f = fopen(path, "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            bytes.append(buf, n);
-        fclose(f);
-    }
-    return bytes;
+    return TempFolder::ReadFile(path);
 }
 }

@@ -1,4 +1,5 @@
 #include "videotesthelpers.h"
+#include "tempfolder.h"
 #include <cstdio>
 #include "devtesthelpers.h"
 #include "fakewire.h"
@@ -104,15 +105,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms)
 
 std::string ReadClip()
 {
-    std::string bytes;
-    if (FILE* f = fopen(VX_CLIP, "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            bytes.append(buf, n);
-        fclose(f);
-    }
-    return bytes;
+    return TempFolder::ReadFile(VX_CLIP);
 }
 
 std::string UnitBytes(const std::vector<std::string>& unit)
