@@ -196,7 +196,7 @@ void CDevBase::SetAddressText(const CString& text) { m_strAddress = text; }
 
 CString CDevBase::GetPositionText() const
 {
-    const GpsBlock& gps = m_runStatus.GetStatus().gps;
+    const GpsBlock gps = m_runStatus.GetStatus().gps;
     CString longitude = FormatGpsLongitude(gps), latitude = FormatGpsLatitude(gps);
     if (longitude.IsEmpty() || latitude.IsEmpty())
         return CString();

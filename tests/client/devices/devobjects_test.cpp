@@ -1,8 +1,10 @@
 // The device objects: service periods on a set clock, names, notices, address ageing, PTZ bits, long
 // offline, and the GPS conversion rule they use.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include "devdvs.h"
 #include "devfactory.h"
 #include "devgroup.h"
@@ -455,6 +457,93 @@ TEST_F(DeviceObjects, RunningStatusTakesOnlyNewerRecordsWhenAsked)
     EXPECT_FALSE(d.UpdateRunStatus(december, true));
     d.GetRunStatus(out);
     EXPECT_EQ(3, out.gps.nLongitude);
+}
+
+// A record whose fix time is no calendar date, or lies years ahead, would become the newest and keep
+// every later record of the device off for the session: it is not taken and later records are.
+TEST_F(DeviceObjects, RecordsWithoutAPlausibleFixTimeNeverBecomeTheNewest)
+{
+    SetNow(SYSTEMTIME{2026, 12, 0, 14, 12, 0, 0, 0});
+    // Bit fields as a record may carry them: the year is 2000 + bits 0-5, the month bits 6-9 and so on.
+    auto raw = [](uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute, uint32_t second) {
+        return (year & 0x3F) | (month & 0xF) << 6 | (day & 0x1F) << 10 | (hour & 0x1F) << 15 | (minute & 0x3F) << 20 |
+               (second & 0x3F) << 26;
+    };
+    struct Case {
+        const char* what;
+        uint32_t fix;
+        bool taken;
+    } cases[] = {
+        {"month 15", raw(26, 15, 14, 11, 0, 0), false},
+        {"month 0", raw(26, 0, 14, 11, 0, 0), false},
+        {"day 0", raw(26, 12, 0, 11, 0, 0), false},
+        {"30 February", raw(27, 2, 30, 11, 0, 0), false},
+        {"hour 25", raw(26, 12, 14, 25, 0, 0), false},
+        {"minute 61", raw(26, 12, 14, 11, 61, 0), false},
+        {"second 60", raw(26, 12, 14, 11, 0, 60), false},
+        {"year 2063", raw(63, 6, 1, 11, 0, 0), false},
+        {"three days ahead", Packed(2026, 12, 17, 12, 0, 1), false},
+        {"every bit set", 0xFFFFFFFFu, false},
+        {"a day ahead (another time zone)", Packed(2026, 12, 15, 11, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDevMDVR d;
+        GPSVehiStatus s = {};
+        s.gps.nValue0 = Packed(2026, 12, 14, 10, 0, 0);
+        ASSERT_TRUE(d.UpdateRunStatus(s, true));
+        GPSVehiStatus odd = s;
+        odd.gps.nValue0 = c.fix;
+        odd.gps.nLongitude = 99;
+        EXPECT_EQ(c.taken, d.UpdateRunStatus(odd, true));
+        GPSVehiStatus out;
+        d.GetRunStatus(out);
+        EXPECT_EQ(c.taken ? 99 : 0, out.gps.nLongitude);
+        if (c.taken)
+            continue;
+        int later = 0;
+        for (int minute = 1; minute <= 28; ++minute) {
+            GPSVehiStatus next = s;
+            next.gps.nValue0 = Packed(2026, 12, 14, 10, minute, 0);
+            next.gps.nLongitude = minute;
+            later += d.UpdateRunStatus(next, true) ? 1 : 0;
+        }
+        EXPECT_EQ(28, later) << "every later record is taken";
+        d.GetRunStatus(out);
+        EXPECT_EQ(28, out.gps.nLongitude);
+    }
+}
+
+// The running-state channel's thread writes a device's status while the main thread copies it: a
+// copy is one whole record, never half of one and half of the next.
+TEST_F(DeviceObjects, RunningStatusIsCopiedWholeWhileAnotherThreadWritesIt)
+{
+    CDevMDVR d;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        GPSVehiStatus s = {};
+        for (uint32_t n = 0; !stop.load(); ++n) {
+            const char fill = static_cast<char>('a' + n % 26);
+            memset(s.szDevIDNO, fill, sizeof(s.szDevIDNO));
+            s.gps.nLongitude = static_cast<int32_t>(fill);
+            s.gps.nLatitude = static_cast<int32_t>(fill);
+            d.UpdateRunStatus(s, false);
+        }
+    });
+    int torn = 0;
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 300000 && torn == 0 && GetTickCount() - start < 20000; ++i) {
+        GPSVehiStatus out;
+        d.GetRunStatus(out);
+        const char first = out.szDevIDNO[0];
+        bool whole = out.gps.nLongitude == first && out.gps.nLatitude == first;
+        for (char c : out.szDevIDNO)
+            whole = whole && c == first;
+        torn += whole ? 0 : 1;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(0, torn);
 }
 
 TEST_F(DeviceObjects, LongOfflineCountsRealTimeAcrossNewYear)
