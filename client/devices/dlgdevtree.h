@@ -158,7 +158,8 @@ private:
     void StopReload();
     void AddSystemEvent(int kind, const CString& text, bool highlight, bool post);
     bool OnMenuCommand(UINT id);
-    void SendControl(CDevBase* device, int channel, int kind, int parameter);
+    // By number: the device is looked up again after the modal password dialog.
+    void SendControl(int deviceId, int channel, int kind, int parameter);
     void StartRecording(CDevBase* device, int channel, bool allChannels);
     void SendSmsToVehicles(int variant);
     bool SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate);
