@@ -149,6 +149,10 @@ private:
     };
     void BeginQuietTree(QuietTree& quiet);
     void EndQuietTree(const QuietTree& quiet);
+    // Around a batch of box and item changes (status records, the monitored vehicles): the registry's
+    // batch, the parents' boxes worked out once at its end, and from `count` changes on the quiet tree.
+    void BeginTreeBatch(QuietTree& quiet, int count);
+    void EndTreeBatch(const QuietTree& quiet);
     // The device item's box set to the check index, pushed and passed up, with the check message.
     void SetDeviceCheck(HTREEITEM item, int index);
     void UpdatePendingCheckParents();
