@@ -56,10 +56,14 @@ int CIVehiRun::StartWork()
 
 bool CIVehiRun::ListChanged()
 {
+    const bool pending = m_bChanged;
     m_bChanged = true;
     if (!m_hChanged || (!m_handOff.IsRunning() && !m_handOff.Start(&CIVehiRun::HandOffRoutine, this)))
         return false;
-    SetEvent(m_hChanged);
+    // A change already pending is taken with this one: the thread is told once per run of changes
+    // (each signal is a trip to the kernel, thousands of them for a fleet).
+    if (!pending)
+        SetEvent(m_hChanged);
     return true;
 }
 
