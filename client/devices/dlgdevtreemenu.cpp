@@ -364,6 +364,11 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
             ShowTextMessage(Text(kTextAlreadyListed));
         return false;
     }
+    // Found again after each window that may run a message loop: a merge handled meanwhile may have
+    // deleted or replaced the device.
+    device = CDevStore::GetInstance().FindById(id);
+    if (!device)
+        return false;
     CString user = m_strSharedUser, password = m_strSharedPassword;
     if (!m_bSharedLogin) {
         bool applyToAll = false;
@@ -372,7 +377,6 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
         SetSharedLogin(user, password);
         if (applyToAll)
             m_bSharedLogin = true;
-        // Found again after the modal login: a merge may have deleted or replaced the device.
         device = CDevStore::GetInstance().FindById(id);
         if (!device)
             return false;
