@@ -1,7 +1,6 @@
 // The device objects: service periods on a set clock, names, notices, address ageing, PTZ bits, long
 // offline, and the GPS conversion rule they use.
 #include <gtest/gtest.h>
-#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -514,36 +513,63 @@ TEST_F(DeviceObjects, RecordsWithoutAPlausibleFixTimeNeverBecomeTheNewest)
     }
 }
 
+namespace {
+HANDLE g_inConversion;
+HANDLE g_releaseConversion;
+void MapNeedingConversion(int& mapType, int& gpsFix)
+{
+    mapType = 3;
+    gpsFix = 0;
+}
+// Shifts by a degree, and holds the writing thread inside the conversion until the test lets it go.
+int __stdcall HeldConvert(int, double lon, double lat, int, double* outLon, double* outLat)
+{
+    *outLon = lon + 1;
+    *outLat = lat + 1;
+    SetEvent(g_inConversion);
+    WaitForSingleObject(g_releaseConversion, 10000);
+    return 0;
+}
+}
+
 // The running-state channel's thread writes a device's status while the main thread copies it: a
-// copy is one whole record, never half of one and half of the next.
+// copy is one whole record, the old one or the new one corrected for the map, never the new number
+// with its position not yet corrected. The writer is held inside the correction while the copy is made.
 TEST_F(DeviceObjects, RunningStatusIsCopiedWholeWhileAnotherThreadWritesIt)
 {
     CDevMDVR d;
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        GPSVehiStatus s = {};
-        for (uint32_t n = 0; !stop.load(); ++n) {
-            const char fill = static_cast<char>('a' + n % 26);
-            memset(s.szDevIDNO, fill, sizeof(s.szDevIDNO));
-            s.gps.nLongitude = static_cast<int32_t>(fill);
-            s.gps.nLatitude = static_cast<int32_t>(fill);
-            d.UpdateRunStatus(s, false);
-        }
+    GPSVehiStatus old = {};
+    PutText(&old, 0, "OLD", 32);
+    old.gps.nLongitude = 1000000;
+    old.gps.nLatitude = 1000000;
+    ASSERT_TRUE(d.UpdateRunStatus(old, false));
+    g_inConversion = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_releaseConversion = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CGpsConverter::SetMapSettingsFunction(&MapNeedingConversion);
+    CGpsConverter::SetConvertFunction(&HeldConvert);
+    std::thread writer([&d] {
+        GPSVehiStatus fresh = {};
+        PutText(&fresh, 0, "NEW", 32);
+        fresh.gps.nLongitude = 2000000;
+        fresh.gps.nLatitude = 2000000;
+        d.UpdateRunStatus(fresh, false);
     });
-    int torn = 0;
-    const DWORD start = GetTickCount();
-    for (int i = 0; i < 300000 && torn == 0 && GetTickCount() - start < 20000; ++i) {
-        GPSVehiStatus out;
-        d.GetRunStatus(out);
-        const char first = out.szDevIDNO[0];
-        bool whole = out.gps.nLongitude == first && out.gps.nLatitude == first;
-        for (char c : out.szDevIDNO)
-            whole = whole && c == first;
-        torn += whole ? 0 : 1;
-    }
-    stop = true;
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_inConversion, 10000));
+    GPSVehiStatus seen;
+    d.GetRunStatus(seen);
+    SetEvent(g_releaseConversion);
     writer.join();
-    EXPECT_EQ(0, torn);
+    const std::string number = GetText(&seen, 0, 32);
+    EXPECT_TRUE((number == "OLD" && seen.gps.nLongitude == 1000000) ||
+                (number == "NEW" && seen.gps.nLongitude == 3000000))
+        << number << " at " << seen.gps.nLongitude;
+    GPSVehiStatus after;
+    d.GetRunStatus(after);
+    EXPECT_EQ("NEW", GetText(&after, 0, 32));
+    EXPECT_EQ(3000000, after.gps.nLongitude);
+    EXPECT_EQ(3000000, after.gps.nLatitude);
+    CloseHandle(g_inConversion);
+    CloseHandle(g_releaseConversion);
 }
 
 TEST_F(DeviceObjects, LongOfflineCountsRealTimeAcrossNewYear)
