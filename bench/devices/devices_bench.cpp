@@ -239,6 +239,10 @@ void RunMonitoredVehicles(CWnd& host, BenchHost& benchHost, CountingEvents& even
     CDevStore& store = CDevStore::GetInstance();
     benchHost.flag5 = true;
     char detail[160];
+    // Half the fleet online (the batches before left it all offline): 5,000 boxes to tick.
+    for (int id = 1; id <= kDevices; ++id)
+        if (CDevBase* device = store.FindById(id))
+            device->SetOnline(id % 2);
     CDlgDevTree panel(&host);
     panel.Create(CDlgDevTree::IDD, &host);
     panel.MoveWindow(0, 0, 320, 900);
