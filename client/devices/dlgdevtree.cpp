@@ -45,8 +45,8 @@ CString WithNumber(const CString& text, int number)
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
     : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false), m_hStatus(nullptr),
-      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0), m_bCountsPending(false),
-      m_bSharedLogin(false)
+      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0), m_nStatusNext(0),
+      m_bStatusSlicePosted(false), m_bCountsPending(false), m_bSharedLogin(false)
 {
 }
 
@@ -54,6 +54,7 @@ CDlgDevTree::~CDlgDevTree()
 {
     StopReload();
     ClearReload();
+    ClearStatusQueue();
 }
 
 BOOL CDlgDevTree::OnInitDialog()
@@ -136,6 +137,7 @@ void CDlgDevTree::OnDestroy()
     }
     StopReload();
     ClearReload();
+    ClearStatusQueue();
     CDevListenerRegistry::GetInstance().Unregister(&m_treeDev);
     if (m_tip.GetSafeHwnd())
         m_tip.DestroyWindow();

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -26,7 +27,7 @@ enum : UINT {
     WM_DEVTREE_ITEM_CLICKED = WM_USER + 4105,    // 5129: from the tree, wParam item, lParam 1 on the box
     WM_DEVTREE_BEGIN_DRAG = WM_USER + 4352,      // 5376: from the tree, wParam item, lParam TreeDragData*
     WM_DEVTREE_RIGHT_CLICK = WM_USER + 4353,     // 5377: from the tree
-    WM_DEVTREE_STATUS_BATCH = WM_USER + 4354,    // 5378: wParam a DevStatusBatch
+    WM_DEVTREE_STATUS_BATCH = WM_USER + 4354,    // 5378: wParam a DevStatusBatch, or 0: the next slice
     WM_DEVTREE_LIST_CHANGED = WM_USER + 4355,    // 5379: the server's device list changed
     WM_DEVTREE_RELOAD_END = WM_USER + 4356,      // 5380: wParam 3 ended / 2 failed, lParam the reload
     WM_DEVTREE_MERGE_STORE = WM_USER + 8192,     // 9216: wParam a temporary CDevStore, sent
@@ -58,7 +59,13 @@ public:
     // After the device store changed: Refresh, then the windows drop vanished devices.
     void RefreshAll();
     void SyncMonitoredVehicles();
+    // An online or offline notice; status records still queued are applied first, so the notice is
+    // applied after every record that came before it.
     void OnVehicleStatus(const GPSAlarmInfo& alarm);
+    // Status records are applied in slices of at most this many (and about kStatusSliceMs), one
+    // slice per message, so that a fleet's status keeps the window answering.
+    static const int kStatusSliceRecords = 2000;
+    static const uint32_t kStatusSliceMs = 40;
     // The device's changed record reaches its items, windows and poll groups before `current` takes it.
     void UpdateDeviceItem(CDevBase* current, CDevBase* updated);
 
@@ -137,7 +144,12 @@ private:
     CDevBase* SelectedDevice(int& channel) const;
     CDevGroup* SelectedGroup() const;
     bool IsRootSelected() const;
+    // Queues the batch (null: none) and applies the next slice of the queued records.
     void OnStatusBatch(DevStatusBatch* batch);
+    // One slice of the queued records (all of them with `all`); the next slice is posted.
+    void ApplyStatusSlice(bool all);
+    void ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow);
+    void ClearStatusQueue();
     // A large batch's tree: hidden (when shown) with its root collapsed, then put back as it was.
     struct QuietTree {
         bool active;
@@ -197,6 +209,10 @@ private:
     std::map<int, CDevGroup*> m_reloadGroups;
     // Whole-tree work waits for the end of a status batch.
     int m_nBatchDepth;
+    // Status batches not yet applied, oldest first, and the next record of the oldest.
+    std::deque<DevStatusBatch*> m_statusQueue;
+    int m_nStatusNext;
+    bool m_bStatusSlicePosted;
     bool m_bCountsPending;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;

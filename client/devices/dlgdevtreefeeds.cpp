@@ -1,6 +1,7 @@
 // The device tree panel's feeds: the status subscription, the device-change notice and the reload it
 // starts, the merge of a list downloaded elsewhere, the local recording notices, timer 255 and a
 // device's changed record. Library callbacks only copy and post; the handlers run on the main thread.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "pollgroupstore.h"
 #include "realtimereads.h"
 #include "statusrecordpool.h"
+#include "timeutil.h"
 #include "vehirunchannel.h"
 
 namespace {
@@ -121,41 +123,89 @@ void CALLBACK CDlgDevTree::OnStatusRecords(const GPSVehiStatus* records, const u
 
 void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
 {
-    if (!batch)
+    if (batch)
+        m_statusQueue.push_back(batch);
+    else
+        m_bStatusSlicePosted = false;
+    ApplyStatusSlice(false);
+}
+
+void CDlgDevTree::ApplyStatusSlice(bool all)
+{
+    if (m_statusQueue.empty() || m_nBatchDepth > 0)
         return;
-    CDevStore& store = CDevStore::GetInstance();
-    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
-    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    size_t queued = 0;
+    for (const DevStatusBatch* batch : m_statusQueue)
+        queued += static_cast<size_t>(batch->nCount);
+    queued -= static_cast<size_t>(m_nStatusNext);
     QuietTree quiet;
-    BeginTreeBatch(quiet, batch->nCount);
+    BeginTreeBatch(quiet, static_cast<int>(all ? queued : std::min<size_t>(queued, kStatusSliceRecords)));
     SYSTEMTIME now;
     GetDevNow(now);
-    uint32_t packedNow = PackDateTime(now);
-    for (int i = 0; i < batch->nCount; ++i) {
-        const GPSVehiStatus& record = batch->pRecords[i];
-        CDevBase* device = store.FindByIdno(DecodeDevText(record.szDevIDNO, sizeof(record.szDevIDNO)));
-        if (!device)
-            continue;
-        if (device->UpdateRunStatus(record, true) && events) {
-            GPSVehiStatus* copy = pool.Take();
-            if (copy) {
-                device->GetRunStatus(*copy);
-                events->UpdateVehicleStatus(*copy);
-                pool.GiveBack(copy);
-            }
+    const uint32_t packedNow = PackDateTime(now);
+    const uint32_t started = GetTickNow();
+    int applied = 0;
+    // Records in the order received, across batches; a slice ends after its count or its time.
+    while (!m_statusQueue.empty()) {
+        if (!all && (applied >= kStatusSliceRecords || (applied % 64 == 63 && HasTickElapsed(started, kStatusSliceMs))))
+            break;
+        DevStatusBatch* head = m_statusQueue.front();
+        if (m_nStatusNext < head->nCount) {
+            ApplyStatusRecord(head->pRecords[m_nStatusNext], head->pOnline[m_nStatusNext], packedNow);
+            ++m_nStatusNext;
+            ++applied;
         }
-        GPSAlarmInfo alarm;
-        memset(&alarm, 0, sizeof(alarm));
-        CopyDevField(alarm.szDevIDNO, sizeof(alarm.szDevIDNO), record.szDevIDNO, 31);
-        alarm.gps = record.gps;
-        alarm.nAlarmTime = packedNow;
-        alarm.wAlarmType = batch->pOnline[i] != 0 ? kAlarmOnline : kAlarmOffline;
-        OnVehicleStatus(alarm);
+        if (m_nStatusNext >= head->nCount) {
+            m_statusQueue.pop_front();
+            m_nStatusNext = 0;
+            delete[] head->pRecords;
+            delete[] head->pOnline;
+            delete head;
+        }
     }
     EndTreeBatch(quiet);
-    delete[] batch->pRecords;
-    delete[] batch->pOnline;
-    delete batch;
+    if (m_statusQueue.empty() || m_bStatusSlicePosted)
+        return;
+    // The next slice after what else is queued for the window (probes, input, paints).
+    if (::PostMessageW(m_hWnd, WM_DEVTREE_STATUS_BATCH, 0, 0))
+        m_bStatusSlicePosted = true;
+    else
+        ApplyStatusSlice(true);
+}
+
+void CDlgDevTree::ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow)
+{
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(record.szDevIDNO, sizeof(record.szDevIDNO)));
+    if (!device)
+        return;
+    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
+    if (device->UpdateRunStatus(record, true) && events) {
+        CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+        GPSVehiStatus* copy = pool.Take();
+        if (copy) {
+            device->GetRunStatus(*copy);
+            events->UpdateVehicleStatus(*copy);
+            pool.GiveBack(copy);
+        }
+    }
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    CopyDevField(alarm.szDevIDNO, sizeof(alarm.szDevIDNO), record.szDevIDNO, 31);
+    alarm.gps = record.gps;
+    alarm.nAlarmTime = packedNow;
+    alarm.wAlarmType = online != 0 ? kAlarmOnline : kAlarmOffline;
+    OnVehicleStatus(alarm);
+}
+
+void CDlgDevTree::ClearStatusQueue()
+{
+    for (DevStatusBatch* batch : m_statusQueue) {
+        delete[] batch->pRecords;
+        delete[] batch->pOnline;
+        delete batch;
+    }
+    m_statusQueue.clear();
+    m_nStatusNext = 0;
 }
 
 void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
@@ -228,6 +278,9 @@ void CDlgDevTree::EndQuietTree(const QuietTree& quiet)
 
 void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
 {
+    // A notice from outside the records' slices comes after every record queued before it.
+    if (m_nBatchDepth == 0 && !m_statusQueue.empty())
+        ApplyStatusSlice(true);
     CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
     if (!device)
         return;

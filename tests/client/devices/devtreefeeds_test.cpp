@@ -327,6 +327,78 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
     m_events.watched = nullptr;
 }
 
+// A status batch of a fleet is applied in slices, one per message: what else is queued for the thread
+// (a probe here) is answered between them, and the records are applied in the order received. An
+// online notice from outside the slices waits for every record queued before it.
+TEST_F(DevTreeFeedsTest, AFleetsStatusIsAppliedInSlicesWithOtherMessagesBetween)
+{
+    Open();
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0);
+    const int tail = CDlgDevTree::kStatusSliceRecords + 500;
+    std::vector<GPSVehiStatus> records = {Status("M7", t1)};
+    std::vector<uint8_t> online = {1};
+    for (int i = 1; i < tail; ++i) {
+        records.push_back(Status(("X" + std::to_string(i)).c_str(), t1));
+        online.push_back(1);
+    }
+    records.push_back(Status("D9", t1));
+    online.push_back(1);
+
+    struct Probe {
+        std::vector<std::pair<int, int>> seen;  // online states of 7 and 9 when the probe ran
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_APP) {
+                auto* self = reinterpret_cast<Probe*>(wParam);
+                CDevStore& store = CDevStore::GetInstance();
+                self->seen.push_back({store.FindById(7)->GetOnline(), store.FindById(9)->GetOnline()});
+                return 0;
+            }
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    } probe;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &Probe::Proc;
+    wc.lpszClassName = L"VxStatusSliceProbe";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+
+    CDlgDevTree::OnStatusRecords(records.data(), online.data(), static_cast<int>(records.size()), m_panel.get());
+    PostMessageW(window, WM_APP, reinterpret_cast<WPARAM>(&probe), 0);
+    DevTreeFake::Pump();
+    ASSERT_EQ(1u, probe.seen.size());
+    EXPECT_EQ(std::make_pair(1, 0), probe.seen[0]) << "the probe waited for the whole batch";
+    EXPECT_EQ(1, Online(9)) << "the last slice was applied";
+    EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1", "status D9", "alarm D9 17", "add 9/1"}), m_events.calls);
+    EXPECT_EQ("All(3/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+
+    // Offline in a batch, then an offline notice before the batch's last slice: the batch's own
+    // record comes first.
+    m_events.calls.clear();
+    uint32_t t2 = Packed(2026, 12, 14, 11, 0, 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].gps.nValue0 = t2;
+        online[i] = 0;
+    }
+    online.back() = 1;
+    CDlgDevTree::OnStatusRecords(records.data(), online.data(), static_cast<int>(records.size()), m_panel.get());
+    MSG msg;
+    ASSERT_TRUE(
+        PeekMessageW(&msg, m_panel->GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, WM_DEVTREE_STATUS_BATCH, PM_REMOVE));
+    DispatchMessageW(&msg);
+    EXPECT_EQ(0, Online(7));
+    EXPECT_EQ(1, Online(9));
+    GPSAlarmInfo alarm;
+    memset(&alarm, 0, sizeof(alarm));
+    PutText(&alarm, 0, "D9", 32);
+    alarm.wAlarmType = 67;
+    m_panel->OnVehicleStatus(alarm);
+    DevTreeFake::Pump();
+    EXPECT_EQ(0, Online(9)) << "the notice came last";
+    DestroyWindow(window);
+}
+
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
 {
     Open();
