@@ -112,7 +112,7 @@ int main()
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     std::mutex mutex;
-    Clock::time_point loginAnswer, merged;
+    Clock::time_point loginAnswer, merged, polled;
     CFakePlatform platform;
     platform.SetEcho([&](const std::string& line) {
         std::lock_guard<std::mutex> g(mutex);
@@ -122,6 +122,8 @@ int main()
             loginAnswer = Clock::now();
         else if (line.find("download alarmshield") == 0)
             merged = Clock::now();
+        else if (line.find("status poll") == 0 && polled == Clock::time_point())
+            polled = Clock::now();
     });
     CFakePlatform::Options options;
     options.port = 0;
@@ -185,7 +187,7 @@ int main()
     }
     // From the showing on: a probe every 20 ms, each answered (or not) before the next goes out.
     std::atomic<bool> probing{found};
-    std::atomic<double> worst{0};
+    std::atomic<double> worst{0}, worstAt{0};
     std::atomic<int> probes{0}, unanswered{0};
     std::thread prober([&] {
         while (probing.load()) {
@@ -194,8 +196,10 @@ int main()
             if (!SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
                 ++unanswered;
             const double delay = Ms(sent, Clock::now());
-            if (delay > worst.load())
+            if (delay > worst.load()) {
                 worst = delay;
+                worstAt = Ms(start, sent);
+            }
             ++probes;
             Sleep(20);
         }
@@ -237,14 +241,15 @@ int main()
         print("login answer", loginAnswer);
         print("device list merged", merged);
         print("main window shown", found ? shown : Clock::time_point());
+        print("first status poll", polled);
         print("device tree filled", filled);
         print("online vehicles ticked", ticked);
         if (loginAnswer != Clock::time_point() && merged != Clock::time_point())
             printf("%-26s %10.1f ms\n", "  of which after login", Ms(loginAnswer, merged));
     }
     if (found)
-        printf("%-26s %10.1f ms  (%d probes, %d unanswered in 60 s; goal 200 ms)\n", "worst probe delay", worst.load(),
-               probes.load(), unanswered.load());
+        printf("%-26s %10.1f ms  (sent at %.1f ms; %d probes, %d unanswered in 60 s; goal 200 ms)\n",
+               "worst probe delay", worst.load(), worstAt.load(), probes.load(), unanswered.load());
     if (haveMemory && memory.PeakWorkingSetSize)
         printf("%-26s %10.1f MB\n", "vexra peak working set", memory.PeakWorkingSetSize / 1048576.0);
     else
