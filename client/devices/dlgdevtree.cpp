@@ -114,6 +114,8 @@ void CDlgDevTree::Start()
 
 void CDlgDevTree::Refresh()
 {
+    // The rebuild deletes every item: parents still waiting for their boxes are gone with them.
+    m_pendingCheckParents.clear();
     CDevListenerRegistry::GetInstance().RebuildAll();
     OnTreeSelChanged(m_treeDev.GetSelectedItem());
     UpdateCounts();

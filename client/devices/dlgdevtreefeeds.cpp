@@ -227,7 +227,9 @@ void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
 void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
 {
     --m_nBatchDepth;
-    if (m_nBatchDepth == 0)
+    // While status slices are still queued the parents wait for the last one: each pass reads every
+    // child of every touched parent, once per slice otherwise.
+    if (m_nBatchDepth == 0 && m_statusQueue.empty())
         UpdatePendingCheckParents();
     CDevListenerRegistry::GetInstance().EndBatch();
     if (m_nBatchDepth == 0 && m_bCountsPending) {

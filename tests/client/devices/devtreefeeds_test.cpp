@@ -372,6 +372,8 @@ TEST_F(DevTreeFeedsTest, AFleetsStatusIsAppliedInSlicesWithOtherMessagesBetween)
     EXPECT_EQ(1, Online(9)) << "the last slice was applied";
     EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1", "status D9", "alarm D9 17", "add 9/1"}), m_events.calls);
     EXPECT_EQ("All(3/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+    // The parents' boxes follow once the last slice is in (Van is online but was never ticked).
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
 
     // Offline in a batch, then an offline notice before the batch's last slice: the batch's own
     // record comes first.
