@@ -168,6 +168,9 @@ TEST(LanguageFile, AsciiLinesOfIdAndTextEachIdOnce)
         EXPECT_EQ(line.c_str() + equals, end) << "line " << number << ": " << line;
         EXPECT_TRUE(ids.insert(id).second) << "id " << id << " twice";
         EXPECT_LT(equals + 1, line.size()) << "id " << id << " has no text";
+        // The code fills texts with %d and %s only.
+        for (size_t at = line.find('%'); at != std::string::npos; at = line.find('%', at + 2))
+            EXPECT_TRUE(at + 1 < line.size() && strchr("ds%", line[at + 1])) << "line " << number << ": " << line;
     }
 }
 
@@ -275,6 +278,21 @@ TEST(TextIdWalk, RulesFindTextIdsAndNothingElse)
         EXPECT_EQ(c.ids, found) << c.name;
         EXPECT_EQ(c.problems, walk.Problems().size()) << c.name;
     }
+}
+
+TEST(TextIdWalk, AWrapperDeclaredInAHeaderIsALookupWhereTheHeaderIsIncluded)
+{
+    CTextIdWalk walk(kComputedIds);
+    walk.AddFile("common/x/uitext.h", "CString UiText(int id);\n");
+    walk.AddFile("common/x/uitext.cpp",
+                 "#include \"uitext.h\"\nCString UiText(int id) { return CLangTable::GetInstance()->GetString(id); }");
+    walk.AddFile("client/y/user.cpp", "#include \"uitext.h\"\nvoid f(int n) { UiText(10138); UiText(n); }");
+    walk.AddFile("client/y/other.cpp", "int UiText(int a, int b);\nvoid g() { UiText(12345, 5); }");
+    walk.Run();
+    ASSERT_EQ(1u, walk.Ids().size());
+    EXPECT_EQ(10138, walk.Ids().begin()->first);
+    ASSERT_EQ(1u, walk.Problems().size()) << "UiText(n)";
+    EXPECT_EQ("client/y/user.cpp", walk.Problems()[0].file);
 }
 
 TEST(TextIdWalk, DigitCaptionsInTemplatesAreTextIds)

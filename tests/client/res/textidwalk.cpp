@@ -267,7 +267,30 @@ void CTextIdWalk::CollectConstants(File& f)
     for (int i = 0; i + 2 < n; ++i) {
         if (Is(f, i, "CLangTable") && Is(f, i + 1, "*") && f.toks[i + 2].kind == Token::Ident)
             f.langTablePointers.insert(f.toks[i + 2].text);
+        if (Is(f, i, "#") && Is(f, i + 1, "include") && f.toks[i + 2].kind == Token::String) {
+            const std::string& quoted = f.toks[i + 2].text;
+            const std::string name = quoted.substr(1, quoted.size() - 2);
+            f.includes.insert(name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1));
+        }
     }
+}
+
+bool CTextIdWalk::IsWrapperIn(const std::string& name, const File& f) const
+{
+    auto wrapper = m_wrappers.find(name);
+    if (wrapper == m_wrappers.end())
+        return false;
+    if (InScope(wrapper->second, f))
+        return true;
+    for (const File& header : m_files) {
+        if (!header.header || !header.oneIntDeclarations.count(name))
+            continue;
+        const std::string file = header.path.substr(
+            header.path.rfind('/') == std::string::npos ? 0 : header.path.rfind('/') + 1);
+        if (f.includes.count(file))
+            return true;
+    }
+    return false;
 }
 
 // Wrappers of the table, parameter names of every declaration, and the text-id parameters.
@@ -331,6 +354,8 @@ void CTextIdWalk::CollectFunctions(File& f)
         }
         if (declaration)
             m_decls[name].push_back({scope, names});
+        if (f.header && params.size() == 1 && Is(f, params[0].begin, "int"))
+            f.oneIntDeclarations.insert(name);
     }
 }
 
@@ -617,7 +642,7 @@ void CTextIdWalk::Walk(File& f)
                      (i >= 2 && f.toks[i - 2].kind == Token::Ident && f.langTablePointers.count(f.toks[i - 2].text));
         } else if (member) {
             continue;
-        } else if (m_wrappers.count(t.text) && InScope(m_wrappers[t.text], f)) {
+        } else if (IsWrapperIn(t.text, f)) {
             if (args.size() == 1 && Is(f, args[0].begin, "int"))
                 continue;  // the wrapper's own definition
             lookup = true;

@@ -11,7 +11,8 @@
 //
 // 1. Lookups. CLangTable's GetString and Lookup (called through CLangTable::GetInstance()-> or a
 //    CLangTable* variable) and every wrapper of them (a function of one int parameter whose body
-//    hands that parameter to GetString or Lookup) are lookups. Each value of a lookup's argument
+//    hands that parameter to GetString or Lookup) are lookups, in its own file and where a header
+//    that declares it is included. Each value of a lookup's argument
 //    must be one of: a literal (the id), a named constant (its definition "const/constexpr ... NAME =
 //    literal" or "#define NAME literal" gives the id), a literal plus or minus something (a computed
 //    id: its base must be in the table of computed ranges the walk is given), or an expression whose
@@ -76,6 +77,8 @@ private:
         std::map<std::string, std::set<int>> constants;
         std::vector<std::pair<int, int>> wrapperBodies;
         std::set<std::string> langTablePointers;
+        std::set<std::string> includes;            // file names of its #include "..." lines
+        std::set<std::string> oneIntDeclarations;  // functions a header declares with one int parameter
     };
     struct Range {
         int begin;
@@ -91,6 +94,7 @@ private:
     static std::vector<Range> Elements(const File& f, int begin, int end);
     static bool Is(const File& f, int i, const char* text);
     static bool InScope(const std::set<std::string>& scopes, const File& f);
+    bool IsWrapperIn(const std::string& name, const File& f) const;
 
     void CollectConstants(File& f);
     void CollectFunctions(File& f);

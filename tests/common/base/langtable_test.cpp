@@ -5,7 +5,8 @@
 #include "tempfolder.h"
 
 namespace {
-// Language files as shipped: UTF-16 little-endian with a byte-order mark, read by the profile functions.
+// A language file may be UTF-16 little-endian with a byte-order mark (the profile functions read it so;
+// the shipped English file is plain ASCII).
 void WriteLanguageFile(const std::wstring& path, const std::wstring& text)
 {
     std::string bytes("\xFF\xFE", 2);
