@@ -109,7 +109,7 @@ BOOL CLocalSettingsDlg::OnInitDialog()
 
     static const struct {
         int id;
-        int text;
+        int textId;
     } kTexts[] = {
         {1042, 39002}, {1411, 39052}, {1047, 39003}, {1057, 39051}, {1056, 39009}, {1007, 39010}, {1043, 39004},
         {1054, 39018}, {1058, 39053}, {1059, 39020}, {1060, 39021}, {1067, 39021}, {1272, 39520}, {1261, 39047},
@@ -118,7 +118,7 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     };
     SetWindowText(LangText(39001));
     for (const auto& entry : kTexts)
-        SetDlgItemText(entry.id, LangText(entry.text));
+        SetDlgItemText(entry.id, LangText(entry.textId));
     SetDlgItemText(1061, L"(2 - 20) ");
     SetDlgItemText(1066, L"(20 - 300) ");
 

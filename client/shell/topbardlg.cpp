@@ -33,7 +33,7 @@ CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(i
 
 struct TabInfo {
     int id;
-    int caption;
+    int captionTextId;
     LPCWSTR image;
 };
 // Row order.
@@ -95,7 +95,7 @@ BOOL CTopBarDlg::OnInitDialog()
         tab->SetBold(TRUE);
         tab->SetTextColor(kTabText);
         tab->SetHotTextColor(kTabTextHot);
-        const CString caption = LangText(kTabs[i].caption);
+        const CString caption = LangText(kTabs[i].captionTextId);
         tab->SetCaption(caption);
         tab->SetWindowText(caption);
     }
@@ -103,7 +103,7 @@ BOOL CTopBarDlg::OnInitDialog()
         CImageButton* button;
         int id;
         LPCWSTR image;
-        int tip;
+        int tipTextId;
     } windowButtons[] = {
         {&m_btnRestart, IDC_TOP_RESTART, L"top_tag_btn_reboot", 69304},
         {&m_btnMin, IDC_TOP_MIN, L"top_tag_btn_min", 69305},
@@ -113,12 +113,12 @@ BOOL CTopBarDlg::OnInitDialog()
     for (WindowButton& entry : windowButtons) {
         entry.button->SubclassDlgItem(entry.id, this);
         SetSkinImages(*entry.button, entry.image);
-        entry.button->SetWindowText(LangText(entry.tip));
+        entry.button->SetWindowText(LangText(entry.tipTextId));
     }
     struct MenuButton {
         CSkinHoverButton* button;
         int id;
-        int caption;
+        int captionTextId;
     } menuButtons[] = {
         {&m_btnSystem, IDC_TOP_SYSTEM_MENU, 33001},
         {&m_btnView, IDC_TOP_VIEW_MENU, 33003},
@@ -130,7 +130,7 @@ BOOL CTopBarDlg::OnInitDialog()
         SetSkinImages(*entry.button, L"top_tag_btn_menu");
         entry.button->SetTextColor(RGB(0, 0, 0));
         entry.button->SetHotTextColor(RGB(255, 255, 255));
-        const CString caption = LangText(entry.caption);
+        const CString caption = LangText(entry.captionTextId);
         entry.button->SetCaption(caption);
         entry.button->SetWindowText(caption);
     }
