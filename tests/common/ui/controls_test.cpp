@@ -170,6 +170,44 @@ TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn)
     EXPECT_STREQ(L"x", button.GetCaption());
 }
 
+// The login button changes its text while a login runs: the new text is what it shows.
+TEST_F(ControlsTest, ASkinButtonRedrawsAChangedWindowText)
+{
+    std::wstring white = m_temp.File(L"white.bmp");
+    TempFolder::WriteFile(white, MakeSplitBmp(120, 30, 120, RGB(255, 255, 255), RGB(255, 255, 255)));
+    CSkinButton button;
+    ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 1, 1), &m_parent, 14));
+    button.SetImages(white.c_str(), white.c_str());
+    // The width the dark glyphs cover.
+    auto inked = [&button]() {
+        MemoryDC m(120, 30, kBack);
+        button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
+        int left = 120, right = -1;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (GetRValue(m.Pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right < left ? 0 : right - left + 1;
+    };
+    const int shortText = inked();
+    EXPECT_STREQ(L"Go", button.GetCaption());
+    EXPECT_GT(shortText, 0);
+
+    button.SetWindowText(L"WWWWWWWW");
+    button.UpdateWindow();
+    EXPECT_STREQ(L"WWWWWWWW", button.GetCaption()) << "repainted with the new text";
+    EXPECT_GT(inked(), shortText + 20);
+
+    // A caption that was set stays whatever the window text says.
+    button.SetCaption(L"Go");
+    button.SetWindowText(L"WWWWWWWW");
+    button.UpdateWindow();
+    EXPECT_STREQ(L"Go", button.GetCaption());
+    EXPECT_EQ(shortText, inked());
+}
+
 TEST_F(ControlsTest, PressAndHoverButtonsNotifyTheParentFirst)
 {
     CSkinPressButton press;
