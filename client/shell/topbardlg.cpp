@@ -23,6 +23,8 @@
 
 namespace {
 const UINT_PTR kBrandingTimer = 0;
+// How long the closing top bar waits for a branding download it has cancelled.
+const DWORD kLoaderExitWaitMs = 2000;
 const COLORREF kTabText = 0x464646;
 const COLORREF kTabTextHot = 0xA76F16;
 
@@ -684,9 +686,16 @@ void CTopBarDlg::OnLoaderDone(int code, int result)
 
 void CTopBarDlg::OnDestroy()
 {
-    // No report may arrive for a window that is gone.
-    m_pLoader->Wait();
+    // No report may arrive for a window that is gone. The exit (and a requested restart) must not
+    // hang on a web port that accepted and never answers: a worker still blocked after a short
+    // wait is left to end, and to free its loader, by itself.
     m_pLoader->SetCallback(nullptr, nullptr);
+    if (!m_pLoader->WaitAtMost(kLoaderExitWaitMs)) {
+        CHttpPictureLoader::Abandon(m_pLoader.release());
+        m_pLoader.reset(new CHttpPictureLoader());
+    }
+    m_nDownloadBusy = 0;
+    m_nDownloadKind = 0;
     CDialog::OnDestroy();
     m_pLogo.reset();
 }

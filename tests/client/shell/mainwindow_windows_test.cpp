@@ -8,8 +8,13 @@
 #include "dlgdevlist.h"
 #include "dlgdevtree.h"
 #include "dlgleftpane.h"
+#include "dlglogin.h"
 #include "dlglefttabbar.h"
 #include "fakehttpserver.h"
+#include "imagebutton.h"
+#include "langconfig.h"
+#include "liveviewpane.h"
+#include "quadviewdlg.h"
 #include "cwinapp.h"
 #include "dlgtrackhost.h"
 #include "langfile.h"
@@ -28,6 +33,8 @@
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "videopanelsres.h"
+#include "waitfor.h"
 #include "programresources.h"
 #include "usersetup.h"
 
@@ -700,4 +707,31 @@ TEST_F(MainWindow, TheLeftPaneHoldsTheTabBarsPagesAndStartsTheTreeAtLogin)
     };
     EXPECT_EQ(kMarker, Run(probe));
     RemoveProgramServices();
+}
+
+// Closing the main window while the platform's web port holds the branding request and never
+// answers: the window, and with it the program, goes at once instead of when the peer gives up.
+TEST_F(MainWindow, TheExitDoesNotWaitForAWebPortThatNeverAnswers)
+{
+    CFakeHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetSilent("/product/vexra/install/logo.ini");
+    server.SetSilent("/product/vexra/install/logo.png");
+    CClientApp app;
+    AppInfoRecord info = {};
+    info.dwWebPort = server.Port();
+    app.SetAppInfo(info);
+    MainProbe probe;
+    app.m_pMainWnd = &probe;
+    probe.SetLoginServer(L"127.0.0.1", 6605);
+    DWORD closing = 0;
+    probe.body = [&](MainProbe& main) {
+        EXPECT_TRUE(main.GetTopBar()->IsDownloadBusy()) << "the login started a branding download";
+        EXPECT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the web port holds it";
+        closing = GetTickCount();
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    const DWORD spent = GetTickCount() - closing;
+    EXPECT_LT(spent, 10000u) << spent << " ms";
+    app.m_pMainWnd = nullptr;
 }
