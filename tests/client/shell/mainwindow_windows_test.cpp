@@ -735,3 +735,20 @@ TEST_F(MainWindow, TheExitDoesNotWaitForAWebPortThatNeverAnswers)
     EXPECT_LT(spent, 10000u) << spent << " ms";
     app.m_pMainWnd = nullptr;
 }
+
+// The top bar names the platform in the login dialog's words for every language.
+TEST(TopBarTitle, WithFeatureBitThreeItIsTheLoginDialogsPlatformTitle)
+{
+    TempFolder data;
+    TempFolder program;
+    const std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
+    TempFolder::WriteFile(program.File(L"Lang.ini"), "[LANGUAGE]\r\nCOUNT=3\r\n");
+    CLangConfig::GetInstance().Init(dataFolder.c_str(), program.Path().c_str());
+    CFeatureBits::GetInstance().SetMask(1u << 3);
+    for (int index = 0; index < 3; ++index) {
+        CLangConfig::GetInstance().SetLanguageIndex(index);
+        EXPECT_EQ(std::wstring(CDlgLogin::GetPlatformTitle(index)), std::wstring(CTopBarDlg::GetTitleText()))
+            << index;
+    }
+    CFeatureBits::GetInstance().SetMask(0);
+}
