@@ -9,12 +9,14 @@
 #include "clip.h"
 #include "cwinapp.h"
 #include "devtreehost.h"
+#include "livecell.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
 #include "tempfolder.h"
+#include "timeutil.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -79,6 +81,47 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
         EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
         grid->CloseChannelAll(7, 0);
         EXPECT_FALSE(wnd->HasVideo());
+    };
+    probe.SignalLogin(1);
+    EXPECT_EQ(IDOK, probe.DoModal());
+    RemoveProgramServices();
+    app.m_pMainWnd = nullptr;
+    servers.Stop();
+}
+
+// The main window's two services to the grid's panes: a new preview close time renews the open
+// time of every playing window, and the operator's idle notice closes the video.
+TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTheVideo)
+{
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    TempFolder data;
+    UseDataFolder(data);
+    CClientOptions::GetInstance().SetLayoutMode(0);
+    CRightList::GetInstance().SetFromServer(nullptr, 0);
+    LiveServers servers;
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
+    AddTestDevices();
+
+    CClientApp app;
+    MainProbe probe;
+    app.m_pMainWnd = &probe;
+    InstallProgramServices();
+    probe.body = [](MainProbe& main) {
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_TRUE(grid->OpenChannelInFreeWindow(7, 0, 0));
+        CVideoWnd* wnd = grid->GetActivePane()->GetWindow(0);
+        ASSERT_TRUE(wnd->HasVideo());
+        const uint32_t opened = wnd->GetLiveCell()->GetOpenTick();
+        ASSERT_TRUE(PumpUntil([&] { return GetTickNow() - opened >= 100; }));
+        main.RestartCloseClocksAll();
+        EXPECT_GE(wnd->GetLiveCell()->GetOpenTick() - opened, 100u) << "renewed";
+
+        main.SendMessage(CMainDlg::kIdleMessage);
+        EXPECT_FALSE(wnd->HasVideo()) << "closed after the idle time";
     };
     probe.SignalLogin(1);
     EXPECT_EQ(IDOK, probe.DoModal());
