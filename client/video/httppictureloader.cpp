@@ -12,8 +12,8 @@ const uint32_t kStopLogMs = 5000;
 
 CHttpPictureLoader::CHttpPictureLoader(DWORD timeoutMs)
     : m_dwTimeoutMs(timeoutMs), m_pCallback(nullptr), m_pUser(nullptr), m_nLength(0), m_nFinished(0),
-      m_hSession(nullptr), m_hConnect(nullptr), m_hRequest(nullptr), m_hEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_nOwnership(kOwned)
+      m_hSession(nullptr), m_hConnect(nullptr), m_hRequest(nullptr),
+      m_hEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_nOwnership(kOwned)
 {
 }
 
@@ -151,21 +151,13 @@ uint32_t CHttpPictureLoader::Run()
 // reads the send and receive time-outs of the request itself only.
 void CHttpPictureLoader::SetTimeouts(void* handle) const
 {
-    const struct {
-        DWORD option;
-        DWORD value;
-    } timeouts[] = {
-        {INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs},
-        {INTERNET_OPTION_CONNECT_BACKOFF, kConnectBackoffMs},
-        {INTERNET_OPTION_SEND_TIMEOUT, m_dwTimeoutMs},
-        {INTERNET_OPTION_RECEIVE_TIMEOUT, m_dwTimeoutMs},
-        {INTERNET_OPTION_DATA_SEND_TIMEOUT, m_dwTimeoutMs},
-        {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, m_dwTimeoutMs},
-    };
-    for (const auto& timeout : timeouts) {
-        DWORD value = timeout.value;
-        InternetSetOptionW(handle, timeout.option, &value, sizeof(value));
-    }
+    auto set = [handle](DWORD option, DWORD value) { InternetSetOptionW(handle, option, &value, sizeof(value)); };
+    set(INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+    set(INTERNET_OPTION_CONNECT_BACKOFF, kConnectBackoffMs);
+    set(INTERNET_OPTION_SEND_TIMEOUT, m_dwTimeoutMs);
+    set(INTERNET_OPTION_RECEIVE_TIMEOUT, m_dwTimeoutMs);
+    set(INTERNET_OPTION_DATA_SEND_TIMEOUT, m_dwTimeoutMs);
+    set(INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, m_dwTimeoutMs);
 }
 
 bool CHttpPictureLoader::OpenRequest()
@@ -192,8 +184,7 @@ bool CHttpPictureLoader::OpenRequest()
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
     if (parts.nScheme == INTERNET_SCHEME_HTTPS)
         flags |= INTERNET_FLAG_SECURE;
-    if (!Keep(m_hRequest,
-              HttpOpenRequestW(Current(m_hConnect), L"GET", object, nullptr, nullptr, nullptr, flags, 1)))
+    if (!Keep(m_hRequest, HttpOpenRequestW(Current(m_hConnect), L"GET", object, nullptr, nullptr, nullptr, flags, 1)))
         return false;
     SetTimeouts(Current(m_hRequest));
     return HttpSendRequestW(Current(m_hRequest), nullptr, 0, nullptr, 0) != FALSE;

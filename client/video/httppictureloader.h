@@ -67,6 +67,6 @@ private:
     void* m_hSession;
     void* m_hConnect;
     void* m_hRequest;
-    HANDLE m_hEnded;           // set as the worker's last touch of the loader
+    HANDLE m_hEnded;             // set as the worker's last touch of the loader
     volatile LONG m_nOwnership;  // kOwned, kAbandoned or kEnded
 };

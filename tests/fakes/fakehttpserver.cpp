@@ -84,8 +84,9 @@ void CFakeHttpServer::Serve(SOCKET sock)
     }
     if (entry.status != 0) {
         std::string head = "HTTP/1.1 " + std::to_string(entry.status) + " " + Reason(entry.status) + "\r\n" +
-                           "Content-Type: application/octet-stream\r\n" + "Content-Length: " +
-                           std::to_string(entry.body.size()) + "\r\n" + "Connection: close\r\n\r\n";
+                           "Content-Type: application/octet-stream\r\n" +
+                           "Content-Length: " + std::to_string(entry.body.size()) + "\r\n" +
+                           "Connection: close\r\n\r\n";
         FakeIo::SendAll(sock, head + entry.body.substr(0, entry.sentBytes));
     }
     if (entry.hold) {

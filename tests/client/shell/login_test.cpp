@@ -751,8 +751,8 @@ TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
     PromptSearch search = {nullptr};
     ASSERT_TRUE(WaitFor(
         [&] {
-            EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr || m_result != -100;
+        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || m_result != -100;
         },
         60000));
     ASSERT_NE(nullptr, search.found) << "the upgrade is offered";
@@ -762,7 +762,7 @@ TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
     EXPECT_EQ(IDOK, m_result) << "declined, the login goes on";
 }
 
-TEST_F(LoginRoad, WhileALoginRunsTheButtonShowsItCancelsAndAfterTheCancelItLogsInAgain)
+TEST_F(LoginRoad, WhileALoginRunsTheButtonReadsCancelAndAfterTheCancelLogInAgain)
 {
     CFakeSessionServer silent;
     silent.SetLogin(CFakeSessionServer::LoginSilent);
@@ -771,7 +771,8 @@ TEST_F(LoginRoad, WhileALoginRunsTheButtonShowsItCancelsAndAfterTheCancelItLogsI
     ASSERT_TRUE(OpenDialog());
     auto* button = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(Item(IDOK)));
     ASSERT_NE(nullptr, button);
-    // What the button draws, once the dialog's thread has painted it.
+    // What the button draws, once the dialog's thread has painted it (read after a round trip to
+    // that thread; the two texts are of one short length, so the caption's storage never moves).
     auto drawn = [&] {
         ::SendMessageW(Dlg(), WM_NULL, 0, 0);
         return std::wstring(static_cast<LPCWSTR>(button->GetCaption()));
@@ -780,7 +781,8 @@ TEST_F(LoginRoad, WhileALoginRunsTheButtonShowsItCancelsAndAfterTheCancelItLogsI
     TypeLogin(L"someone", L"pw");
     Click(IDOK);
     ASSERT_TRUE(WaitFor([this] { return m_dialog.IsBusy(); }));
-    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10003); })) << "reads " << std::string(drawn().begin(), drawn().end());
+    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10003); }))
+        << "reads " << std::string(drawn().begin(), drawn().end());
     Click(IDOK);
     ASSERT_TRUE(WaitFor([this] { return IsIdle(); }));
     EXPECT_TRUE(WaitFor([&] { return drawn() == T(10103); }));

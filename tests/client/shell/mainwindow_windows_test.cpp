@@ -860,8 +860,7 @@ TEST(TopBarTitle, WithFeatureBitThreeItIsTheLoginDialogsPlatformTitle)
     CFeatureBits::GetInstance().SetMask(1u << 3);
     for (int index = 0; index < 3; ++index) {
         CLangConfig::GetInstance().SetLanguageIndex(index);
-        EXPECT_EQ(std::wstring(CDlgLogin::GetPlatformTitle(index)), std::wstring(CTopBarDlg::GetTitleText()))
-            << index;
+        EXPECT_EQ(std::wstring(CDlgLogin::GetPlatformTitle(index)), std::wstring(CTopBarDlg::GetTitleText())) << index;
     }
     CFeatureBits::GetInstance().SetMask(0);
 }

@@ -10,6 +10,7 @@
 #include "cwinapp.h"
 #include "devtreehost.h"
 #include "livecell.h"
+#include "liveprogram.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
@@ -34,6 +35,15 @@ COLORREF Pixel(HWND wnd, int x, int y)
     return one.Pixel(0, 0);
 }
 
+// The bars clip played on for as long as a test runs, at 25 pictures a second.
+FakeRtspScript BarsScript()
+{
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    return script;
+}
+
 bool ShowsBars(HWND picture)
 {
     RECT client;
@@ -52,24 +62,9 @@ bool ShowsBars(HWND picture)
 // in the running main window, found by the tree afterwards.
 TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
 {
-    ProgramResources resources;
-    ASSERT_NE(nullptr, resources.module);
-    TempFolder data;
-    UseDataFolder(data);
-    CClientOptions::GetInstance().SetLayoutMode(0);
-    CRightList::GetInstance().SetFromServer(nullptr, 0);
-    LiveServers servers;
-    FakeRtspScript script;
-    script.loops = 1000;
-    script.frameIntervalMs = 40;
-    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
-    AddTestDevices();
-
-    CClientApp app;
-    MainProbe probe;
-    app.m_pMainWnd = &probe;
-    InstallProgramServices();
-    probe.body = [](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CVideoGridOps* ops = CDevTreeHost::Get().GetVideoGrid();
         ASSERT_NE(nullptr, ops);
         CQuadViewDlg* grid = main.GetVideoGrid();
@@ -81,36 +76,16 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
         EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
         grid->CloseChannelAll(7, 0);
         EXPECT_FALSE(wnd->HasVideo());
-    };
-    probe.SignalLogin(1);
-    EXPECT_EQ(IDOK, probe.DoModal());
-    RemoveProgramServices();
-    app.m_pMainWnd = nullptr;
-    servers.Stop();
+    }));
 }
 
 // The main window's two services to the grid's panes: a new preview close time renews the open
 // time of every playing window, and the operator's idle notice closes the video.
 TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTheVideo)
 {
-    ProgramResources resources;
-    ASSERT_NE(nullptr, resources.module);
-    TempFolder data;
-    UseDataFolder(data);
-    CClientOptions::GetInstance().SetLayoutMode(0);
-    CRightList::GetInstance().SetFromServer(nullptr, 0);
-    LiveServers servers;
-    FakeRtspScript script;
-    script.loops = 1000;
-    script.frameIntervalMs = 40;
-    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
-    AddTestDevices();
-
-    CClientApp app;
-    MainProbe probe;
-    app.m_pMainWnd = &probe;
-    InstallProgramServices();
-    probe.body = [](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CQuadViewDlg* grid = main.GetVideoGrid();
         ASSERT_TRUE(grid->OpenChannelInFreeWindow(7, 0, 0));
         CVideoWnd* wnd = grid->GetActivePane()->GetWindow(0);
@@ -122,10 +97,5 @@ TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTh
 
         main.SendMessage(CMainDlg::kIdleMessage);
         EXPECT_FALSE(wnd->HasVideo()) << "closed after the idle time";
-    };
-    probe.SignalLogin(1);
-    EXPECT_EQ(IDOK, probe.DoModal());
-    RemoveProgramServices();
-    app.m_pMainWnd = nullptr;
-    servers.Stop();
+    }));
 }
