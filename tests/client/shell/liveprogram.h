@@ -20,7 +20,7 @@ struct LiveProgram {
     MainProbe probe;
 
     // The fakes play `clip` by `script`; false when the program's resources or the fakes are missing.
-    bool Start(const VideoTest::FakeRtspScript& script, const std::string& clip = VideoTest::ReadClip())
+    bool Start(const FakeRtspScript& script, const std::string& clip = VideoTest::ReadClip())
     {
         if (!resources.module)
             return false;
