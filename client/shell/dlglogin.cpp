@@ -750,7 +750,7 @@ void CDlgLogin::OnLoaderProgress(int step, LPARAM value)
         LoginFailed(10124);
         break;
     case LOADER_STEP_APPINFO:
-        CheckVersion(static_cast<int>(value));
+        CheckVersion(static_cast<uint32_t>(value));
         break;
     case LOADER_STEP_DEVICES:
         m_loader.StartAlarmShield();
@@ -774,9 +774,11 @@ void CDlgLogin::OnLoaderProgress(int step, LPARAM value)
 
 // ---- versions and the upgrade -------------------------------------------------------------
 
-void CDlgLogin::CheckVersion(int serverVersion)
+void CDlgLogin::CheckVersion(uint32_t serverVersion)
 {
-    const int clientVersion = GetClientVersion();
+    // The server's number is unsigned: one above 2^31 is a newer server, never an older one.
+    const int client = GetClientVersion();
+    const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
         OpenDownloadPage();
         ShowText(Text(10137));

@@ -134,7 +134,8 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     languages.Detach();
     m_nLanguageAtOpen = static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1039, CB_GETCURSEL, 0, 0));
     CUiColorStore::FillStyleList(::GetDlgItem(m_hWnd, 1040));
-    m_nUiStyleAtOpen = config.GetUiStyle();
+    // Any other stored style is drawn as style 1 (and saved as such): show it as that.
+    m_nUiStyleAtOpen = config.GetUiStyle() == 2 ? 2 : 1;
     ::SendDlgItemMessageW(m_hWnd, 1040, CB_SETCURSEL, static_cast<WPARAM>(m_nUiStyleAtOpen - 1), 0);
 
     AddEntry(1053, LangText(39517), 0);
@@ -347,6 +348,9 @@ bool CLocalSettingsDlg::Save()
             EndDialog(IDOK);
             return true;
         }
+    } else if (config.GetUiStyle() != m_nUiStyleAtOpen) {
+        // A stored style the client cannot show is put right without a question: nothing visible changes.
+        config.SetUiStyle(m_nUiStyleAtOpen);
     }
 
     // 8: the grid's panes, the single view's pane and the record page re-apply the stored settings.

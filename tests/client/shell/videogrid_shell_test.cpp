@@ -9,12 +9,15 @@
 #include "clip.h"
 #include "cwinapp.h"
 #include "devtreehost.h"
+#include "livecell.h"
+#include "liveprogram.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
 #include "tempfolder.h"
+#include "timeutil.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -30,6 +33,15 @@ COLORREF Pixel(HWND wnd, int x, int y)
     BitBlt(one.Dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
     ReleaseDC(wnd, dc);
     return one.Pixel(0, 0);
+}
+
+// The bars clip played on for as long as a test runs, at 25 pictures a second.
+FakeRtspScript BarsScript()
+{
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    return script;
 }
 
 bool ShowsBars(HWND picture)
@@ -50,24 +62,9 @@ bool ShowsBars(HWND picture)
 // in the running main window, found by the tree afterwards.
 TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
 {
-    ProgramResources resources;
-    ASSERT_NE(nullptr, resources.module);
-    TempFolder data;
-    UseDataFolder(data);
-    CClientOptions::GetInstance().SetLayoutMode(0);
-    CRightList::GetInstance().SetFromServer(nullptr, 0);
-    LiveServers servers;
-    FakeRtspScript script;
-    script.loops = 1000;
-    script.frameIntervalMs = 40;
-    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
-    AddTestDevices();
-
-    CClientApp app;
-    MainProbe probe;
-    app.m_pMainWnd = &probe;
-    InstallProgramServices();
-    probe.body = [](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CVideoGridOps* ops = CDevTreeHost::Get().GetVideoGrid();
         ASSERT_NE(nullptr, ops);
         CQuadViewDlg* grid = main.GetVideoGrid();
@@ -79,10 +76,26 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
         EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
         grid->CloseChannelAll(7, 0);
         EXPECT_FALSE(wnd->HasVideo());
-    };
-    probe.SignalLogin(1);
-    EXPECT_EQ(IDOK, probe.DoModal());
-    RemoveProgramServices();
-    app.m_pMainWnd = nullptr;
-    servers.Stop();
+    }));
+}
+
+// The main window's two services to the grid's panes: a new preview close time renews the open
+// time of every playing window, and the operator's idle notice closes the video.
+TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTheVideo)
+{
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_TRUE(grid->OpenChannelInFreeWindow(7, 0, 0));
+        CVideoWnd* wnd = grid->GetActivePane()->GetWindow(0);
+        ASSERT_TRUE(wnd->HasVideo());
+        const uint32_t opened = wnd->GetLiveCell()->GetOpenTick();
+        ASSERT_TRUE(PumpUntil([&] { return GetTickNow() - opened >= 100; }));
+        main.RestartCloseClocksAll();
+        EXPECT_GE(wnd->GetLiveCell()->GetOpenTick() - opened, 100u) << "renewed";
+
+        main.SendMessage(CMainDlg::kIdleMessage);
+        EXPECT_FALSE(wnd->HasVideo()) << "closed after the idle time";
+    }));
 }
