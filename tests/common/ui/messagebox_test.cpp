@@ -353,24 +353,34 @@ TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle)
 
 TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes)
 {
-    static int inner = 0, outer = 0, phase = 0;
-    static HWND frame = nullptr;
+    static int inner = 0, outer = 0, phase = 0, outerEnabled = -1;
+    static HWND frame = nullptr, outerBox = nullptr, innerOwner = nullptr;
     inner = outer = phase = 0;
+    outerEnabled = -1;
+    outerBox = innerOwner = nullptr;
     frame = m_frame.m_hWnd;
     UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
         std::vector<HWND> boxes = OpenBoxes();
         if (phase == 0 && boxes.size() == 1) {
             phase = 1;
+            outerBox = boxes.front();
             inner = ShowMessageText(L"inner", 1);  // a second box while the first runs
             phase = 3;
         } else if (phase == 1 && boxes.size() == 2) {
             phase = 2;
+            // The box below is out of reach while the second one runs.
+            outerEnabled = IsWindowEnabled(outerBox);
+            for (HWND box : boxes)
+                if (box != outerBox)
+                    innerOwner = GetWindow(box, GW_OWNER);
             CloseOwnedDialogs(frame);
         }
     });
     outer = ShowMessageText(L"outer", 1);
     KillTimer(nullptr, timer);
     EXPECT_EQ(3, phase);
+    EXPECT_EQ(FALSE, outerEnabled);
+    EXPECT_EQ(outerBox, innerOwner);
     EXPECT_EQ(IDCANCEL, inner);
     EXPECT_EQ(IDCANCEL, outer);
     EXPECT_TRUE(OpenBoxes().empty());
