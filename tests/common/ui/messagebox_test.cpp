@@ -46,6 +46,20 @@ std::vector<HWND> OpenBoxes()
     return boxes;
 }
 
+// The open box a driver acts on, none before it shows; past the bound of ticks it is destroyed,
+// the safety net of a test gone wrong.
+HWND BoxToDrive(int& ticks)
+{
+    std::vector<HWND> boxes = OpenBoxes();
+    if (boxes.empty())
+        return nullptr;
+    if (++ticks > 200) {
+        DestroyWindow(boxes.front());
+        return nullptr;
+    }
+    return boxes.front();
+}
+
 void PostKey(HWND box, UINT key)
 {
     HWND target = GetFocus();
@@ -58,14 +72,9 @@ void PostKey(HWND box, UINT key)
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
 {
     Driver& d = *g_driver;
-    std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty())
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
         return;
-    HWND box = boxes.front();
-    if (++d.ticks > 200) {
-        DestroyWindow(box);  // the safety net of a test gone wrong
-        return;
-    }
     if (!d.acted) {
         d.acted = true;
         d.frameDisabled = !IsWindowEnabled(d.frame);
@@ -207,14 +216,9 @@ void CALLBACK DriveKeys(HWND, UINT, UINT_PTR, DWORD)
         SetShift(false);
         d.shiftDown = false;
     }
-    std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty())
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
         return;
-    HWND box = boxes.front();
-    if (++d.ticks > 200) {
-        DestroyWindow(box);  // the safety net of a test gone wrong
-        return;
-    }
     if (d.next >= d.keys.size())
         return;
     // The display is shared: should another program take the activation, the box takes it back
