@@ -46,6 +46,20 @@ std::vector<HWND> OpenBoxes()
     return boxes;
 }
 
+// The open box a driver acts on, none before it shows; past the bound of ticks it is destroyed,
+// the safety net of a test gone wrong.
+HWND BoxToDrive(int& ticks)
+{
+    std::vector<HWND> boxes = OpenBoxes();
+    if (boxes.empty())
+        return nullptr;
+    if (++ticks > 200) {
+        DestroyWindow(boxes.front());
+        return nullptr;
+    }
+    return boxes.front();
+}
+
 void PostKey(HWND box, UINT key)
 {
     HWND target = GetFocus();
@@ -58,14 +72,9 @@ void PostKey(HWND box, UINT key)
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
 {
     Driver& d = *g_driver;
-    std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty())
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
         return;
-    HWND box = boxes.front();
-    if (++d.ticks > 200) {
-        DestroyWindow(box);  // the safety net of a test gone wrong
-        return;
-    }
     if (!d.acted) {
         d.acted = true;
         d.frameDisabled = !IsWindowEnabled(d.frame);
@@ -160,6 +169,20 @@ TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled
 // box's own loop (its pre-translation and the dialog manager); Shift is set in the thread's key
 // state, where the dialog manager reads it for Shift+Tab.
 enum Key { kTab, kShiftTab, kSpaceKey, kEnterKey, kEscapeKey, kAltF4 };
+struct Stroke {
+    const char* name;
+    UINT down, up, key, scan;
+    LPARAM flags;
+    bool shift;
+};
+const Stroke kStrokes[] = {
+    {"Tab", WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0, false},
+    {"Shift+Tab", WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0, true},
+    {"Space", WM_KEYDOWN, WM_KEYUP, VK_SPACE, 0x39, 0, false},
+    {"Enter", WM_KEYDOWN, WM_KEYUP, VK_RETURN, 0x1C, 0, false},
+    {"Escape", WM_KEYDOWN, WM_KEYUP, VK_ESCAPE, 0x01, 0, false},
+    {"Alt+F4", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F4, 0x3E, 0x20000000, false},  // context code: Alt held
+};
 
 struct KeyDriver {
     std::vector<Key> keys;
@@ -179,10 +202,11 @@ void SetShift(bool down)
     SetKeyboardState(state);
 }
 
-void PostKeyPair(HWND target, UINT down, UINT up, UINT key, UINT scan, LPARAM flags)
+void PostStroke(HWND target, const Stroke& k)
 {
-    PostMessageW(target, down, key, flags | (scan << 16) | 1);
-    PostMessageW(target, up, key, flags | 0xC0000000 | (scan << 16) | 1);
+    LPARAM lParam = k.flags | (static_cast<LPARAM>(k.scan) << 16) | 1;
+    PostMessageW(target, k.down, k.key, lParam);
+    PostMessageW(target, k.up, k.key, lParam | 0xC0000000);
 }
 
 void CALLBACK DriveKeys(HWND, UINT, UINT_PTR, DWORD)
@@ -192,14 +216,9 @@ void CALLBACK DriveKeys(HWND, UINT, UINT_PTR, DWORD)
         SetShift(false);
         d.shiftDown = false;
     }
-    std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty())
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
         return;
-    HWND box = boxes.front();
-    if (++d.ticks > 200) {
-        DestroyWindow(box);  // the safety net of a test gone wrong
-        return;
-    }
     if (d.next >= d.keys.size())
         return;
     // The display is shared: should another program take the activation, the box takes it back
@@ -211,28 +230,12 @@ void CALLBACK DriveKeys(HWND, UINT, UINT_PTR, DWORD)
     HWND focus = GetFocus();
     d.focusBefore.push_back(!focus ? 0 : focus == box ? -1 : IsChild(box, focus) ? GetDlgCtrlID(focus) : -2);
     HWND target = focus && IsChild(box, focus) ? focus : box;
-    switch (d.keys[d.next++]) {
-    case kShiftTab:
+    const Stroke& stroke = kStrokes[d.keys[d.next++]];
+    if (stroke.shift) {
         SetShift(true);
         d.shiftDown = true;
-        PostKeyPair(target, WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0);
-        break;
-    case kTab:
-        PostKeyPair(target, WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0);
-        break;
-    case kSpaceKey:
-        PostKeyPair(target, WM_KEYDOWN, WM_KEYUP, VK_SPACE, 0x39, 0);
-        break;
-    case kEnterKey:
-        PostKeyPair(target, WM_KEYDOWN, WM_KEYUP, VK_RETURN, 0x1C, 0);
-        break;
-    case kEscapeKey:
-        PostKeyPair(target, WM_KEYDOWN, WM_KEYUP, VK_ESCAPE, 0x01, 0);
-        break;
-    case kAltF4:
-        PostKeyPair(target, WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F4, 0x3E, 0x20000000);  // context code: Alt held
-        break;
     }
+    PostStroke(target, stroke);
 }
 
 TEST_F(MessageBoxTest, RealKeysAnswerWithTheFocusedButtonInEveryStyle)
@@ -267,7 +270,6 @@ TEST_F(MessageBoxTest, RealKeysAnswerWithTheFocusedButtonInEveryStyle)
         {kTab, kEscapeKey},
         {kShiftTab, kAltF4},
     };
-    const char* names[] = {"Tab", "Shift+Tab", "Space", "Enter", "Escape", "Alt+F4"};
     int reactivations = 0;
     for (const Style& st : styles) {
         for (const std::vector<Key>& keys : sequences) {
@@ -286,7 +288,7 @@ TEST_F(MessageBoxTest, RealKeysAnswerWithTheFocusedButtonInEveryStyle)
             }
             std::string name = "style " + std::to_string(st.style) + ":";
             for (Key key : keys)
-                name += std::string(" ") + names[key];
+                name += std::string(" ") + kStrokes[key].name;
 
             KeyDriver d;
             d.keys = keys;
