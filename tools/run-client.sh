@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the client program vexra.exe under Wine,
+# Installs what is missing, builds what the client needs (the vexra_client target) and starts the client program vexra.exe under Wine,
 # with the local fake platform beside it: its port, the server 127.0.0.1 and its user are preset,
 # and its password is printed. On your display you log in yourself. Without a display the client
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
@@ -13,7 +13,7 @@ if [ "$(id -u)" = 0 ]; then
   bash "$root/tools/setup.sh"
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VEXRA_JOBS:-$(nproc)}" --target vexra_client
 
 if [ ! -f "$build/bin/vexra.exe" ]; then
   echo "The build did not produce $build/bin/vexra.exe." >&2

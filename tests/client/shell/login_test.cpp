@@ -27,6 +27,7 @@
 #include "savedlogins.h"
 #include "shellservices.h"
 #include "tempfolder.h"
+#include "testwatchdog.h"
 #include "upgradepromptdlg.h"
 #include "useroptions.h"
 #include "waitfor.h"
@@ -113,8 +114,13 @@ protected:
     void TearDown() override
     {
         if (m_thread.joinable()) {
+            // A prompt a failed test left open goes first: the exit posted under it was seen to wait
+            // for ever.
+            CloseOwnedWindows();
             if (m_dialog.GetSafeHwnd())
                 ::PostMessageW(m_dialog.GetSafeHwnd(), WM_COMMAND, IDC_LOGIN_EXIT, 0);
+            if (!WaitFor([this] { return m_result != -100; }, kEndMs))
+                TestWatchdog::Abandon("the login dialog did not end within 60 s of its exit");
             m_thread.join();
         }
         LINKDESK_LogoutDirSvr();
@@ -170,8 +176,51 @@ protected:
         Type(IDC_LOGIN_PASSWORD, password);
         Type(IDC_LOGIN_SERVER, server);
     }
+    // Cancels every other window the dialog's thread shows (a prompt, a box) and waits until none shows.
+    void CloseOwnedWindows()
+    {
+        HWND dialog = Dlg();
+        if (!dialog)
+            return;
+        const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+        auto others = [&] {
+            std::pair<HWND, std::vector<HWND>> found(dialog, {});
+            EnumThreadWindows(
+                thread,
+                [](HWND hwnd, LPARAM param) {
+                    auto* f = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(param);
+                    if (hwnd != f->first && ::IsWindowVisible(hwnd))
+                        f->second.push_back(hwnd);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            return found.second;
+        };
+        for (HWND other : others())
+            ::PostMessageW(other, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return others().empty(); })) << "a window of the login thread stayed open";
+    }
+    // The upgrade prompt once the dialog's thread shows it; null when it does not within kPromptMs.
+    HWND WaitPrompt()
+    {
+        const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+        HWND found = nullptr;
+        auto find = [](HWND hwnd, LPARAM param) -> BOOL {
+            if (!dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) || !::IsWindowVisible(hwnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = hwnd;
+            return FALSE;
+        };
+        WaitFor(
+            [&] {
+                EnumThreadWindows(thread, find, reinterpret_cast<LPARAM>(&found));
+                return found != nullptr;
+            },
+            kPromptMs);
+        return found;
+    }
     // Ended, with its result.
-    bool Ended(DWORD ms = 20000)
+    bool Ended(DWORD ms = kEndMs)
     {
         if (!WaitFor([this] { return m_result != -100; }, ms))
             return false;
@@ -194,6 +243,10 @@ protected:
         return lines;
     }
 
+    // Logging in runs the downloads on other threads; the upgrade prompt makes a browser control.
+    // Both were seen to take over 10 s on a loaded machine.
+    static const DWORD kEndMs = 60000;
+    static const DWORD kPromptMs = 60000;
     static HMODULE s_resources;
     CShellUiServices m_services;
     TempFolder m_data;
@@ -658,21 +711,6 @@ TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
     RegCloseKey(key);
 }
 
-namespace {
-struct PromptSearch {
-    HWND found;
-};
-
-BOOL CALLBACK FindPrompt(HWND hwnd, LPARAM param)
-{
-    if (dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
-        reinterpret_cast<PromptSearch*>(param)->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
 TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
 {
     ASSERT_TRUE(StartPlatform());
@@ -685,23 +723,28 @@ TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
     // Later: the prompt ends with IDCANCEL and the downloads go on.
     m_dialog.clientVersion = kServerVersion - 1;
     ASSERT_TRUE(OpenDialog());
-    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
-    auto answerPrompt = [&](int button) {
-        PromptSearch search = {nullptr};
-        if (!WaitFor([&] {
-                EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-                return search.found != nullptr;
-            }))
-            return false;
-        ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-        return true;
-    };
     TypeLogin(user, password);
     Click(IDOK);
-    ASSERT_TRUE(answerPrompt(IDCANCEL));
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt);
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDOK, m_result) << "logged in with the older client";
     EXPECT_FALSE(FileExists(upgradeLog.c_str()));
+}
+
+// A test that ends with the prompt still open (as one that fails before answering it): the teardown
+// closes the prompt and the dialog ends.
+TEST_F(LoginRoad, APromptLeftOpenIsClosedBeforeTheDialogEnds)
+{
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    m_dialog.clientVersion = kServerVersion - 1;
+    ASSERT_TRUE(OpenDialog());
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_NE(nullptr, WaitPrompt());
 }
 
 TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
@@ -713,15 +756,11 @@ TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
     const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
     m_dialog.clientVersion = kServerVersion - 1;
     ASSERT_TRUE(OpenDialog());
-    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
     TypeLogin(user, password);
     Click(IDOK);
-    PromptSearch search = {nullptr};
-    ASSERT_TRUE(WaitFor([&] {
-        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }));
-    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt);
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDCANCEL, m_result) << "the client ends for the upgrade";
     std::string logged;
