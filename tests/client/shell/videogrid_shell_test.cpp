@@ -6,13 +6,18 @@
 #include "bars.h"
 #include "celltesthelpers.h"
 #include "clientapp.h"
+#include "clientconfig.h"
 #include "clip.h"
 #include "cwinapp.h"
+#include "devlistenerregistry.h"
+#include "devres.h"
 #include "devtreehost.h"
+#include "dlgdevtree.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
 #include "quadviewdlg.h"
+#include "realtimesessionregistry.h"
 #include "shellservices.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
@@ -44,30 +49,64 @@ bool ShowsBars(HWND picture)
     }
     return true;
 }
+
+// The running main window against the RTSP fake, with the program's services and the test devices.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::function<void(MainProbe&)>& body)
+    {
+        EXPECT_NE(nullptr, m_resources.module);
+        UseDataFolder(m_data);
+        CClientOptions::GetInstance().SetLayoutMode(0);
+        CRightList::GetInstance().SetFromServer(nullptr, 0);
+        FakeRtspScript script;
+        script.loops = 1000;
+        script.frameIntervalMs = 40;
+        EXPECT_TRUE(m_servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
+        AddTestDevices();
+        m_probe.body = body;
+    }
+    ~ProgramRun() { m_servers.Stop(); }
+    INT_PTR Run()
+    {
+        CClientApp app;
+        app.m_pMainWnd = &m_probe;
+        InstallProgramServices();
+        m_probe.SignalLogin(1);
+        INT_PTR result = m_probe.DoModal();
+        RemoveProgramServices();
+        app.m_pMainWnd = nullptr;
+        return result;
+    }
+
+private:
+    ProgramResources m_resources;
+    TempFolder m_data;
+    LiveServers m_servers;
+    MainProbe m_probe;
+};
+
+// The device tree's double-click on a channel item, with the stream of the program's setting.
+void DoubleClickChannel(CDlgDevTree* tree, int deviceId, int channel, int mainStream)
+{
+    GetAppSettings().SetDragMainStream(mainStream);
+    CTreeCtrl& items = tree->GetTree();
+    HTREEITEM item = items.GetChildItem(CDevListenerRegistry::GetInstance().FindDeviceItem(&items, deviceId));
+    for (int i = 0; item && i < channel; ++i)
+        item = items.GetNextSiblingItem(item);
+    ASSERT_NE(nullptr, item);
+    ASSERT_TRUE(CDevListenerRegistry::IsChannelItem(&items, item));
+    items.SelectItem(item);
+    NMHDR hdr = {items.GetSafeHwnd(), IDC_DEVTREE_TREE, static_cast<UINT>(NM_DBLCLK)};
+    tree->SendMessage(WM_NOTIFY, IDC_DEVTREE_TREE, reinterpret_cast<LPARAM>(&hdr));
+}
 }  // namespace
 
 // The program's answer to the device tree is the preview page's grid: a channel the tree opens plays
 // in the running main window, found by the tree afterwards.
 TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
 {
-    ProgramResources resources;
-    ASSERT_NE(nullptr, resources.module);
-    TempFolder data;
-    UseDataFolder(data);
-    CClientOptions::GetInstance().SetLayoutMode(0);
-    CRightList::GetInstance().SetFromServer(nullptr, 0);
-    LiveServers servers;
-    FakeRtspScript script;
-    script.loops = 1000;
-    script.frameIntervalMs = 40;
-    ASSERT_TRUE(servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
-    AddTestDevices();
-
-    CClientApp app;
-    MainProbe probe;
-    app.m_pMainWnd = &probe;
-    InstallProgramServices();
-    probe.body = [](MainProbe& main) {
+    ProgramRun run([](MainProbe& main) {
         CVideoGridOps* ops = CDevTreeHost::Get().GetVideoGrid();
         ASSERT_NE(nullptr, ops);
         CQuadViewDlg* grid = main.GetVideoGrid();
@@ -79,10 +118,53 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
         EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
         grid->CloseChannelAll(7, 0);
         EXPECT_FALSE(wnd->HasVideo());
-    };
-    probe.SignalLogin(1);
-    EXPECT_EQ(IDOK, probe.DoModal());
-    RemoveProgramServices();
-    app.m_pMainWnd = nullptr;
-    servers.Stop();
+    });
+    EXPECT_EQ(IDOK, run.Run());
 }
+
+// Window 1 plays a channel on the main stream; the tree opens it again on the sub stream, in window 2.
+// Window 1 keeps playing it under its title, answers for it (the tree finds it there) and records
+// that device's channel.
+TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndTitle)
+{
+    ProgramRun run([](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        CLiveViewPane* pane = grid->GetActivePane();
+        CVideoWnd* first = pane->GetWindow(0);
+        CVideoWnd* second = pane->GetWindow(1);
+        // The platform's answer for a user with every right (all-rights value 0): the tree may preview.
+        const uint32_t allRights[2] = {0, 0};
+        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
+        DoubleClickChannel(tree, 7, 0, 1);
+        ASSERT_TRUE(first->IsShowing(7, 0, 1));
+        DoubleClickChannel(tree, 7, 0, 0);
+        ASSERT_TRUE(second->IsShowing(7, 0, 0)) << "the sub stream in the next free window";
+        Pump();
+
+        int device = 0, channel = -1;
+        EXPECT_EQ(1, first->GetChannel(&device, &channel));
+        EXPECT_EQ(7, device);
+        EXPECT_EQ(0, channel);
+        EXPECT_TRUE(first->IsShowing(7, 0, 1));
+        EXPECT_STREQ(L"Bus 7 - Front", first->GetTitleStrip()->GetCenterText().GetString());
+        EXPECT_STREQ(L"Bus 7 - Front", second->GetTitleStrip()->GetCenterText().GetString());
+        CVideoGridOps* ops = grid;
+        EXPECT_EQ(1, ops->FindChannelWindow(7, 0, 1)) << "the tree finds the main stream in window 1";
+        EXPECT_TRUE(PumpUntil([&] { return ShowsBars(first->GetPictureHwnd()); })) << "window 1 still plays";
+
+        // Recording from window 1 records device 7's channel, not device 0's.
+        pane->SelectWindow(0);
+        EXPECT_TRUE(first->RunCommand(32880));
+        CRealtimeSessionRegistry& recordings = CRealtimeSessionRegistry::GetInstance();
+        EXPECT_EQ(1, recordings.Contains(7, 0, 1));
+        EXPECT_EQ(0, recordings.Contains(0, 0, 1));
+        recordings.RemoveAll();
+        pane->CloseAllVideo();
+        GetAppSettings().SetDragMainStream(0);
+        CRightList::GetInstance().SetFromServer(nullptr, 0);
+    });
+    EXPECT_EQ(IDOK, run.Run());
+}
+
