@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include "alarmlinkstore.h"
 #include "apppaths.h"
 #include "bars.h"
 #include "celltesthelpers.h"
@@ -19,7 +20,9 @@
 #include "quadviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "shellservices.h"
+#include "singleviewdlg.h"
 #include "tempfolder.h"
+#include "testclock.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -168,3 +171,48 @@ TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndT
     EXPECT_EQ(IDOK, run.Run());
 }
 
+// An alarm whose linkage entry previews a channel on the sub stream with a 5-second auto-close: the
+// running main window's preview plays that stream and closes it once 5 seconds have passed on the
+// library tick; the same alarm with the flag cleared leaves the preview open.
+TEST(VideoGridInTheProgram, AnAlarmPreviewPlaysTheEntrysStreamAndClosesAfterItsSeconds)
+{
+    ProgramRun run([](MainProbe& main) {
+        CSingleViewDlg* single = main.GetSingleView();
+        ASSERT_NE(nullptr, single);
+        CLiveViewPane* pane = single->GetPane();
+        AlarmLinkRecord record = {};
+        record.nArmed = 1;
+        record.nWindowEnd = 86399;
+        AlarmLinkEntry& entry = record.entries[0];  // type 19
+        entry.nPreview = 1;
+        entry.nChannel = 1;
+        entry.nStreamType = 1;
+        entry.nAutoClose = 1;
+        entry.wAutoCloseSeconds = 5;
+        CAlarmLinkStore::GetInstance().Set(7, record);
+        FrozenTestClock clock(50000);
+        main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(AlarmBlock("DEV", 19)));
+        EXPECT_TRUE(single->IsWindowVisible());
+        int number = 0;
+        ASSERT_EQ(1, pane->FindWindow(7, 1, 0, &number)) << "the entry's sub stream";
+        CVideoWnd* wnd = pane->GetWindow(number - 1);
+        EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "the preview plays";
+        TestClock::Advance(4000);
+        pane->SendMessage(WM_TIMER, CLiveViewPane::kTimerAutoClose, 0);
+        EXPECT_TRUE(wnd->HasVideo());
+        TestClock::Advance(1000);
+        pane->SendMessage(WM_TIMER, CLiveViewPane::kTimerAutoClose, 0);
+        EXPECT_FALSE(wnd->HasVideo()) << "closed after the entry's 5 seconds";
+
+        entry.nAutoClose = 0;
+        CAlarmLinkStore::GetInstance().Set(7, record);
+        main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(AlarmBlock("DEV", 19)));
+        ASSERT_EQ(1, pane->FindWindow(7, 1, 0, &number));
+        TestClock::Advance(3600 * 1000);
+        pane->SendMessage(WM_TIMER, CLiveViewPane::kTimerAutoClose, 0);
+        EXPECT_TRUE(pane->GetWindow(number - 1)->HasVideo()) << "without the flag the preview stays";
+        pane->CloseAllVideo();
+        CAlarmLinkStore::GetInstance().Clear();
+    });
+    EXPECT_EQ(IDOK, run.Run());
+}

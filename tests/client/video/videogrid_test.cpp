@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "alarmlinkrecords.h"
 #include "bars.h"
 #include "celltesthelpers.h"
 #include "clip.h"
@@ -24,7 +25,9 @@
 #include "quadviewdlg.h"
 #include "singleviewdlg.h"
 #include "realtimesessionregistry.h"
+#include "skintitlebar.h"
 #include "tempfolder.h"
+#include "testclock.h"
 #include "uiimage.h"
 #include "videownd.h"
 
@@ -234,7 +237,7 @@ protected:
         AddTestDevices();
         TempFolder::WriteFile(m_lang.File(L"lang.ini"),
                               "[STRING]\r\n16001=wait\r\n16004=lost\r\n16033=failed\r\n"
-                              "31066=Video\r\n16119=Tour \r\n");
+                              "31066=Video\r\n16119=Tour \r\n39690=Alarm preview\r\n");
         CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
         m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 660, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -627,6 +630,70 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
     EXPECT_EQ(1, pane->CountVideoInFirstFour());
     single.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(single.IsWindowVisible());
+    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    single.DestroyWindow();
+    servers.Stop();
+}
+}
+
+namespace {
+// The linkage entry decides the preview: its stream type (0 main, 1 sub) and, with its auto-close
+// flag, a window that closes itself once its seconds have passed on the library tick; without the
+// flag it stays. The skinned title bar shows the window's title, and its close button hides the
+// window and closes its video.
+TEST_F(Grid, TheSingleViewFollowsTheLinkageEntryAndClosesFromItsTitleBar)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CSingleViewDlg single(&m_hostWnd);
+    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    CLiveViewPane* pane = single.GetPane();
+    ASSERT_NE(nullptr, pane);
+    AlarmLinkEntry entry = {};
+    entry.nPreview = 1;
+    entry.nStreamType = 1;
+    entry.nAutoClose = 1;
+    entry.wAutoCloseSeconds = 5;
+    AlarmLinkEntry stays = entry;
+    stays.nStreamType = 0;
+    stays.nAutoClose = 0;
+    FrozenTestClock clock(100000);
+    single.ShowChannel(7, 0, &entry);
+    single.ShowChannel(7, 1, &stays);
+    int closing = 0, staying = 0;
+    EXPECT_EQ(1, pane->FindWindow(7, 0, 0, &closing)) << "stream type 1: the sub stream";
+    EXPECT_EQ(0, pane->FindWindow(7, 0, 1, nullptr));
+    EXPECT_EQ(1, pane->FindWindow(7, 1, 1, &staying)) << "stream type 0: the main stream";
+    ASSERT_GT(closing, 0);
+    ASSERT_GT(staying, 0);
+    auto checkClose = [&](uint32_t ms) {
+        TestClock::Advance(ms);
+        pane->SendMessage(WM_TIMER, CLiveViewPane::kTimerAutoClose, 0);
+    };
+    checkClose(4999);
+    EXPECT_TRUE(pane->GetWindow(closing - 1)->HasVideo()) << "before its 5 seconds";
+    checkClose(1);
+    EXPECT_FALSE(pane->GetWindow(closing - 1)->HasVideo()) << "closed after its 5 seconds";
+    EXPECT_TRUE(pane->GetWindow(staying - 1)->HasVideo());
+    checkClose(3600 * 1000);
+    EXPECT_TRUE(pane->GetWindow(staying - 1)->HasVideo()) << "no auto-close flag: it stays";
+
+    CSkinTitleBar* bar = single.GetTitleBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    RECT barRect, paneRect;
+    bar->GetWindowRect(&barRect);
+    pane->GetWindowRect(&paneRect);
+    single.ScreenToClient(&barRect);
+    single.ScreenToClient(&paneRect);
+    EXPECT_EQ(30, barRect.bottom - barRect.top);
+    EXPECT_EQ(30, paneRect.top) << "the pane lies below the 30-pixel title bar";
+    CString title;
+    single.GetWindowText(title);
+    EXPECT_STREQ(L"Alarm preview", title.GetString());
+    ASSERT_TRUE(bar->GetCloseButton().IsWindowVisible());
+    bar->GetCloseButton().SendMessage(BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !single.IsWindowVisible(); })) << "the close button hides the window";
     EXPECT_EQ(0, pane->CountVideoInFirstFour());
     single.DestroyWindow();
     servers.Stop();
