@@ -487,6 +487,106 @@ TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
     servers.Stop();
 }
 
+// One format's data as another program offers it: every GetData hands over a copy of the whole block,
+// counted.
+class CountingDataObject : public IDataObject {
+public:
+    CountingDataObject(UINT format, const std::string& bytes) : m_format(format), m_bytes(bytes) {}
+    int reads = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = riid == IID_IUnknown || riid == IID_IDataObject ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(format) != S_OK)
+            return DV_E_FORMATETC;
+        ++reads;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, m_bytes.size());
+        memcpy(GlobalLock(block), m_bytes.data(), m_bytes.size());
+        GlobalUnlock(block);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
+    {
+        return format && format->cfFormat == m_format && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    UINT m_format;
+    std::string m_bytes;
+};
+
+// A 16 MB "V_VIDEO_DRAG" block from another program is read once when the drag enters a window, not
+// at each of its moves over it; a new drag is read anew; the record at its front still swaps the
+// windows when dropped.
+TEST_F(Grid, AHugeDragFromAnotherProgramIsReadOncePerDrag)
+{
+    CLiveViewPane& pane = MakePane(0, 1);
+    std::string block(16u << 20, 'x');
+    std::vector<char> record = VideoWndRules::MakeVideoDrag(0, 0);
+    memcpy(&block[0], record.data(), record.size());
+    CountingDataObject source(VideoWndRules::VideoDragFormat(), block);
+    COleDataObject object;
+    object.Attach(&source, FALSE);
+    COleDropInfo info;
+    info.m_pDataObject = &object;
+    CVideoWnd* target = pane.GetWindow(1);
+    auto send = [&](UINT message) {
+        return target->GetFrame()->SendMessage(message,
+                                               message == WM_DROP_DRAGLEAVE ? 0 : reinterpret_cast<WPARAM>(&info), 0);
+    };
+    EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGENTER));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGOVER)) << i;
+    EXPECT_EQ(1, source.reads) << "read when the drag entered, not at every move";
+    send(WM_DROP_DRAGLEAVE);
+    EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGENTER));
+    send(WM_DROP_DRAGOVER);
+    EXPECT_EQ(2, source.reads) << "a new drag is read anew";
+    CVideoWnd* moved = pane.GetWindow(0);
+    EXPECT_EQ(1, send(WM_DROP_DROP));
+    EXPECT_EQ(moved, pane.GetWindow(1)) << "the record at the block's front swapped the windows";
+}
+
+// A dropped pair names a device and one of its channels; any other channel number (another program
+// may drop any) opens nothing, and no live session starts.
+TEST_F(Grid, ADroppedChannelTheDeviceDoesNotHaveOpensNothing)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane(0, 1);
+    CVideoWnd* wnd = pane.GetWindow(0);
+    for (int32_t channel : {4, -1, 0x7fffffff, static_cast<int32_t>(0x80000000)}) {
+        const int32_t pair[2] = {7, channel};
+        DropOn(wnd, VideoWndRules::ChannelDragFormat(), pair, 8);
+        EXPECT_FALSE(wnd->HasVideo()) << channel;
+        EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount()) << channel;
+    }
+    const int32_t last[2] = {7, 3};
+    EXPECT_EQ(1, DropOn(wnd, VideoWndRules::ChannelDragFormat(), last, 8));
+    EXPECT_TRUE(wnd->IsShowing(7, 3, 0)) << "the device's last channel";
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
 // The single-view rule: the active idle window, then windows 0-3; with all four busy they are reused
 // in turn 0, 1, 2, 3, 0.
 TEST_F(Grid, AutoPlacementRotatesThroughTheFirstFour)
