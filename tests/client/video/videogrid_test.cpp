@@ -255,6 +255,13 @@ protected:
         for (const MSG& m : m_events.Messages(WM_EVENT_RECORD))
             CEventRecordPool::GetInstance().Release(reinterpret_cast<EventRecord*>(m.wParam));
     }
+    // The single-view window on the host; its pane is checked by the caller.
+    std::unique_ptr<CSingleViewDlg> MakeSingleView()
+    {
+        std::unique_ptr<CSingleViewDlg> single(new CSingleViewDlg(&m_hostWnd));
+        EXPECT_TRUE(single->Create(single->m_nIDTemplate, &m_hostWnd));
+        return single;
+    }
     CLiveViewPane& MakePane(int kind = 0, int number = 1)
     {
         m_pane.reset(new CLiveViewPane(kind, number));
@@ -710,8 +717,8 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
 {
     LiveServers servers;
     ASSERT_TRUE(servers.Start(Endless()));
-    CSingleViewDlg single(&m_hostWnd);
-    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    std::unique_ptr<CSingleViewDlg> view = MakeSingleView();
+    CSingleViewDlg& single = *view;
     CLiveViewPane* pane = single.GetPane();
     ASSERT_NE(nullptr, pane);
     EXPECT_EQ(1, pane->GetKind());
@@ -745,8 +752,8 @@ TEST_F(Grid, TheSingleViewFollowsTheLinkageEntryAndClosesFromItsTitleBar)
 {
     LiveServers servers;
     ASSERT_TRUE(servers.Start(Endless()));
-    CSingleViewDlg single(&m_hostWnd);
-    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    std::unique_ptr<CSingleViewDlg> view = MakeSingleView();
+    CSingleViewDlg& single = *view;
     CLiveViewPane* pane = single.GetPane();
     ASSERT_NE(nullptr, pane);
     AlarmLinkEntry entry = {};

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
 #include "edgetable.h"
 #include "importpatch.h"
+#include "recmessages.h"
 #include "tapedeck.h"
 #include "tempfolder.h"
 #include "waitfor.h"
@@ -88,23 +88,6 @@ BOOL WINAPI WriteFileUnlessFull(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD 
     }
     return g_realWriteFile(file, data, bytes, written, overlapped);
 }
-
-struct Codes {
-    std::mutex mutex;
-    std::vector<int> codes;
-    std::vector<int> Get()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return codes;
-    }
-};
-
-void __stdcall OnRecMsg(int code, int, void* user)
-{
-    Codes* c = static_cast<Codes*>(user);
-    std::lock_guard<std::mutex> guard(c->mutex);
-    c->codes.push_back(code);
-}
 }  // namespace
 
 // The disk fills up while a channel records: the failed write is reported once, and every frame
@@ -116,18 +99,18 @@ TEST_F(TapedeckEdge, AfterAFailedWriteEveryFrameIsRefused)
     g_realWriteFile = reinterpret_cast<decltype(&WriteFile)>(patch.Original());
     void* handle = nullptr;
     ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"3005", 1, 0, 0, &handle));
-    Codes codes;
-    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &codes, OnRecMsg));
-    ASSERT_TRUE(WaitFor([&] { return codes.Get() == std::vector<int>{0}; })) << "the file is open";
+    TapedeckTest::Messages messages;
+    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &messages, TapedeckTest::OnRecMsg));
+    ASSERT_TRUE(WaitFor([&] { return messages.Codes() == std::vector<int>{0}; })) << "the file is open";
     g_diskFull = true;
-    EXPECT_EQ(0, TAPEDECK_InputRecData(handle, "K", 1, 0x63643000, 1, 0)) << "queued before the write";
-    ASSERT_TRUE(WaitFor([&] { return codes.Get().size() >= 2; }));
-    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), codes.Get());
-    for (int type : {0x63643000, 0x63643100, 1})
+    EXPECT_EQ(0, TAPEDECK_InputRecData(handle, "K", 1, TapedeckTest::kKey, 1, 0)) << "queued before the write";
+    ASSERT_TRUE(WaitFor([&] { return messages.Codes().size() >= 2; }));
+    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), messages.Codes());
+    for (int type : {TapedeckTest::kKey, TapedeckTest::kPicture, 1})
         EXPECT_EQ(TAPEDECK_REC_WRITE_FAILED, TAPEDECK_InputRecData(handle, "x", 1, type, 2, 0)) << type;
     g_diskFull = false;
-    EXPECT_EQ(TAPEDECK_REC_WRITE_FAILED, TAPEDECK_InputRecData(handle, "x", 1, 0x63643000, 3, 0))
+    EXPECT_EQ(TAPEDECK_REC_WRITE_FAILED, TAPEDECK_InputRecData(handle, "x", 1, TapedeckTest::kKey, 3, 0))
         << "a failed recording stays failed";
     ASSERT_EQ(0, TAPEDECK_CloseRecHandle(handle));
-    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), codes.Get());
+    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), messages.Codes());
 }

@@ -1,43 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
+#include "recmessages.h"
 #include "tapedeck.h"
 #include "tapefile.h"
 #include "tempfolder.h"
 #include "waitfor.h"
 
+using namespace TapedeckTest;
+
 namespace {
-constexpr int kKey = 0x63643000;
-constexpr int kPicture = 0x63643100;
-
-// The callbacks one recording received, and a gate that holds the writer inside its first call.
-struct Messages {
-    std::mutex mutex;
-    std::vector<int> codes;
-    HANDLE gate = nullptr;
-    std::atomic<int> calls{0};
-    std::vector<int> Codes()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return codes;
-    }
-};
-
-void __stdcall OnRecMsg(int code, int, void* user)
-{
-    auto* m = static_cast<Messages*>(user);
-    {
-        std::lock_guard<std::mutex> guard(m->mutex);
-        m->codes.push_back(code);
-    }
-    ++m->calls;
-    if (m->gate)
-        WaitForSingleObject(m->gate, 10000);
-}
-
 // A login folder of its own on the recording drive, removed afterwards.
 class TapedeckRecording : public ::testing::Test {
 protected:
@@ -56,6 +29,16 @@ protected:
     {
         TAPEDECK_UnInitialize();
         TempFolder::RemoveTree(m_folder);
+    }
+    // A recording of the device whose writer is held inside its "open" message until the gate is set.
+    static void* OpenHeld(const wchar_t* idno, Messages& m)
+    {
+        void* handle = nullptr;
+        EXPECT_EQ(0, TAPEDECK_OpenRecHandle(idno, 1, 0, 0, &handle));
+        m.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
+        EXPECT_TRUE(WaitFor([&] { return m.calls.load() == 1; }));
+        return handle;
     }
     static std::wstring FileName(void* handle)
     {
@@ -168,12 +151,9 @@ TEST_F(TapedeckRecording, AFileThatCannotBeOpenedIsReported)
 // recording goes on from there. After the callback is cleared no call comes.
 TEST_F(TapedeckRecording, AnOverflowDropsUpToTheNextKeyFrameAndIsReported)
 {
-    void* handle = nullptr;
-    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"3003", 1, 0, 0, &handle));
     Messages m;
-    m.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
-    ASSERT_TRUE(WaitFor([&] { return m.calls.load() == 1; }));  // the writer waits inside "open"
+    void* handle = OpenHeld(L"3003", m);
+    ASSERT_NE(nullptr, handle);
     std::string big(1 << 20, 'p');
     int refused = 0, accepted = 0;
     for (int i = 0; i < 12; ++i) {
@@ -223,12 +203,9 @@ long long FileBytes(const std::wstring& path)
 // (3) until the key frame handed in after the overflow is written.
 TEST_F(TapedeckRecording, OnlyTheKeyFrameAfterAnOverflowReportsRecordingAgain)
 {
-    void* handle = nullptr;
-    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"3004", 1, 0, 0, &handle));
     Messages m;
-    m.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
-    ASSERT_TRUE(WaitFor([&] { return m.calls.load() == 1; }));  // the writer waits inside "open"
+    void* handle = OpenHeld(L"3004", m);
+    ASSERT_NE(nullptr, handle);
     const std::string big(1 << 20, 'p');
     // Queued: a picture, then a key frame, then six pictures: 8 MB; the ninth frame overflows.
     for (int i = 0; i < 8; ++i)
