@@ -131,7 +131,7 @@ protected:
         options.serverSwitches = m_switches;
         options.port = 0;
         options.fleet = fleet;
-        options.serverVersion = kServerVersion;
+        options.serverVersion = m_serverVersion;
         options.tickMs = 0;
         if (!m_platform.Start(options))
             return false;
@@ -204,6 +204,7 @@ protected:
     std::thread m_thread;
     std::atomic<int> m_result{-100};
     uint32_t m_switches = 1;
+    uint32_t m_serverVersion = kServerVersion;
 };
 HMODULE LoginRoad::s_resources = nullptr;
 }  // namespace
@@ -733,4 +734,56 @@ TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("download appinfo (6/17)", log.back()) << "nothing more is downloaded";
     DeleteFileW(upgradeLog.c_str());
+}
+
+TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
+{
+    // Read as a signed number it would be negative: the client would call itself the newer one and end.
+    m_serverVersion = 0x80000001u;
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    m_dialog.clientVersion = static_cast<int>(kServerVersion);
+    ASSERT_TRUE(OpenDialog());
+    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+    TypeLogin(user, password);
+    Click(IDOK);
+    PromptSearch search = {nullptr};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || m_result != -100;
+        },
+        60000));
+    ASSERT_NE(nullptr, search.found) << "the upgrade is offered";
+    EXPECT_TRUE(m_dialog.Texts().empty()) << "no newer-client notice";
+    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(Ended(60000));
+    EXPECT_EQ(IDOK, m_result) << "declined, the login goes on";
+}
+
+TEST_F(LoginRoad, WhileALoginRunsTheButtonReadsCancelAndAfterTheCancelLogInAgain)
+{
+    CFakeSessionServer silent;
+    silent.SetLogin(CFakeSessionServer::LoginSilent);
+    ASSERT_TRUE(silent.Start(0));
+    GetAppSettings().SetDirPort(silent.Port());
+    ASSERT_TRUE(OpenDialog());
+    auto* button = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(Item(IDOK)));
+    ASSERT_NE(nullptr, button);
+    // What the button draws, once the dialog's thread has painted it (read after a round trip to
+    // that thread; the two texts are of one short length, so the caption's storage never moves).
+    auto drawn = [&] {
+        ::SendMessageW(Dlg(), WM_NULL, 0, 0);
+        return std::wstring(static_cast<LPCWSTR>(button->GetCaption()));
+    };
+    ASSERT_TRUE(WaitFor([&] { return drawn() == T(10103); }));
+    TypeLogin(L"someone", L"pw");
+    Click(IDOK);
+    ASSERT_TRUE(WaitFor([this] { return m_dialog.IsBusy(); }));
+    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10003); }))
+        << "reads " << std::string(drawn().begin(), drawn().end());
+    Click(IDOK);
+    ASSERT_TRUE(WaitFor([this] { return IsIdle(); }));
+    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10103); }));
 }

@@ -14,6 +14,8 @@
 #include "devres.h"
 #include "devtreehost.h"
 #include "dlgdevtree.h"
+#include "livecell.h"
+#include "liveprogram.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
@@ -23,6 +25,7 @@
 #include "singleviewdlg.h"
 #include "tempfolder.h"
 #include "testclock.h"
+#include "timeutil.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -40,6 +43,15 @@ COLORREF Pixel(HWND wnd, int x, int y)
     return one.Pixel(0, 0);
 }
 
+// The bars clip played on for as long as a test runs, at 25 pictures a second.
+FakeRtspScript BarsScript()
+{
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    return script;
+}
+
 bool ShowsBars(HWND picture)
 {
     RECT client;
@@ -52,42 +64,6 @@ bool ShowsBars(HWND picture)
     }
     return true;
 }
-
-// The running main window against the RTSP fake, with the program's services and the test devices.
-class ProgramRun {
-public:
-    explicit ProgramRun(const std::function<void(MainProbe&)>& body)
-    {
-        EXPECT_NE(nullptr, m_resources.module);
-        UseDataFolder(m_data);
-        CClientOptions::GetInstance().SetLayoutMode(0);
-        CRightList::GetInstance().SetFromServer(nullptr, 0);
-        FakeRtspScript script;
-        script.loops = 1000;
-        script.frameIntervalMs = 40;
-        EXPECT_TRUE(m_servers.Start(script, 0, ReadFileBytes(VX_BARS_CLIP)));
-        AddTestDevices();
-        m_probe.body = body;
-    }
-    ~ProgramRun() { m_servers.Stop(); }
-    INT_PTR Run()
-    {
-        CClientApp app;
-        app.m_pMainWnd = &m_probe;
-        InstallProgramServices();
-        m_probe.SignalLogin(1);
-        INT_PTR result = m_probe.DoModal();
-        RemoveProgramServices();
-        app.m_pMainWnd = nullptr;
-        return result;
-    }
-
-private:
-    ProgramResources m_resources;
-    TempFolder m_data;
-    LiveServers m_servers;
-    MainProbe m_probe;
-};
 
 // The device tree's double-click on a channel item, with the stream of the program's setting.
 void DoubleClickChannel(CDlgDevTree* tree, int deviceId, int channel, int mainStream)
@@ -109,7 +85,9 @@ void DoubleClickChannel(CDlgDevTree* tree, int deviceId, int channel, int mainSt
 // in the running main window, found by the tree afterwards.
 TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
 {
-    ProgramRun run([](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CVideoGridOps* ops = CDevTreeHost::Get().GetVideoGrid();
         ASSERT_NE(nullptr, ops);
         CQuadViewDlg* grid = main.GetVideoGrid();
@@ -121,8 +99,28 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
         EXPECT_TRUE(PumpUntil([&] { return ShowsBars(wnd->GetPictureHwnd()); })) << "live video in window 1";
         grid->CloseChannelAll(7, 0);
         EXPECT_FALSE(wnd->HasVideo());
-    });
-    EXPECT_EQ(IDOK, run.Run());
+    }));
+}
+
+// The main window's two services to the grid's panes: a new preview close time renews the open
+// time of every playing window, and the operator's idle notice closes the video.
+TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTheVideo)
+{
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_TRUE(grid->OpenChannelInFreeWindow(7, 0, 0));
+        CVideoWnd* wnd = grid->GetActivePane()->GetWindow(0);
+        ASSERT_TRUE(wnd->HasVideo());
+        const uint32_t opened = wnd->GetLiveCell()->GetOpenTick();
+        ASSERT_TRUE(PumpUntil([&] { return GetTickNow() - opened >= 100; }));
+        main.RestartCloseClocksAll();
+        EXPECT_GE(wnd->GetLiveCell()->GetOpenTick() - opened, 100u) << "renewed";
+
+        main.SendMessage(CMainDlg::kIdleMessage);
+        EXPECT_FALSE(wnd->HasVideo()) << "closed after the idle time";
+    }));
 }
 
 // Window 1 plays a channel on the main stream; the tree opens it again on the sub stream, in window 2.
@@ -130,7 +128,9 @@ TEST(VideoGridInTheProgram, TheDeviceTreesChannelPlaysInTheMainWindow)
 // that device's channel.
 TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndTitle)
 {
-    ProgramRun run([](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CDlgDevTree* tree = main.GetDeviceTreePanel();
         ASSERT_NE(nullptr, tree);
         CQuadViewDlg* grid = main.GetVideoGrid();
@@ -167,8 +167,7 @@ TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndT
         pane->CloseAllVideo();
         GetAppSettings().SetDragMainStream(0);
         CRightList::GetInstance().SetFromServer(nullptr, 0);
-    });
-    EXPECT_EQ(IDOK, run.Run());
+    }));
 }
 
 // An alarm whose linkage entry previews a channel on the sub stream with a 5-second auto-close: the
@@ -176,7 +175,9 @@ TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndT
 // library tick; the same alarm with the flag cleared leaves the preview open.
 TEST(VideoGridInTheProgram, AnAlarmPreviewPlaysTheEntrysStreamAndClosesAfterItsSeconds)
 {
-    ProgramRun run([](MainProbe& main) {
+    LiveProgram program;
+    ASSERT_TRUE(program.Start(BarsScript(), ReadFileBytes(VX_BARS_CLIP)));
+    EXPECT_EQ(IDOK, program.Run([](MainProbe& main) {
         CSingleViewDlg* single = main.GetSingleView();
         ASSERT_NE(nullptr, single);
         CLiveViewPane* pane = single->GetPane();
@@ -213,6 +214,5 @@ TEST(VideoGridInTheProgram, AnAlarmPreviewPlaysTheEntrysStreamAndClosesAfterItsS
         EXPECT_TRUE(pane->GetWindow(number - 1)->HasVideo()) << "without the flag the preview stays";
         pane->CloseAllVideo();
         CAlarmLinkStore::GetInstance().Clear();
-    });
-    EXPECT_EQ(IDOK, run.Run());
+    }));
 }
