@@ -22,6 +22,7 @@
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
 #include "maindlg.h"
+#include "mainprobe.h"
 #include "mcisoundplayer.h"
 #include "paths.h"
 #include "resulttext.h"
@@ -156,16 +157,6 @@ MCAnswer* Answer(uint32_t kind, int32_t result, const char* idno, uintptr_t valu
     answer->nValue3 = reinterpret_cast<uintptr_t>(text3);
     answer->nValue4 = text4 ? reinterpret_cast<uintptr_t>(text4) : value4;
     return answer;
-}
-
-uint8_t* AlarmBlock(const char* idno, int16_t type, int16_t sub = 0)
-{
-    uint8_t* block = new uint8_t[kAlarmBlockBytes]();
-    GPSAlarmInfo* alarm = reinterpret_cast<GPSAlarmInfo*>(block);
-    strncpy(alarm->szDevIDNO, idno, sizeof alarm->szDevIDNO - 1);
-    alarm->wAlarmType = static_cast<uint16_t>(type);
-    alarm->sParam = sub;
-    return block;
 }
 
 void WriteWav(const std::wstring& path, int milliseconds)
