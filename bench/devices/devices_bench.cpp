@@ -1,5 +1,6 @@
 // The device model at fleet scale: 10,000 devices of 4 to 8 channels in 500 nested groups. Times and
-// peak memory are printed, not judged. Usage: bench_devices.exe [rounds] (status batch rounds, 5).
+// peak memory are printed, not judged (the monitored-vehicle ticks and the running-state subscription
+// against their goal of 300 ms, median of the rounds). Usage: bench_devices.exe [rounds] (5).
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "gpshelpers.h"
+#include "linkdesk.h"
 #include "vehirunchannel.h"
 
 namespace {
@@ -228,9 +230,70 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
     printf("%-34s %10.1f MB\n", "  peak working set so far", PeakWorkingSetMb());
     panel.DestroyWindow();
 }
+// After a login or a device-list reload with display flag 5 on: every online vehicle's box ticked on
+// the shown tree of the whole fleet (the tree freshly built, boxes clear), then the running-state
+// subscription of every device, as SyncMonitoredVehicles runs them; each round from a rebuilt tree.
+// Reference: the rebuild alone. Then the subscription alone through the real linkdesk channel.
+void RunMonitoredVehicles(CWnd& host, BenchHost& benchHost, CountingEvents& events, int rounds)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    benchHost.flag5 = true;
+    char detail[160];
+    // Half the fleet online (the batches before left it all offline): 5,000 boxes to tick.
+    for (int id = 1; id <= kDevices; ++id)
+        if (CDevBase* device = store.FindById(id))
+            device->SetOnline(id % 2);
+    CDlgDevTree panel(&host);
+    panel.Create(CDlgDevTree::IDD, &host);
+    panel.MoveWindow(0, 0, 320, 900);
+    panel.ShowWindow(SW_SHOW);
+    panel.Start();
+    panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    int online = store.CountOnline();
+    std::vector<double> syncTimes, rebuildTimes, subscribeTimes;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
+        panel.Refresh();
+        auto t1 = Clock::now();
+        rebuildTimes.push_back(Ms(t0, t1));
+        long adds = events.adds;
+        t0 = Clock::now();
+        panel.SyncMonitoredVehicles();
+        panel.GetTree().UpdateWindow();
+        t1 = Clock::now();
+        syncTimes.push_back(Ms(t0, t1));
+        if (round == 0) {
+            snprintf(detail, sizeof(detail), "%d online, %ld boxes told to the event panel", online,
+                     events.adds - adds);
+            Report("  first round", t0, t1, detail);
+        }
+    }
+    snprintf(detail, sizeof(detail), "%d items, %d online; goal 300 ms", panel.GetTree().GetCount(), online);
+    ReportSpread("monitored vehicles ticked (flag 5)", syncTimes, detail);
+    ReportSpread("  reference: the tree rebuilt", rebuildTimes);
+    panel.DestroyWindow();
+
+    DevRecordMap running;
+    store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
+    CVehiRunChannel channel;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
+        channel.RemoveAll();
+        channel.AddDevices(running);
+        auto t1 = Clock::now();
+        subscribeTimes.push_back(Ms(t0, t1));
+    }
+    snprintf(detail, sizeof(detail), "%zu devices through linkdesk; goal 300 ms", running.size());
+    ReportSpread("running-state subscription", subscribeTimes, detail);
+    channel.RemoveAll();
+    channel.Stop();
+}
+
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    // The running-state channel subscribes through linkdesk and its feedwatch (nobody logged in).
+    LINKDESK_Initialize();
     CDevStore& store = CDevStore::GetInstance();
     char detail[128];
 
@@ -399,6 +462,7 @@ int main(int argc, char** argv)
         CDevTreeHost::Install(&benchHost);
         RunStatusBatches(host, benchHost, events, false, rounds);
         RunStatusBatches(host, benchHost, events, true, rounds);
+        RunMonitoredVehicles(host, benchHost, events, rounds);
         CDevTreeHost::Install(nullptr);
         host.DestroyWindow();
     } else {
@@ -411,5 +475,6 @@ int main(int argc, char** argv)
     printf("peak working set %.1f MB, peak private bytes %.1f MB\n", pmc.PeakWorkingSetSize / 1048576.0,
            pmc.PeakPagefileUsage / 1048576.0);
     store.DeleteAll();
+    LINKDESK_UnInitialize();
     return 0;
 }

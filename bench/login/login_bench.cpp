@@ -1,16 +1,23 @@
-// vexra.exe with a saved login and auto login against the fake platform serving 10,000 vehicles:
-// the time from the start to the login answer, to the merged device list (the platform then gets
-// the alarm-shield request) and to the main window shown, and vexra's peak working set. Printed,
-// not judged. Uses the prefix's own data folder and profile; config.ini is put back at the end.
+// vexra.exe with a saved login and auto login against the fake platform serving 10,000 vehicles to a
+// user with display flag 5 (the monitored vehicles' boxes): the time from the start to the login
+// answer, to the merged device list (the platform then gets the alarm-shield request), to the main
+// window shown, to the device tree filled and to its online vehicles ticked; the worst delay of the
+// main window's answer to a probe sent every 20 ms from its showing until 3 s after the ticks (goal:
+// 200 ms); and vexra's peak working set. Printed, not judged. Uses the prefix's own data folder and
+// profile; config.ini is put back at the end.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
 #include <shlobj.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include "fakeplatform.h"
 #include "paths.h"
 #include "protectedtext.h"
@@ -59,7 +66,29 @@ void SetProfile(LPCWSTR section, const std::wstring& value)
 struct MainSearch {
     DWORD process;
     bool found;
+    HWND window;
 };
+
+struct TreeSearch {
+    HWND tree;
+    LRESULT count;
+};
+
+// The main window's biggest tree control: the device tree.
+BOOL CALLBACK FindTree(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<TreeSearch*>(param);
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    if (lstrcmpiW(name, WC_TREEVIEWW) == 0) {
+        LRESULT count = SendMessageW(hwnd, TVM_GETCOUNT, 0, 0);
+        if (count > search->count) {
+            search->tree = hwnd;
+            search->count = count;
+        }
+    }
+    return TRUE;
+}
 
 // The main window: a visible top-level window of the client that is not the login dialog.
 BOOL CALLBACK FindMain(HWND hwnd, LPARAM param)
@@ -71,6 +100,7 @@ BOOL CALLBACK FindMain(HWND hwnd, LPARAM param)
     if (pid == search->process && IsWindowVisible(hwnd) && !GetDlgItem(hwnd, 1003) && GetWindowRect(hwnd, &r) &&
         r.right - r.left > 600) {
         search->found = true;
+        search->window = hwnd;
         return FALSE;
     }
     return TRUE;
@@ -97,6 +127,7 @@ int main()
     options.port = 0;
     options.fleet = 10000;
     options.tickMs = 0;
+    options.displayFlags[5] = 1;
     // The server announces the installed client's own version: no upgrade road.
     options.serverVersion = GetPrivateProfileIntW(L"PRODUCT", L"VERSION", 0,
                                                   (std::wstring(GetProgramFolder()) + L"upgrade.ini").c_str());
@@ -139,17 +170,57 @@ int main()
         fprintf(stderr, "vexra.exe did not start\n");
         return 1;
     }
-    Clock::time_point shown;
+    Clock::time_point shown, filled, ticked;
     bool found = false;
+    HWND mainWindow = nullptr;
     while (Ms(start, Clock::now()) < 120000 && WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT) {
-        MainSearch search = {pi.dwProcessId, false};
+        MainSearch search = {pi.dwProcessId, false, nullptr};
         EnumWindows(FindMain, reinterpret_cast<LPARAM>(&search));
         if (search.found) {
             shown = Clock::now();
             found = true;
+            mainWindow = search.window;
             break;
         }
     }
+    // From the showing on: a probe every 20 ms, each answered (or not) before the next goes out.
+    std::atomic<bool> probing{found};
+    std::atomic<double> worst{0};
+    std::atomic<int> probes{0}, unanswered{0};
+    std::thread prober([&] {
+        while (probing.load()) {
+            DWORD_PTR result = 0;
+            const Clock::time_point sent = Clock::now();
+            if (!SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result))
+                ++unanswered;
+            const double delay = Ms(sent, Clock::now());
+            if (delay > worst.load())
+                worst = delay;
+            ++probes;
+            Sleep(20);
+        }
+    });
+    // The device tree: its items in (root, groups and vehicles at least), then its root's box showing
+    // the online vehicles' ticks.
+    const LRESULT least = 1 + static_cast<LRESULT>(fleet.Groups().size() + fleet.Vehicles().size());
+    while (found && Ms(start, Clock::now()) < 600000 && WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+        TreeSearch search = {nullptr, 0};
+        EnumChildWindows(mainWindow, FindTree, reinterpret_cast<LPARAM>(&search));
+        if (search.count >= least && filled == Clock::time_point())
+            filled = Clock::now();
+        if (filled != Clock::time_point()) {
+            LPARAM root = static_cast<LPARAM>(SendMessageW(search.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            LRESULT state = SendMessageW(search.tree, TVM_GETITEMSTATE, static_cast<WPARAM>(root), TVIS_STATEIMAGEMASK);
+            if ((state >> 12) == 2 || (state >> 12) == 3) {
+                ticked = Clock::now();
+                break;
+            }
+        }
+    }
+    if (found)
+        Sleep(3000);
+    probing = false;
+    prober.join();
     Sleep(1000);
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
@@ -166,9 +237,14 @@ int main()
         print("login answer", loginAnswer);
         print("device list merged", merged);
         print("main window shown", found ? shown : Clock::time_point());
+        print("device tree filled", filled);
+        print("online vehicles ticked", ticked);
         if (loginAnswer != Clock::time_point() && merged != Clock::time_point())
             printf("%-26s %10.1f ms\n", "  of which after login", Ms(loginAnswer, merged));
     }
+    if (found)
+        printf("%-26s %10.1f ms  (%d probes, %d unanswered in 60 s; goal 200 ms)\n", "worst probe delay", worst.load(),
+               probes.load(), unanswered.load());
     if (haveMemory && memory.PeakWorkingSetSize)
         printf("%-26s %10.1f MB\n", "vexra peak working set", memory.PeakWorkingSetSize / 1048576.0);
     else

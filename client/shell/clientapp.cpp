@@ -16,7 +16,6 @@
 #include "maindlg.h"
 #include "mywinthread.h"
 #include "paths.h"
-#include "pollgroupstore.h"
 #include "shellservices.h"
 #include "streamhub.h"
 #include "tapedeck.h"
@@ -85,7 +84,6 @@ BOOL CClientApp::InitInstance()
 
     CAppPaths& paths = CAppPaths::GetInstance();
     paths.PrepareFolders();
-    CPollGroupStore::GetInstance().SetUserFolder(paths.GetDataFolder());
     CGpsConverter::SetMapSettingsFunction(ReadMapSettings);
     CFeatureBits::GetInstance().Load(paths.GetProgramFolder());
     InstallProgramServices();

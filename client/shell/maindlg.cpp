@@ -18,6 +18,7 @@
 #include "videotimeoutwatcher.h"
 #include "messageboxdlg.h"
 #include "paths.h"
+#include "pollgroupstore.h"
 #include "previewpage.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
@@ -231,6 +232,8 @@ void CMainDlg::PrepareUserFolders()
         *folder.member = m_strUserFolder + folder.name;
         CClientApp::EnsureFolder(*folder.member);
     }
+    // The poll groups are the session's: read from and saved into its "VideoPollGroup" folder.
+    CPollGroupStore::GetInstance().SetUserFolder(m_strUserFolder);
 }
 
 CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kPageCount ? m_pPages[index] : nullptr; }
@@ -515,6 +518,9 @@ void CMainDlg::OnDestroy()
     DestroyPanel(m_pRfidHost);
     for (CWnd*& page : m_pPages)
         page = nullptr;
+    // Logged out: nothing is saved into the session's folder any more.
+    if (m_nLoggedIn)
+        CPollGroupStore::GetInstance().SetUserFolder(L"");
     LINKDESK_LogoutDirSvr();
     CVehiAlarmChannel& alarms = CVehiAlarmChannel::GetInstance();
     if (alarms.IsOpen())

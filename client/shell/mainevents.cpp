@@ -7,6 +7,7 @@
 #include "alarmshieldset.h"
 #include "clientconfig.h"
 #include "devbase.h"
+#include "devfactory.h"
 #include "dlgdevtree.h"
 #include "devstore.h"
 #include "gpsconverter.h"
@@ -17,6 +18,7 @@
 #include "maindlg.h"
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
+#include "quadviewdlg.h"
 #include "resulttext.h"
 #include "singleviewdlg.h"
 #include "vehialarmchannel.h"
@@ -243,10 +245,24 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     CDevBase* device = CDevStore::GetInstance().FindByIdno(idno);
     if (!device)
         return;
-    // Every tree redraws the device's items from its new record (the tree compares them itself).
+    // The tree compares the device with the notice's record (a device of the notice's type holding
+    // it): names, channel items, windows and poll groups follow; then the device takes the record.
+    CDlgDevTree* tree = GetDeviceTreePanel();
+    int32_t type = 0;
+    memcpy(&type, notice + 68, sizeof(type));
+    std::unique_ptr<CDevBase> changed(CDevFactory::CreateDevice(type));
+    if (changed && tree) {
+        changed->SetDeviceInfo(*device->GetDeviceInfo());
+        changed->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
+        tree->UpdateDeviceItem(device, changed.get());
+    }
     device->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
-    if (CDlgDevTree* tree = GetDeviceTreePanel())
+    if (tree)
         tree->NotifyDeviceChanged(device, 0, 0);
+    // The windows' titles carry the device's name too: they are made again from the new record.
+    if (CQuadViewDlg* grid = GetVideoGrid())
+        for (int channel = 0; channel < device->GetChannelCount(); ++channel)
+            grid->RefreshChannelTitle(device->GetId(), channel);
     // The event list's monitored row is renamed here once the event list exists.
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (device->GetServiceState() != 256) {

@@ -746,6 +746,15 @@ void CLiveViewPane::RefreshAllWindows()
     }
 }
 
+void CLiveViewPane::RefreshChannelTitle(int deviceId, int channel)
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = m_windows[i];
+        if (wnd && (wnd->IsShowing(deviceId, channel, 0) || wnd->IsShowing(deviceId, channel, 1)))
+            wnd->RefreshTitle();
+    }
+}
+
 void CLiveViewPane::RestartCloseClocks()
 {
     for (int i = 0; i < 16 && i < m_nCount; ++i)

@@ -1,5 +1,5 @@
 // fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] [--password TEXT]
-//                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]
+//                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input.
@@ -89,11 +89,27 @@ std::vector<std::string> ClipsIn(const std::string& folder)
     return clips;
 }
 
+// "5,8": the user's display flags 5 and 8 on (indexes 0 to 27), the others off.
+bool SetDisplayFlags(const char* list, std::string& flags)
+{
+    flags.assign(28, '\0');
+    for (const char* at = list; *at;) {
+        char* end = nullptr;
+        long index = strtol(at, &end, 10);
+        if (end == at || index < 0 || index >= 28 || (*end && *end != ','))
+            return false;
+        flags[static_cast<size_t>(index)] = 1;
+        at = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 int Usage()
 {
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] "
-            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]\n");
+            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
+            "[--display-flags N,N,...]\n");
     return 2;
 }
 }
@@ -130,6 +146,8 @@ int main(int argc, char** argv)
             clipFolder = value;
         else if (arg == "--tick-ms" && number >= 0)
             options.tickMs = static_cast<uint32_t>(number);
+        else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
+            continue;
         else
             return Usage();
     }
