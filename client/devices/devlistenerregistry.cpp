@@ -63,7 +63,12 @@ int CompareEntries(const BuildEntry& a, const BuildEntry& b)
     return CompareNames(a.name, b.name);
 }
 
-// One rebuild: the store read once, its devices and groups handed out by parent group.
+// One rebuild: the store read once, its devices and groups handed out by the group item each will
+// hang below. Every group and device gets an item: what no walk from the root reaches (a parent the
+// list does not hold, a ring of parents, a device in an unknown group) hangs below the root, so the
+// tree holds the devices the store counts. A group with the root's own id 0 gets no item: its devices
+// and groups are the root's. Every walk keeps its own stack: a chain of groups thousands deep must
+// not use up the thread's.
 class CTreeBuilder {
 public:
     CTreeBuilder(CTreeCtrl* tree, CDevTreeListener* listener, int showChannels, int showAlarmIcons)
@@ -78,8 +83,7 @@ public:
     {
         if (!m_bCounts)
             return name;
-        std::unordered_set<int> visited;
-        Counts all = Measure(0, visited);
+        Counts all = CountAll();
         return CDevListenerRegistry::CountText(name, all.online, all.total);
     }
 
@@ -92,8 +96,10 @@ public:
         store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
                                    DEV_MASK_ALL);
         store.Unlock();
+        groups.erase(kRootGroup);
+        PlaceGroups(groups);
         for (const auto& g : groups)
-            m_childGroups[g.second->GetParentId()].push_back(g.second);
+            m_childGroups[m_parentOf[g.first]].push_back(g.second);
         for (const auto& d : devices) {
             CDevBase* device = d.second;
             if (alarmOnly && device->GetAlarmFlag() == 0)
@@ -101,46 +107,48 @@ public:
             if (!CDevStore::PassesFilter(device, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
                                          DEV_MASK_ALL))
                 continue;
-            m_childDevices[device->GetParentGroupId()].push_back(device);
+            int parent = device->GetParentGroupId();
+            m_childDevices[groups.count(parent) ? parent : kRootGroup].push_back(device);
         }
     }
 
-    // The children of an item for a parent group id, already in their sorted order. Channels and
-    // expansion wait for Finish.
-    void AddChildren(HTREEITEM item, int parentId)
+    // Every item below the root, each item's children in their sorted order, in the order a
+    // depth-first walk meets them. Channels and expansion wait for Finish.
+    void AddChildren(HTREEITEM root)
     {
-        std::vector<BuildEntry> entries;
-        auto groups = m_childGroups.find(parentId);
-        if (groups != m_childGroups.end()) {
-            for (CDevGroup* g : groups->second) {
-                // A group cannot hang below itself or appear twice (a cycle of parents).
-                if (!m_visited.insert(g->GetId()).second)
-                    continue;
-                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
+        struct Level {
+            HTREEITEM item;
+            std::vector<BuildEntry> entries;
+            size_t next;
+        };
+        std::vector<Level> path;
+        path.push_back({root, Entries(kRootGroup), 0});
+        while (!path.empty()) {
+            Level& level = path.back();
+            if (level.next == level.entries.size()) {
+                if (level.item != root)
+                    m_expand.push_back(level.item);
+                path.pop_back();
+                continue;
             }
-        }
-        auto devices = m_childDevices.find(parentId);
-        if (devices != m_childDevices.end())
-            for (CDevBase* d : devices->second)
-                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
-        for (const BuildEntry& e : entries) {
-            if (e.group) {
-                CString text = e.name;
-                if (m_bCounts) {
-                    const Counts& c = m_groupCounts[e.group->GetId()];
-                    text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
-                }
-                HTREEITEM groupItem = InsertTreeItem(m_pTree, item, text, kGroupImage,
-                                                     reinterpret_cast<LPARAM>(e.group), m_nCheck);
-                if (m_pListener)
-                    m_pListener->m_groupItems[e.group->GetId()] = groupItem;
-                AddChildren(groupItem, e.group->GetId());
-                m_expand.push_back(groupItem);
-            } else {
-                AddDevice(item, e.device, e.name);
+            const BuildEntry e = level.entries[level.next++];
+            HTREEITEM parent = level.item;
+            if (!e.group) {
+                AddDevice(parent, e.device, e.name);
+                continue;
             }
+            CString text = e.name;
+            if (m_bCounts) {
+                const Counts& c = m_groupCounts[e.group->GetId()];
+                text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
+            }
+            HTREEITEM groupItem =
+                InsertTreeItem(m_pTree, parent, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+            if (m_pListener) {
+                m_pListener->m_groupItems[e.group->GetId()] = groupItem;
+                m_pListener->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
+            }
+            path.push_back({groupItem, Entries(e.group->GetId()), 0});
         }
     }
 
@@ -167,34 +175,123 @@ public:
     }
 
 private:
+    static constexpr int kRootGroup = 0;
+
     struct Counts {
         int online = 0;
         int total = 0;
     };
 
-    // The same walk as AddChildren, counting.
-    Counts Measure(int parentId, std::unordered_set<int>& visited)
+    // The group item each group hangs below (m_parentOf). A walk from the root takes every group
+    // whose chain of parents leads there; then each group whose parent the list does not hold
+    // stands at the top with what hangs below it; what is left lies on (or below) a ring of parents,
+    // and the ring's lowest id stands at the top for it. The walks go in group id order: the same
+    // list gives the same tree.
+    void PlaceGroups(const GroupObjectMap& groups)
     {
-        Counts sum;
-        auto groups = m_childGroups.find(parentId);
-        if (groups != m_childGroups.end()) {
-            for (CDevGroup* g : groups->second) {
-                if (!visited.insert(g->GetId()).second)
+        std::unordered_map<int, std::vector<int>> byParent;
+        for (const auto& g : groups)
+            byParent[g.second->GetParentId()].push_back(g.first);
+        std::unordered_set<int> reached;
+        auto walkFrom = [&](int top) {
+            std::vector<int> stack(1, top);
+            while (!stack.empty()) {
+                int id = stack.back();
+                stack.pop_back();
+                auto children = byParent.find(id);
+                if (children == byParent.end())
                     continue;
-                Counts below = Measure(g->GetId(), visited);
-                m_groupCounts[g->GetId()] = below;
-                sum.online += below.online;
-                sum.total += below.total;
+                for (int child : children->second) {
+                    if (!reached.insert(child).second)
+                        continue;
+                    m_parentOf[child] = id;
+                    stack.push_back(child);
+                }
             }
+        };
+        auto standAtTop = [&](int id) {
+            reached.insert(id);
+            m_parentOf[id] = kRootGroup;
+            walkFrom(id);
+        };
+        walkFrom(kRootGroup);
+        for (const auto& g : groups)
+            if (!reached.count(g.first) && !groups.count(g.second->GetParentId()))
+                standAtTop(g.first);
+        for (const auto& g : groups) {
+            if (reached.count(g.first))
+                continue;
+            // Up the parents until one repeats: that one is on the ring. (Every parent up there is a
+            // group not reached yet, or this one would have been.)
+            auto parentOf = [&](int id) {
+                auto found = groups.find(id);
+                return found == groups.end() ? kRootGroup : found->second->GetParentId();
+            };
+            std::unordered_set<int> seen;
+            int id = g.first;
+            while (seen.insert(id).second)
+                id = parentOf(id);
+            if (id == kRootGroup) {
+                standAtTop(g.first);
+                continue;
+            }
+            int lowest = id;
+            for (int on = parentOf(id); on != id && on != kRootGroup; on = parentOf(on))
+                lowest = std::min(lowest, on);
+            standAtTop(lowest);
         }
+    }
+
+    // The children of one parent id, each with what its sort reads computed once, sorted.
+    std::vector<BuildEntry> Entries(int parentId)
+    {
+        std::vector<BuildEntry> entries;
+        auto groups = m_childGroups.find(parentId);
+        if (groups != m_childGroups.end())
+            for (CDevGroup* g : groups->second)
+                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
         auto devices = m_childDevices.find(parentId);
-        if (devices != m_childDevices.end()) {
-            for (CDevBase* d : devices->second) {
-                ++sum.total;
-                sum.online += d->GetOnline() ? 1 : 0;
-            }
+        if (devices != m_childDevices.end())
+            for (CDevBase* d : devices->second)
+                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
+        return entries;
+    }
+
+    // The online and total devices below every group (m_groupCounts) and below the root: each
+    // group's own devices, then, deepest groups first, each group's sums added to its parent's.
+    Counts CountAll()
+    {
+        std::vector<int> order;
+        std::vector<int> stack(1, kRootGroup);
+        while (!stack.empty()) {
+            int id = stack.back();
+            stack.pop_back();
+            order.push_back(id);
+            auto groups = m_childGroups.find(id);
+            if (groups != m_childGroups.end())
+                for (CDevGroup* g : groups->second)
+                    stack.push_back(g->GetId());
         }
-        return sum;
+        std::unordered_map<int, Counts> sums;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            Counts& own = sums[*it];
+            auto devices = m_childDevices.find(*it);
+            if (devices != m_childDevices.end()) {
+                for (CDevBase* d : devices->second) {
+                    ++own.total;
+                    own.online += d->GetOnline() ? 1 : 0;
+                }
+            }
+            if (*it == kRootGroup)
+                continue;
+            m_groupCounts[*it] = own;
+            Counts& parent = sums[m_parentOf[*it]];
+            parent.online += own.online;
+            parent.total += own.total;
+        }
+        return sums[kRootGroup];
     }
 
     void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
@@ -216,9 +313,9 @@ private:
     int m_nShowChannels;
     int m_nShowAlarmIcons;
     int m_nCheck;
+    std::unordered_map<int, int> m_parentOf;
     std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
     std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
-    std::unordered_set<int> m_visited;
     std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
     std::vector<HTREEITEM> m_expand;
     bool m_bCounts;
@@ -341,9 +438,17 @@ CDevTreeListener* CDevListenerRegistry::FindTreeListener(const CTreeCtrl* tree) 
     return nullptr;
 }
 
-void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener)
+void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM first, CDevTreeListener* listener)
 {
-    for (HTREEITEM item = parent; item; item = tree->GetNextSiblingItem(item)) {
+    // Its own stack: the tree may hold groups thousands deep.
+    std::vector<HTREEITEM> stack;
+    if (first)
+        stack.push_back(first);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        if (HTREEITEM next = tree->GetNextSiblingItem(item))
+            stack.push_back(next);
         if (IsDeviceTreeItem(tree, item)) {
             auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
             if (device)
@@ -352,10 +457,16 @@ void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTre
         }
         if (IsGroupItem(tree, item)) {
             auto* group = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
-            if (group)
+            if (group) {
                 listener->m_groupItems.emplace(group->GetId(), item);
+                HTREEITEM parent = tree->GetParentItem(item);
+                auto* above = parent && IsGroupItem(tree, parent) ? reinterpret_cast<CDevGroup*>(tree->GetItemData(parent))
+                                                                 : nullptr;
+                listener->m_groupParents.emplace(group->GetId(), above ? above->GetId() : 0);
+            }
         }
-        IndexItems(tree, tree->GetChildItem(item), listener);
+        if (HTREEITEM child = tree->GetChildItem(item))
+            stack.push_back(child);
     }
 }
 
@@ -369,6 +480,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (listener) {
         listener->m_deviceItems.clear();
         listener->m_groupItems.clear();
+        listener->m_groupParents.clear();
         listener->m_deviceIcons.clear();
         listener->m_plainChannels.clear();
     }
@@ -378,7 +490,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
     HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
                                     HasCheckBoxes(tree) ? 1 : 0);
-    builder.AddChildren(root, 0);
+    builder.AddChildren(root);
     builder.Finish(root);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
@@ -554,7 +666,16 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
 namespace {
 HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
 {
-    for (HTREEITEM item = first; item; item = tree->GetNextSiblingItem(item)) {
+    // Depth first, each item before what lies below it and that before its next sibling; its own
+    // stack, for groups thousands deep.
+    std::vector<HTREEITEM> stack;
+    if (first)
+        stack.push_back(first);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        if (HTREEITEM next = tree->GetNextSiblingItem(item))
+            stack.push_back(next);
         if (CDevListenerRegistry::IsDeviceTreeItem(tree, item)) {
             auto* d = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
             if (device && d && d->GetId() == id)
@@ -566,8 +687,8 @@ HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
             if (g && g->GetId() == id)
                 return item;
         }
-        if (HTREEITEM found = WalkFor(tree, tree->GetChildItem(item), id, device))
-            return found;
+        if (HTREEITEM child = tree->GetChildItem(item))
+            stack.push_back(child);
     }
     return nullptr;
 }

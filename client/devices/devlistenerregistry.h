@@ -48,6 +48,9 @@ public:
     // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
     std::unordered_map<int, HTREEITEM> m_deviceItems;
     std::unordered_map<int, HTREEITEM> m_groupItems;
+    // Group id -> the id of the group whose item it hangs below (0: the root). Not always the
+    // group's own parent: a group whose parents never lead to the root hangs below the root.
+    std::unordered_map<int, int> m_groupParents;
     // What the registry last gave the items, so that a device change that alters nothing costs the
     // tree control no call (under Wine every call with an item scans the whole item list): the icon
     // of each device item, and the devices whose channel items all show the plain channel icon 7.

@@ -384,16 +384,17 @@ void CDlgDevTree::UpdateCounts()
     std::unordered_map<int, Counts> subtree;
     size_t depthLimit = listener->m_groupItems.size() + 1;
     for (const auto& entry : direct) {
-        // Up the chain of group items: every group with an item above the device counts it.
+        // Up the chain of group items: every group with an item above the device counts it. The
+        // items' own chain: a group whose parents never lead to the root hangs below the root.
         int id = entry.first;
         for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
-            if (!listener->m_groupItems.count(id))
+            auto above = listener->m_groupParents.find(id);
+            if (above == listener->m_groupParents.end())
                 break;
             Counts& c = subtree[id];
             c.online += entry.second.online;
             c.total += entry.second.total;
-            CDevGroup* group = store.FindGroup(id);
-            id = group ? group->GetParentId() : 0;
+            id = above->second;
         }
     }
     for (const auto& entry : listener->m_groupItems) {
