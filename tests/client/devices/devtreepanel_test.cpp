@@ -355,6 +355,35 @@ TEST_F(DevTreePanelTest, CountsFollowTheItemsOfARingAndOfUnknownGroups)
     }
 }
 
+// A device at the bottom of groups 10,000 deep changes the count of every group above it: the texts
+// are set on a quiet tree, in seconds, where one at a time on the shown tree took minutes.
+TEST_F(DevTreePanelTest, ACountChangeTenThousandGroupsDeepIsQuick)
+{
+    const int levels = 10000;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= levels; ++g)
+        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
+    CDevStore::GetInstance().DeleteAll();
+    MergeRecords(CDevStore::GetInstance(), {MakeRecord(40, "Z40", "Deep", 1, 2, 1, levels)}, groups);
+    Open();
+    HTREEITEM top = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 1);
+    HTREEITEM bottom = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), levels);
+    ASSERT_NE(nullptr, bottom);
+    HTREEITEM selected = Tree().GetSelectedItem();
+    CDevBase* device = CDevStore::GetInstance().FindById(40);
+    device->SetOnline(0);
+    const DWORD started = GetTickCount();
+    m_panel->NotifyDeviceChanged(device, 0, 0);
+    const DWORD took = GetTickCount() - started;
+    EXPECT_LT(took, 30000u);
+    EXPECT_EQ("L1(0/1)", Narrow(Tree().GetItemText(top)));
+    EXPECT_EQ("L10000(0/1)", Narrow(Tree().GetItemText(bottom)));
+    EXPECT_EQ("All(0/1)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+    EXPECT_TRUE(Tree().GetItemState(Tree().GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(::IsWindowVisible(Tree().GetSafeHwnd()));
+    EXPECT_EQ(selected, Tree().GetSelectedItem());
+}
+
 TEST_F(DevTreePanelTest, SearchBoxListsMatchesAndSelectsTheDevice)
 {
     Open();
