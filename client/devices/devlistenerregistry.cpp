@@ -1,5 +1,6 @@
 #include "devlistenerregistry.h"
 #include <algorithm>
+#include <cstddef>
 #include <cwchar>
 #include <string>
 #include <unordered_set>
@@ -15,12 +16,18 @@ const int kPlainChannelImage = 7;
 
 bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
 
-HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex)
+// `children` 1: the item shows an expand button before it has children; -1: as its children say.
+HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
+                         int children = -1)
 {
     TVINSERTSTRUCTW ins = {};
     ins.hParent = parent;
     ins.hInsertAfter = TVI_LAST;
     ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    if (children >= 0) {
+        ins.item.mask |= TVIF_CHILDREN;
+        ins.item.cChildren = children;
+    }
     ins.item.pszText = const_cast<LPWSTR>(text);
     ins.item.iImage = image;
     ins.item.iSelectedImage = image;
@@ -109,53 +116,66 @@ public:
                 continue;
             int parent = device->GetParentGroupId();
             m_childDevices[groups.count(parent) ? parent : kRootGroup].push_back(device);
+            ++m_nDevices;
         }
+        m_bLazyChannels = m_nShowChannels && m_nDevices > kEagerChannelDevices;
     }
 
-    // Every item below the root, each item's children in their sorted order, in the order a
-    // depth-first walk meets them. Channels and expansion wait for Finish.
+    bool HasLazyChannels() const { return m_bLazyChannels; }
+
+    // Every item below the root, each item's children in their sorted order (groups before devices).
+    // The tree control finds an item by a scan of every item made before it, on each call that names
+    // one, and deletes a tree depth first, each item's children before it: the groups come first, so
+    // that a device's parent is found among them, and the devices follow group by group in the order
+    // they are deleted in, so that a rebuild's delete finds each of them among the first items left.
+    // The result is the same tree. Channels and expansion wait for Finish.
     void AddChildren(HTREEITEM root)
     {
         struct Level {
             HTREEITEM item;
+            int id;
             std::vector<BuildEntry> entries;
             size_t next;
         };
+        std::vector<std::pair<HTREEITEM, int>> deleteOrder;
         std::vector<Level> path;
-        path.push_back({root, Entries(kRootGroup), 0});
+        path.push_back({root, kRootGroup, Entries(kRootGroup), 0});
         while (!path.empty()) {
             Level& level = path.back();
-            if (level.next == level.entries.size()) {
+            if (level.next == level.entries.size() || !level.entries[level.next].group) {
                 if (level.item != root)
                     m_expand.push_back(level.item);
+                deleteOrder.emplace_back(level.item, level.id);
+                m_devicesOf[level.id].assign(level.entries.begin() + static_cast<std::ptrdiff_t>(level.next),
+                                             level.entries.end());
                 path.pop_back();
                 continue;
             }
             const BuildEntry e = level.entries[level.next++];
-            HTREEITEM parent = level.item;
-            if (!e.group) {
-                AddDevice(parent, e.device, e.name);
-                continue;
-            }
             CString text = e.name;
             if (m_bCounts) {
                 const Counts& c = m_groupCounts[e.group->GetId()];
                 text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
             }
             HTREEITEM groupItem =
-                InsertTreeItem(m_pTree, parent, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+                InsertTreeItem(m_pTree, level.item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
             if (m_pListener) {
                 m_pListener->m_groupItems[e.group->GetId()] = groupItem;
                 m_pListener->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
             }
-            path.push_back({groupItem, Entries(e.group->GetId()), 0});
+            path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
+        }
+        for (const auto& parent : deleteOrder) {
+            for (const BuildEntry& e : m_devicesOf[parent.second])
+                AddDevice(parent.first, e.device, e.name);
+            m_devicesOf.erase(parent.second);
         }
     }
 
-    // The channel items, then the groups and the root expanded. The tree control looks an item up
-    // by a scan of every item made before it: channels made after all groups and devices, and
-    // expanding once everything exists, keep a fleet's rebuild from growing with the square of
-    // its items. The result is the same tree.
+    // The channel items, then the groups and the root expanded. Channels made after all groups and
+    // devices, and expanding once everything exists, keep a fleet's rebuild from growing with the
+    // square of its items. In a large tree a device's channels are made when it first expands
+    // (ExpandDevice): each would cost a scan of every device made before it.
     void Finish(HTREEITEM root)
     {
         for (const auto& d : m_devices) {
@@ -164,7 +184,8 @@ public:
             for (int i = 0; i < count; ++i) {
                 int icon = CDevListenerRegistry::GetChannelIconIndex(d.second, i);
                 plain = plain && icon == kPlainChannelImage;
-                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
+                if (!m_bLazyChannels)
+                    InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
             }
             if (plain && m_pListener)
                 m_pListener->m_plainChannels.insert(d.second->GetId());
@@ -173,6 +194,9 @@ public:
             m_pTree->Expand(item, TVE_EXPAND);
         m_pTree->Expand(root, TVE_EXPAND);
     }
+
+    // More devices than this and the channel items wait until their device expands.
+    static constexpr size_t kEagerChannelDevices = 4096;
 
 private:
     static constexpr int kRootGroup = 0;
@@ -297,7 +321,10 @@ private:
     void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
     {
         int icon = CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons);
-        HTREEITEM item = InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck);
+        // A device whose channels wait shows its button all the same.
+        const int children = m_bLazyChannels && device->GetChannelCount() > 0 ? 1 : -1;
+        HTREEITEM item =
+            InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck, children);
         if (m_pListener && item) {
             m_pListener->m_deviceItems[device->GetId()] = item;
             m_pListener->m_deviceIcons[device->GetId()] = icon;
@@ -316,8 +343,11 @@ private:
     std::unordered_map<int, int> m_parentOf;
     std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
     std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
+    std::unordered_map<int, std::vector<BuildEntry>> m_devicesOf;
     std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
     std::vector<HTREEITEM> m_expand;
+    size_t m_nDevices = 0;
+    bool m_bLazyChannels = false;
     bool m_bCounts;
     std::unordered_map<int, Counts> m_groupCounts;
 };
@@ -492,9 +522,39 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
                                     HasCheckBoxes(tree) ? 1 : 0);
     builder.AddChildren(root);
     builder.Finish(root);
+    tree->SetExpandingHook(builder.HasLazyChannels() ? &CDevListenerRegistry::MakeWaitingChannels : nullptr, this);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
     tree->Invalidate();
+}
+
+void CDevListenerRegistry::MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry)
+{
+    if (!tree || !IsDeviceTreeItem(tree, item))
+        return;
+    auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
+    if (!device)
+        return;
+    const int count = device->GetChannelCount();
+    std::vector<HTREEITEM> made;
+    for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child))
+        made.push_back(child);
+    if (static_cast<int>(made.size()) == count)
+        return;
+    // Items a channel change made piecemeal meanwhile give way to the whole set, in index order.
+    for (HTREEITEM child : made)
+        tree->DeleteItem(child);
+    bool plain = true;
+    for (int i = 0; i < count; ++i) {
+        int icon = GetChannelIconIndex(device, i);
+        plain = plain && icon == kPlainChannelImage;
+        InsertTreeItem(tree, item, device->GetChannelName(i), icon, i, 0);
+    }
+    CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree) : nullptr;
+    if (listener && plain)
+        listener->m_plainChannels.insert(device->GetId());
+    else if (listener)
+        listener->m_plainChannels.erase(device->GetId());
 }
 
 void CDevListenerRegistry::RebuildAll()

@@ -70,9 +70,10 @@ public:
 
 // Builds every device tree from the device store and keeps the registered trees and lists current.
 // Item scheme: image 0 root; 1 group (data: the CDevGroup); device icons (data: the device object);
-// channel icons 7-11 (data: the channel index, no check box). Root, group and device items carry the
-// unchecked check box (state image 1) when the tree has a state image list. Main thread only; the
-// rebuild holds the registry's lock and takes the store's inside it.
+// channel icons 7-11 (data: the channel index, no check box; in a large tree made when the device
+// first expands). Root, group and device items carry the unchecked check box (state image 1) when the
+// tree has a state image list. Main thread only; the rebuild holds the registry's lock and takes the
+// store's inside it.
 class CDevListenerRegistry {
 public:
     CDevListenerRegistry() = default;
@@ -121,6 +122,10 @@ public:
     static int CompareTreeItems(LPARAM a, LPARAM b);
     // Sorts one item's children by CompareTreeItems.
     static void SortChildren(CTreeCtrl* tree, HTREEITEM parent);
+    // A tree of more devices than a rebuild makes channel items for at once makes a device's channel
+    // items when the device first expands (the tree's expanding hook): its item shows the expand
+    // button before. `registry` (may be null) keeps its listener's note of plain channel icons.
+    static void MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry);
 
 private:
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);

@@ -387,4 +387,66 @@ TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
     EXPECT_EQ(CString(L"L10000(1/1)"), m_tree.GetItemText(bottom));
     EXPECT_EQ(levels, static_cast<int>(registry.FindTreeListener(&m_tree)->m_groupItems.size()));
 }
+
+// A tree of more than 4,096 devices makes a device's channel items when the device first expands: each
+// would cost the tree control a scan of every device made before it. Until then the device shows its
+// expand button; the items it gets are the ones a small tree makes at once.
+TEST_F(DevTreesTest, ALargeTreeMakesADevicesChannelsWhenItFirstExpands)
+{
+    const int devices = 4100;
+    std::vector<DevInfoRecord> records;
+    for (int id = 1; id <= devices; ++id)
+        records.push_back(MakeRecord(id, "N" + std::to_string(id), "V" + std::to_string(id), 1, 3, 1, 1 + id % 10));
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= 10; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+    Seed(records, groups);
+    DevTreeFake::Recordings()[{5, 1, 0}] = {1, 1, L"x"};
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    registry.RebuildAll();
+    EXPECT_EQ(1 + 10 + devices, m_tree.GetCount()) << "no channel items yet";
+    auto children = [&](HTREEITEM item) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_CHILDREN;
+        tv.hItem = item;
+        m_tree.GetItem(&tv);
+        return tv.cChildren;
+    };
+    HTREEITEM five = registry.FindDeviceItem(&m_tree, 5);
+    ASSERT_NE(nullptr, five);
+    EXPECT_EQ(nullptr, m_tree.GetChildItem(five));
+    EXPECT_EQ(1, children(five)) << "the expand button shows";
+
+    m_tree.Expand(five, TVE_EXPAND);
+    EXPECT_EQ("V5[2]{c0[7],c1[9],c2[7]}", Describe(m_tree, five));
+    EXPECT_TRUE(m_tree.GetItemState(five, TVIS_EXPANDED) & TVIS_EXPANDED);
+    m_tree.Expand(five, TVE_COLLAPSE);
+    m_tree.Expand(five, TVE_EXPAND);
+    EXPECT_EQ("V5[2]{c0[7],c1[9],c2[7]}", Describe(m_tree, five)) << "made once";
+
+    // A channel item made meanwhile (a channel change) gives way to the whole set, in order.
+    HTREEITEM six = registry.FindDeviceItem(&m_tree, 6);
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = six;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>(L"Channel 3");
+    ins.item.iImage = ins.item.iSelectedImage = 7;
+    ins.item.lParam = 2;
+    m_tree.InsertItem(&ins);
+    m_tree.Expand(six, TVE_EXPAND);
+    EXPECT_EQ("V6[2]{c0[7],c1[7],c2[7]}", Describe(m_tree, six));
+
+    // The icons of channels not made yet are nothing to update; once made they follow the registry.
+    HTREEITEM seven = registry.FindDeviceItem(&m_tree, 7);
+    DevTreeFake::Recordings()[{7, 0, 0}] = {0, 1, L"y"};
+    registry.NotifyDeviceChanged(Device(7), 0, 0);
+    EXPECT_EQ(nullptr, m_tree.GetChildItem(seven));
+    m_tree.Expand(seven, TVE_EXPAND);
+    EXPECT_EQ("V7[2]{c0[10],c1[7],c2[7]}", Describe(m_tree, seven));
+    DevTreeFake::Recordings().erase({7, 0, 0});
+    registry.NotifyDeviceChanged(Device(7), 0, 0);
+    EXPECT_EQ("V7[2]{c0[7],c1[7],c2[7]}", Describe(m_tree, seven));
+}
 }
