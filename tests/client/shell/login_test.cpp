@@ -54,6 +54,11 @@ public:
         return m_texts;
     }
     size_t TextCount() { return Texts().size(); }
+    void ClearTexts()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_texts.clear();
+    }
     std::atomic<int> clientVersion{static_cast<int>(kServerVersion)};
     // Runs as the dialog's window goes, before its own clean-up.
     std::function<void()> beforeDestroy;
@@ -519,6 +524,52 @@ TEST_F(LoginRoad, AVehicleListedTwiceKeepsItsFirstRecord)
     const CString name = device ? device->GetName() : CString(L"<none>");
     store.Unlock();
     EXPECT_EQ(std::wstring(first.name.begin(), first.name.end()), std::wstring(name.GetString()));
+}
+
+// A device list whose counts disagree with its body, or an application answer without its whole
+// record, is a failed download: the login says 10124 and goes idle, the device store keeps what it
+// held. (Taken as success, the first logged in to part of the fleet, or none of it, and the second
+// read version 0 and quit as newer than the server.)
+TEST_F(LoginRoad, AnAnswerThatDoesNotHoldWhatItAnnouncesGives10124AndNoLogin)
+{
+    const struct {
+        const char* name;
+        bool cutList;
+        int appInfoBytes;
+    } cases[] = {
+        {"a device list one device short", true, -1},
+        {"an application record of 100 bytes", false, 100},
+        {"no application record", false, 0},
+    };
+    LINKDESK_SetRecntCount(1);
+    const int before = CDevStore::GetInstance().GetDeviceCount();
+    ASSERT_NE(12, before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakePlatform platform;
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 12;
+        options.serverVersion = kServerVersion;
+        options.tickMs = 0;
+        options.cutDeviceList = c.cutList;
+        options.appInfoBytes = c.appInfoBytes;
+        ASSERT_TRUE(platform.Start(options));
+        GetAppSettings().SetDirPort(platform.Port());
+        ASSERT_TRUE(OpenDialog());
+        TypeLogin(std::wstring(platform.User().begin(), platform.User().end()),
+                  std::wstring(platform.Password().begin(), platform.Password().end()));
+        Click(IDOK);
+        ASSERT_TRUE(WaitFor([&] { return m_dialog.TextCount() > 0 || m_result != -100; }));
+        ASSERT_EQ(-100, m_result) << "the dialog stays";
+        EXPECT_EQ(T(10124), m_dialog.Texts().back());
+        EXPECT_TRUE(WaitFor([this] { return IsIdle(); }));
+        EXPECT_EQ(before, CDevStore::GetInstance().GetDeviceCount());
+        Click(IDC_LOGIN_EXIT);
+        ASSERT_TRUE(Ended());
+        m_dialog.ClearTexts();
+    }
+    LINKDESK_SetRecntCount(2);
 }
 
 TEST_F(LoginRoad, ALoginThatCannotStartSays10120AndIdles)
