@@ -835,20 +835,13 @@ TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
     const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
     m_dialog.clientVersion = static_cast<int>(kServerVersion);
     ASSERT_TRUE(OpenDialog());
-    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
     TypeLogin(user, password);
     Click(IDOK);
-    PromptSearch search = {nullptr};
-    ASSERT_TRUE(WaitFor(
-        [&] {
-        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr || m_result != -100;
-        },
-        60000));
-    ASSERT_NE(nullptr, search.found) << "the upgrade is offered";
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt) << "the upgrade is offered";
     EXPECT_TRUE(m_dialog.Texts().empty()) << "no newer-client notice";
-    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    ASSERT_TRUE(Ended(60000));
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(Ended());
     EXPECT_EQ(IDOK, m_result) << "declined, the login goes on";
 }
 
