@@ -6,7 +6,8 @@
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
 # plays can be recorded back and no other test hears it. Every other test runs with no sound device.
 # POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput,
-# drag and drop): they run alone, or another program's windows would take or cover their pointer.
+# drag and drop) or read back what a window shows on the display (a window's DC, not a memory DC):
+# they run alone, or another program's windows would take their pointer or cover what they read.
 #
 # No test program outlives its result: its watchdog (tests/support/testwatchdog.h) ends it as failed
 # when it runs past VEXRA_TEST_BOUND seconds or one of its tests past VEXRA_TEST_CASE_BOUND, saying
