@@ -153,8 +153,9 @@ private:
     // batch, the parents' boxes worked out once at its end, and from `count` changes on the quiet tree.
     void BeginTreeBatch(QuietTree& quiet, int count);
     void EndTreeBatch(const QuietTree& quiet);
-    // The device item's box set to the check index, pushed and passed up, with the check message.
-    void SetDeviceCheck(HTREEITEM item, int index);
+    // The device item's box set to the check index, pushed and passed up, with the check message (in a
+    // batch, the event panel told directly when the item's device is given).
+    void SetDeviceCheck(HTREEITEM item, int index, CDevBase* device = nullptr);
     void UpdatePendingCheckParents();
     void OnReloadEnd(WPARAM kind, LPARAM generation);
     void OnRecordFailed(void* recorder, int code);

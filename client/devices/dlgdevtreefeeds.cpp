@@ -75,7 +75,7 @@ void CDlgDevTree::SyncMonitoredVehicles()
         for (const auto& entry : online) {
             HTREEITEM item = registry.FindDeviceItem(&m_treeDev, entry.first);
             if (item)
-                SetDeviceCheck(item, kTreeChecked);
+                SetDeviceCheck(item, kTreeChecked, entry.second);
         }
         EndTreeBatch(quiet);
     }
@@ -246,11 +246,11 @@ void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
     if (ShowsCheckBoxes(m_treeDev)) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, device->GetId());
         if (item)
-            SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked);
+            SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
     }
 }
 
-void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index)
+void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 {
     // A box that shows the state already is left alone: setting it again would tell the event
     // panel of the vehicle a second time.
@@ -265,8 +265,20 @@ void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index)
     SetTreeCheckIndex(m_treeDev, item, index);
     if (HTREEITEM parent = m_treeDev.GetParentItem(item))
         m_pendingCheckParents.insert(parent);
-    if (m_treeDev.m_uCheckMessage)
-        SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
+    if (!m_treeDev.m_uCheckMessage)
+        return;
+    // The item's device known, the event panel is told here: the check message would only read the
+    // item back (each item call of the tree control walks its whole item list under Wine).
+    if (device) {
+        if (CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel()) {
+            if (index == kTreeChecked)
+                events->AddMonitoredVehicle(device, 1);
+            else
+                events->RemoveMonitoredVehicle(device);
+        }
+        return;
+    }
+    SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
 }
 
 void CDlgDevTree::UpdatePendingCheckParents()

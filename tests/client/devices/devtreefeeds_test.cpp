@@ -16,6 +16,7 @@
 #include "dlgdevtree.h"
 #include "eventrecordpool.h"
 #include "fakeplatform.h"
+#include "fleetstore.h"
 #include "linkdesk.h"
 #include "pollgroupstore.h"
 #include "realtimereads.h"
@@ -500,23 +501,8 @@ protected:
         ASSERT_EQ(GPS_LOGIN_SUCCESS, m_loginCode.load());
         // The fleet in the store, every vehicle offline.
         CDevStore::GetInstance().DeleteAll();
-        std::vector<DevInfoRecord> records;
         CFakeFleet fleet = m_platform.Fleet();
-        for (const auto& v : fleet.Vehicles()) {
-            DevInfoRecord r;
-            std::string bytes = CFakeFleet::DeviceRecord(v);
-            memcpy(&r, bytes.data(), sizeof(r));
-            PutI32(&r, 96, 0);
-            records.push_back(r);
-        }
-        std::vector<GPSGroupInfo> groups;
-        for (const auto& g : fleet.Groups()) {
-            GPSGroupInfo r;
-            std::string bytes = CFakeFleet::GroupRecord(g);
-            memcpy(&r, bytes.data(), sizeof(r));
-            groups.push_back(r);
-        }
-        MergeRecords(CDevStore::GetInstance(), records, groups);
+        MergeFleet(fleet, true);
         m_online = fleet.OnlineCount();
     }
     void TearDown() override

@@ -157,12 +157,7 @@ protected:
         // The platform's answer for a user with every right: all-rights value 0.
         const uint32_t allRights[2] = {0, 0};
         CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 40;
-        options.tickMs = 0;
-        options.clips = {VX_BARS_CLIP_PATH};
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        ASSERT_TRUE(StartPlatform(m_platform, 40, VX_BARS_CLIP_PATH)) << m_platform.Error();
         ASSERT_TRUE(VideoTest::StartStreamhub());
         ASSERT_EQ(0, LINKDESK_Initialize());
         ASSERT_EQ(0, LINKDESK_MCStartWork());

@@ -153,12 +153,7 @@ TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLi
     ASSERT_TRUE(CRightList::GetInstance().HasRight(621));
 
     CFakePlatform platform;
-    CFakePlatform::Options options;
-    options.port = 0;
-    options.fleet = 40;
-    options.tickMs = 0;
-    options.clips = {VX_BARS_CLIP_PATH};
-    ASSERT_TRUE(platform.Start(options)) << platform.Error();
+    ASSERT_TRUE(StartPlatform(platform, 40, VX_BARS_CLIP_PATH)) << platform.Error();
     ASSERT_TRUE(StartStreamhub());
     ASSERT_EQ(0, LINKDESK_Initialize());
     ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(platform));

@@ -1,35 +1,22 @@
-// linkdesk logged in to the fake platform, and the device store filled from its fleet as the login's
-// download fills it, for tests that run the program's main window against the platform.
+// The fake platform started and linkdesk logged in to it, for tests that run the program's main
+// window against the platform (the device store is filled with fleetstore.h's MergeFleet).
 #pragma once
 #include <windows.h>
 #include <atomic>
-#include <cstring>
-#include <string>
-#include <vector>
-#include "devstore.h"
-#include "devtesthelpers.h"
 #include "fakeplatform.h"
+#include "fleetstore.h"
 #include "linkdesk.h"
 #include "waitfor.h"
 
-// The platform's groups and vehicles merged into the process-wide store.
-inline void MergeFleet(const CFakeFleet& fleet)
+// The platform on any free port with a fleet and live channels looping the clip, no ticker.
+inline bool StartPlatform(CFakePlatform& platform, int fleet, const char* clip)
 {
-    std::vector<DevInfoRecord> devices;
-    for (const auto& v : fleet.Vehicles()) {
-        DevInfoRecord r;
-        std::string bytes = CFakeFleet::DeviceRecord(v);
-        memcpy(&r, bytes.data(), sizeof(r));
-        devices.push_back(r);
-    }
-    std::vector<GPSGroupInfo> groups;
-    for (const auto& g : fleet.Groups()) {
-        GPSGroupInfo r;
-        std::string bytes = CFakeFleet::GroupRecord(g);
-        memcpy(&r, bytes.data(), sizeof(r));
-        groups.push_back(r);
-    }
-    DevTest::MergeRecords(CDevStore::GetInstance(), devices, groups);
+    CFakePlatform::Options options;
+    options.port = 0;
+    options.fleet = fleet;
+    options.tickMs = 0;
+    options.clips = {clip};
+    return platform.Start(options);
 }
 
 // Logs in through linkdesk (initialised by the caller); the login's result code.
