@@ -242,4 +242,28 @@ public:
         return reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(item)));
     }
     BOOL EndEditLabelNow(BOOL cancel) { return static_cast<BOOL>(SendMessage(TVM_ENDEDITLABELNOW, cancel)); }
+
+    // Called on the tree's thread with an item about to expand, before the tree's parent hears of it
+    // (TVN_ITEMEXPANDING): a tree whose children are made on demand makes them here. Null: none.
+    using ExpandingHook = void (*)(CTreeCtrl* tree, HTREEITEM item, void* context);
+    void SetExpandingHook(ExpandingHook hook, void* context)
+    {
+        m_pfnExpanding = hook;
+        m_pExpandingContext = context;
+    }
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_NOTIFY && m_pfnExpanding) {
+            const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            // The ANSI and wide notices keep the action and the item at the same places.
+            if ((notice->hdr.code == TVN_ITEMEXPANDINGW || notice->hdr.code == TVN_ITEMEXPANDINGA) &&
+                (notice->action & (TVE_EXPAND | TVE_COLLAPSE)) == TVE_EXPAND)
+                m_pfnExpanding(this, notice->itemNew.hItem, m_pExpandingContext);
+        }
+        return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    }
+
+private:
+    ExpandingHook m_pfnExpanding = nullptr;
+    void* m_pExpandingContext = nullptr;
 };

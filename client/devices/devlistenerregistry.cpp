@@ -1,5 +1,6 @@
 #include "devlistenerregistry.h"
 #include <algorithm>
+#include <cstddef>
 #include <cwchar>
 #include <string>
 #include <unordered_set>
@@ -15,12 +16,18 @@ const int kPlainChannelImage = 7;
 
 bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
 
-HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex)
+// `children` 1: the item shows an expand button before it has children; -1: as its children say.
+HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
+                         int children = -1)
 {
     TVINSERTSTRUCTW ins = {};
     ins.hParent = parent;
     ins.hInsertAfter = TVI_LAST;
     ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    if (children >= 0) {
+        ins.item.mask |= TVIF_CHILDREN;
+        ins.item.cChildren = children;
+    }
     ins.item.pszText = const_cast<LPWSTR>(text);
     ins.item.iImage = image;
     ins.item.iSelectedImage = image;
@@ -63,7 +70,12 @@ int CompareEntries(const BuildEntry& a, const BuildEntry& b)
     return CompareNames(a.name, b.name);
 }
 
-// One rebuild: the store read once, its devices and groups handed out by parent group.
+// One rebuild: the store read once, its devices and groups handed out by the group item each will
+// hang below. Every group and device gets an item: what no walk from the root reaches (a parent the
+// list does not hold, a ring of parents, a device in an unknown group) hangs below the root, so the
+// tree holds the devices the store counts. A group with the root's own id 0 gets no item: its devices
+// and groups are the root's. Every walk keeps its own stack: a chain of groups thousands deep must
+// not use up the thread's.
 class CTreeBuilder {
 public:
     CTreeBuilder(CTreeCtrl* tree, CDevTreeListener* listener, int showChannels, int showAlarmIcons)
@@ -78,8 +90,7 @@ public:
     {
         if (!m_bCounts)
             return name;
-        std::unordered_set<int> visited;
-        Counts all = Measure(0, visited);
+        Counts all = CountAll();
         return CDevListenerRegistry::CountText(name, all.online, all.total);
     }
 
@@ -92,8 +103,10 @@ public:
         store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
                                    DEV_MASK_ALL);
         store.Unlock();
+        groups.erase(kRootGroup);
+        PlaceGroups(groups);
         for (const auto& g : groups)
-            m_childGroups[g.second->GetParentId()].push_back(g.second);
+            m_childGroups[m_parentOf[g.first]].push_back(g.second);
         for (const auto& d : devices) {
             CDevBase* device = d.second;
             if (alarmOnly && device->GetAlarmFlag() == 0)
@@ -101,53 +114,68 @@ public:
             if (!CDevStore::PassesFilter(device, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
                                          DEV_MASK_ALL))
                 continue;
-            m_childDevices[device->GetParentGroupId()].push_back(device);
+            int parent = device->GetParentGroupId();
+            m_childDevices[groups.count(parent) ? parent : kRootGroup].push_back(device);
+            ++m_nDevices;
         }
+        m_bLazyChannels = m_nShowChannels && m_nDevices > kEagerChannelDevices;
     }
 
-    // The children of an item for a parent group id, already in their sorted order. Channels and
-    // expansion wait for Finish.
-    void AddChildren(HTREEITEM item, int parentId)
+    bool HasLazyChannels() const { return m_bLazyChannels; }
+
+    // Every item below the root, each item's children in their sorted order (groups before devices).
+    // The tree control finds an item by a scan of every item made before it, on each call that names
+    // one, and deletes a tree depth first, each item's children before it: the groups come first, so
+    // that a device's parent is found among them, and the devices follow group by group in the order
+    // they are deleted in, so that a rebuild's delete finds each of them among the first items left.
+    // The result is the same tree. Channels and expansion wait for Finish.
+    void AddChildren(HTREEITEM root)
     {
-        std::vector<BuildEntry> entries;
-        auto groups = m_childGroups.find(parentId);
-        if (groups != m_childGroups.end()) {
-            for (CDevGroup* g : groups->second) {
-                // A group cannot hang below itself or appear twice (a cycle of parents).
-                if (!m_visited.insert(g->GetId()).second)
-                    continue;
-                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
+        struct Level {
+            HTREEITEM item;
+            int id;
+            std::vector<BuildEntry> entries;
+            size_t next;
+        };
+        std::vector<std::pair<HTREEITEM, int>> deleteOrder;
+        std::vector<Level> path;
+        path.push_back({root, kRootGroup, Entries(kRootGroup), 0});
+        while (!path.empty()) {
+            Level& level = path.back();
+            if (level.next == level.entries.size() || !level.entries[level.next].group) {
+                if (level.item != root)
+                    m_expand.push_back(level.item);
+                deleteOrder.emplace_back(level.item, level.id);
+                m_devicesOf[level.id].assign(level.entries.begin() + static_cast<std::ptrdiff_t>(level.next),
+                                             level.entries.end());
+                path.pop_back();
+                continue;
             }
+            const BuildEntry e = level.entries[level.next++];
+            CString text = e.name;
+            if (m_bCounts) {
+                const Counts& c = m_groupCounts[e.group->GetId()];
+                text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
+            }
+            HTREEITEM groupItem =
+                InsertTreeItem(m_pTree, level.item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+            if (m_pListener) {
+                m_pListener->m_groupItems[e.group->GetId()] = groupItem;
+                m_pListener->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
+            }
+            path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
         }
-        auto devices = m_childDevices.find(parentId);
-        if (devices != m_childDevices.end())
-            for (CDevBase* d : devices->second)
-                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
-        for (const BuildEntry& e : entries) {
-            if (e.group) {
-                CString text = e.name;
-                if (m_bCounts) {
-                    const Counts& c = m_groupCounts[e.group->GetId()];
-                    text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
-                }
-                HTREEITEM groupItem = InsertTreeItem(m_pTree, item, text, kGroupImage,
-                                                     reinterpret_cast<LPARAM>(e.group), m_nCheck);
-                if (m_pListener)
-                    m_pListener->m_groupItems[e.group->GetId()] = groupItem;
-                AddChildren(groupItem, e.group->GetId());
-                m_expand.push_back(groupItem);
-            } else {
-                AddDevice(item, e.device, e.name);
-            }
+        for (const auto& parent : deleteOrder) {
+            for (const BuildEntry& e : m_devicesOf[parent.second])
+                AddDevice(parent.first, e.device, e.name);
+            m_devicesOf.erase(parent.second);
         }
     }
 
-    // The channel items, then the groups and the root expanded. The tree control looks an item up
-    // by a scan of every item made before it: channels made after all groups and devices, and
-    // expanding once everything exists, keep a fleet's rebuild from growing with the square of
-    // its items. The result is the same tree.
+    // The channel items, then the groups and the root expanded. Channels made after all groups and
+    // devices, and expanding once everything exists, keep a fleet's rebuild from growing with the
+    // square of its items. In a large tree a device's channels are made when it first expands
+    // (ExpandDevice): each would cost a scan of every device made before it.
     void Finish(HTREEITEM root)
     {
         for (const auto& d : m_devices) {
@@ -156,7 +184,8 @@ public:
             for (int i = 0; i < count; ++i) {
                 int icon = CDevListenerRegistry::GetChannelIconIndex(d.second, i);
                 plain = plain && icon == kPlainChannelImage;
-                InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
+                if (!m_bLazyChannels)
+                    InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
             }
             if (plain && m_pListener)
                 m_pListener->m_plainChannels.insert(d.second->GetId());
@@ -166,41 +195,136 @@ public:
         m_pTree->Expand(root, TVE_EXPAND);
     }
 
+    // More devices than this and the channel items wait until their device expands.
+    static constexpr size_t kEagerChannelDevices = 4096;
+
 private:
+    static constexpr int kRootGroup = 0;
+
     struct Counts {
         int online = 0;
         int total = 0;
     };
 
-    // The same walk as AddChildren, counting.
-    Counts Measure(int parentId, std::unordered_set<int>& visited)
+    // The group item each group hangs below (m_parentOf). A walk from the root takes every group
+    // whose chain of parents leads there; then each group whose parent the list does not hold
+    // stands at the top with what hangs below it; what is left lies on (or below) a ring of parents,
+    // and the ring's lowest id stands at the top for it. The walks go in group id order: the same
+    // list gives the same tree.
+    void PlaceGroups(const GroupObjectMap& groups)
     {
-        Counts sum;
-        auto groups = m_childGroups.find(parentId);
-        if (groups != m_childGroups.end()) {
-            for (CDevGroup* g : groups->second) {
-                if (!visited.insert(g->GetId()).second)
+        std::unordered_map<int, std::vector<int>> byParent;
+        for (const auto& g : groups)
+            byParent[g.second->GetParentId()].push_back(g.first);
+        std::unordered_set<int> reached;
+        auto walkFrom = [&](int top) {
+            std::vector<int> stack(1, top);
+            while (!stack.empty()) {
+                int id = stack.back();
+                stack.pop_back();
+                auto children = byParent.find(id);
+                if (children == byParent.end())
                     continue;
-                Counts below = Measure(g->GetId(), visited);
-                m_groupCounts[g->GetId()] = below;
-                sum.online += below.online;
-                sum.total += below.total;
+                for (int child : children->second) {
+                    if (!reached.insert(child).second)
+                        continue;
+                    m_parentOf[child] = id;
+                    stack.push_back(child);
+                }
             }
+        };
+        auto standAtTop = [&](int id) {
+            reached.insert(id);
+            m_parentOf[id] = kRootGroup;
+            walkFrom(id);
+        };
+        walkFrom(kRootGroup);
+        for (const auto& g : groups)
+            if (!reached.count(g.first) && !groups.count(g.second->GetParentId()))
+                standAtTop(g.first);
+        for (const auto& g : groups) {
+            if (reached.count(g.first))
+                continue;
+            // Up the parents until one repeats: that one is on the ring. (Every parent up there is a
+            // group not reached yet, or this one would have been.)
+            auto parentOf = [&](int id) {
+                auto found = groups.find(id);
+                return found == groups.end() ? kRootGroup : found->second->GetParentId();
+            };
+            std::unordered_set<int> seen;
+            int id = g.first;
+            while (seen.insert(id).second)
+                id = parentOf(id);
+            if (id == kRootGroup) {
+                standAtTop(g.first);
+                continue;
+            }
+            int lowest = id;
+            for (int on = parentOf(id); on != id && on != kRootGroup; on = parentOf(on))
+                lowest = std::min(lowest, on);
+            standAtTop(lowest);
         }
+    }
+
+    // The children of one parent id, each with what its sort reads computed once, sorted.
+    std::vector<BuildEntry> Entries(int parentId)
+    {
+        std::vector<BuildEntry> entries;
+        auto groups = m_childGroups.find(parentId);
+        if (groups != m_childGroups.end())
+            for (CDevGroup* g : groups->second)
+                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
         auto devices = m_childDevices.find(parentId);
-        if (devices != m_childDevices.end()) {
-            for (CDevBase* d : devices->second) {
-                ++sum.total;
-                sum.online += d->GetOnline() ? 1 : 0;
-            }
+        if (devices != m_childDevices.end())
+            for (CDevBase* d : devices->second)
+                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
+        return entries;
+    }
+
+    // The online and total devices below every group (m_groupCounts) and below the root: each
+    // group's own devices, then, deepest groups first, each group's sums added to its parent's.
+    Counts CountAll()
+    {
+        std::vector<int> order;
+        std::vector<int> stack(1, kRootGroup);
+        while (!stack.empty()) {
+            int id = stack.back();
+            stack.pop_back();
+            order.push_back(id);
+            auto groups = m_childGroups.find(id);
+            if (groups != m_childGroups.end())
+                for (CDevGroup* g : groups->second)
+                    stack.push_back(g->GetId());
         }
-        return sum;
+        std::unordered_map<int, Counts> sums;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            Counts& own = sums[*it];
+            auto devices = m_childDevices.find(*it);
+            if (devices != m_childDevices.end()) {
+                for (CDevBase* d : devices->second) {
+                    ++own.total;
+                    own.online += d->GetOnline() ? 1 : 0;
+                }
+            }
+            if (*it == kRootGroup)
+                continue;
+            m_groupCounts[*it] = own;
+            Counts& parent = sums[m_parentOf[*it]];
+            parent.online += own.online;
+            parent.total += own.total;
+        }
+        return sums[kRootGroup];
     }
 
     void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
     {
         int icon = CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons);
-        HTREEITEM item = InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck);
+        // A device whose channels wait shows its button all the same.
+        const int children = m_bLazyChannels && device->GetChannelCount() > 0 ? 1 : -1;
+        HTREEITEM item =
+            InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck, children);
         if (m_pListener && item) {
             m_pListener->m_deviceItems[device->GetId()] = item;
             m_pListener->m_deviceIcons[device->GetId()] = icon;
@@ -216,11 +340,14 @@ private:
     int m_nShowChannels;
     int m_nShowAlarmIcons;
     int m_nCheck;
+    std::unordered_map<int, int> m_parentOf;
     std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
     std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
-    std::unordered_set<int> m_visited;
+    std::unordered_map<int, std::vector<BuildEntry>> m_devicesOf;
     std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
     std::vector<HTREEITEM> m_expand;
+    size_t m_nDevices = 0;
+    bool m_bLazyChannels = false;
     bool m_bCounts;
     std::unordered_map<int, Counts> m_groupCounts;
 };
@@ -341,9 +468,17 @@ CDevTreeListener* CDevListenerRegistry::FindTreeListener(const CTreeCtrl* tree) 
     return nullptr;
 }
 
-void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener)
+void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM first, CDevTreeListener* listener)
 {
-    for (HTREEITEM item = parent; item; item = tree->GetNextSiblingItem(item)) {
+    // Its own stack: the tree may hold groups thousands deep.
+    std::vector<HTREEITEM> stack;
+    if (first)
+        stack.push_back(first);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        if (HTREEITEM next = tree->GetNextSiblingItem(item))
+            stack.push_back(next);
         if (IsDeviceTreeItem(tree, item)) {
             auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
             if (device)
@@ -352,10 +487,16 @@ void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTre
         }
         if (IsGroupItem(tree, item)) {
             auto* group = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
-            if (group)
+            if (group) {
                 listener->m_groupItems.emplace(group->GetId(), item);
+                HTREEITEM parent = tree->GetParentItem(item);
+                auto* above = parent && IsGroupItem(tree, parent) ? reinterpret_cast<CDevGroup*>(tree->GetItemData(parent))
+                                                                 : nullptr;
+                listener->m_groupParents.emplace(group->GetId(), above ? above->GetId() : 0);
+            }
         }
-        IndexItems(tree, tree->GetChildItem(item), listener);
+        if (HTREEITEM child = tree->GetChildItem(item))
+            stack.push_back(child);
     }
 }
 
@@ -369,6 +510,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (listener) {
         listener->m_deviceItems.clear();
         listener->m_groupItems.clear();
+        listener->m_groupParents.clear();
         listener->m_deviceIcons.clear();
         listener->m_plainChannels.clear();
     }
@@ -378,11 +520,41 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
     HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
                                     HasCheckBoxes(tree) ? 1 : 0);
-    builder.AddChildren(root, 0);
+    builder.AddChildren(root);
     builder.Finish(root);
+    tree->SetExpandingHook(builder.HasLazyChannels() ? &CDevListenerRegistry::MakeWaitingChannels : nullptr, this);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
     tree->Invalidate();
+}
+
+void CDevListenerRegistry::MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry)
+{
+    if (!tree || !IsDeviceTreeItem(tree, item))
+        return;
+    auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
+    if (!device)
+        return;
+    const int count = device->GetChannelCount();
+    std::vector<HTREEITEM> made;
+    for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child))
+        made.push_back(child);
+    if (static_cast<int>(made.size()) == count)
+        return;
+    // Items a channel change made piecemeal meanwhile give way to the whole set, in index order.
+    for (HTREEITEM child : made)
+        tree->DeleteItem(child);
+    bool plain = true;
+    for (int i = 0; i < count; ++i) {
+        int icon = GetChannelIconIndex(device, i);
+        plain = plain && icon == kPlainChannelImage;
+        InsertTreeItem(tree, item, device->GetChannelName(i), icon, i, 0);
+    }
+    CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree) : nullptr;
+    if (listener && plain)
+        listener->m_plainChannels.insert(device->GetId());
+    else if (listener)
+        listener->m_plainChannels.erase(device->GetId());
 }
 
 void CDevListenerRegistry::RebuildAll()
@@ -554,7 +726,16 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
 namespace {
 HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
 {
-    for (HTREEITEM item = first; item; item = tree->GetNextSiblingItem(item)) {
+    // Depth first, each item before what lies below it and that before its next sibling; its own
+    // stack, for groups thousands deep.
+    std::vector<HTREEITEM> stack;
+    if (first)
+        stack.push_back(first);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        if (HTREEITEM next = tree->GetNextSiblingItem(item))
+            stack.push_back(next);
         if (CDevListenerRegistry::IsDeviceTreeItem(tree, item)) {
             auto* d = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
             if (device && d && d->GetId() == id)
@@ -566,8 +747,8 @@ HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
             if (g && g->GetId() == id)
                 return item;
         }
-        if (HTREEITEM found = WalkFor(tree, tree->GetChildItem(item), id, device))
-            return found;
+        if (HTREEITEM child = tree->GetChildItem(item))
+            stack.push_back(child);
     }
     return nullptr;
 }

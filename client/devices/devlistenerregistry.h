@@ -48,6 +48,9 @@ public:
     // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
     std::unordered_map<int, HTREEITEM> m_deviceItems;
     std::unordered_map<int, HTREEITEM> m_groupItems;
+    // Group id -> the id of the group whose item it hangs below (0: the root). Not always the
+    // group's own parent: a group whose parents never lead to the root hangs below the root.
+    std::unordered_map<int, int> m_groupParents;
     // What the registry last gave the items, so that a device change that alters nothing costs the
     // tree control no call (under Wine every call with an item scans the whole item list): the icon
     // of each device item, and the devices whose channel items all show the plain channel icon 7.
@@ -67,9 +70,10 @@ public:
 
 // Builds every device tree from the device store and keeps the registered trees and lists current.
 // Item scheme: image 0 root; 1 group (data: the CDevGroup); device icons (data: the device object);
-// channel icons 7-11 (data: the channel index, no check box). Root, group and device items carry the
-// unchecked check box (state image 1) when the tree has a state image list. Main thread only; the
-// rebuild holds the registry's lock and takes the store's inside it.
+// channel icons 7-11 (data: the channel index, no check box; in a large tree made when the device
+// first expands). Root, group and device items carry the unchecked check box (state image 1) when the
+// tree has a state image list. Main thread only; the rebuild holds the registry's lock and takes the
+// store's inside it.
 class CDevListenerRegistry {
 public:
     CDevListenerRegistry() = default;
@@ -118,6 +122,10 @@ public:
     static int CompareTreeItems(LPARAM a, LPARAM b);
     // Sorts one item's children by CompareTreeItems.
     static void SortChildren(CTreeCtrl* tree, HTREEITEM parent);
+    // A tree of more devices than a rebuild makes channel items for at once makes a device's channel
+    // items when the device first expands (the tree's expanding hook): its item shows the expand
+    // button before. `registry` (may be null) keeps its listener's note of plain channel icons.
+    static void MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry);
 
 private:
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);

@@ -1,6 +1,8 @@
 #include "dlgdevtree.h"
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 #include "buffereddc.h"
 #include "cdc.h"
 #include "cpaintdc.h"
@@ -28,6 +30,7 @@ const int kOpenedAlready = 16047;
 const int kCheckedIndex = 3;
 const int kUncheckedIndex = 1;
 const UINT_PTR kTipTool = 1;
+const size_t kQuietTexts = 32;
 
 // The language text with its first "%d" replaced by the number; the text comes from a file, so it
 // is never used as a format.
@@ -388,18 +391,20 @@ void CDlgDevTree::UpdateCounts()
     std::unordered_map<int, Counts> subtree;
     size_t depthLimit = listener->m_groupItems.size() + 1;
     for (const auto& entry : direct) {
-        // Up the chain of group items: every group with an item above the device counts it.
+        // Up the chain of group items: every group with an item above the device counts it. The
+        // items' own chain: a group whose parents never lead to the root hangs below the root.
         int id = entry.first;
         for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
-            if (!listener->m_groupItems.count(id))
+            auto above = listener->m_groupParents.find(id);
+            if (above == listener->m_groupParents.end())
                 break;
             Counts& c = subtree[id];
             c.online += entry.second.online;
             c.total += entry.second.total;
-            CDevGroup* group = store.FindGroup(id);
-            id = group ? group->GetParentId() : 0;
+            id = above->second;
         }
     }
+    std::vector<std::pair<HTREEITEM, CString>> changed;
     for (const auto& entry : listener->m_groupItems) {
         CDevGroup* group = store.FindGroup(entry.first);
         if (!group)
@@ -408,11 +413,19 @@ void CDlgDevTree::UpdateCounts()
         // From the group's own name: a name holding "(" must not lose its end.
         CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
         if (m_treeDev.GetItemText(entry.second) != text)
-            m_treeDev.SetItemText(entry.second, text);
+            changed.emplace_back(entry.second, text);
     }
     CString text = CDevListenerRegistry::CountText(m_strRootText, all.online, all.total);
     if (m_treeDev.GetItemText(root) != text)
-        m_treeDev.SetItemText(root, text);
+        changed.emplace_back(root, text);
+    // A changed text makes the tree control measure every item below expanded parents: many texts
+    // (a device thousands of groups deep changes every one above it) are set on a quiet tree.
+    QuietTree quiet = {};
+    if (changed.size() > kQuietTexts)
+        BeginQuietTree(quiet);
+    for (const auto& change : changed)
+        m_treeDev.SetItemText(change.first, change.second);
+    EndQuietTree(quiet);
 }
 
 void CDlgDevTree::OpenSelection(int mainStream)

@@ -65,7 +65,7 @@ void DeviceNumber(CDevBase* device, char (&number)[32])
 }
 
 // The entry text of a control command, which names it in a refusal.
-int ControlText(int kind, int parameter)
+int ControlTextId(int kind, int parameter)
 {
     switch (kind) {
     case 1:
@@ -327,7 +327,7 @@ void CDlgDevTree::SendControl(int deviceId, int channel, int kind, int parameter
         wchar_t code[16];
         _snwprintf(code, 16, L": %d", result);
         code[15] = 0;
-        ShowTextMessage(Text(ControlText(kind, parameter)) + code);
+        ShowTextMessage(Text(ControlTextId(kind, parameter)) + code);
     }
 }
 

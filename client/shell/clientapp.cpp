@@ -108,9 +108,7 @@ BOOL CClientApp::InitInstance()
     // The main window object exists before the login thread can report a cancel to it.
     CMainDlg mainDlg;
     m_pMainWnd = &mainDlg;
-    m_pLoginThread = new CMyWinThread();
-    m_pLoginThread->m_bAutoDelete = FALSE;
-    m_pLoginThread->CreateThread();
+    StartLoginThread(new CMyWinThread());
     mainDlg.DoModal();
 
     Trace(L"shutdown: %s", L"TAPEDECK_UnInitialize");
@@ -235,6 +233,13 @@ void CClientApp::NotifyLoginServer(LPCWSTR server, int port)
 {
     if (CMainDlg* main = GetMainDlg())
         main->SetLoginServer(server, port);
+}
+
+void CClientApp::StartLoginThread(CWinThread* thread)
+{
+    m_pLoginThread = thread;
+    m_pLoginThread->m_bAutoDelete = FALSE;
+    m_pLoginThread->CreateThread();
 }
 
 void CClientApp::EndLoginThread()

@@ -122,15 +122,11 @@ BOOL CMainDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     m_strAlarmSoundFolder = CString(GetProgramFolder()) + L"AlarmWav\\";
-    if (IsLoginCancelled()) {
-        DestroyWindow();
+    if (EndIfLoginCancelled())
         return FALSE;
-    }
     CreatePanels();
-    if (IsLoginCancelled()) {
-        DestroyWindow();
+    if (EndIfLoginCancelled())
         return FALSE;
-    }
     CClientApp* app = GetClientApp();
     if (app)
         app->SetMainWindowReady();
@@ -185,6 +181,17 @@ BOOL CMainDlg::OnInitDialog()
     watcher.SetExpiryCallback(&CMainDlg::OnRecordingTimeout, this);
     watcher.SetIdleCallback(&CMainDlg::OnIdleTimeout, this);
     return TRUE;
+}
+
+bool CMainDlg::EndIfLoginCancelled()
+{
+    if (!IsLoginCancelled())
+        return false;
+    // The login thread has ended its dialog and runs its loop until told to quit.
+    if (CClientApp* app = GetClientApp())
+        app->EndLoginThread();
+    DestroyWindow();
+    return true;
 }
 
 void CMainDlg::CreatePanels()
@@ -352,7 +359,10 @@ void CMainDlg::ToggleFullScreen()
         RecalcPageArea();
         Invalidate();
     }
-    // The two map views' toolbars and the grid panes' titles follow here once they exist.
+    // Whichever road switched (a pane's button, the View menu, Escape), the panes' buttons follow.
+    if (CQuadViewDlg* grid = GetVideoGrid())
+        grid->UpdateFullScreenButtonAll();
+    // The two map views' toolbars follow here once they exist.
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG* pMsg)
@@ -709,9 +719,11 @@ void CMainDlg::UpdateViewTitles()
         m_pRecordPage->ResumePlayback();
 }
 
-void CMainDlg::RestartCloseClocksAll()
+void CMainDlg::RestartCloseClocksAll() { ForEachGridPane(&CLiveViewPane::RestartCloseClocks); }
+
+void CMainDlg::ForEachGridPane(void (CLiveViewPane::*operation)())
 {
-    // The grid's four panes and the single view's pane renew their clocks once they exist.
+    ForEachViewPane(GetVideoGrid(), nullptr, [operation](CLiveViewPane* pane) { (pane->*operation)(); });
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)

@@ -14,6 +14,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
+#include "liveviewpane.h"
 #include "maindlg.h"
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
@@ -77,10 +78,6 @@ void RemoveLinkageRecording(int deviceId, int channel, int streamKind)
 {
     CRealtimeSessionRegistry::GetInstance().Remove(deviceId, channel, streamKind);
 }
-
-// Seam: the device tree panel's status change of an online or offline alarm, which the tree does not
-// offer yet; until it does the device model alone takes it.
-void TreeApplyStatus(CDlgDevTree*, CDevBase*, const GPSAlarmInfo&) {}
 }  // namespace
 
 // ---- connection states and command answers ----
@@ -290,7 +287,8 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
     switch (type) {
     case 17:
     case 67:
-        TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
+        if (CDlgDevTree* tree = GetDeviceTreePanel())
+            tree->OnVehicleStatus(*alarm);
         device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
         return;
     case 127:
@@ -469,8 +467,8 @@ int CMainDlg::OnIdleTimeout(void* context)
 void CMainDlg::OnIdle()
 {
     InterlockedExchange(&m_nIdlePending, 0);
-    // The idle setting closes video: every pane of the video grid runs CloseVideo (32818) on its open
-    // windows once the grid exists.
+    // No input for the configured time: the grid's windows close their video.
+    ForEachGridPane(&CLiveViewPane::CloseAllVideo);
 }
 
 void CMainDlg::DrainQueuedBlocks()

@@ -16,9 +16,9 @@ CIAppInfoDown::CIAppInfoDown() : CIDirDown(6, 17)
     SetRequestBody(body, sizeof body);
 }
 
+bool CIAppInfoDown::IsWhole(const uint8_t* body, uint32_t length) const { return body && length >= kAppInfoBytes; }
+
 void CIAppInfoDown::OnAnswer(const uint8_t* body, uint32_t length)
 {
-    // The host reads a whole application record from the pointer: a shorter answer would be over-read.
-    if (length >= kAppInfoBytes)
-        CallDown(LINKDESK_DOWN_DATA, reinterpret_cast<intptr_t>(body));
+    CallDown(LINKDESK_DOWN_DATA, reinterpret_cast<intptr_t>(body));
 }

@@ -8,4 +8,7 @@ public:
     ~CIAppInfoDown() override { Stop(); }
 protected:
     void OnAnswer(const uint8_t* body, uint32_t length) override;
+    // A whole application record: without one the client would read version 0 and take itself for
+    // newer than the server.
+    bool IsWhole(const uint8_t* body, uint32_t length) const override;
 };

@@ -13,15 +13,21 @@ CIDevDownEx::CIDevDownEx() : CIDirDown(2, 32)
     SetRequestBody(body, sizeof body);
 }
 
-void CIDevDownEx::OnAnswer(const uint8_t* body, uint32_t length)
+bool CIDevDownEx::IsWhole(const uint8_t* body, uint32_t length) const
 {
     const uint32_t head = sizeof(DeviceListHead);
     if (length < head)
-        return;
+        return false;
+    const uint64_t groups = ReadU32(body + offsetof(DeviceListHead, dwGroups));
+    const uint64_t devices = ReadU32(body + offsetof(DeviceListHead, dwDevices));
+    return head + groups * sizeof(GPSGroupInfo) + devices * sizeof(GPSDevInfo) == length;
+}
+
+void CIDevDownEx::OnAnswer(const uint8_t* body, uint32_t length)
+{
+    const uint32_t head = sizeof(DeviceListHead);
     const uint32_t groups = ReadU32(body + offsetof(DeviceListHead, dwGroups));
     const uint32_t devices = ReadU32(body + offsetof(DeviceListHead, dwDevices));
-    const uint64_t groupEnd = head + static_cast<uint64_t>(groups) * sizeof(GPSGroupInfo);
-    DeliverRecords(LINKDESK_DOWN_DATA, body, length, head, groups, sizeof(GPSGroupInfo));
-    // Devices follow every announced group; a cut group table leaves nothing of them to read.
+    const uint64_t groupEnd = DeliverRecords(LINKDESK_DOWN_DATA, body, length, head, groups, sizeof(GPSGroupInfo));
     DeliverRecords(LINKDESK_DOWN_DEVICE, body, length, groupEnd, devices, sizeof(GPSDevInfo));
 }

@@ -82,8 +82,12 @@ int CIDirDown::Try()
                     static_cast<uint32_t>(m_request.size()), static_cast<uint16_t>(m_wCommand + 1), result, answer,
                     length, 30000, 30000) == 0) {
         code = result;
-        if (code == 0 && !m_thread.IsStopping())
-            OnAnswer(answer, length);
+        if (code == 0 && !m_thread.IsStopping()) {
+            if (IsWhole(answer, length))
+                OnAnswer(answer, length);
+            else
+                code = 1;
+        }
         ReleaseNetAnswer(answer);
     }
     SecureZeroMemory(session, sizeof session);

@@ -51,6 +51,9 @@ public:
 protected:
     // The answer body of a successful exchange; records must lie wholly inside `length`.
     virtual void OnAnswer(const uint8_t* body, uint32_t length) = 0;
+    // False for a body that does not hold what it announces: the try fails as a broken exchange
+    // (code 1) and nothing of it reaches the host.
+    virtual bool IsWhole(const uint8_t* body, uint32_t length) const { return true; }
 
     // Callback A, called only when both the callback and its user pointer are set.
     void CallDown(int kind, intptr_t value);

@@ -7,6 +7,7 @@
 #include "netrecords.h"
 #include "packhead.h"
 #include "tcphelpers.h"
+#include "timeutil.h"
 
 namespace {
 const uint8_t kQueryType = 4;
@@ -57,11 +58,16 @@ bool CIDirQuery::SendRequest(int& code, int& retry)
         m_socket.Close();
         return false;
     }
-    // Exactly the header: the sub-packets after it belong to the receive loop.
+    // Exactly the header, all of it within the wait: the sub-packets after it belong to the receive
+    // loop, which holds the rest of the answer to the time it is worth.
+    const uint32_t asked = GetTickNow();
     uint8_t head[sizeof(NetPackHead)];
     uint32_t have = 0;
     while (have < sizeof head) {
-        int n = ReceiveWithTimeout(sock, head + have, static_cast<int>(sizeof head - have), kHeadWaitMs);
+        const uint32_t spent = GetTickNow() - asked;
+        if (spent >= kHeadWaitMs)
+            break;
+        int n = ReceiveWithTimeout(sock, head + have, static_cast<int>(sizeof head - have), kHeadWaitMs - spent);
         if (n <= 0)
             break;
         have += static_cast<uint32_t>(n);
@@ -76,6 +82,7 @@ bool CIDirQuery::SendRequest(int& code, int& retry)
         code = result;
         return false;
     }
+    LimitAnswerTime(asked);
     return true;
 }
 

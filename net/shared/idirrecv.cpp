@@ -3,6 +3,7 @@
 #include "packhead.h"
 #include "processrun.h"
 #include "tcphelpers.h"
+#include "tcptransact.h"
 #include "timeutil.h"
 
 namespace {
@@ -11,7 +12,8 @@ const int kReceiveBytes = 2920;
 
 CIDirRecv::CIDirRecv()
     : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0), m_dwKeepaliveStamp(0),
-      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}
+      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bAnswerLimited(false),
+      m_dwAnswerStamp(0), m_qwAnnounced(0)
 {
 }
 
@@ -36,6 +38,7 @@ int CIDirRecv::Start()
                                         [this] {
         m_status.ClearNew();
         m_bFinished = 0;
+        m_bAnswerLimited = false;
     });
     return started ? 1 : 0;
 }
@@ -47,6 +50,18 @@ void CIDirRecv::SetMsgCallback(void* user, NetMsgCallback callback) { m_status.S
 int CIDirRecv::GetMsg(int& kind, int& code) { return m_status.GetMsg(kind, code); }
 
 bool CIDirRecv::AttachSocket(SOCKET sock) { return m_socket.Attach(sock, m_thread.GetStopEvent()); }
+
+void CIDirRecv::LimitAnswerTime(uint32_t askedTick)
+{
+    m_bAnswerLimited = true;
+    m_dwAnswerStamp = askedTick;
+    m_qwAnnounced = sizeof(NetPackHead);
+}
+
+bool CIDirRecv::IsAnswerOverdue() const
+{
+    return m_bAnswerLimited && HasTickElapsed(m_dwAnswerStamp, AnswerTimeBudget(kSilenceMs, m_qwAnnounced));
+}
 
 void CIDirRecv::Process()
 {
@@ -120,6 +135,11 @@ void CIDirRecv::ReceiveLoop()
             m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
             break;
         }
+        // Checked after every receive too: a byte a second never leaves the stream silent.
+        if (!IsFinished() && IsAnswerOverdue()) {
+            m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
+            break;
+        }
         if (HasTickElapsed(m_dwKeepaliveStamp, kKeepaliveMs)) {
             uint8_t keepalive[sizeof(SubPackHead)];
             FillSubPackHead(keepalive, SUBPACK_KEEPALIVE, sizeof keepalive);
@@ -148,6 +168,7 @@ bool CIDirRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
         m_pParser->Append(bytes + offset, take);
         offset += take;
         while (const SubPack* subpack = m_pParser->Next()) {
+            m_qwAnnounced += subpack->nLength;
             if (subpack->nKind == SUBPACK_COMPLETE)
                 m_bFinished = 1;
             else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)

@@ -10,8 +10,8 @@
 
 // A request connection with its own thread: optionally asks the directory server for a server
 // record (command 18), lets the subclass connect and send its request (up to 2 tries), then reads
-// sub-packets until the subclass says it is finished, the peer closes or stays silent for 60 s, or
-// the owner stops it. Statuses: (1, code) failure, (3, 0) complete; a stop reports nothing.
+// sub-packets until the subclass says it is finished, the peer closes or stays silent for 60 s (or,
+// for a request with an end, takes longer than its answer is worth), or the owner stops it. Statuses: (1, code) failure, (3, 0) complete; a stop reports nothing.
 // Start, Stop, SetMsgCallback and GetMsg belong to the owner's thread; the virtual operations and
 // the status callback run on the connection's thread.
 class CIDirRecv {
@@ -57,6 +57,11 @@ public:
 protected:
     // For SendRequest: hands the connected socket to the connection (false when stopping: closed).
     bool AttachSocket(SOCKET sock);
+    // For SendRequest of a request with an end: the whole answer, from `askedTick` on, must arrive
+    // within the silence limit plus the time its announced sub-packets are worth (AnswerTimeBudget);
+    // else the stream fails as broken off (NETCODE_CLOSED). Without it a peer sending a byte now and
+    // then holds the stream for ever.
+    void LimitAnswerTime(uint32_t askedTick);
     HANDLE GetStopEvent() const { return m_thread.GetStopEvent(); }
 
     CConnSocket m_socket;
@@ -70,9 +75,13 @@ protected:
     CIPackParser* m_pParser;
     LONG m_bNeedsAddress;
     SvrRecord m_record;
+    bool m_bAnswerLimited;
+    uint32_t m_dwAnswerStamp;
+    uint64_t m_qwAnnounced;  // bytes of the answer header and the sub-packets parsed so far
 
 private:
     void Process();
     void ReceiveLoop();
     bool HandleBytes(const uint8_t* bytes, uint32_t n);
+    bool IsAnswerOverdue() const;
 };

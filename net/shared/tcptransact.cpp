@@ -9,8 +9,6 @@
 
 namespace {
 const int kSocketBufferBytes = 512000;
-// The whole answer must arrive within the receive time-out plus 1 ms for every 16 bytes it announces
-// (at least 16 KB/s): a peer trickling its bytes cannot hold the caller for ever.
 const uint32_t kBytesPerMs = 16;
 // The body is received straight into the answer, as much per receive as the socket holds and the
 // answer has room for. Small fixed pieces cost one wait and one receive each (two wineserver round
@@ -18,6 +16,14 @@ const uint32_t kBytesPerMs = 16;
 const uint32_t kMostPerReceive = 1u << 20;
 // The piece the header is read with: one segment's worth.
 const uint32_t kFirstPieceBytes = 1460;
+}
+
+uint32_t AnswerTimeBudget(uint32_t receiveTimeoutMs, uint64_t announcedBytes)
+{
+    // Half the tick's range at most: HasTickElapsed compares within it.
+    const uint64_t most = 0x7FFFFFFFu;
+    const uint64_t budget = receiveTimeoutMs + announcedBytes / kBytesPerMs;
+    return static_cast<uint32_t>(budget < most ? budget : most);
 }
 
 int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command, const void* body, uint32_t bodyLength,
@@ -82,7 +88,7 @@ int TcpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
                 total - sizeof(NetPackHead) > kTcpAnswerLimit)
                 return 1;
             need = total - sizeof(NetPackHead);
-            budget = receiveTimeoutMs + need / kBytesPerMs;
+            budget = AnswerTimeBudget(receiveTimeoutMs, need);
             if (!copy.Reserve(need))
                 return 1;
             held = firstBytes - sizeof(NetPackHead);

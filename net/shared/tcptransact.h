@@ -7,6 +7,11 @@
 // The largest answer body TcpTransact accepts; a header announcing more is refused, not allocated.
 const uint32_t kTcpAnswerLimit = 256u * 1024u * 1024u;
 
+// A whole answer must arrive within the receive time-out plus 1 ms for every 16 bytes it announces
+// (at least 16 KB/s): a peer trickling its bytes cannot hold the caller for ever. The time for
+// `announcedBytes`, saturated.
+uint32_t AnswerTimeBudget(uint32_t receiveTimeoutMs, uint64_t announcedBytes);
+
 // One request (header and body as two sends) and one answer of any length on a connected socket,
 // which stays open. 0 on success with a copy of the answer body (free with ReleaseNetAnswer; never
 // null, possibly empty) and the answer's result code; 1 on any failure, with no answer.

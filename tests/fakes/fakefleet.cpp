@@ -36,12 +36,12 @@ void Place(std::string& record, size_t offset, const std::string& text, size_t w
 }
 }
 
-CFakeFleet::CFakeFleet(int vehicles, uint32_t seed)
+CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
 {
     if (vehicles < 1)
         vehicles = 1;
     Numbers rnd(seed);
-    const int groups = 2 + vehicles / 10;
+    const int groups = groupCount > 0 ? groupCount : 2 + vehicles / 10;
     for (int g = 0; g < groups; ++g) {
         Group group;
         group.nId = g + 1;
@@ -67,6 +67,67 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed)
         v.nGroup = m_groups[static_cast<size_t>(rnd.Below(groups))].nId;
         v.bOnline = rnd.Below(100) < 85;
         m_vehicles.push_back(v);
+    }
+    Reshape(shape);
+}
+
+bool CFakeFleet::ShapeFromName(const std::string& name, Shape& shape)
+{
+    const struct {
+        const char* name;
+        Shape shape;
+    } names[] = {{"deep", Shape::Deep},
+                 {"orphans", Shape::Orphans},
+                 {"no-groups", Shape::NoGroups},
+                 {"group-zero", Shape::GroupZero}};
+    for (const auto& n : names) {
+        if (name == n.name) {
+            shape = n.shape;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CFakeFleet::Reshape(Shape shape)
+{
+    const size_t n = m_vehicles.size();
+    switch (shape) {
+    case Shape::Normal:
+        return;
+    case Shape::Deep:
+        // One chain of groups, each below the one before (a list of about 1 MB); the vehicles spread
+        // over the chain, the last one in its deepest group.
+        m_groups.clear();
+        for (int g = 1; g <= kDeepLevels; ++g)
+            m_groups.push_back({g, "Level " + std::to_string(g), g - 1});
+        for (size_t i = 0; i < n; ++i)
+            m_vehicles[i].nGroup = static_cast<int32_t>(kDeepLevels - (n - 1 - i) * kDeepLevels / n);
+        return;
+    case Shape::Orphans: {
+        // Groups no walk from the root reaches: one below a group the list does not hold, two that are
+        // each other's parent, one that is its own; the first vehicles in them and in a group the list
+        // does not hold at all.
+        const int32_t base = static_cast<int32_t>(m_groups.size()) + 1;
+        m_groups.push_back({base, "Lost parent", 990001});
+        m_groups.push_back({base + 1, "Ring A", base + 2});
+        m_groups.push_back({base + 2, "Ring B", base + 1});
+        m_groups.push_back({base + 3, "Own parent", base + 3});
+        const int32_t homes[] = {base, base + 1, base + 2, base + 3, 990002};
+        for (size_t i = 0; i < n && i < sizeof homes / sizeof homes[0]; ++i)
+            m_vehicles[i].nGroup = homes[i];
+        return;
+    }
+    case Shape::NoGroups:
+        // The vehicles keep the groups they name; the list holds none of them.
+        m_groups.clear();
+        return;
+    case Shape::GroupZero:
+        // A group whose id is the root's own, and every third vehicle at the top (group 0).
+        m_groups.insert(m_groups.begin(), Group{0, "Group zero", 0});
+        for (size_t i = 0; i < n; i += 3)
+            m_vehicles[i].nGroup = 0;
+        return;
     }
 }
 

@@ -25,8 +25,16 @@ public:
         bool bOnline;
     };
 
-    // `vehicles` vehicles (at least 1) in about one group per ten, about 85 in 100 online.
-    explicit CFakeFleet(int vehicles, uint32_t seed = 20120113);
+    // How the groups hang together. Normal: every group below the root. The others are lists a
+    // hostile or broken server sends, each described where it is made.
+    enum class Shape { Normal, Deep, Orphans, NoGroups, GroupZero };
+    static const int kDeepLevels = 10000;
+
+    // `vehicles` vehicles (at least 1) in `groups` groups (0: about one per ten), about 85 in 100 online.
+    explicit CFakeFleet(int vehicles, uint32_t seed = 20120113, Shape shape = Shape::Normal, int groups = 0);
+    // The shape of a name on the command line ("deep", "orphans", "no-groups", "group-zero"); false
+    // for any other name.
+    static bool ShapeFromName(const std::string& name, Shape& shape);
 
     const std::vector<Group>& Groups() const { return m_groups; }
     const std::vector<Vehicle>& Vehicles() const { return m_vehicles; }
@@ -60,6 +68,8 @@ public:
     static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
 
 private:
+    void Reshape(Shape shape);
+
     std::vector<Group> m_groups;
     std::vector<Vehicle> m_vehicles;
 };

@@ -136,7 +136,7 @@ bool CFakePlatform::Start(const Options& options)
             return false;
         }
     }
-    m_fleet.reset(new CFakeFleet(m_options.fleet));
+    m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
 
     for (const std::string& path : m_options.clips) {
         std::string clip;
@@ -369,7 +369,12 @@ void CFakePlatform::Serve()
         // Runs under the server's lock: the log keeps the order the requests were taken in.
         Write(RequestName(h.cType, h.wCommand) + " " + Numbers(h.cType, h.wCommand));
     });
-    OnDownload(6, 17, [this](CFakeDirTcpConn& c) { c.Answer(0, AppInfoRecord()); });
+    OnDownload(6, 17, [this](CFakeDirTcpConn& c) {
+        std::string record = AppInfoRecord();
+        if (m_options.appInfoBytes >= 0 && static_cast<size_t>(m_options.appInfoBytes) < record.size())
+            record.resize(static_cast<size_t>(m_options.appInfoBytes));
+        c.Answer(0, record);
+    });
     OnDownload(6, 49, [this](CFakeDirTcpConn& c) { AnswerUserInfo(c); });
     auto devices = [this](CFakeDirTcpConn& c) {
         std::string body;
@@ -383,6 +388,12 @@ void CFakePlatform::Serve()
                 body += CFakeFleet::DeviceRecord(twin);
                 std::string count;
                 PutU32(count, static_cast<uint32_t>(m_fleet->Vehicles().size() + 1));
+                body.replace(4, 4, count);
+            }
+            if (m_options.cutDeviceList) {
+                // One device more announced than the body holds.
+                std::string count;
+                PutU32(count, GetU32(body, 4) + 1);
                 body.replace(4, 4, count);
             }
         }
@@ -424,6 +435,9 @@ void CFakePlatform::Serve()
         c.Answer(0, body);
     });
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
+    if (m_options.trickleQueries)
+        for (uint16_t command : {1, 3, 11, 14, 18})
+            m_dir.On(4, command, [this](CFakeDirTcpConn& c) { TrickleQuery(c); });
     m_dir.On(7, 1, [this](CFakeDirTcpConn& c) {
         uint32_t kind = c.body.size() >= 8 ? GetU32(c.body, 0) : 0;
         uint32_t count = c.body.size() >= 8 ? GetU32(c.body, 4) : 0;
@@ -433,6 +447,24 @@ void CFakePlatform::Serve()
               " subscribed for " + std::to_string(count) + " devices");
         m_feed.Take(c.Socket(), c.StopEvent(), c.headBytes, c.body);
     });
+}
+
+// The header at once, then a valid answer of 100 empty rows and its end, one byte a second, until
+// the client gives up or the platform stops.
+void CFakePlatform::TrickleQuery(CFakeDirTcpConn& conn)
+{
+    const uint16_t command = conn.head.wCommand;
+    const uint32_t rowKind = command == 3 ? 4 : command == 14 ? 5 : command == 11 ? 18 : 6;
+    Write("query " + Numbers(4, command) + " answered a byte a second");
+    if (!conn.Send(Head(4, static_cast<uint16_t>(command + 1), 0, 48)))
+        return;
+    std::string rows;
+    for (int i = 0; i < 100; ++i)
+        rows += DataSubPacket(0, rowKind, std::string(64, '\0'));
+    rows += SubPacket(14);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!conn.Send(rows.substr(i, 1)) || WaitForSingleObject(conn.StopEvent(), 1000) == WAIT_OBJECT_0)
+            return;
 }
 
 void CFakePlatform::OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script)

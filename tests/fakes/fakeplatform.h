@@ -28,12 +28,20 @@ public:
         std::string password;  // empty: a random one is made
         uint16_t port = 6605;  // 0: any free port; a taken port falls back to any free one
         int fleet = 40;
+        int groups = 0;  // 0: about one per ten vehicles
         uint32_t serverVersion = 0;      // the client version the application information announces
         uint32_t tickMs = 3000;          // 0: no ticker
         std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
         std::string logPath;             // empty: the log is kept in memory only
         uint32_t serverSwitches = 1;     // user information part 0; bit 0 offers the map markers
         bool duplicateFirst = false;     // the device list ends with a second record of the first vehicle
+        // A hostile or broken server: how the fleet's groups hang together; a device list that
+        // announces one device more than it holds; the bytes of the application record sent (-1:
+        // all 328, 0: an empty answer); queries answered validly, one byte a second.
+        CFakeFleet::Shape shape = CFakeFleet::Shape::Normal;
+        bool cutDeviceList = false;
+        int appInfoBytes = -1;
+        bool trickleQueries = false;
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
     };
 
@@ -84,6 +92,7 @@ private:
     std::pair<uint8_t, std::string> OnMediaAddress(const std::string& datagram);
     void AnswerStatus(CFakeDirTcpConn& conn);
     void AnswerUserInfo(CFakeDirTcpConn& conn);
+    void TrickleQuery(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);

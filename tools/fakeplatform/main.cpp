@@ -1,8 +1,13 @@
-// fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] [--password TEXT]
+// fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
+//                  [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
-// console commands ("help") from standard input.
+// console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
+// server would: deep (groups nested 10,000 deep), orphans (groups and vehicles no walk from the root
+// reaches), no-groups, group-zero (a group with the root's id), cut-list (a device list one device
+// short of its count), short-appinfo (an application record of 100 bytes), no-appinfo (none),
+// trickle-query (queries answered a byte a second).
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -104,12 +109,30 @@ bool SetDisplayFlags(const char* list, std::string& flags)
     return true;
 }
 
+bool Hostile(const std::string& name, CFakePlatform::Options& options)
+{
+    if (CFakeFleet::ShapeFromName(name, options.shape))
+        return true;
+    if (name == "cut-list")
+        options.cutDeviceList = true;
+    else if (name == "short-appinfo")
+        options.appInfoBytes = 100;
+    else if (name == "no-appinfo")
+        options.appInfoBytes = 0;
+    else if (name == "trickle-query")
+        options.trickleQueries = true;
+    else
+        return false;
+    return true;
+}
+
 int Usage()
 {
     fprintf(stderr,
-            "usage: fakeplatform.exe [--port N] [--fleet N] [--server-version N] [--user NAME] "
+            "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...]\n");
+            "[--display-flags N,N,...]\n"
+            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
 }
@@ -131,6 +154,8 @@ int main(int argc, char** argv)
             options.port = static_cast<uint16_t>(number);
         else if (arg == "--fleet" && number > 0 && number <= 100000)
             options.fleet = static_cast<int>(number);
+        else if (arg == "--groups" && number > 0 && number <= 100000)
+            options.groups = static_cast<int>(number);
         else if (arg == "--server-version" && number >= 0) {
             options.serverVersion = static_cast<uint32_t>(number);
             versionGiven = true;
@@ -148,7 +173,7 @@ int main(int argc, char** argv)
             options.tickMs = static_cast<uint32_t>(number);
         else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
             continue;
-        else
+        else if (arg != "--hostile" || !Hostile(value, options))
             return Usage();
     }
     if (!versionGiven && !ManifestVersion(options.serverVersion))

@@ -152,6 +152,9 @@ protected:
         ASSERT_TRUE(m_panel->Create(CDlgDevTree::IDD, &m_dialog));
         m_panel->MoveWindow(0, 0, 260, 560);
         m_panel->Start();
+        // The feeds timer's sync ticks the online vehicles' boxes: on a loaded machine it fell due inside
+        // a batch's pump and told the event panel out of turn. The tests of the timer send its tick.
+        m_panel->KillTimer(CDlgDevTree::kTimerFeeds);
         m_host.calls.clear();
         m_events.calls.clear();
         m_grid.calls.clear();

@@ -77,6 +77,8 @@ protected:
         m_panel->MoveWindow(0, 0, 260, 560);
         m_panel->ShowWindow(SW_SHOW);
         m_panel->Start();
+        // Its sync would tick the online vehicles' boxes whenever a later pump finds it due.
+        m_panel->KillTimer(CDlgDevTree::kTimerFeeds);
         m_host.calls.clear();
         m_events.calls.clear();
     }
@@ -314,6 +316,74 @@ TEST_F(DevTreePanelTest, CountsFollowOnlineDevicesAndKeepNamesWithParentheses)
     south = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 6);
     EXPECT_EQ("A (north)(4/8)", Narrow(Tree().GetItemText(a)));
     EXPECT_EQ("South(4/8)", Narrow(Tree().GetItemText(south)));
+}
+
+// Groups on a ring of parents hang below the root by its lowest id, a device in a group the list does
+// not hold below the root: the counts follow the items, each device counted once up to the root.
+TEST_F(DevTreePanelTest, CountsFollowTheItemsOfARingAndOfUnknownGroups)
+{
+    MergeRecords(CDevStore::GetInstance(),
+                 {MakeRecord(7, "M7", "Bus", 1, 3, 1, 2), MakeRecord(8, "P8", "Phone", 2, 2, 1, 2),
+                  MakeRecord(9, "D9", "Gate", 3, 1, 0, 0), MakeRecord(30, "X30", "Ringed", 1, 1, 1, 6),
+                  MakeRecord(31, "Y31", "Stray", 1, 1, 1, 77)},
+                 {MakeGroup(2, "North", 0), MakeGroup(5, "R5", 6), MakeGroup(6, "R6", 5)});
+    Open();
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    HTREEITEM r5 = registry.FindGroupItem(&Tree(), 5);
+    HTREEITEM r6 = registry.FindGroupItem(&Tree(), 6);
+    ASSERT_NE(nullptr, r5);
+    ASSERT_EQ(r5, Tree().GetParentItem(r6));
+    EXPECT_EQ(Tree().GetRootItem(), Tree().GetParentItem(r5));
+    EXPECT_EQ(Tree().GetRootItem(), Tree().GetParentItem(DeviceItem(31)));
+    EXPECT_EQ("All(4/5)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+    const struct {
+        int id;
+        int online;
+        const char* r5;
+        const char* r6;
+        const char* root;
+    } steps[] = {
+        {30, 0, "R5(0/1)", "R6(0/1)", "All(3/5)"},
+        {31, 0, "R5(0/1)", "R6(0/1)", "All(2/5)"},
+        {30, 1, "R5(1/1)", "R6(1/1)", "All(3/5)"},
+    };
+    for (const auto& step : steps) {
+        CDevBase* device = CDevStore::GetInstance().FindById(step.id);
+        device->SetOnline(step.online);
+        m_panel->NotifyDeviceChanged(device, 0, 0);
+        EXPECT_EQ(step.r5, Narrow(Tree().GetItemText(r5))) << step.id;
+        EXPECT_EQ(step.r6, Narrow(Tree().GetItemText(r6))) << step.id;
+        EXPECT_EQ(step.root, Narrow(Tree().GetItemText(Tree().GetRootItem()))) << step.id;
+    }
+}
+
+// A device at the bottom of groups 10,000 deep changes the count of every group above it: the texts
+// are set on a quiet tree, in seconds, where one at a time on the shown tree took minutes.
+TEST_F(DevTreePanelTest, ACountChangeTenThousandGroupsDeepIsQuick)
+{
+    const int levels = 10000;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= levels; ++g)
+        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
+    CDevStore::GetInstance().DeleteAll();
+    MergeRecords(CDevStore::GetInstance(), {MakeRecord(40, "Z40", "Deep", 1, 2, 1, levels)}, groups);
+    Open();
+    HTREEITEM top = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 1);
+    HTREEITEM bottom = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), levels);
+    ASSERT_NE(nullptr, bottom);
+    HTREEITEM selected = Tree().GetSelectedItem();
+    CDevBase* device = CDevStore::GetInstance().FindById(40);
+    device->SetOnline(0);
+    const DWORD started = GetTickCount();
+    m_panel->NotifyDeviceChanged(device, 0, 0);
+    const DWORD took = GetTickCount() - started;
+    EXPECT_LT(took, 30000u);
+    EXPECT_EQ("L1(0/1)", Narrow(Tree().GetItemText(top)));
+    EXPECT_EQ("L10000(0/1)", Narrow(Tree().GetItemText(bottom)));
+    EXPECT_EQ("All(0/1)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+    EXPECT_TRUE(Tree().GetItemState(Tree().GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(::IsWindowVisible(Tree().GetSafeHwnd()));
+    EXPECT_EQ(selected, Tree().GetSelectedItem());
 }
 
 TEST_F(DevTreePanelTest, SearchBoxListsMatchesAndSelectsTheDevice)

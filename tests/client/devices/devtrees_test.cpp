@@ -80,16 +80,16 @@ TEST_F(DevTreesTest, BuildsRootGroupsDevicesAndChannels)
         int channels;
         const char* expected;
     } cases[] = {
-        {1, "All[0]{North[1]{Depot[1]{Bus[2]{c0[7],c1[7]}},Phone[13]{c0[7]}},Car[17]{c0[7]}}"},
-        {0, "All[0]{North[1]{Depot[1]{Bus[2]},Phone[13]},Car[17]}"},
+        {1, "All[0]{North[1]{Depot[1]{Bus[2]{c0[7],c1[7]}},Phone[13]{c0[7]}},Orphan[1],Lost[2]{c0[7]},Car[17]{c0[7]}}"},
+        {0, "All[0]{North[1]{Depot[1]{Bus[2]},Phone[13]},Orphan[1],Lost[2],Car[17]}"},
     };
     for (const Case& c : cases) {
         Build(c.channels);
         EXPECT_EQ(c.expected, Describe(m_tree)) << c.channels;
     }
-    // Device 11 and group 3 hang below unknown groups: no items.
-    EXPECT_EQ(nullptr, CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 11));
-    EXPECT_EQ(nullptr, CDevListenerRegistry::GetInstance().FindGroupItem(&m_tree, 3));
+    // Device 11 and group 3 hang below unknown groups: below the root, found like any other.
+    EXPECT_NE(nullptr, CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 11));
+    EXPECT_NE(nullptr, CDevListenerRegistry::GetInstance().FindGroupItem(&m_tree, 3));
     HTREEITEM bus = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 10);
     ASSERT_NE(nullptr, bus);
     // Item data: the objects themselves, channel indexes; the root is selected and expanded.
@@ -298,5 +298,155 @@ TEST_F(DevTreesTest, CheckBoxTreesGiveRootGroupsAndDevicesABoxButNotChannels)
     EXPECT_EQ(0u, m_tree.GetItemState(m_tree.GetChildItem(device), TVIS_STATEIMAGEMASK));
     m_tree.SetImageList(static_cast<HIMAGELIST>(nullptr), TVSIL_STATE);
     ImageList_Destroy(states);
+}
+
+// Whatever the parents a server sends, every device of the store gets exactly one item, and so does
+// every group but one with the root's own id: what no walk from the root reaches hangs below the root
+// (a ring of parents by its lowest id), and the root's and the groups' counts add up to the store's.
+TEST_F(DevTreesTest, EveryDeviceAndGroupGetsOneItemWhateverItsParents)
+{
+    const struct {
+        const char* name;
+        std::vector<GPSGroupInfo> groups;
+        std::vector<DevInfoRecord> devices;
+        const char* expected;
+    } cases[] = {
+        {"a parent the list does not hold",
+         {MakeGroup(1, "A", 99), MakeGroup(2, "B", 1)},
+         {MakeRecord(1, "1", "d1", 1, 0, 1, 2)},
+         "All(1/1)[0]{A(1/1)[1]{B(1/1)[1]{d1[2]}}}"},
+        {"a ring of parents with a group below it",
+         {MakeGroup(6, "R6", 5), MakeGroup(5, "R5", 6), MakeGroup(7, "G7", 6)},
+         {MakeRecord(1, "1", "d6", 1, 0, 1, 6), MakeRecord(2, "2", "d7", 1, 0, 0, 7)},
+         "All(1/2)[0]{R5(1/2)[1]{R6(1/2)[1]{G7(0/1)[1]{d7[3]},d6[2]}}}"},
+        {"a group that is its own parent",
+         {MakeGroup(8, "Self", 8)},
+         {MakeRecord(1, "1", "d8", 1, 0, 1, 8)},
+         "All(1/1)[0]{Self(1/1)[1]{d8[2]}}"},
+        {"devices in groups the list does not hold",
+         {MakeGroup(1, "A", 0)},
+         {MakeRecord(1, "1", "d1", 1, 0, 1, 1), MakeRecord(2, "2", "d42", 1, 0, 1, 42)},
+         "All(2/2)[0]{A(1/1)[1]{d1[2]},d42[2]}"},
+        {"a list with no groups",
+         {},
+         {MakeRecord(1, "1", "d1", 1, 0, 1, 1), MakeRecord(2, "2", "d2", 1, 0, 0, 2)},
+         "All(1/2)[0]{d1[2],d2[3]}"},
+        {"a group with the root's id",
+         {MakeGroup(0, "Zero", 0), MakeGroup(1, "A", 0)},
+         {MakeRecord(1, "1", "d0", 1, 0, 1, 0), MakeRecord(2, "2", "d1", 1, 0, 1, 1)},
+         "All(2/2)[0]{A(1/1)[1]{d1[2]},d0[2]}"},
+        {"a group with the root's id below a group",
+         {MakeGroup(1, "A", 0), MakeGroup(0, "Zero", 1)},
+         {MakeRecord(1, "1", "d0", 1, 0, 1, 0), MakeRecord(2, "2", "d1", 1, 0, 1, 1)},
+         "All(2/2)[0]{A(1/1)[1]{d1[2]},d0[2]}"},
+    };
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 0, 1, &m_parent, 0);
+    registry.ShowTreeCounts(&m_tree);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDevStore::GetInstance().DeleteAll();
+        Seed(c.devices, c.groups);
+        registry.RebuildAll();
+        EXPECT_EQ(c.expected, Describe(m_tree));
+        const CDevTreeListener* listener = registry.FindTreeListener(&m_tree);
+        ASSERT_NE(nullptr, listener);
+        EXPECT_EQ(static_cast<size_t>(CDevStore::GetInstance().GetDeviceCount()), listener->m_deviceItems.size());
+        for (const auto& d : c.devices)
+            EXPECT_NE(nullptr, registry.FindDeviceItem(&m_tree, d.nID)) << d.nID;
+    }
+}
+
+// Groups nested 10,000 deep (a list of about 1 MB) build, count, index and search without the
+// thread's own stack: each walk keeps its own.
+TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
+{
+    const int levels = 10000;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= levels; ++g)
+        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
+    Seed({MakeRecord(1, "1", "deep", 1, 1, 1, levels), MakeRecord(2, "2", "top", 1, 0, 0, 0)}, groups);
+    Build(1);
+    HTREEITEM deep = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, 1);
+    ASSERT_NE(nullptr, deep) << "found by a walk of the tree";
+    int depth = 0;
+    for (HTREEITEM up = m_tree.GetParentItem(deep); up; up = m_tree.GetParentItem(up))
+        ++depth;
+    EXPECT_EQ(levels + 1, depth);
+    EXPECT_NE(nullptr, m_tree.GetChildItem(deep)) << "its channel";
+
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    EXPECT_EQ(deep, registry.FindDeviceItem(&m_tree, 1)) << "indexed";
+    EXPECT_NE(nullptr, registry.FindGroupItem(&m_tree, levels));
+    registry.ShowTreeCounts(&m_tree);
+    registry.RebuildAll();
+    EXPECT_EQ(CString(L"All(1/2)"), m_tree.GetItemText(m_tree.GetRootItem()));
+    HTREEITEM bottom = registry.FindGroupItem(&m_tree, levels);
+    ASSERT_NE(nullptr, bottom);
+    EXPECT_EQ(CString(L"L10000(1/1)"), m_tree.GetItemText(bottom));
+    EXPECT_EQ(levels, static_cast<int>(registry.FindTreeListener(&m_tree)->m_groupItems.size()));
+}
+
+// A tree of more than 4,096 devices makes a device's channel items when the device first expands: each
+// would cost the tree control a scan of every device made before it. Until then the device shows its
+// expand button; the items it gets are the ones a small tree makes at once.
+TEST_F(DevTreesTest, ALargeTreeMakesADevicesChannelsWhenItFirstExpands)
+{
+    const int devices = 4100;
+    std::vector<DevInfoRecord> records;
+    for (int id = 1; id <= devices; ++id)
+        records.push_back(MakeRecord(id, "N" + std::to_string(id), "V" + std::to_string(id), 1, 3, 1, 1 + id % 10));
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= 10; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+    Seed(records, groups);
+    DevTreeFake::Recordings()[{5, 1, 0}] = {1, 1, L"x"};
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    registry.RebuildAll();
+    EXPECT_EQ(1 + 10 + devices, m_tree.GetCount()) << "no channel items yet";
+    auto children = [&](HTREEITEM item) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_CHILDREN;
+        tv.hItem = item;
+        m_tree.GetItem(&tv);
+        return tv.cChildren;
+    };
+    HTREEITEM five = registry.FindDeviceItem(&m_tree, 5);
+    ASSERT_NE(nullptr, five);
+    EXPECT_EQ(nullptr, m_tree.GetChildItem(five));
+    EXPECT_EQ(1, children(five)) << "the expand button shows";
+
+    m_tree.Expand(five, TVE_EXPAND);
+    EXPECT_EQ("V5[2]{c0[7],c1[9],c2[7]}", Describe(m_tree, five));
+    EXPECT_TRUE(m_tree.GetItemState(five, TVIS_EXPANDED) & TVIS_EXPANDED);
+    m_tree.Expand(five, TVE_COLLAPSE);
+    m_tree.Expand(five, TVE_EXPAND);
+    EXPECT_EQ("V5[2]{c0[7],c1[9],c2[7]}", Describe(m_tree, five)) << "made once";
+
+    // A channel item made meanwhile (a channel change) gives way to the whole set, in order.
+    HTREEITEM six = registry.FindDeviceItem(&m_tree, 6);
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = six;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>(L"Channel 3");
+    ins.item.iImage = ins.item.iSelectedImage = 7;
+    ins.item.lParam = 2;
+    m_tree.InsertItem(&ins);
+    m_tree.Expand(six, TVE_EXPAND);
+    EXPECT_EQ("V6[2]{c0[7],c1[7],c2[7]}", Describe(m_tree, six));
+
+    // The icons of channels not made yet are nothing to update; once made they follow the registry.
+    HTREEITEM seven = registry.FindDeviceItem(&m_tree, 7);
+    DevTreeFake::Recordings()[{7, 0, 0}] = {0, 1, L"y"};
+    registry.NotifyDeviceChanged(Device(7), 0, 0);
+    EXPECT_EQ(nullptr, m_tree.GetChildItem(seven));
+    m_tree.Expand(seven, TVE_EXPAND);
+    EXPECT_EQ("V7[2]{c0[10],c1[7],c2[7]}", Describe(m_tree, seven));
+    DevTreeFake::Recordings().erase({7, 0, 0});
+    registry.NotifyDeviceChanged(Device(7), 0, 0);
+    EXPECT_EQ("V7[2]{c0[7],c1[7],c2[7]}", Describe(m_tree, seven));
 }
 }

@@ -215,42 +215,94 @@ TEST_F(DownloadTest, ALargeListArrivesWholeAndInOrderWhereverItIsCut)
     EXPECT_EQ(LINKDESK_DEVCloseDevDownEx(h), 0);
 }
 
-TEST_F(DownloadTest, RecordsBeyondTheBodyAreNeverHandedOn)
+// A list whose counts and body disagree is no list: nothing of it is handed on, every try fails as a
+// broken exchange and the end notice says so (a client would otherwise log in to part of its fleet, or
+// to none of it, as if that were all).
+TEST_F(DownloadTest, AListWhoseCountsDisagreeWithItsBodyFailsWithNothingHandedOn)
 {
-    // Announces 2 groups and 3 devices, holds the groups, one device and part of another.
-    std::string body;
-    PutU32(body, 2);
-    PutU32(body, 3);
-    body += Group(1, "g1", 0) + Group(2, "g2", 1) + Device(7, "D7", 1, 1) + std::string(400, '\x11');
-    tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, body); });
+    auto list = [](uint32_t groups, uint32_t devices, const std::string& records) {
+        std::string body;
+        PutU32(body, groups);
+        PutU32(body, devices);
+        return body + records;
+    };
+    const std::string twoGroups = Group(1, "g1", 0) + Group(2, "g2", 1);
+    const std::string oneDevice = Device(7, "D7", 1, 1);
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"a device cut short", list(2, 3, twoGroups + oneDevice + std::string(400, '\x11'))},
+        {"a device missing", list(2, 2, twoGroups + oneDevice)},
+        {"bytes beyond the last device", list(2, 1, twoGroups + oneDevice + std::string(10, '\0'))},
+        {"a group count past the body", list(0x40000000, 1, oneDevice)},
+        {"a device count past the body", list(0, 0x10000000, oneDevice)},
+        {"counts only in part", std::string(4, '\0')},
+        {"no body", std::string()},
+    };
+    LINKDESK_SetRecntCount(2);
     LINKDESK_HANDLE h = nullptr;
-    LINKDESK_DEVOpenDevDownEx(&h);
+    ASSERT_EQ(LINKDESK_DEVOpenDevDownEx(&h), 0);
     LINKDESK_DEVRegDevDownCBEx(h, &events, &DownEvents::OnA);
-    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
-    ASSERT_TRUE(events.WaitEnd());
-    auto all = events.All();
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[2].kind, 0);
-    EXPECT_EQ(all[3].kind, 3);
-
-    // A group count that reaches past the body: the whole groups inside it (856 / 104 = 8) and no device.
-    std::string huge;
-    PutU32(huge, 0x40000000);
-    PutU32(huge, 1);
-    huge += Device(8, "D8", 1, 1);
-    tcp.On(2, 32, [&](CFakeDirTcpConn& c) { c.Answer(0, huge); });
-    {
-        std::lock_guard<std::mutex> lock(events.mutex);
-        events.list.clear();
+    int asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = c.body;
+        tcp.On(2, 32, [body](CFakeDirTcpConn& conn) { conn.Answer(0, body); });
+        {
+            std::lock_guard<std::mutex> lock(events.mutex);
+            events.list.clear();
+        }
+        ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
+        ASSERT_TRUE(events.WaitEnd());
+        auto all = events.All();
+        ASSERT_EQ(all.size(), 1u) << "no record of a broken list";
+        EXPECT_EQ(all[0].kind, 2);
+        EXPECT_EQ(all[0].value, 1);
+        asked += 2;
+        EXPECT_EQ(tcp.Count(2, 32), asked) << "tried again like a broken exchange";
     }
-    ASSERT_EQ(LINKDESK_DEVStartDevDownEx(h, 0, 0), 0);
-    ASSERT_TRUE(events.WaitEnd());
-    all = events.All();
-    ASSERT_EQ(all.size(), 9u);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(all[i].kind, 1);
-    EXPECT_EQ(all[8].kind, 3);
     LINKDESK_DEVCloseDevDownEx(h);
+}
+
+// The application information is one 328-byte record: an answer without a whole one ends as a
+// failed download, never as success with no record (the client would read version 0).
+TEST_F(DownloadTest, AnApplicationAnswerWithoutAWholeRecordFails)
+{
+    LINKDESK_SetRecntCount(1);
+    const struct {
+        size_t bytes;
+        bool whole;
+    } cases[] = {{0, false}, {4, false}, {327, false}, {328, true}, {400, true}};
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_DOWNOpenAppInfo(&h), 0);
+    events.copyBytes = 4;
+    LINKDESK_DOWNRegAppInfoCB(h, &events, &DownEvents::OnA);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string body(c.bytes, '\0');
+        if (c.bytes >= 4)
+            body.replace(0, 4, std::string("\x07\0\0\0", 4));
+        tcp.On(6, 17, [body](CFakeDirTcpConn& conn) { conn.Answer(0, body); });
+        {
+            std::lock_guard<std::mutex> lock(events.mutex);
+            events.list.clear();
+        }
+        ASSERT_EQ(LINKDESK_DOWNStartAppInfo(h), 0);
+        ASSERT_TRUE(events.WaitEnd());
+        auto all = events.All();
+        if (c.whole) {
+            ASSERT_EQ(all.size(), 2u);
+            EXPECT_EQ(all[0].kind, 1);
+            EXPECT_EQ(FakeWire::GetU32(all[0].bytes, 0), 7u);
+            EXPECT_EQ(all[1].kind, 3);
+        } else {
+            ASSERT_EQ(all.size(), 1u);
+            EXPECT_EQ(all[0].kind, 2);
+            EXPECT_EQ(all[0].value, 1);
+        }
+    }
+    LINKDESK_DOWNCloseAppInfo(h);
 }
 
 // Stop or Close called from the download's own callback (its end notice) returns at once: the thread

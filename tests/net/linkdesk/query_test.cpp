@@ -297,6 +297,67 @@ TEST_F(QueryTest, SilentStreamFailsAfterSixtySecondsOfTestClockWithKeepalivesMea
     CloseHandle(release);
 }
 
+// A valid answer sent a byte at a time is never silent, yet it must end: the whole answer within the
+// silence limit plus 1 ms per 16 bytes it announces, else status (1, 110). The rows that came whole
+// before that were handed on.
+TEST_F(QueryTest, AnAnswerTrickledAByteAtATimeFailsOnceItOutlastsWhatItIsWorth)
+{
+    std::atomic<bool> done(false);
+    tcp.On(4, 1, [&](CFakeDirTcpConn& c) {
+        if (!c.Send(FakeWire::Head(4, 2, 0, 48)))
+            return;
+        const std::string rows = DataSubPacket(0, 6, "R001") + DataSubPacket(0, 6, "R002");
+        for (size_t i = 0; !done; ++i) {
+            if (!c.Send(rows.substr(i % rows.size(), 1)))
+                return;
+            if (WaitForSingleObject(c.StopEvent(), 5) == WAIT_OBJECT_0)
+                return;
+        }
+    });
+    QueryEvents events;
+    auto kinds = Kinds();
+    LINKDESK_HANDLE h = kinds[2].open();
+    kinds[2].callbacks(h, &events);
+    ASSERT_EQ(kinds[2].start(h), 0);
+    ASSERT_TRUE(WaitFor([&] { return !events.All().empty(); })) << "rows arrive, a byte at a time";
+    for (int i = 0; i < 19; ++i) {
+        TestClock::Advance(3000);
+        Sleep(100);
+    }
+    Sleep(300);
+    EXPECT_FALSE(events.HasStatus()) << "57 s: within what the answer is worth";
+    EXPECT_TRUE(AdvanceUntil([&] { return events.HasStatus(); }, 1000, 20)) << "never ended";
+    done = true;
+    auto all = events.All();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "status:1,110");
+    EXPECT_EQ(all.front(), "row:R001");
+    kinds[2].close(h);
+}
+
+// The answer header a byte at a time: it must be whole within the header wait (12 s), not within
+// 12 s of each byte; two such tries and the query fails as unanswered.
+TEST_F(QueryTest, AHeaderTrickledAByteAtATimeIsNoAnswer)
+{
+    tcp.On(4, 1, [&](CFakeDirTcpConn& c) {
+        const std::string head = FakeWire::Head(4, 2, 0, 48);
+        for (size_t i = 0; i < head.size(); ++i)
+            if (!c.Send(head.substr(i, 1)) || WaitForSingleObject(c.StopEvent(), 100) == WAIT_OBJECT_0)
+                return;
+        c.HoldUntil(nullptr);
+    });
+    QueryEvents events;
+    auto kinds = Kinds();
+    LINKDESK_HANDLE h = kinds[2].open();
+    kinds[2].callbacks(h, &events);
+    ASSERT_EQ(kinds[2].start(h), 0);
+    ASSERT_TRUE(tcp.WaitCount(4, 1, 1, 5000));
+    ASSERT_TRUE(AdvanceUntil([&] { return events.HasStatus(); }, 6000, 100));
+    EXPECT_EQ(events.All().back(), "status:1,101");
+    EXPECT_EQ(tcp.Count(4, 1), 2);
+    kinds[2].close(h);
+}
+
 TEST_F(QueryTest, FailuresReportTheirCodes)
 {
     const struct {
