@@ -99,17 +99,17 @@ bool CDevTreeFill::MakeSome(size_t count)
 bool CDevTreeFill::MakeGroupOf(int deviceId)
 {
     auto found = m_groupOfDevice.find(deviceId);
-    if (found == m_groupOfDevice.end())
-        return false;
-    Make(found->second, static_cast<size_t>(-1));
-    return true;
+    return found != m_groupOfDevice.end() && MakeRest(found->second);
 }
 
 bool CDevTreeFill::MakeGroup(HTREEITEM item)
 {
     auto found = m_groupOfItem.find(item);
-    if (found == m_groupOfItem.end())
-        return false;
-    Make(found->second, static_cast<size_t>(-1));
+    return found != m_groupOfItem.end() && MakeRest(found->second);
+}
+
+bool CDevTreeFill::MakeRest(size_t index)
+{
+    Make(index, static_cast<size_t>(-1));
     return true;
 }

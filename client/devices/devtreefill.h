@@ -63,6 +63,8 @@ private:
     };
     // Makes up to `count` devices of group `index`; how many it made.
     size_t Make(size_t index, size_t count);
+    // Makes what is left of group `index`; true.
+    bool MakeRest(size_t index);
 
     DevItemStyle m_style;
     std::vector<Group> m_groups;
