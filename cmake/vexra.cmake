@@ -6,12 +6,23 @@
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
 # plays can be recorded back and no other test hears it. Every other test runs with no sound device.
 # POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput,
-# drag and drop): they run alone, or another program's windows would take or cover their pointer.
+# drag and drop) or read back what a window shows on the display (a window's DC, not a memory DC):
+# they run alone, or another program's windows would take their pointer or cover what they read.
+#
+# No test program outlives its result: its watchdog (tests/support/testwatchdog.h) ends it as failed
+# when it runs past VEXRA_TEST_BOUND seconds or one of its tests past VEXRA_TEST_CASE_BOUND, saying
+# what ran; tools/wine-test.sh, which runs it for CTest, kills what still runs a minute later. Both
+# stay under CTest's time-out (600 s). The slowest program (test_mainwnd_windows) takes 100 s beside
+# other builds and was seen to take 290 s in a loaded run; its slowest test takes 21 s.
+set(VEXRA_TEST_BOUND 480 CACHE STRING "Seconds a test program may run before its watchdog ends it")
+set(VEXRA_TEST_CASE_BOUND 180 CACHE STRING "Seconds one test may run before the program's watchdog ends it")
+set(VX_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-test.sh)
 function(vx_add_test name)
   cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
+  math(EXPR hard "${VEXRA_TEST_BOUND} + 60")
+  add_test(NAME ${name} COMMAND ${VX_WINE_TEST} ${hard} $<TARGET_FILE:${name}> --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   set(labels headless)
   if(T_WINDOWS)

@@ -311,6 +311,9 @@ int LINKDESK_API LINKDESK_VSStopVSChan(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_VSCloseVehiStatus(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_VROpenVehiRun(LINKDESK_HANDLE* handle);
 int LINKDESK_API LINKDESK_VRSetRunningCB(LINKDESK_HANDLE handle, void* user, LINKDESK_RunningCB callback);
+// Add and remove: 1 when the key is (not) subscribed already, else 0; the changed list reaches the
+// subscription from linkdesk's own thread once a run of changes has settled (and at the start), so a
+// fleet added key by key is handed over once rather than once per key.
 int LINKDESK_API LINKDESK_VRAddDevice(LINKDESK_HANDLE handle, int key, const char* devId);
 int LINKDESK_API LINKDESK_VRDelDevice(LINKDESK_HANDLE handle, int key);
 int LINKDESK_API LINKDESK_VRStartVRChan(LINKDESK_HANDLE handle);

@@ -83,7 +83,8 @@ int PIXELCAST_API PIXELCAST_DWFreeDraw(CDirectDraw* object);
 int PIXELCAST_API PIXELCAST_DWAdjustedWnd(CDirectDraw* object);
 // Draws one picture: Y plane with its stride, U and V planes with the chroma stride (planes of
 // (width + 1) / 2 x (height + 1) / 2). userValue1 and userValue2 go to the callbacks unchanged.
-// 0, or a PIXELCAST_ERR_* value.
+// 0, or a PIXELCAST_ERR_* value; 1 when the GDI mode's conversion refused the picture (nothing drawn)
+// or a callback threw.
 int PIXELCAST_API PIXELCAST_DWDrawYUV420(CDirectDraw* object, const uint8_t* y, int yStride, const uint8_t* u,
                                      const uint8_t* v, int uvStride, int unused, intptr_t userValue1,
                                      intptr_t userValue2);
@@ -107,7 +108,7 @@ int PIXELCAST_API PIXELCAST_SetColorParams(CDirectDraw* object, int brightness, 
 int PIXELCAST_API PIXELCAST_GetColorParams(CDirectDraw* object, int* brightness, int* contrast, int* saturation,
                                        int* hue);
 // YV12 to 24-bit RGB (bytes B, G, R per pixel, rows dstStride apart); a negative height flips the
-// picture upside down. 0, or 1 for a null plane or an empty size.
+// picture upside down. 0, or 1 for a null plane, an empty size or a picture the conversion refused.
 int PIXELCAST_API PIXELCAST_yv12_to_rgb24_c(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
                                         const uint8_t* v, int yStride, int uvStride, int width, int height);
 

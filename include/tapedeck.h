@@ -44,7 +44,8 @@ int TAPEDECK_API TAPEDECK_Initialize(intptr_t decoder, const wchar_t* folder, in
 // Initialize.
 int TAPEDECK_API TAPEDECK_UnInitialize(void);
 int TAPEDECK_API TAPEDECK_SetLanguage(const wchar_t* language);
-// Shows the record manager (the files of the login's folder) owned by parent; value: a 32-bit 0.
+// Shows the record manager (the files of the login's folder and of its device folders, the latter as
+// "device\file") owned by parent; value: a 32-bit 0.
 // 1 when not initialised.
 int TAPEDECK_API TAPEDECK_ManageRec(HWND parent, int* value);
 
@@ -56,13 +57,14 @@ int TAPEDECK_API TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int c
                                      void** handle);
 // The callback comes on the writer thread with one of the TAPEDECK_REC_ codes. With a null callback:
 // returns once no call of the old one runs, and none comes afterwards.
-#define TAPEDECK_REC_WRITING 0       // the file is open (again when writing resumes at a key frame)
+#define TAPEDECK_REC_WRITING 0       // the file is open (again once the key frame ending an overflow is written)
 #define TAPEDECK_REC_OPEN_FAILED 1   // the file could not be opened
 #define TAPEDECK_REC_WRITE_FAILED 2  // a write failed
 #define TAPEDECK_REC_OVERFLOW 3      // the queue overflowed: frames are dropped up to the next key frame
 int TAPEDECK_API TAPEDECK_SetRecMsgCB(void* handle, void* user, TapedeckRecMsgCB callback);
 // Copies the frame into the handle's bounded queue and returns at once: 0, or TAPEDECK_REC_OVERFLOW when
-// it was dropped.
+// it was dropped; once the file could not be opened or written, TAPEDECK_REC_OPEN_FAILED or
+// TAPEDECK_REC_WRITE_FAILED for every frame.
 int TAPEDECK_API TAPEDECK_InputRecData(void* handle, const void* data, int length, int frameType, uint32_t stampA,
                                     uint32_t stampB);
 // The current file's full path into 260 characters; empty until the file is open.

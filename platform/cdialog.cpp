@@ -38,6 +38,44 @@ const DLGTEMPLATE* CDialog::LoadTemplate() const
     return data ? static_cast<const DLGTEMPLATE*>(::LockResource(data)) : nullptr;
 }
 
+namespace {
+// The window owns hPopup directly or through owners of its owners.
+bool IsOwnedBy(HWND hPopup, HWND hOwner)
+{
+    for (HWND h = ::GetWindow(hPopup, GW_OWNER); h; h = ::GetWindow(h, GW_OWNER)) {
+        if (h == hOwner)
+            return true;
+    }
+    return false;
+}
+
+bool CanOwnFor(HWND hPopup, HWND hOwner)
+{
+    return hPopup && hPopup != hOwner && ::IsWindowVisible(hPopup) && IsOwnedBy(hPopup, hOwner) &&
+           ::GetWindowThreadProcessId(hPopup, nullptr) == ::GetCurrentThreadId();
+}
+
+// A disabled owner has a modal window of its own running over it: the new dialog belongs over that
+// one (the popup last active under the owner, else the thread's active window), or that window
+// would stay usable, and a second click would open a second dialog. Nested modal windows are
+// followed down to the one that runs.
+HWND ActivePopupOver(HWND hOwner)
+{
+    if (::GetWindowThreadProcessId(hOwner, nullptr) != ::GetCurrentThreadId())
+        return hOwner;
+    for (int depth = 0; depth < 16 && !::IsWindowEnabled(hOwner); ++depth) {
+        HWND hPopup = ::GetLastActivePopup(hOwner);
+        if (!CanOwnFor(hPopup, hOwner)) {
+            hPopup = ::GetActiveWindow();
+            if (!CanOwnFor(hPopup, hOwner))
+                break;
+        }
+        hOwner = hPopup;
+    }
+    return hOwner;
+}
+}  // namespace
+
 HWND CDialog::FindModalOwner() const
 {
     HWND hOwner = nullptr;
@@ -47,7 +85,7 @@ HWND CDialog::FindModalOwner() const
         if (pMain != this)
             hOwner = pMain->m_hWnd;
     }
-    return hOwner;
+    return hOwner ? ActivePopupOver(hOwner) : nullptr;
 }
 
 INT_PTR CDialog::DoModal()

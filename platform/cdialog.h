@@ -5,8 +5,9 @@
 // before the dialog's first message, so OnCreate runs before OnInitDialog.
 //
 // DoModal runs its own loop on the calling thread, with the thread's pre-translation walk, and
-// disables the owner (the given parent's top-level window, else the thread's main window) for
-// exactly the loop's length; a window of another thread never becomes its owner. Create makes a modeless
+// disables the owner (the given parent's top-level window, else the thread's main window; when
+// that window is disabled by a modal window running over it, that modal window) for exactly the
+// loop's length; a window of another thread never becomes its owner. Create makes a modeless
 // dialog; EndDialog then destroys it. A modeless child dialog (a panel) ignores Enter and Esc.
 class CDialog : public CWnd {
 public:

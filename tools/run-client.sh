@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the client program vexra.exe under Wine,
+# Installs what is missing, builds what the client needs (the vexra_client target) and starts the client program vexra.exe under Wine,
 # with the local fake platform beside it: its port, the server 127.0.0.1 and its user are preset,
 # and its password is printed. On your display you log in yourself. Without a display the client
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
 # double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
-# grid64.png). The fake platform stops with vexra.exe.
+# grid64.png), the top bar's menus (menus.png) and the local settings dialog (settings.png). The fake
+# platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -13,13 +14,17 @@ if [ "$(id -u)" = 0 ]; then
   bash "$root/tools/setup.sh"
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${VEXRA_JOBS:-$(nproc)}" --target vexra_client
 
 if [ ! -f "$build/bin/vexra.exe" ]; then
   echo "The build did not produce $build/bin/vexra.exe." >&2
   exit 1
 fi
 source "$root/tools/wine-env.sh"
+# The private Xvfb has no compositor: the skinned dialogs' shadows (windows with an alpha channel over
+# their dialogs) would show black over them. Without the Composite extension Wine cuts their
+# transparent pixels away instead.
+[ -n "${DISPLAY:-}" ] || export VEXRA_XVFB_OPTIONS="-extension Composite"
 wine_env_start "$build"
 # The fake platform stops when its standard input ends: it reads a pipe that this script holds open
 # until the client has ended.
@@ -159,6 +164,54 @@ fill_grid() {
   screenshot grid64
 }
 
+# The top bar's System, View and Settings menus, each opened by pointing at its button (they open on
+# hover), each in a picture of the screen's top left corner, then the three side by side in menus.png;
+# then the local settings dialog from the Settings menu's first entry, in settings.png.
+menu_button() {
+  case $1 in
+    system) echo 42 14 ;;
+    view) echo 115 14 ;;
+    settings) echo 188 14 ;;
+  esac
+}
+open_menu() {
+  local x y
+  read -r x y < <(menu_button "$1")
+  # Away first, so that the button sees the pointer come in.
+  xdotool mousemove 700 600
+  sleep 1
+  xdotool mousemove "$((x - 2))" "$y" mousemove "$x" "$y"
+  # The button's tip shows over the menu's first entry until it times out.
+  sleep 7
+}
+shoot_menus() {
+  local menu parts=()
+  for menu in system view settings; do
+    open_menu "$menu"
+    mkdir -p "$build/screens"
+    xwd -root -display "$DISPLAY" | convert xwd:- -crop 480x420+0+0 +repage "$build/screens/menu-$menu.png"
+    echo "screenshot: $build/screens/menu-$menu.png"
+    parts+=("$build/screens/menu-$menu.png")
+  done
+  convert "${parts[@]}" +append "$build/screens/menus.png"
+  echo "screenshot: $build/screens/menus.png"
+  xdotool mousemove 700 600
+  sleep 1
+}
+shoot_settings() {
+  local x y
+  open_menu settings
+  read -r x y < <(menu_button settings)
+  # The menu opens below its button; its first entry is the local settings.
+  xdotool mousemove "$((x - 20))" "$((y + 28))"
+  sleep 0.5
+  xdotool click 1
+  sleep 3
+  screenshot settings
+  xdotool key Escape
+  sleep 1
+}
+
 config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
@@ -200,6 +253,8 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     screenshot live
     xdotool mousemove 50 159 click 1
     fill_grid
+    shoot_menus
+    shoot_settings
   fi
 else
   echo "the client did not log in: see $build/fakeplatform.log" >&2

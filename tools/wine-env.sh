@@ -13,7 +13,8 @@ wine_env_start() {
   if [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ]; then
     local n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # shellcheck disable=SC2086
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp ${VEXRA_XVFB_OPTIONS:-} >/dev/null 2>&1 &
     VEXRA_XVFB_PID=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done

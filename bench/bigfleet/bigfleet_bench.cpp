@@ -18,27 +18,6 @@ namespace {
 using Clock = CBenchClientRun::Clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return CBenchClientRun::Ms(a, b); }
 
-struct TreeSearch {
-    HWND tree;
-    int count;
-};
-
-// The device tree: the tree control of the main window that holds the most items.
-BOOL CALLBACK FindTree(HWND hwnd, LPARAM param)
-{
-    auto* search = reinterpret_cast<TreeSearch*>(param);
-    wchar_t cls[32] = {};
-    GetClassNameW(hwnd, cls, 32);
-    if (wcscmp(cls, WC_TREEVIEWW) != 0)
-        return TRUE;
-    DWORD_PTR count = 0;
-    if (SendMessageTimeoutW(hwnd, TVM_GETCOUNT, 0, 0, SMTO_NORMAL, 100, &count) &&
-        static_cast<int>(count) > search->count) {
-        search->tree = hwnd;
-        search->count = static_cast<int>(count);
-    }
-    return TRUE;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -109,10 +88,10 @@ int main(int argc, char** argv)
         if (shown == Clock::time_point() && IsWindowVisible(windows.main))
             shown = answered;
         if (filled == Clock::time_point()) {
-            TreeSearch search = {nullptr, 0};
-            EnumChildWindows(windows.main, FindTree, reinterpret_cast<LPARAM>(&search));
-            lastCount = search.count;
-            if (search.count >= expectedItems)
+            LRESULT count = 0;
+            CBenchClientRun::FindDeviceTree(windows.main, count);
+            lastCount = static_cast<int>(count);
+            if (lastCount >= expectedItems)
                 filled = Clock::now();
         }
         if (shown != Clock::time_point() && Ms(shown, answered) > after * 1000.0)

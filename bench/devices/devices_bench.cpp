@@ -1,5 +1,7 @@
 // The device model at fleet scale: 10,000 devices of 4 to 8 channels in 500 nested groups. Times and
-// peak memory are printed, not judged. Usage: bench_devices.exe [rounds] (status batch rounds, 5).
+// peak memory are printed, not judged (the monitored-vehicle ticks and the running-state subscription
+// against their goal of 300 ms, median of the rounds). Usage: bench_devices.exe [rounds] [monitored]
+// (5 rounds; "monitored": after the merges only the monitored vehicles and the subscription).
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "gpshelpers.h"
+#include "linkdesk.h"
 #include "vehirunchannel.h"
 
 namespace {
@@ -228,9 +231,76 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
     printf("%-34s %10.1f MB\n", "  peak working set so far", PeakWorkingSetMb());
     panel.DestroyWindow();
 }
+// After a login or a device-list reload with display flag 5 on: every online vehicle's box ticked on
+// the shown tree of the whole fleet (the tree freshly built, boxes clear), then the running-state
+// subscription of every device, as SyncMonitoredVehicles runs them; each round from a rebuilt tree.
+// Reference: the rebuild alone. Then the subscription alone through the real linkdesk channel.
+void RunMonitoredVehicles(CWnd& host, BenchHost& benchHost, CountingEvents& events, int rounds)
+{
+    CDevStore& store = CDevStore::GetInstance();
+    benchHost.flag5 = true;
+    char detail[160];
+    // Half the fleet online (the batches before left it all offline): 5,000 boxes to tick.
+    for (int id = 1; id <= kDevices; ++id)
+        if (CDevBase* device = store.FindById(id))
+            device->SetOnline(id % 2);
+    CDlgDevTree panel(&host);
+    panel.Create(CDlgDevTree::IDD, &host);
+    panel.MoveWindow(0, 0, 320, 900);
+    panel.ShowWindow(SW_SHOW);
+    panel.Start();
+    panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    int online = store.CountOnline();
+    std::vector<double> syncTimes, paintTimes, rebuildTimes, subscribeTimes;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
+        panel.Refresh();
+        panel.GetTree().UpdateWindow();
+        auto t1 = Clock::now();
+        rebuildTimes.push_back(Ms(t0, t1));
+        long adds = events.adds;
+        t0 = Clock::now();
+        panel.SyncMonitoredVehicles();
+        t1 = Clock::now();
+        syncTimes.push_back(Ms(t0, t1));
+        // What the operator sees next: the tree painted once.
+        auto p0 = Clock::now();
+        panel.GetTree().UpdateWindow();
+        paintTimes.push_back(Ms(p0, Clock::now()));
+        if (round == 0) {
+            snprintf(detail, sizeof(detail), "%d online, %ld boxes told to the event panel", online,
+                     events.adds - adds);
+            Report("  first round", t0, t1, detail);
+        }
+    }
+    snprintf(detail, sizeof(detail), "%d items, %d online; goal 300 ms", panel.GetTree().GetCount(), online);
+    ReportSpread("monitored vehicles ticked (flag 5)", syncTimes, detail);
+    ReportSpread("  tree painted after the ticks", paintTimes);
+    ReportSpread("  reference: the tree rebuilt", rebuildTimes);
+    panel.DestroyWindow();
+
+    DevRecordMap running;
+    store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
+    CVehiRunChannel channel;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
+        channel.RemoveAll();
+        channel.AddDevices(running);
+        auto t1 = Clock::now();
+        subscribeTimes.push_back(Ms(t0, t1));
+    }
+    snprintf(detail, sizeof(detail), "%zu devices through linkdesk; goal 300 ms", running.size());
+    ReportSpread("running-state subscription", subscribeTimes, detail);
+    channel.RemoveAll();
+    channel.Stop();
+}
+
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const bool monitoredOnly = argc > 2 && strcmp(argv[2], "monitored") == 0;
+    // The running-state channel subscribes through linkdesk and its feedwatch (nobody logged in).
+    LINKDESK_Initialize();
     CDevStore& store = CDevStore::GetInstance();
     char detail[128];
 
@@ -346,59 +416,65 @@ int main(int argc, char** argv)
     // The tree panel over the whole fleet (needs a display): built, painted, counted and searched.
     CWnd host;
     if (host.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 320, 900, nullptr, nullptr)) {
-        CDlgDevTree panel(&host);
-        t0 = Clock::now();
-        panel.Create(CDlgDevTree::IDD, &host);
-        panel.MoveWindow(0, 0, 320, 900);
-        panel.ShowWindow(SW_SHOW);
-        panel.Start();
-        auto t2 = Clock::now();
-        panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        t1 = Clock::now();
-        snprintf(detail, sizeof(detail), "%d items", panel.GetTree().GetCount());
-        Report("tree panel built and shown", t0, t1, detail);
-        Report("  (of which painting)", t2, t1);
+        if (!monitoredOnly) {
+            CDlgDevTree panel(&host);
+            t0 = Clock::now();
+            panel.Create(CDlgDevTree::IDD, &host);
+            panel.MoveWindow(0, 0, 320, 900);
+            panel.ShowWindow(SW_SHOW);
+            panel.Start();
+            auto t2 = Clock::now();
+            panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            t1 = Clock::now();
+            snprintf(detail, sizeof(detail), "%d items", panel.GetTree().GetCount());
+            Report("tree panel built and shown", t0, t1, detail);
+            Report("  (of which painting)", t2, t1);
 
-        t0 = Clock::now();
-        CDevListenerRegistry::GetInstance().RebuildAll();
-        panel.UpdateCounts();
-        t1 = Clock::now();
-        Report("tree rebuilt again and counted", t0, t1);
+            t0 = Clock::now();
+            CDevListenerRegistry::GetInstance().RebuildAll();
+            panel.UpdateCounts();
+            t1 = Clock::now();
+            Report("tree rebuilt again and counted", t0, t1);
 
-        t0 = Clock::now();
-        panel.UpdateCounts();
-        t1 = Clock::now();
-        Report("online/total counts", t0, t1);
-        t0 = Clock::now();
-        int changed = 0;
-        for (int id = 1; id <= kDevices; id += 500) {
-            CDevBase* device = store.FindById(id);
-            device->SetOnline(!device->GetOnline());
-            panel.NotifyDeviceChanged(device, 0, 0);
-            ++changed;
+            t0 = Clock::now();
+            panel.UpdateCounts();
+            t1 = Clock::now();
+            Report("online/total counts", t0, t1);
+            t0 = Clock::now();
+            int changed = 0;
+            for (int id = 1; id <= kDevices; id += 500) {
+                CDevBase* device = store.FindById(id);
+                device->SetOnline(!device->GetOnline());
+                panel.NotifyDeviceChanged(device, 0, 0);
+                ++changed;
+            }
+            t1 = Clock::now();
+            // Each one: the device's icon, its siblings re-sorted, the counts of its groups (a changed item
+            // text costs the tree control tens of milliseconds under Wine).
+            snprintf(detail, sizeof(detail), "%d devices (item, re-sort, counts)", changed);
+            Report("online changes told to the tree", t0, t1, detail);
+
+            CComboBox& box = panel.GetSearchBox();
+            t0 = Clock::now();
+            box.SetWindowText(L"BUS0099");
+            panel.SendMessage(WM_COMMAND, MAKEWPARAM(1052, CBN_EDITCHANGE),
+                              reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+            t1 = Clock::now();
+            snprintf(detail, sizeof(detail), "%d entries", box.GetCount());
+            Report("a search typed into the box", t0, t1, detail);
+            box.ShowDropDown(FALSE);
+            panel.DestroyWindow();
         }
-        t1 = Clock::now();
-        // Each one: the device's icon, its siblings re-sorted, the counts of its groups (a changed item
-        // text costs the tree control tens of milliseconds under Wine).
-        snprintf(detail, sizeof(detail), "%d devices (item, re-sort, counts)", changed);
-        Report("online changes told to the tree", t0, t1, detail);
-
-        CComboBox& box = panel.GetSearchBox();
-        t0 = Clock::now();
-        box.SetWindowText(L"BUS0099");
-        panel.SendMessage(WM_COMMAND, MAKEWPARAM(1052, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
-        t1 = Clock::now();
-        snprintf(detail, sizeof(detail), "%d entries", box.GetCount());
-        Report("a search typed into the box", t0, t1, detail);
-        box.ShowDropDown(FALSE);
-        panel.DestroyWindow();
 
         BenchHost benchHost;
         CountingEvents events;
         benchHost.events = &events;
         CDevTreeHost::Install(&benchHost);
-        RunStatusBatches(host, benchHost, events, false, rounds);
-        RunStatusBatches(host, benchHost, events, true, rounds);
+        if (!monitoredOnly) {
+            RunStatusBatches(host, benchHost, events, false, rounds);
+            RunStatusBatches(host, benchHost, events, true, rounds);
+        }
+        RunMonitoredVehicles(host, benchHost, events, rounds);
         CDevTreeHost::Install(nullptr);
         host.DestroyWindow();
     } else {
@@ -411,5 +487,6 @@ int main(int argc, char** argv)
     printf("peak working set %.1f MB, peak private bytes %.1f MB\n", pmc.PeakWorkingSetSize / 1048576.0,
            pmc.PeakPagefileUsage / 1048576.0);
     store.DeleteAll();
+    LINKDESK_UnInitialize();
     return 0;
 }

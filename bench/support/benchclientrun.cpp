@@ -1,4 +1,5 @@
 #include "benchclientrun.h"
+#include <commctrl.h>
 #include <psapi.h>
 #include <shlobj.h>
 #include <cstdio>
@@ -52,6 +53,27 @@ BOOL CALLBACK FindDialogs(HWND hwnd, LPARAM param)
             search->found.main = hwnd;
     } else if (IsWindowVisible(hwnd)) {
         search->found.login = hwnd;
+    }
+    return TRUE;
+}
+
+struct TreeSearch {
+    HWND tree;
+    LRESULT count;
+};
+
+BOOL CALLBACK FindTree(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<TreeSearch*>(param);
+    wchar_t name[32] = {};
+    GetClassNameW(hwnd, name, 32);
+    if (lstrcmpiW(name, WC_TREEVIEWW) == 0) {
+        DWORD_PTR count = 0;
+        if (SendMessageTimeoutW(hwnd, TVM_GETCOUNT, 0, 0, SMTO_NORMAL, 1000, &count) &&
+            static_cast<LRESULT>(count) > search->count) {
+            search->tree = hwnd;
+            search->count = static_cast<LRESULT>(count);
+        }
     }
     return TRUE;
 }
@@ -164,6 +186,14 @@ CBenchClientRun::Windows CBenchClientRun::FindWindows() const
     WindowSearch search = {m_process.dwProcessId, {nullptr, nullptr}};
     EnumWindows(FindDialogs, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND CBenchClientRun::FindDeviceTree(HWND main, LRESULT& count)
+{
+    TreeSearch search = {nullptr, 0};
+    EnumChildWindows(main, FindTree, reinterpret_cast<LPARAM>(&search));
+    count = search.count;
+    return search.tree;
 }
 
 double CBenchClientRun::PeakWorkingSetMb() const

@@ -39,6 +39,9 @@ public:
         HWND main;
     };
     Windows FindWindows() const;
+    // The device tree of the main window (its tree control with the most items) and its item count;
+    // null when it has none.
+    static HWND FindDeviceTree(HWND main, LRESULT& count);
 
     static double Ms(Clock::time_point a, Clock::time_point b)
     {

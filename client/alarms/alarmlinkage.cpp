@@ -35,6 +35,8 @@ int GetLinkEntryIndex(int type)
         return 34;
     case 3:
         return 35;
+    case 48:
+        return 36;
     case 49:
         return 37;
     default:

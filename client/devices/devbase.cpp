@@ -196,7 +196,7 @@ void CDevBase::SetAddressText(const CString& text) { m_strAddress = text; }
 
 CString CDevBase::GetPositionText() const
 {
-    const GpsBlock& gps = m_runStatus.GetStatus().gps;
+    const GpsBlock gps = m_runStatus.GetStatus().gps;
     CString longitude = FormatGpsLongitude(gps), latitude = FormatGpsLatitude(gps);
     if (longitude.IsEmpty() || latitude.IsEmpty())
         return CString();
@@ -250,6 +250,21 @@ void CDevBase::GetServiceInfo(int& state, int& days) const
 }
 
 bool CDevBase::IsServiceExpired() const { return m_runStatus.GetServiceState() == DEV_SERVICE_EXPIRED; }
+
+void CDevBase::TakeSessionState(const CDevBase& from)
+{
+    m_nAlarmFlag = from.m_nAlarmFlag;
+    m_strAddress = from.m_strAddress;
+    m_nAddressPending = from.m_nAddressPending;
+    m_nAddressAge = from.m_nAddressAge;
+    m_nAddressLongitude = from.m_nAddressLongitude;
+    m_nAddressLatitude = from.m_nAddressLatitude;
+    m_nPtzMaskA = from.m_nPtzMaskA;
+    m_nPtzMaskB = from.m_nPtzMaskB;
+    m_runStatus.TakeStatusFrom(from.m_runStatus);
+    m_strNetAddress = from.m_strNetAddress;
+    m_nNetPort = from.m_nNetPort;
+}
 
 void CDevBase::SetAddressPosition(int32_t longitude, int32_t latitude)
 {

@@ -73,6 +73,9 @@ public:
     int GetPtzSwitchBit(int mask, int channel) const;
     // The IPv4 address in network order.
     void SetNetAddress(uint32_t address, int port);
+    // What a device learnt during the session (alarm flag, address, PTZ bits, running status, network
+    // address), for the object of another type that replaces it.
+    void TakeSessionState(const CDevBase& from);
     CString GetNetAddressText() const { return m_strNetAddress; }
     int GetNetPort() const { return m_nNetPort; }
 

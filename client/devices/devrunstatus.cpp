@@ -10,6 +10,9 @@
 CDevRunStatus::CDevRunStatus() : m_status{}, m_nServiceState(DEV_SERVICE_NORMAL), m_nDayCount(0) {}
 
 namespace {
+// Records of a device in another time zone may be stamped up to a day and more ahead of ours.
+const int32_t kMaxFixAheadSeconds = 2 * 86400;
+
 // Calendar order of two unpacked times. The date key's 356-day years would put the first days of
 // January before late December, and no record would be taken for two weeks after New Year.
 int CompareCalendar(const SYSTEMTIME& a, const SYSTEMTIME& b)
@@ -24,24 +27,61 @@ int CompareCalendar(const SYSTEMTIME& a, const SYSTEMTIME& b)
 }
 }
 
+bool CDevRunStatus::IsPlausibleFixTime(uint32_t packed, const SYSTEMTIME& now)
+{
+    SYSTEMTIME fix;
+    UnpackDateTime(packed, fix);
+    FILETIME check;
+    // The fields are range-checked here: the conversion below would take hour 25 as the next day.
+    if (fix.wHour > 23 || fix.wMinute > 59 || fix.wSecond > 59 || !SystemTimeToFileTime(&fix, &check))
+        return false;
+    return DiffSystemTimeSeconds(fix, now) <= kMaxFixAheadSeconds;
+}
+
 bool CDevRunStatus::Update(const GPSVehiStatus& status, bool onlyIfNewer)
 {
+    GPSVehiStatus converted = status;
+    CGpsConverter::ConvertStatusGps(converted);
+    SYSTEMTIME now;
+    if (onlyIfNewer)
+        GetDevNow(now);
+    CAutoLock guard(&m_lock);
     if (onlyIfNewer) {
+        if (!IsPlausibleFixTime(status.gps.nValue0, now))
+            return false;
         SYSTEMTIME incoming, held;
         UnpackDateTime(status.gps.nValue0, incoming);
         UnpackDateTime(m_status.gps.nValue0, held);
         if (CompareCalendar(incoming, held) <= 0)
             return false;
     }
-    m_status = status;
-    CGpsConverter::ConvertStatusGps(m_status);
+    m_status = converted;
     return true;
 }
 
-void CDevRunStatus::Copy(GPSVehiStatus& out) const { out = m_status; }
+void CDevRunStatus::Copy(GPSVehiStatus& out) const
+{
+    CAutoLock guard(&m_lock);
+    out = m_status;
+}
+
+GPSVehiStatus CDevRunStatus::GetStatus() const
+{
+    GPSVehiStatus copy;
+    Copy(copy);
+    return copy;
+}
+
+void CDevRunStatus::TakeStatusFrom(const CDevRunStatus& other)
+{
+    GPSVehiStatus copy = other.GetStatus();
+    CAutoLock guard(&m_lock);
+    m_status = copy;
+}
 
 bool CDevRunStatus::CheckBits() const
 {
+    CAutoLock guard(&m_lock);
     uint32_t packed = m_status.gps.nValue0;
     return (packed & 0x3F) != 0 && (packed & 0x3C0) != 0;
 }

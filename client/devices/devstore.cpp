@@ -105,9 +105,22 @@ void CDevStore::MergeFrom(const DevObjectMap& devices, const GroupObjectMap& gro
             continue;
         staying.insert(source->GetId());
         auto it = m_devices.find(source->GetId());
-        if (it != m_devices.end()) {
+        if (it != m_devices.end() && it->second->GetType() == source->GetType()) {
             it->second->SetDeviceInfo(*source->GetDeviceInfo());
             it->second->SetOnline(source->GetOnline());
+            continue;
+        }
+        if (it != m_devices.end()) {
+            // Another type is another class (channel names, record layout): a new object that keeps
+            // what the session learnt of the device.
+            CDevBase* replacement = CDevFactory::CreateDevice(source->GetType());
+            if (!replacement)
+                continue;
+            replacement->SetDeviceInfo(*source->GetDeviceInfo());
+            replacement->SetOnline(source->GetOnline());
+            replacement->TakeSessionState(*it->second);
+            delete it->second;
+            it->second = replacement;
             continue;
         }
         CDevBase* device = CDevFactory::CreateDevice(source->GetType());

@@ -47,7 +47,8 @@ public:
     CDevGroup* FindGroup(int id);
     void DeleteAll();
     // Updates staying devices in place (their volatile state survives), adds new ones, deletes the
-    // rest; the same for groups. The source maps and objects stay the caller's.
+    // rest; the same for groups. A staying device whose type changed gets a new object of its type
+    // (the old one is deleted). The source maps and objects stay the caller's.
     void MergeFrom(const DevObjectMap& devices, const GroupObjectMap& groups);
     // Copies of every device (record, online state, alarm flag) and group into an empty private store.
     void CloneInto(CDevStore& target);

@@ -31,8 +31,8 @@ BOOL CDlgDevList::OnInitDialog()
     if (m_bTypeRow)
         labels.push_back(Text(20034) + Text(20016));
     labels.push_back(Text(m_bTypeRow ? 39782 : 1001));
-    for (int id : {39783, 39789, 21006, 27035, 20010, 27020, 20007, 10084})
-        labels.push_back(Text(id));
+    for (int textId : {39783, 39789, 21006, 27035, 20010, 27020, 20007, 10084})
+        labels.push_back(Text(textId));
     for (size_t row = 0; row < labels.size(); ++row)
         m_list.InsertItem(static_cast<int>(row), labels[row]);
     m_list.EnableItemTips(TRUE);

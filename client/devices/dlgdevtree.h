@@ -149,8 +149,13 @@ private:
     };
     void BeginQuietTree(QuietTree& quiet);
     void EndQuietTree(const QuietTree& quiet);
-    // The device item's box set to the check index, pushed and passed up, with the check message.
-    void SetDeviceCheck(HTREEITEM item, int index);
+    // Around a batch of box and item changes (status records, the monitored vehicles): the registry's
+    // batch, the parents' boxes worked out once at its end, and from `count` changes on the quiet tree.
+    void BeginTreeBatch(QuietTree& quiet, int count);
+    void EndTreeBatch(const QuietTree& quiet);
+    // The device item's box set to the check index, pushed and passed up, with the check message (in a
+    // batch, the event panel told directly when the item's device is given).
+    void SetDeviceCheck(HTREEITEM item, int index, CDevBase* device = nullptr);
     void UpdatePendingCheckParents();
     void OnReloadEnd(WPARAM kind, LPARAM generation);
     void OnRecordFailed(void* recorder, int code);
@@ -158,7 +163,8 @@ private:
     void StopReload();
     void AddSystemEvent(int kind, const CString& text, bool highlight, bool post);
     bool OnMenuCommand(UINT id);
-    void SendControl(CDevBase* device, int channel, int kind, int parameter);
+    // By number: the device is looked up again after the modal password dialog.
+    void SendControl(int deviceId, int channel, int kind, int parameter);
     void StartRecording(CDevBase* device, int channel, bool allChannels);
     void SendSmsToVehicles(int variant);
     bool SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate);

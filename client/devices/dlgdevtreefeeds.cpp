@@ -68,11 +68,16 @@ void CDlgDevTree::SyncMonitoredVehicles()
         DevObjectMap online;
         store.CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
         CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+        // As a status batch ticks its boxes: each box alone pushed its state up the shown tree, which
+        // the control re-measured every time (minutes for a fleet); the parents follow once at the end.
+        QuietTree quiet;
+        BeginTreeBatch(quiet, static_cast<int>(online.size()));
         for (const auto& entry : online) {
             HTREEITEM item = registry.FindDeviceItem(&m_treeDev, entry.first);
             if (item)
-                SetDeviceCheck(item, kTreeChecked);
+                SetDeviceCheck(item, kTreeChecked, entry.second);
         }
+        EndTreeBatch(quiet);
     }
     DevRecordMap running;
     store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
@@ -121,17 +126,8 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
     CDevStore& store = CDevStore::GetInstance();
     CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
     CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
-    // Each record's steps stay in order; sibling re-sorts and the recount wait for the batch's end.
-    CDevListenerRegistry::GetInstance().BeginBatch();
-    ++m_nBatchDepth;
-    // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
-    // the tree control measures every item below expanded parents on each item change (tens of
-    // milliseconds for a shown fleet, under a millisecond hidden), and below a collapsed root only
-    // the root. The items, their expansion, the selection and the scroll position come back as they
-    // were.
-    QuietTree quiet = {};
-    if (batch->nCount >= kQuietBatch && m_nBatchDepth == 1)
-        BeginQuietTree(quiet);
+    QuietTree quiet;
+    BeginTreeBatch(quiet, batch->nCount);
     SYSTEMTIME now;
     GetDevNow(now);
     uint32_t packedNow = PackDateTime(now);
@@ -156,6 +152,30 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
         alarm.wAlarmType = batch->pOnline[i] != 0 ? kAlarmOnline : kAlarmOffline;
         OnVehicleStatus(alarm);
     }
+    EndTreeBatch(quiet);
+    delete[] batch->pRecords;
+    delete[] batch->pOnline;
+    delete batch;
+}
+
+void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
+{
+    // Each change's steps stay in order; sibling re-sorts, the parents' boxes and the recount wait for
+    // the batch's end.
+    CDevListenerRegistry::GetInstance().BeginBatch();
+    ++m_nBatchDepth;
+    // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
+    // the tree control measures every item below expanded parents on each item change (tens of
+    // milliseconds for a shown fleet, under a millisecond hidden), and below a collapsed root only
+    // the root. The items, their expansion, the selection and the scroll position come back as they
+    // were.
+    quiet = {};
+    if (count >= kQuietBatch && m_nBatchDepth == 1)
+        BeginQuietTree(quiet);
+}
+
+void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
+{
     --m_nBatchDepth;
     if (m_nBatchDepth == 0)
         UpdatePendingCheckParents();
@@ -165,9 +185,6 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
         UpdateCounts();
     }
     EndQuietTree(quiet);
-    delete[] batch->pRecords;
-    delete[] batch->pOnline;
-    delete batch;
 }
 
 void CDlgDevTree::BeginQuietTree(QuietTree& quiet)
@@ -229,11 +246,11 @@ void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
     if (ShowsCheckBoxes(m_treeDev)) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, device->GetId());
         if (item)
-            SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked);
+            SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
     }
 }
 
-void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index)
+void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 {
     // A box that shows the state already is left alone: setting it again would tell the event
     // panel of the vehicle a second time.
@@ -248,8 +265,20 @@ void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index)
     SetTreeCheckIndex(m_treeDev, item, index);
     if (HTREEITEM parent = m_treeDev.GetParentItem(item))
         m_pendingCheckParents.insert(parent);
-    if (m_treeDev.m_uCheckMessage)
-        SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
+    if (!m_treeDev.m_uCheckMessage)
+        return;
+    // The item's device known, the event panel is told here: the check message would only read the
+    // item back (each item call of the tree control walks its whole item list under Wine).
+    if (device) {
+        if (CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel()) {
+            if (index == kTreeChecked)
+                events->AddMonitoredVehicle(device, 1);
+            else
+                events->RemoveMonitoredVehicle(device);
+        }
+        return;
+    }
+    SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
 }
 
 void CDlgDevTree::UpdatePendingCheckParents()

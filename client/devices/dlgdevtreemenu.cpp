@@ -65,7 +65,7 @@ void DeviceNumber(CDevBase* device, char (&number)[32])
 }
 
 // The entry text of a control command, which names it in a refusal.
-int ControlText(int kind, int parameter)
+int ControlTextId(int kind, int parameter)
 {
     switch (kind) {
     case 1:
@@ -303,12 +303,15 @@ void CDlgDevTree::OpenRecordFolder()
     RunShellOpen(explorer, L" /select,\"" + file + L"\"");
 }
 
-void CDlgDevTree::SendControl(CDevBase* device, int channel, int kind, int parameter)
+void CDlgDevTree::SendControl(int deviceId, int channel, int kind, int parameter)
 {
-    if (!device)
-        return;
     CString password;
-    if (!CDevTreeHost::Get().RunPasswordConfirm(kind, parameter, device->GetId(), password))
+    if (!CDevTreeHost::Get().RunPasswordConfirm(kind, parameter, deviceId, password))
+        return;
+    // The password dialog ran a message loop: a merge handled meanwhile may have deleted the device
+    // or replaced its object. A device that is gone gets nothing.
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    if (!device)
         return;
     uint32_t word = static_cast<uint32_t>(kind);
     if (kind == 9 || kind == 10)
@@ -324,42 +327,48 @@ void CDlgDevTree::SendControl(CDevBase* device, int channel, int kind, int param
         wchar_t code[16];
         _snwprintf(code, 16, L": %d", result);
         code[15] = 0;
-        ShowTextMessage(Text(ControlText(kind, parameter)) + code);
+        ShowTextMessage(Text(ControlTextId(kind, parameter)) + code);
     }
 }
 
 void CDlgDevTree::OnCutOil(CDevBase* device)
 {
     if (device && CDevTreeHost::Get().HasRight(kRightCommands))
-        SendControl(device, -1, 1, 0);
+        SendControl(device->GetId(), -1, 1, 0);
 }
 
 void CDlgDevTree::OnRestoreOil(CDevBase* device)
 {
     if (device && CDevTreeHost::Get().HasRight(kRightCommands))
-        SendControl(device, -1, 2, 0);
+        SendControl(device->GetId(), -1, 2, 0);
 }
 
 void CDlgDevTree::OnPowerOff(CDevBase* device)
 {
     if (device && CDevTreeHost::Get().HasRight(kRightCommands))
-        SendControl(device, -1, 3, 0);
+        SendControl(device->GetId(), -1, 3, 0);
 }
 
 void CDlgDevTree::OnPowerOn(CDevBase* device)
 {
     if (device && CDevTreeHost::Get().HasRight(kRightCommands))
-        SendControl(device, -1, 4, 0);
+        SendControl(device->GetId(), -1, 4, 0);
 }
 
 bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate)
 {
     const CDevTreeHost& host = CDevTreeHost::Get();
+    const int id = device->GetId();
     if (host.ShowMultiSms(variant, device)) {
         if (tellDuplicate)
             ShowTextMessage(Text(kTextAlreadyListed));
         return false;
     }
+    // Found again after each window that may run a message loop: a merge handled meanwhile may have
+    // deleted or replaced the device.
+    device = CDevStore::GetInstance().FindById(id);
+    if (!device)
+        return false;
     CString user = m_strSharedUser, password = m_strSharedPassword;
     if (!m_bSharedLogin) {
         bool applyToAll = false;
@@ -368,6 +377,9 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
         SetSharedLogin(user, password);
         if (applyToAll)
             m_bSharedLogin = true;
+        device = CDevStore::GetInstance().FindById(id);
+        if (!device)
+            return false;
     }
     host.SetMultiSmsTarget(device, user, password);
     return true;
@@ -397,10 +409,14 @@ void CDlgDevTree::SendSmsToOneDevice(int variant)
     if (!device)
         return;
     const CDevTreeHost& host = CDevTreeHost::Get();
+    const int id = device->GetId();
     CString user, password;
     bool applyToAll = false;
-    if (host.RunDeviceLogin(device, user, password, applyToAll))
-        host.RunSmsDevice(device, user, password, variant);
+    if (!host.RunDeviceLogin(device, user, password, applyToAll))
+        return;
+    // Found again after the modal login: a merge may have deleted or replaced the device.
+    if (CDevBase* current = CDevStore::GetInstance().FindById(id))
+        host.RunSmsDevice(current, user, password, variant);
 }
 
 void CDlgDevTree::RunStatistics(int command)
@@ -604,7 +620,8 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
     };
     for (const Control& c : kControls) {
         if (c.id == id) {
-            SendControl(device, channel, c.kind, c.parameter);
+            if (device)
+                SendControl(device->GetId(), channel, c.kind, c.parameter);
             return true;
         }
     }
@@ -626,9 +643,15 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         return true;
     case 32933: {
         int interval = 0;
-        if (device && host.RunGpsIntervalDlg(interval)) {
+        if (!device)
+            return true;
+        const int deviceId = device->GetId();
+        if (!host.RunGpsIntervalDlg(interval))
+            return true;
+        // Found again after the modal dialog: a merge may have deleted or replaced the device.
+        if (CDevBase* current = CDevStore::GetInstance().FindById(deviceId)) {
             char number[32];
-            DeviceNumber(device, number);
+            DeviceNumber(current, number);
             LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
         }
         return true;

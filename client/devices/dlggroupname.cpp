@@ -56,6 +56,10 @@ void CDlgGroupName::OnCreateGroup()
         ShowMessage(66000);
         return;
     }
+    // Cut here as the store cuts it (31 bytes, never half a double-byte character), so the name
+    // shown, compared and stored is one name: a longer one would be shown whole, found by nobody and
+    // could be made twice.
+    name = CPollGroupStore::FitName(name);
     if (m_pStore->FindByName(name)) {
         ShowMessage(66001);
         return;

@@ -167,7 +167,7 @@ void CDlgPollGroupEdit::OnRemoveEntry()
                 m_treeGroups.SetItemData(sibling, static_cast<DWORD_PTR>(other - 1));
         }
     } else {
-        DeletePollGroupItem(*m_pStore, m_treeGroups, item, [this](int id) { return AskQuestion(id); });
+        DeletePollGroupItem(*m_pStore, m_treeGroups, item, [this](int textId) { return AskQuestion(textId); });
     }
     m_nModified = 1;
 }

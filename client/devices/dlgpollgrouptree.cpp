@@ -47,7 +47,8 @@ bool DeletePollGroupItem(CPollGroupStore& store, CTreeCtrl& tree, HTREEITEM grou
     CString name = tree.GetItemText(groupItem);
     CTourGridOps* grid = CLeftPaneHost::Get().GetTourGrid();
     bool running = grid && grid->IsGroupRunning(name);
-    if (!ask(running ? kAskDeleteRunning : kAskDelete))
+    const int textId = running ? kAskDeleteRunning : kAskDelete;
+    if (!ask(textId))
         return false;
     if (running)
         grid->StopGroup(name);
@@ -168,7 +169,7 @@ void CDlgPollGroupTree::OnDeleteGroup()
     }
     if (m_tree.GetParentItem(item))
         return;
-    DeletePollGroupItem(*m_pStore, m_tree, item, [this](int id) { return AskQuestion(id); });
+    DeletePollGroupItem(*m_pStore, m_tree, item, [this](int textId) { return AskQuestion(textId); });
 }
 
 void CDlgPollGroupTree::OnEditGroups()

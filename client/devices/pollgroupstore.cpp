@@ -1,10 +1,13 @@
 #include "pollgroupstore.h"
 #include <windows.h>
+#include <io.h>
 #include <cstdio>
 #include <cstring>
 #include "ctreectrl.h"
 #include "devrecords.h"
 #include "devstore.h"
+#include "devtext.h"
+#include "messageboxdlg.h"
 #include "textconv.h"
 
 namespace {
@@ -13,6 +16,7 @@ const wchar_t kFile[] = L"\\GroupInfo.ini";
 const wchar_t kNewSuffix[] = L".new";
 const int kMaxNameBytes = 31;
 const int kEntryImage = 7;
+const int kTextSaveFailed = 66021;
 
 bool WriteAll(FILE* f, const void* data, size_t bytes) { return fwrite(data, 1, bytes, f) == bytes; }
 }
@@ -119,7 +123,9 @@ bool CPollGroupStore::Save()
             ok = ok && WriteAll(f, &entry, sizeof(entry));
         }
     }
+    // On the disk before it takes the old file's place: a crash then leaves one whole file or the other.
     ok = fflush(f) == 0 && ok;
+    ok = _commit(_fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
     if (ok)
         ok = MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -139,12 +145,29 @@ CPollGroup* CPollGroupStore::FindByName(const wchar_t* name)
     return nullptr;
 }
 
+CString CPollGroupStore::FitName(const wchar_t* name)
+{
+    std::string ansi = ToAnsiName(name);
+    return DecodeAnsiText(ansi.data(), ansi.size());
+}
+
+void CPollGroupStore::OnSaveFailed() { ShowMessageById(kTextSaveFailed, 0); }
+
+void CPollGroupStore::SaveChange()
+{
+    // Before the login (and in stores that never get a folder) nothing is meant to be written.
+    if (!Save() && !m_folder.empty())
+        OnSaveFailed();
+}
+
 bool CPollGroupStore::CreateGroup(const wchar_t* name)
 {
-    if (!name || FindByName(name))
+    // The name it will have, not the one typed: a name cut to fit is the group's name from now on.
+    CString fitted = FitName(name ? name : L"");
+    if (!name || FindByName(fitted))
         return false;
-    m_groups.push_back(new CPollGroup(ToAnsiName(name)));
-    Save();
+    m_groups.push_back(new CPollGroup(ToAnsiName(fitted)));
+    SaveChange();
     return true;
 }
 
@@ -163,7 +186,7 @@ bool CPollGroupStore::DeleteGroup(const wchar_t* name)
         if ((*it)->GetNameA() == ansi) {
             delete *it;
             m_groups.erase(it);
-            Save();
+            SaveChange();
             return true;
         }
     }
@@ -187,7 +210,7 @@ bool CPollGroupStore::AddEntry(const wchar_t* name, int device, int channel)
     CPollGroup* g = FindByName(name);
     if (!g || !g->Add(device, channel))
         return false;
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -196,7 +219,7 @@ bool CPollGroupStore::RemoveEntry(const wchar_t* name, int device, int channel)
     CPollGroup* g = FindByName(name);
     if (!g || !g->Remove(device, channel))
         return false;
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -205,7 +228,7 @@ bool CPollGroupStore::RemoveEntryAt(const wchar_t* name, int index)
     CPollGroup* g = FindByName(name);
     if (!g || !g->RemoveAt(index))
         return false;
-    Save();
+    SaveChange();
     return true;
 }
 

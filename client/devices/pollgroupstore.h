@@ -1,13 +1,15 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "cstring.h"
 #include "pollgroup.h"
 
 class CDevStore;
 class CTreeCtrl;
 
-// The operator's video poll groups, kept in "VideoPollGroup\GroupInfo.ini" of the user's data folder
-// and saved whole after every change. Main thread only.
+// The operator's video poll groups, kept in "VideoPollGroup\GroupInfo.ini" of the logged-in user's
+// folder (the main window names it at login) and saved whole after every change; a change whose save
+// fails is kept in memory and said so. Main thread only.
 class CPollGroupStore {
 public:
     // Null: the process-wide device store.
@@ -19,7 +21,8 @@ public:
     // Made on first use, destroyed at exit.
     static CPollGroupStore& GetInstance();
 
-    // The user's data folder, set by the login before Load; until then nothing is read or written.
+    // The logged-in user's folder, set by the login before Load; until then (and after the logout)
+    // nothing is read or written.
     void SetUserFolder(const wchar_t* folder);
     std::wstring GetFilePath() const;
 
@@ -47,8 +50,18 @@ public:
 
     // The ANSI form of a name, cut to 31 bytes at a character boundary.
     static std::string ToAnsiName(const wchar_t* name);
+    // The name as the store keeps it (cut once, as ToAnsiName cuts): what is shown, compared and
+    // stored.
+    static CString FitName(const wchar_t* name);
+
+protected:
+    // A change was made but its save failed: the operator is told (language text 66021).
+    virtual void OnSaveFailed();
 
 private:
+    // After a change: saves, and tells of a failure once there is a folder to save in.
+    void SaveChange();
+
     CDevStore* m_pDevices;
     std::wstring m_folder;
     std::vector<CPollGroup*> m_groups;

@@ -17,8 +17,8 @@ CEventRecordPool::CEventRecordPool(uint32_t initialCount, uint32_t keepLimit)
 CEventRecordPool::~CEventRecordPool()
 {
     CAutoLock guard(&m_lock);
-    for (EventRecord* record : m_all)
-        delete record;
+    for (auto& entry : m_all)
+        delete entry.first;
     m_all.clear();
     m_free.clear();
     m_nFreeCount = 0;
@@ -30,7 +30,7 @@ void CEventRecordPool::Grow(uint32_t count)
     for (uint32_t i = 0; i < count; ++i) {
         EventRecord* record = new (std::nothrow) EventRecord();
         if (record)
-            m_all.insert(record);
+            m_all.emplace(record, false);
         // A failed allocation is handed out as null, and its sender adds no event.
         m_free.push_back(record);
         ++m_nFreeCount;
@@ -47,6 +47,8 @@ EventRecord* CEventRecordPool::Take()
     EventRecord* record = m_free.front();
     m_free.pop_front();
     --m_nFreeCount;
+    if (record)
+        m_all[record] = true;
     return record;
 }
 
@@ -54,8 +56,11 @@ void CEventRecordPool::Release(EventRecord* record)
 {
     {
         CAutoLock guard(&m_lock);
-        if (!record || !m_all.count(record))
+        auto it = record ? m_all.find(record) : m_all.end();
+        // Released twice, it would be handed out to two senders.
+        if (it == m_all.end() || !it->second)
             return;
+        it->second = false;
         m_free.push_back(record);
         ++m_nFreeCount;
     }

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <deque>
-#include <set>
+#include <map>
 #include "cstring.h"
 #include "lock.h"
 
@@ -33,7 +33,7 @@ public:
     void Grow(uint32_t count);
     // Null only when memory ran out; the sender then adds no event.
     EventRecord* Take();
-    // A record that is not this pool's is ignored.
+    // A record that is not this pool's, or is free already, is ignored.
     void Release(EventRecord* record);
 
     uint32_t GetFreeCount();
@@ -43,7 +43,7 @@ private:
     void TrimIfDue();
 
     CLock m_lock;
-    std::set<EventRecord*> m_all;
+    std::map<EventRecord*, bool> m_all;  // record -> handed out
     std::deque<EventRecord*> m_free;
     uint32_t m_nFreeCount;
     uint32_t m_nGrowStep;

@@ -16,7 +16,6 @@
 #include "maindlg.h"
 #include "mywinthread.h"
 #include "paths.h"
-#include "pollgroupstore.h"
 #include "shellservices.h"
 #include "streamhub.h"
 #include "tapedeck.h"
@@ -85,7 +84,6 @@ BOOL CClientApp::InitInstance()
 
     CAppPaths& paths = CAppPaths::GetInstance();
     paths.PrepareFolders();
-    CPollGroupStore::GetInstance().SetUserFolder(paths.GetDataFolder());
     CGpsConverter::SetMapSettingsFunction(ReadMapSettings);
     CFeatureBits::GetInstance().Load(paths.GetProgramFolder());
     InstallProgramServices();
@@ -110,9 +108,7 @@ BOOL CClientApp::InitInstance()
     // The main window object exists before the login thread can report a cancel to it.
     CMainDlg mainDlg;
     m_pMainWnd = &mainDlg;
-    m_pLoginThread = new CMyWinThread();
-    m_pLoginThread->m_bAutoDelete = FALSE;
-    m_pLoginThread->CreateThread();
+    StartLoginThread(new CMyWinThread());
     mainDlg.DoModal();
 
     Trace(L"shutdown: %s", L"TAPEDECK_UnInitialize");
@@ -237,6 +233,13 @@ void CClientApp::NotifyLoginServer(LPCWSTR server, int port)
 {
     if (CMainDlg* main = GetMainDlg())
         main->SetLoginServer(server, port);
+}
+
+void CClientApp::StartLoginThread(CWinThread* thread)
+{
+    m_pLoginThread = thread;
+    m_pLoginThread->m_bAutoDelete = FALSE;
+    m_pLoginThread->CreateThread();
 }
 
 void CClientApp::EndLoginThread()

@@ -8,7 +8,7 @@
 #include "upgrademanifest.h"
 
 class CMainDlg;
-class CMyWinThread;
+class CWinThread;
 
 // The application: starts the libraries and components in order, runs the login thread and the
 // main window, shuts down in order and restarts itself when asked. It also keeps the data of the
@@ -32,6 +32,8 @@ public:
     void NotifyLoginServer(LPCWSTR server, int port);
     void SetMainWindowReady() { m_nMainWindowReady = 1; }
     BOOL IsMainWindowReady() const { return m_nMainWindowReady != 0; }
+    // Starts the thread that runs the login dialog and keeps it; deleted at exit once it ended.
+    void StartLoginThread(CWinThread* thread);
     void EndLoginThread();
     CString GetServerAddress() const { return m_strAttemptServer; }
     CString GetUserName() const { return m_strAttemptUser; }
@@ -69,7 +71,7 @@ private:
     CString m_strAttemptUser;
     HANDLE m_hMutex;
     volatile uint32_t m_dwLastInput;
-    CMyWinThread* m_pLoginThread;
+    CWinThread* m_pLoginThread;
     volatile LONG m_nMainWindowReady;
     std::unique_ptr<CUpgradeManifest> m_pManifest;
     AppInfoRecord m_appInfo;

@@ -34,7 +34,7 @@ const int kPasswordChars = 128;
 const int kRightMapMarkers = 611;
 
 // Login code -> the text shown; 0 (success), 2 (lost connection) and 6 (upgrade) act otherwise.
-int FailureText(int code)
+int FailureTextId(int code)
 {
     switch (code) {
     case 3:
@@ -204,7 +204,7 @@ void CDlgLogin::SetTexts()
     SetWindowText(Text(10115));
     const struct {
         int control;
-        int text;
+        int textId;
     } kTexts[] = {
         {IDC_LOGIN_USER_LABEL, 10101},
         {IDC_LOGIN_PASSWORD_LABEL, 10102},
@@ -216,7 +216,7 @@ void CDlgLogin::SetTexts()
         {IDC_LOGIN_EXIT, 10002},
     };
     for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.control, Text(t.text));
+        ::SetDlgItemTextW(m_hWnd, t.control, Text(t.textId));
 }
 
 void CDlgLogin::SetupRecentList(CRecentCombo& combo, LPCWSTR section)
@@ -722,13 +722,13 @@ void CDlgLogin::OnLoginResult(int code)
         break;
     case GPS_LOGIN_REFUSED_1:
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_USER));
-        LoginFailed(FailureText(code));
+        LoginFailed(FailureTextId(code));
         break;
     case GPS_LOGIN_NEED_UPGRADE:
         StartUpgrader();
         break;
     default:
-        LoginFailed(FailureText(code));
+        LoginFailed(FailureTextId(code));
         break;
     }
     if (m_hWnd && ::IsWindow(m_hWnd))
@@ -750,7 +750,7 @@ void CDlgLogin::OnLoaderProgress(int step, LPARAM value)
         LoginFailed(10124);
         break;
     case LOADER_STEP_APPINFO:
-        CheckVersion(static_cast<int>(value));
+        CheckVersion(static_cast<uint32_t>(value));
         break;
     case LOADER_STEP_DEVICES:
         m_loader.StartAlarmShield();
@@ -774,9 +774,11 @@ void CDlgLogin::OnLoaderProgress(int step, LPARAM value)
 
 // ---- versions and the upgrade -------------------------------------------------------------
 
-void CDlgLogin::CheckVersion(int serverVersion)
+void CDlgLogin::CheckVersion(uint32_t serverVersion)
 {
-    const int clientVersion = GetClientVersion();
+    // The server's number is unsigned: one above 2^31 is a newer server, never an older one.
+    const int client = GetClientVersion();
+    const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
         OpenDownloadPage();
         ShowText(Text(10137));

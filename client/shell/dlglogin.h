@@ -79,7 +79,7 @@ private:
     void RegisterLoginCallback();
     void UnregisterLoginCallback();
     void StopLoader();
-    void CheckVersion(int serverVersion);
+    void CheckVersion(uint32_t serverVersion);
     void OpenDownloadPage();
     std::vector<CString> GetSavedLogins() const;
     void PutSavedLogins(const std::vector<CString>& entries);

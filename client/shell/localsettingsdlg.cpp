@@ -109,7 +109,7 @@ BOOL CLocalSettingsDlg::OnInitDialog()
 
     static const struct {
         int id;
-        int text;
+        int textId;
     } kTexts[] = {
         {1042, 39002}, {1411, 39052}, {1047, 39003}, {1057, 39051}, {1056, 39009}, {1007, 39010}, {1043, 39004},
         {1054, 39018}, {1058, 39053}, {1059, 39020}, {1060, 39021}, {1067, 39021}, {1272, 39520}, {1261, 39047},
@@ -118,7 +118,7 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     };
     SetWindowText(LangText(39001));
     for (const auto& entry : kTexts)
-        SetDlgItemText(entry.id, LangText(entry.text));
+        SetDlgItemText(entry.id, LangText(entry.textId));
     SetDlgItemText(1061, L"(2 - 20) ");
     SetDlgItemText(1066, L"(20 - 300) ");
 
@@ -134,7 +134,8 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     languages.Detach();
     m_nLanguageAtOpen = static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1039, CB_GETCURSEL, 0, 0));
     CUiColorStore::FillStyleList(::GetDlgItem(m_hWnd, 1040));
-    m_nUiStyleAtOpen = config.GetUiStyle();
+    // Any other stored style is drawn as style 1 (and saved as such): show it as that.
+    m_nUiStyleAtOpen = config.GetUiStyle() == 2 ? 2 : 1;
     ::SendDlgItemMessageW(m_hWnd, 1040, CB_SETCURSEL, static_cast<WPARAM>(m_nUiStyleAtOpen - 1), 0);
 
     AddEntry(1053, LangText(39517), 0);
@@ -347,6 +348,9 @@ bool CLocalSettingsDlg::Save()
             EndDialog(IDOK);
             return true;
         }
+    } else if (config.GetUiStyle() != m_nUiStyleAtOpen) {
+        // A stored style the client cannot show is put right without a question: nothing visible changes.
+        config.SetUiStyle(m_nUiStyleAtOpen);
     }
 
     // 8: the grid's panes, the single view's pane and the record page re-apply the stored settings.

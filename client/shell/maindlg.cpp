@@ -18,6 +18,7 @@
 #include "videotimeoutwatcher.h"
 #include "messageboxdlg.h"
 #include "paths.h"
+#include "pollgroupstore.h"
 #include "previewpage.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
@@ -121,15 +122,11 @@ BOOL CMainDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     m_strAlarmSoundFolder = CString(GetProgramFolder()) + L"AlarmWav\\";
-    if (IsLoginCancelled()) {
-        DestroyWindow();
+    if (EndIfLoginCancelled())
         return FALSE;
-    }
     CreatePanels();
-    if (IsLoginCancelled()) {
-        DestroyWindow();
+    if (EndIfLoginCancelled())
         return FALSE;
-    }
     CClientApp* app = GetClientApp();
     if (app)
         app->SetMainWindowReady();
@@ -186,6 +183,17 @@ BOOL CMainDlg::OnInitDialog()
     return TRUE;
 }
 
+bool CMainDlg::EndIfLoginCancelled()
+{
+    if (!IsLoginCancelled())
+        return false;
+    // The login thread has ended its dialog and runs its loop until told to quit.
+    if (CClientApp* app = GetClientApp())
+        app->EndLoginThread();
+    DestroyWindow();
+    return true;
+}
+
 void CMainDlg::CreatePanels()
 {
     m_pPreviewPage = MakePanel<CPreviewPage>(this, true);
@@ -224,6 +232,8 @@ void CMainDlg::PrepareUserFolders()
         *folder.member = m_strUserFolder + folder.name;
         CClientApp::EnsureFolder(*folder.member);
     }
+    // The poll groups are the session's: read from and saved into its "VideoPollGroup" folder.
+    CPollGroupStore::GetInstance().SetUserFolder(m_strUserFolder);
 }
 
 CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kPageCount ? m_pPages[index] : nullptr; }
@@ -349,7 +359,10 @@ void CMainDlg::ToggleFullScreen()
         RecalcPageArea();
         Invalidate();
     }
-    // The two map views' toolbars and the grid panes' titles follow here once they exist.
+    // Whichever road switched (a pane's button, the View menu, Escape), the panes' buttons follow.
+    if (CQuadViewDlg* grid = GetVideoGrid())
+        grid->UpdateFullScreenButtonAll();
+    // The two map views' toolbars follow here once they exist.
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG* pMsg)
@@ -505,6 +518,9 @@ void CMainDlg::OnDestroy()
     DestroyPanel(m_pRfidHost);
     for (CWnd*& page : m_pPages)
         page = nullptr;
+    // Logged out: nothing is saved into the session's folder any more.
+    if (m_nLoggedIn)
+        CPollGroupStore::GetInstance().SetUserFolder(L"");
     LINKDESK_LogoutDirSvr();
     CVehiAlarmChannel& alarms = CVehiAlarmChannel::GetInstance();
     if (alarms.IsOpen())
@@ -703,9 +719,11 @@ void CMainDlg::UpdateViewTitles()
         m_pRecordPage->ResumePlayback();
 }
 
-void CMainDlg::RestartCloseClocksAll()
+void CMainDlg::RestartCloseClocksAll() { ForEachGridPane(&CLiveViewPane::RestartCloseClocks); }
+
+void CMainDlg::ForEachGridPane(void (CLiveViewPane::*operation)())
 {
-    // The grid's four panes and the single view's pane renew their clocks once they exist.
+    ForEachViewPane(GetVideoGrid(), nullptr, [operation](CLiveViewPane* pane) { (pane->*operation)(); });
 }
 
 int CMainDlg::PtzOnActiveView(int, int, int)

@@ -15,6 +15,7 @@ class CDlgDevTree;
 class CDlgEventList;
 class CDlgLeftPane;
 class CDlgLeftTabBar;
+class CLiveViewPane;
 class CDlgMapView;
 class CDlgTrackHost;
 class CPreviewPage;
@@ -142,7 +143,7 @@ public:
     void ViewsCommandC();
     void ViewsCommandD();
     void UpdateViewTitles();
-    // Every live-view pane renews the open time of its playing windows (the preview close time changed).
+    // The grid's four panes renew the open time of their playing windows (the preview close time changed).
     void RestartCloseClocksAll();
     void SetSingleViewMode(int on) { m_nSingleViewMode = on; }
     int GetSingleViewMode() const { return m_nSingleViewMode; }
@@ -219,6 +220,8 @@ private:
     void OnDeviceChanged(uint8_t* notice);
     void OnVehicleAlarm(uint8_t* alarm);
     void OnIdle();
+    // The operation on each of the video grid's panes that exists.
+    void ForEachGridPane(void (CLiveViewPane::*operation)());
     void ShowChannel(int deviceId, int channel, const AlarmLinkEntry& entry) override;
     void CloseChannel(int deviceId, int channel) override;
     void PlayAlarmSound(const CString& file, int count) override;
@@ -235,6 +238,8 @@ private:
     void OnIntervalAnswer(const _tagMCAnswer& answer);
     // Frees what is still queued for the window once nobody posts any more.
     void DrainQueuedBlocks();
+    // A cancel that came before the wait: the login thread is told to quit and the window ends.
+    bool EndIfLoginCancelled();
     void CreatePanels();
     // The device tree panel, which the left tab bar holds once it exists.
     void PrepareUserFolders();

@@ -7,15 +7,18 @@
 #include "alarmshieldset.h"
 #include "clientconfig.h"
 #include "devbase.h"
+#include "devfactory.h"
 #include "dlgdevtree.h"
 #include "devstore.h"
 #include "gpsconverter.h"
 #include "langtable.h"
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
+#include "liveviewpane.h"
 #include "maindlg.h"
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
+#include "quadviewdlg.h"
 #include "resulttext.h"
 #include "singleviewdlg.h"
 #include "vehialarmchannel.h"
@@ -75,10 +78,6 @@ void RemoveLinkageRecording(int deviceId, int channel, int streamKind)
 {
     CRealtimeSessionRegistry::GetInstance().Remove(deviceId, channel, streamKind);
 }
-
-// Seam: the device tree panel's status change of an online or offline alarm, which the tree does not
-// offer yet; until it does the device model alone takes it.
-void TreeApplyStatus(CDlgDevTree*, CDevBase*, const GPSAlarmInfo&) {}
 }  // namespace
 
 // ---- connection states and command answers ----
@@ -246,10 +245,24 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     CDevBase* device = CDevStore::GetInstance().FindByIdno(idno);
     if (!device)
         return;
-    // Every tree redraws the device's items from its new record (the tree compares them itself).
+    // The tree compares the device with the notice's record (a device of the notice's type holding
+    // it): names, channel items, windows and poll groups follow; then the device takes the record.
+    CDlgDevTree* tree = GetDeviceTreePanel();
+    int32_t type = 0;
+    memcpy(&type, notice + 68, sizeof(type));
+    std::unique_ptr<CDevBase> changed(CDevFactory::CreateDevice(type));
+    if (changed && tree) {
+        changed->SetDeviceInfo(*device->GetDeviceInfo());
+        changed->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
+        tree->UpdateDeviceItem(device, changed.get());
+    }
     device->ApplyChangeNotice(notice, kDeviceChangeBlockBytes);
-    if (CDlgDevTree* tree = GetDeviceTreePanel())
+    if (tree)
         tree->NotifyDeviceChanged(device, 0, 0);
+    // The windows' titles carry the device's name too: they are made again from the new record.
+    if (CQuadViewDlg* grid = GetVideoGrid())
+        for (int channel = 0; channel < device->GetChannelCount(); ++channel)
+            grid->RefreshChannelTitle(device->GetId(), channel);
     // The event list's monitored row is renamed here once the event list exists.
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (device->GetServiceState() != 256) {
@@ -274,7 +287,8 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
     switch (type) {
     case 17:
     case 67:
-        TreeApplyStatus(GetDeviceTreePanel(), device, *alarm);
+        if (CDlgDevTree* tree = GetDeviceTreePanel())
+            tree->OnVehicleStatus(*alarm);
         device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
         return;
     case 127:
@@ -453,8 +467,8 @@ int CMainDlg::OnIdleTimeout(void* context)
 void CMainDlg::OnIdle()
 {
     InterlockedExchange(&m_nIdlePending, 0);
-    // The idle setting closes video: every pane of the video grid runs CloseVideo (32818) on its open
-    // windows once the grid exists.
+    // No input for the configured time: the grid's windows close their video.
+    ForEachGridPane(&CLiveViewPane::CloseAllVideo);
 }
 
 void CMainDlg::DrainQueuedBlocks()

@@ -110,11 +110,11 @@ void CChangePasswordDlg::OnOK()
     }
     const struct {
         const CString& text;
-        int message;
+        int messageTextId;
     } lengths[] = {{oldPassword, 33046}, {newPassword, 33047}, {confirmation, 33048}};
     for (const auto& field : lengths) {
         if (field.text.GetLength() < kMinLength || field.text.GetLength() > kMaxLength) {
-            AlertFormatted(field.message);
+            AlertFormatted(field.messageTextId);
             return;
         }
     }
@@ -207,9 +207,9 @@ CPasswordConfirmDlg::~CPasswordConfirmDlg()
 
 CString CPasswordConfirmDlg::GetKindCaption(int kind, int value)
 {
-    static const int kTexts[] = {16070, 16071, 16072, 16073, 16074, 16075, 64100, 64101, 16068, 16069};
+    static const int kTextIds[] = {16070, 16071, 16072, 16073, 16074, 16075, 64100, 64101, 16068, 16069};
     if (kind >= 1 && kind <= 10)
-        return LangText(kTexts[kind - 1]);
+        return LangText(kTextIds[kind - 1]);
     if (kind == 13)
         return LangText(value ? 64104 : 64105);
     if (kind == 14) {

@@ -446,34 +446,34 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
     bool commands = Right(656);
     bool fuel = commands && Capability(pDevice, kCapFuel);
     bool power = commands && Capability(pDevice, kCapPower);
-    std::vector<int> items;
+    std::vector<int> textIds;
     bool shown;
     if (type == 1) {
         shown = Right(652) || Right(651) || Right(653) || fuel || power;
         if (Right(652))
-            items.push_back(39781);
+            textIds.push_back(39781);
         if (Right(651))
-            items.push_back(60014);
+            textIds.push_back(60014);
         if (Right(653))
-            items.push_back(16079);
+            textIds.push_back(16079);
         if (fuel) {
-            items.push_back(16070);
-            items.push_back(16071);
+            textIds.push_back(16070);
+            textIds.push_back(16071);
         }
         if (power) {
-            items.push_back(16072);
-            items.push_back(16073);
+            textIds.push_back(16072);
+            textIds.push_back(16073);
         }
     } else {
         shown = type == 3 ? (Right(651) || Right(653) || commands) : (Right(651) || Right(653) || fuel || power);
         if (Right(651))
-            items.push_back(60014);
+            textIds.push_back(60014);
         if (Right(653))
-            items.push_back(16079);
+            textIds.push_back(16079);
     }
     if (!shown)
         return;
     SetMapMenu(hMap, hVehicle, 4, 34006, true);
-    for (size_t i = 0; i < items.size(); ++i)
-        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(items[i]));
+    for (size_t i = 0; i < textIds.size(); ++i)
+        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(textIds[i]));
 }

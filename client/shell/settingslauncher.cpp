@@ -21,7 +21,7 @@ CMainDlg* MainWindow()
 
 struct LauncherButton {
     int id;
-    int text;
+    int textId;
     LPCWSTR image;
     LPCWSTR over;
     int right;  // 0: always usable
@@ -51,7 +51,7 @@ BOOL CSettingsLauncherDlg::OnInitDialog()
         CImageButton* button = buttons[i];
         button->SubclassDlgItem(kButtons[i].id, this);
         button->SetImages(skin + kButtons[i].image, skin + kButtons[i].over, skin + kButtons[i].over);
-        button->SetCaption(LangText(kButtons[i].text));
+        button->SetCaption(LangText(kButtons[i].textId));
         button->SetTextX(66);
     }
     return TRUE;

@@ -214,8 +214,6 @@ void CShellVideoServices::ToggleFullScreen() const
     if (!main)
         return;
     main->ToggleFullScreen();
-    if (CQuadViewDlg* grid = main->GetVideoGrid())
-        grid->UpdateFullScreenButtonAll();
 }
 
 int CShellVideoServices::GetPaneViewFlags() const

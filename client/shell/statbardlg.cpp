@@ -1,6 +1,7 @@
 #include "statbardlg.h"
 #include "cpaintdc.h"
 #include "devstore.h"
+#include "dlgleftpane.h"
 #include "langtable.h"
 #include "maindlg.h"
 #include "previewpage.h"
@@ -161,7 +162,8 @@ BOOL CStatBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     CClientOptions& options = CClientOptions::GetInstance();
     switch (LOWORD(wParam)) {
     case IDC_STAT_LOWER:
-        // The left pane's lower-panel switch: the pane toggles it and lays itself out once it exists.
+        if (CDlgLeftPane* pane = main ? main->GetLeftPane() : nullptr)
+            pane->ToggleLayoutFlag();
         ApplyLook(m_btnLower, IDC_STAT_LOWER);
         return TRUE;
     case IDC_STAT_EVENT:

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "brandingdownload.h"
 #include "clientapp.h"
+#include "dlglogin.h"
 #include "cmenu.h"
 #include "controlpanel.h"
 #include "cpaintdc.h"
@@ -23,6 +24,8 @@
 
 namespace {
 const UINT_PTR kBrandingTimer = 0;
+// How long the closing top bar waits for a branding download it has cancelled.
+const DWORD kLoaderExitWaitMs = 2000;
 const COLORREF kTabText = 0x464646;
 const COLORREF kTabTextHot = 0xA76F16;
 
@@ -33,7 +36,7 @@ CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(i
 
 struct TabInfo {
     int id;
-    int caption;
+    int captionTextId;
     LPCWSTR image;
 };
 // Row order.
@@ -66,17 +69,12 @@ CImageButton* CTopBarDlg::GetTab(int order)
     return order >= 0 && order < 7 ? tabs[order] : nullptr;
 }
 
-CString CTopBarDlg::GetPlatformTitle(int languageIndex)
+CString CTopBarDlg::GetTitleText()
 {
-    // Branding texts, shared in wording with the login dialog's title.
-    switch (languageIndex) {
-    case 1:
-        return L"Karelon Vehicle Video Platform";
-    case 2:
-        return L"Karelon Vehicle Video Platform";
-    default:
-        return L"Karelon \x8F66\x8F7D\x89C6\x9891\x76D1\x63A7\x5E73\x53F0";
-    }
+    // The platform title is the login dialog's, so both windows name the platform alike.
+    if (CFeatureBits::GetInstance().HasFeature3())
+        return CDlgLogin::GetPlatformTitle(CLangConfig::GetInstance().GetLanguageIndex());
+    return CBrandingConfig::GetInstance().GetName();
 }
 
 BOOL CTopBarDlg::OnInitDialog()
@@ -95,7 +93,7 @@ BOOL CTopBarDlg::OnInitDialog()
         tab->SetBold(TRUE);
         tab->SetTextColor(kTabText);
         tab->SetHotTextColor(kTabTextHot);
-        const CString caption = LangText(kTabs[i].caption);
+        const CString caption = LangText(kTabs[i].captionTextId);
         tab->SetCaption(caption);
         tab->SetWindowText(caption);
     }
@@ -103,7 +101,7 @@ BOOL CTopBarDlg::OnInitDialog()
         CImageButton* button;
         int id;
         LPCWSTR image;
-        int tip;
+        int tipTextId;
     } windowButtons[] = {
         {&m_btnRestart, IDC_TOP_RESTART, L"top_tag_btn_reboot", 69304},
         {&m_btnMin, IDC_TOP_MIN, L"top_tag_btn_min", 69305},
@@ -113,12 +111,12 @@ BOOL CTopBarDlg::OnInitDialog()
     for (WindowButton& entry : windowButtons) {
         entry.button->SubclassDlgItem(entry.id, this);
         SetSkinImages(*entry.button, entry.image);
-        entry.button->SetWindowText(LangText(entry.tip));
+        entry.button->SetWindowText(LangText(entry.tipTextId));
     }
     struct MenuButton {
         CSkinHoverButton* button;
         int id;
-        int caption;
+        int captionTextId;
     } menuButtons[] = {
         {&m_btnSystem, IDC_TOP_SYSTEM_MENU, 33001},
         {&m_btnView, IDC_TOP_VIEW_MENU, 33003},
@@ -130,7 +128,7 @@ BOOL CTopBarDlg::OnInitDialog()
         SetSkinImages(*entry.button, L"top_tag_btn_menu");
         entry.button->SetTextColor(RGB(0, 0, 0));
         entry.button->SetHotTextColor(RGB(255, 255, 255));
-        const CString caption = LangText(entry.caption);
+        const CString caption = LangText(entry.captionTextId);
         entry.button->SetCaption(caption);
         entry.button->SetWindowText(caption);
     }
@@ -308,9 +306,7 @@ void CTopBarDlg::DrawTitle(HDC dc, const RECT& client)
                 text.left = logo.right + 1;
         }
     }
-    const CString title = CFeatureBits::GetInstance().HasFeature3()
-                              ? GetPlatformTitle(CLangConfig::GetInstance().GetLanguageIndex())
-                              : CBrandingConfig::GetInstance().GetName();
+    const CString title = GetTitleText();
     if (title.IsEmpty() || text.right <= text.left)
         return;
     HGDIOBJ oldFont = ::SelectObject(dc, CUiFonts::GetLargeBoldFont());
@@ -684,9 +680,16 @@ void CTopBarDlg::OnLoaderDone(int code, int result)
 
 void CTopBarDlg::OnDestroy()
 {
-    // No report may arrive for a window that is gone.
-    m_pLoader->Wait();
+    // No report may arrive for a window that is gone. The exit (and a requested restart) must not
+    // hang on a web port that accepted and never answers: a worker still blocked after a short
+    // wait is left to end, and to free its loader, by itself.
     m_pLoader->SetCallback(nullptr, nullptr);
+    if (!m_pLoader->WaitAtMost(kLoaderExitWaitMs)) {
+        CHttpPictureLoader::Abandon(m_pLoader.release());
+        m_pLoader.reset(new CHttpPictureLoader());
+    }
+    m_nDownloadBusy = 0;
+    m_nDownloadKind = 0;
     CDialog::OnDestroy();
     m_pLogo.reset();
 }

@@ -39,8 +39,9 @@ public:
     // width when that would not fit; against the area's right edge on the right side, its left edge
     // otherwise; centred vertically. Empty when the area or the picture is empty.
     static RECT FitLogoRect(const RECT& area, int width, int height, bool rightSide);
-    // The branding title shown with feature bit 3, one per language index.
-    static CString GetPlatformTitle(int languageIndex);
+    // The title drawn beside the logo: with feature bit 3 the platform title of the current language
+    // index, otherwise the branding name.
+    static CString GetTitleText();
 
     // The tab buttons in row order (Map, Video, Track playback, Record, Report, Bus management, Other).
     CImageButton* GetTab(int order);

@@ -123,7 +123,9 @@ int CLiveCell::Close()
 
 void CLiveCell::Forget(int deviceId, int channel)
 {
-    if (deviceId == m_nDevId && channel == m_nChannel)
+    // A cell that still plays the pair (another window opened its other stream) keeps it: its title,
+    // recording, PTZ, talk, sound and flow rate all go by this device.
+    if (deviceId == m_nDevId && channel == m_nChannel && !m_nOpen)
         ClearRemembered();
 }
 

@@ -23,6 +23,7 @@ public:
     // 1 when it was open.
     int CloseChannel();
     int Close() override;
+    // Clears the remembered pair when it is that pair and the cell does not play it.
     void Forget(int deviceId, int channel);
     void ClearRemembered();
     void UpdateTitle();

@@ -36,7 +36,7 @@ CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(i
 // The bar in its order: control id, tooltip text, the three pictures given to SetImages.
 struct BarButton {
     int id;
-    int text;
+    int tipTextId;
     LPCWSTR images[3];
 };
 const BarButton kBar[CLiveViewPane::kBarButtons] = {
@@ -124,9 +124,9 @@ void SetSkinImages(CImageButton& button, LPCWSTR normal, LPCWSTR pressed, LPCWST
     button.SetImages(skin + normal, skin + pressed, skin + hot);
 }
 
-void AppendItem(HMENU menu, UINT id, int text, bool greyed = false)
+void AppendItem(HMENU menu, UINT id, int textId, bool greyed = false)
 {
-    AppendMenuW(menu, MF_STRING | (greyed ? MF_GRAYED : 0), id, LangText(text));
+    AppendMenuW(menu, MF_STRING | (greyed ? MF_GRAYED : 0), id, LangText(textId));
 }
 
 // On the message centre's thread: the answer goes to the pane's window, or back at once.
@@ -746,6 +746,15 @@ void CLiveViewPane::RefreshAllWindows()
     }
 }
 
+void CLiveViewPane::RefreshChannelTitle(int deviceId, int channel)
+{
+    for (int i = 0; i < m_nCount; ++i) {
+        CVideoWnd* wnd = m_windows[i];
+        if (wnd && (wnd->IsShowing(deviceId, channel, 0) || wnd->IsShowing(deviceId, channel, 1)))
+            wnd->RefreshTitle();
+    }
+}
+
 void CLiveViewPane::RestartCloseClocks()
 {
     for (int i = 0; i < 16 && i < m_nCount; ++i)
@@ -959,7 +968,7 @@ void CLiveViewPane::SetUpButtons()
             continue;
         if (kBar[i].images[0])
             SetSkinImages(button, kBar[i].images[0], kBar[i].images[1], kBar[i].images[2]);
-        button.SetWindowText(LangText(kBar[i].text));
+        button.SetWindowText(LangText(kBar[i].tipTextId));
     }
     m_tips.Attach(this);
     const int codes[] = {1, 2, 3, 4, 6, 8, 10, 11};

@@ -79,6 +79,8 @@ public:
     void ApplyDelayTimesAll();
     void RelayoutAllWindows();
     void RefreshAllWindows();
+    // The live windows showing the channel (either stream) take their title again.
+    void RefreshChannelTitle(int deviceId, int channel);
     void RestartCloseClocks();
     void StartAllTours();
     void StopAllTours();

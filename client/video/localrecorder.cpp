@@ -72,13 +72,18 @@ void CLocalRecorder::Start(int deviceId, int channel, int mainStream, int record
 
 void CLocalRecorder::Stop()
 {
+    void* handle = nullptr;
     {
         CAutoLock guard(&m_lock);
-        if (m_hRecord) {
-            TAPEDECK_SetRecMsgCB(m_hRecord, nullptr, nullptr);
-            TAPEDECK_CloseRecHandle(m_hRecord);
-            m_hRecord = nullptr;
-        }
+        handle = m_hRecord;
+        m_hRecord = nullptr;
+    }
+    // Closing writes out up to the whole queue. Outside the lock: the channel's stream thread takes it
+    // for every frame while holding the session's observer lock, and would stall every cell of the
+    // channel until the file is written. No frame reaches the handle once it is cleared.
+    if (handle) {
+        TAPEDECK_SetRecMsgCB(handle, nullptr, nullptr);
+        TAPEDECK_CloseRecHandle(handle);
     }
     // Also a recording whose file never opened is attached: it must not stay in the session.
     if (m_bAttached) {

@@ -266,6 +266,10 @@ void CQuadViewDlg::ApplyDisplayModeAll() { VX_EVERY_PANE(ApplyDisplayModeAll());
 void CQuadViewDlg::ApplyRatioAll() { VX_EVERY_PANE(ApplyRatioAll()); }
 void CQuadViewDlg::ApplyDelayTimesAll() { VX_EVERY_PANE(ApplyDelayTimesAll()); }
 void CQuadViewDlg::RefreshAllWindows() { VX_EVERY_PANE(RefreshAllWindows()); }
+void CQuadViewDlg::RefreshChannelTitle(int deviceId, int channel)
+{
+    VX_EVERY_PANE(RefreshChannelTitle(deviceId, channel));
+}
 void CQuadViewDlg::RelayoutAllWindows() { VX_EVERY_PANE(RelayoutAllWindows()); }
 void CQuadViewDlg::UpdateSplitButtonsAll() { VX_EVERY_PANE(RecalcLayout()); }
 void CQuadViewDlg::UpdateFullScreenButtonAll() { VX_EVERY_PANE(UpdateFullScreenButton()); }

@@ -29,6 +29,8 @@ public:
     bool OpenInFreeWindow(int deviceId, int channel, int mainStream) override;
     bool OpenInActiveWindow(int deviceId, int channel, int mainStream) override;
     void RecheckTourGroups() override { StopFinishedToursAll(); }
+    // Every pane's live windows of the channel take their title again from the device's record.
+    void RefreshChannelTitle(int deviceId, int channel) override;
     void DropTourIndex(const CString& groupName, int index) override;
 
     int FindChannelInActivePane(int deviceId, int channel, int mainStream, int* number);

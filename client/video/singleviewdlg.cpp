@@ -1,5 +1,6 @@
 #include "singleviewdlg.h"
 #include <algorithm>
+#include "alarmlinkrecords.h"
 #include "langtable.h"
 #include "liveviewpane.h"
 #include "videopanelsres.h"
@@ -11,7 +12,7 @@ const int kTitleText = 39690;
 const int kTitleBarHeight = 30;
 }
 
-CSingleViewDlg::CSingleViewDlg(CWnd* pParent) : CDialog(IDD_SINGLE_VIEW, pParent) {}
+CSingleViewDlg::CSingleViewDlg(CWnd* pParent) : CSkinDialog(IDD_SINGLE_VIEW, pParent) {}
 
 CSingleViewDlg::~CSingleViewDlg()
 {
@@ -21,7 +22,7 @@ CSingleViewDlg::~CSingleViewDlg()
 
 BOOL CSingleViewDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CSkinDialog::OnInitDialog();
     SetWindowText(CLangTable::GetInstance()->GetString(kTitleText).c_str());
     m_pPane = new CLiveViewPane(1, 0, this);
     if (!m_pPane->Create(this)) {
@@ -48,7 +49,7 @@ void CSingleViewDlg::OnDestroy()
         delete m_pPane;
         m_pPane = nullptr;
     }
-    CDialog::OnDestroy();
+    CSkinDialog::OnDestroy();
 }
 
 void CSingleViewDlg::PlacePane()
@@ -61,15 +62,11 @@ void CSingleViewDlg::PlacePane()
                         std::max<LONG>(0, client.bottom - client.top - kTitleBarHeight - 3), TRUE);
 }
 
-void CSingleViewDlg::OnSize(UINT type, int cx, int cy)
-{
-    CDialog::OnSize(type, cx, cy);
-    PlacePane();
-}
+void CSingleViewDlg::OnSizeExtra(UINT, int, int) { PlacePane(); }
 
 void CSingleViewDlg::OnShowWindow(BOOL show, UINT status)
 {
-    CDialog::OnShowWindow(show, status);
+    CSkinDialog::OnShowWindow(show, status);
     if (!show) {
         CVideoServices::Get().SetSingleViewMode(0);
         return;
@@ -88,7 +85,13 @@ void CSingleViewDlg::OnShowWindow(BOOL show, UINT status)
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CSingleViewDlg::ShowChannel(int deviceId, int channel, const void*) { ShowChannel(deviceId, channel, 0, 0, 30); }
+void CSingleViewDlg::ShowChannel(int deviceId, int channel, const AlarmLinkEntry* entry)
+{
+    if (!entry)
+        return;
+    ShowChannel(deviceId, channel, entry->nStreamType == 0 ? 1 : 0, entry->nAutoClose != 0 ? 1 : 0,
+                entry->wAutoCloseSeconds);
+}
 
 void CSingleViewDlg::ShowChannel(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds)
 {

@@ -1,20 +1,22 @@
 #pragma once
-#include "cdialog.h"
+#include "skindialog.h"
 
 class CLiveViewPane;
+struct _tagAlarmLinkEntry;
 
 // The single live-view window (template 162): one pane of kind 1 that shows the channels an alarm
-// linkage asks to preview, in the work area's bottom right corner.
-class CSingleViewDlg : public CDialog {
+// linkage asks to preview, in the work area's bottom right corner, under a skinned title bar whose
+// close button hides it.
+class CSingleViewDlg : public CSkinDialog {
 public:
     static constexpr UINT_PTR kTimerCheck = 256;
 
     explicit CSingleViewDlg(CWnd* pParent = nullptr);
     ~CSingleViewDlg() override;
 
-    // Brings the window (and the main window) back and shows (device, channel) in it. The linkage
-    // entry's stream and close-clock fields are not known yet: the sub stream, no close clock.
-    void ShowChannel(int deviceId, int channel, const void* linkageEntry);
+    // Brings the window (and the main window) back and shows (device, channel) in it, on the linkage
+    // entry's stream, closing after its auto-close seconds when its flag says so.
+    void ShowChannel(int deviceId, int channel, const _tagAlarmLinkEntry* linkageEntry);
     void ShowChannel(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds);
     void CloseChannel(int deviceId, int channel);
     // Every video window lays itself out again for the window-title setting.
@@ -24,7 +26,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;
-    void OnSize(UINT type, int cx, int cy) override;
+    void OnSizeExtra(UINT type, int cx, int cy) override;
     void OnTimer(UINT_PTR id) override;
     void OnShowWindow(BOOL show, UINT status) override;
     void OnCancel() override;

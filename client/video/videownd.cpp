@@ -100,19 +100,26 @@ const SIZE_T kVideoDragSize = 20;
 const SIZE_T kChannelDragSize = 8;
 const SIZE_T kGroupDragSize = 32;
 
-// The global block of a format, read whole; empty when missing.
-bool ReadGlobal(COleDataObject* data, UINT format, std::vector<char>* bytes)
+// At most the record's own size from the front of a format's global block; false when missing. A
+// block from another process may be far larger than the record it claims to be: only the record is
+// copied.
+bool ReadGlobal(COleDataObject* data, UINT format, SIZE_T recordSize, std::vector<char>* bytes)
 {
-    HGLOBAL block = data->GetGlobalData(static_cast<CLIPFORMAT>(format));
-    if (!block)
+    bytes->clear();
+    STGMEDIUM medium = {};
+    if (!data->GetData(static_cast<CLIPFORMAT>(format), &medium))
         return false;
-    SIZE_T size = GlobalSize(block);
-    const char* p = static_cast<const char*>(GlobalLock(block));
-    if (p)
-        bytes->assign(p, p + size);
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return p != nullptr;
+    bool read = false;
+    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
+        const SIZE_T size = std::min(GlobalSize(medium.hGlobal), recordSize);
+        if (const char* p = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+            bytes->assign(p, p + size);
+            GlobalUnlock(medium.hGlobal);
+            read = true;
+        }
+    }
+    ReleaseStgMedium(&medium);
+    return read;
 }
 }
 
@@ -596,12 +603,26 @@ void CVideoFrameWnd::OnRButtonDown(UINT, CPoint)
 BOOL CVideoFrameWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM, LRESULT* pResult)
 {
     COleDropInfo* info = reinterpret_cast<COleDropInfo*>(wParam);
+    auto effect = [&] {
+        return m_pOwner && info && m_pOwner->CanAccept(info->m_pDataObject) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    };
     switch (message) {
     case WM_DROP_DRAGENTER:
+        // Read once per drag: the data stays the same while it moves over the window, and reading it
+        // from another process copies the whole block each time.
+        m_dwDragEffect = effect();
+        m_bDragAnswered = true;
+        *pResult = m_dwDragEffect;
+        return TRUE;
     case WM_DROP_DRAGOVER:
-        *pResult = m_pOwner && info && m_pOwner->CanAccept(info->m_pDataObject) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        *pResult = m_bDragAnswered ? m_dwDragEffect : effect();
+        return TRUE;
+    case WM_DROP_DRAGLEAVE:
+        m_bDragAnswered = false;
+        *pResult = 0;
         return TRUE;
     case WM_DROP_DROP:
+        m_bDragAnswered = false;
         *pResult = m_pOwner && info ? m_pOwner->Drop(info->m_pDataObject) : 0;
         return TRUE;
     case WM_DROP_DROPEX:
@@ -831,9 +852,11 @@ void CVideoWnd::OpenLiveFromDrop(int deviceId, int channel)
 {
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     {
+        // The pair may come from another program: a channel the device does not have opens nothing.
         CDevStore& store = CDevStore::GetInstance();
         CAutoLock guard(store.GetLock());
-        if (!store.FindById(deviceId)) {
+        CDevBase* device = store.FindById(deviceId);
+        if (!device || channel < 0 || channel >= device->GetChannelCount()) {
             SetCursor(old);
             return;
         }
@@ -1329,7 +1352,7 @@ BOOL CVideoWnd::CanAccept(COleDataObject* data)
     if (data->IsDataAvailable(static_cast<CLIPFORMAT>(VideoDragFormat()))) {
         std::vector<char> bytes;
         VideoDrag drag;
-        return ReadGlobal(data, VideoDragFormat(), &bytes) &&
+        return ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes) &&
                ReadVideoDrag(bytes.data(), bytes.size(), m_pPane ? m_pPane->GetWindowCount() : 0, &drag) &&
                drag.index != m_nIndex && drag.paneKind == kind;
     }
@@ -1343,21 +1366,21 @@ BOOL CVideoWnd::Drop(COleDataObject* data)
     if (!CanAccept(data))
         return FALSE;
     std::vector<char> bytes;
-    if (ReadGlobal(data, ChannelDragFormat(), &bytes)) {
+    if (ReadGlobal(data, ChannelDragFormat(), kChannelDragSize, &bytes)) {
         int device = 0, channel = 0;
         if (!ReadChannelDrag(bytes.data(), bytes.size(), &device, &channel))
             return FALSE;
         OpenLiveFromDrop(device, channel);
         return TRUE;
     }
-    if (ReadGlobal(data, VideoDragFormat(), &bytes)) {
+    if (ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes)) {
         VideoDrag drag;
         if (!m_pPane || !ReadVideoDrag(bytes.data(), bytes.size(), m_pPane->GetWindowCount(), &drag))
             return FALSE;
         m_pPane->SwapWindows(drag.index, m_nIndex);
         return TRUE;
     }
-    if (ReadGlobal(data, GroupDragFormat(), &bytes)) {
+    if (ReadGlobal(data, GroupDragFormat(), kGroupDragSize, &bytes)) {
         std::string name;
         if (!ReadGroupDrag(bytes.data(), bytes.size(), &name))
             return FALSE;

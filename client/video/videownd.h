@@ -141,6 +141,8 @@ private:
 
     CVideoPictureWnd m_picture;
     CDropTarget m_dropTarget;
+    bool m_bDragAnswered = false;  // from the drag's entry until it leaves or drops
+    DWORD m_dwDragEffect = DROPEFFECT_NONE;
     bool m_bSelected = false;
     CVideoWnd* m_pOwner = nullptr;
     RECT m_borders[4] = {};

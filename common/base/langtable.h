@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include "lock.h"
 
@@ -7,6 +8,9 @@
 // Any thread may look up; the first GetInstance happens on the main thread during start-up.
 class CLangTable {
 public:
+    // The log level of the missing-text line (the writer's default level writes it).
+    static constexpr int kMissingLogLevel = 2;
+
     static CLangTable* GetInstance();
     static void ReleaseInstance();
 
@@ -18,6 +22,8 @@ public:
     // The text of the id, empty when the file has none.
     std::wstring GetString(int id);
     // True and the text when found; false leaves `text` unchanged. Empty values are not cached.
+    // An id the current file has no text for is logged once per file, naming the id: a blank
+    // label in the window is then traceable to the missing line.
     bool Lookup(int id, std::wstring& text);
 
     std::wstring GetLanguageFile();
@@ -26,4 +32,5 @@ private:
     CLock m_lock;
     std::wstring m_path;
     std::map<int, std::wstring> m_cache;
+    std::set<int> m_missing;
 };

@@ -33,8 +33,12 @@ struct PaletteState {
     COLORREF current = 0;
     COLORREF initial = 0;
     int cell = -1;
-    POINT down = {0, 0};
+    POINT down = {0, 0};  // screen coordinates
     bool moved = false;
+    // The press that opened the palette went down on the button, which passes it on in screen
+    // coordinates; its release without a move leaves the palette open for a pick.
+    bool openingPress = false;
+    bool pressFromButton = false;
     HWND dialogButton = nullptr;
     HFONT font = nullptr;
 };
@@ -207,6 +211,10 @@ LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_LBUTTONDOWN:
         g_palette.down = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        g_palette.openingPress = g_palette.pressFromButton;
+        g_palette.pressFromButton = false;
+        if (!g_palette.openingPress)
+            ClientToScreen(hWnd, &g_palette.down);
         g_palette.moved = false;
         RedrawPreview(hWnd);
         return 0;
@@ -216,7 +224,8 @@ LRESULT CALLBACK PaletteProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONUP: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hWnd, &pt);
-        if (g_palette.moved || (pt.x == g_palette.down.x && pt.y == g_palette.down.y))
+        bool click = !g_palette.openingPress && pt.x == g_palette.down.x && pt.y == g_palette.down.y;
+        if (g_palette.moved || click)
             PostPickEnd(hWnd);
         return 0;
     }
@@ -429,8 +438,10 @@ void CColorButton::OnLButtonDown(UINT flags, CPoint point)
     CButton::OnLButtonDown(flags, point);
     POINT screen = point;
     ClientToScreen(&screen);
-    if (OpenPalette())
+    if (OpenPalette()) {
+        g_palette.pressFromButton = true;
         ::PostMessageW(m_hPalette, WM_LBUTTONDOWN, m_crColor, MAKELPARAM(screen.x, screen.y));
+    }
     RECT area;
     GetWindowRect(&area);
     HWND parent = ::GetParent(m_hWnd);

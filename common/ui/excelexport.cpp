@@ -295,6 +295,10 @@ std::vector<BYTE> BuildExcelWorkbook(const CString& sheetName, const ExcelTable&
 
 HRESULT WriteExcelFile(const CString& path, const CString& sheetName, const ExcelTable& table)
 {
+    // No sheet without a column, and none a reader would refuse.
+    if (table.captions.empty() || table.captions.size() > static_cast<size_t>(kExcelMaxColumns) ||
+        table.rows.size() > static_cast<size_t>(kExcelMaxItems))
+        return E_INVALIDARG;
     std::vector<BYTE> workbook = BuildExcelWorkbook(sheetName, table);
 
     CString folder = path;
@@ -324,7 +328,8 @@ HRESULT WriteExcelFile(const CString& path, const CString& sheetName, const Exce
     }
     if (uninit)
         CoUninitialize();
-    if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    // Beside the target, the move is one rename: the old file stays whole until the new one is.
+    if (SUCCEEDED(hr) && !MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING))
         hr = HRESULT_FROM_WIN32(GetLastError());
     if (FAILED(hr))
         DeleteFileW(temp);
@@ -345,10 +350,17 @@ bool CreatePathFolders(LPCWSTR path, bool isFile)
 bool PrepareExcelPath(const CString& path)
 {
     CreatePathFolders(path, true);
-    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES && !DeleteFileW(path)) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    // The old file is replaced only once the new one is written (a failed export keeps it), so
+    // here it is only asked whether it could be: not a folder, not read-only, not held open.
+    HANDLE old = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (old == INVALID_HANDLE_VALUE) {
         ShowMessageById(35054, 0);
         return false;
     }
+    CloseHandle(old);
     return true;
 }
 
@@ -402,10 +414,19 @@ void ExportListToExcel(CListCtrl* pList, LPCWSTR sheetName)
         ShowMessageText(SystemErrorText(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)), 0);
         return;
     }
+    // Said before the file is asked for: neither would give a sheet worth the name.
+    if (columns <= 0) {
+        ShowMessageById(35056, 0);
+        return;
+    }
+    if (columns > kExcelMaxColumns) {
+        ShowMessageById(35057, 0);
+        return;
+    }
     CString path;
     if (!AskExcelFileName(path))
         return;
-    ExcelTable table = ReadListForExcel(pList, columns < 0 ? 0 : columns);
+    ExcelTable table = ReadListForExcel(pList, columns);
     HRESULT hr = WriteExcelFile(path, sheetName, table);
     if (FAILED(hr)) {
         ShowMessageText(SystemErrorText(hr), 0);

@@ -6,6 +6,9 @@ namespace {
 
 const DWORD kScreenDescriptorEnd = 13;
 const DWORD kStopWaitMs = 5000;
+// The memory picture is the logical screen at 4 bytes a pixel: 65535 a side would ask for 16 GB,
+// and the decoder of a still allocates as much again. Loading pictures are small.
+const int kMaxScreenSide = 4096;
 
 class CPictureLock {
 public:
@@ -303,6 +306,13 @@ BOOL CGifStatic::Load(HGLOBAL hGlobal, DWORD size)
     }
     m_nWidth = ReadWord(data + 6);
     m_nHeight = ReadWord(data + 8);
+    if (m_nWidth > kMaxScreenSide || m_nHeight > kMaxScreenSide) {
+        CLogWriter::GetInstance()->Write(1, TEXT("CGifStatic: a screen of %d x %d is refused"), m_nWidth, m_nHeight);
+        m_nWidth = m_nHeight = 0;
+        m_pData = nullptr;
+        GlobalUnlock(hGlobal);
+        return FALSE;
+    }
     m_nReadOffset = kScreenDescriptorEnd + m_nGlobalTableSize;
     DWORD firstBlock = m_nReadOffset;
 

@@ -10,7 +10,7 @@ const LPCWSTR kLongSet[4] = {L"btn_long_bk.jpg", L"btn_long_bk_over.jpg", L"btn_
 
 CImageButton::CImageButton()
     : m_hHandCursor(nullptr), m_nTextX(-1), m_nTextY(-1), m_bToggled(FALSE), m_clrHot(RGB(0, 0, 0)),
-      m_clrNormal(RGB(0, 0, 0)), m_clrDisabled(RGB(127, 127, 127)), m_bBold(FALSE)
+      m_clrNormal(RGB(0, 0, 0)), m_clrDisabled(RGB(127, 127, 127)), m_bBold(FALSE), m_bCaptionFromText(false)
 {
     for (auto& image : m_pImages)
         image.reset(CUiImage::Create(1));
@@ -100,6 +100,7 @@ void CImageButton::LoadImages(const CString paths[4])
 void CImageButton::SetCaption(LPCWSTR caption)
 {
     m_strCaption = caption;
+    m_bCaptionFromText = false;
     if (m_hWnd) {
         SetWindowText(m_strCaption);
         Invalidate(TRUE);
@@ -158,9 +159,21 @@ void CSkinButton::DrawItem(LPDRAWITEMSTRUCT pDrawItem)
 {
     if (!pDrawItem)
         return;
-    if (m_strCaption.IsEmpty())
+    // Taken from the window text while no caption was set, and kept in step with it: the login
+    // button, for one, changes its text while a login runs.
+    if (m_strCaption.IsEmpty() || m_bCaptionFromText) {
         GetWindowText(m_strCaption);
+        m_bCaptionFromText = true;
+    }
     PaintButton(*pDrawItem, CUiFonts::GetNormalFont(), true);
+}
+
+LRESULT CSkinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CImageButton::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTEXT && (m_bCaptionFromText || m_strCaption.IsEmpty()))
+        Invalidate(FALSE);
+    return result;
 }
 
 void CImageButton::OnMouseMove(UINT flags, CPoint point)

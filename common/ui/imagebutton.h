@@ -72,6 +72,8 @@ protected:
     COLORREF m_clrNormal;
     COLORREF m_clrDisabled;
     BOOL m_bBold;
+    // The caption is the window text, read again at every drawing (no caption was set).
+    bool m_bCaptionFromText;
 };
 
 // Tells its parent when the left button goes down or up on it (WM_SKIN_BUTTON_PRESS).
@@ -88,10 +90,11 @@ public:
 };
 
 // Shows its window text when no caption was set, always in the normal font, always vertically
-// centred.
+// centred; a changed window text is drawn at once.
 class CSkinButton : public CImageButton {
 public:
     void DrawItem(LPDRAWITEMSTRUCT pDrawItem) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // A CSkinButton whose default image set is the long one.

@@ -3,7 +3,7 @@
 #include "uitheme.h"
 
 namespace {
-const int kTextId = 342;
+const int kTextControl = 342;
 const int kGifId = 1439;
 typedef BOOL(WINAPI* SetLayeredWindowAttributesFn)(HWND, COLORREF, BYTE, DWORD);
 }  // namespace
@@ -20,7 +20,7 @@ CLoadingDlg::~CLoadingDlg()
 BOOL CLoadingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_text.SubclassDlgItem(kTextId, this);
+    m_text.SubclassDlgItem(kTextControl, this);
     if (m_gif.SubclassDlgItem(kGifId, this)) {
         CString path = GetSkinPath() + L"loading.gif";
         if (m_gif.LoadFile(path))

@@ -49,6 +49,11 @@ int CMessageBoxDlg::OnCreateExtra(LPCREATESTRUCTW)
         buttons[i]->ShowWindow(SW_HIDE);
         buttons[i]->SetImages(nullptr, nullptr, nullptr, nullptr);
     }
+    // Tab walks the z-order: Yes, No and Cancel as they stand in the row. The title bar's close
+    // button is left out; it does what Escape does.
+    m_btnNo.SetWindowPos(m_btnOK.m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (CSkinTitleBar* bar = GetTitleBar())
+        bar->GetCloseButton().ModifyStyle(WS_TABSTOP, 0);
     SetWindowText(m_strCaption);
     m_bButtonsMade = true;
     return 0;
@@ -65,6 +70,8 @@ void CMessageBoxDlg::LayOutButtons(const RECT& client)
 {
     if (!m_btnOK.m_hWnd)
         return;
+    if (!m_btnOK.IsWindowVisible())
+        m_btnOK.ShowWindow(SW_SHOWNA);
     if (m_nStyle == 1) {
         CenterControlsInRow(m_hWnd, 2, m_btnOK, m_btnCancel);
         m_btnCancel.ShowWindow(SW_SHOWNA);
@@ -105,15 +112,34 @@ void CMessageBoxDlg::DrawExtra(HDC hdc)
                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP);
         ::SelectObject(hdc, oldFont);
     }
-    if (m_btnOK.m_hWnd && !m_btnOK.IsWindowVisible())
-        m_btnOK.ShowWindow(SW_SHOWNA);
     LayOutButtons(rc);
+}
+
+BOOL CMessageBoxDlg::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    // The buttons are shown now rather than at the first paint, so the focus can start on the
+    // default one and Tab finds the others.
+    RECT rc;
+    GetClientRect(&rc);
+    LayOutButtons(rc);
+    m_btnOK.SetFocus();
+    return FALSE;
 }
 
 BOOL CMessageBoxDlg::PreTranslateMessage(MSG* pMsg)
 {
+    // Enter and Space answer with the button that has the focus (the dialog manager would send
+    // Enter to IDOK, owner-drawn buttons being no push buttons to it); with the focus elsewhere,
+    // the default button answers.
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
-        OnOK();
+        HWND hFocus = ::GetFocus();
+        int id = IDOK;
+        for (int candidate : {IDCANCEL, IDNO}) {
+            if (hFocus && hFocus == GetButton(candidate).m_hWnd && ::IsWindowVisible(hFocus))
+                id = candidate;
+        }
+        SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetButton(id).m_hWnd));
         return TRUE;
     }
     return CSkinDialog::PreTranslateMessage(pMsg);
@@ -121,15 +147,8 @@ BOOL CMessageBoxDlg::PreTranslateMessage(MSG* pMsg)
 
 BOOL CMessageBoxDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    UINT id = LOWORD(wParam);
-    if (HIWORD(wParam) == BN_CLICKED && id == IDNO) {
+    if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == IDNO) {
         EndDialog(IDNO);
-        return TRUE;
-    }
-    // A box of an unknown style has no key to end it, but its OK button still does.
-    if (HIWORD(wParam) == BN_CLICKED && id == IDOK && lParam && m_nStyle != 0 && m_nStyle != 1 && m_nStyle != 3 &&
-        m_nStyle != 4) {
-        EndDialog(IDOK);
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);
@@ -147,6 +166,7 @@ void CMessageBoxDlg::OnOK()
         EndDialog(IDYES);
         break;
     default:
+        EndDialog(IDOK);  // its one button
         break;
     }
 }
@@ -165,6 +185,7 @@ void CMessageBoxDlg::OnCancel()
         EndDialog(IDYES);
         break;
     default:
+        EndDialog(IDOK);  // a box must close with Escape and Alt+F4, as its one button does
         break;
     }
 }

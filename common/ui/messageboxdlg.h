@@ -7,12 +7,13 @@
 
 // The skinned message box: the tip icon, a word-wrapped message and one to three buttons by style.
 //
-// style  buttons           Enter / Space / OK   Escape / Cancel   No
-//   0    OK                IDOK                 IDOK
-//   1    OK, Cancel        IDOK                 IDCANCEL
-//   3    Yes, No, Cancel   IDYES                IDCANCEL          IDNO
-//   4    OK                IDYES                IDYES
-// Any other style shows OK alone; neither Enter nor Escape ends it, the OK button ends it with IDOK.
+// style  buttons           OK     Escape / Alt+F4 / Cancel   No
+//   0    OK                IDOK   IDOK
+//   1    OK, Cancel        IDOK   IDCANCEL
+//   3    Yes, No, Cancel   IDYES  IDCANCEL                   IDNO
+//   4    OK                IDYES  IDYES
+// Any other style shows OK alone and ends with IDOK every way. The focus starts on OK (Yes); Tab
+// and Shift+Tab move it along the row as shown; Enter and Space answer with the focused button.
 class CMessageBoxDlg : public CSkinDialog {
 public:
     explicit CMessageBoxDlg(int style, CWnd* pParent = nullptr);
@@ -20,12 +21,14 @@ public:
 
     void SetMessage(LPCWSTR message) { m_strMessage = message; }
     void SetCaption(LPCWSTR caption) { m_strCaption = caption; }
+    const CString& GetMessageText() const { return m_strMessage; }
     int GetStyle() const { return m_nStyle; }
     CSkinButton& GetButton(int id);
 
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     int OnCreateExtra(LPCREATESTRUCTW lpCreateStruct) override;
     void DrawExtra(HDC hdc) override;
+    BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;

@@ -211,10 +211,10 @@ void CSpeedChartWnd::Draw(HDC hdc)
     RECT c;
     GetClientRect(&c);
     int unit = CUiServices::Get().GetSpeedUnit();
-    static const int unitTexts[] = {39033, 39034, 39055};
+    static const int unitTextIds[] = {39033, 39034, 39055};
     CString caption;
     if (unit >= 0 && unit <= 2)
-        caption = Formatted(L"%s(%s)", Text(20007), Text(unitTexts[unit]));
+        caption = Formatted(L"%s(%s)", Text(20007), Text(unitTextIds[unit]));
     DrawFrame(hdc, c, caption, Text(63024));
     DrawBars(hdc, c, [](const GpsBlock* record, int plotHeight) {
         int v = static_cast<int>(wcstol(FormatGpsSpeed(*record), nullptr, 10));

@@ -314,7 +314,8 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
         return 0;
     GdiFlush();  // GDI is done with the bitmap before its memory is written
     // A bottom-up DIB: the conversion writes it flipped.
-    ConvertYv12ToBgr24(m_pGdiBits, DibStride(w), y, u, v, yStride, uvStride, w, -h);
+    if (!ConvertYv12ToBgr24(m_pGdiBits, DibStride(w), y, u, v, yStride, uvStride, w, -h))
+        return 1;  // no picture: the window keeps the last one shown
     {
         CAutoLock text(&m_textLock);
         DrawTexts(m_hGdiDC);

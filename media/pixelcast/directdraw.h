@@ -47,6 +47,14 @@ public:
     int GetDrawMode() const { return m_nDrawMode; }
     int GetInitResult() const { return m_nInitResult; }
     bool IsInitialised() const { return m_bInitialised; }
+    // What a draw leaves in memory before it reaches the screen: the YUV modes overlay a display-format
+    // copy of the picture surface, the RGB565 mode the picture surface itself, and the GDI mode draws
+    // into a DIB selected into its memory DC.
+    int GetPictureWidth() const { return m_nWidth; }
+    int GetPictureHeight() const { return m_nHeight; }
+    IDirectDrawSurface7* GetPictureSurface() const { return m_pPicture; }
+    IDirectDrawSurface7* GetDisplaySurface() const { return m_pDisplay; }
+    HDC GetGdiPictureDC() const { return m_hGdiDC; }
 
 private:
     struct OsdEntry {

@@ -186,8 +186,7 @@ int __stdcall PIXELCAST_yv12_to_rgb24_c(uint8_t* dst, int dstStride, const uint8
 try {
     if (!dst || !y || !u || !v || width <= 0 || height == 0)
         return 1;
-    ConvertYv12ToBgr24(dst, dstStride, y, u, v, yStride, uvStride, width, height);
-    return 0;
+    return ConvertYv12ToBgr24(dst, dstStride, y, u, v, yStride, uvStride, width, height) ? 0 : 1;
 }
 VX_EXPORT_CATCH(1)
 

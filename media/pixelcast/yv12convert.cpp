@@ -2,7 +2,17 @@
 #include <cstdlib>
 
 #ifdef PIXELCAST_WITH_XVIDCORE
+#include <cstring>
+#include <memory>
+#include <new>
 #include <xvid.h>
+
+namespace {
+// xvidcore picks its routines at initialisation; a conversion before that would call none.
+bool g_bXvidReady = false;
+
+int EvenUp(int value) { return (value + 1) & ~1; }
+}
 
 void InitYv12Convert()
 {
@@ -10,28 +20,74 @@ void InitYv12Convert()
     xvid_gbl_init_t init = {};
     init.version = XVID_VERSION;
     init.cpu_flags = XVID_CPU_FORCE;
-    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+    g_bXvidReady = xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr) >= 0;
 }
 
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+bool ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
                         int uvStride, int width, int height)
 {
+    if (!g_bXvidReady)
+        return false;
+    // xvidcore converts only YV12 in one buffer: Y, then V, then U, rows as long as the picture is
+    // wide (it reads the Y rows `width` apart whatever the stride says). It works in 2 x 2 blocks and
+    // writes whole blocks, so odd sides are padded to even here and never reach the caller's rows.
+    const int rows = std::abs(height);
+    const int evenWidth = EvenUp(width);
+    const int evenRows = EvenUp(rows);
+    const size_t lumaSize = static_cast<size_t>(evenWidth) * evenRows;
+    const size_t chromaSize = lumaSize / 4;
+    std::unique_ptr<uint8_t[]> yv12(new (std::nothrow) uint8_t[lumaSize + 2 * chromaSize]);
+    if (!yv12)
+        return false;
+    uint8_t* yPlane = yv12.get();
+    uint8_t* vPlane = yPlane + lumaSize;
+    uint8_t* uPlane = vPlane + chromaSize;
+    for (int row = 0; row < evenRows; ++row) {
+        const uint8_t* source = y + static_cast<intptr_t>(row < rows ? row : rows - 1) * yStride;
+        uint8_t* d = yPlane + static_cast<intptr_t>(row) * evenWidth;
+        memcpy(d, source, width);
+        if (evenWidth != width)
+            d[width] = source[width - 1];
+    }
+    // The caller's chroma planes already hold (width + 1) / 2 x (rows + 1) / 2 samples.
+    const int chromaWidth = evenWidth / 2;
+    for (int row = 0; row < evenRows / 2; ++row) {
+        memcpy(vPlane + static_cast<intptr_t>(row) * chromaWidth, v + static_cast<intptr_t>(row) * uvStride,
+               chromaWidth);
+        memcpy(uPlane + static_cast<intptr_t>(row) * chromaWidth, u + static_cast<intptr_t>(row) * uvStride,
+               chromaWidth);
+    }
+
+    // Even sides write straight into the caller's rows; odd ones go through a buffer of whole blocks.
+    const bool direct = evenWidth == width && evenRows == rows && dstStride >= 3 * evenWidth;
+    const int blockStride = 3 * evenWidth;
+    std::unique_ptr<uint8_t[]> blocks;
+    if (!direct) {
+        blocks.reset(new (std::nothrow) uint8_t[static_cast<size_t>(blockStride) * evenRows]);
+        if (!blocks)
+            return false;
+    }
     xvid_gbl_convert_t convert = {};
     convert.version = XVID_VERSION;
-    convert.input.csp = XVID_CSP_PLANAR;
-    convert.input.plane[0] = const_cast<uint8_t*>(y);
-    convert.input.plane[1] = const_cast<uint8_t*>(u);
-    convert.input.plane[2] = const_cast<uint8_t*>(v);
-    convert.input.stride[0] = yStride;
-    convert.input.stride[1] = uvStride;
-    convert.input.stride[2] = uvStride;
-    convert.output.csp = XVID_CSP_BGR | (height < 0 ? XVID_CSP_VFLIP : 0);
-    convert.output.plane[0] = dst;
-    convert.output.stride[0] = dstStride;
-    convert.width = width;
-    convert.height = std::abs(height);
+    convert.input.csp = XVID_CSP_YV12;
+    convert.input.plane[0] = yPlane;
+    convert.input.stride[0] = evenWidth;
+    convert.output.csp = XVID_CSP_BGR | (direct && height < 0 ? XVID_CSP_VFLIP : 0);
+    convert.output.plane[0] = direct ? dst : blocks.get();
+    convert.output.stride[0] = direct ? dstStride : blockStride;
+    convert.width = evenWidth;
+    convert.height = evenRows;
     convert.interlacing = 0;
-    xvid_global(nullptr, XVID_GBL_CONVERT, &convert, nullptr);
+    if (xvid_global(nullptr, XVID_GBL_CONVERT, &convert, nullptr) < 0)
+        return false;
+    if (!direct) {
+        for (int row = 0; row < rows; ++row) {
+            const int target = height < 0 ? rows - 1 - row : row;
+            memcpy(dst + static_cast<intptr_t>(target) * dstStride,
+                   blocks.get() + static_cast<intptr_t>(row) * blockStride, static_cast<size_t>(width) * 3);
+        }
+    }
+    return true;
 }
 
 #else
@@ -72,7 +128,7 @@ void InitYv12Convert()
     }
 }
 
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+bool ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
                         int uvStride, int width, int height)
 {
     int rows = std::abs(height);
@@ -90,6 +146,7 @@ void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uin
             Put(d + col * 3, g_nY[yRow[col]], g_nBU[uRow[c]], g_nGU[uRow[c]] + g_nGV[vRow[c]], g_nRV[vRow[c]]);
         }
     }
+    return true;
 }
 
 #endif

@@ -7,6 +7,7 @@
 void InitYv12Convert();
 
 // A negative height writes the rows bottom up. Chroma planes hold (width + 1) / 2 x
-// (|height| + 1) / 2 samples.
-void ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
+// (|height| + 1) / 2 samples. False when the picture was not converted: xvidcore refused it or was not
+// initialised, or there was no memory.
+bool ConvertYv12ToBgr24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v, int yStride,
                         int uvStride, int width, int height);

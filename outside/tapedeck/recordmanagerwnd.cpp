@@ -6,21 +6,35 @@ namespace {
 const wchar_t kClassName[] = L"TapedeckRecordManager";
 const int kListId = 100;
 HWND g_hwnd = nullptr;
+
+// The names of the files in a folder, each after the prefix; the names of its sub-folders apart.
+void ListFolder(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>* files,
+                std::vector<std::wstring>* folders)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files->push_back(prefix + name);
+        else if (folders && name != L"." && name != L"..")
+            folders->push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
 }
 
+// Recordings go into one folder per device below the login's folder: those are listed as
+// "device\file" beside the login folder's own files.
 void CRecordManagerWnd::Fill(HWND list, const std::wstring& folder)
 {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(data.cFileName);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    std::vector<std::wstring> names, devices;
+    ListFolder(folder, L"", &names, &devices);
+    for (const auto& device : devices)
+        ListFolder(folder + device + L"\\", device + L"\\", &names, nullptr);
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));

@@ -2,7 +2,8 @@
 #include <windows.h>
 #include <string>
 
-// The record manager window: the record files of the login's folder in a list, newest name last.
+// The record manager window: the record files of the login's folder and of its device folders in a
+// list, newest name last within a folder.
 // Made on the calling thread; one at a time.
 class CRecordManagerWnd {
 public:

@@ -52,19 +52,26 @@ int CTapeRecorder::Input(const void* data, int length, int frameType, uint32_t s
         return kWriteFailed;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_nFailure)
+            return m_nFailure;
         m_bOpenWanted = true;
         bool full = m_nQueuedBytes + static_cast<size_t>(length) > kQueueBytes || m_queue.size() >= kQueueFrames;
-        if (m_bDropping && frameType == kKeyFrame && !full)
+        uint32_t resumes = 0;
+        if (m_bDropping && frameType == kKeyFrame && !full) {
             m_bDropping = false;
+            resumes = m_nOverflows;
+        }
         if (full || m_bDropping) {
             if (!m_bDropping) {
                 m_bDropping = true;
-                m_bOverflowNoted = false;
+                m_bOverflowPending = true;
+                if (++m_nOverflows == 0)
+                    m_nOverflows = 1;
             }
             m_wake.notify_all();
             return kOverflow;
         }
-        Frame frame{frameType, stampLow, stampHigh, std::string(static_cast<const char*>(data), length)};
+        Frame frame{frameType, stampLow, stampHigh, std::string(static_cast<const char*>(data), length), resumes};
         m_nQueuedBytes += frame.bytes.size();
         m_queue.push_back(std::move(frame));
     }
@@ -121,23 +128,37 @@ bool CTapeRecorder::WriteFrame(const Frame& frame)
            written == frame.bytes.size();
 }
 
+void CTapeRecorder::Fail(int code)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_nFailure = code;
+        m_queue.clear();
+        m_nQueuedBytes = 0;
+    }
+    m_bFailed = true;
+    Report(code);
+}
+
 void CTapeRecorder::WriterLoop()
 {
     bool opened = false;
-    bool overflowReported = false;
     for (;;) {
         Frame frame;
         bool have = false, noteOverflow = false;
+        uint32_t latestOverflow = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this, opened] {
                 return m_bClosing || (!opened && m_bOpenWanted) || (opened && !m_queue.empty()) ||
-                       (opened && m_bDropping && !m_bOverflowNoted);
+                       (opened && m_bOverflowPending);
             });
-            if (opened && m_bDropping && !m_bOverflowNoted) {
-                m_bOverflowNoted = true;
+            // Taken before the frame: an overflow is told before the key frame that ends it.
+            if (opened && m_bOverflowPending) {
+                m_bOverflowPending = false;
                 noteOverflow = true;
             }
+            latestOverflow = m_nOverflows;
             if (opened && !m_queue.empty()) {
                 frame = std::move(m_queue.front());
                 m_queue.pop_front();
@@ -151,28 +172,23 @@ void CTapeRecorder::WriterLoop()
         }
         if (!opened) {
             opened = true;
-            if (OpenFile()) {
+            if (OpenFile())
                 Report(TAPEDECK_REC_WRITING);
-            } else {
-                m_bFailed = true;
-                Report(kOpenFailed);
-            }
+            else
+                Fail(kOpenFailed);
             continue;
         }
-        if (noteOverflow && !m_bFailed) {
-            overflowReported = true;
+        if (noteOverflow && !m_bFailed)
             Report(kOverflow);
-        }
         if (!have || m_bFailed)
             continue;
         if (!WriteFrame(frame)) {
-            m_bFailed = true;
-            Report(kWriteFailed);
+            Fail(kWriteFailed);
             continue;
         }
-        if (overflowReported && frame.type == kKeyFrame) {
-            overflowReported = false;
+        // Only the key frame that ended the latest overflow: an older one is written while frames
+        // are still being dropped.
+        if (frame.resumes && frame.resumes == latestOverflow)
             Report(TAPEDECK_REC_WRITING);
-        }
     }
 }

@@ -11,8 +11,9 @@
 // One recording: frames handed in on any thread are copied into a bounded queue; a writer thread of
 // its own opens the file (once a callback is set or the first frame came), writes the frames in
 // order and reports through the message callback: 0 once the file is open, kOpenFailed,
-// kWriteFailed or kOverflow. After an overflow frames are dropped up to the next key frame, which
-// is reported with 0 again when it is written.
+// kWriteFailed or kOverflow. After an overflow frames are dropped up to the next key frame handed in;
+// that frame is reported with 0 again when it is written, unless another overflow began meanwhile.
+// Once the file could not be opened or written, every frame is refused with that code.
 class CTapeRecorder {
 public:
     enum : int {
@@ -32,7 +33,8 @@ public:
 
     // Returns once no callback is running; none with the old pair starts afterwards.
     void SetCallback(void* user, TapedeckRecMsgCB callback);
-    // Copies and returns; 0, or kOverflow when the frame was dropped.
+    // Copies and returns; 0, kOverflow when the frame was dropped, kOpenFailed or kWriteFailed once
+    // the recording failed.
     int Input(const void* data, int length, int frameType, uint32_t stampLow, uint32_t stampHigh);
     std::wstring GetFileName();
 
@@ -41,11 +43,13 @@ private:
         int type;
         uint32_t low, high;
         std::string bytes;
+        uint32_t resumes;  // the overflow this key frame ends, 0 for none
     };
     void WriterLoop();
     bool OpenFile();
     bool WriteFrame(const Frame& frame);
     void Report(int code);
+    void Fail(int code);
 
     std::wstring m_folder;
     std::wstring m_idno;
@@ -57,8 +61,10 @@ private:
     size_t m_nQueuedBytes = 0;
     bool m_bOpenWanted = false;
     bool m_bClosing = false;
-    bool m_bDropping = false;       // after an overflow, until the next key frame
-    bool m_bOverflowNoted = false;  // reported by the writer
+    bool m_bDropping = false;         // after an overflow, until the next key frame
+    uint32_t m_nOverflows = 0;        // overflows begun so far
+    bool m_bOverflowPending = false;  // one began that the writer has not reported yet
+    int m_nFailure = 0;               // kOpenFailed or kWriteFailed once the writer failed
     std::wstring m_fileName;
 
     std::recursive_mutex m_cbMutex;  // held while the callback runs

@@ -147,6 +147,32 @@ int CFakeFleet::Find(const std::string& idno) const
     return -1;
 }
 
+void CFakeFleet::Rename(size_t index, const std::string& name, int channel, const std::string& channelName)
+{
+    Vehicle& v = m_vehicles.at(index);
+    v.name = name;
+    if (channel >= 0 && static_cast<size_t>(channel) < v.channelNames.size())
+        v.channelNames[static_cast<size_t>(channel)] = channelName;
+}
+
+std::string CFakeFleet::ChangeNotice(const Vehicle& v)
+{
+    std::string r(672, '\0');
+    Place(r, 4, v.name, 32);
+    Place(r, 36, v.idno, 32);
+    std::string part;
+    PutI32(part, v.nType);
+    PutU8(part, static_cast<uint8_t>(v.nChannels));
+    r.replace(68, part.size(), part);
+    for (size_t c = 0; c < v.channelNames.size() && c < 12; ++c)
+        Place(r, 76 + 16 * c, v.channelNames[c], 16);
+    std::string where;
+    PutI32(where, v.nGroup);
+    PutI32(where, v.bOnline ? 1 : 0);
+    r.replace(524, where.size(), where);
+    return r;
+}
+
 // id at 0, name [32] at 4, parent at 36, name extension [64] at 40.
 std::string CFakeFleet::GroupRecord(const Group& group)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // Index of the vehicle with this device number text, or -1.
     int Find(const std::string& idno) const;
     void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
+    // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
+    // channels, when `channel` is one of them).
+    void Remove(size_t index) { m_vehicles.erase(m_vehicles.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void Rename(size_t index, const std::string& name, int channel = -1, const std::string& channelName = "");
 
     // 104-byte group record.
     static std::string GroupRecord(const Group& group);
@@ -52,6 +57,10 @@ public:
     static std::string GpsBlock(size_t index, uint32_t step);
     // 104-byte status record.
     static std::string StatusRecord(const Vehicle& vehicle, size_t index, uint32_t step);
+    // The 672-byte device-change notice that follows an alarm record of type 131: name [32] at 4,
+    // number [32] at 36, type at 68, channel count at 72, 12 channel names [16] from 76, parent group
+    // at 524, online at 528.
+    static std::string ChangeNotice(const Vehicle& vehicle);
     // 748-byte alarm record of `type` at the packed local time `packedTime`.
     static std::string AlarmRecord(const Vehicle& vehicle, size_t index, uint32_t step, int16_t type,
                                    uint32_t packedTime, const std::string& text);

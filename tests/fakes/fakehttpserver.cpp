@@ -28,19 +28,31 @@ std::string CFakeHttpServer::Root() const { return "http://127.0.0.1:" + std::to
 void CFakeHttpServer::SetFile(const std::string& path, const std::string& body)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_files[path] = Entry{body, body.size(), 200};
+    m_files[path] = Entry{body, body.size(), 200, false};
 }
 
 void CFakeHttpServer::SetTruncatedFile(const std::string& path, const std::string& body, size_t sentBytes)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_files[path] = Entry{body, sentBytes < body.size() ? sentBytes : body.size(), 200};
+    m_files[path] = Entry{body, sentBytes < body.size() ? sentBytes : body.size(), 200, false};
+}
+
+void CFakeHttpServer::SetStalledFile(const std::string& path, const std::string& body, size_t sentBytes)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_files[path] = Entry{body, sentBytes < body.size() ? sentBytes : body.size(), 200, true};
+}
+
+void CFakeHttpServer::SetSilent(const std::string& path)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_files[path] = Entry{std::string(), 0, 0, true};
 }
 
 void CFakeHttpServer::SetStatus(const std::string& path, int status)
 {
     std::lock_guard<std::mutex> g(m_mutex);
-    m_files[path] = Entry{std::string(), 0, status};
+    m_files[path] = Entry{std::string(), 0, status, false};
 }
 
 std::vector<std::string> CFakeHttpServer::Requests() const
@@ -62,7 +74,7 @@ void CFakeHttpServer::Serve(SOCKET sock)
     if (request.compare(0, 4, "GET ") != 0 || second == std::string::npos)
         return;
     std::string path = request.substr(space + 1, second - space - 1);
-    Entry entry{"not found", 9, 404};
+    Entry entry{"not found", 9, 404, false};
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_requests.push_back(path);
@@ -70,10 +82,18 @@ void CFakeHttpServer::Serve(SOCKET sock)
         if (found != m_files.end())
             entry = found->second;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(entry.status) + " " + Reason(entry.status) + "\r\n" +
-                       "Content-Type: application/octet-stream\r\n" +
-                       "Content-Length: " + std::to_string(entry.body.size()) + "\r\n" + "Connection: close\r\n\r\n";
-    FakeIo::SendAll(sock, head + entry.body.substr(0, entry.sentBytes));
+    if (entry.status != 0) {
+        std::string head = "HTTP/1.1 " + std::to_string(entry.status) + " " + Reason(entry.status) + "\r\n" +
+                           "Content-Type: application/octet-stream\r\n" +
+                           "Content-Length: " + std::to_string(entry.body.size()) + "\r\n" +
+                           "Connection: close\r\n\r\n";
+        FakeIo::SendAll(sock, head + entry.body.substr(0, entry.sentBytes));
+    }
+    if (entry.hold) {
+        // A server that hangs: it neither sends nor closes while the client stays.
+        FakeIo::HoldUntil(sock, nullptr, m_listener.StopEvent(), [](const std::string&) {});
+        return;
+    }
     // A cut-short answer ends with the connection, as a server that went away would.
     shutdown(sock, SD_SEND);
 }

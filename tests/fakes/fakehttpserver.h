@@ -8,8 +8,9 @@
 
 // The platform's web port as far as the client fetches files from it: HTTP/1.1 GET on 127.0.0.1,
 // one request per connection, answered from a table of paths. A file may be served whole, cut
-// short (the Content-Length still announces the whole file, then the connection closes), or with
-// another status. Unknown paths get 404.
+// short (the Content-Length still announces the whole file, then the connection closes), stalled
+// (cut short, but the connection stays open and silent), or with another status; a path may also
+// get no answer at all while its connection stays open. Unknown paths get 404.
 class CFakeHttpServer {
 public:
     CFakeHttpServer() = default;
@@ -28,6 +29,10 @@ public:
     // Announces the whole body but sends only its first `sentBytes` bytes.
     void SetTruncatedFile(const std::string& path, const std::string& body, size_t sentBytes);
     void SetStatus(const std::string& path, int status);
+    // Sends the head and the first `sentBytes` bytes, then nothing more until the client goes.
+    void SetStalledFile(const std::string& path, const std::string& body, size_t sentBytes);
+    // Reads the request and never answers; the connection stays open until the client goes.
+    void SetSilent(const std::string& path);
     // The request paths in the order they arrived.
     std::vector<std::string> Requests() const;
 
@@ -35,7 +40,8 @@ private:
     struct Entry {
         std::string body;
         size_t sentBytes;
-        int status;
+        int status;  // 0: no answer
+        bool hold;   // the connection stays open after what was sent
     };
     void Serve(SOCKET sock);
 

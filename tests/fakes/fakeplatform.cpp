@@ -552,6 +552,38 @@ void CFakePlatform::SetOnline(size_t index, bool online)
     Write((online ? "online " : "offline ") + idno);
 }
 
+bool CFakePlatform::RemoveVehicle(size_t index)
+{
+    std::string idno;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (index >= m_fleet->Vehicles().size() || m_fleet->Vehicles().size() == 1)
+            return false;
+        idno = m_fleet->Vehicles()[index].idno;
+        m_fleet->Remove(index);
+        // The ticker's open alarms name vehicles by position.
+        m_openAlarms.clear();
+    }
+    Write("removed " + idno);
+    return PushNotice(13);
+}
+
+void CFakePlatform::RenameVehicle(size_t index, const std::string& name, int channel, const std::string& channelName)
+{
+    std::string record, idno;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (index >= m_fleet->Vehicles().size())
+            return;
+        m_fleet->Rename(index, name, channel, channelName);
+        const auto& v = m_fleet->Vehicles()[index];
+        idno = v.idno;
+        record = CFakeFleet::AlarmRecord(v, index, m_step, 131, PackedNow(), "") + CFakeFleet::ChangeNotice(v);
+    }
+    m_feed.PushTo(3, 2, record);
+    Write("renamed " + idno + " to " + name + " (alarm 131)");
+}
+
 void CFakePlatform::Tick()
 {
     std::vector<std::string> moving;
@@ -640,6 +672,20 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "no vehicle " + arg;
         else
             SetOnline(static_cast<size_t>(at), word == "online");
+    } else if (word == "remove") {
+        int at = vehicle(arg);
+        if (at < 0)
+            answer = "no vehicle " + arg;
+        else if (!RemoveVehicle(static_cast<size_t>(at)))
+            answer = "the last vehicle stays";
+    } else if (word == "rename") {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        int at = vehicle(arg);
+        if (at < 0 || name.empty())
+            answer = "rename NUMBER NAME";
+        else
+            RenameVehicle(static_cast<size_t>(at), name);
     } else if (word == "tick") {
         Tick();
     } else if (word == "fleet") {
@@ -650,8 +696,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer = out.str();
     } else {
         answer =
-            "commands: notice N | alarm [number] [type] | online [number] | offline [number] | tick | fleet | "
-            "quit";
+            "commands: notice N | alarm [number] [type] | online [number] | offline [number] | remove [number] | "
+            "rename NUMBER NAME | tick | fleet | quit";
     }
     return true;
 }

@@ -71,6 +71,11 @@ public:
     void RaiseAlarm(size_t index, int16_t type, const std::string& text = "");
     // Online or offline: the notice alarm (17 or 67) and a status record.
     void SetOnline(size_t index, bool online);
+    // Vehicle `index` off the device list, and notice 13 (the device list changed) to the client.
+    bool RemoveVehicle(size_t index);
+    // Vehicle `index` renamed (and its channel `channel`, when it has one), told by the device-change
+    // alarm: type 131 with the 672-byte notice after the record.
+    void RenameVehicle(size_t index, const std::string& name, int channel = -1, const std::string& channelName = "");
     // One round of the ticker (the ticker thread calls it every tickMs).
     void Tick();
 

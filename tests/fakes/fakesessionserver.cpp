@@ -6,7 +6,7 @@ using namespace FakeWire;
 
 CFakeSessionServer::CFakeSessionServer()
     : m_loginMode(LoginAnswer), m_cLoginResult(0), m_session("S-0001"), m_wRedirectPort(0), m_bEcho(true),
-      m_mcMode(McAnswer), m_bAccount(false), m_bHaveClient(false), m_client(), m_bHeldLate(false), m_wHeldSequence(0)
+      m_mcMode(McAnswer), m_bAccount(false), m_bHaveClient(false), m_bHaveSession(false), m_client(), m_bHeldLate(false), m_wHeldSequence(0)
 {
 }
 
@@ -163,8 +163,12 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         observer = m_observer;
-        m_client = from;
-        m_bHaveClient = true;
+        // Notices go to the session's socket: the message centre's commands come from another one.
+        if (head.cType == 1 || !m_bHaveSession) {
+            m_client = from;
+            m_bHaveClient = true;
+            m_bHaveSession = m_bHaveSession || head.cType == 1;
+        }
         m_seen[CommandKey(head.cType, head.wCommand)].push_back({head, bytes, from});
         if (head.cType == 1 && head.wCommand == 1) {
             switch (m_loginMode) {

@@ -55,7 +55,8 @@ public:
     using Observer = std::function<void(const Datagram& datagram, int loginResult)>;
     void SetObserver(Observer observer);
 
-    // A notice (type 1, the command) to the client that spoke last, from the main port or another.
+    // A notice (type 1, the command) to the client's session socket (the sender of the last session
+    // datagram: login, keepalive, logout; before any, whoever spoke last), from the main port or another.
     bool PushNotice(uint16_t command, bool fromOtherPort = false);
     bool PushRaw(const std::string& bytes, bool fromOtherPort = false);
     // To a given client socket (the `from` of a datagram it sent).
@@ -89,6 +90,7 @@ private:
     bool m_bAccount;
     std::string m_user, m_digest;
     bool m_bHaveClient;
+    bool m_bHaveSession;  // m_client sent a session datagram (type 1)
     sockaddr_in m_client;
     bool m_bHeldLate;
     uint16_t m_wHeldSequence;

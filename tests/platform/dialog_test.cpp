@@ -307,6 +307,69 @@ TEST_F(OwnerTest, AnOwnerDisabledBeforeStaysDisabled)
     EXPECT_FALSE(m_frame.IsWindowEnabled());
 }
 
+TEST_F(OwnerTest, ADialogOpenedFromAModalDialogGoesOverItAndDisablesIt)
+{
+    // Each level opens the next from its timer and records what the one below looked like.
+    struct CLevel : CTimedDialog {
+        CLevel* inner = nullptr;
+        HWND opener = nullptr;
+        HWND ownerDuring = nullptr;
+        int openerEnabledDuring = -1;
+        int innerResult = 0;
+        int enabledAfterInner = -1;
+        explicit CLevel(CWnd* pParent) : CTimedDialog(pParent) {}
+        BOOL OnInitDialog() override
+        {
+            ownerDuring = ::GetWindow(m_hWnd, GW_OWNER);
+            if (opener)
+                openerEnabledDuring = ::IsWindowEnabled(opener);
+            SetTimer(1, 20);
+            return CTimedDialog::OnInitDialog();
+        }
+        void OnTestTimer(UINT_PTR) override
+        {
+            KillTimer(1);
+            if (inner) {
+                inner->opener = m_hWnd;
+                innerResult = static_cast<int>(inner->DoModal());
+                enabledAfterInner = IsWindowEnabled();
+            }
+            EndDialog(IDOK);
+        }
+    };
+    m_app.m_pMainWnd = &m_frame;
+    struct {
+        const char* name;
+        CWnd* innerParent;
+    } cases[] = {{"no parent", nullptr}, {"the main window as parent", &m_frame}, {"a child of it", &m_child}};
+    for (const auto& c : cases) {
+        CLevel outer(nullptr), inner(c.innerParent);
+        outer.inner = &inner;
+        outer.opener = m_frame.m_hWnd;
+        ASSERT_EQ(IDOK, outer.DoModal()) << c.name;
+        EXPECT_EQ(m_frame.m_hWnd, outer.ownerDuring) << c.name;
+        EXPECT_EQ(IDOK, outer.innerResult) << c.name;
+        EXPECT_NE(nullptr, inner.opener) << c.name;
+        EXPECT_EQ(inner.opener, inner.ownerDuring) << c.name;
+        EXPECT_EQ(FALSE, inner.openerEnabledDuring) << c.name << ": the dialog below takes no second click";
+        EXPECT_EQ(TRUE, outer.enabledAfterInner) << c.name;
+        EXPECT_TRUE(m_frame.IsWindowEnabled()) << c.name;
+    }
+
+    // Three deep: the third goes over the second, not the first.
+    CLevel first(nullptr), second(nullptr), third(nullptr);
+    first.inner = &second;
+    second.inner = &third;
+    ASSERT_EQ(IDOK, first.DoModal());
+    EXPECT_NE(nullptr, third.opener);
+    EXPECT_EQ(third.opener, third.ownerDuring);   // the second
+    EXPECT_NE(second.opener, third.ownerDuring);  // not the first
+    EXPECT_EQ(FALSE, third.openerEnabledDuring);
+    EXPECT_EQ(TRUE, second.enabledAfterInner);
+    EXPECT_EQ(TRUE, first.enabledAfterInner);
+    EXPECT_TRUE(m_frame.IsWindowEnabled());
+}
+
 std::vector<std::wstring>* g_reports = nullptr;
 void RecordReport(LPCWSTR text) { g_reports->push_back(text); }
 

@@ -10,3 +10,13 @@ void Set(uint32_t tick);
 void Release();
 uint32_t Now();
 }
+
+// The test clock frozen for a scope, released however the scope ends (a failed assertion included), so
+// the cases after it run on real time again.
+class FrozenTestClock {
+public:
+    explicit FrozenTestClock(uint32_t start) { TestClock::Freeze(start); }
+    ~FrozenTestClock() { TestClock::Release(); }
+    FrozenTestClock(const FrozenTestClock&) = delete;
+    FrozenTestClock& operator=(const FrozenTestClock&) = delete;
+};

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <cstdio>
+#include "testwatchdog.h"
 
 extern "C" uint32_t VxTestTickSource();
 
@@ -30,7 +31,10 @@ int main(int argc, char** argv)
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     testing::InitGoogleTest(&argc, argv);
+    // No test program may outlive its result: CTest would wait for it until its own time-out.
+    TestWatchdog::Start(VX_TEST_BOUND_S, VX_TEST_CASE_BOUND_S);
     int rc = RUN_ALL_TESTS();
+    TestWatchdog::ResultKnown(rc);
     WSACleanup();
     // The result is known: end here. At a normal exit Windows kills the other threads wherever they
     // are (inside a pool's lock, say) and then runs every DLL's detach code; under load that teardown

@@ -2,6 +2,8 @@
 # Cross-builds xvidcore (static, C code only: pixelcast uses its YV12 to RGB24 conversion) for
 # mingw-w64 from Debian's source package into a cache outside the checkout. The install prefix is
 # keyed by the package version, so a second run with the same version does nothing.
+# First it takes xvidcore's public header alone from Debian's development package (header/xvid.h):
+# the tests build pixelcast's xvidcore branch against it even where the library cannot be built.
 # Run as root (setup.sh does); needs deb-src entries and the mingw toolchain.
 # When the source cannot be fetched or built it says so and exits 0: pixelcast then builds its own
 # conversion (same coefficients; CMake says which one it took) and the rest of the setup goes on.
@@ -19,7 +21,9 @@ work=$cache_root/xvidcore-$upstream
 prefix=$work/prefix
 stamp=$prefix/.built
 
-if [ -f "$stamp" ]; then
+header=$work/header
+
+if [ -f "$stamp" ] && [ -f "$header/xvid.h" ]; then
   echo "xvidcore.sh: xvidcore $upstream already built in $prefix"
   exit 0
 fi
@@ -28,6 +32,18 @@ mkdir -p "$work"
 # Two setup runs at once (two checkouts) must not build into one folder together.
 exec 9>"$work/.lock"
 flock 9
+if [ ! -f "$header/xvid.h" ]; then
+  rm -rf "$work/deb" && mkdir "$work/deb"
+  if (cd "$work/deb" && apt-get download -qq "libxvidcore-dev=$version" >/dev/null 2>&1 && \
+        dpkg -x libxvidcore-dev_*.deb x) && [ -f "$work/deb/x/usr/include/xvid.h" ]; then
+    mkdir -p "$header"
+    cp "$work/deb/x/usr/include/xvid.h" "$header/xvid.h"
+    echo "xvidcore.sh: xvidcore $upstream header in $header"
+  else
+    echo "xvidcore.sh: the libxvidcore-dev $upstream package could not be fetched; no header" >&2
+  fi
+  rm -rf "$work/deb"
+fi
 if [ -f "$stamp" ]; then
   echo "xvidcore.sh: xvidcore $upstream already built in $prefix"
   exit 0

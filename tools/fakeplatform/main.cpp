@@ -1,5 +1,6 @@
 // fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
-//                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--hostile CASE]...
+//                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
+//                  [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -93,6 +94,21 @@ std::vector<std::string> ClipsIn(const std::string& folder)
     return clips;
 }
 
+// "5,8": the user's display flags 5 and 8 on (indexes 0 to 27), the others off.
+bool SetDisplayFlags(const char* list, std::string& flags)
+{
+    flags.assign(28, '\0');
+    for (const char* at = list; *at;) {
+        char* end = nullptr;
+        long index = strtol(at, &end, 10);
+        if (end == at || index < 0 || index >= 28 || (*end && *end != ','))
+            return false;
+        flags[static_cast<size_t>(index)] = 1;
+        at = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 bool Hostile(const std::string& name, CFakePlatform::Options& options)
 {
     if (CFakeFleet::ShapeFromName(name, options.shape))
@@ -114,7 +130,8 @@ int Usage()
 {
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
-            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N]\n"
+            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
+            "[--display-flags N,N,...]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -154,6 +171,8 @@ int main(int argc, char** argv)
             clipFolder = value;
         else if (arg == "--tick-ms" && number >= 0)
             options.tickMs = static_cast<uint32_t>(number);
+        else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
+            continue;
         else if (arg != "--hostile" || !Hostile(value, options))
             return Usage();
     }

@@ -76,10 +76,10 @@ TEST(LinkageTables, EveryTypeFindsItsEntryAndItsEndTheSame)
         int type;
         int entry;
     } rows[] = {{19, 0},  {26, 7},  {41, 8}, {44, 11}, {2, 16},  {4, 17},  {6, 18},  {10, 19}, {11, 20}, {14, 21},
-                {15, 22}, {18, 23}, {9, 24}, {27, 25}, {34, 32}, {46, 33}, {47, 34}, {3, 35},  {49, 37}};
+                {15, 22}, {18, 23}, {9, 24}, {27, 25}, {34, 32}, {46, 33}, {47, 34}, {3, 35},  {48, 36}, {49, 37}};
     for (const Row& row : rows)
         EXPECT_EQ(row.entry, GetLinkEntryIndex(row.type)) << row.type;
-    for (int none : {0, 1, 5, 7, 8, 12, 13, 16, 17, 35, 40, 45, 48, 50, 67, 127, 130})
+    for (int none : {0, 1, 5, 7, 8, 12, 13, 16, 17, 35, 40, 45, 50, 67, 127, 130})
         EXPECT_EQ(-1, GetLinkEntryIndex(none)) << none;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include "devdvs.h"
 #include "devfactory.h"
 #include "devgroup.h"
@@ -455,6 +456,120 @@ TEST_F(DeviceObjects, RunningStatusTakesOnlyNewerRecordsWhenAsked)
     EXPECT_FALSE(d.UpdateRunStatus(december, true));
     d.GetRunStatus(out);
     EXPECT_EQ(3, out.gps.nLongitude);
+}
+
+// A record whose fix time is no calendar date, or lies years ahead, would become the newest and keep
+// every later record of the device off for the session: it is not taken and later records are.
+TEST_F(DeviceObjects, RecordsWithoutAPlausibleFixTimeNeverBecomeTheNewest)
+{
+    SetNow(SYSTEMTIME{2026, 12, 0, 14, 12, 0, 0, 0});
+    // Bit fields as a record may carry them: the year is 2000 + bits 0-5, the month bits 6-9 and so on.
+    auto raw = [](uint32_t year, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute, uint32_t second) {
+        return (year & 0x3F) | (month & 0xF) << 6 | (day & 0x1F) << 10 | (hour & 0x1F) << 15 | (minute & 0x3F) << 20 |
+               (second & 0x3F) << 26;
+    };
+    struct Case {
+        const char* what;
+        uint32_t fix;
+        bool taken;
+    } cases[] = {
+        {"month 15", raw(26, 15, 14, 11, 0, 0), false},
+        {"month 0", raw(26, 0, 14, 11, 0, 0), false},
+        {"day 0", raw(26, 12, 0, 11, 0, 0), false},
+        {"30 February", raw(27, 2, 30, 11, 0, 0), false},
+        {"hour 25", raw(26, 12, 14, 25, 0, 0), false},
+        {"minute 61", raw(26, 12, 14, 11, 61, 0), false},
+        {"second 60", raw(26, 12, 14, 11, 0, 60), false},
+        {"year 2063", raw(63, 6, 1, 11, 0, 0), false},
+        {"three days ahead", Packed(2026, 12, 17, 12, 0, 1), false},
+        {"every bit set", 0xFFFFFFFFu, false},
+        {"a day ahead (another time zone)", Packed(2026, 12, 15, 11, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDevMDVR d;
+        GPSVehiStatus s = {};
+        s.gps.nValue0 = Packed(2026, 12, 14, 10, 0, 0);
+        ASSERT_TRUE(d.UpdateRunStatus(s, true));
+        GPSVehiStatus odd = s;
+        odd.gps.nValue0 = c.fix;
+        odd.gps.nLongitude = 99;
+        EXPECT_EQ(c.taken, d.UpdateRunStatus(odd, true));
+        GPSVehiStatus out;
+        d.GetRunStatus(out);
+        EXPECT_EQ(c.taken ? 99 : 0, out.gps.nLongitude);
+        if (c.taken)
+            continue;
+        int later = 0;
+        for (int minute = 1; minute <= 28; ++minute) {
+            GPSVehiStatus next = s;
+            next.gps.nValue0 = Packed(2026, 12, 14, 10, minute, 0);
+            next.gps.nLongitude = minute;
+            later += d.UpdateRunStatus(next, true) ? 1 : 0;
+        }
+        EXPECT_EQ(28, later) << "every later record is taken";
+        d.GetRunStatus(out);
+        EXPECT_EQ(28, out.gps.nLongitude);
+    }
+}
+
+namespace {
+HANDLE g_inConversion;
+HANDLE g_releaseConversion;
+void MapNeedingConversion(int& mapType, int& gpsFix)
+{
+    mapType = 3;
+    gpsFix = 0;
+}
+// Shifts by a degree, and holds the writing thread inside the conversion until the test lets it go.
+int __stdcall HeldConvert(int, double lon, double lat, int, double* outLon, double* outLat)
+{
+    *outLon = lon + 1;
+    *outLat = lat + 1;
+    SetEvent(g_inConversion);
+    WaitForSingleObject(g_releaseConversion, 10000);
+    return 0;
+}
+}
+
+// The running-state channel's thread writes a device's status while the main thread copies it: a
+// copy is one whole record, the old one or the new one corrected for the map, never the new number
+// with its position not yet corrected. The writer is held inside the correction while the copy is made.
+TEST_F(DeviceObjects, RunningStatusIsCopiedWholeWhileAnotherThreadWritesIt)
+{
+    CDevMDVR d;
+    GPSVehiStatus old = {};
+    PutText(&old, 0, "OLD", 32);
+    old.gps.nLongitude = 1000000;
+    old.gps.nLatitude = 1000000;
+    ASSERT_TRUE(d.UpdateRunStatus(old, false));
+    g_inConversion = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_releaseConversion = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CGpsConverter::SetMapSettingsFunction(&MapNeedingConversion);
+    CGpsConverter::SetConvertFunction(&HeldConvert);
+    std::thread writer([&d] {
+        GPSVehiStatus fresh = {};
+        PutText(&fresh, 0, "NEW", 32);
+        fresh.gps.nLongitude = 2000000;
+        fresh.gps.nLatitude = 2000000;
+        d.UpdateRunStatus(fresh, false);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_inConversion, 10000));
+    GPSVehiStatus seen;
+    d.GetRunStatus(seen);
+    SetEvent(g_releaseConversion);
+    writer.join();
+    const std::string number = GetText(&seen, 0, 32);
+    EXPECT_TRUE((number == "OLD" && seen.gps.nLongitude == 1000000) ||
+                (number == "NEW" && seen.gps.nLongitude == 3000000))
+        << number << " at " << seen.gps.nLongitude;
+    GPSVehiStatus after;
+    d.GetRunStatus(after);
+    EXPECT_EQ("NEW", GetText(&after, 0, 32));
+    EXPECT_EQ(3000000, after.gps.nLongitude);
+    EXPECT_EQ(3000000, after.gps.nLatitude);
+    CloseHandle(g_inConversion);
+    CloseHandle(g_releaseConversion);
 }
 
 TEST_F(DeviceObjects, LongOfflineCountsRealTimeAcrossNewYear)

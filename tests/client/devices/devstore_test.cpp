@@ -71,6 +71,46 @@ TEST(DevStore, MergeKeepsTheObjectAndStateOfAStayingDevice)
     EXPECT_EQ(nullptr, store.FindByIdno(L"V7"));
 }
 
+// A device whose type changed on the server is a device of the other class after the merge (its
+// channel names are that class's), with what the session learnt of it kept.
+TEST(DevStore, MergeReplacesTheObjectOfADeviceWhoseTypeChanged)
+{
+    CDevStore store;
+    MergeRecords(store, {MakeRecord(7, "V7", "seven", 1, 4)}, {MakeGroup(1, "g1", 0)});
+    CDevBase* before = store.FindById(7);
+    ASSERT_NE(nullptr, before);
+    EXPECT_NE(CString(L"seven"), before->GetChannelName(0));
+    before->SetAlarmFlag(1);
+    before->SetAddressText(L"Dock 4");
+    GPSVehiStatus s = {};
+    s.gps.nValue0 = Packed(2024, 5, 1, 12, 0, 0);
+    s.gps.nLongitude = 42;
+    before->UpdateRunStatus(s, false);
+
+    struct Step {
+        int type;
+        const char* className;
+    } steps[] = {{2, "CDevMoblie"}, {3, "CDevDvs"}, {1, "CDevMDVR"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.className);
+        MergeRecords(store, {MakeRecord(7, "V7", "seven", step.type, 4, 1)}, {MakeGroup(1, "g1", 0)});
+        CDevBase* after = store.FindById(7);
+        ASSERT_NE(nullptr, after);
+        EXPECT_EQ(step.type, after->GetType());
+        EXPECT_STREQ(step.className, after->GetRuntimeClass()->m_lpszClassName);
+        // A mobile terminal's one channel is named after the device.
+        EXPECT_EQ(step.type == 2, after->GetChannelName(0) == CString(L"seven"));
+        EXPECT_EQ(1, after->GetOnline());
+        EXPECT_EQ(1, after->GetAlarmFlag());
+        EXPECT_EQ(CString(L"Dock 4"), after->GetAddressText());
+        GPSVehiStatus out;
+        after->GetRunStatus(out);
+        EXPECT_EQ(42, out.gps.nLongitude);
+        EXPECT_EQ(after, store.FindByIdno(L"V7"));
+        EXPECT_EQ(1, store.GetDeviceCount());
+    }
+}
+
 TEST(DevStore, FiltersSelectByOnlineTypeAndServiceState)
 {
     SYSTEMTIME now = LocalOf(1700000000);

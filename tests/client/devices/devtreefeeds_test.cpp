@@ -16,6 +16,7 @@
 #include "dlgdevtree.h"
 #include "eventrecordpool.h"
 #include "fakeplatform.h"
+#include "fleetstore.h"
 #include "linkdesk.h"
 #include "pollgroupstore.h"
 #include "realtimereads.h"
@@ -50,6 +51,15 @@ public:
         calls.push_back("alarm " + std::string(a.szDevIDNO) + " " + std::to_string(a.wAlarmType));
     }
     void PurgeMissingVehicles() override { calls.push_back("purge"); }
+    // Each vehicle put on the monitor list while `watched` was shown is counted.
+    void AddMonitoredVehicle(CDevBase* device, int notify) override
+    {
+        if (watched && (watched->GetStyle() & WS_VISIBLE))
+            ++addsWhileShown;
+        DevTreeFake::RecordingEvents::AddMonitoredVehicle(device, notify);
+    }
+    CWnd* watched = nullptr;
+    int addsWhileShown = 0;
     void AddSystemEvent(EventRecord* record) override
     {
         calls.push_back("event " + std::to_string(record->nKind) + " " + Narrow(record->strText));
@@ -132,6 +142,8 @@ protected:
         CDevTreeHost::Install(nullptr);
         CDevStore::GetInstance().DeleteAll();
         CPollGroupStore::GetInstance().DeleteAll();
+        // The folder of a test is gone after it: nothing is saved there any more.
+        CPollGroupStore::GetInstance().SetUserFolder(L"");
     }
     void Open()
     {
@@ -140,6 +152,9 @@ protected:
         ASSERT_TRUE(m_panel->Create(CDlgDevTree::IDD, &m_dialog));
         m_panel->MoveWindow(0, 0, 260, 560);
         m_panel->Start();
+        // The feeds timer's sync ticks the online vehicles' boxes: on a loaded machine it fell due inside
+        // a batch's pump and told the event panel out of turn. The tests of the timer send its tick.
+        m_panel->KillTimer(CDlgDevTree::kTimerFeeds);
         m_host.calls.clear();
         m_events.calls.clear();
         m_grid.calls.clear();
@@ -269,6 +284,52 @@ TEST_F(DevTreeFeedsTest, LargeBatchLeavesTheTreeAsItWas)
     EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north)) << "Van is online but was never ticked";
 }
 
+// With display flag 5 the online vehicles' boxes are ticked after login and after every reload. Box by
+// box on the shown tree each tick pushed its state up and the control re-measured the expanded tree
+// (438 s for 5,000 boxes of a fleet): they are ticked as a large status batch is, on the hidden tree,
+// the parents worked out once, the tree then as it was.
+TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
+{
+    std::vector<DevInfoRecord> fleet;
+    std::vector<GPSGroupInfo> groups = {MakeGroup(2, "North", 0), MakeGroup(3, "Yard", 2)};
+    for (int i = 0; i < 100; ++i)
+        fleet.push_back(MakeRecord(100 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
+                                   i % 5 == 4 ? 0 : 1, i % 2 ? 2 : 3));
+    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    HTREEITEM yard = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 3);
+    ASSERT_TRUE(north && yard);
+    Tree().Expand(north, TVE_EXPAND);
+    Tree().Expand(yard, TVE_EXPAND);
+    ASSERT_TRUE(Tree().SelectItem(DeviceItem(101)));
+    m_panel->ShowWindow(SW_SHOW);
+    m_dialog.ShowWindow(SW_SHOW);
+    m_events.calls.clear();
+    m_events.watched = &Tree();
+
+    m_panel->SyncMonitoredVehicles();
+    EXPECT_EQ(81u, m_events.calls.size()) << "each online vehicle told once (the fixture's Van too)";
+    EXPECT_EQ(0, m_events.addsWhileShown) << "ticked on the shown tree";
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(i % 5 != 4, Checked(100 + i)) << i;
+    // Every group holds online and offline vehicles: mixed, as box-by-box ticking left them.
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), yard));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), north));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
+    EXPECT_TRUE(Tree().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(Tree().GetItemState(north, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_TRUE(Tree().GetItemState(yard, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(DeviceItem(101), Tree().GetSelectedItem());
+
+    // Again: nothing changes, no vehicle is told twice.
+    m_events.calls.clear();
+    m_panel->SyncMonitoredVehicles();
+    for (const std::string& call : m_events.calls)
+        EXPECT_NE("add", call.substr(0, 3)) << call;
+    m_events.watched = nullptr;
+}
+
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
 {
     Open();
@@ -388,6 +449,7 @@ TEST_F(DevTreeFeedsTest, ChangedRecordRenamesAndGrowsChannels)
 TEST_F(DevTreeFeedsTest, ShrinkClosesWindowsStopsBothStreamsAndDropsPollEntries)
 {
     TempFolder folder;
+    CreateDirectoryW(folder.File(L"VideoPollGroup").c_str(), nullptr);
     CPollGroupStore& groups = CPollGroupStore::GetInstance();
     groups.SetUserFolder(folder.Path().c_str());
     ASSERT_TRUE(groups.CreateGroup(L"Tour"));
@@ -439,23 +501,8 @@ protected:
         ASSERT_EQ(GPS_LOGIN_SUCCESS, m_loginCode.load());
         // The fleet in the store, every vehicle offline.
         CDevStore::GetInstance().DeleteAll();
-        std::vector<DevInfoRecord> records;
         CFakeFleet fleet = m_platform.Fleet();
-        for (const auto& v : fleet.Vehicles()) {
-            DevInfoRecord r;
-            std::string bytes = CFakeFleet::DeviceRecord(v);
-            memcpy(&r, bytes.data(), sizeof(r));
-            PutI32(&r, 96, 0);
-            records.push_back(r);
-        }
-        std::vector<GPSGroupInfo> groups;
-        for (const auto& g : fleet.Groups()) {
-            GPSGroupInfo r;
-            std::string bytes = CFakeFleet::GroupRecord(g);
-            memcpy(&r, bytes.data(), sizeof(r));
-            groups.push_back(r);
-        }
-        MergeRecords(CDevStore::GetInstance(), records, groups);
+        MergeFleet(fleet, true);
         m_online = fleet.OnlineCount();
     }
     void TearDown() override

@@ -77,6 +77,8 @@ protected:
         m_panel->MoveWindow(0, 0, 260, 560);
         m_panel->ShowWindow(SW_SHOW);
         m_panel->Start();
+        // Its sync would tick the online vehicles' boxes whenever a later pump finds it due.
+        m_panel->KillTimer(CDlgDevTree::kTimerFeeds);
         m_host.calls.clear();
         m_events.calls.clear();
     }

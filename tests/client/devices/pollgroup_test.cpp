@@ -22,6 +22,16 @@ std::string GroupBytes(const std::string& name, int32_t count, const std::vector
     return b;
 }
 
+// The store with its failure notice counted instead of shown.
+class CountingStore : public CPollGroupStore {
+public:
+    using CPollGroupStore::CPollGroupStore;
+    int failures = 0;
+
+protected:
+    void OnSaveFailed() override { ++failures; }
+};
+
 class PollGroups : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,7 +45,7 @@ protected:
 
     TempFolder m_folder;
     CDevStore m_devices;
-    CPollGroupStore m_store{&m_devices};
+    CountingStore m_store{&m_devices};
 };
 }
 
@@ -106,9 +116,10 @@ TEST_F(PollGroups, MissingFileOrFolderGivesNoGroups)
 {
     m_store.Load();
     EXPECT_EQ(0, m_store.GetGroupCount());
-    CPollGroupStore noFolder(&m_devices);
+    CountingStore noFolder(&m_devices);
     EXPECT_TRUE(noFolder.CreateGroup(L"A"));
     EXPECT_FALSE(noFolder.Save()) << "no folder before the login";
+    EXPECT_EQ(0, noFolder.failures) << "nothing is meant to be saved before the login";
 }
 
 TEST_F(PollGroups, AFailedSaveLeavesTheOldFile)
@@ -119,7 +130,9 @@ TEST_F(PollGroups, AFailedSaveLeavesTheOldFile)
 
     // The new file cannot be written beside the old one.
     ASSERT_TRUE(CreateDirectoryW((File() + L".new").c_str(), nullptr));
-    EXPECT_TRUE(m_store.AddEntry(L"A", 1, 2)) << "the store changes; the failure is not reported";
+    EXPECT_EQ(0, m_store.failures);
+    EXPECT_TRUE(m_store.AddEntry(L"A", 1, 2)) << "the store changes";
+    EXPECT_EQ(1, m_store.failures) << "and the failed save is told";
     EXPECT_EQ(before, Read());
     RemoveDirectoryW((File() + L".new").c_str());
 
@@ -145,4 +158,26 @@ TEST_F(PollGroups, LongNamesAreCutWithoutSplittingACharacter)
     ASSERT_TRUE(m_store.CreateGroup(L"车队 A1"));
     EXPECT_NE(nullptr, m_store.FindByName(L"车队 A1"));
     EXPECT_EQ(GroupBytes("\xB3\xB5\xB6\xD3 A1", 0, {}), Read());
+}
+
+// A name longer than the file's 31 bytes is cut once, at a character boundary, before it is shown,
+// compared and stored: the group is found by the name it shows, and the same cut name cannot be made
+// twice.
+TEST_F(PollGroups, ANameCutToFitIsTheNameShownComparedAndStored)
+{
+    ASSERT_EQ(936u, GetACP()) << "run with LC_ALL=zh_CN.UTF-8";
+    const std::wstring longName = L"北京市公交集团第一分公司大巴车队";  // 16 characters, 32 bytes
+    const CString fitted = CPollGroupStore::FitName(longName.c_str());
+    EXPECT_EQ(CString(longName.substr(0, 15).c_str()), fitted);
+    EXPECT_EQ(CString(L"车队 A1"), CPollGroupStore::FitName(L"车队 A1"));
+
+    ASSERT_TRUE(m_store.CreateGroup(longName.c_str()));
+    ASSERT_EQ(1, m_store.GetGroupCount());
+    EXPECT_EQ(fitted, m_store.GetGroup(0)->GetName());
+    EXPECT_NE(nullptr, m_store.FindByName(fitted));
+    EXPECT_FALSE(m_store.CreateGroup(longName.c_str())) << "the same name made twice";
+    EXPECT_FALSE(m_store.CreateGroup((longName + L"X").c_str())) << "a name that cuts to the same one";
+    EXPECT_EQ(1, m_store.GetGroupCount());
+    EXPECT_TRUE(m_store.AddEntry(fitted, 1, 2)) << "the name shown finds the group";
+    EXPECT_EQ(GroupBytes(CPollGroupStore::ToAnsiName(longName.c_str()), 1, {{1, 2}}), Read());
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 #include "eventrecordpool.h"
 #include "testclock.h"
@@ -65,5 +66,21 @@ TEST_F(PoolFixture, AForeignRecordIsIgnored)
     pool.Release(&stray);
     pool.Release(nullptr);
     EXPECT_EQ(4u, pool.GetFreeCount());
+    EXPECT_EQ(4u, pool.GetTotalCount());
+}
+
+TEST_F(PoolFixture, ARecordReleasedTwiceIsQueuedOnceAndGoesToOneSenderOnly)
+{
+    CEventRecordPool pool(4, 4);
+    EventRecord* record = pool.Take();
+    ASSERT_NE(nullptr, record);
+    pool.Release(record);
+    pool.Release(record);
+    EXPECT_EQ(4u, pool.GetFreeCount());
+    std::set<EventRecord*> handed;
+    for (int i = 0; i < 4; ++i)
+        handed.insert(pool.Take());
+    EXPECT_EQ(4u, handed.size()) << "no record is handed out twice";
+    EXPECT_EQ(0u, pool.GetFreeCount());
     EXPECT_EQ(4u, pool.GetTotalCount());
 }

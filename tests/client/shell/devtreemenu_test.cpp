@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -98,8 +99,27 @@ public:
         calls.push_back("password " + std::to_string(kind) + "/" + std::to_string(parameter) + "/" +
                         std::to_string(deviceId));
         password = L"ctl-pw";
+        Modal();
         return confirm;
     }
+    bool RunGpsIntervalDlg(int& interval) const override
+    {
+        calls.push_back("interval");
+        interval = 30;
+        Modal();
+        return true;
+    }
+    void RunSmsDevice(CDevBase* device, const CString&, const CString&, int variant) const override
+    {
+        calls.push_back("sms device " + std::to_string(device->GetId()) + " " + std::to_string(variant));
+    }
+    // What other messages do while a modal dialog runs its loop.
+    void Modal() const
+    {
+        if (duringModal)
+            duringModal();
+    }
+    std::function<void()> duringModal;
     void OpenWindow(DevWindow window, int a, int b, int c) const override
     {
         calls.push_back("window " + std::to_string(static_cast<int>(window)) + " " + std::to_string(a) + "/" +
@@ -120,6 +140,7 @@ public:
         user = L"u";
         password = L"p";
         applyToAll = applyAll;
+        Modal();
         return true;
     }
     CVideoGridOps* GetVideoGrid() const override { return grid; }
@@ -447,5 +468,35 @@ TEST_F(DevTreeControlTest, ControlWordsCarryTheChannelOrTheParameter)
     m_panel->OnPowerOn(CDevStore::GetInstance().FindById(7));
     Sleep(200);
     EXPECT_EQ(4, m_session.Count(2, 7));
+}
+
+// A device-list merge handled while a modal dialog of a command runs (the password, the GPS interval,
+// the SMS login) deletes the selected vehicle: the command is not sent and no window gets it, where
+// the freed device was read or another vehicle got its block.
+TEST_F(DevTreeControlTest, AVehicleMergedAwayDuringTheCommandsDialogGetsNothing)
+{
+    const std::vector<DevInfoRecord> without = {Device(8, "M8", 1, 0, 0xE, 4, 0, 0, 2)};
+    const std::vector<DevInfoRecord> with = {Device(7, "M7", 1, 1, 0xE, 4, 1, 4, 2), without[0]};
+    auto merge = [this](const std::vector<DevInfoRecord>& devices) {
+        CDevStore temporary;
+        MergeRecords(temporary, devices, {MakeGroup(2, "North", 0)});
+        m_panel->SendMessage(WM_DEVTREE_MERGE_STORE, reinterpret_cast<WPARAM>(&temporary), 0);
+    };
+    const UINT commands[] = {32894, 32896, 32933, 32918, 32917};
+    for (UINT command : commands) {
+        SCOPED_TRACE(command);
+        merge(with);
+        Select(7);
+        m_host.calls.clear();
+        m_host.duringModal = [&] { merge(without); };
+        Command(command);
+        m_host.duringModal = nullptr;
+        EXPECT_EQ(nullptr, CDevStore::GetInstance().FindById(7));
+        for (const std::string& call : m_host.calls)
+            EXPECT_TRUE(call.rfind("target", 0) != 0 && call.rfind("sms device", 0) != 0) << call;
+    }
+    Sleep(300);
+    EXPECT_EQ(0, m_session.Count(2, 7)) << "control commands";
+    EXPECT_EQ(0, m_session.Count(2, 15)) << "GPS intervals";
 }
 }

@@ -22,6 +22,7 @@
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
+#include "platformsession.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
 #include "tempfolder.h"
@@ -131,31 +132,6 @@ private:
     size_t m_next = 0;
 };
 
-void FillStoreFrom(const CFakeFleet& fleet)
-{
-    std::vector<DevInfoRecord> devices;
-    for (const auto& v : fleet.Vehicles()) {
-        DevInfoRecord r;
-        std::string bytes = CFakeFleet::DeviceRecord(v);
-        memcpy(&r, bytes.data(), sizeof(r));
-        devices.push_back(r);
-    }
-    std::vector<GPSGroupInfo> groups;
-    for (const auto& g : fleet.Groups()) {
-        GPSGroupInfo r;
-        std::string bytes = CFakeFleet::GroupRecord(g);
-        memcpy(&r, bytes.data(), sizeof(r));
-        groups.push_back(r);
-    }
-    DevTest::MergeRecords(CDevStore::GetInstance(), devices, groups);
-}
-
-void CALLBACK OnLogin(int code, void* user)
-{
-    auto* target = static_cast<std::atomic<int>*>(user);
-    int expected = -1;
-    target->compare_exchange_strong(expected, code);
-}
 }  // namespace
 
 TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLiveVideo)
@@ -177,22 +153,12 @@ TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLi
     ASSERT_TRUE(CRightList::GetInstance().HasRight(621));
 
     CFakePlatform platform;
-    CFakePlatform::Options options;
-    options.port = 0;
-    options.fleet = 40;
-    options.tickMs = 0;
-    options.clips = {VX_BARS_CLIP_PATH};
-    ASSERT_TRUE(platform.Start(options)) << platform.Error();
+    ASSERT_TRUE(StartPlatform(platform, 40, VX_BARS_CLIP_PATH)) << platform.Error();
     ASSERT_TRUE(StartStreamhub());
     ASSERT_EQ(0, LINKDESK_Initialize());
-    std::atomic<int> loginCode{-1};
-    ASSERT_EQ(0, LINKDESK_RegLoginMsg(&loginCode, &OnLogin));
-    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(),
-                                      platform.Password().c_str(), 0));
-    ASSERT_TRUE(PumpUntil([&] { return loginCode.load() != -1; }));
-    ASSERT_EQ(GPS_LOGIN_SUCCESS, loginCode.load());
+    ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(platform));
     const CFakeFleet fleet = platform.Fleet();
-    FillStoreFrom(fleet);
+    MergeFleet(fleet);
 
     CClientApp app;
     MainProbe probe;

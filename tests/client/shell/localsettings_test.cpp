@@ -206,3 +206,30 @@ TEST_F(LocalSettings, MapTypeChangeAsksForTheRestart)
         EXPECT_FALSE(dlg.IsWindow());
     }
 }
+
+// The client draws any UI_STYLE but 2 as style 1: such a value is shown as style 1, saving asks
+// nothing, and the file is put right.
+TEST_F(LocalSettings, AStoredStyleOutsideOneAndTwoIsShownAsOneAndPutRightWithoutAQuestion)
+{
+    for (const char* stored : {"0", "3", "5"}) {
+        SCOPED_TRACE(stored);
+        Seed("");
+        const std::wstring style = program.File(L"UIStyle.ini");
+        TempFolder::WriteFile(style, std::string("[CONFIG]\r\nUI_STYLE=") + stored + "\r\n");
+        ProbeSettings dlg;
+        Open(dlg);
+        EXPECT_EQ(Selection(dlg, 1040), 0);
+        EXPECT_TRUE(dlg.Save());
+        EXPECT_TRUE(dlg.alerts.empty()) << "no restart question";
+        EXPECT_EQ(dlg.restarts, 0);
+        wchar_t value[16] = {};
+        GetPrivateProfileStringW(L"CONFIG", L"UI_STYLE", L"", value, 16, style.c_str());
+        EXPECT_STREQ(L"1", value);
+
+        // Opened again: nothing left to put right.
+        ProbeSettings again;
+        Open(again);
+        EXPECT_TRUE(again.Save());
+        EXPECT_TRUE(again.alerts.empty());
+    }
+}

@@ -27,6 +27,7 @@
 #include "savedlogins.h"
 #include "shellservices.h"
 #include "tempfolder.h"
+#include "testwatchdog.h"
 #include "upgradepromptdlg.h"
 #include "useroptions.h"
 #include "waitfor.h"
@@ -118,8 +119,13 @@ protected:
     void TearDown() override
     {
         if (m_thread.joinable()) {
+            // A prompt a failed test left open goes first: the exit posted under it was seen to wait
+            // for ever.
+            CloseOwnedWindows();
             if (m_dialog.GetSafeHwnd())
                 ::PostMessageW(m_dialog.GetSafeHwnd(), WM_COMMAND, IDC_LOGIN_EXIT, 0);
+            if (!WaitFor([this] { return m_result != -100; }, kEndMs))
+                TestWatchdog::Abandon("the login dialog did not end within 60 s of its exit");
             m_thread.join();
         }
         LINKDESK_LogoutDirSvr();
@@ -136,7 +142,7 @@ protected:
         options.serverSwitches = m_switches;
         options.port = 0;
         options.fleet = fleet;
-        options.serverVersion = kServerVersion;
+        options.serverVersion = m_serverVersion;
         options.tickMs = 0;
         if (!m_platform.Start(options))
             return false;
@@ -175,8 +181,51 @@ protected:
         Type(IDC_LOGIN_PASSWORD, password);
         Type(IDC_LOGIN_SERVER, server);
     }
+    // Cancels every other window the dialog's thread shows (a prompt, a box) and waits until none shows.
+    void CloseOwnedWindows()
+    {
+        HWND dialog = Dlg();
+        if (!dialog)
+            return;
+        const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+        auto others = [&] {
+            std::pair<HWND, std::vector<HWND>> found(dialog, {});
+            EnumThreadWindows(
+                thread,
+                [](HWND hwnd, LPARAM param) {
+                    auto* f = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(param);
+                    if (hwnd != f->first && ::IsWindowVisible(hwnd))
+                        f->second.push_back(hwnd);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            return found.second;
+        };
+        for (HWND other : others())
+            ::PostMessageW(other, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_TRUE(WaitFor([&] { return others().empty(); })) << "a window of the login thread stayed open";
+    }
+    // The upgrade prompt once the dialog's thread shows it; null when it does not within kPromptMs.
+    HWND WaitPrompt()
+    {
+        const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
+        HWND found = nullptr;
+        auto find = [](HWND hwnd, LPARAM param) -> BOOL {
+            if (!dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) || !::IsWindowVisible(hwnd))
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = hwnd;
+            return FALSE;
+        };
+        WaitFor(
+            [&] {
+                EnumThreadWindows(thread, find, reinterpret_cast<LPARAM>(&found));
+                return found != nullptr;
+            },
+            kPromptMs);
+        return found;
+    }
     // Ended, with its result.
-    bool Ended(DWORD ms = 20000)
+    bool Ended(DWORD ms = kEndMs)
     {
         if (!WaitFor([this] { return m_result != -100; }, ms))
             return false;
@@ -199,6 +248,10 @@ protected:
         return lines;
     }
 
+    // Logging in runs the downloads on other threads; the upgrade prompt makes a browser control.
+    // Both were seen to take over 10 s on a loaded machine.
+    static const DWORD kEndMs = 60000;
+    static const DWORD kPromptMs = 60000;
     static HMODULE s_resources;
     CShellUiServices m_services;
     TempFolder m_data;
@@ -209,6 +262,7 @@ protected:
     std::thread m_thread;
     std::atomic<int> m_result{-100};
     uint32_t m_switches = 1;
+    uint32_t m_serverVersion = kServerVersion;
 };
 HMODULE LoginRoad::s_resources = nullptr;
 }  // namespace
@@ -708,21 +762,6 @@ TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
     RegCloseKey(key);
 }
 
-namespace {
-struct PromptSearch {
-    HWND found;
-};
-
-BOOL CALLBACK FindPrompt(HWND hwnd, LPARAM param)
-{
-    if (dynamic_cast<CUpgradePromptDlg*>(CWnd::FromHandlePermanent(hwnd)) && IsWindowVisible(hwnd)) {
-        reinterpret_cast<PromptSearch*>(param)->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
 TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
 {
     ASSERT_TRUE(StartPlatform());
@@ -735,23 +774,28 @@ TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
     // Later: the prompt ends with IDCANCEL and the downloads go on.
     m_dialog.clientVersion = kServerVersion - 1;
     ASSERT_TRUE(OpenDialog());
-    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
-    auto answerPrompt = [&](int button) {
-        PromptSearch search = {nullptr};
-        if (!WaitFor([&] {
-                EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-                return search.found != nullptr;
-            }))
-            return false;
-        ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-        return true;
-    };
     TypeLogin(user, password);
     Click(IDOK);
-    ASSERT_TRUE(answerPrompt(IDCANCEL));
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt);
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDOK, m_result) << "logged in with the older client";
     EXPECT_FALSE(FileExists(upgradeLog.c_str()));
+}
+
+// A test that ends with the prompt still open (as one that fails before answering it): the teardown
+// closes the prompt and the dialog ends.
+TEST_F(LoginRoad, APromptLeftOpenIsClosedBeforeTheDialogEnds)
+{
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    m_dialog.clientVersion = kServerVersion - 1;
+    ASSERT_TRUE(OpenDialog());
+    TypeLogin(user, password);
+    Click(IDOK);
+    ASSERT_NE(nullptr, WaitPrompt());
 }
 
 TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
@@ -763,15 +807,11 @@ TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
     const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
     m_dialog.clientVersion = kServerVersion - 1;
     ASSERT_TRUE(OpenDialog());
-    const DWORD thread = GetWindowThreadProcessId(Dlg(), nullptr);
     TypeLogin(user, password);
     Click(IDOK);
-    PromptSearch search = {nullptr};
-    ASSERT_TRUE(WaitFor([&] {
-        EnumThreadWindows(thread, FindPrompt, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }));
-    ::PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt);
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDCANCEL, m_result) << "the client ends for the upgrade";
     std::string logged;
@@ -784,4 +824,49 @@ TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("download appinfo (6/17)", log.back()) << "nothing more is downloaded";
     DeleteFileW(upgradeLog.c_str());
+}
+
+TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
+{
+    // Read as a signed number it would be negative: the client would call itself the newer one and end.
+    m_serverVersion = 0x80000001u;
+    ASSERT_TRUE(StartPlatform());
+    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
+    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    m_dialog.clientVersion = static_cast<int>(kServerVersion);
+    ASSERT_TRUE(OpenDialog());
+    TypeLogin(user, password);
+    Click(IDOK);
+    HWND prompt = WaitPrompt();
+    ASSERT_NE(nullptr, prompt) << "the upgrade is offered";
+    EXPECT_TRUE(m_dialog.Texts().empty()) << "no newer-client notice";
+    ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(IDOK, m_result) << "declined, the login goes on";
+}
+
+TEST_F(LoginRoad, WhileALoginRunsTheButtonReadsCancelAndAfterTheCancelLogInAgain)
+{
+    CFakeSessionServer silent;
+    silent.SetLogin(CFakeSessionServer::LoginSilent);
+    ASSERT_TRUE(silent.Start(0));
+    GetAppSettings().SetDirPort(silent.Port());
+    ASSERT_TRUE(OpenDialog());
+    auto* button = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(Item(IDOK)));
+    ASSERT_NE(nullptr, button);
+    // What the button draws, once the dialog's thread has painted it (read after a round trip to
+    // that thread; the two texts are of one short length, so the caption's storage never moves).
+    auto drawn = [&] {
+        ::SendMessageW(Dlg(), WM_NULL, 0, 0);
+        return std::wstring(static_cast<LPCWSTR>(button->GetCaption()));
+    };
+    ASSERT_TRUE(WaitFor([&] { return drawn() == T(10103); }));
+    TypeLogin(L"someone", L"pw");
+    Click(IDOK);
+    ASSERT_TRUE(WaitFor([this] { return m_dialog.IsBusy(); }));
+    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10003); }))
+        << "reads " << std::string(drawn().begin(), drawn().end());
+    Click(IDOK);
+    ASSERT_TRUE(WaitFor([this] { return IsIdle(); }));
+    EXPECT_TRUE(WaitFor([&] { return drawn() == T(10103); }));
 }

@@ -2,12 +2,16 @@
 // initialisation is done, then the window ends.
 #pragma once
 #include <windows.h>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include "apppaths.h"
+#include "linkdeskrecords.h"
 #include "maindlg.h"
 #include "paths.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
+#include "vehialarmchannel.h"
 
 class MainProbe : public CMainDlg {
 public:
@@ -37,4 +41,15 @@ inline void UseDataFolder(const TempFolder& data)
     CAppPaths::GetInstance().SetFolders(std::wstring(data.Path()).substr(0, data.Path().size() - 1).c_str(),
                                         GetProgramFolder());
     CUiColorStore::GetInstance().LoadColors();
+}
+
+// An alarm record as the alarm channel copies it for the main window's message; the window frees it.
+inline uint8_t* AlarmBlock(const char* idno, int16_t type, int16_t sub = 0)
+{
+    uint8_t* block = new uint8_t[kAlarmBlockBytes]();
+    GPSAlarmInfo* alarm = reinterpret_cast<GPSAlarmInfo*>(block);
+    strncpy(alarm->szDevIDNO, idno, sizeof alarm->szDevIDNO - 1);
+    alarm->wAlarmType = static_cast<uint16_t>(type);
+    alarm->sParam = sub;
+    return block;
 }

@@ -8,8 +8,13 @@
 #include "dlgdevlist.h"
 #include "dlgdevtree.h"
 #include "dlgleftpane.h"
+#include "dlglogin.h"
 #include "dlglefttabbar.h"
 #include "fakehttpserver.h"
+#include "imagebutton.h"
+#include "langconfig.h"
+#include "liveviewpane.h"
+#include "quadviewdlg.h"
 #include "cwinapp.h"
 #include "dlgtrackhost.h"
 #include "langfile.h"
@@ -28,6 +33,8 @@
 #include "topbardlg.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "videopanelsres.h"
+#include "waitfor.h"
 #include "programresources.h"
 #include "usersetup.h"
 
@@ -700,4 +707,160 @@ TEST_F(MainWindow, TheLeftPaneHoldsTheTabBarsPagesAndStartsTheTreeAtLogin)
     };
     EXPECT_EQ(kMarker, Run(probe));
     RemoveProgramServices();
+}
+
+// Closing the main window while the platform's web port holds the branding request and never
+// answers: the window, and with it the program, goes at once instead of when the peer gives up.
+TEST_F(MainWindow, TheExitDoesNotWaitForAWebPortThatNeverAnswers)
+{
+    CFakeHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetSilent("/product/vexra/install/logo.ini");
+    server.SetSilent("/product/vexra/install/logo.png");
+    CClientApp app;
+    AppInfoRecord info = {};
+    info.dwWebPort = server.Port();
+    app.SetAppInfo(info);
+    MainProbe probe;
+    app.m_pMainWnd = &probe;
+    probe.SetLoginServer(L"127.0.0.1", 6605);
+    DWORD closing = 0;
+    probe.body = [&](MainProbe& main) {
+        EXPECT_TRUE(main.GetTopBar()->IsDownloadBusy()) << "the login started a branding download";
+        EXPECT_TRUE(WaitFor([&] { return server.Requests().size() == 1; })) << "the web port holds it";
+        closing = GetTickCount();
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    const DWORD spent = GetTickCount() - closing;
+    EXPECT_LT(spent, 10000u) << spent << " ms";
+    app.m_pMainWnd = nullptr;
+}
+
+// The panes' full-screen buttons show the state whichever road switched it: a pane's own button,
+// Escape, or the View menu.
+TEST_F(MainWindow, ThePanesFullScreenButtonsFollowEveryRoadInAndOut)
+{
+    RECT set = {0, 0, 1280, 1000};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    InstallProgramServices();
+    CClientApp app;  // the services reach the main window through it
+    MainProbe probe;
+    app.m_pMainWnd = &probe;
+    probe.body = [](MainProbe& main) {
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_NE(nullptr, grid);
+        // An outward corner at (4, 5) means "go full screen"; the exit picture has none there.
+        auto showsExit = [grid](int pane) {
+            CImageButton* button = grid->GetPane(pane)->GetButtonById(IDC_PANE_FULL_SCREEN);
+            RECT rc = {};
+            button->GetClientRect(&rc);
+            MemoryDC dc(rc.right, rc.bottom, RGB(1, 2, 3));
+            button->SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.dc()), PRF_CLIENT);
+            return GetRValue(dc.Pixel(4, 5)) > 190;
+        };
+        auto all = [&](bool exit) {
+            for (int i = 0; i < CQuadViewDlg::kPaneCount; ++i)
+                if (showsExit(i) != exit)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(all(false));
+        MSG escape = {};
+        escape.hwnd = main.m_hWnd;
+        escape.message = WM_KEYDOWN;
+        escape.wParam = VK_ESCAPE;
+        // In by a pane's button, out by Escape.
+        grid->GetPane(0)->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANE_FULL_SCREEN, BN_CLICKED), 0);
+        ASSERT_TRUE(CClientOptions::GetInstance().IsFullScreen());
+        EXPECT_TRUE(all(true));
+        main.PreTranslateMessage(&escape);
+        ASSERT_FALSE(CClientOptions::GetInstance().IsFullScreen());
+        EXPECT_TRUE(all(false)) << "Escape";
+        // In and out by the View menu's command.
+        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(32906, 0), 0);
+        ASSERT_TRUE(CClientOptions::GetInstance().IsFullScreen());
+        EXPECT_TRUE(all(true)) << "View menu";
+        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(32906, 0), 0);
+        EXPECT_TRUE(all(false)) << "View menu";
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    app.m_pMainWnd = nullptr;
+    RemoveProgramServices();
+}
+
+// The status bar's lower-panel button flips the left pane's extended-area switch and lays the pane
+// out again.
+TEST_F(MainWindow, TheStatusBarsLowerButtonTogglesTheLeftPanesArea)
+{
+    SetDisplayFlags({6});
+    RECT set = {0, 0, 1280, 1000};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    InstallProgramServices();
+    CClientOptions& options = CClientOptions::GetInstance();
+    options.SetSwitchC(0);
+    MainProbe probe;
+    probe.body = [&options](MainProbe& main) {
+        ASSERT_NE(nullptr, main.GetLeftPane());
+        CStatBarDlg* bar = main.GetStatusBar();
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STAT_LOWER, BN_CLICKED), 0);
+        EXPECT_TRUE(options.AnyShownAndSwitchOn()) << "shown";
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STAT_LOWER, BN_CLICKED), 0);
+        EXPECT_FALSE(options.AnyShownAndSwitchOn()) << "hidden again";
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    options.SetSwitchC(0);
+    RemoveProgramServices();
+}
+
+namespace {
+// The login thread as it runs once its dialog has ended: its own loop until it is told to quit.
+class CLoginLoopThread : public CWinThread {
+public:
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~CLoginLoopThread() override { CloseHandle(ready); }
+    BOOL InitInstance() override
+    {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        SetEvent(ready);
+        return TRUE;
+    }
+};
+}  // namespace
+
+TEST(MainWindowLogin, ACancelBeforeTheWaitStillEndsTheLoginThread)
+{
+    ProgramResources resources;
+    CLoginLoopThread login;
+    {
+        CClientApp app;
+        app.StartLoginThread(&login);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(login.ready, 10000));
+        CMainDlg main;
+        app.m_pMainWnd = &main;
+        main.SignalLogin(0);
+        main.DoModal();
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(login.m_hThread, 10000)) << "told to quit";
+        app.m_pMainWnd = nullptr;
+    }
+    if (WaitForSingleObject(login.m_hThread, 0) != WAIT_OBJECT_0) {
+        login.PostThreadMessage(WM_QUIT, 0, 0);
+        WaitForSingleObject(login.m_hThread, INFINITE);
+    }
+}
+
+// The top bar names the platform in the login dialog's words for every language.
+TEST(TopBarTitle, WithFeatureBitThreeItIsTheLoginDialogsPlatformTitle)
+{
+    TempFolder data;
+    TempFolder program;
+    const std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
+    TempFolder::WriteFile(program.File(L"Lang.ini"), "[LANGUAGE]\r\nCOUNT=3\r\n");
+    CLangConfig::GetInstance().Init(dataFolder.c_str(), program.Path().c_str());
+    CFeatureBits::GetInstance().SetMask(1u << 3);
+    for (int index = 0; index < 3; ++index) {
+        CLangConfig::GetInstance().SetLanguageIndex(index);
+        EXPECT_EQ(std::wstring(CDlgLogin::GetPlatformTitle(index)), std::wstring(CTopBarDlg::GetTitleText())) << index;
+    }
+    CFeatureBits::GetInstance().SetMask(0);
 }

@@ -13,6 +13,8 @@
 #include "apppaths.h"
 #include "clientconfig.h"
 #include "cwinapp.h"
+#include "devbase.h"
+#include "devstore.h"
 #include "devtesthelpers.h"
 #include "eventrecordpool.h"
 #include "fakeplatform.h"
@@ -20,6 +22,7 @@
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
 #include "maindlg.h"
+#include "mainprobe.h"
 #include "mcisoundplayer.h"
 #include "paths.h"
 #include "resulttext.h"
@@ -154,16 +157,6 @@ MCAnswer* Answer(uint32_t kind, int32_t result, const char* idno, uintptr_t valu
     answer->nValue3 = reinterpret_cast<uintptr_t>(text3);
     answer->nValue4 = text4 ? reinterpret_cast<uintptr_t>(text4) : value4;
     return answer;
-}
-
-uint8_t* AlarmBlock(const char* idno, int16_t type, int16_t sub = 0)
-{
-    uint8_t* block = new uint8_t[kAlarmBlockBytes]();
-    GPSAlarmInfo* alarm = reinterpret_cast<GPSAlarmInfo*>(block);
-    strncpy(alarm->szDevIDNO, idno, sizeof alarm->szDevIDNO - 1);
-    alarm->wAlarmType = static_cast<uint16_t>(type);
-    alarm->sParam = sub;
-    return block;
 }
 
 void WriteWav(const std::wstring& path, int milliseconds)
@@ -440,6 +433,34 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
     watcher.ExpireNow((L"7-2-" + std::to_wstring(stream)).c_str());
     watcher.RunPass();
     DeleteFileW((soundFolder + L"vxtest.wav").c_str());
+}
+
+// Online (17) and offline (67) alarms change the device's state through the device tree panel, and
+// the device keeps the address the alarm carries.
+TEST_F(SessionEvents, OnlineAndOfflineAlarmsReachTheDeviceTree)
+{
+    SessionProbe probe;
+    probe.body = [](SessionProbe& main) {
+        main.PostMessage(WM_CLOSE);
+        ASSERT_NE(nullptr, main.GetDeviceTreePanel());
+        CDevBase* device = CDevStore::GetInstance().FindByIdno(L"D7");
+        ASSERT_NE(nullptr, device);
+        ASSERT_EQ(1, device->GetOnline());
+        struct Case {
+            int16_t type;
+            int online;
+        } cases[] = {{67, 0}, {67, 0}, {17, 1}};
+        for (const Case& c : cases) {
+            uint8_t* block = AlarmBlock("D7", c.type);
+            GPSAlarmInfo* alarm = reinterpret_cast<GPSAlarmInfo*>(block);
+            alarm->nParam[0] = 0x0100007F;
+            alarm->nParam[1] = 6605;
+            SendMessageW(main.m_hWnd, CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(block));
+            EXPECT_EQ(c.online, device->GetOnline()) << c.type;
+        }
+        EXPECT_FALSE(device->GetNetAddressText().IsEmpty());
+    };
+    EXPECT_EQ(IDCANCEL, Run(probe));
 }
 
 TEST_F(SessionEvents, TheSoundPlayerFailsCleanlyOnAMissingFile)

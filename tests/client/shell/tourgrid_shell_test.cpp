@@ -9,6 +9,7 @@
 #include "clientapp.h"
 #include "cwinapp.h"
 #include "leftpanehost.h"
+#include "liveprogram.h"
 #include "liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
@@ -35,25 +36,13 @@ CVideoWnd* TourWindow(CLiveViewPane* pane, const wchar_t* group)
 
 TEST(TourGridInTheProgram, PollGroupOperationsReachTheTouringWindows)
 {
-    ProgramResources resources;
-    ASSERT_NE(nullptr, resources.module);
-    TempFolder data;
-    UseDataFolder(data);
-    CClientOptions::GetInstance().SetLayoutMode(0);
-    CRightList::GetInstance().SetFromServer(nullptr, 0);
-    LiveServers servers;
+    LiveProgram program;
     FakeRtspScript script;
     script.loops = 1000;
-    ASSERT_TRUE(servers.Start(script));
-    AddTestDevices();
+    ASSERT_TRUE(program.Start(script));
     CPollGroupStore& store = CPollGroupStore::GetInstance();
-
-    CClientApp app;
-    MainProbe probe;
-    app.m_pMainWnd = &probe;
-    InstallProgramServices();
     EXPECT_EQ(nullptr, CLeftPaneHost::Get().GetTourGrid()) << "no grid before the main window";
-    probe.body = [&store](MainProbe& main) {
+    EXPECT_EQ(IDOK, program.Run([&store](MainProbe& main) {
         // After the login's load of the (empty) poll-group file.
         for (const wchar_t* group : {L"Gate", L"Yard"}) {
             ASSERT_TRUE(store.CreateGroup(group));
@@ -107,11 +96,6 @@ TEST(TourGridInTheProgram, PollGroupOperationsReachTheTouringWindows)
         ASSERT_TRUE(pane->GetWindow(pane->GetFirst())->HasVideo());
         EXPECT_FALSE(tours->StartGroup(L"Gate"));
         tours->CloseActivePane();
-    };
-    probe.SignalLogin(1);
-    EXPECT_EQ(IDOK, probe.DoModal());
-    RemoveProgramServices();
-    app.m_pMainWnd = nullptr;
+    }));
     store.DeleteAll();
-    servers.Stop();
 }

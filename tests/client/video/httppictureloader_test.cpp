@@ -1,6 +1,7 @@
 // The HTTP picture loader against the fake web port: its reports, the file it writes, and how it
 // ends on a missing file, a cut-short answer, no server and a target it cannot make.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -129,4 +130,64 @@ TEST_F(Loader, ANewDownloadMayStartOnceTheLastHasEndedEvenUnwaited)
     m_loader.Wait();
     EXPECT_EQ(Report(1, 2), m_reports.Get().back());
     EXPECT_EQ("second", TempFolder::ReadFile(target));
+}
+
+// A web port that takes the request and then says nothing, before the head or in the middle of the
+// body: no read waits longer than the loader's time-out.
+TEST(LoaderTimeouts, ASilentPeerEndsTheDownloadAsAFailureAtTheTimeOut)
+{
+    CFakeHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetSilent("/silent");
+    server.SetStalledFile("/stalled", Bytes(20000), 9000);
+    TempFolder folder;
+    for (const char* path : {"/silent", "/stalled"}) {
+        SCOPED_TRACE(path);
+        Reports reports;
+        CHttpPictureLoader loader(1500);
+        loader.SetCallback(&Reports::Callback, &reports);
+        const DWORD start = GetTickCount();
+        ASSERT_EQ(1, loader.Start(Wide(server.Root() + (path + 1)).c_str(), folder.File(L"t").c_str()));
+        ASSERT_TRUE(WaitFor([&] { return reports.Ended(); }, 30000)) << "the download ends by itself";
+        EXPECT_LT(GetTickCount() - start, 20000u);
+        EXPECT_EQ(Report(1, 0), reports.Get().back());
+        loader.Wait();
+    }
+}
+
+namespace {
+std::atomic<int> g_loadersDeleted{0};
+class CountedLoader : public CHttpPictureLoader {
+public:
+    explicit CountedLoader(DWORD timeoutMs) : CHttpPictureLoader(timeoutMs) {}
+    ~CountedLoader() override { ++g_loadersDeleted; }
+};
+}  // namespace
+
+// An owner that cannot wait (the closing main window) gives a loader whose worker still waits for a
+// silent peer to that worker: no report comes any more, and the loader goes when the worker ends.
+TEST(LoaderTimeouts, AnAbandonedLoaderReportsNothingAndDeletesItselfWhenItsWorkerEnds)
+{
+    CFakeHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetSilent("/silent");
+    TempFolder folder;
+    Reports reports;
+    g_loadersDeleted = 0;
+    CountedLoader* loader = new CountedLoader(1500);
+    loader->SetCallback(&Reports::Callback, &reports);
+    ASSERT_EQ(1, loader->Start(Wide(server.Root() + "silent").c_str(), folder.File(L"t").c_str()));
+    ASSERT_TRUE(WaitFor([&] { return server.Requests().size() == 1; }));
+    const DWORD start = GetTickCount();
+    // Where closing the handles ends the call (Windows), the worker has ended; under Wine it has not.
+    const bool ended = loader->WaitAtMost(100);
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    if (ended)
+        delete loader;
+    else
+        CHttpPictureLoader::Abandon(loader);
+    EXPECT_TRUE(WaitFor([] { return g_loadersDeleted == 1; }, 20000)) << "deleted once its worker ended";
+    if (!ended) {
+        EXPECT_TRUE(reports.Get().empty()) << "nothing reported after it was given up";
+    }
 }

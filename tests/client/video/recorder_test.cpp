@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <thread>
 #include <vector>
+#include "devstore.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
 #include "livesessionregistry.h"
+#include "localrecorder.h"
 #include "realtimesessionregistry.h"
 #include "tapedeck.h"
 #include "tapefile.h"
@@ -210,4 +213,40 @@ TEST_F(Recordings, TheRegistryKeepsOneRecorderPerKey)
     EXPECT_EQ(0, registry.GetCount());
     EXPECT_EQ(2u, GetServices().Refreshes().size()) << "RemoveAll tells nobody";
     EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount());
+}
+
+// Stopping a recording writes out its queue; meanwhile the channel's stream thread, which hands every
+// frame to the recorder while it holds the session's observer lock, goes on feeding the channel's
+// other viewers. Here the close is made to last: the writer is held inside its first message, which
+// waits for the device store this thread holds, and the close waits for that message to end.
+TEST_F(Recordings, StoppingARecordingDoesNotStallTheChannelsOtherViewers)
+{
+    FakeRtspScript script;
+    script.loops = 1000;
+    script.frameIntervalMs = 40;
+    ASSERT_TRUE(servers.Start(script));
+    RecordingObserver viewer;
+    CLiveSessionRegistry::GetInstance().AddViewer(7, 2, 0, &viewer);
+    ASSERT_TRUE(PumpUntil([&] { return viewer.frames.load() > 0; }));
+    CLocalRecorder recorder;
+    std::thread stopper;
+    {
+        CAutoLock held(CDevStore::GetInstance().GetLock());
+        recorder.Start(7, 2, 1, 0);
+        // The file's head is written just before the writer's first message.
+        ASSERT_TRUE(WaitFor([&] {
+            std::wstring path = recorder.GetFileName().GetString();
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            return !path.empty() && GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+                   data.nFileSizeLow >= sizeof(TapeFileHead);
+        }));
+        stopper = std::thread([&] { recorder.Stop(); });
+        const int before = viewer.frames.load();
+        EXPECT_TRUE(WaitFor([&] { return viewer.frames.load() >= before + 5; }))
+            << "the channel's viewer stalled while the recording was closed";
+    }
+    stopper.join();
+    EXPECT_FALSE(recorder.IsOpen());
+    CLiveSessionRegistry::GetInstance().RemoveViewer(7, 2, 0, &viewer);
+    servers.Stop();
 }

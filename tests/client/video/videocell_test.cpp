@@ -247,10 +247,17 @@ TEST_F(Cells, ALiveCellRemembersItsChannelInMainPanesOnly)
     single.Close();
     cell.SaveLast();
 
-    // Forgetting another channel keeps it; forgetting this one clears the file and the title.
+    // Forgetting another channel keeps it; so does forgetting this one while the cell plays it (another
+    // window opened its other stream); once closed, forgetting it clears the file and the title.
     cell.Forget(7, 2);
     EXPECT_EQ(std::string("\x07\0\0\0\x01\0\0\0\x01\0\0\0", 12), TempFolder::ReadFile(path));
     size_t titles = owner.Titles().size();
+    cell.Forget(7, 1);
+    EXPECT_EQ(std::string("\x07\0\0\0\x01\0\0\0\x01\0\0\0", 12), TempFolder::ReadFile(path));
+    cell.GetDeviceChannel(&device, &channel);
+    EXPECT_EQ(7, device) << "a playing cell keeps its device";
+    EXPECT_EQ(titles, owner.Titles().size()) << "and its title";
+    cell.CloseChannel();
     cell.Forget(7, 1);
     EXPECT_EQ(std::string("\0\0\0\0\0\0\0\0\x01\0\0\0", 12), TempFolder::ReadFile(path));
     ASSERT_EQ(titles + 1, owner.Titles().size());

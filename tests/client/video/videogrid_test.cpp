@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "alarmlinkrecords.h"
 #include "bars.h"
 #include "celltesthelpers.h"
 #include "clip.h"
@@ -24,7 +25,9 @@
 #include "quadviewdlg.h"
 #include "singleviewdlg.h"
 #include "realtimesessionregistry.h"
+#include "skintitlebar.h"
 #include "tempfolder.h"
+#include "testclock.h"
 #include "uiimage.h"
 #include "videownd.h"
 
@@ -234,7 +237,7 @@ protected:
         AddTestDevices();
         TempFolder::WriteFile(m_lang.File(L"lang.ini"),
                               "[STRING]\r\n16001=wait\r\n16004=lost\r\n16033=failed\r\n"
-                              "31066=Video\r\n16119=Tour \r\n");
+                              "31066=Video\r\n16119=Tour \r\n39690=Alarm preview\r\n");
         CLangTable::GetInstance()->SetLanguageFile(m_lang.File(L"lang.ini").c_str());
         m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 660, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -251,6 +254,13 @@ protected:
         EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount());
         for (const MSG& m : m_events.Messages(WM_EVENT_RECORD))
             CEventRecordPool::GetInstance().Release(reinterpret_cast<EventRecord*>(m.wParam));
+    }
+    // The single-view window on the host; its pane is checked by the caller.
+    std::unique_ptr<CSingleViewDlg> MakeSingleView()
+    {
+        std::unique_ptr<CSingleViewDlg> single(new CSingleViewDlg(&m_hostWnd));
+        EXPECT_TRUE(single->Create(single->m_nIDTemplate, &m_hostWnd));
+        return single;
     }
     CLiveViewPane& MakePane(int kind = 0, int number = 1)
     {
@@ -484,6 +494,106 @@ TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
     servers.Stop();
 }
 
+// One format's data as another program offers it: every GetData hands over a copy of the whole block,
+// counted.
+class CountingDataObject : public IDataObject {
+public:
+    CountingDataObject(UINT format, const std::string& bytes) : m_format(format), m_bytes(bytes) {}
+    int reads = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = riid == IID_IUnknown || riid == IID_IDataObject ? this : nullptr;
+        return *ppv ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(format) != S_OK)
+            return DV_E_FORMATETC;
+        ++reads;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, m_bytes.size());
+        memcpy(GlobalLock(block), m_bytes.data(), m_bytes.size());
+        GlobalUnlock(block);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
+    {
+        return format && format->cfFormat == m_format && (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    UINT m_format;
+    std::string m_bytes;
+};
+
+// A 16 MB "V_VIDEO_DRAG" block from another program is read once when the drag enters a window, not
+// at each of its moves over it; a new drag is read anew; the record at its front still swaps the
+// windows when dropped.
+TEST_F(Grid, AHugeDragFromAnotherProgramIsReadOncePerDrag)
+{
+    CLiveViewPane& pane = MakePane(0, 1);
+    std::string block(16u << 20, 'x');
+    std::vector<char> record = VideoWndRules::MakeVideoDrag(0, 0);
+    memcpy(&block[0], record.data(), record.size());
+    CountingDataObject source(VideoWndRules::VideoDragFormat(), block);
+    COleDataObject object;
+    object.Attach(&source, FALSE);
+    COleDropInfo info;
+    info.m_pDataObject = &object;
+    CVideoWnd* target = pane.GetWindow(1);
+    auto send = [&](UINT message) {
+        return target->GetFrame()->SendMessage(message,
+                                               message == WM_DROP_DRAGLEAVE ? 0 : reinterpret_cast<WPARAM>(&info), 0);
+    };
+    EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGENTER));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGOVER)) << i;
+    EXPECT_EQ(1, source.reads) << "read when the drag entered, not at every move";
+    send(WM_DROP_DRAGLEAVE);
+    EXPECT_EQ(DROPEFFECT_COPY, send(WM_DROP_DRAGENTER));
+    send(WM_DROP_DRAGOVER);
+    EXPECT_EQ(2, source.reads) << "a new drag is read anew";
+    CVideoWnd* moved = pane.GetWindow(0);
+    EXPECT_EQ(1, send(WM_DROP_DROP));
+    EXPECT_EQ(moved, pane.GetWindow(1)) << "the record at the block's front swapped the windows";
+}
+
+// A dropped pair names a device and one of its channels; any other channel number (another program
+// may drop any) opens nothing, and no live session starts.
+TEST_F(Grid, ADroppedChannelTheDeviceDoesNotHaveOpensNothing)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    CLiveViewPane& pane = MakePane(0, 1);
+    CVideoWnd* wnd = pane.GetWindow(0);
+    for (int32_t channel : {4, -1, 0x7fffffff, static_cast<int32_t>(0x80000000)}) {
+        const int32_t pair[2] = {7, channel};
+        DropOn(wnd, VideoWndRules::ChannelDragFormat(), pair, 8);
+        EXPECT_FALSE(wnd->HasVideo()) << channel;
+        EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount()) << channel;
+    }
+    const int32_t last[2] = {7, 3};
+    EXPECT_EQ(1, DropOn(wnd, VideoWndRules::ChannelDragFormat(), last, 8));
+    EXPECT_TRUE(wnd->IsShowing(7, 3, 0)) << "the device's last channel";
+    pane.CloseAllVideo();
+    servers.Stop();
+}
+
 // The single-view rule: the active idle window, then windows 0-3; with all four busy they are reused
 // in turn 0, 1, 2, 3, 0.
 TEST_F(Grid, AutoPlacementRotatesThroughTheFirstFour)
@@ -607,8 +717,8 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
 {
     LiveServers servers;
     ASSERT_TRUE(servers.Start(Endless()));
-    CSingleViewDlg single(&m_hostWnd);
-    ASSERT_TRUE(single.Create(single.m_nIDTemplate, &m_hostWnd));
+    std::unique_ptr<CSingleViewDlg> view = MakeSingleView();
+    CSingleViewDlg& single = *view;
     CLiveViewPane* pane = single.GetPane();
     ASSERT_NE(nullptr, pane);
     EXPECT_EQ(1, pane->GetKind());
@@ -627,6 +737,70 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
     EXPECT_EQ(1, pane->CountVideoInFirstFour());
     single.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(single.IsWindowVisible());
+    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    single.DestroyWindow();
+    servers.Stop();
+}
+}
+
+namespace {
+// The linkage entry decides the preview: its stream type (0 main, 1 sub) and, with its auto-close
+// flag, a window that closes itself once its seconds have passed on the library tick; without the
+// flag it stays. The skinned title bar shows the window's title, and its close button hides the
+// window and closes its video.
+TEST_F(Grid, TheSingleViewFollowsTheLinkageEntryAndClosesFromItsTitleBar)
+{
+    LiveServers servers;
+    ASSERT_TRUE(servers.Start(Endless()));
+    std::unique_ptr<CSingleViewDlg> view = MakeSingleView();
+    CSingleViewDlg& single = *view;
+    CLiveViewPane* pane = single.GetPane();
+    ASSERT_NE(nullptr, pane);
+    AlarmLinkEntry entry = {};
+    entry.nPreview = 1;
+    entry.nStreamType = 1;
+    entry.nAutoClose = 1;
+    entry.wAutoCloseSeconds = 5;
+    AlarmLinkEntry stays = entry;
+    stays.nStreamType = 0;
+    stays.nAutoClose = 0;
+    FrozenTestClock clock(100000);
+    single.ShowChannel(7, 0, &entry);
+    single.ShowChannel(7, 1, &stays);
+    int closing = 0, staying = 0;
+    EXPECT_EQ(1, pane->FindWindow(7, 0, 0, &closing)) << "stream type 1: the sub stream";
+    EXPECT_EQ(0, pane->FindWindow(7, 0, 1, nullptr));
+    EXPECT_EQ(1, pane->FindWindow(7, 1, 1, &staying)) << "stream type 0: the main stream";
+    ASSERT_GT(closing, 0);
+    ASSERT_GT(staying, 0);
+    auto checkClose = [&](uint32_t ms) {
+        TestClock::Advance(ms);
+        pane->SendMessage(WM_TIMER, CLiveViewPane::kTimerAutoClose, 0);
+    };
+    checkClose(4999);
+    EXPECT_TRUE(pane->GetWindow(closing - 1)->HasVideo()) << "before its 5 seconds";
+    checkClose(1);
+    EXPECT_FALSE(pane->GetWindow(closing - 1)->HasVideo()) << "closed after its 5 seconds";
+    EXPECT_TRUE(pane->GetWindow(staying - 1)->HasVideo());
+    checkClose(3600 * 1000);
+    EXPECT_TRUE(pane->GetWindow(staying - 1)->HasVideo()) << "no auto-close flag: it stays";
+
+    CSkinTitleBar* bar = single.GetTitleBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    RECT barRect, paneRect;
+    bar->GetWindowRect(&barRect);
+    pane->GetWindowRect(&paneRect);
+    single.ScreenToClient(&barRect);
+    single.ScreenToClient(&paneRect);
+    EXPECT_EQ(30, barRect.bottom - barRect.top);
+    EXPECT_EQ(30, paneRect.top) << "the pane lies below the 30-pixel title bar";
+    CString title;
+    single.GetWindowText(title);
+    EXPECT_STREQ(L"Alarm preview", title.GetString());
+    ASSERT_TRUE(bar->GetCloseButton().IsWindowVisible());
+    bar->GetCloseButton().SendMessage(BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !single.IsWindowVisible(); })) << "the close button hides the window";
     EXPECT_EQ(0, pane->CountVideoInFirstFour());
     single.DestroyWindow();
     servers.Stop();

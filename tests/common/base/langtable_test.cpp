@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "langtable.h"
+#include "logwriter.h"
 #include "tempfolder.h"
 
 namespace {
-// Language files as shipped: UTF-16 little-endian with a byte-order mark, read by the profile functions.
+// A language file may be UTF-16 little-endian with a byte-order mark (the profile functions read it so;
+// the shipped English file is plain ASCII).
 void WriteLanguageFile(const std::wstring& path, const std::wstring& text)
 {
     std::string bytes("\xFF\xFE", 2);
@@ -83,4 +85,46 @@ TEST(LangTableInstance, ReleasedTableComesBackEmpty)
     CLangTable::ReleaseInstance();
     EXPECT_EQ(L"", CLangTable::GetInstance()->GetString(1));
     CLangTable::ReleaseInstance();
+}
+
+namespace {
+// Lines of the module's log that name the text id as missing.
+int MissingLines(int id)
+{
+    CLogWriter* writer = CLogWriter::GetInstance();
+    if (!writer->GetFilePath()[0])
+        return 0;
+    const std::string bytes = TempFolder::ReadFile(writer->GetFilePath());
+    const std::wstring log(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::wstring line = L"no language text " + std::to_wstring(id) + L" in ";
+    int count = 0;
+    for (size_t at = log.find(line); at != std::wstring::npos; at = log.find(line, at + 1))
+        ++count;
+    return count;
+}
+}
+
+TEST_F(LangTableTest, AMissingIdIsLoggedOncePerFileNamingIt)
+{
+    ASSERT_LE(CLogWriter::GetInstance()->GetLevel(), CLangTable::kMissingLogLevel);
+    const int kAbsent = 919191;
+    const int before = MissingLines(kAbsent), emptyBefore = MissingLines(7);
+    EXPECT_EQ(L"", m_table.GetString(kAbsent));
+    EXPECT_EQ(before, MissingLines(kAbsent)) << "no file chosen: nothing can be missing from it";
+
+    ASSERT_TRUE(m_table.SetLanguageFile(m_tmp.File(L"zh.ini").c_str()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(L"", m_table.GetString(kAbsent));
+    EXPECT_EQ(before + 1, MissingLines(kAbsent));
+    EXPECT_EQ(L"", m_table.GetString(7)) << "an empty value is missing too";
+    EXPECT_EQ(L"", m_table.GetString(7));
+    EXPECT_EQ(emptyBefore + 1, MissingLines(7));
+    EXPECT_EQ(L"\u767b\u5f55", m_table.GetString(10001));
+    EXPECT_EQ(0, MissingLines(10001)) << "a text that is there";
+
+    // Another file may miss it as well: it is named again, once.
+    ASSERT_TRUE(m_table.SetLanguageFile(m_tmp.File(L"en.ini").c_str()));
+    EXPECT_EQ(L"", m_table.GetString(kAbsent));
+    EXPECT_EQ(L"", m_table.GetString(kAbsent));
+    EXPECT_EQ(before + 2, MissingLines(kAbsent));
 }

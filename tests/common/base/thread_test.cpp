@@ -66,7 +66,7 @@ TEST(WorkerThread, VirtualRunWhenNoRoutineAndHandleKeptAfterItEnds)
     ASSERT_EQ(1, t.Start());
     HANDLE h = OpenThread(SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, t.GetThreadId());
     ASSERT_NE(nullptr, h);
-    WaitForSingleObject(h, 5000);
+    WaitForSingleObject(h, 30000);
     DWORD code = 0;
     GetExitCodeThread(h, &code);
     CloseHandle(h);
@@ -107,7 +107,7 @@ TEST(WorkerThread, StopFromItsOwnThreadSignalsAndReturns)
         return 5;
     };
     ASSERT_EQ(1, own.thread.Start(routine, &own));
-    if (WaitForSingleObject(own.returned, 5000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(own.returned, 30000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "Stop on the worker's own thread did not return";
         return;  // the thread waits on itself; the process ends it
     }

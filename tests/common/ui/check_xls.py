@@ -1,4 +1,5 @@
-"""Reads the sheet the Excel export test wrote, with Debian's python3-xlrd, natively."""
+"""Reads the sheets the Excel export test wrote, with Debian's python3-xlrd, natively: the sample
+list, then the widest sheet the export writes (256 columns, which xlrd still takes)."""
 import sys
 
 import xlrd
@@ -19,3 +20,9 @@ for r in range(sheet.nrows):
     for c in range(sheet.ncols):
         assert sheet.cell_type(r, c) == xlrd.XL_CELL_TEXT, (r, c)
 print("xlrd read", sheet.nrows, "rows")
+
+if len(sys.argv) > 2:
+    wide = xlrd.open_workbook(sys.argv[2]).sheet_by_index(0)
+    assert (wide.nrows, wide.ncols) == (2, 256), (wide.nrows, wide.ncols)
+    assert wide.cell_value(0, 255) == "255", wide.cell_value(0, 255)
+    print("xlrd read", wide.ncols, "columns")

@@ -149,6 +149,39 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages)
     EXPECT_EQ(1, m_parent.clicks);
 }
 
+TEST_F(ColorButtonTest, APlainClickLeavesThePaletteOpenForAPick)
+{
+    // The press goes to the button; the palette then has the capture, so the release arrives
+    // there, at the same screen point in the palette's coordinates.
+    POINT press = {20, 10};
+    m_button.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    Pump();
+    ASSERT_TRUE(m_button.IsPaletteOpen());
+    HWND palette = m_button.GetPaletteWnd();
+    ReleaseCapture();  // the pointer belongs to the tests running beside this one
+    POINT release = press;
+    ClientToScreen(m_button.m_hWnd, &release);
+    ScreenToClient(palette, &release);
+    PostMessageW(palette, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    Pump();
+    EXPECT_TRUE(m_button.IsPaletteOpen());
+    EXPECT_TRUE(IsWindow(palette));
+    EXPECT_EQ(0, m_parent.clicks);
+
+    // Then a click on cell 39 picks it.
+    RECT wr;
+    GetWindowRect(palette, &wr);
+    POINT cell = {wr.left + 15, wr.top + 25};
+    ScreenToClient(palette, &cell);
+    PostMessageW(palette, WM_MOUSEMOVE, 0, MAKELPARAM(cell.x, cell.y));
+    PostMessageW(palette, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.x, cell.y));
+    PostMessageW(palette, WM_LBUTTONUP, 0, MAKELPARAM(cell.x, cell.y));
+    Pump();
+    EXPECT_FALSE(m_button.IsPaletteOpen());
+    EXPECT_EQ(CColorButton::CellColor(39), m_button.GetColor());
+    EXPECT_EQ(1, m_parent.clicks);
+}
+
 TEST_F(ColorButtonTest, EyedropperTakesThePixelOfAPaintedWindow)
 {
     CWnd target;

@@ -72,6 +72,29 @@ protected:
         button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
         return m.Pixel(rc.right / 2, rc.bottom / 2);
     }
+    // A white picture of the size, on which a caption is the dark pixels.
+    std::wstring White(int width, int height)
+    {
+        std::wstring white = m_temp.File(L"white.bmp");
+        TempFolder::WriteFile(white, MakeSplitBmp(width, height, width, RGB(255, 255, 255), RGB(255, 255, 255)));
+        return white;
+    }
+    // The box the dark pixels of the button's face cover (left > right when there are none).
+    RECT Ink(CWnd& button, int width, int height)
+    {
+        MemoryDC m(width, height, kBack);
+        button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
+        RECT ink = {width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (GetRValue(m.Pixel(x, y)) < 128) {
+                    ink.left = std::min<LONG>(ink.left, x);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.right = std::max<LONG>(ink.right, x);
+                    ink.bottom = std::max<LONG>(ink.bottom, y);
+                }
+        return ink;
+    }
     TempFolder m_temp;
     std::wstring m_normal, m_pressed;
     CNoticeParent m_parent;
@@ -112,23 +135,14 @@ TEST_F(ControlsTest, ImageButtonShowsItsStatePicturesAndHoversByCapture)
 
 TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge)
 {
-    std::wstring white = m_temp.File(L"white.bmp");
-    TempFolder::WriteFile(white, MakeSplitBmp(100, 30, 100, RGB(255, 255, 255), RGB(255, 255, 255)));
+    std::wstring white = White(100, 30);
     CImageButton button;
     ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 1, 1), &m_parent, 13));
     button.SetImages(white.c_str(), white.c_str());
     button.SetCaption(L"HHH");
     button.SetTextX(5);
-    MemoryDC m(100, 30, kBack);
-    button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
-    int left = 100, top = 30, bottom = -1;
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 100; ++x)
-            if (GetRValue(m.Pixel(x, y)) < 128) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    const RECT ink = Ink(button, 100, 30);
+    const int left = ink.left, top = ink.top, bottom = ink.bottom;
     EXPECT_GE(left, 5);
     EXPECT_LE(left, 7) << "the glyph's own bearing only";
     // Vertically centred, one pixel above the centre: the glyphs sit around the middle.
@@ -168,6 +182,35 @@ TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn)
     // A skin button without a caption takes its window text when first drawn.
     Face(button);
     EXPECT_STREQ(L"x", button.GetCaption());
+}
+
+// The login button changes its text while a login runs: the new text is what it shows.
+TEST_F(ControlsTest, ASkinButtonRedrawsAChangedWindowText)
+{
+    std::wstring white = White(120, 30);
+    CSkinButton button;
+    ASSERT_TRUE(button.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 1, 1), &m_parent, 14));
+    button.SetImages(white.c_str(), white.c_str());
+    // The width the dark glyphs cover.
+    auto inked = [this, &button]() {
+        const RECT ink = Ink(button, 120, 30);
+        return ink.right < ink.left ? 0 : static_cast<int>(ink.right - ink.left + 1);
+    };
+    const int shortText = inked();
+    EXPECT_STREQ(L"Go", button.GetCaption());
+    EXPECT_GT(shortText, 0);
+
+    button.SetWindowText(L"WWWWWWWW");
+    button.UpdateWindow();
+    EXPECT_STREQ(L"WWWWWWWW", button.GetCaption()) << "repainted with the new text";
+    EXPECT_GT(inked(), shortText + 20);
+
+    // A caption that was set stays whatever the window text says.
+    button.SetCaption(L"Go");
+    button.SetWindowText(L"WWWWWWWW");
+    button.UpdateWindow();
+    EXPECT_STREQ(L"Go", button.GetCaption());
+    EXPECT_EQ(shortText, inked());
 }
 
 TEST_F(ControlsTest, PressAndHoverButtonsNotifyTheParentFirst)

@@ -96,6 +96,7 @@ struct Driver {
     int messageBoxes = 0;
     int fileDialogs = 0;
     int systemBoxes = 0;
+    std::wstring lastMessage;
 };
 Driver* g_driver = nullptr;
 
@@ -106,8 +107,9 @@ BOOL CALLBACK EndOne(HWND hWnd, LPARAM)
     if (!IsWindowVisible(hWnd) || wcscmp(cls, L"#32770") != 0)
         return TRUE;
     CWnd* object = CWnd::FromHandlePermanent(hWnd);
-    if (object && dynamic_cast<CMessageBoxDlg*>(object)) {
+    if (auto* box = object ? dynamic_cast<CMessageBoxDlg*>(object) : nullptr) {
         ++g_driver->messageBoxes;
+        g_driver->lastMessage = box->GetMessageText().GetString();
         PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
     } else {
         wchar_t title[64] = {};
@@ -169,7 +171,7 @@ protected:
     CWnd m_parent;
     CListCtrl m_list;
     TempFolder m_temp;
-    TestLanguage m_lang{35017, 35051, 35053, 35054, 35055};
+    TestLanguage m_lang{35017, 35051, 35053, 35054, 35055, 35056, 35057};
     Driver m_driver;
     UINT_PTR m_timer = 0;
 };
@@ -238,6 +240,88 @@ TEST_F(ExcelExportTest, OldFileIsReplacedAndALockedOneGives35054)
     EXPECT_EQ(1, m_driver.messageBoxes);
     CloseHandle(held);
     EXPECT_TRUE(ReadWorkbook(path).ok);  // untouched
+}
+
+TEST_F(ExcelExportTest, AFailedWriteKeepsTheOldFile)
+{
+    std::wstring path = m_temp.File(L"kept.xls");
+    TempFolder::WriteFile(path, "the old export");
+    ASSERT_TRUE(PrepareExcelPath(path.c_str()));
+    EXPECT_EQ("the old export", TempFolder::ReadFile(path));  // not deleted ahead of the write
+
+    // Failures both before the temporary file (a table refused) and after it (the old file open
+    // in a reader that lets nobody delete it, so the final move fails).
+    ExcelTable none;
+    EXPECT_EQ(E_INVALIDARG, WriteExcelFile(path.c_str(), L"s", none));
+    EXPECT_EQ("the old export", TempFolder::ReadFile(path));
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    EXPECT_NE(S_OK, WriteExcelFile(path.c_str(), L"s", ReadListForExcel(&m_list, 2)));
+    CloseHandle(reader);
+    EXPECT_EQ("the old export", TempFolder::ReadFile(path));
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((m_temp.Path() + L"*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+
+    ASSERT_EQ(S_OK, WriteExcelFile(path.c_str(), L"s", ReadListForExcel(&m_list, 2)));
+    EXPECT_TRUE(ReadWorkbook(path).ok);
+}
+
+TEST_F(ExcelExportTest, ColumnsFromOneTo256AreWrittenAndNoneOrMoreRefused)
+{
+    struct {
+        size_t columns;
+        HRESULT hr;
+    } cases[] = {{0, E_INVALIDARG}, {1, S_OK}, {256, S_OK}, {257, E_INVALIDARG}, {65537, E_INVALIDARG}};
+    for (const auto& c : cases) {
+        ExcelTable table;
+        table.rows.resize(1);
+        for (size_t i = 0; i < c.columns; ++i) {
+            table.captions.push_back(CString(std::to_wstring(i).c_str()));
+            table.rows[0].push_back(L"x");
+        }
+        std::wstring path = m_temp.File(L"wide" + std::to_wstring(c.columns) + L".xls");
+        EXPECT_EQ(c.hr, WriteExcelFile(path.c_str(), L"s", table)) << c.columns;
+        ReadBack book = ReadWorkbook(path);
+        EXPECT_EQ(c.hr == S_OK, book.ok) << c.columns;
+        EXPECT_EQ(c.hr == S_OK ? 2 * c.columns : 0, book.cells.size()) << c.columns;
+        if (c.columns == 256) {
+            EXPECT_EQ(L"255", (book.cells[{0, 255}]));
+            // The widest sheet for the native reader's run as well.
+            ASSERT_EQ(S_OK, WriteExcelFile(L"excel_export_wide.xls", L"wide", table));
+        }
+    }
+}
+
+TEST_F(ExcelExportTest, ListsWithNoColumnLeftOrTooManyAreRefusedBeforeTheFileIsAsked)
+{
+    // The last two header items are never exported: two or fewer leave nothing; 259 leave 257.
+    struct {
+        int headerItems;
+        const wchar_t* message;
+    } cases[] = {{0, L"t35056"}, {1, L"t35056"}, {2, L"t35056"}, {258, nullptr}, {259, L"t35057"}};
+    int id = 20;
+    for (const auto& c : cases) {
+        CListCtrl list;
+        ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 100, 100), &m_parent, ++id));
+        for (int i = 0; i < c.headerItems; ++i)
+            list.InsertColumn(i, L"c", LVCFMT_LEFT, 20);
+        list.InsertItem(0, L"row");
+        m_driver = Driver();
+        ExportListToExcel(&list, L"t35017");
+        if (c.message) {
+            EXPECT_EQ(0, m_driver.fileDialogs) << c.headerItems;
+            EXPECT_EQ(1, m_driver.messageBoxes) << c.headerItems;
+            EXPECT_EQ(c.message, m_driver.lastMessage) << c.headerItems;
+        } else {
+            EXPECT_EQ(1, m_driver.fileDialogs) << c.headerItems;  // cancelled by the driver
+            EXPECT_EQ(0, m_driver.messageBoxes) << c.headerItems;
+        }
+        EXPECT_EQ(0, m_driver.systemBoxes) << c.headerItems;  // never a completion text
+        list.DestroyWindow();
+    }
 }
 
 TEST_F(ExcelExportTest, FailedWriteLeavesNoFileBehind)

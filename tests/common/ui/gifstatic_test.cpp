@@ -127,6 +127,26 @@ TEST_F(GifStaticTest, BadHeadersFailWithZero)
     }
 }
 
+TEST_F(GifStaticTest, ScreensBeyondTheBoundAreRefusedBeforeAnyPicture)
+{
+    // A tiny file may claim a screen of 65535 x 65535: the memory picture alone would take 16 GB.
+    struct {
+        int width, height, frames;
+        BOOL loaded;
+    } cases[] = {{4096, 1, 1, TRUE},       {1, 4096, 2, TRUE},       {4097, 1, 1, FALSE},     {1, 4097, 2, FALSE},
+                 {20000, 20000, 1, FALSE}, {20000, 20000, 2, FALSE}, {65535, 65535, 2, FALSE}};
+    for (const auto& c : cases) {
+        GifBuilder builder(c.width, c.height);
+        for (int i = 0; i < c.frames; ++i)
+            builder.Frame(GifBuilder::kRed, 10, 0, 0, 0, 1, 1);
+        builder.Trailer();
+        CGifStatic gif;
+        EXPECT_EQ(c.loaded, LoadBytes(gif, builder.Bytes())) << c.width << " x " << c.height;
+        EXPECT_EQ(c.loaded, gif.IsPrepared()) << c.width << " x " << c.height;
+        EXPECT_EQ(c.loaded ? c.width : 0, gif.GetPictureSize().cx) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(GifStaticTest, BackgroundIndexOutsideTheTableKeepsTheFace)
 {
     GifBuilder builder(2, 2, 200);

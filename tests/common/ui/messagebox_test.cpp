@@ -2,6 +2,7 @@
 // button, with the main window disabled meanwhile; CloseOwnedDialogs on nested boxes; the field
 // validators on a real edit control.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "cdialog.h"
@@ -45,6 +46,20 @@ std::vector<HWND> OpenBoxes()
     return boxes;
 }
 
+// The open box a driver acts on, none before it shows; past the bound of ticks it is destroyed,
+// the safety net of a test gone wrong.
+HWND BoxToDrive(int& ticks)
+{
+    std::vector<HWND> boxes = OpenBoxes();
+    if (boxes.empty())
+        return nullptr;
+    if (++ticks > 200) {
+        DestroyWindow(boxes.front());
+        return nullptr;
+    }
+    return boxes.front();
+}
+
 void PostKey(HWND box, UINT key)
 {
     HWND target = GetFocus();
@@ -57,14 +72,9 @@ void PostKey(HWND box, UINT key)
 void CALLBACK DriveBox(HWND, UINT, UINT_PTR, DWORD)
 {
     Driver& d = *g_driver;
-    std::vector<HWND> boxes = OpenBoxes();
-    if (boxes.empty())
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
         return;
-    HWND box = boxes.front();
-    if (++d.ticks > 200) {
-        DestroyWindow(box);  // the safety net of a test gone wrong
-        return;
-    }
     if (!d.acted) {
         d.acted = true;
         d.frameDisabled = !IsWindowEnabled(d.frame);
@@ -128,8 +138,8 @@ TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled
         {1, kEnter, IDOK},           {1, kSpace, IDOK},           {1, kEscape, IDCANCEL}, {1, kClickOk, IDOK},
         {1, kClickCancel, IDCANCEL}, {3, kEnter, IDYES},          {3, kSpace, IDYES},     {3, kEscape, IDCANCEL},
         {3, kClickOk, IDYES},        {3, kClickCancel, IDCANCEL}, {3, kClickNo, IDNO},    {4, kEnter, IDYES},
-        {4, kSpace, IDYES},          {4, kEscape, IDYES},         {4, kClickOk, IDYES},   {7, kEnter, kStays},
-        {7, kSpace, kStays},         {7, kEscape, kStays},        {7, kClickOk, IDOK},
+        {4, kSpace, IDYES},          {4, kEscape, IDYES},         {4, kClickOk, IDYES},   {7, kEnter, IDOK},
+        {7, kSpace, IDOK},           {7, kEscape, IDOK},          {7, kClickOk, IDOK},
     };
     for (const Case& c : cases) {
         Driver d;
@@ -153,6 +163,150 @@ TEST_F(MessageBoxTest, EachStyleAndKeyGivesItsResultWhileTheMainWindowIsDisabled
         EXPECT_TRUE(m_frame.IsWindowEnabled()) << name;
     }
     g_driver = nullptr;
+}
+
+// Keys as a keyboard gives them, posted to the window with the focus so they run through the
+// box's own loop (its pre-translation and the dialog manager); Shift is set in the thread's key
+// state, where the dialog manager reads it for Shift+Tab.
+enum Key { kTab, kShiftTab, kSpaceKey, kEnterKey, kEscapeKey, kAltF4 };
+struct Stroke {
+    const char* name;
+    UINT down, up, key, scan;
+    LPARAM flags;
+    bool shift;
+};
+const Stroke kStrokes[] = {
+    {"Tab", WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0, false},
+    {"Shift+Tab", WM_KEYDOWN, WM_KEYUP, VK_TAB, 0x0F, 0, true},
+    {"Space", WM_KEYDOWN, WM_KEYUP, VK_SPACE, 0x39, 0, false},
+    {"Enter", WM_KEYDOWN, WM_KEYUP, VK_RETURN, 0x1C, 0, false},
+    {"Escape", WM_KEYDOWN, WM_KEYUP, VK_ESCAPE, 0x01, 0, false},
+    {"Alt+F4", WM_SYSKEYDOWN, WM_SYSKEYUP, VK_F4, 0x3E, 0x20000000, false},  // context code: Alt held
+};
+
+struct KeyDriver {
+    std::vector<Key> keys;
+    size_t next = 0;
+    int ticks = 0;
+    bool shiftDown = false;
+    std::vector<int> focusBefore;  // control id with the focus before each key; 0 none, -1 the box
+    int reactivations = 0;
+};
+KeyDriver* g_keys = nullptr;
+
+void SetShift(bool down)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] = state[VK_LSHIFT] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+void PostStroke(HWND target, const Stroke& k)
+{
+    LPARAM lParam = k.flags | (static_cast<LPARAM>(k.scan) << 16) | 1;
+    PostMessageW(target, k.down, k.key, lParam);
+    PostMessageW(target, k.up, k.key, lParam | 0xC0000000);
+}
+
+void CALLBACK DriveKeys(HWND, UINT, UINT_PTR, DWORD)
+{
+    KeyDriver& d = *g_keys;
+    if (d.shiftDown) {  // the Tab posted last tick has been handled: timers come after posted messages
+        SetShift(false);
+        d.shiftDown = false;
+    }
+    HWND box = BoxToDrive(d.ticks);
+    if (!box)
+        return;
+    if (d.next >= d.keys.size())
+        return;
+    // The display is shared: should another program take the activation, the box takes it back
+    // as a click on it would, and the dialog manager puts back the focus it had.
+    if (GetActiveWindow() != box) {
+        ++d.reactivations;
+        SetActiveWindow(box);
+    }
+    HWND focus = GetFocus();
+    d.focusBefore.push_back(!focus ? 0 : focus == box ? -1 : IsChild(box, focus) ? GetDlgCtrlID(focus) : -2);
+    HWND target = focus && IsChild(box, focus) ? focus : box;
+    const Stroke& stroke = kStrokes[d.keys[d.next++]];
+    if (stroke.shift) {
+        SetShift(true);
+        d.shiftDown = true;
+    }
+    PostStroke(target, stroke);
+}
+
+TEST_F(MessageBoxTest, RealKeysAnswerWithTheFocusedButtonInEveryStyle)
+{
+    // Per style: the buttons in the row as shown (the tab order), what each answers, and what
+    // Escape and Alt+F4 answer.
+    struct Style {
+        int style;
+        std::vector<int> row;
+        std::vector<int> answers;
+        int escape;
+    };
+    const Style styles[] = {
+        {0, {IDOK}, {IDOK}, IDOK},
+        {1, {IDOK, IDCANCEL}, {IDOK, IDCANCEL}, IDCANCEL},
+        {3, {IDOK, IDNO, IDCANCEL}, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {4, {IDOK}, {IDYES}, IDYES},
+        {7, {IDOK}, {IDOK}, IDOK},  // a style the box does not know
+    };
+    const std::vector<Key> sequences[] = {
+        {kEnterKey},
+        {kSpaceKey},
+        {kEscapeKey},
+        {kAltF4},
+        {kTab, kEnterKey},
+        {kTab, kSpaceKey},
+        {kTab, kTab, kEnterKey},
+        {kTab, kTab, kTab, kSpaceKey},
+        {kShiftTab, kEnterKey},
+        {kShiftTab, kShiftTab, kSpaceKey},
+        {kTab, kShiftTab, kEnterKey},
+        {kTab, kEscapeKey},
+        {kShiftTab, kAltF4},
+    };
+    int reactivations = 0;
+    for (const Style& st : styles) {
+        for (const std::vector<Key>& keys : sequences) {
+            // What a keyboard user expects: the focus starts on the first button and walks the row.
+            const int n = static_cast<int>(st.row.size());
+            int at = 0, expected = 0;
+            std::vector<int> focus;
+            for (Key key : keys) {
+                focus.push_back(st.row[at]);
+                if (key == kTab)
+                    at = (at + 1) % n;
+                else if (key == kShiftTab)
+                    at = (at + n - 1) % n;
+                else
+                    expected = key == kEscapeKey || key == kAltF4 ? st.escape : st.answers[at];
+            }
+            std::string name = "style " + std::to_string(st.style) + ":";
+            for (Key key : keys)
+                name += std::string(" ") + kStrokes[key].name;
+
+            KeyDriver d;
+            d.keys = keys;
+            g_keys = &d;
+            UINT_PTR timer = SetTimer(nullptr, 0, 20, DriveKeys);
+            int result = ShowMessageById(42, st.style);
+            KillTimer(nullptr, timer);
+            g_keys = nullptr;
+            if (d.shiftDown)
+                SetShift(false);
+            reactivations += d.reactivations;
+            EXPECT_EQ(keys.size(), d.next) << name;
+            EXPECT_EQ(focus, d.focusBefore) << name;
+            EXPECT_EQ(expected, result) << name;
+        }
+    }
+    if (reactivations)
+        std::printf("the box was given back its activation %d times\n", reactivations);
 }
 
 TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle)
@@ -201,24 +355,34 @@ TEST_F(MessageBoxTest, ButtonsAndLayoutFollowTheStyle)
 
 TEST_F(MessageBoxTest, CloseOwnedDialogsEndsNestedBoxes)
 {
-    static int inner = 0, outer = 0, phase = 0;
-    static HWND frame = nullptr;
+    static int inner = 0, outer = 0, phase = 0, outerEnabled = -1;
+    static HWND frame = nullptr, outerBox = nullptr, innerOwner = nullptr;
     inner = outer = phase = 0;
+    outerEnabled = -1;
+    outerBox = innerOwner = nullptr;
     frame = m_frame.m_hWnd;
     UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR, DWORD) {
         std::vector<HWND> boxes = OpenBoxes();
         if (phase == 0 && boxes.size() == 1) {
             phase = 1;
+            outerBox = boxes.front();
             inner = ShowMessageText(L"inner", 1);  // a second box while the first runs
             phase = 3;
         } else if (phase == 1 && boxes.size() == 2) {
             phase = 2;
+            // The box below is out of reach while the second one runs.
+            outerEnabled = IsWindowEnabled(outerBox);
+            for (HWND box : boxes)
+                if (box != outerBox)
+                    innerOwner = GetWindow(box, GW_OWNER);
             CloseOwnedDialogs(frame);
         }
     });
     outer = ShowMessageText(L"outer", 1);
     KillTimer(nullptr, timer);
     EXPECT_EQ(3, phase);
+    EXPECT_EQ(FALSE, outerEnabled);
+    EXPECT_EQ(outerBox, innerOwner);
     EXPECT_EQ(IDCANCEL, inner);
     EXPECT_EQ(IDCANCEL, outer);
     EXPECT_TRUE(OpenBoxes().empty());

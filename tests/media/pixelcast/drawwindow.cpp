@@ -1,4 +1,5 @@
 #include "drawwindow.h"
+#include <cstdint>
 
 namespace {
 const wchar_t kClass[] = L"VxPixelcastTestWindow";
@@ -55,7 +56,7 @@ void DrawWindow::Clear(COLORREF colour)
     GdiFlush();
 }
 
-void DrawWindow::Capture()
+Pixels DrawWindow::Capture() const
 {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -70,28 +71,16 @@ void DrawWindow::Capture()
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, m_nWidth, m_nHeight, window, 0, 0, SRCCOPY);
     GdiFlush();
+    Pixels pixels(m_nWidth, m_nHeight);
     const auto* p = static_cast<const uint32_t*>(bits);
-    m_pixels.assign(p, p + static_cast<size_t>(m_nWidth) * m_nHeight);
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x) {
+            const uint32_t c = p[static_cast<size_t>(y) * m_nWidth + x];
+            pixels.Set(x, y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+        }
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(m_hWnd, window);
-}
-
-COLORREF DrawWindow::Pixel(int x, int y) const
-{
-    uint32_t p = m_pixels[static_cast<size_t>(y) * m_nWidth + x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
-bool DrawWindow::CaptureDrawn(COLORREF cleared)
-{
-    for (int i = 0; i < 100; ++i) {
-        Capture();
-        if (Pixel(m_nWidth / 2, m_nHeight / 2) != cleared && Pixel(m_nWidth / 4, m_nHeight / 4) != cleared)
-            return true;
-        PumpMessages();
-        Sleep(20);
-    }
-    return false;
+    return pixels;
 }

@@ -1,44 +1,24 @@
-// Drawing under Xvfb: pictures go through each draw mode into a real window, and the window's
-// device context is read back.
+// Drawing into memory: pictures go through each draw mode bound to a real window, and what the draw
+// left in memory is read back: the surface that is blitted to the screen (with its overlay) or the GDI
+// mode's DIB. Nothing here reads the shared display, so other window tests may run beside it; what
+// only the screen shows is in pixelcast_screen_test.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ddraw.h>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 #include "directdraw.h"
+#include "drawobject.h"
 #include "drawwindow.h"
-#include "logwriter.h"
+#include "gdidraw.h"
 #include "pixelcast.h"
+#include "pixels.h"
 #include "yuvpicture.h"
 
 namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-const char* ModeName(int mode)
-{
-    static const char* names[] = {"YV12", "UYVY", "RGB565", "GDI"};
-    return names[mode];
-}
-
-// What a bar looks like on screen in a mode, and how far a pixel may be from it. The RGB565 path
-// converts full range and keeps 5 or 6 bits; Wine's driver converts the YUV surfaces full range
-// as well; the GDI mode shows xvidcore's limited-range conversion.
-COLORREF Expected(int mode, Yuv c) { return mode == PIXELCAST_MODE_GDI ? LimitedRangeRgb(c) : FullRangeRgb(c); }
-int Tolerance(int mode) { return mode == PIXELCAST_MODE_GDI ? 3 : 12; }
-
-struct DisplayCall {
-    int index = -1;
-    HDC dc = nullptr;
-    int width = 0, height = 0;
-    intptr_t a = 0, b = 0;
-    int destWidth = 0, destHeight = 0, mirror = -1;
-    void* user = nullptr;
-    int calls = 0;
-};
 
 struct DecodeCall {
     uint8_t first[4] = {};
@@ -48,13 +28,6 @@ struct DecodeCall {
     void* user = nullptr;
     int calls = 0;
 };
-
-void __stdcall OnDisplay(int index, HDC dc, int width, int height, intptr_t a, intptr_t b, int destWidth,
-                         int destHeight, int mirror, void* user)
-{
-    auto* call = static_cast<DisplayCall*>(user);
-    *call = DisplayCall{index, dc, width, height, a, b, destWidth, destHeight, mirror, user, call->calls + 1};
-}
 
 void __stdcall OnDecode(uint8_t* memory, int size, int width, int height, intptr_t a, int kind, void* user)
 {
@@ -72,58 +45,16 @@ void __stdcall OnDecode(uint8_t* memory, int size, int width, int height, intptr
     call->calls = calls;
 }
 
-class DrawObject {
-public:
-    DrawObject() { EXPECT_EQ(0, PIXELCAST_DWOpenDraw(&m_p)); }
-    ~DrawObject() { PIXELCAST_DWCloseDraw(m_p); }
-    CDirectDraw* get() const { return m_p; }
-    CDirectDraw* operator->() const { return m_p; }
-
-private:
-    CDirectDraw* m_p = nullptr;
-};
-
-int Draw(CDirectDraw* object, YuvPicture& p, intptr_t a = 0, intptr_t b = 0)
-{
-    return PIXELCAST_DWDrawYUV420(object, p.y(), p.yStride(), p.u(), p.v(), p.uvStride(), 0, a, b);
-}
-
-// Wine's window DC shows a DirectDraw present only after a later one, a little apart (under load,
-// later still), and painting the window with GDI in between stops presents from showing in the DC.
-// So a case first draws a plain grey picture, then draws its own until the probe point shows the
-// colour it should (at most about 5 s). The GDI mode shows at once.
-constexpr Yuv kGrey = {128, 128, 128};
-
-// Draws grey, then the picture until a capture of the window satisfies `shown`. On a loaded machine a
-// capture can catch the window between two blits, so one matching point is not yet the whole picture.
-template <typename Shown>
-bool DrawUntil(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, Shown shown)
+// Draws a plain grey picture first and checks that it is what the draw left, so that what is read
+// after `picture` is that picture's draw and not one before it; then draws `picture` and reads it.
+Pixels DrawAndRead(CDirectDraw* object, YuvPicture& picture)
 {
     YuvPicture grey(picture.width(), picture.height());
     grey.Fill(kGrey);
-    for (int i = 0; i < 3; ++i) {
-        if (Draw(object, grey) != 0)
-            return false;
-        PumpMessages();
-        Sleep(30);
-    }
-    for (int i = 0; i < 150; ++i) {
-        if (Draw(object, picture) != 0)
-            return false;
-        PumpMessages();
-        Sleep(30);
-        window.Capture();
-        if (shown())
-            return true;
-    }
-    return false;
-}
-
-bool DrawUntilShown(CDirectDraw* object, DrawWindow& window, YuvPicture& picture, POINT probe, COLORREF want,
-                    int tolerance)
-{
-    return DrawUntil(object, window, picture,
-                     [&] { return ColourDistance(window.Pixel(probe.x, probe.y), want) <= tolerance; });
+    EXPECT_EQ(0, Draw(object, grey));
+    EXPECT_EQ("", ColourMisses(ReadDrawn(object), object->GetDrawMode(), kGrey)) << "grey";
+    EXPECT_EQ(0, Draw(object, picture));
+    return ReadDrawn(object);
 }
 
 class DrawModes : public ::testing::TestWithParam<int> {
@@ -139,43 +70,6 @@ protected:
         ASSERT_EQ(GetParam(), object->GetDrawMode());
     }
 
-    // Draws until every probe point shows the bar that `bar` names, then keeps that capture.
-    template <typename BarAt>
-    void DrawAndCapture(YuvPicture& picture, BarAt bar)
-    {
-        // ExpectBars then names every point that never showed its bar.
-        DrawUntil(object.get(), window, picture, [&] { return ShowsBars(bar); });
-    }
-
-    template <typename BarAt>
-    bool ShowsBars(BarAt bar)
-    {
-        const int mode = GetParam();
-        for (int i = 0; i < 8; ++i) {
-            int x = (2 * i + 1) * window.width() / 16;
-            for (int y : {window.height() / 4, window.height() / 2, window.height() * 3 / 4})
-                if (ColourDistance(Expected(mode, kBars[bar(x)]), window.Pixel(x, y)) > Tolerance(mode))
-                    return false;
-        }
-        return true;
-    }
-
-    // Each probe column of the window shows the bar that `bar(column)` names.
-    template <typename BarAt>
-    void ExpectBars(int pictureWidth, BarAt bar, const char* what)
-    {
-        const int mode = GetParam();
-        for (int i = 0; i < 8; ++i) {
-            int x = (2 * i + 1) * window.width() / 16;
-            for (int y : {window.height() / 4, window.height() / 2, window.height() * 3 / 4}) {
-                COLORREF want = Expected(mode, kBars[bar(x)]);
-                COLORREF got = window.Pixel(x, y);
-                EXPECT_LE(ColourDistance(want, got), Tolerance(mode))
-                    << what << " at " << x << "," << y << ": want " << std::hex << want << " got " << got;
-            }
-        }
-    }
-
     DrawWindow window;
     DrawObject object;
 };
@@ -183,16 +77,14 @@ protected:
 TEST_P(DrawModes, BarsWithTightStridedAndOddPlanes)
 {
     Init(kWidth, kHeight);
+    auto bars = [](int x) { return x * 4 / kWidth; };
     YuvPicture tight(kWidth, kHeight);
     tight.FillBars();
-    auto bars = [&](int x) { return x * 4 / window.width(); };
-    DrawAndCapture(tight, bars);
-    ExpectBars(kWidth, bars, "tight");
+    EXPECT_EQ("", BarMisses(DrawAndRead(object.get(), tight), GetParam(), bars)) << "tight";
 
     YuvPicture strided(kWidth, kHeight, 40);
     strided.FillBars();
-    DrawAndCapture(strided, bars);
-    ExpectBars(kWidth, bars, "strided");
+    EXPECT_EQ("", BarMisses(DrawAndRead(object.get(), strided), GetParam(), bars)) << "strided";
 }
 
 TEST_P(DrawModes, OddSizeReadsNothingPastItsPlanes)
@@ -204,47 +96,14 @@ TEST_P(DrawModes, OddSizeReadsNothingPastItsPlanes)
     ASSERT_EQ(GetParam(), object->GetDrawMode());
     YuvPicture picture(161, 121, 0, true);
     picture.FillBars();
-    ASSERT_TRUE(DrawUntilShown(object.get(), odd, picture, POINT{60, 60},
-                               Expected(GetParam(), kBars[picture.BarOf(60)]), Tolerance(GetParam())));
+    const Pixels drawn = DrawAndRead(object.get(), picture);
+    ASSERT_EQ(161, drawn.width());
+    ASSERT_EQ(121, drawn.height());
     const int mode = GetParam();
     for (int x : {20, 60, 100, 140}) {
         COLORREF want = Expected(mode, kBars[picture.BarOf(x & ~1)]);
-        EXPECT_LE(ColourDistance(want, odd.Pixel(x, 60)), Tolerance(mode)) << x;
+        EXPECT_LE(ColourDistance(want, drawn.At(x, 60)), Tolerance(mode)) << x;
     }
-}
-
-TEST_P(DrawModes, MirrorAndPlayRect)
-{
-    Init(kWidth, kHeight);
-    YuvPicture picture(kWidth, kHeight);
-    picture.FillBars();
-
-    auto bars = [&](int x) { return x * 4 / window.width(); };
-    auto mirrored = [&](int x) { return 3 - x * 4 / window.width(); };
-    auto rightHalf = [&](int x) { return 2 + x * 2 / window.width(); };
-    ASSERT_EQ(0, PIXELCAST_DWSetMirrorMode(object.get(), 1));
-    DrawAndCapture(picture, mirrored);
-    ExpectBars(kWidth, mirrored, "mirrored");
-    ASSERT_EQ(0, PIXELCAST_DWSetMirrorMode(object.get(), 0));
-
-    // The right half (bars 2 and 3) fills the window.
-    RECT half = {160, 0, 319, 239};
-    ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
-    DrawAndCapture(picture, rightHalf);
-    ExpectBars(kWidth, rightHalf, "right half");
-
-    // Refused rectangles show the whole picture again.
-    const RECT refused[] = {{160, 0, kWidth, 239}, {300, 0, 100, 239}, {0, 200, 319, 100}, {-1, 0, 100, 100}};
-    for (const RECT& r : refused) {
-        ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
-        ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &r));
-        DrawAndCapture(picture, bars);
-        ExpectBars(kWidth, bars, "refused part");
-    }
-    ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &half));
-    ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), nullptr));
-    DrawAndCapture(picture, bars);
-    ExpectBars(kWidth, bars, "no part");
 }
 
 TEST_P(DrawModes, TwoOsdLinesFromTheBottom)
@@ -257,8 +116,10 @@ TEST_P(DrawModes, TwoOsdLinesFromTheBottom)
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 6, "XXXX", 20, 20, 0, RGB(255, 255, 255)));
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 5, "XXXX", 20, 20, 0, RGB(255, 255, 255)));
     ASSERT_EQ(0, PIXELCAST_DWSetOSDText(object.get(), 5, "", 20, 20, 0, RGB(255, 255, 255)));
-    ASSERT_TRUE(DrawUntilShown(object.get(), window, picture, POINT{kWidth / 2, kHeight / 2},
-                               Expected(GetParam(), {16, 128, 128}), Tolerance(GetParam())));
+    const Pixels drawn = DrawAndRead(object.get(), picture);
+    ASSERT_EQ(kWidth, drawn.width());
+    ASSERT_LE(ColourDistance(Expected(GetParam(), {16, 128, 128}), drawn.At(kWidth / 2, kHeight / 2)),
+              Tolerance(GetParam()));
 
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -267,28 +128,27 @@ TEST_P(DrawModes, TwoOsdLinesFromTheBottom)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
 
-    // Rows that hold glyph pixels; the GDI mode shrinks the picture by two pixels.
+    // Rows that hold glyph pixels, in the picture as drawn (before any stretching onto the window).
     std::vector<int> rows;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            if (GetGValue(window.Pixel(x, y)) > 128) {
+            if (GetGValue(drawn.At(x, y)) > 128) {
                 rows.push_back(y);
                 break;
             }
     ASSERT_FALSE(rows.empty());
-    const int slack = GetParam() == PIXELCAST_MODE_GDI ? 3 : 0;
     const int top = kHeight - 40;
-    EXPECT_GE(rows.front(), top - slack);
+    EXPECT_GE(rows.front(), top);
     EXPECT_LT(rows.front(), top + tm.tmHeight / 2);
-    EXPECT_GE(rows.back(), top + tm.tmHeight - slack);
-    EXPECT_LT(rows.back(), top + 2 * tm.tmHeight + slack);
+    EXPECT_GE(rows.back(), top + tm.tmHeight);
+    EXPECT_LT(rows.back(), top + 2 * tm.tmHeight);
     // The second line starts one text height below the first.
     bool second = false;
     for (int y : rows)
-        second = second || (y >= top + tm.tmHeight - slack && y < top + tm.tmHeight + tm.tmHeight / 2);
+        second = second || (y >= top + tm.tmHeight && y < top + tm.tmHeight + tm.tmHeight / 2);
     EXPECT_TRUE(second);
     for (int y : rows)
-        EXPECT_GE(y, top - slack) << "nothing drawn above the first line (entry 5 is off)";
+        EXPECT_GE(y, top) << "nothing drawn above the first line (entry 5 is off)";
 }
 
 TEST_P(DrawModes, CallbacksGetTheirArguments)
@@ -354,6 +214,7 @@ TEST_P(DrawModes, CallbacksGetTheirArguments)
 // While the display callback runs, another thread changes an OSD entry and the play rectangle.
 struct LockProbe {
     CDirectDraw* object = nullptr;
+    bool textShouldWait = false;  // what the mode under test should do
     int calls = 0;
     bool textWaited = false;  // the OSD change had to wait for the callback to end
     bool partWaited = false;
@@ -365,16 +226,20 @@ void __stdcall ProbeLocks(int, HDC, int, int, intptr_t, intptr_t, int, int, int,
     auto* probe = static_cast<LockProbe*>(user);
     if (probe->calls++ != 0)
         return;
-    auto waits = [&](LPTHREAD_START_ROUTINE routine) {
+    // A change that should go through gets a generous bound, since a loaded machine may be slow to
+    // run its thread; one that should wait for the callback is watched for a second, which only
+    // decides in its favour when the machine is slow.
+    auto waits = [&](LPTHREAD_START_ROUTINE routine, bool shouldWait) {
         HANDLE thread = CreateThread(nullptr, 0, routine, probe->object, 0, nullptr);
         // A thread left waiting ends once the drawing lets go; the test joins it after the draw.
         probe->threads.push_back(thread);
-        return WaitForSingleObject(thread, 1000) == WAIT_TIMEOUT;
+        return WaitForSingleObject(thread, shouldWait ? 1000 : 30000) == WAIT_TIMEOUT;
     };
     probe->textWaited = waits(
-        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetOSDText(static_cast<CDirectDraw*>(o), 1, "x", 0, 0, 0, 0); });
+        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetOSDText(static_cast<CDirectDraw*>(o), 1, "x", 0, 0, 0, 0); },
+        probe->textShouldWait);
     probe->partWaited = waits(
-        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetPlayRect(static_cast<CDirectDraw*>(o), nullptr); });
+        [](LPVOID o) -> DWORD { return PIXELCAST_DWSetPlayRect(static_cast<CDirectDraw*>(o), nullptr); }, false);
 }
 
 TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)
@@ -382,6 +247,7 @@ TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)
     Init(kWidth, kHeight);
     LockProbe probe;
     probe.object = object.get();
+    probe.textShouldWait = GetParam() != PIXELCAST_MODE_GDI;
     ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &probe, &ProbeLocks));
     YuvPicture picture(kWidth, kHeight);
     picture.FillBars();
@@ -389,10 +255,10 @@ TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)
     ASSERT_EQ(1, probe.calls);
     // The surfaces draw the callback and then the texts under the text lock; the GDI mode draws
     // the texts first and calls back after the lock. The play rectangle's lock is never held there.
-    EXPECT_EQ(GetParam() != PIXELCAST_MODE_GDI, probe.textWaited);
+    EXPECT_EQ(probe.textShouldWait, probe.textWaited);
     EXPECT_FALSE(probe.partWaited);
     for (HANDLE thread : probe.threads) {
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 5000));
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 30000));
         CloseHandle(thread);
     }
 }
@@ -400,40 +266,13 @@ TEST_P(DrawModes, TextLockSpansTheDisplayCallbackOnlyOnSurfaces)
 INSTANTIATE_TEST_SUITE_P(Modes, DrawModes, ::testing::Values(0, 1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(ModeName(info.param)); });
 
-TEST(Draw, NotReadyBeforeInitAndWhileDisabled)
-{
-    DrawWindow window(kWidth, kHeight);
-    DrawObject object;
-    // GDI: a draw would show in the window at once.
-    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
-    YuvPicture picture(kWidth, kHeight);
-    picture.FillBars();
-    EXPECT_EQ(PIXELCAST_ERR_NOT_READY, Draw(object.get(), picture)) << "no window";
-    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
-    EXPECT_EQ(PIXELCAST_ERR_NOT_READY, Draw(object.get(), picture)) << "not initialised";
-    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
-    EXPECT_EQ(0, Draw(object.get(), picture));
-
-    ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), nullptr, 0));
-    window.Clear(RGB(255, 0, 255));
-    EXPECT_EQ(PIXELCAST_ERR_NOT_READY, Draw(object.get(), picture));
-    window.Capture();
-    EXPECT_EQ(RGB(255, 0, 255), window.Pixel(kWidth / 2, kHeight / 2)) << "nothing drawn";
-    RECT dest = {0, 0, 100, 50};
-    ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), &dest, 1));
-    EXPECT_EQ(0, Draw(object.get(), picture));
-}
-
 void __stdcall ThrowingDisplay(int, HDC, int, int, intptr_t, intptr_t, int, int, int, void*)
 {
     throw std::runtime_error("the host's display callback failed");
 }
 
-TEST(Draw, AnExceptionFromTheDisplayCallbackEndsAsTheDrawsFailure)
+TEST_F(GdiDraw, AnExceptionFromTheDisplayCallbackEndsAsTheDrawsFailure)
 {
-    DrawWindow window(kWidth, kHeight);
-    DrawObject object;
-    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
     YuvPicture picture(kWidth, kHeight);
     picture.FillBars();
     ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
@@ -520,48 +359,6 @@ TEST(Draw, UnforcedTheModeFollowsTheCaps)
     EXPECT_EQ(PIXELCAST_MODE_UYVY, object->GetDrawMode());
 }
 
-std::string ReadPixelcastLogs()
-{
-    std::string folder = CLogWriter::GetInstance()->GetLogFolder();
-    std::string all;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*----pixelcast----*.log").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return all;
-    do {
-        std::ifstream in(folder + found.cFileName, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return all;
-}
-
-TEST(Draw, AFailingPrimaryLeavesGdiModeAndIsLogged)
-{
-    DrawWindow window(kWidth, kHeight);
-    DrawObject object;
-    object->TestHook().bFailPrimary = true;
-    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
-    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), 123, 45));
-    EXPECT_EQ(PIXELCAST_ERR_PRIMARY, object->GetInitResult());
-    EXPECT_EQ(PIXELCAST_MODE_GDI, object->GetDrawMode());
-    EXPECT_TRUE(object->IsInitialised());
-    YuvPicture picture(123, 45);
-    picture.FillBars();
-    window.Clear(RGB(255, 0, 255));
-    EXPECT_EQ(0, Draw(object.get(), picture));
-    ASSERT_TRUE(window.CaptureDrawn(RGB(255, 0, 255)));
-    EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[0]), window.Pixel(10, 100)), 3);
-    ASSERT_EQ(0, PIXELCAST_DWFreeDraw(object.get()));
-
-    std::string logs = ReadPixelcastLogs();
-    EXPECT_NE(std::string::npos, logs.find("CDirectDraw::InitDraw dwWidth123 dwHeight45"));
-    EXPECT_NE(std::string::npos, logs.find("CDirectDraw::InitDDraw Failed"));
-    EXPECT_NE(std::string::npos, logs.find("CDirectDraw::FreeDraw"));
-}
-
 TEST(Draw, FreedSurfacesAnswerNoSurfaceUntilInitAgain)
 {
     DrawWindow window(kWidth, kHeight);
@@ -589,96 +386,5 @@ TEST(Draw, ColourControlsAnswerOneWhereTheDriverHasNone)
     EXPECT_EQ(1, PIXELCAST_SetColorParams(object.get(), 10, 20, 30, 40, 0));
     EXPECT_EQ(1, PIXELCAST_SetColorParams(object.get(), 10, 20, 30, 40, 1));
     EXPECT_EQ(1, PIXELCAST_GetColorParams(object.get(), &b, &c, &s, &h));
-}
-}
-
-namespace {
-TEST(Draw, DestinationFollowsSetHwndExAndAdjustedWnd)
-{
-    DrawWindow window(kWidth, kHeight);
-    DrawObject object;
-    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
-    DisplayCall display;
-    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &display, &OnDisplay));
-    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
-    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), 64, 48));
-    YuvPicture picture(64, 48);
-    picture.FillBars();
-
-    RECT dest = {0, 0, 100, 50};
-    ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), window.hwnd(), &dest, 1));
-    window.Clear(RGB(255, 0, 255));
-    ASSERT_EQ(0, Draw(object.get(), picture));
-    EXPECT_EQ(100, display.destWidth);
-    EXPECT_EQ(50, display.destHeight);
-    window.Capture();
-    // The GDI mode stretches onto the destination less two pixels.
-    EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[3]), window.Pixel(96, 46)), 3);
-    EXPECT_EQ(RGB(255, 0, 255), window.Pixel(99, 49));
-    EXPECT_EQ(RGB(255, 0, 255), window.Pixel(150, 20));
-
-    ASSERT_EQ(0, PIXELCAST_DWAdjustedWnd(object.get()));
-    ASSERT_EQ(0, Draw(object.get(), picture));
-    EXPECT_EQ(kWidth, display.destWidth);
-    EXPECT_EQ(kHeight, display.destHeight);
-    window.Capture();
-    EXPECT_LE(ColourDistance(LimitedRangeRgb(kBars[3]), window.Pixel(kWidth - 4, kHeight - 4)), 3);
-}
-}
-
-namespace {
-// What the display callback's device context holds in the GDI mode.
-struct GdiSurface {
-    HGDIOBJ bitmap = nullptr;
-    int width = 0, height = 0;
-    int changes = 0;  // how often the bitmap differed from the draw before
-};
-
-void __stdcall OnGdiDisplay(int, HDC dc, int, int, intptr_t, intptr_t, int, int, int, void* user)
-{
-    auto* surface = static_cast<GdiSurface*>(user);
-    HGDIOBJ current = GetCurrentObject(dc, OBJ_BITMAP);
-    BITMAP info = {};
-    GetObjectW(current, sizeof(info), &info);
-    if (current != surface->bitmap)
-        ++surface->changes;
-    surface->bitmap = current;
-    surface->width = info.bmWidth;
-    surface->height = info.bmHeight;
-}
-
-// The GDI mode draws into a bitmap made once per picture size: pictures of one size share it, a new
-// size gets one of that size, and each shows whole in the window.
-TEST(Draw, GdiModeMakesItsBitmapOncePerPictureSize)
-{
-    DrawWindow window(kWidth, kHeight);
-    DrawObject object;
-    object->TestHook().nForceMode = PIXELCAST_MODE_GDI;
-    GdiSurface surface;
-    ASSERT_EQ(0, PIXELCAST_DWSetDisplayCB(object.get(), &surface, &OnGdiDisplay));
-    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
-    const SIZE sizes[] = {{64, 48}, {160, 120}, {33, 17}, {64, 48}};
-    for (const SIZE& size : sizes) {
-        ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), size.cx, size.cy));
-        YuvPicture picture(size.cx, size.cy);
-        picture.FillBars();
-        const int changesBefore = surface.changes;
-        for (int i = 0; i < 3; ++i) {
-            window.Clear(RGB(255, 0, 255));
-            ASSERT_EQ(0, Draw(object.get(), picture));
-        }
-        EXPECT_EQ(changesBefore + 1, surface.changes) << size.cx << "x" << size.cy;
-        EXPECT_EQ(size.cx, surface.width);
-        EXPECT_EQ(size.cy, surface.height);
-        window.Capture();
-        // Stretched onto the window less two pixels; probes in the middle of each bar.
-        for (int bar = 0; bar < 4; ++bar) {
-            const int x = (2 * bar + 1) * (kWidth - 2) / 8;
-            const int pictureColumn = x * size.cx / (kWidth - 2);
-            EXPECT_LE(
-                ColourDistance(LimitedRangeRgb(kBars[picture.BarOf(pictureColumn)]), window.Pixel(x, kHeight / 2)), 3)
-                << size.cx << "x" << size.cy << " at " << x;
-        }
-    }
 }
 }

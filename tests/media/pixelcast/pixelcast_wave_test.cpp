@@ -12,6 +12,7 @@
 #include <vector>
 #include "pixelcast.h"
 #include "tone.h"
+#include "waitfor.h"
 #include "waveout.h"
 
 namespace {
@@ -76,6 +77,33 @@ int QuietBlocks(const std::vector<int16_t>& samples)
 
 int Blocks(const std::vector<int16_t>& samples) { return static_cast<int>(samples.size() / kToneBlockSamples); }
 
+// Three quarters of the blocks of a whole recording (all but two of its blocks in) hold the tone, or
+// are quiet.
+bool HoldsTone(const std::vector<int16_t>& r, int milliseconds)
+{
+    return Blocks(r) >= milliseconds / 50 - 2 && CountToneBlocks(r.data(), r.size(), 1000) >= Blocks(r) * 3 / 4;
+}
+bool HoldsQuiet(const std::vector<int16_t>& r, int milliseconds)
+{
+    return Blocks(r) >= milliseconds / 50 - 2 && QuietBlocks(r) >= Blocks(r) * 3 / 4;
+}
+
+// Records `milliseconds` at a time until `holds` accepts a recording, for at most 20 s: on a loaded
+// machine the output takes a while to start or stop, and now and then a block is lost on its way
+// through the loopback. Returns the last recording.
+template <typename Holds>
+std::vector<int16_t> RecordUntil(int milliseconds, Holds holds)
+{
+    std::vector<int16_t> last;
+    WaitFor(
+        [&] {
+        last = Record(milliseconds);
+        return holds(last, milliseconds);
+        },
+        20000);
+    return last;
+}
+
 // A continuous 1 kHz tone, 16-bit, amplitude 8000.
 struct ToneSource {
     std::atomic<int> calls{0};
@@ -115,24 +143,21 @@ TEST(Wave, ATonePlaysAndPauseGivesSilence)
     ASSERT_EQ(0, PIXELCAST_WVSetWriteWaveCB(wave.get(), &ToneSource::Write, &tone));
     ASSERT_EQ(0, PIXELCAST_WVPlayWave(wave.get()));
     ASSERT_NE(nullptr, wave->GetDevice()) << "the private PulseAudio gives a device";
-    Sleep(300);
 
-    std::vector<int16_t> playing = Record(800);
+    std::vector<int16_t> playing = RecordUntil(800, HoldsTone);
     ASSERT_GE(Blocks(playing), 14);
     EXPECT_GE(CountToneBlocks(playing.data(), playing.size(), 1000), Blocks(playing) * 3 / 4) << "blocks with the tone";
     EXPECT_EQ(1600, tone.lastSize.load());
 
     ASSERT_EQ(0, PIXELCAST_WVPauseWave(wave.get(), 1));
     int callsAtPause = tone.calls;
-    Sleep(400);
-    std::vector<int16_t> paused = Record(800);
+    std::vector<int16_t> paused = RecordUntil(800, HoldsQuiet);
     ASSERT_GE(Blocks(paused), 14);
     EXPECT_GE(QuietBlocks(paused), Blocks(paused) * 3 / 4) << "silent blocks while paused";
     EXPECT_LE(tone.calls - callsAtPause, 2) << "the source is not asked while paused";
 
     ASSERT_EQ(0, PIXELCAST_WVPauseWave(wave.get(), 0));
-    Sleep(300);
-    std::vector<int16_t> again = Record(500);
+    std::vector<int16_t> again = RecordUntil(500, HoldsTone);
     EXPECT_GE(CountToneBlocks(again.data(), again.size(), 1000), Blocks(again) * 3 / 4);
     ASSERT_EQ(0, PIXELCAST_WVStopWave(wave.get()));
     EXPECT_EQ(2, wave->GetState());
@@ -173,14 +198,12 @@ TEST(Wave, HalfFilledBuffersKeepTheirTailFourTimesThenGetSilence)
         ASSERT_EQ(0, PIXELCAST_WVSetWaveFormat(wave.get(), &f, 640));
         ASSERT_EQ(0, PIXELCAST_WVSetWriteWaveCB(wave.get(), &HalfSource::Write, &half));
         ASSERT_EQ(0, PIXELCAST_WVPlayWave(wave.get()));
-        for (int i = 0; i < 300; ++i) {
-            {
-                std::lock_guard<std::mutex> guard(half.lock);
-                if (half.tails.size() >= 10)
-                    break;
-            }
-            Sleep(10);
-        }
+        WaitFor(
+            [&] {
+            std::lock_guard<std::mutex> guard(half.lock);
+            return half.tails.size() >= 10;
+            },
+            30000);
         ASSERT_EQ(0, PIXELCAST_WVStopWave(wave.get()));
         std::lock_guard<std::mutex> guard(half.lock);
         ASSERT_GE(half.tails.size(), 10u) << bits;
@@ -258,8 +281,7 @@ TEST(Wave, TwoHundredPlayStopCyclesDuringRefills)
         ASSERT_EQ(0, PIXELCAST_WVPlayWave(wave.get()));
         if (i % 4 == 0) {
             // Stop right behind a refill, while the next one is due.
-            for (int k = 0; k < 100 && source.calls == before; ++k)
-                Sleep(5);
+            ASSERT_TRUE(WaitFor([&] { return source.calls != before; })) << "no refill in cycle " << i;
         } else {
             Sleep(i % 7 * 3);
         }

@@ -294,6 +294,39 @@ TEST_F(SubscriptionTest, RunningStateDevicesInKeyOrderAndPushedRecords)
     EXPECT_EQ(LINKDESK_VRAddDevice(nullptr, 1, "x"), 1);
 }
 
+// A fleet subscribed device by device on a started channel: each add handed feedwatch a copy of the
+// whole list (quadratic: seconds to minutes for 10,000 devices on the caller's thread). The adds only
+// change the list; it reaches the server whole once they have settled, and so do the removals.
+TEST_F(SubscriptionTest, AFleetAddedOneByOneIsHandedOverWholeWithoutACopyPerAdd)
+{
+    const int kFleet = 40000;
+    LINKDESK_HANDLE run = nullptr;
+    ASSERT_EQ(LINKDESK_VROpenVehiRun(&run), 0);
+    ASSERT_EQ(LINKDESK_VRStartVRChan(run), 0);
+    ASSERT_TRUE(feed.WaitFor("subscribed", 1, 10000));
+    std::vector<std::string> ids;
+    for (int i = 0; i < kFleet; ++i)
+        ids.push_back("F-" + std::to_string(100000 + i));
+    const DWORD bound = 5000;  // far above the adds' own cost, far below one copy per add
+    DWORD start = GetTickCount();
+    int added = 0;
+    for (int i = 0; i < kFleet && GetTickCount() - start < bound; ++i)
+        added += LINKDESK_VRAddDevice(run, i + 1, ids[i].c_str()) == 0 ? 1 : 0;
+    EXPECT_EQ(kFleet, added) << "adds within " << bound << " ms";
+    EXPECT_TRUE(
+        WaitFor([&] { return feed.Updates() >= 1 && feed.LastUpdate().devices.size() == size_t(kFleet); }, 20000));
+    EXPECT_EQ(ids.front(), feed.LastUpdate().devices.front());
+    EXPECT_EQ(ids.back(), feed.LastUpdate().devices.back());
+
+    start = GetTickCount();
+    int removed = 0;
+    for (int i = 0; i < kFleet && GetTickCount() - start < bound; ++i)
+        removed += LINKDESK_VRDelDevice(run, i + 1) == 0 ? 1 : 0;
+    EXPECT_EQ(kFleet, removed) << "removals within " << bound << " ms";
+    EXPECT_TRUE(WaitFor([&] { return feed.LastUpdate().devices.empty(); }, 20000));
+    EXPECT_EQ(LINKDESK_VRCloseVehiRun(run), 0);
+}
+
 TEST_F(SubscriptionTest, AlarmsAndDeviceChangeAlarmReachTheCallbackAndACutNoticeDoesNot)
 {
     LINKDESK_HANDLE alarm = nullptr;

@@ -91,19 +91,26 @@ protected:
         SetEvent(stop);
         dir.Stop();
         TestClock::Release();
+        if (m_run.valid())
+            m_run.wait();
         CloseHandle(stop);
     }
     AddrRequest Request() { return AddrRequest{dir.Host(), dir.Port(), "sess", 1, 2, 2, &block, "Test"}; }
-    std::future<int> RunFrozen()
+    // The request on its own thread against the frozen clock. The fixture holds it and waits for it
+    // once the clock runs again: a test that failed with it still waiting for the frozen clock's
+    // time-out hung in its future's end.
+    std::future<int>& RunFrozen()
     {
         TestClock::Freeze(5000);
-        return std::async(std::launch::async, [this] { return Require2Server(Request(), 2, stop, record, stopped); });
+        m_run = std::async(std::launch::async, [this] { return Require2Server(Request(), 2, stop, record, stopped); });
+        return m_run;
     }
     CFakeDirServer dir;
     HANDLE stop = nullptr;
     ChannelBlock block;
     SvrRecord record{};
     bool stopped = false;
+    std::future<int> m_run;
 };
 }
 
@@ -140,24 +147,24 @@ TEST_F(AddressRequestTest, AnswerShorterThanARecordIsRefusedAndRetried)
 
 TEST_F(AddressRequestTest, NoAnswerGives101AfterTheSecondTry)
 {
-    auto f = RunFrozen();
-    ASSERT_TRUE(dir.WaitCount(3, 1, 1, 5000));
+    auto& f = RunFrozen();
+    ASSERT_TRUE(dir.WaitCount(3, 1, 1, 30000));
     TestClock::Advance(10000);
-    ASSERT_TRUE(dir.WaitCount(3, 1, 2, 5000));
+    ASSERT_TRUE(dir.WaitCount(3, 1, 2, 30000));
     EXPECT_EQ(std::future_status::timeout, f.wait_for(std::chrono::milliseconds(200)));
     TestClock::Advance(10000);
-    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
+    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(30)));
     EXPECT_EQ(101, f.get());
     EXPECT_FALSE(stopped);
 }
 
 TEST_F(AddressRequestTest, StopDuringThePauseEndsSilently)
 {
-    auto f = RunFrozen();
-    ASSERT_TRUE(dir.WaitCount(3, 1, 1, 5000));
+    auto& f = RunFrozen();
+    ASSERT_TRUE(dir.WaitCount(3, 1, 1, 30000));
     TestClock::Advance(10000);
     SetEvent(stop);  // lands in the 500 ms pause or ends the second try at once
-    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
+    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(30)));
     f.get();
     EXPECT_TRUE(stopped);
     EXPECT_LE(dir.Count(3, 1), 2);

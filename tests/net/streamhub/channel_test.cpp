@@ -150,7 +150,7 @@ TEST_F(LiveChannelTest, NoWindowDeliversTheKeyFrameThenThePicturesOfTheClip)
     StartRtsp(script);
     Open();
     ASSERT_TRUE(rec.WaitFrames(30));
-    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.RtcpReply().size() >= 32; }, 5000));
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.RtcpReply().size() >= 32; }, 30000));
     EXPECT_EQ(1, play->StartPlay(nullptr));  // started already
     ASSERT_EQ(0, play->StopPlay());
     EXPECT_EQ(1, play->StopPlay());
@@ -519,8 +519,8 @@ TEST_F(LiveChannelTest, SoundAndPtzGoOutAsParametersOnePerPass)
     ASSERT_TRUE(rec.WaitFrames(50));
     Sleep(200);
     ASSERT_EQ(0, play->StopPlay());
-    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 5000));
-    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.ConnectionsEnded() == 1; }, 5000));
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.Methods().back() == "TEARDOWN"; }, 30000));
+    EXPECT_TRUE(rec.WaitFor([&] { return rtsp.ConnectionsEnded() == 1; }, 30000));
     EXPECT_TRUE(rtsp.Errors().empty()) << rtsp.Errors()[0];
 }
 

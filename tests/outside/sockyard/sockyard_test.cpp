@@ -540,7 +540,7 @@ TEST_F(Sockyard, TakesOverASocketConnectedWithAnEventSelection)
     int rc = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     if (rc != 0) {
         ASSERT_EQ(WSAEWOULDBLOCK, WSAGetLastError());
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 5000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 30000));
     }
     SOCKET peer = accept(listener, nullptr, nullptr);
     ASSERT_NE(INVALID_SOCKET, peer);

@@ -1,11 +1,17 @@
 // The edge of tapedeck's exports: a record handle that is null, closed or never handed out is refused
-// with 1 and never used, and an open that runs out of memory fails with a null handle.
+// with 1 and never used, an open that runs out of memory fails with a null handle, and a recording
+// whose file cannot be written refuses what it is handed.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <string>
+#include <vector>
 #include "edgetable.h"
+#include "importpatch.h"
+#include "recmessages.h"
 #include "tapedeck.h"
 #include "tempfolder.h"
+#include "waitfor.h"
 
 namespace {
 using Family = EdgeFamily<void*>;
@@ -18,8 +24,7 @@ const Family kFamilies[] = {
 // Record handles are small ids: a pointer-like value was never handed out.
 void* const kWild = reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FFF0010));
 
-// A login folder of its own on the recording drive, removed afterwards. Nothing is recorded: no
-// callback is set and no frame is fed, so no file is made.
+// A login folder of its own on the recording drive, removed afterwards.
 class TapedeckEdge : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,4 +72,45 @@ TEST_F(TapedeckEdge, UnInitializeEndsEveryHandleLeft)
     ASSERT_EQ(0, TAPEDECK_UnInitialize());
     EXPECT_EQ(1, TAPEDECK_SetRecMsgCB(handle, nullptr, nullptr));
     EXPECT_EQ(1, TAPEDECK_CloseRecHandle(handle));
+}
+
+namespace {
+// The disk, as the recorder's writes see it: full while the flag is set.
+std::atomic<bool> g_diskFull{false};
+decltype(&WriteFile) g_realWriteFile = nullptr;
+BOOL WINAPI WriteFileUnlessFull(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (g_diskFull) {
+        if (written)
+            *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return g_realWriteFile(file, data, bytes, written, overlapped);
+}
+}  // namespace
+
+// The disk fills up while a channel records: the failed write is reported once, and every frame
+// handed in afterwards is refused with that code instead of being taken as recorded.
+TEST_F(TapedeckEdge, AfterAFailedWriteEveryFrameIsRefused)
+{
+    ImportPatch patch(L"kernel32.dll", "WriteFile", reinterpret_cast<void*>(&WriteFileUnlessFull));
+    ASSERT_TRUE(patch.Active());
+    g_realWriteFile = reinterpret_cast<decltype(&WriteFile)>(patch.Original());
+    void* handle = nullptr;
+    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"3005", 1, 0, 0, &handle));
+    TapedeckTest::Messages messages;
+    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &messages, TapedeckTest::OnRecMsg));
+    ASSERT_TRUE(WaitFor([&] { return messages.Codes() == std::vector<int>{0}; })) << "the file is open";
+    g_diskFull = true;
+    EXPECT_EQ(0, TAPEDECK_InputRecData(handle, "K", 1, TapedeckTest::kKey, 1, 0)) << "queued before the write";
+    ASSERT_TRUE(WaitFor([&] { return messages.Codes().size() >= 2; }));
+    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), messages.Codes());
+    for (int type : {TapedeckTest::kKey, TapedeckTest::kPicture, 1})
+        EXPECT_EQ(TAPEDECK_REC_WRITE_FAILED, TAPEDECK_InputRecData(handle, "x", 1, type, 2, 0)) << type;
+    g_diskFull = false;
+    EXPECT_EQ(TAPEDECK_REC_WRITE_FAILED, TAPEDECK_InputRecData(handle, "x", 1, TapedeckTest::kKey, 3, 0))
+        << "a failed recording stays failed";
+    ASSERT_EQ(0, TAPEDECK_CloseRecHandle(handle));
+    EXPECT_EQ((std::vector<int>{0, TAPEDECK_REC_WRITE_FAILED}), messages.Codes());
 }

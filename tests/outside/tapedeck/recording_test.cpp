@@ -1,43 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <atomic>
-#include <mutex>
 #include <string>
 #include <vector>
+#include "recmessages.h"
 #include "tapedeck.h"
 #include "tapefile.h"
 #include "tempfolder.h"
 #include "waitfor.h"
 
+using namespace TapedeckTest;
+
 namespace {
-constexpr int kKey = 0x63643000;
-constexpr int kPicture = 0x63643100;
-
-// The callbacks one recording received, and a gate that holds the writer inside its first call.
-struct Messages {
-    std::mutex mutex;
-    std::vector<int> codes;
-    HANDLE gate = nullptr;
-    std::atomic<int> calls{0};
-    std::vector<int> Codes()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return codes;
-    }
-};
-
-void __stdcall OnRecMsg(int code, int, void* user)
-{
-    auto* m = static_cast<Messages*>(user);
-    {
-        std::lock_guard<std::mutex> guard(m->mutex);
-        m->codes.push_back(code);
-    }
-    ++m->calls;
-    if (m->gate)
-        WaitForSingleObject(m->gate, 10000);
-}
-
 // A login folder of its own on the recording drive, removed afterwards.
 class TapedeckRecording : public ::testing::Test {
 protected:
@@ -56,6 +29,16 @@ protected:
     {
         TAPEDECK_UnInitialize();
         TempFolder::RemoveTree(m_folder);
+    }
+    // A recording of the device whose writer is held inside its "open" message until the gate is set.
+    static void* OpenHeld(const wchar_t* idno, Messages& m)
+    {
+        void* handle = nullptr;
+        EXPECT_EQ(0, TAPEDECK_OpenRecHandle(idno, 1, 0, 0, &handle));
+        m.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
+        EXPECT_TRUE(WaitFor([&] { return m.calls.load() == 1; }));
+        return handle;
     }
     static std::wstring FileName(void* handle)
     {
@@ -145,7 +128,8 @@ TEST_F(TapedeckRecording, DeviceNumbersStayInsideTheFolderAndNamesDoNotCollide)
     EXPECT_EQ(1, TAPEDECK_OpenRecHandle(L"1001", 1, 0, 0, nullptr));
 }
 
-// A device folder that cannot be made gives a non-zero callback, and nothing is written.
+// A device folder that cannot be made gives a non-zero callback, nothing is written, and frames handed in
+// afterwards are refused with that code.
 TEST_F(TapedeckRecording, AFileThatCannotBeOpenedIsReported)
 {
     CreateDirectoryW(m_folder.c_str(), nullptr);
@@ -156,7 +140,7 @@ TEST_F(TapedeckRecording, AFileThatCannotBeOpenedIsReported)
     ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
     ASSERT_TRUE(WaitFor([&] { return m.calls.load() > 0; }));
     EXPECT_EQ(std::vector<int>{1}, m.Codes());
-    EXPECT_EQ(0, TAPEDECK_InputRecData(handle, "k", 1, kKey, 0, 0));
+    EXPECT_EQ(1, TAPEDECK_InputRecData(handle, "k", 1, kKey, 0, 0)) << "refused, not taken as recorded";
     EXPECT_EQ(L"", FileName(handle));
     EXPECT_EQ(0, TAPEDECK_CloseRecHandle(handle));
     EXPECT_EQ(std::vector<int>{1}, m.Codes());
@@ -167,12 +151,9 @@ TEST_F(TapedeckRecording, AFileThatCannotBeOpenedIsReported)
 // recording goes on from there. After the callback is cleared no call comes.
 TEST_F(TapedeckRecording, AnOverflowDropsUpToTheNextKeyFrameAndIsReported)
 {
-    void* handle = nullptr;
-    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"3003", 1, 0, 0, &handle));
     Messages m;
-    m.gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_EQ(0, TAPEDECK_SetRecMsgCB(handle, &m, OnRecMsg));
-    ASSERT_TRUE(WaitFor([&] { return m.calls.load() == 1; }));  // the writer waits inside "open"
+    void* handle = OpenHeld(L"3003", m);
+    ASSERT_NE(nullptr, handle);
     std::string big(1 << 20, 'p');
     int refused = 0, accepted = 0;
     for (int i = 0; i < 12; ++i) {
@@ -203,5 +184,44 @@ TEST_F(TapedeckRecording, AnOverflowDropsUpToTheNextKeyFrameAndIsReported)
     EXPECT_EQ(21u, back[8].dwStampLow);
     EXPECT_EQ(kKey, back[8].nFrameType);
     EXPECT_EQ(22u, back[9].dwStampLow);
+    CloseHandle(m.gate);
+}
+
+namespace {
+// Bytes of a file as the file system has them now, -1 when it is missing.
+long long FileBytes(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+}
+
+// A key frame queued before an overflow is not where the recording resumes: while it and the frames
+// before it are written, frames are still being dropped, so no "recording" (0) follows the overflow
+// (3) until the key frame handed in after the overflow is written.
+TEST_F(TapedeckRecording, OnlyTheKeyFrameAfterAnOverflowReportsRecordingAgain)
+{
+    Messages m;
+    void* handle = OpenHeld(L"3004", m);
+    ASSERT_NE(nullptr, handle);
+    const std::string big(1 << 20, 'p');
+    // Queued: a picture, then a key frame, then six pictures: 8 MB; the ninth frame overflows.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(
+            0, TAPEDECK_InputRecData(handle, big.data(), static_cast<int>(big.size()), i == 1 ? kKey : kPicture, i, 0));
+    ASSERT_EQ(3, TAPEDECK_InputRecData(handle, big.data(), static_cast<int>(big.size()), kPicture, 8, 0));
+    const std::wstring path = FileName(handle);
+    SetEvent(m.gate);
+    const long long eightFrames = sizeof(TapeFileHead) + 8 * (sizeof(TapeFrameHead) + big.size());
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(path) == eightFrames; })) << "the queue written out";
+    ASSERT_TRUE(WaitFor([&] { return m.calls.load() >= 2; }));
+    EXPECT_EQ((std::vector<int>{0, 3}), m.Codes()) << "no recording while frames are dropped";
+    EXPECT_EQ(3, TAPEDECK_InputRecData(handle, "p", 1, kPicture, 9, 0)) << "still dropping";
+    ASSERT_EQ(0, TAPEDECK_InputRecData(handle, "K", 1, kKey, 10, 0));
+    ASSERT_TRUE(WaitFor([&] { return m.calls.load() >= 3; }));
+    EXPECT_EQ((std::vector<int>{0, 3, 0}), m.Codes());
+    ASSERT_EQ(0, TAPEDECK_CloseRecHandle(handle));
     CloseHandle(m.gate);
 }

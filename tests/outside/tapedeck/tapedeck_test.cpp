@@ -6,6 +6,7 @@
 #include "geoboard.h"
 #include "tapedeck.h"
 #include "tempfolder.h"
+#include "waitfor.h"
 
 namespace {
 // Where a login's relative folder lands: the system drive.
@@ -139,5 +140,30 @@ TEST(Tapedeck, TheRecordManagerListsTheFilesOfTheLoginsFolder)
     EXPECT_EQ(0, TAPEDECK_UnInitialize());
     Pump();
     EXPECT_EQ(nullptr, FindWindowW(L"TapedeckRecordManager", nullptr)) << "closed with the component";
+    TempFolder::RemoveTree(folder);
+}
+
+// Recordings go into a folder per device below the login's folder; the record manager lists them
+// there, as "device\file".
+TEST(Tapedeck, TheRecordManagerListsTheRecordingsOfEachDeviceFolder)
+{
+    std::wstring login = UniqueLogin();
+    ASSERT_EQ(0, TAPEDECK_Initialize(0, login.c_str(), 0, 0, 0));
+    void* handle = nullptr;
+    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(L"1001", 7, 0, 0, &handle));
+    ASSERT_EQ(0, TAPEDECK_InputRecData(handle, "K", 1, 0x63643000, 0, 0));
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_TRUE(WaitFor([&] { return TAPEDECK_GetFileName(handle, path) == 0 && path[0]; }));
+    ASSERT_EQ(0, TAPEDECK_CloseRecHandle(handle));
+    const std::wstring folder = RecordFolder(login);
+    const std::wstring file = std::wstring(path).substr(folder.size());
+    EXPECT_EQ(0u, file.find(L"1001\\")) << file.c_str();
+    TempFolder::WriteFile(folder + L"a_ch0.rec", "x");
+    int zero = 0;
+    ASSERT_EQ(0, TAPEDECK_ManageRec(nullptr, &zero));
+    Pump();
+    EXPECT_EQ((std::vector<std::wstring>{file, L"a_ch0.rec"}), ListedNames());
+    EXPECT_EQ(0, TAPEDECK_UnInitialize());
+    Pump();
     TempFolder::RemoveTree(folder);
 }

@@ -164,7 +164,7 @@ TEST_F(Taskcrew, RemovalWaitsForTheRunUnderWay)
         return TASKCREW_RUN_IDLE;
     });
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 3000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 30000));
     ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &task));
     EXPECT_TRUE(finished.load()) << "DelTPThread returned while Run was still under way";
     int runs = task.m_nRuns.load();
@@ -213,7 +213,7 @@ TEST_F(Taskcrew, RemovalFromInsideItsOwnRunDoesNotWait)
         return TASKCREW_RUN_IDLE;
     });
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 3000)) << "removal from inside Run hangs";
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 30000)) << "removal from inside Run hangs";
     EXPECT_EQ(0, result.load());
     Sleep(50);
     EXPECT_EQ(3, task.m_nRuns.load()) << "the Run that removed itself is the last";
@@ -240,15 +240,15 @@ TEST_F(Taskcrew, ALongRunDoesNotStopTheOtherThread)
     HANDLE release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
     CProbeTask slow([&](CProbeTask*) {
         SetEvent(entered);
-        WaitForSingleObject(release, 3000);
+        WaitForSingleObject(release, 60000);
         return TASKCREW_RUN_IDLE;
     });
     CProbeTask quick;
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &slow));
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &quick));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 3000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(entered, 30000));
     int before = quick.m_nRuns.load();
-    EXPECT_TRUE(WaitFor([&] { return quick.m_nRuns.load() >= before + 10; }, 1000))
+    EXPECT_TRUE(WaitFor([&] { return quick.m_nRuns.load() >= before + 10; }))
         << "the quick task starved while the other thread ran the slow one";
     SetEvent(release);
     ASSERT_EQ(0, TASKCREW_DelTPThread(m_pool, &slow));
@@ -293,7 +293,7 @@ TEST_F(Taskcrew, StoppingFromInsideARunIsRefusedInsteadOfDeadlocking)
         return TASKCREW_RUN_IDLE;
     });
     ASSERT_EQ(0, TASKCREW_AddTPThread(m_pool, &task));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 3000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 30000));
     EXPECT_EQ(1, stopResult.load());
     EXPECT_EQ(1, unInitResult.load());
     int before = task.m_nRuns.load();

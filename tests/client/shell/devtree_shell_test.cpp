@@ -1,0 +1,389 @@
+// The running main window against the fake platform, logged in through linkdesk: poll groups made in
+// the editor survive a restart of the window, a control command whose vehicle a device-list merge took
+// away while the password dialog was open sends nothing, and a device-change notice (alarm 131)
+// renames the vehicle's tree items and its video windows' titles.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+#include "apppaths.h"
+#include "clientapp.h"
+#include "clientconfig.h"
+#include "cwinapp.h"
+#include "devlistenerregistry.h"
+#include "devres.h"
+#include "dlgdevtree.h"
+#include "dlglefttabbar.h"
+#include "dlgpollgrouptree.h"
+#include "liveviewpane.h"
+#include "mainprobe.h"
+#include "platformsession.h"
+#include "pollgroupstore.h"
+#include "programresources.h"
+#include "quadviewdlg.h"
+#include "shellservices.h"
+#include "tempfolder.h"
+#include "useroptions.h"
+#include "usersetup.h"
+#include "videotesthelpers.h"
+#include "videownd.h"
+
+using VideoTest::PumpUntil;
+
+namespace {
+std::string Narrow(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
+    return out;
+}
+
+// Steps run from a timer of the main thread, so they also run inside the modal loops the steps open.
+// Each step is tried at every tick until it reports done; then the next one. A step that blocks (a
+// click that opens a modal dialog) is posted, never sent.
+class Script {
+public:
+    using Step = std::function<bool()>;
+    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        s_current = this;
+        m_timer = SetTimer(nullptr, 0, 30, &Script::OnTick);
+    }
+    ~Script()
+    {
+        KillTimer(nullptr, m_timer);
+        s_current = nullptr;
+    }
+    bool Done() const { return m_next >= m_steps.size(); }
+    size_t Next() const { return m_next; }
+
+private:
+    static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        Script* self = s_current;
+        if (!self || self->m_busy || self->Done())
+            return;
+        self->m_busy = true;
+        if (self->m_steps[self->m_next]())
+            ++self->m_next;
+        self->m_busy = false;
+    }
+    static Script* s_current;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_busy = false;
+    UINT_PTR m_timer = 0;
+};
+Script* Script::s_current = nullptr;
+
+struct DialogSearch {
+    int controlId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<DialogSearch*>(param);
+
+    if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, s->controlId)) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A shown top-level dialog of this thread that holds the control.
+HWND FindDialogWith(int controlId)
+{
+    DialogSearch search = {controlId, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void PostClick(HWND dialog, int id)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// The item of a tree control whose data is `data`, at any depth.
+HTREEITEM FindItemByData(HWND tree, HTREEITEM from, LPARAM data)
+{
+    for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_PARAM | TVIF_HANDLE;
+        tv.hItem = item;
+        if (TreeView_GetItem(tree, &tv) && tv.lParam == data)
+            return item;
+        if (HTREEITEM below = FindItemByData(tree, TreeView_GetChild(tree, item), data))
+            return below;
+    }
+    return nullptr;
+}
+
+std::string ItemText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[128] = {};
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = 128;
+    TreeView_GetItem(tree, &tv);
+    return Narrow(CString(text));
+}
+
+int CountLines(CFakePlatform& platform, const std::string& line)
+{
+    auto log = platform.Log();
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+class DeviceTreeSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_resources.module);
+        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
+        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
+        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        CUiColorStore::GetInstance().LoadColors();
+        CClientOptions::GetInstance().SetLayoutMode(0);
+        SetDisplayFlags({});
+        // The platform's answer for a user with every right: all-rights value 0.
+        const uint32_t allRights[2] = {0, 0};
+        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
+        ASSERT_TRUE(StartPlatform(m_platform, 40, VX_BARS_CLIP_PATH)) << m_platform.Error();
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        ASSERT_EQ(0, LINKDESK_Initialize());
+        ASSERT_EQ(0, LINKDESK_MCStartWork());
+    }
+    void TearDown() override
+    {
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_MCStopWork();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CDevStore::GetInstance().DeleteAll();
+        CPollGroupStore::GetInstance().DeleteAll();
+    }
+    // One start of the program's main window as after a login: logged in, the device list merged,
+    // then the window with the body inside its loop.
+    void RunMainWindow(const std::function<void(MainProbe&)>& body)
+    {
+        ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(m_platform));
+        CDevStore::GetInstance().DeleteAll();
+        MergeFleet(m_platform.Fleet());
+        CClientApp app;
+        app.SetLoggedIn(L"127.0.0.1", L"operator");
+        MainProbe probe;
+        app.m_pMainWnd = &probe;
+        InstallProgramServices();
+        probe.body = body;
+        probe.SignalLogin(1);
+        EXPECT_EQ(IDOK, probe.DoModal());
+        RemoveProgramServices();
+        app.m_pMainWnd = nullptr;
+        // The program ends when its main window goes: the quit that asks for it would end the next
+        // window's first modal loop here.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    // A vehicle of the fleet with named channels (not a mobile terminal) and at least two of them.
+    size_t VehicleWithChannels()
+    {
+        const CFakeFleet fleet = m_platform.Fleet();
+        for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
+            if (fleet.Vehicles()[i].nType != 2 && fleet.Vehicles()[i].nChannels >= 2)
+                return i;
+        return 0;
+    }
+
+    ProgramResources m_resources;
+    TempFolder m_data;
+    CFakePlatform m_platform;
+};
+}  // namespace
+
+// A group made in the poll-group editor (its name dialog, a device's channels added with ">>") is
+// saved in the session's folder and is there again when the main window starts the next time.
+TEST_F(DeviceTreeSession, APollGroupMadeInTheEditorIsThereAfterARestart)
+{
+    const CFakeFleet fleet = m_platform.Fleet();
+    const CFakeFleet::Vehicle vehicle = fleet.Vehicles()[VehicleWithChannels()];
+    RunMainWindow([&](MainProbe& main) {
+        CDlgPollGroupTree* groups = main.GetLeftTabBar() ? main.GetLeftTabBar()->GetPollGroupPage() : nullptr;
+        ASSERT_NE(nullptr, groups);
+        CDevBase* device = CDevStore::GetInstance().FindById(vehicle.nId);
+        ASSERT_NE(nullptr, device);
+        Script script({
+            [] {
+            HWND editor = FindDialogWith(IDC_POLLEDIT_NEWGROUP);
+            if (editor)
+                PostClick(editor, IDC_POLLEDIT_NEWGROUP);
+            return editor != nullptr;
+            },
+            [] {
+            HWND name = FindDialogWith(IDC_GROUPNAME_EDIT);
+            if (!name)
+                return false;
+            SetDlgItemTextW(name, IDC_GROUPNAME_EDIT, L"Depot tour");
+            PostClick(name, IDC_GROUPNAME_OK);
+            return true;
+        },
+                      [device] {
+            HWND editor = FindDialogWith(IDC_POLLEDIT_NEWGROUP);
+            if (!editor || FindDialogWith(IDC_GROUPNAME_EDIT))
+                return false;
+            HWND devices = GetDlgItem(editor, IDC_POLLEDIT_DEVICES);
+            HWND groupTree = GetDlgItem(editor, IDC_POLLEDIT_GROUPS);
+            HTREEITEM item = FindItemByData(devices, TreeView_GetRoot(devices), reinterpret_cast<LPARAM>(device));
+            HTREEITEM group = TreeView_GetRoot(groupTree);
+            if (!item || !group)
+                return false;
+            TreeView_SelectItem(devices, item);
+            TreeView_SelectItem(groupTree, group);
+            PostClick(editor, IDC_POLLEDIT_ADD);
+            return true;
+        },
+            [] {
+            HWND editor = FindDialogWith(IDC_POLLEDIT_NEWGROUP);
+            if (editor)
+                PostMessageW(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return editor != nullptr;
+            },
+            });
+        groups->SendMessage(WM_COMMAND, MAKEWPARAM(ID_POLLGROUP_EDIT, 0), 0);
+        EXPECT_TRUE(script.Done()) << "the editor script stopped at step " << script.Next();
+        CPollGroup* made = CPollGroupStore::GetInstance().FindByName(L"Depot tour");
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(vehicle.nChannels, made->GetCount());
+    });
+
+    // The program again: the groups come from the session's file alone.
+    CPollGroupStore::GetInstance().DeleteAll();
+    RunMainWindow([&](MainProbe& main) {
+        CDlgPollGroupTree* groups = main.GetLeftTabBar()->GetPollGroupPage();
+        ASSERT_NE(nullptr, groups);
+        std::vector<CString> names;
+        groups->ListGroupNames(names);
+        ASSERT_EQ(1u, names.size()) << "the group is gone after the restart";
+        EXPECT_EQ("Depot tour", Narrow(names[0]));
+        CPollGroup* loaded = CPollGroupStore::GetInstance().FindByName(L"Depot tour");
+        ASSERT_NE(nullptr, loaded);
+        ASSERT_EQ(vehicle.nChannels, loaded->GetCount());
+        EXPECT_EQ(PollEntry(vehicle.nId, vehicle.nChannels - 1), loaded->GetEntry(vehicle.nChannels - 1));
+    });
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((CAppPaths::GetInstance().GetLoginFolder(L"operator", L"127.0.0.1") +
+                                  L"\\VideoPollGroup\\GroupInfo.ini")
+                                     .GetString()));
+}
+
+// Cut oil asks for the password in a modal dialog. A device-list reload handled meanwhile removes the
+// vehicle: the command goes nowhere (the freed device was read, or another vehicle got it). A vehicle
+// that stays gets its command.
+TEST_F(DeviceTreeSession, AVehicleMergedAwayWhileThePasswordDialogIsOpenGetsNoCommand)
+{
+    const CFakeFleet fleet = m_platform.Fleet();
+    const int kept = fleet.Vehicles()[1].nId;
+    const int removed = fleet.Vehicles()[0].nId;
+    RunMainWindow([&](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        auto select = [tree](int id) {
+            HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), id);
+            return item && tree->GetTree().SelectItem(item);
+        };
+        auto confirm = [] {
+            HWND dialog = FindDialogWith(1013);
+            if (!dialog)
+                return false;
+            SetDlgItemTextW(dialog, 1013, L"pw");
+            PostClick(dialog, IDOK);
+            return true;
+        };
+        const std::string sent = "message centre (2/7)";
+
+        // A vehicle that stays: its command reaches the platform.
+        ASSERT_TRUE(select(kept));
+        {
+            Script script({confirm});
+            tree->SendMessage(WM_COMMAND, 32894, 0);
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return CountLines(m_platform, sent) == 1; }));
+
+        ASSERT_TRUE(select(removed));
+        bool merged = false;
+        Script script({
+            [this] {
+            if (!FindDialogWith(1013))
+                return false;
+            m_platform.RemoveVehicle(0);
+            return true;
+            },
+            [&merged, removed] {
+            // The reload's merge runs in the dialog's loop.
+            merged = CDevStore::GetInstance().FindById(removed) == nullptr;
+            return merged;
+        },
+                      confirm,
+            });
+        tree->SendMessage(WM_COMMAND, 32894, 0);
+        EXPECT_TRUE(script.Done()) << "stopped at step " << script.Next();
+        EXPECT_TRUE(merged);
+        // Whatever was sent has reached the platform by the time a keepalive-free round trip has.
+        PumpUntil([] { return false; }, 1500);
+        EXPECT_EQ(1, CountLines(m_platform, sent)) << "a command went out after the vehicle was gone";
+    });
+}
+
+// The platform renames a vehicle and one of its channels: its tree item, the channel's item and the
+// titles of the video windows showing its channels follow the notice.
+TEST_F(DeviceTreeSession, ADeviceChangeNoticeRenamesTheTreeItemsAndTheWindowTitles)
+{
+    const size_t index = VehicleWithChannels();
+    const CFakeFleet::Vehicle vehicle = m_platform.Fleet().Vehicles()[index];
+    RunMainWindow([&](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        CQuadViewDlg* grid = main.GetVideoGrid();
+        ASSERT_TRUE(tree && grid && grid->GetActivePane());
+        CLiveViewPane* pane = grid->GetActivePane();
+        ASSERT_TRUE(grid->OpenInFreeWindow(vehicle.nId, 0, 0));
+        ASSERT_TRUE(grid->OpenInFreeWindow(vehicle.nId, 1, 0));
+        auto title = [pane](int channel) {
+            for (int i = 0; i < pane->GetWindowCount(); ++i) {
+                CVideoWnd* wnd = pane->GetWindow(i);
+                int device = 0, shown = -1;
+                if (wnd && wnd->IsLive() && wnd->GetChannel(&device, &shown) && shown == channel)
+                    return Narrow(wnd->GetTitleStrip()->GetCenterText());
+            }
+            return std::string("(no window)");
+        };
+        const std::string before0 = vehicle.name + " - " + vehicle.channelNames[0];
+        const std::string before1 = vehicle.name + " - " + vehicle.channelNames[1];
+        ASSERT_TRUE(PumpUntil([&] { return title(0) == before0 && title(1) == before1; })) << title(0);
+
+        m_platform.RenameVehicle(index, "Tanker 7", 0, "Bow camera");
+        HWND treeWnd = tree->GetTree().GetSafeHwnd();
+        auto deviceItem = [&] {
+            return CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), vehicle.nId);
+        };
+        EXPECT_TRUE(PumpUntil([&] { return ItemText(treeWnd, deviceItem()) == "Tanker 7"; }))
+            << ItemText(treeWnd, deviceItem());
+        HTREEITEM first = TreeView_GetChild(treeWnd, deviceItem());
+        EXPECT_EQ("Bow camera", ItemText(treeWnd, first));
+        EXPECT_EQ(vehicle.channelNames[1], ItemText(treeWnd, TreeView_GetNextSibling(treeWnd, first)));
+        EXPECT_TRUE(PumpUntil([&] {
+            return title(0) == "Tanker 7 - Bow camera" && title(1) == "Tanker 7 - " + vehicle.channelNames[1];
+        })) << title(0)
+            << " / " << title(1);
+        pane->CloseAllVideo();
+    });
+}
