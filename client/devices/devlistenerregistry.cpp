@@ -1,5 +1,6 @@
 #include "devlistenerregistry.h"
 #include <algorithm>
+#include <memory>
 #include <cstddef>
 #include <cwchar>
 #include <string>
@@ -7,6 +8,7 @@
 #include "devbase.h"
 #include "devgroup.h"
 #include "devstore.h"
+#include "devtreefill.h"
 #include "realtimereads.h"
 
 namespace {
@@ -15,27 +17,6 @@ const int kGroupImage = 1;
 const int kPlainChannelImage = 7;
 
 bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
-
-// `children` 1: the item shows an expand button before it has children; -1: as its children say.
-HTREEITEM InsertTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
-                         int children = -1)
-{
-    TVINSERTSTRUCTW ins = {};
-    ins.hParent = parent;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
-    if (children >= 0) {
-        ins.item.mask |= TVIF_CHILDREN;
-        ins.item.cChildren = children;
-    }
-    ins.item.pszText = const_cast<LPWSTR>(text);
-    ins.item.iImage = image;
-    ins.item.iSelectedImage = image;
-    ins.item.lParam = data;
-    ins.item.state = INDEXTOSTATEIMAGEMASK(checkIndex);
-    ins.item.stateMask = TVIS_STATEIMAGEMASK;
-    return tree->InsertItem(&ins);
-}
 
 int CALLBACK SortCallback(LPARAM a, LPARAM b, LPARAM) { return CDevListenerRegistry::CompareTreeItems(a, b); }
 
@@ -46,16 +27,7 @@ int CompareNames(const CString& a, const CString& b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-// One child of a rebuilt item, with what its sort reads computed once.
-struct BuildEntry {
-    CDevGroup* group;
-    CDevBase* device;
-    int online;
-    int type;
-    CString name;
-};
-
-int CompareEntries(const BuildEntry& a, const BuildEntry& b)
+int CompareEntries(const DevTreeEntry& a, const DevTreeEntry& b)
 {
     if (a.group && b.device)
         return -1;
@@ -118,10 +90,13 @@ public:
             m_childDevices[groups.count(parent) ? parent : kRootGroup].push_back(device);
             ++m_nDevices;
         }
-        m_bLazyChannels = m_nShowChannels && m_nDevices > kEagerChannelDevices;
+        m_bLarge = m_nDevices > kLargeTreeDevices;
+        m_bLazyChannels = m_nShowChannels && m_bLarge;
+        // A tree nobody registered has nobody to ask for its waiting items: it is made at once.
+        m_bFillLater = m_bLarge && m_pListener;
     }
 
-    bool HasLazyChannels() const { return m_bLazyChannels; }
+    bool IsLarge() const { return m_bLarge; }
 
     // Every item below the root, each item's children in their sorted order (groups before devices).
     // The tree control finds an item by a scan of every item made before it, on each call that names
@@ -134,7 +109,7 @@ public:
         struct Level {
             HTREEITEM item;
             int id;
-            std::vector<BuildEntry> entries;
+            std::vector<DevTreeEntry> entries;
             size_t next;
         };
         std::vector<std::pair<HTREEITEM, int>> deleteOrder;
@@ -151,31 +126,46 @@ public:
                 path.pop_back();
                 continue;
             }
-            const BuildEntry e = level.entries[level.next++];
+            const DevTreeEntry e = level.entries[level.next++];
             CString text = e.name;
             if (m_bCounts) {
                 const Counts& c = m_groupCounts[e.group->GetId()];
                 text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
             }
-            HTREEITEM groupItem =
-                InsertTreeItem(m_pTree, level.item, text, kGroupImage, reinterpret_cast<LPARAM>(e.group), m_nCheck);
+            // A group whose devices wait shows its button all the same.
+            const int children = m_bFillLater && m_childDevices.count(e.group->GetId()) ? 1 : -1;
+            HTREEITEM groupItem = InsertDevTreeItem(m_pTree, level.item, text, kGroupImage,
+                                                    reinterpret_cast<LPARAM>(e.group), m_nCheck, children);
             if (m_pListener) {
                 m_pListener->m_groupItems[e.group->GetId()] = groupItem;
                 m_pListener->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
             }
             path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
         }
+        if (m_bFillLater)
+            m_pFill.reset(new CDevTreeFill(Style()));
         for (const auto& parent : deleteOrder) {
-            for (const BuildEntry& e : m_devicesOf[parent.second])
-                AddDevice(parent.first, e.device, e.name);
+            std::vector<DevTreeEntry>& devices = m_devicesOf[parent.second];
+            if (m_pFill) {
+                m_pFill->AddGroup(parent.first, std::move(devices));
+            } else {
+                for (const DevTreeEntry& e : devices) {
+                    HTREEITEM item = MakeDeviceItem(Style(), parent.first, e.device, e.name);
+                    if (m_nShowChannels && !m_bLazyChannels && item)
+                        m_devices.emplace_back(item, e.device);
+                }
+            }
             m_devicesOf.erase(parent.second);
         }
     }
 
+    // What AddChildren left for later: the device items of a large registered tree.
+    std::unique_ptr<CDevTreeFill> TakeFill() { return std::move(m_pFill); }
+
     // The channel items, then the groups and the root expanded. Channels made after all groups and
     // devices, and expanding once everything exists, keep a fleet's rebuild from growing with the
     // square of its items. In a large tree a device's channels are made when it first expands
-    // (ExpandDevice): each would cost a scan of every device made before it.
+    // (MakeWaitingChannels): each would cost a scan of every device made before it.
     void Finish(HTREEITEM root)
     {
         for (const auto& d : m_devices) {
@@ -184,19 +174,23 @@ public:
             for (int i = 0; i < count; ++i) {
                 int icon = CDevListenerRegistry::GetChannelIconIndex(d.second, i);
                 plain = plain && icon == kPlainChannelImage;
-                if (!m_bLazyChannels)
-                    InsertTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
+                InsertDevTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
             }
             if (plain && m_pListener)
                 m_pListener->m_plainChannels.insert(d.second->GetId());
         }
-        for (HTREEITEM item : m_expand)
-            m_pTree->Expand(item, TVE_EXPAND);
+        // Expanded, a large tree's every item would be measured (its text drawn to a memory DC) as
+        // the tree shows: seconds for a fleet. Its groups stay closed until the operator opens them.
+        if (!m_bLarge)
+            for (HTREEITEM item : m_expand)
+                m_pTree->Expand(item, TVE_EXPAND);
         m_pTree->Expand(root, TVE_EXPAND);
     }
 
-    // More devices than this and the channel items wait until their device expands.
-    static constexpr size_t kEagerChannelDevices = 4096;
+    // A large tree: more devices than this. Its channel items wait until their device expands, its
+    // groups are not expanded by the rebuild and, registered, its device items are made a slice at a
+    // time from the message loop (CDevTreeFill).
+    static constexpr size_t kLargeTreeDevices = 4096;
 
 private:
     static constexpr int kRootGroup = 0;
@@ -267,9 +261,9 @@ private:
     }
 
     // The children of one parent id, each with what its sort reads computed once, sorted.
-    std::vector<BuildEntry> Entries(int parentId)
+    std::vector<DevTreeEntry> Entries(int parentId)
     {
-        std::vector<BuildEntry> entries;
+        std::vector<DevTreeEntry> entries;
         auto groups = m_childGroups.find(parentId);
         if (groups != m_childGroups.end())
             for (CDevGroup* g : groups->second)
@@ -279,7 +273,7 @@ private:
             for (CDevBase* d : devices->second)
                 entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
         std::stable_sort(entries.begin(), entries.end(),
-                         [](const BuildEntry& a, const BuildEntry& b) { return CompareEntries(a, b) < 0; });
+                         [](const DevTreeEntry& a, const DevTreeEntry& b) { return CompareEntries(a, b) < 0; });
         return entries;
     }
 
@@ -318,21 +312,9 @@ private:
         return sums[kRootGroup];
     }
 
-    void AddDevice(HTREEITEM parent, CDevBase* device, const CString& name)
+    DevItemStyle Style() const
     {
-        int icon = CDevListenerRegistry::GetDeviceIconIndex(device, m_nShowAlarmIcons);
-        // A device whose channels wait shows its button all the same.
-        const int children = m_bLazyChannels && device->GetChannelCount() > 0 ? 1 : -1;
-        HTREEITEM item =
-            InsertTreeItem(m_pTree, parent, name, icon, reinterpret_cast<LPARAM>(device), m_nCheck, children);
-        if (m_pListener && item) {
-            m_pListener->m_deviceItems[device->GetId()] = item;
-            m_pListener->m_deviceIcons[device->GetId()] = icon;
-            if (!m_nShowChannels)
-                m_pListener->m_plainChannels.insert(device->GetId());
-        }
-        if (m_nShowChannels && item)
-            m_devices.emplace_back(item, device);
+        return {m_pTree, m_pListener, m_nShowChannels, m_nShowAlarmIcons, m_nCheck, m_bLazyChannels};
     }
 
     CTreeCtrl* m_pTree;
@@ -343,11 +325,14 @@ private:
     std::unordered_map<int, int> m_parentOf;
     std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
     std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
-    std::unordered_map<int, std::vector<BuildEntry>> m_devicesOf;
+    std::unordered_map<int, std::vector<DevTreeEntry>> m_devicesOf;
     std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
     std::vector<HTREEITEM> m_expand;
     size_t m_nDevices = 0;
+    bool m_bLarge = false;
     bool m_bLazyChannels = false;
+    bool m_bFillLater = false;
+    std::unique_ptr<CDevTreeFill> m_pFill;
     bool m_bCounts;
     std::unordered_map<int, Counts> m_groupCounts;
 };
@@ -409,8 +394,16 @@ void CDevListListener::Rebuild(CDevListenerRegistry&)
             list->DeleteItem(row);
 }
 
+CDevListenerRegistry* CDevListenerRegistry::s_pFilling = nullptr;
+
+CDevTreeListener::~CDevTreeListener() = default;
+
 CDevListenerRegistry::~CDevListenerRegistry()
 {
+    if (m_uFillTimer)
+        ::KillTimer(nullptr, m_uFillTimer);
+    if (s_pFilling == this)
+        s_pFilling = nullptr;
     for (CDevListener* l : m_listeners)
         delete l;
 }
@@ -508,6 +501,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     CAutoLock guard(&m_lock);
     CDevTreeListener* listener = FindTreeListener(tree);
     if (listener) {
+        listener->m_pFill.reset();
         listener->m_deviceItems.clear();
         listener->m_groupItems.clear();
         listener->m_groupParents.clear();
@@ -518,14 +512,68 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     tree->DeleteAllItems();
     CTreeBuilder builder(tree, listener, showChannels, showAlarmIcons);
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
-    HTREEITEM root = InsertTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
-                                    HasCheckBoxes(tree) ? 1 : 0);
+    HTREEITEM root = InsertDevTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
+                                       HasCheckBoxes(tree) ? 1 : 0);
     builder.AddChildren(root);
     builder.Finish(root);
-    tree->SetExpandingHook(builder.HasLazyChannels() ? &CDevListenerRegistry::MakeWaitingChannels : nullptr, this);
+    tree->SetExpandingHook(builder.IsLarge() ? &CDevListenerRegistry::OnItemExpanding : nullptr, this);
     tree->SelectItem(root);
     tree->SetRedraw(TRUE);
     tree->Invalidate();
+    if (listener) {
+        listener->m_pFill = builder.TakeFill();
+        if (listener->m_pFill)
+            StartFillTimer();
+    }
+}
+
+bool CDevListenerRegistry::IsFilling(const CTreeCtrl* tree) const
+{
+    const CDevTreeListener* listener = FindTreeListener(tree);
+    return listener && listener->m_pFill && !listener->m_pFill->IsDone();
+}
+
+void CDevListenerRegistry::StartFillTimer()
+{
+    if (m_uFillTimer)
+        return;
+    s_pFilling = this;
+    m_uFillTimer = ::SetTimer(nullptr, 0, 0, &CDevListenerRegistry::OnFillTimer);
+}
+
+void CALLBACK CDevListenerRegistry::OnFillTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_pFilling)
+        s_pFilling->FillSlice();
+}
+
+void CDevListenerRegistry::FillSlice()
+{
+    bool waiting = false;
+    for (CDevListener* l : m_listeners) {
+        auto* listener = dynamic_cast<CDevTreeListener*>(l);
+        if (!listener || !listener->m_pFill)
+            continue;
+        if (listener->m_pFill->MakeSome(kFillSlice))
+            listener->m_pFill.reset();
+        else
+            waiting = true;
+    }
+    if (!waiting && m_uFillTimer) {
+        ::KillTimer(nullptr, m_uFillTimer);
+        m_uFillTimer = 0;
+    }
+}
+
+void CDevListenerRegistry::OnItemExpanding(CTreeCtrl* tree, HTREEITEM item, void* registry)
+{
+    if (!tree)
+        return;
+    CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree)
+                                          : nullptr;
+    if (listener && listener->m_pFill && listener->m_pFill->MakeGroup(item))
+        return;
+    MakeWaitingChannels(tree, item, registry);
 }
 
 void CDevListenerRegistry::MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry)
@@ -548,7 +596,7 @@ void CDevListenerRegistry::MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, 
     for (int i = 0; i < count; ++i) {
         int icon = GetChannelIconIndex(device, i);
         plain = plain && icon == kPlainChannelImage;
-        InsertTreeItem(tree, item, device->GetChannelName(i), icon, i, 0);
+        InsertDevTreeItem(tree, item, device->GetChannelName(i), icon, i, 0);
     }
     CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree) : nullptr;
     if (listener && plain)
@@ -575,7 +623,8 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
 {
     if (!tree || !device)
         return 0;
-    HTREEITEM item = FindDeviceItem(tree, device->GetId());
+    // A device whose item is not made yet shows what it is when it is made.
+    HTREEITEM item = LookupDeviceItem(tree, device->GetId(), false);
     if (!item)
         return 0;
     CDevTreeListener* listener = FindTreeListener(tree);
@@ -713,8 +762,8 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
     if (!parent)
         return;
     int icon = GetDeviceIconIndex(device, 1);
-    item = InsertTreeItem(tree, parent, device->GetName(), icon, reinterpret_cast<LPARAM>(device),
-                          HasCheckBoxes(tree) ? 1 : 0);
+    item = InsertDevTreeItem(tree, parent, device->GetName(), icon, reinterpret_cast<LPARAM>(device),
+                             HasCheckBoxes(tree) ? 1 : 0);
     if (item) {
         listener->m_deviceItems[device->GetId()] = item;
         listener->m_deviceIcons[device->GetId()] = icon;
@@ -756,10 +805,20 @@ HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
 
 HTREEITEM CDevListenerRegistry::FindDeviceItem(CTreeCtrl* tree, int deviceId)
 {
+    return LookupDeviceItem(tree, deviceId, true);
+}
+
+HTREEITEM CDevListenerRegistry::LookupDeviceItem(CTreeCtrl* tree, int deviceId, bool make)
+{
     if (!tree || !tree->GetSafeHwnd())
         return nullptr;
     if (CDevTreeListener* listener = FindTreeListener(tree)) {
         auto it = listener->m_deviceItems.find(deviceId);
+        if (it == listener->m_deviceItems.end())
+            return nullptr;
+        // A device still waiting to be made is made now, with the rest of its group.
+        if (!it->second && make && listener->m_pFill && listener->m_pFill->MakeGroupOf(deviceId))
+            it = listener->m_deviceItems.find(deviceId);
         return it == listener->m_deviceItems.end() ? nullptr : it->second;
     }
     HTREEITEM root = tree->GetRootItem();

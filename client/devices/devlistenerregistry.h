@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 class CDevBase;
 class CDevGroup;
 class CDevListenerRegistry;
+class CDevTreeFill;
 
 // One registered tree or list: the control it keeps current and the window that registered it (a
 // listener without one does nothing).
@@ -33,6 +35,7 @@ class CDevTreeListener : public CDevListener {
 public:
     CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons, CWnd* pOwner,
                      int alarmOnly);
+    ~CDevTreeListener() override;
     void OnDeviceChanged(CDevListenerRegistry& registry, CDevBase* device, int alarmChange, int status) override;
     void Rebuild(CDevListenerRegistry& registry) override;
 
@@ -57,6 +60,9 @@ public:
     // A device missing from either is read from the tree.
     std::unordered_map<int, int> m_deviceIcons;
     std::unordered_set<int> m_plainChannels;
+    // The device items a rebuild of a large tree left to be made (null when none waits); their ids
+    // are in m_deviceItems with a null item meanwhile.
+    std::unique_ptr<CDevTreeFill> m_pFill;
 };
 
 class CDevListListener : public CDevListener {
@@ -126,10 +132,25 @@ public:
     // items when the device first expands (the tree's expanding hook): its item shows the expand
     // button before. `registry` (may be null) keeps its listener's note of plain channel icons.
     static void MakeWaitingChannels(CTreeCtrl* tree, HTREEITEM item, void* registry);
+    // A registered large tree whose device items are still being made a slice at a time from the
+    // message loop (a thread timer of the main thread). FindDeviceItem makes a waiting device's item
+    // (with its group's) at once, and so does a group's expanding.
+    bool IsFilling(const CTreeCtrl* tree) const;
+    // Device items made per slice.
+    static const size_t kFillSlice = 2000;
 
 private:
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);
     static void UpdateChannelIcons(CTreeCtrl* tree, CDevTreeListener* listener, HTREEITEM item, CDevBase* device);
+    static void OnItemExpanding(CTreeCtrl* tree, HTREEITEM item, void* registry);
+    static void CALLBACK OnFillTimer(HWND, UINT, UINT_PTR, DWORD);
+    // `make`: a device whose item waits to be made is made now.
+    HTREEITEM LookupDeviceItem(CTreeCtrl* tree, int deviceId, bool make);
+    void StartFillTimer();
+    void FillSlice();
+
+    static CDevListenerRegistry* s_pFilling;  // the registry whose fill the thread timer serves
+    UINT_PTR m_uFillTimer = 0;
 
     CLock m_lock;
     std::vector<CDevListener*> m_listeners;

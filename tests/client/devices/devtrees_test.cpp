@@ -388,9 +388,10 @@ TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
     EXPECT_EQ(levels, static_cast<int>(registry.FindTreeListener(&m_tree)->m_groupItems.size()));
 }
 
-// A tree of more than 4,096 devices makes a device's channel items when the device first expands: each
-// would cost the tree control a scan of every device made before it. Until then the device shows its
-// expand button; the items it gets are the ones a small tree makes at once.
+// A tree of more than 4,096 devices makes its device items a slice at a time from the message loop, and
+// a device's channel items when the device first expands: each would cost the tree control a scan of
+// every item made before it. Until then the device shows its expand button; the items it gets are the
+// ones a small tree makes at once. Its groups stay closed.
 TEST_F(DevTreesTest, ALargeTreeMakesADevicesChannelsWhenItFirstExpands)
 {
     const int devices = 4100;
@@ -404,8 +405,41 @@ TEST_F(DevTreesTest, ALargeTreeMakesADevicesChannelsWhenItFirstExpands)
     DevTreeFake::Recordings()[{5, 1, 0}] = {1, 1, L"x"};
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    registry.ShowTreeCounts(&m_tree);
     registry.RebuildAll();
+    // The groups at once, with the counts of all their devices; the devices a slice at a time from the
+    // message loop, each counted meanwhile.
+    EXPECT_EQ(1 + 10, m_tree.GetCount());
+    EXPECT_TRUE(registry.IsFilling(&m_tree));
+    EXPECT_EQ(static_cast<size_t>(devices), registry.FindTreeListener(&m_tree)->m_deviceItems.size());
+    EXPECT_EQ(CString(L"All(4100/4100)"), m_tree.GetItemText(m_tree.GetRootItem()));
+    // Asked for, a waiting device is made at once with its group; a group that expands makes its own.
+    HTREEITEM asked = registry.FindDeviceItem(&m_tree, 12);
+    ASSERT_NE(nullptr, asked);
+    EXPECT_EQ(CString(L"V12"), m_tree.GetItemText(asked));
+    HTREEITEM second = registry.FindGroupItem(&m_tree, 2);
+    m_tree.Expand(second, TVE_EXPAND);
+    EXPECT_EQ(1 + 10 + 2 * 410, m_tree.GetCount());
+    EXPECT_EQ(410, [&] {
+        int n = 0;
+        for (HTREEITEM child = m_tree.GetChildItem(second); child; child = m_tree.GetNextSiblingItem(child))
+            ++n;
+        return n;
+    }());
+    MSG msg;
+    for (DWORD started = GetTickCount(); registry.IsFilling(&m_tree) && GetTickCount() - started < 30000;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(1);
+    }
+    EXPECT_FALSE(registry.IsFilling(&m_tree));
     EXPECT_EQ(1 + 10 + devices, m_tree.GetCount()) << "no channel items yet";
+    EXPECT_EQ(CString(L"All(4100/4100)"), m_tree.GetItemText(m_tree.GetRootItem()));
+    // Expanded, every item would be measured as the tree shows: the groups wait for the operator.
+    EXPECT_TRUE(m_tree.GetItemState(m_tree.GetRootItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    HTREEITEM group = registry.FindGroupItem(&m_tree, 1);
+    ASSERT_NE(nullptr, group);
+    EXPECT_FALSE(m_tree.GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
     auto children = [&](HTREEITEM item) {
         TVITEMW tv = {};
         tv.mask = TVIF_CHILDREN;

@@ -1,0 +1,115 @@
+#include "devtreefill.h"
+#include "devbase.h"
+#include "devlistenerregistry.h"
+
+namespace {
+const int kPlainChannelImage = 7;
+}
+
+HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
+                            int children)
+{
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    if (children >= 0) {
+        ins.item.mask |= TVIF_CHILDREN;
+        ins.item.cChildren = children;
+    }
+    ins.item.pszText = const_cast<LPWSTR>(text);
+    ins.item.iImage = image;
+    ins.item.iSelectedImage = image;
+    ins.item.lParam = data;
+    ins.item.state = INDEXTOSTATEIMAGEMASK(checkIndex);
+    ins.item.stateMask = TVIS_STATEIMAGEMASK;
+    return tree->InsertItem(&ins);
+}
+
+HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* device, const CString& name)
+{
+    int icon = CDevListenerRegistry::GetDeviceIconIndex(device, style.showAlarmIcons);
+    // A device whose channels wait shows its button all the same.
+    const int children = style.lazyChannels && device->GetChannelCount() > 0 ? 1 : -1;
+    HTREEITEM item = InsertDevTreeItem(style.tree, parent, name, icon, reinterpret_cast<LPARAM>(device),
+                                       style.checkIndex, children);
+    CDevTreeListener* listener = style.listener;
+    if (!listener || !item)
+        return item;
+    listener->m_deviceItems[device->GetId()] = item;
+    listener->m_deviceIcons[device->GetId()] = icon;
+    bool plain = !style.showChannels;
+    if (style.lazyChannels) {
+        plain = true;
+        for (int i = 0; plain && i < device->GetChannelCount(); ++i)
+            plain = CDevListenerRegistry::GetChannelIconIndex(device, i) == kPlainChannelImage;
+    }
+    if (plain)
+        listener->m_plainChannels.insert(device->GetId());
+    return item;
+}
+
+void CDevTreeFill::AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices)
+{
+    if (devices.empty())
+        return;
+    const size_t index = m_groups.size();
+    for (const DevTreeEntry& e : devices) {
+        m_groupOfDevice[e.device->GetId()] = index;
+        if (m_style.listener)
+            m_style.listener->m_deviceItems[e.device->GetId()] = nullptr;
+    }
+    m_groupOfItem[item] = index;
+    m_groups.push_back({item, std::move(devices), 0, false});
+}
+
+size_t CDevTreeFill::Make(size_t index, size_t count)
+{
+    Group& group = m_groups[index];
+    size_t made = 0;
+    if (group.done)
+        return 0;
+    // Below an expanded parent that shows, every item made would have the tree control place again
+    // each item shown after it: with drawing off it places them once, when drawing comes back.
+    m_style.tree->SetRedraw(FALSE);
+    for (; made < count && group.made < group.devices.size(); ++made, ++group.made) {
+        const DevTreeEntry& e = group.devices[group.made];
+        MakeDeviceItem(m_style, group.item, e.device, e.name);
+        m_groupOfDevice.erase(e.device->GetId());
+    }
+    m_style.tree->SetRedraw(TRUE);
+    if (group.made == group.devices.size()) {
+        group.done = true;
+        m_groupOfItem.erase(group.item);
+        group.devices = std::vector<DevTreeEntry>();
+    }
+    return made;
+}
+
+bool CDevTreeFill::MakeSome(size_t count)
+{
+    while (count > 0 && m_nNext < m_groups.size()) {
+        count -= Make(m_nNext, count);
+        if (m_groups[m_nNext].done)
+            ++m_nNext;
+    }
+    return IsDone();
+}
+
+bool CDevTreeFill::MakeGroupOf(int deviceId)
+{
+    auto found = m_groupOfDevice.find(deviceId);
+    return found != m_groupOfDevice.end() && MakeRest(found->second);
+}
+
+bool CDevTreeFill::MakeGroup(HTREEITEM item)
+{
+    auto found = m_groupOfItem.find(item);
+    return found != m_groupOfItem.end() && MakeRest(found->second);
+}
+
+bool CDevTreeFill::MakeRest(size_t index)
+{
+    Make(index, static_cast<size_t>(-1));
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <windows.h>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+#include "ctreectrl.h"
+#include "cstring.h"
+
+class CDevBase;
+class CDevGroup;
+class CDevTreeListener;
+
+// One child of a device tree item, with what its sort reads computed once: a group or a device.
+struct DevTreeEntry {
+    CDevGroup* group;
+    CDevBase* device;
+    int online;
+    int type;
+    CString name;
+};
+
+// How a rebuild makes the device items of one tree.
+struct DevItemStyle {
+    CTreeCtrl* tree;
+    CDevTreeListener* listener;  // null: a tree nobody registered
+    int showChannels;
+    int showAlarmIcons;
+    int checkIndex;     // the check box state image of a new item (0: the tree has none)
+    bool lazyChannels;  // the channel items wait until the device first expands
+};
+
+// A tree item at the end of `parent`'s children; `children` 1 shows the expand button before the item
+// has children, -1 leaves it to them.
+HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
+                            int children = -1);
+// A device's item (without channels), noted in the listener's indexes.
+HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* device, const CString& name);
+
+// The device items a rebuild of a large tree leaves for later, group by group in the order the tree
+// control deletes them: made a slice at a time from the message loop, and a group's all at once when
+// one of its devices is asked for or the group expands. Until made, a device has a null item in its
+// listener's index, so that whatever counts the tree's devices counts it. Main thread only; the
+// groups' items must live as long as the object.
+class CDevTreeFill {
+public:
+    explicit CDevTreeFill(const DevItemStyle& style) : m_style(style) {}
+
+    // The devices of one group item, in their order below it.
+    void AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices);
+    bool IsDone() const { return m_nNext >= m_groups.size(); }
+    // Makes up to `count` devices; true when none is left.
+    bool MakeSome(size_t count);
+    // The rest of the group of a waiting device, or of a group item; false when none waits there.
+    bool MakeGroupOf(int deviceId);
+    bool MakeGroup(HTREEITEM item);
+
+private:
+    struct Group {
+        HTREEITEM item;
+        std::vector<DevTreeEntry> devices;
+        size_t made;
+        bool done;
+    };
+    // Makes up to `count` devices of group `index`; how many it made.
+    size_t Make(size_t index, size_t count);
+    // Makes what is left of group `index`; true.
+    bool MakeRest(size_t index);
+
+    DevItemStyle m_style;
+    std::vector<Group> m_groups;
+    size_t m_nNext = 0;
+    std::unordered_map<int, size_t> m_groupOfDevice;
+    std::unordered_map<HTREEITEM, size_t> m_groupOfItem;
+};
