@@ -7,6 +7,7 @@
 #include "fakertspserver.h"
 #include "fakewire.h"
 #include "streamhub.h"
+#include "waitfor.h"
 
 namespace {
 struct Decoded {
@@ -66,7 +67,11 @@ TEST(StreamhubDecode, LiveFramesDecodeToPicturesInAView)
     EXPECT_EQ(352, d.width.load());
     EXPECT_EQ(288, d.height.load());
     EXPECT_EQ(352 * 288 * 3 / 2, d.length.load());
-    EXPECT_GE(d.frames.load(), d.pictures.load());
+    // Every picture came from a frame the data callback also gets; the callback follows the decoder's
+    // feed on the receive thread, which goes on after the stop, so it may still be catching up.
+    const int pictures = d.pictures.load();
+    EXPECT_TRUE(WaitFor([&] { return d.frames.load() >= pictures; })) << d.frames.load() << " frames, " << pictures
+                                                                        << " pictures";
     EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
     DestroyWindow(window);
     rtsp.Stop();
