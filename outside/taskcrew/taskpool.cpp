@@ -66,6 +66,7 @@ int CTaskPool::Add(CTaskcrewTask* task)
 {
     if (!task)
         return 1;
+    bool wakeAll;
     {
         CHold hold(m_lock);
         if (m_bStopping)
@@ -78,9 +79,15 @@ int CTaskPool::Add(CTaskcrewTask* task)
         auto entry = std::make_shared<CEntry>();
         entry->pTask = task;
         m_vecEntries.push_back(entry);
+        // Threads that slept for want of tasks must all come back to pace or cover; one woken thread
+        // alone would leave the others asleep for good, and nobody to cover for a long Run.
+        wakeAll = m_nWaiting[kForever] > 0;
     }
     // Its first Run comes with the next pass; a pool that had no task wakes for it.
-    WakeConditionVariable(&m_cvWork);
+    if (wakeAll)
+        WakeAllConditionVariable(&m_cvWork);
+    else
+        WakeConditionVariable(&m_cvWork);
     return 0;
 }
 

@@ -48,6 +48,8 @@ TEST(TaskPoolSleep, WithIdleTasksOneThreadPacesAndTheOthersOnlyLookForALongRun)
     constexpr int kThreads = 4;
     CTaskPool pool(1);
     ASSERT_EQ(1, pool.Start(kThreads));
+    // Every thread asleep for want of tasks first: the tasks must bring them all back.
+    ASSERT_TRUE(WaitFor([&] { return AllWaitForever(pool, kThreads); }));
     CCountingTask a, b;
     ASSERT_EQ(0, pool.Add(&a));
     ASSERT_EQ(0, pool.Add(&b));
