@@ -236,14 +236,17 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
         ASSERT_TRUE(session.WaitCount(2, 5, before + 1, 5000));
         if (c.sends == 2) {
             EXPECT_FALSE(AdvanceUntil([&] { return session.Count(2, 5) > before + 1; }, 1000, 4));
-            ASSERT_TRUE(AdvanceUntil([&] { return session.Count(2, 5) > before + 1; }, 1000, 4));
+            // Past the resend time the clock stands still; the sweep thread may still be on its way.
+            auto resent = [&] { return session.Count(2, 5) > before + 1; };
+            ASSERT_TRUE(AdvanceUntil(resent, 1000, 4) || WaitFor(resent));
             auto all = session.All(2, 5);
             EXPECT_EQ(all[static_cast<size_t>(before)].head.wSequence, all.back().head.wSequence);
         }
         // Not before 12 s after the last send (6 s leave room for a late look at the fake under
         // load); then within the next sweeps.
         EXPECT_FALSE(AdvanceUntil([&] { return own.Count() > answers; }, 1000, 6));
-        ASSERT_TRUE(AdvanceUntil([&] { return own.Count() > answers; }, 1000, 12));
+        auto answered = [&] { return own.Count() > answers; };
+        ASSERT_TRUE(AdvanceUntil(answered, 1000, 12) || WaitFor(answered));
         EXPECT_EQ(own.At(answers)->nResult, 101);
         EXPECT_EQ(own.At(answers)->nKind, 2u);
         AdvanceUntil([] { return false; }, 2000, 5);
