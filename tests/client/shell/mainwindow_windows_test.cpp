@@ -552,15 +552,40 @@ TEST(MainWindowLogin, CancelledBeforeTheWaitMakesNoPanelAndDuringItEndsThemAll)
     EXPECT_FALSE(early.IsWindow());
 
     // Cancelled while the window waits: its panels exist and go with it.
+    // The cancel comes once the last panel (the status bar, the seventh child dialog) is made, that
+    // is at the wait; it is looked for from outside, through the window manager.
     CancelProbe waiting;
+    struct Cancel {
+        CancelProbe* main;
+        DWORD thread;
+    } cancel = {&waiting, GetCurrentThreadId()};
     HANDLE canceller = CreateThread(
         nullptr, 0,
-        [](void* main) -> DWORD {
-            Sleep(200);
-            static_cast<CancelProbe*>(main)->SignalLogin(0);
+        [](void* param) -> DWORD {
+            auto* c = static_cast<Cancel*>(param);
+            auto panels = [c] {
+                int most = 0;
+                EnumThreadWindows(
+                    c->thread,
+                    [](HWND top, LPARAM most) -> BOOL {
+                        int count = 0;
+                        for (HWND child = GetWindow(top, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                            wchar_t name[16] = {};
+                            GetClassNameW(child, name, 16);
+                            count += wcscmp(name, L"#32770") == 0;
+                        }
+                        int& m = *reinterpret_cast<int*>(most);
+                        m = count > m ? count : m;
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&most));
+                return most >= 7;
+            };
+            WaitFor(panels);
+            c->main->SignalLogin(0);
             return 0;
         },
-        &waiting, 0, nullptr);
+        &cancel, 0, nullptr);
     waiting.DoModal();
     WaitForSingleObject(canceller, INFINITE);
     CloseHandle(canceller);
