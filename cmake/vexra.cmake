@@ -1,6 +1,6 @@
 # Small helpers shared by every folder's CMakeLists.
 
-# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [POINTER] [SOUND])
+# vx_add_test(name SOURCES ... LIBS ... [WINDOWS] [POINTER] [SOUND] [LOCKS resource...])
 # One CTest entry per test binary: every entry starts a Wine process. WINDOWS marks binaries that open
 # windows, so a run without a display can leave them out (ctest -LE windows). SOUND gives the binary a
 # sound device of its own: tools/wine-run.sh starts a private headless PulseAudio for it, so what it
@@ -8,6 +8,8 @@
 # POINTER marks window binaries that move the display's one mouse pointer (SetCursorPos, SendInput,
 # drag and drop) or read back what a window shows on the display (a window's DC, not a memory DC):
 # they run alone, or another program's windows would take their pointer or cover what they read.
+# LOCKS names what the binary changes that the prefix shares (a registry key, a file outside its own
+# folder): binaries naming the same resource never run at once.
 #
 # No test program outlives its result: its watchdog (tests/support/testwatchdog.h) ends it as failed
 # when it runs past VEXRA_TEST_BOUND seconds or one of its tests past VEXRA_TEST_CASE_BOUND, saying
@@ -18,7 +20,7 @@ set(VEXRA_TEST_BOUND 480 CACHE STRING "Seconds a test program may run before its
 set(VEXRA_TEST_CASE_BOUND 180 CACHE STRING "Seconds one test may run before the program's watchdog ends it")
 set(VX_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-test.sh)
 function(vx_add_test name)
-  cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WINDOWS;POINTER;SOUND" "" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vx_test_main ${T_LIBS})
   math(EXPR hard "${VEXRA_TEST_BOUND} + 60")
@@ -30,6 +32,9 @@ function(vx_add_test name)
   endif()
   if(T_POINTER)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+  if(T_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
   if(T_SOUND)
     list(APPEND labels sound)
