@@ -198,7 +198,19 @@ public:
     void OnTimer(UINT_PTR id) override
     {
         KillTimer(id);
-        HWND hMenu = ::FindWindowW(L"#32768", nullptr);
+        // This thread's own menu window: other programs on the display may have menus open too.
+        HWND hMenu = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) -> BOOL {
+                wchar_t name[16] = {};
+                GetClassNameW(w, name, 16);
+                if (wcscmp(name, L"#32768") != 0 || !::IsWindowVisible(w))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&hMenu));
         if (!hMenu) {
             ADD_FAILURE() << "no menu window";
             EndMenu();
@@ -231,8 +243,9 @@ TEST(Menus, TrackPopupMenuReportsInitAndTheChoice)
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_POPUP));
     CMenu* pTree = menu.GetSubMenu(0);
-    // Should WM_INITMENUPOPUP never arrive, nothing would pick an item: end the menus then.
-    UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    // Should WM_INITMENUPOPUP never arrive, nothing would pick an item: end the menus then. The bound
+    // is generous: on a loaded machine the three menus together were seen to take over 3 s.
+    UINT_PTR guard = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
 
     BOOL chosen = pTree->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, 120, 120, &owner);
     EXPECT_EQ(ID_PREVIEW, chosen);
