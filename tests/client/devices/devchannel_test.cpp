@@ -324,12 +324,20 @@ TEST(RunChannelRace, RecordsAppliedOnAnotherThreadDuringMerges)
         }
     });
     // On a loaded machine the feeder may start late: merge at least 1,000 times and until it has sent
-    // some hundreds of records, so the two really overlap; the last merge is always the odd half.
+    // some hundreds of records, so the two really overlap; the last merge is always the odd half. The
+    // merges take the store's lock back to back, so a feeder that made no headway since the last look
+    // gets a moment to take it (under load it was seen to starve for minutes).
+    int lastSent = -1;
     for (int pair = 0; pair < 500 || (sent.load() < 400 && pair < 100000); ++pair) {
         MergeRecords(store, all);
         MergeRecords(store, half);
-        if (pair % 10 == 0)
+        if (pair % 10 == 0) {
             sink.Drain();
+            const int now = sent.load();
+            if (now == lastSent)
+                Sleep(1);
+            lastSent = now;
+        }
     }
     stop = true;
     feeder.join();
