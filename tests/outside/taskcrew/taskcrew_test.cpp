@@ -145,10 +145,10 @@ TEST(TaskcrewThreads, OneTaskNeverRunsOnTwoThreadsAtOnce)
     };
     CProbeTask task(body);
     ASSERT_EQ(0, TASKCREW_AddTPThread(pool, &task));
-    Sleep(300);
+    // Enough runs that the pool's four threads had every chance to take it at once.
+    EXPECT_TRUE(WaitFor([&] { return task.m_nRuns.load() > 50; }));
     ASSERT_EQ(0, TASKCREW_DelTPThread(pool, &task));
     EXPECT_EQ(0, overlaps.load());
-    EXPECT_GT(task.m_nRuns.load(), 50);
     EXPECT_EQ(0, TASKCREW_StopTaskcrew(pool));
     TASKCREW_UnInitialize();
 }
