@@ -318,6 +318,11 @@ TEST_F(LoginTest, EachServerNoticeGetsItsAnswerCodeAndReloginFlag)
         // Relogin only after notice 6 (once the last attempt is 10 s old); 13 keeps the session.
         bool again = AdvanceUntil([&] { return LoginRequests() > requests; }, 1000, c.relogin ? 15 : 12);
         EXPECT_EQ(again, c.relogin);
+        // The relogin's own answer comes before the next case's login, or that case would take it for its own.
+        if (again) {
+            ASSERT_TRUE(codes.WaitCount(before + 2));
+            EXPECT_EQ(codes.Codes().back(), GPS_LOGIN_SUCCESS);
+        }
         if (c.notice == 13) {
             EXPECT_EQ(codes.Codes().size(), before);
         }

@@ -7,7 +7,6 @@
 #include "fakertspserver.h"
 #include "fakewire.h"
 #include "streamhub.h"
-#include "waitfor.h"
 
 namespace {
 struct Decoded {
@@ -67,11 +66,9 @@ TEST(StreamhubDecode, LiveFramesDecodeToPicturesInAView)
     EXPECT_EQ(352, d.width.load());
     EXPECT_EQ(288, d.height.load());
     EXPECT_EQ(352 * 288 * 3 / 2, d.length.load());
-    // Every picture came from a frame the data callback also gets; the callback follows the decoder's
-    // feed on the receive thread, which goes on after the stop, so it may still be catching up.
-    const int pictures = d.pictures.load();
-    EXPECT_TRUE(WaitFor([&] { return d.frames.load() >= pictures; })) << d.frames.load() << " frames, " << pictures
-                                                                        << " pictures";
+    // Every picture came from a frame the data callback also got, but for one: the receive thread feeds
+    // the decoder before the callback, and a stop between the two leaves that frame unreported.
+    EXPECT_LE(d.pictures.load(), d.frames.load() + 1);
     EXPECT_EQ(0, STREAMHUB_CloseRealPlay(h));
     DestroyWindow(window);
     rtsp.Stop();
