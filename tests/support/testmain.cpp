@@ -3,17 +3,54 @@
 #include <windows.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include "testwatchdog.h"
 
 extern "C" uint32_t VxTestTickSource();
 
 namespace {
-// A crash must end the test program with a line saying where, never start a debugger that waits.
+// "module+offset" of a code address, so a crash can be placed with addr2line or objdump.
+void WhereIs(DWORD64 address, char* text, size_t size)
+{
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = "?";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(address), &module) &&
+        module)
+        GetModuleFileNameA(module, path, sizeof path);
+    const char* name = strrchr(path, '\\');
+    name = name ? name + 1 : path;
+    snprintf(text, size, "%s+0x%llx", name,
+             static_cast<unsigned long long>(address - reinterpret_cast<DWORD64>(module)));
+}
+
+// A crash must end the test program with a line saying where and in which test, never start a
+// debugger that waits: the faulting thread's frames are walked from its context by the unwind data.
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
     const EXCEPTION_RECORD* r = info->ExceptionRecord;
-    fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n", static_cast<unsigned long>(r->ExceptionCode),
-            r->ExceptionAddress);
+    char where[MAX_PATH + 32];
+    WhereIs(reinterpret_cast<DWORD64>(r->ExceptionAddress), where, sizeof where);
+    fprintf(stderr, "test program crashed: exception 0x%08lx at %p (%s) in %s, thread %lu\n",
+            static_cast<unsigned long>(r->ExceptionCode), r->ExceptionAddress, where,
+            TestWatchdog::Running().c_str(), GetCurrentThreadId());
+    CONTEXT context = *info->ContextRecord;
+    for (int frame = 0; frame < 24 && context.Rip; ++frame) {
+        WhereIs(context.Rip, where, sizeof where);
+        fprintf(stderr, "  #%d %s\n", frame, where);
+        DWORD64 base = 0;
+        RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(context.Rip, &base, nullptr);
+        if (!function) {
+            // A leaf function: its return address is at the stack's top.
+            context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
+            context.Rsp += 8;
+            continue;
+        }
+        void* handlerData = nullptr;
+        DWORD64 establisher = 0;
+        RtlVirtualUnwind(UNW_FLAG_NHANDLER, base, context.Rip, function, &context, &handlerData, &establisher,
+                         nullptr);
+    }
     fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;

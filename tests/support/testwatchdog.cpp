@@ -144,6 +144,19 @@ void Start(DWORD programSeconds, DWORD caseSeconds)
         CloseHandle(thread);
 }
 
+std::string Running()
+{
+    for (int i = 0; i < 50; ++i) {
+        if (TryEnterCriticalSection(&s_lock)) {
+            const std::string running = s_running;
+            LeaveCriticalSection(&s_lock);
+            return running;
+        }
+        Sleep(2);
+    }
+    return "(unknown: the watchdog's lock is held)";
+}
+
 void Abandon(const std::string& why)
 {
     EnterCriticalSection(&s_lock);

@@ -17,6 +17,10 @@ const DWORD kEndSeconds = 20;
 // tests run: it adds the listener that follows them.
 void Start(DWORD programSeconds, DWORD caseSeconds);
 
+// What is running now ("Suite.Test", or the phase between tests), for a crash report. Gives up after
+// a moment rather than wait on a lock a crashed thread may hold.
+std::string Running();
+
 // The program's result is known; it should end now.
 void ResultKnown(int result);
 
