@@ -208,20 +208,29 @@ int CIOChannel::Stop()
     bool inCallback = InOwnCallback();
     // A host thread holds the host lock throughout; a callback must not wait for it.
     CAutoLock host(inCallback ? nullptr : &m_hostLock);
-    CReqSvrAddr* request;
-    CITcpSession* session;
+    CReqSvrAddr* request = nullptr;
+    CITcpSession* session = nullptr;
+    bool started;
     {
         CAutoLock lock(&m_stateLock);
-        if (!m_bStarted)
-            return 1;
-        // Not under the status lock: a status callback may be calling Stop on another thread.
-        InterlockedExchange(&m_bStopping, 1);
-        m_bStarted = 0;
-        CAutoLock ptr(&m_ptrLock);
-        request = m_pRequest;
-        session = m_pSession;
-        m_pRequest = nullptr;
-        m_pSession = nullptr;
+        started = m_bStarted != 0;
+        if (started) {
+            // Not under the status lock: a status callback may be calling Stop on another thread.
+            InterlockedExchange(&m_bStopping, 1);
+            m_bStarted = 0;
+            CAutoLock ptr(&m_ptrLock);
+            request = m_pRequest;
+            session = m_pSession;
+            m_pRequest = nullptr;
+            m_pSession = nullptr;
+        }
+    }
+    if (!started) {
+        // Stopped already, perhaps by its own callback, which may still be under way on its thread: the
+        // owner frees the channel once this returns.
+        if (!inCallback)
+            WaitForCallbacks();
+        return 1;
     }
     if (t_pInRun == this) {
         TASKCREW_DelTPThread(g_hPool, this);  // from the task's own Run: does not wait
@@ -238,13 +247,18 @@ int CIOChannel::Stop()
     if (request)
         request->SetOwner(nullptr);
     // A callback already under way on another thread ends before Stop returns.
+    WaitForCallbacks();
+    return 0;
+}
+
+void CIOChannel::WaitForCallbacks()
+{
     {
         CAutoLock status(&m_statusLock);
     }
     {
         CAutoLock frame(&m_frameLock);
     }
-    return 0;
 }
 
 CITcpSession* CIOChannel::AcquireSession()

@@ -69,6 +69,8 @@ public:
 protected:
     // Subclass destructors: stop, then leave the pool before their operations are gone.
     void LeavePool();
+    // Returns once no status or frame callback of this channel is under way on another thread.
+    void WaitForCallbacks();
 
     char m_szOwnHost[32];
     uint16_t m_wOwnPort;

@@ -416,6 +416,57 @@ TEST_F(LiveChannelTest, LatePlayAnswerAndACutStreamEndWithoutHarm)
     EXPECT_EQ(-4, rec.Codes()[1]);  // the server closed in the middle of a frame
 }
 
+// A channel stopped from its own data callback may be freed by its owner at once: the free waits
+// until that callback has returned (it went on into the freed channel's locks before).
+TEST_F(LiveChannelTest, AChannelStoppedByItsOwnCallbackIsFreedOnlyOnceTheCallbackReturned)
+{
+    StartRtsp(FakeRtspScript{});
+    struct SelfStop {
+        CIORealPlay* channel = nullptr;
+        HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> once{false};
+        std::atomic<bool> returned{false};
+        std::atomic<bool> freedAfterReturn{false};
+        ~SelfStop()
+        {
+            CloseHandle(stopped);
+            CloseHandle(release);
+        }
+        static void CALLBACK OnData(const char*, int, int, uint32_t, uint32_t, void* user)
+        {
+            auto* s = static_cast<SelfStop*>(user);
+            if (s->once.exchange(true))
+                return;
+            s->channel->StopPlay();
+            SetEvent(s->stopped);
+            WaitForSingleObject(s->release, 30000);
+            s->returned = true;
+        }
+    } s;
+    s.channel = new CIORealPlay();
+    s.channel->SetDevice("DEV1", 2, 1, 0);
+    s.channel->SetDataCallback(&s, &SelfStop::OnData);
+    ASSERT_EQ(0, s.channel->StartPlay(nullptr));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(s.stopped, 30000));
+    HANDLE freer = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+            auto* s = static_cast<SelfStop*>(p);
+            delete s->channel;
+            s->freedAfterReturn = s->returned.load();
+            return 0;
+        },
+        &s, 0, nullptr);
+    ASSERT_NE(nullptr, freer);
+    // The free must still wait while the callback is held; before, it was done at once.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(freer, 500));
+    SetEvent(s.release);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(freer, 30000));
+    CloseHandle(freer);
+    EXPECT_TRUE(s.freedAfterReturn.load());
+}
+
 TEST_F(LiveChannelTest, ManyCyclesSomeStoppedFromTheirOwnCallbacksLeaveNothingBehind)
 {
     FakeRtspScript script;
