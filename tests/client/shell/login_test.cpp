@@ -704,10 +704,10 @@ TEST_F(LoginRoad, TheCheckBoxesFollowEachOther)
         CFlatButton* box = dynamic_cast<CFlatButton*>(CWnd::FromHandlePermanent(Item(id)));
         return box && box->m_bChecked;
     };
-    auto click = [this](int id) {
-        ::SendMessageW(Item(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        ::SendMessageW(Item(id), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    };
+    // BM_CLICK presses and releases the button on the dialog's own thread in one go: sent one by one, the
+    // two could let the thread hear another program on the shared display take the focus in between,
+    // which ends the press without a click.
+    auto click = [this](int id) { ::SendMessageW(Item(id), BM_CLICK, 0, 0); };
     ASSERT_FALSE(checked(IDC_LOGIN_REMEMBER));
     ASSERT_FALSE(checked(IDC_LOGIN_AUTO));
     click(IDC_LOGIN_AUTO);
