@@ -61,41 +61,14 @@ CRect VirtualScreen()
 }  // namespace
 
 CRichTipWnd::CRichTipWnd()
-    : m_pOwner(nullptr),
-      m_pDrawer(new CHtmlDrawer),
-      m_nAutoPopDelay(5000),
-      m_nInitialDelay(500),
-      m_nFadeInTime(0),
-      m_nFadeOutTime(0),
-      m_bFadeIn(TRUE),
-      m_bFadeOut(TRUE),
-      m_nAnimationPeriod(100),
-      m_nDefaultBehaviour(0),
-      m_nDefaultDirection(16),
-      m_nDefaultEffect(0),
-      m_nDefaultGranularity(0),
-      m_nDefaultTransparency(0),
-      m_crDefaultBegin(::GetSysColor(COLOR_INFOBK)),
-      m_crDefaultMiddle(m_crDefaultBegin),
-      m_crDefaultEnd(m_crDefaultBegin),
-      m_nBorderWidth(1),
-      m_nBorderHeight(1),
-      m_nShadowDx(6),
-      m_nShadowDy(6),
-      m_nShadowDarkness(50),
-      m_bShadowGradient(TRUE),
-      m_nShadowDepthX(7),
-      m_nShadowDepthY(7),
-      m_bRepaintOnRequest(TRUE),
-      m_nState(kHidden),
-      m_ptLast(-1, -1),
-      m_hCurrentTool(nullptr),
-      m_hNextTool(nullptr),
-      m_bPending(false),
-      m_bPendingDelay(false),
-      m_nTransparency(0),
-      m_nFinalDirection(0),
-      m_snapshotSource(SnapshotFromScreen)
+    : m_pOwner(nullptr), m_pDrawer(new CHtmlDrawer), m_nAutoPopDelay(5000), m_nInitialDelay(500), m_nFadeInTime(0),
+      m_nFadeOutTime(0), m_bFadeIn(TRUE), m_bFadeOut(TRUE), m_nAnimationPeriod(100), m_nDefaultBehaviour(0),
+      m_nDefaultDirection(16), m_nDefaultEffect(0), m_nDefaultGranularity(0), m_nDefaultTransparency(0),
+      m_crDefaultBegin(::GetSysColor(COLOR_INFOBK)), m_crDefaultMiddle(m_crDefaultBegin),
+      m_crDefaultEnd(m_crDefaultBegin), m_nBorderWidth(1), m_nBorderHeight(1), m_nShadowDx(6), m_nShadowDy(6),
+      m_nShadowDarkness(50), m_bShadowGradient(TRUE), m_nShadowDepthX(7), m_nShadowDepthY(7), m_bRepaintOnRequest(TRUE),
+      m_nState(kHidden), m_ptLast(-1, -1), m_hCurrentTool(nullptr), m_hNextTool(nullptr), m_bPending(false),
+      m_bPendingDelay(false), m_nTransparency(0), m_nFinalDirection(0), m_snapshotSource(SnapshotFromScreen)
 {
     m_brBorder.CreateSysColorBrush(COLOR_INFOTEXT);
     std::copy(std::begin(kBalloonSizes), std::end(kBalloonSizes), m_nSizes);
@@ -315,7 +288,8 @@ bool CRichTipWnd::FindTool(POINT ownerClient, HWND* pWnd, TipToolInfo* pInfo) co
 {
     if (!m_pOwner || !m_pOwner->m_hWnd)
         return false;
-    const HWND hWnd = ::ChildWindowFromPoint(m_pOwner->m_hWnd, ownerClient);
+    // A hidden child lying over a visible one must not take its tip: look past hidden children.
+    const HWND hWnd = ::ChildWindowFromPointEx(m_pOwner->m_hWnd, ownerClient, CWP_SKIPINVISIBLE);
     if (!hWnd || !::IsWindowVisible(hWnd))
         return false;
     const auto it = m_tools.find(hWnd);
@@ -542,8 +516,7 @@ void CRichTipWnd::PrepareAndShow(POINT pt)
     const CRect text(marginX, marginY, marginX + size.cx, marginY + size.cy);
     const CRect body(0, 0, size.cx + 2 * marginX, size.cy + 2 * marginY);
 
-    const TipPlacement place =
-        ComputePlacement(screen, pt, m_next.nDirection, body, text, anchor, m_nSizes[6]);
+    const TipPlacement place = ComputePlacement(screen, pt, m_next.nDirection, body, text, anchor, m_nSizes[6]);
     m_nFinalDirection = place.nDirection;
     m_rcText = place.rcText;
     m_rcBody = place.rcBody;
@@ -754,8 +727,7 @@ TipPlacement CRichTipWnd::ComputePlacement(const RECT& screen, POINT pt, UINT di
     return out;
 }
 
-HRGN CRichTipWnd::BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth,
-                              int cornerHeight)
+HRGN CRichTipWnd::BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth, int cornerHeight)
 {
     RECT r = window;
     if (direction <= 2)
@@ -769,10 +741,7 @@ HRGN CRichTipWnd::BuildRegion(const RECT& window, UINT direction, int anchorHeig
     return ::CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, cornerWidth, cornerHeight);
 }
 
-void CRichTipWnd::DrawBorder(HDC hdc, HRGN rgn)
-{
-    ::FrameRgn(hdc, rgn, m_brBorder, m_nBorderWidth, m_nBorderHeight);
-}
+void CRichTipWnd::DrawBorder(HDC hdc, HRGN rgn) { ::FrameRgn(hdc, rgn, m_brBorder, m_nBorderWidth, m_nBorderHeight); }
 
 void CRichTipWnd::PaintTip(HDC hdc, int transparency)
 {

@@ -17,7 +17,7 @@ class CHtmlDrawer;
 
 // One registered tool. A field whose mask bit is clear takes the window's default when the tip shows.
 struct TipToolInfo {
-    CRect rcArea;  // client coordinates of the tool's window; empty: the whole window
+    CRect rcArea;     // client coordinates of the tool's window; empty: the whole window
     CString strText;  // HTML dialect of the renderer
     UINT nMask = 0;
     UINT nDirection = 0;
@@ -98,8 +98,7 @@ public:
                                          const RECT& text, int anchorHeight, int anchorMargin);
     // The body's rounded rectangle over a window rectangle less the anchor strip of the direction;
     // the caller owns the region.
-    static HRGN BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth,
-                            int cornerHeight);
+    static HRGN BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth, int cornerHeight);
     // Composes the tip off screen and puts it on hdc (the window's own DC when null) in one copy.
     void PaintTip(HDC hdc, int transparency);
 

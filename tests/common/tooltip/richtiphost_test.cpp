@@ -207,8 +207,7 @@ TEST_F(SkinnedTips, TheShadowOverAKnownBackground)
         EXPECT_LT(got, under) << std::hex << shade << " over " << face;
         EXPECT_GT(got, under / 4) << std::hex << shade << " over " << face;
     }
-    EXPECT_EQ(GetSysColor(COLOR_INFOBK), ScreenPixel(rc.left + body.right - 2, rc.top + body.bottom - 2))
-        << "the body";
+    EXPECT_EQ(GetSysColor(COLOR_INFOBK), ScreenPixel(rc.left + body.right - 2, rc.top + body.bottom - 2)) << "the body";
 }
 
 TEST_F(SkinnedTips, AHundredShowAndHideCyclesKeepTheGdiObjectCount)

@@ -54,8 +54,8 @@ const PlaceCase kPlaceCases[] = {
 TEST(RichTipPlace, Cases)
 {
     for (const PlaceCase& c : kPlaceCases) {
-        const TipPlacement p =
-            CRichTipWnd::ComputePlacement(c.screen, c.pt, c.direction, kBody, kText, kAnchor, c.margin);
+        const TipPlacement p = CRichTipWnd::ComputePlacement(c.screen, c.pt, c.direction, kBody, kText, kAnchor,
+                                                             c.margin);
         EXPECT_EQ(c.finalDirection, p.nDirection) << c.name;
         EXPECT_EQ(c.anchor.x, p.ptAnchor.x) << c.name;
         EXPECT_EQ(c.anchor.y, p.ptAnchor.y) << c.name;
@@ -80,9 +80,9 @@ TEST(RichTipPlace, EveryCodeNearEveryEdge)
     const UINT codes[] = {0, 1, 2, 16, 17, 18, 32, 33, 34, 48, 49, 50};
     for (const RECT& screen : {kScreen, kWideScreen}) {
         std::vector<POINT> points;
-        const LONG xs[] = {screen.left, screen.left + 3, screen.left + 20, (screen.left + screen.right) / 2,
+        const LONG xs[] = {screen.left,       screen.left + 3,  screen.left + 20, (screen.left + screen.right) / 2,
                            screen.right - 20, screen.right - 3, screen.right - 1};
-        const LONG ys[] = {screen.top, screen.top + 3, screen.top + 20, (screen.top + screen.bottom) / 2,
+        const LONG ys[] = {screen.top,         screen.top + 3,    screen.top + 20,  (screen.top + screen.bottom) / 2,
                            screen.bottom - 20, screen.bottom - 3, screen.bottom - 1};
         for (LONG x : xs)
             for (LONG y : ys)
@@ -90,8 +90,8 @@ TEST(RichTipPlace, EveryCodeNearEveryEdge)
         for (UINT code : codes) {
             for (int margin : {0, 16}) {
                 for (const POINT& pt : points) {
-                    const TipPlacement p =
-                        CRichTipWnd::ComputePlacement(screen, pt, code, kBody, kText, kAnchor, margin);
+                    const TipPlacement p = CRichTipWnd::ComputePlacement(screen, pt, code, kBody, kText, kAnchor,
+                                                                         margin);
                     const std::string where = "code " + std::to_string(code) + " margin " + std::to_string(margin) +
                                               " at " + std::to_string(pt.x) + "," + std::to_string(pt.y);
                     EXPECT_EQ(code <= 18, p.nDirection <= 18) << where << ": the tip keeps its axis";

@@ -2,7 +2,12 @@
 // composes over a known background, and what hides it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 #include "cbutton.h"
 #include "gdicount.h"
 #include "memorydc.h"
@@ -29,6 +34,51 @@ void DrawChecker(HDC target, const RECT& screenRect)
 
 int Channel(COLORREF c, int i) { return i == 0 ? GetRValue(c) : i == 1 ? GetGValue(c) : GetBValue(c); }
 
+// A 32-bit bottom-up BMP of a picture given pixel by pixel.
+void WriteBmp(const std::wstring& path, int w, int h, const std::function<COLORREF(int, int)>& pixel)
+{
+    std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = pixel(x, y);
+            rows[static_cast<size_t>(h - 1 - y) * w + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        }
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = static_cast<DWORD>(rows.size() * 4);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(out, &file, sizeof file, &written, nullptr);
+    WriteFile(out, &info, sizeof info, &written, nullptr);
+    WriteFile(out, rows.data(), info.biSizeImage, &written, nullptr);
+    CloseHandle(out);
+}
+
+// After a failed look: what the tip composed, and how far each pixel lies from the background.
+void WriteFailureImages(const wchar_t* name, const MemoryDC& dc, int w, int h)
+{
+    CreateDirectoryW(L"richtip-failures", nullptr);
+    const std::wstring base = std::wstring(L"richtip-failures\\") + name;
+    WriteBmp(base + L"-actual.bmp", w, h, [&](int x, int y) { return dc.Pixel(x, y); });
+    WriteBmp(base + L"-diff.bmp", w, h, [&](int x, int y) {
+        const COLORREF a = dc.Pixel(x, y), b = Checker(x, y);
+        return RGB(abs(GetRValue(a) - GetRValue(b)), abs(GetGValue(a) - GetGValue(b)),
+                   abs(GetBValue(a) - GetBValue(b)));
+    });
+    printf("the composed tip and its difference from the background: %ls-actual.bmp, -diff.bmp\n", base.c_str());
+}
+
 std::string Rgb(COLORREF c)
 {
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
@@ -39,9 +89,10 @@ class TipCycle : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                                     nullptr));
-        ASSERT_TRUE(m_first.Create(L"first", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 20, 120, 60), &m_owner, 11));
+        ASSERT_TRUE(
+            m_owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_first.Create(L"first", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 20, 120, 60), &m_owner, 11));
         ASSERT_TRUE(
             m_second.Create(L"second", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(200, 20, 300, 60), &m_owner, 12));
         ASSERT_TRUE(m_tip.Create(&m_owner, FALSE));
@@ -212,11 +263,26 @@ TEST_F(TipCycle, AMoveBeforeTheShowStepOrOffTheToolsCancelsIt)
     EXPECT_FALSE(Running(CRichTipWnd::kShowTimer));
 }
 
+// A hidden child above a visible button in the Z order (a tab laid out elsewhere while hidden)
+// leaves the button its tip.
+TEST_F(TipCycle, AHiddenChildOverAButtonLeavesItsTip)
+{
+    CButton hidden;
+    ASSERT_TRUE(hidden.Create(L"hidden", WS_CHILD | BS_PUSHBUTTON, CRect(0, 0, 150, 100), &m_owner, 13));
+    hidden.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_tip.AddTool(&hidden, L"never shown");
+    ShowFirst();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(m_first.m_hWnd, m_tip.GetCurrentToolWindow());
+    hidden.DestroyWindow();
+}
+
 // Clicks, keys and the wheel hide the tip at once; button-up messages do not.
 TEST_F(TipCycle, ClicksAndKeysHideIt)
 {
-    const UINT hiding[] = {WM_LBUTTONDOWN,   WM_LBUTTONDBLCLK,   WM_RBUTTONDOWN,    WM_RBUTTONDBLCLK,
-                           WM_MBUTTONDOWN,   WM_MBUTTONDBLCLK,   WM_MOUSEWHEEL,     WM_NCLBUTTONDOWN,
+    const UINT hiding[] = {WM_LBUTTONDOWN,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,     WM_RBUTTONDBLCLK,
+                           WM_MBUTTONDOWN,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,      WM_NCLBUTTONDOWN,
                            WM_NCLBUTTONDBLCLK, WM_NCRBUTTONDOWN, WM_NCRBUTTONDBLCLK, WM_NCMBUTTONDOWN,
                            WM_NCMBUTTONDBLCLK, WM_KEYDOWN,       WM_SYSKEYDOWN};
     for (UINT message : hiding) {
@@ -360,11 +426,11 @@ TEST_F(TipCycle, PaintsOverTheSnapshot)
     EXPECT_EQ(Rgb(infoBack), Rgb(dc.Pixel(body.right - 2, body.bottom - 2))) << "margin of the body";
     EXPECT_EQ(Rgb(infoBack), Rgb(dc.Pixel(body.left + 2, body.top + 2)));
     const int midX = (body.left + body.right) / 2, midY = (body.top + body.bottom) / 2;
-    for (POINT p : {POINT{body.left, midY}, POINT{body.right - 1, midY}, POINT{midX, body.top},
-                    POINT{midX, body.bottom - 1}})
+    for (POINT p :
+         {POINT{body.left, midY}, POINT{body.right - 1, midY}, POINT{midX, body.top}, POINT{midX, body.bottom - 1}})
         EXPECT_EQ(Rgb(infoText), Rgb(dc.Pixel(p.x, p.y))) << "border at " << p.x << "," << p.y;
-    for (POINT p : {POINT{0, 0}, POINT{midX, 8}, POINT{body.right - 1, body.top - 1}, POINT{body.right + 2, body.top + 2},
-                    POINT{body.left + 2, body.bottom + 2}})
+    for (POINT p : {POINT{0, 0}, POINT{midX, 8}, POINT{body.right - 1, body.top - 1},
+                    POINT{body.right + 2, body.top + 2}, POINT{body.left + 2, body.bottom + 2}})
         EXPECT_EQ(Rgb(Checker(p.x, p.y)), Rgb(dc.Pixel(p.x, p.y))) << "background at " << p.x << "," << p.y;
 
     // Darkness 50: the mask grey is 128 (MulDiv rounds 127.5 up), every channel times 128 / 255.
@@ -386,6 +452,10 @@ TEST_F(TipCycle, PaintsOverTheSnapshot)
     const POINT shade = {body.right + 3, midY};
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Channel(Checker(shade.x, shade.y), i) * 191 / 255, Channel(half.Pixel(shade.x, shade.y), i), 1);
+    if (HasFailure()) {
+        WriteFailureImages(L"opaque", dc, window.Width(), window.Height());
+        WriteFailureImages(L"half", half, window.Width(), window.Height());
+    }
 }
 
 // With the default blurred shadow the shadow is darker than the background yet not black.
@@ -405,6 +475,8 @@ TEST_F(TipCycle, TheDefaultShadowIsDarkerButNotBlack)
         EXPECT_LT(Channel(got, i), Channel(under, i)) << Rgb(got) << " over " << Rgb(under);
         EXPECT_GT(Channel(got, i), Channel(under, i) / 4) << Rgb(got) << " over " << Rgb(under);
     }
+    if (HasFailure())
+        WriteFailureImages(L"shadow", dc, window.Width(), window.Height());
 }
 
 // A tip of a text wider than the screen stays within the virtual screen.
