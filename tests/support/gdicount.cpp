@@ -46,7 +46,8 @@ int CountGdiObjects()
         const GdiHandleEntry& e = table[i];
         if (!e.type)
             continue;
-        const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(i | (static_cast<uint32_t>(e.unique) << 16)));
+        const auto handle = reinterpret_cast<HGDIOBJ>(
+            static_cast<uintptr_t>(i | (static_cast<uint32_t>(e.unique) << 16)));
         if (GetObjectType(handle))
             ++count;
     }

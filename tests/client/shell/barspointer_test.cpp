@@ -204,6 +204,10 @@ TEST(MainWindowTips, TheStatusAndMaximiseButtonsTips)
     ASSERT_NE(nullptr, resources.module);
     TempFolder data;
     UseDataFolder(data);
+    // The program's English texts, whose window-button tips carry markup.
+    CLangTable::ReleaseInstance();
+    CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str());
+    ASSERT_EQ(L"<b>", Text(69316).substr(0, 3)) << "a bold first line";
     RECT savedWorkArea = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &savedWorkArea, 0);
     RECT set = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -262,5 +266,6 @@ TEST(MainWindowTips, TheStatusAndMaximiseButtonsTips)
     probe.DoModal();
     RemoveProgramServices();
     SystemParametersInfoW(SPI_SETWORKAREA, 0, &savedWorkArea, 0);
+    CLangTable::ReleaseInstance();
     EXPECT_TRUE(ran);
 }
