@@ -1,6 +1,7 @@
-// Repainting a shown tip of about 400 x 300 pixels with the default shadow (blur 7 x 7, darkness 50),
-// as every fade step and hyperlink hover does: the median of 5 repaints, beside a plain copy of the
-// same size to the same window as the reference. Run bench_richtip_paint.exe under Xvfb.
+// Repainting a shown tip of about 400 x 300 pixels with the default shadow (blur 7 x 7, darkness 50):
+// on a hyperlink hover change (text drawn again) and on a fade step (background shaded again), each
+// the median of 5, beside a plain copy of the same size to the same window as the reference. Run
+// bench_richtip_paint.exe under Xvfb.
 #include <windows.h>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,7 @@ int main()
     if (!tip.Create(&owner, FALSE))
         return 1;
     tip.SetDefaultDirection(0);
+    tip.SetDefaultBehaviour(CRichTipWnd::kBehaviourForgetOnHide);
 
     // Grow the text until the body reaches 400 x 300.
     int columns = 10, rows = 5;
@@ -75,29 +77,39 @@ int main()
     printf("Tip body %d x %d, window %d x %d with its anchor strip and shadow\n", tip.GetBodyRect().Width(),
            tip.GetBodyRect().Height(), window.Width(), window.Height());
 
-    std::vector<double> paints, copies;
+    // A repaint at the shown transparency (a hovered link, an animation frame, WM_PAINT); a repaint
+    // at a new transparency each time (a fade step), which shades the background anew; a plain copy.
+    std::vector<double> paints, fades, copies;
     HDC dc = GetDC(tip.m_hWnd);
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, window.Width(), window.Height());
     HGDIOBJ old = SelectObject(mem, bitmap);
+    tip.PaintTip(nullptr, 0);
     for (int i = 0; i < kRuns; ++i) {
         Clock::time_point a = Clock::now();
-        tip.PaintTip(nullptr, 0);
+        tip.SendMessage(CRichTipWnd::kRepaintMessage, static_cast<WPARAM>(-2), 0);
         GdiFlush();
         Clock::time_point b = Clock::now();
-        BitBlt(dc, 0, 0, window.Width(), window.Height(), mem, 0, 0, SRCCOPY);
+        tip.PaintTip(nullptr, 20 * (1 + i % 4));
         GdiFlush();
         Clock::time_point c = Clock::now();
+        BitBlt(dc, 0, 0, window.Width(), window.Height(), mem, 0, 0, SRCCOPY);
+        GdiFlush();
+        Clock::time_point d = Clock::now();
         paints.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-        copies.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        fades.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        copies.push_back(std::chrono::duration<double, std::milli>(d - c).count());
+        tip.PaintTip(nullptr, 0);
     }
     SelectObject(mem, old);
     DeleteObject(bitmap);
     DeleteDC(mem);
     ReleaseDC(tip.m_hWnd, dc);
     const double paint = Median(paints);
-    printf("%-52s %8.2f ms (limit %.0f ms)\n", "repaint with the default shadow, median of 5", paint, kLimitMs);
-    printf("%-52s %8.2f ms\n", "reference: one copy of the same size, median of 5", Median(copies));
+    printf("%-58s %8.2f ms (limit %.0f ms)\n", "repaint on a hover change, default shadow, median of 5", paint,
+           kLimitMs);
+    printf("%-58s %8.2f ms\n", "fade step: repaint at a new transparency, median of 5", Median(fades));
+    printf("%-58s %8.2f ms\n", "reference: one copy of the same size, median of 5", Median(copies));
     tip.DestroyWindow();
     owner.DestroyWindow();
     return paint < kLimitMs ? 0 : 2;

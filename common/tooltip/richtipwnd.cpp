@@ -68,7 +68,8 @@ CRichTipWnd::CRichTipWnd()
       m_crDefaultEnd(m_crDefaultBegin), m_nBorderWidth(1), m_nBorderHeight(1), m_nShadowDx(6), m_nShadowDy(6),
       m_nShadowDarkness(50), m_bShadowGradient(TRUE), m_nShadowDepthX(7), m_nShadowDepthY(7), m_bRepaintOnRequest(TRUE),
       m_nState(kHidden), m_ptLast(-1, -1), m_hCurrentTool(nullptr), m_hNextTool(nullptr), m_bPending(false),
-      m_bPendingDelay(false), m_nTransparency(0), m_nFinalDirection(0), m_snapshotSource(SnapshotFromScreen)
+      m_bPendingDelay(false), m_nTransparency(0), m_nFinalDirection(0), m_bComposedValid(false),
+      m_nShadedTransparency(-1), m_snapshotSource(SnapshotFromScreen)
 {
     m_brBorder.CreateSysColorBrush(COLOR_INFOTEXT);
     std::copy(std::begin(kBalloonSizes), std::end(kBalloonSizes), m_nSizes);
@@ -160,6 +161,7 @@ void CRichTipWnd::SetShadow(int dx, int dy, int darkness, BOOL gradient, int dep
     m_bShadowGradient = gradient;
     m_nShadowDepthX = depthX;
     m_nShadowDepthY = depthY;
+    m_nShadedTransparency = -1;
 }
 
 void CRichTipWnd::SetDelayTime(UINT kind, UINT ms)
@@ -465,8 +467,10 @@ void CRichTipWnd::AnimationStep()
 {
     if (!IsWindowVisible() || m_nState != kShown)
         return;
-    if (m_pDrawer->OnAnimationTimer())
+    if (m_pDrawer->OnAnimationTimer()) {
+        m_bComposedValid = false;
         PaintTip(nullptr, m_nTransparency);
+    }
 }
 
 void CRichTipWnd::ApplyDefaults(TipToolInfo& info) const
@@ -493,6 +497,11 @@ void CRichTipWnd::FreeShape()
     m_rgnBody.DeleteObject();
     m_bmpBody.DeleteObject();
     m_bmpSnapshot.DeleteObject();
+    m_bmpComposed.DeleteObject();
+    m_bmpShaded.DeleteObject();
+    m_bmpResult.DeleteObject();
+    m_bComposedValid = false;
+    m_nShadedTransparency = -1;
 }
 
 void CRichTipWnd::PrepareAndShow(POINT pt)
@@ -754,45 +763,67 @@ void CRichTipWnd::PaintTip(HDC hdc, int transparency)
     const int width = m_rcWindow.Width(), height = m_rcWindow.Height();
     CDrawManager& draw = m_pDrawer->GetDrawManager();
 
+    // The bitmaps live as long as the shown tip: a fade or hover step redraws only what changed.
+    if (!m_bmpComposed.m_hObject || !m_bmpShaded.m_hObject || !m_bmpResult.m_hObject) {
+        HDC screenDC = ::GetDC(nullptr);
+        m_bmpComposed.DeleteObject();
+        m_bmpShaded.DeleteObject();
+        m_bmpResult.DeleteObject();
+        m_bmpComposed.CreateCompatibleBitmap(screenDC, width, height);
+        m_bmpShaded.CreateCompatibleBitmap(screenDC, width, height);
+        m_bmpResult.CreateCompatibleBitmap(screenDC, width, height);
+        ::ReleaseDC(nullptr, screenDC);
+        m_bComposedValid = false;
+        m_nShadedTransparency = -1;
+    }
+
     HDC compDC = ::CreateCompatibleDC(windowDC);
     HDC resultDC = ::CreateCompatibleDC(windowDC);
     HDC workDC = ::CreateCompatibleDC(windowDC);
-    HBITMAP compBmp = ::CreateCompatibleBitmap(windowDC, width, height);
-    HBITMAP resultBmp = ::CreateCompatibleBitmap(windowDC, width, height);
-    HGDIOBJ oldComp = ::SelectObject(compDC, compBmp);
-    HGDIOBJ oldResult = ::SelectObject(resultDC, resultBmp);
-
+    HGDIOBJ oldComp = ::SelectObject(compDC, m_bmpComposed);
     HGDIOBJ oldWork = ::SelectObject(workDC, m_bmpBody);
-    ::BitBlt(compDC, 0, 0, width, height, workDC, 0, 0, SRCCOPY);
-    m_pDrawer->DrawPreparedOutput(compDC, &m_rcText);
-    if (m_brBorder.m_hObject && m_nBorderWidth && m_nBorderHeight)
-        DrawBorder(compDC, m_rgnBody);
+    HGDIOBJ oldResult = ::SelectObject(resultDC, m_bmpShaded);
 
-    if (!m_bmpSnapshot.m_hObject) {
-        // No snapshot was taken at the show: what the window's DC holds is the best there is.
-        m_bmpSnapshot.CreateCompatibleBitmap(windowDC, width, height);
+    if (!m_bComposedValid) {
+        ::BitBlt(compDC, 0, 0, width, height, workDC, 0, 0, SRCCOPY);
+        m_pDrawer->DrawPreparedOutput(compDC, &m_rcText);
+        if (m_brBorder.m_hObject && m_nBorderWidth && m_nBorderHeight)
+            DrawBorder(compDC, m_rgnBody);
+        m_bComposedValid = true;
+    }
+
+    // The background with its shadow depends only on the transparency.
+    if (m_nShadedTransparency != transparency) {
+        if (!m_bmpSnapshot.m_hObject) {
+            // No snapshot was taken at the show: what the window's DC holds is the best there is.
+            m_bmpSnapshot.CreateCompatibleBitmap(windowDC, width, height);
+            ::SelectObject(workDC, m_bmpSnapshot);
+            ::BitBlt(workDC, 0, 0, width, height, windowDC, m_rcWindow.left, m_rcWindow.top, SRCCOPY);
+        }
         ::SelectObject(workDC, m_bmpSnapshot);
-        ::BitBlt(workDC, 0, 0, width, height, windowDC, m_rcWindow.left, m_rcWindow.top, SRCCOPY);
-    }
-    ::SelectObject(workDC, m_bmpSnapshot);
-    ::BitBlt(resultDC, 0, 0, width, height, workDC, 0, 0, SRCCOPY);
-    ::SelectObject(workDC, oldWork);
-
-    if (m_nShadowDx || m_nShadowDy) {
-        const int maskWidth = width - m_nShadowDx, maskHeight = height - m_nShadowDy;
-        HBITMAP mask = ::CreateCompatibleBitmap(windowDC, maskWidth, maskHeight);
-        ::SelectObject(workDC, mask);
-        ::PatBlt(workDC, 0, 0, maskWidth, maskHeight, WHITENESS);
-        const int dark = ::MulDiv(255, 100 - m_nShadowDarkness, 100);
-        const int grey = dark + (255 - dark) * transparency / 100;
-        HBRUSH brush = ::CreateSolidBrush(RGB(grey, grey, grey));
-        ::FillRgn(workDC, m_rgnBody, brush);
-        ::DeleteObject(brush);
+        ::BitBlt(resultDC, 0, 0, width, height, workDC, 0, 0, SRCCOPY);
         ::SelectObject(workDC, oldWork);
-        draw.DrawShadow(resultDC, m_nShadowDx, m_nShadowDy, maskWidth, maskHeight, mask, m_bShadowGradient,
-                        m_nShadowDepthX, m_nShadowDepthY);
-        ::DeleteObject(mask);
+        if (m_nShadowDx || m_nShadowDy) {
+            const int maskWidth = width - m_nShadowDx, maskHeight = height - m_nShadowDy;
+            HBITMAP mask = ::CreateCompatibleBitmap(windowDC, maskWidth, maskHeight);
+            ::SelectObject(workDC, mask);
+            ::PatBlt(workDC, 0, 0, maskWidth, maskHeight, WHITENESS);
+            const int dark = ::MulDiv(255, 100 - m_nShadowDarkness, 100);
+            const int grey = dark + (255 - dark) * transparency / 100;
+            HBRUSH brush = ::CreateSolidBrush(RGB(grey, grey, grey));
+            ::FillRgn(workDC, m_rgnBody, brush);
+            ::DeleteObject(brush);
+            ::SelectObject(workDC, oldWork);
+            draw.DrawShadow(resultDC, m_nShadowDx, m_nShadowDy, maskWidth, maskHeight, mask, m_bShadowGradient,
+                            m_nShadowDepthX, m_nShadowDepthY);
+            ::DeleteObject(mask);
+        }
+        m_nShadedTransparency = transparency;
     }
+    // A bitmap is selected into one DC at a time: out of resultDC first.
+    ::SelectObject(resultDC, m_bmpResult);
+    ::SelectObject(workDC, m_bmpShaded);
+    ::BitBlt(resultDC, 0, 0, width, height, workDC, 0, 0, SRCCOPY);
 
     ::SelectClipRgn(resultDC, m_rgnBody);
     draw.AlphaBlend(resultDC, 0, 0, width, height, compDC, 0, 0, 100 - transparency);
@@ -802,8 +833,7 @@ void CRichTipWnd::PaintTip(HDC hdc, int transparency)
 
     ::SelectObject(compDC, oldComp);
     ::SelectObject(resultDC, oldResult);
-    ::DeleteObject(compBmp);
-    ::DeleteObject(resultBmp);
+    ::SelectObject(workDC, oldWork);
     ::DeleteDC(compDC);
     ::DeleteDC(resultDC);
     ::DeleteDC(workDC);
@@ -833,8 +863,10 @@ BOOL CRichTipWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 {
     if (message != kRepaintMessage)
         return CWnd::OnAppMessage(message, wParam, lParam, pResult);
-    if (m_bRepaintOnRequest)
+    if (m_bRepaintOnRequest) {
+        m_bComposedValid = false;  // the hovered link's look changed
         PaintTip(nullptr, 0);
+    }
     *pResult = 0;
     return TRUE;
 }

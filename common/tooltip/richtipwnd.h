@@ -197,5 +197,12 @@ private:
     CRgn m_rgnBody;
     CBitmap m_bmpBody;
     CBitmap m_bmpSnapshot;
+    // Kept from one paint of a shown tip to the next: body with text and border, the background
+    // with the shadow of m_nShadedTransparency, and the result.
+    CBitmap m_bmpComposed;
+    CBitmap m_bmpShaded;
+    CBitmap m_bmpResult;
+    bool m_bComposedValid;
+    int m_nShadedTransparency;
     SnapshotSource m_snapshotSource;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 #include "cbutton.h"
 #include "gdicount.h"
+#include "htmldrawer.h"
 #include "memorydc.h"
 #include "richtipwnd.h"
 
@@ -530,4 +531,44 @@ TEST_F(TipCycle, ShowAndHideCyclesKeepTheGdiObjectCount)
         ASSERT_FALSE(Shown()) << i;
     }
     EXPECT_EQ(before, CountGdiObjects());
+}
+
+// The pointer over a hyperlink of the shown tip: the hand cursor, and the tip drawn again with the
+// link hovered (underlined); off the link, as before.
+TEST_F(TipCycle, AHoveredLinkRedrawsTheTip)
+{
+    m_tip.AddTool(&m_first, L"see <a href=\"http://example.invalid/\">the manual</a> here");
+    if (!Rest(40, 30))
+        GTEST_SKIP() << "the display does not move the pointer";
+    Step(CRichTipWnd::kShowTimer);
+    ASSERT_TRUE(Shown());
+    const CRect window = m_tip.GetTipRect();
+    MemoryDC before(window.Width(), window.Height(), RGB(1, 2, 3));
+    m_tip.PaintTip(before.dc(), 0);
+    const std::vector<HtmlLinkArea>& areas = m_tip.GetDrawer().GetLinkAreas();
+    ASSERT_EQ(1u, areas.size());
+    const RECT link = areas.front().rect;
+    CRect onScreen;
+    m_tip.GetWindowRect(&onScreen);
+    auto differing = [&](const MemoryDC& a, const MemoryDC& b) {
+        int count = 0;
+        for (int y = 0; y < window.Height(); ++y)
+            for (int x = 0; x < window.Width(); ++x)
+                count += a.Pixel(x, y) != b.Pixel(x, y);
+        return count;
+    };
+
+    SetCursorPos(onScreen.left + (link.left + link.right) / 2, onScreen.top + (link.top + link.bottom) / 2);
+    m_tip.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_tip.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(LoadCursorW(nullptr, IDC_ARROW), GetCursor()) << "the hand (a copy of the system's)";
+    MemoryDC hovered(window.Width(), window.Height(), RGB(1, 2, 3));
+    m_tip.PaintTip(hovered.dc(), 0);
+    EXPECT_GT(differing(before, hovered), 5) << "the underline";
+
+    SetCursorPos(onScreen.left + 2, onScreen.top + m_tip.GetBodyRect().top + 2);
+    m_tip.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_tip.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), GetCursor());
+    MemoryDC left(window.Width(), window.Height(), RGB(1, 2, 3));
+    m_tip.PaintTip(left.dc(), 0);
+    EXPECT_EQ(0, differing(before, left));
 }
