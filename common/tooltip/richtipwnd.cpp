@@ -39,6 +39,48 @@ bool IsKnownDirection(UINT code)
     return code <= 2 || (code >= 16 && code <= 18) || (code >= 32 && code <= 34) || (code >= 48 && code <= 50);
 }
 
+// The part of its edge the anchor takes (0 start, 1 end, 2 middle) so that a tip of the given size
+// along that edge fits between lo and hi, for the point p and the anchor margin.
+int FitAlongEdge(int part, long p, int size, int margin, long lo, long hi)
+{
+    switch (part) {
+    case 0:
+        if (p + size - margin > hi)
+            return p - size + margin >= lo ? 1 : 2;
+        return 0;
+    case 1:
+        if (p + margin - size < lo)
+            return p - margin + size > hi ? 2 : 0;
+        return 1;
+    default:
+        if (p - lo <= margin)
+            return 0;
+        if (hi - p <= margin)
+            return 1;
+        return 2;
+    }
+}
+
+// The anchor point's distance from the window's start along that edge, kept so that the window
+// does not pass lo, or hi for the end part.
+int OffsetAlongEdge(int part, long p, int size, int margin, long lo, long hi)
+{
+    int offset = part == 0 ? margin : part == 1 ? size - margin : size / 2;
+    if (part == 2) {
+        if (p + size / 2 > hi && p - size / 2 >= lo)
+            offset += p + size / 2 - hi;
+        else if (p + size / 2 <= hi && p - size / 2 < lo)
+            offset += p - size / 2 - lo;
+    }
+    if (part == 1) {
+        if (p - offset + size > hi)
+            offset = p - hi + size;
+    } else if (p - offset < lo) {
+        offset = p - lo;
+    }
+    return offset;
+}
+
 // The screen reads under the tip as the user sees it: the window's own DC shows nothing of what
 // lies beneath under Wine or a compositor, and the shadow would darken black.
 void SnapshotFromScreen(HDC target, const RECT& screenRect)
@@ -591,147 +633,43 @@ TipPlacement CRichTipWnd::ComputePlacement(const RECT& screen, POINT pt, UINT di
     if (!IsKnownDirection(direction))
         return out;
 
-    const int A = anchorHeight, M = anchorMargin;
-    const long L = screen.left, T = screen.top, R = screen.right, B = screen.bottom;
-    if (direction <= 18)
-        out.rcWindow.bottom += A;
+    // The side of the point the tip lies on (0 below, 16 above, 32 right, 48 left) and the part of
+    // the facing edge the anchor takes (0 start, 1 end, 2 middle).
+    UINT side = direction & ~0x0Fu;
+    int part = static_cast<int>(direction & 0x0Fu);
+    const bool belowOrAbove = side <= 16;
+    if (belowOrAbove)
+        out.rcWindow.bottom += anchorHeight;
     else
-        out.rcWindow.right += A;
+        out.rcWindow.right += anchorHeight;
     const int W = out.rcWindow.Width(), H = out.rcWindow.Height();
-
-    UINT code = direction;
-    switch (code) {
-    case 0:
-    case 16:
-        if (pt.x + W - M > R)
-            code = pt.x - W + M >= L ? code + 1 : code + 2;
-        break;
-    case 1:
-    case 17:
-        if (pt.x + M - W < L)
-            code = pt.x - M + W > R ? code + 1 : code - 1;
-        break;
-    case 2:
-    case 18:
-        if (pt.x - L <= M)
-            code -= 2;
-        else if (R - pt.x <= M)
-            code -= 1;
-        break;
-    case 32:
-    case 33:
-    case 34:
-        if (pt.x + W > R)
-            code += 16;
-        break;
-    default:  // 48-50
-        if (pt.x - W < L)
-            code -= 16;
-        break;
-    }
-
-    switch (code) {
-    case 0:
-    case 1:
-    case 2:
-        if (pt.y + H > B)
-            code += 16;
-        break;
-    case 16:
-    case 17:
-    case 18:
-        if (pt.y - H < T)
-            code -= 16;
-        break;
-    case 32:
-    case 48:
-        if (pt.y + H - M > B)
-            code = pt.y - H + M >= T ? code + 1 : code + 2;
-        break;
-    case 33:
-    case 49:
-        if (pt.y + M - H < T)
-            code = pt.y - M + H > B ? code + 1 : code - 1;
-        break;
-    default:  // 34, 50
-        if (pt.y - T <= M)
-            code -= 2;
-        else if (B - pt.y <= M)
-            code -= 1;
-        break;
-    }
-
     int ox = 0, oy = 0;
-    if (code >= 16 && code <= 18)
-        oy = H;
-    else if (code >= 48)
-        ox = W;
-    switch (code) {
-    case 0:
-    case 16:
-        ox = M;
-        break;
-    case 1:
-    case 17:
-        ox = W - M;
-        break;
-    case 32:
-    case 48:
-        oy = M;
-        break;
-    case 33:
-    case 49:
-        oy = H - M;
-        break;
-    case 2:
-    case 18:
-        ox = W / 2;
-        if (pt.x + W / 2 > R && pt.x - W / 2 >= L)
-            ox += pt.x + W / 2 - R;
-        else if (pt.x + W / 2 <= R && pt.x - W / 2 < L)
-            ox += pt.x - W / 2 - L;
-        break;
-    default:  // 34, 50
-        oy = H / 2;
-        if (pt.y + H / 2 > B && pt.y - H / 2 >= T)
-            oy += pt.y + H / 2 - B;
-        else if (pt.y + H / 2 <= B && pt.y - H / 2 < T)
-            oy += pt.y - H / 2 - T;
-        break;
+    if (belowOrAbove) {
+        part = FitAlongEdge(part, pt.x, W, anchorMargin, screen.left, screen.right);
+        if (side == 0 && pt.y + H > screen.bottom)
+            side = 16;
+        else if (side == 16 && pt.y - H < screen.top)
+            side = 0;
+        ox = OffsetAlongEdge(part, pt.x, W, anchorMargin, screen.left, screen.right);
+        oy = side == 0 ? 0 : H;
+    } else {
+        if (side == 32 && pt.x + W > screen.right)
+            side = 48;
+        else if (side == 48 && pt.x - W < screen.left)
+            side = 32;
+        part = FitAlongEdge(part, pt.y, H, anchorMargin, screen.top, screen.bottom);
+        oy = OffsetAlongEdge(part, pt.y, H, anchorMargin, screen.top, screen.bottom);
+        ox = side == 32 ? 0 : W;
     }
 
-    switch (code) {
-    case 0:
-    case 2:
-    case 16:
-    case 18:
-        if (pt.x - ox < L)
-            ox = pt.x - L;
-        break;
-    case 1:
-    case 17:
-        if (pt.x - ox + W > R)
-            ox = pt.x - R + W;
-        break;
-    case 33:
-    case 49:
-        if (pt.y - oy + H > B)
-            oy = pt.y - B + H;
-        break;
-    default:  // 32, 34, 48, 50
-        if (pt.y - oy < T)
-            oy = pt.y - T;
-        break;
+    if (side == 0) {
+        out.rcBody.OffsetRect(0, anchorHeight);
+        out.rcText.OffsetRect(0, anchorHeight);
+    } else if (side == 32) {
+        out.rcBody.OffsetRect(anchorHeight, 0);
+        out.rcText.OffsetRect(anchorHeight, 0);
     }
-
-    if (code <= 2) {
-        out.rcBody.OffsetRect(0, A);
-        out.rcText.OffsetRect(0, A);
-    } else if (code >= 32 && code <= 34) {
-        out.rcBody.OffsetRect(A, 0);
-        out.rcText.OffsetRect(A, 0);
-    }
-    out.nDirection = code;
+    out.nDirection = side + static_cast<UINT>(part);
     out.ptAnchor = CPoint(ox, oy);
     return out;
 }
