@@ -567,7 +567,7 @@ void CRichTipWnd::PrepareAndShow(POINT pt)
     const CRect text(marginX, marginY, marginX + size.cx, marginY + size.cy);
     const CRect body(0, 0, size.cx + 2 * marginX, size.cy + 2 * marginY);
 
-    const TipPlacement place = ComputePlacement(screen, pt, m_next.nDirection, body, text, anchor, m_nSizes[6]);
+    const TipPlacement place = PlaceTip(screen, pt, m_next.nDirection, body, text, anchor, m_nSizes[6]);
     m_nFinalDirection = place.nDirection;
     m_rcText = place.rcText;
     m_rcBody = place.rcBody;
@@ -622,8 +622,8 @@ void CRichTipWnd::TakeSnapshot(const RECT& screenRect)
     ::ReleaseDC(nullptr, screenDC);
 }
 
-TipPlacement CRichTipWnd::ComputePlacement(const RECT& screen, POINT pt, UINT direction, const RECT& body,
-                                           const RECT& text, int anchorHeight, int anchorMargin)
+TipPlacement CRichTipWnd::PlaceTip(const RECT& screen, POINT pt, UINT direction, const RECT& body, const RECT& text,
+                                   int anchorHeight, int anchorMargin)
 {
     TipPlacement out;
     out.nDirection = direction;

@@ -94,8 +94,8 @@ public:
     virtual void DrawBorder(HDC hdc, HRGN rgn);
 
     // Where the tip for this body goes on this screen; anchorHeight and anchorMargin as the size set.
-    static TipPlacement ComputePlacement(const RECT& screen, POINT pt, UINT direction, const RECT& body,
-                                         const RECT& text, int anchorHeight, int anchorMargin);
+    static TipPlacement PlaceTip(const RECT& screen, POINT pt, UINT direction, const RECT& body, const RECT& text,
+                                 int anchorHeight, int anchorMargin);
     // The body's rounded rectangle over a window rectangle less the anchor strip of the direction;
     // the caller owns the region.
     static HRGN BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth, int cornerHeight);

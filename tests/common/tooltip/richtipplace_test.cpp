@@ -54,8 +54,7 @@ const PlaceCase kPlaceCases[] = {
 TEST(RichTipPlace, Cases)
 {
     for (const PlaceCase& c : kPlaceCases) {
-        const TipPlacement p = CRichTipWnd::ComputePlacement(c.screen, c.pt, c.direction, kBody, kText, kAnchor,
-                                                             c.margin);
+        const TipPlacement p = CRichTipWnd::PlaceTip(c.screen, c.pt, c.direction, kBody, kText, kAnchor, c.margin);
         EXPECT_EQ(c.finalDirection, p.nDirection) << c.name;
         EXPECT_EQ(c.anchor.x, p.ptAnchor.x) << c.name;
         EXPECT_EQ(c.anchor.y, p.ptAnchor.y) << c.name;
@@ -90,8 +89,7 @@ TEST(RichTipPlace, EveryCodeNearEveryEdge)
         for (UINT code : codes) {
             for (int margin : {0, 16}) {
                 for (const POINT& pt : points) {
-                    const TipPlacement p = CRichTipWnd::ComputePlacement(screen, pt, code, kBody, kText, kAnchor,
-                                                                         margin);
+                    const TipPlacement p = CRichTipWnd::PlaceTip(screen, pt, code, kBody, kText, kAnchor, margin);
                     const std::string where = "code " + std::to_string(code) + " margin " + std::to_string(margin) +
                                               " at " + std::to_string(pt.x) + "," + std::to_string(pt.y);
                     EXPECT_EQ(code <= 18, p.nDirection <= 18) << where << ": the tip keeps its axis";
