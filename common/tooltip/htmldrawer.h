@@ -75,6 +75,14 @@ public:
     void AddNamedColor(LPCWSTR name, COLORREF clr);
     void SetDefaultStyle(HtmlStyle& style) const;
 
+    // The dialect's tokenizer: from pos, the text run before the next tag (a doubled "<" gives one
+    // literal "<"), the tag's name and its attribute text; returns where the next token starts.
+    static size_t GetNextToken(const std::wstring& text, size_t pos, std::wstring& run, std::wstring& tag,
+                               std::wstring& attributes);
+    // The next attribute of an attribute text from pos; returns where the one after starts, or npos
+    // when there is none.
+    static size_t GetNextAttribute(const std::wstring& text, size_t pos, std::wstring& name, std::wstring& value);
+
     // What the last passes recorded.
     const std::vector<HtmlLineInfo>& GetLineInfos() const { return m_lines; }
     const std::vector<HtmlTableInfo>& GetTableInfos() const { return m_tables; }
@@ -173,9 +181,6 @@ private:
     void ReplaceSpecialChars();
     SIZE DrawHtml(const RECT& rect);
     SIZE DrawHtmlString(const std::wstring& block, RECT& rect);
-    size_t GetNextToken(const std::wstring& text, size_t pos, std::wstring& run, std::wstring& tag,
-                        std::wstring& attributes);
-    static size_t GetNextAttribute(const std::wstring& text, size_t pos, std::wstring& name, std::wstring& value);
     int GetTagId(std::wstring& tag, std::wstring& registeredName, BOOL& bClosing) const;
     void ApplyStyleTag(int nId, const std::wstring& tag, const std::wstring& attributes);
     void ApplyFontStyleLetters(const std::wstring& letters, HtmlStyle& style) const;
