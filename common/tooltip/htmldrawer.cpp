@@ -1,4 +1,5 @@
 #include "htmldrawer.h"
+#include <cstddef>
 #include <cwchar>
 #include <cwctype>
 #include "htmltext.h"
@@ -217,7 +218,7 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     m_nOldBkMode = ::SetBkMode(m_hDC, m_style.nBkMode);
     m_crOldText = ::SetTextColor(m_hDC, m_style.crText);
     m_crOldBk = ::SetBkColor(m_hDC, m_style.crBkgnd);
-    ::GetTextMetricsW(m_hDC, &m_tm);
+    ReadMetrics();
 
     RECT area = rect;
     size_t pos = 0;
@@ -257,22 +258,40 @@ void CHtmlDrawer::SelectStyleFont()
     const std::wstring face = CutFaceName(m_style.strFace);
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    m_hFont = ::CreateFontIndirectW(&lf);
+    std::wstring key(reinterpret_cast<const wchar_t*>(&lf), offsetof(LOGFONTW, lfFaceName) / sizeof(wchar_t));
+    key += lf.lfFaceName;
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        HFONT font = ::CreateFontIndirectW(&lf);
+        it = m_fonts.emplace(key, CachedFont{font, TEXTMETRICW(), false}).first;
+    }
+    m_hFont = it->second.hFont;
+}
+
+void CHtmlDrawer::ReadMetrics()
+{
+    for (auto& entry : m_fonts) {
+        if (entry.second.hFont != m_hFont)
+            continue;
+        if (!entry.second.bMetrics) {
+            ::GetTextMetricsW(m_hDC, &entry.second.tm);
+            entry.second.bMetrics = true;
+        }
+        m_tm = entry.second.tm;
+        return;
+    }
+    ::GetTextMetricsW(m_hDC, &m_tm);
 }
 
 void CHtmlDrawer::UpdateContext()
 {
     if (!m_hDC)
         return;
-    if (m_hOldFont)
-        ::SelectObject(m_hDC, m_hOldFont);
-    if (m_hFont)
-        ::DeleteObject(m_hFont);
     SelectStyleFont();
     HGDIOBJ old = m_hFont ? ::SelectObject(m_hDC, m_hFont) : nullptr;
     if (!m_hOldFont)
         m_hOldFont = old;
-    ::GetTextMetricsW(m_hDC, &m_tm);
+    ReadMetrics();
     ::SetBkMode(m_hDC, m_style.nBkMode);
     ::SetTextColor(m_hDC, m_style.crText);
     ::SetBkColor(m_hDC, m_style.crBkgnd);
@@ -286,8 +305,10 @@ void CHtmlDrawer::RestoreContext()
     ::SetTextColor(m_hDC, m_crOldText);
     ::SetBkColor(m_hDC, m_crOldBk);
     m_stack.clear();
-    if (m_hFont)
-        ::DeleteObject(m_hFont);
+    for (auto& entry : m_fonts)
+        if (entry.second.hFont)
+            ::DeleteObject(entry.second.hFont);
+    m_fonts.clear();
     m_hFont = nullptr;
     m_hOldFont = nullptr;
 }

@@ -131,6 +131,15 @@ private:
     HtmlLineInfo m_workLine;
     HFONT m_hFont = nullptr;
     HGDIOBJ m_hOldFont = nullptr;
+    // The fonts of the pass under way by their description, with their metrics on the pass's DC: a
+    // style that comes back (every cell of a table) takes the font made the first time. Freed when
+    // the pass ends.
+    struct CachedFont {
+        HFONT hFont;
+        TEXTMETRICW tm;
+        bool bMetrics;
+    };
+    std::map<std::wstring, CachedFont> m_fonts;
     int m_nOldBkMode = 0;
     COLORREF m_crOldText = 0;
     COLORREF m_crOldBk = 0;
@@ -187,6 +196,7 @@ private:
     void PushStyle(const std::wstring& registeredName);
     void PopStyle(const std::wstring& registeredName);
     void SelectStyleFont();
+    void ReadMetrics();
     void UpdateContext();
     void RestoreContext();
     void InitNewLine(LinePen& pen);

@@ -59,11 +59,18 @@ size_t CHtmlDrawer::FindMatchingEnd(const std::wstring& text, LPCWSTR open, LPCW
     const size_t closeLen = wcslen(close);
     int depth = tables ? 1 : 0;
     size_t pos = from;
+    // Each search is redone only once the walk has passed what it found.
+    size_t t = FindTag(text, L"<table", pos);
+    size_t c = FindTag(text, L"</table", pos);
+    size_t e = tables ? npos : FindTag(text, close, pos);
     while (pos < text.size()) {
-        size_t t = FindTag(text, L"<table", pos);
-        size_t c = FindTag(text, L"</table", pos);
-        size_t e = tables ? npos : FindTag(text, close, pos);
-        size_t next = std::min(t, std::min(c, e));
+        if (t != npos && t < pos)
+            t = FindTag(text, L"<table", pos);
+        if (c != npos && c < pos)
+            c = FindTag(text, L"</table", pos);
+        if (e != npos && e < pos)
+            e = FindTag(text, close, pos);
+        const size_t next = std::min(t, std::min(c, e));
         if (next == npos)
             break;
         if (next == e) {
