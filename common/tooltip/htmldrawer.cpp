@@ -175,8 +175,8 @@ void CHtmlDrawer::PrepareOutput(HDC hDC, LPCWSTR text, SIZE* pSize)
         if (size.cx == 0 && size.cy == 0) {
             m_strText.clear();
         } else {
-            ++size.cx;
-            ++size.cy;
+            size.cx = AddBounded(size.cx, 1);
+            size.cy = AddBounded(size.cy, 1);
         }
     } else {
         m_strText.clear();
@@ -199,8 +199,10 @@ void CHtmlDrawer::DrawPreparedOutput(HDC hDC, const RECT* pRect)
 SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
 {
     SIZE result = {0, 0};
+    // The areas are those of the latest drawing: every paint records them afresh, so a tip
+    // repainted for its fades and animations does not pile up copies.
+    m_links.clear();
     if (m_bMeasuring) {
-        m_links.clear();
         m_lines.clear();
         m_animations.clear();
     }
@@ -228,18 +230,18 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
         if (blockEnd > pos) {
             SIZE block = DrawHtmlString(m_strText.substr(pos, blockEnd - pos), area);
             result.cx = block.cx > result.cx ? block.cx : result.cx;
-            result.cy += block.cy;
+            result.cy = AddBounded(result.cy, block.cy);
             if (!m_bMeasuring)
-                area.top += block.cy;
+                area.top = AddBounded(area.top, block.cy);
         }
         if (table == npos)
             break;
         size_t end = FindMatchingEnd(m_strText, L"<table", L"</table", table + 7);
         SIZE size = DrawHtmlTable(m_strText.substr(table, end - table), area);
         result.cx = size.cx > result.cx ? size.cx : result.cx;
-        result.cy += size.cy;
+        result.cy = AddBounded(result.cy, size.cy);
         if (!m_bMeasuring)
-            area.top += size.cy;
+            area.top = AddBounded(area.top, size.cy);
         pos = end;
     }
     RestoreContext();
@@ -598,7 +600,7 @@ void CHtmlDrawer::NewLine(LinePen& pen, int nCount, int bSoftBreak)
     }
     ++m_nLine;
     const long long step = static_cast<long long>(nCount > 1 ? nCount : 1) * m_workLine.nHeight;
-    pen.y = static_cast<int>(pen.y + step);
+    pen.y = AddBounded(pen.y, step);
     pen.x = m_rect.left;
     InitNewLine(pen);
 }
@@ -685,7 +687,7 @@ void CHtmlDrawer::DrawTextRun(std::wstring run, LinePen& pen, BOOL bTransform)
             ::DeleteObject(hPen);
         }
     }
-    pen.x += sz.cx;
+    pen.x = AddBounded(pen.x, sz.cx);
 }
 
 int CHtmlDrawer::GetRepeatCount(const std::wstring& attributes)
@@ -738,7 +740,7 @@ void CHtmlDrawer::DrawHorizontalRule(const std::wstring& attributes, LinePen& pe
         const int mid = pen.y + m_workLine.nHeight / 2;
         m_drawManager.DrawLine(m_hDC, pen.x, mid, pen.x + width, mid, clr, CDrawManager::BorderSolid, thickness);
     }
-    pen.x += width;
+    pen.x = AddBounded(pen.x, width);
 }
 
 SIZE CHtmlDrawer::DrawHtmlString(const std::wstring& block, RECT& rect)
@@ -790,7 +792,7 @@ SIZE CHtmlDrawer::DrawHtmlString(const std::wstring& block, RECT& rect)
                 pen.x = rect.left + (offset / m_nTabSize + (offset > 0 ? 1 : 0)) * m_nTabSize;
                 --count;
             }
-            pen.x += count * m_nTabSize;
+            pen.x = AddBounded(pen.x, static_cast<long long>(count) * m_nTabSize);
             break;
         }
         case TagBmp:

@@ -53,6 +53,9 @@ public:
     // Replaces how allowed targets are opened (the shell and the browser's command by default); an
     // empty function restores the default.
     void SetUrlLauncher(UrlLauncher launcher);
+    // The browser's command line for a target: the registry's command up to its "%1" placeholder,
+    // then the target in quotes. False (and no line) when it would not fit in 520 characters.
+    static bool BuildBrowserCommand(const std::wstring& command, LPCWSTR target, std::wstring& line);
     // Replaces the hand cursor (the old one destroyed); null loads the system's hand.
     void SetHyperlinkCursor(HCURSOR hCursor);
 

@@ -195,7 +195,7 @@ void CHtmlDrawer::DrawBmpTag(const std::wstring& attributes, LinePen& pen)
         m_drawManager.DrawBitmap(m_hDC, pen.x, y, w, h, bitmap, attr.bUseMask, attr.crMask, GetActiveImageStyle(attr),
                                  shadowed, m_shadow.dx, m_shadow.dy, m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
     }
-    pen.x += boxW;
+    pen.x = AddBounded(pen.x, boxW);
     if (owned)
         ::DeleteObject(bitmap);
 }
@@ -225,7 +225,7 @@ void CHtmlDrawer::DrawIconTag(const std::wstring& attributes, LinePen& pen)
         m_drawManager.DrawIcon(m_hDC, pen.x, y, w, h, icon, GetActiveImageStyle(attr), shadowed, m_shadow.dx,
                                m_shadow.dy, m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
     }
-    pen.x += boxW;
+    pen.x = AddBounded(pen.x, boxW);
     if (owned)
         ::DestroyIcon(icon);
 }
@@ -279,7 +279,7 @@ void CHtmlDrawer::DrawImageListTag(const std::wstring& attributes, LinePen& pen)
                                          GetActiveImageStyle(attr), shadowed, m_shadow.dx, m_shadow.dy,
                                          m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
         }
-        pen.x += boxW;
+        pen.x = AddBounded(pen.x, boxW);
     }
     if (owned)
         ::DeleteObject(strip);
@@ -312,7 +312,7 @@ void CHtmlDrawer::DrawStringTag(const std::wstring& attributes, LinePen& pen)
             AddLinkArea(pen.x, y, pen.x + sz.cx, y + sz.cy);
         ::TextOutW(m_hDC, pen.x, y, text.c_str(), static_cast<int>(text.size()));
     }
-    pen.x += sz.cx;
+    pen.x = AddBounded(pen.x, sz.cx);
 }
 
 void CHtmlDrawer::DrawTableBackgroundImage(const RECT& rect)

@@ -485,17 +485,17 @@ SIZE CHtmlDrawer::DrawTableCell(const std::wstring& cellText, const RECT& rect, 
         size_t blockEnd = table == npos ? cellText.size() : table;
         if (blockEnd > pos) {
             SIZE part = DrawHtmlString(cellText.substr(pos, blockEnd - pos), area);
-            area.top += part.cy;
+            area.top = AddBounded(area.top, part.cy);
             contentWidth = std::max(contentWidth, static_cast<int>(part.cx));
-            contentHeight += part.cy;
+            contentHeight = AddBounded(contentHeight, part.cy);
         }
         if (table == npos)
             break;
         size_t end = FindMatchingEnd(cellText, L"<table", L"</table", table + 7);
         SIZE part = DrawHtmlTable(cellText.substr(table, end - table), area);
-        area.top += part.cy;
+        area.top = AddBounded(area.top, part.cy);
         contentWidth = std::max(contentWidth, static_cast<int>(part.cx));
-        contentHeight += part.cy;
+        contentHeight = AddBounded(contentHeight, part.cy);
         pos = end;
     }
     if (m_bMeasuring) {

@@ -363,6 +363,45 @@ TEST_F(Links, HoverReportsOncePerChangeAndMinusTwoOnLeaving)
     EXPECT_EQ(before, window.reports.size());
 }
 
+TEST_F(Links, RepaintsKeepOneSetOfAreas)
+{
+    TipRender tip;
+    RenderTip(drawer, L"<a href=http://a.example>a</a> <a href=http://b.example>b</a>", tip);
+    RECT rect = {0, 0, tip.size.cx, tip.size.cy};
+    for (int i = 0; i < 5; ++i)
+        drawer.DrawPreparedOutput(tip.canvas->dc(), &rect);
+    EXPECT_EQ(2u, drawer.GetLinkAreas().size());
+    // A hover report that repaints from inside the report leaves the areas whole.
+    drawer.SetCallbackRepaint(window.hwnd(), 1125, 0);
+    EXPECT_TRUE(drawer.OnSetCursor(Inside(1)));
+    EXPECT_EQ(2u, drawer.GetLinkAreas().size());
+}
+
+TEST_F(Links, BrowserCommandLines)
+{
+    const std::wstring longTarget = L"http://example.com/" + std::wstring(600, L'a');
+    const struct {
+        std::wstring command;
+        std::wstring target;
+        bool fits;
+        std::wstring line;
+    } cases[] = {
+        {L"\"C:\\web\\browser.exe\" \"%1\"", L"http://a.example", true,
+         L"\"C:\\web\\browser.exe\"  \"http://a.example\""},
+        {L"browser.exe %1 -new", L"https://b", true, L"browser.exe  \"https://b\""},
+        {L"browser.exe", L"mailto:x@y", true, L"browser.exe \"mailto:x@y\""},
+        {L"browser.exe \"%1\"", longTarget, false, L""},
+        {std::wstring(510, L'b'), L"http://c", false, L""},
+        {std::wstring(500, L'b'), L"http://c", true, std::wstring(500, L'b') + L" \"http://c\""},
+    };
+    for (const auto& c : cases) {
+        std::wstring line = L"previous";
+        EXPECT_EQ(c.fits, CHtmlDrawer::BuildBrowserCommand(c.command, c.target.c_str(), line)) << c.command.size();
+        EXPECT_EQ(c.line, line);
+        EXPECT_LE(line.size(), 519u);
+    }
+}
+
 TEST_F(Links, OnlyWebAndMailTargetsOpen)
 {
     const struct {

@@ -315,6 +315,39 @@ TEST_F(Layout, TextTransformAndColours)
     EXPECT_TRUE(green);
 }
 
+TEST_F(Layout, PositionsSaturateInsteadOfWrapping)
+{
+    std::wstring many;
+    for (int i = 0; i < 2000; ++i)
+        many += L"x<br=100><t=100><hr width=4096>";
+    SIZE size = Measure(many);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_LE(size.cy, (1 << 28) + 1);
+    EXPECT_GT(size.cx, 0);
+}
+
+TEST_F(Layout, TestTextIsDrawnWithoutAntiAliasing)
+{
+    // The test run's font configuration turns smoothing off, so that ink probes see whole pixels.
+    if (!GetEnvironmentVariableW(L"FONTCONFIG_FILE", nullptr, 0))
+        GTEST_SKIP() << "run outside the test's font configuration";
+    TipRender tip;
+    RenderTip(drawer, L"<font size=7>Ag</font>", tip);
+    int black = 0, other = 0;
+    for (int y = 0; y < tip.canvas->Height(); ++y)
+        for (int x = 0; x < tip.canvas->Width(); ++x) {
+            const COLORREF c = tip.canvas->Pixel(x, y);
+            if (c == RGB(0, 0, 0))
+                ++black;
+            else if (c != kWhite)
+                ++other;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(0, other);
+    if (HasFailure())
+        tip.canvas->SaveFailure("antialiasing");
+}
+
 TEST_F(Layout, LongFaceNamesAndHugeSizesAreBounded)
 {
     std::wstring face(300, L'f');
