@@ -220,6 +220,10 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     m_nOldBkMode = ::SetBkMode(m_hDC, m_style.nBkMode);
     m_crOldText = ::SetTextColor(m_hDC, m_style.crText);
     m_crOldBk = ::SetBkColor(m_hDC, m_style.crBkgnd);
+    m_hDcFont = m_hFont;
+    m_nDcBkMode = m_style.nBkMode;
+    m_crDcText = m_style.crText;
+    m_crDcBk = m_style.crBkgnd;
     ReadMetrics();
 
     RECT area = rect;
@@ -290,13 +294,19 @@ void CHtmlDrawer::UpdateContext()
     if (!m_hDC)
         return;
     SelectStyleFont();
-    HGDIOBJ old = m_hFont ? ::SelectObject(m_hDC, m_hFont) : nullptr;
-    if (!m_hOldFont)
-        m_hOldFont = old;
-    ReadMetrics();
-    ::SetBkMode(m_hDC, m_style.nBkMode);
-    ::SetTextColor(m_hDC, m_style.crText);
-    ::SetBkColor(m_hDC, m_style.crBkgnd);
+    if (m_hFont && m_hFont != m_hDcFont) {
+        HGDIOBJ old = ::SelectObject(m_hDC, m_hFont);
+        if (!m_hOldFont)
+            m_hOldFont = old;
+        m_hDcFont = m_hFont;
+        ReadMetrics();
+    }
+    if (m_style.nBkMode != m_nDcBkMode)
+        ::SetBkMode(m_hDC, m_nDcBkMode = m_style.nBkMode);
+    if (m_style.crText != m_crDcText)
+        ::SetTextColor(m_hDC, m_crDcText = m_style.crText);
+    if (m_style.crBkgnd != m_crDcBk)
+        ::SetBkColor(m_hDC, m_crDcBk = m_style.crBkgnd);
 }
 
 void CHtmlDrawer::RestoreContext()
@@ -313,6 +323,9 @@ void CHtmlDrawer::RestoreContext()
     m_fonts.clear();
     m_hFont = nullptr;
     m_hOldFont = nullptr;
+    m_hDcFont = nullptr;
+    m_nDcBkMode = -1;
+    m_crDcText = m_crDcBk = CLR_INVALID;
 }
 
 void CHtmlDrawer::PushStyle(const std::wstring& registeredName)
@@ -440,37 +453,26 @@ std::wstring CHtmlDrawer::TransformText(const std::wstring& run) const
 
 void CHtmlDrawer::ApplyFontStyleLetters(const std::wstring& letters, HtmlStyle& style) const
 {
+    static const struct {
+        wchar_t letter;
+        int HtmlStyle::*field;
+    } flags[] = {{L'i', &HtmlStyle::bItalic},
+                 {L'u', &HtmlStyle::bUnderline},
+                 {L's', &HtmlStyle::bStrikeout},
+                 {L'o', &HtmlStyle::bOverline}};
     bool on = true;
     for (wchar_t c : letters) {
-        switch (c) {
-        case L'+':
-            on = true;
-            break;
-        case L'-':
-            on = false;
-            break;
-        case L'b':
+        if (c == L'+' || c == L'-') {
+            on = c == L'+';
+        } else if (c == L'b') {
             style.nWeight = on ? 700 : 400;
             on = true;
-            break;
-        case L'i':
-            style.bItalic = on ? 1 : 0;
-            on = true;
-            break;
-        case L'u':
-            style.bUnderline = on ? 1 : 0;
-            on = true;
-            break;
-        case L's':
-            style.bStrikeout = on ? 1 : 0;
-            on = true;
-            break;
-        case L'o':
-            style.bOverline = on ? 1 : 0;
-            on = true;
-            break;
-        default:
-            break;
+        } else {
+            for (const auto& f : flags)
+                if (f.letter == c) {
+                    style.*f.field = on ? 1 : 0;
+                    on = true;
+                }
         }
     }
 }

@@ -143,6 +143,11 @@ private:
         bool bMetrics;
     };
     std::map<std::wstring, CachedFont> m_fonts;
+    // What the pass has set on its DC, so that a style change that changes nothing costs no call.
+    HFONT m_hDcFont = nullptr;
+    int m_nDcBkMode = -1;
+    COLORREF m_crDcText = CLR_INVALID;
+    COLORREF m_crDcBk = CLR_INVALID;
     int m_nOldBkMode = 0;
     COLORREF m_crOldText = 0;
     COLORREF m_crOldBk = 0;
@@ -236,6 +241,10 @@ private:
     void DrawStringTag(const std::wstring& attributes, LinePen& pen);
     void StartHyperlink(const std::wstring& attributes);
     DWORD GetActiveImageStyle(const HtmlImageAttr& attr) const;
+    static BOOL IsShadowed(const HtmlImageAttr& attr);
+    // The box of a picture of w by h at the pen (the shadow offset added when it has one), the line's
+    // height (by the picture or by its box) and, when drawing, its hyperlink area; returns its top.
+    int PlaceImage(BOOL bShadowed, int w, int h, BOOL bLineByBox, const LinePen& pen, SIZE& box);
     const HtmlLinkArea* HitTest(POINT pt) const;
     void SendRepaint(int nLink);
     static INT_PTR OpenWithShell(LPCWSTR target, int nShowCmd);

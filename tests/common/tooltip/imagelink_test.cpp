@@ -7,7 +7,7 @@
 #include "htmldrawer.h"
 #include "tempfolder.h"
 #include "tipcanvas.h"
-#include "tiptext.h"
+#include "tipfixture.h"
 #include "tooltiptestres.h"
 
 namespace {
@@ -95,17 +95,9 @@ private:
     }
 };
 
-class Images : public testing::Test {
+class Images : public TipTest {
 protected:
-    CHtmlDrawer drawer;
     TempFolder folder;
-    TipCanvas dc{4, 4, kWhite};
-    SIZE Measure(const std::wstring& html)
-    {
-        SIZE size = {-1, -1};
-        drawer.PrepareOutput(dc.dc(), html.c_str(), &size);
-        return size;
-    }
     static int CountColour(const TipCanvas& c, COLORREF colour)
     {
         int n = 0;
@@ -157,10 +149,8 @@ TEST_F(Images, BitmapFileDrawnScaledMaskedAndShadowed)
             tip.canvas->SaveFailure("bmp_file");
     }
     // Text after a picture starts after its box.
-    HFONT body = MakeTipFont(BodyHeight(dc.dc()));
     SIZE size = Measure(L"<bmp file=\"" + file + L"\" width=50% style=s>x");
-    EXPECT_EQ(5 + 4 + Extent(dc.dc(), body, L"x").cx + 1, size.cx);
-    DeleteObject(body);
+    EXPECT_EQ(5 + 4 + W(L"x") + 1, size.cx);
 }
 
 TEST_F(Images, ResourcesStringsHandlesAndMissingSources)
@@ -170,10 +160,8 @@ TEST_F(Images, ResourcesStringsHandlesAndMissingSources)
     EXPECT_EQ(9, res.size.cx);
     EXPECT_EQ(24, CountColour(*res.canvas, kGreen));
 
-    HFONT body = MakeTipFont(BodyHeight(dc.dc()));
     SIZE text = Measure(L"<string idres=" + std::to_wstring(IDS_TIP_STRING) + L">");
-    EXPECT_EQ(Extent(dc.dc(), body, L"Resource text").cx + 1, text.cx);
-    DeleteObject(body);
+    EXPECT_EQ(W(L"Resource text") + 1, text.cx);
 
     // Sources that give nothing draw nothing and take no room.
     for (const wchar_t* html :
@@ -305,6 +293,7 @@ protected:
     std::vector<std::wstring> opened;
     void SetUp() override
     {
+        TipTest::SetUp();
         drawer.SetCallbackRepaint(window.hwnd(), 1125, 77);
         drawer.SetUrlLauncher([this](LPCWSTR target, int) {
             opened.push_back(target);

@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 #include "htmldrawer.h"
 #include "tipcanvas.h"
-#include "tiptext.h"
+#include "tipfixture.h"
 
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
 
-class Layout : public testing::Test {
-protected:
-    CHtmlDrawer drawer;
-    TipCanvas dc{4, 4, kWhite};
-    HFONT body = nullptr;
-    TEXTMETRICW tm = {};
-    void SetUp() override
-    {
-        body = MakeTipFont(BodyHeight(dc.dc()));
-        tm = Metrics(dc.dc(), body);
-    }
-    void TearDown() override { DeleteObject(body); }
-    SIZE Measure(const std::wstring& html)
-    {
-        SIZE size = {-1, -1};
-        drawer.PrepareOutput(dc.dc(), html.c_str(), &size);
-        return size;
-    }
-    int Width(HFONT font, const std::wstring& text) { return Extent(dc.dc(), font, text).cx; }
-};
+using Layout = TipTest;
 
 TEST_F(Layout, EntitiesAreReplacedInTableOrder)
 {

@@ -3,30 +3,19 @@
 #include <gtest/gtest.h>
 #include "htmldrawer.h"
 #include "tipcanvas.h"
-#include "tiptext.h"
+#include "tipfixture.h"
 
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
 
-class Tables : public testing::Test {
+class Tables : public TipTest {
 protected:
-    CHtmlDrawer drawer;
-    TipCanvas dc{4, 4, kWhite};
-    HFONT body = nullptr;
     int H = 0;
     void SetUp() override
     {
-        body = MakeTipFont(BodyHeight(dc.dc()));
-        H = Metrics(dc.dc(), body).tmHeight;
-    }
-    void TearDown() override { DeleteObject(body); }
-    int W(const std::wstring& text) { return Extent(dc.dc(), body, text).cx; }
-    SIZE Measure(const std::wstring& html)
-    {
-        SIZE size = {-1, -1};
-        drawer.PrepareOutput(dc.dc(), html.c_str(), &size);
-        return size;
+        TipTest::SetUp();
+        H = tm.tmHeight;
     }
     const HtmlTableInfo& Table(size_t i)
     {

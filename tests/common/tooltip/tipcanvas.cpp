@@ -1,4 +1,5 @@
 #include "tipcanvas.h"
+#include "dib32.h"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,17 +48,8 @@ bool NearColour(COLORREF a, COLORREF b, int tolerance)
 
 TipCanvas::TipCanvas(int width, int height, COLORREF fill) : m_width(width), m_height(height)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     m_dc = CreateCompatibleDC(nullptr);
-    m_bitmap = CreateDIBSection(m_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_bits = static_cast<DWORD*>(bits);
+    m_bitmap = CDib32::Create(width, height, &m_bits);
     m_old = SelectObject(m_dc, m_bitmap);
     Fill(fill);
 }
@@ -167,15 +159,8 @@ std::string TipCanvas::Compare(const std::function<COLORREF(int, int)>& expected
 
 HBITMAP TipCanvas::MakeBitmap(int width, int height, const std::vector<DWORD>& pixels)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    DWORD* bits = nullptr;
+    HBITMAP bitmap = CDib32::Create(width, height, &bits);
     if (bitmap && bits)
         memcpy(bits, pixels.data(), static_cast<size_t>(width) * height * 4);
     return bitmap;
