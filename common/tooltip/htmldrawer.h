@@ -19,10 +19,11 @@ public:
 
     // Limits on what a tip text may ask for.
     enum {
-        MaxRepeatCount = 100,  // br and t counts
-        MaxLength = 4096,      // widths, heights, paddings, rule widths in pixels
-        MaxTableCells = 256,   // rows and columns of one table
-        MaxTableDepth = 8,     // tables nested deeper are skipped
+        MaxRepeatCount = 100,     // br and t counts
+        MaxLength = 4096,         // widths, heights, paddings, rule widths in pixels
+        MaxTableCells = 256,      // rows and columns of one table
+        MaxTableDepth = 8,        // tables nested deeper are skipped
+        MaxTotalCells = 1 << 20,  // grid positions of all the tables of one text
         MaxFaceName = LF_FACESIZE - 1,
     };
 

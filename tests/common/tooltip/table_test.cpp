@@ -213,7 +213,10 @@ TEST_F(Tables, SpansSizesAndDepthAreBounded)
     EXPECT_EQ(1, Table(0).Cell(0, 0)->nColSpan);
     EXPECT_EQ(1, Table(0).Cell(0, 0)->nRowSpan);
     EXPECT_EQ(1, Table(0).Cell(0, 1)->nColSpan);
+}
 
+TEST_F(Tables, NestingIsBoundedAtEightTables)
+{
     std::wstring deep;
     for (int i = 0; i < 40; ++i)
         deep += L"<table border=1><tr><td>" + std::to_wstring(i);
@@ -224,16 +227,42 @@ TEST_F(Tables, SpansSizesAndDepthAreBounded)
     EXPECT_EQ(8u, drawer.GetTableInfos().size());
     EXPECT_GT(tip.size.cx, 0);
     EXPECT_LT(tip.size.cx, 2000);
+}
 
+TEST_F(Tables, RowsAndLengthsAreBounded)
+{
     std::wstring many = L"<table>";
     for (int i = 0; i < 300; ++i)
         many += L"<tr><td width=99999 height=99999>.</td></tr>";
     many += L"</table>";
-    size = Measure(many);
+    SIZE size = Measure(many);
     EXPECT_EQ(256, Table(0).nRows);
     EXPECT_EQ(4096 + 4, Table(0).colWidths[0]);
     EXPECT_GT(size.cy, 0);
+}
 
+TEST_F(Tables, GridsPastTheBudgetOfOneTextAreEmpty)
+{
+    // Grids beyond the budget of one text are empty: 20 tables of 256 x 256 would want 1.3 million.
+    std::wstring big = L"<table>";
+    for (int r = 0; r < 256; ++r)
+        big += r ? L"<tr><td>.</td></tr>" : L"<tr><td colspan=256>.</td></tr>";
+    big += L"</table>";
+    std::wstring twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += big;
+    const SIZE whole = Measure(twenty);
+    TipCanvas corner(200, 200, kWhite);
+    RECT rect = {0, 0, whole.cx, whole.cy};
+    drawer.DrawPreparedOutput(corner.dc(), &rect);
+    ASSERT_EQ(20u, drawer.GetTableInfos().size());
+    EXPECT_EQ(256, Table(15).nCols);
+    EXPECT_EQ(0, Table(16).nCols);
+    EXPECT_EQ(0, Table(19).nRows);
+}
+
+TEST_F(Tables, CellsPastTheGridAreNotLaidOut)
+{
     // Cells past the widest row's positions are not laid out and write nothing outside the grid.
     TipRender spill;
     RenderTip(drawer,
