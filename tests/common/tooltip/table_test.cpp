@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include "htmldrawer.h"
 #include "tipcanvas.h"
+#include "tempfolder.h"
 #include "tipfixture.h"
+#include "tooltiptestres.h"
 
 namespace {
 
@@ -194,6 +196,38 @@ TEST_F(Tables, CellBackgroundsAndTableEffects)
               effect);
     EXPECT_LT(GetRValue(effect.canvas->Pixel(3, 5)), 30);
     EXPECT_GT(GetRValue(effect.canvas->Pixel(100, 5)), 220);
+}
+
+TEST_F(Tables, BackgroundPictureIsTiledFromTheTopLeft)
+{
+    TempFolder folder;
+    const std::wstring file = folder.File(L"tile.bmp");
+    TipCanvas tile(3, 2, RGB(0, 0, 255));
+    SetPixel(tile.dc(), 0, 0, RGB(255, 0, 0));
+    SetPixel(tile.dc(), 2, 1, RGB(0, 255, 0));
+    tile.Save(file);
+    for (const std::wstring& source : {L"file:" + file, L"file: " + file, L"idres:" + std::to_wstring(IDB_TIP_GREEN)}) {
+        TipRender tip;
+        RenderTip(drawer, L"<table background=\"" + source + L"\"><tr><td width=30 height=20></td></tr></table>", tip);
+        const bool fromFile = source.compare(0, 5, L"file:") == 0;
+        const int w = tip.size.cx - 1, h = tip.size.cy - 1;
+        if (fromFile) {
+            auto expected = [&](int x, int y) { return x < w && y < h ? tile.Pixel(x % 3, y % 2) : kWhite; };
+            EXPECT_EQ("", tip.canvas->Compare(expected, 0, "table_tiles")) << source.c_str();
+        } else {
+            // The program's 8 x 6 picture: green on its left half, magenta on its right.
+            EXPECT_EQ(RGB(0, 200, 0), tip.canvas->Pixel(9, 7));
+            EXPECT_EQ(RGB(255, 0, 255), tip.canvas->Pixel(13, 7));
+        }
+    }
+    // Too short, an unknown key, or the library key with no library: no picture.
+    for (const wchar_t* source : {L"file:", L"abc:def", L"iddll:7", L"nocolon"}) {
+        TipRender tip;
+        RenderTip(drawer,
+                  std::wstring(L"<table background=\"") + source + L"\"><tr><td width=30 height=20></td></tr></table>",
+                  tip);
+        EXPECT_FALSE(tip.canvas->HasInk(kWhite, {0, 0, tip.canvas->Width(), tip.canvas->Height()})) << source;
+    }
 }
 
 TEST_F(Tables, SpansSizesAndDepthAreBounded)
