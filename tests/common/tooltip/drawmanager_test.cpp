@@ -2,6 +2,7 @@
 // strips, rectangles, and the palette effects by their properties and by reviewed pictures.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 #include "drawmanager.h"
 #include "tipcanvas.h"
@@ -585,6 +586,45 @@ TEST(DrawManager, DegenerateRectanglesDrawSafely)
                 EXPECT_LE(box.bottom, 2 + size.cy) << effect;
             }
     }
+}
+
+TEST(DrawManager, DrawingKeepsToTheDestinationsClipping)
+{
+    const COLORREF dst = RGB(10, 20, 30);
+    TipCanvas source(20, 20, RGB(200, 200, 200));
+    HBITMAP mask = TipCanvas::MakeBitmap(20, 20, std::vector<DWORD>(400, 0x404040));
+    const struct {
+        const char* name;
+        std::function<void(CDrawManager&, HDC)> draw;
+    } cases[] =
+        {
+            {"alphablend50", [&](CDrawManager& dm, HDC dc) { dm.AlphaBlend(dc, 0, 0, 20, 20, source.dc(), 0, 0, 50); }},
+            {"alphablend100",
+             [&](CDrawManager& dm, HDC dc) { dm.AlphaBlend(dc, 0, 0, 20, 20, source.dc(), 0, 0, 100); }},
+            {"shadow", [&](CDrawManager& dm, HDC dc) { dm.DrawShadow(dc, 0, 0, 20, 20, mask, TRUE, 3, 3); }},
+            {"effect",
+             [&](CDrawManager& dm, HDC dc) {
+        RECT r = {0, 0, 20, 20};
+        dm.FillEffect(dc, CDrawManager::EffectHBump, r, RGB(255, 255, 255), RGB(128, 0, 0), 0, 5, 5);
+             }},
+    };
+    for (const auto& c : cases) {
+        TipCanvas canvas(20, 20, dst);
+        HRGN clip = CreateRectRgn(5, 5, 15, 15);
+        SelectClipRgn(canvas.dc(), clip);
+        CDrawManager dm;
+        c.draw(dm, canvas.dc());
+        SelectClipRgn(canvas.dc(), nullptr);
+        DeleteObject(clip);
+        EXPECT_FALSE(canvas.HasInk(dst, {0, 0, 20, 5})) << c.name;
+        EXPECT_FALSE(canvas.HasInk(dst, {0, 15, 20, 20})) << c.name;
+        EXPECT_FALSE(canvas.HasInk(dst, {0, 0, 5, 20})) << c.name;
+        EXPECT_FALSE(canvas.HasInk(dst, {15, 0, 20, 20})) << c.name;
+        EXPECT_TRUE(canvas.HasInk(dst, {5, 5, 15, 15})) << c.name;
+        if (HasFailure())
+            canvas.SaveFailure(c.name);
+    }
+    DeleteObject(mask);
 }
 
 TEST(DrawManager, TileCoversTheRectangleAndCutsTheLastTiles)
