@@ -15,15 +15,6 @@ int Cube(int t) { return (t * t * t / 128) / 128; }
 
 int Channel(int from, int to, int i, int steps) { return (from * steps + i * (to - from)) / steps; }
 
-struct Gdi {
-    HGDIOBJ obj;
-    explicit Gdi(HGDIOBJ o) : obj(o) {}
-    ~Gdi()
-    {
-        if (obj)
-            ::DeleteObject(obj);
-    }
-};
 }  // namespace
 
 CDrawManager::CDrawManager() : m_bHasAlpha(FALSE) {}
@@ -34,8 +25,10 @@ int CDrawManager::GetEffectByName(LPCWSTR name, int fallback)
 {
     if (!name || !*name)
         return fallback;
-    if (iswdigit(name[0]) || ((name[0] == L'-' || name[0] == L'+') && iswdigit(name[1])))
-        return static_cast<int>(wcstol(name, nullptr, 10));
+    wchar_t* end = nullptr;
+    const long number = wcstol(name, &end, 10);
+    if (end != name && *end == 0)
+        return static_cast<int>(number);
     if (_wcsicmp(name, L"transparent") == 0)
         return -1;
     for (int i = 0; i < static_cast<int>(sizeof(kEffectNames) / sizeof(kEffectNames[0])); ++i)

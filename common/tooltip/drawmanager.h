@@ -69,7 +69,9 @@ public:
     // Mixes by each source pixel's own alpha byte.
     void DrawAlphaBitmap(HDC hDest, int x, int y, int cx, int cy, HDC hSrc, int srcX, int srcY);
     // Darkens the destination area by the mask's blue byte (white leaves it as it is); with the
-    // gradient flag the mask is shrunk by the depths and box-blurred over depthX by depthY.
+    // gradient flag the mask is shrunk by the depths and box-blurred over depthX by depthY. Bitmaps
+    // handed to this class must not be selected into a device context (GDI selects a bitmap into one
+    // DC at a time). The destination's clipping region holds for everything drawn.
     void DrawShadow(HDC hDest, int x, int y, int cx, int cy, HBITMAP hMask, BOOL bGradient, int depthX, int depthY);
 
     // A new 32-bit bitmap of cx by cy with the effects applied; the caller frees it. Sets the has-alpha

@@ -1,4 +1,5 @@
 #include "htmldrawer.h"
+#include <cstddef>
 #include <cwchar>
 #include <cwctype>
 #include "htmltext.h"
@@ -174,8 +175,8 @@ void CHtmlDrawer::PrepareOutput(HDC hDC, LPCWSTR text, SIZE* pSize)
         if (size.cx == 0 && size.cy == 0) {
             m_strText.clear();
         } else {
-            ++size.cx;
-            ++size.cy;
+            size.cx = AddBounded(size.cx, 1);
+            size.cy = AddBounded(size.cy, 1);
         }
     } else {
         m_strText.clear();
@@ -198,8 +199,10 @@ void CHtmlDrawer::DrawPreparedOutput(HDC hDC, const RECT* pRect)
 SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
 {
     SIZE result = {0, 0};
+    // The areas are those of the latest drawing: every paint records them afresh, so a tip
+    // repainted for its fades and animations does not pile up copies.
+    m_links.clear();
     if (m_bMeasuring) {
-        m_links.clear();
         m_lines.clear();
         m_animations.clear();
     }
@@ -217,7 +220,11 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     m_nOldBkMode = ::SetBkMode(m_hDC, m_style.nBkMode);
     m_crOldText = ::SetTextColor(m_hDC, m_style.crText);
     m_crOldBk = ::SetBkColor(m_hDC, m_style.crBkgnd);
-    ::GetTextMetricsW(m_hDC, &m_tm);
+    m_hDcFont = m_hFont;
+    m_nDcBkMode = m_style.nBkMode;
+    m_crDcText = m_style.crText;
+    m_crDcBk = m_style.crBkgnd;
+    ReadMetrics();
 
     RECT area = rect;
     size_t pos = 0;
@@ -227,18 +234,18 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
         if (blockEnd > pos) {
             SIZE block = DrawHtmlString(m_strText.substr(pos, blockEnd - pos), area);
             result.cx = block.cx > result.cx ? block.cx : result.cx;
-            result.cy += block.cy;
+            result.cy = AddBounded(result.cy, block.cy);
             if (!m_bMeasuring)
-                area.top += block.cy;
+                area.top = AddBounded(area.top, block.cy);
         }
         if (table == npos)
             break;
         size_t end = FindMatchingEnd(m_strText, L"<table", L"</table", table + 7);
         SIZE size = DrawHtmlTable(m_strText.substr(table, end - table), area);
         result.cx = size.cx > result.cx ? size.cx : result.cx;
-        result.cy += size.cy;
+        result.cy = AddBounded(result.cy, size.cy);
         if (!m_bMeasuring)
-            area.top += size.cy;
+            area.top = AddBounded(area.top, size.cy);
         pos = end;
     }
     RestoreContext();
@@ -257,25 +264,49 @@ void CHtmlDrawer::SelectStyleFont()
     const std::wstring face = CutFaceName(m_style.strFace);
     wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    m_hFont = ::CreateFontIndirectW(&lf);
+    std::wstring key(reinterpret_cast<const wchar_t*>(&lf), offsetof(LOGFONTW, lfFaceName) / sizeof(wchar_t));
+    key += lf.lfFaceName;
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        HFONT font = ::CreateFontIndirectW(&lf);
+        it = m_fonts.emplace(key, CachedFont{font, TEXTMETRICW(), false}).first;
+    }
+    m_hFont = it->second.hFont;
+}
+
+void CHtmlDrawer::ReadMetrics()
+{
+    for (auto& entry : m_fonts) {
+        if (entry.second.hFont != m_hFont)
+            continue;
+        if (!entry.second.bMetrics) {
+            ::GetTextMetricsW(m_hDC, &entry.second.tm);
+            entry.second.bMetrics = true;
+        }
+        m_tm = entry.second.tm;
+        return;
+    }
+    ::GetTextMetricsW(m_hDC, &m_tm);
 }
 
 void CHtmlDrawer::UpdateContext()
 {
     if (!m_hDC)
         return;
-    if (m_hOldFont)
-        ::SelectObject(m_hDC, m_hOldFont);
-    if (m_hFont)
-        ::DeleteObject(m_hFont);
     SelectStyleFont();
-    HGDIOBJ old = m_hFont ? ::SelectObject(m_hDC, m_hFont) : nullptr;
-    if (!m_hOldFont)
-        m_hOldFont = old;
-    ::GetTextMetricsW(m_hDC, &m_tm);
-    ::SetBkMode(m_hDC, m_style.nBkMode);
-    ::SetTextColor(m_hDC, m_style.crText);
-    ::SetBkColor(m_hDC, m_style.crBkgnd);
+    if (m_hFont && m_hFont != m_hDcFont) {
+        HGDIOBJ old = ::SelectObject(m_hDC, m_hFont);
+        if (!m_hOldFont)
+            m_hOldFont = old;
+        m_hDcFont = m_hFont;
+        ReadMetrics();
+    }
+    if (m_style.nBkMode != m_nDcBkMode)
+        ::SetBkMode(m_hDC, m_nDcBkMode = m_style.nBkMode);
+    if (m_style.crText != m_crDcText)
+        ::SetTextColor(m_hDC, m_crDcText = m_style.crText);
+    if (m_style.crBkgnd != m_crDcBk)
+        ::SetBkColor(m_hDC, m_crDcBk = m_style.crBkgnd);
 }
 
 void CHtmlDrawer::RestoreContext()
@@ -286,10 +317,15 @@ void CHtmlDrawer::RestoreContext()
     ::SetTextColor(m_hDC, m_crOldText);
     ::SetBkColor(m_hDC, m_crOldBk);
     m_stack.clear();
-    if (m_hFont)
-        ::DeleteObject(m_hFont);
+    for (auto& entry : m_fonts)
+        if (entry.second.hFont)
+            ::DeleteObject(entry.second.hFont);
+    m_fonts.clear();
     m_hFont = nullptr;
     m_hOldFont = nullptr;
+    m_hDcFont = nullptr;
+    m_nDcBkMode = -1;
+    m_crDcText = m_crDcBk = CLR_INVALID;
 }
 
 void CHtmlDrawer::PushStyle(const std::wstring& registeredName)
@@ -417,37 +453,26 @@ std::wstring CHtmlDrawer::TransformText(const std::wstring& run) const
 
 void CHtmlDrawer::ApplyFontStyleLetters(const std::wstring& letters, HtmlStyle& style) const
 {
+    static const struct {
+        wchar_t letter;
+        int HtmlStyle::*field;
+    } flags[] = {{L'i', &HtmlStyle::bItalic},
+                 {L'u', &HtmlStyle::bUnderline},
+                 {L's', &HtmlStyle::bStrikeout},
+                 {L'o', &HtmlStyle::bOverline}};
     bool on = true;
     for (wchar_t c : letters) {
-        switch (c) {
-        case L'+':
-            on = true;
-            break;
-        case L'-':
-            on = false;
-            break;
-        case L'b':
+        if (c == L'+' || c == L'-') {
+            on = c == L'+';
+        } else if (c == L'b') {
             style.nWeight = on ? 700 : 400;
             on = true;
-            break;
-        case L'i':
-            style.bItalic = on ? 1 : 0;
-            on = true;
-            break;
-        case L'u':
-            style.bUnderline = on ? 1 : 0;
-            on = true;
-            break;
-        case L's':
-            style.bStrikeout = on ? 1 : 0;
-            on = true;
-            break;
-        case L'o':
-            style.bOverline = on ? 1 : 0;
-            on = true;
-            break;
-        default:
-            break;
+        } else {
+            for (const auto& f : flags)
+                if (f.letter == c) {
+                    style.*f.field = on ? 1 : 0;
+                    on = true;
+                }
         }
     }
 }
@@ -577,7 +602,7 @@ void CHtmlDrawer::NewLine(LinePen& pen, int nCount, int bSoftBreak)
     }
     ++m_nLine;
     const long long step = static_cast<long long>(nCount > 1 ? nCount : 1) * m_workLine.nHeight;
-    pen.y = static_cast<int>(pen.y + step);
+    pen.y = AddBounded(pen.y, step);
     pen.x = m_rect.left;
     InitNewLine(pen);
 }
@@ -664,7 +689,7 @@ void CHtmlDrawer::DrawTextRun(std::wstring run, LinePen& pen, BOOL bTransform)
             ::DeleteObject(hPen);
         }
     }
-    pen.x += sz.cx;
+    pen.x = AddBounded(pen.x, sz.cx);
 }
 
 int CHtmlDrawer::GetRepeatCount(const std::wstring& attributes)
@@ -717,7 +742,7 @@ void CHtmlDrawer::DrawHorizontalRule(const std::wstring& attributes, LinePen& pe
         const int mid = pen.y + m_workLine.nHeight / 2;
         m_drawManager.DrawLine(m_hDC, pen.x, mid, pen.x + width, mid, clr, CDrawManager::BorderSolid, thickness);
     }
-    pen.x += width;
+    pen.x = AddBounded(pen.x, width);
 }
 
 SIZE CHtmlDrawer::DrawHtmlString(const std::wstring& block, RECT& rect)
@@ -769,7 +794,7 @@ SIZE CHtmlDrawer::DrawHtmlString(const std::wstring& block, RECT& rect)
                 pen.x = rect.left + (offset / m_nTabSize + (offset > 0 ? 1 : 0)) * m_nTabSize;
                 --count;
             }
-            pen.x += count * m_nTabSize;
+            pen.x = AddBounded(pen.x, static_cast<long long>(count) * m_nTabSize);
             break;
         }
         case TagBmp:

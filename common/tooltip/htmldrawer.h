@@ -19,10 +19,11 @@ public:
 
     // Limits on what a tip text may ask for.
     enum {
-        MaxRepeatCount = 100,  // br and t counts
-        MaxLength = 4096,      // widths, heights, paddings, rule widths in pixels
-        MaxTableCells = 256,   // rows and columns of one table
-        MaxTableDepth = 8,     // tables nested deeper are skipped
+        MaxRepeatCount = 100,     // br and t counts
+        MaxLength = 4096,         // widths, heights, paddings, rule widths in pixels
+        MaxTableCells = 256,      // rows and columns of one table
+        MaxTableDepth = 8,        // tables nested deeper are skipped
+        MaxTotalCells = 1 << 20,  // grid positions of all the tables of one text
         MaxFaceName = LF_FACESIZE - 1,
     };
 
@@ -53,6 +54,9 @@ public:
     // Replaces how allowed targets are opened (the shell and the browser's command by default); an
     // empty function restores the default.
     void SetUrlLauncher(UrlLauncher launcher);
+    // The browser's command line for a target: the registry's command up to its "%1" placeholder,
+    // then the target in quotes. False (and no line) when it would not fit in 520 characters.
+    static bool BuildBrowserCommand(const std::wstring& command, LPCWSTR target, std::wstring& line);
     // Replaces the hand cursor (the old one destroyed); null loads the system's hand.
     void SetHyperlinkCursor(HCURSOR hCursor);
 
@@ -74,6 +78,14 @@ public:
     COLORREF GetNamedColor(LPCWSTR name, COLORREF crFallback) const;
     void AddNamedColor(LPCWSTR name, COLORREF clr);
     void SetDefaultStyle(HtmlStyle& style) const;
+
+    // The dialect's tokenizer: from pos, the text run before the next tag (a doubled "<" gives one
+    // literal "<"), the tag's name and its attribute text; returns where the next token starts.
+    static size_t GetNextToken(const std::wstring& text, size_t pos, std::wstring& run, std::wstring& tag,
+                               std::wstring& attributes);
+    // The next attribute of an attribute text from pos; returns where the one after starts, or npos
+    // when there is none.
+    static size_t GetNextAttribute(const std::wstring& text, size_t pos, std::wstring& name, std::wstring& value);
 
     // What the last passes recorded.
     const std::vector<HtmlLineInfo>& GetLineInfos() const { return m_lines; }
@@ -123,6 +135,20 @@ private:
     HtmlLineInfo m_workLine;
     HFONT m_hFont = nullptr;
     HGDIOBJ m_hOldFont = nullptr;
+    // The fonts of the pass under way by their description, with their metrics on the pass's DC: a
+    // style that comes back (every cell of a table) takes the font made the first time. Freed when
+    // the pass ends.
+    struct CachedFont {
+        HFONT hFont;
+        TEXTMETRICW tm;
+        bool bMetrics;
+    };
+    std::map<std::wstring, CachedFont> m_fonts;
+    // What the pass has set on its DC, so that a style change that changes nothing costs no call.
+    HFONT m_hDcFont = nullptr;
+    int m_nDcBkMode = -1;
+    COLORREF m_crDcText = CLR_INVALID;
+    COLORREF m_crDcBk = CLR_INVALID;
     int m_nOldBkMode = 0;
     COLORREF m_crOldText = 0;
     COLORREF m_crOldBk = 0;
@@ -173,15 +199,13 @@ private:
     void ReplaceSpecialChars();
     SIZE DrawHtml(const RECT& rect);
     SIZE DrawHtmlString(const std::wstring& block, RECT& rect);
-    size_t GetNextToken(const std::wstring& text, size_t pos, std::wstring& run, std::wstring& tag,
-                        std::wstring& attributes);
-    static size_t GetNextAttribute(const std::wstring& text, size_t pos, std::wstring& name, std::wstring& value);
     int GetTagId(std::wstring& tag, std::wstring& registeredName, BOOL& bClosing) const;
     void ApplyStyleTag(int nId, const std::wstring& tag, const std::wstring& attributes);
     void ApplyFontStyleLetters(const std::wstring& letters, HtmlStyle& style) const;
     void PushStyle(const std::wstring& registeredName);
     void PopStyle(const std::wstring& registeredName);
     void SelectStyleFont();
+    void ReadMetrics();
     void UpdateContext();
     void RestoreContext();
     void InitNewLine(LinePen& pen);
@@ -218,6 +242,10 @@ private:
     void DrawStringTag(const std::wstring& attributes, LinePen& pen);
     void StartHyperlink(const std::wstring& attributes);
     DWORD GetActiveImageStyle(const HtmlImageAttr& attr) const;
+    static BOOL IsShadowed(const HtmlImageAttr& attr);
+    // The box of a picture of w by h at the pen (the shadow offset added when it has one), the line's
+    // height (by the picture or by its box) and, when drawing, its hyperlink area; returns its top.
+    int PlaceImage(BOOL bShadowed, int w, int h, BOOL bLineByBox, const LinePen& pen, SIZE& box);
     const HtmlLinkArea* HitTest(POINT pt) const;
     void SendRepaint(int nLink);
     static INT_PTR OpenWithShell(LPCWSTR target, int nShowCmd);

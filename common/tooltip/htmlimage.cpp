@@ -167,6 +167,21 @@ HICON CHtmlDrawer::LoadIconFrom(const HtmlImageAttr& attr, int cx, int cy, BOOL&
     return IsLiveIcon(given) ? given : nullptr;
 }
 
+BOOL CHtmlDrawer::IsShadowed(const HtmlImageAttr& attr)
+{
+    return ((attr.dwStyle | attr.dwHotStyle) & CDrawManager::ImageShadowMask) != 0;
+}
+
+int CHtmlDrawer::PlaceImage(BOOL bShadowed, int w, int h, BOOL bLineByBox, const LinePen& pen, SIZE& box)
+{
+    box.cx = w + (bShadowed ? m_shadow.dx : 0);
+    box.cy = h + (bShadowed ? m_shadow.dy : 0);
+    const int y = VertPosImage(pen.y, bLineByBox ? box.cy : h);
+    if (!m_bMeasuring && w != 0 && h != 0 && m_style.nLinkKind)
+        AddLinkArea(pen.x, y, pen.x + box.cx, y + box.cy);
+    return y;
+}
+
 DWORD CHtmlDrawer::GetActiveImageStyle(const HtmlImageAttr& attr) const
 {
     if (m_style.nLinkKind != 0 && m_nLink == m_nHoverLink)
@@ -185,17 +200,14 @@ void CHtmlDrawer::DrawBmpTag(const std::wstring& attributes, LinePen& pen)
     const SIZE natural = CDrawManager::GetBitmapSize(bitmap);
     const int w = ClampLength(attr.bPercentWidth ? MulDiv(natural.cx, attr.nWidth, 100) : attr.nWidth);
     const int h = ClampLength(attr.bPercentHeight ? MulDiv(natural.cy, attr.nHeight, 100) : attr.nHeight);
-    const BOOL shadowed = ((attr.dwStyle | attr.dwHotStyle) & CDrawManager::ImageShadowMask) != 0;
-    const int boxW = w + (shadowed ? m_shadow.dx : 0);
-    const int boxH = h + (shadowed ? m_shadow.dy : 0);
-    const int y = VertPosImage(pen.y, h);
+    SIZE box = {0, 0};
+    const BOOL shadowed = IsShadowed(attr);
+    const int y = PlaceImage(shadowed, w, h, FALSE, pen, box);
     if (!m_bMeasuring && w != 0 && h != 0) {
-        if (m_style.nLinkKind)
-            AddLinkArea(pen.x, y, pen.x + boxW, y + boxH);
         m_drawManager.DrawBitmap(m_hDC, pen.x, y, w, h, bitmap, attr.bUseMask, attr.crMask, GetActiveImageStyle(attr),
                                  shadowed, m_shadow.dx, m_shadow.dy, m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
     }
-    pen.x += boxW;
+    pen.x = AddBounded(pen.x, box.cx);
     if (owned)
         ::DeleteObject(bitmap);
 }
@@ -215,17 +227,14 @@ void CHtmlDrawer::DrawIconTag(const std::wstring& attributes, LinePen& pen)
     const SIZE actual = CDrawManager::GetIconSize(icon);
     const int w = ClampLength(actual.cx);
     const int h = ClampLength(actual.cy);
-    const BOOL shadowed = ((attr.dwStyle | attr.dwHotStyle) & CDrawManager::ImageShadowMask) != 0;
-    const int boxW = w + (shadowed ? m_shadow.dx : 0);
-    const int boxH = h + (shadowed ? m_shadow.dy : 0);
-    const int y = VertPosImage(pen.y, h);
+    SIZE box = {0, 0};
+    const BOOL shadowed = IsShadowed(attr);
+    const int y = PlaceImage(shadowed, w, h, FALSE, pen, box);
     if (!m_bMeasuring && w != 0 && h != 0) {
-        if (m_style.nLinkKind)
-            AddLinkArea(pen.x, y, pen.x + boxW, y + boxH);
         m_drawManager.DrawIcon(m_hDC, pen.x, y, w, h, icon, GetActiveImageStyle(attr), shadowed, m_shadow.dx,
                                m_shadow.dy, m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
     }
-    pen.x += boxW;
+    pen.x = AddBounded(pen.x, box.cx);
     if (owned)
         ::DestroyIcon(icon);
 }
@@ -250,9 +259,7 @@ void CHtmlDrawer::DrawImageListTag(const std::wstring& attributes, LinePen& pen)
     }
     const int w = ClampLength(attr.bPercentWidth ? MulDiv(cx, attr.nWidth, 100) : attr.nWidth);
     const int h = ClampLength(attr.bPercentHeight ? MulDiv(cy, attr.nHeight, 100) : attr.nHeight);
-    const BOOL shadowed = ((attr.dwStyle | attr.dwHotStyle) & CDrawManager::ImageShadowMask) != 0;
-    const int boxW = w + (shadowed ? m_shadow.dx : 0);
-    const int boxH = h + (shadowed ? m_shadow.dy : 0);
+    const BOOL shadowed = IsShadowed(attr);
     const int cols = cx > 0 ? size.cx / cx : 0;
     const int rows = cy > 0 ? size.cy / cy : 0;
     const long long frames = static_cast<long long>(cols) * rows;
@@ -271,15 +278,14 @@ void CHtmlDrawer::DrawImageListTag(const std::wstring& attributes, LinePen& pen)
         }
     }
     if (index >= 0 && index < frames && frames > 0) {
-        const int y = VertPosImage(pen.y, boxH);
+        SIZE box = {0, 0};
+        const int y = PlaceImage(shadowed, w, h, TRUE, pen, box);
         if (!m_bMeasuring) {
-            if (m_style.nLinkKind)
-                AddLinkArea(pen.x, y, pen.x + boxW, y + boxH);
             m_drawManager.DrawImageStrip(m_hDC, pen.x, y, w, h, strip, index, cx, cy, attr.bUseMask, attr.crMask,
                                          GetActiveImageStyle(attr), shadowed, m_shadow.dx, m_shadow.dy,
                                          m_shadow.nDepthX, m_shadow.nDepthY, m_shadow.clr);
         }
-        pen.x += boxW;
+        pen.x = AddBounded(pen.x, box.cx);
     }
     if (owned)
         ::DeleteObject(strip);
@@ -312,7 +318,7 @@ void CHtmlDrawer::DrawStringTag(const std::wstring& attributes, LinePen& pen)
             AddLinkArea(pen.x, y, pen.x + sz.cx, y + sz.cy);
         ::TextOutW(m_hDC, pen.x, y, text.c_str(), static_cast<int>(text.size()));
     }
-    pen.x += sz.cx;
+    pen.x = AddBounded(pen.x, sz.cx);
 }
 
 void CHtmlDrawer::DrawTableBackgroundImage(const RECT& rect)

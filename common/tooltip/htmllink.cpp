@@ -179,29 +179,40 @@ INT_PTR CHtmlDrawer::OpenWithShell(LPCWSTR target, int nShowCmd)
     std::wstring command = ReadDefaultValue(HKEY_CLASSES_ROOT, type + L"\\shell\\open\\command");
     if (command.empty())
         return result;
-    size_t cut = command.find(L"\"%1\"");
-    if (cut == npos)
-        cut = command.find(L"%1");
-    if (cut != npos)
-        command.erase(cut);
-    command += L" \"";
-    command += target;
-    command += L"\"";
+    std::wstring line;
     // A line that does not fit is not started: a cut line would run something else.
-    if (command.size() + 1 > kCommandRoom)
+    if (!BuildBrowserCommand(command, target, line))
         return result;
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(0);
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(0);
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(nShowCmd);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!::CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return result;
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     return 33;
+}
+
+bool CHtmlDrawer::BuildBrowserCommand(const std::wstring& command, LPCWSTR target, std::wstring& line)
+{
+    line = command;
+    size_t cut = line.find(L"\"%1\"");
+    if (cut == npos)
+        cut = line.find(L"%1");
+    if (cut != npos)
+        line.erase(cut);
+    line += L" \"";
+    line += target ? target : L"";
+    line += L"\"";
+    if (line.size() + 1 > kCommandRoom) {
+        line.clear();
+        return false;
+    }
+    return true;
 }
 
 BOOL CHtmlDrawer::OnAnimationTimer()

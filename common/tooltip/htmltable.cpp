@@ -59,11 +59,18 @@ size_t CHtmlDrawer::FindMatchingEnd(const std::wstring& text, LPCWSTR open, LPCW
     const size_t closeLen = wcslen(close);
     int depth = tables ? 1 : 0;
     size_t pos = from;
+    // Each search is redone only once the walk has passed what it found.
+    size_t t = FindTag(text, L"<table", pos);
+    size_t c = FindTag(text, L"</table", pos);
+    size_t e = tables ? npos : FindTag(text, close, pos);
     while (pos < text.size()) {
-        size_t t = FindTag(text, L"<table", pos);
-        size_t c = FindTag(text, L"</table", pos);
-        size_t e = tables ? npos : FindTag(text, close, pos);
-        size_t next = std::min(t, std::min(c, e));
+        if (t != npos && t < pos)
+            t = FindTag(text, L"<table", pos);
+        if (c != npos && c < pos)
+            c = FindTag(text, L"</table", pos);
+        if (e != npos && e < pos)
+            e = FindTag(text, close, pos);
+        const size_t next = std::min(t, std::min(c, e));
         if (next == npos)
             break;
         if (next == e) {
@@ -220,6 +227,13 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
     if (m_bMeasuring) {
         int cols = 0, rows = 0;
         GetTableSize(table, cols, rows);
+        // Past the budget of grid positions a table keeps its place in the list with an empty grid,
+        // so both passes still count it, and lays out nothing.
+        long long used = 0;
+        for (const auto& t : m_tables)
+            used += static_cast<long long>(t.nRows) * t.nCols;
+        if (used + static_cast<long long>(rows) * cols > MaxTotalCells)
+            rows = cols = 0;
         m_tables.emplace_back();
         m_tables.back().Init(rows, cols);
     }
@@ -227,7 +241,9 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
     if (m_nTable < 0 || m_nTable >= static_cast<int>(m_tables.size()))
         return result;
     const int tableIndex = m_nTable;
-    HtmlTableInfo info = m_tables[tableIndex];
+    // The working copy: moved out while the rows are laid out (nested tables append to the list) and
+    // moved back, widened, at the end.
+    HtmlTableInfo info = std::move(m_tables[tableIndex]);
     ++m_nTableDepth;
 
     PushStyle(L"table");
@@ -306,55 +322,60 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
     }
 
     if (m_bMeasuring) {
-        for (int n = 1; n <= info.nCols; ++n) {
-            for (int j = 0; j < info.nRows; ++j) {
-                for (int c = 0; c < info.nCols; ++c) {
-                    const HtmlCellInfo& cell = *info.Cell(j, c);
-                    if (cell.nColSpan != n)
-                        continue;
-                    if (n == 1) {
-                        info.colWidths[c] = std::max(info.colWidths[c], cell.nCellWidth);
-                        if (cell.bFixed)
-                            info.fixedCols[c] = 1;
-                        continue;
-                    }
-                    const int last = std::min(c + n, info.nCols);
-                    long long sum = 0;
-                    for (int k = c; k < last; ++k) {
-                        if (cell.bFixed)
-                            info.fixedCols[k] = 1;
-                        sum += info.colWidths[k];
-                    }
-                    if (sum < cell.nContentWidth) {
-                        const int diff = static_cast<int>(cell.nCellWidth - sum);
-                        for (int k = c; k < last; ++k)
-                            info.colWidths[k] += diff / n;
-                        info.colWidths[last - 1] += diff % n;
-                    }
-                }
+        // Cells by span, narrowest first and in grid order within a span, as the widths and heights
+        // must take them; sorted once instead of walking the grid once per span.
+        std::vector<std::pair<int, int>> byCols, byRows;
+        for (int j = 0; j < info.nRows; ++j)
+            for (int c = 0; c < info.nCols; ++c) {
+                const HtmlCellInfo& cell = *info.Cell(j, c);
+                if (cell.nColSpan >= 1)
+                    byCols.emplace_back(cell.nColSpan, j * info.nCols + c);
+                if (cell.nRowSpan >= 1)
+                    byRows.emplace_back(cell.nRowSpan, j * info.nCols + c);
+            }
+        std::stable_sort(byCols.begin(), byCols.end(),
+                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+        std::stable_sort(byRows.begin(), byRows.end(),
+                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+        for (const auto& entry : byCols) {
+            const int n = entry.first, j = entry.second / info.nCols, c = entry.second % info.nCols;
+            const HtmlCellInfo& cell = *info.Cell(j, c);
+            if (n == 1) {
+                info.colWidths[c] = std::max(info.colWidths[c], cell.nCellWidth);
+                if (cell.bFixed)
+                    info.fixedCols[c] = 1;
+                continue;
+            }
+            const int last = std::min(c + n, info.nCols);
+            long long sum = 0;
+            for (int k = c; k < last; ++k) {
+                if (cell.bFixed)
+                    info.fixedCols[k] = 1;
+                sum += info.colWidths[k];
+            }
+            if (sum < cell.nContentWidth) {
+                const int diff = static_cast<int>(cell.nCellWidth - sum);
+                for (int k = c; k < last; ++k)
+                    info.colWidths[k] += diff / n;
+                info.colWidths[last - 1] += diff % n;
             }
         }
-        for (int n = 1; n <= info.nRows; ++n) {
-            for (int j = 0; j < info.nRows; ++j) {
-                for (int c = 0; c < info.nCols; ++c) {
-                    const HtmlCellInfo& cell = *info.Cell(j, c);
-                    if (cell.nRowSpan != n)
-                        continue;
-                    if (n == 1) {
-                        info.rowHeights[j] = std::max(info.rowHeights[j], cell.nCellHeight);
-                        continue;
-                    }
-                    const int last = std::min(j + n, info.nRows);
-                    long long sum = 0;
-                    for (int k = j; k < last; ++k)
-                        sum += info.rowHeights[k];
-                    if (sum < cell.nCellHeight) {
-                        const int diff = static_cast<int>(cell.nCellHeight - sum);
-                        for (int k = j; k < last; ++k)
-                            info.rowHeights[k] += diff / n;
-                        info.rowHeights[j] += diff % n;
-                    }
-                }
+        for (const auto& entry : byRows) {
+            const int n = entry.first, j = entry.second / info.nCols;
+            const HtmlCellInfo& cell = *info.Cell(j, entry.second % info.nCols);
+            if (n == 1) {
+                info.rowHeights[j] = std::max(info.rowHeights[j], cell.nCellHeight);
+                continue;
+            }
+            const int last = std::min(j + n, info.nRows);
+            long long sum = 0;
+            for (int k = j; k < last; ++k)
+                sum += info.rowHeights[k];
+            if (sum < cell.nCellHeight) {
+                const int diff = static_cast<int>(cell.nCellHeight - sum);
+                for (int k = j; k < last; ++k)
+                    info.rowHeights[k] += diff / n;
+                info.rowHeights[j] += diff % n;
             }
         }
         const int frame = 2 * bw * (dbl ? 3 : 1);
@@ -364,7 +385,7 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
         result.cx = tableRect.right - tableRect.left;
         result.cy = tableRect.bottom - tableRect.top;
     }
-    m_tables[tableIndex] = info;
+    m_tables[tableIndex] = std::move(info);
 
     --m_nTableDepth;
     PopStyle(L"table");
@@ -478,17 +499,17 @@ SIZE CHtmlDrawer::DrawTableCell(const std::wstring& cellText, const RECT& rect, 
         size_t blockEnd = table == npos ? cellText.size() : table;
         if (blockEnd > pos) {
             SIZE part = DrawHtmlString(cellText.substr(pos, blockEnd - pos), area);
-            area.top += part.cy;
+            area.top = AddBounded(area.top, part.cy);
             contentWidth = std::max(contentWidth, static_cast<int>(part.cx));
-            contentHeight += part.cy;
+            contentHeight = AddBounded(contentHeight, part.cy);
         }
         if (table == npos)
             break;
         size_t end = FindMatchingEnd(cellText, L"<table", L"</table", table + 7);
         SIZE part = DrawHtmlTable(cellText.substr(table, end - table), area);
-        area.top += part.cy;
+        area.top = AddBounded(area.top, part.cy);
         contentWidth = std::max(contentWidth, static_cast<int>(part.cx));
-        contentHeight += part.cy;
+        contentHeight = AddBounded(contentHeight, part.cy);
         pos = end;
     }
     if (m_bMeasuring) {

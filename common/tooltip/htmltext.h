@@ -26,3 +26,12 @@ inline std::wstring CutFaceName(const std::wstring& face)
     return face.size() > static_cast<size_t>(CHtmlDrawer::MaxFaceName) ? face.substr(0, CHtmlDrawer::MaxFaceName)
                                                                        : face;
 }
+
+// Positions and sums of sizes stay far inside int: a text of many lines or wide pieces saturates
+// instead of wrapping around.
+inline int AddBounded(long long a, long long b)
+{
+    const long long limit = 1LL << 28;
+    const long long sum = a + b;
+    return static_cast<int>(sum > limit ? limit : (sum < -limit ? -limit : sum));
+}
