@@ -13,6 +13,7 @@
 #include "htmldrawer.h"
 #include "memorydc.h"
 #include "richtipwnd.h"
+#include "tempfolder.h"
 
 namespace {
 
@@ -571,4 +572,45 @@ TEST_F(TipCycle, AHoveredLinkRedrawsTheTip)
     MemoryDC left(window.Width(), window.Height(), RGB(1, 2, 3));
     m_tip.PaintTip(left.dc(), 0);
     EXPECT_EQ(0, differing(before, left));
+}
+
+// The animation timer steps an image strip only while the tip is shown, and the tip is drawn
+// again with the new frame.
+TEST_F(TipCycle, TheAnimationTimerStepsAShownStrip)
+{
+    const COLORREF frames[] = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(255, 160, 0)};
+    TempFolder folder;
+    const std::wstring strip = folder.File(L"strip.bmp");
+    WriteBmp(strip, 32, 8, [&](int x, int) { return frames[x / 8]; });
+    const std::wstring text = L"<ilst file=\"" + strip + L"\" cx=8 speed=1 index=0>";
+    m_tip.AddTool(&m_first, text.c_str());
+
+    m_tip.SendMessage(WM_TIMER, CRichTipWnd::kAnimationTimer);
+    if (!Rest(40, 30))
+        GTEST_SKIP() << "the display does not move the pointer";
+    Step(CRichTipWnd::kShowTimer);
+    ASSERT_TRUE(Shown());
+    const std::vector<HtmlAnimation>& animations = m_tip.GetDrawer().GetAnimations();
+    ASSERT_EQ(1u, animations.size());
+    EXPECT_EQ(0, animations[0].nFrame) << "no step while hidden";
+    const CRect window = m_tip.GetTipRect();
+    MemoryDC first(window.Width(), window.Height(), RGB(1, 2, 3));
+    m_tip.PaintTip(first.dc(), 0);
+
+    Step(CRichTipWnd::kAnimationTimer);
+    EXPECT_EQ(1, animations[0].nFrame);
+    MemoryDC second(window.Width(), window.Height(), RGB(1, 2, 3));
+    m_tip.PaintTip(second.dc(), 0);
+    int red = 0, green = 0;
+    for (int y = 0; y < window.Height(); ++y)
+        for (int x = 0; x < window.Width(); ++x) {
+            red += first.Pixel(x, y) == frames[0];
+            green += second.Pixel(x, y) == frames[1];
+        }
+    EXPECT_GT(red, 20) << "the first frame";
+    EXPECT_GT(green, 20) << "then the second";
+
+    m_tip.HideTooltip();
+    Step(CRichTipWnd::kAnimationTimer);
+    EXPECT_EQ(1, animations[0].nFrame) << "no step once hidden";
 }
