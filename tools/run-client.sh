@@ -5,8 +5,8 @@
 # runs on a private Xvfb and the script takes screenshots into <build>/screens: the login window,
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
 # double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
-# grid64.png), the top bar's menus (menus.png) and the local settings dialog (settings.png). The fake
-# platform stops with vexra.exe.
+# grid64.png), the rich tips of a top-bar button and a pane-bar button (richtip.png), the top bar's
+# menus (menus.png) and the local settings dialog (settings.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -212,6 +212,30 @@ shoot_settings() {
   sleep 1
 }
 
+# The rich tips: the pointer rests on the top bar's maximise button (near the screen's right edge,
+# so the tip's right edge comes to the pointer) and on the pane bar's 2 x 2 button; each tip shows
+# half a second after the pointer stops, and both go side by side into richtip.png.
+shoot_richtip() {
+  local parts=()
+  mkdir -p "$build/screens"
+  xdotool mousemove 700 600
+  sleep 1
+  xdotool mousemove 1248 12 mousemove 1250 12
+  sleep 1.5
+  xwd -root -display "$DISPLAY" | convert xwd:- -crop 440x130+840+0 +repage "$build/screens/richtip-top.png"
+  parts+=("$build/screens/richtip-top.png")
+  xdotool mousemove 700 600
+  sleep 1
+  xdotool mousemove 290 83 mousemove 292 83
+  sleep 1.5
+  xwd -root -display "$DISPLAY" | convert xwd:- -crop 300x130+200+50 +repage "$build/screens/richtip-pane.png"
+  parts+=("$build/screens/richtip-pane.png")
+  convert "${parts[@]}" -background white -gravity north +append "$build/screens/richtip.png"
+  echo "screenshot: $build/screens/richtip.png"
+  xdotool mousemove 700 600
+  sleep 1
+}
+
 config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
@@ -253,6 +277,7 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     screenshot live
     xdotool mousemove 50 159 click 1
     fill_grid
+    shoot_richtip
     shoot_menus
     shoot_settings
   fi

@@ -45,6 +45,7 @@ public:
     static CString FormatStatisticsText(const FleetCounts& counts);
 
     const RECT& GetTextRect() const { return m_rcText; }
+    CRichTipHost& GetTipHost() { return m_tipHost; }
     // The whole strip into a DC of its client size.
     void PaintTo(HDC hdc);
 

@@ -24,6 +24,7 @@ public:
     void SetRestoreRect(const RECT& rect) { m_rcRestore = rect; }
     const RECT& GetRestoreRect() const { return m_rcRestore; }
     BOOL IsMaximized() const { return m_nMaximized != 0; }
+    CRichTipHost& GetTipHost() { return m_tipHost; }
     // Once after login: the Settings menu by rights, the branding downloads, layout.
     void ApplyRightsAndLogo();
     // Stores a new layout mode, lets the main window show the page and marks its tab.

@@ -1,6 +1,7 @@
 #include "richtiphost.h"
+#include "cbutton.h"
 
-CRichTipHost::CRichTipHost() {}
+CRichTipHost::CRichTipHost() : m_pOwner(nullptr) {}
 
 CRichTipHost::~CRichTipHost()
 {
@@ -10,37 +11,24 @@ CRichTipHost::~CRichTipHost()
 
 void CRichTipHost::Attach(CWnd* pOwner)
 {
+    m_pOwner = pOwner;
     if (!pOwner || !pOwner->IsWindow())
         return;
-    if (!m_tip.IsWindow() && !m_tip.Create(pOwner, TTS_ALWAYSTIP))
+    if (!m_tip.IsWindow() && !m_tip.Create(pOwner, FALSE))
         return;
+    m_tip.SetDefaultDirection(0);
+    m_tip.SetDefaultBehaviour(CRichTipWnd::kBehaviourForgetOnHide);
     for (HWND child = ::GetWindow(pOwner->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[16] = {};
-        ::GetClassNameW(child, cls, 16);
-        if (lstrcmpiW(cls, L"Button") != 0)
+        // Only controls that are button objects of ours: a template's bare button has no object.
+        CButton* button = dynamic_cast<CButton*>(CWnd::FromHandlePermanent(child));
+        if (!button)
             continue;
         CString text;
-        CWnd::FromHandle(child)->GetWindowText(text);
-        AddTool(CWnd::FromHandle(child), text);
+        button->GetWindowText(text);
+        AddTool(button, text);
     }
 }
 
-void CRichTipHost::AddTool(CWnd* pControl, LPCWSTR text)
-{
-    if (!m_tip.IsWindow() || !pControl || !pControl->IsWindow())
-        return;
-    TOOLINFOW ti = {};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = ::GetParent(pControl->m_hWnd);
-    ti.uId = reinterpret_cast<UINT_PTR>(pControl->m_hWnd);
-    if (m_tip.SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)))
-        m_tip.UpdateTipText(text, pControl);
-    else
-        m_tip.AddTool(pControl, text);
-}
+void CRichTipHost::AddTool(CWnd* pControl, LPCWSTR text) { m_tip.AddTool(pControl, text, nullptr); }
 
-void CRichTipHost::RelayEvent(MSG* pMsg)
-{
-    if (m_tip.IsWindow() && pMsg)
-        m_tip.RelayEvent(pMsg);
-}
+void CRichTipHost::RelayEvent(MSG* pMsg) { m_tip.RelayEvent(pMsg); }

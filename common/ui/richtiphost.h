@@ -1,9 +1,9 @@
 #pragma once
 #include <windows.h>
-#include "ctooltipctrl.h"
+#include "richtipwnd.h"
 
-// The holder of one tooltip window for a window's child controls. This version shows plain
-// tooltips; the rich tooltip window takes its place behind the same four operations.
+// The holder of one rich tooltip window for a window's child controls: tips open below the
+// pointer, and a tool whose tip has hidden shows it again on the next move.
 class CRichTipHost {
 public:
     CRichTipHost();
@@ -17,8 +17,9 @@ public:
     // Sets or replaces the tip text of a control.
     void AddTool(CWnd* pControl, LPCWSTR text);
     void RelayEvent(MSG* pMsg);
-    CToolTipCtrl& GetToolTip() { return m_tip; }
+    CRichTipWnd& GetTipWnd() { return m_tip; }
 
 private:
-    CToolTipCtrl m_tip;
+    CWnd* m_pOwner;
+    CRichTipWnd m_tip;
 };

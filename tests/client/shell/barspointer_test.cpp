@@ -2,6 +2,11 @@
 #include <windows.h>
 #include <string>
 #include "cwinapp.h"
+#include "langtable.h"
+#include "mainprobe.h"
+#include "richtiphost.h"
+#include "shellservices.h"
+#include "usersetup.h"
 #include "imagebutton.h"
 #include "langfile.h"
 #include "paths.h"
@@ -151,4 +156,116 @@ TEST(BarDrag, BothBarsDragTheirWindowWithThePointerCaptured)
     bottom.DestroyWindow();
     top.DestroyWindow();
     frame.DestroyWindow();
+}
+
+namespace {
+// The pointer rests on the middle of a bar's button through the real pre-translation walk, and the
+// bar's tip takes its show step; the rested point, or none when the display keeps the pointer.
+bool RestOnButton(CWnd* button, CRichTipHost& host, POINT& rested)
+{
+    CRichTipWnd& tip = host.GetTipWnd();
+    MSG away = {};
+    away.hwnd = button->m_hWnd;
+    away.message = WM_MOUSEMOVE;
+    away.pt = POINT{1, 1};
+    CWnd::WalkPreTranslateTree(&away);
+    tip.HideTooltip();
+    RECT rc = {};
+    button->GetWindowRect(&rc);
+    rested = POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    SetCursorPos(rested.x, rested.y);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    if (cursor.x != rested.x || cursor.y != rested.y)
+        return false;
+    MSG move = away;
+    move.pt = rested;
+    move.lParam = MAKELPARAM((rc.right - rc.left) / 2, (rc.bottom - rc.top) / 2);
+    CWnd::WalkPreTranslateTree(&move);
+    tip.SendMessage(WM_TIMER, CRichTipWnd::kShowTimer);
+    tip.UpdateWindow();
+    return tip.IsWindowVisible() != FALSE;
+}
+
+std::wstring Text(int id) { return CLangTable::GetInstance()->GetString(id); }
+}  // namespace
+
+// The running main window: the status bar's lower-panel button shows its tip above the pointer at the
+// screen's bottom, the maximise button its rich tip below the pointer, with its right edge at the
+// pointer near the screen's right edge; the maximise tip follows the window's state.
+TEST(MainWindowTips, TheStatusAndMaximiseButtonsTips)
+{
+    SetCursorPos(500, 400);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    if (cursor.x != 500 || cursor.y != 400)
+        GTEST_SKIP() << "the display does not move the pointer";
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    TempFolder data;
+    UseDataFolder(data);
+    // The program's English texts, whose window-button tips carry markup.
+    CLangTable::ReleaseInstance();
+    CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str());
+    ASSERT_EQ(L"<b>", Text(69316).substr(0, 3)) << "a bold first line";
+    RECT savedWorkArea = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &savedWorkArea, 0);
+    RECT set = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    SetDisplayFlags({6});
+    CClientOptions::GetInstance().SetLayoutMode(0);
+    CClientOptions::GetInstance().SetSwitchC(0);
+    CRightList::GetInstance().SetFromServer(nullptr, 0);
+    InstallProgramServices();
+    bool ran = false;
+    MainProbe probe;
+    probe.body = [&](MainProbe& main) {
+        ran = true;
+        CStatBarDlg* bar = main.GetStatusBar();
+        CWnd* lower = bar->GetDlgItem(IDC_STAT_LOWER);
+        ASSERT_TRUE(lower->IsWindowVisible());
+        POINT pt = {};
+        ASSERT_TRUE(RestOnButton(lower, bar->GetTipHost(), pt));
+        CRichTipWnd& barTip = bar->GetTipHost().GetTipWnd();
+        CRect rc;
+        barTip.GetWindowRect(&rc);
+        const CSize shadow = barTip.GetShadowOffset();
+        EXPECT_EQ(pt.x, rc.left) << "1004: its left edge at the pointer";
+        EXPECT_EQ(pt.y, rc.bottom - shadow.cy) << "1004: above the pointer at the screen's bottom";
+        EXPECT_EQ(16u, barTip.GetFinalDirection());
+        EXPECT_EQ(Text(CClientOptions::GetInstance().AnyShownAndSwitchOn() ? 19987 : 19986),
+                  barTip.GetCurrentTool().strText.GetString());
+        barTip.HideTooltip();
+
+        CTopBarDlg* top = main.GetTopBar();
+        ASSERT_TRUE(top->IsMaximized());
+        CWnd* max = top->GetDlgItem(IDC_TOP_MAX);
+        CRichTipWnd& topTip = top->GetTipHost().GetTipWnd();
+        for (int round = 0; round < 2; ++round) {
+            const int textId = round == 0 ? 69316 : 69315;
+            ASSERT_TRUE(RestOnButton(max, top->GetTipHost(), pt)) << round;
+            topTip.GetWindowRect(&rc);
+            const CRect body = topTip.GetBodyRect();
+            EXPECT_EQ(std::wstring(Text(textId)), topTip.GetCurrentTool().strText.GetString()) << round;
+            EXPECT_EQ(pt.y, rc.top) << round << ": below the pointer";
+            EXPECT_EQ(pt.y + 16, rc.top + body.top) << round;
+            if (pt.x + body.Width() > set.right) {
+                EXPECT_EQ(pt.x, rc.left + body.right) << round << ": its right edge at the pointer";
+            } else {
+                EXPECT_EQ(pt.x, rc.left) << round;
+            }
+            topTip.HideTooltip();
+            if (round == 0) {
+                EXPECT_GT(pt.x + body.Width(), set.right) << "maximised, the button lies at the screen's edge";
+                top->ToggleMaximize();
+                ASSERT_FALSE(top->IsMaximized());
+            }
+        }
+    };
+    probe.SignalLogin(1);
+    probe.DoModal();
+    RemoveProgramServices();
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &savedWorkArea, 0);
+    CLangTable::ReleaseInstance();
+    EXPECT_TRUE(ran);
 }

@@ -286,19 +286,14 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
         expected.push_back(slot.id);
     EXPECT_EQ(expected, order);
 
-    CToolTipCtrl& tip = m_pane->GetTipHost().GetToolTip();
-    EXPECT_EQ(21, static_cast<int>(tip.SendMessage(TTM_GETTOOLCOUNT, 0, 0)));
+    CRichTipWnd& tip = m_pane->GetTipHost().GetTipWnd();
+    EXPECT_EQ(21, tip.GetToolCount());
     for (int i = 0; i < 21; ++i) {
         const BarSlot& slot = kSlots[i];
         ASSERT_EQ(m_pane->GetBarButton(i), m_pane->GetButtonById(slot.id));
-        wchar_t text[80] = {};
-        TOOLINFOW info = {};
-        info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = m_pane->m_hWnd;
-        info.uId = reinterpret_cast<UINT_PTR>(Button(slot.id));
-        info.lpszText = text;
-        tip.SendMessage(TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&info));
-        EXPECT_EQ(std::wstring(slot.tip), text) << slot.id;
+        CString text;
+        EXPECT_TRUE(tip.GetToolText(Button(slot.id), nullptr, text)) << slot.id;
+        EXPECT_EQ(std::wstring(slot.tip), text.GetString()) << slot.id;
         EXPECT_EQ(slot.x >= 0, IsWindowVisible(Button(slot.id)) != FALSE) << slot.id;
         if (slot.x < 0)
             continue;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "cbutton.h"
 #include "cedit.h"
 #include "imagebackdlg.h"
 #include "imagesliderwnd.h"
@@ -249,23 +250,35 @@ TEST(RichTipHost, ButtonsGetTheirTextAndAddToolReplacesIt)
 {
     CImageBackDlg dlg(IDD_LISTSTEST);
     ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
+    // The dialog's button as the client's dialogs hold theirs: through a button object.
+    CButton ok;
+    ASSERT_TRUE(ok.SubclassDlgItem(IDC_LISTS_OK, &dlg));
     CRichTipHost host;
     host.Attach(&dlg);
-    CWnd* ok = dlg.GetDlgItem(IDC_LISTS_OK);
+    CRichTipWnd& tip = host.GetTipWnd();
+    ASSERT_TRUE(tip.IsWindow());
     auto tipText = [&]() {
-        wchar_t text[64] = {};
-        TOOLINFOW ti = {};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
-        ti.hwnd = dlg.m_hWnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(ok->m_hWnd);
-        ti.lpszText = text;
-        host.GetToolTip().SendMessage(TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
-        return std::wstring(text);
+        CString text;
+        EXPECT_TRUE(tip.GetToolText(ok.m_hWnd, nullptr, text));
+        return std::wstring(text.GetString());
     };
     EXPECT_EQ(L"OK", tipText());
-    host.AddTool(ok, L"Log in");
+    host.AddTool(&ok, L"Log in");
     EXPECT_EQ(L"Log in", tipText());
-    EXPECT_EQ(1, static_cast<int>(host.GetToolTip().SendMessage(TTM_GETTOOLCOUNT)));
+    EXPECT_EQ(1, tip.GetToolCount()) << "the edit, list and static are no buttons";
+    dlg.DestroyWindow();
+}
+
+// A template's button that no button object holds is no tool.
+TEST(RichTipHost, ABareTemplateButtonIsNoTool)
+{
+    CImageBackDlg dlg(IDD_LISTSTEST);
+    ASSERT_TRUE(dlg.Create(IDD_LISTSTEST));
+    CRichTipHost host;
+    host.Attach(&dlg);
+    EXPECT_EQ(0, host.GetTipWnd().GetToolCount());
+    CString text;
+    EXPECT_FALSE(host.GetTipWnd().GetToolText(dlg.GetDlgItem(IDC_LISTS_OK)->m_hWnd, nullptr, text));
     dlg.DestroyWindow();
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+#define IDD_TIPTEST 9300
+#define IDC_TIPTEST_FIRST 9301
+#define IDC_TIPTEST_SECOND 9302
+#define IDC_TIPTEST_BARE 9303
