@@ -94,7 +94,8 @@ protected:
         if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, from.c_str(), &si, &pi))
             return nullptr;
         LoginWindow search{pi.dwProcessId, nullptr};
-        for (int i = 0; i < 300 && !search.found; ++i) {
+        // A minute: a loaded machine was seen to take most of 20 s to start the program or to end it.
+        for (int i = 0; i < 1200 && !search.found; ++i) {
             Sleep(50);
             EnumWindows(FindLogin, reinterpret_cast<LPARAM>(&search));
         }
@@ -110,7 +111,7 @@ protected:
         EXPECT_STREQ(L"vexra - Log in", title) << "texts come from Language\\english";
         PostMessageW(login, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(login, buttonId)));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 20000)) << "the program ends";
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000)) << "the program ends";
         DWORD code = 1;
         GetExitCodeProcess(pi.hProcess, &code);
         EXPECT_EQ(0u, code);
