@@ -208,6 +208,18 @@ void CShellVideoServices::RelayoutViewTitles() const
     main->UpdateViewTitles();
 }
 
+void CShellVideoServices::AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddNameList(CMenu::FromHandle(menu), position, names);
+}
+
+bool CShellVideoServices::HasDownloadServer() const
+{
+    return CServerSwitches::GetInstance().HasSwitch2() && CClientOptions::GetInstance().GetFlagC();
+}
+
+bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().GetDevLogOpen() != 0; }
+
 void CShellVideoServices::ToggleFullScreen() const
 {
     CMainDlg* main = MainDlg();

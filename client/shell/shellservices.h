@@ -65,6 +65,9 @@ public:
     void StoreViewSize(int value) const override;
     void StoreViewMode(int value) const override;
     void RelayoutViewTitles() const override;
+    void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const override;
+    bool HasDownloadServer() const override;
+    bool GetDevLogOpen() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (video
