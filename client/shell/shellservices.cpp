@@ -12,6 +12,7 @@
 #include "popupmenubuilder.h"
 #include "previewpage.h"
 #include "quadviewdlg.h"
+#include "recordsearchpage.h"
 #include "realtimereads.h"
 #include "realtimesessionregistry.h"
 #include "clientconfig.h"
@@ -410,6 +411,13 @@ void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& positi
         builder.PopupMenuAddFeeStats(popup, position);
         break;
     }
+}
+
+void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (CRecordSearchPage* page = main ? main->GetRecordSearchPanel() : nullptr)
+        page->SetVehicle(deviceId, channel);
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const
