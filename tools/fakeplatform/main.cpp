@@ -1,6 +1,7 @@
 // fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
-//                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--hostile CASE]...
+//                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
+//                  [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -133,7 +134,7 @@ int Usage()
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N]\n"
+            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -178,6 +179,8 @@ int main(int argc, char** argv)
             continue;
         else if (arg == "--play-speed" && number > 0 && number <= 64)
             options.records.speed = static_cast<int>(number);
+        else if (arg == "--server-switches" && number >= 0)
+            options.serverSwitches = static_cast<uint32_t>(number);
         else if (arg == "--search-records" && number > 0 && number <= 1000000)
             options.records.searchRecords = static_cast<int>(number);
         else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "devtesthelpers.h"
+#include "fakeplatform.h"
+#include "langtable.h"
+#include "liveviewpane.h"
+#include "playbackbar.h"
+#include "playbackpane.h"
+#include "playbacksession.h"
+#include "recordconditionspanel.h"
+#include "recordmessages.h"
+#include "recordpanelsres.h"
+#include "recordresultspanel.h"
+#include "recordsearch.h"
+#include "recordsearchpage.h"
+#include "recordsearchtext.h"
+#include "recordtimeaxis.h"
+#include "resulttext.h"
+#include "streamhub.h"
+#include "videotesthelpers.h"
+#include "videownd.h"
+
+using VideoTest::PumpUntil;
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// The conditions panel with its boxes and dialogs answered by the test.
+class CTestConditions : public CRecordConditionsPanel {
+public:
+    using CRecordConditionsPanel::CRecordConditionsPanel;
+    std::vector<int> messages;
+    std::vector<CString> texts;
+    int answer = IDOK;
+
+protected:
+    int ShowMessage(int textId, int) override
+    {
+        messages.push_back(textId);
+        return answer;
+    }
+    void ShowText(LPCWSTR text) override { texts.push_back(text); }
+    bool ChooseVehicle(int&, int&) override { return false; }
+};
+
+class CTestPage : public CRecordSearchPage {
+public:
+    using CRecordSearchPage::CRecordSearchPage;
+    CTestConditions* Conditions() const { return static_cast<CTestConditions*>(GetConditions()); }
+
+protected:
+    CRecordConditionsPanel* MakeConditions() override { return new CTestConditions(this); }
+};
+
+CFakePlatform* g_platform = nullptr;
+
+class RecordPage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VideoTest::GetServices();
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        g_platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.clips = {VX_CLIP};
+        o.records.year = 2026;
+        o.records.month = 12;
+        o.records.day = 14;
+        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
+        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
+        STREAMHUB_SetSession("RECORD");
+        // The platform's fleet as the device store holds it after a login.
+        std::vector<DevInfoRecord> records;
+        const CFakeFleet fleet = g_platform->Fleet();
+        for (const auto& v : fleet.Vehicles()) {
+            DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
+            for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
+                DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
+            records.push_back(r);
+        }
+        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+    }
+    static void TearDownTestSuite()
+    {
+        g_platform->Stop();
+        delete g_platform;
+    }
+    void SetUp() override
+    {
+        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_host);
+        m_page = new CTestPage(CWnd::FromHandle(m_host));
+        ASSERT_TRUE(m_page->Create(m_page->m_nIDTemplate, CWnd::FromHandle(m_host)));
+        m_page->ShowWindow(SW_SHOW);
+        ::SetWindowPos(m_page->GetSafeHwnd(), nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+        ASSERT_NE(nullptr, m_page->Conditions());
+        ASSERT_NE(nullptr, m_page->GetResults());
+        ASSERT_NE(nullptr, m_page->GetPlayback());
+        SetDay(14);
+    }
+    void TearDown() override
+    {
+        m_page->DestroyWindow();
+        delete m_page;
+        DestroyWindow(m_host);
+    }
+    HWND Item(int id) const { return ::GetDlgItem(m_page->Conditions()->GetSafeHwnd(), id); }
+    void Click(int id) { ::SendMessageW(Item(id), BM_CLICK, 0, 0); }
+    void SetDay(int day, int startSecond = 0, int endSecond = 86399)
+    {
+        SYSTEMTIME t{};
+        t.wYear = 2026;
+        t.wMonth = 12;
+        t.wDay = static_cast<WORD>(day);
+        ::SendMessageW(Item(IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        for (auto p : {std::make_pair(IDC_RECCOND_START, startSecond), std::make_pair(IDC_RECCOND_END, endSecond)}) {
+            t.wHour = static_cast<WORD>(p.second / 3600);
+            t.wMinute = static_cast<WORD>(p.second % 3600 / 60);
+            t.wSecond = static_cast<WORD>(p.second % 60);
+            ::SendMessageW(Item(p.first), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        }
+    }
+    const CFakeFleet::Vehicle& Vehicle(int type, bool online, int minChannels)
+    {
+        static CFakeFleet fleet = g_platform->Fleet();
+        for (const auto& v : fleet.Vehicles())
+            if (v.nType == type && v.bOnline == online && v.nChannels >= minChannels)
+                return v;
+        return fleet.Vehicles().front();
+    }
+    // One whole search of the vehicle at the location.
+    void Search(const CFakeFleet::Vehicle& v, int locationRadio)
+    {
+        m_page->SetVehicle(v.nId, -1);
+        Click(locationRadio);
+        m_page->Conditions()->OnSearchButton();
+        ASSERT_TRUE(m_page->Conditions()->IsSearching() || !m_page->Conditions()->texts.empty());
+        ASSERT_TRUE(PumpUntil([&] { return !m_page->Conditions()->IsSearching(); }, 30000));
+        VideoTest::Pump();
+    }
+    std::vector<std::string> RowNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < m_page->GetResults()->GetRowCount(); ++i)
+            names.push_back(m_page->GetResults()->GetRow(i)->info.szFileName);
+        return names;
+    }
+    bool Logged(const std::string& part)
+    {
+        for (const auto& line : g_platform->Log())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    HWND m_host = nullptr;
+    CTestPage* m_page = nullptr;
+};
+
+// The axis painted into a memory picture; the colour at a point.
+struct AxisPicture {
+    explicit AxisPicture(CRecordTimeAxis* axis)
+    {
+        ::GetClientRect(axis->GetSafeHwnd(), &client);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bitmap);
+        axis->PaintTo(dc);
+    }
+    ~AxisPicture()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+    RECT client;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+}
+
+// The storage server's files of the day, in order; alarm rows as warnings; bars in their rows.
+TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
+{
+    const auto& v = Vehicle(1, true, 2);
+    Search(v, IDC_RECCOND_STORAGE);
+    std::vector<std::string> expected;
+    std::vector<int> types;
+    for (const auto& f : g_platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (f.fileKind == 2) {
+            expected.push_back(f.name);
+            types.push_back(f.type);
+        }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, RowNames());
+    EXPECT_TRUE(Logged("storage search recordings of " + v.idno + " channel -1 type -1 2026-12-14 00:00:00-23:59:59"));
+    CRecordResultsPanel* results = m_page->GetResults();
+    CTimerListCtrl& list = results->GetFileList();
+    ASSERT_EQ(static_cast<int>(expected.size()), list.GetItemCount());
+    int alarms = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const bool alarm = results->GetRow(i)->info.dwRecordType == 1;
+        alarms += alarm;
+        EXPECT_EQ(alarm ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal, list.GetItemState(i)) << i;
+        if (alarm)
+            EXPECT_NE(list.StateColor(i), list.StateColor(0));
+    }
+    EXPECT_GT(alarms, 0);
+    EXPECT_NE(list.StateColor(0), list.StateColor(list.GetItemCount() - 1) + 1);  // a colour was read
+
+    // Each row's last bar shows its colour.
+    CRecordTimeAxis* axis = results->GetAxis();
+    ASSERT_NE(nullptr, axis);
+    EXPECT_EQ(v.nChannels, axis->GetRows());
+    AxisPicture picture(axis);
+    const CRecordAxisGeometry g = axis->Geometry();
+    const int textMiddle = (g.nRight - 100) / 2;
+    int checked = 0;
+    for (int row = 0; row < std::min(v.nChannels, 12); ++row) {
+        const auto& bars = axis->GetBars(row);
+        if (bars.empty())
+            continue;
+        const auto& bar = bars.back();
+        EXPECT_EQ(g.nTop + row * g.nRowHeight, bar.rect.top);
+        int x = (bar.rect.left + bar.rect.right) / 2;
+        if (x > textMiddle - 70 && x < textMiddle + 70)
+            x = bar.rect.left + 1;
+        if (x >= bar.rect.right)
+            continue;
+        EXPECT_EQ(bar.dwRecordType == 1 ? 0x000000FFu : 0x0001760Fu, picture.At(x, bar.rect.top + 2)) << row;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The device lists ".mdv" files; files of several channels name their channels; an offline vehicle
+// ends the search with 27033 and the platform's code.
+TEST_F(RecordPage, ADeviceSearchNamesTheChannelsOfMultiChannelFiles)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_DEVICE);
+    CRecordResultsPanel* results = m_page->GetResults();
+    ASSERT_GT(results->GetRowCount(), 0);
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    ASSERT_NE(nullptr, device);
+    int multi = 0;
+    for (int i = 0; i < results->GetRowCount(); ++i) {
+        const RecordRow* row = results->GetRow(i);
+        const std::string name = row->info.szFileName;
+        EXPECT_EQ(".mdv", name.substr(name.size() - 4));
+        EXPECT_EQ(v.idno, std::string(row->info.szDevIdno));
+        if (row->info.dwChannel != 98)
+            continue;
+        ++multi;
+        const std::vector<int> channels = MaskChannels(ParseMdvChannelMask(row->info.szFileName));
+        CString expected;
+        if (static_cast<int>(channels.size()) >= v.nChannels)
+            expected = Text(27082);
+        else
+            for (int c : channels)
+                expected += device->GetChannelName(c);
+        wchar_t shown[256] = {0};
+        ListView_GetItemText(results->GetFileList().GetSafeHwnd(), i, 3, shown, 255);
+        EXPECT_EQ(expected, CString(shown)) << name;
+    }
+    EXPECT_GE(multi, 2);
+
+    const auto& off = Vehicle(1, false, 1);
+    ASSERT_FALSE(off.bOnline);
+    Search(off, IDC_RECCOND_DEVICE);
+    ASSERT_EQ(1u, m_page->Conditions()->texts.size());
+    EXPECT_EQ(Text(27033) + GetResultCodeText(23), m_page->Conditions()->texts[0]);
+    EXPECT_EQ(Text(27009), CString([&] {
+                  wchar_t t[64] = {0};
+                  ::GetWindowTextW(Item(IDC_RECCOND_SEARCH), t, 63);
+                  return std::wstring(t);
+              }().c_str()));
+}
+
+// Start not before the end: 27029, the focus on the end picker and nothing sent; the radios' interlocks.
+TEST_F(RecordPage, RefusalsAndInterlocks)
+{
+    const auto& v = Vehicle(1, true, 2);
+    m_page->SetVehicle(v.nId, -1);
+    ::SetForegroundWindow(m_host);
+    SetDay(14, 36000, 36000);
+    const size_t logged = g_platform->Log().size();
+    m_page->Conditions()->OnSearchButton();
+    EXPECT_EQ(std::vector<int>{27029}, m_page->Conditions()->messages);
+    EXPECT_FALSE(m_page->Conditions()->IsSearching());
+    EXPECT_EQ(Item(IDC_RECCOND_END), ::GetFocus());
+    Sleep(200);
+    EXPECT_EQ(logged, g_platform->Log().size());
+
+    CRecordConditionsPanel* c = m_page->Conditions();
+    Click(IDC_RECCOND_LOCAL);
+    EXPECT_EQ(3, c->GetLocation());
+    Click(IDC_RECCOND_PICTURE);
+    EXPECT_EQ(1, c->GetFileType());
+    EXPECT_EQ(1, c->GetLocation());
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(Item(IDC_RECCOND_DEVICE), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(Item(IDC_RECCOND_LOCAL), BM_GETCHECK, 0, 0));
+    EXPECT_FALSE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
+    Click(IDC_RECCOND_VIDEO);
+    EXPECT_EQ(2, c->GetFileType());
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
+    Click(IDC_RECCOND_STORAGE);
+    ::ShowWindow(Item(IDC_RECCOND_DEVLOG), SW_SHOW);
+    Click(IDC_RECCOND_DEVLOG);
+    EXPECT_EQ(4, c->GetFileType());
+    EXPECT_EQ(1, c->GetLocation());
+    for (int id : {IDC_RECCOND_STORAGE, IDC_RECCOND_LOCAL, IDC_RECCOND_DOWNLOAD})
+        EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_DEVICE)));
+}
+
+// A status of a stopped search is dropped: the next search runs on.
+TEST_F(RecordPage, AStaleSearchStatusEndsNothing)
+{
+    const auto& v = Vehicle(1, true, 2);
+    m_page->SetVehicle(v.nId, -1);
+    Click(IDC_RECCOND_STORAGE);
+    CTestConditions* c = m_page->Conditions();
+    c->OnSearchButton();
+    ASSERT_TRUE(c->IsSearching());
+    ::PostMessageW(c->GetSafeHwnd(), WM_RECORD_SEARCH_STATUS, 1, 5);  // as the library would have
+    c->answer = IDOK;
+    c->OnSearchButton();  // stop
+    EXPECT_FALSE(c->IsSearching());
+    c->OnSearchButton();  // and again
+    ASSERT_TRUE(c->IsSearching());
+    VideoTest::Pump();
+    EXPECT_TRUE(c->texts.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000));
+    EXPECT_TRUE(c->texts.empty());
+    EXPECT_GT(m_page->GetResults()->GetRowCount(), 0);
+}
+
+// Playback from a row, a menu entry and the axis; pause, key frames, a seek, a stale state.
+TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_DEVICE);
+    CRecordResultsPanel* results = m_page->GetResults();
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    ASSERT_NE(nullptr, bar);
+    RecordRow* normal = nullptr;
+    RecordRow* masked = nullptr;
+    for (int i = 0; i < results->GetRowCount(); ++i) {
+        RecordRow* row = results->GetRow(i);
+        if (!normal && row->info.dwChannel == 1 && row->info.dwEnd - row->info.dwStart > 600)
+            normal = row;
+        if (!masked && row->info.dwChannel == 98 && MaskChannels(ParseMdvChannelMask(row->info.szFileName)).size() >= 2)
+            masked = row;
+    }
+    ASSERT_NE(nullptr, normal);
+    ASSERT_NE(nullptr, masked);
+
+    results->OpenRecord(normal);
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + v.idno + " " + std::string(normal->info.szFileName) +
+                                              " channel 1 from 0 ms"); }));
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    CVideoWnd* window = m_page->GetPlaybackPane()->GetWindow(0);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(1), window->GetTitleStrip()->GetCenterText());
+    EXPECT_TRUE(PumpUntil([&] { return !bar->GetCurrentText().IsEmpty() && bar->GetSlider().GetProgressPos() > 0; }));
+
+    // Pause holds the position.
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPaused, bar->GetState());
+    int before = 0, after = 0;
+    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &before);
+    VideoTest::PumpUntil([] { return false; }, 1200);
+    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &after);
+    EXPECT_EQ(before, after);
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+
+    // Key frames only reach the platform as a control.
+    bar->OnKeyFramesButton();
+    EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + v.idno + ": key frames only (21)"); }));
+    bar->OnKeyFramesButton();
+
+    // A seek beyond what was received asks once for the new position.
+    bar->GetSlider().SetPos(90);
+    bar->SeekToSlider();
+    const int64_t expectedMs = CPlaybackSession::SeekMs(90, normal->info.dwEnd - normal->info.dwStart, 100);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(" channel 1 from " + std::to_string(expectedMs) + " ms"); }));
+
+    // The second entry of a 0x0A-like file's menu plays the second channel of its mask.
+    const std::vector<int> channels = MaskChannels(ParseMdvChannelMask(masked->info.szFileName));
+    results->ShowTab(CRecordResultsPanel::kViewFiles);
+    for (int i = 0; i < results->GetRowCount(); ++i)
+        if (results->GetRow(i) == masked) {
+            ListView_SetItemState(results->GetFileList().GetSafeHwnd(), i, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_EnsureVisible(results->GetFileList().GetSafeHwnd(), i, FALSE);
+        }
+    HMENU menu = results->BuildRowMenu();
+    ASSERT_NE(nullptr, menu);
+    ::DestroyMenu(menu);
+    EXPECT_TRUE(results->RunCommand(32973));
+    EXPECT_TRUE(PumpUntil([&] { return Logged(std::string(masked->info.szFileName) + " channel " +
+                                              std::to_string(channels[1]) + " from 0 ms"); }));
+
+    // A double-click on the axis plays the covering file from the clicked second.
+    const uint32_t second = normal->info.dwStart + 120;
+    results->SendMessage(WM_RECORD_AXIS_DBLCLK, second, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(std::string(normal->info.szFileName) + " channel 1 from 120000 ms"); }));
+
+    // A state posted by the playback that was stopped ends nothing.
+    ::PostMessageW(bar->GetSafeHwnd(), WM_PLAYBACK_STATE, PLAYBACK_FAILED, 0);
+    results->OpenRecord(normal);
+    VideoTest::Pump();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+
+    // Stop, then Play replays the record from its start.
+    const size_t plays = g_platform->Log().size();
+    bar->StopPlayback();
+    EXPECT_EQ(CPlaybackBar::kStopped, bar->GetState());
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    EXPECT_TRUE(PumpUntil([&] {
+        auto log = g_platform->Log();
+        return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(plays), log.end(), [&](const std::string& l) {
+            return l.find(std::string(normal->info.szFileName) + " channel 1 from 0 ms") != std::string::npos;
+        });
+    }));
+    bar->StopPlayback();
+}
