@@ -21,6 +21,7 @@
 #include "recordtimeaxis.h"
 #include "resulttext.h"
 #include "streamhub.h"
+#include "tapedeck.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
 
@@ -322,6 +323,48 @@ TEST_F(RecordPage, RefusalsAndInterlocks)
     for (int id : {IDC_RECCOND_STORAGE, IDC_RECCOND_LOCAL, IDC_RECCOND_DOWNLOAD})
         EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
     EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_DEVICE)));
+}
+
+// A channel the local recorder wrote a few seconds of is found on the local disk with its path,
+// times and size.
+TEST_F(RecordPage, ALocalSearchFindsWhatTheRecorderWrote)
+{
+    const auto& v = Vehicle(1, true, 3);
+    wchar_t relative[64];
+    _snwprintf(relative, 64, L"\\vexra\\recpage%lu_127.0.0.1\\", GetCurrentProcessId());
+    relative[63] = 0;
+    ASSERT_EQ(0, TAPEDECK_Initialize(0, relative, 0, 0, 0));
+    std::wstring idno(v.idno.begin(), v.idno.end());
+    void* rec = nullptr;
+    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(idno.c_str(), v.nId, 2, 0, &rec));
+    for (int i = 0; i <= 100; ++i)
+        TAPEDECK_InputRecData(rec, "frame", 5, i % 25 ? VideoTest::kPicture : VideoTest::kKey, 5000000u + i * 40000u, 0);
+    wchar_t path[MAX_PATH] = {0};
+    ASSERT_TRUE(PumpUntil([&] { return TAPEDECK_GetFileName(rec, path) == 0 && path[0]; }));
+    ASSERT_EQ(0, TAPEDECK_CloseRecHandle(rec));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SetDay(now.wDay);
+    SYSTEMTIME date = now;
+    date.wHour = date.wMinute = date.wSecond = 0;
+    ::SendMessageW(Item(IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
+    Search(v, IDC_RECCOND_LOCAL);
+    CRecordResultsPanel* results = m_page->GetResults();
+    ASSERT_EQ(1, results->GetRowCount());
+    const RecordRow* row = results->GetRow(0);
+    EXPECT_STREQ(path, row->szWidePath);
+    EXPECT_EQ(3u, row->dwLocation);
+    EXPECT_EQ(2u, row->info.dwChannel);
+    EXPECT_EQ(v.idno, std::string(row->info.szDevIdno));  // the searched vehicle's, written by the panel
+    EXPECT_EQ(4u, row->info.dwEnd - row->info.dwStart);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, row->info.dwSize);
+    wchar_t shown[300] = {0};
+    ListView_GetItemText(results->GetFileList().GetSafeHwnd(), 0, 6, shown, 299);
+    EXPECT_STREQ(path, shown);
+    DeleteFileW(path);
+    TAPEDECK_UnInitialize();
 }
 
 // A status of a stopped search is dropped: the next search runs on.
