@@ -63,6 +63,9 @@ BOOL CPlaybackBar::OnInitDialog()
     m_btnKeyFrames.SubclassDlgItem(IDC_PLAYBAR_IFRAME, this);
     m_btnCapture.SubclassDlgItem(IDC_PLAYBAR_CAPTURE, this);
     m_btnSound.SubclassDlgItem(IDC_PLAYBAR_SOUND, this);
+    // The pictures say what the buttons do; their window texts are the tips.
+    for (CSkinButton* button : {&m_btnPlay, &m_btnStop, &m_btnKeyFrames, &m_btnCapture, &m_btnSound})
+        button->SetCaption(L" ");
     SetButtonImages(m_btnKeyFrames, L"playback_i_fram");
     SetButtonImages(m_btnStop, L"playback_stop");
     SetButtonImages(m_btnCapture, L"playback_cap");

@@ -5,6 +5,11 @@
 CPlayRequestPool::CPlayRequestPool() : m_dwTrimStamp(GetTickNow())
 {
     CAutoLock lock(&m_lock);
+    Grow();
+}
+
+void CPlayRequestPool::Grow()
+{
     for (uint32_t i = 0; i < kGrowCount; ++i) {
         auto* block = new (std::nothrow) PlayRequest{};
         if (!block)
@@ -23,15 +28,8 @@ CPlayRequestPool::~CPlayRequestPool()
 PlayRequest* CPlayRequestPool::Take()
 {
     CAutoLock lock(&m_lock);
-    if (m_free.empty()) {
-        for (uint32_t i = 0; i < kGrowCount; ++i) {
-            auto* block = new (std::nothrow) PlayRequest{};
-            if (!block)
-                break;
-            m_blocks[block] = true;
-            m_free.push_back(block);
-        }
-    }
+    if (m_free.empty())
+        Grow();
     if (m_free.empty())
         return nullptr;
     PlayRequest* block = m_free.front();

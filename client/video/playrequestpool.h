@@ -33,6 +33,8 @@ public:
     size_t TotalCount();
 
 private:
+    // Under the lock.
+    void Grow();
     void Trim();
 
     CLock m_lock;

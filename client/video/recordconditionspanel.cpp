@@ -380,14 +380,27 @@ HBRUSH CRecordConditionsPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
     if (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN) {
         const int id = pWnd ? ::GetDlgCtrlID(pWnd->GetSafeHwnd()) : 0;
         if (id != IDC_RECCOND_VEHICLE && m_hBackBrush) {
-            ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
+            // The panel's colour behind the text: a transparent one shows what the controls never erase.
+            ::SetBkColor(pDC->GetSafeHdc(), CUiColorStore::GetInstance().GetRecordSearchColor());
             return m_hBackBrush;
         }
     }
     return CDialog::OnCtlColor(pDC, pWnd, ctlColor);
 }
 
-BOOL CRecordConditionsPanel::OnEraseBkgnd(CDC*) { return TRUE; }
+// Themed radio buttons and group boxes ask their parent for the background under them.
+BOOL CRecordConditionsPanel::OnEraseBkgnd(CDC* pDC)
+{
+    if (pDC)
+        CUiColorStore::GetInstance().PaintRecordSearchBack(pDC->GetSafeHdc(), m_hWnd);
+    return TRUE;
+}
+
+void CRecordConditionsPanel::OnPrintClient(CDC* pDC, UINT)
+{
+    if (pDC)
+        CUiColorStore::GetInstance().PaintRecordSearchBack(pDC->GetSafeHdc(), m_hWnd);
+}
 
 void CRecordConditionsPanel::OnPaint()
 {

@@ -39,6 +39,7 @@ public:
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnPaint() override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
     void OnOK() override {}
     void OnCancel() override {}
 

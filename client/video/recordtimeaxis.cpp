@@ -8,25 +8,9 @@
 #include "uifonts.h"
 
 namespace {
-const wchar_t kClassName[] = L"VexraRecordTimeAxis";
 const COLORREF kAxisBack = 0xF2F2F2;
 const COLORREF kNormalBar = 0x0001760F;
 const COLORREF kAlarmBar = 0x000000FF;
-
-void RegisterAxisClass()
-{
-    static bool done = false;
-    if (done)
-        return;
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kClassName;
-    done = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
 
 void Fill(HDC hdc, const RECT& r, COLORREF colour)
 {
@@ -46,8 +30,8 @@ CRecordTimeAxis::CRecordTimeAxis() : m_nRows(4), m_nDeviceId(-1), m_bTracking(fa
 
 BOOL CRecordTimeAxis::Create(CWnd* pParent, UINT id, const RECT& rect)
 {
-    RegisterAxisClass();
-    return CWnd::Create(kClassName, L"", WS_CHILD | WS_VISIBLE, rect, pParent, id);
+    // The default class takes double-clicks.
+    return CWnd::Create(GetDefaultClassName(), L"", WS_CHILD | WS_VISIBLE, rect, pParent, id);
 }
 
 int CRecordTimeAxis::OnCreate(LPCREATESTRUCTW lpCreateStruct)

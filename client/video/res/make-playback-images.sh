@@ -22,4 +22,4 @@ button playback_i_fram 24 22 -draw "rectangle 11,5 12,16" -draw "line 8,5 15,5" 
 button playback_cap 24 22 -fill none -draw "rectangle 5,7 18,16" -draw "circle 11,11 11,14"
 button playback_sound_open 16 14 -draw "polygon 3,5 6,5 9,2 9,11 6,8 3,8" -fill none -draw "arc 8,3 14,10 -60,60"
 button playback_sound_close 16 14 -draw "polygon 3,5 6,5 9,2 9,11 6,8 3,8" -draw "line 11,4 14,9" -draw "line 14,4 11,9"
-button playback_tab 18 60
+button playback_tab 72 24

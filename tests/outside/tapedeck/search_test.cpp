@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "recmessages.h"
+#include "tapelogin.h"
 #include "tapedeck.h"
 #include "tapefile.h"
 #include "tempfolder.h"
@@ -56,24 +57,12 @@ SYSTEMTIME At(int hour, int minute, int second, int day = 14)
     return t;
 }
 
-class TapedeckSearch : public ::testing::Test {
+class TapedeckSearch : public LoginFolder {
 protected:
     void SetUp() override
     {
-        wchar_t name[64];
-        _snwprintf(name, 64, L"\\vexra\\srch%lu_%lu_127.0.0.1\\", GetCurrentProcessId(), GetTickCount());
-        name[63] = 0;
-        m_relative = name;
-        wchar_t windows[MAX_PATH] = {};
-        GetWindowsDirectoryW(windows, MAX_PATH);
-        m_folder = std::wstring(windows, 2) + m_relative;
-        ASSERT_EQ(0, TAPEDECK_Initialize(0, m_relative.c_str(), 0, 0, 0));
+        LoginFolder::SetUp();
         CreateDirectoryW((m_folder + L"bus-7").c_str(), nullptr);
-    }
-    void TearDown() override
-    {
-        TAPEDECK_UnInitialize();
-        TempFolder::RemoveTree(m_folder);
     }
     // A file of the device with frames every second from `start` for `seconds`, the last one cut
     // short when `torn` (a file still being written). Returns its size.
@@ -101,7 +90,6 @@ protected:
         CloseHandle(h);
         return done;
     }
-    std::wstring m_relative, m_folder;
 };
 }
 
