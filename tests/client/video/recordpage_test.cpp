@@ -423,7 +423,13 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
     bar->OnPlayButton();
     EXPECT_EQ(CPlaybackBar::kPaused, bar->GetState());
     int before = 0, after = 0;
-    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &before);
+    // A picture the decoder was presenting as the pause came may still land: then it holds.
+    ASSERT_TRUE(PumpUntil([&] {
+        STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &before);
+        VideoTest::PumpUntil([] { return false; }, 300);
+        STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &after);
+        return before == after;
+    }));
     VideoTest::PumpUntil([] { return false; }, 1200);
     STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &after);
     EXPECT_EQ(before, after);
