@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "devtesthelpers.h"
@@ -20,7 +21,9 @@
 #include "recordsearchtext.h"
 #include "recordtimeaxis.h"
 #include "resulttext.h"
+#include "bars.h"
 #include "streamhub.h"
+#include "tempfolder.h"
 #include "tapedeck.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
@@ -69,7 +72,7 @@ protected:
         CFakePlatform::Options o;
         o.port = 0;
         o.tickMs = 0;
-        o.clips = {VX_CLIP};
+        o.clips = {VX_BARS_CLIP};
         o.records.year = 2026;
         o.records.month = 12;
         o.records.day = 14;
@@ -153,6 +156,26 @@ protected:
             names.push_back(m_page->GetResults()->GetRow(i)->info.szFileName);
         return names;
     }
+    // The shortest normal file of channel 1 of at least `seconds` among the rows.
+    RecordRow* NormalRow(uint32_t seconds)
+    {
+        RecordRow* found = nullptr;
+        for (int i = 0; i < m_page->GetResults()->GetRowCount(); ++i) {
+            RecordRow* row = m_page->GetResults()->GetRow(i);
+            const uint32_t length = row->info.dwEnd - row->info.dwStart;
+            if (row->info.dwChannel == 1 && row->info.dwRecordType == 0 && length >= seconds &&
+                (!found || length < found->info.dwEnd - found->info.dwStart))
+                found = row;
+        }
+        return found;
+    }
+    size_t CountLogged(const std::string& part)
+    {
+        size_t n = 0;
+        for (const auto& line : g_platform->Log())
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
     bool Logged(const std::string& part)
     {
         for (const auto& line : g_platform->Log())
@@ -188,6 +211,63 @@ struct AxisPicture {
     HBITMAP bitmap;
     HGDIOBJ old;
 };
+
+// The picture window shows the colour bars as they are on screen.
+bool ShowsBars(HWND picture)
+{
+    RECT client;
+    ::GetClientRect(picture, &client);
+    HDC dc = ::GetDC(picture);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    bool all = client.right > 0 && client.bottom > 0;
+    for (const BarSample& s : kBarSamples) {
+        ::BitBlt(memory, 0, 0, 1, 1, dc, s.x * client.right / kBarsWidth, s.y * client.bottom / kBarsHeight, SRCCOPY);
+        const COLORREF c = ::GetPixel(memory, 0, 0);
+        const int seen[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        for (int i = 0; i < 3; ++i)
+            all = all && std::abs(seen[i] - s.rgb[i]) <= kColourTolerance + 15;
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(picture, dc);
+    return all;
+}
+
+int PlayMs(CPlaybackBar* bar)
+{
+    int t = 0;
+    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &t);
+    return t;
+}
+
+int ReceivedMs(CPlaybackBar* bar)
+{
+    int t = 0;
+    STREAMHUB_PBGetDownTime(bar->GetSession()->GetHandle(), &t);
+    return t;
+}
+
+// A picture of the asked position presented: while a seek is pending streamhub answers the asked
+// position itself, so only a near position of a picture's own counts.
+bool PicturedAt(CPlaybackBar* bar, int64_t ms)
+{
+    const int t = PlayMs(bar);
+    return t != ms && t >= ms - 1000 && t <= ms + 1500;
+}
+
+// The playback states the bar takes from its queue, in order.
+std::vector<WPARAM> g_states;
+HWND g_stateOwner = nullptr;
+LRESULT CALLBACK KeepStates(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && m->hwnd == g_stateOwner && m->message == WM_PLAYBACK_STATE)
+        g_states.push_back(m->wParam);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
 }
 
 // The storage server's files of the day, in order; alarm rows as warnings; bars in their rows.
@@ -418,6 +498,7 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(1), window->GetTitleStrip()->GetCenterText());
     EXPECT_TRUE(PumpUntil([&] { return !bar->GetCurrentText().IsEmpty() && bar->GetSlider().GetProgressPos() > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsBars(window->GetPictureHwnd()); })) << "the file's pictures";
 
     // Pause holds the position.
     bar->OnPlayButton();
@@ -486,5 +567,125 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
             return l.find(std::string(normal->info.szFileName) + " channel 1 from 0 ms") != std::string::npos;
         });
     }));
+    bar->StopPlayback();
+}
+
+// A seek to a part already received asks the platform for nothing; beyond it one request with the new
+// position; near the end everything arrives (1027) and then the playback ends (1025).
+TEST_F(RecordPage, SeeksInsideAndBeyondTheReceivedPart)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(600);
+    ASSERT_NE(nullptr, row);
+    const int64_t span = row->info.dwEnd - row->info.dwStart;
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    const std::string asked = "playback of " + v.idno + " " + std::string(row->info.szFileName) + " channel 1 from ";
+    m_page->GetResults()->OpenRecord(row);
+    ASSERT_TRUE(PumpUntil([&] { return PlayMs(bar) > 0; }));
+
+    // Two slider steps ahead of the picture, once that much has arrived.
+    int position = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        position = static_cast<int>(PlayMs(bar) * 100 / (span * 1000)) + 2;
+        return CPlaybackSession::SeekMs(position, span, 100) + 2000 < ReceivedMs(bar);
+    }, 30000));
+    const size_t requests = CountLogged(asked);
+    bar->GetSlider().SetPos(position);
+    bar->SeekToSlider();
+    const int64_t inside = CPlaybackSession::SeekMs(position, span, 100);
+    EXPECT_TRUE(PumpUntil([&] { return PicturedAt(bar, inside); })) << inside;
+    EXPECT_EQ(requests, CountLogged(asked));
+
+    const int64_t beyond = CPlaybackSession::SeekMs(60, span, 100);
+    bar->GetSlider().SetPos(60);
+    bar->SeekToSlider();
+    EXPECT_TRUE(PumpUntil([&] { return PicturedAt(bar, beyond); })) << beyond;
+    EXPECT_EQ(requests + 1, CountLogged(asked));
+    EXPECT_EQ(1u, CountLogged(asked + std::to_string(beyond) + " ms"));
+
+    g_states.clear();
+    g_stateOwner = bar->GetSafeHwnd();
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, KeepStates, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    bar->GetSlider().SetPos(99);
+    bar->SeekToSlider();
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetState() == CPlaybackBar::kStopped; }, 60000));
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ((std::vector<WPARAM>{PLAYBACK_RECEIVED, PLAYBACK_ENDED}), g_states);
+    EXPECT_EQ(0, bar->GetSlider().GetPos());
+}
+
+// A capture that fails (no picture yet) leaves no file of its own behind in the temporary folder.
+TEST_F(RecordPage, AFailedCaptureLeavesNoFile)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(60);
+    ASSERT_NE(nullptr, row);
+    RecordRow missing = *row;
+    strcpy(missing.info.szFileName, "/nowhere/none.grec");
+    TempFolder temp;
+    wchar_t saved[MAX_PATH] = {0};
+    const DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", temp.Path().c_str());
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    m_page->GetResults()->OpenRecord(&missing);
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    bar->OnCaptureButton();
+    ::SetEnvironmentVariableW(L"TMP", hadTmp ? saved : nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((temp.Path() + L"Ost*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find) << CString(found.cFileName).GetString();
+    if (find != INVALID_HANDLE_VALUE)
+        ::FindClose(find);
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetState() == CPlaybackBar::kStopped; }));
+}
+
+// The download-server and device-log choices follow the user's rights.
+TEST_F(RecordPage, RightsShowTheDownloadServerAndDeviceLogChoices)
+{
+    struct Case {
+        bool downloadServer, devLog;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    VideoTest::Services& services = VideoTest::GetServices();
+    for (const Case& c : cases) {
+        services.downloadServer = c.downloadServer;
+        services.devLogOpen = c.devLog;
+        m_page->ApplyRights();
+        EXPECT_EQ(c.downloadServer, ::IsWindowVisible(Item(IDC_RECCOND_DOWNLOAD)) != FALSE) << c.downloadServer;
+        EXPECT_EQ(c.devLog, ::IsWindowVisible(Item(IDC_RECCOND_DEVLOG)) != FALSE) << c.devLog;
+    }
+    services.downloadServer = false;
+    services.devLogOpen = false;
+}
+
+// Escape and Return in the bar are let through by it and, as the message loop hands them round,
+// neither close it nor stop the playback.
+TEST_F(RecordPage, EscapeAndReturnInTheBarKeepItPlaying)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(60);
+    ASSERT_NE(nullptr, row);
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    m_page->GetResults()->OpenRecord(row);
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+        for (HWND target : {bar->GetSlider().GetSafeHwnd(), bar->GetSafeHwnd()}) {
+            ::SetFocus(target);
+            MSG msg = {target, WM_KEYDOWN, key, 1, ::GetTickCount(), {0, 0}};
+            // The bar itself lets the key through, without the dialog manager's Enter and Esc.
+            EXPECT_FALSE(bar->PreTranslateMessage(&msg)) << key;
+            if (!CWnd::WalkPreTranslateTree(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            VideoTest::Pump();
+            EXPECT_TRUE(::IsWindowVisible(bar->GetSafeHwnd())) << key;
+            EXPECT_TRUE(::IsWindowVisible(m_page->GetSafeHwnd())) << key;
+            EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState()) << key;
+        }
+    }
     bar->StopPlayback();
 }
