@@ -24,6 +24,7 @@
 #include "bars.h"
 #include "streamhub.h"
 #include "tempfolder.h"
+#include "uicolorstore.h"
 #include "tapedeck.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
@@ -211,6 +212,22 @@ struct AxisPicture {
     HBITMAP bitmap;
     HGDIOBJ old;
 };
+
+// A pixel of a window as it is on screen.
+COLORREF ScreenPixel(HWND wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = ::GetPixel(memory, 0, 0);
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(wnd, dc);
+    return c;
+}
 
 // The picture window shows the colour bars as they are on screen.
 bool ShowsBars(HWND picture)
@@ -688,4 +705,39 @@ TEST_F(RecordPage, EscapeAndReturnInTheBarKeepItPlaying)
         }
     }
     bar->StopPlayback();
+}
+
+// The panel's own colour inside its group boxes, where the controls paint only their frames: whatever
+// was on the screen there before is painted over when the panel is shown again.
+TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
+{
+    HWND panel = m_page->Conditions()->GetSafeHwnd();
+    const COLORREF back = CUiColorStore::GetInstance().GetRecordSearchColor();
+    struct Case {
+        int box;
+        RECT free;  // in dialog units: inside the box, under no control
+    } cases[] = {{IDC_RECCOND_LOCATION_BOX, {130, 140, 131, 141}},
+                 {IDC_RECCOND_TYPE_BOX, {130, 240, 131, 241}},
+                 {IDC_RECCOND_FILE_BOX, {60, 205, 61, 206}}};
+    for (const Case& c : cases) {
+        RECT r = c.free;
+        ::MapDialogRect(panel, &r);
+        POINT at = {r.left, r.top};
+        HWND box = ::GetDlgItem(panel, c.box);
+        ASSERT_NE(nullptr, box);
+        ::MapWindowPoints(panel, box, &at, 1);
+        // The previous page's pixels, as they are left behind on the screen.
+        HDC dc = ::GetDC(box);
+        RECT client;
+        ::GetClientRect(box, &client);
+        HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+        ::FillRect(dc, &client, red);
+        ::DeleteObject(red);
+        ::ReleaseDC(box, dc);
+        EXPECT_EQ(RGB(255, 0, 0), ScreenPixel(box, at.x, at.y)) << c.box;
+        ::RedrawWindow(m_page->GetSafeHwnd(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        VideoTest::Pump();
+        EXPECT_EQ(back, ScreenPixel(box, at.x, at.y)) << c.box;
+    }
 }
