@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The record search page with one search of 10,000 records and the playback's seeks, under Xvfb
 # against the fake platform in-process: the figures beside an ordinary day's in the same run.
-# Usage: bash bench/recordsearch.sh [build folder] [records] [rounds]
+# Usage: bash bench/recordsearch.sh [build folder] [records] [rounds] [search]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -11,4 +11,4 @@ cmake --build "$build" --target bench_recordsearch >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap 'wine_env_stop' EXIT
-(cd "$build/bin" && /usr/lib/wine/wine64 bench_recordsearch.exe "$records" "$rounds") | tr -d '\r'
+(cd "$build/bin" && /usr/lib/wine/wine64 bench_recordsearch.exe "$records" "$rounds" ${4:-}) | tr -d '\r'

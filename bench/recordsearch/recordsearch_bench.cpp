@@ -4,7 +4,8 @@
 // - the seek latency of a playback at the fake's 8x, from the slider's release to the first picture
 //   of the new position presented (goal: inside the received part < 300 ms, beyond it < 1 s, median
 //   of the rounds), beside the first picture of a fresh start.
-// Usage (under a display): bench_recordsearch.exe [records] [rounds]   (10000, 10)
+// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search]   (10000, 10; "search":
+// the searches only)
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 #include "devfactory.h"
@@ -146,12 +148,15 @@ const CFakeFleet::Vehicle* OnlineVehicle(const CFakeFleet& fleet)
 void SetDay(HWND conditions, const SYSTEMTIME& day)
 {
     SYSTEMTIME t = day;
-    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
     t.wHour = t.wMinute = t.wSecond = 0;
-    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_START), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_START), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
     t.wHour = 23;
     t.wMinute = t.wSecond = 59;
-    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_END), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_END), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
 }
 
 // One storage search of the vehicle: Search pressed to the last row listed, then to every bar
@@ -236,15 +241,14 @@ void RunSeeks(BenchPage& page, RecordRow* row, int rounds, bool inside, std::vec
         int position = inside ? 0 : 60 + round * 3;
         if (inside) {
             // Two slider steps ahead of the picture, and received already.
-            PumpUntil([&] {
+            auto received = [&] {
                 const int step = static_cast<int>(PlayMs(session) * 100 / (span * 1000)) + 2;
-                if (CPlaybackSession::SeekMs(step, span, 100) + 2000 < ReceivedMs(session)) {
-                    position = step;
-                    return true;
-                }
-                return false;
-            },
-                      20000);
+                if (CPlaybackSession::SeekMs(step, span, 100) + 2000 >= ReceivedMs(session))
+                    return false;
+                position = step;
+                return true;
+            };
+            PumpUntil(received, 20000);
             if (!position) {
                 printf("  round %d: too little received\n", round);
                 bar->StopPlayback();
@@ -270,6 +274,7 @@ int main(int argc, char** argv)
 {
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const bool searchOnly = argc > 3 && strcmp(argv[3], "search") == 0;
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     static BenchServices services;
@@ -362,9 +367,9 @@ int main(int argc, char** argv)
             (!chosen || length < chosen->info.dwEnd - chosen->info.dwStart))
             chosen = row;
     }
-    if (!chosen) {
+    if (!chosen && !searchOnly) {
         printf("no file of ten minutes to play\n");
-    } else {
+    } else if (chosen && !searchOnly) {
         std::vector<double> inside, beyond, starts;
         RunSeeks(page, chosen, rounds, true, inside, starts);
         RunSeeks(page, chosen, rounds, false, beyond, starts);

@@ -603,10 +603,11 @@ TEST_F(RecordPage, SeeksInsideAndBeyondTheReceivedPart)
 
     // Two slider steps ahead of the picture, once that much has arrived.
     int position = 0;
-    ASSERT_TRUE(PumpUntil([&] {
+    auto received = [&] {
         position = static_cast<int>(PlayMs(bar) * 100 / (span * 1000)) + 2;
         return CPlaybackSession::SeekMs(position, span, 100) + 2000 < ReceivedMs(bar);
-    }, 30000));
+    };
+    ASSERT_TRUE(PumpUntil(received, 30000));
     const size_t requests = CountLogged(asked);
     bar->GetSlider().SetPos(position);
     bar->SeekToSlider();
