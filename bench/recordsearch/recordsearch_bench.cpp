@@ -169,7 +169,8 @@ double TimedSearch(BenchPage& page, int deviceId, int& rows)
     Pump();
     const auto t0 = Clock::now();
     c->OnSearchButton();
-    if (!PumpUntil([&] { return !c->IsSearching(); }, 60000))
+    if (!PumpUntil([&] { return !c->IsSearching(); }, 60000) ||
+        !PumpUntil([&] { return !page.GetResults()->IsListPaintHeld(); }, 5000))
         return -1;
     Pump();
     page.GetResults()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

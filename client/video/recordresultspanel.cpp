@@ -49,7 +49,7 @@ CString Widen(const char* text, size_t size)
 }
 
 CRecordResultsPanel::CRecordResultsPanel(CWnd* pParent)
-    : CDialog(IDD_RECORD_RESULTS, pParent), m_pAxis(nullptr), m_nView(kViewAxis), m_nNextId(1)
+    : CDialog(IDD_RECORD_RESULTS, pParent), m_pAxis(nullptr), m_nView(kViewAxis), m_nNextId(1), m_bListPaintHeld(false)
 {
     m_listFiles.m_uHoldMessage = 0;
 }
@@ -102,6 +102,7 @@ BOOL CRecordResultsPanel::OnInitDialog()
 
 void CRecordResultsPanel::OnDestroy()
 {
+    ReleaseListPaint();
     ClearRecords();
     if (m_pAxis) {
         m_pAxis->DestroyWindow();
@@ -170,6 +171,7 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
 {
     if (!row)
         return;
+    HoldListPaint();
     const int at = FindRecordInsertPosition(m_starts, row->info.dwStart);
     const int id = m_nNextId++;
     m_ids[id] = row;
@@ -193,6 +195,42 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
     if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
         m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
                            row->info.dwRecordType);
+}
+
+namespace {
+const UINT_PTR kTimerListPaint = 1;
+const UINT kListPaintMs = 250;
+}
+
+void CRecordResultsPanel::HoldListPaint()
+{
+    if (m_bListPaintHeld || !m_listFiles.GetSafeHwnd() || !m_hWnd)
+        return;
+    ::SendMessageW(m_listFiles.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    m_bListPaintHeld = true;
+    ::SetTimer(m_hWnd, kTimerListPaint, kListPaintMs, nullptr);
+}
+
+void CRecordResultsPanel::ReleaseListPaint()
+{
+    if (!m_bListPaintHeld)
+        return;
+    m_bListPaintHeld = false;
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, kTimerListPaint);
+    HWND list = m_listFiles.GetSafeHwnd();
+    if (!list)
+        return;
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void CRecordResultsPanel::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerListPaint)
+        ReleaseListPaint();
+    else
+        CDialog::OnTimer(id);
 }
 
 void CRecordResultsPanel::ClearRecords()

@@ -41,6 +41,8 @@ public:
     CPlayRequestPool& GetPool() { return m_pool; }
     RecordRow* GetRow(int index) const;
     int GetRowCount() const { return static_cast<int>(m_order.size()); }
+    // Rows came in the last quarter second and the list shows them when it is over.
+    bool IsListPaintHeld() const { return m_bListPaintHeld; }
 
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     BOOL OnInitDialog() override;
@@ -48,6 +50,7 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -58,6 +61,8 @@ private:
     void Layout();
     void ShowRowMenu();
     void OnRowDoubleClick();
+    void HoldListPaint();
+    void ReleaseListPaint();
 
     CSkinButton m_tabs[3];
     CTimerListCtrl m_listFiles;
@@ -70,6 +75,8 @@ private:
     std::vector<uint32_t> m_starts;
     std::map<int, RecordRow*> m_ids;
     int m_nNextId;
+    // Rows arriving by the thousand are painted a few times a second, not once each.
+    bool m_bListPaintHeld;
     // The channels of the last menu's playback entries, in entry order.
     std::vector<int> m_menuChannels;
 };

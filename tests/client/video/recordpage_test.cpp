@@ -314,6 +314,8 @@ TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
             EXPECT_NE(list.StateColor(i), list.StateColor(0));
     }
     EXPECT_GT(alarms, 0);
+    // The list, held while the rows poured in, is painted again by itself.
+    EXPECT_TRUE(PumpUntil([&] { return !results->IsListPaintHeld(); }, 5000));
     EXPECT_NE(list.StateColor(0), list.StateColor(list.GetItemCount() - 1) + 1);  // a colour was read
 
     // Each row's last bar shows its colour.
