@@ -47,7 +47,9 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   # below expect them.
   ticks=()
   [ -z "${VEXRA_XVFB_PID:-}" ] || ticks=(--tick-ms 0)
+  # Server switch 2 and display flag 3 offer the download server to the record search.
   (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
+     --server-switches 5 --display-flags 3 \
      --log "Z:$build/fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
   fake_pid=$!
   exec 3>"$fake_in"
@@ -198,6 +200,26 @@ shoot_menus() {
   xdotool mousemove 700 600
   sleep 1
 }
+# The record tab with the channel selected in the tree: a download-server search, then its first file
+# played; back to the video tab.
+shoot_records() {
+  xdotool mousemove 654 24 click 1
+  sleep 2
+  xdotool mousemove 32 345 click 1
+  sleep 0.5
+  xdotool mousemove 203 527 click 1
+  wait_until 20 grep -q 'download search recordings' "$build/fakeplatform.log" || true
+  sleep 3
+  screenshot record-search
+  xdotool mousemove 282 758 click 1
+  sleep 1
+  screenshot record-rows
+  xdotool mousemove 600 758 click --repeat 2 --delay 80 1
+  sleep 6
+  screenshot playback
+  xdotool mousemove 521 24 click 1
+  sleep 1
+}
 shoot_settings() {
   local x y
   open_menu settings
@@ -275,6 +297,7 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     xdotool mousemove 135 175 click --repeat 2 --delay 80 1
     sleep 6
     screenshot live
+    shoot_records
     xdotool mousemove 50 159 click 1
     fill_grid
     shoot_richtip

@@ -702,7 +702,7 @@ void CMainDlg::ViewsCommandC()
 {
     ForEachViewPane(GetVideoGrid(), m_pSingleView, [](CLiveViewPane* pane) { pane->ApplyRatioAll(); });
     if (m_pRecordPage)
-        m_pRecordPage->PausePlayback();
+        m_pRecordPage->ApplyRatio();
 }
 
 // The stored delay bounds.
@@ -716,7 +716,7 @@ void CMainDlg::UpdateViewTitles()
     if (m_pSingleView)
         m_pSingleView->RepaintAll();
     if (m_pRecordPage)
-        m_pRecordPage->ResumePlayback();
+        m_pRecordPage->RelayoutWindows();
 }
 
 void CMainDlg::RestartCloseClocksAll() { ForEachGridPane(&CLiveViewPane::RestartCloseClocks); }

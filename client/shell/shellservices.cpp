@@ -12,6 +12,7 @@
 #include "popupmenubuilder.h"
 #include "previewpage.h"
 #include "quadviewdlg.h"
+#include "recordsearchpage.h"
 #include "realtimereads.h"
 #include "realtimesessionregistry.h"
 #include "clientconfig.h"
@@ -208,6 +209,18 @@ void CShellVideoServices::RelayoutViewTitles() const
     main->UpdateViewTitles();
 }
 
+void CShellVideoServices::AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddNameList(CMenu::FromHandle(menu), position, names);
+}
+
+bool CShellVideoServices::HasDownloadServer() const
+{
+    return CServerSwitches::GetInstance().HasSwitch2() && CClientOptions::GetInstance().GetFlagC();
+}
+
+bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().GetDevLogOpen() != 0; }
+
 void CShellVideoServices::ToggleFullScreen() const
 {
     CMainDlg* main = MainDlg();
@@ -398,6 +411,13 @@ void CShellDevTreeHost::AddMenuEntries(DevMenuPart part, HMENU menu, int& positi
         builder.PopupMenuAddFeeStats(popup, position);
         break;
     }
+}
+
+void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (CRecordSearchPage* page = main ? main->GetRecordSearchPanel() : nullptr)
+        page->SetVehicle(deviceId, channel);
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const

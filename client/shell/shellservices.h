@@ -65,10 +65,13 @@ public:
     void StoreViewSize(int value) const override;
     void StoreViewMode(int value) const override;
     void RelayoutViewTitles() const override;
+    void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const override;
+    bool HasDownloadServer() const override;
+    bool GetDevLogOpen() const override;
 };
 
-// What the device windows ask of the program. The windows they drive that are not built yet (video
-// grid, event panel, track host, status page) keep the defaults: no window, the call is skipped.
+// What the device windows ask of the program. The windows they drive that are not built yet (event
+// panel, track host) keep the defaults: no window, the call is skipped.
 class CShellDevTreeHost : public CDevTreeHost {
 public:
     bool HasRight(int rightId) const override;
@@ -95,6 +98,7 @@ public:
     // The four-pane grid of the preview page.
     CVideoGridOps* GetVideoGrid() const override;
     void SetStatusPageDevice(int deviceId) const override;
+    void SetRecordSearchVehicle(int deviceId, int channel) const override;
 };
 
 #include "leftpanehost.h"

@@ -62,6 +62,9 @@ void CVideoServices::AddViewTitleItem(HMENU, int&) const {}
 void CVideoServices::StoreViewSize(int) const {}
 void CVideoServices::StoreViewMode(int) const {}
 void CVideoServices::RelayoutViewTitles() const {}
+void CVideoServices::AddFileActions(HMENU, int&, const std::vector<CString>&) const {}
+bool CVideoServices::HasDownloadServer() const { return false; }
+bool CVideoServices::GetDevLogOpen() const { return false; }
 
 const CVideoServices& CVideoServices::Get()
 {

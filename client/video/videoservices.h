@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "cstring.h"
 
 // Window messages of the live-video layer.
@@ -92,6 +93,13 @@ public:
     virtual void StoreViewMode(int value) const;
     // The main window's other panes lay out again after the window-title setting changed.
     virtual void RelayoutViewTitles() const;
+    // The playback entries of a found file's menu for its channel names: one "play" entry, or a
+    // sub-menu of the names whose k-th entry is command 32972 + k. Advances position.
+    virtual void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const;
+    // The record search may use the download server (server switch 2 and display flag C), and device
+    // logs ("OPEN_LOG" of "DEV_LOG").
+    virtual bool HasDownloadServer() const;
+    virtual bool GetDevLogOpen() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

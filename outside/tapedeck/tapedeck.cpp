@@ -7,10 +7,10 @@
 #include "logwriter.h"
 #include "recordmanagerwnd.h"
 #include "taperecorder.h"
+#include "tapesearch.h"
 #include "safename.h"
 
-// The component's state for the current login. Search of record files comes with the record search;
-// until then those calls fail cleanly.
+// The component's state for the current login.
 namespace {
 CLock g_lock;
 bool g_bInitialised = false;
@@ -235,36 +235,102 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
+// Search handles are small ids like the record handles; a search is found by its id under the lock and
+// used outside it (Stop joins the search's thread, which takes no component lock).
+namespace {
+std::map<uint32_t, std::shared_ptr<CTapeSearch>>& g_searches = *new std::map<uint32_t, std::shared_ptr<CTapeSearch>>;
+uint32_t g_nNextSearchId = 1;
+
+std::shared_ptr<CTapeSearch> FindSearch(void* handle)
+{
+    CAutoLock guard(&g_lock);
+    auto it = g_searches.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+    return it == g_searches.end() ? nullptr : it->second;
+}
+}
+
 extern "C" int __stdcall TAPEDECK_OpenSearchHandle(void** handle)
 try {
-    if (handle)
-        *handle = nullptr;
-    return 1;
+    if (!handle)
+        return 1;
+    *handle = nullptr;
+    auto search = std::make_shared<CTapeSearch>();
+    CAutoLock guard(&g_lock);
+    if (!g_bInitialised)
+        return 1;
+    uint32_t id = g_nNextSearchId++;
+    if (g_nNextSearchId == 0)
+        g_nNextSearchId = 1;
+    g_searches[id] = search;
+    *handle = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    return 0;
 }
 VX_EXPORT_CATCH(1)
 
-extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void*, void*, TapedeckSearchMsgCB)
+extern "C" int __stdcall TAPEDECK_SetSearchMsgCB(void* handle, void* user, TapedeckSearchMsgCB callback)
 try {
-    return 1;
+    std::shared_ptr<CTapeSearch> search = FindSearch(handle);
+    if (!search)
+        return 1;
+    search->SetMsgCallback(user, callback);
+    return 0;
 }
 VX_EXPORT_CATCH(1)
-extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void*, void*, TapedeckSearchDataCB)
+
+extern "C" int __stdcall TAPEDECK_SetSearchDataCB(void* handle, void* user, TapedeckSearchDataCB callback)
 try {
-    return 1;
+    std::shared_ptr<CTapeSearch> search = FindSearch(handle);
+    if (!search)
+        return 1;
+    search->SetDataCallback(user, callback);
+    return 0;
 }
 VX_EXPORT_CATCH(1)
-extern "C" int __stdcall TAPEDECK_StartSearch(void*, const wchar_t*, int, int, int, int, int, int, int)
+
+// The login's recordings of the device: channel and record type -1 for all, files whose span overlaps
+// the window of the day. 1 when not initialised, without a device number or while a search runs.
+extern "C" int __stdcall TAPEDECK_StartSearch(void* handle, const wchar_t* devIdno, int channel, int recordType,
+                                              int year, int month, int day, int startSecond, int endSecond)
 try {
-    return 1;
+    std::shared_ptr<CTapeSearch> search = FindSearch(handle);
+    std::wstring idno = devIdno ? std::wstring(devIdno).substr(0, 63) : std::wstring();
+    if (!search || idno.empty())
+        return 1;
+    std::wstring folder;
+    {
+        CAutoLock guard(&g_lock);
+        if (!g_bInitialised)
+            return 1;
+        folder = g_folder + MakeSafeFolderName(idno) + L"\\";
+    }
+    Log()->Write(2, "TAPEDECK_StartSearch %s channel %d type %d %04d-%02d-%02d %d-%d", Narrow(idno).c_str(), channel,
+                 recordType, year, month, day, startSecond, endSecond);
+    return search->Start(folder, channel, recordType, year, month, day, startSecond, endSecond) ? 0 : 1;
 }
 VX_EXPORT_CATCH(1)
-extern "C" int __stdcall TAPEDECK_StopSearch(void*)
+
+extern "C" int __stdcall TAPEDECK_StopSearch(void* handle)
 try {
-    return 1;
+    std::shared_ptr<CTapeSearch> search = FindSearch(handle);
+    if (!search)
+        return 1;
+    search->Stop();
+    return 0;
 }
 VX_EXPORT_CATCH(1)
-extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void*)
+
+extern "C" int __stdcall TAPEDECK_CloseSearchHandle(void* handle)
 try {
-    return 1;
+    std::shared_ptr<CTapeSearch> search;
+    {
+        CAutoLock guard(&g_lock);
+        auto it = g_searches.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+        if (it == g_searches.end())
+            return 1;
+        search = it->second;
+        g_searches.erase(it);
+    }
+    search->Stop();
+    return 0;
 }
 VX_EXPORT_CATCH(1)

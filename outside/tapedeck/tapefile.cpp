@@ -73,3 +73,40 @@ std::wstring MakeTapeFileName(const SYSTEMTIME& start, int channel, int recordKi
     name[79] = 0;
     return name;
 }
+
+bool ScanTapeFile(const std::wstring& path, TapeFileHead& head, uint64_t& firstStamp, uint64_t& lastStamp,
+                  uint64_t& size)
+{
+    firstStamp = lastStamp = size = 0;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER length;
+    bool ok = GetFileSizeEx(file, &length) && ReadExact(file, &head, sizeof(head)) &&
+              memcmp(head.szMagic, "TDREC01", 8) == 0 && head.dwHeadBytes == sizeof(TapeFileHead);
+    if (ok) {
+        size = static_cast<uint64_t>(length.QuadPart);
+        head.szDevIdno[63] = 0;
+        uint64_t at = sizeof(head);
+        for (;;) {
+            TapeFrameHead frame;
+            if (!ReadExact(file, &frame, sizeof(frame)) || frame.dwMagic != kTapeFrameMagic ||
+                frame.dwLength > kTapeMaxFrameBytes || at + sizeof(frame) + frame.dwLength > size)
+                break;
+            const uint64_t stamp = frame.dwStampLow | static_cast<uint64_t>(frame.dwStampHigh) << 32;
+            if (stamp) {
+                if (!firstStamp)
+                    firstStamp = stamp;
+                lastStamp = stamp;
+            }
+            at += sizeof(frame) + frame.dwLength;
+            LARGE_INTEGER to;
+            to.QuadPart = static_cast<LONGLONG>(at);
+            if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN))
+                break;
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}

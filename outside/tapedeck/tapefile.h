@@ -48,5 +48,9 @@ void MakeTapeFileHead(TapeFileHead& head, const wchar_t* devIdno, int devId, int
 // Reads a whole record file. False when the file cannot be opened or its head is not ours; a frame
 // cut short at the end (a recording that was still being written) ends the list without failing.
 bool ReadTapeFile(const std::wstring& path, TapeFileHead& head, std::vector<TapeFrame>& frames);
+// The head, the stamps of the first and last frames that carry one (0 when none) and the size of a
+// record file, walking the frame heads only; a frame cut short at the end ends the walk.
+bool ScanTapeFile(const std::wstring& path, TapeFileHead& head, uint64_t& firstStamp, uint64_t& lastStamp,
+                  uint64_t& size);
 // "YYYYMMDD-HHMMSS-CHnn-k.tdrec" (channel from 1, record kind k) for a start time.
 std::wstring MakeTapeFileName(const SYSTEMTIME& start, int channel, int recordKind, int attempt);

@@ -23,6 +23,8 @@ public:
     // The client's next sub-packet (its kind and its bytes, header included); false on close, stop or
     // time-out. Bytes between sub-packets are skipped.
     bool NextClientSub(int& kind, std::string& bytes, uint32_t timeoutMs);
+    SOCKET Socket() const { return m_sock; }
+    HANDLE StopEvent() const { return m_hStop; }
     FakeWire::HeadFields head;
     std::string body;
 

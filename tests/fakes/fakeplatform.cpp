@@ -156,6 +156,20 @@ bool CFakePlatform::Start(const Options& options)
         m_clipNames.push_back(BaseName(path));
     }
 
+    std::string firstClip;
+    if (!m_options.clips.empty())
+        ReadFile(m_options.clips.front(), firstClip);
+    auto find = [this](const std::string& idno, CFakeFleet::Vehicle& vehicle) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const int at = m_fleet->Find(idno);
+        if (at >= 0)
+            vehicle = m_fleet->Vehicles()[static_cast<size_t>(at)];
+        return at >= 0;
+    };
+    if (!m_records.Start(m_options.records, firstClip, find, [this](const std::string& line) { Write(line); })) {
+        m_error = "no port for the record servers";
+        return false;
+    }
     m_session.SetAccount(m_options.user, m_options.password);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
@@ -207,6 +221,7 @@ void CFakePlatform::Stop()
     m_session.Stop();
     m_dir.Stop();
     m_feed.Stop();
+    m_records.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
     std::lock_guard<std::mutex> g(m_mutex);
@@ -274,6 +289,10 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
 {
     const uint32_t kind = datagram.size() >= 56 ? GetU32(datagram, 52) : 0;
     const std::string device = FieldText(datagram, 56, 32);
+    uint8_t result = 0;
+    std::string answer;
+    if (m_records.AnswerAddress(kind, device, result, answer))
+        return {result, answer};
     if (kind != 1 || m_rtsp.empty()) {
         Write("media address for " + device + " kind " + std::to_string(kind) + ": refused " + Numbers(3, 1));
         return {1, std::string()};
@@ -435,6 +454,7 @@ void CFakePlatform::Serve()
         c.Answer(0, body);
     });
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
+    m_records.Serve(m_dir);
     if (m_options.trickleQueries)
         for (uint16_t command : {1, 3, 11, 14, 18})
             m_dir.On(4, command, [this](CFakeDirTcpConn& c) { TrickleQuery(c); });

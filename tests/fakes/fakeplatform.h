@@ -13,6 +13,7 @@
 #include "fakedirtcpserver.h"
 #include "fakefeedserver.h"
 #include "fakefleet.h"
+#include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
 
@@ -43,6 +44,8 @@ public:
         int appInfoBytes = -1;
         bool trickleQueries = false;
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
+        // The recordings: "today" (0: the clock's), the playback speed, a fixed record count per search.
+        CFakeRecordServer::Options records;
     };
 
     CFakePlatform();
@@ -63,6 +66,8 @@ public:
     void SetEcho(std::function<void(const std::string&)> echo) { m_echo = std::move(echo); }
     // A copy of the fleet as it stands now.
     CFakeFleet Fleet();
+    // The recordings the platform serves (the first clip's media).
+    const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
 
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
@@ -103,6 +108,7 @@ private:
     CFakeSessionServer m_session;
     CFakeDirTcpServer m_dir;
     CFakeFeedServer m_feed;
+    CFakeRecordServer m_records;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;
     size_t m_nextClip;

@@ -1,5 +1,6 @@
 // fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
+//                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
 //                  [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
@@ -7,7 +8,9 @@
 // server would: deep (groups nested 10,000 deep), orphans (groups and vehicles no walk from the root
 // reaches), no-groups, group-zero (a group with the root's id), cut-list (a device list one device
 // short of its count), short-appinfo (an application record of 100 bytes), no-appinfo (none),
-// trickle-query (queries answered a byte a second).
+// trickle-query (queries answered a byte a second). The recordings are those of the 7 days up to
+// --record-day (default today), played at --play-speed times real time (8); --search-records N makes
+// every search answer N records.
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -131,7 +134,7 @@ int Usage()
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...]\n"
+            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -171,6 +174,15 @@ int main(int argc, char** argv)
             clipFolder = value;
         else if (arg == "--tick-ms" && number >= 0)
             options.tickMs = static_cast<uint32_t>(number);
+        else if (arg == "--record-day" && sscanf(value, "%d-%d-%d", &options.records.year, &options.records.month,
+                                                  &options.records.day) == 3)
+            continue;
+        else if (arg == "--play-speed" && number > 0 && number <= 64)
+            options.records.speed = static_cast<int>(number);
+        else if (arg == "--server-switches" && number >= 0)
+            options.serverSwitches = static_cast<uint32_t>(number);
+        else if (arg == "--search-records" && number > 0 && number <= 1000000)
+            options.records.searchRecords = static_cast<int>(number);
         else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
             continue;
         else if (arg != "--hostile" || !Hostile(value, options))

@@ -28,6 +28,8 @@ void Services::Reset()
     viewMode = 0;
     polling = 30;
     rights = true;
+    downloadServer = false;
+    devLogOpen = false;
 }
 
 Services& GetServices()

@@ -27,6 +27,8 @@ public:
     int GetPolling() const override { return polling; }
     CString GetUserFolder() const override { return CString(userFolder.c_str()); }
     bool HasRight(int id) const override { return rights; }
+    bool HasDownloadServer() const override { return downloadServer; }
+    bool GetDevLogOpen() const override { return devLogOpen; }
     std::vector<std::pair<int, int>> Refreshes() const;
     void Reset();
 
@@ -35,6 +37,8 @@ public:
     std::atomic<int> viewMode{0};
     std::atomic<int> polling{30};
     std::atomic<bool> rights{true};
+    std::atomic<bool> downloadServer{false};
+    std::atomic<bool> devLogOpen{false};
     std::wstring userFolder;
 
 private:

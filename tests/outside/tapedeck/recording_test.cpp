@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "recmessages.h"
+#include "tapelogin.h"
 #include "tapedeck.h"
 #include "tapefile.h"
 #include "tempfolder.h"
@@ -11,25 +12,8 @@
 using namespace TapedeckTest;
 
 namespace {
-// A login folder of its own on the recording drive, removed afterwards.
-class TapedeckRecording : public ::testing::Test {
+class TapedeckRecording : public LoginFolder {
 protected:
-    void SetUp() override
-    {
-        wchar_t name[64];
-        _snwprintf(name, 64, L"\\vexra\\rec%lu_%lu_127.0.0.1\\", GetCurrentProcessId(), GetTickCount());
-        name[63] = 0;
-        m_relative = name;
-        wchar_t windows[MAX_PATH] = {};
-        GetWindowsDirectoryW(windows, MAX_PATH);
-        m_folder = std::wstring(windows, 2) + m_relative;
-        ASSERT_EQ(0, TAPEDECK_Initialize(0, m_relative.c_str(), 0, 0, 0));
-    }
-    void TearDown() override
-    {
-        TAPEDECK_UnInitialize();
-        TempFolder::RemoveTree(m_folder);
-    }
     // A recording of the device whose writer is held inside its "open" message until the gate is set.
     static void* OpenHeld(const wchar_t* idno, Messages& m)
     {
@@ -46,7 +30,6 @@ protected:
         EXPECT_EQ(0, TAPEDECK_GetFileName(handle, name));
         return name;
     }
-    std::wstring m_relative, m_folder;
 };
 }
 

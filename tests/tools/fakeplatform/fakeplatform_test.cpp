@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "fakeplatform.h"
+#include "filerecord.h"
 #include "fakewire.h"
 #include "linkdesk.h"
 #include "streamhub.h"
@@ -106,6 +107,9 @@ protected:
         o.serverVersion = kServerVersion;
         o.tickMs = 0;  // the tests turn the ticker by hand
         o.clips = {VX_CLIP};
+        o.records.year = 2026;
+        o.records.month = 12;
+        o.records.day = 14;
         o.logPath = folder->PathA() + "fake.log";
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
         ASSERT_EQ(0, LINKDESK_Initialize());
@@ -482,6 +486,158 @@ TEST_F(FakePlatformTest, ALiveChannelDeliversTheLoopedClip)
         EXPECT_EQ(0x63643100, f.types[1]);
     });
     EXPECT_TRUE(Logged("live " + idno + " -> pattern-cif.h264 (3/1)"));
+}
+
+namespace {
+// What a file search handed over.
+struct Search : Received {
+    std::vector<FileRecord> files;
+    std::vector<std::pair<int, int>> statuses;
+};
+void CALLBACK OnSearchFile(const FileRecord* record, void* user)
+{
+    auto* s = static_cast<Search*>(user);
+    s->With([&] { s->files.push_back(*record); });
+}
+void CALLBACK OnSearchMsg(int kind, int code, void* user)
+{
+    auto* s = static_cast<Search*>(user);
+    s->With([&] { s->statuses.push_back({kind, code}); });
+}
+// One whole search through streamhub; the statuses and files it gave.
+void RunSearch(Search& s, const std::string& idno, int location, int fileKind, int channel, int type, int day,
+               int begin = 0, int end = 86399)
+{
+    STREAMHUB_HANDLE h = 0;
+    ASSERT_EQ(0, STREAMHUB_SFOpenSrchFile(&h, idno.c_str(), location, fileKind));
+    STREAMHUB_SFSetSearchMsgCB(h, &s, OnSearchMsg);
+    STREAMHUB_SFSetSearchFileCB(h, &s, reinterpret_cast<void*>(OnSearchFile));
+    STREAMHUB_SFStartSearchFile(h, 2026, 12, day, type, channel, begin, end);
+    EXPECT_TRUE(WaitUntil([&] { return s.With([&] { return !s.statuses.empty(); }); }, 20000));
+    STREAMHUB_SFStopSearchFile(h);
+    STREAMHUB_SFCloseSearchFile(h);
+}
+int FindVehicle(const CFakeFleet& fleet, int type, bool online, int minChannels)
+{
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const auto& v = fleet.Vehicles()[i];
+        if (v.nType == type && v.bOnline == online && v.nChannels >= minChannels)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+}
+
+// The storage server lists exactly the files the platform holds for the day, in order; the same
+// each time; none beyond the last 7 days; -1/-1 reach it unchanged.
+TEST_F(FakePlatformTest, AStorageSearchListsTheRecordingsOfTheDay)
+{
+    LoggedIn();
+    const CFakeFleet fleet = platform->Fleet();
+    const auto& v = fleet.Vehicles()[2];
+    std::vector<std::string> expected;
+    for (const auto& f : platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (f.fileKind == 2) {
+            expected.push_back(f.name);
+            EXPECT_EQ(43u, f.name.substr(f.name.rfind('/') + 1).size()) << f.name;
+            EXPECT_GE(f.end - f.start, f.type ? 60u : 1u);
+            EXPECT_EQ(platform->Recordings().MediaBytes(f.end - f.start), f.size);
+        }
+    ASSERT_GT(expected.size(), 20u);
+    Search s;
+    RunSearch(s, v.idno, 2, 2, -1, -1, 14);
+    std::vector<std::string> names;
+    for (const auto& f : s.files) {
+        names.push_back(f.szFileName);
+        EXPECT_EQ(2u, f.dwValue320);
+    }
+    EXPECT_EQ(expected, names);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{3, 0}}), s.statuses);
+    EXPECT_TRUE(Logged("storage search recordings of " + v.idno + " channel -1 type -1 2026-12-14 00:00:00-23:59:59: " +
+                       std::to_string(expected.size()) + " files (4/9)"));
+
+    // Channel 1 alarms between 06:00 and 18:00 only.
+    Search alarms;
+    RunSearch(alarms, v.idno, 2, 2, 1, 1, 14, 6 * 3600, 18 * 3600);
+    for (const auto& f : alarms.files) {
+        EXPECT_EQ(1u, f.dwValue308);
+        EXPECT_EQ(1u, f.dwValue316);
+        EXPECT_TRUE(f.dwEnd >= 6 * 3600u && f.dwBegin <= 18 * 3600u);
+    }
+    Search old;
+    RunSearch(old, v.idno, 2, 2, -1, -1, 7);
+    EXPECT_TRUE(old.files.empty());
+}
+
+// The device lists ".mdv" files, files of several channels among them for a vehicle of type 1; an
+// offline vehicle's device search fails with the platform's code.
+TEST_F(FakePlatformTest, ADeviceSearchListsMdvFilesAndRefusesOfflineVehicles)
+{
+    LoggedIn();
+    const CFakeFleet fleet = platform->Fleet();
+    const int at = FindVehicle(fleet, 1, true, 3);
+    ASSERT_GE(at, 0);
+    const auto& v = fleet.Vehicles()[static_cast<size_t>(at)];
+    Search s;
+    RunSearch(s, v.idno, 1, 2, -1, -1, 14);
+    ASSERT_FALSE(s.files.empty());
+    int multi = 0;
+    for (const auto& f : s.files) {
+        std::string name = f.szFileName;
+        EXPECT_EQ(".mdv", name.substr(name.size() - 4));
+        EXPECT_EQ('H', name[name.rfind('/') + 1]);
+        EXPECT_EQ(1u, f.dwValue320);
+        multi += f.dwValue308 == 98;
+    }
+    EXPECT_GE(multi, 2);
+    EXPECT_EQ(3, s.statuses.at(0).first);
+
+    const int off = FindVehicle(fleet, 1, false, 1) >= 0 ? FindVehicle(fleet, 1, false, 1) : FindVehicle(fleet, 2, false, 1);
+    ASSERT_GE(off, 0);
+    Search refused;
+    RunSearch(refused, fleet.Vehicles()[static_cast<size_t>(off)].idno, 1, 2, -1, -1, 14);
+    EXPECT_TRUE(refused.files.empty());
+    ASSERT_FALSE(refused.statuses.empty());
+    EXPECT_EQ(std::make_pair(1, 23), refused.statuses[0]);
+}
+
+// A playback streams the file from the key frame at or before the asked position, faster than real
+// time; key frames only reach the platform as a control.
+TEST_F(FakePlatformTest, APlaybackStreamsTheFileFromItsPosition)
+{
+    LoggedIn();
+    const CFakeFleet fleet = platform->Fleet();
+    const auto& v = fleet.Vehicles()[2];
+    CFakeRecordings::File file{};
+    for (const auto& f : platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (f.fileKind == 2 && f.end - f.start > 300) {
+            file = f;
+            break;
+        }
+    ASSERT_FALSE(file.name.empty());
+    FileRecord record{};
+    strcpy(record.szFileName, file.name.c_str());
+    strcpy(record.szDevId, v.idno.c_str());
+    record.dwYear = 2026;
+    record.dwMonth = 12;
+    record.dwDay = 14;
+    record.dwBegin = file.start;
+    record.dwEnd = file.end;
+    record.dwValue308 = static_cast<uint32_t>(file.channel);
+    record.dwValue320 = 2;
+    STREAMHUB_HANDLE h = 0;
+    ASSERT_EQ(0, STREAMHUB_PBOpenPlayBack(&h));
+    ASSERT_EQ(0, STREAMHUB_PBStartPlayback(h, &record, file.channel, 60000, static_cast<int>(file.end - file.start) * 1000,
+                                           0, nullptr));
+    int down = 0;
+    EXPECT_TRUE(WaitUntil([&] { return STREAMHUB_PBGetDownTime(h, &down) == 0 && down > 62000; }));
+    EXPECT_LT(down, 200000);
+    EXPECT_TRUE(Logged("playback of " + v.idno + " " + file.name + " channel " + std::to_string(file.channel) +
+                       " from 60000 ms, key frames all (3/5)"));
+    EXPECT_EQ(0, STREAMHUB_PBSetPlayIFrame(h, 1));
+    EXPECT_TRUE(WaitUntil([&] { return Logged("playback of " + v.idno + ": key frames only (21)"); }));
+    STREAMHUB_PBStopPlayback(h);
+    STREAMHUB_PBClosePlayback(h);
 }
 
 namespace {

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The record search page with one search of 10,000 records and the playback's seeks, under Xvfb
+# against the fake platform in-process: the figures beside an ordinary day's in the same run.
+# Usage: bash bench/recordsearch.sh [build folder] [records] [rounds] [search]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+records=${2:-10000}
+rounds=${3:-10}
+cmake --build "$build" --target bench_recordsearch >/dev/null
+source "$root/tools/wine-env.sh"
+wine_env_start "$build"
+trap 'wine_env_stop' EXIT
+(cd "$build/bin" && /usr/lib/wine/wine64 bench_recordsearch.exe "$records" "$rounds" ${4:-}) | tr -d '\r'

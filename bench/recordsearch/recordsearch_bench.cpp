@@ -1,0 +1,392 @@
+// The record search page at scale against the fake platform in-process, with the real streamhub:
+// - a storage search answered with 10,000 records (goal: Search to the last row listed and every bar
+//   drawn < 3 s; one axis repaint < 30 ms), beside the same search of an ordinary day's files;
+// - the seek latency of a playback at the fake's 8x, from the slider's release to the first picture
+//   of the new position presented (goal: inside the received part < 300 ms, beyond it < 1 s, median
+//   of the rounds), beside the first picture of a fresh start.
+// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search]   (10000, 10; "search":
+// the searches only)
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+#include "devfactory.h"
+#include "devstore.h"
+#include "fakeplatform.h"
+#include "playbackbar.h"
+#include "playbackpane.h"
+#include "playbacksession.h"
+#include "recordconditionspanel.h"
+#include "recordpanelsres.h"
+#include "recordresultspanel.h"
+#include "recordsearch.h"
+#include "recordsearchpage.h"
+#include "recordtimeaxis.h"
+#include "streamhub.h"
+#include "videoservices.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+class BenchServices : public CVideoServices {
+public:
+    bool HasRight(int) const override { return true; }
+    bool CheckRight(int) const override { return true; }
+};
+
+// No modal boxes: a refusal or an end text is printed instead.
+class BenchConditions : public CRecordConditionsPanel {
+public:
+    using CRecordConditionsPanel::CRecordConditionsPanel;
+
+protected:
+    int ShowMessage(int textId, int) override
+    {
+        printf("  (message %d)\n", textId);
+        return IDOK;
+    }
+    void ShowText(LPCWSTR text) override { printf("  (text %ls)\n", text); }
+    bool ChooseVehicle(int&, int&) override { return false; }
+};
+
+class BenchPage : public CRecordSearchPage {
+public:
+    using CRecordSearchPage::CRecordSearchPage;
+
+protected:
+    CRecordConditionsPanel* MakeConditions() override { return new BenchConditions(this); }
+};
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread Of(std::vector<double> v)
+{
+    if (v.empty())
+        return {0, 0, 0};
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+void Report(const char* step, const std::vector<double>& times, const char* detail)
+{
+    const Spread s = Of(times);
+    printf("%-40s %9.2f ms  min %.2f / max %.2f of %zu  %s\n", step, s.median, s.min, s.max, times.size(), detail);
+}
+
+double PeakWorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+    return pmc.PeakWorkingSetSize / 1048576.0;
+}
+
+// The platform's fleet in the device store, as a login leaves it.
+void AddFleet(const CFakeFleet& fleet)
+{
+    DevObjectMap devices;
+    GroupObjectMap groups;
+    for (const auto& v : fleet.Vehicles()) {
+        DevInfoRecord r;
+        memset(&r, 0, sizeof(r));
+        r.nID = v.nId;
+        snprintf(r.szIDNO, sizeof(r.szIDNO), "%s", v.idno.c_str());
+        snprintf(r.szName, sizeof(r.szName), "%s", v.name.c_str());
+        r.nDevType = 1;
+        r.nOnline = v.bOnline ? 1 : 0;
+        r.cChnCount = static_cast<uint8_t>(v.nChannels);
+        CDevBase* device = CDevFactory::CreateDevice(1);
+        device->SetDeviceInfo(r);
+        device->SetOnline(r.nOnline);
+        devices[r.nID] = device;
+    }
+    CDevStore::GetInstance().MergeFrom(devices, groups);
+    for (auto& entry : devices)
+        delete entry.second;
+}
+
+const CFakeFleet::Vehicle* OnlineVehicle(const CFakeFleet& fleet)
+{
+    for (const auto& v : fleet.Vehicles())
+        if (v.nType == 1 && v.bOnline && v.nChannels >= 2)
+            return &v;
+    return nullptr;
+}
+
+void SetDay(HWND conditions, const SYSTEMTIME& day)
+{
+    SYSTEMTIME t = day;
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
+    t.wHour = t.wMinute = t.wSecond = 0;
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_START), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
+    t.wHour = 23;
+    t.wMinute = t.wSecond = 59;
+    ::SendMessageW(::GetDlgItem(conditions, IDC_RECCOND_END), DTM_SETSYSTEMTIME, GDT_VALID,
+                   reinterpret_cast<LPARAM>(&t));
+}
+
+// One storage search of the vehicle: Search pressed to the last row listed, then to every bar
+// drawn (the results panel and its axis painted). -1 when it did not end.
+double TimedSearch(BenchPage& page, int deviceId, int& rows)
+{
+    CRecordConditionsPanel* c = page.GetConditions();
+    page.SetVehicle(deviceId, -1);
+    ::SendMessageW(::GetDlgItem(c->GetSafeHwnd(), IDC_RECCOND_STORAGE), BM_CLICK, 0, 0);
+    Pump();
+    const auto t0 = Clock::now();
+    c->OnSearchButton();
+    if (!PumpUntil([&] { return !c->IsSearching(); }, 60000) ||
+        !PumpUntil([&] { return !page.GetResults()->IsListPaintHeld(); }, 5000))
+        return -1;
+    Pump();
+    page.GetResults()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    const auto t1 = Clock::now();
+    rows = page.GetResults()->GetRowCount();
+    return Ms(t0, t1);
+}
+
+std::vector<double> AxisRepaints(CRecordTimeAxis* axis, int rounds)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        axis->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        GdiFlush();
+        times.push_back(Ms(t0, Clock::now()));
+    }
+    return times;
+}
+
+int BarCount(CRecordTimeAxis* axis)
+{
+    size_t n = 0;
+    for (int row = 0; row < CRecordTimeAxis::kBarChannels; ++row)
+        n += axis->GetBars(row).size();
+    return static_cast<int>(n);
+}
+
+// The first picture presented at `targetMs`: streamhub answers the asked position itself while a
+// seek is pending, so a position near it but not equal to it is a picture's own.
+bool AtPosition(CPlaybackSession* session, int targetMs)
+{
+    int t = 0;
+    if (STREAMHUB_PBGetPlayTime(session->GetHandle(), &t) != 0)
+        return false;
+    return t != targetMs && t >= targetMs - 1000 && t <= targetMs + 1500;
+}
+
+int ReceivedMs(CPlaybackSession* session)
+{
+    int t = 0;
+    STREAMHUB_PBGetDownTime(session->GetHandle(), &t);
+    return t;
+}
+
+int PlayMs(CPlaybackSession* session)
+{
+    int t = 0;
+    STREAMHUB_PBGetPlayTime(session->GetHandle(), &t);
+    return t;
+}
+
+// Seeks of a playback from its start: `inside` to a position already received, otherwise beyond it.
+void RunSeeks(BenchPage& page, RecordRow* row, int rounds, bool inside, std::vector<double>& seeks,
+              std::vector<double>& starts)
+{
+    CPlaybackBar* bar = page.GetPlayback()->GetBar();
+    const int64_t span = static_cast<int64_t>(row->info.dwEnd) - row->info.dwStart;
+    for (int round = 0; round < rounds; ++round) {
+        const auto s0 = Clock::now();
+        page.GetResults()->OpenRecord(row);
+        CPlaybackSession* session = bar->GetSession();
+        if (!PumpUntil([&] { return PlayMs(session) > 0; }, 20000)) {
+            printf("  round %d: no picture after the start\n", round);
+            continue;
+        }
+        starts.push_back(Ms(s0, Clock::now()));
+        int position = inside ? 0 : 60 + round * 3;
+        if (inside) {
+            // Two slider steps ahead of the picture, and received already.
+            auto received = [&] {
+                const int step = static_cast<int>(PlayMs(session) * 100 / (span * 1000)) + 2;
+                if (CPlaybackSession::SeekMs(step, span, 100) + 2000 >= ReceivedMs(session))
+                    return false;
+                position = step;
+                return true;
+            };
+            PumpUntil(received, 20000);
+            if (!position) {
+                printf("  round %d: too little received\n", round);
+                bar->StopPlayback();
+                continue;
+            }
+        }
+        const int target = static_cast<int>(CPlaybackSession::SeekMs(position, span, 100));
+        bar->GetSlider().SetPos(position);
+        const auto t0 = Clock::now();
+        bar->SeekToSlider();
+        if (PumpUntil([&] { return AtPosition(session, target); }, 20000))
+            seeks.push_back(Ms(t0, Clock::now()));
+        else
+            printf("  round %d: no picture at %d ms (now %d, received %d)\n", round, target, PlayMs(session),
+                   ReceivedMs(session));
+        bar->StopPlayback();
+        Pump();
+    }
+}
+}
+
+int main(int argc, char** argv)
+{
+    const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const bool searchOnly = argc > 3 && strcmp(argv[3], "search") == 0;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    static BenchServices services;
+    CVideoServices::Install(&services);
+    if (STREAMHUB_Initialize(nullptr) != 0) {
+        printf("streamhub did not start\n");
+        return 1;
+    }
+    SYSTEMTIME day = {};
+    day.wYear = 2026;
+    day.wMonth = 12;
+    day.wDay = 14;
+    // Two platforms: one answering every search with `records` made-up files, one with its ordinary day.
+    CFakePlatform big, ordinary;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.clips = {VX_CLIP};
+    o.records.year = day.wYear;
+    o.records.month = day.wMonth;
+    o.records.day = day.wDay;
+    if (!ordinary.Start(o)) {
+        printf("platform: %s\n", ordinary.Error().c_str());
+        return 1;
+    }
+    o.records.searchRecords = records;
+    if (!big.Start(o)) {
+        printf("platform: %s\n", big.Error().c_str());
+        return 1;
+    }
+    const CFakeFleet fleet = ordinary.Fleet();
+    const CFakeFleet::Vehicle* vehicle = OnlineVehicle(fleet);
+    if (!vehicle) {
+        printf("no online vehicle of two channels\n");
+        return 1;
+    }
+    AddFleet(fleet);
+    STREAMHUB_SetSession("BENCH");
+
+    HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 800,
+                                nullptr, nullptr, nullptr, nullptr);
+    BenchPage page(CWnd::FromHandle(host));
+    if (!host || !page.Create(page.m_nIDTemplate, CWnd::FromHandle(host))) {
+        printf("no display: the page could not be made\n");
+        return 1;
+    }
+    page.ShowWindow(SW_SHOW);
+    ::SetWindowPos(page.GetSafeHwnd(), nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
+    SetDay(page.GetConditions()->GetSafeHwnd(), day);
+    Pump();
+    printf("vehicle %s, %d channels; working set at the start %.1f MB\n", vehicle->idno.c_str(), vehicle->nChannels,
+           PeakWorkingSetMb());
+    char detail[160];
+    CRecordTimeAxis* axis = page.GetResults()->GetAxis();
+
+    // Reference first: the ordinary day's files, then the big answer.
+    std::vector<double> ordinarySearch, bigSearch, ordinaryAxis, bigAxis;
+    int ordinaryRows = 0, bigRows = 0, ordinaryBars = 0, bigBars = 0;
+    for (int round = 0; round < 3; ++round) {
+        STREAMHUB_SetDirSvr("127.0.0.1", ordinary.Port());
+        ordinarySearch.push_back(TimedSearch(page, vehicle->nId, ordinaryRows));
+        ordinaryBars = BarCount(axis);
+        const auto a = AxisRepaints(axis, rounds);
+        ordinaryAxis.insert(ordinaryAxis.end(), a.begin(), a.end());
+        STREAMHUB_SetDirSvr("127.0.0.1", big.Port());
+        bigSearch.push_back(TimedSearch(page, vehicle->nId, bigRows));
+        bigBars = BarCount(axis);
+        const auto b = AxisRepaints(axis, rounds);
+        bigAxis.insert(bigAxis.end(), b.begin(), b.end());
+    }
+    snprintf(detail, sizeof(detail), "%d rows, %d bars; goal 3000 ms", bigRows, bigBars);
+    Report("search to every row and bar", bigSearch, detail);
+    snprintf(detail, sizeof(detail), "%d rows, %d bars", ordinaryRows, ordinaryBars);
+    Report("  reference: an ordinary day", ordinarySearch, detail);
+    snprintf(detail, sizeof(detail), "%d bars; goal 30 ms", bigBars);
+    Report("axis repaint", bigAxis, detail);
+    snprintf(detail, sizeof(detail), "%d bars", ordinaryBars);
+    Report("  reference: an ordinary day's axis", ordinaryAxis, detail);
+    printf("%-40s %9.1f MB\n", "peak working set after the searches", PeakWorkingSetMb());
+
+    // Playback of the shortest normal file of at least ten minutes of the ordinary day.
+    STREAMHUB_SetDirSvr("127.0.0.1", ordinary.Port());
+    int rows = 0;
+    TimedSearch(page, vehicle->nId, rows);
+    RecordRow* chosen = nullptr;
+    for (int i = 0; i < page.GetResults()->GetRowCount(); ++i) {
+        RecordRow* row = page.GetResults()->GetRow(i);
+        const uint32_t length = row->info.dwEnd - row->info.dwStart;
+        if (row->info.dwRecordType == 0 && length >= 600 &&
+            (!chosen || length < chosen->info.dwEnd - chosen->info.dwStart))
+            chosen = row;
+    }
+    if (!chosen && !searchOnly) {
+        printf("no file of ten minutes to play\n");
+    } else if (chosen && !searchOnly) {
+        std::vector<double> inside, beyond, starts;
+        RunSeeks(page, chosen, rounds, true, inside, starts);
+        RunSeeks(page, chosen, rounds, false, beyond, starts);
+        snprintf(detail, sizeof(detail), "file of %u s at 8x; goal 300 ms", chosen->info.dwEnd - chosen->info.dwStart);
+        Report("seek inside the received part", inside, detail);
+        Report("seek beyond the received part", beyond, "goal 1000 ms");
+        Report("  reference: first picture of a start", starts, "from the row opened");
+    }
+    printf("%-40s %9.1f MB\n", "peak working set", PeakWorkingSetMb());
+
+    page.DestroyWindow();
+    DestroyWindow(host);
+    big.Stop();
+    ordinary.Stop();
+    fflush(stdout);
+    // As the test programs do: end here rather than wait on the libraries' teardown.
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <windows.h>
+#include <memory>
+#include "cdialog.h"
+#include "cstringa.h"
+#include "imagebutton.h"
+
+class CRecordSearch;
+class CLoadingDlg;
+
+// The left column of the record search page (template 339): the vehicle, the day and the times,
+// where and what to search, and Search/Stop. Found files go to the parent as rows (WM_RECORD_FOUND
+// with a heap RecordRow). Main thread.
+class CRecordConditionsPanel : public CDialog {
+public:
+    explicit CRecordConditionsPanel(CWnd* pParent = nullptr);
+    ~CRecordConditionsPanel() override;
+
+    // Ignored while a search runs.
+    void SetVehicle(int deviceId, int channel);
+    bool IsSearching() const { return m_pSearch != nullptr; }
+    void StopSearch();
+    // The Search button: asks before stopping a running search, else starts one.
+    void OnSearchButton();
+
+    int GetDeviceId() const { return m_nDeviceId; }
+    int GetChannel() const { return m_nChannel; }
+    int GetLocation() const { return m_nLocation; }
+    int GetFileType() const { return m_nFileType; }
+    int GetRecordType() const { return m_nRecordType; }
+    CRecordSearch* GetSearch() const { return m_pSearch; }
+    CLoadingDlg* GetLoading() const { return m_pLoading; }
+
+    BOOL OnInitDialog() override;
+    int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
+    void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnPaint() override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    // Seams for tests: the message boxes and the vehicle dialog; the search made for a location.
+    virtual int ShowMessage(int textId, int style);
+    virtual void ShowText(LPCWSTR text);
+    virtual bool ChooseVehicle(int& deviceId, int& channel);
+    virtual CRecordSearch* MakeSearch(int location, int fileType);
+
+private:
+    void ShowVehicle();
+    void RunVehicleChoice();
+    void StartSearch();
+    void OnFileTypeRadio(int id);
+    void OnStatus(int kind, int code);
+    void OnFound(WPARAM wParam, LPARAM lParam);
+    void SetCheck(int id, bool on);
+
+    CSkinButton m_btnSearch;
+    CSkinButton m_btnVehicle;
+    int m_nDeviceId;
+    int m_nChannel;
+    CStringA m_strIdno;
+    int m_nLocation;
+    int m_nFileType;
+    int m_nRecordType;
+    CRecordSearch* m_pSearch;
+    CLoadingDlg* m_pLoading;
+    HBRUSH m_hBackBrush;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+// Messages between the record search page and its panels, and of their library objects.
+enum : UINT {
+    WM_PLAYBACK_STATE = WM_USER + 1,            // 1025 to the playback bar: wParam 1025, 1026 or 1027
+    WM_RECORD_SEARCH_STATUS = WM_USER + 4097,   // 5121 to the conditions panel: wParam kind, lParam code
+    WM_RECORD_FOUND = WM_USER + 4098,           // 5122: a heap found file (see each receiver)
+    WM_RECORD_VEHICLE = WM_USER + 8195,         // 9219: wParam device id
+    WM_RECORD_SEARCH_STARTED = WM_USER + 8196,  // 9220: wParam file type
+    WM_RECORD_PLAY = WM_USER + 8197,            // 9221: wParam a PlayRequest, the sender's
+    WM_RECORD_STOP_PLAY = WM_USER + 8198,       // 9222
+    WM_RECORD_SHOW_PICTURE = WM_USER + 8199,    // 9223 posted: wParam a heap UTF-16 path
+    WM_RECORD_AXIS_DBLCLK = WM_USER + 12289,    // 13313 to the results panel: wParam second, lParam row
+};
+
+// Playback states as the bar receives them.
+enum : int { PLAYBACK_ENDED = 1025, PLAYBACK_FAILED = 1026, PLAYBACK_RECEIVED = 1027 };

@@ -1,0 +1,436 @@
+#include "recordresultspanel.h"
+#include <shellapi.h>
+#include <algorithm>
+#include <new>
+#include "cpaintdc.h"
+#include "devbase.h"
+#include "devstore.h"
+#include "langtable.h"
+#include "recordhelpers.h"
+#include "recordmessages.h"
+#include "recordpanelsres.h"
+#include "recordsearch.h"
+#include "recordsearchtext.h"
+#include "recordtimeaxis.h"
+#include "uicolorstore.h"
+#include "uiformat.h"
+#include "uitheme.h"
+#include "videoservices.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+const int kTabIds[3] = {IDC_RECRES_TAB_AXIS, IDC_RECRES_TAB_FILES, IDC_RECRES_TAB_DOWNLOADS};
+const int kTabTextIds[3] = {27083, 27084, 27085};
+const struct {
+    int textId;
+    int width;
+} kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}};
+
+CString DeviceName(const RecordFileInfo& info)
+{
+    wchar_t idno[40] = {0};
+    char narrow[33] = {0};
+    memcpy(narrow, info.szDevIdno, sizeof(info.szDevIdno));
+    MultiByteToWideChar(CP_ACP, 0, narrow, -1, idno, 39);
+    CDevBase* device = idno[0] ? CDevStore::GetInstance().FindByIdno(idno) : nullptr;
+    return device ? device->GetName() : CString();
+}
+
+CString Widen(const char* text, size_t size)
+{
+    std::string narrow(text, strnlen(text, size));
+    int n = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &wide[0], n);
+    return CString(wide.c_str());
+}
+}
+
+CRecordResultsPanel::CRecordResultsPanel(CWnd* pParent)
+    : CDialog(IDD_RECORD_RESULTS, pParent), m_pAxis(nullptr), m_nView(kViewAxis), m_nNextId(1), m_bListPaintHeld(false)
+{
+    m_listFiles.m_uHoldMessage = 0;
+}
+
+CRecordResultsPanel::~CRecordResultsPanel()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    for (RecordRow* row : m_order)
+        delete row;
+    delete m_pAxis;
+}
+
+int CRecordResultsPanel::OnCreate(LPCREATESTRUCTW lpCreateStruct)
+{
+    int result = CDialog::OnCreate(lpCreateStruct);
+    m_pAxis = new (std::nothrow) CRecordTimeAxis;
+    RECT r = {0, 0, 100, 100};
+    if (m_pAxis && !m_pAxis->Create(this, IDC_RECRES_AXIS, r)) {
+        delete m_pAxis;
+        m_pAxis = nullptr;
+    }
+    return result;
+}
+
+BOOL CRecordResultsPanel::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const CString skin = GetSkinPath();
+    for (int i = 0; i < 3; ++i) {
+        m_tabs[i].SubclassDlgItem(kTabIds[i], this);
+        m_tabs[i].SetImages(skin + L"playback_tab.jpg", skin + L"playback_tab_over.jpg", skin + L"playback_tab_over.jpg");
+        ::SetWindowTextW(m_tabs[i].GetSafeHwnd(), Text(kTabTextIds[i]));
+        m_tabs[i].SetTextColor(0x808080);
+        m_tabs[i].SetHotTextColor(0x050505);
+    }
+    m_listFiles.SubclassDlgItem(IDC_RECRES_FILES, this);
+    m_listDownloads.SubclassDlgItem(IDC_RECRES_DOWNLOADS, this);
+    for (CTimerListCtrl* list : {&m_listFiles, &m_listDownloads})
+        ListView_SetExtendedListViewStyle(list->GetSafeHwnd(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int i = 0; i < 7; ++i)
+        m_listFiles.AddColumn(i, Text(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
+    m_listFiles.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
+    m_listFiles.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
+    m_listFiles.SetIdAndStateColumns(7, 8);
+    ShowTab(kViewAxis);
+    Layout();
+    return TRUE;
+}
+
+void CRecordResultsPanel::OnDestroy()
+{
+    ReleaseListPaint();
+    ClearRecords();
+    if (m_pAxis) {
+        m_pAxis->DestroyWindow();
+        delete m_pAxis;
+        m_pAxis = nullptr;
+    }
+    CDialog::OnDestroy();
+}
+
+void CRecordResultsPanel::ShowTab(int view)
+{
+    m_nView = view;
+    for (auto& tab : m_tabs)
+        tab.SetToggled(FALSE);
+    const int marked = view == kViewFiles ? 1 : view == kViewDownloads ? 2 : 0;
+    m_tabs[marked].SetToggled(TRUE);
+    ::ShowWindow(m_listFiles.GetSafeHwnd(), view == kViewFiles ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(m_listDownloads.GetSafeHwnd(), view == kViewDownloads ? SW_SHOW : SW_HIDE);
+    if (m_pAxis)
+        ::ShowWindow(m_pAxis->GetSafeHwnd(), view == kViewAxis ? SW_SHOW : SW_HIDE);
+    for (auto& tab : m_tabs)
+        ::InvalidateRect(tab.GetSafeHwnd(), nullptr, FALSE);
+}
+
+void CRecordResultsPanel::Layout()
+{
+    if (!m_hWnd || !m_listFiles.GetSafeHwnd())
+        return;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    int y = client.top + 1, tabWidth = 0;
+    for (auto& tab : m_tabs) {
+        RECT r;
+        ::GetWindowRect(tab.GetSafeHwnd(), &r);
+        ::SetWindowPos(tab.GetSafeHwnd(), nullptr, 1, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        y += r.bottom - r.top;
+        tabWidth = r.right - r.left;
+    }
+    const int x = client.left + tabWidth + 1;
+    const int w = std::max(0, static_cast<int>(client.right) - x);
+    const int h = std::max(0, static_cast<int>(client.bottom - client.top) - 1);
+    for (HWND hWnd : {m_listFiles.GetSafeHwnd(), m_listDownloads.GetSafeHwnd(), m_pAxis ? m_pAxis->GetSafeHwnd() : nullptr})
+        if (hWnd)
+            ::SetWindowPos(hWnd, nullptr, x, client.top + 1, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    FitLastListColumn(m_listFiles.GetSafeHwnd(), 6);
+}
+
+void CRecordResultsPanel::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    Layout();
+}
+
+void CRecordResultsPanel::OnPaint()
+{
+    CPaintDC dc(this);
+    CUiColorStore::GetInstance().PaintRecordSearchBack(dc.GetSafeHdc(), m_hWnd);
+}
+
+RecordRow* CRecordResultsPanel::GetRow(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(index)] : nullptr;
+}
+
+void CRecordResultsPanel::AddRecord(RecordRow* row)
+{
+    if (!row)
+        return;
+    HoldListPaint();
+    const int at = FindRecordInsertPosition(m_starts, row->info.dwStart);
+    const int id = m_nNextId++;
+    m_ids[id] = row;
+    m_order.insert(m_order.begin() + at, row);
+    m_starts.insert(m_starts.begin() + at, row->info.dwStart);
+    const CString texts[7] = {FormatRecordTimeText(*row),
+                              GetFileTypeText(static_cast<int>(row->info.dwRecordType)),
+                              DeviceName(row->info),
+                              MakeRecordChannelText(row->info),
+                              Text(GetRecordLocationTextId(row->info.dwLocation)),
+                              FormatRecordSizeText(row->info.dwSize),
+                              row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
+                                  ? CString(row->szWidePath)
+                                  : Widen(row->info.szFileName, sizeof(row->info.szFileName))};
+    const int item = m_listFiles.InsertItem(at, texts[0]);
+    for (int c = 1; c < 7; ++c)
+        m_listFiles.SetItemText(item, c, texts[c]);
+    m_listFiles.SetItemId(item, id);
+    m_listFiles.SetItemState(item, row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
+                                                               : CStatusListCtrl::StateNormal);
+    if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
+        m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
+                           row->info.dwRecordType);
+}
+
+namespace {
+const UINT_PTR kTimerListPaint = 1;
+const UINT kListPaintMs = 250;
+}
+
+void CRecordResultsPanel::HoldListPaint()
+{
+    if (m_bListPaintHeld || !m_listFiles.GetSafeHwnd() || !m_hWnd)
+        return;
+    ::SendMessageW(m_listFiles.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    m_bListPaintHeld = true;
+    ::SetTimer(m_hWnd, kTimerListPaint, kListPaintMs, nullptr);
+}
+
+void CRecordResultsPanel::ReleaseListPaint()
+{
+    if (!m_bListPaintHeld)
+        return;
+    m_bListPaintHeld = false;
+    if (m_hWnd)
+        ::KillTimer(m_hWnd, kTimerListPaint);
+    HWND list = m_listFiles.GetSafeHwnd();
+    if (!list)
+        return;
+    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void CRecordResultsPanel::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerListPaint)
+        ReleaseListPaint();
+    else
+        CDialog::OnTimer(id);
+}
+
+void CRecordResultsPanel::ClearRecords()
+{
+    if (m_listFiles.GetSafeHwnd())
+        m_listFiles.DeleteAllItems();
+    for (RecordRow* row : m_order)
+        delete row;
+    m_order.clear();
+    m_starts.clear();
+    m_ids.clear();
+    if (m_pAxis)
+        m_pAxis->ClearRecords();
+}
+
+RecordRow* CRecordResultsPanel::GetSelectedRecord() const
+{
+    if (m_nView != kViewFiles)
+        return nullptr;
+    const int item = GetSelectedListItem(m_listFiles.GetSafeHwnd());
+    if (item < 0)
+        return nullptr;
+    auto it = m_ids.find(m_listFiles.GetItemId(item));
+    return it == m_ids.end() ? nullptr : it->second;
+}
+
+void CRecordResultsPanel::RequestPlay(RecordRow* row, int channel, int startMs)
+{
+    if (!row)
+        return;
+    PlayRequest* block = m_pool.Take();
+    if (!block)
+        return;
+    block->pRecord = row;
+    block->nChannel = channel;
+    block->nStartMs = startMs;
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_RECORD_PLAY, reinterpret_cast<WPARAM>(block), 0);
+    m_pool.Give(block);
+}
+
+void CRecordResultsPanel::OpenRecord(RecordRow* row)
+{
+    if (!row)
+        return;
+    if (row->dwFileType == RECORD_FILE_PICTURE) {
+        // The picture's download comes with the downloads; the playback stops for it already.
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_RECORD_STOP_PLAY, 0, 0);
+    } else if (row->dwFileType == RECORD_FILE_VIDEO) {
+        RequestPlay(row, static_cast<int>(row->info.dwChannel), 0);
+    }
+}
+
+RecordRow* CRecordResultsPanel::FindAxisRecord(int second, int row) const
+{
+    for (RecordRow* record : m_order) {
+        if (record->dwFileType == RECORD_FILE_PICTURE)
+            continue;
+        if (second < 0 || static_cast<uint32_t>(second) < record->info.dwStart ||
+            static_cast<uint32_t>(second) >= record->info.dwEnd)
+            continue;
+        if (RecordCoversChannel(record->info, row))
+            return record;
+    }
+    return nullptr;
+}
+
+HMENU CRecordResultsPanel::BuildRowMenu()
+{
+    RecordRow* row = GetSelectedRecord();
+    m_menuChannels.clear();
+    if (!row)
+        return nullptr;
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    int position = 0;
+    auto add = [&](UINT command, int textId) {
+        ::InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, command, Text(textId));
+    };
+    if (row->dwLocation == RECORD_LOCATION_LOCAL) {
+        add(32861, 27051);
+        add(32859, 27041);
+        return menu;
+    }
+    add(32863, 27052);
+    std::vector<CString> names;
+    if (row->dwFileType == RECORD_FILE_VIDEO)
+        CollectRecordChannels(row->info, m_menuChannels, names);
+    CVideoServices::Get().AddFileActions(menu, position, names);
+    return menu;
+}
+
+void CRecordResultsPanel::ShowRowMenu()
+{
+    HMENU menu = BuildRowMenu();
+    if (!menu)
+        return;
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    ::DestroyMenu(menu);
+}
+
+void CRecordResultsPanel::OnRowDoubleClick()
+{
+    RecordRow* row = GetSelectedRecord();
+    if (!row || row->dwLocation == RECORD_LOCATION_LOCAL)
+        return;  // opening a local file comes with the downloads
+    OpenRecord(row);
+}
+
+BOOL CRecordResultsPanel::RunCommand(UINT command)
+{
+    RecordRow* row = GetSelectedRecord();
+    if (command >= 32972 && command <= 32987) {
+        // The k-th entry names the k-th channel collected for the menu, not channel k.
+        const size_t k = command - 32972;
+        if (row && k < m_menuChannels.size())
+            RequestPlay(row, m_menuChannels[k], 0);
+        return TRUE;
+    }
+    switch (command) {
+    case 32862:
+        OpenRecord(row);
+        return TRUE;
+    case 32859:
+        if (row && row->dwLocation == RECORD_LOCATION_LOCAL) {
+            CString parameters = CString(L" /select,") + L"\"" + row->szWidePath + L"\"";
+            ::ShellExecuteW(m_hWnd, L"open", L"Explorer.exe", parameters.GetString(), nullptr, SW_SHOWNORMAL);
+        }
+        return TRUE;
+    case 32861:
+    case 32863:
+        return TRUE;  // with the downloads
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CRecordResultsPanel::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && lParam) {
+        for (int i = 0; i < 3; ++i)
+            if (static_cast<int>(id) == kTabIds[i]) {
+                ShowTab(i == 0 ? kViewAxis : i == 1 ? kViewFiles : kViewDownloads);
+                return TRUE;
+            }
+    }
+    if (!lParam && RunCommand(id))
+        return TRUE;
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CRecordResultsPanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->idFrom == IDC_RECRES_FILES && m_nView == kViewFiles) {
+        if (header->code == NM_DBLCLK) {
+            OnRowDoubleClick();
+            return TRUE;
+        }
+        if (header->code == NM_RCLICK) {
+            ShowRowMenu();
+            return TRUE;
+        }
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_RECORD_FOUND:
+        AddRecord(reinterpret_cast<RecordRow*>(wParam));
+        *pResult = 1;
+        return TRUE;
+    case WM_RECORD_VEHICLE:
+        if (m_pAxis)
+            m_pAxis->SetDevice(static_cast<int>(wParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_RECORD_SEARCH_STARTED:
+        ClearRecords();
+        if (wParam == RECORD_FILE_PICTURE)
+            ShowTab(kViewFiles);
+        *pResult = 0;
+        return TRUE;
+    case WM_RECORD_AXIS_DBLCLK: {
+        RecordRow* row = FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
+        // The playback takes the position from the start of the file.
+        if (row)
+            RequestPlay(row, static_cast<int>(lParam),
+                        static_cast<int>((static_cast<int64_t>(wParam) - row->info.dwStart) * 1000));
+        *pResult = 0;
+        return TRUE;
+    }
+    default:
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include "recordfileinfo.h"
+
+// A found file as a search posts it to its owner (the owner deletes it): the record, and for local
+// files the full wide path, which the record's ANSI copy may not hold (empty otherwise).
+struct RecordFileHit {
+    RecordFileInfo info;
+    wchar_t szWidePath[260];
+};
+
+// A row of the results: the record with its search conditions and the wide path of a local file.
+struct RecordRow : RecordSearchRow {
+    wchar_t szWidePath[260];
+};
+
+// One search for record files at a location. Start and Stop run on the main thread; results come on
+// the library's thread and are only copied and posted to the owner (status: wParam kind, lParam
+// code; file: wParam a heap RecordFileHit). After Stop returns nothing more is posted.
+class CRecordSearch {
+public:
+    CRecordSearch(int location, int fileType);
+    virtual ~CRecordSearch();
+    CRecordSearch(const CRecordSearch&) = delete;
+    CRecordSearch& operator=(const CRecordSearch&) = delete;
+
+    // The library's result, which callers may ignore.
+    virtual int Start(const char* devIdno, int channel, int recordType, int year, int month, int day, int startSecond,
+                      int endSecond) = 0;
+    virtual void Stop() = 0;
+
+    void SetOwner(HWND owner, UINT statusMessage, UINT rowMessage);
+    uintptr_t GetHandle() const { return m_hSearch; }
+    int GetLocation() const { return m_nLocation; }
+    int GetFileType() const { return m_nFileType; }
+
+protected:
+    void PostStatus(int kind, int code);
+    void PostHit(RecordFileHit* hit);
+
+    uintptr_t m_hSearch;
+    int m_nLocation;
+    volatile HWND m_hOwner;
+    UINT m_uStatusMessage;
+    UINT m_uRowMessage;
+    int m_nFileType;
+};
+
+// A new search for the location (1, 2 and 4 through the server search, 3 on the local disk); null
+// for any other location.
+CRecordSearch* CreateRecordSearch(int location, int fileType);

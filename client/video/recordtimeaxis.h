@@ -1,0 +1,54 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <vector>
+#include "cwnd.h"
+#include "recordaxisgeometry.h"
+
+// The recordings of one day as bars on a 24-hour scale, one row per channel of the searched vehicle
+// (bars for channels 0-11 only). A left click starts a cursor that follows the mouse until a right
+// click; a double-click tells the parent the second and the row under the mouse (WM_RECORD_AXIS_DBLCLK).
+class CRecordTimeAxis : public CWnd {
+public:
+    struct Bar {
+        RECT rect;
+        uint32_t dwRecordType;
+        uint32_t dwStart;
+        uint32_t dwEnd;
+    };
+    static const int kBarChannels = 12;
+
+    CRecordTimeAxis();
+    BOOL Create(CWnd* pParent, UINT id, const RECT& rect);
+
+    void SetDevice(int deviceId);
+    void AddRecord(int channel, uint32_t start, uint32_t end, uint32_t recordType);
+    void ClearRecords();
+
+    int GetRows() const { return m_nRows; }
+    int GetDeviceId() const { return m_nDeviceId; }
+    bool IsTracking() const { return m_bTracking; }
+    const std::vector<Bar>& GetBars(int channel) const { return m_bars[channel]; }
+    CRecordAxisGeometry Geometry() const;
+    // The whole face into a DC over the client rectangle.
+    void PaintTo(HDC hdc);
+
+    int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+
+private:
+    void Recompute();
+    CString RowName(int row) const;
+
+    int m_nRows;
+    int m_nDeviceId;
+    bool m_bTracking;
+    POINT m_ptMouse;
+    std::vector<Bar> m_bars[kBarChannels];
+};

@@ -1,0 +1,746 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "devtesthelpers.h"
+#include "fakeplatform.h"
+#include "langtable.h"
+#include "liveviewpane.h"
+#include "playbackbar.h"
+#include "playbackpane.h"
+#include "playbacksession.h"
+#include "recordconditionspanel.h"
+#include "recordmessages.h"
+#include "recordpanelsres.h"
+#include "recordresultspanel.h"
+#include "recordsearch.h"
+#include "recordsearchpage.h"
+#include "recordsearchtext.h"
+#include "recordtimeaxis.h"
+#include "resulttext.h"
+#include "bars.h"
+#include "streamhub.h"
+#include "tempfolder.h"
+#include "uicolorstore.h"
+#include "tapedeck.h"
+#include "videotesthelpers.h"
+#include "videownd.h"
+
+using VideoTest::PumpUntil;
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// The conditions panel with its boxes and dialogs answered by the test.
+class CTestConditions : public CRecordConditionsPanel {
+public:
+    using CRecordConditionsPanel::CRecordConditionsPanel;
+    std::vector<int> messages;
+    std::vector<CString> texts;
+    int answer = IDOK;
+
+protected:
+    int ShowMessage(int textId, int) override
+    {
+        messages.push_back(textId);
+        return answer;
+    }
+    void ShowText(LPCWSTR text) override { texts.push_back(text); }
+    bool ChooseVehicle(int&, int&) override { return false; }
+};
+
+class CTestPage : public CRecordSearchPage {
+public:
+    using CRecordSearchPage::CRecordSearchPage;
+    CTestConditions* Conditions() const { return static_cast<CTestConditions*>(GetConditions()); }
+
+protected:
+    CRecordConditionsPanel* MakeConditions() override { return new CTestConditions(this); }
+};
+
+CFakePlatform* g_platform = nullptr;
+
+class RecordPage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VideoTest::GetServices();
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        g_platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.clips = {VX_BARS_CLIP};
+        o.records.year = 2026;
+        o.records.month = 12;
+        o.records.day = 14;
+        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
+        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
+        STREAMHUB_SetSession("RECORD");
+        // The platform's fleet as the device store holds it after a login.
+        std::vector<DevInfoRecord> records;
+        const CFakeFleet fleet = g_platform->Fleet();
+        for (const auto& v : fleet.Vehicles()) {
+            DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
+            for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
+                DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
+            records.push_back(r);
+        }
+        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+    }
+    static void TearDownTestSuite()
+    {
+        g_platform->Stop();
+        delete g_platform;
+    }
+    void SetUp() override
+    {
+        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_host);
+        m_page = new CTestPage(CWnd::FromHandle(m_host));
+        ASSERT_TRUE(m_page->Create(m_page->m_nIDTemplate, CWnd::FromHandle(m_host)));
+        m_page->ShowWindow(SW_SHOW);
+        ::SetWindowPos(m_page->GetSafeHwnd(), nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+        ASSERT_NE(nullptr, m_page->Conditions());
+        ASSERT_NE(nullptr, m_page->GetResults());
+        ASSERT_NE(nullptr, m_page->GetPlayback());
+        SetDay(14);
+    }
+    void TearDown() override
+    {
+        m_page->DestroyWindow();
+        delete m_page;
+        DestroyWindow(m_host);
+    }
+    HWND Item(int id) const { return ::GetDlgItem(m_page->Conditions()->GetSafeHwnd(), id); }
+    void Click(int id) { ::SendMessageW(Item(id), BM_CLICK, 0, 0); }
+    void SetDay(int day, int startSecond = 0, int endSecond = 86399)
+    {
+        SYSTEMTIME t{};
+        t.wYear = 2026;
+        t.wMonth = 12;
+        t.wDay = static_cast<WORD>(day);
+        ::SendMessageW(Item(IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        for (auto p : {std::make_pair(IDC_RECCOND_START, startSecond), std::make_pair(IDC_RECCOND_END, endSecond)}) {
+            t.wHour = static_cast<WORD>(p.second / 3600);
+            t.wMinute = static_cast<WORD>(p.second % 3600 / 60);
+            t.wSecond = static_cast<WORD>(p.second % 60);
+            ::SendMessageW(Item(p.first), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        }
+    }
+    const CFakeFleet::Vehicle& Vehicle(int type, bool online, int minChannels)
+    {
+        static CFakeFleet fleet = g_platform->Fleet();
+        for (const auto& v : fleet.Vehicles())
+            if (v.nType == type && v.bOnline == online && v.nChannels >= minChannels)
+                return v;
+        return fleet.Vehicles().front();
+    }
+    // One whole search of the vehicle at the location.
+    void Search(const CFakeFleet::Vehicle& v, int locationRadio)
+    {
+        m_page->SetVehicle(v.nId, -1);
+        Click(locationRadio);
+        m_page->Conditions()->OnSearchButton();
+        ASSERT_TRUE(m_page->Conditions()->IsSearching() || !m_page->Conditions()->texts.empty());
+        ASSERT_TRUE(PumpUntil([&] { return !m_page->Conditions()->IsSearching(); }, 30000));
+        VideoTest::Pump();
+    }
+    std::vector<std::string> RowNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < m_page->GetResults()->GetRowCount(); ++i)
+            names.push_back(m_page->GetResults()->GetRow(i)->info.szFileName);
+        return names;
+    }
+    // The shortest normal file of channel 1 of at least `seconds` among the rows.
+    RecordRow* NormalRow(uint32_t seconds)
+    {
+        RecordRow* found = nullptr;
+        for (int i = 0; i < m_page->GetResults()->GetRowCount(); ++i) {
+            RecordRow* row = m_page->GetResults()->GetRow(i);
+            const uint32_t length = row->info.dwEnd - row->info.dwStart;
+            if (row->info.dwChannel == 1 && row->info.dwRecordType == 0 && length >= seconds &&
+                (!found || length < found->info.dwEnd - found->info.dwStart))
+                found = row;
+        }
+        return found;
+    }
+    size_t CountLogged(const std::string& part)
+    {
+        size_t n = 0;
+        for (const auto& line : g_platform->Log())
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+    bool Logged(const std::string& part)
+    {
+        for (const auto& line : g_platform->Log())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    HWND m_host = nullptr;
+    CTestPage* m_page = nullptr;
+};
+
+// The axis painted into a memory picture; the colour at a point.
+struct AxisPicture {
+    explicit AxisPicture(CRecordTimeAxis* axis)
+    {
+        ::GetClientRect(axis->GetSafeHwnd(), &client);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bitmap);
+        axis->PaintTo(dc);
+    }
+    ~AxisPicture()
+    {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+    RECT client;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+// A pixel of a window as it is on screen.
+COLORREF ScreenPixel(HWND wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = ::GetPixel(memory, 0, 0);
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(wnd, dc);
+    return c;
+}
+
+// The picture window shows the colour bars as they are on screen.
+bool ShowsBars(HWND picture)
+{
+    RECT client;
+    ::GetClientRect(picture, &client);
+    HDC dc = ::GetDC(picture);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    bool all = client.right > 0 && client.bottom > 0;
+    for (const BarSample& s : kBarSamples) {
+        ::BitBlt(memory, 0, 0, 1, 1, dc, s.x * client.right / kBarsWidth, s.y * client.bottom / kBarsHeight, SRCCOPY);
+        const COLORREF c = ::GetPixel(memory, 0, 0);
+        const int seen[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+        for (int i = 0; i < 3; ++i)
+            all = all && std::abs(seen[i] - s.rgb[i]) <= kColourTolerance + 15;
+    }
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(picture, dc);
+    return all;
+}
+
+int PlayMs(CPlaybackBar* bar)
+{
+    int t = 0;
+    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &t);
+    return t;
+}
+
+int ReceivedMs(CPlaybackBar* bar)
+{
+    int t = 0;
+    STREAMHUB_PBGetDownTime(bar->GetSession()->GetHandle(), &t);
+    return t;
+}
+
+// A picture of the asked position presented: while a seek is pending streamhub answers the asked
+// position itself, so only a near position of a picture's own counts.
+bool PicturedAt(CPlaybackBar* bar, int64_t ms)
+{
+    const int t = PlayMs(bar);
+    return t != ms && t >= ms - 1000 && t <= ms + 1500;
+}
+
+// The playback states the bar takes from its queue, in order.
+std::vector<WPARAM> g_states;
+HWND g_stateOwner = nullptr;
+LRESULT CALLBACK KeepStates(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && m->hwnd == g_stateOwner && m->message == WM_PLAYBACK_STATE)
+        g_states.push_back(m->wParam);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+}
+
+// The storage server's files of the day, in order; alarm rows as warnings; bars in their rows.
+TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
+{
+    const auto& v = Vehicle(1, true, 2);
+    Search(v, IDC_RECCOND_STORAGE);
+    std::vector<std::string> expected;
+    std::vector<int> types;
+    for (const auto& f : g_platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (f.fileKind == 2) {
+            expected.push_back(f.name);
+            types.push_back(f.type);
+        }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, RowNames());
+    EXPECT_TRUE(Logged("storage search recordings of " + v.idno + " channel -1 type -1 2026-12-14 00:00:00-23:59:59"));
+    CRecordResultsPanel* results = m_page->GetResults();
+    CTimerListCtrl& list = results->GetFileList();
+    ASSERT_EQ(static_cast<int>(expected.size()), list.GetItemCount());
+    int alarms = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const bool alarm = results->GetRow(i)->info.dwRecordType == 1;
+        alarms += alarm;
+        EXPECT_EQ(alarm ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal, list.GetItemState(i)) << i;
+        if (alarm)
+            EXPECT_NE(list.StateColor(i), list.StateColor(0));
+    }
+    EXPECT_GT(alarms, 0);
+    // The list, held while the rows poured in, is painted again by itself.
+    EXPECT_TRUE(PumpUntil([&] { return !results->IsListPaintHeld(); }, 5000));
+    EXPECT_NE(list.StateColor(0), list.StateColor(list.GetItemCount() - 1) + 1);  // a colour was read
+
+    // Each row's last bar shows its colour.
+    CRecordTimeAxis* axis = results->GetAxis();
+    ASSERT_NE(nullptr, axis);
+    EXPECT_EQ(v.nChannels, axis->GetRows());
+    AxisPicture picture(axis);
+    const CRecordAxisGeometry g = axis->Geometry();
+    const int textMiddle = (g.nRight - 100) / 2;
+    int checked = 0;
+    for (int row = 0; row < std::min(v.nChannels, 12); ++row) {
+        const auto& bars = axis->GetBars(row);
+        if (bars.empty())
+            continue;
+        const auto& bar = bars.back();
+        EXPECT_EQ(g.nTop + row * g.nRowHeight, bar.rect.top);
+        int x = (bar.rect.left + bar.rect.right) / 2;
+        if (x > textMiddle - 70 && x < textMiddle + 70)
+            x = bar.rect.left + 1;
+        if (x >= bar.rect.right)
+            continue;
+        EXPECT_EQ(bar.dwRecordType == 1 ? 0x000000FFu : 0x0001760Fu, picture.At(x, bar.rect.top + 2)) << row;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The device lists ".mdv" files; files of several channels name their channels; an offline vehicle
+// ends the search with 27033 and the platform's code.
+TEST_F(RecordPage, ADeviceSearchNamesTheChannelsOfMultiChannelFiles)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_DEVICE);
+    CRecordResultsPanel* results = m_page->GetResults();
+    ASSERT_GT(results->GetRowCount(), 0);
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    ASSERT_NE(nullptr, device);
+    int multi = 0;
+    for (int i = 0; i < results->GetRowCount(); ++i) {
+        const RecordRow* row = results->GetRow(i);
+        const std::string name = row->info.szFileName;
+        EXPECT_EQ(".mdv", name.substr(name.size() - 4));
+        EXPECT_EQ(v.idno, std::string(row->info.szDevIdno));
+        if (row->info.dwChannel != 98)
+            continue;
+        ++multi;
+        const std::vector<int> channels = MaskChannels(ParseMdvChannelMask(row->info.szFileName));
+        CString expected;
+        if (static_cast<int>(channels.size()) >= v.nChannels)
+            expected = Text(27082);
+        else
+            for (int c : channels)
+                expected += device->GetChannelName(c);
+        wchar_t shown[256] = {0};
+        ListView_GetItemText(results->GetFileList().GetSafeHwnd(), i, 3, shown, 255);
+        EXPECT_EQ(expected, CString(shown)) << name;
+    }
+    EXPECT_GE(multi, 2);
+
+    const auto& off = Vehicle(1, false, 1);
+    ASSERT_FALSE(off.bOnline);
+    Search(off, IDC_RECCOND_DEVICE);
+    ASSERT_EQ(1u, m_page->Conditions()->texts.size());
+    EXPECT_EQ(Text(27033) + GetResultCodeText(23), m_page->Conditions()->texts[0]);
+    EXPECT_EQ(Text(27009), CString([&] {
+                  wchar_t t[64] = {0};
+                  ::GetWindowTextW(Item(IDC_RECCOND_SEARCH), t, 63);
+                  return std::wstring(t);
+              }().c_str()));
+}
+
+// Start not before the end: 27029, the focus on the end picker and nothing sent; the radios' interlocks.
+TEST_F(RecordPage, RefusalsAndInterlocks)
+{
+    const auto& v = Vehicle(1, true, 2);
+    m_page->SetVehicle(v.nId, -1);
+    ::SetForegroundWindow(m_host);
+    SetDay(14, 36000, 36000);
+    const size_t logged = g_platform->Log().size();
+    m_page->Conditions()->OnSearchButton();
+    EXPECT_EQ(std::vector<int>{27029}, m_page->Conditions()->messages);
+    EXPECT_FALSE(m_page->Conditions()->IsSearching());
+    EXPECT_EQ(Item(IDC_RECCOND_END), ::GetFocus());
+    Sleep(200);
+    EXPECT_EQ(logged, g_platform->Log().size());
+
+    CRecordConditionsPanel* c = m_page->Conditions();
+    Click(IDC_RECCOND_LOCAL);
+    EXPECT_EQ(3, c->GetLocation());
+    Click(IDC_RECCOND_PICTURE);
+    EXPECT_EQ(1, c->GetFileType());
+    EXPECT_EQ(1, c->GetLocation());
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(Item(IDC_RECCOND_DEVICE), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(Item(IDC_RECCOND_LOCAL), BM_GETCHECK, 0, 0));
+    EXPECT_FALSE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
+    Click(IDC_RECCOND_VIDEO);
+    EXPECT_EQ(2, c->GetFileType());
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
+    Click(IDC_RECCOND_STORAGE);
+    ::ShowWindow(Item(IDC_RECCOND_DEVLOG), SW_SHOW);
+    Click(IDC_RECCOND_DEVLOG);
+    EXPECT_EQ(4, c->GetFileType());
+    EXPECT_EQ(1, c->GetLocation());
+    for (int id : {IDC_RECCOND_STORAGE, IDC_RECCOND_LOCAL, IDC_RECCOND_DOWNLOAD})
+        EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_DEVICE)));
+}
+
+// A channel the local recorder wrote a few seconds of is found on the local disk with its path,
+// times and size.
+TEST_F(RecordPage, ALocalSearchFindsWhatTheRecorderWrote)
+{
+    const auto& v = Vehicle(1, true, 3);
+    wchar_t relative[64];
+    _snwprintf(relative, 64, L"\\vexra\\recpage%lu_127.0.0.1\\", GetCurrentProcessId());
+    relative[63] = 0;
+    ASSERT_EQ(0, TAPEDECK_Initialize(0, relative, 0, 0, 0));
+    std::wstring idno(v.idno.begin(), v.idno.end());
+    void* rec = nullptr;
+    ASSERT_EQ(0, TAPEDECK_OpenRecHandle(idno.c_str(), v.nId, 2, 0, &rec));
+    for (int i = 0; i <= 100; ++i)
+        TAPEDECK_InputRecData(rec, "frame", 5, i % 25 ? VideoTest::kPicture : VideoTest::kKey, 5000000u + i * 40000u, 0);
+    wchar_t path[MAX_PATH] = {0};
+    ASSERT_TRUE(PumpUntil([&] { return TAPEDECK_GetFileName(rec, path) == 0 && path[0]; }));
+    ASSERT_EQ(0, TAPEDECK_CloseRecHandle(rec));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    SetDay(now.wDay);
+    SYSTEMTIME date = now;
+    date.wHour = date.wMinute = date.wSecond = 0;
+    ::SendMessageW(Item(IDC_RECCOND_DATE), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now));
+    Search(v, IDC_RECCOND_LOCAL);
+    CRecordResultsPanel* results = m_page->GetResults();
+    ASSERT_EQ(1, results->GetRowCount());
+    const RecordRow* row = results->GetRow(0);
+    EXPECT_STREQ(path, row->szWidePath);
+    EXPECT_EQ(3u, row->dwLocation);
+    EXPECT_EQ(2u, row->info.dwChannel);
+    EXPECT_EQ(v.idno, std::string(row->info.szDevIdno));  // the searched vehicle's, written by the panel
+    EXPECT_EQ(4u, row->info.dwEnd - row->info.dwStart);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExW(path, GetFileExInfoStandard, &data));
+    EXPECT_EQ(data.nFileSizeLow, row->info.dwSize);
+    wchar_t shown[300] = {0};
+    ListView_GetItemText(results->GetFileList().GetSafeHwnd(), 0, 6, shown, 299);
+    EXPECT_STREQ(path, shown);
+    DeleteFileW(path);
+    TAPEDECK_UnInitialize();
+}
+
+// A status of a stopped search is dropped: the next search runs on.
+TEST_F(RecordPage, AStaleSearchStatusEndsNothing)
+{
+    const auto& v = Vehicle(1, true, 2);
+    m_page->SetVehicle(v.nId, -1);
+    Click(IDC_RECCOND_STORAGE);
+    CTestConditions* c = m_page->Conditions();
+    c->OnSearchButton();
+    ASSERT_TRUE(c->IsSearching());
+    ::PostMessageW(c->GetSafeHwnd(), WM_RECORD_SEARCH_STATUS, 1, 5);  // as the library would have
+    c->answer = IDOK;
+    c->OnSearchButton();  // stop
+    EXPECT_FALSE(c->IsSearching());
+    c->OnSearchButton();  // and again
+    ASSERT_TRUE(c->IsSearching());
+    VideoTest::Pump();
+    EXPECT_TRUE(c->texts.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000));
+    EXPECT_TRUE(c->texts.empty());
+    EXPECT_GT(m_page->GetResults()->GetRowCount(), 0);
+}
+
+// Playback from a row, a menu entry and the axis; pause, key frames, a seek, a stale state.
+TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_DEVICE);
+    CRecordResultsPanel* results = m_page->GetResults();
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    ASSERT_NE(nullptr, bar);
+    RecordRow* normal = nullptr;
+    RecordRow* masked = nullptr;
+    for (int i = 0; i < results->GetRowCount(); ++i) {
+        RecordRow* row = results->GetRow(i);
+        if (!normal && row->info.dwChannel == 1 && row->info.dwEnd - row->info.dwStart > 600)
+            normal = row;
+        if (!masked && row->info.dwChannel == 98 && MaskChannels(ParseMdvChannelMask(row->info.szFileName)).size() >= 2)
+            masked = row;
+    }
+    ASSERT_NE(nullptr, normal);
+    ASSERT_NE(nullptr, masked);
+
+    results->OpenRecord(normal);
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + v.idno + " " + std::string(normal->info.szFileName) +
+                                              " channel 1 from 0 ms"); }));
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    CVideoWnd* window = m_page->GetPlaybackPane()->GetWindow(0);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(1), window->GetTitleStrip()->GetCenterText());
+    EXPECT_TRUE(PumpUntil([&] { return !bar->GetCurrentText().IsEmpty() && bar->GetSlider().GetProgressPos() > 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsBars(window->GetPictureHwnd()); })) << "the file's pictures";
+
+    // Pause holds the position.
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPaused, bar->GetState());
+    int before = 0, after = 0;
+    // A picture the decoder was presenting as the pause came may still land: then it holds.
+    ASSERT_TRUE(PumpUntil([&] {
+        STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &before);
+        VideoTest::PumpUntil([] { return false; }, 300);
+        STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &after);
+        return before == after;
+    }));
+    VideoTest::PumpUntil([] { return false; }, 1200);
+    STREAMHUB_PBGetPlayTime(bar->GetSession()->GetHandle(), &after);
+    EXPECT_EQ(before, after);
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+
+    // Key frames only reach the platform as a control.
+    bar->OnKeyFramesButton();
+    EXPECT_TRUE(PumpUntil([&] { return Logged("playback of " + v.idno + ": key frames only (21)"); }));
+    bar->OnKeyFramesButton();
+
+    // A seek beyond what was received asks once for the new position.
+    bar->GetSlider().SetPos(90);
+    bar->SeekToSlider();
+    const int64_t expectedMs = CPlaybackSession::SeekMs(90, normal->info.dwEnd - normal->info.dwStart, 100);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(" channel 1 from " + std::to_string(expectedMs) + " ms"); }));
+
+    // The second entry of a 0x0A-like file's menu plays the second channel of its mask.
+    const std::vector<int> channels = MaskChannels(ParseMdvChannelMask(masked->info.szFileName));
+    results->ShowTab(CRecordResultsPanel::kViewFiles);
+    for (int i = 0; i < results->GetRowCount(); ++i)
+        if (results->GetRow(i) == masked) {
+            ListView_SetItemState(results->GetFileList().GetSafeHwnd(), i, LVIS_SELECTED | LVIS_FOCUSED,
+                                  LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_EnsureVisible(results->GetFileList().GetSafeHwnd(), i, FALSE);
+        }
+    HMENU menu = results->BuildRowMenu();
+    ASSERT_NE(nullptr, menu);
+    ::DestroyMenu(menu);
+    EXPECT_TRUE(results->RunCommand(32973));
+    EXPECT_TRUE(PumpUntil([&] { return Logged(std::string(masked->info.szFileName) + " channel " +
+                                              std::to_string(channels[1]) + " from 0 ms"); }));
+
+    // A double-click on the axis plays the covering file from the clicked second.
+    const uint32_t second = normal->info.dwStart + 120;
+    results->SendMessage(WM_RECORD_AXIS_DBLCLK, second, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(std::string(normal->info.szFileName) + " channel 1 from 120000 ms"); }));
+
+    // A state posted by the playback that was stopped ends nothing.
+    ::PostMessageW(bar->GetSafeHwnd(), WM_PLAYBACK_STATE, PLAYBACK_FAILED, 0);
+    results->OpenRecord(normal);
+    VideoTest::Pump();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+
+    // Stop, then Play replays the record from its start.
+    const size_t plays = g_platform->Log().size();
+    bar->StopPlayback();
+    EXPECT_EQ(CPlaybackBar::kStopped, bar->GetState());
+    bar->OnPlayButton();
+    EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    EXPECT_TRUE(PumpUntil([&] {
+        auto log = g_platform->Log();
+        return std::any_of(log.begin() + static_cast<std::ptrdiff_t>(plays), log.end(), [&](const std::string& l) {
+            return l.find(std::string(normal->info.szFileName) + " channel 1 from 0 ms") != std::string::npos;
+        });
+    }));
+    bar->StopPlayback();
+}
+
+// A seek to a part already received asks the platform for nothing; beyond it one request with the new
+// position; near the end everything arrives (1027) and then the playback ends (1025).
+TEST_F(RecordPage, SeeksInsideAndBeyondTheReceivedPart)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(600);
+    ASSERT_NE(nullptr, row);
+    const int64_t span = row->info.dwEnd - row->info.dwStart;
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    const std::string asked = "playback of " + v.idno + " " + std::string(row->info.szFileName) + " channel 1 from ";
+    m_page->GetResults()->OpenRecord(row);
+    ASSERT_TRUE(PumpUntil([&] { return PlayMs(bar) > 0; }));
+
+    // Two slider steps ahead of the picture, once that much has arrived.
+    int position = 0;
+    auto received = [&] {
+        position = static_cast<int>(PlayMs(bar) * 100 / (span * 1000)) + 2;
+        return CPlaybackSession::SeekMs(position, span, 100) + 2000 < ReceivedMs(bar);
+    };
+    ASSERT_TRUE(PumpUntil(received, 30000));
+    const size_t requests = CountLogged(asked);
+    bar->GetSlider().SetPos(position);
+    bar->SeekToSlider();
+    const int64_t inside = CPlaybackSession::SeekMs(position, span, 100);
+    EXPECT_TRUE(PumpUntil([&] { return PicturedAt(bar, inside); })) << inside;
+    EXPECT_EQ(requests, CountLogged(asked));
+
+    const int64_t beyond = CPlaybackSession::SeekMs(60, span, 100);
+    bar->GetSlider().SetPos(60);
+    bar->SeekToSlider();
+    EXPECT_TRUE(PumpUntil([&] { return PicturedAt(bar, beyond); })) << beyond;
+    EXPECT_EQ(requests + 1, CountLogged(asked));
+    EXPECT_EQ(1u, CountLogged(asked + std::to_string(beyond) + " ms"));
+
+    g_states.clear();
+    g_stateOwner = bar->GetSafeHwnd();
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, KeepStates, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
+    bar->GetSlider().SetPos(99);
+    bar->SeekToSlider();
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetState() == CPlaybackBar::kStopped; }, 60000));
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ((std::vector<WPARAM>{PLAYBACK_RECEIVED, PLAYBACK_ENDED}), g_states);
+    EXPECT_EQ(0, bar->GetSlider().GetPos());
+}
+
+// A capture that fails (no picture yet) leaves no file of its own behind in the temporary folder.
+TEST_F(RecordPage, AFailedCaptureLeavesNoFile)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(60);
+    ASSERT_NE(nullptr, row);
+    RecordRow missing = *row;
+    strcpy(missing.info.szFileName, "/nowhere/none.grec");
+    TempFolder temp;
+    wchar_t saved[MAX_PATH] = {0};
+    const DWORD hadTmp = ::GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", temp.Path().c_str());
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    m_page->GetResults()->OpenRecord(&missing);
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    bar->OnCaptureButton();
+    ::SetEnvironmentVariableW(L"TMP", hadTmp ? saved : nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((temp.Path() + L"Ost*.tmp").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find) << CString(found.cFileName).GetString();
+    if (find != INVALID_HANDLE_VALUE)
+        ::FindClose(find);
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetState() == CPlaybackBar::kStopped; }));
+}
+
+// The download-server and device-log choices follow the user's rights.
+TEST_F(RecordPage, RightsShowTheDownloadServerAndDeviceLogChoices)
+{
+    struct Case {
+        bool downloadServer, devLog;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    VideoTest::Services& services = VideoTest::GetServices();
+    for (const Case& c : cases) {
+        services.downloadServer = c.downloadServer;
+        services.devLogOpen = c.devLog;
+        m_page->ApplyRights();
+        EXPECT_EQ(c.downloadServer, ::IsWindowVisible(Item(IDC_RECCOND_DOWNLOAD)) != FALSE) << c.downloadServer;
+        EXPECT_EQ(c.devLog, ::IsWindowVisible(Item(IDC_RECCOND_DEVLOG)) != FALSE) << c.devLog;
+    }
+    services.downloadServer = false;
+    services.devLogOpen = false;
+}
+
+// Escape and Return in the bar are let through by it and, as the message loop hands them round,
+// neither close it nor stop the playback.
+TEST_F(RecordPage, EscapeAndReturnInTheBarKeepItPlaying)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_STORAGE);
+    RecordRow* row = NormalRow(60);
+    ASSERT_NE(nullptr, row);
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    m_page->GetResults()->OpenRecord(row);
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+        for (HWND target : {bar->GetSlider().GetSafeHwnd(), bar->GetSafeHwnd()}) {
+            ::SetFocus(target);
+            MSG msg = {target, WM_KEYDOWN, key, 1, ::GetTickCount(), {0, 0}};
+            // The bar itself lets the key through, without the dialog manager's Enter and Esc.
+            EXPECT_FALSE(bar->PreTranslateMessage(&msg)) << key;
+            if (!CWnd::WalkPreTranslateTree(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            VideoTest::Pump();
+            EXPECT_TRUE(::IsWindowVisible(bar->GetSafeHwnd())) << key;
+            EXPECT_TRUE(::IsWindowVisible(m_page->GetSafeHwnd())) << key;
+            EXPECT_EQ(CPlaybackBar::kPlaying, bar->GetState()) << key;
+        }
+    }
+    bar->StopPlayback();
+}
+
+// The panel's own colour inside its group boxes, where the controls paint only their frames: whatever
+// was on the screen there before is painted over when the panel is shown again.
+TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
+{
+    HWND panel = m_page->Conditions()->GetSafeHwnd();
+    const COLORREF back = CUiColorStore::GetInstance().GetRecordSearchColor();
+    struct Case {
+        int box;
+        RECT free;  // in dialog units: inside the box, under no control
+    } cases[] = {{IDC_RECCOND_LOCATION_BOX, {130, 140, 131, 141}},
+                 {IDC_RECCOND_TYPE_BOX, {130, 240, 131, 241}},
+                 {IDC_RECCOND_FILE_BOX, {60, 205, 61, 206}}};
+    for (const Case& c : cases) {
+        RECT r = c.free;
+        ::MapDialogRect(panel, &r);
+        POINT at = {r.left, r.top};
+        HWND box = ::GetDlgItem(panel, c.box);
+        ASSERT_NE(nullptr, box);
+        ::MapWindowPoints(panel, box, &at, 1);
+        // The previous page's pixels, as they are left behind on the screen.
+        HDC dc = ::GetDC(box);
+        RECT client;
+        ::GetClientRect(box, &client);
+        HBRUSH red = ::CreateSolidBrush(RGB(255, 0, 0));
+        ::FillRect(dc, &client, red);
+        ::DeleteObject(red);
+        ::ReleaseDC(box, dc);
+        EXPECT_EQ(RGB(255, 0, 0), ScreenPixel(box, at.x, at.y)) << c.box;
+        ::RedrawWindow(m_page->GetSafeHwnd(), nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        VideoTest::Pump();
+        EXPECT_EQ(back, ScreenPixel(box, at.x, at.y)) << c.box;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "fakefleet.h"
+
+// The recordings the fake platform holds: per vehicle and channel, for each of the last 7 days of its
+// clock, made from a seed of (vehicle, channel, day) so every run and every test sees the same files.
+// Normal files of 10 to 30 minutes with gaps, alarm files of 1 to 5 minutes, a picture every hour,
+// one device log a day; vehicles of type 1 also hold files of several channels on the device.
+// A file's media is the clip's access units looped at 25 a second with continuous microsecond stamps
+// from the file's start; its size is the byte size of the served file (see MediaBytes).
+class CFakeRecordings {
+public:
+    struct File {
+        std::string name;  // the path the source names it by
+        int channel;       // from 0; 98 for a file of several channels
+        uint32_t mask;     // the channels of a file of several channels
+        uint32_t start;    // second of the day
+        uint32_t end;
+        int type;      // 0 normal, 1 alarm
+        int fileKind;  // 2 recording, 1 picture, 4 device log
+        uint32_t size;
+    };
+    struct Frame {
+        bool key;
+        uint64_t stamp;  // microseconds
+        const std::string* bytes;
+    };
+
+    CFakeRecordings();
+    // The clip the files play (Annex B H.264); without one a file's media is empty.
+    void SetClip(const std::string& annexB);
+    // "Today" for the 7 days held; year 0: the local clock's date.
+    void SetToday(int year, int month, int day);
+    void GetToday(int& year, int& month, int& day) const;
+
+    // The files of the vehicle on that day, sorted by start: as the device holds them (".mdv" names)
+    // or as the storage and download servers do (".grec" names). None outside the last 7 days.
+    std::vector<File> Files(const CFakeFleet::Vehicle& vehicle, int year, int month, int day, bool onDevice) const;
+    // Files of one kind filtered as a search asks: channel and record type -1 for all; files whose
+    // span overlaps [begin, end] (pictures: whose time lies in it).
+    std::vector<File> Search(const CFakeFleet::Vehicle& vehicle, int year, int month, int day, bool onDevice,
+                             int fileKind, int channel, int recordType, uint32_t begin, uint32_t end) const;
+    // The file of that name (any day held); false when there is none.
+    bool FindFile(const CFakeFleet::Vehicle& vehicle, const std::string& name, File& file, int& year, int& month,
+                  int& day) const;
+
+    // The frames of a file of `seconds` from its start stamp, from frame `first` on.
+    size_t FrameCount(uint32_t seconds) const;
+    Frame FrameAt(uint64_t startStamp, size_t index) const;
+    // The index of the key frame at or before the position.
+    size_t KeyFrameAtOrBefore(uint32_t positionMs) const;
+    // The served file of a recording: the 120-byte stream header, then per frame a 24-byte head
+    // (u32 kind, u32 length, u64 stamp, u64 0) and its bytes.
+    uint64_t MediaBytes(uint32_t seconds) const;
+    // The stamp a file's stream starts with: microseconds of its start since 2000-01-01 local time.
+    static uint64_t StartStamp(int year, int month, int day, uint32_t second);
+    static const uint32_t kFrameUs = 40000;
+
+private:
+    std::vector<File> Make(const CFakeFleet::Vehicle& vehicle, int year, int month, int day, bool onDevice) const;
+    bool IsHeld(int year, int month, int day) const;
+
+    int m_nYear, m_nMonth, m_nDay;
+    std::vector<std::string> m_units;  // access units, key frames with their parameter sets
+    std::vector<bool> m_keys;
+    uint64_t m_qwLoopBytes;            // bytes of one pass over the units, heads included
+};
