@@ -102,7 +102,7 @@ void CPlaybackBar::RefreshPlayButton()
     SetButtonImages(m_btnPlay, playing ? L"playback_pause" : L"playback_play");
     const CString tip = Text(playing ? 27102 : 27101);
     ::SetWindowTextW(m_btnPlay.GetSafeHwnd(), tip);
-    if (m_tips.GetToolTip().GetSafeHwnd())
+    if (m_tips.GetTipWnd().GetSafeHwnd())
         m_tips.AddTool(&m_btnPlay, tip);
 }
 
@@ -111,7 +111,7 @@ void CPlaybackBar::RefreshSoundButton()
     SetButtonImages(m_btnSound, m_bSoundOn ? L"playback_sound_open" : L"playback_sound_close");
     const CString tip = Text(m_bSoundOn ? 16012 : 16011);
     ::SetWindowTextW(m_btnSound.GetSafeHwnd(), tip);
-    if (m_tips.GetToolTip().GetSafeHwnd())
+    if (m_tips.GetTipWnd().GetSafeHwnd())
         m_tips.AddTool(&m_btnSound, tip);
 }
 
@@ -191,7 +191,7 @@ void CPlaybackBar::OnKeyFramesButton()
         m_pSession->SetKeyFramesOnly(m_bKeyFramesOnly ? 1 : 0);
     m_btnKeyFrames.SetToggled(m_bKeyFramesOnly ? TRUE : FALSE);
     ::InvalidateRect(m_btnKeyFrames.GetSafeHwnd(), nullptr, FALSE);
-    if (m_tips.GetToolTip().GetSafeHwnd())
+    if (m_tips.GetTipWnd().GetSafeHwnd())
         m_tips.AddTool(&m_btnKeyFrames, Text(m_bKeyFramesOnly ? 27110 : 27106));
 }
 
