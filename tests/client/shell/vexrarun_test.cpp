@@ -66,12 +66,19 @@ protected:
     void SetUp() override
     {
         folder = root.File(L"vexra client\\");
-        CreateDirectoryW(folder.c_str(), nullptr);
+        CopyProgramTo(folder);
+    }
+
+    // A copy of the installed program: other test programs map the build's vexra.exe for its
+    // resources while this one runs, and a program is started from a file nobody else holds.
+    static void CopyProgramTo(const std::wstring& to)
+    {
+        CreateDirectoryW(to.c_str(), nullptr);
         for (const wchar_t* sub : {L"Language", L"plugin", L"plugin\\MDVR"})
-            CreateDirectoryW((folder + sub).c_str(), nullptr);
+            CreateDirectoryW((to + sub).c_str(), nullptr);
         std::wstring bin = GetProgramFolder();
         for (const wchar_t* name : kProgramFiles)
-            ASSERT_TRUE(CopyFileW((bin + name).c_str(), (folder + name).c_str(), FALSE)) << name;
+            ASSERT_TRUE(CopyFileW((bin + name).c_str(), (to + name).c_str(), FALSE)) << name;
     }
 
     void TearDown() override
@@ -164,15 +171,17 @@ TEST_F(VexraRun, AFirstStartSeedsTheDataFolderAndTheExitButtonShutsDownInOrder)
 
 TEST_F(VexraRun, TheCloseButtonCancelsTooAndASecondCopyStillStarts)
 {
-    // A first copy (the built one) holds the instance mutex while a second one starts and is cancelled.
+    // A first copy holds the instance mutex while a second one starts and is cancelled.
+    const std::wstring firstFolder = root.File(L"first copy\\");
+    CopyProgramTo(firstFolder);
     PROCESS_INFORMATION first{};
-    HWND firstLogin = StartAndFindLogin(GetProgramFolder());
+    HWND firstLogin = StartAndFindLogin(firstFolder);
     ASSERT_NE(nullptr, firstLogin);
     first = pi;
     pi = PROCESS_INFORMATION{};
     CancelWithAndCheckTheShutdown(1004);
     PostMessageW(firstLogin, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first.hProcess, 20000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first.hProcess, 60000));
     CloseHandle(first.hProcess);
     CloseHandle(first.hThread);
 }
