@@ -12,6 +12,29 @@
 #include "realtimereads.h"
 
 namespace {
+// Depth first, each item before what lies below it and that before its next sibling, never below a
+// device; its own stack, for groups thousands deep. `visit` answers true to stop at the item.
+template <class Visit>
+HTREEITEM WalkTreeItems(const CTreeCtrl* tree, HTREEITEM first, Visit visit)
+{
+    std::vector<HTREEITEM> stack;
+    if (first)
+        stack.push_back(first);
+    while (!stack.empty()) {
+        HTREEITEM item = stack.back();
+        stack.pop_back();
+        if (HTREEITEM next = tree->GetNextSiblingItem(item))
+            stack.push_back(next);
+        if (visit(item))
+            return item;
+        if (CDevListenerRegistry::IsDeviceTreeItem(tree, item))
+            continue;
+        if (HTREEITEM child = tree->GetChildItem(item))
+            stack.push_back(child);
+    }
+    return nullptr;
+}
+
 const int kRootImage = 0;
 const int kGroupImage = 1;
 const int kPlainChannelImage = 7;
@@ -463,20 +486,12 @@ CDevTreeListener* CDevListenerRegistry::FindTreeListener(const CTreeCtrl* tree) 
 
 void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM first, CDevTreeListener* listener)
 {
-    // Its own stack: the tree may hold groups thousands deep.
-    std::vector<HTREEITEM> stack;
-    if (first)
-        stack.push_back(first);
-    while (!stack.empty()) {
-        HTREEITEM item = stack.back();
-        stack.pop_back();
-        if (HTREEITEM next = tree->GetNextSiblingItem(item))
-            stack.push_back(next);
+    WalkTreeItems(tree, first, [&](HTREEITEM item) {
         if (IsDeviceTreeItem(tree, item)) {
             auto* device = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
             if (device)
                 listener->m_deviceItems.emplace(device->GetId(), item);
-            continue;
+            return false;
         }
         if (IsGroupItem(tree, item)) {
             auto* group = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
@@ -488,9 +503,8 @@ void CDevListenerRegistry::IndexItems(CTreeCtrl* tree, HTREEITEM first, CDevTree
                 listener->m_groupParents.emplace(group->GetId(), above ? above->GetId() : 0);
             }
         }
-        if (HTREEITEM child = tree->GetChildItem(item))
-            stack.push_back(child);
-    }
+        return false;
+    });
 }
 
 void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
@@ -775,31 +789,17 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
 namespace {
 HTREEITEM WalkFor(const CTreeCtrl* tree, HTREEITEM first, int id, bool device)
 {
-    // Depth first, each item before what lies below it and that before its next sibling; its own
-    // stack, for groups thousands deep.
-    std::vector<HTREEITEM> stack;
-    if (first)
-        stack.push_back(first);
-    while (!stack.empty()) {
-        HTREEITEM item = stack.back();
-        stack.pop_back();
-        if (HTREEITEM next = tree->GetNextSiblingItem(item))
-            stack.push_back(next);
+    return WalkTreeItems(tree, first, [&](HTREEITEM item) {
         if (CDevListenerRegistry::IsDeviceTreeItem(tree, item)) {
             auto* d = reinterpret_cast<CDevBase*>(tree->GetItemData(item));
-            if (device && d && d->GetId() == id)
-                return item;
-            continue;
+            return device && d && d->GetId() == id;
         }
         if (!device && CDevListenerRegistry::IsGroupItem(tree, item)) {
             auto* g = reinterpret_cast<CDevGroup*>(tree->GetItemData(item));
-            if (g && g->GetId() == id)
-                return item;
+            return g && g->GetId() == id;
         }
-        if (HTREEITEM child = tree->GetChildItem(item))
-            stack.push_back(child);
-    }
-    return nullptr;
+        return false;
+    });
 }
 }
 
