@@ -1,7 +1,9 @@
 #include "recordconditionspanel.h"
 #include <commctrl.h>
 #include <cstring>
+#include <cstdint>
 #include <new>
+#include <vector>
 #include "cdc.h"
 #include "cpaintdc.h"
 #include "devbase.h"
@@ -41,10 +43,11 @@ void DropQueued(HWND hWnd, UINT message)
 {
     MSG msg;
     while (PeekMessageW(&msg, hWnd, message, message, PM_REMOVE | PM_NOYIELD)) {
-        if (message == WM_RECORD_FOUND)
-            delete reinterpret_cast<RecordFileHit*>(msg.wParam);
     }
 }
+
+// Rows listed per row message: a long day's search keeps the window answering between batches.
+const size_t kRowsPerMessage = 256;
 }
 
 CRecordConditionsPanel::CRecordConditionsPanel(CWnd* pParent)
@@ -106,7 +109,7 @@ BOOL CRecordConditionsPanel::OnInitDialog()
 
 void CRecordConditionsPanel::OnDestroy()
 {
-    StopSearch();
+    EndSearch(false);
     if (m_pLoading) {
         m_pLoading->DestroyWindow();
         delete m_pLoading;
@@ -236,12 +239,17 @@ void CRecordConditionsPanel::StartSearch()
         m_pLoading->ShowCentered(this);
 }
 
-void CRecordConditionsPanel::StopSearch()
+void CRecordConditionsPanel::StopSearch() { EndSearch(true); }
+
+void CRecordConditionsPanel::EndSearch(bool listWaiting)
 {
     if (m_pSearch) {
         if (m_pLoading)
             m_pLoading->HideAnimation();
         m_pSearch->Stop();
+        // Files found before the end or the operator's Stop are listed, however few posts got through.
+        if (listWaiting)
+            ListFound(SIZE_MAX);
         delete m_pSearch;
         m_pSearch = nullptr;
         // Stop returned: nothing more is posted; a status still queued would end the next search.
@@ -266,26 +274,30 @@ void CRecordConditionsPanel::OnStatus(int kind, int code)
     }
 }
 
-void CRecordConditionsPanel::OnFound(WPARAM wParam, LPARAM lParam)
+void CRecordConditionsPanel::ListFound(size_t most)
 {
-    auto* hit = reinterpret_cast<RecordFileHit*>(wParam);
-    if (!hit)
+    if (!m_pSearch)
         return;
+    std::vector<std::unique_ptr<RecordFileHit>> hits;
+    m_pSearch->TakeHits(hits, most);
+    for (const auto& hit : hits)
+        ListFile(*hit);
+}
+
+void CRecordConditionsPanel::ListFile(const RecordFileHit& hit)
+{
     auto* row = new (std::nothrow) RecordRow{};
-    if (row) {
-        memcpy(&row->info, &hit->info, sizeof(row->info));
-        memcpy(row->szWidePath, hit->szWidePath, sizeof(row->szWidePath));
-        row->szWidePath[259] = 0;
-        row->dwFileType = static_cast<uint32_t>(m_nFileType);
-        row->dwLocation = static_cast<uint32_t>(m_nLocation);
-        memset(row->info.szDevIdno, 0, sizeof(row->info.szDevIdno));
-        memcpy(row->info.szDevIdno, m_strIdno.GetString(), strnlen(m_strIdno.GetString(), 31));
-    }
-    delete hit;
     if (!row)
         return;
+    memcpy(&row->info, &hit.info, sizeof(row->info));
+    memcpy(row->szWidePath, hit.szWidePath, sizeof(row->szWidePath));
+    row->szWidePath[259] = 0;
+    row->dwFileType = static_cast<uint32_t>(m_nFileType);
+    row->dwLocation = static_cast<uint32_t>(m_nLocation);
+    memset(row->info.szDevIdno, 0, sizeof(row->info.szDevIdno));
+    memcpy(row->info.szDevIdno, m_strIdno.GetString(), strnlen(m_strIdno.GetString(), 31));
     CWnd* parent = GetParent();
-    if (!parent || !parent->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), lParam))
+    if (!parent || !parent->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0))
         delete row;
 }
 
@@ -368,7 +380,7 @@ BOOL CRecordConditionsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     }
     if (message == WM_RECORD_FOUND) {
-        OnFound(wParam, lParam);
+        ListFound(kRowsPerMessage);
         *pResult = 0;
         return TRUE;
     }

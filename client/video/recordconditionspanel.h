@@ -7,6 +7,7 @@
 
 class CRecordSearch;
 class CLoadingDlg;
+struct RecordFileHit;
 
 // The left column of the record search page (template 339): the vehicle, the day and the times,
 // where and what to search, and Search/Stop. Found files go to the parent as rows (WM_RECORD_FOUND
@@ -56,7 +57,9 @@ private:
     void StartSearch();
     void OnFileTypeRadio(int id);
     void OnStatus(int kind, int code);
-    void OnFound(WPARAM wParam, LPARAM lParam);
+    void EndSearch(bool listWaiting);
+    void ListFound(size_t most);
+    void ListFile(const RecordFileHit& hit);
     void SetCheck(int id, bool on);
 
     CSkinButton m_btnSearch;

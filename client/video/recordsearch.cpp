@@ -4,11 +4,15 @@
 
 CRecordSearch::CRecordSearch(int location, int fileType)
     : m_hSearch(0), m_nLocation(location), m_hOwner(nullptr), m_uStatusMessage(0), m_uRowMessage(0),
-      m_nFileType(fileType)
+      m_nFileType(fileType), m_bRowPosted(false)
 {
 }
 
-CRecordSearch::~CRecordSearch() {}
+CRecordSearch::~CRecordSearch()
+{
+    for (RecordFileHit* hit : m_hits)
+        delete hit;
+}
 
 void CRecordSearch::SetOwner(HWND owner, UINT statusMessage, UINT rowMessage)
 {
@@ -26,9 +30,39 @@ void CRecordSearch::PostStatus(int kind, int code)
 
 void CRecordSearch::PostHit(RecordFileHit* hit)
 {
-    HWND owner = m_hOwner;
-    if (!owner || !PostMessageW(owner, m_uRowMessage, reinterpret_cast<WPARAM>(hit), 0))
+    if (!hit)
+        return;
+    CAutoLock lock(&m_hitLock);
+    if (!m_hOwner) {
         delete hit;
+        return;
+    }
+    m_hits.push_back(hit);
+    // A failed post is tried again with the next file; the owner also takes what waits when the
+    // search ends.
+    if (!m_bRowPosted)
+        PostRowMessage();
+}
+
+void CRecordSearch::PostRowMessage()
+{
+    HWND owner = m_hOwner;
+    m_bRowPosted = owner && PostMessageW(owner, m_uRowMessage, 0, 0);
+}
+
+size_t CRecordSearch::TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out, size_t most)
+{
+    CAutoLock lock(&m_hitLock);
+    size_t taken = 0;
+    while (taken < most && !m_hits.empty()) {
+        out.emplace_back(m_hits.front());
+        m_hits.pop_front();
+        ++taken;
+    }
+    m_bRowPosted = false;
+    if (!m_hits.empty())
+        PostRowMessage();
+    return taken;
 }
 
 CRecordSearch* CreateRecordSearch(int location, int fileType)

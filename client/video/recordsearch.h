@@ -1,6 +1,10 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+#include "lock.h"
 #include "recordfileinfo.h"
 
 // A found file as a search posts it to its owner (the owner deletes it): the record, and for local
@@ -17,7 +21,9 @@ struct RecordRow : RecordSearchRow {
 
 // One search for record files at a location. Start and Stop run on the main thread; results come on
 // the library's thread and are only copied and posted to the owner (status: wParam kind, lParam
-// code; file: wParam a heap RecordFileHit). After Stop returns nothing more is posted.
+// code). Found files wait in the search and one row message (wParam 0) tells the owner to take them
+// with TakeHits: a day of ten thousand files is then a few dozen posts, not ten thousand, and a
+// failed post loses no file. After Stop returns nothing more is posted.
 class CRecordSearch {
 public:
     CRecordSearch(int location, int fileType);
@@ -35,6 +41,10 @@ public:
     int GetLocation() const { return m_nLocation; }
     int GetFileType() const { return m_nFileType; }
 
+    // Moves at most `most` waiting files, oldest first, to `out`; when more wait, the row message is
+    // posted again so the owner's queue stays responsive between batches. Main thread.
+    size_t TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out, size_t most);
+
 protected:
     void PostStatus(int kind, int code);
     void PostHit(RecordFileHit* hit);
@@ -45,6 +55,13 @@ protected:
     UINT m_uStatusMessage;
     UINT m_uRowMessage;
     int m_nFileType;
+
+private:
+    void PostRowMessage();
+
+    CLock m_hitLock;
+    std::deque<RecordFileHit*> m_hits;
+    bool m_bRowPosted;
 };
 
 // A new search for the location (1, 2 and 4 through the server search, 3 on the local disk); null

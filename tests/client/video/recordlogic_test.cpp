@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "devtesthelpers.h"
 #include "langtable.h"
 #include "playbacksession.h"
 #include "playrequestpool.h"
 #include "recordaxisgeometry.h"
+#include "recordsearch.h"
 #include "recordsearchpage.h"
 #include "recordsearchtext.h"
 #include "testclock.h"
@@ -256,6 +259,71 @@ TEST(Playback, StateMapping)
                  {-1, 1026}, {-2, 1026}, {-6, 1026}, {-9, 1026}, {-13, 1026}, {-15, 1026}, {5, 1026}};
     for (const auto& c : cases)
         EXPECT_EQ(c.mapped, CPlaybackSession::MapState(c.state)) << c.state;
+}
+
+namespace {
+// A search whose library is the test: it hands files over as a library thread would.
+class HandOverSearch : public CRecordSearch {
+public:
+    HandOverSearch() : CRecordSearch(RECORD_LOCATION_STORAGE, RECORD_FILE_VIDEO) {}
+    int Start(const char*, int, int, int, int, int, int, int) override { return 0; }
+    void Stop() override {}
+    void Found(int number)
+    {
+        auto* hit = new RecordFileHit{};
+        hit->info.dwStart = static_cast<uint32_t>(number);
+        PostHit(hit);
+    }
+};
+
+int QueuedRowMessages(HWND hWnd)
+{
+    int count = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, hWnd, WM_APP, WM_APP, PM_REMOVE))
+        ++count;
+    return count;
+}
+}
+
+// Files reach the owner in batches: a handful of posts for thousands of files, in the order found,
+// and none lost when posting fails.
+TEST(RecordSearch, FoundFilesWaitInTheSearchAndArePostedInBatches)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    HandOverSearch search;
+    search.SetOwner(owner, WM_APP + 1, WM_APP);
+    std::thread library([&] {
+        for (int i = 0; i < 3000; ++i)
+            search.Found(i);
+    });
+    library.join();
+
+    // The owner takes a batch for each row message, as the conditions panel does.
+    std::vector<std::unique_ptr<RecordFileHit>> hits;
+    int messages = 0;
+    for (int queued; (queued = QueuedRowMessages(owner)) != 0; ++messages) {
+        ASSERT_EQ(1, queued) << "after " << messages << " batches";
+        search.TakeHits(hits, 256);
+    }
+    EXPECT_EQ(12, messages);
+    ASSERT_EQ(3000u, hits.size());
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(static_cast<uint32_t>(i), hits[i]->info.dwStart);
+
+    // The owner's window is gone: the posts fail but the files wait for the end of the search.
+    DestroyWindow(owner);
+    search.Found(7);
+    search.Found(8);
+    hits.clear();
+    EXPECT_EQ(2u, search.TakeHits(hits, SIZE_MAX));
+
+    // No owner (stopped): nothing is kept.
+    search.SetOwner(nullptr, 0, 0);
+    search.Found(9);
+    hits.clear();
+    EXPECT_EQ(0u, search.TakeHits(hits, SIZE_MAX));
 }
 
 TEST(RecordSearchPage, Layout)
