@@ -64,10 +64,12 @@ int UdpTransact(SOCKET sock, const char* session, uint8_t type, uint16_t command
     if (!ResolveEndpoint(host, port, server))
         return 1;
 
+    // The answer's time counts from before the send: a thread held up after sending must not start
+    // the whole wait again once it runs.
+    const uint32_t start = GetTickNow();
     if (SendToWithTimeout(sock, packet, static_cast<int>(total), server, 100) != static_cast<int>(total))
         return 1;
 
-    const uint32_t start = GetTickNow();
     int received = 0;
     while (!HasTickElapsed(start, kUdpAnswerWaitMs)) {
         sockaddr_in from{};
