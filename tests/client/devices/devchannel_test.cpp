@@ -18,6 +18,7 @@
 #include "tempfolder.h"
 #include "testclock.h"
 #include "vehirunchannel.h"
+#include "waitfor.h"
 
 using namespace DevTest;
 
@@ -323,20 +324,21 @@ TEST(RunChannelRace, RecordsAppliedOnAnotherThreadDuringMerges)
             ++second;
         }
     });
-    // On a loaded machine the feeder may start late: merge at least 1,000 times and until it has sent
-    // some hundreds of records, so the two really overlap; the last merge is always the odd half. The
-    // merges take the store's lock back to back, so a feeder that made no headway since the last look
-    // gets a moment to take it (under load it was seen to starve for minutes).
-    int lastSent = -1;
-    for (int pair = 0; pair < 500 || (sent.load() < 400 && pair < 100000); ++pair) {
+    // The merges take the store's lock back to back and a loaded machine was seen to leave the feeder
+    // without it for minutes: every ten pairs the merging waits until the feeder has made headway, so
+    // the two really overlap without counting on the lock's fairness. The last merge is the odd half.
+    for (int pair = 0; pair < 500; ++pair) {
         MergeRecords(store, all);
         MergeRecords(store, half);
-        if (pair % 10 == 0) {
-            sink.Drain();
-            const int now = sent.load();
-            if (now == lastSent)
-                Sleep(1);
-            lastSent = now;
+        if (pair % 10 == 9) {
+            const int before = sent.load();
+            if (!WaitFor([&] {
+                    sink.Drain();
+                    return sent.load() > before;
+                })) {
+                ADD_FAILURE() << "the feeder sent nothing while the merges paused";
+                break;
+            }
         }
     }
     stop = true;
