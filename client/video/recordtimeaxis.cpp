@@ -26,7 +26,7 @@ void Line(HDC hdc, int x1, int y1, int x2, int y2)
 }
 }
 
-CRecordTimeAxis::CRecordTimeAxis() : m_nRows(4), m_nDeviceId(-1), m_bTracking(false), m_ptMouse{0, 0} {}
+CRecordTimeAxis::CRecordTimeAxis() : m_nRows(4), m_nDeviceId(-1), m_bTracking(false), m_bRepaintAsked(false), m_ptMouse{0, 0} {}
 
 BOOL CRecordTimeAxis::Create(CWnd* pParent, UINT id, const RECT& rect)
 {
@@ -73,8 +73,10 @@ void CRecordTimeAxis::AddRecord(int channel, uint32_t start, uint32_t end, uint3
     } else {
         add(channel);
     }
-    if (m_hWnd)
+    if (m_hWnd && !m_bRepaintAsked) {
+        m_bRepaintAsked = true;
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
 }
 
 void CRecordTimeAxis::ClearRecords()
@@ -175,6 +177,7 @@ void CRecordTimeAxis::PaintTo(HDC hdc)
 
 void CRecordTimeAxis::OnPaint()
 {
+    m_bRepaintAsked = false;
     CPaintDC dc(this);
     if (m_nRows == 0)
         return;

@@ -49,6 +49,8 @@ private:
     int m_nRows;
     int m_nDeviceId;
     bool m_bTracking;
+    // A repaint was asked for and has not run yet: a search adding thousands of bars asks once.
+    bool m_bRepaintAsked;
     POINT m_ptMouse;
     std::vector<Bar> m_bars[kBarChannels];
 };

@@ -341,6 +341,14 @@ TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
         ++checked;
     }
     EXPECT_GT(checked, 0);
+
+    // Bars added after the axis painted ask for another paint.
+    HWND axisWnd = axis->GetSafeHwnd();
+    ::UpdateWindow(axisWnd);
+    RECT dirty{};
+    ASSERT_FALSE(::GetUpdateRect(axisWnd, &dirty, FALSE));
+    axis->AddRecord(0, 100, 200, 0);
+    EXPECT_TRUE(::GetUpdateRect(axisWnd, &dirty, FALSE));
 }
 
 // The device lists ".mdv" files; files of several channels name their channels; an offline vehicle
