@@ -50,7 +50,7 @@ enum {
     PIXELCAST_ERR_PRIMARY = -3,     // primary surface or clipper window; at drawing: surface lock
     PIXELCAST_ERR_SURFACE = -4,     // picture surface or attaching the clipper
     PIXELCAST_ERR_NOT_IMPL = -5,    // the driver cannot blit the picture surface
-    PIXELCAST_ERR_NO_SURFACE = -9,  // drawing with no picture surface
+    PIXELCAST_ERR_NO_SURFACE = -9,  // drawing with no picture surface (or, in GDI mode, no picture bitmap)
     PIXELCAST_ERR_CAPS = -20,       // driver capabilities unreadable
 };
 

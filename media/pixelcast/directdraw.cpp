@@ -310,8 +310,9 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
         return PIXELCAST_ERR_NOT_READY;
     const int w = m_nWidth;
     const int h = m_nHeight;
+    // No bitmap (GDI objects ran out): nothing is drawn, and the caller must hear so.
     if (!EnsureGdiPicture(w, h))
-        return 0;
+        return PIXELCAST_ERR_NO_SURFACE;
     GdiFlush();  // GDI is done with the bitmap before its memory is written
     // A bottom-up DIB: the conversion writes it flipped.
     if (!ConvertYv12ToBgr24(m_pGdiBits, DibStride(w), y, u, v, yStride, uvStride, w, -h))
@@ -352,6 +353,8 @@ bool CDirectDraw::EnsureGdiPicture(int width, int height)
     if (m_hGdiBitmap && m_nGdiWidth == width && m_nGdiHeight == height)
         return true;
     FreeGdiPicture();
+    if (m_hook.bNoGdiPicture)
+        return false;
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = width;

@@ -14,6 +14,7 @@ struct PixelcastTestHook {
     DWORD dwCaps = 0;           // the driver's DDCAPS_* bits when overridden
     bool bFailPrimary = false;  // creating the primary surface fails
     bool bNoYv12 = false;       // creating the YV12 picture surface fails
+    bool bNoGdiPicture = false; // the GDI mode's picture bitmap cannot be made (GDI objects run out)
 };
 
 // One drawing object: a window, a picture size and the surfaces that show it.

@@ -283,6 +283,18 @@ TEST_F(GdiDraw, AnExceptionFromTheDisplayCallbackEndsAsTheDrawsFailure)
     EXPECT_EQ(0, Draw(object.get(), picture)) << "the object is still usable";
 }
 
+TEST_F(GdiDraw, NoPictureBitmapIsAFailureAndTheNextDrawRecovers)
+{
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    object->TestHook().bNoGdiPicture = true;
+    EXPECT_EQ(PIXELCAST_ERR_NO_SURFACE, Draw(object.get(), picture));
+    object->TestHook().bNoGdiPicture = false;
+    EXPECT_EQ(0, Draw(object.get(), picture));
+}
+
 TEST(Draw, SizesOutsideTheRangeLeaveTheObjectUninitialised)
 {
     DrawWindow window(64, 64);
