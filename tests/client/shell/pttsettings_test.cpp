@@ -1,0 +1,67 @@
+// The intercom's settings through the program's store: [BKTALKBACK] of config.ini, the password only
+// protected in the file.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include "clientconfig.h"
+#include "pttintercomsettings.h"
+#include "shellservices.h"
+#include "tempfolder.h"
+
+namespace {
+std::wstring Raw(const std::wstring& file, LPCWSTR key)
+{
+    wchar_t text[4096] = {};
+    GetPrivateProfileStringW(L"BKTALKBACK", key, L"<none>", text, 4096, file.c_str());
+    return text;
+}
+}  // namespace
+
+TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
+{
+    TempFolder data, program;
+    std::wstring folder = data.Path().substr(0, data.Path().size() - 1);
+    GetAppSettings().Init(folder.c_str(), program.Path().c_str());
+    CShellVideoServices services;
+
+    PttIntercomSettings defaults;
+    services.LoadPttSettings(defaults);
+    EXPECT_EQ(CString(L"12030"), defaults.strPort);
+    EXPECT_EQ(CString(L"115200"), defaults.strBaudRate);
+    EXPECT_TRUE(defaults.strMsId.IsEmpty());
+    EXPECT_TRUE(defaults.strPassword.IsEmpty());
+    EXPECT_TRUE(defaults.strGroupId.IsEmpty());
+
+    for (const wchar_t* password : {L"s3cret", L"with blanks ", L"a;b=c[d]", L"\x4e2d\x6587\x53e3\x4ee4"}) {
+        PttIntercomSettings s;
+        s.strIp = L"10.1.2.3";
+        s.strPort = L"12031";
+        s.strBaudRate = L"9600";
+        s.strMsId = L"7001";
+        s.strMsName = L"Cab 7";
+        s.strPassword = password;
+        s.strGroupId = L"9";
+        services.SavePttSettings(s);
+
+        std::wstring ini = data.File(L"config.ini");
+        EXPECT_EQ(L"10.1.2.3", Raw(ini, L"IP"));
+        EXPECT_EQ(L"12031", Raw(ini, L"Port"));
+        EXPECT_EQ(L"9600", Raw(ini, L"BaudRate"));
+        EXPECT_EQ(L"7001", Raw(ini, L"MSID"));
+        EXPECT_EQ(L"Cab 7", Raw(ini, L"MSName"));
+        EXPECT_EQ(L"9", Raw(ini, L"GroupID"));
+        std::wstring stored = Raw(ini, L"MSPsw");
+        EXPECT_EQ(std::wstring::npos, stored.find(password)) << "not plain in config.ini";
+        EXPECT_GT(stored.size(), 20u);
+
+        PttIntercomSettings back;
+        services.LoadPttSettings(back);
+        EXPECT_EQ(s.strIp, back.strIp);
+        EXPECT_EQ(s.strPort, back.strPort);
+        EXPECT_EQ(s.strBaudRate, back.strBaudRate);
+        EXPECT_EQ(s.strMsId, back.strMsId);
+        EXPECT_EQ(s.strMsName, back.strMsName);
+        EXPECT_EQ(s.strPassword, back.strPassword);
+        EXPECT_EQ(s.strGroupId, back.strGroupId);
+    }
+}
