@@ -436,7 +436,7 @@ void CPttControl::Paint(HDC hdc, const RECT& client) const
         DrawRow(hdc, 8, 10, kGrey, L"Serial port", L"not set");
     else {
         const wchar_t* how = m_serial == SerialState::Open      ? L"open"
-                             : m_serial == SerialState::Missing ? L"not found, no radio"
+                             : m_serial == SerialState::Missing ? L"not found"
                                                                 : L"set";
         _snwprintf(text, 160, L"COM%ld, %ld baud: %ls", m_nSerialPort, m_nBaudRate, how);
         text[159] = 0;
@@ -464,7 +464,7 @@ void CPttControl::Paint(HDC hdc, const RECT& client) const
     }
     DrawRow(hdc, 8, 50, in ? kGreen : kGrey, L"Logged in", in ? std::wstring(text) : std::wstring(L"no"));
 
-    int right = (client.right - client.left) / 2 + 20;
+    const int right = 340;
     if (account.groupId.empty())
         DrawRow(hdc, right, 10, kGrey, L"Group", L"not set");
     else {

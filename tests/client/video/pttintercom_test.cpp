@@ -190,7 +190,7 @@ TEST_F(PttIntercom, TheControlLogsInJoinsAndLeavesWithTheCallsInOrderAndNoPasswo
     ASSERT_TRUE(ServerLogged("ptt join 7001 group 9"));
     EXPECT_TRUE(m_dlg.IsJoined());
     EXPECT_EQ(L"t69224", Text(Item(IDC_PTT_GROUP)));
-    EXPECT_TRUE(PumpUntil([&] { return PanelPixel(325, 18) == kLampOn; })) << "the panel shows the group joined";
+    EXPECT_TRUE(PumpUntil([&] { return PanelPixel(345, 18) == kLampOn; })) << "the panel shows the group joined";
     Click(IDC_PTT_GROUP);
     ASSERT_TRUE(ServerLogged("ptt leave 7001 group 9"));
     EXPECT_FALSE(m_dlg.IsJoined());
