@@ -192,8 +192,7 @@ static HRESULT CreatePerUserInstance(REFCLSID clsid, REFIID riid, void** ppv)
     std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + guid + L"\\InprocServer32";
     wchar_t path[MAX_PATH + 1] = {};
     DWORD bytes = sizeof(path) - sizeof(wchar_t);
-    if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) !=
-        ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;
     path[MAX_PATH] = 0;
     HMODULE module = ::LoadLibraryW(path);

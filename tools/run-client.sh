@@ -327,11 +327,14 @@ wait "$client" 2>/dev/null || true
 set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 
 # The push-to-talk intercom (intercom.png): a third run with feature bit 1 of Versions.ini, where a
-# vehicle's talk entry opens the intercom. The menu's second entry (after the picture preview) by
-# keyboard; in the dialog (centred, so at a fixed place) a click into the baud rate, back to the port
-# list before it, COM3, then clicks on the connect button (the fake's PTT server) and the group button.
+# vehicle's talk entry opens the intercom. That entry by keyboard, the seventh from the menu's end
+# (the picture preview above it comes and goes with the grid's windows); in the dialog (centred, so
+# at a fixed place) a click into the baud rate, back to the port list before it, COM3, then clicks on
+# the connect button (the fake's PTT server) and the group button.
 intercom_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Push-to-talk intercom"'; }
 ptt_logged() { grep -q "ptt $1 " "$build/fakeplatform.log" 2>/dev/null; }
+# The fake's log since line $log_mark: this run's lines, not the earlier runs'.
+since_mark() { tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" 2>/dev/null | grep -q "$1"; }
 intercom_click() {
   local X Y WINDOW WIDTH HEIGHT SCREEN
   eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
@@ -342,13 +345,15 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   cp "$versions" "$versions.keep"
   printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
   set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
   "$root/tools/wine-run.sh" vexra.exe &
   client=$!
-  if wait_until 60 downloads_done && wait_until 30 tree_started; then
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
     sleep 3
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Down Down Return
+    xdotool key Up Up Up Up Up Up Up Return
     if wait_until 15 intercom_shown; then
       sleep 1
       intercom_click 516 142

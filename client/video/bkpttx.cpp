@@ -40,8 +40,7 @@ bool CBKPttX::RegisterControlFile(LPCWSTR path)
         return false;
     using RegisterFn = HRESULT(__stdcall*)();
     auto reg = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(::GetProcAddress(module, "DllRegisterServer")));
-    auto unreg =
-        reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(::GetProcAddress(module, "DllUnregisterServer")));
+    auto unreg = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(::GetProcAddress(module, "DllUnregisterServer")));
     bool registered = false;
     if (reg && unreg) {
         // The control needs COM on this thread; it stays initialised for the control's lifetime.

@@ -17,15 +17,13 @@ const int kSerialPorts = 32;
 void WipeText(CString& text)
 {
     if (!text.IsEmpty())
-        SecureZeroMemory(const_cast<wchar_t*>(text.GetString()), static_cast<size_t>(text.GetLength()) * sizeof(wchar_t));
+        SecureZeroMemory(const_cast<wchar_t*>(text.GetString()),
+                         static_cast<size_t>(text.GetLength()) * sizeof(wchar_t));
     text.Empty();
 }
 }  // namespace
 
-CPttIntercomDlg::CPttIntercomDlg(CWnd* pParent)
-    : CSkinDialog(IDD, pParent), m_bControlReady(false), m_bJoined(false)
-{
-}
+CPttIntercomDlg::CPttIntercomDlg(CWnd* pParent) : CSkinDialog(IDD, pParent), m_bControlReady(false), m_bJoined(false) {}
 
 CPttIntercomDlg::~CPttIntercomDlg() { WipeText(m_strPassword); }
 
@@ -137,9 +135,10 @@ void CPttIntercomDlg::OnConnect()
         return;
     ReadFields();
     int selected = m_cmbSerialPort.GetCurSel();
-    int serialPort =
-        selected < 0 ? 0 : static_cast<int>(m_cmbSerialPort.SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(selected)));
-    PttIntercomSettings settings = {m_strServer, m_strPort, m_strBaudRate, m_strMsId,
+    int serialPort = selected < 0
+                         ? 0
+                         : static_cast<int>(m_cmbSerialPort.SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(selected)));
+    PttIntercomSettings settings = {m_strServer, m_strPort,     m_strBaudRate, m_strMsId,
                                     m_strMsName, m_strPassword, m_strGroupId};
     int missing = FindMissingPttField(serialPort, settings);
     if (missing) {

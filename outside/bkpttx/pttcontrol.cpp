@@ -246,9 +246,8 @@ HRESULT CPttControl::Activate(IOleClientSite* site, HWND parent, LPCRECT rect)
         frame->Release();
     if (document)
         document->Release();
-    m_hWnd = CreateWindowExW(0, PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left,
-                             place.top, place.right - place.left, place.bottom - place.top, parent, nullptr,
-                             PttModule(), this);
+    m_hWnd = CreateWindowExW(0, PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left, place.top,
+                             place.right - place.left, place.bottom - place.top, parent, nullptr, PttModule(), this);
     if (!m_hWnd) {
         inPlace->OnInPlaceDeactivate();
         inPlace->Release();
@@ -315,9 +314,8 @@ HRESULT STDMETHODCALLTYPE CPttControl::GetIDsOfNames(REFIID, LPOLESTR*, UINT cou
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT STDMETHODCALLTYPE CPttControl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags,
-                                              DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO*,
-                                              UINT* puArgErr)
+HRESULT STDMETHODCALLTYPE CPttControl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+                                              VARIANT* pVarResult, EXCEPINFO*, UINT* puArgErr)
 {
     if (puArgErr)
         *puArgErr = 0;
@@ -405,8 +403,9 @@ void CPttControl::OpenSerialPort()
     wchar_t name[32];
     _snwprintf(name, 32, L"\\\\.\\COM%ld", m_nSerialPort);
     name[31] = 0;
-    HANDLE port = m_nSerialPort > 0 ? CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
-                                    : INVALID_HANDLE_VALUE;
+    HANDLE port = m_nSerialPort > 0
+                      ? CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                      : INVALID_HANDLE_VALUE;
     m_serial = port == INVALID_HANDLE_VALUE ? SerialState::Missing : SerialState::Open;
     if (port != INVALID_HANDLE_VALUE)
         CloseHandle(port);
@@ -440,14 +439,17 @@ void CPttControl::Paint(HDC hdc, const RECT& client) const
                                                                 : L"set";
         _snwprintf(text, 160, L"COM%ld, %ld baud: %ls", m_nSerialPort, m_nBaudRate, how);
         text[159] = 0;
-        DrawRow(hdc, 8, 10, m_serial == SerialState::Open ? kGreen : m_serial == SerialState::Missing ? kRed : kGrey,
+        DrawRow(hdc, 8, 10,
+                m_serial == SerialState::Open      ? kGreen
+                : m_serial == SerialState::Missing ? kRed
+                                                   : kGrey,
                 L"Serial port", text);
     }
 
     CPttLink::State state = m_link.GetState();
     CPttLink::Account account = m_link.GetAccount();
-    static const wchar_t* const kPhases[] = {L"not connected", L"connecting", L"connected", L"login refused",
-                                             L"unreachable",   L"connection lost"};
+    static const wchar_t* const kPhases[] = {L"not connected", L"connecting",  L"connected",
+                                             L"login refused", L"unreachable", L"connection lost"};
     static const COLORREF kPhaseLamps[] = {kGrey, kAmber, kGreen, kRed, kRed, kRed};
     size_t phase = static_cast<size_t>(state.phase);
     if (account.server.empty())

@@ -105,8 +105,8 @@ void CPttLink::Join()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!Reachable())
         return;
-    m_commands.push_back({"JOIN\t" + m_account.groupId + "\t" + m_account.deviceId + "\n",
-                          "JOINED\t" + m_account.groupId, true});
+    m_commands.push_back(
+        {"JOIN\t" + m_account.groupId + "\t" + m_account.deviceId + "\n", "JOINED\t" + m_account.groupId, true});
 }
 
 void CPttLink::Leave()
@@ -114,8 +114,8 @@ void CPttLink::Leave()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!Reachable())
         return;
-    m_commands.push_back({"LEAVE\t" + m_account.groupId + "\t" + m_account.deviceId + "\n",
-                          "LEFT\t" + m_account.groupId, false});
+    m_commands.push_back(
+        {"LEAVE\t" + m_account.groupId + "\t" + m_account.deviceId + "\n", "LEFT\t" + m_account.groupId, false});
 }
 
 bool CPttLink::Superseded(unsigned generation) const { return m_generation.load() != generation; }

@@ -5,6 +5,7 @@
 #include <string>
 #include "clientconfig.h"
 #include "pttintercomsettings.h"
+#include "pttsample.h"
 #include "shellservices.h"
 #include "tempfolder.h"
 
@@ -33,14 +34,9 @@ TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
     EXPECT_TRUE(defaults.strGroupId.IsEmpty());
 
     for (const wchar_t* password : {L"s3cret", L"with blanks ", L"a;b=c[d]", L"\x4e2d\x6587\x53e3\x4ee4"}) {
-        PttIntercomSettings s;
+        PttIntercomSettings s = SamplePttSettings(L"12031", password);
         s.strIp = L"10.1.2.3";
-        s.strPort = L"12031";
         s.strBaudRate = L"9600";
-        s.strMsId = L"7001";
-        s.strMsName = L"Cab 7";
-        s.strPassword = password;
-        s.strGroupId = L"9";
         services.SavePttSettings(s);
 
         std::wstring ini = data.File(L"config.ini");

@@ -2,21 +2,7 @@
 #include <gtest/gtest.h>
 #include "pttintercomres.h"
 #include "pttintercomsettings.h"
-
-namespace {
-PttIntercomSettings Complete()
-{
-    PttIntercomSettings s;
-    s.strIp = L"127.0.0.1";
-    s.strPort = L"12030";
-    s.strBaudRate = L"115200";
-    s.strMsId = L"7001";
-    s.strMsName = L"Cab 7";
-    s.strPassword = L"secret";
-    s.strGroupId = L"9";
-    return s;
-}
-}  // namespace
+#include "pttsample.h"
 
 TEST(PttFields, TheFirstMissingFieldIsNamedInTheCheckOrder)
 {
@@ -48,7 +34,7 @@ TEST(PttFields, TheFirstMissingFieldIsNamedInTheCheckOrder)
          IDC_PTT_PASSWORD},
     };
     for (const Case& c : cases) {
-        PttIntercomSettings s = Complete();
+        PttIntercomSettings s = SamplePttSettings();
         for (auto field : c.emptied)
             if (field)
                 (s.*field).Empty();

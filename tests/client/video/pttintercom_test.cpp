@@ -12,6 +12,7 @@
 #include "paths.h"
 #include "pttintercomdlg.h"
 #include "pttintercomres.h"
+#include "pttsample.h"
 #include "tempfolder.h"
 #include "videoservices.h"
 #include "videotesthelpers.h"
@@ -98,14 +99,7 @@ protected:
         DeleteFileW(ControlLogPath().c_str());
         m_server.SetAccount("7001", kPassword);
         ASSERT_TRUE(m_server.Start());
-        PttIntercomSettings& s = m_services.stored;
-        s.strIp = L"127.0.0.1";
-        s.strPort.Format(L"%u", static_cast<unsigned>(m_server.Port()));
-        s.strBaudRate = L"115200";
-        s.strMsId = L"7001";
-        s.strMsName = L"Cab 7";
-        s.strPassword = CString(L"s3cr3t-Pw");
-        s.strGroupId = L"9";
+        m_services.stored = SamplePttSettings(std::to_wstring(m_server.Port()).c_str(), L"s3cr3t-Pw");
         BoxAnswerer::s_messages.clear();
     }
     void TearDown() override
@@ -286,7 +280,7 @@ TEST_F(PttIntercom, WithoutAUsableControlFileTheDialogSaysSoAndBothButtonsStayDi
     GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring files[] = {
         empty.File(L"plugin\\BKTalkBack\\BKPttX.ocx"),  // missing
-        std::wstring(system) + L"\\version.dll",         // no registration exports
+        std::wstring(system) + L"\\version.dll",        // no registration exports
     };
     for (const std::wstring& file : files) {
         CPttIntercomDlg dlg;

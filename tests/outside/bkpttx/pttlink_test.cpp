@@ -31,15 +31,22 @@ uint16_t FreePort()
     listener.Stop();
     return port;
 }
+// A fake PTT server with the account, and a link set to log in to it.
+class PttSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.SetAccount("7001", "pw-7001");
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(link.SetAccount(AccountFor(server.Port())));
+    }
+    CFakePttServer server;
+    CPttLink link;
+};
 }  // namespace
 
-TEST(PttLink, LogsInJoinsAndLeavesInOrder)
+TEST_F(PttSession, LogsInJoinsAndLeavesInOrder)
 {
-    CFakePttServer server;
-    server.SetAccount("7001", "pw-7001");
-    ASSERT_TRUE(server.Start());
-    CPttLink link;
-    ASSERT_TRUE(link.SetAccount(AccountFor(server.Port())));
     link.Connect();
     // Queued behind the login, which is under way.
     link.Join();
@@ -84,13 +91,8 @@ TEST(PttLink, EndsInTheStateItsServerLeavesIt)
     }
 }
 
-TEST(PttLink, AServerThatGoesAwayIsShownLost)
+TEST_F(PttSession, AServerThatGoesAwayIsShownLost)
 {
-    CFakePttServer server;
-    server.SetAccount("7001", "pw-7001");
-    ASSERT_TRUE(server.Start());
-    CPttLink link;
-    ASSERT_TRUE(link.SetAccount(AccountFor(server.Port())));
     link.Connect();
     ASSERT_TRUE(WaitFor([&] { return PhaseIs(link, CPttLink::Phase::LoggedIn); }));
     server.Stop();
@@ -103,8 +105,8 @@ TEST(PttLink, AnAnswerWithoutAnEndDoesNotHoldTheLink)
     CFakeTcpListener hostile;
     ASSERT_TRUE(hostile.Start(
         [&](SOCKET s, int) {
-            FakeIo::SendAll(s, std::string(65536, 'x'));
-            FakeIo::HoldUntil(s, nullptr, hostile.StopEvent(), [](const std::string&) {});
+        FakeIo::SendAll(s, std::string(65536, 'x'));
+        FakeIo::HoldUntil(s, nullptr, hostile.StopEvent(), [](const std::string&) {});
         },
         0));
     CPttLink link;

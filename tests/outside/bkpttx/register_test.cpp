@@ -27,9 +27,9 @@ TEST(BKPttXServer, RegistersForTheCurrentUserAndUnregisters)
 {
     HMODULE module = LoadLibraryW(ControlFile().c_str());
     ASSERT_NE(nullptr, module);
-    EXPECT_EQ((std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                                     "DllUnregisterServer"}),
-              ReadExportNames(module));
+    EXPECT_EQ(
+        (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"}),
+        ReadExportNames(module));
     using Fn = HRESULT(__stdcall*)();
     auto reg = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
     auto unreg = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
