@@ -134,6 +134,7 @@ protected:
 
 const COLORREF kLampOff = RGB(110, 120, 130);
 const COLORREF kLampOn = RGB(60, 200, 90);
+const COLORREF kLampFailed = RGB(220, 60, 50);
 
 TEST_F(PttIntercom, TheControlLogsInJoinsAndLeavesWithTheCallsInOrderAndNoPassword)
 {
@@ -209,12 +210,14 @@ TEST_F(PttIntercom, TheControlLogsInJoinsAndLeavesWithTheCallsInOrderAndNoPasswo
     EXPECT_TRUE(ServerLogged("ptt logout 7001"));
 }
 
-TEST_F(PttIntercom, ConnectingAgainLogsInAgain)
+// No radio on COM32: the panel shows the port missing (red), and the login goes on regardless.
+TEST_F(PttIntercom, AMissingSerialPortIsShownNotFatalAndConnectingAgainLogsInAgain)
 {
     ASSERT_TRUE(m_dlg.Create(CPttIntercomDlg::IDD, nullptr));
-    SendMessageW(Item(IDC_PTT_SERIAL_PORT), CB_SETCURSEL, 0, 0);
+    SendMessageW(Item(IDC_PTT_SERIAL_PORT), CB_SETCURSEL, 31, 0);
     Click(IDC_PTT_CONNECT);
     ASSERT_TRUE(ServerLogged("ptt login 7001 (Cab 7) group 9 accepted"));
+    EXPECT_TRUE(PumpUntil([&] { return PanelPixel(13, 18) == kLampFailed; })) << "the serial port's lamp";
     SetWindowTextW(Item(IDC_PTT_ALIAS), L"Cab 8");
     Click(IDC_PTT_CONNECT);
     ASSERT_TRUE(ServerLogged("ptt login 7001 (Cab 8) group 9 accepted"));
@@ -230,7 +233,7 @@ TEST_F(PttIntercom, AWrongPasswordIsRefusedByTheServerAndNeverLogged)
     SendMessageW(Item(IDC_PTT_SERIAL_PORT), CB_SETCURSEL, 4, 0);
     Click(IDC_PTT_CONNECT);
     ASSERT_TRUE(ServerLogged("ptt login 7001 refused"));
-    EXPECT_TRUE(PumpUntil([&] { return PanelPixel(13, 38) == RGB(220, 60, 50); })) << "the server lamp is red";
+    EXPECT_TRUE(PumpUntil([&] { return PanelPixel(13, 38) == kLampFailed; })) << "the server lamp is red";
     EXPECT_EQ(kLampOff, PanelPixel(13, 58));
     EXPECT_EQ(std::string::npos, TempFolder::ReadFile(ControlLogPath()).find("wrong-one"));
 }
