@@ -16,6 +16,20 @@ std::wstring Raw(const std::wstring& file, LPCWSTR key)
     GetPrivateProfileStringW(L"BKTALKBACK", key, L"<none>", text, 4096, file.c_str());
     return text;
 }
+
+// The keys kept as typed, with the setting each holds.
+struct Key {
+    const wchar_t* name;
+    CString PttIntercomSettings::*member;
+};
+const Key kPlainKeys[] = {
+    {L"IP", &PttIntercomSettings::strIp},
+    {L"Port", &PttIntercomSettings::strPort},
+    {L"BaudRate", &PttIntercomSettings::strBaudRate},
+    {L"MSID", &PttIntercomSettings::strMsId},
+    {L"MSName", &PttIntercomSettings::strMsName},
+    {L"GroupID", &PttIntercomSettings::strGroupId},
+};
 }  // namespace
 
 TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
@@ -40,24 +54,16 @@ TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
         services.SavePttSettings(s);
 
         std::wstring ini = data.File(L"config.ini");
-        EXPECT_EQ(L"10.1.2.3", Raw(ini, L"IP"));
-        EXPECT_EQ(L"12031", Raw(ini, L"Port"));
-        EXPECT_EQ(L"9600", Raw(ini, L"BaudRate"));
-        EXPECT_EQ(L"7001", Raw(ini, L"MSID"));
-        EXPECT_EQ(L"Cab 7", Raw(ini, L"MSName"));
-        EXPECT_EQ(L"9", Raw(ini, L"GroupID"));
+        for (const Key& key : kPlainKeys)
+            EXPECT_EQ(std::wstring((s.*key.member).GetString()), Raw(ini, key.name)) << key.name;
         std::wstring stored = Raw(ini, L"MSPsw");
         EXPECT_EQ(std::wstring::npos, stored.find(password)) << "not plain in config.ini";
         EXPECT_GT(stored.size(), 20u);
 
         PttIntercomSettings back;
         services.LoadPttSettings(back);
-        EXPECT_EQ(s.strIp, back.strIp);
-        EXPECT_EQ(s.strPort, back.strPort);
-        EXPECT_EQ(s.strBaudRate, back.strBaudRate);
-        EXPECT_EQ(s.strMsId, back.strMsId);
-        EXPECT_EQ(s.strMsName, back.strMsName);
+        for (const Key& key : kPlainKeys)
+            EXPECT_EQ(s.*key.member, back.*key.member) << key.name;
         EXPECT_EQ(s.strPassword, back.strPassword);
-        EXPECT_EQ(s.strGroupId, back.strGroupId);
     }
 }
