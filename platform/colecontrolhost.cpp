@@ -1,5 +1,6 @@
 #include "colecontrolhost.h"
 #include <ocidl.h>
+#include <string>
 #include <vector>
 
 // The container side the control talks to: client site and in-place site on one object, the frame
@@ -178,6 +179,39 @@ HRESULT STDMETHODCALLTYPE COleControlSite::OnPosRectChange(LPCRECT)
     return S_OK;
 }
 
+// A class registered for the current user only (HKCU\Software\Classes) is made by hand from its
+// InprocServer32 entry. Windows reads that key itself; Wine's CoCreateInstance does not (measured with
+// Wine 8.0: REGDB_E_CLASSNOTREG), so a control a client registered without administrator rights would
+// not be found there. The module stays loaded, as COM keeps it.
+static HRESULT CreatePerUserInstance(REFCLSID clsid, REFIID riid, void** ppv)
+{
+    *ppv = nullptr;
+    wchar_t guid[40] = {};
+    if (!::StringFromGUID2(clsid, guid, 40))
+        return REGDB_E_CLASSNOTREG;
+    std::wstring key = std::wstring(L"Software\\Classes\\CLSID\\") + guid + L"\\InprocServer32";
+    wchar_t path[MAX_PATH + 1] = {};
+    DWORD bytes = sizeof(path) - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, path, &bytes) != ERROR_SUCCESS)
+        return REGDB_E_CLASSNOTREG;
+    path[MAX_PATH] = 0;
+    HMODULE module = ::LoadLibraryW(path);
+    if (!module)
+        return CO_E_DLLNOTFOUND;
+    using GetClassObjectFn = HRESULT(__stdcall*)(REFCLSID, REFIID, void**);
+    auto getClassObject = reinterpret_cast<GetClassObjectFn>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "DllGetClassObject")));
+    if (!getClassObject)
+        return CO_E_ERRORINDLL;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr) || !factory)
+        return FAILED(hr) ? hr : E_NOINTERFACE;
+    hr = factory->CreateInstance(nullptr, riid, ppv);
+    factory->Release();
+    return hr;
+}
+
 COleControlHost::COleControlHost() : m_pSite(nullptr), m_pObject(nullptr), m_pInPlace(nullptr), m_pDispatch(nullptr) {}
 
 COleControlHost::~COleControlHost() { DestroyControl(); }
@@ -191,6 +225,8 @@ HRESULT COleControlHost::CreateControl(REFCLSID clsid, DWORD style, const RECT& 
     DestroyControl();
     HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                     reinterpret_cast<void**>(&m_pObject));
+    if (hr == REGDB_E_CLASSNOTREG)
+        hr = CreatePerUserInstance(clsid, IID_IOleObject, reinterpret_cast<void**>(&m_pObject));
     if (FAILED(hr)) {
         m_pObject = nullptr;
         return hr;

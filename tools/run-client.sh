@@ -47,9 +47,10 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   # below expect them.
   ticks=()
   [ -z "${VEXRA_XVFB_PID:-}" ] || ticks=(--tick-ms 0)
-  # Server switch 2 and display flag 3 offer the download server to the record search.
+  # Server switch 2 and display flag 3 offer the download server to the record search; display flag
+  # 8 the talk entry of a vehicle's menu.
   (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
-     --server-switches 5 --display-flags 3 \
+     --server-switches 5 --display-flags 3,8 \
      --log "Z:$build/fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
   fake_pid=$!
   exec 3>"$fake_in"
@@ -258,9 +259,23 @@ shoot_richtip() {
   sleep 1
 }
 
+# The push-to-talk intercom's settings ([BKTALKBACK]) for the fake's PTT server and its account. The
+# password is written in plain text; the client protects it when it reads it.
+preset_intercom() {
+  [ -n "$config_ini" ] && [ -n "$(field 'ptt port')" ] || return 0
+  set_ini "$config_ini" BKTALKBACK IP 127.0.0.1
+  set_ini "$config_ini" BKTALKBACK Port "$(field 'ptt port')"
+  set_ini "$config_ini" BKTALKBACK BaudRate 115200
+  set_ini "$config_ini" BKTALKBACK MSID "$(field 'ptt id')"
+  set_ini "$config_ini" BKTALKBACK MSName "Cab 7"
+  set_ini "$config_ini" BKTALKBACK MSPsw "$(field password)"
+  set_ini "$config_ini" BKTALKBACK GroupID 9
+}
+
 config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
+  preset_intercom
 fi
 cd "$build/bin"
 if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
@@ -310,3 +325,53 @@ fi
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true
 set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+
+# The push-to-talk intercom (intercom.png): a third run with feature bit 1 of Versions.ini, where a
+# vehicle's talk entry opens the intercom. That entry by keyboard, the seventh from the menu's end
+# (the picture preview above it comes and goes with the grid's windows); in the dialog (centred, so
+# at a fixed place) a click into the baud rate, back to the port list before it, COM3, then clicks on
+# the connect button (the fake's PTT server) and the group button.
+intercom_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Push-to-talk intercom"'; }
+ptt_logged() { grep -q "ptt $1 " "$build/fakeplatform.log" 2>/dev/null; }
+# The fake's log since line $log_mark: this run's lines, not the earlier runs'.
+since_mark() { tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" 2>/dev/null | grep -q "$1"; }
+intercom_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
+  versions=$build/bin/Versions.ini
+  cp "$versions" "$versions.keep"
+  printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Up Up Return
+    if wait_until 15 intercom_shown; then
+      sleep 1
+      intercom_click 516 142
+      xdotool key shift+Tab Down Down Down
+      intercom_click 441 291
+      wait_until 15 ptt_logged login || echo "the intercom did not log in: see $build/fakeplatform.log" >&2
+      intercom_click 542 291
+      wait_until 15 ptt_logged join || echo "the intercom did not join its group" >&2
+      sleep 1
+      screenshot intercom
+    else
+      echo "the intercom did not open" >&2
+    fi
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  mv "$versions.keep" "$versions"
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi

@@ -20,6 +20,7 @@
 #include "paths.h"
 #include "pollgroupstore.h"
 #include "previewpage.h"
+#include "pttintercomdlg.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
 #include "recordsearchpage.h"
@@ -633,8 +634,14 @@ CDialog* CMainDlg::GetSmsWindowDlg() { return m_pSmsWindow; }
 
 void CMainDlg::ShowPttIntercomDlg()
 {
-    if (!m_pIntercomDlg)
-        return;
+    if (!m_pIntercomDlg) {
+        auto* dlg = new CPttIntercomDlg(this);
+        if (!dlg->Create(CPttIntercomDlg::IDD, this)) {
+            delete dlg;
+            return;
+        }
+        m_pIntercomDlg = dlg;
+    }
     if (!m_pIntercomDlg->IsWindowVisible()) {
         m_pIntercomDlg->ShowWindow(SW_SHOW);
         m_pIntercomDlg->CenterWindow();

@@ -24,6 +24,7 @@
 #include "tourcell.h"
 #include "useroptions.h"
 #include "videownd.h"
+#include "pttintercomsettings.h"
 #include "vehialarmchannel.h"
 
 int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUnit(); }
@@ -220,6 +221,30 @@ bool CShellVideoServices::HasDownloadServer() const
 }
 
 bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().GetDevLogOpen() != 0; }
+
+void CShellVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
+{
+    CClientConfig& config = GetAppSettings();
+    settings.strIp = config.GetPttIp();
+    settings.strPort = config.GetPttPort();
+    settings.strBaudRate = config.GetPttBaudRate();
+    settings.strMsId = config.GetPttMsId();
+    settings.strMsName = config.GetPttMsName();
+    settings.strPassword = config.GetPttMsPassword();
+    settings.strGroupId = config.GetPttGroupId();
+}
+
+void CShellVideoServices::SavePttSettings(const PttIntercomSettings& settings) const
+{
+    CClientConfig& config = GetAppSettings();
+    config.SetPttIp(settings.strIp);
+    config.SetPttPort(settings.strPort);
+    config.SetPttBaudRate(settings.strBaudRate);
+    config.SetPttMsId(settings.strMsId);
+    config.SetPttMsName(settings.strMsName);
+    config.SetPttMsPassword(settings.strPassword);
+    config.SetPttGroupId(settings.strGroupId);
+}
 
 void CShellVideoServices::ToggleFullScreen() const
 {
@@ -418,6 +443,20 @@ void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (CRecordSearchPage* page = main ? main->GetRecordSearchPanel() : nullptr)
         page->SetVehicle(deviceId, channel);
+}
+
+void CShellDevTreeHost::OpenWindow(DevWindow window, int, int, int) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (!main)
+        return;
+    switch (window) {
+    case DevWindow::PttIntercom:
+        main->ShowPttIntercomDlg();
+        break;
+    default:
+        break;
+    }
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const

@@ -68,6 +68,8 @@ public:
     void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const override;
     bool HasDownloadServer() const override;
     bool GetDevLogOpen() const override;
+    void LoadPttSettings(PttIntercomSettings& settings) const override;
+    void SavePttSettings(const PttIntercomSettings& settings) const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event
@@ -99,6 +101,8 @@ public:
     CVideoGridOps* GetVideoGrid() const override;
     void SetStatusPageDevice(int deviceId) const override;
     void SetRecordSearchVehicle(int deviceId, int channel) const override;
+    // The windows of the tree's commands that the program has.
+    void OpenWindow(DevWindow window, int a, int b = 0, int c = 0) const override;
 };
 
 #include "leftpanehost.h"

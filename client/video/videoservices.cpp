@@ -1,6 +1,7 @@
 #include "videoservices.h"
 #include <atomic>
 #include "messageboxdlg.h"
+#include "pttintercomsettings.h"
 
 namespace {
 const int kNoPermissionText = 35104;
@@ -65,6 +66,15 @@ void CVideoServices::RelayoutViewTitles() const {}
 void CVideoServices::AddFileActions(HMENU, int&, const std::vector<CString>&) const {}
 bool CVideoServices::HasDownloadServer() const { return false; }
 bool CVideoServices::GetDevLogOpen() const { return false; }
+
+void CVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
+{
+    settings = PttIntercomSettings();
+    settings.strPort = L"12030";
+    settings.strBaudRate = L"115200";
+}
+
+void CVideoServices::SavePttSettings(const PttIntercomSettings&) const {}
 
 const CVideoServices& CVideoServices::Get()
 {

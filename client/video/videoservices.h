@@ -17,6 +17,7 @@ enum : UINT {
 // answered with the defaults of an empty configuration and no windows.
 class CUiImage;
 class CControlPanel;
+struct PttIntercomSettings;
 
 class CVideoServices {
 public:
@@ -100,6 +101,10 @@ public:
     // logs ("OPEN_LOG" of "DEV_LOG").
     virtual bool HasDownloadServer() const;
     virtual bool GetDevLogOpen() const;
+    // The push-to-talk intercom's settings ([BKTALKBACK]); the password is plain here and stored
+    // protected. Without a store: port 12030 and baud rate 115200, the rest empty, nothing kept.
+    virtual void LoadPttSettings(PttIntercomSettings& settings) const;
+    virtual void SavePttSettings(const PttIntercomSettings& settings) const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

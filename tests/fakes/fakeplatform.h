@@ -64,6 +64,8 @@ public:
     // Every log line so far; `echo` (set before Start) also gets each line as it is written.
     std::vector<std::string> Log();
     void SetEcho(std::function<void(const std::string&)> echo) { m_echo = std::move(echo); }
+    // A line of a peer served beside the platform (the PTT server) into the same log.
+    void WriteLog(const std::string& line) { Write(line); }
     // A copy of the fleet as it stands now.
     CFakeFleet Fleet();
     // The recordings the platform serves (the first clip's media).

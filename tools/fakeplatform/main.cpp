@@ -1,7 +1,7 @@
 // fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
-//                  [--hostile CASE]...
+//                  [--ptt-port N] [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -10,7 +10,7 @@
 // short of its count), short-appinfo (an application record of 100 bytes), no-appinfo (none),
 // trickle-query (queries answered a byte a second). The recordings are those of the 7 days up to
 // --record-day (default today), played at --play-speed times real time (8); --search-records N makes
-// every search answer N records.
+// every search answer N records. The PTT server listens on --ptt-port (default any free port).
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 #include "fakeplatform.h"
+#include "fakepttserver.h"
 
 namespace {
 HANDLE g_stop;
@@ -134,7 +135,8 @@ int Usage()
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
+            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N] "
+            "[--ptt-port N]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -147,6 +149,7 @@ int main(int argc, char** argv)
     std::string clipFolder = VX_CLIP_DIR;
     bool versionGiven = false;
     long seconds = 0;
+    uint16_t pttPort = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -185,6 +188,8 @@ int main(int argc, char** argv)
             options.records.searchRecords = static_cast<int>(number);
         else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
             continue;
+        else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
+            pttPort = static_cast<uint16_t>(number);
         else if (arg != "--hostile" || !Hostile(value, options))
             return Usage();
     }
@@ -209,12 +214,24 @@ int main(int argc, char** argv)
         fprintf(stderr, "fakeplatform: %s\n", platform.Error().c_str());
         return 1;
     }
+    // The PTT server of the push-to-talk control, on a port of its own; its account is the device id
+    // printed and the platform's password.
+    static CFakePttServer ptt;
+    ptt.SetAccount("7001", platform.Password());
+    ptt.SetEcho([](const std::string& line) { g_platform->WriteLog(line); });
+    if (!ptt.Start(pttPort)) {
+        fprintf(stderr, "fakeplatform: the PTT server's port %u cannot be had\n", pttPort);
+        platform.Stop();
+        return 1;
+    }
     // The lines tools/run-client.sh reads.
     printf("port: %u\nuser: %s\npassword: %s\n", platform.Port(), platform.User().c_str(), platform.Password().c_str());
+    printf("ptt port: %u\nptt id: %s\n", ptt.Port(), ptt.DeviceId().c_str());
     fflush(stdout);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     CloseHandle(CreateThread(nullptr, 0, ReadConsoleCommands, nullptr, 0, nullptr));
     WaitForSingleObject(g_stop, seconds > 0 ? static_cast<DWORD>(seconds * 1000) : INFINITE);
+    ptt.Stop();
     platform.Stop();
     printf("fakeplatform stopped\n");
     fflush(stdout);

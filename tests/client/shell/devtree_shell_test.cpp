@@ -24,6 +24,7 @@
 #include "platformsession.h"
 #include "pollgroupstore.h"
 #include "programresources.h"
+#include "pttintercomdlg.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
 #include "tempfolder.h"
@@ -386,4 +387,51 @@ TEST_F(DeviceTreeSession, ADeviceChangeNoticeRenamesTheTreeItemsAndTheWindowTitl
             << " / " << title(1);
         pane->CloseAllVideo();
     });
+}
+
+// With feature bit 1 a vehicle's talk opens the push-to-talk intercom: made on the first talk, shown
+// again (not made again) by the next, only hidden by Cancel, and gone with the main window. Without
+// the bit there is no intercom.
+TEST_F(DeviceTreeSession, TalkWithFeatureBitOneOpensTheIntercomMadeOnceThatCancelOnlyHides)
+{
+    auto intercoms = [] {
+        std::vector<CPttIntercomDlg*> found;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND h, LPARAM p) -> BOOL {
+                if (auto* dlg = dynamic_cast<CPttIntercomDlg*>(CWnd::FromHandlePermanent(h)))
+                    reinterpret_cast<std::vector<CPttIntercomDlg*>*>(p)->push_back(dlg);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    };
+    const int id = m_platform.Fleet().Vehicles()[0].nId;
+    for (uint32_t mask : {0u, 2u}) {
+        CFeatureBits::GetInstance().SetMask(mask);
+        RunMainWindow([&](MainProbe& main) {
+            CDlgDevTree* tree = main.GetDeviceTreePanel();
+            ASSERT_NE(nullptr, tree);
+            HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), id);
+            ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
+            EXPECT_TRUE(intercoms().empty()) << "not made before the first talk";
+            tree->SendMessage(WM_COMMAND, 32821, 0);
+            if (mask == 0) {
+                EXPECT_TRUE(intercoms().empty());
+                return;
+            }
+            std::vector<CPttIntercomDlg*> first = intercoms();
+            ASSERT_EQ(1u, first.size());
+            EXPECT_TRUE(first[0]->IsWindowVisible());
+            EXPECT_EQ(main.m_hWnd, GetWindow(first[0]->m_hWnd, GW_OWNER));
+            first[0]->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            EXPECT_FALSE(first[0]->IsWindowVisible());
+            ASSERT_EQ(first, intercoms()) << "hidden, not destroyed";
+            tree->SendMessage(WM_COMMAND, 32821, 0);
+            EXPECT_EQ(first, intercoms()) << "the same dialog again";
+            EXPECT_TRUE(first[0]->IsWindowVisible());
+        });
+        EXPECT_TRUE(intercoms().empty()) << "gone with the main window";
+    }
+    CFeatureBits::GetInstance().SetMask(0);
 }
