@@ -221,6 +221,10 @@ bool CShellVideoServices::HasDownloadServer() const
 
 bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().GetDevLogOpen() != 0; }
 
+CString CShellVideoServices::GetCapturePath() const { return GetAppSettings().GetCapturePath(); }
+
+CString CShellVideoServices::GetPictureDownloadPath() const { return GetAppSettings().GetDownloadPath(); }
+
 void CShellVideoServices::ToggleFullScreen() const
 {
     CMainDlg* main = MainDlg();
@@ -310,6 +314,21 @@ void CShellDevTreeHost::SetAlarmChannelDevices(const char* numbers, int count) c
 
 bool CShellDevTreeHost::HasServerSwitch(int bit) const { return CServerSwitches::GetInstance().HasSwitch(bit); }
 void CShellDevTreeHost::SetDragMainStream(int value) const { GetAppSettings().SetDragMainStream(value); }
+
+void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (!main || !main->GetSafeHwnd())
+        return;
+    switch (window) {
+    case DevWindow::Snapshot:
+        main->CaptureAndSaveSnapshot(a, b);
+        break;
+    default:
+        CDevTreeHost::OpenWindow(window, a, b, c);
+        break;
+    }
+}
 
 bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const
 {

@@ -68,6 +68,8 @@ public:
     void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const override;
     bool HasDownloadServer() const override;
     bool GetDevLogOpen() const override;
+    CString GetCapturePath() const override;
+    CString GetPictureDownloadPath() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event
@@ -99,6 +101,7 @@ public:
     CVideoGridOps* GetVideoGrid() const override;
     void SetStatusPageDevice(int deviceId) const override;
     void SetRecordSearchVehicle(int deviceId, int channel) const override;
+    void OpenWindow(DevWindow window, int a, int b, int c) const override;
 };
 
 #include "leftpanehost.h"

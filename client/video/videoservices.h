@@ -100,6 +100,10 @@ public:
     // logs ("OPEN_LOG" of "DEV_LOG").
     virtual bool HasDownloadServer() const;
     virtual bool GetDevLogOpen() const;
+    // The folders of snapshots and of the picture feed's downloads, each ending with a backslash;
+    // the temporary folder without a program.
+    virtual CString GetCapturePath() const;
+    virtual CString GetPictureDownloadPath() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

@@ -14,6 +14,7 @@
 #include "pollgroup.h"
 #include "pollgroupstore.h"
 #include "realtimesessionregistry.h"
+#include "snapshotsavedlg.h"
 #include "controlpanel.h"
 #include "cwinapp.h"
 #include "timeutil.h"
@@ -257,10 +258,14 @@ UINT GroupDragFormat()
 
 using namespace VideoWndRules;
 
-void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME&, int, int)
+void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME& time, int deviceId, int channel)
 {
-    // The snapshot dialog does not exist yet: nothing may keep the file.
-    DeleteFileW(path.c_str());
+    CWinApp* app = AfxGetApp();
+    CSnapshotSaveDlg dialog(app ? app->m_pMainWnd : nullptr);
+    dialog.SetDeviceChannel(deviceId, channel);
+    dialog.SetTemporaryBmp(path.c_str());
+    dialog.SetTime(time);
+    dialog.DoModal();
 }
 
 // ---- title strip

@@ -304,5 +304,6 @@ constexpr int kRecordLimit = 39704;
 constexpr int kMaxRecordings = 64;
 }
 
-// The snapshot dialog's seam: until it exists the captured file is deleted.
+// The snapshot dialog (modal) files the captured BMP by device and day and shows it; a file it could
+// not move stays in the temporary folder.
 void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME& time, int deviceId, int channel);

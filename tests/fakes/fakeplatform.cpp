@@ -170,6 +170,15 @@ bool CFakePlatform::Start(const Options& options)
         m_error = "no port for the record servers";
         return false;
     }
+    std::vector<std::string> clipBytes;
+    for (const std::string& path : m_options.clips) {
+        clipBytes.emplace_back();
+        ReadFile(path, clipBytes.back());
+    }
+    if (!m_snapshots.Start(clipBytes, find, [this](const std::string& line) { Write(line); })) {
+        m_error = "no port for the snapshot server";
+        return false;
+    }
     m_session.SetAccount(m_options.user, m_options.password);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
@@ -222,6 +231,7 @@ void CFakePlatform::Stop()
     m_dir.Stop();
     m_feed.Stop();
     m_records.Stop();
+    m_snapshots.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
     std::lock_guard<std::mutex> g(m_mutex);
@@ -292,6 +302,8 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     uint8_t result = 0;
     std::string answer;
     if (m_records.AnswerAddress(kind, device, result, answer))
+        return {result, answer};
+    if (m_snapshots.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, device, result, answer))
         return {result, answer};
     if (kind != 1 || m_rtsp.empty()) {
         Write("media address for " + device + " kind " + std::to_string(kind) + ": refused " + Numbers(3, 1));

@@ -16,6 +16,7 @@
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
+#include "fakesnapshotserver.h"
 
 // The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
 // for tests: the session side over UDP (login with one account, keepalive, message-centre answers,
@@ -68,6 +69,8 @@ public:
     CFakeFleet Fleet();
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
+    // The devices' snapshots (the clips' key frames).
+    CFakeSnapshotServer& Snapshots() { return m_snapshots; }
 
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
@@ -109,6 +112,7 @@ private:
     CFakeDirTcpServer m_dir;
     CFakeFeedServer m_feed;
     CFakeRecordServer m_records;
+    CFakeSnapshotServer m_snapshots;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;
     size_t m_nextClip;
