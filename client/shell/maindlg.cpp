@@ -19,6 +19,7 @@
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "pollgroupstore.h"
+#include "pictureviewerdlg.h"
 #include "previewpage.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
@@ -210,6 +211,7 @@ void CMainDlg::CreatePanels()
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
     m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
+    m_pPictureViewer = MakePanel<CPictureViewerDlg>(this, false);
 }
 
 void CMainDlg::PrepareUserFolders()

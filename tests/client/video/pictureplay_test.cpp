@@ -13,6 +13,8 @@
 #include "logwriter.h"
 #include "memorydc.h"
 #include "pictureplay.h"
+#include "pictureviewerdlg.h"
+#include "snapshotpanelsres.h"
 #include "tempfolder.h"
 #include "testclock.h"
 #include "uiimage.h"
@@ -296,5 +298,48 @@ TEST_F(PictureFeed, NoticesFromAPictureAlarm)
     EXPECT_EQ(4u, n.dwLocation);
     EXPECT_EQ(0xFFFFFFFEu, n.dwReserved);
     EXPECT_EQ(0u, n.dwYear + n.dwMonth + n.dwDay + n.dwStart + n.dwEnd);
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+TEST(PictureViewer, MadeHiddenItPagesThroughItsPicturesAndCancelHides)
+{
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host);
+    CPictureViewerDlg viewer(CWnd::FromHandle(host));
+    ASSERT_TRUE(viewer.Create(IDD_PICTURE_VIEWER, CWnd::FromHandle(host)));
+    EXPECT_FALSE(::IsWindowVisible(viewer.GetSafeHwnd()));
+    EXPECT_EQ(L"0/0", ItemText(viewer.GetSafeHwnd(), IDC_VIEWER_PAGE));
+    // Without pictures the buttons change nothing.
+    for (int id : {IDC_VIEWER_PREVIOUS, IDOK, IDC_VIEWER_REFRESH})
+        ::SendMessageW(viewer.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    EXPECT_EQ(L"0/0", ItemText(viewer.GetSafeHwnd(), IDC_VIEWER_PAGE));
+
+    TempFolder folder;
+    std::vector<std::pair<CString, CString>> pictures;
+    for (int i = 0; i < 3; ++i) {
+        const std::wstring path = folder.File(L"p" + std::to_wstring(i) + L".bmp");
+        TempFolder::WriteFile(path, Bmp(kColours[i]));
+        pictures.push_back({CString(L"http://127.0.0.1:1/none.jpg"), CString(path.c_str())});
+    }
+    viewer.SetPictures(pictures);
+    EXPECT_EQ(L"1/3", ItemText(viewer.GetSafeHwnd(), IDC_VIEWER_PAGE));
+    ::SendMessageW(viewer.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_VIEWER_PREVIOUS, BN_CLICKED), 0);
+    EXPECT_EQ(L"3/3", ItemText(viewer.GetSafeHwnd(), IDC_VIEWER_PAGE));
+    ::SendMessageW(viewer.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(L"1/3", ItemText(viewer.GetSafeHwnd(), IDC_VIEWER_PAGE));
+
+    viewer.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(::IsWindowVisible(viewer.GetSafeHwnd()));
+    ::SendMessageW(viewer.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowVisible(viewer.GetSafeHwnd())) << "cancel hides";
+    EXPECT_TRUE(::IsWindow(viewer.GetSafeHwnd()));
+    viewer.DestroyWindow();
+    DestroyWindow(host);
 }
 }
