@@ -9,6 +9,12 @@
 #include <vector>
 #include "devstore.h"
 #include "devtesthelpers.h"
+#include "fakedataserver.h"
+#include "fakedirserver.h"
+#include "fakewire.h"
+#include "liveviewpane.h"
+#include "videownd.h"
+#include "streamhub.h"
 #include "linkdeskrecords.h"
 #include "logwriter.h"
 #include "memorydc.h"
@@ -341,5 +347,135 @@ TEST(PictureViewer, MadeHiddenItPagesThroughItsPicturesAndCancelHides)
     EXPECT_TRUE(::IsWindow(viewer.GetSafeHwnd()));
     viewer.DestroyWindow();
     DestroyWindow(host);
+}
+
+// Picture alarms of a device reach the window that shows its pictures: a pane of windows, the real
+// streamhub and its file download against the directory and data fakes, which serve a picture of the
+// channel's colour for every "/pictures/N.jpg".
+class PictureWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AddBus(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        VideoTest::GetServices().capturePath = m_folder.Path();
+        ASSERT_TRUE(m_data.Start({[this](CFakeDataConn& c) { Serve(c); }}));
+        ASSERT_TRUE(m_dir.Start());
+        m_dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("127.0.0.1", "", "", m_data.Port())));
+        STREAMHUB_SetDirSvr(m_dir.Host(), m_dir.Port());
+        STREAMHUB_SetSession("PICTURES");
+        m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 820, 660, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_hostWnd.Attach(m_host);
+        m_pane.reset(new CLiveViewPane(0, 1));
+        ASSERT_TRUE(m_pane->Create(&m_hostWnd));
+        m_pane->MoveWindow(0, 0, 802, 642, TRUE);
+        m_pane->ShowWindow(SW_SHOW);
+        VideoTest::Pump();
+    }
+    void TearDown() override
+    {
+        m_pane.reset();
+        m_hostWnd.Detach();
+        DestroyWindow(m_host);
+        m_data.Stop();
+        m_dir.Stop();
+        VideoTest::GetServices().capturePath.clear();
+    }
+    void Serve(CFakeDataConn& conn)
+    {
+        const std::string name = conn.block.size() >= 292 ? conn.block.substr(36, 256).c_str() : std::string();
+        int channel = -1;
+        if (sscanf(name.c_str(), "/pictures/%d.jpg", &channel) != 1 || channel < 0) {
+            conn.Answer(3);
+            return;
+        }
+        const std::string bytes = Bmp(kColours[channel % 4]);
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_served.push_back(name);
+        }
+        conn.Answer(0);
+        conn.Send(FakeWire::DataSubPacket(0, 2, bytes) + FakeWire::SubPacket(14));
+        conn.WaitClientClose(10000);
+    }
+    std::vector<std::string> Served()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_served;
+    }
+    static GPSAlarmInfo PictureAlarm(int channel)
+    {
+        GPSAlarmInfo alarm;
+        memset(&alarm, 0, sizeof alarm);
+        strcpy(alarm.szDevIDNO, "0112");
+        alarm.wAlarmType = 129;
+        alarm.nParam[0] = channel;
+        alarm.nParam[1] = static_cast<int32_t>(Bmp(0).size());
+        alarm.nParam[3] = 2;
+        snprintf(alarm.szText, sizeof alarm.szText, "/pictures/%d.jpg", channel);
+        return alarm;
+    }
+    // The colour in the middle of the window's picture as its painting draws it.
+    static COLORREF Middle(CVideoWnd* window)
+    {
+        CVideoPictureWnd& picture = window->GetFrame()->GetPicture();
+        RECT client;
+        picture.GetClientRect(&client);
+        MemoryDC m(client.right, client.bottom, RGB(1, 2, 3));
+        picture.DrawInto(m.dc(), client);
+        return m.Pixel(client.right / 2, client.bottom / 2);
+    }
+
+    TempFolder m_folder;
+    CFakeDirServer m_dir;
+    CFakeDataServer m_data;
+    std::mutex m_mutex;
+    std::vector<std::string> m_served;
+    HWND m_host = nullptr;
+    CWnd m_hostWnd;
+    std::unique_ptr<CLiveViewPane> m_pane;
+};
+
+TEST_F(PictureWindow, ThreePictureAlarmsFillAWindowInPictureMode)
+{
+    FrozenTestClock clock(5000);
+    CLiveViewPane& pane = *m_pane;
+    int number = 0;
+    EXPECT_EQ(0, pane.FindPictureWindow(kBus, &number));
+    ASSERT_EQ(1, pane.ShowPictures(kBus));
+    ASSERT_EQ(1, pane.FindPictureWindow(kBus, &number));
+    CVideoWnd* window = pane.GetWindow(number - 1);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(CVideoWnd::kPictures, window->GetMode());
+    EXPECT_TRUE(window->IsShowingPictures(kBus));
+    EXPECT_FALSE(window->IsShowingPictures(kBus + 1));
+
+    HMENU menu = CreatePopupMenu();
+    window->BuildMenu(menu);
+    EXPECT_EQ(32966u, GetMenuItemID(menu, 0)) << "close the pictures comes first";
+    DestroyMenu(menu);
+
+    for (int channel : {0, 1, 2})
+        pane.NotifyPictureAll(kBus, PictureAlarm(channel));
+    pane.NotifyPictureAll(kBus + 1, PictureAlarm(3));  // another device's: not for this window
+    EXPECT_TRUE(PumpUntil([&] { return Middle(window) == kColours[0]; })) << "the first picture";
+    EXPECT_TRUE(PumpUntil([&] { return window->GetTitleStrip()->GetCenterText() == L"Bus 112 - Front"; }));
+    EXPECT_TRUE(PumpUntil([&] { return Served().size() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"/pictures/0.jpg", "/pictures/1.jpg", "/pictures/2.jpg"}), Served());
+    TestClock::Advance(10000);
+    EXPECT_TRUE(PumpUntil([&] { return Middle(window) == kColours[1]; })) << "10 s later the second";
+    EXPECT_TRUE(PumpUntil([&] { return window->GetTitleStrip()->GetCenterText() == L"Bus 112 - Rear"; }));
+    TestClock::Advance(10000);
+    EXPECT_TRUE(PumpUntil([&] { return Middle(window) == kColours[2]; })) << "and the third";
+
+    const std::wstring folder = m_folder.Path();
+    for (int channel : {0, 1, 2})
+        EXPECT_EQ(Bmp(kColours[channel]), TempFolder::ReadFile(folder + L"9112-" + std::to_wstring(channel) + L".jpg"));
+
+    EXPECT_TRUE(window->RunCommand(32966));
+    EXPECT_EQ(CVideoWnd::kIdle, window->GetMode());
+    EXPECT_EQ(0, pane.FindPictureWindow(kBus, &number));
+    EXPECT_EQ(0, pane.ClosePictures(kBus));
 }
 }
