@@ -77,6 +77,9 @@ public:
     bool PushNotice(uint16_t command);
     // Alarm `type` of vehicle `index` to the alarm subscriptions.
     void RaiseAlarm(size_t index, int16_t type, const std::string& text = "");
+    // A picture notice of vehicle `index`'s channel: 129 names its latest picture of the day, 130 a key
+    // frame the device just took (AlarmFileName). False when there is no such vehicle or picture.
+    bool RaisePictureAlarm(size_t index, int16_t type, int channel);
     // Online or offline: the notice alarm (17 or 67) and a status record.
     void SetOnline(size_t index, bool online);
     // Vehicle `index` off the device list, and notice 13 (the device list changed) to the client.

@@ -1,4 +1,5 @@
 #include "fakesnapshotserver.h"
+#include <cstdio>
 #include "fakertspserver.h"
 
 using namespace FakeWire;
@@ -46,6 +47,44 @@ const std::string& CFakeSnapshotServer::KeyFrame(int channel) const
     if (m_keyFrames.empty() || channel < 0)
         return kNone;
     return m_keyFrames[static_cast<size_t>(channel) % m_keyFrames.size()];
+}
+
+std::string CFakeSnapshotServer::AlarmFileName(const std::string& idno, int channel, uint32_t second)
+{
+    char name[96];
+    snprintf(name, sizeof name, "/snapshots/%s/%d-%06u.264", idno.c_str(), channel,
+             (second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60);
+    return name;
+}
+
+bool CFakeSnapshotServer::AlarmFile(const std::string& name, std::string& bytes) const
+{
+    char idno[40] = {};
+    int channel = -1;
+    unsigned when = 0;
+    if (name.size() > 80 || sscanf(name.c_str(), "/snapshots/%39[^/]/%d-%u.264", idno, &channel, &when) != 3 ||
+        channel < 0 || KeyFrame(channel).empty())
+        return false;
+    bytes = KeyFrame(channel);
+    return true;
+}
+
+std::string CFakeSnapshotServer::PictureNotice(std::string base, int channel, uint32_t size, uint32_t available,
+                                               uint32_t location, const std::string& path)
+{
+    base.resize(748, '\0');
+    std::string values;
+    PutU32(values, static_cast<uint32_t>(channel));
+    PutU32(values, size);
+    PutU32(values, available);
+    PutU32(values, location);
+    base.replace(148, values.size(), values);
+    base.replace(146, 2, std::string(2, '\0'));
+    base.replace(420, 4, std::string(4, '\0'));
+    std::string text;
+    PutText(text, path, 256);
+    base.replace(428, 256, text);
+    return base;
 }
 
 bool CFakeSnapshotServer::AnswerAddress(uint32_t requestKind, uint32_t blockKind, const std::string& idno,

@@ -30,6 +30,15 @@ public:
     // The key frame (parameter sets and picture) served for a channel; empty without clips.
     const std::string& KeyFrame(int channel) const;
 
+    // The picture a device announces with alarm 130 is one key frame: its file name on the server for
+    // (device number, channel, second of the day), and the bytes of such a name (false for any other).
+    static std::string AlarmFileName(const std::string& idno, int channel, uint32_t second);
+    bool AlarmFile(const std::string& name, std::string& bytes) const;
+    // The 748-byte alarm record `base` made a picture notice: the channel, the file's size, the third
+    // value (1: a picture is there), the location, the path at 428; the u16 at 420 stays 0.
+    static std::string PictureNotice(std::string base, int channel, uint32_t size, uint32_t available,
+                                     uint32_t location, const std::string& path);
+
 private:
     void Serve(CFakeMediaConn& conn);
 

@@ -288,6 +288,9 @@ protected:
         o.port = 0;
         o.tickMs = 0;
         o.clips = {VX_BARS_CLIP};
+        o.records.year = 2026;
+        o.records.month = 12;
+        o.records.day = 14;
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("SNAPSHOT");
@@ -408,5 +411,50 @@ TEST_F(PlatformSnapshot, AnOfflineVehicleFailsAndAnUnknownDeviceDoesNotStart)
     CRemoteSnapshot unknown(m_temp.File(L"unknown.tmp").c_str(), 987654, 0);
     EXPECT_EQ(0, unknown.Start());
     EXPECT_EQ(0, unknown.Stop());
+}
+}
+
+namespace {
+uint32_t U32(const std::string& s, size_t at)
+{
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8 | static_cast<uint8_t>(s[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3])) << 24;
+}
+
+// The fake platform's picture notices: where their fields sit, and the key frames alarm 130 names.
+TEST_F(PlatformSnapshot, PictureNoticesOfTheFakePlatform)
+{
+    std::string base(748, 'b');
+    const std::string notice = CFakeSnapshotServer::PictureNotice(base, 3, 1234, 1, 2, "/x/y.jpg");
+    ASSERT_EQ(748u, notice.size());
+    EXPECT_EQ(3u, U32(notice, 148));
+    EXPECT_EQ(1234u, U32(notice, 152));
+    EXPECT_EQ(1u, U32(notice, 156));
+    EXPECT_EQ(2u, U32(notice, 160));
+    EXPECT_EQ(0u, U32(notice, 420) & 0xFFFF) << "a picture to fetch";
+    EXPECT_EQ("/x/y.jpg", std::string(notice.c_str() + 428));
+    EXPECT_EQ(std::string(146, 'b'), notice.substr(0, 146));
+
+    const std::string name = CFakeSnapshotServer::AlarmFileName("0101", 1, 9 * 3600 + 5 * 60 + 7);
+    EXPECT_EQ("/snapshots/0101/1-090507.264", name);
+    std::string bytes;
+    ASSERT_TRUE(g_platform->Snapshots().AlarmFile(name, bytes));
+    EXPECT_EQ(g_platform->Snapshots().KeyFrame(1), bytes);
+    EXPECT_FALSE(g_platform->Snapshots().AlarmFile("/snapshots/0101/x.264", bytes));
+    EXPECT_FALSE(g_platform->Snapshots().AlarmFile("/pictures/0101/1-090507.jpg", bytes));
+
+    const CFakeFleet::Vehicle v = Vehicle(true);
+    std::string answer;
+    ASSERT_TRUE(g_platform->Command("picture-ready " + v.idno + " 1", answer));
+    EXPECT_EQ("", answer);
+    ASSERT_TRUE(g_platform->Command("picture " + v.idno + " 1", answer));
+    EXPECT_EQ("", answer);
+    bool ready = false, picture = false;
+    for (const std::string& line : g_platform->Log()) {
+        ready = ready || line.find("alarm " + v.idno + " type 130 channel 1 /snapshots/" + v.idno + "/1-") == 0;
+        picture = picture || line.find("alarm " + v.idno + " type 129 channel 1 ") == 0;
+    }
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(picture);
 }
 }
