@@ -68,8 +68,8 @@ void CPicturePlay::NotifyNewPicture(const RecordFileInfo& notice)
     const int channel = static_cast<int>(notice.dwChannel);
     // The channel comes from the platform: a negative one must not pass as a large unsigned either.
     if (channel < 0 || channel >= m_nChannelCount) {
-        (m_pLog ? m_pLog : CLogWriter::GetInstance())->Write(1, L"CPicturePlay::NotifyNewPicture Channel Unvalid(%d > %d)", channel,
-                                         m_nChannelCount);
+        (m_pLog ? m_pLog : CLogWriter::GetInstance())
+            ->Write(1, L"CPicturePlay::NotifyNewPicture Channel Unvalid(%d > %d)", channel, m_nChannelCount);
         return;
     }
     CAutoLock guard(&m_lock);

@@ -93,6 +93,6 @@ private:
     CString m_strFolder;
     CString m_strCurFile;
     int m_nDownloadChannel;
-    CString m_strCaption;  // lock
+    CString m_strCaption;                                // lock
     std::unique_ptr<CUiImage> m_pictures[kMaxChannels];  // lock
 };

@@ -77,8 +77,7 @@ BOOL CSnapshotSaveDlg::OnInitDialog()
     if (m_strPictureFile.IsEmpty()) {
         const bool remote = m_pRemote != nullptr;
         const CString source = remote ? CString(m_pRemote->GetPicturePath()) : m_strTempBmp;
-        m_strPictureFile =
-            SnapshotFiling::File(m_strCaptureFolder, source, m_nDeviceId, m_nChannel, m_time, remote);
+        m_strPictureFile = SnapshotFiling::File(m_strCaptureFolder, source, m_nDeviceId, m_nChannel, m_time, remote);
     }
     if (!m_strPictureFile.IsEmpty())
         m_picture.SetImage(m_strPictureFile);

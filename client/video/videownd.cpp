@@ -653,8 +653,8 @@ BOOL CVideoFrameWnd::PreTranslateMessage(MSG* pMsg)
 
 CVideoWnd::CVideoWnd()
     : m_pPane(nullptr), m_nIndex(0), m_pCurCell(nullptr), m_pLiveCell(nullptr), m_pTourCell(nullptr),
-      m_pPicture(nullptr), m_pFeed(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0), m_nAutoCloseSec(30),
-      m_nRatio(-1)
+      m_pPicture(nullptr), m_pFeed(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0),
+      m_nAutoCloseSec(30), m_nRatio(-1)
 {
 }
 
@@ -894,7 +894,8 @@ void CVideoWnd::OpenPictures(int deviceId)
     }
     m_pFrame->GetPicture().ShowPlayButton(false);
     m_pFrame->GetPicture().SetHasVideo(true);
-    SetCaption(CString());
+    // The feed names the channel it shows; until then no earlier title stays.
+    SetTitle(CString());
     if (m_pPane)
         m_pPane->RefreshActiveState();
     RepaintPicture();

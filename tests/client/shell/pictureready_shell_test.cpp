@@ -53,7 +53,8 @@ void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR, DWORD)
 uint32_t Packed(int year, int month, int day, int hour, int minute, int second)
 {
     return static_cast<uint32_t>(year - 2000) | static_cast<uint32_t>(month) << 6 | static_cast<uint32_t>(day) << 10 |
-           static_cast<uint32_t>(hour) << 15 | static_cast<uint32_t>(minute) << 20 | static_cast<uint32_t>(second) << 26;
+           static_cast<uint32_t>(hour) << 15 | static_cast<uint32_t>(minute) << 20 |
+           static_cast<uint32_t>(second) << 26;
 }
 
 // Every file below the folder, for a failure's message.

@@ -225,7 +225,8 @@ TEST_F(PictureFeed, ChannelsOutsideTheDeviceAreRefusedWithALogLine)
     const std::string text = TempFolder::ReadFile(log->GetFilePath());
     std::wstring wide(text.size() / 2, L'\0');
     memcpy(&wide[0], text.data(), wide.size() * 2);
-    EXPECT_NE(std::wstring::npos, wide.find(L"CPicturePlay::NotifyNewPicture Channel Unvalid(4 > 4)")) << log->GetFilePath();
+    EXPECT_NE(std::wstring::npos, wide.find(L"CPicturePlay::NotifyNewPicture Channel Unvalid(4 > 4)"))
+        << log->GetFilePath();
     EXPECT_NE(std::wstring::npos, wide.find(L"CPicturePlay::NotifyNewPicture Channel Unvalid(-1 > 4)"));
 }
 

@@ -110,14 +110,10 @@ TEST_F(SnapshotFiles, FileNamesByChannelAndTime)
         bool remote;
         const wchar_t* name;
     } kCases[] = {
-        {kBus, 0, false, L"CH1-20240303-090507.BMP"},
-        {kBus, 0, true, L"CH1-20240303-090507.JPG"},
-        {4711, 0, false, L"-20240303-090507.BMP"},
-        {kBus, -1, true, L"-20240303-090507.JPG"},
-        {kBus, 9, false, L"-20240303-090507.BMP"},
-        {kBus, 1, false, L"_-20240303-090507.BMP"},
-        {kBus, 2, false, L"_CON-20240303-090507.BMP"},
-        {kBus, 3, false, L"a_b-20240303-090507.BMP"},
+        {kBus, 0, false, L"CH1-20240303-090507.BMP"},  {kBus, 0, true, L"CH1-20240303-090507.JPG"},
+        {4711, 0, false, L"-20240303-090507.BMP"},     {kBus, -1, true, L"-20240303-090507.JPG"},
+        {kBus, 9, false, L"-20240303-090507.BMP"},     {kBus, 1, false, L"_-20240303-090507.BMP"},
+        {kBus, 2, false, L"_CON-20240303-090507.BMP"}, {kBus, 3, false, L"a_b-20240303-090507.BMP"},
         {kBus, 4, false, L"x_y-20240303-090507.BMP"},
     };
     for (const auto& c : kCases)
@@ -147,8 +143,8 @@ TEST_F(SnapshotFiles, PicturesFitTheAreaAtTheirRatioWithEvenSides)
     const struct {
         SIZE area, picture, fit;
     } kCases[] = {
-        {{320, 200}, {352, 288}, {244, 200}},  {{320, 200}, {1920, 1080}, {320, 180}},
-        {{321, 201}, {100, 100}, {200, 200}},  {{320, 200}, {0, 0}, {320, 200}},
+        {{320, 200}, {352, 288}, {244, 200}}, {{320, 200}, {1920, 1080}, {320, 180}},
+        {{321, 201}, {100, 100}, {200, 200}}, {{320, 200}, {0, 0}, {320, 200}},
         {{640, 480}, {704, 576}, {586, 480}},
     };
     for (const auto& c : kCases) {
@@ -231,8 +227,11 @@ TEST_F(RemoteSnapshotPieces, StatusesEndTheSnapshotOnce)
         int code;
         std::vector<std::pair<WPARAM, LPARAM>> notices;
     } kCases[] = {
-        {STREAMHUB_STATUS_STREAMING, {}}, {STREAMHUB_STATUS_ACCEPTED, {}}, {-7, {}},
-        {-3, {{1, 0}}},                   {STREAMHUB_STATUS_SERVER_ERROR, {{1, 0}}},
+        {STREAMHUB_STATUS_STREAMING, {}},
+        {STREAMHUB_STATUS_ACCEPTED, {}},
+        {-7, {}},
+        {-3, {{1, 0}}},
+        {STREAMHUB_STATUS_SERVER_ERROR, {{1, 0}}},
         {STREAMHUB_STATUS_ADDRESS_REFUSED, {{1, 0}}},
     };
     for (const auto& c : kCases) {
@@ -294,15 +293,7 @@ protected:
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("SNAPSHOT");
-        std::vector<DevInfoRecord> records;
-        const CFakeFleet fleet = g_platform->Fleet();
-        for (const auto& v : fleet.Vehicles()) {
-            DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
-            for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
-                DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
-            records.push_back(r);
-        }
-        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+        VideoTest::MergeFleet(g_platform->Fleet());
     }
     static void TearDownTestSuite()
     {
@@ -345,8 +336,8 @@ TEST_F(PlatformSnapshot, AnOnlineVehicleFilesAJpegOfTheClipAndTheDialogShowsIt)
     EXPECT_EQ(g_platform->Snapshots().KeyFrame(1), Bytes(raw)) << "the pieces put together";
     ASSERT_NE(raw, std::wstring(snapshot.GetPicturePath()));
 
-    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                nullptr);
     ASSERT_TRUE(host);
     const SYSTEMTIME t = Time(2026, 12, 15, 7, 30, 1);
     {
