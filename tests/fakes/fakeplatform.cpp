@@ -752,6 +752,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "no vehicle " + arg;
         else if (!RaisePictureAlarm(static_cast<size_t>(at), word == "picture" ? 129 : 130, channel))
             answer = "no picture of " + arg + " channel " + std::to_string(channel);
+    } else if (word == "snapshots") {
+        if (arg == "last-first" || arg == "in-order")
+            m_snapshots.SetReversed(arg == "last-first");
+        else
+            answer = "snapshots last-first | in-order";
     } else if (word == "online" || word == "offline") {
         int at = vehicle(arg);
         if (at < 0)
@@ -783,7 +788,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
     } else {
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
-            "[channel] | online [number] | offline [number] | remove [number] | "
+            "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | tick | fleet | quit";
     }
     return true;

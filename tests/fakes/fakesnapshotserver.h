@@ -17,7 +17,7 @@ class CFakeSnapshotServer {
 public:
     using FindVehicle = std::function<bool(const std::string& idno, CFakeFleet::Vehicle& vehicle)>;
     using Log = std::function<void(const std::string& line)>;
-    static const size_t kPieceBytes = 4096;
+    static const size_t kPieceBytes = 512;
 
     // `clips` are Annex B H.264 streams; false without a port.
     bool Start(const std::vector<std::string>& clips, FindVehicle find, Log log);

@@ -377,11 +377,18 @@ TEST_F(PlatformSnapshot, AnOnlineVehicleFilesAJpegOfTheClipAndTheDialogShowsIt)
 TEST_F(PlatformSnapshot, PiecesLastFirstMakeTheSameFrame)
 {
     const CFakeFleet::Vehicle v = Vehicle(true);
-    g_platform->Snapshots().SetReversed(true);
+    std::string answer;
+    ASSERT_TRUE(g_platform->Command("snapshots last-first", answer));
+    EXPECT_EQ("", answer);
     const std::wstring raw = m_temp.File(L"reversed.tmp");
     CRemoteSnapshot snapshot(raw.c_str(), v.nId, 0);
     const auto notices = Run(snapshot);
-    g_platform->Snapshots().SetReversed(false);
+    g_platform->Command("snapshots in-order", answer);
+    bool reversed = false;
+    for (const std::string& line : g_platform->Log())
+        reversed = reversed || (line.find("snapshot of " + v.idno + " channel 0") == 0 &&
+                                line.find(" 3 pieces, last first") != std::string::npos);
+    EXPECT_TRUE(reversed);
     EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{3, 0}}), notices);
     EXPECT_EQ(g_platform->Snapshots().KeyFrame(0), Bytes(raw));
     DeleteFileW(snapshot.GetPicturePath());
@@ -447,5 +454,73 @@ TEST_F(PlatformSnapshot, PictureNoticesOfTheFakePlatform)
     }
     EXPECT_TRUE(ready);
     EXPECT_TRUE(picture);
+}
+}
+
+namespace {
+// The dialog with Explorer kept from starting: its arguments are kept instead.
+class CExplorerProbeDlg : public CSnapshotSaveDlg {
+public:
+    using CSnapshotSaveDlg::CSnapshotSaveDlg;
+    std::vector<std::wstring> calls;
+
+protected:
+    void RunExplorer(const CString& arguments) override { calls.push_back(arguments.GetString()); }
+};
+
+// A local capture: the temporary BMP is filed by device and day, shown, and Explorer selects it; a
+// capture that cannot be filed leaves the folder button to open the capture folder.
+TEST_F(SnapshotFiles, ALocalCaptureIsFiledShownAndSelectedInExplorer)
+{
+    VideoTest::GetServices().capturePath = m_temp.Path();
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_TRUE(host);
+    const SYSTEMTIME t = Time(2024, 3, 3, 9, 5, 7);
+    const std::wstring bmp = m_temp.File(L"Ost1.tmp");
+    // A 24-bit BMP of 64 x 48 in one colour.
+    std::string b = "BM";
+    auto u16 = [&](uint32_t v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(54 + 64 * 48 * 3), u32(0), u32(54), u32(40), u32(64), u32(48), u16(1), u16(24);
+    u32(0), u32(64 * 48 * 3), u32(2835), u32(2835), u32(0), u32(0);
+    b += std::string(64 * 48 * 3, '\0');
+    for (size_t i = 54; i < b.size(); i += 3)
+        b[i] = static_cast<char>(200);
+    TempFolder::WriteFile(bmp, b);
+    {
+        CExplorerProbeDlg dialog(CWnd::FromHandle(host));
+        dialog.SetDeviceChannel(kBus, 0);
+        dialog.SetTemporaryBmp(bmp.c_str());
+        dialog.SetTime(t);
+        ASSERT_TRUE(dialog.Create(IDD_SNAPSHOT_SAVE, CWnd::FromHandle(host)));
+        const CString filed = CString(m_temp.Path().c_str()) + L"Bus 12(0101)\\2024-03-03\\CH1-20240303-090507.BMP";
+        EXPECT_EQ(filed, dialog.GetPictureFile());
+        EXPECT_EQ(b, Bytes(filed.GetString()));
+        EXPECT_EQ(64, dialog.GetPictureArea().GetImageWidth());
+        RECT area;
+        dialog.GetPictureArea().GetClientRect(&area);
+        EXPECT_EQ(0, area.right % 2);
+        EXPECT_EQ(0, area.bottom % 2);
+        EXPECT_NEAR(64.0 / 48, static_cast<double>(area.right) / std::max<LONG>(1, area.bottom), 0.02);
+        ::SendMessageW(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_FOLDER, BN_CLICKED), 0);
+        EXPECT_EQ((std::vector<std::wstring>{L" /select,\"" + std::wstring(filed.GetString()) + L"\""}), dialog.calls);
+        wchar_t title[128] = {};
+        ::GetWindowTextW(dialog.GetSafeHwnd(), title, 128);
+        EXPECT_EQ(std::wstring(L"Bus 12-CH1"), title);
+        dialog.DestroyWindow();
+    }
+    {
+        CExplorerProbeDlg dialog(CWnd::FromHandle(host));
+        dialog.SetDeviceChannel(kBus, 0);
+        dialog.SetTemporaryBmp(m_temp.File(L"gone.tmp").c_str());
+        ASSERT_TRUE(dialog.Create(IDD_SNAPSHOT_SAVE, CWnd::FromHandle(host)));
+        EXPECT_TRUE(dialog.GetPictureFile().IsEmpty());
+        ::SendMessageW(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_FOLDER, BN_CLICKED), 0);
+        EXPECT_EQ((std::vector<std::wstring>{L"\"" + m_temp.Path() + L"\""}), dialog.calls);
+        dialog.DestroyWindow();
+    }
+    DestroyWindow(host);
+    VideoTest::GetServices().capturePath.clear();
 }
 }
