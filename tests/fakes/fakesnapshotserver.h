@@ -22,6 +22,7 @@ public:
     // `clips` are Annex B H.264 streams; false without a port.
     bool Start(const std::vector<std::string>& clips, FindVehicle find, Log log);
     void Stop() { m_media.Stop(); }
+    uint16_t Port() const { return m_media.Port(); }
     // From now on the pieces go last first (the picture stays the same).
     void SetReversed(bool reversed) { m_bReversed = reversed; }
     // The address answer for (request kind, block kind); false for everything that is not a snapshot.

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 #include "clientconfig.h"
+#include "devtreehost.h"
 #include "clip.h"
 #include "paths.h"
 #include "fakedataserver.h"
 #include "fakedirserver.h"
+#include "fakesnapshotserver.h"
 #include "fakewire.h"
 #include "liveprogram.h"
 #include "snapshotpanelsres.h"
@@ -31,6 +33,7 @@ BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
 {
     if (!g_watch || wnd == g_watch->main || !IsWindowVisible(wnd))
         return TRUE;
+
     if (GetDlgItem(wnd, IDC_SNAPSHOT_FOLDER) && GetDlgItem(wnd, IDC_SNAPSHOT_PICTURE)) {
         wchar_t title[128] = {};
         GetWindowTextW(wnd, title, 128);
@@ -85,7 +88,9 @@ FakeRtspScript Quiet()
 }
 }
 
-TEST(PicturesInTheProgram, APictureReadyAlarmEndsInTheSnapshotDialog)
+// One program for both roads: a second main window in the same test process would not find the
+// program object of the first.
+TEST(PicturesInTheProgram, APictureReadyAlarmAndTheTreesSnapshotEndInTheSnapshotDialog)
 {
     LiveProgram program;
     ASSERT_TRUE(program.Start(Quiet()));
@@ -104,9 +109,33 @@ TEST(PicturesInTheProgram, APictureReadyAlarmEndsInTheSnapshotDialog)
         c.Send(FakeWire::DataSubPacket(0, 2, frame) + FakeWire::SubPacket(14));
         c.WaitClientClose(10000);
     }}));
-    program.servers.dir.On(3, 1,
-                           CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("127.0.0.1", "", "", data.Port())));
-    TempFolder downloads;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    CFakeSnapshotServer snapshots;
+    ASSERT_TRUE(snapshots.Start(
+        {VideoTest::ReadFileBytes(VX_BARS_CLIP)},
+        [](const std::string& idno, CFakeFleet::Vehicle& v) {
+        v.idno = idno;
+        v.nChannels = 4;
+        v.bOnline = true;
+        return idno == "DEV";
+        },
+        [&](const std::string& line) {
+        std::lock_guard<std::mutex> g(logMutex);
+        log.push_back(line);
+    }));
+    // Downloads (block kind 3) go to the data fake, snapshots (block kind 1) to the snapshot fake.
+    std::string codec;
+    FakeWire::PutU32(codec, 0);
+    const CFakeDirServer::Handler toData = CFakeDirServer::AddressAnswer(
+        0, FakeWire::ServerRecord("127.0.0.1", "", "", data.Port()));
+    const CFakeDirServer::Handler toSnapshots = CFakeDirServer::AddressAnswer(
+        0, FakeWire::ServerRecord("", "127.0.0.1", "", snapshots.Port()) + codec);
+    program.servers.dir.On(3, 1, [&](const FakeRequest& request) {
+        return request.body.size() >= 8 && FakeWire::GetU32(request.body, 4) == 1 ? toSnapshots(request)
+                                                                                  : toData(request);
+    });
+    TempFolder downloads, captures;
 
     DialogWatch watch;
     g_watch = &watch;
@@ -116,7 +145,9 @@ TEST(PicturesInTheProgram, APictureReadyAlarmEndsInTheSnapshotDialog)
         // A config.ini of the test's own, whose download folder is the test's.
         GetAppSettings().Init(downloads.Path().substr(0, downloads.Path().size() - 1).c_str(), GetProgramFolder());
         GetAppSettings().SetDownloadPath(downloads.Path().c_str());
+        GetAppSettings().SetCapturePath(captures.Path().c_str());
         ASSERT_EQ(CString(downloads.Path().c_str()), GetAppSettings().GetDownloadPath());
+        ASSERT_EQ(CString(captures.Path().c_str()), GetAppSettings().GetCapturePath());
         // Not fetched: no picture (third value 0), or the device says there is none (2 at 420).
         for (int variant = 0; variant < 2; ++variant) {
             uint8_t* block = AlarmBlock("DEV", 130);
@@ -138,11 +169,20 @@ TEST(PicturesInTheProgram, APictureReadyAlarmEndsInTheSnapshotDialog)
         // The wait box and then the snapshot dialog run inside.
         main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(block));
         EXPECT_FALSE(main.IsModalGuardSet());
+        // The tree's snapshot of a channel: the device's picture in the wait box, then the dialog.
+        CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, 7, 1);
+        EXPECT_FALSE(main.IsModalGuardSet());
     }));
     KillTimer(nullptr, timer);
     g_watch = nullptr;
     EXPECT_EQ((std::vector<std::string>{"/snapshots/DEV/1-073001.264"}), asked);
-    EXPECT_EQ((std::vector<std::wstring>{L"Bus 7-Rear"}), watch.snapshotTitles);
+    EXPECT_EQ((std::vector<std::wstring>{L"Bus 7-Rear", L"Bus 7-Rear"}), watch.snapshotTitles);
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(0u, log[0].find("snapshot of DEV channel 1: ")) << log[0];
+    const std::string filed = Listing(captures.Path() + L"Bus 7(DEV)\\");
+    EXPECT_NE(std::string::npos, filed.find("Rear-")) << filed;
+    EXPECT_NE(std::string::npos, filed.find(".JPG")) << filed;
+    snapshots.Stop();
     const std::string picture = TempFolder::ReadFile(downloads.Path() + L"Bus 7(DEV)\\2026-12-15\\1-073001.264");
     ASSERT_GE(picture.size(), 3u) << Listing(downloads.Path());
     EXPECT_EQ("\xFF\xD8\xFF", picture.substr(0, 3)) << "the key frame was made a JPEG in its place";
