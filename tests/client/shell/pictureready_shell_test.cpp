@@ -1,5 +1,6 @@
 // Under Xvfb, the running main window: a picture-ready alarm (130) fetches the device's key frame in
-// the wait box, makes it a picture and ends in the snapshot dialog, named by the vehicle and channel.
+// the wait box, makes it a picture and ends in the snapshot dialog, named by the vehicle and channel;
+// the device tree's snapshot of a channel ends there too.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
