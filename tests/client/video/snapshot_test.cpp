@@ -10,6 +10,7 @@
 #include "devstore.h"
 #include "devtesthelpers.h"
 #include "fakeplatform.h"
+#include "fleetstore.h"
 #include "memorydc.h"
 #include "remotesnapshot.h"
 #include "snapshotfiling.h"
@@ -293,7 +294,7 @@ protected:
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("SNAPSHOT");
-        VideoTest::MergeFleet(g_platform->Fleet());
+        MergeFleet(g_platform->Fleet());
     }
     static void TearDownTestSuite()
     {

@@ -1,7 +1,6 @@
 #include "videotesthelpers.h"
 #include "tempfolder.h"
 #include <cstdio>
-#include "devstore.h"
 #include "devtesthelpers.h"
 #include "fakewire.h"
 #include "streamhub.h"
@@ -150,18 +149,6 @@ void LiveServers::Stop()
 {
     rtsp.Stop();
     dir.Stop();
-}
-
-void MergeFleet(const CFakeFleet& fleet)
-{
-    std::vector<DevInfoRecord> records;
-    for (const auto& v : fleet.Vehicles()) {
-        DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
-        for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
-            DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
-        records.push_back(r);
-    }
-    DevTest::MergeRecords(CDevStore::GetInstance(), records);
 }
 
 void AddTestDevices()
