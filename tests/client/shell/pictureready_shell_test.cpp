@@ -1,9 +1,10 @@
 // Under Xvfb, the running main window: a picture-ready alarm (130) fetches the device's key frame in
 // the wait box, makes it a picture and ends in the snapshot dialog, named by the vehicle and channel;
-// the device tree's snapshot of a channel ends there too.
+// the device tree's snapshot of a channel ends there too, an offline vehicle's in the failure text alone.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,10 +26,20 @@ namespace {
 // closed; anything still open after the bound is cancelled, so that no modal loop outlives the test.
 struct DialogWatch {
     std::vector<std::wstring> snapshotTitles;
+    int messageBoxes = 0;
     int ticks = 0;
     HWND main = nullptr;
 };
 DialogWatch* g_watch = nullptr;
+const int kWaitStatusText = 1110;
+
+// A dialog, not one of the skinned frames' shadow windows.
+bool IsDialog(HWND wnd)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(wnd, name, 16);
+    return wcscmp(name, L"#32770") == 0;
+}
 
 BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
 {
@@ -39,6 +50,10 @@ BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
         wchar_t title[128] = {};
         GetWindowTextW(wnd, title, 128);
         g_watch->snapshotTitles.push_back(title);
+        PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
+    } else if (IsDialog(wnd) && !GetDlgItem(wnd, kWaitStatusText) && IsWindowEnabled(wnd)) {
+        // A message box (the wait box's failure text): counted and answered.
+        ++g_watch->messageBoxes;
         PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
     } else if (g_watch->ticks > 300 && IsWindowEnabled(wnd)) {
         PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
@@ -132,9 +147,12 @@ TEST(PicturesInTheProgram, APictureReadyAlarmAndTheTreesSnapshotEndInTheSnapshot
         0, FakeWire::ServerRecord("127.0.0.1", "", "", data.Port()));
     const CFakeDirServer::Handler toSnapshots = CFakeDirServer::AddressAnswer(
         0, FakeWire::ServerRecord("", "127.0.0.1", "", snapshots.Port()) + codec);
+    // The directory refuses the offline vehicle's snapshot, as the platform does.
+    const CFakeDirServer::Handler refused = CFakeDirServer::AddressAnswer(2, std::string());
     program.servers.dir.On(3, 1, [&](const FakeRequest& request) {
-        return request.body.size() >= 8 && FakeWire::GetU32(request.body, 4) == 1 ? toSnapshots(request)
-                                                                                  : toData(request);
+        if (request.body.size() < 40 || FakeWire::GetU32(request.body, 4) != 1)
+            return toData(request);
+        return std::string(request.body.c_str() + 8) == "DEV8" ? refused(request) : toSnapshots(request);
     });
     TempFolder downloads, captures;
 
@@ -173,12 +191,17 @@ TEST(PicturesInTheProgram, APictureReadyAlarmAndTheTreesSnapshotEndInTheSnapshot
         // The tree's snapshot of a channel: the device's picture in the wait box, then the dialog.
         CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, 7, 1);
         EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_EQ(0, watch.messageBoxes);
+        // An offline vehicle's snapshot: the failure is told and no dialog follows.
+        CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, 8, 0);
+        EXPECT_EQ(1, watch.messageBoxes);
+        EXPECT_FALSE(main.IsModalGuardSet());
     }));
     KillTimer(nullptr, timer);
     g_watch = nullptr;
     EXPECT_EQ((std::vector<std::string>{"/snapshots/DEV/1-073001.264"}), asked);
     EXPECT_EQ((std::vector<std::wstring>{L"Bus 7-Rear", L"Bus 7-Rear"}), watch.snapshotTitles);
-    ASSERT_EQ(1u, log.size());
+    ASSERT_EQ(1u, log.size()) << "the offline vehicle's snapshot went no further than the directory";
     EXPECT_EQ(0u, log[0].find("snapshot of DEV channel 1: ")) << log[0];
     const std::string filed = Listing(captures.Path() + L"Bus 7(DEV)\\");
     EXPECT_NE(std::string::npos, filed.find("Rear-")) << filed;
