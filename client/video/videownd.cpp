@@ -885,6 +885,8 @@ void CVideoWnd::OpenPictures(int deviceId)
             return;
         channels = device->GetChannelCount();
     }
+    // A feed left running by a reset that did not stop it must not take a new device under way.
+    m_pFeed->Stop();
     m_nMode = kPictures;
     m_pFeed->SetDevice(deviceId, channels);
     m_pFeed->Start();
