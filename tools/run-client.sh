@@ -6,7 +6,8 @@
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
 # double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
 # grid64.png), the rich tips of a top-bar button and a pane-bar button (richtip.png), the top bar's
-# menus (menus.png) and the local settings dialog (settings.png). The fake platform stops with vexra.exe.
+# menus (menus.png) and the local settings dialog (settings.png), a device snapshot (snapshot.png) and a
+# vehicle's picture feed (pictures.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -272,6 +273,42 @@ preset_intercom() {
   set_ini "$config_ini" BKTALKBACK GroupID 9
 }
 
+# The device snapshot of window 1's live channel from the pane bar's capture drop-down (its second
+# entry), in snapshot.png; then window 1 stopped, the vehicle's picture preview from the tree's menu (its
+# first entry) and three picture notices of the fake for that vehicle, in pictures.png; window 1 then
+# plays its channel again.
+pane_capture_menu() { xdotool mousemove 573 83 click 1; sleep 1; }
+pane_stop() { xdotool mousemove 659 83 click 1; sleep 1; }
+shoot_snapshot_pictures() {
+  local idno
+  idno=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
+  # The pane's commands act on its active window: window 1, clicked once.
+  xdotool mousemove 423 256 click 1
+  sleep 1
+  pane_capture_menu
+  xdotool key Down Down Return
+  wait_until 20 grep -q "^snapshot of $idno" "$build/fakeplatform.log" || true
+  sleep 3
+  screenshot snapshot
+  # The dialog's close button (the dialog is centred on the screen).
+  xdotool mousemove 921 314 click 1
+  sleep 1
+  pane_stop
+  xdotool mousemove 50 159 click 3
+  sleep 1
+  xdotool key Down Return
+  sleep 1
+  local channel
+  for channel in 0 1 2; do
+    echo "picture $idno $channel" >&3
+  done
+  sleep 6
+  screenshot pictures
+  pane_stop
+  xdotool mousemove 135 175 click --repeat 2 --delay 80 1
+  sleep 3
+}
+
 config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
@@ -312,6 +349,7 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     xdotool mousemove 135 175 click --repeat 2 --delay 80 1
     sleep 6
     screenshot live
+    shoot_snapshot_pictures
     shoot_records
     xdotool mousemove 50 159 click 1
     fill_grid

@@ -19,16 +19,19 @@
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "pollgroupstore.h"
+#include "pictureviewerdlg.h"
 #include "previewpage.h"
 #include "pttintercomdlg.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
 #include "recordsearchpage.h"
+#include "remotesnapshot.h"
 #include "reporthostdlg.h"
 #include "resource.h"
 #include "rfidhostdlg.h"
 #include "settingslauncher.h"
 #include "singleviewdlg.h"
+#include "snapshotsavedlg.h"
 #include "statbardlg.h"
 #include "timeutil.h"
 #include "topbardlg.h"
@@ -37,6 +40,7 @@
 #include "uitoast.h"
 #include "useroptions.h"
 #include "vehirunchannel.h"
+#include "waitprogressdlg.h"
 
 namespace {
 // The placement before full screen, kept from the switch on to the switch off.
@@ -208,6 +212,7 @@ void CMainDlg::CreatePanels()
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
     m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
+    m_pPictureViewer = MakePanel<CPictureViewerDlg>(this, false);
 }
 
 void CMainDlg::PrepareUserFolders()
@@ -657,12 +662,30 @@ void CMainDlg::RefreshReportDevices()
         m_pReportHost->RefreshDevices();
 }
 
-void CMainDlg::CaptureAndSaveSnapshot(int, int)
+void CMainDlg::CaptureAndSaveSnapshot(int deviceId, int channel)
 {
     if (m_nModalGuard)
         return;
+    wchar_t folder[MAX_PATH] = {}, path[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"qevclientbmp", 0, path))
+        return;
     m_nModalGuard = 1;
-    // The remote snapshot in the wait box, then the snapshot save dialog, once both exist.
+    {
+        CRemoteSnapshot snapshot(path, deviceId, channel);
+        CWaitProgressDlg wait(this);
+        wait.m_pSnapshot = &snapshot;
+        if (wait.DoModal() == IDOK) {
+            CSnapshotSaveDlg dialog(this);
+            dialog.SetDeviceChannel(deviceId, channel);
+            dialog.SetRemoteSnapshot(&snapshot);
+            dialog.DoModal();
+        }
+        snapshot.Stop();
+        // A picture the dialog did not file stays behind in the temporary folder; the raw pieces never.
+        if (wcscmp(snapshot.GetPicturePath(), path) != 0 && FileExists(snapshot.GetPicturePath()))
+            DeleteFileW(snapshot.GetPicturePath());
+    }
+    DeleteFileW(path);
     m_nModalGuard = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "uiimage.h"
 
 struct _tagMCAnswer;
+struct _tagGPSAlarmInfo;
 struct EventRecord;
 
 class CDevBase;
@@ -219,6 +220,8 @@ private:
     // Alarm intake and linkage.
     void OnDeviceChanged(uint8_t* notice);
     void OnVehicleAlarm(uint8_t* alarm);
+    // Alarm 130: the picture the device made is fetched in the wait box and shown in the snapshot dialog.
+    void OnPictureReadyAlarm(CDevBase* device, const _tagGPSAlarmInfo& alarm);
     void OnIdle();
     // The operation on each of the video grid's panes that exists.
     void ForEachGridPane(void (CLiveViewPane::*operation)());

@@ -10,6 +10,9 @@
 #include "devfactory.h"
 #include "dlgdevtree.h"
 #include "devstore.h"
+#include "filedownload.h"
+#include "filerecord.h"
+#include "iframepicture.h"
 #include "gpsconverter.h"
 #include "langtable.h"
 #include "linkdesk.h"
@@ -19,11 +22,14 @@
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
 #include "quadviewdlg.h"
+#include "recordhelpers.h"
 #include "resulttext.h"
 #include "singleviewdlg.h"
+#include "snapshotsavedlg.h"
 #include "vehialarmchannel.h"
 #include "vehirunchannel.h"
 #include "videotimeoutwatcher.h"
+#include "waitprogressdlg.h"
 #include "realtimesessionregistry.h"
 
 namespace {
@@ -295,7 +301,8 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
         // The talk request is only listed until talk exists (one modal request at a time then).
         return;
     case 129:
-        // Every pane of the video grid takes the new-picture notice once the grid exists.
+        if (CQuadViewDlg* grid = GetVideoGrid())
+            grid->NotifyPictureAll(device->GetId(), *alarm);
         return;
     case 109:
         return;
@@ -314,7 +321,58 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
             linkage.OnAlarmEnd(device->GetId(), type, alarm->sParam, record);
     }
     // The alarm list takes the alarm and the monitored row its map information once the event list
-    // exists; type 130 fetches its picture once the wait box and the snapshot dialog exist.
+    // exists.
+    if (type == 130)
+        OnPictureReadyAlarm(device, *alarm);
+}
+
+void CMainDlg::OnPictureReadyAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
+{
+    if (static_cast<uint16_t>(alarm.nValue420) == 2 || alarm.nParam[2] == 0 || m_nModalGuard)
+        return;
+    FileRecord record;
+    memset(&record, 0, sizeof record);
+    strncpy(record.szFileName, alarm.szText, 255);
+    strncpy(record.szDevId, alarm.szDevIDNO, 31);
+    const uint32_t when = alarm.nDateTime;
+    record.dwYear = (when & 0x3F) + 2000;
+    record.dwMonth = (when >> 6) & 0xF;
+    record.dwDay = (when >> 10) & 0x1F;
+    record.dwBegin = ((when >> 15) & 0x1F) * 3600 + ((when >> 20) & 0x3F) * 60 + ((when >> 26) & 0x3F);
+    record.dwValue308 = static_cast<uint32_t>(alarm.nParam[0]);
+    record.dwValue312 = static_cast<uint32_t>(alarm.nParam[1]);
+    record.dwValue316 = static_cast<uint32_t>(alarm.nParam[2]);
+    record.dwValue320 = static_cast<uint32_t>(alarm.nParam[3]);
+    record.dwValue324 = static_cast<uint32_t>(static_cast<int32_t>(alarm.sParam));
+    const CString folder = MakeDeviceDateFolder(GetAppSettings().GetDownloadPath(), record);
+    if (folder.IsEmpty())
+        return;
+    // The server's name becomes one plain file name inside the dated folder, whatever it holds.
+    const CString local = folder + MakeSafePathComponent(GetSafeFileName(CString(record.szFileName)));
+    m_nModalGuard = 1;
+    {
+        CFileDownload download(1);
+        CWaitProgressDlg wait(this);
+        wait.SetDownloadTask(&download, record, local);
+        const INT_PTR result = wait.DoModal();
+        download.Stop();
+        if (result == IDOK) {
+            if (FILE* file = _wfopen(local, L"rb")) {
+                CString picture;
+                const bool made = SaveIFrameAsPicture(file, picture);
+                fclose(file);
+                if (made) {
+                    ::CopyFileW(picture, local, FALSE);
+                    ::DeleteFileW(picture);
+                }
+            }
+            CSnapshotSaveDlg dialog(this);
+            dialog.SetDeviceChannel(device->GetId(), alarm.nParam[0]);
+            dialog.SetPictureFile(local);
+            dialog.DoModal();
+        }
+    }
+    m_nModalGuard = 0;
 }
 
 void CMainDlg::RunAlarmAction(CDevBase* device, int online)

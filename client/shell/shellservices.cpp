@@ -245,6 +245,9 @@ void CShellVideoServices::SavePttSettings(const PttIntercomSettings& settings) c
     config.SetPttMsPassword(settings.strPassword);
     config.SetPttGroupId(settings.strGroupId);
 }
+CString CShellVideoServices::GetCapturePath() const { return GetAppSettings().GetCapturePath(); }
+
+CString CShellVideoServices::GetPictureDownloadPath() const { return GetAppSettings().GetDownloadPath(); }
 
 void CShellVideoServices::ToggleFullScreen() const
 {
@@ -335,6 +338,24 @@ void CShellDevTreeHost::SetAlarmChannelDevices(const char* numbers, int count) c
 
 bool CShellDevTreeHost::HasServerSwitch(int bit) const { return CServerSwitches::GetInstance().HasSwitch(bit); }
 void CShellDevTreeHost::SetDragMainStream(int value) const { GetAppSettings().SetDragMainStream(value); }
+
+void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (!main || !main->GetSafeHwnd())
+        return;
+    switch (window) {
+    case DevWindow::Snapshot:
+        main->CaptureAndSaveSnapshot(a, b);
+        break;
+    case DevWindow::PttIntercom:
+        main->ShowPttIntercomDlg();
+        break;
+    default:
+        CDevTreeHost::OpenWindow(window, a, b, c);
+        break;
+    }
+}
 
 bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const
 {
@@ -443,20 +464,6 @@ void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (CRecordSearchPage* page = main ? main->GetRecordSearchPanel() : nullptr)
         page->SetVehicle(deviceId, channel);
-}
-
-void CShellDevTreeHost::OpenWindow(DevWindow window, int, int, int) const
-{
-    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    if (!main)
-        return;
-    switch (window) {
-    case DevWindow::PttIntercom:
-        main->ShowPttIntercomDlg();
-        break;
-    default:
-        break;
-    }
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const

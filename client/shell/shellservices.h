@@ -70,6 +70,8 @@ public:
     bool GetDevLogOpen() const override;
     void LoadPttSettings(PttIntercomSettings& settings) const override;
     void SavePttSettings(const PttIntercomSettings& settings) const override;
+    CString GetCapturePath() const override;
+    CString GetPictureDownloadPath() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event

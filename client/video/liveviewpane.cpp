@@ -5,6 +5,8 @@
 #include "langtable.h"
 #include "cstringa.h"
 #include "linkdesk.h"
+#include "linkdeskrecords.h"
+#include "pictureplay.h"
 #include "resulttext.h"
 #include "timeutil.h"
 #include "controlpanel.h"
@@ -524,6 +526,43 @@ int CLiveViewPane::FindWindow(int deviceId, int channel, int mainStream, int* nu
             return 1;
         }
     return 0;
+}
+
+int CLiveViewPane::FindPictureWindow(int deviceId, int* number)
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i] && m_windows[i]->IsShowingPictures(deviceId)) {
+            if (number)
+                *number = i + 1;
+            return 1;
+        }
+    return 0;
+}
+
+int CLiveViewPane::ShowPictures(int deviceId)
+{
+    const int target = FindFreeWindow();
+    if (target < 0)
+        return 0;
+    m_windows[target]->OpenLive(deviceId, 0, 0, 3);
+    return 1;
+}
+
+int CLiveViewPane::ClosePictures(int deviceId)
+{
+    int number = 0;
+    if (!FindPictureWindow(deviceId, &number))
+        return 0;
+    m_windows[number - 1]->CloseCell();
+    return 1;
+}
+
+void CLiveViewPane::NotifyPictureAll(int deviceId, const GPSAlarmInfo& alarm)
+{
+    const RecordFileInfo notice = CPicturePlay::NoticeFromAlarm(alarm);
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_windows[i])
+            m_windows[i]->NotifyPicture(deviceId, notice);
 }
 
 int CLiveViewPane::FindOtherWindow(int except, int deviceId, int channel, int mainStream)

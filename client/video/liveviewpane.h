@@ -8,6 +8,7 @@
 #include "richtiphost.h"
 
 class CVideoWnd;
+struct _tagGPSAlarmInfo;
 
 // Where the windows of a pane go, kept apart from the windows.
 namespace PaneLayout {
@@ -58,6 +59,14 @@ public:
     void Page(bool forward, bool always = false);
 
     int FindWindow(int deviceId, int channel, int mainStream, int* number);
+    // The device's running picture feed: its window's 1-based number.
+    int FindPictureWindow(int deviceId, int* number);
+    // The feed opens in the active window when idle, else in the first visible idle one; 0 when none.
+    int ShowPictures(int deviceId);
+    // Closes the first window that shows the device's feed; 0 when none does.
+    int ClosePictures(int deviceId);
+    // A picture alarm of the device for every window whose feed runs for it.
+    void NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm);
     int OpenChannelAuto(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds);
     int OpenInFreeWindow(int deviceId, int channel, int mainStream);
     int OpenInActiveWindow(int deviceId, int channel, int mainStream);

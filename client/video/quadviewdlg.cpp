@@ -181,6 +181,32 @@ int CQuadViewDlg::FindChannelAnyPane(int deviceId, int channel, int mainStream, 
     return 0;
 }
 
+int CQuadViewDlg::FindPictureWindow(int deviceId, int* number)
+{
+    CLiveViewPane* pane = Ready() ? GetActivePane() : nullptr;
+    return pane ? pane->FindPictureWindow(deviceId, number) : 0;
+}
+
+int CQuadViewDlg::ShowPictures(int deviceId)
+{
+    CLiveViewPane* pane = Ready() ? GetActivePane() : nullptr;
+    return pane ? pane->ShowPictures(deviceId) : 0;
+}
+
+int CQuadViewDlg::ClosePictures(int deviceId)
+{
+    CLiveViewPane* pane = Ready() ? GetActivePane() : nullptr;
+    return pane ? pane->ClosePictures(deviceId) : 0;
+}
+
+void CQuadViewDlg::ShowDevicePictures(int deviceId, bool show)
+{
+    if (show)
+        ShowPictures(deviceId);
+    else
+        ClosePictures(deviceId);
+}
+
 int CQuadViewDlg::OpenChannelInActiveWindow(int deviceId, int channel, int mainStream)
 {
     CLiveViewPane* pane = GetActivePane();
@@ -262,6 +288,10 @@ int CQuadViewDlg::StartTourGroup(const CString& name)
 void CQuadViewDlg::ApplyRights() { VX_EVERY_PANE(ApplyRights()); }
 void CQuadViewDlg::SetColumnModeAll(bool on) { VX_EVERY_PANE(SetColumnMode(on)); }
 void CQuadViewDlg::StopSoundAll() { VX_EVERY_PANE(StopSoundAll()); }
+void CQuadViewDlg::NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm)
+{
+    VX_EVERY_PANE(NotifyPictureAll(deviceId, alarm));
+}
 void CQuadViewDlg::ApplyDisplayModeAll() { VX_EVERY_PANE(ApplyDisplayModeAll()); }
 void CQuadViewDlg::ApplyRatioAll() { VX_EVERY_PANE(ApplyRatioAll()); }
 void CQuadViewDlg::ApplyDelayTimesAll() { VX_EVERY_PANE(ApplyDelayTimesAll()); }

@@ -5,6 +5,7 @@
 #include "devtreehost.h"
 
 class CLiveViewPane;
+struct _tagGPSAlarmInfo;
 
 // The video grid of the preview page (template 186): a tab control (child 1002) over four live-view
 // panes numbered 1-4. Requests go to the pane of the current tab or to all four; before the tab
@@ -32,9 +33,16 @@ public:
     // Every pane's live windows of the channel take their title again from the device's record.
     void RefreshChannelTitle(int deviceId, int channel) override;
     void DropTourIndex(const CString& groupName, int index) override;
+    // The tree's picture preview (32965) and its end (32966) on the active pane.
+    void ShowDevicePictures(int deviceId, bool show) override;
 
     int FindChannelInActivePane(int deviceId, int channel, int mainStream, int* number);
     int FindChannelAnyPane(int deviceId, int channel, int mainStream, int* number);
+    int FindPictureWindow(int deviceId, int* number);
+    int ShowPictures(int deviceId);
+    int ClosePictures(int deviceId);
+    // A picture alarm (type 129) for every pane.
+    void NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm);
     int OpenChannelInActiveWindow(int deviceId, int channel, int mainStream);
     int OpenChannelInFreeWindow(int deviceId, int channel, int mainStream);
     void CloseChannelAll(int deviceId, int channel);

@@ -44,6 +44,12 @@ int CVideoServices::GetPaneViewFlags() const
 }
 CControlPanel* CVideoServices::GetControlPanel() const { return nullptr; }
 void CVideoServices::CaptureAndSaveSnapshot(int, int) const {}
+CString CVideoServices::GetCapturePath() const
+{
+    wchar_t folder[MAX_PATH] = {};
+    return ::GetTempPathW(MAX_PATH, folder) ? CString(folder) : CString();
+}
+CString CVideoServices::GetPictureDownloadPath() const { return GetCapturePath(); }
 bool CVideoServices::IsLiveSoundOn() const { return false; }
 void CVideoServices::SetLiveSoundOn(bool) const {}
 int CVideoServices::GetTalkPanelState() const { return 1; }

@@ -105,6 +105,10 @@ public:
     // protected. Without a store: port 12030 and baud rate 115200, the rest empty, nothing kept.
     virtual void LoadPttSettings(PttIntercomSettings& settings) const;
     virtual void SavePttSettings(const PttIntercomSettings& settings) const;
+    // The folders of snapshots and of the picture feed's downloads, each ending with a backslash;
+    // the temporary folder without a program.
+    virtual CString GetCapturePath() const;
+    virtual CString GetPictureDownloadPath() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

@@ -11,9 +11,11 @@
 #include "liveviewpane.h"
 #include "messageboxdlg.h"
 #include "pictureholder.h"
+#include "pictureplay.h"
 #include "pollgroup.h"
 #include "pollgroupstore.h"
 #include "realtimesessionregistry.h"
+#include "snapshotsavedlg.h"
 #include "controlpanel.h"
 #include "cwinapp.h"
 #include "timeutil.h"
@@ -257,10 +259,14 @@ UINT GroupDragFormat()
 
 using namespace VideoWndRules;
 
-void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME&, int, int)
+void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME& time, int deviceId, int channel)
 {
-    // The snapshot dialog does not exist yet: nothing may keep the file.
-    DeleteFileW(path.c_str());
+    CWinApp* app = AfxGetApp();
+    CSnapshotSaveDlg dialog(app ? app->m_pMainWnd : nullptr);
+    dialog.SetDeviceChannel(deviceId, channel);
+    dialog.SetTemporaryBmp(path.c_str());
+    dialog.SetTime(time);
+    dialog.DoModal();
 }
 
 // ---- title strip
@@ -404,7 +410,8 @@ void CVideoPictureWnd::SetCaption(const CString& text)
     // The caption is drawn only over the idle picture. Repainting a window the player draws into
     // would wipe its picture and have the player redraw it on the main thread (FlashWnd): the
     // caption shows at the next repaint once the window is idle again.
-    if (m_hWnd && (!m_pOwner || !m_pOwner->HasVideo() || m_pOwner->GetMode() == CVideoWnd::kStill))
+    if (m_hWnd && (!m_pOwner || !m_pOwner->HasVideo() || m_pOwner->GetMode() == CVideoWnd::kStill ||
+                   m_pOwner->GetMode() == CVideoWnd::kPictures))
         Invalidate(FALSE);
 }
 
@@ -413,6 +420,10 @@ void CVideoPictureWnd::DrawInto(HDC dc, const RECT& client)
     if (m_pOwner && m_pOwner->HasVideo()) {
         if (m_pOwner->GetMode() == CVideoWnd::kStill)
             m_pOwner->GetPictureHolder()->Draw(dc, client);
+        else if (m_pOwner->GetMode() == CVideoWnd::kPictures && m_pOwner->GetPictureFeed()) {
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            m_pOwner->GetPictureFeed()->Draw(dc, client);
+        }
         return;
     }
     const CVideoServices& services = CVideoServices::Get();
@@ -642,8 +653,8 @@ BOOL CVideoFrameWnd::PreTranslateMessage(MSG* pMsg)
 
 CVideoWnd::CVideoWnd()
     : m_pPane(nullptr), m_nIndex(0), m_pCurCell(nullptr), m_pLiveCell(nullptr), m_pTourCell(nullptr),
-      m_pPicture(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0), m_nAutoCloseSec(30),
-      m_nRatio(-1)
+      m_pPicture(nullptr), m_pFeed(nullptr), m_nMode(kIdle), m_pTitle(nullptr), m_pFrame(nullptr), m_nAutoClose(0),
+      m_nAutoCloseSec(30), m_nRatio(-1)
 {
 }
 
@@ -673,6 +684,8 @@ int CVideoWnd::OnCreate(LPCREATESTRUCTW cs)
     m_pTourCell = new CTourCell;
     m_pTourCell->SetOwner(this);
     m_pPicture = new CPictureHolder;
+    m_pFeed = new CPicturePlay;
+    m_pFeed->SetOwner(this);
     SetTitle(CString());
     return 0;
 }
@@ -689,6 +702,11 @@ void CVideoWnd::OnDestroy()
         m_pTourCell->Close();
         delete m_pTourCell;
         m_pTourCell = nullptr;
+    }
+    if (m_pFeed) {
+        m_pFeed->Stop();
+        delete m_pFeed;
+        m_pFeed = nullptr;
     }
     m_pCurCell = nullptr;
     {
@@ -758,6 +776,11 @@ BOOL CVideoWnd::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         // Only the live cell's failures close the window; a stale notice of another cell is dropped.
         if (reinterpret_cast<CVideoCell*>(wParam) == m_pLiveCell && m_nMode == kLive)
             OnCellFailure(lParam);
+        *pResult = 0;
+        return TRUE;
+    case WM_PICTURE_FEED_SHOWN:
+        if (m_nMode == kPictures)
+            RepaintPicture();
         *pResult = 0;
         return TRUE;
     case WM_VIDEO_CAPTION_TEXT: {
@@ -840,12 +863,55 @@ void CVideoWnd::OpenLive(int deviceId, int channel, int mainStream, int kind)
 {
     if (m_nMode != kIdle || !m_pLiveCell)
         return;
-    // The picture feed of a device does not exist yet: kind 3 opens nothing.
+    if (kind == 3) {
+        OpenPictures(deviceId);
+        return;
+    }
     if (kind != 0)
         return;
     if (m_pLiveCell->Open(deviceId, channel, mainStream))
         AfterLiveStart();
     ForgetInOthers(deviceId, channel);
+}
+
+void CVideoWnd::OpenPictures(int deviceId)
+{
+    int channels = 0;
+    {
+        CDevStore& store = CDevStore::GetInstance();
+        CAutoLock guard(store.GetLock());
+        CDevBase* device = store.FindById(deviceId);
+        if (!device)
+            return;
+        channels = device->GetChannelCount();
+    }
+    // A feed left running by a reset that did not stop it must not take a new device under way.
+    m_pFeed->Stop();
+    m_nMode = kPictures;
+    m_pFeed->SetDevice(deviceId, channels);
+    m_pFeed->Start();
+    if (!m_pFeed->IsRunning()) {
+        Reset();
+        return;
+    }
+    m_pFrame->GetPicture().ShowPlayButton(false);
+    m_pFrame->GetPicture().SetHasVideo(true);
+    // The feed names the channel it shows; until then no earlier title stays.
+    SetTitle(CString());
+    if (m_pPane)
+        m_pPane->RefreshActiveState();
+    RepaintPicture();
+}
+
+bool CVideoWnd::IsShowingPictures(int deviceId) const
+{
+    return m_nMode == kPictures && m_pFeed && m_pFeed->IsRunning() && m_pFeed->GetDeviceId() == deviceId;
+}
+
+void CVideoWnd::NotifyPicture(int deviceId, const RecordFileInfo& notice)
+{
+    if (IsShowingPictures(deviceId))
+        m_pFeed->NotifyNewPicture(notice);
 }
 
 void CVideoWnd::OpenLiveFromDrop(int deviceId, int channel)
@@ -921,6 +987,8 @@ void CVideoWnd::CloseVideo()
         m_pLiveCell->CloseChannel();
     else if (m_nMode == kTour)
         StopTour();
+    else if (m_nMode == kPictures)
+        m_pFeed->Stop();
     FullReset();
     SetCursor(old);
 }
@@ -929,6 +997,8 @@ void CVideoWnd::CloseCell()
 {
     if (m_nMode == kLive)
         m_pLiveCell->CloseChannel();
+    else if (m_nMode == kPictures)
+        m_pFeed->Stop();
     FullReset();
 }
 
@@ -1418,6 +1488,9 @@ void CVideoWnd::BuildMenu(HMENU menu)
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
+        break;
+    case kPictures:
+        m_pFeed->AddMenuItems(menu, position);
         break;
     case kIdle:
         if (m_pTourCell->HasGroup()) {

@@ -13,6 +13,8 @@
 class CLiveCell;
 class CLiveViewPane;
 class CPictureHolder;
+class CPicturePlay;
+struct RecordFileInfo;
 class CTourCell;
 class CVideoCell;
 class CVideoWnd;
@@ -170,8 +172,12 @@ public:
     void PostCaptionText(const CString& text) override;
     void PostTitle(const CString& title) override;
 
-    // Kind 0 live; kind 3 (the device's picture feed) has no feed yet and opens nothing.
+    // Kind 0 live; kind 3 the device's picture feed (channel and stream unused).
     void OpenLive(int deviceId, int channel, int mainStream, int kind);
+    // The device's picture feed runs here.
+    bool IsShowingPictures(int deviceId) const;
+    // A picture notice of the platform, for the feed when it runs for that device.
+    void NotifyPicture(int deviceId, const RecordFileInfo& notice);
     void OpenLiveFromDrop(int deviceId, int channel);
     void CloseVideo();
     void CloseCell();
@@ -229,6 +235,7 @@ public:
     CTourCell* GetTourCell() const { return m_pTourCell; }
     CVideoCell* GetCurrentCell() const { return m_pCurCell; }
     CPictureHolder* GetPictureHolder() const { return m_pPicture; }
+    CPicturePlay* GetPictureFeed() const { return m_pFeed; }
     CVideoStatusBar* GetTitleStrip() const { return m_pTitle; }
     CVideoFrameWnd* GetFrame() const { return m_pFrame; }
     bool IsRecording();
@@ -260,6 +267,7 @@ private:
     // The refusal of a 65th local recording.
     void ShowRecordLimit();
     void AfterLiveStart();
+    void OpenPictures(int deviceId);
     void SoundRule();
     void Reset();
     void FullReset();
@@ -274,6 +282,7 @@ private:
     CLiveCell* m_pLiveCell;
     CTourCell* m_pTourCell;
     CPictureHolder* m_pPicture;
+    CPicturePlay* m_pFeed;
     int m_nMode;
     CVideoStatusBar* m_pTitle;
     CVideoFrameWnd* m_pFrame;
@@ -304,5 +313,6 @@ constexpr int kRecordLimit = 39704;
 constexpr int kMaxRecordings = 64;
 }
 
-// The snapshot dialog's seam: until it exists the captured file is deleted.
+// The snapshot dialog (modal) files the captured BMP by device and day and shows it; a file it could
+// not move stays in the temporary folder.
 void RunSnapshotDialog(const std::wstring& path, const SYSTEMTIME& time, int deviceId, int channel);

@@ -170,6 +170,15 @@ bool CFakePlatform::Start(const Options& options)
         m_error = "no port for the record servers";
         return false;
     }
+    std::vector<std::string> clipBytes;
+    for (const std::string& path : m_options.clips) {
+        clipBytes.emplace_back();
+        ReadFile(path, clipBytes.back());
+    }
+    if (!m_snapshots.Start(clipBytes, find, [this](const std::string& line) { Write(line); })) {
+        m_error = "no port for the snapshot server";
+        return false;
+    }
     m_session.SetAccount(m_options.user, m_options.password);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
@@ -222,6 +231,7 @@ void CFakePlatform::Stop()
     m_dir.Stop();
     m_feed.Stop();
     m_records.Stop();
+    m_snapshots.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
     std::lock_guard<std::mutex> g(m_mutex);
@@ -292,6 +302,8 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     uint8_t result = 0;
     std::string answer;
     if (m_records.AnswerAddress(kind, device, result, answer))
+        return {result, answer};
+    if (m_snapshots.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, device, result, answer))
         return {result, answer};
     if (kind != 1 || m_rtsp.empty()) {
         Write("media address for " + device + " kind " + std::to_string(kind) + ": refused " + Numbers(3, 1));
@@ -555,6 +567,40 @@ void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& te
     Write("alarm " + idno + " type " + std::to_string(type));
 }
 
+bool CFakePlatform::RaisePictureAlarm(size_t index, int16_t type, int channel)
+{
+    CFakeFleet::Vehicle v;
+    std::string base;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (index >= m_fleet->Vehicles().size())
+            return false;
+        v = m_fleet->Vehicles()[index];
+        base = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), "");
+    }
+    std::string path;
+    uint32_t size = 0;
+    if (type == 129) {
+        int year = 0, month = 0, day = 0;
+        m_records.Recordings().GetToday(year, month, day);
+        const auto files = m_records.Recordings().Search(v, year, month, day, false, 1, channel, -1, 0, 86399);
+        if (files.empty()) {
+            Write("picture alarm of " + v.idno + " channel " + std::to_string(channel) + ": no picture today");
+            return false;
+        }
+        path = files.back().name;
+        size = files.back().size;
+    } else {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        path = CFakeSnapshotServer::AlarmFileName(v.idno, channel, now.wHour * 3600u + now.wMinute * 60u + now.wSecond);
+        size = static_cast<uint32_t>(m_snapshots.KeyFrame(channel).size());
+    }
+    m_feed.PushTo(3, 2, CFakeSnapshotServer::PictureNotice(base, channel, size, 1, 2, path));
+    Write("alarm " + v.idno + " type " + std::to_string(type) + " channel " + std::to_string(channel) + " " + path);
+    return true;
+}
+
 void CFakePlatform::SetOnline(size_t index, bool online)
 {
     std::string status, idno;
@@ -650,6 +696,18 @@ void CFakePlatform::Tick()
         RaiseAlarm(ending.first, static_cast<int16_t>(ending.second + 50));
     if (raise)
         RaiseAlarm(alarmAt, raise);
+    // Now and then a vehicle announces a picture of its first channel.
+    if (m_step % 4 == 0) {
+        size_t at = 0;
+        bool online = false;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            at = m_step / 4 % m_fleet->Vehicles().size();
+            online = m_fleet->Vehicles()[at].bOnline;
+        }
+        if (online)
+            RaisePictureAlarm(at, 129, 0);
+    }
 }
 
 void CFakePlatform::Ticker()
@@ -686,6 +744,19 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "no vehicle " + arg;
         else
             RaiseAlarm(static_cast<size_t>(at), static_cast<int16_t>(type ? type : 2), "raised on the console");
+    } else if (word == "picture" || word == "picture-ready") {
+        int channel = 0;
+        in >> channel;
+        int at = vehicle(arg);
+        if (at < 0)
+            answer = "no vehicle " + arg;
+        else if (!RaisePictureAlarm(static_cast<size_t>(at), word == "picture" ? 129 : 130, channel))
+            answer = "no picture of " + arg + " channel " + std::to_string(channel);
+    } else if (word == "snapshots") {
+        if (arg == "last-first" || arg == "in-order")
+            m_snapshots.SetReversed(arg == "last-first");
+        else
+            answer = "snapshots last-first | in-order";
     } else if (word == "online" || word == "offline") {
         int at = vehicle(arg);
         if (at < 0)
@@ -716,7 +787,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer = out.str();
     } else {
         answer =
-            "commands: notice N | alarm [number] [type] | online [number] | offline [number] | remove [number] | "
+            "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
+            "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | tick | fleet | quit";
     }
     return true;

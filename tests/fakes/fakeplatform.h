@@ -16,6 +16,7 @@
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
+#include "fakesnapshotserver.h"
 
 // The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
 // for tests: the session side over UDP (login with one account, keepalive, message-centre answers,
@@ -70,12 +71,17 @@ public:
     CFakeFleet Fleet();
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
+    // The devices' snapshots (the clips' key frames).
+    CFakeSnapshotServer& Snapshots() { return m_snapshots; }
 
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
     bool PushNotice(uint16_t command);
     // Alarm `type` of vehicle `index` to the alarm subscriptions.
     void RaiseAlarm(size_t index, int16_t type, const std::string& text = "");
+    // A picture notice of vehicle `index`'s channel: 129 names its latest picture of the day, 130 a key
+    // frame the device just took (AlarmFileName). False when there is no such vehicle or picture.
+    bool RaisePictureAlarm(size_t index, int16_t type, int channel);
     // Online or offline: the notice alarm (17 or 67) and a status record.
     void SetOnline(size_t index, bool online);
     // Vehicle `index` off the device list, and notice 13 (the device list changed) to the client.
@@ -111,6 +117,7 @@ private:
     CFakeDirTcpServer m_dir;
     CFakeFeedServer m_feed;
     CFakeRecordServer m_records;
+    CFakeSnapshotServer m_snapshots;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;
     size_t m_nextClip;

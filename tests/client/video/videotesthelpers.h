@@ -29,6 +29,10 @@ public:
     bool HasRight(int id) const override { return rights; }
     bool HasDownloadServer() const override { return downloadServer; }
     bool GetDevLogOpen() const override { return devLogOpen; }
+    CString GetCapturePath() const override
+    {
+        return capturePath.empty() ? CVideoServices::GetCapturePath() : CString(capturePath.c_str());
+    }
     std::vector<std::pair<int, int>> Refreshes() const;
     void Reset();
 
@@ -40,6 +44,7 @@ public:
     std::atomic<bool> downloadServer{false};
     std::atomic<bool> devLogOpen{false};
     std::wstring userFolder;
+    std::wstring capturePath;  // empty: the temporary folder
 
 private:
     mutable std::mutex m_mutex;
