@@ -68,6 +68,9 @@ public:
     void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const override;
     bool HasDownloadServer() const override;
     bool GetDevLogOpen() const override;
+    CString GetDownloadPath() const override;
+    void SetDownloadPath(const CString& path) const override;
+    CString GetServerWebRoot() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event

@@ -29,7 +29,7 @@ public:
     // 1 when a download was stopped and closed, 0 when none ran.
     int Stop() override;
     // KB/s of the transfer under way; 0 when none runs.
-    int GetFlowRate() const;
+    int GetFlowRate() const override;
 
     int GetFileType() const { return m_nFileType; }
     uintptr_t GetHandle() const { return m_hDownload; }

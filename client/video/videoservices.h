@@ -100,6 +100,11 @@ public:
     // logs ("OPEN_LOG" of "DEV_LOG").
     virtual bool HasDownloadServer() const;
     virtual bool GetDevLogOpen() const;
+    // The record download folder ("DOWNPATH", ending with a backslash; created) and its setter, and
+    // the web root of the logged-in server (for its download page).
+    virtual CString GetDownloadPath() const;
+    virtual void SetDownloadPath(const CString& path) const;
+    virtual CString GetServerWebRoot() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();
