@@ -29,6 +29,8 @@ public:
     bool HasRight(int id) const override { return rights; }
     bool HasDownloadServer() const override { return downloadServer; }
     bool GetDevLogOpen() const override { return devLogOpen; }
+    CString GetDownloadPath() const override { return CString(downloadPath.c_str()); }
+    void SetDownloadPath(const CString& path) const override { storedDownloadPath = path.GetString(); }
     std::vector<std::pair<int, int>> Refreshes() const;
     void Reset();
 
@@ -40,6 +42,8 @@ public:
     std::atomic<bool> downloadServer{false};
     std::atomic<bool> devLogOpen{false};
     std::wstring userFolder;
+    std::wstring downloadPath;
+    mutable std::wstring storedDownloadPath;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,0 +1,220 @@
+// Record downloads under Xvfb against the fake platform in-process, with the real streamhub: a
+// recording downloaded through the results panel's list, cut once by the platform and resumed, ends
+// byte for byte as served; a picture opened from the file list shows in the playback pane.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+#include "devtesthelpers.h"
+#include "downloadqueue.h"
+#include "fakedownloads.h"
+#include "fakeplatform.h"
+#include "liveviewpane.h"
+#include "playbackpane.h"
+#include "recordmessages.h"
+#include "recordresultspanel.h"
+#include "recordsearchpage.h"
+#include "streamhub.h"
+#include "tempfolder.h"
+#include "videotesthelpers.h"
+#include "videownd.h"
+
+using VideoTest::PumpUntil;
+
+namespace {
+CFakePlatform* g_platform = nullptr;
+const int kCutPercent = 40;
+
+class RecordDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VideoTest::GetServices();
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        g_platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.clips = {VX_BARS_CLIP};
+        o.records.year = 2026;
+        o.records.month = 12;
+        o.records.day = 14;
+        o.records.downloads.cutPercent = kCutPercent;
+        o.records.downloads.paceKBps = 512;
+        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
+        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
+        STREAMHUB_SetSession("DOWNLOAD");
+        std::vector<DevInfoRecord> records;
+        const CFakeFleet fleet = g_platform->Fleet();
+        for (const auto& v : fleet.Vehicles())
+            records.push_back(DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0));
+        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+    }
+    static void TearDownTestSuite()
+    {
+        g_platform->Stop();
+        delete g_platform;
+    }
+    void SetUp() override
+    {
+        VideoTest::GetServices().downloadPath = m_folder.Path();
+        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_host);
+        m_page = new CRecordSearchPage(CWnd::FromHandle(m_host));
+        ASSERT_TRUE(m_page->Create(m_page->m_nIDTemplate, CWnd::FromHandle(m_host)));
+        m_page->ShowWindow(SW_SHOW);
+        ::SetWindowPos(m_page->GetSafeHwnd(), nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+        ASSERT_NE(nullptr, m_page->GetResults());
+    }
+    void TearDown() override
+    {
+        m_page->DestroyWindow();
+        delete m_page;
+        DestroyWindow(m_host);
+        VideoTest::GetServices().downloadPath.clear();
+    }
+    CRecordResultsPanel* Results() const { return m_page->GetResults(); }
+    // The fake's file as a found row of the storage server, added to the file list and selected.
+    void AddAndSelect(const CFakeFleet::Vehicle& v, const CFakeRecordings::File& f)
+    {
+        auto* row = new RecordRow();
+        memset(row, 0, sizeof(*row));
+        strncpy(row->info.szFileName, f.name.c_str(), sizeof(row->info.szFileName) - 1);
+        strncpy(row->info.szDevIdno, v.idno.c_str(), sizeof(row->info.szDevIdno) - 1);
+        row->info.dwYear = 2026;
+        row->info.dwMonth = 12;
+        row->info.dwDay = 14;
+        row->info.dwStart = f.start;
+        row->info.dwEnd = f.end;
+        row->info.dwChannel = static_cast<uint32_t>(f.channel);
+        row->info.dwSize = f.size;
+        row->info.dwRecordType = static_cast<uint32_t>(f.type);
+        row->info.dwLocation = RECORD_LOCATION_STORAGE;
+        row->dwFileType = static_cast<uint32_t>(f.fileKind);
+        row->dwLocation = RECORD_LOCATION_STORAGE;
+        Results()->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0);
+        Results()->ShowTab(CRecordResultsPanel::kViewFiles);
+        HWND list = Results()->GetFileList().GetSafeHwnd();
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        for (int i = 0; i < Results()->GetRowCount(); ++i)
+            if (Results()->GetRow(i) == row)
+                ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    const CFakeFleet::Vehicle& AVehicle()
+    {
+        static CFakeFleet fleet = g_platform->Fleet();
+        return fleet.Vehicles().front();
+    }
+    // The shortest file of that kind the vehicle holds on the day.
+    CFakeRecordings::File Shortest(const CFakeFleet::Vehicle& v, int fileKind, uint32_t minSize = 0)
+    {
+        CFakeRecordings::File best{};
+        for (const auto& f : g_platform->Recordings().Files(v, 2026, 12, 14, false))
+            if (f.fileKind == fileKind && f.size >= minSize && (best.name.empty() || f.size < best.size))
+                best = f;
+        return best;
+    }
+    bool Logged(const std::string& part)
+    {
+        for (const auto& line : g_platform->Log())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    TempFolder m_folder;
+    HWND m_host = nullptr;
+    CRecordSearchPage* m_page = nullptr;
+};
+
+// A pixel of a window as it is on screen.
+COLORREF ScreenPixel(HWND wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(wnd, dc);
+    return c;
+}
+
+bool Near(COLORREF seen, uint32_t rgb, int tolerance)
+{
+    return std::abs(GetRValue(seen) - static_cast<int>((rgb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(GetGValue(seen) - static_cast<int>((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(GetBValue(seen) - static_cast<int>(rgb & 0xFF)) <= tolerance;
+}
+}
+
+TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
+{
+    const CFakeFleet::Vehicle& v = AVehicle();
+    // Large enough for the pace to make it last over two speed ticks.
+    const CFakeRecordings::File f = Shortest(v, 2, 1500000);
+    ASSERT_FALSE(f.name.empty());
+    AddAndSelect(v, f);
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    EXPECT_EQ(CRecordResultsPanel::kViewDownloads, Results()->GetView());
+    CDownloadQueue& queue = Results()->GetDownloads();
+    ASSERT_EQ(1, queue.GetCount());
+    std::set<std::wstring> progress;
+    bool speedShown = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+        const DownloadItem* item = queue.GetItem(0);
+        progress.insert(item->strProgress.GetString());
+        speedShown = speedShown || (item->nState == DOWNLOAD_RUNNING && item->strSpeed.GetLength() > 0 &&
+                                    item->strSpeed != L"0 KB/S");
+        return item->nState != DOWNLOAD_RUNNING;
+        },
+        60000));
+    const DownloadItem* item = queue.GetItem(0);
+    ASSERT_EQ(DOWNLOAD_FINISHED, item->nState);
+    EXPECT_STREQ(L"100%", item->strProgress);
+    EXPECT_GE(progress.size(), 3u);  // empty, some shares, 100%
+    EXPECT_TRUE(speedShown);
+    // The list shows what the row holds.
+    wchar_t text[64] = {0};
+    ListView_GetItemText(Results()->GetDownloadList().GetSafeHwnd(), 0, 4, text, 63);
+    EXPECT_STREQ(L"100%", text);
+    // The file as the platform serves it, in the vehicle's dated folder.
+    const std::string served =
+        CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14);
+    ASSERT_EQ(f.size, served.size());
+    const std::wstring path = item->strLocalPath.GetString();
+    EXPECT_EQ(0u, path.find(m_folder.Path()));
+    EXPECT_NE(std::wstring::npos, path.find(L"\\2026-12-14\\"));
+    EXPECT_TRUE(TempFolder::ReadFile(path) == served);
+    // Cut once at 40 %, then asked again from what the file held.
+    const uint64_t cut = static_cast<uint64_t>(f.size) * kCutPercent / 100;
+    EXPECT_TRUE(Logged(f.name + ": cut at " + std::to_string(cut)));
+    EXPECT_TRUE(Logged(f.name + " from offset " + std::to_string(cut) + " of"));
+}
+
+TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
+{
+    const CFakeFleet::Vehicle& v = AVehicle();
+    const CFakeRecordings::File f = Shortest(v, 1);
+    ASSERT_FALSE(f.name.empty());
+    AddAndSelect(v, f);
+    ASSERT_TRUE(Results()->RunCommand(32862));
+    CDownloadQueue& queue = Results()->GetDownloads();
+    ASSERT_EQ(1, queue.GetCount());
+    ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState == DOWNLOAD_FINISHED; }));
+    CVideoWnd* first = m_page->GetPlaybackPane()->GetWindow(0);
+    ASSERT_NE(nullptr, first);
+    const uint32_t colour = CFakeDownloads::PictureColour(f.channel);
+    HWND picture = first->GetFrame() ? first->GetFrame()->GetPicture().GetSafeHwnd() : first->GetSafeHwnd();
+    RECT r;
+    ::GetClientRect(picture, &r);
+    EXPECT_TRUE(PumpUntil([&] {
+        ::UpdateWindow(picture);
+        return Near(ScreenPixel(picture, r.right / 2, r.bottom / 2), colour, 40);
+    }, 15000)) << std::hex << ScreenPixel(picture, r.right / 2, r.bottom / 2);
+    // Already listed: the second request adds nothing.
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    EXPECT_EQ(1, queue.GetCount());
+}
