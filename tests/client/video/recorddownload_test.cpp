@@ -1,6 +1,7 @@
 // Record downloads under Xvfb against the fake platform in-process, with the real streamhub: a
 // recording downloaded through the results panel's list, cut once by the platform and resumed, ends
-// byte for byte as served; a picture opened from the file list shows in the playback pane.
+// byte for byte as served; a picture opened from the file list shows in the playback pane; a recording
+// opened goes to the record player stand-in, which logs its command line and plays the file.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -9,6 +10,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "bars.h"
 #include "devtesthelpers.h"
 #include "downloadqueue.h"
 #include "fakedownloads.h"
@@ -16,6 +18,7 @@
 #include "liveviewpane.h"
 #include "playbackpane.h"
 #include "recordmessages.h"
+#include "recordplayerlocator.h"
 #include "recordresultspanel.h"
 #include "recordsearchpage.h"
 #include "streamhub.h"
@@ -132,12 +135,24 @@ protected:
     CRecordSearchPage* m_page = nullptr;
 };
 
-// A pixel of a window as it is on screen.
+// A pixel of a window as it is on screen, read from the screen: another program's window shares no
+// drawing surface with this one.
 COLORREF ScreenPixel(HWND wnd, int x, int y)
 {
-    HDC dc = ::GetDC(wnd);
-    const COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(wnd, dc);
+    POINT at = {x, y};
+    ::ClientToScreen(wnd, &at);
+    x = at.x;
+    y = at.y;
+    HDC dc = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = ::GetPixel(memory, 0, 0);
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, dc);
     return c;
 }
 
@@ -217,4 +232,137 @@ TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
     // Already listed: the second request adds nothing.
     ASSERT_TRUE(Results()->RunCommand(32863));
     EXPECT_EQ(1, queue.GetCount());
+}
+
+namespace {
+std::wstring TestFolder()
+{
+    wchar_t path[MAX_PATH] = {0};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.rfind(L'\\') + 1);
+}
+
+// The player's uninstall entry names its folder for as long as the case runs.
+struct PlayerEntry {
+    PlayerEntry()
+    {
+        std::wstring folder = TestFolder() + L"recplayer";
+        char narrow[MAX_PATH] = {0};
+        WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, narrow, MAX_PATH - 1, nullptr, nullptr);
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordPlayerUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS)
+            RegSetValueExA(key, "Inno Setup: App Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(narrow),
+                           static_cast<DWORD>(strlen(narrow) + 1));
+    }
+    ~PlayerEntry()
+    {
+        if (key)
+            RegCloseKey(key);
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kRecordPlayerUninstallKey);
+    }
+    HKEY key = nullptr;
+};
+
+std::vector<std::string> PlayerLog()
+{
+    std::vector<std::string> lines;
+    const std::string text = TempFolder::ReadFile((TestFolder() + L"recplayer\\recplayer.log").c_str());
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+std::string Narrow(const std::wstring& w)
+{
+    char out[1024] = {0};
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out, 1023, nullptr, nullptr);
+    return out;
+}
+
+// The player's picture shows the colour bars.
+bool PlayerShowsBars(HWND video)
+{
+    RECT client;
+    ::GetClientRect(video, &client);
+    if (client.right < 50 || client.bottom < 50)
+        return false;
+    bool all = true;
+    for (const BarSample& s : kBarSamples) {
+        const COLORREF c = ScreenPixel(video, s.x * client.right / kBarsWidth, s.y * client.bottom / kBarsHeight);
+        all = all && Near(c, (static_cast<uint32_t>(s.rgb[0]) << 16) | (s.rgb[1] << 8) | s.rgb[2],
+                          kColourTolerance + 15);
+    }
+    return all;
+}
+
+void ClosePlayer(HWND player)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(player, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    if (process) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 30000));
+        CloseHandle(process);
+    }
+}
+}
+
+TEST_F(RecordDownload, ThePlayerGetsTheQuotedPathAndPlaysTheRecording)
+{
+    PlayerEntry entry;
+    const CFakeFleet::Vehicle& v = AVehicle();
+    CFakeRecordings::File f{"/bars/a.grec", 0, 1, 3600, 3660, 0, 2, 0};
+    f.size = static_cast<uint32_t>(g_platform->Recordings().MediaBytes(f.end - f.start));
+    CreateDirectoryW(m_folder.File(L"my records").c_str(), nullptr);
+    const std::wstring path = m_folder.File(L"my records\\bars clip 1.grec");
+    TempFolder::WriteFile(path, CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14));
+    const size_t before = PlayerLog().size();
+    Results()->OpenResultFile(path.c_str(), RECORD_FILE_VIDEO);
+    ASSERT_TRUE(PumpUntil([&] { return PlayerLog().size() > before; }, 30000));
+    const std::wstring player = TestFolder() + L"recplayer\\recplayer.exe";
+    EXPECT_EQ(Narrow(L"\"" + player + L"\" \"" + path + L"\""), PlayerLog().back());
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"bars clip 1.grec")) != nullptr; },
+                          30000));
+    // Above the test's own windows, whose pixels would stand in front of it.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND video = GetDlgItem(window, 104);
+    EXPECT_TRUE(PumpUntil([&] { return PlayerShowsBars(video); }, 30000)) << [&] {
+        RECT r;
+        ::GetClientRect(video, &r);
+        wchar_t status[256] = {0};
+        GetWindowTextW(GetDlgItem(window, 103), status, 255);
+        std::string seen = Narrow(status) + " " + std::to_string(r.right) + "x" + std::to_string(r.bottom);
+        for (const BarSample& s : kBarSamples) {
+            char text[32];
+            snprintf(text, sizeof text, " %06lx",
+                     ScreenPixel(video, s.x * r.right / kBarsWidth, s.y * r.bottom / kBarsHeight));
+            seen += text;
+        }
+        return seen;
+    }();
+    ClosePlayer(window);
+}
+
+TEST_F(RecordDownload, ThePlayerSaysSoWhenItCannotReadTheFile)
+{
+    PlayerEntry entry;
+    const std::wstring path = m_folder.File(L"not a record.grec");
+    TempFolder::WriteFile(path, "this is text, not a record file");
+    Results()->OpenResultFile(path.c_str(), RECORD_FILE_VIDEO);
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"not a record.grec")) != nullptr; },
+                          30000));
+    wchar_t status[256] = {0};
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowTextW(GetDlgItem(window, 103), status, 255);
+        return wcsstr(status, L"cannot be played") != nullptr;
+    }));
+    // Nothing to play.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 101)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 102)));
+    ClosePlayer(window);
 }
