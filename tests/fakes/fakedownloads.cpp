@@ -176,7 +176,23 @@ void CFakeDownloads::Configure(const Options& options, const CFakeRecordings* re
     m_log = std::move(log);
 }
 
-std::string CFakeDownloads::FileBytes(const CFakeFleet::Vehicle& vehicle, const std::string& name)
+std::shared_ptr<const std::string> CFakeDownloads::FileBytes(const CFakeFleet::Vehicle& vehicle,
+                                                             const std::string& name)
+{
+    const std::string key = vehicle.idno + "|" + name;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_last && m_lastKey == key)
+            return m_last;
+    }
+    auto bytes = std::make_shared<const std::string>(MakeFileBytes(vehicle, name));
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_lastKey = key;
+    m_last = bytes;
+    return bytes;
+}
+
+std::string CFakeDownloads::MakeFileBytes(const CFakeFleet::Vehicle& vehicle, const std::string& name)
 {
     if (name.compare(0, 7, "/bench/") == 0) {
         // The made-up recordings of a fixed record count: one channel-0 clip of the bench size.
@@ -220,7 +236,8 @@ void CFakeDownloads::Serve(CFakeDataConn& conn)
         conn.Answer(3);
         return;
     }
-    const std::string bytes = FileBytes(vehicle, name);
+    const std::shared_ptr<const std::string> held = FileBytes(vehicle, name);
+    const std::string& bytes = *held;
     if (bytes.empty() || offset > bytes.size()) {
         m_log(what + ": no such file or offset " + std::to_string(offset) + " (3)");
         conn.Answer(3);

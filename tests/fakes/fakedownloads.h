@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,7 +41,9 @@ public:
     static uint32_t PictureColour(int channel);
 
 private:
-    std::string FileBytes(const CFakeFleet::Vehicle& vehicle, const std::string& name);
+    std::string MakeFileBytes(const CFakeFleet::Vehicle& vehicle, const std::string& name);
+    // The last file served is kept: a resume or a repeat serves it without making it again.
+    std::shared_ptr<const std::string> FileBytes(const CFakeFleet::Vehicle& vehicle, const std::string& name);
 
     Options m_options;
     const CFakeRecordings* m_pRecordings = nullptr;
@@ -48,4 +51,6 @@ private:
     Log m_log;
     std::mutex m_mutex;
     std::set<std::string> m_cut;
+    std::string m_lastKey;
+    std::shared_ptr<const std::string> m_last;
 };

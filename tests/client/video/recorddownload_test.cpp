@@ -47,7 +47,7 @@ protected:
         o.records.month = 12;
         o.records.day = 14;
         o.records.downloads.cutPercent = kCutPercent;
-        o.records.downloads.paceKBps = 512;
+        o.records.downloads.paceKBps = 256;
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("DOWNLOAD");
