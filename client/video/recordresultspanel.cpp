@@ -7,7 +7,6 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "eventrecordpool.h"
 #include "filedownload.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
@@ -597,20 +596,7 @@ void CRecordResultsPanel::ShowNotice(const CString& title, const CString& text)
     CVideoServices::Get().ShowPopupNotice(text, title);
 }
 
-void CRecordResultsPanel::AddSystemEvent(int kind, const CString& text)
-{
-    EventRecord* record = CEventRecordPool::GetInstance().Take();
-    if (!record)
-        return;
-    ::GetLocalTime(&record->stTime);
-    record->nKind = kind;
-    record->strText = text;
-    record->nHighlight = 0;
-    if (CEventPanelOps* panel = CDevTreeHost::Get().GetEventPanel())
-        panel->AddSystemEvent(record);
-    else
-        CEventRecordPool::GetInstance().Release(record);
-}
+void CRecordResultsPanel::AddSystemEvent(int kind, const CString& text) { AddSystemEventToPanel(kind, text, false); }
 
 void CRecordResultsPanel::ShowPicture(const CString& path)
 {

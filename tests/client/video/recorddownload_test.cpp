@@ -51,11 +51,7 @@ protected:
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("DOWNLOAD");
-        std::vector<DevInfoRecord> records;
-        const CFakeFleet fleet = g_platform->Fleet();
-        for (const auto& v : fleet.Vehicles())
-            records.push_back(DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0));
-        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+        VideoTest::AddFleetDevices(g_platform->Fleet());
     }
     static void TearDownTestSuite()
     {

@@ -151,6 +151,18 @@ void LiveServers::Stop()
     dir.Stop();
 }
 
+void AddFleetDevices(const CFakeFleet& fleet)
+{
+    std::vector<DevInfoRecord> records;
+    for (const auto& v : fleet.Vehicles()) {
+        DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
+        for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
+            DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
+        records.push_back(r);
+    }
+    DevTest::MergeRecords(CDevStore::GetInstance(), records);
+}
+
 void AddTestDevices()
 {
     DevInfoRecord bus7 = DevTest::MakeRecord(7, "DEV", "Bus 7", 1, 4);

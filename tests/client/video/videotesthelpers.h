@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "fakedirserver.h"
+#include "fakefleet.h"
 #include "fakertspserver.h"
 #include "streamobserver.h"
 #include "videoservices.h"
@@ -92,6 +93,8 @@ public:
 
 // Device 7 "Bus 7" (number "DEV", 4 channels named "Front", "Rear", ...) and device 8 "Bus 8" ("DEV8").
 void AddTestDevices();
+// The fake platform's fleet as the device store holds it after a login, channel names included.
+void AddFleetDevices(const CFakeFleet& fleet);
 
 // Keeps what a session hands it; counts frames that come after it was detached.
 class RecordingObserver : public CStreamObserver {
