@@ -628,6 +628,8 @@ bool CRecordResultsPanel::RunPlayer(const CString& player, const CString& comman
     return StartProcess(player, line.data());
 }
 
+CString CRecordResultsPanel::LocatePlayer() { return FindRecordPlayer(GetProgramFolder()); }
+
 std::vector<int> CRecordResultsPanel::SelectedDownloads() const
 {
     std::vector<int> rows;
@@ -641,7 +643,7 @@ std::vector<int> CRecordResultsPanel::SelectedDownloads() const
 void CRecordResultsPanel::OpenResultFile(const CString& path, int fileType)
 {
     if (fileType == RECORD_FILE_VIDEO && !path.IsEmpty()) {
-        const CString player = FindRecordPlayer(GetProgramFolder());
+        const CString player = LocatePlayer();
         if (!player.IsEmpty()) {
             RunPlayer(player, MakePlayerCommandLine(player, path));
         } else if (AskMessage(27079, 1) == IDOK) {

@@ -81,6 +81,8 @@ protected:
     virtual bool ShellOpen(LPCWSTR file, LPCWSTR parameters);
     virtual bool RunPlayer(const CString& player, const CString& commandLine);
     virtual bool ChooseFolder(CString& folder);
+    // The record player's program; empty when none is installed.
+    virtual CString LocatePlayer();
 
 private:
     void Layout();

@@ -18,6 +18,7 @@
 #include "liveviewpane.h"
 #include "playbackpane.h"
 #include "recordmessages.h"
+#include "recordpanelsres.h"
 #include "recordplayerlocator.h"
 #include "recordresultspanel.h"
 #include "recordsearchpage.h"
@@ -361,4 +362,151 @@ TEST_F(RecordDownload, ThePlayerSaysSoWhenItCannotReadTheFile)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 101)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 102)));
     ClosePlayer(window);
+}
+
+namespace {
+// The results panel with the desktop's answers made by the test.
+class CTestResults : public CRecordResultsPanel {
+public:
+    using CRecordResultsPanel::CRecordResultsPanel;
+    std::vector<int> asked;
+    int answer = IDYES;
+    std::vector<std::pair<std::wstring, std::wstring>> opened;
+    std::vector<std::pair<std::wstring, std::wstring>> players;
+    CString chosen;
+    bool choose = true;
+    CString player = L"C:\\players\\recplayer.exe";
+
+protected:
+    int AskMessage(int textId, int) override
+    {
+        asked.push_back(textId);
+        return answer;
+    }
+    bool ShellOpen(LPCWSTR file, LPCWSTR parameters) override
+    {
+        opened.push_back({file ? file : L"", parameters ? parameters : L""});
+        return true;
+    }
+    bool RunPlayer(const CString& program, const CString& commandLine) override
+    {
+        players.push_back({program.GetString(), commandLine.GetString()});
+        return true;
+    }
+    bool ChooseFolder(CString& folder) override
+    {
+        if (choose)
+            folder = chosen;
+        return choose;
+    }
+    CString LocatePlayer() override { return player; }
+};
+
+RecordRow FinishedRow(const char* name, uint32_t fileType)
+{
+    RecordRow row;
+    memset(&row, 0, sizeof(row));
+    strncpy(row.info.szFileName, name, sizeof(row.info.szFileName) - 1);
+    strcpy(row.info.szDevIdno, "DEV");
+    row.info.dwYear = 2026;
+    row.info.dwMonth = 12;
+    row.info.dwDay = 14;
+    row.info.dwSize = 4;
+    row.dwFileType = fileType;
+    row.dwLocation = RECORD_LOCATION_STORAGE;
+    return row;
+}
+
+void SelectOnly(HWND list, int index)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    if (index >= 0)
+        ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+}
+
+TEST_F(RecordDownload, TheDownloadCommandsOpenShowDeleteAndChooseAsAsked)
+{
+    CTestResults panel(CWnd::FromHandle(m_host));
+    ASSERT_TRUE(panel.Create(IDD_RECORD_RESULTS, CWnd::FromHandle(m_host)));
+    CDownloadQueue& queue = panel.GetDownloads();
+    HWND list = panel.GetDownloadList().GetSafeHwnd();
+    const std::wstring folder = m_folder.Path();
+    const std::wstring recording = m_folder.File(L"rec 1.grec"), picture = m_folder.File(L"p.jpg"),
+                       program = m_folder.File(L"p.exe");
+    for (const auto& f : {recording, picture, program})
+        TempFolder::WriteFile(f, "data");
+    queue.Add(FinishedRow("/a/rec 1.grec", RECORD_FILE_VIDEO), recording.c_str(), false, true);
+    queue.Add(FinishedRow("/a/p.jpg", RECORD_FILE_PICTURE), picture.c_str(), false, true);
+    queue.Add(FinishedRow("/a/p.exe", RECORD_FILE_PICTURE), program.c_str(), false, true);
+    ASSERT_EQ(3, ListView_GetItemCount(list));
+
+    // Open with nothing selected, in the axis view: the download folder in Explorer.
+    panel.ShowTab(CRecordResultsPanel::kViewAxis);
+    panel.RunCommand(32861);
+    ASSERT_EQ(1u, panel.opened.size());
+    EXPECT_EQ(L"Explorer.exe", panel.opened[0].first);
+    EXPECT_EQ(folder, panel.opened[0].second);
+
+    panel.ShowTab(CRecordResultsPanel::kViewDownloads);
+    // A recording goes to the player, its path quoted.
+    SelectOnly(list, 0);
+    panel.RunCommand(32861);
+    ASSERT_EQ(1u, panel.players.size());
+    EXPECT_EQ(L"\"C:\\players\\recplayer.exe\" \"" + recording + L"\"", panel.players[0].second);
+    // A picture is opened by the shell; a "picture" that is a program is not.
+    SelectOnly(list, 1);
+    panel.RunCommand(32861);
+    SelectOnly(list, 2);
+    panel.RunCommand(32861);
+    ASSERT_EQ(2u, panel.opened.size());
+    EXPECT_EQ(picture, panel.opened[1].first);
+    // Show in Explorer selects the file.
+    SelectOnly(list, 1);
+    panel.RunCommand(32859);
+    ASSERT_EQ(3u, panel.opened.size());
+    EXPECT_EQ(L" /select,\"" + picture + L"\"", panel.opened[2].second);
+
+    // No player: 27079, and on OK the server's download page.
+    panel.player.Empty();
+    panel.answer = IDOK;
+    SelectOnly(list, 0);
+    panel.RunCommand(32861);
+    EXPECT_EQ((std::vector<int>{27079}), panel.asked);
+    ASSERT_EQ(4u, panel.opened.size());
+    EXPECT_EQ(L"download.html", panel.opened[3].first);
+    panel.answer = IDCANCEL;
+    panel.RunCommand(32861);
+    EXPECT_EQ(4u, panel.opened.size());
+
+    // Delete: Cancel keeps all, No keeps the file, Yes removes it.
+    panel.asked.clear();
+    SelectOnly(list, 2);
+    panel.RunCommand(32860);
+    EXPECT_EQ(3, queue.GetCount());
+    panel.answer = IDNO;
+    panel.RunCommand(32860);
+    EXPECT_EQ(2, queue.GetCount());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(program.c_str()));
+    panel.answer = IDYES;
+    SelectOnly(list, 1);
+    panel.RunCommand(32860);
+    EXPECT_EQ(1, queue.GetCount());
+    EXPECT_EQ(1, ListView_GetItemCount(list));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(picture.c_str()));
+    EXPECT_EQ((std::vector<int>{27046, 27046, 27046}), panel.asked);
+    SelectOnly(list, -1);
+    panel.RunCommand(32860);
+    EXPECT_EQ(3u, panel.asked.size());  // nothing selected: no question
+
+    // The folder chooser: a chosen folder gets its backslash; cancel stores nothing.
+    VideoTest::GetServices().storedDownloadPath.clear();
+    panel.chosen = L"C:\\downloads";
+    panel.RunCommand(32881);
+    EXPECT_EQ(L"C:\\downloads\\", VideoTest::GetServices().storedDownloadPath);
+    panel.choose = false;
+    VideoTest::GetServices().storedDownloadPath.clear();
+    panel.RunCommand(32881);
+    EXPECT_EQ(L"", VideoTest::GetServices().storedDownloadPath);
+    panel.DestroyWindow();
 }
