@@ -161,8 +161,8 @@ int main(int argc, char** argv)
     {
         CFakeRecordings::File f{"x", 0, 1, 0, 60, 0, 2, static_cast<uint32_t>(mb) << 20};
         const auto begin = Clock::now();
-        const std::string bytes =
-            CFakeDownloads::RecordingBytes(platform.Recordings(), platform.Fleet().Vehicles().front(), f, 2026, 1, 1);
+        const std::string bytes = CFakeDownloads::RecordingBytes(platform.Recordings(),
+                                                                 platform.Fleet().Vehicles().front(), f, 2026, 1, 1);
         printf("the fake makes the %zu bytes it serves in %.0f ms\n", bytes.size(), Ms(begin, Clock::now()));
     }
     // The probe alone first.
@@ -217,7 +217,9 @@ int main(int argc, char** argv)
         DeleteFileW(copy.c_str());
         g_when = nullptr;
         worst.push_back(delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end()));
-        const size_t at = delays.empty() ? 0 : static_cast<size_t>(std::max_element(delays.begin(), delays.end()) - delays.begin());
+        const size_t at = delays.empty()
+                              ? 0
+                              : static_cast<size_t>(std::max_element(delays.begin(), delays.end()) - delays.begin());
         if (!when.empty())
             printf("  the worst probe was posted %.0f ms after the start of %.0f ms\n", when[at], Ms(begin, end));
         medians.push_back(Median(delays));
@@ -225,12 +227,12 @@ int main(int argc, char** argv)
                rates.back(), host.changes, worst.back(), medians.back(), delays.size());
     }
     DeleteFileW(path.c_str());
-    printf("download of %d MB, median of %d: %.1f MB/s (goal >= 20); a plain copy of the file: %.1f MB/s\n", mb,
-           rounds, Median(rates), Median(copyRates));
-    printf("main thread delay on a posted probe while progress arrives, median of the rounds' worst: %.1f ms "
-           "(goal < 100), of their medians %.2f ms; with no download: worst %.1f ms, median %.2f ms\n",
-           Median(worst), Median(medians), idle.empty() ? 0 : *std::max_element(idle.begin(), idle.end()),
-           Median(idle));
+    printf("download of %d MB, median of %d: %.1f MB/s (goal >= 20); a plain copy of the file: %.1f MB/s\n", mb, rounds,
+           Median(rates), Median(copyRates));
+    printf(
+        "main thread delay on a posted probe while progress arrives, median of the rounds' worst: %.1f ms "
+        "(goal < 100), of their medians %.2f ms; with no download: worst %.1f ms, median %.2f ms\n",
+        Median(worst), Median(medians), idle.empty() ? 0 : *std::max_element(idle.begin(), idle.end()), Median(idle));
     DestroyWindow(wnd);
     platform.Stop();
     return 0;

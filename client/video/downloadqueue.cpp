@@ -136,8 +136,8 @@ bool CDownloadQueue::StartItem(int index)
     }
     delete download;
     SetState(index, DOWNLOAD_FAILED, kTextFailed);
-    m_host.ShowNotice(Text(kTitleDownload), Text(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) +
-                                                 L"\r" + FileNameText(item->row.info) + Text(kTextFailed));
+    m_host.ShowNotice(Text(kTitleDownload), Text(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) + L"\r" +
+                                                FileNameText(item->row.info) + Text(kTextFailed));
     return false;
 }
 
@@ -173,8 +173,7 @@ void CDownloadQueue::CloseCurrent(bool failed)
     m_pCurrent = nullptr;
     if (index >= 0) {
         DownloadItem* item = m_items[static_cast<size_t>(index)].get();
-        item->nStateTextId =
-            item->nState == DOWNLOAD_FINISHED ? kTextFinished : failed ? kTextFailed : kTextStopped;
+        item->nStateTextId = item->nState == DOWNLOAD_FINISHED ? kTextFinished : failed ? kTextFailed : kTextStopped;
         item->strSpeed.Empty();
         m_host.OnItemChanged(index);
     }

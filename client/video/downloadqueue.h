@@ -21,8 +21,8 @@ struct DownloadItem {
     RecordRow row;
     CString strLocalPath;
     int nState;
-    bool bShowAfter;     // show the picture in the playback pane when it is finished
-    int nStateTextId;    // the state column
+    bool bShowAfter;   // show the picture in the playback pane when it is finished
+    int nStateTextId;  // the state column
     CString strProgress;
     CString strSpeed;
 };

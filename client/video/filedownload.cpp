@@ -4,14 +4,8 @@
 #include "streamhub.h"
 
 CFileDownload::CFileDownload(int fileType)
-    : m_hDownload(0),
-      m_nFileType(fileType),
-      m_hOwner(nullptr),
-      m_uMessage(0),
-      m_pCallback(nullptr),
-      m_pUser(nullptr),
-      m_bProgressPosted(false),
-      m_dwProgressPosted(0)
+    : m_hDownload(0), m_nFileType(fileType), m_hOwner(nullptr), m_uMessage(0), m_pCallback(nullptr), m_pUser(nullptr),
+      m_bProgressPosted(false), m_dwProgressPosted(0)
 {
 }
 

@@ -34,8 +34,8 @@ CString ReadRecordPlayerFolder()
     // At most 260 bytes with the terminator; a value stored without one is cut and terminated here.
     char value[261] = {0};
     DWORD type = 0, size = 260;
-    const LONG result =
-        ::RegQueryValueExA(key, "Inno Setup: App Path", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    const LONG result = ::RegQueryValueExA(key, "Inno Setup: App Path", nullptr, &type, reinterpret_cast<BYTE*>(value),
+                                           &size);
     ::RegCloseKey(key);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return CString();

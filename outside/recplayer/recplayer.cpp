@@ -25,8 +25,8 @@ std::wstring OwnFolder()
 
 void AppendLine(const std::wstring& path, const std::wstring& text)
 {
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                          nullptr);
     std::string line(bytes > 0 ? static_cast<size_t>(bytes) : 0, '\0');
     if (bytes > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &line[0], bytes, nullptr, nullptr);

@@ -22,18 +22,8 @@ bool IsVideo(const TapeFrame& f) { return f.nFrameType == 0x63643000 || f.nFrame
 }
 
 CRecPlayerWnd::CRecPlayerWnd()
-    : m_hWnd(nullptr),
-      m_hVideo(nullptr),
-      m_hPlay(nullptr),
-      m_hPosition(nullptr),
-      m_hStatus(nullptr),
-      m_head(),
-      m_pDecoder(nullptr),
-      m_pPlay(nullptr),
-      m_bStop(false),
-      m_bPaused(false),
-      m_bDragging(false),
-      m_nNext(0),
+    : m_hWnd(nullptr), m_hVideo(nullptr), m_hPlay(nullptr), m_hPosition(nullptr), m_hStatus(nullptr), m_head(),
+      m_pDecoder(nullptr), m_pPlay(nullptr), m_bStop(false), m_bPaused(false), m_bDragging(false), m_nNext(0),
       m_nSeek(-1)
 {
 }

@@ -141,8 +141,8 @@ std::string CFakeDownloads::LogBytes(const std::string& idno, int year, int mont
     std::string s;
     char line[128];
     for (uint32_t n = 0; s.size() < size; ++n) {
-        snprintf(line, sizeof line, "%04d-%02d-%02d %02u:%02u:%02u %s log line %u\r\n", year, month, day,
-                 n / 3600 % 24, n / 60 % 60, n % 60, idno.c_str(), n);
+        snprintf(line, sizeof line, "%04d-%02d-%02d %02u:%02u:%02u %s log line %u\r\n", year, month, day, n / 3600 % 24,
+                 n / 60 % 60, n % 60, idno.c_str(), n);
         s += line;
     }
     s.resize(size);
@@ -270,7 +270,8 @@ void CFakeDownloads::Serve(CFakeDataConn& conn)
         if (m_options.paceKBps) {
             const uint64_t dueMs = static_cast<uint64_t>(at - offset) * 1000 / (m_options.paceKBps * 1024ull);
             const DWORD spent = GetTickCount() - began;
-            if (dueMs > spent && WaitForSingleObject(conn.StopEvent(), static_cast<DWORD>(dueMs - spent)) == WAIT_OBJECT_0)
+            if (dueMs > spent &&
+                WaitForSingleObject(conn.StopEvent(), static_cast<DWORD>(dueMs - spent)) == WAIT_OBJECT_0)
                 return;
         }
     }

@@ -161,7 +161,10 @@ TEST(DownloadLogic, LocalPathsStayInTheVehiclesDatedFolder)
         {"DEV", "CON", L"Bus 7(DEV)\\2026-12-14\\_CON"},
         {"DEV", "a:b", L"Bus 7(DEV)\\2026-12-14\\a-b"},
         {"DEV", "x\\y", L"Bus 7(DEV)\\2026-12-14\\y"},
-        {"DEV", "/pic/\x01" "bell.jpg", L"Bus 7(DEV)\\2026-12-14\\_bell.jpg"},
+        {"DEV",
+         "/pic/\x01"
+         "bell.jpg",
+         L"Bus 7(DEV)\\2026-12-14\\_bell.jpg"},
     };
     for (const auto& c : cases) {
         const RecordRow row = MakeRow(c.device, c.name, 10);
@@ -318,9 +321,9 @@ TEST(DownloadLogic, OnlyPicturesAreOpenedAndThePlayerGetsTheQuotedPath)
     const struct {
         const wchar_t* path;
         bool open;
-    } cases[] = {{L"C:\\a\\b.jpg", true}, {L"C:\\a\\b.JPEG", true}, {L"b.bmp", true},  {L"b.png", true},
-                 {L"b.gif", true},        {L"b.exe", false},       {L"b.jpg.exe", false}, {L"b.bat", false},
-                 {L"C:\\a.jpg\\b", false}, {L"noext", false},      {L"", false}};
+    } cases[] = {{L"C:\\a\\b.jpg", true},  {L"C:\\a\\b.JPEG", true}, {L"b.bmp", true},      {L"b.png", true},
+                 {L"b.gif", true},         {L"b.exe", false},        {L"b.jpg.exe", false}, {L"b.bat", false},
+                 {L"C:\\a.jpg\\b", false}, {L"noext", false},        {L"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(c.open, IsOpenablePicture(c.path)) << c.path;
     EXPECT_STREQ(L"\"C:\\p\\recplayer.exe\" \"D:\\my files\\a b.grec\"",
@@ -336,8 +339,8 @@ TEST(DownloadLogic, ThePlayerIsFoundThroughItsUninstallEntryThenTheProgramFolder
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, kRecordPlayerUninstallKey);
     EXPECT_STREQ(program.File(L"recplayer\\recplayer.exe").c_str(), FindRecordPlayer(program.Path().c_str()));
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordPlayerUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRecordPlayerUninstallKey, 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
     // The folder without its trailing backslash, as the installer writes it.
     std::string folder = installed.PathA();
     folder.pop_back();

@@ -49,6 +49,7 @@ protected:
         o.records.day = 14;
         o.records.downloads.cutPercent = kCutPercent;
         o.records.downloads.paceKBps = 256;
+        o.records.downloads.refuse = "-CH02.jpg";
         ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
         STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
         STREAMHUB_SetSession("DOWNLOAD");
@@ -62,8 +63,8 @@ protected:
     void SetUp() override
     {
         VideoTest::GetServices().downloadPath = m_folder.Path();
-        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,
-                                 nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(m_host);
         m_page = new CRecordSearchPage(CWnd::FromHandle(m_host));
         ASSERT_TRUE(m_page->Create(m_page->m_nIDTemplate, CWnd::FromHandle(m_host)));
@@ -193,8 +194,7 @@ TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
     ListView_GetItemText(Results()->GetDownloadList().GetSafeHwnd(), 0, 4, text, 63);
     EXPECT_STREQ(L"100%", text);
     // The file as the platform serves it, in the vehicle's dated folder.
-    const std::string served =
-        CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14);
+    const std::string served = CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14);
     ASSERT_EQ(f.size, served.size());
     const std::wstring path = item->strLocalPath.GetString();
     EXPECT_EQ(0u, path.find(m_folder.Path()));
@@ -209,7 +209,10 @@ TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
 TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
 {
     const CFakeFleet::Vehicle& v = AVehicle();
-    const CFakeRecordings::File f = Shortest(v, 1);
+    CFakeRecordings::File f{};
+    for (const auto& file : g_platform->Recordings().Files(v, 2026, 12, 14, false))
+        if (file.fileKind == 1 && file.channel == 0 && f.name.empty())
+            f = file;
     ASSERT_FALSE(f.name.empty());
     AddAndSelect(v, f);
     ASSERT_TRUE(Results()->RunCommand(32862));
@@ -222,10 +225,13 @@ TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
     HWND picture = first->GetFrame() ? first->GetFrame()->GetPicture().GetSafeHwnd() : first->GetSafeHwnd();
     RECT r;
     ::GetClientRect(picture, &r);
-    EXPECT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(PumpUntil(
+        [&] {
         ::UpdateWindow(picture);
         return Near(ScreenPixel(picture, r.right / 2, r.bottom / 2), colour, 40);
-    }, 15000)) << std::hex << ScreenPixel(picture, r.right / 2, r.bottom / 2);
+        },
+        15000))
+        << std::hex << ScreenPixel(picture, r.right / 2, r.bottom / 2);
     // Already listed: the second request adds nothing.
     ASSERT_TRUE(Results()->RunCommand(32863));
     EXPECT_EQ(1, queue.GetCount());
@@ -288,8 +294,8 @@ bool PlayerShowsBars(HWND video)
     bool all = true;
     for (const BarSample& s : kBarSamples) {
         const COLORREF c = ScreenPixel(video, s.x * client.right / kBarsWidth, s.y * client.bottom / kBarsHeight);
-        all = all && Near(c, (static_cast<uint32_t>(s.rgb[0]) << 16) | (s.rgb[1] << 8) | s.rgb[2],
-                          kColourTolerance + 15);
+        all = all &&
+              Near(c, (static_cast<uint32_t>(s.rgb[0]) << 16) | (s.rgb[1] << 8) | s.rgb[2], kColourTolerance + 15);
     }
     return all;
 }
@@ -322,8 +328,8 @@ TEST_F(RecordDownload, ThePlayerGetsTheQuotedPathAndPlaysTheRecording)
     const std::wstring player = TestFolder() + L"recplayer\\recplayer.exe";
     EXPECT_EQ(Narrow(L"\"" + player + L"\" \"" + path + L"\""), PlayerLog().back());
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"bars clip 1.grec")) != nullptr; },
-                          30000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"bars clip 1.grec")) != nullptr; }, 30000));
     // Above the test's own windows, whose pixels would stand in front of it.
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     HWND video = GetDlgItem(window, 104);
@@ -351,8 +357,8 @@ TEST_F(RecordDownload, ThePlayerSaysSoWhenItCannotReadTheFile)
     TempFolder::WriteFile(path, "this is text, not a record file");
     Results()->OpenResultFile(path.c_str(), RECORD_FILE_VIDEO);
     HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"not a record.grec")) != nullptr; },
-                          30000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"not a record.grec")) != nullptr; }, 30000));
     wchar_t status[256] = {0};
     EXPECT_TRUE(PumpUntil([&] {
         GetWindowTextW(GetDlgItem(window, 103), status, 255);
@@ -509,4 +515,38 @@ TEST_F(RecordDownload, TheDownloadCommandsOpenShowDeleteAndChooseAsAsked)
     panel.RunCommand(32881);
     EXPECT_EQ(L"", VideoTest::GetServices().storedDownloadPath);
     panel.DestroyWindow();
+}
+
+TEST_F(RecordDownload, ARefusedFileFailsItsRowAndTheNextOneRuns)
+{
+    const CFakeFleet::Vehicle& v = AVehicle();
+    // The platform refuses the pictures of the second channel.
+    CFakeRecordings::File log{}, picture{};
+    for (const auto& f : g_platform->Recordings().Files(v, 2026, 12, 14, false)) {
+        if (f.fileKind == 1 && f.channel == 1 && log.name.empty())
+            log = f;
+        if (f.fileKind == 1 && f.channel == 0 && picture.name.empty())
+            picture = f;
+    }
+    ASSERT_FALSE(log.name.empty());
+    ASSERT_FALSE(picture.name.empty());
+    AddAndSelect(v, log);
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    AddAndSelect(v, picture);
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    CDownloadQueue& queue = Results()->GetDownloads();
+    ASSERT_EQ(2, queue.GetCount());
+    ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(1)->nState == DOWNLOAD_FINISHED; }));
+    EXPECT_EQ(DOWNLOAD_FAILED, queue.GetItem(0)->nState);
+    EXPECT_EQ(27037, queue.GetItem(0)->nStateTextId);
+    EXPECT_TRUE(Logged(log.name + ": refused (3)"));
+    // The failed file left nothing behind; the picture is the platform's.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(queue.GetItem(0)->strLocalPath));
+    EXPECT_EQ(CFakeDownloads::PictureBytes(picture.channel, picture.size),
+              TempFolder::ReadFile(queue.GetItem(1)->strLocalPath.GetString()));
+    // Continue queues the failed row again; it is refused again.
+    ListView_SetItemState(Results()->GetDownloadList().GetSafeHwnd(), -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(Results()->GetDownloadList().GetSafeHwnd(), 0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState == DOWNLOAD_FAILED; }));
 }
