@@ -37,28 +37,19 @@ class RecordDownload : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        VideoTest::GetServices();
-        ASSERT_TRUE(VideoTest::StartStreamhub());
-        g_platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        o.clips = {VX_BARS_CLIP};
-        o.records.year = 2026;
-        o.records.month = 12;
-        o.records.day = 14;
+        CFakePlatform::Options o = VideoTest::RecordPlatformOptions(VX_BARS_CLIP);
         o.records.downloads.cutPercent = kCutPercent;
         o.records.downloads.paceKBps = 256;
         o.records.downloads.refuse = "-CH02.jpg";
-        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
-        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
-        STREAMHUB_SetSession("DOWNLOAD");
-        VideoTest::AddFleetDevices(g_platform->Fleet());
+        g_platform = VideoTest::StartRecordPlatform(o, "DOWNLOAD");
+        ASSERT_NE(nullptr, g_platform);
     }
     static void TearDownTestSuite()
     {
-        g_platform->Stop();
+        if (g_platform)
+            g_platform->Stop();
         delete g_platform;
+        g_platform = nullptr;
     }
     void SetUp() override
     {

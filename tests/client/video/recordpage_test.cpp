@@ -67,25 +67,15 @@ class RecordPage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        VideoTest::GetServices();
-        ASSERT_TRUE(VideoTest::StartStreamhub());
-        g_platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        o.clips = {VX_BARS_CLIP};
-        o.records.year = 2026;
-        o.records.month = 12;
-        o.records.day = 14;
-        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
-        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
-        STREAMHUB_SetSession("RECORD");
-        VideoTest::AddFleetDevices(g_platform->Fleet());
+        g_platform = VideoTest::StartRecordPlatform(VideoTest::RecordPlatformOptions(VX_BARS_CLIP), "RECORD");
+        ASSERT_NE(nullptr, g_platform);
     }
     static void TearDownTestSuite()
     {
-        g_platform->Stop();
+        if (g_platform)
+            g_platform->Stop();
         delete g_platform;
+        g_platform = nullptr;
     }
     void SetUp() override
     {

@@ -1,4 +1,5 @@
 #include "videotesthelpers.h"
+#include <gtest/gtest.h>
 #include "tempfolder.h"
 #include <cstdio>
 #include "devtesthelpers.h"
@@ -161,6 +162,37 @@ void AddFleetDevices(const CFakeFleet& fleet)
         records.push_back(r);
     }
     DevTest::MergeRecords(CDevStore::GetInstance(), records);
+}
+
+CFakePlatform::Options RecordPlatformOptions(const char* clip)
+{
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.clips = {clip};
+    o.records.year = 2026;
+    o.records.month = 12;
+    o.records.day = 14;
+    return o;
+}
+
+CFakePlatform* StartRecordPlatform(const CFakePlatform::Options& options, const char* session)
+{
+    GetServices();
+    if (!StartStreamhub()) {
+        ADD_FAILURE() << "streamhub did not start";
+        return nullptr;
+    }
+    auto* platform = new CFakePlatform;
+    if (!platform->Start(options)) {
+        ADD_FAILURE() << platform->Error();
+        delete platform;
+        return nullptr;
+    }
+    STREAMHUB_SetDirSvr("127.0.0.1", platform->Port());
+    STREAMHUB_SetSession(session);
+    AddFleetDevices(platform->Fleet());
+    return platform;
 }
 
 void AddTestDevices()

@@ -8,6 +8,7 @@
 #include <vector>
 #include "fakedirserver.h"
 #include "fakefleet.h"
+#include "fakeplatform.h"
 #include "fakertspserver.h"
 #include "streamobserver.h"
 #include "videoservices.h"
@@ -95,6 +96,11 @@ public:
 void AddTestDevices();
 // The fake platform's fleet as the device store holds it after a login, channel names included.
 void AddFleetDevices(const CFakeFleet& fleet);
+// The options of a fake platform whose recordings loop the clip, "today" 2026-12-14, no ticker.
+CFakePlatform::Options RecordPlatformOptions(const char* clip);
+// The platform started, streamhub pointed at it under the session and its fleet in the device store;
+// null (after a test failure) when it cannot start.
+CFakePlatform* StartRecordPlatform(const CFakePlatform::Options& options, const char* session);
 
 // Keeps what a session hands it; counts frames that come after it was detached.
 class RecordingObserver : public CStreamObserver {
