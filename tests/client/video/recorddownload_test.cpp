@@ -338,6 +338,35 @@ TEST_F(RecordDownload, ThePlayerGetsTheQuotedPathAndPlaysTheRecording)
         }
         return seen;
     }();
+    // Pause holds the position, play moves it on, the bar moves the play to where it is put.
+    HWND button = GetDlgItem(window, 101), bar = GetDlgItem(window, 102), status = GetDlgItem(window, 103);
+    auto statusIs = [&](const wchar_t* text) {
+        wchar_t seen[64] = {0};
+        GetWindowTextW(status, seen, 63);
+        return wcscmp(seen, text) == 0;
+    };
+    auto position = [&] { return static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0)); };
+    PostMessageW(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return statusIs(L"Paused"); }));
+    // Still for half a second (the player's bar follows the play every 200 ms), then still after.
+    int paused = -1;
+    ASSERT_TRUE(PumpUntil([&] {
+        const int before = position();
+        Sleep(500);
+        paused = position();
+        return before == paused;
+    }));
+    Sleep(1000);
+    EXPECT_EQ(paused, position());
+    PostMessageW(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return statusIs(L"Playing"); }));
+    EXPECT_TRUE(PumpUntil([&] { return position() > paused; }));
+    const int last = static_cast<int>(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0));
+    ASSERT_GT(last, 1000);  // a minute at 25 frames a second
+    SendMessageW(bar, TBM_SETPOS, TRUE, last * 3 / 4);
+    PostMessageW(window, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, last * 3 / 4), reinterpret_cast<LPARAM>(bar));
+    EXPECT_TRUE(PumpUntil([&] { return position() >= last * 3 / 4 - 50 && position() < last; }));
+    EXPECT_TRUE(PlayerShowsBars(video));
     ClosePlayer(window);
 }
 
