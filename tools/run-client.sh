@@ -6,8 +6,9 @@
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
 # double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
 # grid64.png), the rich tips of a top-bar button and a pane-bar button (richtip.png), the top bar's
-# menus (menus.png) and the local settings dialog (settings.png), a device snapshot (snapshot.png) and a
-# vehicle's picture feed (pictures.png). The fake platform stops with vexra.exe.
+# menus (menus.png), the local settings dialog (settings.png), a device snapshot (snapshot.png), a
+# vehicle's picture feed (pictures.png) and a finished record download with the record player playing it
+# (downloads.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -309,11 +310,35 @@ shoot_snapshot_pictures() {
   sleep 3
 }
 
+# Record downloads: on the record tab the first found file of the search above goes to the download
+# list through its menu's Download entry and downloads from the fake; the finished row, double-clicked,
+# opens the record player stand-in on it, found through its uninstall entry; downloads.png shows both.
+player_entry='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{6E1B42D7-3A9C-4F08-B5E2-7C41D0A9F3B6}_is1'
+downloads_sent() { grep -c 'bytes sent (14)' "$build/fakeplatform.log" 2>/dev/null || true; }
+shoot_downloads() {
+  local sent
+  xdotool mousemove 654 24 click 1
+  sleep 2
+  sent=$(downloads_sent)
+  xdotool mousemove 600 758 click 3
+  sleep 1
+  xdotool mousemove 630 768 click 1
+  wait_until 60 eval '[ "$(downloads_sent)" -gt "${sent:-0}" ]' || true
+  sleep 2
+  xdotool mousemove 600 758 click --repeat 2 --delay 80 1
+  sleep 6
+  screenshot downloads
+  wine_do taskkill /f /im recplayer.exe >/dev/null
+  xdotool mousemove 521 24 click 1
+  sleep 1
+}
+
 config_ini=
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
   preset_intercom
 fi
+wine_do reg add "$player_entry" /v 'Inno Setup: App Path' /d "Z:$(echo "$build/bin/recplayer" | tr / '\\')" /f >/dev/null
 cd "$build/bin"
 if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
   "$root/tools/wine-run.sh" vexra.exe
@@ -356,6 +381,7 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     shoot_richtip
     shoot_menus
     shoot_settings
+    shoot_downloads
   fi
 else
   echo "the client did not log in: see $build/fakeplatform.log" >&2

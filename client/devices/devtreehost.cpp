@@ -47,6 +47,29 @@ void CDevTreeHost::Install(const CDevTreeHost* pHost) { g_pHost = pHost; }
 
 void CEventPanelOps::AddSystemEvent(EventRecord* record) { CEventRecordPool::GetInstance().Release(record); }
 
+EventRecord* MakeSystemEvent(int kind, const CString& text, bool highlight)
+{
+    EventRecord* record = CEventRecordPool::GetInstance().Take();
+    if (!record)
+        return nullptr;
+    ::GetLocalTime(&record->stTime);
+    record->nKind = kind;
+    record->strText = text;
+    record->nHighlight = highlight ? 1 : 0;
+    return record;
+}
+
+void AddSystemEventToPanel(int kind, const CString& text, bool highlight)
+{
+    EventRecord* record = MakeSystemEvent(kind, text, highlight);
+    if (!record)
+        return;
+    if (CEventPanelOps* panel = CDevTreeHost::Get().GetEventPanel())
+        panel->AddSystemEvent(record);
+    else
+        CEventRecordPool::GetInstance().Release(record);
+}
+
 bool CDevTreeHost::IsMapLoaded() const { return true; }
 void CDevTreeHost::RunAlarmAction(CDevBase*, int) const {}
 void CDevTreeHost::RefreshReportDevices() const {}

@@ -63,6 +63,12 @@ public:
     virtual void AddSystemEvent(EventRecord* record);
 };
 
+// A system event from the pool, stamped with the local time now; null when the pool has none. The
+// caller hands it on (the event panel releases it) or releases it.
+EventRecord* MakeSystemEvent(int kind, const CString& text, bool highlight);
+// The event to the main window's event list, when there is one.
+void AddSystemEventToPanel(int kind, const CString& text, bool highlight);
+
 // The parts of the shared context-menu builders the tree's menu uses, in the builders' own terms.
 enum class DevMenuPart {
     Separator,

@@ -482,25 +482,17 @@ void CDlgDevTree::OnReloadEnd(WPARAM kind, LPARAM generation)
 
 void CDlgDevTree::AddSystemEvent(int kind, const CString& text, bool highlight, bool post)
 {
-    EventRecord* record = CEventRecordPool::GetInstance().Take();
-    if (!record)
-        return;
-    ::GetLocalTime(&record->stTime);
-    record->nKind = kind;
-    record->strText = text;
-    record->nHighlight = highlight ? 1 : 0;
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (post) {
-        HWND events = host.GetEventPanelWnd();
-        if (events && ::PostMessageW(events, WM_EVENTLIST_SYSTEM_EVENT, reinterpret_cast<WPARAM>(record), 0))
-            return;
-        CEventRecordPool::GetInstance().Release(record);
+    if (!post) {
+        AddSystemEventToPanel(kind, text, highlight);
         return;
     }
-    if (CEventPanelOps* panel = host.GetEventPanel())
-        panel->AddSystemEvent(record);
-    else
-        CEventRecordPool::GetInstance().Release(record);
+    EventRecord* record = MakeSystemEvent(kind, text, highlight);
+    if (!record)
+        return;
+    HWND events = CDevTreeHost::Get().GetEventPanelWnd();
+    if (events && ::PostMessageW(events, WM_EVENTLIST_SYSTEM_EVENT, reinterpret_cast<WPARAM>(record), 0))
+        return;
+    CEventRecordPool::GetInstance().Release(record);
 }
 
 void CDlgDevTree::OnRecordFailed(void* recorder, int code)

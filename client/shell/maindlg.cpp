@@ -533,7 +533,7 @@ void CMainDlg::OnDestroy()
         alarms.Close();
     alarms.Attach(nullptr, 0);
     if (m_pSoundPlayer) {
-        m_pSoundPlayer->StopPlay();
+        m_pSoundPlayer->Stop();
         m_pSoundPlayer->CloseDevice();
     }
     m_nLoggedIn = 0;

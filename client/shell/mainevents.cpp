@@ -413,7 +413,7 @@ void CMainDlg::PlayAlarmSound(LPCWSTR file, int count)
     m_nPlaysLeft = count;
     if (!m_pSoundPlayer)
         return;
-    m_pSoundPlayer->StopPlay();
+    m_pSoundPlayer->Stop();
     if (m_nPlaysLeft > 0) {
         --m_nPlaysLeft;
         // Without a sound device the open fails and nothing repeats: no notice ever comes.
@@ -426,14 +426,14 @@ void CMainDlg::StopAlarmSound()
 {
     m_nPlaysLeft = 0;
     if (m_pSoundPlayer)
-        m_pSoundPlayer->StopPlay();
+        m_pSoundPlayer->Stop();
 }
 
 void CMainDlg::OnSoundNotify(WPARAM code)
 {
     if (code != MCI_NOTIFY_SUCCESSFUL || !m_pSoundPlayer)
         return;
-    m_pSoundPlayer->StopPlay();
+    m_pSoundPlayer->Stop();
     if (m_nPlaysLeft > 0) {
         --m_nPlaysLeft;
         if (m_pSoundPlayer->Play(m_hWnd, m_strSoundFile) != 0)

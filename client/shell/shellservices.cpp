@@ -146,6 +146,19 @@ void CShellVideoServices::SetSingleViewMode(int on) const
         main->SetSingleViewMode(on);
 }
 
+CString CShellVideoServices::GetDownloadPath() const { return GetAppSettings().GetDownloadPath(); }
+
+void CShellVideoServices::SetDownloadPath(const CString& path) const { GetAppSettings().SetDownloadPath(path); }
+
+CString CShellVideoServices::GetServerWebRoot() const
+{
+    wchar_t root[260] = {0};
+    if (GetClientApp())
+        GetClientApp()->GetServerWebRoot(root);
+    root[259] = 0;
+    return CString(root);
+}
+
 void CShellVideoServices::ShowPopupNotice(const CString& body, const CString& caption) const
 {
     if (CMainDlg* main = MainDlg())

@@ -72,6 +72,9 @@ public:
     void SavePttSettings(const PttIntercomSettings& settings) const override;
     CString GetCapturePath() const override;
     CString GetPictureDownloadPath() const override;
+    CString GetDownloadPath() const override;
+    void SetDownloadPath(const CString& path) const override;
+    CString GetServerWebRoot() const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event

@@ -4,7 +4,8 @@
 #include "streamhub.h"
 
 CFileDownload::CFileDownload(int fileType)
-    : m_hDownload(0), m_nFileType(fileType), m_hOwner(nullptr), m_uMessage(0), m_pCallback(nullptr), m_pUser(nullptr)
+    : m_hDownload(0), m_nFileType(fileType), m_hOwner(nullptr), m_uMessage(0), m_pCallback(nullptr), m_pUser(nullptr),
+      m_bProgressPosted(false), m_dwProgressPosted(0)
 {
 }
 
@@ -48,6 +49,7 @@ int CFileDownload::Start(const FileRecord& record, LPCWSTR path)
     const std::string ansi = AnsiPath(path);
     if (ansi.empty())
         return 0;
+    m_bProgressPosted = false;
     STREAMHUB_HANDLE handle = 0;
     if (STREAMHUB_DFOpenDownFile(&handle, m_nFileType) != 0 || !handle)
         return 0;
@@ -100,7 +102,18 @@ void CALLBACK CFileDownload::OnStatus(int kind, int code, void* user)
         return;
     const HWND owner = self->m_hOwner;
     const UINT message = self->m_uMessage;
-    if (owner && message)
+    // Progress comes with every piece of a few KB: the owner hears of it a few dozen times a second,
+    // enough to show it, not once a piece, which would keep its queue full. Ends always go.
+    bool post = owner && message;
+    if (post && kind == kProgressKind) {
+        const DWORD now = GetTickCount();
+        post = !self->m_bProgressPosted || now - self->m_dwProgressPosted >= kProgressPostMs;
+        if (post) {
+            self->m_dwProgressPosted = now;
+            self->m_bProgressPosted = true;
+        }
+    }
+    if (post)
         PostMessageW(owner, message, static_cast<WPARAM>(kind), static_cast<LPARAM>(code));
     if (ExtraCallback callback = self->m_pCallback)
         callback(kind, code, self->m_pUser);

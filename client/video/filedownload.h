@@ -6,15 +6,17 @@
 
 struct FileRecord;
 
-// One file download of streamhub's file family, reporting to an owner window: every status the
-// library gives is posted as (message, kind, value) (1 failed with a result code, 3 finished, 4 the
-// bytes the file holds), then handed to the extra callback, both on the library's thread.
+// One file download of streamhub's file family, reporting to an owner window: the library's statuses
+// are posted as (message, kind, value) (1 failed with a result code, 3 finished, 4 the bytes the file
+// holds; progress at most once per kProgressPostMs), then every one is handed to the extra callback,
+// both on the library's thread.
 // Start, Stop and the destructor run on the owner's thread. Statuses carry no identity, so Stop also
 // drops the ones still queued for the owner: a late status of a stopped download never reaches the
 // next download that reports under the same window and message.
 class CFileDownload : public CDownloadTask {
 public:
     typedef int(CALLBACK* ExtraCallback)(int kind, int value, void* user);
+    enum { kProgressKind = 4, kProgressPostMs = 40 };
 
     explicit CFileDownload(int fileType);
     ~CFileDownload() override;
@@ -29,7 +31,7 @@ public:
     // 1 when a download was stopped and closed, 0 when none ran.
     int Stop() override;
     // KB/s of the transfer under way; 0 when none runs.
-    int GetFlowRate() const;
+    int GetFlowRate() const override;
 
     int GetFileType() const { return m_nFileType; }
     uintptr_t GetHandle() const { return m_hDownload; }
@@ -44,4 +46,7 @@ private:
     std::atomic<UINT> m_uMessage;
     std::atomic<ExtraCallback> m_pCallback;
     std::atomic<void*> m_pUser;
+    // Only the library's thread touches these while a download runs.
+    bool m_bProgressPosted;
+    DWORD m_dwProgressPosted;
 };

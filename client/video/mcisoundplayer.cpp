@@ -4,7 +4,7 @@ CMciSoundPlayer::CMciSoundPlayer() : m_nOpenDevice(0), m_nPlayingDevice(0) {}
 
 CMciSoundPlayer::~CMciSoundPlayer()
 {
-    StopPlay();
+    Stop();
     CloseDevice();
 }
 
@@ -23,13 +23,13 @@ MCIERROR CMciSoundPlayer::Play(HWND window, LPCWSTR path)
     error = mciSendCommandW(m_nPlayingDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
     if (error) {
         ShowError(error);
-        StopPlay();
+        Stop();
         return error;
     }
     return 0;
 }
 
-MCIERROR CMciSoundPlayer::StopPlay()
+MCIERROR CMciSoundPlayer::Stop()
 {
     if (!m_nPlayingDevice)
         return 0;

@@ -15,7 +15,7 @@ public:
     // 0 or the MCI error: open the file, play it with the window told at its end.
     MCIERROR Play(HWND window, LPCWSTR path);
     // 0 or the MCI error; 0 without a playing device. The id stays when the close fails.
-    MCIERROR StopPlay();
+    MCIERROR Stop();
     MCIERROR CloseDevice();
     MCIDEVICEID GetPlayingDevice() const { return m_nPlayingDevice; }
 

@@ -6,6 +6,7 @@ enum : UINT {
     WM_PLAYBACK_STATE = WM_USER + 1,            // 1025 to the playback bar: wParam 1025, 1026 or 1027
     WM_RECORD_SEARCH_STATUS = WM_USER + 4097,   // 5121 to the conditions panel: wParam kind, lParam code
     WM_RECORD_FOUND = WM_USER + 4098,           // 5122: a heap found file (see each receiver)
+    WM_RECORD_DOWNLOAD_STATUS = WM_USER + 4099,  // 5123 to the results panel: wParam kind, lParam value
     WM_RECORD_VEHICLE = WM_USER + 8195,         // 9219: wParam device id
     WM_RECORD_SEARCH_STARTED = WM_USER + 8196,  // 9220: wParam file type
     WM_RECORD_PLAY = WM_USER + 8197,            // 9221: wParam a PlayRequest, the sender's

@@ -1,14 +1,21 @@
 #include "recordresultspanel.h"
 #include <shellapi.h>
+#include <shlobj.h>
 #include <algorithm>
 #include <new>
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "devstore.h"
+#include "devtreehost.h"
+#include "filedownload.h"
 #include "langtable.h"
+#include "messageboxdlg.h"
+#include "paths.h"
+#include "processrun.h"
 #include "recordhelpers.h"
 #include "recordmessages.h"
 #include "recordpanelsres.h"
+#include "recordplayerlocator.h"
 #include "recordsearch.h"
 #include "recordsearchtext.h"
 #include "recordtimeaxis.h"
@@ -25,7 +32,12 @@ const int kTabTextIds[3] = {27083, 27084, 27085};
 const struct {
     int textId;
     int width;
-} kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}};
+} kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}},
+  kDownloadColumns[] = {{27035, 60}, {27013, 135}, {27003, 90}, {27016, 90}, {27018, 80},
+                        {27076, 80}, {27022, 80}, {27020, 90}, {27017, 200}};
+const UINT_PTR kTimerSpeed = 1;
+const UINT_PTR kTimerListPaint = 2;
+const UINT kListPaintMs = 250;
 
 CString DeviceName(const RecordFileInfo& info)
 {
@@ -49,7 +61,12 @@ CString Widen(const char* text, size_t size)
 }
 
 CRecordResultsPanel::CRecordResultsPanel(CWnd* pParent)
-    : CDialog(IDD_RECORD_RESULTS, pParent), m_pAxis(nullptr), m_nView(kViewAxis), m_nNextId(1), m_bListPaintHeld(false)
+    : CDialog(IDD_RECORD_RESULTS, pParent),
+      m_pAxis(nullptr),
+      m_nView(kViewAxis),
+      m_nNextId(1),
+      m_bListPaintHeld(false),
+      m_downloads(*this)
 {
     m_listFiles.m_uHoldMessage = 0;
 }
@@ -95,6 +112,11 @@ BOOL CRecordResultsPanel::OnInitDialog()
     m_listFiles.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
     m_listFiles.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
     m_listFiles.SetIdAndStateColumns(7, 8);
+    for (int i = 0; i < 9; ++i)
+        m_listDownloads.AddColumn(i, Text(kDownloadColumns[i].textId), LVCFMT_LEFT, kDownloadColumns[i].width);
+    m_listDownloads.AddColumn(9, L"Relation", LVCFMT_LEFT, 0);
+    m_listDownloads.AddColumn(10, L"Status", LVCFMT_LEFT, 0);
+    m_listDownloads.SetIdAndStateColumns(9, 10);
     ShowTab(kViewAxis);
     Layout();
     return TRUE;
@@ -102,6 +124,7 @@ BOOL CRecordResultsPanel::OnInitDialog()
 
 void CRecordResultsPanel::OnDestroy()
 {
+    m_downloads.CloseCurrent(true);
     ReleaseListPaint();
     ClearRecords();
     if (m_pAxis) {
@@ -148,6 +171,7 @@ void CRecordResultsPanel::Layout()
         if (hWnd)
             ::SetWindowPos(hWnd, nullptr, x, client.top + 1, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     FitLastListColumn(m_listFiles.GetSafeHwnd(), 6);
+    FitLastListColumn(m_listDownloads.GetSafeHwnd(), 8);
 }
 
 void CRecordResultsPanel::OnSize(UINT type, int cx, int cy)
@@ -197,11 +221,6 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
                            row->info.dwRecordType);
 }
 
-namespace {
-const UINT_PTR kTimerListPaint = 1;
-const UINT kListPaintMs = 250;
-}
-
 void CRecordResultsPanel::HoldListPaint()
 {
     if (m_bListPaintHeld || !m_listFiles.GetSafeHwnd() || !m_hWnd)
@@ -229,6 +248,8 @@ void CRecordResultsPanel::OnTimer(UINT_PTR id)
 {
     if (id == kTimerListPaint)
         ReleaseListPaint();
+    else if (id == kTimerSpeed)
+        m_downloads.OnSpeedTimer();
     else
         CDialog::OnTimer(id);
 }
@@ -277,9 +298,9 @@ void CRecordResultsPanel::OpenRecord(RecordRow* row)
     if (!row)
         return;
     if (row->dwFileType == RECORD_FILE_PICTURE) {
-        // The picture's download comes with the downloads; the playback stops for it already.
         if (CWnd* parent = GetParent())
             parent->SendMessage(WM_RECORD_STOP_PLAY, 0, 0);
+        AddDownloads(true);
     } else if (row->dwFileType == RECORD_FILE_VIDEO) {
         RequestPlay(row, static_cast<int>(row->info.dwChannel), 0);
     }
@@ -339,9 +360,12 @@ void CRecordResultsPanel::ShowRowMenu()
 void CRecordResultsPanel::OnRowDoubleClick()
 {
     RecordRow* row = GetSelectedRecord();
-    if (!row || row->dwLocation == RECORD_LOCATION_LOCAL)
-        return;  // opening a local file comes with the downloads
-    OpenRecord(row);
+    if (!row)
+        return;
+    if (row->dwLocation == RECORD_LOCATION_LOCAL)
+        OpenResultFile(row->szWidePath, static_cast<int>(row->dwFileType));
+    else
+        OpenRecord(row);
 }
 
 BOOL CRecordResultsPanel::RunCommand(UINT command)
@@ -359,14 +383,29 @@ BOOL CRecordResultsPanel::RunCommand(UINT command)
         OpenRecord(row);
         return TRUE;
     case 32859:
-        if (row && row->dwLocation == RECORD_LOCATION_LOCAL) {
-            CString parameters = CString(L" /select,") + L"\"" + row->szWidePath + L"\"";
-            ::ShellExecuteW(m_hWnd, L"open", L"Explorer.exe", parameters.GetString(), nullptr, SW_SHOWNORMAL);
-        }
+        ShowSelectedInExplorer();
         return TRUE;
     case 32861:
+        OpenSelected();
+        return TRUE;
     case 32863:
-        return TRUE;  // with the downloads
+        if (m_nView == kViewDownloads)
+            m_downloads.Continue(SelectedDownloads());
+        else
+            AddDownloads(false);
+        return TRUE;
+    case 32857:
+        m_downloads.Stop(SelectedDownloads());
+        return TRUE;
+    case 32858:
+        m_downloads.Continue(SelectedDownloads());
+        return TRUE;
+    case 32860:
+        DeleteSelected();
+        return TRUE;
+    case 32881:
+        ChooseDownloadFolder();
+        return TRUE;
     default:
         return FALSE;
     }
@@ -400,6 +439,20 @@ BOOL CRecordResultsPanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResul
             return TRUE;
         }
     }
+    if (header && header->idFrom == IDC_RECRES_DOWNLOADS && m_nView == kViewDownloads) {
+        if (header->code == NM_CLICK) {
+            m_downloads.OnRowClick(reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem);
+            return TRUE;
+        }
+        if (header->code == NM_DBLCLK) {
+            OpenSelected();
+            return TRUE;
+        }
+        if (header->code == NM_RCLICK) {
+            ShowDownloadMenu();
+            return TRUE;
+        }
+    }
     return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
@@ -409,6 +462,10 @@ BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_RECORD_FOUND:
         AddRecord(reinterpret_cast<RecordRow*>(wParam));
         *pResult = 1;
+        return TRUE;
+    case WM_RECORD_DOWNLOAD_STATUS:
+        m_downloads.OnStatus(static_cast<int>(wParam), static_cast<int>(lParam));
+        *pResult = 0;
         return TRUE;
     case WM_RECORD_VEHICLE:
         if (m_pAxis)
@@ -433,4 +490,284 @@ BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
     default:
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
+}
+
+// Downloads.
+
+namespace {
+CString DownloadTimeText(const RecordFileInfo& info)
+{
+    CString text;
+    text.Format(L"%02u:%02u:%02u", info.dwStart / 3600, info.dwStart % 3600 / 60, info.dwStart % 60);
+    if (info.dwStart < info.dwEnd) {
+        CString end;
+        end.Format(L"%02u:%02u:%02u", info.dwEnd / 3600, info.dwEnd % 3600 / 60, info.dwEnd % 60);
+        text += L" - " + end;
+    }
+    return text;
+}
+
+}
+
+void CRecordResultsPanel::AddDownloads(bool showAfter)
+{
+    std::vector<RecordRow*> listed, fresh;
+    for (int item = -1;
+         (item = ListView_GetNextItem(m_listFiles.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;) {
+        auto it = m_ids.find(m_listFiles.GetItemId(item));
+        if (it == m_ids.end())
+            continue;
+        (m_downloads.IsListed(*it->second) ? listed : fresh).push_back(it->second);
+    }
+    if (!listed.empty()) {
+        std::vector<CString> names;
+        for (RecordRow* row : listed)
+            names.push_back(CDownloadQueue::FileNameText(row->info));
+        ShowNotice(Text(27069), CDownloadQueue::BuildListedNotice(GetVehicleName(listed.front()->info), names));
+    }
+    if (fresh.empty())
+        return;
+    const CString folder = CVideoServices::Get().GetDownloadPath();
+    for (RecordRow* row : fresh) {
+        const CString path = CDownloadQueue::MakeLocalPath(folder, row->info);
+        m_downloads.Add(*row, path, showAfter, CDownloadQueue::IsAlreadyDownloaded(path, row->info.dwSize));
+    }
+    ShowTab(kViewDownloads);
+}
+
+CDownloadTask* CRecordResultsPanel::MakeDownload(int fileType)
+{
+    auto* download = new (std::nothrow) CFileDownload(fileType);
+    if (download)
+        download->SetOwner(m_hWnd, WM_RECORD_DOWNLOAD_STATUS);
+    return download;
+}
+
+void CRecordResultsPanel::FillDownloadRow(int index)
+{
+    const DownloadItem* item = m_downloads.GetItem(index);
+    if (!item || !m_listDownloads.GetSafeHwnd())
+        return;
+    const RecordFileInfo& info = item->row.info;
+    const CString texts[9] = {Text(item->nStateTextId),
+                              DownloadTimeText(info),
+                              GetVehicleName(info),
+                              MakeRecordChannelText(info),
+                              item->strProgress,
+                              item->strSpeed,
+                              FormatRecordSizeText(info.dwSize),
+                              Text(GetRecordLocationTextId(info.dwLocation)),
+                              item->strLocalPath};
+    for (int c = 0; c < 9; ++c)
+        m_listDownloads.SetItemText(index, c, texts[c]);
+    m_listDownloads.SetItemState(index, info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
+                                                               : CStatusListCtrl::StateNormal);
+}
+
+void CRecordResultsPanel::OnItemAdded(int index)
+{
+    if (!m_listDownloads.GetSafeHwnd())
+        return;
+    m_listDownloads.InsertItem(index, L"");
+    FillDownloadRow(index);
+    m_listDownloads.EnsureVisible(index, FALSE);
+}
+
+void CRecordResultsPanel::OnItemChanged(int index) { FillDownloadRow(index); }
+
+void CRecordResultsPanel::OnItemRemoved(int index)
+{
+    if (m_listDownloads.GetSafeHwnd())
+        m_listDownloads.DeleteItem(index);
+}
+
+void CRecordResultsPanel::SetSpeedTimer(bool on)
+{
+    if (!m_hWnd)
+        return;
+    if (on)
+        ::SetTimer(m_hWnd, kTimerSpeed, 1000, nullptr);
+    else
+        ::KillTimer(m_hWnd, kTimerSpeed);
+}
+
+void CRecordResultsPanel::ShowNotice(const CString& title, const CString& text)
+{
+    CVideoServices::Get().ShowPopupNotice(text, title);
+}
+
+void CRecordResultsPanel::AddSystemEvent(int kind, const CString& text) { AddSystemEventToPanel(kind, text, false); }
+
+void CRecordResultsPanel::ShowPicture(const CString& path)
+{
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    const size_t length = static_cast<size_t>(path.GetLength());
+    auto* copy = new (std::nothrow) wchar_t[length + 1];
+    if (!copy)
+        return;
+    memcpy(copy, path.GetString(), length * sizeof(wchar_t));
+    copy[length] = 0;
+    if (!::PostMessageW(parent->GetSafeHwnd(), WM_RECORD_SHOW_PICTURE, reinterpret_cast<WPARAM>(copy), 0))
+        delete[] copy;
+}
+
+CString CRecordResultsPanel::GetVehicleName(const RecordFileInfo& info) { return DeviceName(info); }
+
+int CRecordResultsPanel::AskMessage(int textId, int type) { return ShowMessageById(textId, type); }
+
+bool CRecordResultsPanel::ShellOpen(LPCWSTR file, LPCWSTR parameters)
+{
+    return reinterpret_cast<INT_PTR>(::ShellExecuteW(m_hWnd, L"open", file, parameters, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+bool CRecordResultsPanel::RunPlayer(const CString& player, const CString& commandLine)
+{
+    std::vector<wchar_t> line(commandLine.GetString(), commandLine.GetString() + commandLine.GetLength() + 1);
+    return StartProcess(player, line.data());
+}
+
+CString CRecordResultsPanel::LocatePlayer() { return FindRecordPlayer(GetProgramFolder()); }
+
+std::vector<int> CRecordResultsPanel::SelectedDownloads() const
+{
+    std::vector<int> rows;
+    if (!m_listDownloads.GetSafeHwnd())
+        return rows;
+    for (int item = -1; (item = ListView_GetNextItem(m_listDownloads.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;)
+        rows.push_back(item);
+    return rows;
+}
+
+void CRecordResultsPanel::OpenResultFile(const CString& path, int fileType)
+{
+    if (fileType == RECORD_FILE_VIDEO && !path.IsEmpty()) {
+        const CString player = LocatePlayer();
+        if (!player.IsEmpty()) {
+            RunPlayer(player, MakePlayerCommandLine(player, path));
+        } else if (AskMessage(27079, 1) == IDOK) {
+            ShellOpen(CVideoServices::Get().GetServerWebRoot() + L"download.html", nullptr);
+        }
+    } else if (fileType == RECORD_FILE_PICTURE && IsOpenablePicture(path)) {
+        // A file the server named is opened only as the picture it claims to be.
+        ShellOpen(path, nullptr);
+    }
+}
+
+void CRecordResultsPanel::OpenSelected()
+{
+    if (m_nView == kViewDownloads) {
+        const std::vector<int> rows = SelectedDownloads();
+        const DownloadItem* item = rows.empty() ? nullptr : m_downloads.GetItem(rows.front());
+        if (!item) {
+            ShellOpen(L"Explorer.exe", CVideoServices::Get().GetDownloadPath());
+            return;
+        }
+        if (item->nState == DOWNLOAD_FINISHED)
+            OpenResultFile(item->strLocalPath, static_cast<int>(item->row.dwFileType));
+        return;
+    }
+    RecordRow* row = GetSelectedRecord();
+    if (!row) {
+        ShellOpen(L"Explorer.exe", CVideoServices::Get().GetDownloadPath());
+        return;
+    }
+    OpenResultFile(row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
+                       ? CString(row->szWidePath)
+                       : Widen(row->info.szFileName, sizeof(row->info.szFileName)),
+                   static_cast<int>(row->dwFileType));
+}
+
+void CRecordResultsPanel::ShowSelectedInExplorer()
+{
+    CString path;
+    if (m_nView == kViewDownloads) {
+        const std::vector<int> rows = SelectedDownloads();
+        const DownloadItem* item = rows.empty() ? nullptr : m_downloads.GetItem(rows.front());
+        if (item && item->nState == DOWNLOAD_FINISHED)
+            path = item->strLocalPath;
+    } else if (RecordRow* row = GetSelectedRecord()) {
+        if (row->dwLocation == RECORD_LOCATION_LOCAL)
+            path = row->szWidePath;
+    }
+    if (!path.IsEmpty())
+        ShellOpen(L"Explorer.exe", CString(L" /select,\"") + path + L"\"");
+}
+
+void CRecordResultsPanel::DeleteSelected()
+{
+    const std::vector<int> rows = SelectedDownloads();
+    if (rows.empty())
+        return;
+    const int answer = AskMessage(27046, 3);
+    if (answer == IDCANCEL)
+        return;
+    m_downloads.Delete(rows, answer == IDYES);
+}
+
+void CRecordResultsPanel::ShowDownloadMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    const struct {
+        UINT command;
+        int textId;
+    } entries[] = {{32857, 27026}, {32858, 27042}, {32860, 27043}, {32861, 27044}, {32859, 27041}, {0, 0}, {32881, 27045}};
+    for (const auto& e : entries)
+        ::AppendMenuW(menu, e.command ? MF_STRING : MF_SEPARATOR, e.command, e.command ? Text(e.textId).GetString() : nullptr);
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    ::DestroyMenu(menu);
+}
+
+namespace {
+int CALLBACK BrowseCallback(HWND hWnd, UINT message, LPARAM lParam, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED) {
+        const auto* start = reinterpret_cast<const wchar_t*>(data);
+        const DWORD attributes = start && start[0] ? ::GetFileAttributesW(start) : INVALID_FILE_ATTRIBUTES;
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            ::SendMessageW(hWnd, BFFM_SETSELECTIONW, TRUE, data);
+    } else if (message == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH] = {0};
+        if (::SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
+            ::SendMessageW(hWnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+    }
+    return 0;
+}
+}
+
+bool CRecordResultsPanel::ChooseFolder(CString& folder)
+{
+    const CString title = Text(10013);
+    BROWSEINFOW info = {};
+    info.hwndOwner = m_hWnd;
+    info.lpszTitle = title.GetString();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_STATUSTEXT;
+    info.lpfn = BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(folder.GetString());
+    LPITEMIDLIST list = ::SHBrowseForFolderW(&info);
+    if (!list)
+        return false;
+    wchar_t path[MAX_PATH] = {0};
+    const bool got = ::SHGetPathFromIDListW(list, path) != FALSE;
+    ::CoTaskMemFree(list);
+    if (!got)
+        return false;
+    folder = path;
+    return true;
+}
+
+void CRecordResultsPanel::ChooseDownloadFolder()
+{
+    CString folder = CVideoServices::Get().GetDownloadPath();
+    if (!ChooseFolder(folder))
+        return;
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'\\')
+        folder += L"\\";
+    if (!folder.IsEmpty())
+        CVideoServices::Get().SetDownloadPath(folder);
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 #include "cdialog.h"
+#include "downloadqueue.h"
 #include "imagebutton.h"
 #include "playrequestpool.h"
 #include "timerlistctrl.h"
@@ -12,8 +13,9 @@ struct RecordRow;
 
 // The lower right of the record search page (template 338): the time axis, the record file list and
 // the download list behind three tab buttons. It owns the found rows; a row is known to the list by a
-// small id that maps back to it. Playback requests go to the parent (WM_RECORD_PLAY). Main thread.
-class CRecordResultsPanel : public CDialog {
+// small id that maps back to it. Playback requests go to the parent (WM_RECORD_PLAY); the downloads'
+// statuses come as WM_RECORD_DOWNLOAD_STATUS. Main thread.
+class CRecordResultsPanel : public CDialog, protected CDownloadQueue::Host {
 public:
     enum { kViewFiles = 0, kViewDownloads = 1, kViewAxis = 2 };
 
@@ -36,7 +38,14 @@ public:
     HMENU BuildRowMenu();
     BOOL RunCommand(UINT command);
 
+    // The selected file rows go to the download list (those listed already are named in a notice).
+    void AddDownloads(bool showAfter);
+    // A finished recording goes to the record player, a picture to the shell; other files nowhere.
+    void OpenResultFile(const CString& path, int fileType);
+
     CTimerListCtrl& GetFileList() { return m_listFiles; }
+    CTimerListCtrl& GetDownloadList() { return m_listDownloads; }
+    CDownloadQueue& GetDownloads() { return m_downloads; }
     CRecordTimeAxis* GetAxis() const { return m_pAxis; }
     CPlayRequestPool& GetPool() { return m_pool; }
     RecordRow* GetRow(int index) const;
@@ -57,8 +66,33 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
+protected:
+    // CDownloadQueue::Host, and what the downloads ask of the desktop (seams for tests).
+    CDownloadTask* MakeDownload(int fileType) override;
+    void OnItemAdded(int index) override;
+    void OnItemChanged(int index) override;
+    void OnItemRemoved(int index) override;
+    void SetSpeedTimer(bool on) override;
+    void ShowNotice(const CString& title, const CString& text) override;
+    void AddSystemEvent(int kind, const CString& text) override;
+    void ShowPicture(const CString& path) override;
+    CString GetVehicleName(const RecordFileInfo& info) override;
+    virtual int AskMessage(int textId, int type);
+    virtual bool ShellOpen(LPCWSTR file, LPCWSTR parameters);
+    virtual bool RunPlayer(const CString& player, const CString& commandLine);
+    virtual bool ChooseFolder(CString& folder);
+    // The record player's program; empty when none is installed.
+    virtual CString LocatePlayer();
+
 private:
     void Layout();
+    void FillDownloadRow(int index);
+    std::vector<int> SelectedDownloads() const;
+    void ShowDownloadMenu();
+    void OpenSelected();
+    void ShowSelectedInExplorer();
+    void DeleteSelected();
+    void ChooseDownloadFolder();
     void ShowRowMenu();
     void OnRowDoubleClick();
     void HoldListPaint();
@@ -79,4 +113,5 @@ private:
     bool m_bListPaintHeld;
     // The channels of the last menu's playback entries, in entry order.
     std::vector<int> m_menuChannels;
+    CDownloadQueue m_downloads;
 };

@@ -72,6 +72,9 @@ void CVideoServices::RelayoutViewTitles() const {}
 void CVideoServices::AddFileActions(HMENU, int&, const std::vector<CString>&) const {}
 bool CVideoServices::HasDownloadServer() const { return false; }
 bool CVideoServices::GetDevLogOpen() const { return false; }
+CString CVideoServices::GetDownloadPath() const { return CString(); }
+void CVideoServices::SetDownloadPath(const CString&) const {}
+CString CVideoServices::GetServerWebRoot() const { return CString(); }
 
 void CVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
 {

@@ -109,6 +109,11 @@ public:
     // the temporary folder without a program.
     virtual CString GetCapturePath() const;
     virtual CString GetPictureDownloadPath() const;
+    // The record download folder ("DOWNPATH", ending with a backslash; created) and its setter, and
+    // the web root of the logged-in server (for its download page).
+    virtual CString GetDownloadPath() const;
+    virtual void SetDownloadPath(const CString& path) const;
+    virtual CString GetServerWebRoot() const;
 
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();

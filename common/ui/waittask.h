@@ -50,4 +50,6 @@ public:
     virtual int Start(const FileRecord& record, LPCWSTR path) = 0;
     // 0 when idle.
     virtual int Stop() = 0;
+    // KB/s of the transfer under way; 0 when none runs.
+    virtual int GetFlowRate() const { return 0; }
 };

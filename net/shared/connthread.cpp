@@ -40,8 +40,11 @@ bool CConnThread::Stop(const std::function<void()>& beforeSignal)
     // its own, and the owner's next Start or Stop reaps it.
     if (GetCurrentThreadId() == m_worker.GetThreadId())
         return true;
+    // In 100 ms slices, closing a socket opened meanwhile after each; a thread that ends inside a
+    // slice is seen within a few milliseconds, so a Stop on the window's thread stays short.
     while (!m_bDone) {
-        Sleep(100);
+        for (int i = 0; i < 50 && !m_bDone; ++i)
+            Sleep(2);
         m_socket.Close();
     }
     m_worker.Stop(INFINITE);

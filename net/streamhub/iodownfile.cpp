@@ -13,7 +13,14 @@ constexpr uint32_t kZeroChunk = 65536;
 }
 
 CIODownFile::CIODownFile()
-    : m_wOwnPort(0), m_pFile(nullptr), m_nFileMode(1), m_dwAnnounced(0), m_wSvrPort(0), m_qwReceived(0)
+    : m_wOwnPort(0),
+      m_pFile(nullptr),
+      m_nFileMode(1),
+      m_dwAnnounced(0),
+      m_wSvrPort(0),
+      m_qwReceived(0),
+      m_qwSize(0),
+      m_qwPosition(0)
 {
     memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
     memset(m_szOwnSession, 0, sizeof(m_szOwnSession));
@@ -31,13 +38,7 @@ void CIODownFile::SetOwnServer(const char* host, uint16_t port)
     m_szOwnSession[0] = 0;
 }
 
-int64_t CIODownFile::FileSize()
-{
-    if (!m_pFile || _fseeki64(m_pFile, 0, SEEK_END) != 0)
-        return 0;
-    int64_t size = _ftelli64(m_pFile);
-    return size < 0 ? 0 : size;
-}
+int64_t CIODownFile::FileSize() { return m_pFile ? static_cast<int64_t>(m_qwSize) : 0; }
 
 int CIODownFile::StartDown(const FileRecord& record, const char* path)
 {
@@ -51,6 +52,14 @@ int CIODownFile::StartDown(const FileRecord& record, const char* path)
     if (!file)
         return 1;
     m_pFile = file;
+    // From here on the size and the write position are kept here: asking the C library for them
+    // on every piece costs a seek each.
+    m_qwSize = 0;
+    if (_fseeki64(file, 0, SEEK_END) == 0) {
+        const int64_t size = _ftelli64(file);
+        m_qwSize = size > 0 ? static_cast<uint64_t>(size) : 0;
+    }
+    m_qwPosition = m_qwSize;
     CopyTextA(m_szPath, sizeof(m_szPath), path);
     m_dwAnnounced = record.dwValue312;
     // A file resumed holds its bytes already.
@@ -121,23 +130,31 @@ void CIODownFile::OnBeforeConnect()
 
 bool CIODownFile::WriteAt(uint64_t offset, const uint8_t* data, uint32_t length)
 {
-    int64_t size = FileSize();
-    if (static_cast<uint64_t>(size) < offset) {
-        // The gap up to the piece is zeroed (the position is at the end after FileSize).
+    if (m_qwSize < offset) {
+        // The gap up to the piece is zeroed, from the file's end.
+        if (m_qwPosition != m_qwSize && _fseeki64(m_pFile, static_cast<int64_t>(m_qwSize), SEEK_SET) != 0)
+            return false;
+        m_qwPosition = m_qwSize;
         static const uint8_t zeros[kZeroChunk] = {};
-        uint64_t gap = offset - static_cast<uint64_t>(size);
-        while (gap > 0) {
+        while (m_qwPosition < offset) {
+            const uint64_t gap = offset - m_qwPosition;
             size_t n = gap < kZeroChunk ? static_cast<size_t>(gap) : kZeroChunk;
             if (fwrite(zeros, 1, n, m_pFile) != n)
                 return false;
-            gap -= n;
+            m_qwPosition += n;
         }
-    } else if (_fseeki64(m_pFile, static_cast<int64_t>(offset), SEEK_SET) != 0) {
-        return false;
+        m_qwSize = m_qwPosition;
+    } else if (m_qwPosition != offset) {
+        if (_fseeki64(m_pFile, static_cast<int64_t>(offset), SEEK_SET) != 0)
+            return false;
+        m_qwPosition = offset;
     }
     if (length && fwrite(data, 1, length, m_pFile) != length)
         return false;
-    return fflush(m_pFile) == 0;
+    m_qwPosition += length;
+    if (m_qwPosition > m_qwSize)
+        m_qwSize = m_qwPosition;
+    return true;
 }
 
 void CIODownFile::MarkWritten(uint64_t begin, uint64_t end)
@@ -204,6 +221,9 @@ void CIODownFile::OnStreamData(const uint8_t* valueHead, const uint8_t* payload,
 
 int CIODownFile::OnComplete()
 {
+    // The file is whole on disk before anyone hears that it is: the host may open it at once.
+    if (m_pFile && fflush(m_pFile) != 0)
+        return kWriteFailed;
     const uint64_t size = static_cast<uint64_t>(FileSize());
     const uint64_t expected = m_dwAnnounced ? m_dwAnnounced : size;
     // One range from 0 to the end: no byte missing, no zero-filled hole.

@@ -56,4 +56,7 @@ private:
     // The byte ranges the file holds (begin -> end, merged), and the bytes received this run.
     std::map<uint64_t, uint64_t> m_written;
     uint64_t m_qwReceived;
+    // The open file's size, written bytes still buffered included, and the stream's write position.
+    uint64_t m_qwSize;
+    uint64_t m_qwPosition;
 };

@@ -29,6 +29,7 @@ public:
     int ClientSubCount(int kind) const;
 
     int Index() const { return m_nIndex; }
+    HANDLE StopEvent() const { return m_hStop; }
     FakeWire::HeadFields head;
     std::string block;
 

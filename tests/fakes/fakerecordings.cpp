@@ -85,7 +85,7 @@ void CFakeRecordings::SetClip(const std::string& annexB)
         if (type == 1 || type == 5) {
             m_units.push_back(pending);
             m_keys.push_back(type == 5);
-            m_qwLoopBytes += 24 + pending.size();
+            m_qwLoopBytes += 20 + pending.size();
             pending.clear();
         }
     }
@@ -147,11 +147,11 @@ uint64_t CFakeRecordings::MediaBytes(uint32_t seconds) const
 {
     const size_t frames = FrameCount(seconds);
     if (frames == 0)
-        return 120;
+        return 168;
     const size_t loops = frames / m_units.size();
-    uint64_t bytes = 120 + loops * m_qwLoopBytes;
+    uint64_t bytes = 168 + loops * m_qwLoopBytes;
     for (size_t i = 0; i < frames % m_units.size(); ++i)
-        bytes += 24 + m_units[i].size();
+        bytes += 20 + m_units[i].size();
     return bytes;
 }
 

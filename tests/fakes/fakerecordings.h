@@ -51,8 +51,8 @@ public:
     Frame FrameAt(uint64_t startStamp, size_t index) const;
     // The index of the key frame at or before the position.
     size_t KeyFrameAtOrBefore(uint32_t positionMs) const;
-    // The served file of a recording: the 120-byte stream header, then per frame a 24-byte head
-    // (u32 kind, u32 length, u64 stamp, u64 0) and its bytes.
+    // The served file of a recording, in the local recorder's container: the 168-byte file head,
+    // then per frame a 20-byte head and its bytes.
     uint64_t MediaBytes(uint32_t seconds) const;
     // The stamp a file's stream starts with: microseconds of its start since 2000-01-01 local time.
     static uint64_t StartStamp(int year, int month, int day, uint32_t second);

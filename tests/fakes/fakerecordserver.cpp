@@ -35,7 +35,14 @@ bool CFakeRecordServer::Start(const Options& options, const std::string& clip, F
     m_recordings.SetClip(clip);
     m_find = std::move(find);
     m_log = std::move(log);
-    return m_data.Start({[this](CFakeDataConn& c) { DeviceSearch(c); }}) &&
+    m_downloads.Configure(options.downloads, &m_recordings, m_find, m_log);
+    // The block's kind tells a download (3) from a device search (2).
+    return m_data.Start({[this](CFakeDataConn& c) {
+               if (GetU32(c.block, 0) == 3)
+                   m_downloads.Serve(c);
+               else
+                   DeviceSearch(c);
+           }}) &&
            m_media.Start({[this](CFakeMediaConn& c) { Play(c); }});
 }
 
@@ -71,6 +78,11 @@ bool CFakeRecordServer::AnswerAddress(uint32_t blockKind, const std::string& idn
         body = ServerRecord("127.0.0.1", "", "", m_data.Port());
         return true;
     }
+    if (blockKind == 3) {
+        result = 0;
+        body = ServerRecord("127.0.0.1", "", "", m_data.Port());
+        return true;
+    }
     if (blockKind == 5) {
         result = 0;
         body = ServerRecord("", "127.0.0.1", "", m_media.Port());
@@ -94,7 +106,7 @@ std::string CFakeRecordServer::Records(const CFakeFleet::Vehicle& vehicle, int y
             const uint32_t start = static_cast<uint32_t>(static_cast<uint64_t>(i) * 86000 / n);
             char name[64];
             snprintf(name, sizeof name, "/bench/%s/%06u.grec", vehicle.idno.c_str(), i);
-            out += DataSubPacket(0, dataKind, SourceRecord(name, start, start + 60, static_cast<uint32_t>(ch), 1048576,
+            out += DataSubPacket(0, dataKind, SourceRecord(name, start, start + 60, static_cast<uint32_t>(ch), m_downloads.BenchBytes(),
                                                            i % 7 == 0 ? 1 : 0, location, 0));
         }
         count = n;

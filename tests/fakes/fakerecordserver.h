@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include "fakedataserver.h"
+#include "fakedownloads.h"
 #include "fakedirtcpserver.h"
 #include "fakefleet.h"
 #include "fakemediaserver.h"
@@ -19,6 +20,7 @@ public:
         int year = 0, month = 0, day = 0;  // "today"; 0: the clock's
         int speed = 8;                     // playback at this multiple of real time
         int searchRecords = 0;             // > 0: every search answers this many made-up records
+        CFakeDownloads::Options downloads;
     };
     using FindVehicle = std::function<bool(const std::string& idno, CFakeFleet::Vehicle& vehicle)>;
     using Log = std::function<void(const std::string& line)>;
@@ -27,7 +29,7 @@ public:
     void Stop();
     // The server searches (type 4, commands 5/6, 16/17, 9/10, 7/8) on the directory server.
     void Serve(CFakeDirTcpServer& dir);
-    // The address answer for a channel block of kind 2 (device search) or 5 (playback); false for
+    // The address answer for a channel block of kind 2 (device search), 3 (download) or 5 (playback); false for
     // other kinds. An offline vehicle's device search is refused with result 23.
     bool AnswerAddress(uint32_t blockKind, const std::string& idno, uint8_t& result, std::string& body);
     const CFakeRecordings& Recordings() const { return m_recordings; }
@@ -46,4 +48,5 @@ private:
     Log m_log;
     CFakeDataServer m_data;
     CFakeMediaServer m_media;
+    CFakeDownloads m_downloads;
 };

@@ -1,7 +1,8 @@
 // fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] [--password TEXT]
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
-//                  [--ptt-port N] [--hostile CASE]...
+//                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
+//                  [--bench-record-mb N] [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -10,7 +11,10 @@
 // short of its count), short-appinfo (an application record of 100 bytes), no-appinfo (none),
 // trickle-query (queries answered a byte a second). The recordings are those of the 7 days up to
 // --record-day (default today), played at --play-speed times real time (8); --search-records N makes
-// every search answer N records. The PTT server listens on --ptt-port (default any free port).
+// every search answer N records. Downloads: --download-cut P ends the first transfer of each file at
+// P percent once, --download-refuse TEXT refuses files whose name holds TEXT, --download-pace KB serves
+// at most KB kilobytes a second, --bench-record-mb N makes the records of --search-records N MB each.
+// The PTT server listens on --ptt-port (default any free port).
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -135,8 +139,8 @@ int Usage()
     fprintf(stderr,
             "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N] "
-            "[--ptt-port N]\n"
+            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
+            "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -186,6 +190,14 @@ int main(int argc, char** argv)
             options.serverSwitches = static_cast<uint32_t>(number);
         else if (arg == "--search-records" && number > 0 && number <= 1000000)
             options.records.searchRecords = static_cast<int>(number);
+        else if (arg == "--download-cut" && number > 0 && number < 100)
+            options.records.downloads.cutPercent = static_cast<int>(number);
+        else if (arg == "--download-refuse" && *value)
+            options.records.downloads.refuse = value;
+        else if (arg == "--download-pace" && number > 0 && number <= 1000000)
+            options.records.downloads.paceKBps = static_cast<uint32_t>(number);
+        else if (arg == "--bench-record-mb" && number > 0 && number <= 1024)
+            options.records.downloads.benchBytes = static_cast<uint32_t>(number) << 20;
         else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
             continue;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)

@@ -466,7 +466,7 @@ TEST_F(SessionEvents, OnlineAndOfflineAlarmsReachTheDeviceTree)
 TEST_F(SessionEvents, TheSoundPlayerFailsCleanlyOnAMissingFile)
 {
     QuietPlayer player;
-    EXPECT_EQ(0u, player.StopPlay());
+    EXPECT_EQ(0u, player.Stop());
     EXPECT_NE(0u, player.Play(nullptr, (data.Path() + L"missing.wav").c_str()));
     EXPECT_EQ(1, player.errors);
     EXPECT_EQ(0u, player.GetPlayingDevice());

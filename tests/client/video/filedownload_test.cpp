@@ -102,7 +102,7 @@ protected:
 };
 }
 
-TEST_F(FileDownload, PostsEveryStatusToItsOwnerThenHandsItToTheExtraCallback)
+TEST_F(FileDownload, PostsTheStatusesToItsOwnerAndHandsEveryOneToTheExtraCallback)
 {
     Serve({[&](CFakeDataConn& c) {
         c.Answer(0);
@@ -112,6 +112,7 @@ TEST_F(FileDownload, PostsEveryStatusToItsOwnerThenHandsItToTheExtraCallback)
     Extra extra;
     CFileDownload down(2);
     EXPECT_EQ(2, down.GetFileType());
+    EXPECT_GE(100, CFileDownload::kProgressPostMs);
     down.SetOwner(sink.Wnd(), kStatus);
     down.SetCallback(&extra, &Extra::Callback);
     const std::wstring path = folder.File(L"a.mdv");
@@ -119,9 +120,9 @@ TEST_F(FileDownload, PostsEveryStatusToItsOwnerThenHandsItToTheExtraCallback)
     EXPECT_NE(0u, down.GetHandle());
     EXPECT_EQ(0, down.Start(record, path.c_str()));  // one at a time
     ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
-    const std::vector<std::pair<int, int>> expected = {{4, 4000}, {4, 9000}, {3, 0}};
-    EXPECT_EQ(expected, Statuses());
-    EXPECT_EQ(expected, extra.Calls());
+    // Progress reaches the window at most every few dozen milliseconds; the end always does.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 4000}, {3, 0}}), Statuses());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 4000}, {4, 9000}, {3, 0}}), extra.Calls());
     EXPECT_EQ(1, down.Stop());
     EXPECT_EQ(0u, down.GetHandle());
     EXPECT_EQ(0, down.Stop());
@@ -196,4 +197,22 @@ TEST_F(FileDownload, AStoppedDownloadLeavesNoStatusForTheNext)
     CloseHandle(release);
     // The partial file stays for a later resume.
     EXPECT_EQ(source.substr(0, 3000), TempFolder::ReadFile(path));
+}
+
+TEST_F(FileDownload, ProgressSpreadInTimeReachesTheOwnerEachTime)
+{
+    Serve({[&](CFakeDataConn& c) {
+        c.Answer(0);
+        for (uint32_t at = 0; at < 9000; at += 3000) {
+            c.Send(Piece(source, at, 3000));
+            Sleep(10 * CFileDownload::kProgressPostMs);
+        }
+        c.Send(FakeWire::SubPacket(14));
+        c.WaitClientClose(10000);
+    }});
+    CFileDownload down(2);
+    down.SetOwner(sink.Wnd(), kStatus);
+    ASSERT_EQ(1, down.Start(record, folder.File(L"spread.mdv").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 3000}, {4, 6000}, {4, 9000}, {3, 0}}), Statuses());
 }

@@ -67,34 +67,15 @@ class RecordPage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        VideoTest::GetServices();
-        ASSERT_TRUE(VideoTest::StartStreamhub());
-        g_platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        o.clips = {VX_BARS_CLIP};
-        o.records.year = 2026;
-        o.records.month = 12;
-        o.records.day = 14;
-        ASSERT_TRUE(g_platform->Start(o)) << g_platform->Error();
-        STREAMHUB_SetDirSvr("127.0.0.1", g_platform->Port());
-        STREAMHUB_SetSession("RECORD");
-        // The platform's fleet as the device store holds it after a login.
-        std::vector<DevInfoRecord> records;
-        const CFakeFleet fleet = g_platform->Fleet();
-        for (const auto& v : fleet.Vehicles()) {
-            DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
-            for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
-                DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
-            records.push_back(r);
-        }
-        DevTest::MergeRecords(CDevStore::GetInstance(), records);
+        g_platform = VideoTest::StartRecordPlatform(VideoTest::RecordPlatformOptions(VX_BARS_CLIP), "RECORD");
+        ASSERT_NE(nullptr, g_platform);
     }
     static void TearDownTestSuite()
     {
-        g_platform->Stop();
+        if (g_platform)
+            g_platform->Stop();
         delete g_platform;
+        g_platform = nullptr;
     }
     void SetUp() override
     {

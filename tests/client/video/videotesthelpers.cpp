@@ -1,4 +1,5 @@
 #include "videotesthelpers.h"
+#include <gtest/gtest.h>
 #include "tempfolder.h"
 #include <cstdio>
 #include "devtesthelpers.h"
@@ -149,6 +150,49 @@ void LiveServers::Stop()
 {
     rtsp.Stop();
     dir.Stop();
+}
+
+void AddFleetDevices(const CFakeFleet& fleet)
+{
+    std::vector<DevInfoRecord> records;
+    for (const auto& v : fleet.Vehicles()) {
+        DevInfoRecord r = DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0);
+        for (int i = 0; i < v.nChannels && i < 12 && i < static_cast<int>(v.channelNames.size()); ++i)
+            DevTest::PutText(&r, 236 + 16 * i, v.channelNames[static_cast<size_t>(i)], 16);
+        records.push_back(r);
+    }
+    DevTest::MergeRecords(CDevStore::GetInstance(), records);
+}
+
+CFakePlatform::Options RecordPlatformOptions(const char* clip)
+{
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.clips = {clip};
+    o.records.year = 2026;
+    o.records.month = 12;
+    o.records.day = 14;
+    return o;
+}
+
+CFakePlatform* StartRecordPlatform(const CFakePlatform::Options& options, const char* session)
+{
+    GetServices();
+    if (!StartStreamhub()) {
+        ADD_FAILURE() << "streamhub did not start";
+        return nullptr;
+    }
+    auto* platform = new CFakePlatform;
+    if (!platform->Start(options)) {
+        ADD_FAILURE() << platform->Error();
+        delete platform;
+        return nullptr;
+    }
+    STREAMHUB_SetDirSvr("127.0.0.1", platform->Port());
+    STREAMHUB_SetSession(session);
+    AddFleetDevices(platform->Fleet());
+    return platform;
 }
 
 void AddTestDevices()

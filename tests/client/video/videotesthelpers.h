@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 #include "fakedirserver.h"
+#include "fakefleet.h"
+#include "fakeplatform.h"
 #include "fakertspserver.h"
 #include "streamobserver.h"
 #include "videoservices.h"
@@ -33,6 +35,8 @@ public:
     {
         return capturePath.empty() ? CVideoServices::GetCapturePath() : CString(capturePath.c_str());
     }
+    CString GetDownloadPath() const override { return CString(downloadPath.c_str()); }
+    void SetDownloadPath(const CString& path) const override { storedDownloadPath = path.GetString(); }
     std::vector<std::pair<int, int>> Refreshes() const;
     void Reset();
 
@@ -45,6 +49,8 @@ public:
     std::atomic<bool> devLogOpen{false};
     std::wstring userFolder;
     std::wstring capturePath;  // empty: the temporary folder
+    std::wstring downloadPath;
+    mutable std::wstring storedDownloadPath;
 
 private:
     mutable std::mutex m_mutex;
@@ -93,6 +99,13 @@ public:
 
 // Device 7 "Bus 7" (number "DEV", 4 channels named "Front", "Rear", ...) and device 8 "Bus 8" ("DEV8").
 void AddTestDevices();
+// The fake platform's fleet as the device store holds it after a login, channel names included.
+void AddFleetDevices(const CFakeFleet& fleet);
+// The options of a fake platform whose recordings loop the clip, "today" 2026-12-14, no ticker.
+CFakePlatform::Options RecordPlatformOptions(const char* clip);
+// The platform started, streamhub pointed at it under the session and its fleet in the device store;
+// null (after a test failure) when it cannot start.
+CFakePlatform* StartRecordPlatform(const CFakePlatform::Options& options, const char* session);
 
 // Keeps what a session hands it; counts frames that come after it was detached.
 class RecordingObserver : public CStreamObserver {
