@@ -199,6 +199,9 @@ std::string CFakeDownloads::MakeFileBytes(const CFakeFleet::Vehicle& vehicle, co
         CFakeRecordings::File f{name, 0, 1, 0, 86400, 0, 2, BenchBytes()};
         return RecordingBytes(*m_pRecordings, vehicle, f, 2026, 1, 1);
     }
+    std::string extra;
+    if (m_extra && m_extra(name, extra))
+        return extra;
     CFakeRecordings::File f;
     int year = 0, month = 0, day = 0;
     if (!m_pRecordings->FindFile(vehicle, name, f, year, month, day))

@@ -28,6 +28,10 @@ public:
     using Log = std::function<void(const std::string& line)>;
 
     void Configure(const Options& options, const CFakeRecordings* recordings, FindVehicle find, Log log);
+    // Files served besides the recordings (a device's alarm pictures): true with the bytes of the name.
+    // Set before the first transfer.
+    using ExtraFile = std::function<bool(const std::string& name, std::string& bytes)>;
+    void SetExtraFiles(ExtraFile extra) { m_extra = std::move(extra); }
     // Runs one transfer on a connection whose request is read.
     void Serve(CFakeDataConn& conn);
     uint32_t BenchBytes() const { return m_options.benchBytes ? m_options.benchBytes : 1048576u; }
@@ -49,6 +53,7 @@ private:
     const CFakeRecordings* m_pRecordings = nullptr;
     FindVehicle m_find;
     Log m_log;
+    ExtraFile m_extra;
     std::mutex m_mutex;
     std::set<std::string> m_cut;
     std::string m_lastKey;

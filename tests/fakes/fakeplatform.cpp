@@ -166,6 +166,9 @@ bool CFakePlatform::Start(const Options& options)
             vehicle = m_fleet->Vehicles()[static_cast<size_t>(at)];
         return at >= 0;
     };
+    // The key frames that alarm 130 names are downloaded like any file.
+    m_records.SetExtraFiles(
+        [this](const std::string& name, std::string& bytes) { return m_snapshots.AlarmFile(name, bytes); });
     if (!m_records.Start(m_options.records, firstClip, find, [this](const std::string& line) { Write(line); })) {
         m_error = "no port for the record servers";
         return false;

@@ -33,6 +33,7 @@ public:
     // other kinds. An offline vehicle's device search is refused with result 23.
     bool AnswerAddress(uint32_t blockKind, const std::string& idno, uint8_t& result, std::string& body);
     const CFakeRecordings& Recordings() const { return m_recordings; }
+    void SetExtraFiles(CFakeDownloads::ExtraFile extra) { m_downloads.SetExtraFiles(std::move(extra)); }
 
 private:
     void ServerSearch(CFakeDirTcpConn& conn, int location, int fileKind);
