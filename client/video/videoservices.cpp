@@ -66,6 +66,11 @@ void CVideoServices::AddFileActions(HMENU, int&, const std::vector<CString>&) co
 bool CVideoServices::HasDownloadServer() const { return false; }
 bool CVideoServices::GetDevLogOpen() const { return false; }
 
+int CVideoServices::PtzOnActiveView(int, int, int) const { return 0; }
+void CVideoServices::ColorOnActiveView(const void*) const {}
+void CVideoServices::ShowPollSetupDlg(int) const {}
+int CVideoServices::GetConfiguredWindowCount() const { return GetPaneWindowCount(); }
+
 const CVideoServices& CVideoServices::Get()
 {
     const CVideoServices* installed = g_installed.load();
