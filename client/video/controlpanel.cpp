@@ -11,6 +11,7 @@
 #include "uiimage.h"
 #include "uitheme.h"
 #include "videocolordlg.h"
+#include "ownedwindow.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
@@ -22,17 +23,6 @@ const int kSystemCaptionTextId = 33001;
 // The left pane host's tests that offer each tab: display flag H or edition bit 5, flag 6, flag 7,
 // any voice right.
 const int kTabOfferTests[CControlPanel::kTabCount] = {3, 1, 2, 0};
-
-template <class T>
-void DestroyPage(T*& page)
-{
-    if (!page)
-        return;
-    if (page->IsWindow())
-        page->DestroyWindow();
-    delete page;
-    page = nullptr;
-}
 
 void ShowIf(CWnd* wnd, bool show)
 {
@@ -227,10 +217,10 @@ BOOL CControlPanel::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CControlPanel::OnDestroy()
 {
-    DestroyPage(m_pStatus);
-    DestroyPage(m_pPtz);
-    DestroyPage(m_pColor);
-    DestroyPage(m_pVoice);
+    DestroyOwnedWindow(m_pStatus);
+    DestroyOwnedWindow(m_pPtz);
+    DestroyOwnedWindow(m_pColor);
+    DestroyOwnedWindow(m_pVoice);
     CLeftControlPanel::OnDestroy();
 }
 
