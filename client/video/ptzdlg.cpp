@@ -26,6 +26,11 @@ const int kWiperOffTipTextId = 37010;
 // The whole-number range message of the preset edit: "%d" and "%d" are its bounds.
 const int kRangeTextId = 61712;
 const int kPresetEditX = 10;
+// The focus, iris and zoom labels sit between their minus and plus buttons.
+const int kLabelX = 164;
+const int kLabelWidth = 26;
+const int kLabelHeight = 14;
+const int kLabelDrop = 4;
 const int kSliderTop = 166;
 const int kSliderHeight = 16;
 
@@ -124,9 +129,17 @@ CImageButton* CPtzDlg::GetButton(int id)
 BOOL CPtzDlg::OnInitDialog()
 {
     CImageBackDlg::OnInitDialog();
-    SetDlgItemText(IDC_PTZ_FOCUS_LABEL, Text(kFocusLabelTextId));
-    SetDlgItemText(IDC_PTZ_IRIS_LABEL, Text(kIrisLabelTextId));
-    SetDlgItemText(IDC_PTZ_ZOOM_LABEL, Text(kZoomLabelTextId));
+    const struct {
+        int id, textId, row;
+    } labels[] = {{IDC_PTZ_FOCUS_LABEL, kFocusLabelTextId, 8},
+                  {IDC_PTZ_IRIS_LABEL, kIrisLabelTextId, 10},
+                  {IDC_PTZ_ZOOM_LABEL, kZoomLabelTextId, 12}};
+    for (const auto& label : labels) {
+        SetDlgItemText(label.id, Text(label.textId));
+        if (HWND wnd = ::GetDlgItem(m_hWnd, label.id))
+            ::SetWindowPos(wnd, nullptr, kLabelX, kControls[label.row].y + kLabelDrop, kLabelWidth, kLabelHeight,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     const CString skin = GetSkinPath();
     m_pBackPicture.reset(CUiImage::Create(1));
     if (m_pBackPicture && m_pBackPicture->LoadFile(skin + L"ptz_bg.jpg"))

@@ -12,6 +12,14 @@ namespace {
 const int kDefaultsCaptionTextId = 38005;
 const int kLabelX = 10;
 const int kDefaultsButtonLift = 30;
+// Each row: the slider from right of the label picture to left of the value, both centred on the
+// picture's line.
+const int kSliderX = 34;
+const int kSliderHeight = 22;
+const int kValueWidth = 36;
+const int kValueHeight = 18;
+const int kRowGap = 4;
+const int kPictureHalf = 9;
 
 const CVideoColorDlg::Row kRows[CVideoColorDlg::kRowCount] = {
     {IDC_COLOR_BRIGHTNESS, IDC_COLOR_BRIGHTNESS_VALUE, 1, 0, 255, 128, L"color_bri.png", 10},
@@ -189,6 +197,16 @@ void CVideoColorDlg::OnSize(UINT type, int cx, int cy)
     CImageBackDlg::OnSize(type, cx, cy);
     if (!m_btnDefaults.GetSafeHwnd())
         return;
+    const int valueX = cx - kValueWidth - kRowGap;
+    for (const Row& row : kRows) {
+        const int middle = row.pictureY + kPictureHalf;
+        if (HWND slider = ::GetDlgItem(m_hWnd, row.sliderId))
+            ::SetWindowPos(slider, nullptr, kSliderX, middle - kSliderHeight / 2, valueX - kRowGap - kSliderX,
+                           kSliderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (HWND value = ::GetDlgItem(m_hWnd, row.editId))
+            ::SetWindowPos(value, nullptr, valueX, middle - kValueHeight / 2, kValueWidth, kValueHeight,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     RECT rect = {};
     m_btnDefaults.GetWindowRect(&rect);
     const int width = rect.right - rect.left;
