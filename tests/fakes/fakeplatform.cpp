@@ -1,6 +1,7 @@
 #include "fakeplatform.h"
 #include <wincrypt.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include "fakewire.h"
@@ -402,7 +403,11 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
     if (mask & 16)
         PutU32(body, 1);
     if (mask & 32) {
-        std::string flags = m_options.displayFlags;
+        std::string flags;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            flags = m_options.displayFlags;
+        }
         flags.resize(28, '\0');
         body += flags;
     }
@@ -715,6 +720,20 @@ void CFakePlatform::Ticker()
         Tick();
 }
 
+bool CFakePlatform::ParseDisplayFlags(const char* list, std::string& flags)
+{
+    flags.assign(28, '\0');
+    for (const char* at = list; *at;) {
+        char* end = nullptr;
+        long index = strtol(at, &end, 10);
+        if (end == at || index < 0 || index >= 28 || (*end && *end != ','))
+            return false;
+        flags[static_cast<size_t>(index)] = 1;
+        at = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 bool CFakePlatform::Command(const std::string& line, std::string& answer)
 {
     std::istringstream in(line);
@@ -763,6 +782,14 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "rename NUMBER NAME";
         else
             RenameVehicle(static_cast<size_t>(at), name);
+    } else if (word == "flags") {
+        std::string flags;
+        if (!ParseDisplayFlags(arg.c_str(), flags)) {
+            answer = "flags N,N,... (display flags 0..27, for the next logins)";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_options.displayFlags = flags;
+        }
     } else if (word == "camerafail" || word == "cameraok") {
         int at = vehicle(arg);
         if (at < 0 || arg.empty())
@@ -780,7 +807,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
     } else {
         answer =
             "commands: notice N | alarm [number] [type] | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
+            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
     }
     return true;
 }

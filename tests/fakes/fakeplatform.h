@@ -70,6 +70,8 @@ public:
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
 
+    // "N,N,...": the display flags of those indices (0..27) set, the others clear.
+    static bool ParseDisplayFlags(const char* list, std::string& flags);
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
     bool PushNotice(uint16_t command);
