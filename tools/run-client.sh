@@ -6,9 +6,10 @@
 # then (a second run that logs in by itself) the main window and, with xdotool, live video of a
 # double-clicked channel and the grid filled at 4, 16 and 64 windows (grid4.png, grid16.png,
 # grid64.png), the rich tips of a top-bar button and a pane-bar button (richtip.png), the top bar's
-# menus (menus.png), the local settings dialog (settings.png), a device snapshot (snapshot.png), a
-# vehicle's picture feed (pictures.png) and a finished record download with the record player playing it
-# (downloads.png). The fake platform stops with vexra.exe.
+# menus (menus.png), the local settings dialog (settings.png) and a finished record download with the
+# record player playing it (downloads.png); further runs show the control panel's PTZ and colour pages
+# (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
+# (pictures.png), and the push-to-talk intercom (intercom.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -130,6 +131,7 @@ wait_until() {
 login_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"vexra - Log in"'; }
 downloads_done() { grep -q 'download \(maptab\|alarmshield\)' "$build/fakeplatform.log" 2>/dev/null; }
 tree_started() { grep -q 'running state subscribed' "$build/fakeplatform.log" 2>/dev/null; }
+subscriptions() { grep -c 'running state subscribed' "$build/fakeplatform.log" 2>/dev/null || true; }
 
 # The grid's split buttons (2 x 2, 4 x 4, 8 x 8) in the bar above the active pane's windows.
 split_button() {
@@ -374,7 +376,6 @@ if wait_until 60 downloads_done && wait_until 30 tree_started; then
     xdotool mousemove 135 175 click --repeat 2 --delay 80 1
     sleep 6
     screenshot live
-    shoot_snapshot_pictures
     shoot_records
     xdotool mousemove 50 159 click 1
     fill_grid
@@ -388,6 +389,54 @@ else
 fi
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true
+
+# The control panel under the tree: display flags 6 and 7 offer its PTZ and colour pages from the
+# next login on. A third run opens the first channel's live video, presses PTZ buttons (the fake
+# platform logs each command) and shows each page: control-ptz.png and control-colour.png; then
+# snapshot.png and pictures.png.
+shoot_control_panel() {
+  xdotool mousemove 50 159 click 1
+  sleep 1
+  xdotool mousemove 135 175 click --repeat 2 --delay 80 1
+  sleep 6
+  # The playing window made active, then the panel's PTZ tab (its row lies at y 805) and on its page
+  # up, zoom in and the light switched on.
+  xdotool mousemove 418 261 click 1
+  sleep 1
+  xdotool mousemove 44 805 click 1
+  sleep 1
+  local at
+  for at in 78:844 201:895; do
+    xdotool mousemove "${at%:*}" "${at#*:}" mousedown 1
+    sleep 0.5
+    xdotool mouseup 1
+    sleep 0.5
+  done
+  xdotool mousemove 153 929 click 1
+  sleep 2
+  screenshot control-ptz
+  xdotool mousemove 97 805 click 1
+  sleep 1
+  screenshot control-colour
+  wait_until 10 grep -q '^ptz .* command 14 ' "$build/fakeplatform.log" ||
+    echo "the fake platform logged no PTZ light command" >&2
+  # The grid as it was logged in to, window 1 playing: the snapshot and the picture feed.
+  shoot_snapshot_pictures
+}
+if command -v xdotool >/dev/null; then
+  echo "flags 3,6,7" >&3
+  subscribed_before=$(subscriptions)
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 90 eval '[ "$(subscriptions)" -gt "$subscribed_before" ]'; then
+    sleep 3
+    shoot_control_panel
+  else
+    echo "the client did not log in again: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+fi
 set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 
 # The push-to-talk intercom (intercom.png): a third run with feature bit 1 of Versions.ini, where a

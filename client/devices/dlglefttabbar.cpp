@@ -10,6 +10,7 @@
 #include "leftpanehost.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
+#include "ownedwindow.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
@@ -20,17 +21,6 @@ const int kTabY = 5;
 const int kPagesTop = 26;
 const int kCaptionOffset = 10;
 const int kFeatureDeviceCaption = 7;
-
-template <class T>
-void DestroyPage(T*& page)
-{
-    if (!page)
-        return;
-    if (page->IsWindow())
-        page->DestroyWindow();
-    delete page;
-    page = nullptr;
-}
 }
 
 CDlgLeftTabBar::CDlgLeftTabBar(CWnd* pParent)
@@ -194,10 +184,10 @@ BOOL CDlgLeftTabBar::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CDlgLeftTabBar::OnDestroy()
 {
-    DestroyPage(m_pDevTree);
-    DestroyPage(m_pControlPanel);
-    DestroyPage(m_pPollGroups);
-    DestroyPage(m_pMyMap);
+    DestroyOwnedWindow(m_pDevTree);
+    DestroyOwnedWindow(m_pControlPanel);
+    DestroyOwnedWindow(m_pPollGroups);
+    DestroyOwnedWindow(m_pMyMap);
     CDialog::OnDestroy();
 }
 

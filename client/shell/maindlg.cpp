@@ -15,6 +15,7 @@
 #include "alarmlinkstore.h"
 #include "mcisoundplayer.h"
 #include "vehialarmchannel.h"
+#include "videoservices.h"
 #include "videotimeoutwatcher.h"
 #include "messageboxdlg.h"
 #include "paths.h"
@@ -35,6 +36,7 @@
 #include "statbardlg.h"
 #include "timeutil.h"
 #include "topbardlg.h"
+#include "toursetupdlg.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
 #include "uitoast.h"
@@ -689,12 +691,14 @@ void CMainDlg::CaptureAndSaveSnapshot(int deviceId, int channel)
     m_nModalGuard = 0;
 }
 
-void CMainDlg::ShowPollSetupDlg(int)
+void CMainDlg::ShowPollSetupDlg(int windowIndex)
 {
     if (m_nModalGuard)
         return;
     m_nModalGuard = 1;
-    // The polling setup dialog (template 153) once it exists.
+    CTourSetupDlg dialog(this);
+    dialog.SetWindow(windowIndex, CVideoServices::Get().GetConfiguredWindowCount());
+    dialog.DoModal();
     m_nModalGuard = 0;
 }
 
@@ -756,13 +760,26 @@ void CMainDlg::ForEachGridPane(void (CLiveViewPane::*operation)())
     ForEachViewPane(GetVideoGrid(), nullptr, [operation](CLiveViewPane* pane) { (pane->*operation)(); });
 }
 
-int CMainDlg::PtzOnActiveView(int, int, int)
+int CMainDlg::PtzOnActiveView(int command, int speed, int value)
 {
-    // Neither the single view's pane nor the grid has an active window yet.
-    return 0;
+    if (m_nSingleViewMode) {
+        CLiveViewPane* pane = m_pSingleView ? m_pSingleView->GetPane() : nullptr;
+        return pane ? pane->SendPtz(command, value, speed) : 0;
+    }
+    CQuadViewDlg* grid = GetVideoGrid();
+    return grid ? grid->SendPtz(command, value, speed) : 0;
 }
 
-void CMainDlg::ColorOnActiveView(const void*) {}
+void CMainDlg::ColorOnActiveView(const void* colourRecord)
+{
+    if (m_nSingleViewMode) {
+        if (CLiveViewPane* pane = m_pSingleView ? m_pSingleView->GetPane() : nullptr)
+            pane->SetVideoColor(colourRecord);
+        return;
+    }
+    if (CQuadViewDlg* grid = GetVideoGrid())
+        grid->SetVideoColor(colourRecord);
+}
 
 void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
 {

@@ -277,6 +277,29 @@ int CShellVideoServices::GetPaneViewFlags() const
     return flags;
 }
 
+int CShellVideoServices::PtzOnActiveView(int command, int speed, int value) const
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->PtzOnActiveView(command, speed, value) : 0;
+}
+
+void CShellVideoServices::ColorOnActiveView(const void* colour) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ColorOnActiveView(colour);
+}
+
+void CShellVideoServices::ShowPollSetupDlg(int windowIndex) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ShowPollSetupDlg(windowIndex);
+}
+
+int CShellVideoServices::GetConfiguredWindowCount() const
+{
+    return GetAppSettings().GetView64() ? 64 : GetAppSettings().GetView36() ? 36 : 16;
+}
+
 CControlPanel* CShellVideoServices::GetControlPanel() const
 {
     CMainDlg* main = MainDlg();

@@ -58,6 +58,10 @@ public:
     bool GetEventListFlag() const override;
     bool IsFullScreen() const override;
     void ToggleFullScreen() const override;
+    int PtzOnActiveView(int command, int speed, int value) const override;
+    void ColorOnActiveView(const void* colour) const override;
+    void ShowPollSetupDlg(int windowIndex) const override;
+    int GetConfiguredWindowCount() const override;
     void AddModeChoice(HMENU menu, int& position, int viewMode) const override;
     void AddRatioChoice(HMENU menu, int& position, int ratio) const override;
     void AddMenuSeparator(HMENU menu, int& position) const override;

@@ -1,24 +1,226 @@
 #include "controlpanel.h"
+#include "buffereddc.h"
+#include "cdc.h"
+#include "controlpagesres.h"
+#include "cpaintdc.h"
 #include "dlgdevlist.h"
+#include "dlgleftpane.h"
+#include "langtable.h"
+#include "ptzdlg.h"
+#include "uicolorstore.h"
+#include "uiimage.h"
+#include "uitheme.h"
+#include "videocolordlg.h"
+#include "ownedwindow.h"
 
-CControlPanel::CControlPanel(CWnd* pParent) : CLeftControlPanel(IDD, pParent), m_pStatus(nullptr) {}
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
-CControlPanel::~CControlPanel() { delete m_pStatus; }
+// By tab index: status, PTZ, colour, voice.
+const int kTabIds[CControlPanel::kTabCount] = {IDC_CPANEL_STATUS, IDC_CPANEL_PTZ, IDC_CPANEL_COLOR, IDC_CPANEL_VOICE};
+const int kTabCaptionTextIds[CControlPanel::kTabCount] = {33114, 33102, 33103, 25021};
+const int kSystemCaptionTextId = 33001;
+// The left pane host's tests that offer each tab: display flag H or edition bit 5, flag 6, flag 7,
+// any voice right.
+const int kTabOfferTests[CControlPanel::kTabCount] = {3, 1, 2, 0};
+
+void ShowIf(CWnd* wnd, bool show)
+{
+    if (wnd && wnd->GetSafeHwnd())
+        wnd->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+}  // namespace
+
+CControlPanel::CControlPanel(CWnd* pParent)
+    : CLeftControlPanel(IDD, pParent), m_pStatus(nullptr), m_pPtz(nullptr), m_pColor(nullptr), m_pVoice(nullptr),
+      m_nCurrentTab(0)
+{
+}
+
+CControlPanel::~CControlPanel()
+{
+    delete m_pStatus;
+    delete m_pPtz;
+    delete m_pColor;
+    delete m_pVoice;
+}
 
 BOOL CControlPanel::OnInitDialog()
 {
     CLeftControlPanel::OnInitDialog();
+    m_pBackground.reset(CUiImage::Create(1));
+    if (m_pBackground)
+        m_pBackground->LoadFile(GetSkinPath() + L"pan_cam_bg.png");
     m_pStatus = new CDlgDevList(this);
-    if (m_pStatus->Create(CDlgDevList::IDD, this))
-        m_pStatus->ShowWindow(SW_SHOW);
+    m_pStatus->Create(CDlgDevList::IDD, this);
+    m_pPtz = new CPtzDlg(this);
+    m_pPtz->Create(CPtzDlg::IDD, this);
+    m_pColor = new CVideoColorDlg(this);
+    if (m_pColor->Create(CVideoColorDlg::IDD, this))
+        m_pColor->SetBackgroundImage(m_pBackground.get());
+    m_pVoice = new CDialog(IDD_TALK_PAGE, this);
+    m_pVoice->Create(IDD_TALK_PAGE, this);
+    for (int i = 0; i < kTabCount; ++i)
+        ShowIf(GetPage(i), i == kStatusTab);
+    SetUpButtons();
     Layout();
     return TRUE;
 }
 
+void CControlPanel::SetUpButtons()
+{
+    const CString skin = GetSkinPath();
+    const CString normal = skin + L"uinbut_system_normal.jpg";
+    const CString over = skin + L"uinbut_system_over.jpg";
+    for (int i = 0; i < kTabCount; ++i) {
+        if (!m_btnTabs[i].SubclassDlgItem(kTabIds[i], this))
+            continue;
+        m_btnTabs[i].SetImages(normal, over, over);
+        m_btnTabs[i].SetCaption(Text(kTabCaptionTextIds[i]));
+    }
+    if (m_btnSystem.SubclassDlgItem(IDC_CPANEL_SYSTEM, this)) {
+        m_btnSystem.SetImages(normal, over, over);
+        m_btnSystem.SetCaption(Text(kSystemCaptionTextId));
+        m_btnSystem.ShowWindow(SW_HIDE);
+    }
+    m_btnTabs[kStatusTab].SetToggled(TRUE);
+}
+
+CWnd* CControlPanel::GetPage(int index) const
+{
+    switch (index) {
+    case kStatusTab:
+        return m_pStatus;
+    case kPtzTab:
+        return m_pPtz;
+    case kColorTab:
+        return m_pColor;
+    case kVoiceTab:
+        return m_pVoice;
+    default:
+        return nullptr;
+    }
+}
+
+bool CControlPanel::AreaShown() const { return CLeftPaneHost::Get().IsExtendedAreaShown(); }
+
+CControlPanel::TabPlan CControlPanel::PlanTabs(const bool offered[kTabCount], bool areaShown, int currentTab)
+{
+    TabPlan plan = {};
+    plan.page = -1;
+    int first = -1;
+    for (int i = 0; i < kTabCount; ++i) {
+        plan.buttons[i] = offered[i];
+        if (!offered[i])
+            continue;
+        ++plan.offered;
+        if (first < 0)
+            first = i;
+    }
+    if (areaShown && first >= 0) {
+        const bool currentOffered = currentTab >= 0 && currentTab < kTabCount && offered[currentTab];
+        plan.page = currentOffered ? currentTab : first;
+    }
+    // One page alone fills the panel without its button.
+    if (plan.offered == 1 && areaShown)
+        plan.buttons[first] = false;
+    return plan;
+}
+
+int CControlPanel::UpdateTabButtons()
+{
+    const CLeftPaneHost& host = CLeftPaneHost::Get();
+    bool offered[kTabCount];
+    for (int i = 0; i < kTabCount; ++i)
+        offered[i] = host.GetLayoutTest(kTabOfferTests[i]);
+    const TabPlan plan = PlanTabs(offered, AreaShown(), m_nCurrentTab);
+    for (int i = 0; i < kTabCount; ++i) {
+        ShowIf(&m_btnTabs[i], plan.buttons[i]);
+        ShowIf(GetPage(i), i == plan.page);
+    }
+    return plan.offered;
+}
+
+void CControlPanel::Layout()
+{
+    if (!m_pVoice || !m_pVoice->GetSafeHwnd())
+        return;
+    const int offered = UpdateTabButtons();
+    if (offered == 0)
+        return;
+    RECT client = {};
+    GetClientRect(&client);
+    HDWP batch = ::BeginDeferWindowPos(kTabCount * 2);
+    auto place = [&batch](HWND wnd, int x, int y, int cx, int cy, UINT flags) {
+        if (batch)
+            batch = ::DeferWindowPos(batch, wnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+        else
+            ::SetWindowPos(wnd, nullptr, x, y, cx, cy, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    RECT voice = {};
+    if (m_btnTabs[kVoiceTab].GetSafeHwnd())
+        m_btnTabs[kVoiceTab].GetWindowRect(&voice);
+    int x = RowStart(client.right, voice.right - voice.left);
+    for (int i = 0; i < kTabCount; ++i) {
+        if (!m_btnTabs[i].GetSafeHwnd() || !(m_btnTabs[i].GetStyle() & WS_VISIBLE))
+            continue;
+        RECT rect = {};
+        m_btnTabs[i].GetWindowRect(&rect);
+        place(m_btnTabs[i].m_hWnd, x, 0, 0, 0, SWP_NOSIZE);
+        x += rect.right - rect.left;
+    }
+    const int top = offered > 1 ? kTabRowHeight : 0;
+    for (int i = 0; i < kTabCount; ++i)
+        if (CWnd* page = GetPage(i); page && page->GetSafeHwnd())
+            place(page->m_hWnd, 0, top, client.right, client.bottom - top > 0 ? client.bottom - top : 0, 0);
+    if (batch)
+        ::EndDeferWindowPos(batch);
+}
+
+void CControlPanel::SelectTab(int index)
+{
+    if (index < 0 || index >= kTabCount)
+        return;
+    if (!AreaShown()) {
+        CDlgLeftPane* pane = nullptr;
+        for (HWND wnd = ::GetParent(m_hWnd); wnd && !pane; wnd = ::GetParent(wnd))
+            pane = dynamic_cast<CDlgLeftPane*>(CWnd::FromHandlePermanent(wnd));
+        if (pane)
+            pane->ToggleLayoutFlag();
+    }
+    if (index == m_nCurrentTab)
+        return;
+    m_nCurrentTab = index;
+    for (int i = 0; i < kTabCount; ++i) {
+        if (m_btnTabs[i].GetSafeHwnd()) {
+            m_btnTabs[i].SetToggled(i == index ? TRUE : FALSE);
+            m_btnTabs[i].Invalidate();
+        }
+        ShowIf(GetPage(i), i == index);
+    }
+}
+
+BOOL CControlPanel::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        for (int i = 0; i < kTabCount; ++i) {
+            if (LOWORD(wParam) == kTabIds[i]) {
+                SelectTab(i);
+                return TRUE;
+            }
+        }
+        if (LOWORD(wParam) == IDC_CPANEL_SYSTEM)
+            return TRUE;
+    }
+    return CLeftControlPanel::OnCommand(wParam, lParam);
+}
+
 void CControlPanel::OnDestroy()
 {
-    if (m_pStatus && m_pStatus->IsWindow())
-        m_pStatus->DestroyWindow();
+    DestroyOwnedWindow(m_pStatus);
+    DestroyOwnedWindow(m_pPtz);
+    DestroyOwnedWindow(m_pColor);
+    DestroyOwnedWindow(m_pVoice);
     CLeftControlPanel::OnDestroy();
 }
 
@@ -28,14 +230,25 @@ void CControlPanel::OnSize(UINT type, int cx, int cy)
     Layout();
 }
 
-void CControlPanel::Layout()
+void CControlPanel::PaintTo(HDC hdc)
 {
-    if (!m_pStatus || !m_pStatus->GetSafeHwnd())
-        return;
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    m_pStatus->MoveWindow(0, 0, client.right, client.bottom, TRUE);
+    RECT client = {};
+    GetClientRect(&client);
+    CUiColorStore::GetInstance().PaintCameraPane(hdc, client);
 }
+
+void CControlPanel::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CBufferedDC buffer(&dc, client);
+    PaintTo(buffer.GetSafeHdc());
+}
+
+BOOL CControlPanel::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CControlPanel::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->GetSafeHdc()); }
 
 void CControlPanel::ApplySettings() { Layout(); }
 
@@ -45,9 +258,13 @@ void CControlPanel::SetStatusDevice(int deviceId)
         m_pStatus->SetDevice(deviceId);
 }
 
-void CControlPanel::SetPtzSwitchState(int, int, int) {}
+void CControlPanel::SetPtzSwitchState(int light, int wiper, int)
+{
+    if (m_pPtz && m_pPtz->GetSafeHwnd())
+        m_pPtz->SetPtzSwitchState(light, wiper);
+}
 
-void CControlPanel::OpenVoiceTab(int, int, int) {}
+void CControlPanel::OpenVoiceTab(int, int, int) { SelectTab(kVoiceTab); }
 
 void CControlPanel::StopVoice(int) {}
 

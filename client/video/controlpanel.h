@@ -1,15 +1,22 @@
 #pragma once
 #include <windows.h>
+#include <memory>
+#include "imagebutton.h"
 #include "leftpanehost.h"
 
 class CDlgDevList;
+class CPtzDlg;
+class CVideoColorDlg;
+class CUiImage;
 
-// The control panel under the left tab bar (IDD 200; colour, PTZ, voice and status tabs). For now
-// the status page alone fills it; the other pages and the tab row come with their own work, which
-// fills OpenVoiceTab, StopVoice and SetPtzSwitchState.
+// The control panel under the left tab bar (IDD 200): a row of tab buttons over four stacked pages
+// (device status, PTZ, colour, voice), one shown at a time. It creates, owns and frees the pages.
+// Main thread only.
 class CControlPanel : public CLeftControlPanel {
 public:
-    enum { IDD = 200 };
+    enum { IDD = 200, kTabCount = 4, kStatusTab = 0, kPtzTab = 1, kColorTab = 2, kVoiceTab = 3 };
+    // The row sits above the pages when more than one tab is offered.
+    static constexpr int kTabRowHeight = 22;
     explicit CControlPanel(CWnd* pParent = nullptr);
     ~CControlPanel() override;
 
@@ -20,9 +27,31 @@ public:
     virtual void OpenVoiceTab(int deviceId, int mode, int channel);
     virtual void StopVoice(int deviceId);
 
+    // Shows or hides the buttons and pages for what the user is offered; the number of tabs offered.
+    int UpdateTabButtons();
     void Layout();
+    // Expands the left pane's area when it is collapsed, then shows the page of the tab.
+    void SelectTab(int index);
+    int GetCurrentTab() const { return m_nCurrentTab; }
 
     CDlgDevList* GetStatusPage() const { return m_pStatus; }
+    CPtzDlg* GetPtzPage() const { return m_pPtz; }
+    CVideoColorDlg* GetColorPage() const { return m_pColor; }
+    CDialog* GetVoicePage() const { return m_pVoice; }
+    CWnd* GetPage(int index) const;
+    CSkinButton& GetTabButton(int index) { return m_btnTabs[index]; }
+
+    // What the tab row shows, from the four offers (status, PTZ, colour, voice) and whether the
+    // area is expanded: the buttons shown, the page shown (-1 none) and the number of tabs offered.
+    // The current tab's page stays when its tab is offered, else the first offered tab's page shows.
+    struct TabPlan {
+        bool buttons[kTabCount];
+        int page;
+        int offered;
+    };
+    static TabPlan PlanTabs(const bool offered[kTabCount], bool areaShown, int currentTab);
+    // Where a row of four buttons of that width starts when centred in the panel.
+    static int RowStart(int panelWidth, int buttonWidth) { return (panelWidth - 4 * buttonWidth) / 2; }
 
     // Places `count` buttons in one row centred in the client width of the first button's parent:
     // each gets `buttonWidth` and the first button's height, `gap` pixels apart, at `y`. The moves go
@@ -30,11 +59,27 @@ public:
     static void CenterButtonRow(CWnd* const* buttons, int count, int buttonWidth, int gap, int y, HDWP* batch);
 
     BOOL OnInitDialog() override;
+    // The background into a DC at its origin.
+    void PaintTo(HDC hdc);
 
 protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void SetUpButtons();
+    bool AreaShown() const;
+
+    CSkinButton m_btnTabs[kTabCount];
+    CSkinButton m_btnSystem;
     CDlgDevList* m_pStatus;
+    CPtzDlg* m_pPtz;
+    CVideoColorDlg* m_pColor;
+    CDialog* m_pVoice;
+    int m_nCurrentTab;
+    std::unique_ptr<CUiImage> m_pBackground;
 };

@@ -303,3 +303,15 @@ void CQuadViewDlg::RefreshChannelTitle(int deviceId, int channel)
 void CQuadViewDlg::RelayoutAllWindows() { VX_EVERY_PANE(RelayoutAllWindows()); }
 void CQuadViewDlg::UpdateSplitButtonsAll() { VX_EVERY_PANE(RecalcLayout()); }
 void CQuadViewDlg::UpdateFullScreenButtonAll() { VX_EVERY_PANE(UpdateFullScreenButton()); }
+
+int CQuadViewDlg::SendPtz(int command, int parameter, int speed)
+{
+    CLiveViewPane* pane = GetActivePane();
+    return pane ? pane->SendPtz(command, parameter, speed) : 0;
+}
+
+void CQuadViewDlg::SetVideoColor(const void* colour)
+{
+    if (CLiveViewPane* pane = GetActivePane())
+        pane->SetVideoColor(colour);
+}

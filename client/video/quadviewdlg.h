@@ -62,6 +62,9 @@ public:
     void UpdateSplitButtonsAll();
     // After the main window switched full screen.
     void UpdateFullScreenButtonAll();
+    // PTZ and picture colour for the active pane's active window; 1 when the PTZ command went out.
+    int SendPtz(int command, int parameter, int speed);
+    void SetVideoColor(const void* colour);
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;

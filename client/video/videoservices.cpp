@@ -85,6 +85,11 @@ void CVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
 
 void CVideoServices::SavePttSettings(const PttIntercomSettings&) const {}
 
+int CVideoServices::PtzOnActiveView(int, int, int) const { return 0; }
+void CVideoServices::ColorOnActiveView(const void*) const {}
+void CVideoServices::ShowPollSetupDlg(int) const {}
+int CVideoServices::GetConfiguredWindowCount() const { return GetPaneWindowCount(); }
+
 const CVideoServices& CVideoServices::Get()
 {
     const CVideoServices* installed = g_installed.load();

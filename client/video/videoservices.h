@@ -115,6 +115,15 @@ public:
     virtual void SetDownloadPath(const CString& path) const;
     virtual CString GetServerWebRoot() const;
 
+    // The control panel's pages and the window menu, main thread: PTZ and picture colour (the 20-byte
+    // VideoColorRecord) for the active window of the single view or of the grid's active pane (1 when
+    // the PTZ command went out); the polling setup dialog for a window of the grid (0-based); the
+    // window count "VIEW64" / "VIEW36" give as they are set now.
+    virtual int PtzOnActiveView(int command, int speed, int value) const;
+    virtual void ColorOnActiveView(const void* colour) const;
+    virtual void ShowPollSetupDlg(int windowIndex) const;
+    virtual int GetConfiguredWindowCount() const;
+
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();
     static void Install(const CVideoServices* services);

@@ -1485,6 +1485,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     switch (m_nMode) {
     case kTour:
         m_pTourCell->AppendTourMenuItem(menu, position);
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
@@ -1495,6 +1496,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     case kIdle:
         if (m_pTourCell->HasGroup()) {
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -1577,6 +1579,9 @@ BOOL CVideoWnd::RunCommand(UINT command)
         return TRUE;
     case 32823:
         ToggleTour();
+        return TRUE;
+    case 32824:
+        services.ShowPollSetupDlg(m_nIndex);
         return TRUE;
     case 32833:
         if (m_pPane)

@@ -305,6 +305,7 @@ constexpr int kFailureTitle = 31066;
 constexpr int kRightPlay = 621;
 constexpr int kRightSound = 622;
 constexpr int kStartTour = 16009;
+constexpr int kTourSetup = 16118;
 constexpr int kModeMenu = 39006;
 constexpr int kRatioMenu = 39005;
 constexpr int kPageBack = 16059;

@@ -1,5 +1,7 @@
 #include "fakeplatform.h"
 #include <wincrypt.h>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include "fakewire.h"
@@ -110,6 +112,9 @@ std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, con
 
 // Alarm starts the ticker raises (their ends are the type + 50).
 const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
+// The message centre's camera requests (type 2).
+const uint16_t kPtzCommand = 9;
+const uint16_t kColorCommand = 50;
 }
 
 CFakePlatform::CFakePlatform()
@@ -185,6 +190,8 @@ bool CFakePlatform::Start(const Options& options)
     m_session.SetAccount(m_options.user, m_options.password);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
+    for (uint16_t camera : {kPtzCommand, kColorCommand})
+        m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -289,8 +296,8 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
         Write("logout");
     } else if (type == 1 && command == 5) {
         // keepalives every 10 s: not worth a line each
-    } else if (type == 3) {
-        // logged by the address answer
+    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand))) {
+        // logged by their answers
     } else {
         Write("message centre " + Numbers(type, command));
     }
@@ -321,6 +328,57 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     std::string body = ServerRecord("", "127.0.0.1", "", m_rtsp[which]->Port());
     PutU32(body, 0);
     return {0, body};
+}
+
+// PTZ: device id [32], channel, command, speed, value. Colour: device id [32], channel, then exposure,
+// brightness, contrast, hue and saturation (signed).
+std::pair<uint8_t, std::string> CFakePlatform::OnCameraRequest(uint16_t command, const std::string& datagram)
+{
+    const bool ptz = command == kPtzCommand;
+    const size_t fields = ptz ? 4 : 6;
+    const std::string device = FieldText(datagram, 48, 32);
+    std::ostringstream line;
+    line << (ptz ? "ptz " : "colour ") << device;
+    if (datagram.size() < 80 + 4 * fields) {
+        line << ": " << datagram.size() - std::min<size_t>(datagram.size(), 48) << " bytes, too short";
+        Write(line.str());
+        return {1, std::string()};
+    }
+    static const char* const kPtzNames[] = {"channel", "command", "speed", "value"};
+    static const char* const kColorNames[] = {"channel", "exposure", "brightness", "contrast", "hue", "saturation"};
+    for (size_t i = 0; i < fields; ++i) {
+        const uint32_t v = GetU32(datagram, 80 + 4 * i);
+        line << " " << (ptz ? kPtzNames[i] : kColorNames[i]) << " ";
+        if (i > 0 && !ptz)
+            line << static_cast<int32_t>(v);
+        else
+            line << v;
+    }
+    uint8_t result;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        result = m_cameraFailing.count(device) ? 1 : 0;
+    }
+    line << ": answered " << static_cast<int>(result) << " " << Numbers(2, command);
+    Write(line.str());
+    return {result, std::string()};
+}
+
+void CFakePlatform::SetCameraFailing(const std::string& idno, bool failing)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (failing)
+        m_cameraFailing.insert(idno);
+    else
+        m_cameraFailing.erase(idno);
+}
+
+std::vector<std::string> CFakePlatform::CameraBodies(uint16_t command)
+{
+    std::vector<std::string> bodies;
+    for (const auto& d : m_session.All(2, command))
+        bodies.push_back(d.bytes.size() > 48 ? d.bytes.substr(48) : std::string());
+    return bodies;
 }
 
 // Application information, 328 bytes: version at 0, web port at 4, web address [128] at 8, web
@@ -360,7 +418,11 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
     if (mask & 16)
         PutU32(body, 1);
     if (mask & 32) {
-        std::string flags = m_options.displayFlags;
+        std::string flags;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            flags = m_options.displayFlags;
+        }
         flags.resize(28, '\0');
         body += flags;
     }
@@ -719,6 +781,20 @@ void CFakePlatform::Ticker()
         Tick();
 }
 
+bool CFakePlatform::ParseDisplayFlags(const char* list, std::string& flags)
+{
+    flags.assign(28, '\0');
+    for (const char* at = list; *at;) {
+        char* end = nullptr;
+        long index = strtol(at, &end, 10);
+        if (end == at || index < 0 || index >= 28 || (*end && *end != ','))
+            return false;
+        flags[static_cast<size_t>(index)] = 1;
+        at = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 bool CFakePlatform::Command(const std::string& line, std::string& answer)
 {
     std::istringstream in(line);
@@ -780,6 +856,20 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "rename NUMBER NAME";
         else
             RenameVehicle(static_cast<size_t>(at), name);
+    } else if (word == "flags") {
+        std::string flags;
+        if (!ParseDisplayFlags(arg.c_str(), flags)) {
+            answer = "flags N,N,... (display flags 0..27, for the next logins)";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_options.displayFlags = flags;
+        }
+    } else if (word == "camerafail" || word == "cameraok") {
+        int at = vehicle(arg);
+        if (at < 0 || arg.empty())
+            answer = word + " NUMBER";
+        else
+            SetCameraFailing(arg, word == "camerafail");
     } else if (word == "tick") {
         Tick();
     } else if (word == "fleet") {
@@ -792,7 +882,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | tick | fleet | quit";
+            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
     }
     return true;
 }

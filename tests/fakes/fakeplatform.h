@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     // The devices' snapshots (the clips' key frames).
     CFakeSnapshotServer& Snapshots() { return m_snapshots; }
 
+    // "N,N,...": the display flags of those indices (0..27) set, the others clear.
+    static bool ParseDisplayFlags(const char* list, std::string& flags);
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
     bool PushNotice(uint16_t command);
@@ -92,6 +95,11 @@ public:
     // One round of the ticker (the ticker thread calls it every tickMs).
     void Tick();
 
+    // Camera requests of the message centre (PTZ 2/9, picture colour 2/50): each is decoded into the
+    // log and answered 0, or 1 for a vehicle set failing. The bodies received, in order.
+    void SetCameraFailing(const std::string& idno, bool failing);
+    std::vector<std::string> CameraBodies(uint16_t command);
+
     // From now on the downloads of (type, command) are refused with `result` (0: served again).
     void Refuse(uint8_t type, uint16_t command, uint8_t result);
     // From now on the downloads of (type, command) wait until `release` is set, the client gives up
@@ -103,6 +111,7 @@ private:
     void Serve();
     void OnDatagram(const CFakeSessionServer::Datagram& d, int loginResult);
     std::pair<uint8_t, std::string> OnMediaAddress(const std::string& datagram);
+    std::pair<uint8_t, std::string> OnCameraRequest(uint16_t command, const std::string& datagram);
     void AnswerStatus(CFakeDirTcpConn& conn);
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
@@ -132,6 +141,7 @@ private:
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
+    std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
 
     HANDLE m_hStop;
     std::thread m_ticker;

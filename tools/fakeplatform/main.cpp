@@ -103,20 +103,6 @@ std::vector<std::string> ClipsIn(const std::string& folder)
 }
 
 // "5,8": the user's display flags 5 and 8 on (indexes 0 to 27), the others off.
-bool SetDisplayFlags(const char* list, std::string& flags)
-{
-    flags.assign(28, '\0');
-    for (const char* at = list; *at;) {
-        char* end = nullptr;
-        long index = strtol(at, &end, 10);
-        if (end == at || index < 0 || index >= 28 || (*end && *end != ','))
-            return false;
-        flags[static_cast<size_t>(index)] = 1;
-        at = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 bool Hostile(const std::string& name, CFakePlatform::Options& options)
 {
     if (CFakeFleet::ShapeFromName(name, options.shape))
@@ -198,7 +184,7 @@ int main(int argc, char** argv)
             options.records.downloads.paceKBps = static_cast<uint32_t>(number);
         else if (arg == "--bench-record-mb" && number > 0 && number <= 1024)
             options.records.downloads.benchBytes = static_cast<uint32_t>(number) << 20;
-        else if (arg == "--display-flags" && SetDisplayFlags(value, options.displayFlags))
+        else if (arg == "--display-flags" && CFakePlatform::ParseDisplayFlags(value, options.displayFlags))
             continue;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);

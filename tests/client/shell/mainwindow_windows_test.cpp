@@ -31,6 +31,7 @@
 #include "statbardlg.h"
 #include "tempfolder.h"
 #include "topbardlg.h"
+#include "toursetupdlg.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videopanelsres.h"
@@ -729,6 +730,62 @@ TEST_F(MainWindow, TheLeftPaneHoldsTheTabBarsPagesAndStartsTheTreeAtLogin)
         bar->SetStatusDevice(41);
         ASSERT_NE(nullptr, panel->GetStatusPage());
         EXPECT_EQ(41, panel->GetStatusPage()->GetDeviceId());
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    RemoveProgramServices();
+}
+
+// The polling setup runs modally for the window asked for; while it runs, a second request is
+// dropped, and the guard is free again afterwards.
+namespace {
+struct TourSetupProbe {
+    static BOOL CALLBACK Find(HWND wnd, LPARAM found)
+    {
+        if (dynamic_cast<CTourSetupDlg*>(CWnd::FromHandlePermanent(wnd)))
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(wnd);
+        return TRUE;
+    }
+    static std::vector<HWND> Open()
+    {
+        std::vector<HWND> found;
+        EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static CMainDlg* main;
+    static int selected, dialogs;
+    static bool guardSet;
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        std::vector<HWND> open = Open();
+        if (open.empty())
+            return;
+        KillTimer(nullptr, id);
+        guardSet = main->IsModalGuardSet() != FALSE;
+        main->ShowPollSetupDlg(7);
+        dialogs = static_cast<int>(Open().size());
+        selected = static_cast<int>(SendDlgItemMessageW(open[0], 1026, CB_GETCURSEL, 0, 0));
+        PostMessageW(open[0], WM_COMMAND, IDCANCEL, 0);
+    }
+};
+CMainDlg* TourSetupProbe::main = nullptr;
+int TourSetupProbe::selected = -1;
+int TourSetupProbe::dialogs = 0;
+bool TourSetupProbe::guardSet = false;
+}  // namespace
+
+TEST_F(MainWindow, ThePollingSetupOpensOnceForItsWindow)
+{
+    InstallProgramServices();
+    MainProbe probe;
+    probe.body = [](MainProbe& main) {
+        TourSetupProbe::main = &main;
+        SetTimer(nullptr, 0, 50, TourSetupProbe::OnTimer);
+        main.ShowPollSetupDlg(4);
+        EXPECT_TRUE(TourSetupProbe::guardSet);
+        EXPECT_EQ(1, TourSetupProbe::dialogs) << "the second request is dropped";
+        EXPECT_EQ(4, TourSetupProbe::selected) << "the fifth window";
+        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_TRUE(TourSetupProbe::Open().empty());
     };
     EXPECT_EQ(kMarker, Run(probe));
     RemoveProgramServices();
