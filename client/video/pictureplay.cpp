@@ -172,8 +172,10 @@ void CPicturePlay::WorkerLoop()
                         CAutoLock guard(&m_lock);
                         m_nCurChannel = channel;
                     }
-                    ShowPicture(channel);
+                    // Stamped before the picture is told: the next change counts from this one, not
+                    // from whenever this thread runs again after posting.
                     m_dwRotationTick = GetTickNow();
+                    ShowPicture(channel);
                     first = false;
                 }
             }

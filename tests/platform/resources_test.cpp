@@ -240,6 +240,9 @@ TEST(Menus, TrackPopupMenuReportsInitAndTheChoice)
     MenuOwner owner;
     ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr));
     SetForegroundWindow(owner.m_hWnd);
+    // The pointer away from where the menus open: left over the menu by an earlier program, it would
+    // select the item under it before the keys come.
+    SetCursorPos(2, 2);
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_POPUP));
     CMenu* pTree = menu.GetSubMenu(0);
