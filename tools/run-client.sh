@@ -53,7 +53,7 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   # Server switch 2 and display flag 3 offer the download server to the record search; display flag
   # 8 the talk entry of a vehicle's menu.
   (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
-     --server-switches 5 --display-flags 3,8 \
+     --server-switches 5 --display-flags 3 \
      --log "Z:$build/fakeplatform.log" <"$fake_in" >"$fake_out" 2>&1) &
   fake_pid=$!
   exec 3>"$fake_in"
@@ -235,7 +235,8 @@ shoot_settings() {
   xdotool click 1
   sleep 3
   screenshot settings
-  xdotool key Escape
+  # Its close button (the dialog is centred on the screen): Escape may reach another window.
+  xdotool mousemove 902 253 click 1
   sleep 1
 }
 
@@ -454,6 +455,8 @@ intercom_click() {
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
 }
 if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
+  # Display flag 8 offers the tree's talk entry from the next login on.
+  echo "flags 3,8" >&3
   versions=$build/bin/Versions.ini
   cp "$versions" "$versions.keep"
   printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
