@@ -130,19 +130,7 @@ COLORREF ScreenPixel(HWND wnd, int x, int y)
 {
     POINT at = {x, y};
     ::ClientToScreen(wnd, &at);
-    x = at.x;
-    y = at.y;
-    HDC dc = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
-    HGDIOBJ old = ::SelectObject(memory, one);
-    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    const COLORREF c = ::GetPixel(memory, 0, 0);
-    ::SelectObject(memory, old);
-    ::DeleteObject(one);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, dc);
-    return c;
+    return VideoTest::DcPixel(nullptr, at.x, at.y);
 }
 
 bool Near(COLORREF seen, uint32_t rgb, int tolerance)

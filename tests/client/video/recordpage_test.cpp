@@ -194,22 +194,6 @@ struct AxisPicture {
     HGDIOBJ old;
 };
 
-// A pixel of a window as it is on screen.
-COLORREF ScreenPixel(HWND wnd, int x, int y)
-{
-    HDC dc = ::GetDC(wnd);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
-    HGDIOBJ old = ::SelectObject(memory, one);
-    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    const COLORREF c = ::GetPixel(memory, 0, 0);
-    ::SelectObject(memory, old);
-    ::DeleteObject(one);
-    ::DeleteDC(memory);
-    ::ReleaseDC(wnd, dc);
-    return c;
-}
-
 // The picture window shows the colour bars as they are on screen.
 bool ShowsBars(HWND picture)
 {
@@ -726,10 +710,10 @@ TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
         ::FillRect(dc, &client, red);
         ::DeleteObject(red);
         ::ReleaseDC(box, dc);
-        EXPECT_EQ(RGB(255, 0, 0), ScreenPixel(box, at.x, at.y)) << c.box;
+        EXPECT_EQ(RGB(255, 0, 0), VideoTest::DcPixel(box, at.x, at.y)) << c.box;
         ::RedrawWindow(m_page->GetSafeHwnd(), nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         VideoTest::Pump();
-        EXPECT_EQ(back, ScreenPixel(box, at.x, at.y)) << c.box;
+        EXPECT_EQ(back, VideoTest::DcPixel(box, at.x, at.y)) << c.box;
     }
 }

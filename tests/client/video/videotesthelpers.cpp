@@ -224,4 +224,19 @@ std::vector<int> RecordingObserver::Codes()
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_codes;
 }
+
+COLORREF DcPixel(HWND wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = ::GetPixel(memory, 0, 0);
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(wnd, dc);
+    return c;
+}
 }

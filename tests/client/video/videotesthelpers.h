@@ -121,4 +121,7 @@ private:
     std::mutex m_mutex;
     std::vector<int> m_codes;
 };
+
+// The pixel at (x, y) of a window's DC, or of the screen's when `wnd` is null.
+COLORREF DcPixel(HWND wnd, int x, int y);
 }
