@@ -44,13 +44,7 @@ protected:
         g_platform = VideoTest::StartRecordPlatform(o, "DOWNLOAD");
         ASSERT_NE(nullptr, g_platform);
     }
-    static void TearDownTestSuite()
-    {
-        if (g_platform)
-            g_platform->Stop();
-        delete g_platform;
-        g_platform = nullptr;
-    }
+    static void TearDownTestSuite() { VideoTest::StopRecordPlatform(g_platform); }
     void SetUp() override
     {
         VideoTest::GetServices().downloadPath = m_folder.Path();

@@ -70,13 +70,7 @@ protected:
         g_platform = VideoTest::StartRecordPlatform(VideoTest::RecordPlatformOptions(VX_BARS_CLIP), "RECORD");
         ASSERT_NE(nullptr, g_platform);
     }
-    static void TearDownTestSuite()
-    {
-        if (g_platform)
-            g_platform->Stop();
-        delete g_platform;
-        g_platform = nullptr;
-    }
+    static void TearDownTestSuite() { VideoTest::StopRecordPlatform(g_platform); }
     void SetUp() override
     {
         m_host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600, nullptr,

@@ -239,4 +239,12 @@ COLORREF DcPixel(HWND wnd, int x, int y)
     ::ReleaseDC(wnd, dc);
     return c;
 }
+
+void StopRecordPlatform(CFakePlatform*& platform)
+{
+    if (platform)
+        platform->Stop();
+    delete platform;
+    platform = nullptr;
+}
 }

@@ -106,6 +106,8 @@ CFakePlatform::Options RecordPlatformOptions(const char* clip);
 // The platform started, streamhub pointed at it under the session and its fleet in the device store;
 // null (after a test failure) when it cannot start.
 CFakePlatform* StartRecordPlatform(const CFakePlatform::Options& options, const char* session);
+// Stops and frees what StartRecordPlatform gave, and clears the pointer.
+void StopRecordPlatform(CFakePlatform*& platform);
 
 // Keeps what a session hands it; counts frames that come after it was detached.
 class RecordingObserver : public CStreamObserver {
