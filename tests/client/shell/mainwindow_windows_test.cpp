@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 #include <string>
 #include "apppaths.h"
 #include "clientapp.h"
@@ -945,4 +948,68 @@ TEST(TopBarTitle, WithFeatureBitThreeItIsTheLoginDialogsPlatformTitle)
         EXPECT_EQ(std::wstring(CDlgLogin::GetPlatformTitle(index)), std::wstring(CTopBarDlg::GetTitleText())) << index;
     }
     CFeatureBits::GetInstance().SetMask(0);
+}
+
+// Every icon of the program points at pictures of its own: each image an icon names is there with
+// the size and width its entry gives. Two resource files with icons linked into one program once
+// shared image numbers, and the play button drew the program's icon.
+TEST(ProgramIcons, EveryIconNamesItsOwnImagesAndThePlayButtonsRingsHaveTheirColours)
+{
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    std::vector<WORD> groups;
+    EnumResourceNamesW(
+        resources.module, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) -> BOOL {
+            if (IS_INTRESOURCE(name))
+                reinterpret_cast<std::vector<WORD>*>(list)->push_back(
+                    static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&groups));
+    for (WORD id :
+         {static_cast<WORD>(IDI_MAINFRAME), static_cast<WORD>(IDI_VIDEO_PLAY), static_cast<WORD>(IDI_VIDEO_PLAY_HOT)})
+        EXPECT_NE(groups.end(), std::find(groups.begin(), groups.end(), id)) << "icon " << id;
+    for (WORD group : groups) {
+        SCOPED_TRACE("icon " + std::to_string(group));
+        HRSRC found = FindResourceW(resources.module, MAKEINTRESOURCEW(group), RT_GROUP_ICON);
+        ASSERT_NE(nullptr, found);
+        const BYTE* dir = static_cast<const BYTE*>(LockResource(LoadResource(resources.module, found)));
+        ASSERT_NE(nullptr, dir);
+        const WORD count = *reinterpret_cast<const WORD*>(dir + 4);
+        ASSERT_GE(SizeofResource(resources.module, found), 6u + 14u * count);
+        for (WORD i = 0; i < count; ++i) {
+            const BYTE* entry = dir + 6 + 14 * i;
+            const int width = entry[0] ? entry[0] : 256;
+            DWORD bytes;
+            WORD image;
+            memcpy(&bytes, entry + 8, 4);
+            memcpy(&image, entry + 12, 2);
+            HRSRC picture = FindResourceW(resources.module, MAKEINTRESOURCEW(image), RT_ICON);
+            ASSERT_NE(nullptr, picture) << "image " << image;
+            EXPECT_EQ(bytes, SizeofResource(resources.module, picture)) << "image " << image;
+            const BYTE* header = static_cast<const BYTE*>(LockResource(LoadResource(resources.module, picture)));
+            ASSERT_NE(nullptr, header);
+            LONG headerWidth;
+            memcpy(&headerWidth, header + 4, 4);
+            EXPECT_EQ(width, headerWidth) << "image " << image;
+        }
+    }
+    // The rings: grey at rest, green under the pointer, as the icons were drawn.
+    const struct {
+        int id;
+        COLORREF ring;
+    } rings[] = {{IDI_VIDEO_PLAY, RGB(0xc8, 0xc8, 0xc8)}, {IDI_VIDEO_PLAY_HOT, RGB(0x61, 0xbe, 0x7e)}};
+    for (const auto& ring : rings) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(resources.module, MAKEINTRESOURCEW(ring.id), IMAGE_ICON, 48, 48, LR_DEFAULTCOLOR));
+        ASSERT_NE(nullptr, icon) << ring.id;
+        MemoryDC m(48, 48, RGB(0, 0, 0));
+        DrawIconEx(m.dc(), 0, 0, icon, 48, 48, 0, nullptr, DI_NORMAL);
+        DestroyIcon(icon);
+        const COLORREF top = m.Pixel(24, 4);
+        EXPECT_NEAR(GetRValue(ring.ring), GetRValue(top), 40) << ring.id;
+        EXPECT_NEAR(GetGValue(ring.ring), GetGValue(top), 40) << ring.id;
+        EXPECT_NEAR(GetBValue(ring.ring), GetBValue(top), 40) << ring.id;
+    }
 }
