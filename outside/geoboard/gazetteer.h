@@ -1,5 +1,5 @@
 #pragma once
-// The baked gazetteer: about 171,000 places with region and country, indexed by one-degree cells, for
+// The baked gazetteer: about 171,000 places with region and country, indexed by half-degree cells, for
 // nearest-place lookups by great-circle distance and for the place names the map draws. Load once (on a
 // worker); afterwards every const call may run on any thread.
 #include <cstdint>

@@ -82,9 +82,10 @@ enum GazetteerSection : uint32_t {
     kSectionPlaceText = 5,   // UTF-8 bytes the name offsets point into
 };
 
-// One-degree cells, row by row from latitude -90 and longitude -180.
-constexpr int kGridColumns = 360;
-constexpr int kGridRows = 180;
+// Half-degree cells, row by row from latitude -90 and longitude -180.
+constexpr int kCellsPerDegree = 2;
+constexpr int kGridColumns = 360 * kCellsPerDegree;
+constexpr int kGridRows = 180 * kCellsPerDegree;
 constexpr int kGridCells = kGridColumns * kGridRows;
 
 struct PlaceEntry {
