@@ -7,6 +7,8 @@
 #include <vector>
 #include "geodataformat.h"
 
+class CBakedFile;
+
 struct GeoPoint {
     int32_t nLon;  // 1e-7 degrees
     int32_t nLat;
@@ -59,6 +61,8 @@ public:
     int CountryAt(double longitude, double latitude, int level = kLevelCount - 1) const;
 
 private:
+    bool Decode(const CBakedFile& file);
+
     bool m_bLoaded = false;
     GeoLevel m_levels[kLevelCount];
     std::vector<GeoCountry> m_vecCountries;
