@@ -49,6 +49,15 @@ public:
     void Clear();
     bool IsLoaded() const { return m_bLoaded; }
 
+    // An edge along longitude +-180 or latitude +-90: where a ring was cut to keep the world flat (or
+    // closes round a pole), not a coast. Outlines skip such edges; fills keep them.
+    static bool IsCutEdge(const GeoPoint& a, const GeoPoint& b)
+    {
+        const int32_t lonEdge = 180 * geodata::kUnitsPerDegree, latEdge = 90 * geodata::kUnitsPerDegree;
+        return (a.nLon == b.nLon && (a.nLon == lonEdge || a.nLon == -lonEdge)) ||
+               (a.nLat == b.nLat && (a.nLat == latEdge || a.nLat == -latEdge));
+    }
+
     // Level 0 (1:110m), 1 (1:50m) or 2 (1:10m) to draw at a map zoom 1-18.
     static int LevelForZoom(int zoom);
     // Empty levels when nothing is loaded; `level` is clamped to 0-2.

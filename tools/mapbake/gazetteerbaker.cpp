@@ -8,8 +8,6 @@
 #include "bakedwriter.h"
 #include "jsonvalue.h"
 
-bool ReadTextFile(const std::string& path, std::string& text);
-
 namespace {
 struct Place {
     geodata::PlaceEntry entry;
@@ -19,15 +17,8 @@ struct Place {
 
 bool ReadJson(const std::string& path, CJsonValue& value, std::string& error)
 {
-    std::string text;
-    if (!ReadTextFile(path, text)) {
-        error = "cannot read " + path;
+    if (!CJsonValue::ParseFile(path, value, error))
         return false;
-    }
-    if (!CJsonValue::Parse(text, value, error)) {
-        error = path + ": " + error;
-        return false;
-    }
     if (!value.IsArray()) {
         error = path + ": not an array";
         return false;

@@ -1,6 +1,8 @@
 #include "jsonvalue.h"
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 class CJsonParser {
 public:
@@ -21,8 +23,12 @@ private:
 
     void SkipBlanks()
     {
-        while (m_nPos < m_text.size() && strchr(" \t\r\n", m_text[m_nPos]) && m_text[m_nPos])
+        while (m_nPos < m_text.size()) {
+            char c = m_text[m_nPos];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                break;
             ++m_nPos;
+        }
     }
 
     bool Take(char c)
@@ -210,6 +216,21 @@ bool CJsonValue::Parse(const std::string& text, CJsonValue& root, std::string& e
 {
     root = CJsonValue();
     return CJsonParser(text).Document(root, error);
+}
+
+bool CJsonValue::ParseFile(const std::string& path, CJsonValue& root, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    if (!in || !(buffer << in.rdbuf())) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!Parse(buffer.str(), root, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 const CJsonValue* CJsonValue::Find(const char* key) const

@@ -11,6 +11,8 @@ public:
 
     // Parses a whole document; false with a message naming the byte offset on any fault.
     static bool Parse(const std::string& text, CJsonValue& root, std::string& error);
+    // Reads and parses a whole file; the message names the file.
+    static bool ParseFile(const std::string& path, CJsonValue& root, std::string& error);
 
     Type GetType() const { return m_type; }
     bool IsArray() const { return m_type == kArray; }

@@ -1,29 +1,9 @@
 #include "topology.h"
-#include <fstream>
-#include <sstream>
-
-bool ReadTextFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return static_cast<bool>(in) || in.eof();
-}
 
 bool CTopology::Load(const std::string& path, std::string& error)
 {
-    std::string text;
-    if (!ReadTextFile(path, text)) {
-        error = "cannot read " + path;
+    if (!CJsonValue::ParseFile(path, m_document, error))
         return false;
-    }
-    if (!CJsonValue::Parse(text, m_document, error)) {
-        error = path + ": " + error;
-        return false;
-    }
     const CJsonValue* arcs = m_document.Find("arcs");
     if (m_document.StringOf("type") != "Topology" || !arcs || !arcs->IsArray()) {
         error = path + ": not a TopoJSON topology";

@@ -4,27 +4,14 @@
 #include "bakeddata.h"
 #include "basemap.h"
 
+template <>
+const char* BakedReaderTest<CBaseMap>::FileName()
+{
+    return geodata::kBaseMapFileName;
+}
+
 namespace {
-class BaseMapTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_map = new CBaseMap;
-        s_loaded = s_map->Load(BakedDataPath(geodata::kBaseMapFileName));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_map;
-        s_map = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_loaded) << VX_BAKED_DATA_MISSING(geodata::kBaseMapFileName); }
-
-    static CBaseMap* s_map;
-    static bool s_loaded;
-};
-CBaseMap* BaseMapTest::s_map = nullptr;
-bool BaseMapTest::s_loaded = false;
-
+using BaseMapTest = BakedReaderTest<CBaseMap>;
 std::string CountryName(const CBaseMap& map, int country)
 {
     return country < 0 ? std::string("-") : map.Countries()[country].strName;
@@ -62,9 +49,9 @@ TEST_F(BaseMapTest, LandSeaAndCountryAtKnownPlacesOnEveryLevel)
     };
     for (int level = 0; level < CBaseMap::kLevelCount; ++level) {
         for (const auto& c : cases) {
-            EXPECT_EQ(c.land, s_map->IsLand(c.lon, c.lat, level)) << c.place << " level " << level;
+            EXPECT_EQ(c.land, s_reader->IsLand(c.lon, c.lat, level)) << c.place << " level " << level;
             if (*c.country) {
-                EXPECT_EQ(c.country, CountryName(*s_map, s_map->CountryAt(c.lon, c.lat, level)))
+                EXPECT_EQ(c.country, CountryName(*s_reader, s_reader->CountryAt(c.lon, c.lat, level)))
                     << c.place << " level " << level;
             }
         }
@@ -74,10 +61,10 @@ TEST_F(BaseMapTest, LandSeaAndCountryAtKnownPlacesOnEveryLevel)
 TEST_F(BaseMapTest, FinerLevelsTellSmallPlacesApart)
 {
     // Singapore is a dot of Malaysia's coast at 1:110m.
-    EXPECT_EQ("Singapore", CountryName(*s_map, s_map->CountryAt(103.82, 1.35, 2)));
-    EXPECT_EQ("Singapore", CountryName(*s_map, s_map->CountryAt(103.82, 1.35, 1)));
-    EXPECT_TRUE(s_map->IsLand(103.82, 1.35, 2));
-    EXPECT_EQ("Luxembourg", CountryName(*s_map, s_map->CountryAt(6.13, 49.61, 2)));
+    EXPECT_EQ("Singapore", CountryName(*s_reader, s_reader->CountryAt(103.82, 1.35, 2)));
+    EXPECT_EQ("Singapore", CountryName(*s_reader, s_reader->CountryAt(103.82, 1.35, 1)));
+    EXPECT_TRUE(s_reader->IsLand(103.82, 1.35, 2));
+    EXPECT_EQ("Luxembourg", CountryName(*s_reader, s_reader->CountryAt(6.13, 49.61, 2)));
 }
 
 TEST_F(BaseMapTest, PositionsThatAreNotOnTheGlobeAreNeitherLandNorCountry)
@@ -86,8 +73,8 @@ TEST_F(BaseMapTest, PositionsThatAreNotOnTheGlobeAreNeitherLandNorCountry)
     const double inf = std::numeric_limits<double>::infinity();
     const double cases[][2] = {{nan, 48.0}, {2.0, nan}, {inf, 0.0}, {2.35, 95.0}, {200.0, 48.0}, {-181.0, 10.0}};
     for (const auto& c : cases) {
-        EXPECT_FALSE(s_map->IsLand(c[0], c[1])) << c[0] << "," << c[1];
-        EXPECT_EQ(-1, s_map->CountryAt(c[0], c[1])) << c[0] << "," << c[1];
+        EXPECT_FALSE(s_reader->IsLand(c[0], c[1])) << c[0] << "," << c[1];
+        EXPECT_EQ(-1, s_reader->CountryAt(c[0], c[1])) << c[0] << "," << c[1];
     }
 }
 
@@ -95,7 +82,7 @@ TEST_F(BaseMapTest, LevelsGrowFinerAndEveryRingStaysOnTheFlatWorld)
 {
     size_t previous = 0;
     for (int level = 0; level < CBaseMap::kLevelCount; ++level) {
-        const GeoLevel& data = s_map->Level(level);
+        const GeoLevel& data = s_reader->Level(level);
         EXPECT_GT(data.points.size(), previous) << level;
         previous = data.points.size();
         EXPECT_FALSE(data.land.empty()) << level;
@@ -110,6 +97,7 @@ TEST_F(BaseMapTest, LevelsGrowFinerAndEveryRingStaysOnTheFlatWorld)
                     const GeoPoint& a = data.points[ring.nFirst + i - 1];
                     const GeoPoint& b = data.points[ring.nFirst + i];
                     bool alongPole = a.nLat == b.nLat && std::abs(a.nLat) == 90 * geodata::kUnitsPerDegree;
+                    EXPECT_EQ(alongPole, alongPole && CBaseMap::IsCutEdge(a, b));
                     if (!alongPole) {
                         ASSERT_LE(std::llabs(int64_t(b.nLon) - a.nLon), 180ll * geodata::kUnitsPerDegree) << level;
                     }
@@ -127,7 +115,27 @@ TEST_F(BaseMapTest, LevelsGrowFinerAndEveryRingStaysOnTheFlatWorld)
             }
         }
     }
-    EXPECT_GT(s_map->Countries().size(), 200u);
+    EXPECT_GT(s_reader->Countries().size(), 200u);
+}
+
+TEST(BaseMapLevels, CutEdgesLieOnTheEdgeOfTheWorld)
+{
+    const int32_t u = geodata::kUnitsPerDegree;
+    const struct {
+        GeoPoint a, b;
+        bool cut;
+    } cases[] = {
+        {{180 * u, 65 * u}, {180 * u, 66 * u}, true},
+        {{-180 * u, -17 * u}, {-180 * u, -16 * u}, true},
+        {{-180 * u, -90 * u}, {180 * u, -90 * u}, true},
+        {{10 * u, 90 * u}, {20 * u, 90 * u}, true},
+        {{179 * u, 65 * u}, {180 * u, 66 * u}, false},
+        {{180 * u, 65 * u}, {-180 * u, 65 * u}, false},
+        {{2 * u, 48 * u}, {2 * u, 49 * u}, false},
+        {{10 * u, 89 * u}, {20 * u, 89 * u}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.cut, CBaseMap::IsCutEdge(c.a, c.b)) << c.a.nLon << "," << c.a.nLat;
 }
 
 TEST(BaseMapLevels, LevelForZoom)

@@ -6,27 +6,21 @@
 #include "bakeddata.h"
 #include "gazetteer.h"
 
-namespace {
-class GazetteerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_places = new CGazetteer;
-        s_loaded = s_places->Load(BakedDataPath(geodata::kGazetteerFileName));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_places;
-        s_places = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_loaded) << VX_BAKED_DATA_MISSING(geodata::kGazetteerFileName); }
+template <>
+const char* BakedReaderTest<CGazetteer>::FileName()
+{
+    return geodata::kGazetteerFileName;
+}
 
+namespace {
+class GazetteerTest : public BakedReaderTest<CGazetteer> {
+protected:
     // The nearest place by looking at every place: what the index must agree with.
     static bool NearestByScan(double lon, double lat, double maxKm, uint32_t& place, double& km)
     {
         km = 1e9;
-        for (uint32_t i = 0; i < s_places->PlaceCount(); ++i) {
-            GazetteerPlace p = s_places->Place(i);
+        for (uint32_t i = 0; i < s_reader->PlaceCount(); ++i) {
+            GazetteerPlace p = s_reader->Place(i);
             double d = CGazetteer::GreatCircleKm(p.dLon, p.dLat, lon, lat);
             if (d < km) {
                 km = d;
@@ -35,18 +29,13 @@ protected:
         }
         return km <= maxKm;
     }
-
-    static CGazetteer* s_places;
-    static bool s_loaded;
 };
-CGazetteer* GazetteerTest::s_places = nullptr;
-bool GazetteerTest::s_loaded = false;
 }  // namespace
 
 TEST_F(GazetteerTest, HoldsTheWholeGazetteer)
 {
-    EXPECT_GT(s_places->PlaceCount(), 170000u);
-    EXPECT_LT(s_places->PlaceCount(), 200000u);
+    EXPECT_GT(s_reader->PlaceCount(), 170000u);
+    EXPECT_LT(s_reader->PlaceCount(), 200000u);
 }
 
 TEST_F(GazetteerTest, NearestPlaceAtAndNearKnownPlaces)
@@ -67,7 +56,7 @@ TEST_F(GazetteerTest, NearestPlaceAtAndNearKnownPlaces)
     };
     for (const auto& c : cases) {
         GazetteerHit hit;
-        ASSERT_TRUE(s_places->Nearest(c.lon, c.lat, 100, hit)) << c.what;
+        ASSERT_TRUE(s_reader->Nearest(c.lon, c.lat, 100, hit)) << c.what;
         EXPECT_EQ(c.name, hit.strName) << c.what;
         if (c.region) {
             EXPECT_EQ(c.region, hit.strRegion) << c.what;
@@ -95,10 +84,10 @@ TEST_F(GazetteerTest, IndexAgreesWithAFullScanEverywhere)
             double expectedKm = 0;
             bool expected = NearestByScan(p[0], p[1], maxKm, expectedPlace, expectedKm);
             GazetteerHit hit;
-            ASSERT_EQ(expected, s_places->Nearest(p[0], p[1], maxKm, hit)) << p[0] << "," << p[1] << " " << maxKm;
+            ASSERT_EQ(expected, s_reader->Nearest(p[0], p[1], maxKm, hit)) << p[0] << "," << p[1] << " " << maxKm;
             if (expected) {
                 EXPECT_NEAR(expectedKm, hit.dKm, 1e-6) << p[0] << "," << p[1];
-                EXPECT_EQ(s_places->Place(expectedPlace).strName, hit.strName) << p[0] << "," << p[1];
+                EXPECT_EQ(s_reader->Place(expectedPlace).strName, hit.strName) << p[0] << "," << p[1];
             }
         }
     }
@@ -109,13 +98,13 @@ TEST_F(GazetteerTest, AcrossTheAntimeridianThePlaceOnTheOtherSideIsFound)
     // Egvekinot lies just east of 180 degrees, Beringovskiy west of it but far south: from a position
     // west of the line the place across it is the nearest.
     GazetteerHit hit;
-    ASSERT_TRUE(s_places->Nearest(179.8, 66.1, 100, hit));
+    ASSERT_TRUE(s_reader->Nearest(179.8, 66.1, 100, hit));
     EXPECT_EQ(L"Egvekinot", hit.strName);
-    GazetteerPlace p = s_places->Place(hit.nPlace);
+    GazetteerPlace p = s_reader->Place(hit.nPlace);
     EXPECT_LT(p.dLon, -179.0);
     EXPECT_NEAR(55.0, hit.dKm, 2.0);
     EXPECT_STREQ(L"SW", hit.pszDirection);
-    ASSERT_TRUE(s_places->Nearest(-179.6, 66.2, 100, hit));
+    ASSERT_TRUE(s_reader->Nearest(-179.6, 66.2, 100, hit));
     EXPECT_EQ(L"Egvekinot", hit.strName);
 }
 
@@ -150,7 +139,7 @@ TEST_F(GazetteerTest, DescribeGivesTheAddressOrNothing)
     };
     for (const auto& c : cases) {
         std::wstring text = L"left over";
-        EXPECT_EQ(c.found, s_places->Describe(c.lon, c.lat, text)) << (c.lon ? c.lon : L"null");
+        EXPECT_EQ(c.found, s_reader->Describe(c.lon, c.lat, text)) << (c.lon ? c.lon : L"null");
         EXPECT_EQ(c.text, text) << (c.lon ? c.lon : L"null");
     }
 }
@@ -159,33 +148,33 @@ TEST_F(GazetteerTest, BeyondTheLimitNothingIsFound)
 {
     GazetteerHit hit;
     // Longyearbyen lies 2.8 km north of this position, and no other place nearer than it.
-    EXPECT_FALSE(s_places->Nearest(15.64, 78.198, 2.7, hit));
-    EXPECT_TRUE(s_places->Nearest(15.64, 78.198, 2.9, hit));
-    EXPECT_FALSE(s_places->Nearest(15.64, 78.198, -1, hit));
-    EXPECT_FALSE(s_places->Nearest(15.64, 78.198, std::nan(""), hit));
+    EXPECT_FALSE(s_reader->Nearest(15.64, 78.198, 2.7, hit));
+    EXPECT_TRUE(s_reader->Nearest(15.64, 78.198, 2.9, hit));
+    EXPECT_FALSE(s_reader->Nearest(15.64, 78.198, -1, hit));
+    EXPECT_FALSE(s_reader->Nearest(15.64, 78.198, std::nan(""), hit));
     // Labasa is 69 km away: found within 100 km, not within 50.
-    EXPECT_TRUE(s_places->Nearest(-179.99, -16.5, 100, hit));
-    EXPECT_FALSE(s_places->Nearest(-179.99, -16.5, 50, hit));
+    EXPECT_TRUE(s_reader->Nearest(-179.99, -16.5, 100, hit));
+    EXPECT_FALSE(s_reader->Nearest(-179.99, -16.5, 50, hit));
 }
 
 TEST_F(GazetteerTest, PlacesInABoxComeRankedAndStayInside)
 {
     std::vector<uint32_t> places;
-    s_places->PlacesIn(2.0, 48.6, 2.7, 49.1, 20, places);
+    s_reader->PlacesIn(2.0, 48.6, 2.7, 49.1, 20, places);
     ASSERT_EQ(20u, places.size());
-    EXPECT_EQ(L"Paris", s_places->Place(places[0]).strName);
+    EXPECT_EQ(L"Paris", s_reader->Place(places[0]).strName);
     for (size_t i = 0; i < places.size(); ++i) {
-        GazetteerPlace p = s_places->Place(places[i]);
+        GazetteerPlace p = s_reader->Place(places[i]);
         EXPECT_TRUE(p.dLon >= 2.0 && p.dLon <= 2.7 && p.dLat >= 48.6 && p.dLat <= 49.1) << i;
         if (i) {
-            EXPECT_LE(p.nRank, s_places->Place(places[i - 1]).nRank) << i;
+            EXPECT_LE(p.nRank, s_reader->Place(places[i - 1]).nRank) << i;
         }
     }
     // A box across 180 degrees holds places of both sides.
-    s_places->PlacesIn(179.0, 60.0, -179.0, 70.0, 1000, places);
+    s_reader->PlacesIn(179.0, 60.0, -179.0, 70.0, 1000, places);
     bool west = false, east = false;
     for (uint32_t index : places) {
-        GazetteerPlace p = s_places->Place(index);
+        GazetteerPlace p = s_reader->Place(index);
         EXPECT_TRUE(p.dLon >= 179.0 || p.dLon <= -179.0) << p.dLon;
         (p.dLon > 0 ? west : east) = true;
     }
