@@ -97,7 +97,8 @@ double ScanRate(const CGazetteer& places, const std::vector<Position>& positions
     for (size_t k = 0; k < kScanLookups; ++k) {
         double best = 1e9;
         for (const GazetteerPlace& place : all)
-            best = std::min(best, CGazetteer::GreatCircleKm(place.dLon, place.dLat, positions[k].lon, positions[k].lat));
+            best = std::min(best,
+                            CGazetteer::GreatCircleKm(place.dLon, place.dLat, positions[k].lon, positions[k].lat));
         sink = sink + best;
     }
     return kScanLookups / (Now() - start);
@@ -138,8 +139,8 @@ int main(int argc, char** argv)
     printf("%-36s %12.1f ms\n", "gazetteer read", Median(placeTimes));
     printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, around a city",
            Median(cityRates), cityFound, city.size());
-    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere",
-           Median(globeRates), globeFound, globe.size());
+    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere", Median(globeRates),
+           globeFound, globe.size());
     printf("%-36s %12.0f /s   (reference: every place scanned)\n", "nearest place by full scan", Median(scanRates));
     printf("%-36s %12.1f MB\n", "peak working set", PeakWorkingSetMb());
     return 0;

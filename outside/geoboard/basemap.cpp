@@ -182,10 +182,7 @@ int CBaseMap::LevelForZoom(int zoom)
     return zoom <= 5 ? 1 : 2;
 }
 
-const GeoLevel& CBaseMap::Level(int level) const
-{
-    return m_levels[std::min(std::max(level, 0), kLevelCount - 1)];
-}
+const GeoLevel& CBaseMap::Level(int level) const { return m_levels[std::min(std::max(level, 0), kLevelCount - 1)]; }
 
 bool CBaseMap::IsLand(double longitude, double latitude, int level) const
 {

@@ -160,8 +160,8 @@ void CGazetteer::Clear()
 bool CGazetteer::Nearest(double longitude, double latitude, double maxKm, GazetteerHit& hit) const
 {
     hit = GazetteerHit();
-    if (!m_bLoaded || !std::isfinite(longitude) || !std::isfinite(latitude) || !(maxKm >= 0) ||
-        longitude < -180 || longitude > 180 || latitude < -90 || latitude > 90)
+    if (!m_bLoaded || !std::isfinite(longitude) || !std::isfinite(latitude) || !(maxKm >= 0) || longitude < -180 ||
+        longitude > 180 || latitude < -90 || latitude > 90)
         return false;
     double v[3];
     UnitVector(longitude, latitude, v);
@@ -252,8 +252,8 @@ void CGazetteer::PlacesIn(double west, double south, double east, double north, 
                           std::vector<uint32_t>& places) const
 {
     places.clear();
-    if (!m_bLoaded || !std::isfinite(west) || !std::isfinite(east) || !std::isfinite(south) ||
-        !std::isfinite(north) || south > north || maxCount == 0)
+    if (!m_bLoaded || !std::isfinite(west) || !std::isfinite(east) || !std::isfinite(south) || !std::isfinite(north) ||
+        south > north || maxCount == 0)
         return;
     west = std::max(-180.0, std::min(180.0, west));
     east = std::max(-180.0, std::min(180.0, east));

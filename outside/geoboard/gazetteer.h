@@ -10,7 +10,7 @@
 
 struct GazetteerHit {
     uint32_t nPlace = 0;
-    double dKm = 0;            // great-circle distance from the place to the position
+    double dKm = 0;                     // great-circle distance from the place to the position
     const wchar_t* pszDirection = L"";  // of the position as seen from the place: "N", "NE", ... "NW"
     std::wstring strName;
     std::wstring strRegion;   // may be empty
