@@ -2,6 +2,7 @@
 // The baked gazetteer: about 171,000 places with region and country, indexed by half-degree cells, for
 // nearest-place lookups by great-circle distance and for the place names the map draws. Load once (on a
 // worker); afterwards every const call may run on any thread.
+// Running out of memory gives the answer of a missing file (false, -1, empty); nothing throws.
 #include <cstdint>
 #include <string>
 #include <vector>
