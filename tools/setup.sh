@@ -15,7 +15,7 @@ PKGS=(
   mingw-w64-tools binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine64 xvfb x11-apps xauth xdotool
   googletest nasm locales imagemagick
-  dpkg-dev ccache
+  dpkg-dev ccache g++
   pulseaudio pulseaudio-utils libgl1-mesa-dri python3-xlrd
 )
 
