@@ -94,12 +94,14 @@ std::vector<int16_t> Decode(uint32_t codec, const std::string& bytes)
     std::vector<int16_t> out;
     if (codec == kPcm16) {
         for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            out.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+            out.push_back(
+                static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
         return out;
     }
     out.reserve(bytes.size());
     for (char c : bytes)
-        out.push_back(codec == kMulaw ? LinearFromMulaw(static_cast<uint8_t>(c)) : LinearFromAlaw(static_cast<uint8_t>(c)));
+        out.push_back(codec == kMulaw ? LinearFromMulaw(static_cast<uint8_t>(c))
+                                      : LinearFromAlaw(static_cast<uint8_t>(c)));
     return out;
 }
 }

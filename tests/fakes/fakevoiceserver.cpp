@@ -42,6 +42,21 @@ std::string AudioHead(uint32_t codec)
     return h;
 }
 
+// Frame `frame` of a steady tone, as a kind-4 sub-packet stamped in microseconds; the phase runs on
+// from frame to frame.
+std::string ToneFrame(uint32_t codec, int hz, uint64_t frame)
+{
+    const double step = 2 * 3.14159265358979323846 * hz / CFakeToneMeter::kRate;
+    int16_t pcm[kFrameSamples];
+    for (size_t i = 0; i < kFrameSamples; ++i)
+        pcm[i] = static_cast<int16_t>(CFakeVoiceServer::kToneAmplitude *
+                                      std::sin(step * static_cast<double>(frame * kFrameSamples + i)));
+    const std::string data = FakeG711::Encode(codec, pcm, kFrameSamples);
+    const uint64_t stamp = frame * kFrameMs * 1000;
+    return SubPacket(4, U32(0) + U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(stamp)) +
+                            U32(static_cast<uint32_t>(stamp >> 32)) + data);
+}
+
 // The codec a client's head names; 0 when the sub-packet holds no head.
 uint32_t HeadCodec(const std::string& sub)
 {
@@ -91,8 +106,7 @@ bool CFakeVoiceServer::Start(uint32_t codec, Find find, std::function<void(const
 
 void CFakeVoiceServer::Stop() { m_media.Stop(); }
 
-bool CFakeVoiceServer::AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result,
-                                     std::string& body) const
+bool CFakeVoiceServer::AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result, std::string& body) const
 {
     if (requestKind != 1 || blockKind < kListen || blockKind > kBroadcast)
         return false;
@@ -216,8 +230,6 @@ void CFakeVoiceServer::Serve(CFakeMediaConn& conn)
         m_log("broadcast started for " + device);
     }
 
-    const double pi = 3.14159265358979323846;
-    const double step = 2 * pi * session.toneHz / CFakeToneMeter::kRate;
     CFakeToneMeter meter;
     uint32_t codec = 0;
     std::string pending;
@@ -232,16 +244,8 @@ void CFakeVoiceServer::Serve(CFakeMediaConn& conn)
             if (due > sent + kMostLateFrames)
                 sent = due - 1;
             std::string out;
-            for (; sent < due; ++sent) {
-                int16_t pcm[kFrameSamples];
-                for (size_t i = 0; i < kFrameSamples; ++i)
-                    pcm[i] = static_cast<int16_t>(kToneAmplitude * std::sin(step * static_cast<double>(sent * kFrameSamples + i)));
-                const std::string data = FakeG711::Encode(m_codec, pcm, kFrameSamples);
-                const uint64_t stampUs = sent * kFrameMs * 1000;
-                out += SubPacket(4, U32(0) + U32(static_cast<uint32_t>(data.size())) +
-                                        U32(static_cast<uint32_t>(stampUs)) + U32(static_cast<uint32_t>(stampUs >> 32)) +
-                                        data);
-            }
+            for (; sent < due; ++sent)
+                out += ToneFrame(m_codec, session.toneHz, sent);
             if (!out.empty() && !conn.Send(out))
                 break;
             const ULONGLONG next = start + sent * kFrameMs, now = GetTickCount64();
@@ -259,7 +263,8 @@ void CFakeVoiceServer::Serve(CFakeMediaConn& conn)
             } else if (k == 4 && sub.size() >= 24) {
                 // Without a head the frames are taken as A-law, as a player without one does.
                 const size_t length = std::min<size_t>(GetU32(sub, 12), sub.size() - 24);
-                const std::vector<int16_t> pcm = FakeG711::Decode(codec ? codec : FakeG711::kAlaw, sub.substr(24, length));
+                const std::vector<int16_t> pcm = FakeG711::Decode(codec ? codec : FakeG711::kAlaw,
+                                                                  sub.substr(24, length));
                 meter.Feed(pcm.data(), pcm.size());
             } else if (k == 22 && kind == kBroadcast && sub.size() >= 12) {
                 const size_t count = std::min<size_t>(GetU32(sub, 8), (sub.size() - 12) / 44);

@@ -19,10 +19,10 @@ struct Known {
 };
 // Worked by hand from the segment tables: the code of a value, with the bit inversions.
 const Known kEncoded[] = {
-    {0, 0xD5, 0xFF},      {1, 0xD5, 0xFF},      {15, 0xD5, 0xFD},     {16, 0xD4, 0xFD},
-    {-1, 0x55, 0x7E},     {-16, 0x55, 0x7D},    {-17, 0x54, 0x7C},    {256, 0xC5, 0xE7},
-    {1000, 0xFA, 0xCE},   {-1000, 0x7A, 0x4E},  {4095, 0x9A, 0xAF},   {32767, 0xAA, 0x80},
-    {-32768, 0x2A, 0x00}, {32124, 0xAA, 0x80},  {-2048, 0x6A, 0x3E},  {2048, 0x95, 0xBE},
+    {0, 0xD5, 0xFF},      {1, 0xD5, 0xFF},     {15, 0xD5, 0xFD},    {16, 0xD4, 0xFD},
+    {-1, 0x55, 0x7E},     {-16, 0x55, 0x7D},   {-17, 0x54, 0x7C},   {256, 0xC5, 0xE7},
+    {1000, 0xFA, 0xCE},   {-1000, 0x7A, 0x4E}, {4095, 0x9A, 0xAF},  {32767, 0xAA, 0x80},
+    {-32768, 0x2A, 0x00}, {32124, 0xAA, 0x80}, {-2048, 0x6A, 0x3E}, {2048, 0x95, 0xBE},
 };
 
 struct Decoded {
@@ -31,8 +31,8 @@ struct Decoded {
 };
 // The decoder output values of the tables (on the 16-bit scale: A-law x 8, mu-law x 4).
 const Decoded kAlawDecoded[] = {
-    {0xD5, 8}, {0x55, -8}, {0xD4, 24}, {0xC5, 264}, {0xE5, 1056}, {0xFF, 848}, {0xAA, 32256}, {0x2A, -32256},
-    {0xFA, 1008},
+    {0xD5, 8},   {0x55, -8},    {0xD4, 24},     {0xC5, 264},  {0xE5, 1056},
+    {0xFF, 848}, {0xAA, 32256}, {0x2A, -32256}, {0xFA, 1008},
 };
 const Decoded kMulawDecoded[] = {
     {0xFF, 0}, {0x7F, 0}, {0xF0, 120}, {0xEF, 132}, {0xCE, 988}, {0x80, 32124}, {0x00, -32124}, {0x4E, -988},
@@ -78,7 +78,8 @@ TEST(FakeG711, EveryCodeSurvivesARoundTrip)
         // all inverted.
         EXPECT_LT(LinearFromAlaw(static_cast<uint8_t>((0x80 | (magnitude - 1)) ^ 0x55)),
                   LinearFromAlaw(static_cast<uint8_t>((0x80 | magnitude) ^ 0x55)));
-        EXPECT_LT(LinearFromMulaw(static_cast<uint8_t>(~(magnitude - 1))), LinearFromMulaw(static_cast<uint8_t>(~magnitude)));
+        EXPECT_LT(LinearFromMulaw(static_cast<uint8_t>(~(magnitude - 1))),
+                  LinearFromMulaw(static_cast<uint8_t>(~magnitude)));
     }
 }
 

@@ -178,8 +178,8 @@ TEST_F(FakeVoiceServer, TheAddressAnswerNamesTheServerAndTheCodec)
         uint32_t requestKind, blockKind;
         bool ours;
     };
-    const Case cases[] = {{1, 2, true}, {1, 3, true}, {1, 4, true}, {1, 1, false}, {1, 5, false}, {2, 2, false},
-                          {2, 3, false}};
+    const Case cases[] = {{1, 2, true},  {1, 3, true},  {1, 4, true}, {1, 1, false},
+                          {1, 5, false}, {2, 2, false}, {2, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.requestKind) + "/" + std::to_string(c.blockKind));
         uint8_t result = 9;
