@@ -173,7 +173,8 @@ TEST_F(FakePlatformVoice, TalkCarriesTheMicrophonesToneToThePlatform)
     ASSERT_EQ(0, STREAMHUB_TBStartTalkback(talk)) << "the microphone opens";
     CFakePlatform::VoiceSession s;
     ASSERT_TRUE(WaitFor([&] { return Session("talk", idno, s) && s.codec != 0; })) << "the encoder's head";
-    EXPECT_TRUE(statuses.Has(STREAMHUB_STATUS_STREAMING));
+    // The result notice may be read after the head went out.
+    EXPECT_TRUE(WaitFor([&] { return statuses.Has(STREAMHUB_STATUS_STREAMING); }));
     EXPECT_EQ(1u, s.codec) << "G.711 A-law, as the address answer named";
     EXPECT_EQ(platform->VoiceToneHz(idno), s.toneHz);
 
@@ -214,7 +215,7 @@ TEST_F(FakePlatformVoice, BroadcastToThreeVehiclesReachesEachOfThem)
     ASSERT_EQ(0, STREAMHUB_BCStartBroadcast(broadcast));
     CFakePlatform::VoiceSession s;
     ASSERT_TRUE(WaitFor([&] { return Session("broadcast", ids[0], s) && s.devices.size() == 3 && s.codec; }));
-    EXPECT_TRUE(statuses.Has(STREAMHUB_STATUS_STREAMING));
+    EXPECT_TRUE(WaitFor([&] { return statuses.Has(STREAMHUB_STATUS_STREAMING); }));
     EXPECT_EQ(ids, s.devices);
     EXPECT_EQ((std::vector<uint32_t>{0, 0, 0}), s.answers);
     for (const auto& id : ids)

@@ -204,6 +204,7 @@ TEST_F(FakeVoiceServer, ListenSendsTheVehiclesToneInRealTime)
         server.Stop();
         Start(codec);
         CVoiceClient client;
+        const DWORD asked = GetTickCount();
         ASSERT_TRUE(client.Open(server.Port(), 2, "B2", 1));
         int kind = 0;
         std::string sub;
@@ -214,20 +215,21 @@ TEST_F(FakeVoiceServer, ListenSendsTheVehiclesToneInRealTime)
         EXPECT_EQ(12, kind);
         EXPECT_EQ(AudioHead(codec), sub.substr(8));
         std::vector<int16_t> heard;
-        DWORD first = 0;
+        int early = 0;
         for (int frame = 0; frame < 51; ++frame) {
             ASSERT_TRUE(client.Next(kind, sub));
             ASSERT_EQ(4, kind);
-            if (frame == 0)
-                first = GetTickCount();
+            // Frame n is due n x 20 ms after the request came: never earlier (a loaded machine may
+            // only make it later). A tick's granularity is allowed for.
+            if (GetTickCount() - asked + 20 < frame * 20u)
+                ++early;
             ASSERT_EQ(sub.size() - 24, GetU32(sub, 12));
             EXPECT_EQ(frame * 20000u, GetU32(sub, 16)) << "the time stamp in microseconds";
             const std::vector<int16_t> pcm = FakeG711::Decode(codec, sub.substr(24));
             ASSERT_EQ(160u, pcm.size());
             heard.insert(heard.end(), pcm.begin(), pcm.end());
         }
-        // 50 frames after the first take a second; a loaded machine may only make them later.
-        EXPECT_GE(GetTickCount() - first, 950u);
+        EXPECT_EQ(0, early) << "frames ahead of their time";
         EXPECT_EQ(CFakeVoiceServer::ToneHz(1), CFakeToneMeter::LoudestHz(heard.data(), heard.size()));
         client.Close();
         ASSERT_TRUE(WaitFor([&] { return Ended(1); }));
