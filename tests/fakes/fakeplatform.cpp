@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include "fakeg711.h"
 #include "fakewire.h"
 
 using namespace FakeWire;
@@ -238,6 +239,7 @@ bool CFakePlatform::Start(const Options& options)
              << m_options.serverVersion;
         Write(line.str());
     }
+    Write("voice in " + FakeG711::CodecName(m_options.voiceCodec) + " on port " + std::to_string(m_voice.Port()));
     if (m_options.port && Port() != m_options.port)
         Write("port " + std::to_string(m_options.port) + " is taken");
     if (m_options.tickMs)
