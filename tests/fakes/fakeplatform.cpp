@@ -1,6 +1,7 @@
 #include "fakeplatform.h"
 #include <wincrypt.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -115,10 +116,12 @@ const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
 // The message centre's camera requests (type 2).
 const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
+// The fleet's clock per round of a ticker turned by hand.
+const uint32_t kHandTickMs = 3000;
 }
 
 CFakePlatform::CFakePlatform()
-    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_random(0x2012u),
+    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_fleetMs(0), m_random(0x2012u),
       m_hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_bStarted(false)
 {
 }
@@ -141,7 +144,13 @@ bool CFakePlatform::Start(const Options& options)
             return false;
         }
     }
+    const CFakeRoutes::City* city = CFakeRoutes::FindCity(m_options.city);
+    if (!city) {
+        m_error = "no city " + m_options.city + " (" + CFakeRoutes::CityNames() + ")";
+        return false;
+    }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
+    m_fleet->SetCity(*city);
 
     for (const std::string& path : m_options.clips) {
         std::string clip;
@@ -222,7 +231,7 @@ bool CFakePlatform::Start(const Options& options)
         std::ostringstream line;
         line << "serving on 127.0.0.1:" << Port() << ", " << fleet.Vehicles().size() << " vehicles in "
              << fleet.Groups().size() << " groups, " << fleet.OnlineCount() << " online, server version "
-             << m_options.serverVersion;
+             << m_options.serverVersion << ", around " << fleet.City().name;
         Write(line.str());
     }
     if (m_options.port && Port() != m_options.port)
@@ -429,6 +438,12 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
     conn.Answer(0, body);
 }
 
+uint32_t CFakePlatform::FleetSeconds()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return FleetSecondsLocked();
+}
+
 // Body: u32 count, u32 0, count device number texts of 32 bytes. Answer: count status records,
 // then count online bytes, in the order asked.
 void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
@@ -440,6 +455,7 @@ void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
         return;
     }
     std::string records, online;
+    const uint32_t packed = PackedNow();
     {
         std::lock_guard<std::mutex> g(m_mutex);
         for (uint32_t i = 0; i < count; ++i) {
@@ -452,7 +468,7 @@ void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
                 continue;
             }
             const auto& v = m_fleet->Vehicles()[static_cast<size_t>(at)];
-            records += CFakeFleet::StatusRecord(v, static_cast<size_t>(at), m_step);
+            records += m_fleet->StatusRecord(static_cast<size_t>(at), FleetSecondsLocked(), packed);
             PutU8(online, v.bOnline ? 1 : 0);
         }
     }
@@ -503,17 +519,33 @@ void CFakePlatform::Serve()
         PutU32(body, 45);
         c.Answer(0, body);
     });
-    OnDownload(6, 21, [](CFakeDirTcpConn& c) {
-        // Three points and an area where the fleet drives; no routes.
+    OnDownload(6, 21, [this](CFakeDirTcpConn& c) {
+        // Three points and an area near the centre of the city the fleet drives in; no routes.
+        double latitude, longitude;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            latitude = m_fleet->City().latitude;
+            longitude = m_fleet->City().longitude;
+        }
+        // "%f" texts of the centre moved by the given degrees, joined by ",".
+        auto at = [](double centre, std::initializer_list<double> offsets) {
+            std::string list;
+            for (double d : offsets) {
+                char text[32];
+                snprintf(text, sizeof text, "%f", centre + d);
+                list += (list.empty() ? "" : ",") + std::string(text);
+            }
+            return list;
+        };
         std::string body;
         PutU32(body, 4);
         PutU32(body, 0);
         PutU32(body, 0);
-        body += MarkerRecord(1, 1, "North depot", "114.052000", "22.545000");
-        body += MarkerRecord(2, 1, "Harbour gate", "114.120000", "22.560000");
-        body += MarkerRecord(3, 1, "Fuel station", "114.080000", "22.550000");
-        body += MarkerRecord(4, 2, "Depot yard", "114.050000,114.056000,114.056000,114.050000",
-                             "22.542000,22.542000,22.548000,22.548000");
+        body += MarkerRecord(1, 1, "North depot", at(longitude, {0.002}), at(latitude, {0.015}));
+        body += MarkerRecord(2, 1, "Harbour gate", at(longitude, {0.070}), at(latitude, {0.030}));
+        body += MarkerRecord(3, 1, "Fuel station", at(longitude, {0.030}), at(latitude, {0.020}));
+        body += MarkerRecord(4, 2, "Depot yard", at(longitude, {0.000, 0.006, 0.006, 0.000}),
+                             at(latitude, {0.012, 0.012, 0.018, 0.018}));
         c.Answer(0, body);
     });
     m_dir.On(6, 52, [this](CFakeDirTcpConn& c) {
@@ -626,7 +658,7 @@ void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& te
             return;
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        record = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), text);
+        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(), text);
     }
     m_feed.PushTo(3, 2, record);
     Write("alarm " + idno + " type " + std::to_string(type));
@@ -641,7 +673,7 @@ bool CFakePlatform::RaisePictureAlarm(size_t index, int16_t type, int channel)
         if (index >= m_fleet->Vehicles().size())
             return false;
         v = m_fleet->Vehicles()[index];
-        base = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), "");
+        base = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(), "");
     }
     std::string path;
     uint32_t size = 0;
@@ -676,7 +708,7 @@ void CFakePlatform::SetOnline(size_t index, bool online)
         m_fleet->SetOnline(index, online);
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        status = CFakeFleet::StatusRecord(v, index, m_step);
+        status = m_fleet->StatusRecord(index, FleetSecondsLocked(), PackedNow());
     }
     RaiseAlarm(index, online ? 17 : 67);
     m_feed.PushTo(2, 1, status);
@@ -709,7 +741,7 @@ void CFakePlatform::RenameVehicle(size_t index, const std::string& name, int cha
         m_fleet->Rename(index, name, channel, channelName);
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        record = CFakeFleet::AlarmRecord(v, index, m_step, 131, PackedNow(), "") + CFakeFleet::ChangeNotice(v);
+        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), 131, PackedNow(), "") + CFakeFleet::ChangeNotice(v);
     }
     m_feed.PushTo(3, 2, record);
     Write("renamed " + idno + " to " + name + " (alarm 131)");
@@ -722,9 +754,11 @@ void CFakePlatform::Tick()
     bool flipTo = false;
     std::pair<size_t, int16_t> ending{0, 0};
     int16_t raise = 0;  // the alarm type to start, 0: none
+    const uint32_t packed = PackedNow();
     {
         std::lock_guard<std::mutex> g(m_mutex);
         ++m_step;
+        m_fleetMs += m_options.tickMs ? m_options.tickMs : kHandTickMs;
         auto next = [this] {
             m_random ^= m_random << 13;
             m_random ^= m_random >> 17;
@@ -735,12 +769,13 @@ void CFakePlatform::Tick()
         const size_t n = vehicles.size();
         flip = next() % n;
         flipTo = !vehicles[flip].bOnline;
-        // The online vehicles move: a bounded handful per round, so a big fleet stays cheap.
+        // The online vehicles report where they are: a bounded handful per round, so a big fleet
+        // stays cheap.
         const size_t first = next() % n;
         for (size_t k = 0; k < n && moving.size() < 32; ++k) {
             size_t i = (first + k) % n;
             if (vehicles[i].bOnline && i != flip)
-                moving.push_back(CFakeFleet::StatusRecord(vehicles[i], i, m_step));
+                moving.push_back(m_fleet->StatusRecord(i, FleetSecondsLocked(), packed));
         }
         if (m_step % 3 == 0) {
             if (!m_openAlarms.empty()) {
@@ -875,8 +910,9 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
-        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online; first "
-            << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
+        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online around "
+            << fleet.City().name << "; first " << fleet.Vehicles().front().idno << ", last "
+            << fleet.Vehicles().back().idno;
         answer = out.str();
     } else {
         answer =

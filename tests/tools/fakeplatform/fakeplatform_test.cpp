@@ -449,6 +449,75 @@ TEST_F(FakePlatformTest, StatusPollAndSubscriptionsDeliverRecordsOfTheFleet)
     EXPECT_TRUE(Logged("offline " + fleet.Vehicles()[0].idno));
 }
 
+// What the status poll and the running state tell of a vehicle is where the fleet's clock puts it
+// (the packed GPS time aside): every round of the ticker moves the clock on 3 s.
+TEST_F(FakePlatformTest, TheStatusPollAndTheRunningStateTellWhereTheClockPutsEachVehicle)
+{
+    LoggedIn();
+    const CFakeFleet fleet = platform->Fleet();
+    EXPECT_STREQ("Singapore", fleet.City().name);
+    const size_t n = fleet.Vehicles().size();
+    std::vector<char> ids(32 * n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        strcpy(&ids[32 * i], fleet.Vehicles()[i].idno.c_str());
+    // The GPS block of vehicle `index` at `seconds`, without its time.
+    auto expected = [&](size_t index, uint32_t seconds) { return CFakeFleet::GpsBlock(fleet.Motion(index, seconds), 0).substr(4); };
+
+    const uint32_t before = platform->FleetSeconds();
+    platform->Tick();
+    ASSERT_EQ(before + 3, platform->FleetSeconds());
+    StatusSeen status;
+    LINKDESK_HANDLE vs = nullptr;
+    ASSERT_EQ(0, LINKDESK_VSOpenVehiStatus(&vs));
+    LINKDESK_VSSetStatusCB(vs, &status, OnStatus);
+    LINKDESK_VSSetStatusDevice(vs, ids.data(), static_cast<int>(n));
+    ASSERT_EQ(0, LINKDESK_VSStartVSChan(vs));
+    ASSERT_TRUE(WaitUntil([&] { return status.Count() >= n; }));
+    LINKDESK_VSCloseVehiStatus(vs);
+    const uint32_t polled = platform->FleetSeconds();
+    int parked = 0, noFix = 0;
+    status.With([&] {
+        ASSERT_EQ(n, status.records.size());
+        for (size_t i = 0; i < n; ++i) {
+            const std::string& r = status.records[i];
+            EXPECT_EQ(fleet.Vehicles()[i].idno, Text(r, 0, 32));
+            EXPECT_EQ(expected(i, polled), r.substr(36)) << "vehicle " << i;
+            EXPECT_NE(0u, GetU32(r, 32)) << "a GPS time";
+            parked += (GetU32(r, 48) & CFakeRoutes::kParked) != 0;
+            noFix += (GetU32(r, 48) & CFakeRoutes::kFix) == 0;
+        }
+    });
+    EXPECT_GT(parked, 0);
+    EXPECT_EQ(3, noFix);
+
+    // Pushed records come from the round that sent them: each matches the clock of one round.
+    Received running;
+    LINKDESK_HANDLE vr = nullptr;
+    ASSERT_EQ(0, LINKDESK_VROpenVehiRun(&vr));
+    LINKDESK_VRSetRunningCB(vr, &running, OnRunning);
+    for (size_t i = 0; i < n; ++i)
+        LINKDESK_VRAddDevice(vr, fleet.Vehicles()[i].nId, fleet.Vehicles()[i].idno.c_str());
+    ASSERT_EQ(0, LINKDESK_VRStartVRChan(vr));
+    std::set<uint32_t> clocks;
+    ASSERT_TRUE(WaitUntil([&] {
+        platform->Tick();
+        clocks.insert(platform->FleetSeconds());
+        Sleep(50);
+        return running.Count() >= 20;
+    }));
+    LINKDESK_VRCloseVehiRun(vr);
+    running.With([&] {
+        for (const auto& r : running.records) {
+            const int at = fleet.Find(Text(r, 0, 32));
+            ASSERT_GE(at, 0);
+            bool matched = false;
+            for (uint32_t c : clocks)
+                matched = matched || expected(static_cast<size_t>(at), c) == r.substr(36);
+            EXPECT_TRUE(matched) << "vehicle " << at;
+        }
+    });
+}
+
 namespace {
 struct Frames : Received {
     std::vector<int> types;
