@@ -118,6 +118,7 @@ const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
 // The fleet's clock per round of a ticker turned by hand.
 const uint32_t kHandTickMs = 3000;
+const int32_t kStartZoom = 11;
 }
 
 CFakePlatform::CFakePlatform()
@@ -421,7 +422,7 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         PutText(body, "", 1024);
     }
     if (mask & 4)
-        body += std::string(144, '\0');
+        body += StartView();
     if (mask & 8)
         body += std::string(552, '\0');
     if (mask & 16)
@@ -442,6 +443,21 @@ uint32_t CFakePlatform::FleetSeconds()
 {
     std::lock_guard<std::mutex> g(m_mutex);
     return FleetSecondsLocked();
+}
+
+// 144 bytes: u32 0, longitude and latitude in millionths of a degree at 4 and 8, zoom at 12: the
+// fleet's city.
+std::string CFakePlatform::StartView()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const CFakeRoutes::City& city = m_fleet->City();
+    std::string r;
+    PutU32(r, 0);
+    PutU32(r, static_cast<uint32_t>(static_cast<int32_t>(std::lround(city.longitude * 1e6))));
+    PutU32(r, static_cast<uint32_t>(static_cast<int32_t>(std::lround(city.latitude * 1e6))));
+    PutU32(r, static_cast<uint32_t>(kStartZoom));
+    r.resize(144, '\0');
+    return r;
 }
 
 // Body: u32 count, u32 0, count device number texts of 32 bytes. Answer: count status records,
@@ -891,6 +907,12 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "rename NUMBER NAME";
         else
             RenameVehicle(static_cast<size_t>(at), name);
+    } else if (word == "flags" && arg.empty()) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        answer = "display flags:";
+        for (size_t i = 0; i < m_options.displayFlags.size(); ++i)
+            if (m_options.displayFlags[i])
+                answer += (answer.back() == ':' ? " " : ",") + std::to_string(i);
     } else if (word == "flags") {
         std::string flags;
         if (!ParseDisplayFlags(arg.c_str(), flags)) {
@@ -918,7 +940,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
+            "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
     }
     return true;
 }

@@ -122,6 +122,8 @@ private:
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
+    // The user's map start view (user information part 2).
+    std::string StartView();
     uint32_t FleetSecondsLocked() const { return static_cast<uint32_t>(m_fleetMs / 1000); }
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);

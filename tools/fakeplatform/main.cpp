@@ -15,7 +15,8 @@
 // P percent once, --download-refuse TEXT refuses files whose name holds TEXT, --download-pace KB serves
 // at most KB kilobytes a second, --bench-record-mb N makes the records of --search-records N MB each.
 // The PTT server listens on --ptt-port (default any free port). The fleet drives around --city
-// (singapore, london, sydney or shenzhen; default singapore), where the user's map starts.
+// (singapore, london, sydney or shenzhen; default singapore), where the user's map starts. The user
+// has display flag 5 (the map) unless --display-flags says otherwise.
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -139,6 +140,7 @@ int main(int argc, char** argv)
 {
     CFakePlatform::Options options;
     options.logPath = "fakeplatform.log";
+    options.displayFlags[5] = 1;
     std::string clipFolder = VX_CLIP_DIR;
     bool versionGiven = false;
     long seconds = 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -461,7 +462,9 @@ TEST_F(FakePlatformTest, TheStatusPollAndTheRunningStateTellWhereTheClockPutsEac
     for (size_t i = 0; i < n; ++i)
         strcpy(&ids[32 * i], fleet.Vehicles()[i].idno.c_str());
     // The GPS block of vehicle `index` at `seconds`, without its time.
-    auto expected = [&](size_t index, uint32_t seconds) { return CFakeFleet::GpsBlock(fleet.Motion(index, seconds), 0).substr(4); };
+    auto expected = [&](size_t index, uint32_t seconds) {
+        return CFakeFleet::GpsBlock(fleet.Motion(index, seconds), 0).substr(4);
+    };
 
     const uint32_t before = platform->FleetSeconds();
     platform->Tick();
@@ -516,6 +519,66 @@ TEST_F(FakePlatformTest, TheStatusPollAndTheRunningStateTellWhereTheClockPutsEac
             EXPECT_TRUE(matched) << "vehicle " << at;
         }
     });
+}
+
+namespace {
+// The user information's part 2 (the map start record), by a download of parts 0x37.
+std::string StartRecord()
+{
+    struct Parts : Received {
+        std::string part2;
+    } parts;
+    auto onPart = [](int kind, int part, intptr_t value, void* user) {
+        auto* p = static_cast<Parts*>(user);
+        std::lock_guard<std::mutex> g(p->mutex);
+        if (kind == 2 || kind == 3)
+            p->ends.push_back(kind);
+        else if (part == 2)
+            p->part2.assign(reinterpret_cast<const char*>(value), 144);
+    };
+    LINKDESK_HANDLE h = nullptr;
+    if (LINKDESK_DEVOpenUserInfoDown(&h) != 0)
+        return std::string();
+    LINKDESK_DEVRegUserInfoDownCB(h, &parts, onPart);
+    LINKDESK_DEVSetUserInfoConfigDown(h, 0x37);
+    LINKDESK_DEVStartUserInfoDown(h);
+    WaitUntil([&] { return parts.With([&] { return !parts.ends.empty(); }); });
+    LINKDESK_DEVCloseUserInfoDown(h);
+    return parts.With([&] { return parts.part2; });
+}
+
+std::string StartView(int32_t longitude, int32_t latitude, int32_t zoom)
+{
+    std::string r;
+    FakeWire::PutU32(r, 0);
+    FakeWire::PutU32(r, static_cast<uint32_t>(longitude));
+    FakeWire::PutU32(r, static_cast<uint32_t>(latitude));
+    FakeWire::PutU32(r, static_cast<uint32_t>(zoom));
+    r.resize(144, '\0');
+    return r;
+}
+}
+
+// The operator's map starts at the fleet's city at zoom 11, where the map markers are too.
+TEST_F(FakePlatformTest, TheMapStartsAtTheCityWhereTheMarkersAre)
+{
+    LoggedIn();
+    EXPECT_EQ(StartView(103850070, 1289670, 11), StartRecord());
+
+    Download markers;
+    markers.size = 672;
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(0, LINKDESK_DEVOpenMapTabDown(&h));
+    LINKDESK_DEVRegMapTabDownCB(h, &markers, OnDown);
+    ASSERT_EQ(0, LINKDESK_DEVStartMapTabDown(h));
+    ASSERT_TRUE(WaitUntil([&] { return markers.With([&] { return !markers.ends.empty(); }); }));
+    LINKDESK_DEVCloseMapTabDown(h);
+    ASSERT_EQ(4u, markers.records.size());
+    for (const auto& m : markers.records) {
+        EXPECT_NEAR(103.85, atof(Text(m, 52, 256).c_str()), 0.1) << Text(m, 20, 32);
+        EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
+    }
+
 }
 
 namespace {
@@ -661,7 +724,8 @@ TEST_F(FakePlatformTest, ADeviceSearchListsMdvFilesAndRefusesOfflineVehicles)
     EXPECT_GE(multi, 2);
     EXPECT_EQ(3, s.statuses.at(0).first);
 
-    const int off = FindVehicle(fleet, 1, false, 1) >= 0 ? FindVehicle(fleet, 1, false, 1) : FindVehicle(fleet, 2, false, 1);
+    const int off = FindVehicle(fleet, 1, false, 1) >= 0 ? FindVehicle(fleet, 1, false, 1)
+                                                         : FindVehicle(fleet, 2, false, 1);
     ASSERT_GE(off, 0);
     Search refused;
     RunSearch(refused, fleet.Vehicles()[static_cast<size_t>(off)].idno, 1, 2, -1, -1, 14);
@@ -696,8 +760,8 @@ TEST_F(FakePlatformTest, APlaybackStreamsTheFileFromItsPosition)
     record.dwValue320 = 2;
     STREAMHUB_HANDLE h = 0;
     ASSERT_EQ(0, STREAMHUB_PBOpenPlayBack(&h));
-    ASSERT_EQ(0, STREAMHUB_PBStartPlayback(h, &record, file.channel, 60000, static_cast<int>(file.end - file.start) * 1000,
-                                           0, nullptr));
+    ASSERT_EQ(0, STREAMHUB_PBStartPlayback(h, &record, file.channel, 60000,
+                                           static_cast<int>(file.end - file.start) * 1000, 0, nullptr));
     int down = 0;
     EXPECT_TRUE(WaitUntil([&] { return STREAMHUB_PBGetDownTime(h, &down) == 0 && down > 62000; }));
     EXPECT_LT(down, 200000);
@@ -760,6 +824,47 @@ struct Program {
             CloseHandle(out);
     }
 };
+}
+
+// Unless told otherwise the user has display flag 5 (the map) and the fleet drives in Singapore; an
+// unknown city is refused like any bad argument.
+TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherwise)
+{
+    TempFolder folder;
+    struct Case {
+        const char* extra;
+        const char* seen;  // in the answers to "flags" and "fleet"; null: the program refuses to start
+    };
+    const Case cases[] = {
+        {"", "display flags: 5\n"},
+        {" --display-flags 3,8", "display flags: 3,8\n"},
+        {" --city london", "online around London;"},
+        {" --city Sydney --display-flags 5,6", "online around Sydney;"},
+        {" --city atlantis", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Program p;
+        ASSERT_TRUE(
+            p.Start("--port 0 --tick-ms 0 --server-version 3 --log \"" + folder.PathA() + "flags.log\"" + c.extra));
+        std::string seen;
+        if (!c.seen) {
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
+            DWORD code = 0;
+            GetExitCodeProcess(p.pi.hProcess, &code);
+            EXPECT_EQ(2u, code);
+            continue;
+        }
+        ASSERT_TRUE(p.ReadUntil("password: ", seen)) << seen;
+        const char input[] = "flags\nfleet\nquit\n";
+        DWORD put;
+        WriteFile(p.in, input, sizeof input - 1, &put, nullptr);
+        // Both answers are in once the program stopped; the lines end as the console ends them.
+        EXPECT_TRUE(p.ReadUntil("fakeplatform stopped", seen)) << seen;
+        seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
+        EXPECT_NE(std::string::npos, seen.find(c.seen)) << seen;
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
+    }
 }
 
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
