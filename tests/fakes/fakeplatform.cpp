@@ -116,9 +116,30 @@ const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
 // The message centre's camera requests (type 2).
 const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
+// The operator's map start view (type 6) and a device's fixed position (type 2).
+const uint16_t kStartViewCommand = 34;
+const uint16_t kFixedPositionCommand = 56;
+// The answer to a record the platform cannot take ("some values are missing or wrong").
+const uint8_t kBadValues = 3;
 // The fleet's clock per round of a ticker turned by hand.
 const uint32_t kHandTickMs = 3000;
 const int32_t kStartZoom = 11;
+
+std::string Degrees(int32_t millionths)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.6f", millionths / 1e6);
+    return text;
+}
+
+int32_t GetI32(const std::string& bytes, size_t at) { return static_cast<int32_t>(GetU32(bytes, at)); }
+
+// The record of `size` bytes after the header of a message-centre request; empty when the request
+// is shorter.
+std::string McRecord(const std::string& datagram, size_t size)
+{
+    return datagram.size() < 48 + size ? std::string() : datagram.substr(48, size);
+}
 }
 
 CFakePlatform::CFakePlatform()
@@ -202,6 +223,8 @@ bool CFakePlatform::Start(const Options& options)
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
     for (uint16_t camera : {kPtzCommand, kColorCommand})
         m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
+    m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
+    m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -306,7 +329,8 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
         Write("logout");
     } else if (type == 1 && command == 5) {
         // keepalives every 10 s: not worth a line each
-    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand))) {
+    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand)) ||
+               (type == 2 && command == kFixedPositionCommand) || (type == 6 && command == kStartViewCommand)) {
         // logged by their answers
     } else {
         Write("message centre " + Numbers(type, command));
@@ -445,11 +469,14 @@ uint32_t CFakePlatform::FleetSeconds()
     return FleetSecondsLocked();
 }
 
-// 144 bytes: u32 0, longitude and latitude in millionths of a degree at 4 and 8, zoom at 12: the
-// fleet's city.
+// 144 bytes: u32 0, longitude and latitude in millionths of a degree at 4 and 8, zoom at 12: what
+// the user stored last, else the fleet's city.
 std::string CFakePlatform::StartView()
 {
     std::lock_guard<std::mutex> g(m_mutex);
+    auto stored = m_startViews.find(m_options.user);
+    if (stored != m_startViews.end())
+        return stored->second;
     const CFakeRoutes::City& city = m_fleet->City();
     std::string r;
     PutU32(r, 0);
@@ -458,6 +485,54 @@ std::string CFakePlatform::StartView()
     PutU32(r, static_cast<uint32_t>(kStartZoom));
     r.resize(144, '\0');
     return r;
+}
+
+std::pair<uint8_t, std::string> CFakePlatform::RefuseShort(const std::string& what, const std::string& datagram,
+                                                           const std::string& tag)
+{
+    Write(what + " of " + std::to_string(datagram.size() - std::min<size_t>(datagram.size(), 48)) +
+          " bytes, too short: answered " + std::to_string(kBadValues) + " " + tag);
+    return {kBadValues, std::string()};
+}
+
+// The 144-byte start view after the header, kept for the one account the platform has.
+std::pair<uint8_t, std::string> CFakePlatform::OnStartView(const std::string& datagram)
+{
+    const std::string tag = Numbers(6, kStartViewCommand);
+    const std::string record = McRecord(datagram, 144);
+    if (record.empty())
+        return RefuseShort("map start view", datagram, tag);
+    std::string user;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        user = m_options.user;
+        m_startViews[user] = record;
+    }
+    Write("map start view of " + user + ": " + Degrees(GetI32(record, 4)) + ", " + Degrees(GetI32(record, 8)) +
+          " zoom " + std::to_string(GetI32(record, 12)) + ": answered 0 " + tag);
+    return {0, std::string()};
+}
+
+// 44 bytes: device number [32] (not terminated when full), u8 1 (set), u8 map type, 2 zero,
+// longitude and latitude in millionths of a degree at 36 and 40.
+std::pair<uint8_t, std::string> CFakePlatform::OnFixedPosition(const std::string& datagram)
+{
+    const std::string tag = Numbers(2, kFixedPositionCommand);
+    const std::string record = McRecord(datagram, 44);
+    if (record.empty())
+        return RefuseShort("fixed position", datagram, tag);
+    const std::string idno = FieldText(record, 0, 32);
+    bool known;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        known = m_fleet->Find(idno) >= 0;
+    }
+    const uint8_t result = known ? 0 : kBadValues;
+    Write("fixed position of " + idno + ": " + Degrees(GetI32(record, 36)) + ", " + Degrees(GetI32(record, 40)) +
+          " map type " + std::to_string(static_cast<uint8_t>(record[33])) + " action " +
+          std::to_string(static_cast<uint8_t>(record[32])) + (known ? "" : ", no such device") + ": answered " +
+          std::to_string(result) + " " + tag);
+    return {result, std::string()};
 }
 
 // Body: u32 count, u32 0, count device number texts of 32 bytes. Answer: count status records,
@@ -932,9 +1007,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
-        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online around "
-            << fleet.City().name << "; first " << fleet.Vehicles().front().idno << ", last "
-            << fleet.Vehicles().back().idno;
+        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online around " << fleet.City().name
+            << "; first " << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
         answer = out.str();
     } else {
         answer =

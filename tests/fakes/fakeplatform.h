@@ -122,8 +122,13 @@ private:
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
-    // The user's map start view (user information part 2).
+    // The user's map start view (user information part 2), set by message-centre command 6/34, and
+    // the fixed positions of 2/56.
     std::string StartView();
+    std::pair<uint8_t, std::string> OnStartView(const std::string& datagram);
+    std::pair<uint8_t, std::string> OnFixedPosition(const std::string& datagram);
+    std::pair<uint8_t, std::string> RefuseShort(const std::string& what, const std::string& datagram,
+                                                const std::string& tag);
     uint32_t FleetSecondsLocked() const { return static_cast<uint32_t>(m_fleetMs / 1000); }
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);
@@ -146,7 +151,8 @@ private:
     FILE* m_logFile;
     std::function<void(const std::string&)> m_echo;
     uint32_t m_step;
-    uint64_t m_fleetMs;                                  // the fleet's clock
+    uint64_t m_fleetMs;                               // the fleet's clock
+    std::map<std::string, std::string> m_startViews;  // user -> 144-byte map start record
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result

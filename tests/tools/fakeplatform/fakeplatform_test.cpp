@@ -547,6 +547,22 @@ std::string StartRecord()
     return parts.With([&] { return parts.part2; });
 }
 
+// Message-centre answers: the result codes, in order.
+struct McResults : Received {
+    static void CALLBACK OnAnswer(MCAnswer* answer, void* user)
+    {
+        auto* r = static_cast<McResults*>(user);
+        r->With([&] { r->codes.push_back(answer->nResult); });
+        LINKDESK_MCReleaseMsg(answer);
+    }
+    int Next(size_t index)
+    {
+        if (!WaitUntil([&] { return With([&] { return codes.size() > index; }); }))
+            return -1;
+        return With([&] { return codes[index]; });
+    }
+};
+
 std::string StartView(int32_t longitude, int32_t latitude, int32_t zoom)
 {
     std::string r;
@@ -559,8 +575,9 @@ std::string StartView(int32_t longitude, int32_t latitude, int32_t zoom)
 }
 }
 
-// The operator's map starts at the fleet's city at zoom 11, where the map markers are too.
-TEST_F(FakePlatformTest, TheMapStartsAtTheCityWhereTheMarkersAre)
+// The operator's map starts at the fleet's city at zoom 11, where the map markers are too; a start
+// view stored through the message centre is what the next login's user information gives.
+TEST_F(FakePlatformTest, TheMapStartsAtTheCityAndAStoredStartViewComesWithTheNextLogin)
 {
     LoggedIn();
     EXPECT_EQ(StartView(103850070, 1289670, 11), StartRecord());
@@ -579,6 +596,110 @@ TEST_F(FakePlatformTest, TheMapStartsAtTheCityWhereTheMarkersAre)
         EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
     }
 
+    ASSERT_LE(LINKDESK_MCStartWork(), 1);
+    McResults results;
+    const std::string london = StartView(-125740, 51508530, 14);
+    ASSERT_EQ(0, LINKDESK_MCSetUsrMapConfig(london.data(), &results, &McResults::OnAnswer, nullptr));
+    ASSERT_EQ(0, results.Next(0));
+    EXPECT_TRUE(
+        Logged(std::string("map start view of ") + kUser + ": -0.125740, 51.508530 zoom 14: answered 0 (6/34)"));
+
+    Received login;
+    ASSERT_EQ(0, LINKDESK_RegLoginMsg(&login, OnLogin));
+    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", kUser, kPassword, 0));
+    ASSERT_TRUE(WaitUntil([&] { return login.With([&] { return !login.codes.empty(); }); }));
+    ASSERT_EQ(GPS_LOGIN_SUCCESS, login.With([&] { return login.codes.back(); }));
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
+    EXPECT_EQ(london, StartRecord());
+
+    // Back to the city for the tests after this one.
+    const std::string city = StartView(103850070, 1289670, 11);
+    ASSERT_EQ(0, LINKDESK_MCSetUsrMapConfig(city.data(), &results, &McResults::OnAnswer, nullptr));
+    EXPECT_EQ(0, results.Next(1));
+    LINKDESK_MCStopWork();
+}
+
+// A fixed position is taken for a vehicle of the fleet and refused for any other number, a number
+// of 32 characters without its terminator among them.
+TEST_F(FakePlatformTest, AFixedPositionIsTakenForAKnownDeviceOnly)
+{
+    LoggedIn();
+    ASSERT_LE(LINKDESK_MCStartWork(), 1);
+    const std::string known = platform->Fleet().Vehicles()[3].idno;
+    const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    struct Case {
+        std::string idno;
+        uint8_t mapType;
+        int32_t longitude, latitude;
+        int result;
+        std::string line;
+    };
+    const Case cases[] = {
+        {known, 0, 103851000, 1290000, 0,
+         "fixed position of " + known + ": 103.851000, 1.290000 map type 0 action 1: answered 0 (2/56)"},
+        {known, 3, -125740, -33867850, 0,
+         "fixed position of " + known + ": -0.125740, -33.867850 map type 3 action 1: answered 0 (2/56)"},
+        {"NOBODY", 1, 103851000, 1290000, 3,
+         "fixed position of NOBODY: 103.851000, 1.290000 map type 1 action 1, no such device: answered 3 (2/56)"},
+        {full, 0, 1, 2, 3,
+         "fixed position of " + full + ": 0.000001, 0.000002 map type 0 action 1, no such device: answered 3 (2/56)"},
+    };
+    McResults results;
+    size_t index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idno);
+        std::string block = c.idno.substr(0, 32);
+        block.resize(32, '\0');
+        FakeWire::PutU8(block, 1);
+        FakeWire::PutU8(block, c.mapType);
+        FakeWire::PutU16(block, 0);
+        FakeWire::PutU32(block, static_cast<uint32_t>(c.longitude));
+        FakeWire::PutU32(block, static_cast<uint32_t>(c.latitude));
+        ASSERT_EQ(44u, block.size());
+        ASSERT_EQ(0, LINKDESK_MCSetDevFixGPS(block.data(), &results, &McResults::OnAnswer, nullptr));
+        EXPECT_EQ(c.result, results.Next(index++));
+        EXPECT_TRUE(Logged(c.line)) << c.line;
+    }
+    LINKDESK_MCStopWork();
+}
+
+// Records shorter than their size are refused with code 3, whatever a sender put in them.
+TEST_F(FakePlatformTest, ShortStartViewsAndFixedPositionsAreRefused)
+{
+    SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(INVALID_SOCKET, sock);
+    DWORD wait = 10000;
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(platform->Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const struct {
+        uint8_t type;
+        uint16_t command;
+        size_t bytes;
+        const char* line;
+    } cases[] = {
+        {6, 34, 0, "map start view of 0 bytes, too short: answered 3 (6/34)"},
+        {6, 34, 143, "map start view of 143 bytes, too short: answered 3 (6/34)"},
+        {2, 56, 43, "fixed position of 43 bytes, too short: answered 3 (2/56)"},
+    };
+    uint16_t sequence = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string request = FakeWire::Packet(c.type, c.command, 0, std::string(c.bytes, '\x7f'), ++sequence);
+        ASSERT_EQ(static_cast<int>(request.size()), sendto(sock, request.data(), static_cast<int>(request.size()), 0,
+                                                           reinterpret_cast<const sockaddr*>(&to), sizeof to));
+        char answer[1500];
+        const int got = recv(sock, answer, sizeof answer, 0);
+        ASSERT_GE(got, 48);
+        const FakeWire::HeadFields head = FakeWire::ReadHead(std::string(answer, static_cast<size_t>(got)));
+        EXPECT_EQ(c.command + 1, head.wCommand);
+        EXPECT_EQ(sequence, head.wSequence);
+        EXPECT_EQ(3, head.cResult);
+        EXPECT_TRUE(Logged(c.line));
+    }
+    closesocket(sock);
 }
 
 namespace {
