@@ -91,18 +91,19 @@ CFakeRoutes::Route CFakeRoutes::Make(uint32_t vehicle) const
     const double routeLonScale = kMetresPerDegree * std::cos(r.latitude * kPi / 180);
     r.longitude = rnd.Between(c.west + margin / routeLonScale, c.east - margin / routeLonScale);
 
-    const uint32_t corners = 4 + rnd.Below(4);
+    const uint32_t corners = 4 + rnd.Below(kMostCorners - 3);
+    r.corners = corners;
     const double sector = 2 * kPi / corners;
     const double turn = rnd.Between(0, 2 * kPi);
     for (uint32_t k = 0; k < corners; ++k) {
         const double angle = turn + sector * (k + rnd.Between(-0.3, 0.3));
         const double reach = rnd.Between(radius / 3, radius);
-        r.east.push_back(reach * std::sin(angle));
-        r.north.push_back(reach * std::cos(angle));
+        r.east[k] = reach * std::sin(angle);
+        r.north[k] = reach * std::cos(angle);
     }
     r.length = 0;
     for (uint32_t k = 0; k < corners; ++k) {
-        r.start.push_back(r.length);
+        r.start[k] = r.length;
         const uint32_t n = (k + 1) % corners;
         r.length += std::hypot(r.east[n] - r.east[k], r.north[n] - r.north[k]);
     }
@@ -138,10 +139,10 @@ CFakeRoutes::State CFakeRoutes::At(uint32_t vehicle, uint32_t seconds) const
 
     const double distance = static_cast<double>(driven) * r.metresPerSpeedUnit;
     const double along = std::fmod(distance, r.length);
-    size_t leg = r.start.size() - 1;
+    size_t leg = r.corners - 1;
     while (leg > 0 && r.start[leg] > along)
         --leg;
-    const size_t next = (leg + 1) % r.start.size();
+    const size_t next = (leg + 1) % r.corners;
     const double dx = r.east[next] - r.east[leg], dy = r.north[next] - r.north[leg];
     const double legLength = std::hypot(dx, dy);
     const double f = legLength > 0 ? (along - r.start[leg]) / legLength : 0;

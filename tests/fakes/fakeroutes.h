@@ -1,13 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Where the fake fleet drives: one of a few large cities of the gazetteer, and for every vehicle a
 // closed route through it made from the seed. A vehicle's state is a pure function of (vehicle,
 // seconds of the fleet's clock), so tests and benchmarks can tell where it is without asking the
 // platform: it drives its loop at its own speed, stops now and then for a while (parked, the
 // parked seconds growing) and drives on from where it stopped; a few vehicles have no fix at all.
+// CFakeRoutes(city).At(i, t) with the default seed is where the fake platform's vehicle i (the i-th
+// of its generated fleet, whatever its size) is at second t of the platform's clock
+// (CFakePlatform::FleetSeconds). It shares nothing and allocates nothing: safe and cheap from any thread.
 class CFakeRoutes {
 public:
     // A city: the centre the operator's map starts at and the box the fleet never leaves (degrees,
@@ -49,13 +51,15 @@ public:
     static bool HasNoFix(uint32_t vehicle) { return vehicle % 16 == 5; }
 
 private:
+    static const size_t kMostCorners = 7;
     struct Route {
-        std::vector<double> east, north;  // corners, metres from the route's centre
-        std::vector<double> start;        // metres along the loop where each leg starts
-        double length;                    // metres round the loop
-        double latitude, longitude;       // the route's centre
-        double metresPerSpeedUnit;        // metres driven per second
-        uint32_t nSpeed;                  // tenths of km/h
+        size_t corners;
+        double east[kMostCorners], north[kMostCorners];  // metres from the route's centre
+        double start[kMostCorners];                      // metres along the loop where each leg starts
+        double length;                                   // metres round the loop
+        double latitude, longitude;                      // the route's centre
+        double metresPerSpeedUnit;                       // metres driven per second
+        uint32_t nSpeed;                                 // tenths of km/h
         uint32_t driveSeconds, parkSeconds, phase;
         bool bIdleParked;  // the engine stays on while parked
         uint32_t nMileage;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -218,4 +219,41 @@ TEST(FakeRoutes, TheGpsBlockCarriesTheState)
     ASSERT_EQ(104u, record.size());
     EXPECT_EQ(fleet.Vehicles()[1].idno, record.substr(0, record.find('\0')));
     EXPECT_EQ(CFakeFleet::GpsBlock(fleet.Motion(1, 600), 7), record.substr(32));
+}
+
+// A fleet of 100,000 finds each vehicle by its number at once (the status poll asks for every one);
+// the positions of the first 10,000 are those of the routes alone, as benchmarks take them.
+TEST(FakeRoutes, AHundredThousandVehiclesAreFoundAtOnceAndPlacedByTheirRoutes)
+{
+    const CFakeRoutes::City& city = *CFakeRoutes::FindCity("shenzhen");
+    CFakeFleet fleet(100000);
+    fleet.SetCity(city);
+    const DWORD start = GetTickCount();
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
+        ASSERT_EQ(static_cast<int>(i), fleet.Find(fleet.Vehicles()[i].idno));
+    EXPECT_LT(GetTickCount() - start, 5000u) << "a lookup walks the fleet";
+    EXPECT_EQ(-1, fleet.Find("99999999"));
+
+    const CFakeRoutes routes(city);
+    for (uint32_t i = 0; i < 10000; ++i) {
+        const CFakeRoutes::State s = routes.At(i, 4321);
+        ASSERT_TRUE(Same(s, fleet.Motion(i, 4321))) << i;
+        ASSERT_GE(s.nLatitude, std::lround(city.south * 1e6));
+        ASSERT_LE(s.nLongitude, std::lround(city.east * 1e6));
+    }
+}
+
+// A vehicle taken off the list keeps no number; the others keep their routes and are found again.
+TEST(FakeRoutes, AVehicleTakenOffLeavesTheOthersOnTheirRoutes)
+{
+    CFakeFleet fleet(10);
+    const std::string gone = fleet.Vehicles()[5].idno;
+    fleet.Remove(5);
+    EXPECT_EQ(-1, fleet.Find(gone));
+    const CFakeRoutes routes;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        EXPECT_EQ(static_cast<int>(i), fleet.Find(fleet.Vehicles()[i].idno));
+        const uint32_t route = static_cast<uint32_t>(i < 5 ? i : i + 1);
+        EXPECT_TRUE(Same(routes.At(route, 900), fleet.Motion(i, 900))) << i;
+    }
 }
