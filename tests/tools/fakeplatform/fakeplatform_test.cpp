@@ -316,6 +316,11 @@ TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedIn
     for (const auto& m : markers.records)
         shapes.push_back(GetU32(m, 4));
     EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2}), shapes) << "points and an area";
+    // Where the fleet drives (Singapore).
+    for (const auto& m : markers.records) {
+        EXPECT_NEAR(103.85, atof(Text(m, 52, 256).c_str()), 0.1) << Text(m, 20, 32);
+        EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
+    }
 
     auto downloads = Downloads();
     ASSERT_EQ(before + 5, downloads.size());
@@ -575,26 +580,12 @@ std::string StartView(int32_t longitude, int32_t latitude, int32_t zoom)
 }
 }
 
-// The operator's map starts at the fleet's city at zoom 11, where the map markers are too; a start
-// view stored through the message centre is what the next login's user information gives.
+// The operator's map starts at the fleet's city at zoom 11; a start view stored through the message
+// centre is what the next login's user information gives.
 TEST_F(FakePlatformTest, TheMapStartsAtTheCityAndAStoredStartViewComesWithTheNextLogin)
 {
     LoggedIn();
     EXPECT_EQ(StartView(103850070, 1289670, 11), StartRecord());
-
-    Download markers;
-    markers.size = 672;
-    LINKDESK_HANDLE h = nullptr;
-    ASSERT_EQ(0, LINKDESK_DEVOpenMapTabDown(&h));
-    LINKDESK_DEVRegMapTabDownCB(h, &markers, OnDown);
-    ASSERT_EQ(0, LINKDESK_DEVStartMapTabDown(h));
-    ASSERT_TRUE(WaitUntil([&] { return markers.With([&] { return !markers.ends.empty(); }); }));
-    LINKDESK_DEVCloseMapTabDown(h);
-    ASSERT_EQ(4u, markers.records.size());
-    for (const auto& m : markers.records) {
-        EXPECT_NEAR(103.85, atof(Text(m, 52, 256).c_str()), 0.1) << Text(m, 20, 32);
-        EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
-    }
 
     ASSERT_LE(LINKDESK_MCStartWork(), 1);
     McResults results;
