@@ -1004,6 +1004,23 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             SetCameraFailing(arg, word == "camerafail");
     } else if (word == "tick") {
         Tick();
+    } else if (word == "where") {
+        int at = vehicle(arg);
+        if (at < 0) {
+            answer = "no vehicle " + arg;
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const CFakeRoutes::State s = m_fleet->Motion(static_cast<size_t>(at), FleetSecondsLocked());
+            char text[160];
+            snprintf(text, sizeof text, "%s at %s %s, %.1f km/h heading %u",
+                     m_fleet->Vehicles()[static_cast<size_t>(at)].idno.c_str(), Degrees(s.nLatitude).c_str(),
+                     Degrees(s.nLongitude).c_str(), s.nSpeed / 10.0, s.nHeading);
+            answer = text;
+            if (s.nStatus & CFakeRoutes::kParked)
+                answer += ", parked " + std::to_string(s.nParkedSeconds) + " s";
+            if (!(s.nStatus & CFakeRoutes::kFix))
+                answer += ", no fix";
+        }
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1014,7 +1031,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
+            "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | tick | fleet | "
+            "where [number] | quit";
     }
     return true;
 }

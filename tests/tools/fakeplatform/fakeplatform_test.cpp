@@ -693,6 +693,37 @@ TEST_F(FakePlatformTest, ShortStartViewsAndFixedPositionsAreRefused)
     closesocket(sock);
 }
 
+// The console's "where" tells what the records tell: place, speed, heading, parking, the fix.
+TEST_F(FakePlatformTest, TheConsoleTellsWhereAVehicleIs)
+{
+    const CFakeFleet fleet = platform->Fleet();
+    const uint32_t now = platform->FleetSeconds();
+    int parked = 0, noFix = 0;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const CFakeRoutes::State s = fleet.Motion(i, now);
+        char text[160];
+        snprintf(text, sizeof text, "%s at %.6f %.6f, %.1f km/h heading %u", fleet.Vehicles()[i].idno.c_str(),
+                 s.nLatitude / 1e6, s.nLongitude / 1e6, s.nSpeed / 10.0, s.nHeading);
+        std::string expected = text;
+        if (s.nStatus & CFakeRoutes::kParked) {
+            expected += ", parked " + std::to_string(s.nParkedSeconds) + " s";
+            ++parked;
+        }
+        if (!(s.nStatus & CFakeRoutes::kFix)) {
+            expected += ", no fix";
+            ++noFix;
+        }
+        std::string answer;
+        ASSERT_TRUE(platform->Command("where " + fleet.Vehicles()[i].idno, answer));
+        EXPECT_EQ(expected, answer);
+    }
+    EXPECT_GT(parked, 0);
+    EXPECT_GT(noFix, 0);
+    std::string answer;
+    platform->Command("where NOBODY", answer);
+    EXPECT_EQ("no vehicle NOBODY", answer);
+}
+
 namespace {
 struct Frames : Received {
     std::vector<int> types;
