@@ -2,7 +2,8 @@
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
-//                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--hostile CASE]...
+//                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--city NAME]
+//                  [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -17,6 +18,9 @@
 // The PTT server listens on --ptt-port (default any free port). --voice-codec is the codec the
 // listen, talk and broadcast address answers name and the vehicles speak (default alaw); "busy N"
 // and "free N" on the console make a vehicle refuse talk and listen, "voice" lists the sessions.
+// The fleet drives around --city
+// (singapore, london, sydney or shenzhen; default singapore), where the user's map starts. The user
+// has display flag 5 (the map) unless --display-flags says otherwise.
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -140,8 +144,9 @@ int Usage()
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
             "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
-            "       [--voice-codec alaw|mulaw|pcm16|none]\n"
-            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
+            "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
+            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
+            CFakeRoutes::CityNames().c_str());
     return 2;
 }
 }
@@ -150,6 +155,7 @@ int main(int argc, char** argv)
 {
     CFakePlatform::Options options;
     options.logPath = "fakeplatform.log";
+    options.displayFlags[5] = 1;
     std::string clipFolder = VX_CLIP_DIR;
     bool versionGiven = false;
     long seconds = 0;
@@ -202,6 +208,8 @@ int main(int argc, char** argv)
             continue;
         else if (arg == "--voice-codec" && VoiceCodec(value, options.voiceCodec))
             continue;
+        else if (arg == "--city" && CFakeRoutes::FindCity(value))
+            options.city = value;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);
         else if (arg != "--hostile" || !Hostile(value, options))
