@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "fakedirserver.h"
+#include "waitfor.h"
 #include "fakefeedserver.h"
 #include "fakesessionserver.h"
 #include "fakewire.h"
@@ -243,7 +244,10 @@ TEST_F(LoginTest, ThirtySecondsOfSilenceLoseTheSessionAndLogInAgain)
     EXPECT_EQ(keepalive.head.session, "S-0001");
     EXPECT_EQ(keepalive.head.wSequence, 2);
 
-    ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= 3; }, 1000, 40));
+    // Time moves only until the loss is told: the new login follows at once and waits for its
+    // answer, which a clock still racing ahead would time out on a loaded machine.
+    ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= 2; }, 1000, 60));
+    ASSERT_TRUE(WaitFor([&] { return codes.Codes().size() >= 3; }));
     EXPECT_EQ(codes.Codes(), (std::vector<int>{GPS_LOGIN_SUCCESS, GPS_LOGIN_DISCNT, GPS_LOGIN_SUCCESS}));
     EXPECT_EQ(LoginRequests(), 2);
     EXPECT_GE(server.Count(1, 5), 2);
