@@ -24,8 +24,6 @@ std::unique_ptr<Font> MakeFont(float pixels, bool bold)
     return std::unique_ptr<Font>(new Font(FontFamily::GenericSansSerif(), pixels, style, UnitPixel));
 }
 
-namespace {
-// Outlines pointing north, in pixels about the position.
 std::vector<PointF> VehicleOutline(int iconKind)
 {
     switch (iconKind % 4) {
@@ -40,7 +38,7 @@ std::vector<PointF> VehicleOutline(int iconKind)
     }
 }
 
-void Rotated(const std::vector<PointF>& outline, float x, float y, int sector, std::vector<PointF>& points)
+void TurnOutline(const std::vector<PointF>& outline, float x, float y, int sector, std::vector<PointF>& points)
 {
     double angle = (sector & 7) * 3.14159265358979323846 / 4;
     float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
@@ -48,12 +46,11 @@ void Rotated(const std::vector<PointF>& outline, float x, float y, int sector, s
     for (const PointF& p : outline)
         points.push_back(PointF(x + p.X * c - p.Y * s, y + p.X * s + p.Y * c));
 }
-}  // namespace
 
 void DrawVehicle(Graphics& g, float x, float y, int iconKind, int sector, uint32_t colour)
 {
     std::vector<PointF> points;
-    Rotated(VehicleOutline(iconKind), x, y, sector, points);
+    TurnOutline(VehicleOutline(iconKind), x, y, sector, points);
     SolidBrush fill(Rgb(colour));
     Pen edge(Color(255, 255, 255, 255), 1.5f);
     g.FillPolygon(&fill, points.data(), static_cast<INT>(points.size()));

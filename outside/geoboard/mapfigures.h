@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The figures drawn for vehicles and markers, centred on their position.
 namespace MapFigures {
 Gdiplus::Color Rgb(uint32_t rgb, BYTE alpha = 255);
 // A sans-serif font of that pixel size from the faces this machine has (Wine may lack Arial).
 std::unique_ptr<Gdiplus::Font> MakeFont(float pixels, bool bold);
+// The outline of an icon kind's figure pointing north, in pixels about its position.
+std::vector<Gdiplus::PointF> VehicleOutline(int iconKind);
+// The outline turned to a compass sector (0 north, clockwise in 45-degree steps) and placed at x, y.
+void TurnOutline(const std::vector<Gdiplus::PointF>& outline, float x, float y, int sector,
+                 std::vector<Gdiplus::PointF>& points);
 // A vehicle of an icon kind (0 arrow, 1 car, 2 truck, 3 bus; higher kinds repeat them) in its
 // state's colour, nose towards the compass sector (0 north, clockwise in 45-degree steps).
 void DrawVehicle(Gdiplus::Graphics& g, float x, float y, int iconKind, int sector, uint32_t colour);

@@ -9,6 +9,7 @@
 #include "mapfigures.h"
 #include "mapstyle.h"
 #include "maptoolbar.h"
+#include "vehiclebatch.h"
 #include "webmercator.h"
 
 using namespace Gdiplus;
@@ -20,6 +21,8 @@ const double kUnitsToDegrees = 1.0 / geodata::kUnitsPerDegree;
 const size_t kMaxNamedVehicles = 400;
 const size_t kMaxPlaceLabels = 150;
 const int kPlaceNamesFromZoom = 5;
+// Lines with more points than this (after thinning) are drawn without smoothing.
+const size_t kMaxSmoothTrackPoints = 2000;
 
 struct CFrame {
     const CMapViewport& view;
@@ -271,7 +274,25 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, const Fo
                 lastY = y;
             }
         }
-        if (points.size() >= 2) {
+        if (points.size() > kMaxSmoothTrackPoints) {
+            // A long line: plain GDI, which draws it many times faster than GDI+ under Wine.
+            std::vector<POINT> whole(points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)), static_cast<LONG>(std::lround(points[i].Y))};
+            HDC dc = g.GetHDC();
+            // Thin lines side by side: a wide pen is slower than the five of them together.
+            HPEN pen = CreatePen(PS_SOLID, 1, RGB((t.colour >> 16) & 0xFF, (t.colour >> 8) & 0xFF, t.colour & 0xFF));
+            HGDIOBJ old = SelectObject(dc, pen);
+            const POINT offsets[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const POINT& offset : offsets) {
+                OffsetViewportOrgEx(dc, offset.x, offset.y, nullptr);
+                Polyline(dc, whole.data(), static_cast<int>(whole.size()));
+                OffsetViewportOrgEx(dc, -offset.x, -offset.y, nullptr);
+            }
+            SelectObject(dc, old);
+            DeleteObject(pen);
+            g.ReleaseHDC(dc);
+        } else if (points.size() >= 2) {
             Pen line(Rgb(t.colour), 3.0f);
             line.SetLineJoin(LineJoinRound);
             g.DrawLines(&line, points.data(), static_cast<INT>(points.size()));
@@ -344,6 +365,22 @@ void DrawVehicles(Graphics& g, const CFrame& f, const CMapLayers& layers, const 
     if (selected)
         visible.push_back(std::make_pair(selected, selectedAt));
     bool named = visible.size() <= kMaxNamedVehicles;
+    if (!named) {
+        // A crowd: plain GDI for the figures, and no names.
+        HDC dc = g.GetHDC();
+        {
+            CVehicleBatch batch(dc);
+            for (const auto& item : visible) {
+                const CMapVehicle& v = *item.first;
+                batch.Draw(static_cast<int>(std::lround(item.second.X)), static_cast<int>(std::lround(item.second.Y)),
+                           v.state == 8 ? 0 : v.iconKind, v.sector, VehicleStateColour(v.state));
+            }
+        }
+        g.ReleaseHDC(dc);
+        visible.clear();
+        if (selected)
+            visible.push_back(std::make_pair(selected, selectedAt));
+    }
     for (const auto& item : visible) {
         const CMapVehicle& v = *item.first;
         if (v.state == 8)

@@ -142,6 +142,25 @@ TEST_F(MapWindow, AVehicleShowsItsStateColourWithItsNoseToItsSector)
     }
 }
 
+TEST_F(MapWindow, ACrowdOfVehiclesKeepsColoursAndHeadings)
+{
+    // More vehicles in view than are named: the crowd is drawn another way and must look the same.
+    const double step = 30 / (256.0 * 4096) * 360;  // 30 pixels at zoom 12
+    for (int i = 0; i < 500; ++i) {
+        int col = i % 20 - 10, row = i / 20 - 12;
+        ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(100 + i)));
+        ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(100 + i), std::to_wstring(-140 + (col + 0.5) * step).c_str(),
+                                       std::to_wstring(-40 - row * step * 0.77).c_str(), 2, i % 2 ? 3 : 0, L"", L"",
+                                       L""));
+    }
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 4, 3, L"", L"", L""));
+    auto dc = Snapshot();
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY), 0xDC1E1E)) << Hex(dc->Pixel(kCentreX, kCentreY));
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY + 8), 0xDC1E1E)) << "nose south";
+    EXPECT_FALSE(Near(dc->Pixel(kCentreX, kCentreY - 7), 0xDC1E1E)) << "the notch north";
+}
+
 TEST_F(MapWindow, ABadUpdateLeavesTheVehicleWhereItWas)
 {
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
