@@ -134,17 +134,4 @@ void DrawTrackMarker(Graphics& g, float x, float y, int kind, bool emphasis, uin
     }
 }
 
-void DrawLabel(Graphics& g, const std::wstring& text, float x, float y, const Font& font, uint32_t colour, bool centred)
-{
-    if (text.empty())
-        return;
-    StringFormat format;
-    format.SetAlignment(centred ? StringAlignmentCenter : StringAlignmentNear);
-    SolidBrush halo(Color(200, 255, 255, 255));
-    SolidBrush ink(Rgb(colour));
-    RectF box;
-    g.MeasureString(text.c_str(), static_cast<INT>(text.size()), &font, PointF(x, y), &format, &box);
-    g.FillRectangle(&halo, box.X - 1, box.Y, box.Width + 2, box.Height);
-    g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, PointF(x, y), &format, &ink);
-}
 }  // namespace MapFigures

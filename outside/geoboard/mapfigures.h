@@ -27,7 +27,4 @@ void DrawPin(Gdiplus::Graphics& g, float x, float y, uint32_t colour, bool selec
 void DrawSelectionRing(Gdiplus::Graphics& g, float x, float y, float radius);
 // A track marker of kind 0 plain, 3 alarm, 4 parked, 5 start, 6 end; larger with emphasis.
 void DrawTrackMarker(Gdiplus::Graphics& g, float x, float y, int kind, bool emphasis, uint32_t trackColour);
-// A text with a light halo so that it reads on land and sea alike; `centred` about x.
-void DrawLabel(Gdiplus::Graphics& g, const std::wstring& text, float x, float y, const Gdiplus::Font& font,
-               uint32_t colour, bool centred);
 }  // namespace MapFigures

@@ -8,6 +8,7 @@
 #include "geomap.h"
 #include "mapfigures.h"
 #include "mapstyle.h"
+#include "labelbatch.h"
 #include "maptoolbar.h"
 #include "vehiclebatch.h"
 #include "webmercator.h"
@@ -48,11 +49,66 @@ double ScreenX(const CFrame& f, double wx, int copy)
 
 double ScreenY(const CFrame& f, double wy) { return f.height / 2.0 + (wy - f.view.GetCentreY()) * f.view.GetScale(); }
 
-// Adds the rings of one kind that reach into the window to `path`, once per copy of the world they
-// show on, with points closer than a pixel to the last one left out.
-void AddRings(const CFrame& f, const GeoLevel& level, const double* world, const std::vector<GeoRing>& rings,
-              bool closed, GraphicsPath& path, std::vector<PointF>& scratch)
+// Pixels beyond the window's edges that clipped outlines keep, so that their cut edges stay unseen.
+const float kClipMargin = 8;
+
+struct CClipEdge {
+    int axis;  // 0: x, 1: y
+    float limit;
+    bool keepBelow;
+};
+
+bool Inside(const PointF& p, const CClipEdge& e)
 {
+    float v = e.axis == 0 ? p.X : p.Y;
+    return e.keepBelow ? v <= e.limit : v >= e.limit;
+}
+
+PointF Cross(const PointF& a, const PointF& b, const CClipEdge& e)
+{
+    float va = e.axis == 0 ? a.X : a.Y, vb = e.axis == 0 ? b.X : b.Y;
+    float t = (e.limit - va) / (vb - va);
+    return PointF(a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t);
+}
+
+// A closed ring cut to the window and its margin (each ring on its own: even-odd filling of the
+// cut rings is the filling of the whole rings, seen through the window).
+void ClipRing(std::vector<PointF>& ring, std::vector<PointF>& scratch, float width, float height)
+{
+    const CClipEdge edges[] = {{0, -kClipMargin, false},
+                               {0, width + kClipMargin, true},
+                               {1, -kClipMargin, false},
+                               {1, height + kClipMargin, true}};
+    for (const CClipEdge& e : edges) {
+        scratch.clear();
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const PointF& current = ring[i];
+            const PointF& previous = ring[(i + ring.size() - 1) % ring.size()];
+            bool in = Inside(current, e), wasIn = Inside(previous, e);
+            if (in != wasIn)
+                scratch.push_back(Cross(previous, current, e));
+            if (in)
+                scratch.push_back(current);
+        }
+        ring.swap(scratch);
+        if (ring.empty())
+            return;
+    }
+}
+
+int Outcode(const PointF& p, float width, float height)
+{
+    return (p.X < -kClipMargin ? 1 : 0) | (p.X > width + kClipMargin ? 2 : 0) | (p.Y < -kClipMargin ? 4 : 0) |
+           (p.Y > height + kClipMargin ? 8 : 0);
+}
+
+// Adds the rings of one kind that reach into the window to `path`, once per copy of the world they
+// show on, with points closer than a pixel to the last one left out and the rest cut to the window:
+// a continent's outline has far more points off the window than on it.
+void AddRings(const CFrame& f, const double* world, const std::vector<GeoRing>& rings, bool closed,
+              GraphicsPath& path, std::vector<PointF>& points, std::vector<PointF>& scratch)
+{
+    const float width = static_cast<float>(f.width), height = static_cast<float>(f.height);
     for (const GeoRing& ring : rings) {
         if (ring.nCount < 2)
             continue;
@@ -65,27 +121,39 @@ void AddRings(const CFrame& f, const GeoLevel& level, const double* world, const
         for (int copy = f.firstCopy; copy <= f.lastCopy; ++copy) {
             if (ScreenX(f, wx1, copy) < 0 || ScreenX(f, wx0, copy) > f.width)
                 continue;
-            scratch.clear();
+            points.clear();
             const double* p = world + 2 * static_cast<size_t>(ring.nFirst);
             float lastX = 0, lastY = 0;
             for (uint32_t i = 0; i < ring.nCount; ++i, p += 2) {
                 float x = static_cast<float>(ScreenX(f, p[0], copy)), y = static_cast<float>(ScreenY(f, p[1]));
                 if (i > 0 && i + 1 < ring.nCount && std::fabs(x - lastX) < 0.8f && std::fabs(y - lastY) < 0.8f)
                     continue;
-                scratch.push_back(PointF(x, y));
+                points.push_back(PointF(x, y));
                 lastX = x;
                 lastY = y;
             }
-            if (scratch.size() < 2)
+            if (closed) {
+                ClipRing(points, scratch, width, height);
+                if (points.size() >= 3) {
+                    path.StartFigure();
+                    path.AddPolygon(points.data(), static_cast<INT>(points.size()));
+                }
                 continue;
-            path.StartFigure();
-            if (closed && scratch.size() >= 3) {
-                path.AddPolygon(scratch.data(), static_cast<INT>(scratch.size()));
-            } else {
-                path.AddLines(scratch.data(), static_cast<INT>(scratch.size()));
+            }
+            // An open line goes in runs of the segments that may show.
+            size_t runStart = 0;
+            for (size_t i = 1; i <= points.size(); ++i) {
+                bool ends = i == points.size() ||
+                            (Outcode(points[i - 1], width, height) & Outcode(points[i], width, height)) != 0;
+                if (!ends)
+                    continue;
+                if (i - runStart >= 2) {
+                    path.StartFigure();
+                    path.AddLines(points.data() + runStart, static_cast<INT>(i - runStart));
+                }
+                runStart = i;
             }
         }
-        (void)level;
     }
 }
 
@@ -99,15 +167,15 @@ void DrawBaseMap(Graphics& g, const CFrame& f, const CMapStyle& style)
     const double* world = loader.WorldPoints(levelIndex);
     if (!world)
         return;
-    std::vector<PointF> scratch;
+    std::vector<PointF> points, scratch;
     GraphicsPath land(FillModeAlternate);
-    AddRings(f, level, world, level.land, true, land, scratch);
+    AddRings(f, world, level.land, true, land, points, scratch);
     SolidBrush landBrush(Rgb(style.land));
     g.FillPath(&landBrush, &land);
     Pen coast(Rgb(style.coast), 1.0f);
     g.DrawPath(&coast, &land);
     GraphicsPath borders;
-    AddRings(f, level, world, level.borders, false, borders, scratch);
+    AddRings(f, world, level.borders, false, borders, points, scratch);
     Pen borderPen(Rgb(style.border), f.view.GetZoom() >= 5 ? 1.5f : 1.0f);
     borderPen.SetDashStyle(DashStyleDash);
     g.DrawPath(&borderPen, &borders);
@@ -141,7 +209,7 @@ std::wstring DegreeLabel(double value, double step, bool latitude)
     return label;
 }
 
-void DrawGraticule(Graphics& g, const CFrame& f, const CMapStyle& style, const Font& font)
+void DrawGraticule(Graphics& g, const CFrame& f, const CMapStyle& style, CLabelBatch& labels)
 {
     const CMapViewport& view = f.view;
     double step = GraticuleStep(view);
@@ -159,8 +227,10 @@ void DrawGraticule(Graphics& g, const CFrame& f, const CMapStyle& style, const F
         double wrapped = d - 360.0 * std::floor((d + 180.0) / 360.0);
         if (std::fabs(wrapped) < step * 1e-6)
             wrapped = 0;
-        MapFigures::DrawLabel(g, DegreeLabel(wrapped, step, false), x + 2, static_cast<float>(f.height) - 34, font,
-                              style.label, false);
+        // Not over the scale bar at the bottom left.
+        if (x > 120)
+            labels.Add(DegreeLabel(wrapped, step, false), static_cast<int>(x) + 2, f.height - 40, style.label,
+                       CLabelBatch::kLeft, false);
     }
     double top = std::min(north, CWebMercator::kMaxLatitude), bottom = std::max(south, -CWebMercator::kMaxLatitude);
     for (double d = std::ceil(bottom / step) * step; d <= top; d += step) {
@@ -168,24 +238,16 @@ void DrawGraticule(Graphics& g, const CFrame& f, const CMapStyle& style, const F
         view.ToScreen(view.Longitude(view.GetCentreX()), d, x, y);
         float sy = static_cast<float>(y);
         g.DrawLine(&pen, 0.0f, sy, static_cast<float>(f.width), sy);
-        MapFigures::DrawLabel(g, DegreeLabel(std::fabs(d) < step * 1e-6 ? 0 : d, step, true), 4, sy + 1, font,
-                              style.label, false);
+        // Not under the buttons at the top nor over the scale bar.
+        if (sy > 44 && sy < f.height - 56)
+            labels.Add(DegreeLabel(std::fabs(d) < step * 1e-6 ? 0 : d, step, true), 4, static_cast<int>(sy) + 1,
+                       style.label, CLabelBatch::kLeft, false);
     }
-}
-
-bool Overlaps(const std::vector<RectF>& taken, const RectF& box)
-{
-    for (const RectF& r : taken) {
-        if (r.IntersectsWith(box))
-            return true;
-    }
-    return false;
 }
 
 // Place names from the gazetteer, most important first; a name that would overlap one already
-// drawn is left out.
-void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, const Font& font,
-                    std::vector<RectF>& taken)
+// placed is left out.
+void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, CLabelBatch& labels)
 {
     CBaseMapLoader& loader = CBaseMapLoader::Instance();
     if (f.view.GetZoom() < kPlaceNamesFromZoom || !loader.IsComplete() || !loader.Gazetteer().IsLoaded())
@@ -203,17 +265,19 @@ void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, const 
         GazetteerPlace place = loader.Gazetteer().Place(index);
         double x = 0, y = 0;
         f.view.ToScreen(place.dLon, place.dLat, x, y);
-        RectF box;
-        g.MeasureString(place.strName.c_str(), static_cast<INT>(place.strName.size()), &font,
-                        PointF(static_cast<float>(x) + 4, static_cast<float>(y) - 7), &box);
-        if (box.X + box.Width < 0 || box.X > f.width || box.Y + box.Height < 0 || box.Y > f.height ||
-            Overlaps(taken, box))
+        if (!labels.Add(place.strName, static_cast<int>(x) + 4, static_cast<int>(y) - 7, style.label,
+                        CLabelBatch::kLeft, true))
             continue;
-        taken.push_back(box);
         g.FillEllipse(&dot, static_cast<float>(x) - 2, static_cast<float>(y) - 2, 4.0f, 4.0f);
-        MapFigures::DrawLabel(g, place.strName, box.X, box.Y, font, style.label, false);
         ++drawn;
     }
+}
+
+// Place names keep off the callers' figures.
+void ReserveFigure(CLabelBatch& labels, float x, float y)
+{
+    RECT box = {static_cast<LONG>(x) - 12, static_cast<LONG>(y) - 12, static_cast<LONG>(x) + 12, static_cast<LONG>(y) + 12};
+    labels.Reserve(box);
 }
 
 bool OnScreen(const CFrame& f, double x, double y, double margin)
@@ -248,7 +312,7 @@ void DrawAreas(Graphics& g, const CFrame& f, const CMapLayers& layers)
     }
 }
 
-void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, const Font& font)
+void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBatch& labels)
 {
     std::vector<PointF> points;
     for (const auto& entry : layers.tracks) {
@@ -314,7 +378,8 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, const Fo
                                   : marker.kind == 4 ? VehicleStateColour(4)
                                                      : VehicleStateColour(0);
                 MapFigures::DrawVehicle(g, sx, sy, marker.iconKind, marker.sector, colour);
-                MapFigures::DrawLabel(g, marker.name, sx, sy + 12, font, 0x202020, true);
+                labels.Add(marker.name, static_cast<int>(sx), static_cast<int>(sy) + 12, 0x202020, CLabelBatch::kCentre,
+                           false);
             } else {
                 MapFigures::DrawTrackMarker(g, sx, sy, marker.kind, marker.emphasis, t.colour);
             }
@@ -324,7 +389,7 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, const Fo
     }
 }
 
-void DrawPins(Graphics& g, const CFrame& f, const CMapLayers& layers, const Font& font)
+void DrawPins(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBatch& labels)
 {
     for (const auto& entry : layers.markers) {
         const CMapMarker& m = entry.second;
@@ -336,11 +401,12 @@ void DrawPins(Graphics& g, const CFrame& f, const CMapLayers& layers, const Font
             continue;
         float sx = static_cast<float>(x), sy = static_cast<float>(y);
         MapFigures::DrawPin(g, sx, sy, m.colour, layers.selectedMarker == entry.first);
-        MapFigures::DrawLabel(g, m.name, sx, sy + 2, font, 0x202020, true);
+        ReserveFigure(labels, sx, sy - 14);
+        labels.Add(m.name, static_cast<int>(sx), static_cast<int>(sy) + 2, 0x202020, CLabelBatch::kCentre, true);
     }
 }
 
-void DrawVehicles(Graphics& g, const CFrame& f, const CMapLayers& layers, const Font& font)
+void DrawVehicles(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBatch& labels)
 {
     std::vector<std::pair<const CMapVehicle*, PointF>> visible;
     visible.reserve(layers.vehicles.size());
@@ -372,6 +438,7 @@ void DrawVehicles(Graphics& g, const CFrame& f, const CMapLayers& layers, const 
             CVehicleBatch batch(dc);
             for (const auto& item : visible) {
                 const CMapVehicle& v = *item.first;
+                ReserveFigure(labels, item.second.X, item.second.Y);
                 batch.Draw(static_cast<int>(std::lround(item.second.X)), static_cast<int>(std::lround(item.second.Y)),
                            v.state == 8 ? 0 : v.iconKind, v.sector, VehicleStateColour(v.state));
             }
@@ -383,12 +450,14 @@ void DrawVehicles(Graphics& g, const CFrame& f, const CMapLayers& layers, const 
     }
     for (const auto& item : visible) {
         const CMapVehicle& v = *item.first;
+        ReserveFigure(labels, item.second.X, item.second.Y);
         if (v.state == 8)
             MapFigures::DrawAlarmMarker(g, item.second.X, item.second.Y, VehicleStateColour(8));
         else
             MapFigures::DrawVehicle(g, item.second.X, item.second.Y, v.iconKind, v.sector, VehicleStateColour(v.state));
         if (named || item.first == selected)
-            MapFigures::DrawLabel(g, v.name, item.second.X, item.second.Y + 12, font, 0x202020, true);
+            labels.Add(v.name, static_cast<int>(item.second.X), static_cast<int>(item.second.Y) + 12, 0x202020,
+                       CLabelBatch::kCentre, true);
     }
     if (selected)
         MapFigures::DrawSelectionRing(g, selectedAt.X, selectedAt.Y, 16);
@@ -432,7 +501,7 @@ void DrawToolPreview(Graphics& g, const CToolPreview& preview)
 }
 
 // A scale bar of a round length of about 100 pixels at the centre's latitude.
-void DrawScaleBar(Graphics& g, const CFrame& f, const Font& font)
+void DrawScaleBar(Graphics& g, const CFrame& f, CLabelBatch& labels)
 {
     double metresPerPixel = f.view.MetresPerPixel();
     if (!(metresPerPixel > 0))
@@ -447,9 +516,7 @@ void DrawScaleBar(Graphics& g, const CFrame& f, const Font& font)
         }
     }
     float length = static_cast<float>(metres / metresPerPixel);
-    float x = 10, y = static_cast<float>(f.height) - 14;
-    SolidBrush back(Color(190, 255, 255, 255));
-    g.FillRectangle(&back, x - 4, y - 16, length + 8, 22.0f);
+    float x = 10, y = static_cast<float>(f.height) - 10;
     Pen pen(Color(255, 40, 40, 40), 2.0f);
     g.DrawLine(&pen, x, y, x + length, y);
     g.DrawLine(&pen, x, y - 5, x, y);
@@ -460,20 +527,12 @@ void DrawScaleBar(Graphics& g, const CFrame& f, const Font& font)
     else
         _snwprintf(text, 31, L"%.0f m", metres);
     text[31] = 0;
-    SolidBrush ink(Color(255, 40, 40, 40));
-    g.DrawString(text, -1, &font, PointF(x, y - 17), &ink);
+    labels.Add(text, static_cast<int>(x + length / 2), static_cast<int>(y) - 20, 0x282828, CLabelBatch::kCentre, false);
 }
 
-void DrawAttribution(Graphics& g, const CFrame& f, const Font& font)
+void DrawAttribution(const CFrame& f, CLabelBatch& labels)
 {
-    const wchar_t* text = L"Natural Earth, GeoNames";
-    RectF box;
-    g.MeasureString(text, -1, &font, PointF(0, 0), &box);
-    float x = f.width - box.Width - 4, y = f.height - box.Height - 2;
-    SolidBrush back(Color(170, 255, 255, 255));
-    g.FillRectangle(&back, x - 2, y, box.Width + 4, box.Height);
-    SolidBrush ink(Color(255, 70, 70, 70));
-    g.DrawString(text, -1, &font, PointF(x, y), &ink);
+    labels.Add(L"Natural Earth, GeoNames", f.width - 4, f.height - 16, 0x464646, CLabelBatch::kRight, false);
 }
 }  // namespace
 
@@ -486,27 +545,26 @@ void CMapPainter::Paint(HDC dc, int width, int height, const CToolPreview& previ
     Graphics g(dc);
     g.SetSmoothingMode(SmoothingModeAntiAlias);
     g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
-    std::unique_ptr<Font> labelFontMade = MapFigures::MakeFont(11, false);
-    std::unique_ptr<Font> smallFontMade = MapFigures::MakeFont(10, false);
-    const Font& labelFont = *labelFontMade;
-    const Font& smallFont = *smallFontMade;
-
     SolidBrush sea(Rgb(style.sea));
     g.FillRectangle(&sea, 0, 0, width, height);
     CFrame frame = MakeFrame(m_map.Viewport(), width, height);
     DrawBaseMap(g, frame, style);
-    DrawGraticule(g, frame, style, smallFont);
-    std::vector<RectF> taken;
-    DrawPlaceNames(g, frame, style, labelFont, taken);
+    CLabelBatch labels(11);
+    DrawGraticule(g, frame, style, labels);
 
     const CMapLayers& layers = m_map.Layers();
     DrawAreas(g, frame, layers);
-    DrawTracks(g, frame, layers, labelFont);
-    DrawPins(g, frame, layers, labelFont);
-    DrawVehicles(g, frame, layers, labelFont);
+    DrawTracks(g, frame, layers, labels);
+    DrawPins(g, frame, layers, labels);
+    DrawVehicles(g, frame, layers, labels);
+    // Last, so that they yield to the callers' figures and names.
+    DrawPlaceNames(g, frame, style, labels);
+    DrawScaleBar(g, frame, labels);
+    DrawAttribution(frame, labels);
+    HDC textDc = g.GetHDC();
+    labels.Draw(textDc);
+    g.ReleaseHDC(textDc);
     DrawToolPreview(g, preview);
 
     CMapToolbar::Draw(g, CMapToolbar::Layout(m_map, width), m_map, style, activeTool);
-    DrawScaleBar(g, frame, smallFont);
-    DrawAttribution(g, frame, smallFont);
 }
