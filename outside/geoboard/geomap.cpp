@@ -51,7 +51,7 @@ bool CGeoMap::Create(HWND parent, int zoom, bool hasCentre, double longitude, do
 
 void CGeoMap::Destroy()
 {
-    HWND hWnd = m_hWnd;
+    HWND hWnd = m_hWnd.exchange(nullptr);
     if (!hWnd)
         return;
     // A window can only be destroyed by its own thread.
@@ -61,7 +61,6 @@ void CGeoMap::Destroy()
         SendMessageW(hWnd, CMapWindow::WM_GB_DESTROY, 0, 0);
     // The window object stays until the map goes: a callback that freed the map may still be
     // returning through it.
-    m_hWnd = nullptr;
 }
 
 bool CGeoMap::IsToolbarShown(int toolbar) const
