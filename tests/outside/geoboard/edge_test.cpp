@@ -154,6 +154,8 @@ TEST_F(GeoboardEdge, BadTextsAndValuesAreRefusedAndChangeNothing)
     EXPECT_EQ(0, MAP_UpdateVehicle(g_map, Key(5), L"-180", L"-85.5", 7, 8, L"", L"", L""));
     EXPECT_EQ(0, MAP_TKUpdateMarker(track, 7, L"", L"180", L"90", 0, 6, L"", L"", 1, L"", L""));
     EXPECT_EQ(0, MAP_UpdateMarker(g_map, marker, 2, L"", L" 1, 2 ,3,", L"4,5,6", 1, L"#00ff00", L""));
+    EXPECT_EQ(0, MAP_UpdateMarker(g_map, marker, 3, L"", L"1,2,3,4,5", L"4,5,6,7", 1, L"", L""))
+        << "corners pair up to the shorter list";
     double x = 0, y = 0;
     EXPECT_EQ(0, MAP_ConvertGps(0, 103.5, 1.25, 2, &x, &y));
     EXPECT_EQ(103.5, x);

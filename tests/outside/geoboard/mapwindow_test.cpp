@@ -504,3 +504,60 @@ TEST(MapData, AddressesComeFromTheGazetteer)
     EXPECT_EQ(0, answers[1].first) << "open sea";
     EXPECT_TRUE(answers[1].second.empty());
 }
+
+TEST_F(MapWindow, CallsFromAnotherThreadWhileTheWindowPaints)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    volatile LONG done = 0;
+    struct CArgs {
+        GB_HMAP map;
+        volatile LONG* done;
+    } args = {m_map, &done};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* a = static_cast<CArgs*>(p);
+            for (int i = 0; i < 3000; ++i) {
+                MAP_UpdateVehicle(a->map, Key(7), std::to_wstring(-140 + (i % 100) * 0.0001).c_str(), L"-40",
+                                  i % 8, 3, L"", L"", L"");
+                GB_HTRACK track = nullptr;
+                if (MAP_TKInsertTrack(a->map, &track) == 0) {
+                    MAP_TKPushPoint(track, L"-140", L"-40");
+                    MAP_TKDrawPoint(track);
+                    MAP_TKDeleteTrack(track);
+                }
+            }
+            MAP_UpdateVehicle(a->map, Key(7), L"-140", L"-40", 0, 3, L"", L"", L"");
+            InterlockedExchange(a->done, 1);
+            return 0;
+        },
+        &args, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    // The window paints whenever the other thread's calls ask for it.
+    EXPECT_TRUE(PumpUntil([&] {
+        UpdateWindow(m_window);
+        return done != 0;
+    }));
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+}
+
+TEST_F(MapWindow, TheHostMayFreeTheMapFromItsOwnCallback)
+{
+    static GB_HMAP s_map = nullptr;
+    static int s_freed = -1;
+    s_map = m_map;
+    s_freed = -1;
+    ASSERT_EQ(0, MAP_ShowToolbar(m_map, 5, 1));
+    ASSERT_EQ(0, MAP_SetMapMarkerCB(m_map, nullptr, [](void*, int kind, const wchar_t*, const wchar_t*, const wchar_t*) {
+        if (kind == 5)
+            s_freed = MAP_FreeMap(s_map);
+    }));
+    POINT full = ButtonCentre(0);
+    Click(full.x, full.y);
+    EXPECT_EQ(0, s_freed);
+    EXPECT_FALSE(IsWindow(m_window));
+    EXPECT_EQ(1, MAP_MoveWnd(m_map));
+    PumpMessages();
+}
