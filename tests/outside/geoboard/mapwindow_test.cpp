@@ -561,3 +561,22 @@ TEST_F(MapWindow, TheHostMayFreeTheMapFromItsOwnCallback)
     EXPECT_EQ(1, MAP_MoveWnd(m_map));
     PumpMessages();
 }
+
+TEST(MapData, NoCoastIsDrawnWhereTheDataCutLandAtTheDateLine)
+{
+    CMapTestHost host(kWidth, kHeight);
+    GB_HMAP map = host.MakeMap(L"180", L"67.5", 6);
+    ASSERT_NE(nullptr, map);
+    MemoryDC dc(kWidth, kHeight, RGB(255, 0, 255));
+    SendMessageW(MapWindowOf(host.Hwnd()), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.dc()), PRF_CLIENT);
+    // Chukotka lies on both sides of 180 degrees at the centre column. The graticule's line runs
+    // there, faint over land; a coast line along the cut would make the column dark.
+    int light = 0;
+    std::string seen;
+    for (int dy = -40; dy <= 40; dy += 4) {
+        COLORREF c = dc.Pixel(kCentreX, kCentreY + dy);
+        light += Channel(c, 0) >= 180 ? 1 : 0;
+        seen += Hex(c) + " ";
+    }
+    EXPECT_GE(light, 19) << seen;
+}
