@@ -261,8 +261,7 @@ extern "C" int __stdcall MAP_ConvertGps(int fromSystem, double longitude, double
 try {
     // The map draws positions as received: every system is the received one.
     if (!outLongitude || !outLatitude || fromSystem < 0 || fromSystem > 2 || toSystem < 0 || toSystem > 2 ||
-        !std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(longitude) > 180 ||
-        std::fabs(latitude) > 90)
+        !std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(longitude) > 180 || std::fabs(latitude) > 90)
         return kGeoboardFailed;
     *outLongitude = longitude;
     *outLatitude = latitude;

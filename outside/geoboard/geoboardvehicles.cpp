@@ -28,7 +28,10 @@ int ChangeVehicle(GB_HMAP map, void* vehicle, Change change)
     });
 }
 
-unsigned __int64 KeyValue(const void* value) { return static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(value)); }
+unsigned __int64 KeyValue(const void* value)
+{
+    return static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(value));
+}
 }  // namespace
 
 extern "C" int __stdcall MAP_InsertVehicle(GB_HMAP map, void* vehicle)

@@ -195,8 +195,8 @@ void DrawBaseMap(Graphics& g, const CFrame& f, const CMapStyle& style)
 // Degrees between graticule lines: the smallest of the usual steps that leaves ~100 pixels.
 double GraticuleStep(const CMapViewport& view)
 {
-    static const double kSteps[] = {0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2,
-                                    0.5,    1,      2,      5,     10,    15,    30,   45,   90};
+    static const double kSteps[] = {0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,
+                                    0.2,    0.5,    1,      2,     5,     10,    15,   30,   45,   90};
     double pixelsPerDegree = view.GetScale() / 360.0;
     for (double step : kSteps) {
         if (step * pixelsPerDegree >= 100)
@@ -207,7 +207,12 @@ double GraticuleStep(const CMapViewport& view)
 
 std::wstring DegreeLabel(double value, double step, bool latitude)
 {
-    wchar_t hemisphere = latitude ? (value > 0 ? L'N' : value < 0 ? L'S' : 0) : (value > 0 ? L'E' : value < 0 ? L'W' : 0);
+    wchar_t hemisphere = latitude ? (value > 0   ? L'N'
+                                     : value < 0 ? L'S'
+                                                 : 0)
+                                  : (value > 0   ? L'E'
+                                     : value < 0 ? L'W'
+                                                 : 0);
     int decimals = 0;
     for (double s = step; s < 1 - 1e-9 && decimals < 4; s *= 10)
         ++decimals;
@@ -287,7 +292,8 @@ void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, CLabel
 // Place names keep off the callers' figures.
 void ReserveFigure(CLabelBatch& labels, float x, float y)
 {
-    RECT box = {static_cast<LONG>(x) - 12, static_cast<LONG>(y) - 12, static_cast<LONG>(x) + 12, static_cast<LONG>(y) + 12};
+    RECT box = {static_cast<LONG>(x) - 12, static_cast<LONG>(y) - 12, static_cast<LONG>(x) + 12,
+                static_cast<LONG>(y) + 12};
     labels.Reserve(box);
 }
 
@@ -353,7 +359,8 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
             // A long line: plain GDI, which draws it many times faster than GDI+ under Wine.
             std::vector<POINT> whole(points.size());
             for (size_t i = 0; i < points.size(); ++i)
-                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)), static_cast<LONG>(std::lround(points[i].Y))};
+                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)),
+                                 static_cast<LONG>(std::lround(points[i].Y))};
             HDC dc = g.GetHDC();
             // Thin lines side by side: a wide pen is slower than the five of them together.
             HPEN pen = CreatePen(PS_SOLID, 1, RGB((t.colour >> 16) & 0xFF, (t.colour >> 8) & 0xFF, t.colour & 0xFF));
@@ -385,7 +392,7 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
                 continue;
             float sx = static_cast<float>(x), sy = static_cast<float>(y);
             if (m.first == kTrackMovingMarker) {
-                uint32_t colour = marker.kind == 3 ? VehicleStateColour(3)
+                uint32_t colour = marker.kind == 3   ? VehicleStateColour(3)
                                   : marker.kind == 4 ? VehicleStateColour(4)
                                                      : VehicleStateColour(0);
                 MapFigures::DrawVehicle(g, sx, sy, marker.iconKind, marker.sector, colour);

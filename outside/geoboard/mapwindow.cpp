@@ -45,16 +45,8 @@ bool InsidePolygon(const std::vector<POINT>& polygon, double x, double y)
 }  // namespace
 
 CMapWindow::CMapWindow(CGeoMap* map)
-    : m_pMap(map),
-      m_hWnd(nullptr),
-      m_hTooltip(nullptr),
-      m_nTooltipButton(0),
-      m_nActiveTool(0),
-      m_bMouseDown(false),
-      m_bDragging(false),
-      m_nPressedButton(0),
-      m_ptDown{0, 0},
-      m_ptLast{0, 0}
+    : m_pMap(map), m_hWnd(nullptr), m_hTooltip(nullptr), m_nTooltipButton(0), m_nActiveTool(0), m_bMouseDown(false),
+      m_bDragging(false), m_nPressedButton(0), m_ptDown{0, 0}, m_ptLast{0, 0}
 {
 }
 

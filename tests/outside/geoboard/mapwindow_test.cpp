@@ -149,9 +149,9 @@ TEST_F(MapWindow, ACrowdOfVehiclesKeepsColoursAndHeadings)
     for (int i = 0; i < 500; ++i) {
         int col = i % 20 - 10, row = i / 20 - 12;
         ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(100 + i)));
-        ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(100 + i), std::to_wstring(-140 + (col + 0.5) * step).c_str(),
-                                       std::to_wstring(-40 - row * step * 0.77).c_str(), 2, i % 2 ? 3 : 0, L"", L"",
-                                       L""));
+        ASSERT_EQ(0,
+                  MAP_UpdateVehicle(m_map, Key(100 + i), std::to_wstring(-140 + (col + 0.5) * step).c_str(),
+                                    std::to_wstring(-40 - row * step * 0.77).c_str(), 2, i % 2 ? 3 : 0, L"", L"", L""));
     }
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
     ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 4, 3, L"", L"", L""));
@@ -331,11 +331,11 @@ TEST_F(MapWindow, ButtonsHaveTooltips)
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hWnd, LPARAM found) {
-            wchar_t name[64];
-            GetClassNameW(hWnd, name, 64);
-            if (_wcsicmp(name, L"tooltips_class32") == 0)
-                *reinterpret_cast<HWND*>(found) = hWnd;
-            return TRUE;
+        wchar_t name[64];
+        GetClassNameW(hWnd, name, 64);
+        if (_wcsicmp(name, L"tooltips_class32") == 0)
+            *reinterpret_cast<HWND*>(found) = hWnd;
+        return TRUE;
         },
         reinterpret_cast<LPARAM>(&tooltip));
     ASSERT_NE(nullptr, tooltip);
@@ -365,8 +365,8 @@ TEST_F(MapWindow, AddressAnswersArriveOnTheWindowsThreadWithTheirKeys)
     static std::vector<CAnswer> answers;
     answers.clear();
     ASSERT_EQ(0, MAP_SetParseAddressCB(m_map, nullptr, [](void*, int found, const wchar_t* text, void* key) {
-        answers.push_back(CAnswer{found, text, key, GetCurrentThreadId()});
-    }));
+                  answers.push_back(CAnswer{found, text, key, GetCurrentThreadId()});
+              }));
     const int kRequests = 500;
     for (int i = 0; i < kRequests; ++i)
         ASSERT_EQ(0, MAP_ParseAddress(m_map, L"-140", L"-40", Key(i + 1)));
@@ -402,8 +402,8 @@ TEST_F(MapWindow, ARightClickOpensTheVehiclesMenuAndTheChoiceComesBack)
 {
     g_menuClicks.clear();
     ASSERT_EQ(0, MAP_SetClickMenuCB(m_map, nullptr, [](void*, void* vehicle, int group, int item) {
-        g_menuClicks.push_back(CMenuClick{vehicle, group, item});
-    }));
+                  g_menuClicks.push_back(CMenuClick{vehicle, group, item});
+              }));
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
     ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 0, 0, L"", L"", L""));
     ASSERT_EQ(0, MAP_SetVehiMenu(m_map, Key(7), 0, L"Video", 1));
@@ -456,9 +456,12 @@ TEST(MapData, LandAndSeaAreDrawnWhereTheyBelongInEachMapTypesStyle)
         int zoom;
         bool land;
     } places[] = {
-        {"Paris", L"2.3488", L"48.8534", 6, true},       {"mid-Atlantic", L"-40", L"30", 4, false},
-        {"Caspian Sea", L"51", L"42", 6, false},         {"Singapore", L"103.82", L"1.35", 9, true},
-        {"Chukotka east of 180", L"-179.5", L"68", 6, true}, {"Australia", L"134", L"-25", 3, true},
+        {"Paris", L"2.3488", L"48.8534", 6, true},
+        {"mid-Atlantic", L"-40", L"30", 4, false},
+        {"Caspian Sea", L"51", L"42", 6, false},
+        {"Singapore", L"103.82", L"1.35", 9, true},
+        {"Chukotka east of 180", L"-179.5", L"68", 6, true},
+        {"Australia", L"134", L"-25", 3, true},
         {"Tasman Sea", L"160", L"-40", 5, false},
     };
     for (int type : {0, 3}) {
@@ -494,8 +497,8 @@ TEST(MapData, AddressesComeFromTheGazetteer)
     static std::vector<std::pair<int, std::wstring>> answers;
     answers.clear();
     ASSERT_EQ(0, MAP_SetParseAddressCB(map, nullptr, [](void*, int found, const wchar_t* text, void*) {
-        answers.push_back(std::make_pair(found, std::wstring(text)));
-    }));
+                  answers.push_back(std::make_pair(found, std::wstring(text)));
+              }));
     ASSERT_EQ(0, MAP_ParseAddress(map, L"2.3488", L"48.8534", Key(1)));
     ASSERT_EQ(0, MAP_ParseAddress(map, L"-40", L"30", Key(2)));
     ASSERT_TRUE(PumpUntil([] { return answers.size() == 2; }));
@@ -518,8 +521,8 @@ TEST_F(MapWindow, CallsFromAnotherThreadWhileTheWindowPaints)
         [](LPVOID p) -> DWORD {
             auto* a = static_cast<CArgs*>(p);
             for (int i = 0; i < 3000; ++i) {
-                MAP_UpdateVehicle(a->map, Key(7), std::to_wstring(-140 + (i % 100) * 0.0001).c_str(), L"-40",
-                                  i % 8, 3, L"", L"", L"");
+                MAP_UpdateVehicle(a->map, Key(7), std::to_wstring(-140 + (i % 100) * 0.0001).c_str(), L"-40", i % 8, 3,
+                                  L"", L"", L"");
                 GB_HTRACK track = nullptr;
                 if (MAP_TKInsertTrack(a->map, &track) == 0) {
                     MAP_TKPushPoint(track, L"-140", L"-40");
@@ -550,10 +553,11 @@ TEST_F(MapWindow, TheHostMayFreeTheMapFromItsOwnCallback)
     s_map = m_map;
     s_freed = -1;
     ASSERT_EQ(0, MAP_ShowToolbar(m_map, 5, 1));
-    ASSERT_EQ(0, MAP_SetMapMarkerCB(m_map, nullptr, [](void*, int kind, const wchar_t*, const wchar_t*, const wchar_t*) {
-        if (kind == 5)
-            s_freed = MAP_FreeMap(s_map);
-    }));
+    ASSERT_EQ(0,
+              MAP_SetMapMarkerCB(m_map, nullptr, [](void*, int kind, const wchar_t*, const wchar_t*, const wchar_t*) {
+                  if (kind == 5)
+                      s_freed = MAP_FreeMap(s_map);
+              }));
     POINT full = ButtonCentre(0);
     Click(full.x, full.y);
     EXPECT_EQ(0, s_freed);
