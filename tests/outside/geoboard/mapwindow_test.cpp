@@ -161,6 +161,28 @@ TEST_F(MapWindow, ACrowdOfVehiclesKeepsColoursAndHeadings)
     EXPECT_FALSE(Near(dc->Pixel(kCentreX, kCentreY - 7), 0xDC1E1E)) << "the notch north";
 }
 
+TEST_F(MapWindow, AnAlarmMarkerIsAWarningSignInItsOwnColour)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(8)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(8), L"-140", L"-40", 0, 8, L"", L"", L""));
+    auto dc = Snapshot();
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX - 6, kCentreY + 3), 0xFF7800)) << Hex(dc->Pixel(kCentreX - 6, kCentreY + 3));
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY - 3), 0xFFFFFF)) << "the mark inside";
+}
+
+TEST_F(MapWindow, TheZoomButtonsZoomAboutTheCentre)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-139.95", L"-40", 0, 3, L"", L"", L""));
+    int x = kCentreX + static_cast<int>(std::lround(0.05 / 360.0 * 256 * 4096));
+    ASSERT_TRUE(Near(Snapshot()->Pixel(x, kCentreY), 0xDC1E1E));
+    Click(kWidth - 8 - 14, 8 + 14);  // "+"
+    int zoomedIn = kCentreX + 2 * (x - kCentreX);
+    EXPECT_TRUE(Near(Snapshot()->Pixel(zoomedIn, kCentreY), 0xDC1E1E));
+    Click(kWidth - 8 - 14, 8 + 28 + 4 + 14);  // "-"
+    EXPECT_TRUE(Near(Snapshot()->Pixel(x, kCentreY), 0xDC1E1E));
+}
+
 TEST_F(MapWindow, ABadUpdateLeavesTheVehicleWhereItWas)
 {
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
@@ -176,7 +198,10 @@ TEST_F(MapWindow, SelectingAVehicleCentresTheMapOnIt)
     ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(3), L"-139.9", L"-40.05", 0, 3, L"", L"", L""));
     EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
     ASSERT_EQ(0, MAP_SelectVehicle(m_map, Key(3)));
-    EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+    auto selected = Snapshot();
+    EXPECT_TRUE(Near(selected->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+    EXPECT_TRUE(Near(selected->Pixel(kCentreX + 16, kCentreY), 0xFFC800))
+        << "the selection ring " << Hex(selected->Pixel(kCentreX + 16, kCentreY));
     ASSERT_EQ(0, MAP_DeleteVehicle(m_map, Key(3)));
     EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
 }
