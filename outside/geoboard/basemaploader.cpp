@@ -10,10 +10,12 @@ namespace {
 std::wstring DataFile(const char* name) { return GeoboardFolder() + std::wstring(name, name + strlen(name)); }
 }  // namespace
 
+// Never destroyed: a host that ends without MAP_UnInitialize would otherwise have a worker still
+// joinable at exit, which ends the process as a crash, and nothing may be joined from DllMain.
 CBaseMapLoader& CBaseMapLoader::Instance()
 {
-    static CBaseMapLoader loader;
-    return loader;
+    static CBaseMapLoader* loader = new CBaseMapLoader();
+    return *loader;
 }
 
 CBaseMapLoader::CBaseMapLoader() : m_bStarted(false), m_bComplete(false) {}

@@ -198,3 +198,19 @@ TEST_F(GeoboardEdge, NoMemoryFailsACallWithOne)
     }
     ExpectOpensFailWithoutMemory(kFamilies, kWild);
 }
+
+TEST(GeoboardEdgeAtExit, AHostThatEndsWithoutUninitialisingEndsCleanly)
+{
+    // The component's workers outlive a host that never calls MAP_UnInitialize; ending the
+    // process must not end it as a crash.
+    EXPECT_EXIT(
+        {
+            CMapTestHost* host = new CMapTestHost(200, 100);
+            GB_HMAP map = host->MakeMap(L"1", L"2", 5);
+            MAP_SetParseAddressCB(map, nullptr, [](void*, int, const wchar_t*, void*) {});
+            MAP_ParseAddress(map, L"1", L"2", Key(1));
+            PumpUntil([] { return false; }, 200);
+            exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
