@@ -10,6 +10,7 @@
 #include <vector>
 #include "geoboard.h"
 #include "maptesthost.h"
+#include "gdicount.h"
 #include "memorydc.h"
 
 namespace {
@@ -608,4 +609,34 @@ TEST(MapData, NoCoastIsDrawnWhereTheDataCutLandAtTheDateLine)
         seen += Hex(c) + " ";
     }
     EXPECT_GE(light, 19) << seen;
+}
+
+TEST_F(MapWindow, FramesLeaveNoGdiObjectsBehind)
+{
+    // A crowd, a long track, pins, names and a popup: every way of drawing.
+    for (int i = 0; i < 600; ++i) {
+        ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(100 + i)));
+        ASSERT_EQ(0, MAP_SetVehicleName(m_map, Key(100 + i), L"V"));
+        ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(100 + i), std::to_wstring(-140 + (i % 30) * 0.001).c_str(),
+                                       std::to_wstring(-40 + (i / 30) * 0.001).c_str(), i % 8, i % 5, L"", L"", L""));
+    }
+    GB_HTRACK track = nullptr;
+    ASSERT_EQ(0, MAP_TKInsertTrack(m_map, &track));
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(0, MAP_TKPushPoint(track, std::to_wstring(-140.2 + i * 0.0001).c_str(),
+                                     std::to_wstring(-40 + (i % 7) * 0.0005).c_str()));
+    ASSERT_EQ(0, MAP_TKDrawPoint(track));
+    GB_HMARKER pin = nullptr;
+    ASSERT_EQ(0, MAP_InsertMarker(m_map, &pin));
+    ASSERT_EQ(0, MAP_UpdateMarker(m_map, pin, 1, L"gate", L"-140.01", L"-40.01", 1, L"", L""));
+    Snapshot();
+    Click(kCentreX, kCentreY);
+    int before = CountGdiObjects();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 10; ++i) {
+        Snapshot();
+        UpdateWindow(m_window);
+        Click(kCentreX, kCentreY);
+    }
+    EXPECT_EQ(before, CountGdiObjects());
 }
