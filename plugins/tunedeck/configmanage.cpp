@@ -24,13 +24,8 @@ CString TableText(int id)
 }  // namespace
 
 CConfigManage::CConfigManage()
-    : CDialog(IDD_CONFIG_MANAGE),
-      m_nCurrent(0),
-      m_nGetMode(TUNEDECK_MODE_GET),
-      m_nScanLength(0),
-      m_hRecordSearch(nullptr),
-      m_hSnapshotSearch(nullptr),
-      m_bAutoDelete(false)
+    : CDialog(IDD_CONFIG_MANAGE), m_nCurrent(0), m_nGetMode(TUNEDECK_MODE_GET), m_nScanLength(0),
+      m_hRecordSearch(nullptr), m_hSnapshotSearch(nullptr), m_bAutoDelete(false)
 {
     for (CConfigPage*& page : m_pages)
         page = nullptr;
@@ -199,9 +194,8 @@ void CConfigManage::BuildPageTree()
     int count = 0;
     for (int i = 0; i < kConfigPageCount; ++i)
         rows[count++] = &kConfigPages[i];
-    std::sort(rows, rows + count, [](const ConfigPageRow* a, const ConfigPageRow* b) {
-        return a->nTreeOrder < b->nTreeOrder;
-    });
+    std::sort(rows, rows + count,
+              [](const ConfigPageRow* a, const ConfigPageRow* b) { return a->nTreeOrder < b->nTreeOrder; });
     for (int i = 0; i < count; ++i) {
         CConfigPage* page = PageOfSlot(rows[i]->nIndex);
         if (!page)

@@ -10,11 +10,11 @@
 // The fixed head of a parameter frame; its multi-byte fields and the checksum after the payload are
 // big-endian, so they are kept as bytes.
 struct DevParamFrameHead {
-    uint8_t magic[4];       // AB BA 3A A3
-    uint8_t byHead1;        // 1
-    uint8_t wHead2[2];      // 1
+    uint8_t magic[4];   // AB BA 3A A3
+    uint8_t byHead1;    // 1
+    uint8_t wHead2[2];  // 1
     uint8_t command[4];
-    uint8_t byHead3;        // 1
+    uint8_t byHead3;  // 1
     uint8_t payloadLength[2];
 };
 
@@ -52,15 +52,15 @@ struct Dev3gBlock {
     uint8_t byEnable;
     uint8_t byConnected;
     char szWanIp[16];
-    uint8_t bySignal;       // 0 to 5
+    uint8_t bySignal;  // 0 to 5
     uint8_t byReserved;
     char szModule[17];
-    uint8_t byOperator;     // 0 WCDMA, 2 CDMA2000
+    uint8_t byOperator;  // 0 WCDMA, 2 CDMA2000
 };
 
 // Power mode and what starts at power-on (GET 0x6600, SET 0x6500).
 struct DevPowerBlock {
-    uint8_t byMode;         // 0 normal, 1 low power
+    uint8_t byMode;  // 0 normal, 1 low power
     uint8_t byDial3g;
     uint8_t byNetworkOff;
     uint8_t byWifiOn;

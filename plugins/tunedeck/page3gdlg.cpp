@@ -45,8 +45,8 @@ BOOL CPage3gDlg::OnInitDialog()
     memset(&m_block, 0, sizeof(m_block));
     for (int i = 0; i < 6; ++i) {
         if (!m_icons[i])
-            m_icons[i] = static_cast<HICON>(
-                ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSignalIcons[i]), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+            m_icons[i] = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSignalIcons[i]),
+                                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     }
     ::SendDlgItemMessageW(m_hWnd, IDC_3G_SIGNAL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icons[5]), 0);
     const struct {

@@ -9,7 +9,10 @@ const uint8_t kLanguageEnglish = 1;
 const int kNameLimit = 32;
 }  // namespace
 
-CPageNormalSetDlg::CPageNormalSetDlg() : CConfigPage(IDD_PAGE_NORMAL, kPageNormal) { memset(&m_time, 0, sizeof(m_time)); }
+CPageNormalSetDlg::CPageNormalSetDlg() : CConfigPage(IDD_PAGE_NORMAL, kPageNormal)
+{
+    memset(&m_time, 0, sizeof(m_time));
+}
 
 void* CPageNormalSetDlg::GetBlock(uint32_t command)
 {

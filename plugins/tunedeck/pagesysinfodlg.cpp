@@ -4,7 +4,10 @@
 #include "configpagetable.h"
 #include "tunedeckres.h"
 
-CPageSysInfoDlg::CPageSysInfoDlg() : CConfigPage(IDD_PAGE_SYSINFO, kPageSysInfo) { memset(&m_block, 0, sizeof(m_block)); }
+CPageSysInfoDlg::CPageSysInfoDlg() : CConfigPage(IDD_PAGE_SYSINFO, kPageSysInfo)
+{
+    memset(&m_block, 0, sizeof(m_block));
+}
 
 void* CPageSysInfoDlg::GetBlock(uint32_t command) { return command == kCmdGetSysInfo ? &m_block : nullptr; }
 

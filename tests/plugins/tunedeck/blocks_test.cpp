@@ -28,8 +28,14 @@ TEST(TunedeckBlocks, SignalLevels)
         int icon;
         const char* percent;
     } cases[] = {
-        {0, IDI_SIGNAL_NONE, "0%"}, {1, 204, "20%"}, {2, 205, "40%"}, {3, 206, "60%"},
-        {4, 207, "80%"}, {5, 203, "100%"}, {6, IDI_SIGNAL_NONE, "120%"}, {255, 213, "5100%"},
+        {0, IDI_SIGNAL_NONE, "0%"},
+        {1, 204, "20%"},
+        {2, 205, "40%"},
+        {3, 206, "60%"},
+        {4, 207, "80%"},
+        {5, 203, "100%"},
+        {6, IDI_SIGNAL_NONE, "120%"},
+        {255, 213, "5100%"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CPage3gDlg::SignalIconId(c.level), c.icon) << c.level;

@@ -18,8 +18,8 @@ struct HostScript {
     int nMode = 99;
     Bytes request;
     uint32_t nInLength = 0;
-    Bytes reply;                 // written to out as given
-    uint32_t nReplyLength = 0;   // out.length
+    Bytes reply;                // written to out as given
+    uint32_t nReplyLength = 0;  // out.length
     int nResult = 1;
     // Runs inside the callback (a nested exchange).
     std::function<void()> inside;
@@ -45,10 +45,22 @@ int __stdcall RecordingHost(int mode, TransparentData* in, TransparentData* out,
 // A reply frame written by hand: head, payload, big-endian sum of everything before it.
 Bytes ReplyFrame(uint32_t command, const Bytes& payload)
 {
-    Bytes f = {0xAB, 0xBA, 0x3A, 0xA3, 1, 0, 1, static_cast<uint8_t>(command >> 24), static_cast<uint8_t>(command >> 16),
-               static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command), 1,
-               static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())};
-    f.insert(f.end(), payload.begin(), payload.end());
+    Bytes f = {0xAB,
+               0xBA,
+               0x3A,
+               0xA3,
+               1,
+               0,
+               1,
+               static_cast<uint8_t>(command >> 24),
+               static_cast<uint8_t>(command >> 16),
+               static_cast<uint8_t>(command >> 8),
+               static_cast<uint8_t>(command),
+               1,
+               static_cast<uint8_t>(payload.size() >> 8),
+               static_cast<uint8_t>(payload.size())};
+    for (uint8_t b : payload)
+        f.push_back(b);
     unsigned sum = 0;
     for (uint8_t b : f)
         sum += b;
@@ -59,10 +71,7 @@ Bytes ReplyFrame(uint32_t command, const Bytes& payload)
 
 class TunedeckExchange : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_app.SetConfigFunction(RecordingHost, nullptr, &m_host);
-    }
+    void SetUp() override { m_app.SetConfigFunction(RecordingHost, nullptr, &m_host); }
     void Answer(uint32_t command, const Bytes& payload)
     {
         m_host.reply = ReplyFrame(command, payload);
@@ -81,9 +90,14 @@ TEST_F(TunedeckExchange, WorkedRequestFrames)
         uint8_t value;
         Bytes expected;
     } cases[] = {
-        {0x2000, 0, 0, {0xAB, 0xBA, 0x3A, 0xA3, 0x01, 0x00, 0x01, 0x00, 0x00, 0x20, 0x00, 0x01, 0x00, 0x00, 0x02, 0x65}},
-        {0x1700, 2, 0, {0xAB, 0xBA, 0x3A, 0xA3, 0x01, 0x00, 0x01, 0x00, 0x00, 0x17, 0x00, 0x01, 0x00, 0x02, 0x01, 0x00,
-                        0x02, 0x5F}},
+        {0x2000,
+         0,
+         0,
+         {0xAB, 0xBA, 0x3A, 0xA3, 0x01, 0x00, 0x01, 0x00, 0x00, 0x20, 0x00, 0x01, 0x00, 0x00, 0x02, 0x65}},
+        {0x1700,
+         2,
+         0,
+         {0xAB, 0xBA, 0x3A, 0xA3, 0x01, 0x00, 0x01, 0x00, 0x00, 0x17, 0x00, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x5F}},
     };
     for (const Case& c : cases) {
         uint8_t block[608] = {};
@@ -193,15 +207,12 @@ TEST_F(TunedeckExchange, RefusedRepliesLeaveTheBlock)
     struct Case {
         const char* name;
         int result;
-        int lengthDelta;   // added to the true frame length
+        int lengthDelta;  // added to the true frame length
         bool breakSum;
         uint32_t forcedLength;  // when non-zero, out.length
     } cases[] = {
-        {"host failed", 0, 0, false, 0},
-        {"bad checksum", 7, 0, true, 0},
-        {"length 15", 1, 0, false, 15},
-        {"length 1025", 1, 0, false, 1025},
-        {"length 0", 1, 0, false, 0xFFFFFFFF},
+        {"host failed", 0, 0, false, 0},    {"bad checksum", 7, 0, true, 0},       {"length 15", 1, 0, false, 15},
+        {"length 1025", 1, 0, false, 1025}, {"length 0", 1, 0, false, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         Answer(0x5100, Bytes(38, 0x11));

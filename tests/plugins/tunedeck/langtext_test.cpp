@@ -24,8 +24,8 @@ std::string Utf16File(const std::wstring& text)
 std::vector<std::string> ReadAll(const std::wstring& path, UINT codePage = CP_ACP)
 {
     std::string ansiPath(MAX_PATH * 2, '\0');
-    ansiPath.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansiPath[0],
-                                                            MAX_PATH * 2, nullptr, nullptr) - 1));
+    ansiPath.resize(static_cast<size_t>(
+        WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansiPath[0], MAX_PATH * 2, nullptr, nullptr) - 1));
     CStdioFileEx file;
     file.SetCodePage(codePage);
     std::vector<std::string> lines;
@@ -85,7 +85,8 @@ TEST(TunedeckLanguageFile, LongUtf16LinesConvertWhole)
 TEST(TunedeckLanguageFile, CharactersTheCodePageLacksBecomeHash)
 {
     TempFolder folder;
-    TempFolder::WriteFile(folder.File(L"h.txt"), Utf16File(L"7=a\x0416" L"b"));
+    TempFolder::WriteFile(folder.File(L"h.txt"), Utf16File(L"7=a\x0416"
+                                                           L"b"));
     EXPECT_EQ(ReadAll(folder.File(L"h.txt"), 1252), std::vector<std::string>{"7=a#b"});
 }
 
@@ -94,7 +95,7 @@ TEST(TunedeckLanguageFile, LookupsByIdFallBackToTheStringTable)
     TempFolder folder;
     const std::string body =
         "52838=Row\r\n"
-        "52839=\r\n"             // empty: the table's text
+        "52839=\r\n"  // empty: the table's text
         "x=nothing\r\n"
         "52834=First=with equals\r\n"
         "52834=Second\r\n"
@@ -108,8 +109,12 @@ TEST(TunedeckLanguageFile, LookupsByIdFallBackToTheStringTable)
         int id;
         const char* text;
     } cases[] = {
-        {52838, "Row"},          {52839, "Information"},  {52834, "First=with equals"},
-        {53094, "Spaced"},       {53095, "Gone"},         {52850, "Serial No."},
+        {52838, "Row"},
+        {52839, "Information"},
+        {52834, "First=with equals"},
+        {53094, "Spaced"},
+        {53095, "Gone"},
+        {52850, "Serial No."},
         {52988, "Please input a correct port number (1 ~ 65535)"},
         {12345, ""},
     };
@@ -140,11 +145,11 @@ TEST(TunedeckLanguageFile, CutNeverSplitsADoubleByteCharacter)
         std::string text;
         size_t expectedLength;
     } cases[] = {
-        {chinese, 30},                  // 15 characters; the 16th would need bytes 31 and 32
-        {"a" + chinese, 31},            // 'a' and 15 characters
+        {chinese, 30},        // 15 characters; the 16th would need bytes 31 and 32
+        {"a" + chinese, 31},  // 'a' and 15 characters
         {std::string(40, 'x'), 31},
         {"short", 5},
-        {"\xD6", 0},                    // a lead byte without its trail
+        {"\xD6", 0},  // a lead byte without its trail
     };
     for (const Case& c : cases) {
         char title[kLangTitleSize];

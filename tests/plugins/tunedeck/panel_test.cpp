@@ -105,7 +105,19 @@ private:
         if (block == m_blocks.end())
             return 0;
         const Bytes& payload = block->second;
-        Bytes reply = {0xAB, 0xBA, 0x3A, 0xA3, 1, 0, 1, f[7], f[8], f[9], f[10], 1, uint8_t(payload.size() >> 8),
+        Bytes reply = {0xAB,
+                       0xBA,
+                       0x3A,
+                       0xA3,
+                       1,
+                       0,
+                       1,
+                       f[7],
+                       f[8],
+                       f[9],
+                       f[10],
+                       1,
+                       uint8_t(payload.size() >> 8),
                        uint8_t(payload.size())};
         reply.insert(reply.end(), payload.begin(), payload.end());
         unsigned sum = 0;
@@ -154,7 +166,8 @@ protected:
         ASSERT_NE(m_module, nullptr);
         m_display = Bind<HWND(__stdcall*)(HWND, const char*)>("MDVR_DisplayConfig");
         m_setLang = Bind<int(__stdcall*)(const char*)>("MDVR_SetLangPath");
-        m_setConfig = Bind<int(__stdcall*)(ConfigExchangeCallback, ConfigFileCallback, void*)>("MDVR_SetConfigFunction");
+        m_setConfig = Bind<int(__stdcall*)(ConfigExchangeCallback, ConfigFileCallback, void*)>(
+            "MDVR_SetConfigFunction");
         m_preTranslate = Bind<int(__stdcall*)(MSG*)>("MDVR_DllPreTranslateMessage");
         ASSERT_TRUE(m_display && m_setLang && m_setConfig && m_preTranslate);
 
@@ -237,7 +250,10 @@ protected:
         HWND page = PageWith(id);
         return page ? GetDlgItem(page, id) : nullptr;
     }
-    void Click(HWND parent, int id) { SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id))); }
+    void Click(HWND parent, int id)
+    {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+    }
     void PressSet() { Click(m_panel, 2001); }
     void PressRefresh() { Click(m_panel, 1004); }
     std::wstring ListCell(int row, int column) const
@@ -317,12 +333,18 @@ TEST_F(TunedeckPanel, InformationRowsAsTheDeviceHoldsThem)
     ASSERT_NE(Open(), nullptr);
     ASSERT_EQ(SendMessageW(Control(1003), LVM_GETITEMCOUNT, 0, 0), 13);
     const wchar_t* rows[13][2] = {
-        {L"Device Name", L"Coach 7"},    {L"Serial Number", L"SN0042AB77CD901"},
-        {L"Software Version", L"V2.4.18 build 7"}, {L"Hardware Version", L"HW-3.1"},
-        {L"Video Inputs", L"6"},         {L"Video Outputs", L"1"},
-        {L"Audio Inputs", L"6"},         {L"Audio Outputs", L"1"},
-        {L"Alarm Inputs", L"4"},         {L"Alarm Outputs", L"2"},
-        {L"SD Cards", L"1"},             {L"Hard Disks", L"2"},
+        {L"Device Name", L"Coach 7"},
+        {L"Serial Number", L"SN0042AB77CD901"},
+        {L"Software Version", L"V2.4.18 build 7"},
+        {L"Hardware Version", L"HW-3.1"},
+        {L"Video Inputs", L"6"},
+        {L"Video Outputs", L"1"},
+        {L"Audio Inputs", L"6"},
+        {L"Audio Outputs", L"1"},
+        {L"Alarm Inputs", L"4"},
+        {L"Alarm Outputs", L"2"},
+        {L"SD Cards", L"1"},
+        {L"Hard Disks", L"2"},
         {L"Authorization", L"Licensed to 2030"},
     };
     for (int i = 0; i < 13; ++i) {
@@ -341,9 +363,9 @@ TEST_F(TunedeckPanel, InformationRowsAsTheDeviceHoldsThem)
 TEST_F(TunedeckPanel, DeviceTextsThatFillTheirFieldStayInIt)
 {
     Bytes& info = m_device.Block(0x2000);
-    memset(&info[0], 'N', 56);     // name without its zero, followed by the serial
-    memset(&info[56], 'S', 16);    // serial without its zero, followed by the hardware version
-    memset(&info[151], 'T', 76);   // status without its zero, followed by the language byte
+    memset(&info[0], 'N', 56);    // name without its zero, followed by the serial
+    memset(&info[56], 'S', 16);   // serial without its zero, followed by the hardware version
+    memset(&info[151], 'T', 76);  // status without its zero, followed by the language byte
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(ListCell(0, 1), std::wstring(56, L'N'));
     EXPECT_EQ(ListCell(1, 1), std::wstring(16, L'S'));
@@ -594,12 +616,12 @@ TEST_F(TunedeckPanel, OnlyTabReachesThePanelsKeyHandling)
 TEST_F(TunedeckPanel, LanguageFileEdgeCases)
 {
     TempFolder folder;
-    const std::string body =
-        "137=" + std::string(40, 'T') + "\r\n"   // cut to 31 bytes
-        "1457=Name on the coach\r\n"
-        "1456=\r\n"                              // leaves the edit as it is
-        "1020=\r\n"
-        "2017=Mode group\r\n";                   // the power page is not translated
+    const std::string body = "137=" + std::string(40, 'T') +
+                             "\r\n"  // cut to 31 bytes
+                             "1457=Name on the coach\r\n"
+                             "1456=\r\n"  // leaves the edit as it is
+                             "1020=\r\n"
+                             "2017=Mode group\r\n";  // the power page is not translated
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
