@@ -671,3 +671,37 @@ TEST_F(TunedeckPanel, EachOpeningMakesANewPanelAndClosingTheHostEndsIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TunedeckPanel, APanelThatCannotBeMadeGivesZero)
+{
+    HWND gone = CreateWindowW(L"TunedeckTestHost", L"gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    m_setConfig(CInlineDevice::Exchange, nullptr, &m_device);
+    EXPECT_EQ(m_display(gone, ""), nullptr);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_NE(Open(), nullptr);
+}
+
+TEST_F(TunedeckPanel, AnEarlierPanelStillWorksBesideANewerOne)
+{
+    HWND first = Open();
+    ASSERT_NE(first, nullptr);
+    HWND otherHost = CreateWindowW(L"TunedeckTestHost", L"second", WS_OVERLAPPEDWINDOW, 0, 0, 820, 610, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND second = m_display(otherHost, "");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    m_device.ClearTranscript();
+    Click(first, 1004);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2000u);
+    DestroyWindow(otherHost);
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_TRUE(IsWindow(first));
+}
+
+}  // namespace
