@@ -201,7 +201,7 @@ void CConfigManage::BuildPageTree()
         if (!page)
             continue;
         CreatePage(*page, rows[i]->nIdd, rows[i]->nIndex);
-        CString label = rows[i]->nFixedLabelTextId ? TableText(rows[i]->nFixedLabelTextId) : CString(page->GetTitle());
+        CString label = rows[i]->nFixedLabelId ? TableText(rows[i]->nFixedLabelId) : CString(page->GetTitle());
         InsertPageItem(label, rows[i]->nIndex, page, root);
     }
     m_tree.Expand(root, TVE_EXPAND);

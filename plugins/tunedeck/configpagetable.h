@@ -32,13 +32,13 @@ struct PageExchange {
 };
 
 // A page of the panel: its slot in the page table, its place in the tree, its template, its fixed tree
-// label (a string table id; 0: the page's title from the language file), what Refresh reads and what
-// Set writes, in order.
+// label (an id of the plug-in's own string table, not the client's; 0: the page's title from the panel's
+// language file), what Refresh reads and what Set writes, in order.
 struct ConfigPageRow {
     int nIndex;
     int nTreeOrder;
     UINT nIdd;
-    int nFixedLabelTextId;
+    int nFixedLabelId;
     PageExchange gets[3];
     PageExchange sets[3];
 };

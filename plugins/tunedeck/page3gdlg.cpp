@@ -50,14 +50,14 @@ BOOL CPage3gDlg::OnInitDialog()
     }
     ::SendDlgItemMessageW(m_hWnd, IDC_3G_SIGNAL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icons[5]), 0);
     const struct {
-        int nTextId;
+        int nTableId;
         int nCode;
     } operators[] = {{IDS_OPERATOR_WCDMA, kOperatorWcdma}, {IDS_OPERATOR_CDMA2000, kOperatorCdma2000}};
     HWND list = ::GetDlgItem(m_hWnd, IDC_3G_OPERATOR);
     ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (const auto& entry : operators) {
         wchar_t text[64] = {};
-        ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(entry.nTextId), text, 64);
+        ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(entry.nTableId), text, 64);
         int at = static_cast<int>(::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
         ::SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), entry.nCode);
     }

@@ -3,6 +3,11 @@
 #include "configpagetable.h"
 #include "tunedeckres.h"
 
+namespace {
+// The one bit width the devices encode audio with.
+const int kAudioBitWidth = 16;
+}  // namespace
+
 CPageEncodeAudio::CPageEncodeAudio() : CConfigPage(IDD_PAGE_ENCODE_AUDIO, kPageEncodeAudio)
 {
     memset(&m_block, 0, sizeof(m_block));
@@ -16,7 +21,7 @@ BOOL CPageEncodeAudio::OnInitDialog()
     Translate();
     const std::string rate = LoadTableText(IDS_AUDIO_RATE_8K);
     const std::string type = LoadTableText(IDS_AUDIO_TYPE_G726);
-    const std::string width = LoadTableText(IDS_AUDIO_WIDTH_16);
+    const std::string width = std::to_string(kAudioBitWidth);
     FillList(IDC_AUDIO_RATE, &rate, 1);
     FillList(IDC_AUDIO_TYPE, &type, 1);
     FillList(IDC_AUDIO_WIDTH, &width, 1);

@@ -21,9 +21,9 @@ BOOL CPageSysInfoDlg::OnInitDialog()
     }
     RECT client = {};
     ::GetClientRect(list, &client);
-    const int textIds[] = {IDS_SYSINFO_ITEM, IDS_SYSINFO_INFO};
+    const int headingKeys[] = {IDS_SYSINFO_ITEM, IDS_SYSINFO_INFO};
     for (int i = 0; i < 2; ++i) {
-        std::string heading = GetLangText(textIds[i]);
+        std::string heading = GetLangText(headingKeys[i]);
         LVCOLUMNA column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.cx = (client.right - client.left) / 2;
@@ -44,7 +44,7 @@ void CPageSysInfoDlg::ShowParams()
         return std::string(text);
     };
     const struct {
-        int nTextId;
+        int nLangKey;
         std::string value;
     } rows[kRowCount] = {
         {IDS_SYSINFO_NAME, FieldText(m_block.szDevName, sizeof(m_block.szDevName))},
@@ -62,7 +62,7 @@ void CPageSysInfoDlg::ShowParams()
         {IDS_SYSINFO_STATUS, FieldText(m_block.szStatus, sizeof(m_block.szStatus))},
     };
     for (int i = 0; i < kRowCount; ++i) {
-        std::string label = GetLangText(rows[i].nTextId);
+        std::string label = GetLangText(rows[i].nLangKey);
         LVITEMA item = {};
         item.mask = LVIF_TEXT;
         item.iItem = i;

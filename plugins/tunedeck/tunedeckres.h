@@ -80,7 +80,8 @@
 #define IDI_SIGNAL_5 203
 #define IDI_SIGNAL_NONE 213
 
-// Texts: the language file's keys, with the string table's English when the file lacks one.
+// Texts: keys of the panel's own language file (not the client's), with the string table's English when
+// the file lacks one.
 #define IDS_SYSINFO_ITEM 52838
 #define IDS_SYSINFO_INFO 52839
 #define IDS_SYSINFO_NAME 52834
@@ -116,4 +117,3 @@
 #define IDS_FORMAT_NTSC 53260
 #define IDS_AUDIO_RATE_8K 53261
 #define IDS_AUDIO_TYPE_G726 53262
-#define IDS_AUDIO_WIDTH_16 53263

@@ -586,6 +586,17 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         PressSet();
         EXPECT_TRUE(m_device.Transcript().empty());
     }
+    // Each list has its one entry.
+    const struct {
+        int id;
+        const wchar_t* entry;
+    } lists[] = {{1391, L"8k"}, {1019, L"g726_40K"}, {1396, L"16"}};
+    for (const auto& list : lists) {
+        ASSERT_EQ(SendMessageW(Control(list.id), CB_GETCOUNT, 0, 0), 1) << list.id;
+        wchar_t text[32] = {};
+        SendMessageW(Control(list.id), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, list.entry);
+    }
     // The switch enables the lists when clicked.
     HWND page = PageWith(2002);
     CheckDlgButton(page, 2002, BST_UNCHECKED);
