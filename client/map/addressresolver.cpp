@@ -62,6 +62,19 @@ void CAddressResolver::Detach(void* map)
     m_pending.clear();
 }
 
+void CAddressResolver::CancelFor(void* first)
+{
+    CAutoLock guard(&m_lock);
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if ((*it)->pFirst == first) {
+            GiveBack(*it);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 int CAddressResolver::Request(AddressCallback callback, void* first, void* second, int32_t longitude, int32_t latitude)
 {
     AddressRequest* request = TakeFromPool();

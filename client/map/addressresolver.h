@@ -40,6 +40,8 @@ public:
     // The map is going: no more requests are sent to it and the pending ones (whose callers go with the
     // map's window) return to the pool unanswered.
     void Detach(void* map);
+    // The requests of a caller that goes away (by its first user value) return to the pool unanswered.
+    void CancelFor(void* first);
     // 1 when the component accepted the lookup; 0 without an attached map or when it refused (the
     // request then goes back to the pool at once and its callback never runs).
     int Request(AddressCallback callback, void* first, void* second, int32_t longitude, int32_t latitude);
