@@ -1,18 +1,25 @@
 #include "geoboard.h"
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include "addressworker.h"
+#include "basemaploader.h"
+#include "degreetext.h"
 #include "exportguard.h"
+#include "gdiplusstart.h"
+#include "geomap.h"
+#include "georegistry.h"
 #include "lock.h"
 #include "logwriter.h"
+#include "mapexports.h"
 
-// Until the map view comes, the component keeps its settings and logs each call, so the start-up
-// and shutdown order can be checked from its log.
+// Lifetime, maps and their callbacks. Each call logs its lifetime steps so that the host's start-up
+// and shutdown order can be read back from the component's log.
 namespace {
 CLock g_lock;
-
-int g_nInitCount = 0;
 std::string g_language;
 int g_nSkin = 0;
+int g_nInitCount = 0;
 
 CLogWriter* Log()
 {
@@ -35,7 +42,29 @@ std::string Narrow(const wchar_t* text)
     s.resize(strlen(s.c_str()));
     return s;
 }
+
+bool IsEmpty(const wchar_t* text) { return !text || !*text; }
+}  // namespace
+
+std::shared_ptr<CGeoMap> FindMapOf(GB_HMAP map) { return CGeoRegistry::Instance().FindMap(map); }
+
+std::shared_ptr<CGeoMap> FindMapOfTrack(GB_HTRACK track) { return CGeoRegistry::Instance().FindTrackMap(track); }
+
+bool IsBaseMapReady() { return CBaseMapLoader::Instance().IsComplete(); }
+
+// Used by the vehicle menu calls, which keep their one-line log of every call.
+void LogMapCall(const char* format, ...)
+{
+    char line[768];
+    va_list args;
+    va_start(args, format);
+    _vsnprintf(line, sizeof(line) - 1, format, args);
+    va_end(args);
+    line[sizeof(line) - 1] = 0;
+    Log()->Write(2, "%s", line);
 }
+
+std::string NarrowText(const wchar_t* text, size_t limit) { return Narrow(text).substr(0, limit); }
 
 extern "C" int __stdcall MAP_Initialize(void)
 try {
@@ -43,10 +72,12 @@ try {
     ++g_nInitCount;
     int count = g_nInitCount;
     g_lock.Unlock();
+    CGeoRegistry::Instance().Initialize();
+    StartMapGdiPlus();
     Log()->Write(2, "MAP_Initialize (%d)", count);
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_InitLangague(const wchar_t* language)
 try {
@@ -57,7 +88,7 @@ try {
     Log()->Write(2, "MAP_InitLangague %s", name.c_str());
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_LoadSkin(int skin)
 try {
@@ -67,7 +98,7 @@ try {
     Log()->Write(2, "MAP_LoadSkin %d", skin);
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_UnInitialize(void)
 try {
@@ -75,29 +106,178 @@ try {
     bool was = g_nInitCount > 0;
     g_nInitCount = 0;
     g_lock.Unlock();
+    for (auto& map : CGeoRegistry::Instance().UnInitialize())
+        map->Destroy();
+    CAddressWorker::Instance().Stop();
+    CBaseMapLoader::Instance().Wait();
+    if (was)
+        StopMapGdiPlus();
     Log()->Write(2, was ? "MAP_UnInitialize" : "MAP_UnInitialize (not initialised)");
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
 
-// Until the map view draws vehicles, a vehicle's menu is only logged, one line per call, so the
-// menu builder's calls can be read back in order.
-extern "C" int __stdcall MAP_SetVehiMenu(void* map, void* vehicle, int menu, const wchar_t* text, int hasItems)
+extern "C" int __stdcall MAP_InitMap(int mapType, HWND parent, int zoom, const wchar_t* longitude,
+                                     const wchar_t* latitude, int reserved, const wchar_t* skin, GB_HMAP* map)
 try {
-    std::string caption = Narrow(text).substr(0, 256);
-    Log()->Write(
-        2, "MAP_SetVehiMenu %I64u %I64u %d %d %s", static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
-        static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, hasItems ? 1 : 0, caption.c_str());
+    (void)reserved;
+    if (!map)
+        return kGeoboardFailed;
+    *map = nullptr;
+    if (!CGeoRegistry::Instance().IsInitialized() || (mapType != 0 && mapType != 1 && mapType != 3))
+        return kGeoboardFailed;
+    bool hasCentre = !(IsEmpty(longitude) && IsEmpty(latitude));
+    double lon = 0, lat = 0;
+    if (hasCentre && (!ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat)))
+        return kGeoboardFailed;
+    // The zoom comes from a server record that may hold 0 for a user without a start view: the
+    // nearest level rather than no map.
+    if (!hasCentre)
+        zoom = 2;
+    bool blue = skin && wcscmp(skin, L"blue") == 0;
+    CGeoRegistry& registry = CGeoRegistry::Instance();
+    uintptr_t id = registry.NewId();
+    auto created = std::make_shared<CGeoMap>(id, mapType, blue);
+    if (!created->Create(parent, zoom, hasCentre, lon, lat))
+        return kGeoboardFailed;
+    if (!registry.AddMap(id, created)) {
+        created->Destroy();
+        return kGeoboardFailed;
+    }
+    CBaseMapLoader::Instance().Start();
+    *map = reinterpret_cast<GB_HMAP>(id);
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
 
-extern "C" int __stdcall MAP_SetVehiPopMenuName(void* map, void* vehicle, int menu, int item, const wchar_t* text)
+extern "C" int __stdcall MAP_IsLoadComplete(GB_HMAP map)
 try {
-    std::string caption = Narrow(text).substr(0, 256);
-    Log()->Write(2, "MAP_SetVehiPopMenuName %I64u %I64u %d %d %s",
-                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(map)),
-                 static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(vehicle)), menu, item, caption.c_str());
+    return FindMapOf(map) && IsBaseMapReady() ? 0 : kGeoboardFailed;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_IsInstallMapInfo(void)
+try {
+    return CBaseMapLoader::Instance().IsDataFilePresent() ? 0 : 1;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_FreeMap(GB_HMAP map)
+try {
+    std::shared_ptr<CGeoMap> taken = CGeoRegistry::Instance().TakeMap(map);
+    if (!taken)
+        return kGeoboardFailed;
+    taken->Destroy();
     return 0;
 }
-VX_EXPORT_CATCH(1)
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_MoveWnd(GB_HMAP map)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    return found && found->MoveToParent() ? 0 : kGeoboardFailed;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_ShowToolbar(GB_HMAP map, int toolbar, int shown)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    if (!found || toolbar < 1 || toolbar > CGeoMap::kToolbarCount)
+        return kGeoboardFailed;
+    {
+        CAutoLock lock(&found->GetLock());
+        found->SetToolbarShown(toolbar, shown != 0);
+    }
+    found->Invalidate();
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_ChangeToolbar(GB_HMAP map, int toolbar, int state)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    if (!found || (toolbar != 5 && toolbar != 6))
+        return kGeoboardFailed;
+    {
+        CAutoLock lock(&found->GetLock());
+        found->SetToolbarState(toolbar, state ? 1 : 0);
+    }
+    found->Invalidate();
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_SetCenter(GB_HMAP map, const wchar_t* longitude, const wchar_t* latitude, int zoom,
+                                       int reserved)
+try {
+    (void)reserved;
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    double lon = 0, lat = 0;
+    if (!found || !ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat) ||
+        zoom < CMapViewport::kMinZoom || zoom > CMapViewport::kMaxZoom)
+        return kGeoboardFailed;
+    {
+        CAutoLock lock(&found->GetLock());
+        found->Viewport().SetZoom(zoom);
+        found->Viewport().SetCentre(lon, lat);
+    }
+    found->Invalidate();
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_SetClickMenuCB(GB_HMAP map, void* user, GB_ClickMenuCB callback)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    if (!found)
+        return kGeoboardFailed;
+    found->SetClickMenuCB(user, callback);
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_SetParseAddressCB(GB_HMAP map, void* user, GB_ParseAddressCB callback)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    if (!found)
+        return kGeoboardFailed;
+    found->SetParseAddressCB(user, callback);
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_SetMapMarkerCB(GB_HMAP map, void* user, GB_MapMarkerCB callback)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    if (!found)
+        return kGeoboardFailed;
+    found->SetMapMarkerCB(user, callback);
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_ParseAddress(GB_HMAP map, const wchar_t* longitude, const wchar_t* latitude, void* key)
+try {
+    std::shared_ptr<CGeoMap> found = FindMapOf(map);
+    double lon = 0, lat = 0;
+    // Without a callback the answer could never be delivered: refused, so the caller keeps no
+    // request waiting for it.
+    if (!found || !found->HasParseAddressCB() || !ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat))
+        return kGeoboardFailed;
+    return CAddressWorker::Instance().Request(found, lon, lat, key) ? 0 : kGeoboardFailed;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)
+
+extern "C" int __stdcall MAP_ConvertGps(int fromSystem, double longitude, double latitude, int toSystem,
+                                        double* outLongitude, double* outLatitude)
+try {
+    // The map draws positions as received: every system is the received one.
+    if (!outLongitude || !outLatitude || fromSystem < 0 || fromSystem > 2 || toSystem < 0 || toSystem > 2 ||
+        !std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(longitude) > 180 ||
+        std::fabs(latitude) > 90)
+        return kGeoboardFailed;
+    *outLongitude = longitude;
+    *outLatitude = latitude;
+    return 0;
+}
+VX_EXPORT_CATCH(kGeoboardFailed)

@@ -1,0 +1,68 @@
+#include "addressworker.h"
+#include <string>
+#include <vector>
+#include "basemaploader.h"
+#include "geomap.h"
+
+CAddressWorker& CAddressWorker::Instance()
+{
+    static CAddressWorker worker;
+    return worker;
+}
+
+CAddressWorker::CAddressWorker() : m_bStopping(false) {}
+
+bool CAddressWorker::Request(const std::shared_ptr<CGeoMap>& map, double longitude, double latitude, void* key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_thread.joinable()) {
+        m_bStopping = false;
+        m_thread = std::thread([this] { Run(); });
+    }
+    m_queue.push_back(CRequest{map, longitude, latitude, key});
+    m_wake.notify_one();
+    return true;
+}
+
+void CAddressWorker::Stop()
+{
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStopping = true;
+        m_queue.clear();
+        m_wake.notify_all();
+        thread.swap(m_thread);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+void CAddressWorker::Run()
+{
+    std::vector<CRequest> batch;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+            if (m_bStopping)
+                return;
+            batch.assign(m_queue.begin(), m_queue.end());
+            m_queue.clear();
+        }
+        for (const CRequest& request : batch) {
+            std::shared_ptr<CGeoMap> map = request.map.lock();
+            if (!map)
+                continue;
+            // An answer that cannot be made for want of memory is dropped, not the worker.
+            try {
+                CAddressAnswer answer;
+                answer.key = request.key;
+                answer.found = 0;
+                map->PushAddressAnswer(std::move(answer));
+            } catch (...) {
+            }
+        }
+        batch.clear();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The baked gazetteer: about 171,000 places with region and country, indexed by half-degree cells, for
+// nearest-place lookups by great-circle distance and for the place names the map draws. Load once (on a
+// worker); afterwards every const call may run on any thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "bakedfile.h"
+#include "geodataformat.h"
+
+struct GazetteerHit {
+    uint32_t nPlace = 0;
+    double dKm = 0;            // great-circle distance from the place to the position
+    const wchar_t* pszDirection = L"";  // of the position as seen from the place: "N", "NE", ... "NW"
+    std::wstring strName;
+    std::wstring strRegion;   // may be empty
+    std::wstring strCountry;  // may be empty
+};
+
+struct GazetteerPlace {
+    double dLon = 0;
+    double dLat = 0;
+    int nRank = 0;  // higher: drawn first when labels compete for room
+    std::wstring strName;
+};
+
+class CGazetteer {
+public:
+    static constexpr double kMaxAddressKm = 100.0;
+
+    // False (and nothing loaded) when the file is missing, short, foreign or damaged.
+    bool Load(const std::wstring& path);
+    bool LoadBytes(std::vector<uint8_t> bytes);
+    void Clear();
+    bool IsLoaded() const { return m_bLoaded; }
+    size_t PlaceCount() const { return m_nPlaceCount; }
+
+    // Nearest place within maxKm of a position in degrees (longitude -180..180, latitude -90..90);
+    // false when none, when not loaded or when the position is out of range or not finite.
+    bool Nearest(double longitude, double latitude, double maxKm, GazetteerHit& hit) const;
+
+    // The address geoboard answers for a position given as decimal degree texts: "Paris, Ile-de-France,
+    // France" at a place, "12 km NE of Paris, ..." near one. False with an empty text when the texts are
+    // not numbers in range or no place lies within kMaxAddressKm.
+    bool Describe(const wchar_t* longitude, const wchar_t* latitude, std::wstring& text) const;
+
+    // Places inside a box in degrees (west may exceed east across 180), highest rank first, at most
+    // maxCount. Indices for Place().
+    void PlacesIn(double west, double south, double east, double north, size_t maxCount,
+                  std::vector<uint32_t>& places) const;
+    GazetteerPlace Place(uint32_t index) const;
+
+    // A whole decimal number in [low, high] with nothing after it but blanks; false for "abc", "nan",
+    // "inf", out of range or null.
+    static bool ParseDegrees(const wchar_t* text, double low, double high, double& value);
+    static double GreatCircleKm(double lon1, double lat1, double lon2, double lat2);
+    // Initial bearing from the first point to the second, degrees 0..360 clockwise from north.
+    static double BearingDegrees(double lon1, double lat1, double lon2, double lat2);
+    // One of the eight compass points for a bearing.
+    static const wchar_t* CompassPoint(double bearing);
+
+private:
+    std::wstring Text(uint32_t offset, uint32_t length) const;
+
+    bool m_bLoaded = false;
+    CBakedFile m_file;  // the pointers below point into its bytes
+    const uint32_t* m_pCellStarts = nullptr;
+    const geodata::PlaceEntry* m_pPlaces = nullptr;
+    size_t m_nPlaceCount = 0;
+    const geodata::NameEntry* m_pRegions = nullptr;
+    size_t m_nRegionCount = 0;
+    const geodata::NameEntry* m_pNations = nullptr;
+    size_t m_nNationCount = 0;
+    const char* m_pText = nullptr;
+    size_t m_nTextSize = 0;
+};
