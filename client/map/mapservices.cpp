@@ -28,7 +28,7 @@ void CMapServices::OpenWebPage(const CString&) const {}
 void CMapServices::RequestRestart() const {}
 void CMapServices::ShowGeoQueryDlg(const MapMarkerRecord&) const {}
 void CMapServices::MarkDeviceItem(int) const {}
-void CMapServices::RunVehicleCommand(int, CDevBase*) const {}
+void CMapServices::RunVehicleCommand(int commandTextId, CDevBase*) const { (void)commandTextId; }
 void CMapServices::SetMapVehicleMenu(void*, void*, CDevBase*) const {}
 void CMapServices::GetMapAdminTextIds(CDevBase*, std::vector<int>& adminTextIds) const { adminTextIds.clear(); }
 void CMapServices::AddMapTypeEntries(HMENU, int&) const {}

@@ -1,6 +1,7 @@
 #include "previewpage.h"
 #include <algorithm>
 #include "dlgleftpane.h"
+#include "dlgmaphost.h"
 #include "quadviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "uidraw.h"
@@ -71,7 +72,10 @@ CPreviewPage::~CPreviewPage()
     if (m_hWnd)
         DestroyWindow();
     delete m_pLeftPane;
+    delete m_pMapHost;
 }
+
+CDlgMapView* CPreviewPage::GetMapView() const { return m_pMapHost ? m_pMapHost->GetMapView() : nullptr; }
 
 BOOL CPreviewPage::OnInitDialog()
 {
@@ -79,6 +83,13 @@ BOOL CPreviewPage::OnInitDialog()
     m_pLeftPane = new CDlgLeftPane(this);
     if (m_pLeftPane->Create(CDlgLeftPane::IDD, this))
         m_pLeftPane->ShowWindow(SW_SHOW);
+    m_pMapHost = new CDlgMapHost(this);
+    if (!m_pMapHost->Create(CDlgMapHost::IDD, this)) {
+        delete m_pMapHost;
+        m_pMapHost = nullptr;
+    } else {
+        m_pMapHost->ShowWindow(SW_HIDE);
+    }
     m_pGrid = new CQuadViewDlg(this);
     if (!m_pGrid->Create(this)) {
         delete m_pGrid;
@@ -102,6 +113,11 @@ void CPreviewPage::OnDestroy()
         delete m_pGrid;
         m_pGrid = nullptr;
     }
+    if (m_pMapHost) {
+        m_pMapHost->DestroyWindow();
+        delete m_pMapHost;
+        m_pMapHost = nullptr;
+    }
     CDialog::OnDestroy();
 }
 
@@ -111,6 +127,8 @@ void CPreviewPage::RefreshChildren()
         m_pLeftPane->UpdateTabs();
     if (m_pGrid)
         m_pGrid->ApplyRights();
+    if (m_pMapHost)
+        m_pMapHost->ReloadMap();
 }
 
 void CPreviewPage::RecalcLayout()
@@ -120,7 +138,7 @@ void CPreviewPage::RecalcLayout()
     RECT client;
     GetClientRect(&client);
     const CVideoServices& services = CVideoServices::Get();
-    // The event list and the map host do not exist yet: their places stay empty.
+    // The event list does not exist yet: its place stays empty.
     PreviewLayout layout = PreviewLayout::Compute(client, services.GetLayoutMode(), false, services.IsFullScreen());
     if (m_pLeftPane && m_pLeftPane->GetSafeHwnd()) {
         const RECT& l = layout.left;
@@ -136,6 +154,15 @@ void CPreviewPage::RecalcLayout()
                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         } else {
             m_pGrid->ShowWindow(SW_HIDE);
+        }
+    }
+    if (m_pMapHost && m_pMapHost->GetSafeHwnd()) {
+        if (layout.showMap) {
+            const RECT& m = layout.map;
+            m_pMapHost->SetWindowPos(nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        } else {
+            m_pMapHost->ShowWindow(SW_HIDE);
         }
     }
     Invalidate(FALSE);
