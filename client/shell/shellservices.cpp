@@ -153,7 +153,8 @@ CString CShellVideoServices::GetDownloadPath() const { return GetAppSettings().G
 
 void CShellVideoServices::SetDownloadPath(const CString& path) const { GetAppSettings().SetDownloadPath(path); }
 
-CString CShellVideoServices::GetServerWebRoot() const
+namespace {
+CString ServerWebRoot()
 {
     wchar_t root[260] = {0};
     if (GetClientApp())
@@ -161,6 +162,9 @@ CString CShellVideoServices::GetServerWebRoot() const
     root[259] = 0;
     return CString(root);
 }
+}
+
+CString CShellVideoServices::GetServerWebRoot() const { return ServerWebRoot(); }
 
 void CShellVideoServices::ShowPopupNotice(const CString& body, const CString& caption) const
 {
@@ -691,14 +695,7 @@ void CShellMapServices::GetStartView(int32_t& longitude, int32_t& latitude, int&
     zoom = static_cast<int>(info.GetMapStartValue());
 }
 
-CString CShellMapServices::GetServerWebRoot() const
-{
-    wchar_t root[260] = {0};
-    if (GetClientApp())
-        GetClientApp()->GetServerWebRoot(root);
-    root[259] = 0;
-    return CString(root);
-}
+CString CShellMapServices::GetServerWebRoot() const { return ServerWebRoot(); }
 
 void CShellMapServices::OpenWebPage(const CString& url) const
 {

@@ -65,6 +65,18 @@ PreviewLayout PreviewLayout::Compute(const RECT& client, int mode, bool eventLis
     return out;
 }
 
+namespace {
+// Shown at its place, or hidden where it is.
+void PlaceChild(CWnd* child, bool show, const RECT& place)
+{
+    if (show)
+        child->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+        child->ShowWindow(SW_HIDE);
+}
+}
+
 CPreviewPage::CPreviewPage(CWnd* pParent) : CDialog(IDD_PREVIEW_PAGE, pParent) {}
 
 CPreviewPage::~CPreviewPage()
@@ -148,23 +160,10 @@ void CPreviewPage::RecalcLayout()
     if (m_pGrid && m_pGrid->GetSafeHwnd()) {
         if (layout.gridColumnMode >= 0)
             m_pGrid->SetColumnModeAll(layout.gridColumnMode != 0);
-        if (layout.showGrid) {
-            const RECT& g = layout.grid;
-            m_pGrid->SetWindowPos(nullptr, g.left, g.top, g.right - g.left, g.bottom - g.top,
-                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        } else {
-            m_pGrid->ShowWindow(SW_HIDE);
-        }
+        PlaceChild(m_pGrid, layout.showGrid, layout.grid);
     }
-    if (m_pMapHost && m_pMapHost->GetSafeHwnd()) {
-        if (layout.showMap) {
-            const RECT& m = layout.map;
-            m_pMapHost->SetWindowPos(nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
-                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        } else {
-            m_pMapHost->ShowWindow(SW_HIDE);
-        }
-    }
+    if (m_pMapHost && m_pMapHost->GetSafeHwnd())
+        PlaceChild(m_pMapHost, layout.showMap, layout.map);
     Invalidate(FALSE);
 }
 

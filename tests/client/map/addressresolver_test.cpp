@@ -128,3 +128,19 @@ TEST_F(AddressResolver, PoolGrowsByTenAndIsTrimmedOnlyAfterFiveMinutes)
     EXPECT_EQ(CAddressResolver::kKeepFree, resolver.GetMadeCount());
     EXPECT_EQ(count + 1, g_answers.size());
 }
+
+// A second map's view goes while its lookups are out: their answers must not reach it.
+TEST_F(AddressResolver, CancelledCallerGetsNoAnswers)
+{
+    CAddressResolver resolver;
+    ASSERT_EQ(1, resolver.Attach(m_map));
+    ASSERT_EQ(1, resolver.Request(Record, V(31), V(1), 0, 0));
+    ASSERT_EQ(1, resolver.Request(Record, V(32), V(2), 0, 0));
+    resolver.CancelFor(V(31));
+    EXPECT_EQ(1u, resolver.GetPendingCount());
+    Reply(FakeGeoboard::g_parseKeys[0], 1, L"gone");
+    Reply(FakeGeoboard::g_parseKeys[1], 1, L"kept");
+    ASSERT_EQ(1u, g_answers.size());
+    EXPECT_EQ(V(32), g_answers[0].first);
+    EXPECT_EQ(resolver.GetMadeCount(), resolver.GetFreeCount());
+}

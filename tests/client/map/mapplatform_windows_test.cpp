@@ -16,11 +16,13 @@
 #include "dlgmapview.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
+#include "platformsession.h"
 #include "geoboardcalls.h"
 #include "langtable.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
 #include "mappanelsres.h"
+#include "maptestpump.h"
 #include "mapservices.h"
 #include "postloginloader.h"
 #include "statusrecordpool.h"
@@ -59,8 +61,8 @@ int GEOBOARD_API InitMap(int type, HWND parent, int zoom, const wchar_t* lon, co
                          const wchar_t* skin, GB_HMAP* map)
 {
     int result = MAP_InitMap(type, parent, zoom, lon, lat, reserved, skin, map);
-    Log("MAP_InitMap " + std::to_string(type) + " " + std::to_string(zoom) + " [" + N(lon) + "] [" + N(lat) + "] = " +
-        std::to_string(result));
+    Log("MAP_InitMap " + std::to_string(type) + " " + std::to_string(zoom) + " [" + N(lon) + "] [" + N(lat) +
+        "] = " + std::to_string(result));
     return result;
 }
 int GEOBOARD_API InsertVehicle(GB_HMAP map, void* key)
@@ -164,16 +166,6 @@ public:
     Parent() : CDialog(IDD_FIXED_GPS) {}
 };
 
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000)
-{
-    return WaitFor(
-        [&] {
-            DevTreeFake::Pump();
-            return done();
-        },
-        ms);
-}
-
 bool LogHas(CFakePlatform& platform, const std::string& part)
 {
     for (const std::string& line : platform.Log())
@@ -207,7 +199,7 @@ protected:
         options.fleet = 6;
         options.tickMs = 500;
         ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        ASSERT_EQ(0, Login());
+        ASSERT_EQ(0, LoginToPlatform(m_platform));
         ASSERT_EQ(0, LINKDESK_MCStartWork());
         MergeFleet(m_platform.Fleet());
         // The user information (the start view) and the map markers, as the login downloads them.
@@ -241,24 +233,6 @@ protected:
         CDevTreeHost::Install(nullptr);
         InstallGeoboardCalls(nullptr);
         CDevStore::GetInstance().DeleteAll();
-    }
-    int Login()
-    {
-        static std::atomic<int> code{-1};
-        code = -1;
-        struct Recorder {
-            static void CALLBACK OnCode(int value, void*)
-            {
-                int expected = -1;
-                code.compare_exchange_strong(expected, value);
-            }
-        };
-        LINKDESK_RegLoginMsg(nullptr, &Recorder::OnCode);
-        if (LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
-                                 m_platform.Password().c_str(), 0) != 0)
-            return -1;
-        WaitFor([] { return code.load() != -1; }, 20000);
-        return code.load();
     }
     PlatformView& MakeView(bool waitLoaded = true)
     {
@@ -389,11 +363,11 @@ TEST_F(MapOnPlatform, RunningStateRecordsMoveVehiclesAndAPlacedOneOpensItsChanne
     // At least two vehicles seen at two places each.
     EXPECT_TRUE(WaitFor(
         [&] {
-            apply();
-            int moved = 0;
-            for (const auto& entry : positions)
-                moved += entry.second.size() >= 2 ? 1 : 0;
-            return moved >= 2;
+        apply();
+        int moved = 0;
+        for (const auto& entry : positions)
+            moved += entry.second.size() >= 2 ? 1 : 0;
+        return moved >= 2;
         },
         60000));
     EXPECT_EQ(early, early->pKey) << "the refused vehicle went on the map with its update";

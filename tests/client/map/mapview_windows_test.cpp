@@ -15,6 +15,7 @@
 #include "mapeventlinks.h"
 #include "mapmarkerstore.h"
 #include "mappanelsres.h"
+#include "maptestpump.h"
 #include "mapservices.h"
 #include "waitfor.h"
 
@@ -156,16 +157,6 @@ MapMarkerRecord Marker(int id, int shape, const char* name, const char* lon, con
     strncpy(record.szLatitude, lat, sizeof(record.szLatitude) - 1);
     strncpy(record.szColor, "FF0000", sizeof(record.szColor) - 1);
     return record;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000)
-{
-    return WaitFor(
-        [&] {
-        DevTreeFake::Pump();
-        return done();
-        },
-        ms);
 }
 
 bool Logged(const std::string& prefix) { return !FakeGeoboard::CallsStartingWith(prefix).empty(); }
