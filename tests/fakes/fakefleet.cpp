@@ -37,6 +37,7 @@ void Place(std::string& record, size_t offset, const std::string& text, size_t w
 }
 
 CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
+    : m_nSeed(seed), m_routes(CFakeRoutes::DefaultCity(), seed)
 {
     if (vehicles < 1)
         vehicles = 1;
@@ -66,9 +67,24 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
             v.channelNames.push_back(std::string(kChannels[c]) + " " + std::to_string(c + 1));
         v.nGroup = m_groups[static_cast<size_t>(rnd.Below(groups))].nId;
         v.bOnline = rnd.Below(100) < 85;
+        v.nRoute = static_cast<uint32_t>(i);
         m_vehicles.push_back(v);
     }
     Reshape(shape);
+    IndexNumbers();
+}
+
+void CFakeFleet::IndexNumbers()
+{
+    m_byNumber.clear();
+    for (size_t i = 0; i < m_vehicles.size(); ++i)
+        m_byNumber.emplace(m_vehicles[i].idno, static_cast<int>(i));
+}
+
+void CFakeFleet::Remove(size_t index)
+{
+    m_vehicles.erase(m_vehicles.begin() + static_cast<std::ptrdiff_t>(index));
+    IndexNumbers();
 }
 
 bool CFakeFleet::ShapeFromName(const std::string& name, Shape& shape)
@@ -141,10 +157,8 @@ int CFakeFleet::OnlineCount() const
 
 int CFakeFleet::Find(const std::string& idno) const
 {
-    for (size_t i = 0; i < m_vehicles.size(); ++i)
-        if (m_vehicles[i].idno == idno)
-            return static_cast<int>(i);
-    return -1;
+    auto at = m_byNumber.find(idno);
+    return at == m_byNumber.end() ? -1 : at->second;
 }
 
 void CFakeFleet::Rename(size_t index, const std::string& name, int channel, const std::string& channelName)
@@ -220,39 +234,40 @@ std::string CFakeFleet::DeviceListBody() const
     return body;
 }
 
-// speed (tenths of km/h) at 4, mileage (m) at 8, heading at 12, status bits at 16 (bit 0: fix),
-// longitude at 40 and latitude at 44 in millionths of a degree.
-std::string CFakeFleet::GpsBlock(size_t index, uint32_t step)
+// packed GPS time at 0, speed (tenths of km/h) at 4, mileage (m) at 8, heading at 12, status word 1
+// at 16, longitude at 40 and latitude at 44 in millionths of a degree, parked seconds at 52.
+std::string CFakeFleet::GpsBlock(const CFakeRoutes::State& state, uint32_t packedTime)
 {
-    std::string b(72, '\0');
-    std::string part;
-    PutU32(part, 300 + (index * 37 + step * 11) % 600);
-    PutI32(part, static_cast<int32_t>(100000 + index * 1000 + step * 50));
-    PutU32(part, (index * 45 + step * 10) % 360);
-    PutU32(part, 1);
-    b.replace(4, part.size(), part);
-    std::string where;
-    PutI32(where, static_cast<int32_t>(114050000 + (index % 100) * 1500 + step * 120));
-    PutI32(where, static_cast<int32_t>(22540000 + (index / 100) * 1500 + (index % 7) * 400 + step * 80));
-    b.replace(40, where.size(), where);
+    std::string b;
+    PutU32(b, packedTime);
+    PutU32(b, state.nSpeed);
+    PutI32(b, state.nMileage);
+    PutU32(b, state.nHeading);
+    PutU32(b, state.nStatus);
+    b.resize(40, '\0');
+    PutI32(b, state.nLongitude);
+    PutI32(b, state.nLatitude);
+    b.resize(52, '\0');
+    PutI32(b, state.nParkedSeconds);
+    b.resize(72, '\0');
     return b;
 }
 
-std::string CFakeFleet::StatusRecord(const Vehicle& v, size_t index, uint32_t step)
+std::string CFakeFleet::StatusRecord(size_t index, uint32_t seconds, uint32_t packedTime) const
 {
     std::string r;
-    PutText(r, v.idno, 32);
-    return r + GpsBlock(index, step);
+    PutText(r, m_vehicles.at(index).idno, 32);
+    return r + GpsBlock(Motion(index, seconds), packedTime);
 }
 
 // number [32] at 0, GPS block at 68, packed time at 140, type at 144, parameters at 146..163,
 // description [264] at 164, packed time at 424, message [320] at 428.
-std::string CFakeFleet::AlarmRecord(const Vehicle& v, size_t index, uint32_t step, int16_t type, uint32_t packedTime,
-                                    const std::string& text)
+std::string CFakeFleet::AlarmRecord(size_t index, uint32_t seconds, int16_t type, uint32_t packedTime,
+                                    const std::string& text) const
 {
     std::string r(748, '\0');
-    Place(r, 0, v.idno, 32);
-    r.replace(68, 72, GpsBlock(index, step));
+    Place(r, 0, m_vehicles.at(index).idno, 32);
+    r.replace(68, 72, GpsBlock(Motion(index, seconds), packedTime));
     std::string part;
     PutU32(part, packedTime);
     PutU16(part, static_cast<uint16_t>(type));

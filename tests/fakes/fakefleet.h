@@ -2,11 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
+#include "fakeroutes.h"
 
 // A made-up fleet for the fake platform: groups nested under one another and vehicles in them,
-// from a fixed seed, so every run and every test sees the same fleet for the same size. The
-// records are written byte by byte from the protocol tables.
+// from a fixed seed, so every run and every test sees the same fleet for the same size; the
+// vehicles drive their routes through a city (CFakeRoutes). The records are written byte by byte
+// from the protocol tables.
 class CFakeFleet {
 public:
     struct Group {
@@ -23,6 +26,7 @@ public:
         std::vector<std::string> channelNames;
         int32_t nGroup;
         bool bOnline;
+        uint32_t nRoute;  // the route it drives: its place in the generated list, kept when others go
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a
@@ -41,10 +45,18 @@ public:
     int OnlineCount() const;
     // Index of the vehicle with this device number text, or -1.
     int Find(const std::string& idno) const;
+    // The city the fleet drives in (the default one until set).
+    void SetCity(const CFakeRoutes::City& city) { m_routes = CFakeRoutes(city, m_nSeed); }
+    const CFakeRoutes::City& City() const { return m_routes.GetCity(); }
+    // Where vehicle `index` is, how it moves and whether it is parked at `seconds` of the fleet's clock.
+    CFakeRoutes::State Motion(size_t index, uint32_t seconds) const
+    {
+        return m_routes.At(m_vehicles.at(index).nRoute, seconds);
+    }
     void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
     // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
     // channels, when `channel` is one of them).
-    void Remove(size_t index) { m_vehicles.erase(m_vehicles.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void Remove(size_t index);
     void Rename(size_t index, const std::string& name, int channel = -1, const std::string& channelName = "");
 
     // 104-byte group record.
@@ -53,23 +65,28 @@ public:
     static std::string DeviceRecord(const Vehicle& vehicle);
     // The device-list answer body: group count, device count, the groups, then the devices.
     std::string DeviceListBody() const;
-    // 72-byte GPS block: a position that moves with `step`, a valid fix, speed and heading.
-    static std::string GpsBlock(size_t index, uint32_t step);
-    // 104-byte status record.
-    static std::string StatusRecord(const Vehicle& vehicle, size_t index, uint32_t step);
+    // 72-byte GPS block of a state, with the packed GPS time `packedTime`.
+    static std::string GpsBlock(const CFakeRoutes::State& state, uint32_t packedTime);
+    // 104-byte status record of vehicle `index` at `seconds` of the fleet's clock.
+    std::string StatusRecord(size_t index, uint32_t seconds, uint32_t packedTime) const;
     // The 672-byte device-change notice that follows an alarm record of type 131: name [32] at 4,
     // number [32] at 36, type at 68, channel count at 72, 12 channel names [16] from 76, parent group
     // at 524, online at 528.
     static std::string ChangeNotice(const Vehicle& vehicle);
-    // 748-byte alarm record of `type` at the packed local time `packedTime`.
-    static std::string AlarmRecord(const Vehicle& vehicle, size_t index, uint32_t step, int16_t type,
-                                   uint32_t packedTime, const std::string& text);
+    // 748-byte alarm record of vehicle `index` of `type` at the packed local time `packedTime`, the
+    // vehicle where it is at `seconds`.
+    std::string AlarmRecord(size_t index, uint32_t seconds, int16_t type, uint32_t packedTime,
+                            const std::string& text) const;
     // The packed date-time of a server record.
     static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
 
 private:
     void Reshape(Shape shape);
+    void IndexNumbers();
 
+    uint32_t m_nSeed;
+    CFakeRoutes m_routes;
     std::vector<Group> m_groups;
     std::vector<Vehicle> m_vehicles;
+    std::unordered_map<std::string, int> m_byNumber;  // a fleet of 100,000 is asked about each vehicle
 };

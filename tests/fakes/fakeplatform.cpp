@@ -1,6 +1,7 @@
 #include "fakeplatform.h"
 #include <wincrypt.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -115,10 +116,34 @@ const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
 // The message centre's camera requests (type 2).
 const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
+// The operator's map start view (type 6) and a device's fixed position (type 2).
+const uint16_t kStartViewCommand = 34;
+const uint16_t kFixedPositionCommand = 56;
+// The answer to a record the platform cannot take ("some values are missing or wrong").
+const uint8_t kBadValues = 3;
+// The fleet's clock per round of a ticker turned by hand.
+const uint32_t kHandTickMs = 3000;
+const int32_t kStartZoom = 11;
+
+std::string Degrees(int32_t millionths)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.6f", millionths / 1e6);
+    return text;
+}
+
+int32_t GetI32(const std::string& bytes, size_t at) { return static_cast<int32_t>(GetU32(bytes, at)); }
+
+// The record of `size` bytes after the header of a message-centre request; empty when the request
+// is shorter.
+std::string McRecord(const std::string& datagram, size_t size)
+{
+    return datagram.size() < 48 + size ? std::string() : datagram.substr(48, size);
+}
 }
 
 CFakePlatform::CFakePlatform()
-    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_random(0x2012u),
+    : m_nextClip(0), m_logFile(nullptr), m_step(0), m_fleetMs(0), m_random(0x2012u),
       m_hStop(CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_bStarted(false)
 {
 }
@@ -141,7 +166,13 @@ bool CFakePlatform::Start(const Options& options)
             return false;
         }
     }
+    const CFakeRoutes::City* city = CFakeRoutes::FindCity(m_options.city);
+    if (!city) {
+        m_error = "no city " + m_options.city + " (" + CFakeRoutes::CityNames() + ")";
+        return false;
+    }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
+    m_fleet->SetCity(*city);
 
     for (const std::string& path : m_options.clips) {
         std::string clip;
@@ -192,6 +223,8 @@ bool CFakePlatform::Start(const Options& options)
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
     for (uint16_t camera : {kPtzCommand, kColorCommand})
         m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
+    m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
+    m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -222,7 +255,7 @@ bool CFakePlatform::Start(const Options& options)
         std::ostringstream line;
         line << "serving on 127.0.0.1:" << Port() << ", " << fleet.Vehicles().size() << " vehicles in "
              << fleet.Groups().size() << " groups, " << fleet.OnlineCount() << " online, server version "
-             << m_options.serverVersion;
+             << m_options.serverVersion << ", around " << fleet.City().name;
         Write(line.str());
     }
     if (m_options.port && Port() != m_options.port)
@@ -296,7 +329,8 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
         Write("logout");
     } else if (type == 1 && command == 5) {
         // keepalives every 10 s: not worth a line each
-    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand))) {
+    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand)) ||
+               (type == 2 && command == kFixedPositionCommand) || (type == 6 && command == kStartViewCommand)) {
         // logged by their answers
     } else {
         Write("message centre " + Numbers(type, command));
@@ -412,7 +446,7 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         PutText(body, "", 1024);
     }
     if (mask & 4)
-        body += std::string(144, '\0');
+        body += StartView();
     if (mask & 8)
         body += std::string(552, '\0');
     if (mask & 16)
@@ -429,6 +463,78 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
     conn.Answer(0, body);
 }
 
+uint32_t CFakePlatform::FleetSeconds()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return FleetSecondsLocked();
+}
+
+// 144 bytes: u32 0, longitude and latitude in millionths of a degree at 4 and 8, zoom at 12: what
+// the user stored last, else the fleet's city.
+std::string CFakePlatform::StartView()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto stored = m_startViews.find(m_options.user);
+    if (stored != m_startViews.end())
+        return stored->second;
+    const CFakeRoutes::City& city = m_fleet->City();
+    std::string r;
+    PutU32(r, 0);
+    PutU32(r, static_cast<uint32_t>(static_cast<int32_t>(std::lround(city.longitude * 1e6))));
+    PutU32(r, static_cast<uint32_t>(static_cast<int32_t>(std::lround(city.latitude * 1e6))));
+    PutU32(r, static_cast<uint32_t>(kStartZoom));
+    r.resize(144, '\0');
+    return r;
+}
+
+std::pair<uint8_t, std::string> CFakePlatform::RefuseShort(const std::string& what, const std::string& datagram,
+                                                           const std::string& tag)
+{
+    Write(what + " of " + std::to_string(datagram.size() - std::min<size_t>(datagram.size(), 48)) +
+          " bytes, too short: answered " + std::to_string(kBadValues) + " " + tag);
+    return {kBadValues, std::string()};
+}
+
+// The 144-byte start view after the header, kept for the one account the platform has.
+std::pair<uint8_t, std::string> CFakePlatform::OnStartView(const std::string& datagram)
+{
+    const std::string tag = Numbers(6, kStartViewCommand);
+    const std::string record = McRecord(datagram, 144);
+    if (record.empty())
+        return RefuseShort("map start view", datagram, tag);
+    std::string user;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        user = m_options.user;
+        m_startViews[user] = record;
+    }
+    Write("map start view of " + user + ": " + Degrees(GetI32(record, 4)) + ", " + Degrees(GetI32(record, 8)) +
+          " zoom " + std::to_string(GetI32(record, 12)) + ": answered 0 " + tag);
+    return {0, std::string()};
+}
+
+// 44 bytes: device number [32] (not terminated when full), u8 1 (set), u8 map type, 2 zero,
+// longitude and latitude in millionths of a degree at 36 and 40.
+std::pair<uint8_t, std::string> CFakePlatform::OnFixedPosition(const std::string& datagram)
+{
+    const std::string tag = Numbers(2, kFixedPositionCommand);
+    const std::string record = McRecord(datagram, 44);
+    if (record.empty())
+        return RefuseShort("fixed position", datagram, tag);
+    const std::string idno = FieldText(record, 0, 32);
+    bool known;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        known = m_fleet->Find(idno) >= 0;
+    }
+    const uint8_t result = known ? 0 : kBadValues;
+    Write("fixed position of " + idno + ": " + Degrees(GetI32(record, 36)) + ", " + Degrees(GetI32(record, 40)) +
+          " map type " + std::to_string(static_cast<uint8_t>(record[33])) + " action " +
+          std::to_string(static_cast<uint8_t>(record[32])) + (known ? "" : ", no such device") + ": answered " +
+          std::to_string(result) + " " + tag);
+    return {result, std::string()};
+}
+
 // Body: u32 count, u32 0, count device number texts of 32 bytes. Answer: count status records,
 // then count online bytes, in the order asked.
 void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
@@ -440,6 +546,7 @@ void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
         return;
     }
     std::string records, online;
+    const uint32_t packed = PackedNow();
     {
         std::lock_guard<std::mutex> g(m_mutex);
         for (uint32_t i = 0; i < count; ++i) {
@@ -452,7 +559,7 @@ void CFakePlatform::AnswerStatus(CFakeDirTcpConn& conn)
                 continue;
             }
             const auto& v = m_fleet->Vehicles()[static_cast<size_t>(at)];
-            records += CFakeFleet::StatusRecord(v, static_cast<size_t>(at), m_step);
+            records += m_fleet->StatusRecord(static_cast<size_t>(at), FleetSecondsLocked(), packed);
             PutU8(online, v.bOnline ? 1 : 0);
         }
     }
@@ -503,17 +610,33 @@ void CFakePlatform::Serve()
         PutU32(body, 45);
         c.Answer(0, body);
     });
-    OnDownload(6, 21, [](CFakeDirTcpConn& c) {
-        // Three points and an area where the fleet drives; no routes.
+    OnDownload(6, 21, [this](CFakeDirTcpConn& c) {
+        // Three points and an area near the centre of the city the fleet drives in; no routes.
+        double latitude, longitude;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            latitude = m_fleet->City().latitude;
+            longitude = m_fleet->City().longitude;
+        }
+        // "%f" texts of the centre moved by the given degrees, joined by ",".
+        auto at = [](double centre, std::initializer_list<double> offsets) {
+            std::string list;
+            for (double d : offsets) {
+                char text[32];
+                snprintf(text, sizeof text, "%f", centre + d);
+                list += (list.empty() ? "" : ",") + std::string(text);
+            }
+            return list;
+        };
         std::string body;
         PutU32(body, 4);
         PutU32(body, 0);
         PutU32(body, 0);
-        body += MarkerRecord(1, 1, "North depot", "114.052000", "22.545000");
-        body += MarkerRecord(2, 1, "Harbour gate", "114.120000", "22.560000");
-        body += MarkerRecord(3, 1, "Fuel station", "114.080000", "22.550000");
-        body += MarkerRecord(4, 2, "Depot yard", "114.050000,114.056000,114.056000,114.050000",
-                             "22.542000,22.542000,22.548000,22.548000");
+        body += MarkerRecord(1, 1, "North depot", at(longitude, {0.002}), at(latitude, {0.015}));
+        body += MarkerRecord(2, 1, "Harbour gate", at(longitude, {0.070}), at(latitude, {0.030}));
+        body += MarkerRecord(3, 1, "Fuel station", at(longitude, {0.030}), at(latitude, {0.020}));
+        body += MarkerRecord(4, 2, "Depot yard", at(longitude, {0.000, 0.006, 0.006, 0.000}),
+                             at(latitude, {0.012, 0.012, 0.018, 0.018}));
         c.Answer(0, body);
     });
     m_dir.On(6, 52, [this](CFakeDirTcpConn& c) {
@@ -626,7 +749,7 @@ void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& te
             return;
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        record = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), text);
+        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(), text);
     }
     m_feed.PushTo(3, 2, record);
     Write("alarm " + idno + " type " + std::to_string(type));
@@ -641,7 +764,7 @@ bool CFakePlatform::RaisePictureAlarm(size_t index, int16_t type, int channel)
         if (index >= m_fleet->Vehicles().size())
             return false;
         v = m_fleet->Vehicles()[index];
-        base = CFakeFleet::AlarmRecord(v, index, m_step, type, PackedNow(), "");
+        base = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(), "");
     }
     std::string path;
     uint32_t size = 0;
@@ -676,7 +799,7 @@ void CFakePlatform::SetOnline(size_t index, bool online)
         m_fleet->SetOnline(index, online);
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        status = CFakeFleet::StatusRecord(v, index, m_step);
+        status = m_fleet->StatusRecord(index, FleetSecondsLocked(), PackedNow());
     }
     RaiseAlarm(index, online ? 17 : 67);
     m_feed.PushTo(2, 1, status);
@@ -709,7 +832,7 @@ void CFakePlatform::RenameVehicle(size_t index, const std::string& name, int cha
         m_fleet->Rename(index, name, channel, channelName);
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        record = CFakeFleet::AlarmRecord(v, index, m_step, 131, PackedNow(), "") + CFakeFleet::ChangeNotice(v);
+        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), 131, PackedNow(), "") + CFakeFleet::ChangeNotice(v);
     }
     m_feed.PushTo(3, 2, record);
     Write("renamed " + idno + " to " + name + " (alarm 131)");
@@ -722,9 +845,11 @@ void CFakePlatform::Tick()
     bool flipTo = false;
     std::pair<size_t, int16_t> ending{0, 0};
     int16_t raise = 0;  // the alarm type to start, 0: none
+    const uint32_t packed = PackedNow();
     {
         std::lock_guard<std::mutex> g(m_mutex);
         ++m_step;
+        m_fleetMs += m_options.tickMs ? m_options.tickMs : kHandTickMs;
         auto next = [this] {
             m_random ^= m_random << 13;
             m_random ^= m_random >> 17;
@@ -735,12 +860,13 @@ void CFakePlatform::Tick()
         const size_t n = vehicles.size();
         flip = next() % n;
         flipTo = !vehicles[flip].bOnline;
-        // The online vehicles move: a bounded handful per round, so a big fleet stays cheap.
+        // The online vehicles report where they are: a bounded handful per round, so a big fleet
+        // stays cheap.
         const size_t first = next() % n;
         for (size_t k = 0; k < n && moving.size() < 32; ++k) {
             size_t i = (first + k) % n;
             if (vehicles[i].bOnline && i != flip)
-                moving.push_back(CFakeFleet::StatusRecord(vehicles[i], i, m_step));
+                moving.push_back(m_fleet->StatusRecord(i, FleetSecondsLocked(), packed));
         }
         if (m_step % 3 == 0) {
             if (!m_openAlarms.empty()) {
@@ -856,6 +982,12 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "rename NUMBER NAME";
         else
             RenameVehicle(static_cast<size_t>(at), name);
+    } else if (word == "flags" && arg.empty()) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        answer = "display flags:";
+        for (size_t i = 0; i < m_options.displayFlags.size(); ++i)
+            if (m_options.displayFlags[i])
+                answer += (answer.back() == ':' ? " " : ",") + std::to_string(i);
     } else if (word == "flags") {
         std::string flags;
         if (!ParseDisplayFlags(arg.c_str(), flags)) {
@@ -872,17 +1004,35 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             SetCameraFailing(arg, word == "camerafail");
     } else if (word == "tick") {
         Tick();
+    } else if (word == "where") {
+        int at = vehicle(arg);
+        if (at < 0) {
+            answer = "no vehicle " + arg;
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const CFakeRoutes::State s = m_fleet->Motion(static_cast<size_t>(at), FleetSecondsLocked());
+            char text[160];
+            snprintf(text, sizeof text, "%s at %s %s, %.1f km/h heading %u",
+                     m_fleet->Vehicles()[static_cast<size_t>(at)].idno.c_str(), Degrees(s.nLatitude).c_str(),
+                     Degrees(s.nLongitude).c_str(), s.nSpeed / 10.0, s.nHeading);
+            answer = text;
+            if (s.nStatus & CFakeRoutes::kParked)
+                answer += ", parked " + std::to_string(s.nParkedSeconds) + " s";
+            if (!(s.nStatus & CFakeRoutes::kFix))
+                answer += ", no fix";
+        }
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
-        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online; first "
-            << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
+        out << fleet.Vehicles().size() << " vehicles, " << fleet.OnlineCount() << " online around " << fleet.City().name
+            << "; first " << fleet.Vehicles().front().idno << ", last " << fleet.Vehicles().back().idno;
         answer = out.str();
     } else {
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
+            "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | tick | fleet | "
+            "where [number] | quit";
     }
     return true;
 }

@@ -46,6 +46,8 @@ public:
         int appInfoBytes = -1;
         bool trickleQueries = false;
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
+        // The city the fleet drives in and the operator's map starts at (CFakeRoutes::FindCity).
+        std::string city = "singapore";
         // The recordings: "today" (0: the clock's), the playback speed, a fixed record count per search.
         CFakeRecordServer::Options records;
     };
@@ -70,6 +72,10 @@ public:
     void WriteLog(const std::string& line) { Write(line); }
     // A copy of the fleet as it stands now.
     CFakeFleet Fleet();
+    // The fleet's clock: seconds driven since Start. Each round of the ticker moves it on by the
+    // ticker's period, or by 3 s when the rounds are turned by hand (tickMs 0), so that a test can
+    // tell where each vehicle is from CFakeFleet::Motion.
+    uint32_t FleetSeconds();
     // The recordings the platform serves (the first clip's media).
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
     // The devices' snapshots (the clips' key frames).
@@ -116,6 +122,14 @@ private:
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
+    // The user's map start view (user information part 2), set by message-centre command 6/34, and
+    // the fixed positions of 2/56.
+    std::string StartView();
+    std::pair<uint8_t, std::string> OnStartView(const std::string& datagram);
+    std::pair<uint8_t, std::string> OnFixedPosition(const std::string& datagram);
+    std::pair<uint8_t, std::string> RefuseShort(const std::string& what, const std::string& datagram,
+                                                const std::string& tag);
+    uint32_t FleetSecondsLocked() const { return static_cast<uint32_t>(m_fleetMs / 1000); }
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);
     void Ticker();
@@ -137,6 +151,8 @@ private:
     FILE* m_logFile;
     std::function<void(const std::string&)> m_echo;
     uint32_t m_step;
+    uint64_t m_fleetMs;                               // the fleet's clock
+    std::map<std::string, std::string> m_startViews;  // user -> 144-byte map start record
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result

@@ -2,7 +2,7 @@
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
-//                  [--bench-record-mb N] [--hostile CASE]...
+//                  [--bench-record-mb N] [--city NAME] [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -14,7 +14,9 @@
 // every search answer N records. Downloads: --download-cut P ends the first transfer of each file at
 // P percent once, --download-refuse TEXT refuses files whose name holds TEXT, --download-pace KB serves
 // at most KB kilobytes a second, --bench-record-mb N makes the records of --search-records N MB each.
-// The PTT server listens on --ptt-port (default any free port).
+// The PTT server listens on --ptt-port (default any free port). The fleet drives around --city
+// (singapore, london, sydney or shenzhen; default singapore), where the user's map starts. The user
+// has display flag 5 (the map) unless --display-flags says otherwise.
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -127,7 +129,9 @@ int Usage()
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
             "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
-            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
+            "       [--city %s]\n"
+            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
+            CFakeRoutes::CityNames().c_str());
     return 2;
 }
 }
@@ -136,6 +140,7 @@ int main(int argc, char** argv)
 {
     CFakePlatform::Options options;
     options.logPath = "fakeplatform.log";
+    options.displayFlags[5] = 1;
     std::string clipFolder = VX_CLIP_DIR;
     bool versionGiven = false;
     long seconds = 0;
@@ -186,6 +191,8 @@ int main(int argc, char** argv)
             options.records.downloads.benchBytes = static_cast<uint32_t>(number) << 20;
         else if (arg == "--display-flags" && CFakePlatform::ParseDisplayFlags(value, options.displayFlags))
             continue;
+        else if (arg == "--city" && CFakeRoutes::FindCity(value))
+            options.city = value;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);
         else if (arg != "--hostile" || !Hostile(value, options))

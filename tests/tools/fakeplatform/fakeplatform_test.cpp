@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -315,6 +316,11 @@ TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedIn
     for (const auto& m : markers.records)
         shapes.push_back(GetU32(m, 4));
     EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2}), shapes) << "points and an area";
+    // Where the fleet drives (Singapore).
+    for (const auto& m : markers.records) {
+        EXPECT_NEAR(103.85, atof(Text(m, 52, 256).c_str()), 0.1) << Text(m, 20, 32);
+        EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
+    }
 
     auto downloads = Downloads();
     ASSERT_EQ(before + 5, downloads.size());
@@ -447,6 +453,275 @@ TEST_F(FakePlatformTest, StatusPollAndSubscriptionsDeliverRecordsOfTheFleet)
     });
     EXPECT_TRUE(types.count(67));
     EXPECT_TRUE(Logged("offline " + fleet.Vehicles()[0].idno));
+}
+
+// What the status poll and the running state tell of a vehicle is where the fleet's clock puts it
+// (the packed GPS time aside): every round of the ticker moves the clock on 3 s.
+TEST_F(FakePlatformTest, TheStatusPollAndTheRunningStateTellWhereTheClockPutsEachVehicle)
+{
+    LoggedIn();
+    const CFakeFleet fleet = platform->Fleet();
+    EXPECT_STREQ("Singapore", fleet.City().name);
+    const size_t n = fleet.Vehicles().size();
+    std::vector<char> ids(32 * n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        strcpy(&ids[32 * i], fleet.Vehicles()[i].idno.c_str());
+    // The GPS block of vehicle `index` at `seconds`, without its time.
+    auto expected = [&](size_t index, uint32_t seconds) {
+        return CFakeFleet::GpsBlock(fleet.Motion(index, seconds), 0).substr(4);
+    };
+
+    const uint32_t before = platform->FleetSeconds();
+    platform->Tick();
+    ASSERT_EQ(before + 3, platform->FleetSeconds());
+    StatusSeen status;
+    LINKDESK_HANDLE vs = nullptr;
+    ASSERT_EQ(0, LINKDESK_VSOpenVehiStatus(&vs));
+    LINKDESK_VSSetStatusCB(vs, &status, OnStatus);
+    LINKDESK_VSSetStatusDevice(vs, ids.data(), static_cast<int>(n));
+    ASSERT_EQ(0, LINKDESK_VSStartVSChan(vs));
+    ASSERT_TRUE(WaitUntil([&] { return status.Count() >= n; }));
+    LINKDESK_VSCloseVehiStatus(vs);
+    const uint32_t polled = platform->FleetSeconds();
+    int parked = 0, noFix = 0;
+    status.With([&] {
+        ASSERT_EQ(n, status.records.size());
+        for (size_t i = 0; i < n; ++i) {
+            const std::string& r = status.records[i];
+            EXPECT_EQ(fleet.Vehicles()[i].idno, Text(r, 0, 32));
+            EXPECT_EQ(expected(i, polled), r.substr(36)) << "vehicle " << i;
+            EXPECT_NE(0u, GetU32(r, 32)) << "a GPS time";
+            parked += (GetU32(r, 48) & CFakeRoutes::kParked) != 0;
+            noFix += (GetU32(r, 48) & CFakeRoutes::kFix) == 0;
+        }
+    });
+    EXPECT_GT(parked, 0);
+    EXPECT_EQ(3, noFix);
+
+    // Pushed records come from the round that sent them: each matches the clock of one round.
+    Received running;
+    LINKDESK_HANDLE vr = nullptr;
+    ASSERT_EQ(0, LINKDESK_VROpenVehiRun(&vr));
+    LINKDESK_VRSetRunningCB(vr, &running, OnRunning);
+    for (size_t i = 0; i < n; ++i)
+        LINKDESK_VRAddDevice(vr, fleet.Vehicles()[i].nId, fleet.Vehicles()[i].idno.c_str());
+    ASSERT_EQ(0, LINKDESK_VRStartVRChan(vr));
+    std::set<uint32_t> clocks;
+    ASSERT_TRUE(WaitUntil([&] {
+        platform->Tick();
+        clocks.insert(platform->FleetSeconds());
+        Sleep(50);
+        return running.Count() >= 20;
+    }));
+    LINKDESK_VRCloseVehiRun(vr);
+    running.With([&] {
+        for (const auto& r : running.records) {
+            const int at = fleet.Find(Text(r, 0, 32));
+            ASSERT_GE(at, 0);
+            bool matched = false;
+            for (uint32_t c : clocks)
+                matched = matched || expected(static_cast<size_t>(at), c) == r.substr(36);
+            EXPECT_TRUE(matched) << "vehicle " << at;
+        }
+    });
+}
+
+namespace {
+// The user information's part 2 (the map start record), by a download of parts 0x37.
+std::string StartRecord()
+{
+    struct Parts : Received {
+        std::string part2;
+    } parts;
+    auto onPart = [](int kind, int part, intptr_t value, void* user) {
+        auto* p = static_cast<Parts*>(user);
+        std::lock_guard<std::mutex> g(p->mutex);
+        if (kind == 2 || kind == 3)
+            p->ends.push_back(kind);
+        else if (part == 2)
+            p->part2.assign(reinterpret_cast<const char*>(value), 144);
+    };
+    LINKDESK_HANDLE h = nullptr;
+    if (LINKDESK_DEVOpenUserInfoDown(&h) != 0)
+        return std::string();
+    LINKDESK_DEVRegUserInfoDownCB(h, &parts, onPart);
+    LINKDESK_DEVSetUserInfoConfigDown(h, 0x37);
+    LINKDESK_DEVStartUserInfoDown(h);
+    WaitUntil([&] { return parts.With([&] { return !parts.ends.empty(); }); });
+    LINKDESK_DEVCloseUserInfoDown(h);
+    return parts.With([&] { return parts.part2; });
+}
+
+// Message-centre answers: the result codes, in order.
+struct McResults : Received {
+    static void CALLBACK OnAnswer(MCAnswer* answer, void* user)
+    {
+        auto* r = static_cast<McResults*>(user);
+        r->With([&] { r->codes.push_back(answer->nResult); });
+        LINKDESK_MCReleaseMsg(answer);
+    }
+    int Next(size_t index)
+    {
+        if (!WaitUntil([&] { return With([&] { return codes.size() > index; }); }))
+            return -1;
+        return With([&] { return codes[index]; });
+    }
+};
+
+std::string StartView(int32_t longitude, int32_t latitude, int32_t zoom)
+{
+    std::string r;
+    FakeWire::PutU32(r, 0);
+    FakeWire::PutU32(r, static_cast<uint32_t>(longitude));
+    FakeWire::PutU32(r, static_cast<uint32_t>(latitude));
+    FakeWire::PutU32(r, static_cast<uint32_t>(zoom));
+    r.resize(144, '\0');
+    return r;
+}
+}
+
+// The operator's map starts at the fleet's city at zoom 11; a start view stored through the message
+// centre is what the next login's user information gives.
+TEST_F(FakePlatformTest, TheMapStartsAtTheCityAndAStoredStartViewComesWithTheNextLogin)
+{
+    LoggedIn();
+    EXPECT_EQ(StartView(103850070, 1289670, 11), StartRecord());
+
+    ASSERT_LE(LINKDESK_MCStartWork(), 1);
+    McResults results;
+    const std::string london = StartView(-125740, 51508530, 14);
+    ASSERT_EQ(0, LINKDESK_MCSetUsrMapConfig(london.data(), &results, &McResults::OnAnswer, nullptr));
+    ASSERT_EQ(0, results.Next(0));
+    EXPECT_TRUE(
+        Logged(std::string("map start view of ") + kUser + ": -0.125740, 51.508530 zoom 14: answered 0 (6/34)"));
+
+    Received login;
+    ASSERT_EQ(0, LINKDESK_RegLoginMsg(&login, OnLogin));
+    ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", kUser, kPassword, 0));
+    ASSERT_TRUE(WaitUntil([&] { return login.With([&] { return !login.codes.empty(); }); }));
+    ASSERT_EQ(GPS_LOGIN_SUCCESS, login.With([&] { return login.codes.back(); }));
+    LINKDESK_RegLoginMsg(nullptr, nullptr);
+    EXPECT_EQ(london, StartRecord());
+
+    // Back to the city for the tests after this one.
+    const std::string city = StartView(103850070, 1289670, 11);
+    ASSERT_EQ(0, LINKDESK_MCSetUsrMapConfig(city.data(), &results, &McResults::OnAnswer, nullptr));
+    EXPECT_EQ(0, results.Next(1));
+    LINKDESK_MCStopWork();
+}
+
+// A fixed position is taken for a vehicle of the fleet and refused for any other number, a number
+// of 32 characters without its terminator among them.
+TEST_F(FakePlatformTest, AFixedPositionIsTakenForAKnownDeviceOnly)
+{
+    LoggedIn();
+    ASSERT_LE(LINKDESK_MCStartWork(), 1);
+    const std::string known = platform->Fleet().Vehicles()[3].idno;
+    const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    struct Case {
+        std::string idno;
+        uint8_t mapType;
+        int32_t longitude, latitude;
+        int result;
+        std::string line;
+    };
+    const Case cases[] = {
+        {known, 0, 103851000, 1290000, 0,
+         "fixed position of " + known + ": 103.851000, 1.290000 map type 0 action 1: answered 0 (2/56)"},
+        {known, 3, -125740, -33867850, 0,
+         "fixed position of " + known + ": -0.125740, -33.867850 map type 3 action 1: answered 0 (2/56)"},
+        {"NOBODY", 1, 103851000, 1290000, 3,
+         "fixed position of NOBODY: 103.851000, 1.290000 map type 1 action 1, no such device: answered 3 (2/56)"},
+        {full, 0, 1, 2, 3,
+         "fixed position of " + full + ": 0.000001, 0.000002 map type 0 action 1, no such device: answered 3 (2/56)"},
+    };
+    McResults results;
+    size_t index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idno);
+        std::string block = c.idno.substr(0, 32);
+        block.resize(32, '\0');
+        FakeWire::PutU8(block, 1);
+        FakeWire::PutU8(block, c.mapType);
+        FakeWire::PutU16(block, 0);
+        FakeWire::PutU32(block, static_cast<uint32_t>(c.longitude));
+        FakeWire::PutU32(block, static_cast<uint32_t>(c.latitude));
+        ASSERT_EQ(44u, block.size());
+        ASSERT_EQ(0, LINKDESK_MCSetDevFixGPS(block.data(), &results, &McResults::OnAnswer, nullptr));
+        EXPECT_EQ(c.result, results.Next(index++));
+        EXPECT_TRUE(Logged(c.line)) << c.line;
+    }
+    LINKDESK_MCStopWork();
+}
+
+// Records shorter than their size are refused with code 3, whatever a sender put in them.
+TEST_F(FakePlatformTest, ShortStartViewsAndFixedPositionsAreRefused)
+{
+    SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(INVALID_SOCKET, sock);
+    DWORD wait = 10000;
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(platform->Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const struct {
+        uint8_t type;
+        uint16_t command;
+        size_t bytes;
+        const char* line;
+    } cases[] = {
+        {6, 34, 0, "map start view of 0 bytes, too short: answered 3 (6/34)"},
+        {6, 34, 143, "map start view of 143 bytes, too short: answered 3 (6/34)"},
+        {2, 56, 43, "fixed position of 43 bytes, too short: answered 3 (2/56)"},
+    };
+    uint16_t sequence = 900;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string request = FakeWire::Packet(c.type, c.command, 0, std::string(c.bytes, '\x7f'), ++sequence);
+        ASSERT_EQ(static_cast<int>(request.size()), sendto(sock, request.data(), static_cast<int>(request.size()), 0,
+                                                           reinterpret_cast<const sockaddr*>(&to), sizeof to));
+        char answer[1500];
+        const int got = recv(sock, answer, sizeof answer, 0);
+        ASSERT_GE(got, 48);
+        const FakeWire::HeadFields head = FakeWire::ReadHead(std::string(answer, static_cast<size_t>(got)));
+        EXPECT_EQ(c.command + 1, head.wCommand);
+        EXPECT_EQ(sequence, head.wSequence);
+        EXPECT_EQ(3, head.cResult);
+        EXPECT_TRUE(Logged(c.line));
+    }
+    closesocket(sock);
+}
+
+// The console's "where" tells what the records tell: place, speed, heading, parking, the fix.
+TEST_F(FakePlatformTest, TheConsoleTellsWhereAVehicleIs)
+{
+    const CFakeFleet fleet = platform->Fleet();
+    const uint32_t now = platform->FleetSeconds();
+    int parked = 0, noFix = 0;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const CFakeRoutes::State s = fleet.Motion(i, now);
+        char text[160];
+        snprintf(text, sizeof text, "%s at %.6f %.6f, %.1f km/h heading %u", fleet.Vehicles()[i].idno.c_str(),
+                 s.nLatitude / 1e6, s.nLongitude / 1e6, s.nSpeed / 10.0, s.nHeading);
+        std::string expected = text;
+        if (s.nStatus & CFakeRoutes::kParked) {
+            expected += ", parked " + std::to_string(s.nParkedSeconds) + " s";
+            ++parked;
+        }
+        if (!(s.nStatus & CFakeRoutes::kFix)) {
+            expected += ", no fix";
+            ++noFix;
+        }
+        std::string answer;
+        ASSERT_TRUE(platform->Command("where " + fleet.Vehicles()[i].idno, answer));
+        EXPECT_EQ(expected, answer);
+    }
+    EXPECT_GT(parked, 0);
+    EXPECT_GT(noFix, 0);
+    std::string answer;
+    platform->Command("where NOBODY", answer);
+    EXPECT_EQ("no vehicle NOBODY", answer);
 }
 
 namespace {
@@ -592,7 +867,8 @@ TEST_F(FakePlatformTest, ADeviceSearchListsMdvFilesAndRefusesOfflineVehicles)
     EXPECT_GE(multi, 2);
     EXPECT_EQ(3, s.statuses.at(0).first);
 
-    const int off = FindVehicle(fleet, 1, false, 1) >= 0 ? FindVehicle(fleet, 1, false, 1) : FindVehicle(fleet, 2, false, 1);
+    const int off = FindVehicle(fleet, 1, false, 1) >= 0 ? FindVehicle(fleet, 1, false, 1)
+                                                         : FindVehicle(fleet, 2, false, 1);
     ASSERT_GE(off, 0);
     Search refused;
     RunSearch(refused, fleet.Vehicles()[static_cast<size_t>(off)].idno, 1, 2, -1, -1, 14);
@@ -627,8 +903,8 @@ TEST_F(FakePlatformTest, APlaybackStreamsTheFileFromItsPosition)
     record.dwValue320 = 2;
     STREAMHUB_HANDLE h = 0;
     ASSERT_EQ(0, STREAMHUB_PBOpenPlayBack(&h));
-    ASSERT_EQ(0, STREAMHUB_PBStartPlayback(h, &record, file.channel, 60000, static_cast<int>(file.end - file.start) * 1000,
-                                           0, nullptr));
+    ASSERT_EQ(0, STREAMHUB_PBStartPlayback(h, &record, file.channel, 60000,
+                                           static_cast<int>(file.end - file.start) * 1000, 0, nullptr));
     int down = 0;
     EXPECT_TRUE(WaitUntil([&] { return STREAMHUB_PBGetDownTime(h, &down) == 0 && down > 62000; }));
     EXPECT_LT(down, 200000);
@@ -691,6 +967,47 @@ struct Program {
             CloseHandle(out);
     }
 };
+}
+
+// Unless told otherwise the user has display flag 5 (the map) and the fleet drives in Singapore; an
+// unknown city is refused like any bad argument.
+TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherwise)
+{
+    TempFolder folder;
+    struct Case {
+        const char* extra;
+        const char* seen;  // in the answers to "flags" and "fleet"; null: the program refuses to start
+    };
+    const Case cases[] = {
+        {"", "display flags: 5\n"},
+        {" --display-flags 3,8", "display flags: 3,8\n"},
+        {" --city london", "online around London;"},
+        {" --city Sydney --display-flags 5,6", "online around Sydney;"},
+        {" --city atlantis", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Program p;
+        ASSERT_TRUE(
+            p.Start("--port 0 --tick-ms 0 --server-version 3 --log \"" + folder.PathA() + "flags.log\"" + c.extra));
+        std::string seen;
+        if (!c.seen) {
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
+            DWORD code = 0;
+            GetExitCodeProcess(p.pi.hProcess, &code);
+            EXPECT_EQ(2u, code);
+            continue;
+        }
+        ASSERT_TRUE(p.ReadUntil("password: ", seen)) << seen;
+        const char input[] = "flags\nfleet\nquit\n";
+        DWORD put;
+        WriteFile(p.in, input, sizeof input - 1, &put, nullptr);
+        // Both answers are in once the program stopped; the lines end as the console ends them.
+        EXPECT_TRUE(p.ReadUntil("fakeplatform stopped", seen)) << seen;
+        seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
+        EXPECT_NE(std::string::npos, seen.find(c.seen)) << seen;
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
+    }
 }
 
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
