@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "basemaploader.h"
+#include "degreetext.h"
 #include "geomap.h"
 
 CAddressWorker& CAddressWorker::Instance()
@@ -50,6 +51,12 @@ void CAddressWorker::Run()
             batch.assign(m_queue.begin(), m_queue.end());
             m_queue.clear();
         }
+        // The places are read by the base map's worker; answers wait for them.
+        CBaseMapLoader& loader = CBaseMapLoader::Instance();
+        loader.Start();
+        while (!loader.IsComplete() && !IsStopping())
+            Sleep(5);
+        const CGazetteer& gazetteer = loader.Gazetteer();
         for (const CRequest& request : batch) {
             std::shared_ptr<CGeoMap> map = request.map.lock();
             if (!map)
@@ -58,11 +65,20 @@ void CAddressWorker::Run()
             try {
                 CAddressAnswer answer;
                 answer.key = request.key;
-                answer.found = 0;
+                answer.found = gazetteer.Describe(FormatDegrees(request.longitude).c_str(),
+                                                  FormatDegrees(request.latitude).c_str(), answer.text)
+                                   ? 1
+                                   : 0;
                 map->PushAddressAnswer(std::move(answer));
             } catch (...) {
             }
         }
         batch.clear();
     }
+}
+
+bool CAddressWorker::IsStopping()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bStopping;
 }

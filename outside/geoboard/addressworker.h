@@ -29,6 +29,7 @@ private:
 
     CAddressWorker();
     void Run();
+    bool IsStopping();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

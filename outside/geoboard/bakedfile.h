@@ -18,8 +18,9 @@ public:
     bool IsOpen() const { return m_bOpen; }
 
     // A section by id whose size is exactly count x elementSize (elementSize 0: any size). Null when the
-    // section is absent, repeated or its size disagrees; `count` gets the section's element count.
-    const uint8_t* Section(uint32_t id, size_t elementSize, uint32_t& count) const;
+    // section is absent, repeated or its size disagrees; `count` gets the section's element count and
+    // `bytes`, when given, its size.
+    const uint8_t* Section(uint32_t id, size_t elementSize, uint32_t& count, size_t* bytes = nullptr) const;
 
 private:
     bool Check(const char (&magic)[8]);

@@ -7,6 +7,8 @@
 #include <vector>
 #include "geodataformat.h"
 
+class CBakedFile;
+
 struct GeoPoint {
     int32_t nLon;  // 1e-7 degrees
     int32_t nLat;
@@ -47,6 +49,15 @@ public:
     void Clear();
     bool IsLoaded() const { return m_bLoaded; }
 
+    // An edge along longitude +-180 or latitude +-90: where a ring was cut to keep the world flat (or
+    // closes round a pole), not a coast. Outlines skip such edges; fills keep them.
+    static bool IsCutEdge(const GeoPoint& a, const GeoPoint& b)
+    {
+        const int32_t lonEdge = 180 * geodata::kUnitsPerDegree, latEdge = 90 * geodata::kUnitsPerDegree;
+        return (a.nLon == b.nLon && (a.nLon == lonEdge || a.nLon == -lonEdge)) ||
+               (a.nLat == b.nLat && (a.nLat == latEdge || a.nLat == -latEdge));
+    }
+
     // Level 0 (1:110m), 1 (1:50m) or 2 (1:10m) to draw at a map zoom 1-18.
     static int LevelForZoom(int zoom);
     // Empty levels when nothing is loaded; `level` is clamped to 0-2.
@@ -59,6 +70,8 @@ public:
     int CountryAt(double longitude, double latitude, int level = kLevelCount - 1) const;
 
 private:
+    bool Decode(const CBakedFile& file);
+
     bool m_bLoaded = false;
     GeoLevel m_levels[kLevelCount];
     std::vector<GeoCountry> m_vecCountries;

@@ -1,11 +1,13 @@
 #include "basemaploader.h"
+#include <cstring>
+#include "webmercator.h"
 #include "geomap.h"
 #include "georegistry.h"
 #include "mapwindow.h"
 
 namespace {
-const wchar_t kBaseMapFile[] = L"geoboard-base.bin";
-}
+std::wstring DataFile(const char* name) { return CBaseMapLoader::DataFolder() + std::wstring(name, name + strlen(name)); }
+}  // namespace
 
 CBaseMapLoader& CBaseMapLoader::Instance()
 {
@@ -47,17 +49,47 @@ void CBaseMapLoader::Wait()
 
 bool CBaseMapLoader::IsDataFilePresent()
 {
-    std::wstring path = DataFolder() + kBaseMapFile;
+    // Once read, a damaged file counts as missing too.
+    if (IsComplete())
+        return m_baseMap.IsLoaded();
+    std::wstring path = DataFile(geodata::kBaseMapFileName);
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void CBaseMapLoader::Load()
 {
+    // Nothing may leave the worker: a failed read leaves the map without land or places.
+    try {
+        m_baseMap.Load(DataFile(geodata::kBaseMapFileName));
+        m_gazetteer.Load(DataFile(geodata::kGazetteerFileName));
+        for (int level = 0; level < CBaseMap::kLevelCount && m_baseMap.IsLoaded(); ++level) {
+            const std::vector<GeoPoint>& points = m_baseMap.Level(level).points;
+            std::vector<double>& world = m_world[level];
+            world.resize(points.size() * 2);
+            for (size_t i = 0; i < points.size(); ++i) {
+                CWebMercator::ToUnit(points[i].nLon / static_cast<double>(geodata::kUnitsPerDegree),
+                                     points[i].nLat / static_cast<double>(geodata::kUnitsPerDegree), world[2 * i],
+                                     world[2 * i + 1]);
+            }
+        }
+    } catch (...) {
+        m_baseMap.Clear();
+        m_gazetteer.Clear();
+        for (auto& world : m_world)
+            world.clear();
+    }
     m_bComplete.store(true);
     // Maps made before the data was there show it now.
     for (auto& map : CGeoRegistry::Instance().AllMaps()) {
         if (HWND hWnd = map->GetWindow())
             PostMessageW(hWnd, CMapWindow::WM_GB_BASEMAP, 0, 0);
     }
+}
+
+const double* CBaseMapLoader::WorldPoints(int level) const
+{
+    if (!IsComplete() || level < 0 || level >= CBaseMap::kLevelCount || m_world[level].empty())
+        return nullptr;
+    return m_world[level].data();
 }

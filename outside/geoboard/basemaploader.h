@@ -3,6 +3,9 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
+#include "basemap.h"
+#include "gazetteer.h"
 #include "lock.h"
 
 // Reads the map's data files beside the component once per process, on a worker, so that making a
@@ -20,6 +23,12 @@ public:
     void Wait();
     // True when the base map file is there and readable as one.
     bool IsDataFilePresent();
+    // Read-only once IsComplete gives true; empty when a file was missing or damaged.
+    const CBaseMap& BaseMap() const { return m_baseMap; }
+    const CGazetteer& Gazetteer() const { return m_gazetteer; }
+    // The base map's points of a level in Web Mercator world units (x, y pairs), worked out once on
+    // the worker so that a frame only scales and shifts them; null when nothing was read.
+    const double* WorldPoints(int level) const;
     // Folder of the component with a trailing backslash.
     static std::wstring DataFolder();
 
@@ -31,4 +40,7 @@ private:
     std::thread m_thread;
     bool m_bStarted;
     std::atomic<bool> m_bComplete;
+    CBaseMap m_baseMap;
+    CGazetteer m_gazetteer;
+    std::vector<double> m_world[CBaseMap::kLevelCount];
 };

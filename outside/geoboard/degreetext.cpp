@@ -7,11 +7,48 @@ namespace {
 // Longer texts are not degrees; the bound also keeps a hostile text from being scanned whole.
 const size_t kMaxNumberText = 40;
 
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+
+// The usual "-103.851234": at most 17 digits and no exponent, read without the C library, which
+// costs more than the rest of a track point. Exact: the digits fit a double's mantissa and the
+// power of ten is exact, so the one division rounds once, as wcstod does.
+bool ParsePlainDecimal(const wchar_t* text, size_t length, double& value)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                     1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+    size_t i = 0;
+    bool negative = false;
+    if (i < length && (text[i] == L'-' || text[i] == L'+'))
+        negative = text[i++] == L'-';
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < length; ++i) {
+        wchar_t c = text[i];
+        if (c == L'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < L'0' || c > L'9')
+            return false;
+        if (++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - L'0');
+        if (point)
+            ++decimals;
+    }
+    if (digits == 0)
+        return false;
+    double result = static_cast<double>(mantissa) / kPowers[decimals];
+    value = negative ? -result : result;
+    return true;
+}
+
 bool ParseNumber(const wchar_t* begin, const wchar_t* end, double& value)
 {
-    while (begin < end && iswspace(*begin))
+    while (begin < end && IsBlank(*begin))
         ++begin;
-    while (end > begin && iswspace(end[-1]))
+    while (end > begin && IsBlank(end[-1]))
         --end;
     if (begin == end || static_cast<size_t>(end - begin) > kMaxNumberText)
         return false;
@@ -20,11 +57,16 @@ bool ParseNumber(const wchar_t* begin, const wchar_t* end, double& value)
     for (size_t i = 0; i < length; ++i) {
         // Only plain decimal notation: no hex, no "inf" or "nan" spellings.
         wchar_t c = begin[i];
-        if (!(iswdigit(c) || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E'))
+        if (!((c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E'))
             return false;
         buffer[i] = c;
     }
     buffer[length] = 0;
+    double fast = 0;
+    if (ParsePlainDecimal(buffer, length, fast)) {
+        value = fast;
+        return true;
+    }
     wchar_t* stop = nullptr;
     double parsed = wcstod(buffer, &stop);
     if (stop != buffer + length || !std::isfinite(parsed))

@@ -60,6 +60,7 @@ public:
     static const wchar_t* CompassPoint(double bearing);
 
 private:
+    bool Index();
     std::wstring Text(uint32_t offset, uint32_t length) const;
 
     bool m_bLoaded = false;
@@ -73,4 +74,5 @@ private:
     size_t m_nNationCount = 0;
     const char* m_pText = nullptr;
     size_t m_nTextSize = 0;
+    std::vector<double> m_vecUnits;  // unit vector per place, x y z, for the distance search
 };

@@ -190,7 +190,6 @@ VX_EXPORT_CATCH(kGeoboardFailed)
 extern "C" int __stdcall MAP_TKDrawPoint(GB_HTRACK track)
 try {
     return ChangeTrack(track, [&](CMapTrack& t, bool&) {
-        t.points.reserve(t.points.size() + t.pending.size());
         t.points.insert(t.points.end(), t.pending.begin(), t.pending.end());
         t.pending.clear();
         return true;

@@ -59,8 +59,9 @@ void CGeoMap::Destroy()
         DestroyWindow(hWnd);
     else
         SendMessageW(hWnd, CMapWindow::WM_GB_DESTROY, 0, 0);
+    // The window object stays until the map goes: a callback that freed the map may still be
+    // returning through it.
     m_hWnd = nullptr;
-    m_pWindow.reset();
 }
 
 bool CGeoMap::IsToolbarShown(int toolbar) const

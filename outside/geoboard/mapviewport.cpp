@@ -1,11 +1,7 @@
 #include "mapviewport.h"
 #include <algorithm>
 #include <cmath>
-
-namespace {
-const double kPi = 3.14159265358979323846;
-const double kEarthCircumference = 40075016.686;
-}  // namespace
+#include "webmercator.h"
 
 CMapViewport::CMapViewport() : m_dCentreX(0.5), m_dCentreY(0.5), m_nZoom(2), m_dScale(1024), m_nWidth(1), m_nHeight(1)
 {
@@ -28,7 +24,7 @@ void CMapViewport::SetCentre(double longitude, double latitude)
 void CMapViewport::SetZoom(int zoom)
 {
     m_nZoom = std::min(kMaxZoom, std::max(kMinZoom, zoom));
-    m_dScale = 256.0 * std::ldexp(1.0, m_nZoom);
+    m_dScale = CWebMercator::WorldSize(m_nZoom);
     ClampCentre();
 }
 
@@ -55,25 +51,32 @@ void CMapViewport::GetCentre(double& longitude, double& latitude) const
     latitude = Latitude(m_dCentreY);
 }
 
-double CMapViewport::WorldX(double longitude) { return (longitude + 180.0) / 360.0; }
+double CMapViewport::WorldX(double longitude)
+{
+    double x = 0, y = 0;
+    CWebMercator::ToUnit(longitude, 0, x, y);
+    return x;
+}
 
 double CMapViewport::WorldY(double latitude)
 {
-    double clipped = std::min(kMaxLatitude, std::max(-kMaxLatitude, latitude));
-    double phi = clipped * kPi / 180.0;
-    return 0.5 - std::log(std::tan(kPi / 4 + phi / 2)) / (2 * kPi);
+    double x = 0, y = 0;
+    CWebMercator::ToUnit(0, latitude, x, y);
+    return y;
 }
 
 double CMapViewport::Longitude(double worldX)
 {
-    double x = worldX - std::floor(worldX);
-    return x * 360.0 - 180.0;
+    double longitude = 0, latitude = 0;
+    CWebMercator::FromUnit(worldX - std::floor(worldX), 0.5, longitude, latitude);
+    return longitude;
 }
 
 double CMapViewport::Latitude(double worldY)
 {
-    double n = kPi * (1 - 2 * worldY);
-    return std::atan(std::sinh(n)) * 180.0 / kPi;
+    double longitude = 0, latitude = 0;
+    CWebMercator::FromUnit(0.5, worldY, longitude, latitude);
+    return latitude;
 }
 
 void CMapViewport::WorldToScreen(double wx, double wy, double& x, double& y) const
@@ -99,8 +102,7 @@ void CMapViewport::FromScreen(double x, double y, double& longitude, double& lat
 
 double CMapViewport::MetresPerPixel() const
 {
-    double latitude = Latitude(m_dCentreY) * kPi / 180.0;
-    return kEarthCircumference * std::cos(latitude) / m_dScale;
+    return CWebMercator::MetresPerPixel(Latitude(m_dCentreY), m_nZoom);
 }
 
 void CMapViewport::ClampCentre()

@@ -8,8 +8,6 @@ class CMapViewport {
 public:
     static const int kMinZoom = 1;
     static const int kMaxZoom = 18;
-    // Latitudes beyond this have no place on a square Mercator world.
-    static constexpr double kMaxLatitude = 85.05112878;
 
     CMapViewport();
 

@@ -1,0 +1,146 @@
+// The map's data: how long the baked base map and gazetteer take to read, and how many nearest-place
+// lookups the gazetteer's cell index answers per second, beside a scan of every place for the same
+// positions in the same run (the reference the index has to beat). Medians of the runs; the peak
+// working set at the end.
+// Usage: bench_mapdata.exe [runs]   (default 5)
+#include <windows.h>
+#include <psapi.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+#include "basemap.h"
+#include "gazetteer.h"
+
+namespace {
+const size_t kLookups = 200000;
+const size_t kScanLookups = 200;
+
+double Now()
+{
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return double(t.QuadPart) / double(f.QuadPart);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double PeakWorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
+    return pmc.PeakWorkingSetSize / 1048576.0;
+}
+
+std::wstring BesideProgram(const char* name)
+{
+    wchar_t module[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring path(module, length);
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return path + std::wstring(name, name + strlen(name));
+}
+
+struct Position {
+    double lon, lat;
+};
+
+// Two mixes: vehicles in and around a large city (the fake fleet's default, Singapore) and positions
+// anywhere on the globe (most of them at sea, the slow case: every radius is searched).
+std::vector<Position> CityPositions(size_t count)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> lon(103.6, 104.05), lat(1.22, 1.47);
+    std::vector<Position> out(count);
+    for (Position& p : out)
+        p = {lon(rng), lat(rng)};
+    return out;
+}
+
+std::vector<Position> GlobePositions(size_t count)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> lon(-180, 180), z(-1, 1);
+    std::vector<Position> out(count);
+    for (Position& p : out)
+        p = {lon(rng), asin(z(rng)) * 180.0 / 3.14159265358979323846};
+    return out;
+}
+
+// Lookups per second over the positions, and how many found a place.
+double LookupRate(const CGazetteer& places, const std::vector<Position>& positions, size_t& found)
+{
+    GazetteerHit hit;
+    found = 0;
+    double start = Now();
+    for (const Position& p : positions)
+        found += places.Nearest(p.lon, p.lat, CGazetteer::kMaxAddressKm, hit);
+    return positions.size() / (Now() - start);
+}
+
+double ScanRate(const CGazetteer& places, const std::vector<Position>& positions)
+{
+    std::vector<GazetteerPlace> all(places.PlaceCount());
+    for (uint32_t i = 0; i < all.size(); ++i)
+        all[i] = places.Place(i);
+    volatile double sink = 0;
+    double start = Now();
+    for (size_t k = 0; k < kScanLookups; ++k) {
+        double best = 1e9;
+        for (const GazetteerPlace& place : all)
+            best = std::min(best, CGazetteer::GreatCircleKm(place.dLon, place.dLat, positions[k].lon, positions[k].lat));
+        sink = sink + best;
+    }
+    return kScanLookups / (Now() - start);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    std::wstring mapPath = BesideProgram(geodata::kBaseMapFileName);
+    std::wstring placesPath = BesideProgram(geodata::kGazetteerFileName);
+
+    std::vector<double> mapTimes, placeTimes, cityRates, globeRates, scanRates;
+    size_t cityFound = 0, globeFound = 0;
+    std::vector<Position> city = CityPositions(kLookups), globe = GlobePositions(kLookups);
+    for (int run = 0; run < runs; ++run) {
+        CBaseMap map;
+        double start = Now();
+        if (!map.Load(mapPath)) {
+            fprintf(stderr, "bench_mapdata: %ls is missing or damaged (tools/setup.sh, then build geoboard_data)\n",
+                    mapPath.c_str());
+            return 1;
+        }
+        mapTimes.push_back((Now() - start) * 1000);
+        CGazetteer places;
+        start = Now();
+        if (!places.Load(placesPath)) {
+            fprintf(stderr, "bench_mapdata: %ls is missing or damaged\n", placesPath.c_str());
+            return 1;
+        }
+        placeTimes.push_back((Now() - start) * 1000);
+        cityRates.push_back(LookupRate(places, city, cityFound));
+        globeRates.push_back(LookupRate(places, globe, globeFound));
+        scanRates.push_back(ScanRate(places, globe));
+    }
+    printf("map data, median of %d runs\n", runs);
+    printf("%-36s %12.1f ms   (goal < 1000 ms)\n", "base map read", Median(mapTimes));
+    printf("%-36s %12.1f ms\n", "gazetteer read", Median(placeTimes));
+    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, around a city",
+           Median(cityRates), cityFound, city.size());
+    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere",
+           Median(globeRates), globeFound, globe.size());
+    printf("%-36s %12.0f /s   (reference: every place scanned)\n", "nearest place by full scan", Median(scanRates));
+    printf("%-36s %12.1f MB\n", "peak working set", PeakWorkingSetMb());
+    return 0;
+}

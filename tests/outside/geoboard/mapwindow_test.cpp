@@ -1,0 +1,379 @@
+// The map window under Xvfb: what it draws, read back from a memory DC, and what its mouse tools
+// hand to the host.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+#include "geoboard.h"
+#include "maptesthost.h"
+#include "memorydc.h"
+
+namespace {
+const int kWidth = 640;
+const int kHeight = 480;
+const int kCentreX = kWidth / 2;
+const int kCentreY = kHeight / 2;
+
+void* Key(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+HWND MapWindowOf(HWND host) { return FindWindowExW(host, nullptr, L"VxGeoboardMap", nullptr); }
+
+struct CMarkerEvent {
+    int kind;
+    std::wstring text1, text2, text3;
+    DWORD thread;
+};
+std::vector<CMarkerEvent> g_markerEvents;
+
+void GEOBOARD_API OnMapMarker(void*, int kind, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3)
+{
+    g_markerEvents.push_back(CMarkerEvent{kind, text1, text2, text3, GetCurrentThreadId()});
+}
+
+int Channel(COLORREF c, int shift) { return (c >> shift) & 0xFF; }
+
+bool Near(COLORREF actual, uint32_t rgb, int tolerance = 40)
+{
+    return std::abs(Channel(actual, 0) - static_cast<int>((rgb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(Channel(actual, 8) - static_cast<int>((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(Channel(actual, 16) - static_cast<int>(rgb & 0xFF)) <= tolerance;
+}
+
+std::string Hex(COLORREF c)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%02X%02X%02X", Channel(c, 0), Channel(c, 8), Channel(c, 16));
+    return text;
+}
+
+size_t CountPairs(const std::wstring& list)
+{
+    return list.empty() ? 0 : 1 + static_cast<size_t>(std::count(list.begin(), list.end(), L','));
+}
+
+class MapWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_markerEvents.clear();
+        m_host.reset(new CMapTestHost(kWidth, kHeight));
+        m_map = m_host->MakeMap(L"0", L"0", 12);
+        ASSERT_NE(nullptr, m_map);
+        m_window = MapWindowOf(m_host->Hwnd());
+        ASSERT_NE(nullptr, m_window);
+        ASSERT_EQ(0, MAP_SetMapMarkerCB(m_map, nullptr, OnMapMarker));
+        // Away from any land, so that the sea is the background everywhere.
+        ASSERT_EQ(0, MAP_SetCenter(m_map, L"-140", L"-40", 12, 0));
+    }
+    void TearDown() override { m_host.reset(); }
+
+    // The map as it would paint now.
+    std::unique_ptr<MemoryDC> Snapshot()
+    {
+        std::unique_ptr<MemoryDC> dc(new MemoryDC(kWidth, kHeight, RGB(255, 0, 255)));
+        SendMessageW(m_window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc->dc()), PRF_CLIENT);
+        return dc;
+    }
+
+    void Click(int x, int y)
+    {
+        SendMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        SendMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x0, y0));
+        for (int i = 1; i <= 4; ++i)
+            SendMessageW(m_window, WM_MOUSEMOVE, MK_LBUTTON,
+                         MAKELPARAM(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4));
+        SendMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
+    }
+
+    // Buttons of the shown toolbars lie in a row from the top left, in this order.
+    static POINT ButtonCentre(int index) { return POINT{8 + index * 32 + 14, 8 + 14}; }
+
+    std::unique_ptr<CMapTestHost> m_host;
+    GB_HMAP m_map = nullptr;
+    HWND m_window = nullptr;
+};
+}  // namespace
+
+TEST_F(MapWindow, FillsItsParentAndFollowsItsSize)
+{
+    RECT rc;
+    GetClientRect(m_window, &rc);
+    EXPECT_EQ(kWidth, rc.right);
+    EXPECT_EQ(kHeight, rc.bottom);
+    SetWindowPos(m_host->Hwnd(), nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(0, MAP_MoveWnd(m_map));
+    GetClientRect(m_window, &rc);
+    EXPECT_EQ(500, rc.right);
+    EXPECT_EQ(300, rc.bottom);
+}
+
+TEST_F(MapWindow, AVehicleShowsItsStateColourWithItsNoseToItsSector)
+{
+    const struct {
+        int state;
+        uint32_t colour;
+    } states[] = {{0, 0x1EA03C}, {1, 0x8A8A8A}, {2, 0x2846BE}, {3, 0xDC1E1E}, {4, 0x0096C8}};
+    const struct {
+        int sector;
+        int dx, dy;  // one pixel step towards the nose
+    } sectors[] = {{0, 0, -1}, {2, 1, 0}, {4, 0, 1}, {6, -1, 0}};
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    for (const auto& s : states) {
+        for (const auto& h : sectors) {
+            SCOPED_TRACE(testing::Message() << "state " << s.state << " sector " << h.sector);
+            ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", h.sector, s.state, L"", L"", L""));
+            auto dc = Snapshot();
+            COLORREF centre = dc->Pixel(kCentreX, kCentreY);
+            COLORREF nose = dc->Pixel(kCentreX + 8 * h.dx, kCentreY + 8 * h.dy);
+            COLORREF tail = dc->Pixel(kCentreX - 7 * h.dx, kCentreY - 7 * h.dy);
+            EXPECT_TRUE(Near(centre, s.colour)) << Hex(centre);
+            EXPECT_TRUE(Near(nose, s.colour)) << "nose " << Hex(nose);
+            EXPECT_FALSE(Near(tail, s.colour)) << "the notch behind " << Hex(tail);
+        }
+    }
+}
+
+TEST_F(MapWindow, ACrowdOfVehiclesKeepsColoursAndHeadings)
+{
+    // More vehicles in view than are named: the crowd is drawn another way and must look the same.
+    const double step = 30 / (256.0 * 4096) * 360;  // 30 pixels at zoom 12
+    for (int i = 0; i < 500; ++i) {
+        int col = i % 20 - 10, row = i / 20 - 12;
+        ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(100 + i)));
+        ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(100 + i), std::to_wstring(-140 + (col + 0.5) * step).c_str(),
+                                       std::to_wstring(-40 - row * step * 0.77).c_str(), 2, i % 2 ? 3 : 0, L"", L"",
+                                       L""));
+    }
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 4, 3, L"", L"", L""));
+    auto dc = Snapshot();
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY), 0xDC1E1E)) << Hex(dc->Pixel(kCentreX, kCentreY));
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY + 8), 0xDC1E1E)) << "nose south";
+    EXPECT_FALSE(Near(dc->Pixel(kCentreX, kCentreY - 7), 0xDC1E1E)) << "the notch north";
+}
+
+TEST_F(MapWindow, ABadUpdateLeavesTheVehicleWhereItWas)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 0, 3, L"", L"", L""));
+    for (const wchar_t* bad : {L"abc", L"nan", L"95"})
+        EXPECT_EQ(1, MAP_UpdateVehicle(m_map, Key(7), L"-140.01", bad, 0, 0, L"", L"", L""));
+    EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+}
+
+TEST_F(MapWindow, SelectingAVehicleCentresTheMapOnIt)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(3)));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(3), L"-139.9", L"-40.05", 0, 3, L"", L"", L""));
+    EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+    ASSERT_EQ(0, MAP_SelectVehicle(m_map, Key(3)));
+    EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+    ASSERT_EQ(0, MAP_DeleteVehicle(m_map, Key(3)));
+    EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+}
+
+TEST_F(MapWindow, AnAreaIsFilledInItsColourAndAPinStandsOnItsPoint)
+{
+    auto before = Snapshot();
+    COLORREF sea = before->Pixel(kCentreX + 5, kCentreY + 5);
+    GB_HMARKER area = nullptr, pin = nullptr;
+    ASSERT_EQ(0, MAP_InsertMarker(m_map, &area));
+    ASSERT_EQ(0, MAP_UpdateMarker(m_map, area, 2, L"depot", L"-140.01,-139.99,-139.99,-140.01",
+                                  L"-39.99,-39.99,-40.01,-40.01", 1, L"00FF00", L""));
+    ASSERT_EQ(0, MAP_InsertMarker(m_map, &pin));
+    ASSERT_EQ(0, MAP_UpdateMarker(m_map, pin, 1, L"gate", L"-139.95", L"-40", 1, L"0000FF", L""));
+    auto dc = Snapshot();
+    COLORREF inside = dc->Pixel(kCentreX + 5, kCentreY + 5);
+    EXPECT_LT(Channel(inside, 0), Channel(sea, 0) - 40) << Hex(inside);
+    EXPECT_GE(Channel(inside, 8), Channel(sea, 8)) << Hex(inside);
+    EXPECT_EQ(before->Pixel(kCentreX + 100, kCentreY + 100), dc->Pixel(kCentreX + 100, kCentreY + 100))
+        << "outside the area";
+    // The pin's head, above its point 0.05 degrees east (about 36 pixels at zoom 12).
+    double east = 0.05 / 360.0 * 256 * 4096;
+    COLORREF head = dc->Pixel(kCentreX + static_cast<int>(east) - 6, kCentreY - 18);
+    EXPECT_TRUE(Near(head, 0x0000FF)) << Hex(head);
+    ASSERT_EQ(0, MAP_DeleteMarker(m_map, area));
+    EXPECT_EQ(sea, Snapshot()->Pixel(kCentreX + 5, kCentreY + 5));
+}
+
+TEST_F(MapWindow, ATrackDrawsItsPushedPointsOnlyOnceDrawnAndOnlyThatFar)
+{
+    GB_HTRACK track = nullptr;
+    ASSERT_EQ(0, MAP_TKInsertTrack(m_map, &track));
+    ASSERT_EQ(0, MAP_TKSetTrackColor(track, L"FF0000"));
+    // West to east along the centre line, stopping at the centre: the east half stays empty.
+    for (const wchar_t* lon : {L"-140.2", L"-140.1", L"-140"})
+        ASSERT_EQ(0, MAP_TKPushPoint(track, lon, L"-40"));
+    EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX - 50, kCentreY), 0xFF0000)) << "pushed, not yet drawn";
+    ASSERT_EQ(0, MAP_TKDrawPoint(track));
+    auto dc = Snapshot();
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX - 50, kCentreY), 0xFF0000)) << Hex(dc->Pixel(kCentreX - 50, kCentreY));
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX - 200, kCentreY), 0xFF0000));
+    EXPECT_FALSE(Near(dc->Pixel(kCentreX + 50, kCentreY), 0xFF0000)) << "beyond the last point";
+
+    // The moving marker and an end marker with emphasis.
+    ASSERT_EQ(0, MAP_TKInsertMarker(track, 999999, 0));
+    ASSERT_EQ(0, MAP_TKUpdateMarker(track, 999999, L"bus", L"-140", L"-40", 2, 0, L"", L"", 0, L"", L""));
+    ASSERT_EQ(0, MAP_TKInsertMarker(track, 2, 0));
+    ASSERT_EQ(0, MAP_TKUpdateMarker(track, 2, L"bus", L"-140.1", L"-40", 0, 6, L"", L"", 1, L"", L""));
+    dc = Snapshot();
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX + 8, kCentreY), 0x1EA03C)) << "the vehicle heads east";
+    int endX = kCentreX - static_cast<int>(0.1 / 360.0 * 256 * 4096);
+    EXPECT_TRUE(Near(dc->Pixel(endX - 6, kCentreY - 6), 0xB01E1E)) << Hex(dc->Pixel(endX - 6, kCentreY - 6));
+    ASSERT_EQ(0, MAP_TKDeleteTrack(track));
+    EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX - 50, kCentreY), 0xFF0000));
+}
+
+TEST_F(MapWindow, AClickOnAVehicleOpensItsPopup)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    ASSERT_EQ(0, MAP_SetVehicleName(m_map, Key(7), L"bus 7"));
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-140", L"-40", 0, 0, L"12 km/h", L"10:00",
+                                   L"<span class ='b'>Speed:</span>12 km/h<br/>"));
+    auto popup = [] {
+        HWND found = FindWindowW(L"VxGeoboardPopup", nullptr);
+        return found && IsWindowVisible(found) ? found : nullptr;
+    };
+    Click(kCentreX + 100, kCentreY + 100);
+    EXPECT_EQ(nullptr, popup()) << "nothing there";
+    Click(kCentreX + 2, kCentreY + 2);
+    HWND opened = popup();
+    ASSERT_NE(nullptr, opened);
+    RECT rc;
+    GetWindowRect(opened, &rc);
+    EXPECT_GT(rc.right - rc.left, 40);
+    Click(kCentreX + 100, kCentreY + 100);
+    EXPECT_EQ(nullptr, popup()) << "a click elsewhere closes it";
+}
+
+TEST_F(MapWindow, TheWheelZoomsAboutThePointerAndADragPans)
+{
+    ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
+    // 0.1 degrees east of the centre: about 73 pixels at zoom 12.
+    ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(7), L"-139.9", L"-40", 0, 3, L"", L"", L""));
+    int x = kCentreX + static_cast<int>(std::lround(0.1 / 360.0 * 256 * 4096));
+    ASSERT_TRUE(Near(Snapshot()->Pixel(x, kCentreY), 0xDC1E1E));
+    POINT screen = {x, kCentreY};
+    ClientToScreen(m_window, &screen);
+    SendMessageW(m_window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    EXPECT_TRUE(Near(Snapshot()->Pixel(x, kCentreY), 0xDC1E1E)) << "still under the pointer";
+    EXPECT_FALSE(Near(Snapshot()->Pixel(x - 36, kCentreY), 0xDC1E1E));
+    Drag(200, 200, 150, 260);
+    EXPECT_TRUE(Near(Snapshot()->Pixel(x - 50, kCentreY + 60), 0xDC1E1E)) << "moved with the drag";
+}
+
+TEST_F(MapWindow, EachToolGivesItsKindOnTheWindowsThread)
+{
+    for (int toolbar = 1; toolbar <= 8; ++toolbar)
+        ASSERT_EQ(0, MAP_ShowToolbar(m_map, toolbar, 1));
+    // Row: fixed position, rectangle, circle, polygon, area query, start view, map type, side pane, full screen.
+    POINT fixed = ButtonCentre(0), rectangle = ButtonCentre(1), circle = ButtonCentre(2), polygon = ButtonCentre(3),
+          query = ButtonCentre(4), start = ButtonCentre(5), type = ButtonCentre(6), full = ButtonCentre(8);
+
+    Click(fixed.x, fixed.y);
+    Click(kCentreX, kCentreY);
+    Click(rectangle.x, rectangle.y);
+    Drag(100, 100, 200, 180);
+    Click(circle.x, circle.y);
+    Drag(kCentreX, kCentreY, kCentreX + 60, kCentreY);
+    Click(query.x, query.y);
+    Drag(300, 300, 400, 400);
+    Click(polygon.x, polygon.y);
+    // More corners than 255 characters hold.
+    for (int i = 0; i < 30; ++i)
+        Click(100 + i * 10, 150 + (i % 2) * 40);
+    SendMessageW(m_window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 150));
+    Click(start.x, start.y);
+    Click(type.x, type.y);
+    Click(full.x, full.y);
+
+    ASSERT_EQ(8u, g_markerEvents.size());
+    const int kinds[] = {1, 2, 2, 4, 3, 7, 6, 5};
+    const size_t pairs[] = {0, 4, 20, 4, 0, 0, 0, 0};
+    for (size_t i = 0; i < 8; ++i) {
+        const CMarkerEvent& e = g_markerEvents[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kinds[i], e.kind);
+        EXPECT_EQ(GetCurrentThreadId(), e.thread);
+        EXPECT_LE(e.text1.size(), 255u);
+        EXPECT_LE(e.text2.size(), 255u);
+        if (pairs[i]) {
+            EXPECT_EQ(pairs[i], CountPairs(e.text1));
+            EXPECT_EQ(pairs[i], CountPairs(e.text2));
+            EXPECT_EQ(L"E63C14", e.text3);
+        }
+    }
+    EXPECT_NEAR(-140.0, _wtof(g_markerEvents[0].text1.c_str()), 0.001);
+    EXPECT_NEAR(-40.0, _wtof(g_markerEvents[0].text2.c_str()), 0.001);
+    const CMarkerEvent& area = g_markerEvents[4];
+    EXPECT_GT(CountPairs(area.text1), 10u);
+    EXPECT_LT(CountPairs(area.text1), 30u) << "cut to 255 characters";
+    EXPECT_EQ(CountPairs(area.text1), CountPairs(area.text2)) << "both lists cut at the same corner";
+    EXPECT_NE(L',', area.text1.back());
+    EXPECT_NEAR(-140.0, _wtof(g_markerEvents[5].text1.c_str()), 0.001);
+    EXPECT_NEAR(-40.0, _wtof(g_markerEvents[5].text2.c_str()), 0.001);
+    EXPECT_EQ(L"12", g_markerEvents[5].text3);
+}
+
+TEST_F(MapWindow, ButtonsHaveTooltips)
+{
+    ASSERT_EQ(0, MAP_ShowToolbar(m_map, 1, 1));
+    HWND tooltip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM found) {
+            wchar_t name[64];
+            GetClassNameW(hWnd, name, 64);
+            if (_wcsicmp(name, L"tooltips_class32") == 0)
+                *reinterpret_cast<HWND*>(found) = hWnd;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tooltip));
+    ASSERT_NE(nullptr, tooltip);
+    auto textAt = [&](POINT p) {
+        SendMessageW(m_window, WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+        wchar_t text[128] = {};
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = m_window;
+        tool.uId = 1;
+        tool.lpszText = text;
+        SendMessageW(tooltip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text);
+    };
+    EXPECT_NE(std::wstring::npos, textAt(ButtonCentre(0)).find(L"fixed position"));
+    EXPECT_EQ(L"Zoom in", textAt(POINT{kWidth - 8 - 14, 22}));
+}
+
+TEST_F(MapWindow, AddressAnswersArriveOnTheWindowsThreadWithTheirKeys)
+{
+    struct CAnswer {
+        int found;
+        std::wstring text;
+        void* key;
+        DWORD thread;
+    };
+    static std::vector<CAnswer> answers;
+    answers.clear();
+    ASSERT_EQ(0, MAP_SetParseAddressCB(m_map, nullptr, [](void*, int found, const wchar_t* text, void* key) {
+        answers.push_back(CAnswer{found, text, key, GetCurrentThreadId()});
+    }));
+    const int kRequests = 500;
+    for (int i = 0; i < kRequests; ++i)
+        ASSERT_EQ(0, MAP_ParseAddress(m_map, L"-140", L"-40", Key(i + 1)));
+    ASSERT_TRUE(PumpUntil([] { return answers.size() >= kRequests; }));
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(Key(i + 1), answers[i].key);
+        EXPECT_EQ(GetCurrentThreadId(), answers[i].thread);
+        EXPECT_EQ(0, answers[i].found) << "open sea";
+    }
+}
