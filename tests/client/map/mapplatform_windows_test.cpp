@@ -25,6 +25,7 @@
 #include "maptestpump.h"
 #include "mapservices.h"
 #include "postloginloader.h"
+#include "resulttext.h"
 #include "statusrecordpool.h"
 #include "uiformat.h"
 #include "useroptions.h"
@@ -127,9 +128,25 @@ public:
         CDlgFixedGps::OnInitDialog();
         // The operator presses OK at once: the device is chosen through the selection.
         PostMessage(WM_COMMAND, IDOK, 0);
+        // A dialog still open long after that ends the case instead of holding it.
+        SetTimer(1, 20000);
         return TRUE;
     }
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id != 1)
+            return CDlgFixedGps::OnTimer(id);
+        KillTimer(1);
+        told.push_back("still open");
+        EndDialog(IDABORT);
+    }
+    void OnCancel() override
+    {
+        okEnabledAtCancel = ::IsWindowEnabled(::GetDlgItem(m_hWnd, IDOK)) != FALSE;
+        CDlgFixedGps::OnCancel();
+    }
     std::vector<std::string> told;
+    bool okEnabledAtCancel = false;
 
 protected:
     bool ChooseDevice(int& deviceId) override
@@ -137,7 +154,13 @@ protected:
         deviceId = m_nChoice;
         return true;
     }
-    void TellUser(const CString& text) override { told.push_back(Narrow(text)); }
+    // A refusal leaves the dialog open: the operator then gives up.
+    void TellUser(const CString& text) override
+    {
+        told.push_back(Narrow(text));
+        if (text != CString(CLangTable::GetInstance()->GetString(10030).c_str()))
+            PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }
 
 private:
     int m_nChoice;
@@ -155,10 +178,12 @@ public:
         INT_PTR result = dialog.DoModal();
         deviceId = dialog.GetDeviceId();
         fixedTold = dialog.told;
+        okEnabledAtCancel = dialog.okEnabledAtCancel;
         return result;
     }
     Calls told, fixedTold;
     int fixedDevice = 0;
+    bool okEnabledAtCancel = false;
 };
 
 class Parent : public CDialog {
@@ -178,6 +203,8 @@ class MapOnPlatform : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The program's own texts: the answers' messages are told apart by them.
+        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
         ASSERT_EQ(0, LINKDESK_Initialize());
         ASSERT_EQ(0, MAP_Initialize());
     }
@@ -306,6 +333,30 @@ TEST_F(MapOnPlatform, FixedPositionReachesThePlatformAndMarksTheDevice)
     bus->GetRunStatusFixed(fixed);
     EXPECT_EQ(103901234, fixed.gps.nLongitude);
     EXPECT_EQ(1312345, fixed.gps.nLatitude);
+}
+
+TEST_F(MapOnPlatform, RefusedFixedPositionKeepsTheDialogOpenAndChangesNothing)
+{
+    DevRecordMap known;
+    CDevStore::GetInstance().CollectDevices(known, 0x11, 0x111, 0x111);
+    std::vector<DevInfoRecord> devices;
+    for (const auto& entry : known)
+        devices.push_back(entry.second);
+    devices.push_back(DevTest::MakeRecord(990001, "NOT-ON-PLATFORM", "ghost", 1, 1));
+    DevTest::MergeRecords(CDevStore::GetInstance(), devices);
+    PlatformView& view = MakeView();
+    view.fixedDevice = 990001;
+    view.OnMapMarker(1, L"103.9", L"1.3", L"");
+    EXPECT_TRUE(LogHas(m_platform,
+                       "fixed position of NOT-ON-PLATFORM: 103.900000, 1.300000 map type 0 action 1, no such "
+                       "device: answered 3"));
+    ASSERT_EQ(1u, view.fixedTold.size());
+    EXPECT_EQ(Narrow(FormatResultMessage(3)), view.fixedTold[0]);
+    EXPECT_TRUE(view.okEnabledAtCancel) << "the controls come back for another try";
+    EXPECT_TRUE(m_services.marked.empty());
+    GPSVehiStatus fixed;
+    CDevStore::GetInstance().FindById(990001)->GetRunStatusFixed(fixed);
+    EXPECT_NE(103900000, fixed.gps.nLongitude);
 }
 
 TEST_F(MapOnPlatform, StartViewIsStoredByThePlatform)
