@@ -234,7 +234,15 @@ TEST_F(MapViewTest, MainMapStartsAtTheStartViewWithTheStoresMarkers)
     ASSERT_EQ(2u, updates.size());
     EXPECT_NE(std::string::npos, updates[1].find("Bugis &lt;SG&gt;"));
 
-    // Filled again: what was there leaves the map first.
+    // A refresh after the login re-applies the toolbars; the started map stays the one map.
+    FakeGeoboard::Calls().clear();
+    view.Refresh();
+    Sleep(700);
+    DevTreeFake::Pump();
+    EXPECT_FALSE(Logged("MAP_InitMap"));
+    EXPECT_TRUE(Logged("MAP_ShowToolbar"));
+
+    // Destroyed: its areas leave the map, the map is freed, its lookups go with it.
     FakeGeoboard::Calls().clear();
     view.DestroyWindow();
     EXPECT_EQ(0u, CAddressResolver::GetInstance().GetPendingCount()) << "the view's lookups went with it";
