@@ -42,7 +42,11 @@ int GEOBOARD_API InitMap(int type, HWND, int zoom, const wchar_t* lon, const wch
     return 0;
 }
 int GEOBOARD_API IsLoadComplete(GB_HMAP) { return g_settings.loadComplete; }
-int GEOBOARD_API IsInstallMapInfo() { return g_settings.installMapInfo; }
+int GEOBOARD_API IsInstallMapInfo()
+{
+    Log("MAP_IsInstallMapInfo");
+    return g_settings.installMapInfo;
+}
 int GEOBOARD_API FreeMap(GB_HMAP map)
 {
     Log("MAP_FreeMap " + K(map));

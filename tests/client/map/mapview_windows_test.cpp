@@ -38,7 +38,11 @@ public:
     }
     bool IsFullScreen() const override { return fullScreen; }
     void ToggleFullScreen() const override { calls.push_back("fullscreen"); }
-    bool IsUserInfoReceived() const override { return userInfo; }
+    bool IsUserInfoReceived() const override
+    {
+        ++userInfoLooks;
+        return userInfo;
+    }
     void GetStartView(int32_t& lon, int32_t& lat, int& z) const override
     {
         lon = longitude;
@@ -73,6 +77,7 @@ public:
     mutable int viewMode = 0;
     bool fullScreen = false;
     bool userInfo = true;
+    mutable int userInfoLooks = 0;
     int32_t longitude = 103850100, latitude = 1289700;
     int zoom = 11;
     mutable Calls calls;
@@ -262,8 +267,7 @@ TEST_F(MapViewTest, NothingStartsWithoutDisplayFlag5OrBeforeTheUserInformation)
     m_host.flag5 = true;
     m_services.userInfo = false;
     MakeView(1, false);
-    Sleep(700);
-    DevTreeFake::Pump();
+    ASSERT_TRUE(PumpUntil([&] { return m_services.userInfoLooks >= 2; })) << "the start keeps looking";
     EXPECT_FALSE(Logged("MAP_InitMap"));
     m_services.userInfo = true;
     EXPECT_TRUE(PumpUntil([] { return Logged("MAP_InitMap"); }));
@@ -280,8 +284,7 @@ TEST_F(MapViewTest, MissingMapDataAsksForTheDownloadOnce)
     EXPECT_EQ(27080, view.asked[0]);
     EXPECT_EQ((Calls{"web http://127.0.0.1:1/download.html"}), m_services.calls);
     // The next look, 3 s later, asks nothing and still does not start.
-    Sleep(3500);
-    DevTreeFake::Pump();
+    ASSERT_TRUE(PumpUntil([] { return FakeGeoboard::CallsStartingWith("MAP_IsInstallMapInfo").size() >= 2; }));
     EXPECT_EQ(1u, view.asked.size());
     EXPECT_FALSE(Logged("MAP_InitMap"));
     FakeGeoboard::Config().installMapInfo = 0;
