@@ -9,6 +9,7 @@
 #include "cdialog.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
+#include "dlgmaphost.h"
 #include "dlgmapview.h"
 #include "fakegeoboard.h"
 #include "langtable.h"
@@ -52,6 +53,10 @@ public:
     CString GetServerWebRoot() const override { return L"http://127.0.0.1:1/"; }
     void OpenWebPage(const CString& url) const override { calls.push_back("web " + Narrow(url)); }
     void RequestRestart() const override { calls.push_back("restart"); }
+    void ShowGeoQueryDlg(const MapMarkerRecord& area) const override
+    {
+        calls.push_back("geoquery " + std::to_string(area.nType) + " " + area.szLongitude + " " + area.szLatitude);
+    }
     void MarkDeviceItem(int deviceId) const override { calls.push_back("mark " + std::to_string(deviceId)); }
     void RunVehicleCommand(int commandTextId, CDevBase* device) const override
     {
@@ -101,6 +106,14 @@ public:
 class TestAlarms : public CMapAlarmLink {
 public:
     bool HasMapHandle(void* key) const override { return key == alarmKey; }
+    bool GetPositionText(void* key, CString& lon, CString& lat) const override
+    {
+        if (key != alarmKey)
+            return false;
+        lon = L"103.85";
+        lat = L"1.29";
+        return true;
+    }
     void* alarmKey = nullptr;
 };
 
@@ -529,4 +542,38 @@ TEST_F(MapViewTest, MenuClicksActOnTheClickedVehicleAndIgnoreFreedKeys)
                 .size());
     view.DeleteMapVehicle(alarm);
     view.DeleteMapVehicle(phone);
+}
+
+TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
+{
+    CDlgMapHost host(&m_parent);
+    ASSERT_TRUE(host.Create(IDD_MAP_HOST, &m_parent));
+    host.SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CDlgMapView* view = host.GetMapView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(1, view->GetMode()) << "the host's map is the main map";
+    RECT inHost;
+    view->GetWindowRect(&inHost);
+    RECT client;
+    host.GetClientRect(&client);
+    EXPECT_EQ(client.right, inHost.right - inHost.left);
+    EXPECT_EQ(client.bottom, inHost.bottom - inHost.top);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded() && Logged("MAP_ShowToolbar"); }));
+
+    // The area tool's record goes to the track-in-fence query.
+    view->OnMapMarker(4, L"103.1,103.2,103.2", L"1.1,1.1,1.2", L"00FF00");
+    EXPECT_EQ((Calls{"geoquery 4 103.1,103.2,103.2 1.1,1.1,1.2"}), m_services.calls);
+    // An alarm marker's menu: the search pane's side shows and takes the alarm's position.
+    FakeGeoboard::Calls().clear();
+    MapVehicleRecord* alarm = nullptr;
+    view->InsertMarkerVehicle(alarm, L"Alarm", 3, TRUE);
+    m_alarms.alarmKey = alarm;
+    ::SendMessageW(host.GetSafeHwnd(), WM_MAPVIEW_ALARM_MENU, reinterpret_cast<WPARAM>(alarm), 0);
+    EXPECT_TRUE(host.IsPaneShown());
+    EXPECT_EQ(L"103.85", std::wstring(host.GetSearchLongitude().GetString()));
+    EXPECT_EQ(L"1.29", std::wstring(host.GetSearchLatitude().GetString()));
+    EXPECT_EQ((Calls{"MAP_ChangeToolbar 6 0"}), FakeGeoboard::CallsStartingWith("MAP_ChangeToolbar"));
+    view->DeleteMapVehicle(alarm);
+    host.DestroyWindow();
+    EXPECT_EQ(nullptr, host.GetMapView());
 }
