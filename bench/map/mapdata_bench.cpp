@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 #include "basemap.h"
 #include "gazetteer.h"
@@ -87,6 +88,19 @@ double LookupRate(const CGazetteer& places, const std::vector<Position>& positio
     return positions.size() / (Now() - start);
 }
 
+// Address texts per second, as geoboard answers them (degree texts in, the text out).
+double DescribeRate(const CGazetteer& places, const std::vector<Position>& positions)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> texts;
+    for (size_t i = 0; i < positions.size() && i < 50000; ++i)
+        texts.emplace_back(std::to_wstring(positions[i].lon), std::to_wstring(positions[i].lat));
+    std::wstring text;
+    double start = Now();
+    for (const auto& t : texts)
+        places.Describe(t.first.c_str(), t.second.c_str(), text);
+    return texts.size() / (Now() - start);
+}
+
 double ScanRate(const CGazetteer& places, const std::vector<Position>& positions)
 {
     std::vector<GazetteerPlace> all(places.PlaceCount());
@@ -97,7 +111,8 @@ double ScanRate(const CGazetteer& places, const std::vector<Position>& positions
     for (size_t k = 0; k < kScanLookups; ++k) {
         double best = 1e9;
         for (const GazetteerPlace& place : all)
-            best = std::min(best, CGazetteer::GreatCircleKm(place.dLon, place.dLat, positions[k].lon, positions[k].lat));
+            best = std::min(best,
+                            CGazetteer::GreatCircleKm(place.dLon, place.dLat, positions[k].lon, positions[k].lat));
         sink = sink + best;
     }
     return kScanLookups / (Now() - start);
@@ -110,7 +125,7 @@ int main(int argc, char** argv)
     std::wstring mapPath = BesideProgram(geodata::kBaseMapFileName);
     std::wstring placesPath = BesideProgram(geodata::kGazetteerFileName);
 
-    std::vector<double> mapTimes, placeTimes, cityRates, globeRates, scanRates;
+    std::vector<double> mapTimes, placeTimes, cityRates, globeRates, describeRates, scanRates;
     size_t cityFound = 0, globeFound = 0;
     std::vector<Position> city = CityPositions(kLookups), globe = GlobePositions(kLookups);
     for (int run = 0; run < runs; ++run) {
@@ -131,6 +146,7 @@ int main(int argc, char** argv)
         placeTimes.push_back((Now() - start) * 1000);
         cityRates.push_back(LookupRate(places, city, cityFound));
         globeRates.push_back(LookupRate(places, globe, globeFound));
+        describeRates.push_back(DescribeRate(places, city));
         scanRates.push_back(ScanRate(places, globe));
     }
     printf("map data, median of %d runs\n", runs);
@@ -138,8 +154,9 @@ int main(int argc, char** argv)
     printf("%-36s %12.1f ms\n", "gazetteer read", Median(placeTimes));
     printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, around a city",
            Median(cityRates), cityFound, city.size());
-    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere",
-           Median(globeRates), globeFound, globe.size());
+    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere", Median(globeRates),
+           globeFound, globe.size());
+    printf("%-36s %12.0f /s   (address texts, around the city)\n", "address text", Median(describeRates));
     printf("%-36s %12.0f /s   (reference: every place scanned)\n", "nearest place by full scan", Median(scanRates));
     printf("%-36s %12.1f MB\n", "peak working set", PeakWorkingSetMb());
     return 0;

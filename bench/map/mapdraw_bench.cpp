@@ -117,8 +117,8 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         // The reference: a second map at the same place with nothing on it.
         GB_HMAP bare = nullptr;
-        HWND bareHost = CreateWindowExW(0, wc.lpszClassName, L"bare", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                                        nullptr, wc.hInstance, nullptr);
+        HWND bareHost = CreateWindowExW(0, wc.lpszClassName, L"bare", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                        wc.hInstance, nullptr);
         MAP_InitMap(0, bareHost, 11, Degrees(kCityLon).c_str(), Degrees(kCityLat).c_str(), 0, L"default", &bare);
         HWND bareWindow = FindWindowExW(bareHost, nullptr, L"VxGeoboardMap", nullptr);
         double a = Now();

@@ -5,10 +5,12 @@
 #include "degreetext.h"
 #include "geomap.h"
 
+// Never destroyed, as the base map's loader: its thread may outlive a host that skips
+// MAP_UnInitialize.
 CAddressWorker& CAddressWorker::Instance()
 {
-    static CAddressWorker worker;
-    return worker;
+    static CAddressWorker* worker = new CAddressWorker();
+    return *worker;
 }
 
 CAddressWorker::CAddressWorker() : m_bStopping(false) {}

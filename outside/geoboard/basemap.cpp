@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include "bakedfile.h"
 
 namespace {
@@ -122,17 +123,24 @@ bool DecodeLevel(const CBakedFile& file, int index, const geodata::LevelEntry& e
 }
 
 bool CBaseMap::Load(const std::wstring& path)
-{
+try {
     Clear();
     CBakedFile file;
     return file.Open(path, geodata::kBaseMapMagic) && Decode(file);
+} catch (const std::bad_alloc&) {
+    // Out of memory the map is as good as missing; the host lives on.
+    Clear();
+    return false;
 }
 
 bool CBaseMap::LoadBytes(std::vector<uint8_t> bytes)
-{
+try {
     Clear();
     CBakedFile file;
     return file.OpenBytes(std::move(bytes), geodata::kBaseMapMagic) && Decode(file);
+} catch (const std::bad_alloc&) {
+    Clear();
+    return false;
 }
 
 bool CBaseMap::Decode(const CBakedFile& file)
@@ -182,10 +190,7 @@ int CBaseMap::LevelForZoom(int zoom)
     return zoom <= 5 ? 1 : 2;
 }
 
-const GeoLevel& CBaseMap::Level(int level) const
-{
-    return m_levels[std::min(std::max(level, 0), kLevelCount - 1)];
-}
+const GeoLevel& CBaseMap::Level(int level) const { return m_levels[std::min(std::max(level, 0), kLevelCount - 1)]; }
 
 bool CBaseMap::IsLand(double longitude, double latitude, int level) const
 {
@@ -202,7 +207,7 @@ bool CBaseMap::IsLand(double longitude, double latitude, int level) const
 }
 
 int CBaseMap::CountryAt(double longitude, double latitude, int level) const
-{
+try {
     int32_t lon, lat;
     if (!m_bLoaded || !ToUnits(longitude, latitude, lon, lat))
         return -1;
@@ -214,4 +219,6 @@ int CBaseMap::CountryAt(double longitude, double latitude, int level) const
     }
     auto found = std::find(parity.begin(), parity.end(), 1);
     return found == parity.end() ? -1 : static_cast<int>(found - parity.begin());
+} catch (const std::bad_alloc&) {
+    return -1;
 }

@@ -2,6 +2,7 @@
 // The baked base map: per level of detail the land, the countries and the borders between them as rings
 // of points in whole 1e-7 degrees, each ring with its bounding box for culling. Load once (on a worker);
 // afterwards every const call may run on any thread.
+// Running out of memory gives the answer of a missing file (false, -1, empty); nothing throws.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -2,34 +2,23 @@
 #include <cstring>
 #include "webmercator.h"
 #include "geomap.h"
+#include "geomodule.h"
 #include "georegistry.h"
 #include "mapwindow.h"
 
 namespace {
-std::wstring DataFile(const char* name) { return CBaseMapLoader::DataFolder() + std::wstring(name, name + strlen(name)); }
+std::wstring DataFile(const char* name) { return GeoboardFolder() + std::wstring(name, name + strlen(name)); }
 }  // namespace
 
+// Never destroyed: a host that ends without MAP_UnInitialize would otherwise have a worker still
+// joinable at exit, which ends the process as a crash, and nothing may be joined from DllMain.
 CBaseMapLoader& CBaseMapLoader::Instance()
 {
-    static CBaseMapLoader loader;
-    return loader;
+    static CBaseMapLoader* loader = new CBaseMapLoader();
+    return *loader;
 }
 
 CBaseMapLoader::CBaseMapLoader() : m_bStarted(false), m_bComplete(false) {}
-
-std::wstring CBaseMapLoader::DataFolder()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&CBaseMapLoader::DataFolder), &module);
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return std::wstring();
-    std::wstring folder(path, length);
-    size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
-}
 
 void CBaseMapLoader::Start()
 {

@@ -29,8 +29,6 @@ public:
     // The base map's points of a level in Web Mercator world units (x, y pairs), worked out once on
     // the worker so that a frame only scales and shifts them; null when nothing was read.
     const double* WorldPoints(int level) const;
-    // Folder of the component with a trailing backslash.
-    static std::wstring DataFolder();
 
 private:
     CBaseMapLoader();

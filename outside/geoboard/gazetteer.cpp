@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -81,15 +82,22 @@ std::wstring WideOfUtf8(const char* text, size_t length)
 }
 
 bool CGazetteer::Load(const std::wstring& path)
-{
+try {
     Clear();
     return m_file.Open(path, geodata::kGazetteerMagic) && Index();
+} catch (const std::bad_alloc&) {
+    // Out of memory the gazetteer is as good as missing; the host lives on.
+    Clear();
+    return false;
 }
 
 bool CGazetteer::LoadBytes(std::vector<uint8_t> bytes)
-{
+try {
     Clear();
     return m_file.OpenBytes(std::move(bytes), geodata::kGazetteerMagic) && Index();
+} catch (const std::bad_alloc&) {
+    Clear();
+    return false;
 }
 
 bool CGazetteer::Index()
@@ -158,10 +166,10 @@ void CGazetteer::Clear()
 }
 
 bool CGazetteer::Nearest(double longitude, double latitude, double maxKm, GazetteerHit& hit) const
-{
+try {
     hit = GazetteerHit();
-    if (!m_bLoaded || !std::isfinite(longitude) || !std::isfinite(latitude) || !(maxKm >= 0) ||
-        longitude < -180 || longitude > 180 || latitude < -90 || latitude > 90)
+    if (!m_bLoaded || !std::isfinite(longitude) || !std::isfinite(latitude) || !(maxKm >= 0) || longitude < -180 ||
+        longitude > 180 || latitude < -90 || latitude > 90)
         return false;
     double v[3];
     UnitVector(longitude, latitude, v);
@@ -222,10 +230,13 @@ bool CGazetteer::Nearest(double longitude, double latitude, double maxKm, Gazett
             break;
     }
     return false;
+} catch (const std::bad_alloc&) {
+    hit = GazetteerHit();
+    return false;
 }
 
 bool CGazetteer::Describe(const wchar_t* longitude, const wchar_t* latitude, std::wstring& text) const
-{
+try {
     text.clear();
     double lon, lat;
     GazetteerHit hit;
@@ -246,14 +257,17 @@ bool CGazetteer::Describe(const wchar_t* longitude, const wchar_t* latitude, std
     if (!hit.strCountry.empty())
         text += L", " + hit.strCountry;
     return true;
+} catch (const std::bad_alloc&) {
+    text.clear();
+    return false;
 }
 
 void CGazetteer::PlacesIn(double west, double south, double east, double north, size_t maxCount,
                           std::vector<uint32_t>& places) const
-{
+try {
     places.clear();
-    if (!m_bLoaded || !std::isfinite(west) || !std::isfinite(east) || !std::isfinite(south) ||
-        !std::isfinite(north) || south > north || maxCount == 0)
+    if (!m_bLoaded || !std::isfinite(west) || !std::isfinite(east) || !std::isfinite(south) || !std::isfinite(north) ||
+        south > north || maxCount == 0)
         return;
     west = std::max(-180.0, std::min(180.0, west));
     east = std::max(-180.0, std::min(180.0, east));
@@ -288,10 +302,12 @@ void CGazetteer::PlacesIn(double west, double south, double east, double north, 
     } else {
         std::sort(places.begin(), places.end(), higher);
     }
+} catch (const std::bad_alloc&) {
+    places.clear();
 }
 
 GazetteerPlace CGazetteer::Place(uint32_t index) const
-{
+try {
     GazetteerPlace place;
     if (!m_bLoaded || index >= m_nPlaceCount)
         return place;
@@ -301,6 +317,8 @@ GazetteerPlace CGazetteer::Place(uint32_t index) const
     place.nRank = entry.cRank;
     place.strName = Text(entry.nNameOffset, entry.wNameLength);
     return place;
+} catch (const std::bad_alloc&) {
+    return GazetteerPlace();
 }
 
 bool CGazetteer::ParseDegrees(const wchar_t* text, double low, double high, double& value)

@@ -2,6 +2,7 @@
 // The baked gazetteer: about 171,000 places with region and country, indexed by half-degree cells, for
 // nearest-place lookups by great-circle distance and for the place names the map draws. Load once (on a
 // worker); afterwards every const call may run on any thread.
+// Running out of memory gives the answer of a missing file (false, -1, empty); nothing throws.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 struct GazetteerHit {
     uint32_t nPlace = 0;
-    double dKm = 0;            // great-circle distance from the place to the position
+    double dKm = 0;                     // great-circle distance from the place to the position
     const wchar_t* pszDirection = L"";  // of the position as seen from the place: "N", "NE", ... "NW"
     std::wstring strName;
     std::wstring strRegion;   // may be empty

@@ -181,29 +181,23 @@ VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_ShowToolbar(GB_HMAP map, int toolbar, int shown)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found || toolbar < 1 || toolbar > CGeoMap::kToolbarCount)
+    if (toolbar < 1 || toolbar > CGeoMap::kToolbarCount)
         return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        found->SetToolbarShown(toolbar, shown != 0);
-    }
-    found->Invalidate();
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.SetToolbarShown(toolbar, shown != 0);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_ChangeToolbar(GB_HMAP map, int toolbar, int state)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found || (toolbar != 5 && toolbar != 6))
+    if (toolbar != 5 && toolbar != 6)
         return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        found->SetToolbarState(toolbar, state ? 1 : 0);
-    }
-    found->Invalidate();
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.SetToolbarState(toolbar, state ? 1 : 0);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
@@ -211,48 +205,42 @@ extern "C" int __stdcall MAP_SetCenter(GB_HMAP map, const wchar_t* longitude, co
                                        int reserved)
 try {
     (void)reserved;
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
     double lon = 0, lat = 0;
-    if (!found || !ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat) ||
-        zoom < CMapViewport::kMinZoom || zoom > CMapViewport::kMaxZoom)
+    if (!ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat) || zoom < CMapViewport::kMinZoom ||
+        zoom > CMapViewport::kMaxZoom)
         return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        found->Viewport().SetZoom(zoom);
-        found->Viewport().SetCentre(lon, lat);
-    }
-    found->Invalidate();
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.Viewport().SetZoom(zoom);
+        m.Viewport().SetCentre(lon, lat);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_SetClickMenuCB(GB_HMAP map, void* user, GB_ClickMenuCB callback)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    found->SetClickMenuCB(user, callback);
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.SetClickMenuCB(user, callback);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_SetParseAddressCB(GB_HMAP map, void* user, GB_ParseAddressCB callback)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    found->SetParseAddressCB(user, callback);
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.SetParseAddressCB(user, callback);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_SetMapMarkerCB(GB_HMAP map, void* user, GB_MapMarkerCB callback)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    found->SetMapMarkerCB(user, callback);
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.SetMapMarkerCB(user, callback);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
@@ -273,8 +261,7 @@ extern "C" int __stdcall MAP_ConvertGps(int fromSystem, double longitude, double
 try {
     // The map draws positions as received: every system is the received one.
     if (!outLongitude || !outLatitude || fromSystem < 0 || fromSystem > 2 || toSystem < 0 || toSystem > 2 ||
-        !std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(longitude) > 180 ||
-        std::fabs(latitude) > 90)
+        !std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(longitude) > 180 || std::fabs(latitude) > 90)
         return kGeoboardFailed;
     *outLongitude = longitude;
     *outLatitude = latitude;

@@ -68,8 +68,7 @@ extern "C" int __stdcall MAP_UpdateMarker(GB_HMAP map, GB_HMARKER marker, int sh
                                           const wchar_t* longitude, const wchar_t* latitude, int type,
                                           const wchar_t* colour, const wchar_t* popupHtml)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found || shapeKind < 1 || shapeKind > 3)
+    if (shapeKind < 1 || shapeKind > 3)
         return kGeoboardFailed;
     CMapMarker updated;
     updated.updated = true;
@@ -86,53 +85,39 @@ try {
         corners = 1;
     updated.longitudes.resize(corners);
     updated.latitudes.resize(corners);
-    {
-        CAutoLock lock(&found->GetLock());
-        auto it = found->Layers().markers.find(IdOf(marker));
-        if (it == found->Layers().markers.end())
-            return kGeoboardFailed;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        auto it = m.Layers().markers.find(IdOf(marker));
+        if (it == m.Layers().markers.end())
+            return false;
         it->second = std::move(updated);
-    }
-    found->Invalidate();
-    return 0;
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_SelectMarker(GB_HMAP map, GB_HMARKER marker)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        CMapLayers& layers = found->Layers();
+    return ChangeMap(map, [&](CGeoMap& m) {
+        CMapLayers& layers = m.Layers();
         auto it = layers.markers.find(IdOf(marker));
         if (it == layers.markers.end())
-            return kGeoboardFailed;
+            return false;
         layers.selectedMarker = it->first;
         if (it->second.updated && !it->second.longitudes.empty())
-            found->Viewport().SetCentre(it->second.longitudes[0], it->second.latitudes[0]);
-    }
-    found->Invalidate();
-    return 0;
+            m.Viewport().SetCentre(it->second.longitudes[0], it->second.latitudes[0]);
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_DeleteMarker(GB_HMAP map, GB_HMARKER marker)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        CMapLayers& layers = found->Layers();
-        if (!layers.markers.erase(IdOf(marker)))
-            return kGeoboardFailed;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        CMapLayers& layers = m.Layers();
         if (layers.selectedMarker == IdOf(marker))
             layers.selectedMarker = 0;
-    }
-    found->Invalidate();
-    return 0;
+        return layers.markers.erase(IdOf(marker)) > 0;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 

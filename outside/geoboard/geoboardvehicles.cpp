@@ -17,39 +17,32 @@ const int kMaxMenuIndex = 255;
 
 bool IsKnownState(int state) { return (state >= 0 && state <= 4) || state == 8; }
 
-// Runs `change` on the vehicle under the map's lock; false when the map or vehicle is unknown or
-// the change refuses.
+// Runs `change` on the vehicle under the map's lock; the failure when the map or vehicle is
+// unknown or the change refuses.
 template <class Change>
 int ChangeVehicle(GB_HMAP map, void* vehicle, Change change)
 {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    bool changed = false;
-    {
-        CAutoLock lock(&found->GetLock());
-        auto it = found->Layers().vehicles.find(vehicle);
-        if (it != found->Layers().vehicles.end())
-            changed = change(*found, it->second);
-    }
-    if (!changed)
-        return kGeoboardFailed;
-    found->Invalidate();
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        auto it = m.Layers().vehicles.find(vehicle);
+        return it != m.Layers().vehicles.end() && change(m, it->second);
+    });
 }
 
-unsigned __int64 KeyValue(const void* value) { return static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(value)); }
+unsigned __int64 KeyValue(const void* value)
+{
+    return static_cast<unsigned __int64>(reinterpret_cast<uintptr_t>(value));
+}
 }  // namespace
 
 extern "C" int __stdcall MAP_InsertVehicle(GB_HMAP map, void* vehicle)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found || !vehicle)
+    if (!vehicle)
         return kGeoboardFailed;
-    CAutoLock lock(&found->GetLock());
     // A key inserted twice stays as it is: the caller holds one vehicle per key.
-    found->Layers().vehicles.emplace(vehicle, CMapVehicle());
-    return 0;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        m.Layers().vehicles.emplace(vehicle, CMapVehicle());
+        return true;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 
@@ -112,19 +105,12 @@ VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_DeleteVehicle(GB_HMAP map, void* vehicle)
 try {
-    std::shared_ptr<CGeoMap> found = FindMapOf(map);
-    if (!found)
-        return kGeoboardFailed;
-    {
-        CAutoLock lock(&found->GetLock());
-        CMapLayers& layers = found->Layers();
-        if (!layers.vehicles.erase(vehicle))
-            return kGeoboardFailed;
+    return ChangeMap(map, [&](CGeoMap& m) {
+        CMapLayers& layers = m.Layers();
         if (layers.selectedVehicle == vehicle)
             layers.selectedVehicle = nullptr;
-    }
-    found->Invalidate();
-    return 0;
+        return layers.vehicles.erase(vehicle) > 0;
+    });
 }
 VX_EXPORT_CATCH(kGeoboardFailed)
 

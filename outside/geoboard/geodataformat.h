@@ -37,11 +37,11 @@ static_assert(sizeof(SectionEntry) == 24, "section entry is 24 bytes");
 
 // Base map sections. Levels are kSectionRings + level and kSectionCoords + level.
 enum BaseMapSection : uint32_t {
-    kSectionLevels = 1,      // LevelEntry x kLevelCount
-    kSectionCountries = 2,   // CountryEntry x countries
-    kSectionText = 3,        // UTF-8 bytes the name offsets point into
-    kSectionRings = 16,      // RingEntry x rings of the level
-    kSectionCoords = 32,     // count = points of the level; zigzag varint deltas in steps, per ring
+    kSectionLevels = 1,     // LevelEntry x kLevelCount
+    kSectionCountries = 2,  // CountryEntry x countries
+    kSectionText = 3,       // UTF-8 bytes the name offsets point into
+    kSectionRings = 16,     // RingEntry x rings of the level
+    kSectionCoords = 32,    // count = points of the level; zigzag varint deltas in steps, per ring
 };
 
 struct LevelEntry {
@@ -93,9 +93,9 @@ struct PlaceEntry {
     int32_t nLat;
     uint32_t nNameOffset;
     uint16_t wNameLength;
-    uint16_t wRegion;   // index into the regions section or kNoName
-    uint16_t wNation;   // index into the nations section or kNoName
-    uint8_t cRank;      // label order: higher first when names compete for room
+    uint16_t wRegion;  // index into the regions section or kNoName
+    uint16_t wNation;  // index into the nations section or kNoName
+    uint8_t cRank;     // label order: higher first when names compete for room
     uint8_t cReserved;
 };
 static_assert(sizeof(PlaceEntry) == 20, "place entry is 20 bytes");

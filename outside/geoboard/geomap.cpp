@@ -2,19 +2,9 @@
 #include "mapwindow.h"
 
 CGeoMap::CGeoMap(uintptr_t id, int mapType, bool blueSkin)
-    : m_nId(id),
-      m_nMapType(mapType),
-      m_bBlueSkin(blueSkin),
-      m_pClickMenuUser(nullptr),
-      m_pClickMenuCB(nullptr),
-      m_pParseAddressUser(nullptr),
-      m_pParseAddressCB(nullptr),
-      m_pMapMarkerUser(nullptr),
-      m_pMapMarkerCB(nullptr),
-      m_bAnswersPosted(false),
-      m_hWnd(nullptr),
-      m_dwThreadId(0),
-      m_bInvalid(false)
+    : m_nId(id), m_nMapType(mapType), m_bBlueSkin(blueSkin), m_pClickMenuUser(nullptr), m_pClickMenuCB(nullptr),
+      m_pParseAddressUser(nullptr), m_pParseAddressCB(nullptr), m_pMapMarkerUser(nullptr), m_pMapMarkerCB(nullptr),
+      m_bAnswersPosted(false), m_hWnd(nullptr), m_dwThreadId(0), m_bInvalid(false)
 {
     for (int i = 0; i <= kToolbarCount; ++i) {
         m_bToolbarShown[i] = false;
@@ -51,7 +41,7 @@ bool CGeoMap::Create(HWND parent, int zoom, bool hasCentre, double longitude, do
 
 void CGeoMap::Destroy()
 {
-    HWND hWnd = m_hWnd;
+    HWND hWnd = m_hWnd.exchange(nullptr);
     if (!hWnd)
         return;
     // A window can only be destroyed by its own thread.
@@ -61,7 +51,6 @@ void CGeoMap::Destroy()
         SendMessageW(hWnd, CMapWindow::WM_GB_DESTROY, 0, 0);
     // The window object stays until the map goes: a callback that freed the map may still be
     // returning through it.
-    m_hWnd = nullptr;
 }
 
 bool CGeoMap::IsToolbarShown(int toolbar) const
@@ -101,8 +90,8 @@ bool CGeoMap::MoveToParent()
         return false;
     RECT rc = {};
     GetClientRect(parent, &rc);
-    return SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                        SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+    return SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE) !=
+           FALSE;
 }
 
 void CGeoMap::SetClickMenuCB(void* user, GB_ClickMenuCB callback)

@@ -38,7 +38,7 @@ public:
     uintptr_t GetId() const { return m_nId; }
     int GetMapType() const { return m_nMapType; }
     bool IsBlueSkin() const { return m_bBlueSkin; }
-    HWND GetWindow() const { return m_hWnd; }
+    HWND GetWindow() const { return m_hWnd.load(); }
     CMapWindow* GetWindowObject() const { return m_pWindow.get(); }
 
     // Guards the viewport, the layers and the toolbar states.
@@ -95,7 +95,8 @@ private:
     bool m_bAnswersPosted;
 
     std::unique_ptr<CMapWindow> m_pWindow;
-    HWND m_hWnd;
+    // Read by other threads (repaints, answers) while the window's thread may end the window.
+    std::atomic<HWND> m_hWnd;
     DWORD m_dwThreadId;
     std::atomic<bool> m_bInvalid;
 };

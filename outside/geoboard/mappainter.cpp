@@ -102,11 +102,14 @@ int Outcode(const PointF& p, float width, float height)
            (p.Y > height + kClipMargin ? 8 : 0);
 }
 
-// Adds the rings of one kind that reach into the window to `path`, once per copy of the world they
-// show on, with points closer than a pixel to the last one left out and the rest cut to the window:
-// a continent's outline has far more points off the window than on it.
-void AddRings(const CFrame& f, const double* world, const std::vector<GeoRing>& rings, bool closed,
-              GraphicsPath& path, std::vector<PointF>& points, std::vector<PointF>& scratch)
+// Adds the rings of one kind that reach into the window, once per copy of the world they show on,
+// with points closer than a pixel to the last one left out: to `fill` cut to the window (a
+// continent's outline has far more points off the window than on it), and to `lines` as runs of
+// the segments that may show. With `coast` the lines leave out the edges where the data cut a ring
+// at 180 degrees or closed it round a pole: they are no coast.
+void AddRings(const CFrame& f, const GeoLevel& level, const double* world, const std::vector<GeoRing>& rings,
+              GraphicsPath* fill, GraphicsPath* lines, bool coast, std::vector<PointF>& points,
+              std::vector<PointF>& scratch, std::vector<bool>& breaks)
 {
     const float width = static_cast<float>(f.width), height = static_cast<float>(f.height);
     for (const GeoRing& ring : rings) {
@@ -122,36 +125,44 @@ void AddRings(const CFrame& f, const double* world, const std::vector<GeoRing>& 
             if (ScreenX(f, wx1, copy) < 0 || ScreenX(f, wx0, copy) > f.width)
                 continue;
             points.clear();
+            breaks.clear();
             const double* p = world + 2 * static_cast<size_t>(ring.nFirst);
+            const GeoPoint* source = level.points.data() + ring.nFirst;
             float lastX = 0, lastY = 0;
+            bool pendingBreak = false;
             for (uint32_t i = 0; i < ring.nCount; ++i, p += 2) {
+                if (coast && i > 0 && CBaseMap::IsCutEdge(source[i - 1], source[i]))
+                    pendingBreak = true;
                 float x = static_cast<float>(ScreenX(f, p[0], copy)), y = static_cast<float>(ScreenY(f, p[1]));
-                if (i > 0 && i + 1 < ring.nCount && std::fabs(x - lastX) < 0.8f && std::fabs(y - lastY) < 0.8f)
+                if (i > 0 && i + 1 < ring.nCount && !pendingBreak && std::fabs(x - lastX) < 0.8f &&
+                    std::fabs(y - lastY) < 0.8f)
                     continue;
                 points.push_back(PointF(x, y));
+                breaks.push_back(pendingBreak);
+                pendingBreak = false;
                 lastX = x;
                 lastY = y;
             }
-            if (closed) {
+            if (lines) {
+                size_t runStart = 0;
+                for (size_t i = 1; i <= points.size(); ++i) {
+                    bool ends = i == points.size() || breaks[i] ||
+                                (Outcode(points[i - 1], width, height) & Outcode(points[i], width, height)) != 0;
+                    if (!ends)
+                        continue;
+                    if (i - runStart >= 2) {
+                        lines->StartFigure();
+                        lines->AddLines(points.data() + runStart, static_cast<INT>(i - runStart));
+                    }
+                    runStart = i;
+                }
+            }
+            if (fill) {
                 ClipRing(points, scratch, width, height);
                 if (points.size() >= 3) {
-                    path.StartFigure();
-                    path.AddPolygon(points.data(), static_cast<INT>(points.size()));
+                    fill->StartFigure();
+                    fill->AddPolygon(points.data(), static_cast<INT>(points.size()));
                 }
-                continue;
-            }
-            // An open line goes in runs of the segments that may show.
-            size_t runStart = 0;
-            for (size_t i = 1; i <= points.size(); ++i) {
-                bool ends = i == points.size() ||
-                            (Outcode(points[i - 1], width, height) & Outcode(points[i], width, height)) != 0;
-                if (!ends)
-                    continue;
-                if (i - runStart >= 2) {
-                    path.StartFigure();
-                    path.AddLines(points.data() + runStart, static_cast<INT>(i - runStart));
-                }
-                runStart = i;
             }
         }
     }
@@ -168,14 +179,14 @@ void DrawBaseMap(Graphics& g, const CFrame& f, const CMapStyle& style)
     if (!world)
         return;
     std::vector<PointF> points, scratch;
-    GraphicsPath land(FillModeAlternate);
-    AddRings(f, world, level.land, true, land, points, scratch);
+    std::vector<bool> breaks;
+    GraphicsPath land(FillModeAlternate), coast, borders;
+    AddRings(f, level, world, level.land, &land, &coast, true, points, scratch, breaks);
     SolidBrush landBrush(Rgb(style.land));
     g.FillPath(&landBrush, &land);
-    Pen coast(Rgb(style.coast), 1.0f);
-    g.DrawPath(&coast, &land);
-    GraphicsPath borders;
-    AddRings(f, world, level.borders, false, borders, points, scratch);
+    Pen coastPen(Rgb(style.coast), 1.0f);
+    g.DrawPath(&coastPen, &coast);
+    AddRings(f, level, world, level.borders, nullptr, &borders, false, points, scratch, breaks);
     Pen borderPen(Rgb(style.border), f.view.GetZoom() >= 5 ? 1.5f : 1.0f);
     borderPen.SetDashStyle(DashStyleDash);
     g.DrawPath(&borderPen, &borders);
@@ -184,8 +195,8 @@ void DrawBaseMap(Graphics& g, const CFrame& f, const CMapStyle& style)
 // Degrees between graticule lines: the smallest of the usual steps that leaves ~100 pixels.
 double GraticuleStep(const CMapViewport& view)
 {
-    static const double kSteps[] = {0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2,
-                                    0.5,    1,      2,      5,     10,    15,    30,   45,   90};
+    static const double kSteps[] = {0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,
+                                    0.2,    0.5,    1,      2,     5,     10,    15,   30,   45,   90};
     double pixelsPerDegree = view.GetScale() / 360.0;
     for (double step : kSteps) {
         if (step * pixelsPerDegree >= 100)
@@ -196,7 +207,12 @@ double GraticuleStep(const CMapViewport& view)
 
 std::wstring DegreeLabel(double value, double step, bool latitude)
 {
-    wchar_t hemisphere = latitude ? (value > 0 ? L'N' : value < 0 ? L'S' : 0) : (value > 0 ? L'E' : value < 0 ? L'W' : 0);
+    wchar_t hemisphere = latitude ? (value > 0   ? L'N'
+                                     : value < 0 ? L'S'
+                                                 : 0)
+                                  : (value > 0   ? L'E'
+                                     : value < 0 ? L'W'
+                                                 : 0);
     int decimals = 0;
     for (double s = step; s < 1 - 1e-9 && decimals < 4; s *= 10)
         ++decimals;
@@ -276,7 +292,8 @@ void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, CLabel
 // Place names keep off the callers' figures.
 void ReserveFigure(CLabelBatch& labels, float x, float y)
 {
-    RECT box = {static_cast<LONG>(x) - 12, static_cast<LONG>(y) - 12, static_cast<LONG>(x) + 12, static_cast<LONG>(y) + 12};
+    RECT box = {static_cast<LONG>(x) - 12, static_cast<LONG>(y) - 12, static_cast<LONG>(x) + 12,
+                static_cast<LONG>(y) + 12};
     labels.Reserve(box);
 }
 
@@ -342,7 +359,8 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
             // A long line: plain GDI, which draws it many times faster than GDI+ under Wine.
             std::vector<POINT> whole(points.size());
             for (size_t i = 0; i < points.size(); ++i)
-                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)), static_cast<LONG>(std::lround(points[i].Y))};
+                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)),
+                                 static_cast<LONG>(std::lround(points[i].Y))};
             HDC dc = g.GetHDC();
             // Thin lines side by side: a wide pen is slower than the five of them together.
             HPEN pen = CreatePen(PS_SOLID, 1, RGB((t.colour >> 16) & 0xFF, (t.colour >> 8) & 0xFF, t.colour & 0xFF));
@@ -374,7 +392,7 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
                 continue;
             float sx = static_cast<float>(x), sy = static_cast<float>(y);
             if (m.first == kTrackMovingMarker) {
-                uint32_t colour = marker.kind == 3 ? VehicleStateColour(3)
+                uint32_t colour = marker.kind == 3   ? VehicleStateColour(3)
                                   : marker.kind == 4 ? VehicleStateColour(4)
                                                      : VehicleStateColour(0);
                 MapFigures::DrawVehicle(g, sx, sy, marker.iconKind, marker.sector, colour);

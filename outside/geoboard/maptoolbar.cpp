@@ -97,7 +97,7 @@ std::vector<CMapToolbar::CPlacedButton> CMapToolbar::Layout(const CGeoMap& map, 
     static const struct {
         int button;
         int toolbar;
-    } kRow[] = {{kFixedPosition, 1}, {kAreaRectangle, 2}, {kAreaCircle, 2}, {kPolygon, 3}, {kAreaQuery, 4},
+    } kRow[] = {{kFixedPosition, 1}, {kAreaRectangle, 2}, {kAreaCircle, 2}, {kPolygon, 3},   {kAreaQuery, 4},
                 {kStartView, 7},     {kMapType, 8},       {kSidePane, 6},   {kFullScreen, 5}};
     std::vector<CPlacedButton> buttons;
     int x = kMargin;
@@ -109,8 +109,8 @@ std::vector<CMapToolbar::CPlacedButton> CMapToolbar::Layout(const CGeoMap& map, 
     }
     int right = width - kMargin;
     buttons.push_back({kZoomIn, 0, {right - kButtonSize, kMargin, right, kMargin + kButtonSize}});
-    buttons.push_back({kZoomOut, 0, {right - kButtonSize, kMargin + kButtonSize + kGap, right,
-                                     kMargin + 2 * kButtonSize + kGap}});
+    buttons.push_back(
+        {kZoomOut, 0, {right - kButtonSize, kMargin + kButtonSize + kGap, right, kMargin + 2 * kButtonSize + kGap}});
     return buttons;
 }
 

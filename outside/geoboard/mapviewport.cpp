@@ -100,10 +100,7 @@ void CMapViewport::FromScreen(double x, double y, double& longitude, double& lat
     latitude = Latitude(std::min(1.0, std::max(0.0, wy)));
 }
 
-double CMapViewport::MetresPerPixel() const
-{
-    return CWebMercator::MetresPerPixel(Latitude(m_dCentreY), m_nZoom);
-}
+double CMapViewport::MetresPerPixel() const { return CWebMercator::MetresPerPixel(Latitude(m_dCentreY), m_nZoom); }
 
 void CMapViewport::ClampCentre()
 {

@@ -5,6 +5,7 @@
 #include "cornerlists.h"
 #include "degreetext.h"
 #include "geomap.h"
+#include "geomodule.h"
 #include "georegistry.h"
 #include "maptoolbar.h"
 #include "popupwnd.h"
@@ -21,14 +22,6 @@ const int kCircleRimPoints = 20;
 const UINT kMenuBase = 1;
 const UINT kMapTypeBase = 0x10000;
 const uint32_t kToolColour = 0xE63C14;
-
-HINSTANCE ThisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
 
 std::wstring ColourText(uint32_t rgb)
 {
@@ -52,16 +45,8 @@ bool InsidePolygon(const std::vector<POINT>& polygon, double x, double y)
 }  // namespace
 
 CMapWindow::CMapWindow(CGeoMap* map)
-    : m_pMap(map),
-      m_hWnd(nullptr),
-      m_hTooltip(nullptr),
-      m_nTooltipButton(0),
-      m_nActiveTool(0),
-      m_bMouseDown(false),
-      m_bDragging(false),
-      m_nPressedButton(0),
-      m_ptDown{0, 0},
-      m_ptLast{0, 0}
+    : m_pMap(map), m_hWnd(nullptr), m_hTooltip(nullptr), m_nTooltipButton(0), m_nActiveTool(0), m_bMouseDown(false),
+      m_bDragging(false), m_nPressedButton(0), m_ptDown{0, 0}, m_ptLast{0, 0}
 {
 }
 
@@ -74,7 +59,7 @@ CMapWindow::~CMapWindow()
 
 HWND CMapWindow::Create(HWND parent)
 {
-    HINSTANCE instance = ThisModule();
+    HINSTANCE instance = GeoboardModule();
     WNDCLASSEXW wc = {};
     if (!GetClassInfoExW(instance, kClassName, &wc)) {
         wc.cbSize = sizeof(wc);

@@ -86,8 +86,8 @@ struct CEntity {
     const wchar_t* name;
     wchar_t character;
 };
-const CEntity kEntities[] = {{L"&lt;", L'<'},    {L"&gt;", L'>'},    {L"&amp;", L'&'},    {L"&quot;", L'"'},
-                             {L"&#39;", L'\''},  {L"&apos;", L'\''}, {L"&nbsp;", L' '},   {L"&#34;", L'"'}};
+const CEntity kEntities[] = {{L"&lt;", L'<'},   {L"&gt;", L'>'},    {L"&amp;", L'&'},  {L"&quot;", L'"'},
+                             {L"&#39;", L'\''}, {L"&apos;", L'\''}, {L"&nbsp;", L' '}, {L"&#34;", L'"'}};
 }  // namespace
 
 bool CPopupHtml::IsLocalFile(const std::wstring& path)

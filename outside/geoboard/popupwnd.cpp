@@ -3,6 +3,7 @@
 #include <gdiplus.h>
 #include <algorithm>
 #include <memory>
+#include "geomodule.h"
 #include "mapfigures.h"
 
 using namespace Gdiplus;
@@ -15,14 +16,6 @@ const int kMaxWidth = 420;
 const int kLineHeight = 17;
 const int kDefaultImageWidth = 200;
 const int kDefaultImageHeight = 150;
-
-HINSTANCE ThisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
 
 SIZE ImageSize(const CPopupRun& run)
 {
@@ -45,7 +38,7 @@ void CPopupWnd::Show(HWND owner, POINT screen, const std::wstring& html, const s
         run.bold = true;
         m_lines[0].runs.push_back(run);
     }
-    HINSTANCE instance = ThisModule();
+    HINSTANCE instance = GeoboardModule();
     if (!m_hWnd) {
         WNDCLASSEXW wc = {};
         if (!GetClassInfoExW(instance, kClassName, &wc)) {

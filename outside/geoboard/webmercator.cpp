@@ -7,20 +7,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kEarthRadiusM = 6378137.0;
 }
 
-int CWebMercator::ClampZoom(int zoom)
-{
-    return std::min(std::max(zoom, kMinZoom), kMaxZoom);
-}
+int CWebMercator::ClampZoom(int zoom) { return std::min(std::max(zoom, kMinZoom), kMaxZoom); }
 
 double CWebMercator::ClampLatitude(double latitude)
 {
     return std::min(std::max(latitude, -kMaxLatitude), kMaxLatitude);
 }
 
-double CWebMercator::WorldSize(int zoom)
-{
-    return std::ldexp(static_cast<double>(kTileSize), ClampZoom(zoom));
-}
+double CWebMercator::WorldSize(int zoom) { return std::ldexp(static_cast<double>(kTileSize), ClampZoom(zoom)); }
 
 void CWebMercator::ToUnit(double longitude, double latitude, double& x, double& y)
 {

@@ -150,8 +150,8 @@ bool CBaseMapBaker::Bake(const std::string& atlasDir, const std::string& outPath
     std::vector<geodata::LevelEntry> levels;
     for (int index = 0; index < geodata::kLevelCount; ++index) {
         const Level& level = m_levels[index];
-        levels.push_back({static_cast<uint32_t>(kSteps[index]), static_cast<uint32_t>(level.rings.size()),
-                          level.nPoints, 0});
+        levels.push_back(
+            {static_cast<uint32_t>(kSteps[index]), static_cast<uint32_t>(level.rings.size()), level.nPoints, 0});
     }
     writer.AddRecords(geodata::kSectionLevels, levels);
     writer.AddRecords(geodata::kSectionCountries, m_vecCountries);
@@ -161,8 +161,8 @@ bool CBaseMapBaker::Bake(const std::string& atlasDir, const std::string& outPath
         const Level& level = m_levels[index];
         writer.AddRecords(geodata::kSectionRings + index, level.rings);
         writer.AddSection(geodata::kSectionCoords + index, level.nPoints, level.coords.data(), level.coords.size());
-        printf("mapbake: level %d (%s): %zu rings, %u points, %zu bytes\n", index, kScales[index],
-               level.rings.size(), level.nPoints, level.coords.size());
+        printf("mapbake: level %d (%s): %zu rings, %u points, %zu bytes\n", index, kScales[index], level.rings.size(),
+               level.nPoints, level.coords.size());
     }
     return writer.Write(outPath, geodata::kBaseMapMagic, error);
 }

@@ -96,7 +96,8 @@ bool CGazetteerBaker::Bake(const std::string& citiesDir, const CBaseMap& baseMap
         if (!place.entry.cRank && subdivision != subdivisionNames.end() && subdivision->second == name)
             place.entry.cRank = 1;
         // Same cell arithmetic as the reader's.
-        int row = std::min(static_cast<int>(std::floor((lat + 90.0) * geodata::kCellsPerDegree)), geodata::kGridRows - 1);
+        int row = std::min(static_cast<int>(std::floor((lat + 90.0) * geodata::kCellsPerDegree)),
+                           geodata::kGridRows - 1);
         int column = static_cast<int>(std::floor((lon + 180.0) * geodata::kCellsPerDegree)) % geodata::kGridColumns;
         place.nCell = static_cast<uint32_t>(std::max(row, 0) * geodata::kGridColumns + column);
         place.strCode = code;
@@ -157,7 +158,7 @@ bool CGazetteerBaker::Bake(const std::string& citiesDir, const CBaseMap& baseMap
     writer.AddRecords(geodata::kSectionNations, nations);
     writer.AddSection(geodata::kSectionPlaceText, static_cast<uint32_t>(m_strText.size()), m_strText.data(),
                       m_strText.size());
-    printf("mapbake: %zu places (%zu skipped), %zu regions, %zu countries (%zu named by code only)\n",
-           entries.size(), skipped, regions.size(), nations.size(), unnamed);
+    printf("mapbake: %zu places (%zu skipped), %zu regions, %zu countries (%zu named by code only)\n", entries.size(),
+           skipped, regions.size(), nations.size(), unnamed);
     return writer.Write(outPath, geodata::kGazetteerMagic, error);
 }

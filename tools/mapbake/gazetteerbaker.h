@@ -11,8 +11,7 @@ class CBaseMap;
 
 class CGazetteerBaker {
 public:
-    bool Bake(const std::string& citiesDir, const CBaseMap& baseMap, const std::string& outPath,
-              std::string& error);
+    bool Bake(const std::string& citiesDir, const CBaseMap& baseMap, const std::string& outPath, std::string& error);
 
 private:
     uint32_t AddText(const std::string& text);

@@ -47,17 +47,18 @@ std::vector<std::pair<const char*, Damage>> CommonDamage()
         {"cut at a third", [](std::vector<uint8_t>& b) { b.resize(b.size() / 3); }},
         {"cut at half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
         {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
-        {"cut, header size fitted", [](std::vector<uint8_t>& b) {
-             b.resize(b.size() / 2);
-             SetFileSize(b, b.size());
+        {"cut, header size fitted",
+         [](std::vector<uint8_t>& b) {
+        b.resize(b.size() / 2);
+        SetFileSize(b, b.size());
          }},
         {"one byte more", [](std::vector<uint8_t>& b) { b.push_back(0); }},
         {"wrong magic", [](std::vector<uint8_t>& b) { b[0] ^= 0x20; }},
         {"next version", [](std::vector<uint8_t>& b) { reinterpret_cast<geodata::FileHeader*>(b.data())->nVersion++; }},
-        {"section table beyond the file", [](std::vector<uint8_t>& b) {
-             reinterpret_cast<geodata::FileHeader*>(b.data())->nSectionCount = 0xFFFFFFFF;
-         }},
-        {"no sections", [](std::vector<uint8_t>& b) { reinterpret_cast<geodata::FileHeader*>(b.data())->nSectionCount = 0; }},
+        {"section table beyond the file",
+         [](std::vector<uint8_t>& b) { reinterpret_cast<geodata::FileHeader*>(b.data())->nSectionCount = 0xFFFFFFFF; }},
+        {"no sections",
+         [](std::vector<uint8_t>& b) { reinterpret_cast<geodata::FileHeader*>(b.data())->nSectionCount = 0; }},
         {"section offset beyond the file", [](std::vector<uint8_t>& b) { SectionAt(b, 1)->nOffset = b.size() + 8; }},
         {"section size beyond the file", [](std::vector<uint8_t>& b) { SectionAt(b, 1)->nSize = b.size(); }},
         {"section size wrapping", [](std::vector<uint8_t>& b) { SectionAt(b, 1)->nSize = ~uint64_t(0) - 4; }},
@@ -65,7 +66,7 @@ std::vector<std::pair<const char*, Damage>> CommonDamage()
         {"section inside the header", [](std::vector<uint8_t>& b) { SectionAt(b, 0)->nOffset = 0; }},
         {"section repeated", [](std::vector<uint8_t>& b) { *SectionAt(b, 1) = *SectionAt(b, 0); }},
         {"section missing", [](std::vector<uint8_t>& b) { SectionAt(b, 0)->nId = 999; }},
-    };
+        };
 }
 
 template <typename Reader>
@@ -87,9 +88,8 @@ void ExpectEveryDamageRefused(const char* name, const std::vector<std::pair<cons
 TEST(BakedDamage, BaseMapRefusesEveryDamage)
 {
     auto damages = CommonDamage();
-    damages.push_back({"the gazetteer's magic", [](std::vector<uint8_t>& b) {
-                           memcpy(b.data(), geodata::kGazetteerMagic, 8);
-                       }});
+    damages.push_back(
+        {"the gazetteer's magic", [](std::vector<uint8_t>& b) { memcpy(b.data(), geodata::kGazetteerMagic, 8); }});
     damages.push_back({"a level claiming more points", [](std::vector<uint8_t>& b) {
                            geodata::SectionEntry* levels = SectionById(b, geodata::kSectionLevels);
                            reinterpret_cast<geodata::LevelEntry*>(b.data() + levels->nOffset)[1].nPointCount++;
@@ -118,10 +118,10 @@ TEST(BakedDamage, BaseMapRefusesEveryDamage)
                            uint8_t* p = b.data() + coords->nOffset;
                            p[0] |= 0x80, p[1] |= 0x80, p[2] |= 0x80, p[3] = 0x7F;
                        }});
-    damages.push_back({"a country name beyond the text", [](std::vector<uint8_t>& b) {
-                           geodata::SectionEntry* countries = SectionById(b, geodata::kSectionCountries);
-                           reinterpret_cast<geodata::CountryEntry*>(b.data() + countries->nOffset)[0].nNameLength =
-                               0x7FFFFFFF;
+    damages.push_back({"a country name beyond the text",
+                       [](std::vector<uint8_t>& b) {
+        geodata::SectionEntry* countries = SectionById(b, geodata::kSectionCountries);
+        reinterpret_cast<geodata::CountryEntry*>(b.data() + countries->nOffset)[0].nNameLength = 0x7FFFFFFF;
                        }});
     ExpectEveryDamageRefused<CBaseMap>(geodata::kBaseMapFileName, damages);
 }
@@ -129,12 +129,12 @@ TEST(BakedDamage, BaseMapRefusesEveryDamage)
 TEST(BakedDamage, GazetteerRefusesEveryDamage)
 {
     auto damages = CommonDamage();
-    damages.push_back({"the base map's magic", [](std::vector<uint8_t>& b) {
-                           memcpy(b.data(), geodata::kBaseMapMagic, 8);
-                       }});
-    damages.push_back({"a place moved out of its cell", [](std::vector<uint8_t>& b) {
-                           geodata::SectionEntry* places = SectionById(b, geodata::kSectionPlaces);
-                           reinterpret_cast<geodata::PlaceEntry*>(b.data() + places->nOffset)[5].nLon += 10 * geodata::kUnitsPerDegree;
+    damages.push_back(
+        {"the base map's magic", [](std::vector<uint8_t>& b) { memcpy(b.data(), geodata::kBaseMapMagic, 8); }});
+    damages.push_back({"a place moved out of its cell",
+                       [](std::vector<uint8_t>& b) {
+        geodata::SectionEntry* places = SectionById(b, geodata::kSectionPlaces);
+        reinterpret_cast<geodata::PlaceEntry*>(b.data() + places->nOffset)[5].nLon += 10 * geodata::kUnitsPerDegree;
                        }});
     damages.push_back({"cell starts running backwards", [](std::vector<uint8_t>& b) {
                            geodata::SectionEntry* cells = SectionById(b, geodata::kSectionCellStarts);
@@ -145,17 +145,19 @@ TEST(BakedDamage, GazetteerRefusesEveryDamage)
                            geodata::SectionEntry* cells = SectionById(b, geodata::kSectionCellStarts);
                            reinterpret_cast<uint32_t*>(b.data() + cells->nOffset)[geodata::kGridCells] -= 1;
                        }});
-    damages.push_back({"a place name beyond the text", [](std::vector<uint8_t>& b) {
-                           geodata::SectionEntry* places = SectionById(b, geodata::kSectionPlaces);
-                           reinterpret_cast<geodata::PlaceEntry*>(b.data() + places->nOffset)[0].nNameOffset = 0xFFFFFF00;
+    damages.push_back({"a place name beyond the text",
+                       [](std::vector<uint8_t>& b) {
+        geodata::SectionEntry* places = SectionById(b, geodata::kSectionPlaces);
+        reinterpret_cast<geodata::PlaceEntry*>(b.data() + places->nOffset)[0].nNameOffset = 0xFFFFFF00;
                        }});
     damages.push_back({"a place of no region", [](std::vector<uint8_t>& b) {
                            geodata::SectionEntry* places = SectionById(b, geodata::kSectionPlaces);
                            reinterpret_cast<geodata::PlaceEntry*>(b.data() + places->nOffset)[0].wRegion = 0xFFF0;
                        }});
-    damages.push_back({"a region name beyond the text", [](std::vector<uint8_t>& b) {
-                           geodata::SectionEntry* regions = SectionById(b, geodata::kSectionRegions);
-                           reinterpret_cast<geodata::NameEntry*>(b.data() + regions->nOffset)[0].nNameLength = 0x7FFFFFFF;
+    damages.push_back({"a region name beyond the text",
+                       [](std::vector<uint8_t>& b) {
+        geodata::SectionEntry* regions = SectionById(b, geodata::kSectionRegions);
+        reinterpret_cast<geodata::NameEntry*>(b.data() + regions->nOffset)[0].nNameLength = 0x7FFFFFFF;
                        }});
     ExpectEveryDamageRefused<CGazetteer>(geodata::kGazetteerFileName, damages);
 }

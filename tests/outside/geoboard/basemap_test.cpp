@@ -125,14 +125,10 @@ TEST(BaseMapLevels, CutEdgesLieOnTheEdgeOfTheWorld)
         GeoPoint a, b;
         bool cut;
     } cases[] = {
-        {{180 * u, 65 * u}, {180 * u, 66 * u}, true},
-        {{-180 * u, -17 * u}, {-180 * u, -16 * u}, true},
-        {{-180 * u, -90 * u}, {180 * u, -90 * u}, true},
-        {{10 * u, 90 * u}, {20 * u, 90 * u}, true},
-        {{179 * u, 65 * u}, {180 * u, 66 * u}, false},
-        {{180 * u, 65 * u}, {-180 * u, 65 * u}, false},
-        {{2 * u, 48 * u}, {2 * u, 49 * u}, false},
-        {{10 * u, 89 * u}, {20 * u, 89 * u}, false},
+        {{180 * u, 65 * u}, {180 * u, 66 * u}, true},    {{-180 * u, -17 * u}, {-180 * u, -16 * u}, true},
+        {{-180 * u, -90 * u}, {180 * u, -90 * u}, true}, {{10 * u, 90 * u}, {20 * u, 90 * u}, true},
+        {{179 * u, 65 * u}, {180 * u, 66 * u}, false},   {{180 * u, 65 * u}, {-180 * u, 65 * u}, false},
+        {{2 * u, 48 * u}, {2 * u, 49 * u}, false},       {{10 * u, 89 * u}, {20 * u, 89 * u}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.cut, CBaseMap::IsCutEdge(c.a, c.b)) << c.a.nLon << "," << c.a.nLat;

@@ -73,10 +73,10 @@ TEST_F(GazetteerTest, IndexAgreesWithAFullScanEverywhere)
 {
     // Both sides of 180 degrees, near both poles, and cells in dense and empty parts of the world.
     const double positions[][2] = {
-        {179.99, -16.5}, {-179.99, -16.5}, {180.0, -16.8},  {-180.0, 65.0},  {179.8, 65.0},  {-179.8, 68.9},
-        {-178.0, -14.3}, {0.0, 89.9},      {15.0, 80.0},    {-62.0, 82.4},   {0.0, -89.9},   {166.67, -77.85},
-        {-68.1, -67.57}, {2.35, 48.86},    {13.4, 52.5},    {103.8, 1.35},   {-73.99, 40.7}, {139.7, 35.7},
-        {-40.0, 30.0},   {-150.0, -40.0},  {88.0, 27.0},    {-21.9, 64.1},   {-157.8, 21.3}, {172.5, 1.4},
+        {179.99, -16.5}, {-179.99, -16.5}, {180.0, -16.8}, {-180.0, 65.0}, {179.8, 65.0},  {-179.8, 68.9},
+        {-178.0, -14.3}, {0.0, 89.9},      {15.0, 80.0},   {-62.0, 82.4},  {0.0, -89.9},   {166.67, -77.85},
+        {-68.1, -67.57}, {2.35, 48.86},    {13.4, 52.5},   {103.8, 1.35},  {-73.99, 40.7}, {139.7, 35.7},
+        {-40.0, 30.0},   {-150.0, -40.0},  {88.0, 27.0},   {-21.9, 64.1},  {-157.8, 21.3}, {172.5, 1.4},
     };
     for (const auto& p : positions) {
         for (double maxKm : {100.0, 1000.0}) {
@@ -120,9 +120,9 @@ TEST_F(GazetteerTest, DescribeGivesTheAddressOrNothing)
         {L" 15.64 ", L"78.198", true, L"2.8 km S of Longyearbyen, Svalbard, Norway"},
         {L"-179.99", L"-16.5", true, L"69 km E of Labasa, Northern, Fiji"},
         {L"179.99", L"-16.5", true, L"67 km E of Labasa, Northern, Fiji"},
-        {L"-40", L"30", false, L""},          // open sea
-        {L"-150.0", L"-40.0", false, L""},    // open sea, far from any place
-        {L"0", L"90", false, L""},            // the north pole: nothing within 100 km
+        {L"-40", L"30", false, L""},        // open sea
+        {L"-150.0", L"-40.0", false, L""},  // open sea, far from any place
+        {L"0", L"90", false, L""},          // the north pole: nothing within 100 km
         {L"abc", L"48.85", false, L""},
         {L"2.35", L"95", false, L""},
         {L"2.35", L"-90.5", false, L""},
@@ -189,8 +189,8 @@ TEST(GazetteerMath, DistanceBearingAndCompass)
     const struct {
         double lon2, lat2;
         const wchar_t* point;
-    } cases[] = {{0, 1, L"N"}, {1, 1, L"NE"}, {1, 0, L"E"}, {1, -1, L"SE"}, {0, -1, L"S"},
-                 {-1, -1, L"SW"}, {-1, 0, L"W"}, {-1, 1, L"NW"}};
+    } cases[] = {{0, 1, L"N"},  {1, 1, L"NE"},   {1, 0, L"E"},  {1, -1, L"SE"},
+                 {0, -1, L"S"}, {-1, -1, L"SW"}, {-1, 0, L"W"}, {-1, 1, L"NW"}};
     for (const auto& c : cases)
         EXPECT_STREQ(c.point, CGazetteer::CompassPoint(CGazetteer::BearingDegrees(0, 0, c.lon2, c.lat2))) << c.point;
     EXPECT_STREQ(L"N", CGazetteer::CompassPoint(359.0));
@@ -203,10 +203,10 @@ TEST(GazetteerMath, ParseDegrees)
         const wchar_t* text;
         bool ok;
         double value;
-    } cases[] = {{L"1.5", true, 1.5},      {L"-90", true, -90},    {L"+12.25", true, 12.25}, {L" 3 ", true, 3},
-                 {L"1e1", true, 10},       {L"90.0001", false, 0}, {L"abc", false, 0},       {L"nan", false, 0},
-                 {L"-inf", false, 0},      {L"0x1p3", false, 0},   {L"1,5", false, 0},       {L"", false, 0},
-                 {L"1 2", false, 0},       {L"--1", false, 0}};
+    } cases[] = {{L"1.5", true, 1.5}, {L"-90", true, -90},    {L"+12.25", true, 12.25}, {L" 3 ", true, 3},
+                 {L"1e1", true, 10},  {L"90.0001", false, 0}, {L"abc", false, 0},       {L"nan", false, 0},
+                 {L"-inf", false, 0}, {L"0x1p3", false, 0},   {L"1,5", false, 0},       {L"", false, 0},
+                 {L"1 2", false, 0},  {L"--1", false, 0}};
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_EQ(c.ok, CGazetteer::ParseDegrees(c.text, -90, 90, value)) << c.text;

@@ -34,9 +34,9 @@ TEST(WebMercator, KnownPixels)
 
 TEST(WebMercator, RoundTripsAtEveryZoom)
 {
-    const double positions[][2] = {{0, 0},         {2.3522, 48.8566}, {103.8198, 1.3521}, {-179.999, -16.5},
-                                   {179.999, 65},  {-73.9857, 40.7484}, {151.2093, -33.8688}, {0, 85.05},
-                                   {0, -85.05},    {-122.4194, 37.7749}};
+    const double positions[][2] = {{0, 0},        {2.3522, 48.8566},   {103.8198, 1.3521},   {-179.999, -16.5},
+                                   {179.999, 65}, {-73.9857, 40.7484}, {151.2093, -33.8688}, {0, 85.05},
+                                   {0, -85.05},   {-122.4194, 37.7749}};
     for (int zoom = CWebMercator::kMinZoom; zoom <= CWebMercator::kMaxZoom; ++zoom) {
         EXPECT_DOUBLE_EQ(256.0 * (1 << zoom), CWebMercator::WorldSize(zoom));
         for (const auto& p : positions) {

@@ -34,10 +34,10 @@ TEST(MapBakeJson, ReadsWhatTheInputsHold)
 {
     CJsonValue root;
     std::string error;
-    ASSERT_TRUE(CJsonValue::Parse(
-        " {\"type\": \"Topology\", \"n\": [-1.5e2, 0, 3], \"t\": true, \"z\": null,"
-        " \"name\": \"\\u00cele \\\"x\\\" \\ud83d\\ude00\", \"raw\": \"S\xc3\xa3o\", \"o\": {}} ",
-        root, error))
+    ASSERT_TRUE(
+        CJsonValue::Parse(" {\"type\": \"Topology\", \"n\": [-1.5e2, 0, 3], \"t\": true, \"z\": null,"
+                          " \"name\": \"\\u00cele \\\"x\\\" \\ud83d\\ude00\", \"raw\": \"S\xc3\xa3o\", \"o\": {}} ",
+                          root, error))
         << error;
     EXPECT_EQ("Topology", root.StringOf("type"));
     ASSERT_NE(nullptr, root.Find("n"));
@@ -45,7 +45,10 @@ TEST(MapBakeJson, ReadsWhatTheInputsHold)
     EXPECT_DOUBLE_EQ(-150.0, (*root.Find("n"))[0].Number());
     EXPECT_EQ(CJsonValue::kBool, root.Find("t")->GetType());
     EXPECT_EQ(CJsonValue::kNull, root.Find("z")->GetType());
-    EXPECT_EQ("\xc3\x8e" "le \"x\" \xf0\x9f\x98\x80", root.StringOf("name"));
+    EXPECT_EQ(
+        "\xc3\x8e"
+        "le \"x\" \xf0\x9f\x98\x80",
+        root.StringOf("name"));
     EXPECT_EQ("S\xc3\xa3o", root.StringOf("raw"));
     EXPECT_TRUE(root.Find("o")->IsObject());
     EXPECT_EQ(nullptr, root.Find("absent"));
@@ -55,8 +58,9 @@ TEST(MapBakeJson, ReadsWhatTheInputsHold)
 TEST(MapBakeJson, RefusesMalformedText)
 {
     const char* cases[] = {
-        "", "[", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":}", "{a:1}", "\"abc", "\"\\x\"", "\"\\u12\"",
-        "\"\\ud800\\u0041\"", "tru", "nul", "[1] x", "-", "[.5]", "{\"a\":1,}",
+        "",      "[",     "[1,]",    "[1 2]",     "{\"a\" 1}",          "{\"a\":}",
+        "{a:1}", "\"abc", "\"\\x\"", "\"\\u12\"", "\"\\ud800\\u0041\"", "tru",
+        "nul",   "[1] x", "-",       "[.5]",      "{\"a\":1,}",
     };
     for (const char* text : cases) {
         CJsonValue root;
