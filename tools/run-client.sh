@@ -9,7 +9,8 @@
 # menus (menus.png), the local settings dialog (settings.png) and a finished record download with the
 # record player playing it (downloads.png); further runs show the control panel's PTZ and colour pages
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
-# (pictures.png), and the push-to-talk intercom (intercom.png). The fake platform stops with vexra.exe.
+# (pictures.png), the push-to-talk intercom (intercom.png) and the map page at the fleet's city with its
+# markers (map.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -489,5 +490,26 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   mv "$versions.keep" "$versions"
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
+
+# The map page (map.png): with display flag 5 the main window opens with the map beside a column of the
+# grid, started at the user's start view (the fleet's city at zoom 11) with the fake's map markers and
+# its depot area; the map's base data and the markers' addresses take a few seconds.
+if [ -n "$fake_pid" ]; then
+  echo "flags 3,5" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 8
+    screenshot map
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi

@@ -1,10 +1,47 @@
 #include "devtreehost.h"
 #include "eventrecordpool.h"
+#include "langtable.h"
 #include "pollgroup.h"
 #include "pollgroupstore.h"
 
 namespace {
 const CDevTreeHost* g_pHost = nullptr;
+const int kOpenedAlready = 16047;
+
+// The language text with its first "%d" replaced by the number; the text comes from a file, so it
+// is never used as a format.
+CString WithWindowNumber(const CString& text, int number)
+{
+    wchar_t digits[16];
+    _snwprintf(digits, 16, L"%d", number);
+    digits[15] = 0;
+    int at = text.Find(L"%d");
+    if (at < 0)
+        return text;
+    return text.Left(at) + digits + text.Mid(at + 2);
+}
+}
+
+void OpenChannelInGrid(int deviceId, int channel, int mainStream, const std::function<void(const CString&)>& tell,
+                       const std::function<INT_PTR()>& prompt)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    CVideoGridOps* grid = host.GetVideoGrid();
+    if (!grid)
+        return;
+    int window = grid->FindChannelWindow(deviceId, channel, mainStream);
+    if (window > 0) {
+        tell(WithWindowNumber(CString(CLangTable::GetInstance()->GetString(kOpenedAlready)), window));
+        return;
+    }
+    if (grid->OpenInFreeWindow(deviceId, channel, mainStream))
+        return;
+    if (host.GetPreviewCoverTip()) {
+        if (prompt() == IDOK)
+            grid->OpenInActiveWindow(deviceId, channel, mainStream);
+    } else if (host.GetPreviewCover()) {
+        grid->OpenInActiveWindow(deviceId, channel, mainStream);
+    }
 }
 
 CDevTreeHost::~CDevTreeHost() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <map>
 #include <vector>
 #include "cstring.h"
@@ -68,6 +69,12 @@ public:
 EventRecord* MakeSystemEvent(int kind, const CString& text, bool highlight);
 // The event to the main window's event list, when there is one.
 void AddSystemEventToPanel(int kind, const CString& text, bool highlight);
+
+// Opens a channel in the video grid's active pane as the operator's double click does: a window that
+// shows it already is named (language text 16047 through `tell`); else the next free window; else the
+// active window, when the focus prompt (`prompt`, IDOK) or the preview cover setting allows it.
+void OpenChannelInGrid(int deviceId, int channel, int mainStream, const std::function<void(const CString&)>& tell,
+                       const std::function<INT_PTR()>& prompt);
 
 // The parts of the shared context-menu builders the tree's menu uses, in the builders' own terms.
 enum class DevMenuPart {

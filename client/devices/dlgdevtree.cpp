@@ -26,24 +26,11 @@ namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
 const int kRootText = 11003;
-const int kOpenedAlready = 16047;
 const int kCheckedIndex = 3;
 const int kUncheckedIndex = 1;
 const UINT_PTR kTipTool = 1;
 const size_t kQuietTexts = 32;
 
-// The language text with its first "%d" replaced by the number; the text comes from a file, so it
-// is never used as a format.
-CString WithNumber(const CString& text, int number)
-{
-    wchar_t digits[16];
-    _snwprintf(digits, 16, L"%d", number);
-    digits[15] = 0;
-    int at = text.Find(L"%d");
-    if (at < 0)
-        return text;
-    return text.Left(at) + digits + text.Mid(at + 2);
-}
 }
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
@@ -462,23 +449,9 @@ void CDlgDevTree::OpenSelection(int mainStream)
 
 void CDlgDevTree::OpenChannel(int deviceId, int channel, int mainStream)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    CVideoGridOps* grid = host.GetVideoGrid();
-    if (!grid)
-        return;
-    int window = grid->FindChannelWindow(deviceId, channel, mainStream);
-    if (window > 0) {
-        ShowTextMessage(WithNumber(Text(kOpenedAlready), window));
-        return;
-    }
-    if (grid->OpenInFreeWindow(deviceId, channel, mainStream))
-        return;
-    if (host.GetPreviewCoverTip()) {
-        if (RunFocusPrompt() == IDOK)
-            grid->OpenInActiveWindow(deviceId, channel, mainStream);
-    } else if (host.GetPreviewCover()) {
-        grid->OpenInActiveWindow(deviceId, channel, mainStream);
-    }
+    OpenChannelInGrid(
+        deviceId, channel, mainStream, [this](const CString& text) { ShowTextMessage(text); },
+        [this] { return RunFocusPrompt(); });
 }
 
 INT_PTR CDlgDevTree::RunFocusPrompt()

@@ -91,6 +91,19 @@ void CMapMarkerStore::CopyAreas(std::vector<MapMarkerRecord>& out)
     out = m_areas;
 }
 
+void CMapMarkerStore::CopyRoutes(std::vector<std::unique_ptr<MapRouteRecord>>& out)
+{
+    CAutoLock guard(&m_lock);
+    // Existing entries are overwritten, surplus ones freed, missing ones appended.
+    out.resize(m_routes.size());
+    for (size_t i = 0; i < m_routes.size(); ++i) {
+        if (!out[i])
+            out[i] = std::make_unique<MapRouteRecord>(*m_routes[i]);
+        else
+            std::memcpy(out[i].get(), m_routes[i].get(), sizeof(MapRouteRecord));
+    }
+}
+
 int CMapMarkerStore::FindPoint(int32_t id, MapMarkerRecord* out)
 {
     CAutoLock guard(&m_lock);

@@ -27,6 +27,8 @@ public:
     // The caller's list becomes a copy of the store's.
     void CopyPoints(std::vector<MapMarkerRecord>& out);
     void CopyAreas(std::vector<MapMarkerRecord>& out);
+    // Routes are large: the caller's list holds its own heap copies.
+    void CopyRoutes(std::vector<std::unique_ptr<MapRouteRecord>>& out);
     // Copies the first entry with the id and returns 1; 0 when there is none.
     int FindPoint(int32_t id, MapMarkerRecord* out);
     int FindArea(int32_t id, MapMarkerRecord* out);

@@ -7,6 +7,7 @@
 #include "devtext.h"
 #include "framecodec.h"
 #include "geoboard.h"
+#include "geoboardcalls.h"
 #include "gpsconverter.h"
 #include "gpsdatafiles.h"
 #include "langconfig.h"
@@ -95,6 +96,8 @@ BOOL CClientApp::InitInstance()
     LINKDESK_MCStartWork();
     MAP_Initialize();
     MAP_InitLangague(language.GetLanguageName());
+    // The map windows and the GPS conversion call the component from here on.
+    UseGeoboardExports();
     // On NT 6.1 a small drawing object stays open on the desktop window for the program's life.
     CDirectDraw* desktopDraw = nullptr;
     if (IsWindowsVersion61()) {

@@ -1,4 +1,5 @@
 #include "maindlg.h"
+#include "dlgmapview.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "clientconfig.h"
@@ -370,7 +371,9 @@ void CMainDlg::ToggleFullScreen()
     // Whichever road switched (a pane's button, the View menu, Escape), the panes' buttons follow.
     if (CQuadViewDlg* grid = GetVideoGrid())
         grid->UpdateFullScreenButtonAll();
-    // The two map views' toolbars follow here once they exist.
+    // The map views' full-screen tools follow too.
+    if (CDlgMapView* map = GetMapView())
+        map->SyncToolbarState();
 }
 
 BOOL CMainDlg::PreTranslateMessage(MSG* pMsg)

@@ -446,34 +446,40 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
     bool commands = Right(656);
     bool fuel = commands && Capability(pDevice, kCapFuel);
     bool power = commands && Capability(pDevice, kCapPower);
-    std::vector<int> textIds;
     bool shown;
-    if (type == 1) {
+    if (type == 1)
         shown = Right(652) || Right(651) || Right(653) || fuel || power;
-        if (Right(652))
-            textIds.push_back(39781);
-        if (Right(651))
-            textIds.push_back(60014);
-        if (Right(653))
-            textIds.push_back(16079);
-        if (fuel) {
-            textIds.push_back(16070);
-            textIds.push_back(16071);
-        }
-        if (power) {
-            textIds.push_back(16072);
-            textIds.push_back(16073);
-        }
-    } else {
+    else
         shown = type == 3 ? (Right(651) || Right(653) || commands) : (Right(651) || Right(653) || fuel || power);
-        if (Right(651))
-            textIds.push_back(60014);
-        if (Right(653))
-            textIds.push_back(16079);
-    }
     if (!shown)
         return;
+    std::vector<int> textIds;
+    GetMapVehicleAdminTextIds(pDevice, textIds);
     SetMapMenu(hMap, hVehicle, 4, 34006, true);
     for (size_t i = 0; i < textIds.size(); ++i)
         SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(textIds[i]));
+}
+
+void CPopupMenuBuilder::GetMapVehicleAdminTextIds(CDevBase* pDevice, std::vector<int>& adminTextIds)
+{
+    adminTextIds.clear();
+    if (!Usable(pDevice))
+        return;
+    const bool commands = Right(656);
+    if (Right(652) && pDevice->GetType() == 1)
+        adminTextIds.push_back(39781);
+    if (Right(651))
+        adminTextIds.push_back(60014);
+    if (Right(653))
+        adminTextIds.push_back(16079);
+    if (pDevice->GetType() != 1)
+        return;
+    if (commands && Capability(pDevice, kCapFuel)) {
+        adminTextIds.push_back(16070);
+        adminTextIds.push_back(16071);
+    }
+    if (commands && Capability(pDevice, kCapPower)) {
+        adminTextIds.push_back(16072);
+        adminTextIds.push_back(16073);
+    }
 }

@@ -63,6 +63,9 @@ public:
 
     // The map component's menu of one vehicle, through MAP_SetVehiMenu and MAP_SetVehiPopMenuName.
     void SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* pDevice);
+    // The captions of that menu's group 4 in index order, by the user's rights and the device's
+    // ability bits: a click there is told apart by the caption at its index.
+    void GetMapVehicleAdminTextIds(CDevBase* pDevice, std::vector<int>& adminTextIds);
 
 private:
     CPopupMenuBuilder() = default;

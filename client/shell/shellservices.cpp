@@ -1,4 +1,5 @@
 #include "shellservices.h"
+#include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
 #include "apppaths.h"
@@ -7,6 +8,8 @@
 #include "dlgdevtree.h"
 #include "dlglefttabbar.h"
 #include "dlgmymap.h"
+#include "dlgmapview.h"
+#include "topbardlg.h"
 #include "dragformats.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
@@ -150,7 +153,8 @@ CString CShellVideoServices::GetDownloadPath() const { return GetAppSettings().G
 
 void CShellVideoServices::SetDownloadPath(const CString& path) const { GetAppSettings().SetDownloadPath(path); }
 
-CString CShellVideoServices::GetServerWebRoot() const
+namespace {
+CString ServerWebRoot()
 {
     wchar_t root[260] = {0};
     if (GetClientApp())
@@ -158,6 +162,9 @@ CString CShellVideoServices::GetServerWebRoot() const
     root[259] = 0;
     return CString(root);
 }
+}
+
+CString CShellVideoServices::GetServerWebRoot() const { return ServerWebRoot(); }
 
 void CShellVideoServices::ShowPopupNotice(const CString& body, const CString& caption) const
 {
@@ -646,10 +653,126 @@ CShellTourGrid g_tourGrid;
 CTourGridOps* CShellLeftPaneHost::GetTourGrid() const { return CShellTourGrid::Grid() ? &g_tourGrid : nullptr; }
 
 namespace {
+CMainDlg* MainWindow() { return GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr; }
+
+CDlgDevTree* DeviceTreePanel()
+{
+    CMainDlg* main = MainWindow();
+    CDlgDevTree* tree = main ? main->GetDeviceTreePanel() : nullptr;
+    return tree && tree->GetSafeHwnd() ? tree : nullptr;
+}
+}
+
+int CShellMapServices::GetMapType() const { return GetAppSettings().GetMapType(); }
+void CShellMapServices::SetMapType(int type) const { GetAppSettings().SetMapType(type); }
+int CShellMapServices::GetUiStyle() const { return GetAppSettings().GetUiStyle(); }
+int CShellMapServices::GetViewMode() const { return CClientOptions::GetInstance().GetLayoutMode(); }
+
+void CShellMapServices::SetViewMode(int mode) const
+{
+    CMainDlg* main = MainWindow();
+    if (main && main->GetTopBar())
+        main->GetTopBar()->SwitchPage(mode);
+    else
+        CClientOptions::GetInstance().SetLayoutMode(mode);
+}
+
+bool CShellMapServices::IsFullScreen() const { return CClientOptions::GetInstance().IsFullScreen(); }
+
+void CShellMapServices::ToggleFullScreen() const
+{
+    if (CMainDlg* main = MainWindow())
+        main->ToggleFullScreen();
+}
+
+bool CShellMapServices::IsUserInfoReceived() const { return CUserInfoExtra::GetInstance().IsReceived(); }
+
+void CShellMapServices::GetStartView(int32_t& longitude, int32_t& latitude, int& zoom) const
+{
+    const CUserInfoExtra& info = CUserInfoExtra::GetInstance();
+    longitude = info.GetLongitude();
+    latitude = info.GetLatitude();
+    zoom = static_cast<int>(info.GetMapStartValue());
+}
+
+CString CShellMapServices::GetServerWebRoot() const { return ServerWebRoot(); }
+
+void CShellMapServices::OpenWebPage(const CString& url) const
+{
+    if (url.Left(7).CompareNoCase(L"http://") != 0 && url.Left(8).CompareNoCase(L"https://") != 0)
+        return;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpFile = url;
+    info.nShow = SW_SHOWNORMAL;
+    ShellExecuteExW(&info);
+}
+
+void CShellMapServices::RequestRestart() const
+{
+    if (CClientApp* app = GetClientApp())
+        app->m_nRestart = 1;
+    if (CMainDlg* main = MainWindow())
+        main->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CShellMapServices::ShowGeoQueryDlg(const MapMarkerRecord& area) const
+{
+    if (CMainDlg* main = MainWindow())
+        main->ShowGeoQueryDlg(&area);
+}
+
+void CShellMapServices::MarkDeviceItem(int deviceId) const
+{
+    if (CDlgDevTree* tree = DeviceTreePanel())
+        tree->MarkDeviceItem(deviceId);
+}
+
+void CShellMapServices::RunVehicleCommand(int commandTextId, CDevBase* device) const
+{
+    CDlgDevTree* tree = DeviceTreePanel();
+    if (!tree || !device)
+        return;
+    switch (commandTextId) {
+    case 16070:
+        tree->OnCutOil(device);
+        break;
+    case 16071:
+        tree->OnRestoreOil(device);
+        break;
+    case 16072:
+        tree->OnPowerOff(device);
+        break;
+    case 16073:
+        tree->OnPowerOn(device);
+        break;
+    default:
+        break;
+    }
+}
+
+void CShellMapServices::SetMapVehicleMenu(void* map, void* vehicle, CDevBase* device) const
+{
+    CPopupMenuBuilder::GetInstance().SetMapVehicleMenu(map, vehicle, device);
+}
+
+void CShellMapServices::GetMapAdminTextIds(CDevBase* device, std::vector<int>& adminTextIds) const
+{
+    CPopupMenuBuilder::GetInstance().GetMapVehicleAdminTextIds(device, adminTextIds);
+}
+
+void CShellMapServices::AddMapTypeEntries(HMENU menu, int& position) const
+{
+    CPopupMenuBuilder::GetInstance().PopupMenuAddMapTypes(CMenu::FromHandle(menu), position);
+}
+
+namespace {
 CShellUiServices g_uiServices;
 CShellVideoServices g_videoServices;
 CShellDevTreeHost g_devTreeHost;
 CShellLeftPaneHost g_leftPaneHost;
+CShellMapServices g_mapServices;
 
 int RegistryContains(int deviceId, int channel, int mainStream)
 {
@@ -701,6 +824,7 @@ void InstallProgramServices()
     CVideoServices::Install(&g_videoServices);
     CDevTreeHost::Install(&g_devTreeHost);
     CLeftPaneHost::Install(&g_leftPaneHost);
+    CMapServices::Install(&g_mapServices);
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     InstallRealtimeRecordingWrites(
@@ -711,6 +835,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CMapServices::Install(nullptr);
     CLeftPaneHost::Install(nullptr);
     CDevTreeHost::Install(nullptr);
     CVideoServices::Install(nullptr);

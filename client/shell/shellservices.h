@@ -151,6 +151,33 @@ public:
     CTourGridOps* GetTourGrid() const override;
 };
 
+#include "mapservices.h"
+
+// What the map windows ask of the program: the map settings, the start view, the main window's
+// full screen, layout and restart, the device tree's item and commands, and the menu builder.
+class CShellMapServices : public CMapServices {
+public:
+    int GetMapType() const override;
+    void SetMapType(int type) const override;
+    int GetUiStyle() const override;
+    int GetViewMode() const override;
+    void SetViewMode(int mode) const override;
+    bool IsFullScreen() const override;
+    void ToggleFullScreen() const override;
+    bool IsUserInfoReceived() const override;
+    void GetStartView(int32_t& longitude, int32_t& latitude, int& zoom) const override;
+    CString GetServerWebRoot() const override;
+    // Only a web page is opened, never a file the server names.
+    void OpenWebPage(const CString& url) const override;
+    void RequestRestart() const override;
+    void ShowGeoQueryDlg(const MapMarkerRecord& area) const override;
+    void MarkDeviceItem(int deviceId) const override;
+    void RunVehicleCommand(int commandTextId, CDevBase* device) const override;
+    void SetMapVehicleMenu(void* map, void* vehicle, CDevBase* device) const override;
+    void GetMapAdminTextIds(CDevBase* device, std::vector<int>& adminTextIds) const override;
+    void AddMapTypeEntries(HMENU menu, int& position) const override;
+};
+
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,
 // menus) and the realtime registry's reads into the device trees; once, at start-up.
 void InstallProgramServices();

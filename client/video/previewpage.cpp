@@ -1,6 +1,7 @@
 #include "previewpage.h"
 #include <algorithm>
 #include "dlgleftpane.h"
+#include "dlgmaphost.h"
 #include "quadviewdlg.h"
 #include "realtimesessionregistry.h"
 #include "uidraw.h"
@@ -64,6 +65,18 @@ PreviewLayout PreviewLayout::Compute(const RECT& client, int mode, bool eventLis
     return out;
 }
 
+namespace {
+// Shown at its place, or hidden where it is.
+void PlaceChild(CWnd* child, bool show, const RECT& place)
+{
+    if (show)
+        child->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+        child->ShowWindow(SW_HIDE);
+}
+}
+
 CPreviewPage::CPreviewPage(CWnd* pParent) : CDialog(IDD_PREVIEW_PAGE, pParent) {}
 
 CPreviewPage::~CPreviewPage()
@@ -71,7 +84,10 @@ CPreviewPage::~CPreviewPage()
     if (m_hWnd)
         DestroyWindow();
     delete m_pLeftPane;
+    delete m_pMapHost;
 }
+
+CDlgMapView* CPreviewPage::GetMapView() const { return m_pMapHost ? m_pMapHost->GetMapView() : nullptr; }
 
 BOOL CPreviewPage::OnInitDialog()
 {
@@ -79,6 +95,13 @@ BOOL CPreviewPage::OnInitDialog()
     m_pLeftPane = new CDlgLeftPane(this);
     if (m_pLeftPane->Create(CDlgLeftPane::IDD, this))
         m_pLeftPane->ShowWindow(SW_SHOW);
+    m_pMapHost = new CDlgMapHost(this);
+    if (!m_pMapHost->Create(CDlgMapHost::IDD, this)) {
+        delete m_pMapHost;
+        m_pMapHost = nullptr;
+    } else {
+        m_pMapHost->ShowWindow(SW_HIDE);
+    }
     m_pGrid = new CQuadViewDlg(this);
     if (!m_pGrid->Create(this)) {
         delete m_pGrid;
@@ -102,6 +125,11 @@ void CPreviewPage::OnDestroy()
         delete m_pGrid;
         m_pGrid = nullptr;
     }
+    if (m_pMapHost) {
+        m_pMapHost->DestroyWindow();
+        delete m_pMapHost;
+        m_pMapHost = nullptr;
+    }
     CDialog::OnDestroy();
 }
 
@@ -111,6 +139,8 @@ void CPreviewPage::RefreshChildren()
         m_pLeftPane->UpdateTabs();
     if (m_pGrid)
         m_pGrid->ApplyRights();
+    if (m_pMapHost)
+        m_pMapHost->ReloadMap();
 }
 
 void CPreviewPage::RecalcLayout()
@@ -120,7 +150,7 @@ void CPreviewPage::RecalcLayout()
     RECT client;
     GetClientRect(&client);
     const CVideoServices& services = CVideoServices::Get();
-    // The event list and the map host do not exist yet: their places stay empty.
+    // The event list does not exist yet: its place stays empty.
     PreviewLayout layout = PreviewLayout::Compute(client, services.GetLayoutMode(), false, services.IsFullScreen());
     if (m_pLeftPane && m_pLeftPane->GetSafeHwnd()) {
         const RECT& l = layout.left;
@@ -130,14 +160,10 @@ void CPreviewPage::RecalcLayout()
     if (m_pGrid && m_pGrid->GetSafeHwnd()) {
         if (layout.gridColumnMode >= 0)
             m_pGrid->SetColumnModeAll(layout.gridColumnMode != 0);
-        if (layout.showGrid) {
-            const RECT& g = layout.grid;
-            m_pGrid->SetWindowPos(nullptr, g.left, g.top, g.right - g.left, g.bottom - g.top,
-                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        } else {
-            m_pGrid->ShowWindow(SW_HIDE);
-        }
+        PlaceChild(m_pGrid, layout.showGrid, layout.grid);
     }
+    if (m_pMapHost && m_pMapHost->GetSafeHwnd())
+        PlaceChild(m_pMapHost, layout.showMap, layout.map);
     Invalidate(FALSE);
 }
 

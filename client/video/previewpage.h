@@ -18,8 +18,8 @@ struct PreviewLayout {
 };
 
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. The left pane and the grid are made with the page; until
-// the other children exist their accessors return none and the layout leaves them out.
+// four-pane video grid and the event list. The left pane, the map host and the grid are made with the
+// page; until the event list exists its accessor returns none and the layout leaves it out.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
@@ -32,8 +32,8 @@ public:
 
     CDlgEventList* GetEventList() const { return nullptr; }
     CDlgLeftPane* GetLeftPane() const { return m_pLeftPane; }
-    CDlgMapHost* GetMapHost() const { return nullptr; }
-    CDlgMapView* GetMapView() const { return nullptr; }
+    CDlgMapHost* GetMapHost() const { return m_pMapHost; }
+    CDlgMapView* GetMapView() const;
     CQuadViewDlg* GetVideoGrid() const { return m_pGrid; }
 
     BOOL OnInitDialog() override;
@@ -47,5 +47,6 @@ protected:
 
 private:
     CDlgLeftPane* m_pLeftPane = nullptr;
+    CDlgMapHost* m_pMapHost = nullptr;
     CQuadViewDlg* m_pGrid = nullptr;
 };

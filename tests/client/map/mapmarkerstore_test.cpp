@@ -152,3 +152,25 @@ TEST(MapMarkerStore, CopiesWhileAnotherThreadPutsSeeWholeRecords)
     EXPECT_EQ(500u, copy.size());
     EXPECT_EQ(500u, areas.size());
 }
+
+TEST(MapMarkerStoreRoutes, CopyRoutesOverwritesFreesAndAppends)
+{
+    CMapMarkerStore store;
+    store.PutRoute(Route(1, "1,2").get());
+    store.PutRoute(Route(2, "3,4").get());
+    std::vector<std::unique_ptr<MapRouteRecord>> out;
+    out.push_back(Route(9, "9"));
+    out.push_back(Route(8, "8"));
+    out.push_back(Route(7, "7"));
+    MapRouteRecord* kept = out[0].get();
+    store.CopyRoutes(out);
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(kept, out[0].get()) << "an existing entry is overwritten in place";
+    EXPECT_EQ(1, out[0]->head.nId);
+    EXPECT_STREQ("3,4", out[1]->szLongitudes);
+    EXPECT_EQ('x', out[1]->szLatitudes[sizeof(out[1]->szLatitudes) - 2]);
+    store.PutRoute(Route(3, "5").get());
+    store.CopyRoutes(out);
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ(3, out[2]->head.nId);
+}

@@ -675,6 +675,17 @@ TEST_F(PopupMenus, TheMapVehicleMenuGoesThroughGeoboardByDeviceTypeAndRights)
         }
         builder.SetMapVehicleMenu(reinterpret_cast<void*>(map), reinterpret_cast<void*>(vehicle), c.device);
         EXPECT_EQ(c.calls, LoggedMapMenu(map, vehicle)) << c.name;
+        // A click in group 4 is told apart by the caption at its index: the same list, by rights and
+        // ability bits.
+        std::vector<int> adminTextIds;
+        builder.GetMapVehicleAdminTextIds(c.device, adminTextIds);
+        std::vector<std::string> items, fromIds;
+        for (const std::string& line : c.calls)
+            if (line.compare(0, 7, "item 4 ") == 0)
+                items.push_back(line);
+        for (size_t i = 0; i < adminTextIds.size(); ++i)
+            fromIds.push_back("item 4 " + std::to_string(i) + " t" + std::to_string(adminTextIds[i]));
+        EXPECT_EQ(items, fromIds) << c.name;
         ++vehicle;
     }
 }

@@ -1,0 +1,666 @@
+#include "dlgmapview.h"
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "addressresolver.h"
+#include "cmenu.h"
+#include "devbase.h"
+#include "devstore.h"
+#include "devtext.h"
+#include "devtreehost.h"
+#include "dlgfixedgps.h"
+#include "focusprompt.h"
+#include "geoboardcalls.h"
+#include "langtable.h"
+#include "linkdesk.h"
+#include "mapmarkerstore.h"
+#include "mappanelsres.h"
+#include "mapservices.h"
+#include "messageboxdlg.h"
+#include "resulttext.h"
+#include "textconv.h"
+#include "uiformat.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+
+const int kTextDownloadMap = 27080;
+const int kTextDownloadOnSwitch = 27081;
+const int kTextAddress = 27109;
+const int kTextDescription = 39793;
+const int kTextType = 69102;
+const int kTextStartViewSaved = 69432;
+const int kTextSaveStartView = 69433;
+const int kTextRestartForMapType = 39054;
+const UINT kMainMapMs = 300;
+const UINT kMainMapRetryMs = 3000;
+const int kRouteCentreZoom = 12;
+const size_t kAreaListChars = 255;
+const size_t kColourChars = 9;
+const int kMenuMapTypes = 24;
+
+// The main map of the program; a second map starts once it has loaded.
+CDlgMapView* g_pMainView = nullptr;
+
+CString FieldText(const char* field, size_t width) { return DecodeAnsiText(field, width); }
+
+// Every piece between "," separators, read within the field (it may lack its terminator).
+std::vector<std::string> SplitField(const char* field, size_t width)
+{
+    std::vector<std::string> pieces;
+    SplitTextA(std::string(field, BoundedLengthA(field, width)).c_str(), ',', pieces);
+    return pieces;
+}
+
+CString Wide(const std::string& text) { return DecodeAnsiText(text.c_str(), text.size()); }
+
+void PutAnsi(char* field, size_t width, const CString& text, size_t maxChars)
+{
+    std::memset(field, 0, width);
+    char buffer[512] = {};
+    WideToAnsi(text, buffer, sizeof(buffer));
+    size_t n = std::min(std::strlen(buffer), std::min(maxChars, width - 1));
+    std::memcpy(field, buffer, n);
+}
+
+// Degrees text as millionths, truncated toward zero.
+int32_t Millionths(const CString& degrees) { return static_cast<int32_t>(WideToDouble(degrees) * 1000000.0); }
+
+CString EscapeHtml(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        wchar_t c = text[i];
+        switch (c) {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'\'':
+            out += L"&#39;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+CString PopupLine(int labelTextId, const CString& value)
+{
+    return CString(L"<span class ='b'>") + Text(labelTextId) + L":" + L"</span>" + EscapeHtml(value) + L"<br/>";
+}
+
+// Both lists cut to the longest run of whole pairs whose texts fit in `limit` characters each, so a
+// cut never ends inside a number or leaves the lists of different lengths.
+void CutToWholePairs(CString& longitudes, CString& latitudes, size_t limit)
+{
+    if (static_cast<size_t>(longitudes.GetLength()) <= limit && static_cast<size_t>(latitudes.GetLength()) <= limit)
+        return;
+    std::vector<CString> lons, lats;
+    SplitText(longitudes, L',', lons);
+    SplitText(latitudes, L',', lats);
+    size_t pairs = std::min(lons.size(), lats.size());
+    CString lonOut, latOut;
+    for (size_t i = 0; i < pairs; ++i) {
+        CString lon = i ? lonOut + L"," + lons[i] : lons[i];
+        CString lat = i ? latOut + L"," + lats[i] : lats[i];
+        if (static_cast<size_t>(lon.GetLength()) > limit || static_cast<size_t>(lat.GetLength()) > limit)
+            break;
+        lonOut = lon;
+        latOut = lat;
+    }
+    longitudes = lonOut;
+    latitudes = latOut;
+}
+
+void OnMarkerAddressAnswer(int, const wchar_t* address, void* second, void* first)
+{
+    // Answers come on the map window's thread, which is the view's own.
+    static_cast<CDlgMapView*>(first)->OnMarkerAddress(static_cast<GB_HMARKER>(second), CString(address));
+}
+
+void CALLBACK OnStartViewAnswer(_tagMCAnswer* answer, void* user)
+{
+    if (!PostMessageW(static_cast<HWND>(user), WM_MAPVIEW_CONFIG_ANSWER, reinterpret_cast<WPARAM>(answer), 0))
+        LINKDESK_MCReleaseMsg(answer);
+}
+}  // namespace
+
+CDlgMapView::CDlgMapView(CWnd* pParent)
+    : CDialog(IDD, pParent), m_nMode(0), m_hMap(nullptr), m_bLoaded(false), m_bAskDownload(true), m_areaQuery{},
+      m_hConfigCommand(nullptr)
+{
+}
+
+CDlgMapView::~CDlgMapView()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+BOOL CDlgMapView::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (m_nMode == 1)
+        g_pMainView = this;
+    RECT client;
+    GetClientRect(&client);
+    if (HWND map = ::GetDlgItem(m_hWnd, IDC_MAP_VIEW_STATIC))
+        ::MoveWindow(map, 0, 0, client.right, client.bottom, FALSE);
+    ArmInitTimer();
+    return TRUE;
+}
+
+BOOL CDlgMapView::IsMapLoaded() const { return m_hMap && Geoboard().MAP_IsLoadComplete(m_hMap) == 0; }
+
+void CDlgMapView::Refresh()
+{
+    ArmInitTimer();
+    ShowToolbars();
+}
+
+void CDlgMapView::ArmInitTimer()
+{
+    if (!m_hWnd || !CDevTreeHost::Get().GetDisplayFlag(5))
+        return;
+    SetTimer(m_nMode == 1 ? kTimerMainMap : kTimerSecondMap, kMainMapMs, nullptr);
+}
+
+void CDlgMapView::OnTimer(UINT_PTR id)
+{
+    const CMapServices& services = CMapServices::Get();
+    switch (id) {
+    case kTimerMainMap:
+        if (!services.IsUserInfoReceived())
+            return;
+        KillTimer(kTimerMainMap);
+        if (services.GetMapType() == 1 && Geoboard().MAP_IsInstallMapInfo() == 1) {
+            if (m_bAskDownload)
+                OfferDownloadPage(kTextDownloadMap);
+            m_bAskDownload = false;
+            SetTimer(kTimerMainMap, kMainMapRetryMs, nullptr);
+            return;
+        }
+        StartMap();
+        break;
+    case kTimerSecondMap:
+        if (!g_pMainView || !g_pMainView->IsMapLoaded())
+            return;
+        KillTimer(kTimerSecondMap);
+        StartMap();
+        break;
+    case kTimerLoad:
+        if (Geoboard().MAP_IsLoadComplete(m_hMap) != 0)
+            return;
+        KillTimer(kTimerLoad);
+        m_bLoaded = true;
+        ShowToolbars();
+        FillFromStore();
+        break;
+    default:
+        CDialog::OnTimer(id);
+        break;
+    }
+}
+
+void CDlgMapView::OfferDownloadPage(int promptTextId)
+{
+    if (AskUser(promptTextId, 1) == IDOK)
+        CMapServices::Get().OpenWebPage(CMapServices::Get().GetServerWebRoot() + L"download.html");
+}
+
+void CDlgMapView::StartMap()
+{
+    // A started map stays: a later refresh only re-applies the toolbars.
+    if (m_hMap)
+        return;
+    const CMapServices& services = CMapServices::Get();
+    int32_t longitude = 0, latitude = 0;
+    int zoom = 0;
+    services.GetStartView(longitude, latitude, zoom);
+    CString lonText, latText;
+    if (longitude != 0) {
+        lonText = FormatLongitudeValue(longitude);
+        latText = FormatLatitudeValue(latitude);
+    }
+    GB_HMAP map = nullptr;
+    HWND parent = ::GetDlgItem(m_hWnd, IDC_MAP_VIEW_STATIC);
+    if (Geoboard().MAP_InitMap(services.GetMapType(), parent, zoom, lonText, latText, 0,
+                               services.GetUiStyle() == 2 ? L"blue" : L"default", &map) != 0 ||
+        !map)
+        return;
+    m_hMap = map;
+    if (m_nMode == 1)
+        CAddressResolver::GetInstance().Attach(map);
+    Geoboard().MAP_SetClickMenuCB(map, this, &CDlgMapView::OnClickMenuCallback);
+    Geoboard().MAP_SetMapMarkerCB(map, this, &CDlgMapView::OnMapMarkerCallback);
+    SetTimer(kTimerLoad, kMainMapMs, nullptr);
+}
+
+void CDlgMapView::FillFromStore()
+{
+    CMapMarkerStore& store = CMapMarkerStore::GetInstance();
+    for (const MarkerEntry& entry : m_areas)
+        Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
+    m_areas.clear();
+    std::vector<MapMarkerRecord> areas;
+    store.CopyAreas(areas);
+    for (const MapMarkerRecord& area : areas)
+        AddMarker(area, FALSE, TRUE);
+
+    for (const MarkerEntry& entry : m_points)
+        Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
+    m_points.clear();
+    std::vector<MapMarkerRecord> points;
+    store.CopyPoints(points);
+    for (const MapMarkerRecord& point : points)
+        AddMarker(point, TRUE, TRUE);
+
+    for (const RouteEntry& entry : m_routes)
+        Geoboard().MAP_TKDeleteTrack(entry.hTrack);
+    m_routes.clear();
+    std::vector<std::unique_ptr<MapRouteRecord>> routes;
+    store.CopyRoutes(routes);
+    for (const auto& route : routes)
+        DrawRoute(*route, TRUE);
+}
+
+void CDlgMapView::ShowToolbars()
+{
+    if (!m_bLoaded)
+        return;
+    const GeoboardCalls& map = Geoboard();
+    if (m_nMode != 1) {
+        map.MAP_ShowToolbar(m_hMap, 5, 1);
+        return;
+    }
+    map.MAP_ShowToolbar(m_hMap, 5, 1);
+    map.MAP_ShowToolbar(m_hMap, 7, 1);
+    if (CMapServices::Get().GetViewMode() == 2) {
+        for (int toolbar : {1, 2, 3, 8, 5})
+            map.MAP_ShowToolbar(m_hMap, toolbar, 0);
+        return;
+    }
+    map.MAP_ShowToolbar(m_hMap, 6, 0);
+    map.MAP_ShowToolbar(m_hMap, 4, 1);
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (!host.HasServerSwitch(0) || host.HasRight(611)) {
+        for (int toolbar : {1, 2, 3})
+            map.MAP_ShowToolbar(m_hMap, toolbar, 1);
+    }
+    map.MAP_ShowToolbar(m_hMap, 8, 1);
+}
+
+void CDlgMapView::SyncToolbarState()
+{
+    Geoboard().MAP_ChangeToolbar(m_hMap, 5, CMapServices::Get().IsFullScreen() ? 0 : 1);
+}
+
+void CDlgMapView::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    HWND map = m_hWnd ? ::GetDlgItem(m_hWnd, IDC_MAP_VIEW_STATIC) : nullptr;
+    if (!map)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    ::MoveWindow(map, 0, 0, client.right, client.bottom, TRUE);
+    if (m_hMap)
+        Geoboard().MAP_MoveWnd(m_hMap);
+    ShowToolbars();
+}
+
+void CDlgMapView::OnPaint()
+{
+    // The map covers the view: only the paint request is answered.
+    PAINTSTRUCT ps;
+    BeginPaint(m_hWnd, &ps);
+    EndPaint(m_hWnd, &ps);
+}
+
+void CDlgMapView::OnDestroy()
+{
+    for (UINT_PTR timer : {kTimerLoad, kTimerSecondMap, kTimerMainMap})
+        KillTimer(timer);
+    CAddressResolver& resolver = CAddressResolver::GetInstance();
+    resolver.CancelFor(this);
+    if (m_hMap) {
+        for (const MarkerEntry& entry : m_areas)
+            Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
+        if (m_nMode == 1)
+            resolver.Detach(m_hMap);
+        Geoboard().MAP_FreeMap(m_hMap);
+        m_hMap = nullptr;
+    }
+    if (m_hConfigCommand) {
+        LINKDESK_MCReleaseHandle(m_hConfigCommand);
+        m_hConfigCommand = nullptr;
+    }
+    // Keys of this map mean nothing any more; the records stay their callers'.
+    m_vehicles.clear();
+    m_bLoaded = false;
+    if (g_pMainView == this)
+        g_pMainView = nullptr;
+    CDialog::OnDestroy();
+}
+
+// ---- markers and routes ---------------------------------------------------------------------
+
+CString CDlgMapView::BuildMarkerPopupHtml(const MapMarkerRecord& record, const CString& address)
+{
+    CString html;
+    CString picture = GetMarkerPicturePath(record.nId);
+    if (GetFileAttributesW(picture) != INVALID_FILE_ATTRIBUTES)
+        html += CString(L"<img weight=\"200\" height=\"100\" src=\"") + EscapeHtml(picture) + L"\"/> <br/>";
+    html += PopupLine(kTextType, GetMarkerTypeText(record.nType));
+    CString where = address;
+    if (where.IsEmpty())
+        where = FieldText(record.szLongitude, sizeof(record.szLongitude)) + L"," +
+                FieldText(record.szLatitude, sizeof(record.szLatitude));
+    html += PopupLine(kTextAddress, where);
+    html += PopupLine(kTextDescription, FieldText(record.szDescription, sizeof(record.szDescription)));
+    return html;
+}
+
+void CDlgMapView::UpdateMarkerOnMap(GB_HMARKER marker, const MapMarkerRecord& record, const CString& popup)
+{
+    Geoboard().MAP_UpdateMarker(m_hMap, marker, record.nShapeKind, FieldText(record.szName, sizeof(record.szName)),
+                                FieldText(record.szLongitude, sizeof(record.szLongitude)),
+                                FieldText(record.szLatitude, sizeof(record.szLatitude)), record.nType,
+                                FieldText(record.szColor, sizeof(record.szColor)), popup);
+}
+
+void CDlgMapView::AddMarker(const MapMarkerRecord& record, BOOL isPoint, BOOL keep)
+{
+    GB_HMARKER marker = nullptr;
+    if (Geoboard().MAP_InsertMarker(m_hMap, &marker) != 0)
+        return;
+    UpdateMarkerOnMap(marker, record, BuildMarkerPopupHtml(record, CString()));
+    if (!keep)
+        return;
+    (isPoint ? m_points : m_areas).push_back(MarkerEntry{record, marker});
+    int32_t longitude = Millionths(FieldText(record.szLongitude, sizeof(record.szLongitude)));
+    int32_t latitude = Millionths(FieldText(record.szLatitude, sizeof(record.szLatitude)));
+    CAddressResolver::GetInstance().Request(&OnMarkerAddressAnswer, this, marker, longitude, latitude);
+}
+
+void CDlgMapView::OnMarkerAddress(GB_HMARKER marker, const CString& address)
+{
+    for (std::vector<MarkerEntry>* list : {&m_points, &m_areas}) {
+        for (const MarkerEntry& entry : *list) {
+            if (entry.hMarker == marker) {
+                UpdateMarkerOnMap(marker, entry.record, BuildMarkerPopupHtml(entry.record, address));
+                return;
+            }
+        }
+    }
+}
+
+void CDlgMapView::RemoveMarker(int id)
+{
+    for (std::vector<MarkerEntry>* list : {&m_areas, &m_points}) {
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if (it->record.nId == id) {
+                Geoboard().MAP_DeleteMarker(m_hMap, it->hMarker);
+                list->erase(it);
+                break;
+            }
+        }
+    }
+}
+
+void CDlgMapView::SelectMarker(int id, BOOL isPoint)
+{
+    for (const MarkerEntry& entry : isPoint ? m_points : m_areas) {
+        if (entry.record.nId == id) {
+            Geoboard().MAP_SelectMarker(m_hMap, entry.hMarker);
+            return;
+        }
+    }
+}
+
+void CDlgMapView::DrawRoute(const MapRouteRecord& route, BOOL keep)
+{
+    GB_HTRACK track = nullptr;
+    if (Geoboard().MAP_TKInsertTrack(m_hMap, &track) != 0)
+        return;
+    Geoboard().MAP_TKSetTrackColor(track, FieldText(route.head.szColor, sizeof(route.head.szColor)));
+    std::vector<std::string> lons = SplitField(route.szLongitudes, sizeof(route.szLongitudes));
+    std::vector<std::string> lats = SplitField(route.szLatitudes, sizeof(route.szLatitudes));
+    size_t points = std::min(lons.size(), lats.size());
+    for (size_t i = 0; i < points; ++i)
+        Geoboard().MAP_TKPushPoint(track, Wide(lons[i]), Wide(lats[i]));
+    Geoboard().MAP_TKDrawPoint(track);
+    if (keep)
+        m_routes.push_back(RouteEntry{std::make_unique<MapRouteRecord>(route), track});
+}
+
+void CDlgMapView::RemoveRoute(int id)
+{
+    for (auto it = m_routes.begin(); it != m_routes.end(); ++it) {
+        if (it->route->head.nId == id) {
+            Geoboard().MAP_TKDeleteTrack(it->hTrack);
+            m_routes.erase(it);
+            return;
+        }
+    }
+}
+
+void CDlgMapView::CenterOnRoute(int id)
+{
+    for (const RouteEntry& entry : m_routes) {
+        if (entry.route->head.nId != id)
+            continue;
+        std::vector<std::string> lons = SplitField(entry.route->szLongitudes, sizeof(entry.route->szLongitudes));
+        std::vector<std::string> lats = SplitField(entry.route->szLatitudes, sizeof(entry.route->szLatitudes));
+        if (!lons.empty() && !lats.empty())
+            Geoboard().MAP_SetCenter(m_hMap, Wide(lons[0]), Wide(lats[0]), kRouteCentreZoom, 0);
+        return;
+    }
+}
+
+// ---- the tools ------------------------------------------------------------------------------
+
+void GEOBOARD_API CDlgMapView::OnMapMarkerCallback(void* user, int kind, const wchar_t* text1, const wchar_t* text2,
+                                                   const wchar_t* text3)
+{
+    static_cast<CDlgMapView*>(user)->OnMapMarker(kind, CString(text1 ? text1 : L""), CString(text2 ? text2 : L""),
+                                                 CString(text3 ? text3 : L""));
+}
+
+void CDlgMapView::OnMapMarker(int kind, const CString& text1, const CString& text2, const CString& text3)
+{
+    const CMapServices& services = CMapServices::Get();
+    switch (kind) {
+    case 1:
+        OnFixedPosition(text1, text2);
+        break;
+    case 2:
+    case 3: {
+        MapMarkerRecord marker = {};
+        if (services.RunMarkerEditor(kind, text1, text2, text3, marker)) {
+            AddMarker(marker, FALSE, TRUE);
+            services.AddToMyMap(marker);
+        }
+        break;
+    }
+    case 4:
+        OnAreaQuery(text1, text2, text3);
+        break;
+    case 5:
+        services.ToggleFullScreen();
+        break;
+    case 6:
+        ShowMapTypeMenu();
+        break;
+    case 7:
+        if (AskUser(kTextSaveStartView, 1) == IDOK)
+            SendStartView(text1, text2, text3);
+        break;
+    case 8:
+        SwitchMapType(_wtoi(text1));
+        break;
+    default:
+        break;
+    }
+}
+
+void CDlgMapView::OnFixedPosition(const CString& longitude, const CString& latitude)
+{
+    const int mapType = CMapServices::Get().GetMapType();
+    int deviceId = -1;
+    if (RunFixedGps(mapType, longitude, latitude, deviceId) != IDOK)
+        return;
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    if (!device)
+        return;
+    device->SetFixedPosition(1, mapType, Millionths(longitude), Millionths(latitude));
+    CMapServices::Get().MarkDeviceItem(deviceId);
+}
+
+void CDlgMapView::OnAreaQuery(const CString& longitudes, const CString& latitudes, const CString& colour)
+{
+    CString lons = longitudes, lats = latitudes;
+    CutToWholePairs(lons, lats, kAreaListChars);
+    std::memset(&m_areaQuery, 0, sizeof(m_areaQuery));
+    m_areaQuery.nType = 4;
+    PutAnsi(m_areaQuery.szLongitude, sizeof(m_areaQuery.szLongitude), lons, kAreaListChars);
+    PutAnsi(m_areaQuery.szLatitude, sizeof(m_areaQuery.szLatitude), lats, kAreaListChars);
+    PutAnsi(m_areaQuery.szColor, sizeof(m_areaQuery.szColor), colour, kColourChars);
+    m_areaQuery.nCoordSystem = static_cast<int16_t>(CMapServices::Get().GetMapType());
+    if (CWnd* parent = GetParent())
+        ::SendMessageW(parent->GetSafeHwnd(), WM_MAPVIEW_AREA_QUERY, 0, 0);
+}
+
+void CDlgMapView::ShowMapTypeMenu()
+{
+    CMenu container;
+    if (!container.LoadMenu(IDR_MAP_MENUS))
+        return;
+    HMENU menu = ::GetSubMenu(container.GetSafeHmenu(), kMenuMapTypes);
+    if (!menu)
+        return;
+    while (::GetMenuItemCount(menu) > 0)
+        ::DeleteMenu(menu, 0, MF_BYPOSITION);
+    int position = 0;
+    CMapServices::Get().AddMapTypeEntries(menu, position);
+    UINT command = TrackMenu(menu);
+    if (command)
+        OnCommand(command, 0);
+}
+
+UINT CDlgMapView::TrackMenu(HMENU menu)
+{
+    POINT cursor;
+    GetCursorPos(&cursor);
+    return static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0, m_hWnd, nullptr));
+}
+
+BOOL CDlgMapView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case kCmdMapType0:
+        SwitchMapType(0);
+        return TRUE;
+    case kCmdMapType1:
+        SwitchMapType(1);
+        return TRUE;
+    case kCmdMapType3:
+        SwitchMapType(3);
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CDlgMapView::SendStartView(const CString& longitude, const CString& latitude, const CString& zoom)
+{
+    uint8_t block[144] = {};
+    int32_t values[4] = {0, Millionths(longitude), Millionths(latitude), _wtoi(zoom)};
+    std::memcpy(block, values, sizeof(values));
+    // One command at a time: an older one still waiting is given up.
+    if (m_hConfigCommand) {
+        LINKDESK_MCReleaseHandle(m_hConfigCommand);
+        m_hConfigCommand = nullptr;
+    }
+    void* command = nullptr;
+    if (LINKDESK_MCSetUsrMapConfig(block, m_hWnd, &OnStartViewAnswer, &command) == 0)
+        m_hConfigCommand = command;
+}
+
+void CDlgMapView::OnConfigAnswer(_tagMCAnswer* answer)
+{
+    if (!answer)
+        return;
+    if (m_hConfigCommand) {
+        if (answer->nResult != 0)
+            TellUser(FormatResultMessage(answer->nResult));
+        else
+            TellUser(Text(kTextStartViewSaved));
+        LINKDESK_MCReleaseHandle(m_hConfigCommand);
+        m_hConfigCommand = nullptr;
+    }
+    LINKDESK_MCReleaseMsg(answer);
+}
+
+void CDlgMapView::SwitchMapType(int type)
+{
+    const CMapServices& services = CMapServices::Get();
+    const int current = services.GetMapType();
+    if (type == current)
+        return;
+    if (current == 1 && Geoboard().MAP_IsInstallMapInfo() == 1)
+        OfferDownloadPage(kTextDownloadOnSwitch);
+    if (AskUser(kTextRestartForMapType, 1) != IDOK)
+        return;
+    services.SetMapType(type);
+    services.RequestRestart();
+}
+
+BOOL CDlgMapView::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case WM_MAPVIEW_CLICK_MENU:
+        OnClickMenu(reinterpret_cast<void*>(wParam), LOWORD(lParam), HIWORD(lParam));
+        *pResult = 0;
+        return TRUE;
+    case WM_MAPVIEW_CONFIG_ANSWER:
+        OnConfigAnswer(reinterpret_cast<_tagMCAnswer*>(wParam));
+        *pResult = 0;
+        return TRUE;
+    default:
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+}
+
+// ---- the operator ---------------------------------------------------------------------------
+
+int CDlgMapView::AskUser(int promptTextId, int style) { return ShowMessageById(promptTextId, style); }
+
+void CDlgMapView::TellUser(const CString& text) { ShowMessageText(text, 0); }
+
+INT_PTR CDlgMapView::RunFixedGps(int mapType, const CString& longitude, const CString& latitude, int& deviceId)
+{
+    CDlgFixedGps dialog(this);
+    dialog.Init(mapType, longitude, latitude);
+    INT_PTR result = dialog.DoModal();
+    deviceId = dialog.GetDeviceId();
+    return result;
+}
+
+INT_PTR CDlgMapView::RunFocusPrompt()
+{
+    CFocusPromptDlg prompt(this);
+    return prompt.DoModal();
+}

@@ -1,0 +1,156 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+#include "cdialog.h"
+#include "cstring.h"
+#include "geoboard.h"
+#include "mapmarkerrecords.h"
+
+class CDevBase;
+struct _tagMCAnswer;
+
+// A vehicle or alarm marker on the map: allocated by the view, owned by the caller that asked for it,
+// freed by CDlgMapView::DeleteMapVehicle. The key is the record's own address while the vehicle is on
+// the map and 0 while it is not; the map component hands it back in its click-menu callback.
+struct MapVehicleRecord {
+    int32_t nDeviceId;  // 0 for an alarm marker
+    void* pKey;
+    int32_t nMenuFlag;  // 0: the vehicle's popup menu is built
+};
+
+// Messages of the map view (WM_USER based).
+enum : UINT {
+    WM_MAPVIEW_CLICK_MENU = WM_USER + 8192,     // 9216 to the view: wParam key, lParam item << 16 | group
+    WM_MAPVIEW_ALARM_MENU = WM_USER + 8193,     // 9217 to the parent: wParam the alarm marker's key
+    WM_MAPVIEW_CONFIG_ANSWER = WM_USER + 8196,  // 9220 to the view: wParam the start view command's answer
+    WM_MAPVIEW_AREA_QUERY = WM_USER + 8197,     // 9221 to the parent: the area tool's record is ready
+};
+
+// The child dialog (template 198) that hosts one map of the map component in its static 1038: the
+// user's points, areas and routes with their addresses, the tools' callbacks, the map type, and the
+// vehicles and alarm markers of the event panel. Mode 1 is the main map (the map host's), 0 a second
+// one. Main thread, apart from the click-menu callback, which only posts.
+class CDlgMapView : public CDialog {
+public:
+    enum { IDD = 198 };
+    enum { kTimerLoad = 1, kTimerSecondMap = 2, kTimerMainMap = 5 };
+    // Menu commands of the map-type menu: map types 0, 1 and 3.
+    enum { kCmdMapType0 = 32962, kCmdMapType1 = 32963, kCmdMapType3 = 32964 };
+
+    explicit CDlgMapView(CWnd* pParent = nullptr);
+    ~CDlgMapView() override;
+
+    // Before the window is made.
+    void SetMode(int mode) { m_nMode = mode; }
+    int GetMode() const { return m_nMode; }
+    GB_HMAP GetMapHandle() const { return m_hMap; }
+    // The map exists and has read its base data.
+    BOOL IsMapLoaded() const;
+
+    // The user's markers and routes.
+    void AddMarker(const MapMarkerRecord& record, BOOL isPoint, BOOL keep);
+    void RemoveMarker(int id);
+    void SelectMarker(int id, BOOL isPoint);
+    void DrawRoute(const MapRouteRecord& route, BOOL keep);
+    void RemoveRoute(int id);
+    void CenterOnRoute(int id);
+    // The popup of a marker; every value from the record or the address is escaped.
+    static CString BuildMarkerPopupHtml(const MapMarkerRecord& record, const CString& address);
+    void OnMarkerAddress(GB_HMARKER marker, const CString& address);
+    size_t GetPointCount() const { return m_points.size(); }
+    size_t GetAreaCount() const { return m_areas.size(); }
+    size_t GetRouteCount() const { return m_routes.size(); }
+
+    // Start and look.
+    void Refresh();
+    void ArmInitTimer();
+    void ShowToolbars();
+    void SyncToolbarState();
+    void SwitchMapType(int type);
+    // The area tool's record (marker callback kind 4), read by the parent on 9221.
+    const MapMarkerRecord& GetAreaQueryRecord() const { return m_areaQuery; }
+    // A tool of the map; on the map window's thread.
+    void OnMapMarker(int kind, const CString& text1, const CString& text2, const CString& text3);
+
+    // Vehicles.
+    void CreateMapVehicle(MapVehicleRecord*& record, CDevBase* device, int menuFlag);
+    int AddVehicle(MapVehicleRecord* record, CDevBase* device, int menuFlag);
+    void PlaceVehicle(MapVehicleRecord* record);
+    void UpdateVehicle(MapVehicleRecord* record, const CString& longitude, const CString& latitude,
+                       const CString& speed, const CString& time, int heading, const CString& popupHtml, int state);
+    void SelectVehicle(void* key);
+    void DeleteMapVehicle(MapVehicleRecord* record);
+    // Alarm markers.
+    int InsertMarkerVehicle(MapVehicleRecord*& record, const CString& name, int iconKind, BOOL withMenu);
+    int UpdateAlarmMarker(void* key, const CString& longitude, const CString& latitude, const CString& time,
+                          const CString& popupHtml);
+    // A click in a vehicle's menu (9216), on the main thread.
+    void OnClickMenu(void* key, int group, int item);
+    void OpenChannel(CDevBase* device, int channel);
+    // The start view command's answer (9220); the answer is released.
+    void OnConfigAnswer(_tagMCAnswer* answer);
+
+    BOOL OnInitDialog() override;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    // The component's callbacks.
+    static void GEOBOARD_API OnClickMenuCallback(void* user, void* vehicle, int group, int item);
+    static void GEOBOARD_API OnMapMarkerCallback(void* user, int kind, const wchar_t* text1, const wchar_t* text2,
+                                                 const wchar_t* text3);
+
+protected:
+    // The operator's answers and notices (message boxes); IDOK and IDCANCEL as the box gives them.
+    virtual int AskUser(int promptTextId, int style);
+    virtual void TellUser(const CString& text);
+    // The fixed-position dialog, modal; IDOK with the chosen device id.
+    virtual INT_PTR RunFixedGps(int mapType, const CString& longitude, const CString& latitude, int& deviceId);
+    // Tracks the menu at the cursor; the chosen command or 0.
+    virtual UINT TrackMenu(HMENU menu);
+    // The focus prompt, modal; IDOK lets the channel take over the active window.
+    virtual INT_PTR RunFocusPrompt();
+
+    void OnTimer(UINT_PTR id) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+
+private:
+    struct MarkerEntry {
+        MapMarkerRecord record;
+        GB_HMARKER hMarker;
+    };
+    struct RouteEntry {
+        std::unique_ptr<MapRouteRecord> route;
+        GB_HTRACK hTrack;
+    };
+
+    void StartMap();
+    void FillFromStore();
+    void UpdateMarkerOnMap(GB_HMARKER marker, const MapMarkerRecord& record, const CString& popup);
+    void OfferDownloadPage(int promptTextId);
+    void OnFixedPosition(const CString& longitude, const CString& latitude);
+    void OnAreaQuery(const CString& longitudes, const CString& latitudes, const CString& colour);
+    void ShowMapTypeMenu();
+    void SendStartView(const CString& longitude, const CString& latitude, const CString& zoom);
+    void OnAdminCommand(CDevBase* device, int item);
+    MapVehicleRecord* FindLiveVehicle(void* key) const;
+
+    int m_nMode;
+    GB_HMAP m_hMap;
+    bool m_bLoaded;
+    bool m_bAskDownload;
+    std::vector<MarkerEntry> m_areas;
+    std::vector<MarkerEntry> m_points;
+    std::vector<RouteEntry> m_routes;
+    MapMarkerRecord m_areaQuery;
+    void* m_hConfigCommand;
+    // Records made by this view and not yet deleted: a posted key is followed only when it is here.
+    std::set<MapVehicleRecord*> m_vehicles;
+};
