@@ -90,8 +90,8 @@ std::string FieldText(const std::string& bytes, size_t offset, size_t width)
 }
 
 // 672-byte map marker: id at 0, shape kind at 4 (1 point, 2 and 3 areas), type at 8, shared at 16,
-// name [32] at 20, longitude and latitude texts [256] at 52 and 308, colour [10] at 564,
-// description [64] at 574, coordinate system at 640.
+// name [32] at 20, longitude and latitude texts [256] at 52 and 308, colour [10] at 564 ("RRGGBB": points
+// red, areas blue), description [64] at 574, coordinate system at 640.
 std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, const std::string& longitudes,
                          const std::string& latitudes)
 {
@@ -104,7 +104,7 @@ std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, con
     PutText(r, name, 32);
     PutText(r, longitudes, 256);
     PutText(r, latitudes, 256);
-    PutText(r, "255", 10);
+    PutText(r, shape == 1 ? "D7263D" : "1F6FB4", 10);
     PutText(r, "made by the fake platform", 64);
     PutU16(r, 0);
     PutU16(r, 1);
