@@ -23,6 +23,9 @@ public:
         std::vector<std::string> channelNames;
         int32_t nGroup;
         bool bOnline;
+        // The configuration panel a device gets: record bytes 200 (class) and 203 (sub-type).
+        uint8_t cClass = 0;
+        uint8_t cSubType = 0;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a

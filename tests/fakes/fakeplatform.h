@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "fakeconfigdevice.h"
 #include "fakedirtcpserver.h"
 #include "fakefeedserver.h"
 #include "fakefleet.h"
+#include "fakelater.h"
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
@@ -48,6 +50,10 @@ public:
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
         // The recordings: "today" (0: the clock's), the playback speed, a fixed record count per search.
         CFakeRecordServer::Options records;
+        // The configurable devices: a file their state is loaded from and saved to after every change
+        // (empty: the run's changes are kept in memory), and fault switches, "NUMBER|all SWITCH [VALUE]".
+        std::string deviceState;
+        std::vector<std::string> deviceFaults;
     };
 
     CFakePlatform();
@@ -100,6 +106,13 @@ public:
     void SetCameraFailing(const std::string& idno, bool failing);
     std::vector<std::string> CameraBodies(uint16_t command);
 
+    // The configurable devices behind the transparent channel (2/46): a fault switch of one device
+    // (its number) or of all ("all"), as CFakeConfigDevice::ParseFault reads it; false for a bad switch
+    // or an unknown device. The requests one device took, and one of its blocks as it stands.
+    bool SetDeviceFault(const std::string& who, const std::string& fault);
+    std::vector<CFakeConfigDevice::Request> DeviceTranscript(const std::string& idno);
+    std::string DeviceBlock(const std::string& idno, uint16_t getCommand);
+
     // From now on the downloads of (type, command) are refused with `result` (0: served again).
     void Refuse(uint8_t type, uint16_t command, uint8_t result);
     // From now on the downloads of (type, command) wait until `release` is set, the client gives up
@@ -119,6 +132,11 @@ private:
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);
     void Ticker();
+    void OnTransparent(const CFakeSessionServer::Datagram& d);
+    // The device of a vehicle, made from the fleet on first use; null for an unknown number. Under m_deviceMutex.
+    CFakeConfigDevice* Device(const std::string& idno);
+    void LoadDeviceState();
+    void SaveDeviceState();
 
     Options m_options;
     std::string m_error;
@@ -142,6 +160,12 @@ private:
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
     std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
+
+    std::mutex m_deviceMutex;  // the devices and their switches
+    std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;
+    CFakeConfigDevice::FaultSwitch m_allDevicesFault;
+    std::map<std::string, CFakeConfigDevice::FaultSwitch> m_deviceFaults;
+    CFakeLater m_later;
 
     HANDLE m_hStop;
     std::thread m_ticker;

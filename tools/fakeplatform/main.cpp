@@ -14,9 +14,12 @@
 // every search answer N records. Downloads: --download-cut P ends the first transfer of each file at
 // P percent once, --download-refuse TEXT refuses files whose name holds TEXT, --download-pace KB serves
 // at most KB kilobytes a second, --bench-record-mb N makes the records of --search-records N MB each.
-// The PTT server listens on --ptt-port (default any free port).
+// The PTT server listens on --ptt-port (default any free port). The vehicles' configurable devices
+// keep their changes for the run, or across runs in --device-state FILE; --device-fault sets a fault
+// switch of one device or all (the console's "device" command does the same while it runs).
 #include <winsock2.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +130,7 @@ int Usage()
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
             "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
+            "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]...\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -188,7 +192,14 @@ int main(int argc, char** argv)
             continue;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);
-        else if (arg != "--hostile" || !Hostile(value, options))
+        else if (arg == "--device-state" && *value)
+            options.deviceState = value;
+        else if (arg == "--device-fault" && *value) {
+            // NUMBER|all:SWITCH[:VALUE], as the console's "device" command takes it.
+            std::string fault = value;
+            std::replace(fault.begin(), fault.end(), ':', ' ');
+            options.deviceFaults.push_back(fault);
+        } else if (arg != "--hostile" || !Hostile(value, options))
             return Usage();
     }
     if (!versionGiven && !ManifestVersion(options.serverVersion))

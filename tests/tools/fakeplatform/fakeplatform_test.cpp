@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "fakeconfigdevice.h"
 #include "fakeplatform.h"
 #include "filerecord.h"
 #include "fakewire.h"
@@ -111,6 +112,7 @@ protected:
         o.records.month = 12;
         o.records.day = 14;
         o.logPath = folder->PathA() + "fake.log";
+        o.deviceState = folder->PathA() + "devices.txt";
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
         ASSERT_EQ(0, LINKDESK_Initialize());
     }
@@ -691,6 +693,102 @@ struct Program {
             CloseHandle(out);
     }
 };
+}
+
+namespace {
+// Answers of the transparent channel: the result and the 1028-byte reply block, in arrival order.
+struct Transparent : Received {
+    std::vector<std::pair<std::string, int>> answers;  // (tag, result)
+    std::map<std::string, std::string> blocks;
+};
+struct TransparentTag {
+    Transparent* into;
+    std::string tag;
+};
+void CALLBACK OnTransparent(MCAnswer* answer, void* user)
+{
+    auto* t = static_cast<TransparentTag*>(user);
+    t->into->With([&] {
+        t->into->answers.push_back({t->tag, answer->nResult});
+        if (answer->nResult == 0)
+            t->into->blocks[t->tag] = std::string(reinterpret_cast<const char*>(answer->nValue1), 1028);
+    });
+    LINKDESK_MCReleaseMsg(answer);
+}
+
+std::string Request(uint32_t command, const std::string& payload)
+{
+    return CFakeConfigDevice::TransparentBlock(CFakeConfigDevice::Frame(command, payload),
+                                               static_cast<uint32_t>(16 + payload.size()));
+}
+}
+
+TEST_F(FakePlatformTest, TheTransparentChannelReachesEachVehiclesOwnDevice)
+{
+    LoggedIn();
+    LINKDESK_MCStartWork();
+    // Recorders carry class 1 and sub-type 5 or 6 in their device records; the others neither.
+    std::vector<size_t> online;
+    CFakeFleet fleet = platform->Fleet();
+    int sixes = 0;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const auto& v = fleet.Vehicles()[i];
+        const std::string record = CFakeFleet::DeviceRecord(v);
+        EXPECT_EQ(record[200], v.nType == 1 ? 1 : 0) << v.idno;
+        EXPECT_EQ(record[203], v.nType != 1 ? 0 : i % 5 == 3 ? 6 : 5) << v.idno;
+        sixes += record[203] == 6;
+        if (v.bOnline)
+            online.push_back(i);
+    }
+    EXPECT_GT(sixes, 0);
+    ASSERT_GE(online.size(), 2u);
+    const auto& a = fleet.Vehicles()[online[0]];
+    const auto& b = fleet.Vehicles()[online[1]];
+
+    Transparent got;
+    TransparentTag readA{&got, "read a"}, setA{&got, "set a"}, slowA{&got, "slow a"}, readB{&got, "read b"};
+    LINKDESK_HANDLE h[4] = {};
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0, Request(0x2000, "").data(), &readA, OnTransparent, &h[0]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 1; }); }));
+    const std::string reply = got.With([&] { return got.blocks["read a"]; });
+    ASSERT_EQ(GetU32(reply, 0), 16u + 231u);
+    EXPECT_EQ(Text(reply, 4 + 14, 56), a.name);
+    EXPECT_EQ(static_cast<int>(reply[4 + 14 + 145]), a.nChannels);
+
+    const std::string power("\1\0\1\0\1", 5);
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0xFFFFFFFFu, Request(0x6500, power).data(), &setA,
+                                              OnTransparent, &h[1]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 2; }); }));
+    EXPECT_EQ(platform->DeviceBlock(a.idno, 0x6600), power);
+    EXPECT_TRUE(Logged("device " + a.idno + " set 0x6500 5 bytes"));
+    // The change is in the state file: a platform started on it serves it.
+    {
+        CFakePlatform again;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.deviceState = folder->PathA() + "devices.txt";
+        ASSERT_TRUE(again.Start(o)) << again.Error();
+        EXPECT_EQ(again.DeviceBlock(a.idno, 0x6600), power);
+        again.Stop();
+    }
+
+    // A slow device answers late without holding up another vehicle's answer.
+    ASSERT_TRUE(platform->SetDeviceFault(a.idno, "slow 1500"));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0, Request(0x2000, "").data(), &slowA, OnTransparent, &h[2]));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(b.idno.c_str(), 0, Request(0x2000, "").data(), &readB, OnTransparent, &h[3]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 4; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[2].first; }), "read b");
+    EXPECT_EQ(got.With([&] { return got.answers[3].first; }), "slow a");
+    EXPECT_TRUE(platform->SetDeviceFault("all", "normal"));
+    EXPECT_FALSE(platform->SetDeviceFault("99999", "silent"));
+    EXPECT_FALSE(platform->SetDeviceFault(a.idno, "refuse"));
+    for (LINKDESK_HANDLE handle : h)
+        LINKDESK_MCReleaseHandle(handle);
+    const auto transcript = platform->DeviceTranscript(a.idno);
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[1].nMode, -1);
+    EXPECT_EQ(transcript[1].dwCommand, 0x6500u);
 }
 
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
