@@ -151,8 +151,7 @@ void CDlgDevConfig::RunWait()
         m_wait.DoModal();
 }
 
-int WINAPI CDlgDevConfig::TransparentExchange(int mode, TransparentData* request, TransparentData* answer,
-                                              void* user)
+int WINAPI CDlgDevConfig::TransparentExchange(int mode, TransparentData* request, TransparentData* answer, void* user)
 {
     CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
     if (!dialog || !request || !answer)
