@@ -30,11 +30,10 @@ const wchar_t* const kInstalledNames[] = {L"tunedeck_5.dll", L"tunedeck_default.
 
 TEST(TunedeckExports, BothInstalledNamesLoadWithExactlyTheNineExports)
 {
-    const std::set<std::string> expected = {"MDVR_DisplayConfig",     "MDVR_SaveLocalCfgFile",
-                                            "MDVR_DllPreTranslateMessage", "MDVR_SetLangPath",
-                                            "MDVR_ActivePage",        "MDVR_SetConfigFunction",
-                                            "MDVR_GetDisplayWidth",   "MDVR_GetDisplayHeight",
-                                            "MDVR_IsLoadConfigFile"};
+    const std::set<std::string> expected = {
+        "MDVR_DisplayConfig",   "MDVR_SaveLocalCfgFile", "MDVR_DllPreTranslateMessage",
+        "MDVR_SetLangPath",     "MDVR_ActivePage",       "MDVR_SetConfigFunction",
+        "MDVR_GetDisplayWidth", "MDVR_GetDisplayHeight", "MDVR_IsLoadConfigFile"};
     for (const wchar_t* file : kInstalledNames) {
         CLoadedPanel panel(file);
         ASSERT_NE(panel.Get(), nullptr) << "load failed: " << ::GetLastError();

@@ -1,0 +1,70 @@
+#include "ctunedeckapp.h"
+#include "configmanage.h"
+
+namespace {
+CtunedeckApp* g_pTunedeckApp = nullptr;
+}
+
+CtunedeckApp::CtunedeckApp()
+    : CWinApp(L"tunedeck"), m_pfnExchange(nullptr), m_pfnFile(nullptr), m_pUser(nullptr), m_pCurrentPanel(nullptr)
+{
+    m_strLangPath = DefaultLangPath();
+    g_pTunedeckApp = this;
+}
+
+CtunedeckApp::~CtunedeckApp()
+{
+    CloseCurrentPanel();
+    if (g_pTunedeckApp == this)
+        g_pTunedeckApp = nullptr;
+}
+
+CtunedeckApp* CtunedeckApp::GetInstance() { return g_pTunedeckApp; }
+
+void CtunedeckApp::SetModule(HINSTANCE module)
+{
+    m_hInstance = module;
+    AfxInitDllModule(module);
+}
+
+void CtunedeckApp::SetConfigFunction(ConfigExchangeCallback exchange, ConfigFileCallback file, void* user)
+{
+    m_pfnExchange = exchange;
+    m_pfnFile = file;
+    m_pUser = user;
+}
+
+void CtunedeckApp::ForgetPanel(CConfigManage* panel)
+{
+    if (m_pCurrentPanel == panel)
+        m_pCurrentPanel = nullptr;
+}
+
+void CtunedeckApp::CloseCurrentPanel()
+{
+    CConfigManage* panel = m_pCurrentPanel;
+    m_pCurrentPanel = nullptr;
+    if (!panel)
+        return;
+    // A window of another thread cannot be destroyed from here; it then outlives the panel's object no
+    // longer than the process.
+    if (panel->m_hWnd && ::IsWindow(panel->m_hWnd) &&
+        ::GetWindowThreadProcessId(panel->m_hWnd, nullptr) == ::GetCurrentThreadId())
+        panel->DestroyWindow();
+    else if (!panel->m_hWnd)
+        delete panel;
+}
+
+std::string CtunedeckApp::DefaultLangPath()
+{
+    char path[MAX_PATH * 2] = {};
+    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH * 2 - 1);
+    if (n == 0 || n >= MAX_PATH * 2 - 1)
+        return "Chinese.txt";
+    char* slash = strrchr(path, '\\');
+    if (slash)
+        slash[1] = 0;
+    else
+        path[0] = 0;
+    return std::string(path) + "Chinese.txt";
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <windows.h>
+#include <string>
+#include "cwinapp.h"
+#include "tunedeck.h"
+
+class CConfigManage;
+
+// The plug-in's process-wide state: the language file path, the host's two callbacks and the pointer
+// handed back to them, and the panel made last. One per process (the library's own), made when the
+// library loads; tests make their own. Host user-interface thread only.
+class CtunedeckApp : public CWinApp {
+public:
+    CtunedeckApp();
+    ~CtunedeckApp() override;
+
+    static CtunedeckApp* GetInstance();
+
+    // The library's own module: its resources, and the application's instance handle.
+    void SetModule(HINSTANCE module);
+
+    const char* GetLangPath() const { return m_strLangPath.c_str(); }
+    void SetLangPath(const char* path) { m_strLangPath = path ? path : ""; }
+
+    void SetConfigFunction(ConfigExchangeCallback exchange, ConfigFileCallback file, void* user);
+    ConfigExchangeCallback GetExchange() const { return m_pfnExchange; }
+    ConfigFileCallback GetFileCallback() const { return m_pfnFile; }
+    void* GetUser() const { return m_pUser; }
+
+    // The panel made by the last MDVR_DisplayConfig, or null; a panel clears itself when it goes.
+    CConfigManage* GetCurrentPanel() const { return m_pCurrentPanel; }
+    void SetCurrentPanel(CConfigManage* panel) { m_pCurrentPanel = panel; }
+    void ForgetPanel(CConfigManage* panel);
+    // Destroys the current panel's window (which deletes it) or, without a window, deletes it.
+    void CloseCurrentPanel();
+
+    // "Chinese.txt" in the folder of the program that loaded the library.
+    static std::string DefaultLangPath();
+
+private:
+    std::string m_strLangPath;
+    ConfigExchangeCallback m_pfnExchange;
+    ConfigFileCallback m_pfnFile;
+    void* m_pUser;
+    CConfigManage* m_pCurrentPanel;
+};

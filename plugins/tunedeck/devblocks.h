@@ -1,0 +1,91 @@
+#pragma once
+// The device's parameter blocks as the panel keeps them and sends them: the payloads of the parameter
+// frames, byte for byte. Numbers inside a block are little-endian; texts are in the ANSI code page and
+// end with a zero inside their field when they are shorter than it (a device may fill a field whole).
+#include <stddef.h>
+#include <stdint.h>
+
+#pragma pack(push, 1)
+
+// The fixed head of a parameter frame; its multi-byte fields and the checksum after the payload are
+// big-endian, so they are kept as bytes.
+struct DevParamFrameHead {
+    uint8_t magic[4];   // AB BA 3A A3
+    uint8_t byHead1;    // 1
+    uint8_t wHead2[2];  // 1
+    uint8_t command[4];
+    uint8_t byHead3;  // 1
+    uint8_t payloadLength[2];
+};
+
+// Identity and equipment (GET 0x2000, SET 0x2100).
+struct DevSysInfoBlock {
+    char szDevName[56];
+    char szSerial[16];
+    char szHardwareVer[32];
+    char szSoftwareVer[41];
+    uint8_t byVideoIn;
+    uint8_t byVideoOut;
+    uint8_t byAudioIn;
+    uint8_t byAudioOut;
+    uint8_t byAlarmIn;
+    uint8_t byAlarmOut;
+    char szStatus[76];
+    uint8_t byLanguage;     // 2 Chinese, 1 English
+    uint8_t byVideoFormat;  // 0 PAL, 1 NTSC
+    uint8_t bySdCards;
+    uint8_t byHardDisks;
+};
+
+// The device's clock (GET 0x0300, SET 0x0400).
+struct DevTimeBlock {
+    uint16_t wYear;
+    uint8_t byMonth;
+    uint8_t byDay;
+    uint8_t byHour;
+    uint8_t byMinute;
+    uint8_t bySecond;
+};
+
+// The mobile network module (GET 0x5100, SET 0x5200).
+struct Dev3gBlock {
+    uint8_t byEnable;
+    uint8_t byConnected;
+    char szWanIp[16];
+    uint8_t bySignal;  // 0 to 5
+    uint8_t byReserved;
+    char szModule[17];
+    uint8_t byOperator;  // 0 WCDMA, 2 CDMA2000
+};
+
+// Power mode and what starts at power-on (GET 0x6600, SET 0x6500).
+struct DevPowerBlock {
+    uint8_t byMode;  // 0 normal, 1 low power
+    uint8_t byDial3g;
+    uint8_t byNetworkOff;
+    uint8_t byWifiOn;
+    uint8_t byAudioOn;
+};
+
+// Audio encoding (GET 0x1500).
+struct DevAudioEncodeBlock {
+    uint8_t byAudioOn;
+    uint8_t reserved1[6];
+    uint8_t byEncodeType;
+    uint8_t reserved2;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(DevParamFrameHead) == 14, "frame head");
+static_assert(sizeof(DevSysInfoBlock) == 231, "device information block");
+static_assert(offsetof(DevSysInfoBlock, byVideoIn) == 145, "video inputs");
+static_assert(offsetof(DevSysInfoBlock, szStatus) == 151, "status text");
+static_assert(offsetof(DevSysInfoBlock, byLanguage) == 227, "terminal language");
+static_assert(sizeof(DevTimeBlock) == 7, "time block");
+static_assert(sizeof(Dev3gBlock) == 38, "mobile network block");
+static_assert(offsetof(Dev3gBlock, bySignal) == 18, "signal level");
+static_assert(offsetof(Dev3gBlock, byOperator) == 37, "operator");
+static_assert(sizeof(DevPowerBlock) == 5, "power block");
+static_assert(sizeof(DevAudioEncodeBlock) == 9, "audio encoding block");
+static_assert(offsetof(DevAudioEncodeBlock, byEncodeType) == 7, "encoding type");

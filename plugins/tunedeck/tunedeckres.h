@@ -1,0 +1,119 @@
+#pragma once
+// Resource ids of the panel library. Dialog, control and text ids are the ones the language files key
+// their texts by, so they are fixed.
+
+// The manager window and its pages.
+#define IDD_CONFIG_MANAGE 2000
+#define IDD_PAGE_SYSINFO 137
+#define IDD_PAGE_NORMAL 138
+#define IDD_PAGE_3G 195
+#define IDD_PAGE_ENCODE_AUDIO 2001
+#define IDD_PAGE_ENERGY 2003
+
+// Manager.
+#define IDC_PAGE_TREE 2000
+#define IDC_BTN_SET 2001
+#define IDC_BTN_REFRESH 1004
+
+// Device information page.
+#define IDC_SYSINFO_LIST 1003
+
+// Normal settings page.
+#define IDC_NORMAL_TIME_LABEL 1020
+#define IDC_NORMAL_DATE 1006
+#define IDC_NORMAL_TIME 1007
+#define IDC_NORMAL_SYNC 1009
+#define IDC_NORMAL_LANG_LABEL 1024
+#define IDC_NORMAL_LANG 1013
+#define IDC_NORMAL_LANG_NOTE 1740
+#define IDC_NORMAL_FORMAT_LABEL 1026
+#define IDC_NORMAL_FORMAT 1015
+#define IDC_NORMAL_STAR 1516
+#define IDC_NORMAL_NAME_LABEL 1457
+#define IDC_NORMAL_NAME 1456
+#define IDC_NORMAL_SERIAL 1458
+#define IDC_NORMAL_SERIAL_LABEL 1459
+#define IDC_NORMAL_SET 2035
+
+// Mobile network page.
+#define IDC_3G_PARAM_GROUP 1802
+#define IDC_3G_ENABLE 1804
+#define IDC_3G_STATE_LABEL 1806
+#define IDC_3G_STATE 1805
+#define IDC_3G_WAN_LABEL 1810
+#define IDC_3G_WAN 1807
+#define IDC_3G_OPERATOR_LABEL 1812
+#define IDC_3G_OPERATOR 2036
+#define IDC_3G_MODULE_LABEL 1811
+#define IDC_3G_MODULE 1814
+#define IDC_3G_UNUSED 1813
+#define IDC_3G_STATUS_GROUP 1803
+#define IDC_3G_SIGNAL_LABEL 1808
+#define IDC_3G_SIGNAL_ICON 2028
+#define IDC_3G_SIGNAL_PERCENT 1809
+
+// Audio encoding page.
+#define IDC_AUDIO_GROUP 1347
+#define IDC_AUDIO_SWITCH 2002
+#define IDC_AUDIO_RATE 1391
+#define IDC_AUDIO_RATE_LABEL 1388
+#define IDC_AUDIO_TYPE 1019
+#define IDC_AUDIO_TYPE_LABEL 1390
+#define IDC_AUDIO_WIDTH 1396
+#define IDC_AUDIO_WIDTH_LABEL 1389
+
+// Power saving page.
+#define IDC_ENERGY_NORMAL 2012
+#define IDC_ENERGY_LOW 2013
+#define IDC_ENERGY_DIAL 2014
+#define IDC_ENERGY_NET_OFF 2015
+#define IDC_ENERGY_WIFI_ON 2016
+#define IDC_ENERGY_AUDIO_ON 1542
+#define IDC_ENERGY_MODE_GROUP 2017
+#define IDC_ENERGY_START_GROUP 2018
+
+// Signal icons: levels 1 to 5, and none.
+#define IDI_SIGNAL_1 204
+#define IDI_SIGNAL_2 205
+#define IDI_SIGNAL_3 206
+#define IDI_SIGNAL_4 207
+#define IDI_SIGNAL_5 203
+#define IDI_SIGNAL_NONE 213
+
+// Texts: keys of the panel's own language file (not the client's), with the string table's English when
+// the file lacks one.
+#define IDS_SYSINFO_ITEM 52838
+#define IDS_SYSINFO_INFO 52839
+#define IDS_SYSINFO_NAME 52834
+#define IDS_SYSINFO_SERIAL 52850
+#define IDS_SYSINFO_SOFTWARE 52848
+#define IDS_SYSINFO_HARDWARE 52849
+#define IDS_SYSINFO_VIDEO_IN 52840
+#define IDS_SYSINFO_VIDEO_OUT 52841
+#define IDS_SYSINFO_AUDIO_IN 52842
+#define IDS_SYSINFO_AUDIO_OUT 52843
+#define IDS_SYSINFO_ALARM_IN 52844
+#define IDS_SYSINFO_ALARM_OUT 52845
+#define IDS_SYSINFO_SD 52846
+#define IDS_SYSINFO_HD 52847
+#define IDS_SYSINFO_STATUS 53228
+#define IDS_LANG_CHINESE 52858
+#define IDS_LANG_ENGLISH 52859
+#define IDS_3G_CONNECTED 53094
+#define IDS_3G_DISCONNECTED 53095
+#define IDS_PORT_RANGE 52988
+
+// Fixed texts of the panel (not from the language file).
+#define IDS_TREE_ROOT 53250
+#define IDS_LABEL_PORT_BIND 53251
+#define IDS_LABEL_ENERGY 53252
+#define IDS_BTN_QUERY 53253
+#define IDS_BTN_DOWNLOAD 53254
+#define IDS_BTN_REFRESH 53255
+#define IDS_BTN_SET 53256
+#define IDS_OPERATOR_WCDMA 53257
+#define IDS_OPERATOR_CDMA2000 53258
+#define IDS_FORMAT_PAL 53259
+#define IDS_FORMAT_NTSC 53260
+#define IDS_AUDIO_RATE_8K 53261
+#define IDS_AUDIO_TYPE_G726 53262

@@ -1,0 +1,718 @@
+// The panel library loaded by a test host, as the client loads it, with a device that answers inline:
+// its blocks are written here by hand from the device's tables and it keeps a transcript of what the
+// panel sent. Pages are read back through their controls.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <string.h>
+#include <map>
+#include <string>
+#include <vector>
+#include "tempfolder.h"
+#include "tunedeck.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// --- The inline device -------------------------------------------------------------------------
+
+struct Sent {
+    int mode;
+    uint32_t command;
+    Bytes payload;
+};
+
+class CInlineDevice {
+public:
+    CInlineDevice() { Reset(); }
+
+    void Reset()
+    {
+        m_blocks.clear();
+        m_sent.clear();
+        // Device information, 231 bytes: texts, then the counts; bytes no page reads hold 0xA5 + offset.
+        Bytes info(231);
+        for (size_t i = 0; i < info.size(); ++i)
+            info[i] = static_cast<uint8_t>(0xA5 + i);
+        Put(info, 0, "Coach 7");
+        Put(info, 56, "SN0042AB77CD901");  // 15 characters and its zero
+        Put(info, 72, "HW-3.1");
+        Put(info, 104, "V2.4.18 build 7");
+        const uint8_t counts[6] = {6, 1, 6, 1, 4, 2};
+        memcpy(&info[145], counts, 6);
+        Put(info, 151, "Licensed to 2030");
+        info[227] = 2;
+        info[228] = 1;
+        info[229] = 1;
+        info[230] = 2;
+        m_blocks[0x2000] = info;
+        m_blocks[0x0300] = {0xE1, 0x07, 3, 14, 9, 26, 53};  // 2017-03-14 09:26:53
+        Bytes mobile(38, 0);
+        mobile[0] = 1;
+        mobile[1] = 1;
+        Put(mobile, 2, "10.64.7.21");
+        mobile[18] = 3;
+        mobile[19] = 0x5A;
+        Put(mobile, 20, "EM770W");
+        mobile[37] = 2;
+        m_blocks[0x5100] = mobile;
+        m_blocks[0x6600] = {1, 1, 0, 1, 0};
+        m_blocks[0x1500] = {1, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0, 0xAD};
+    }
+    Bytes& Block(uint32_t get) { return m_blocks[get]; }
+    const std::vector<Sent>& Transcript() const { return m_sent; }
+    std::vector<Sent> Sets() const
+    {
+        std::vector<Sent> sets;
+        for (const Sent& s : m_sent) {
+            if (s.mode == -1)
+                sets.push_back(s);
+        }
+        return sets;
+    }
+    void ClearTranscript() { m_sent.clear(); }
+
+    static int __stdcall Exchange(int mode, TransparentData* in, TransparentData* out, void* user)
+    {
+        return static_cast<CInlineDevice*>(user)->Answer(mode, in, out);
+    }
+
+private:
+    static void Put(Bytes& block, size_t at, const char* text) { memcpy(&block[at], text, strlen(text) + 1); }
+
+    int Answer(int mode, TransparentData* in, TransparentData* out)
+    {
+        const uint8_t* f = in->data;
+        uint32_t n = in->nLength;
+        if (n < 16 || n > 1024 || f[0] != 0xAB || f[1] != 0xBA || f[2] != 0x3A || f[3] != 0xA3)
+            return 0;
+        uint32_t command = (uint32_t(f[7]) << 24) | (uint32_t(f[8]) << 16) | (uint32_t(f[9]) << 8) | f[10];
+        size_t length = size_t(f[12]) << 8 | f[13];
+        if (length + 16 != n)
+            return 0;
+        m_sent.push_back({mode, command, Bytes(f + 14, f + 14 + length)});
+        if (mode == -1) {
+            // Writes merge into the block their read code names.
+            static const std::map<uint32_t, uint32_t> kReadOf = {
+                {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600}};
+            auto read = kReadOf.find(command);
+            if (read != kReadOf.end())
+                m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
+            return 1;
+        }
+        auto block = m_blocks.find(command);
+        if (block == m_blocks.end())
+            return 0;
+        const Bytes& payload = block->second;
+        Bytes reply = {0xAB,
+                       0xBA,
+                       0x3A,
+                       0xA3,
+                       1,
+                       0,
+                       1,
+                       f[7],
+                       f[8],
+                       f[9],
+                       f[10],
+                       1,
+                       uint8_t(payload.size() >> 8),
+                       uint8_t(payload.size())};
+        reply.insert(reply.end(), payload.begin(), payload.end());
+        unsigned sum = 0;
+        for (uint8_t b : reply)
+            sum += b;
+        reply.push_back(uint8_t(sum >> 8));
+        reply.push_back(uint8_t(sum));
+        memcpy(out->data, reply.data(), reply.size());
+        out->nLength = static_cast<uint32_t>(reply.size());
+        return 1;
+    }
+
+    std::map<uint32_t, Bytes> m_blocks;
+    std::vector<Sent> m_sent;
+};
+
+// --- The host ------------------------------------------------------------------------------------
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    char buffer[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, sizeof(buffer), nullptr, nullptr);
+    return buffer;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+class TunedeckPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_module = LoadLibraryW(L"tunedeck_5.dll");
+        ASSERT_NE(m_module, nullptr);
+        m_display = Bind<HWND(__stdcall*)(HWND, const char*)>("MDVR_DisplayConfig");
+        m_setLang = Bind<int(__stdcall*)(const char*)>("MDVR_SetLangPath");
+        m_setConfig = Bind<int(__stdcall*)(ConfigExchangeCallback, ConfigFileCallback, void*)>(
+            "MDVR_SetConfigFunction");
+        m_preTranslate = Bind<int(__stdcall*)(MSG*)>("MDVR_DllPreTranslateMessage");
+        ASSERT_TRUE(m_display && m_setLang && m_setConfig && m_preTranslate);
+
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TunedeckTestHost";
+        RegisterClassW(&wc);
+        RECT frame = {0, 0, TUNEDECK_DISPLAY_WIDTH, TUNEDECK_DISPLAY_HEIGHT};
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+        m_host = CreateWindowW(L"TunedeckTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10,
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance,
+                               nullptr);
+        ASSERT_NE(m_host, nullptr);
+        ShowWindow(m_host, SW_SHOW);
+    }
+    void TearDown() override
+    {
+        if (m_host)
+            DestroyWindow(m_host);
+        if (m_module)
+            FreeLibrary(m_module);
+    }
+    template <typename Fn>
+    Fn Bind(const char* name)
+    {
+        return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
+    }
+
+    // Language file, callbacks, panel: the host's order.
+    HWND Open(bool withDevice = true, const std::string& langPath = InstalledLanguage())
+    {
+        if (!langPath.empty())
+            m_setLang(langPath.c_str());
+        if (withDevice)
+            m_setConfig(CInlineDevice::Exchange, nullptr, &m_device);
+        m_panel = m_display(m_host, "");
+        return m_panel;
+    }
+    static std::string InstalledLanguage() { return Narrow(ProgramFolder() + L"MDVRConfig\\5\\english"); }
+
+    HWND Tree() const { return GetDlgItem(m_panel, 2000); }
+    std::vector<HTREEITEM> PageItems() const
+    {
+        std::vector<HTREEITEM> items;
+        HTREEITEM root = TreeView_GetRoot(Tree());
+        for (HTREEITEM item = TreeView_GetChild(Tree(), root); item; item = TreeView_GetNextSibling(Tree(), item))
+            items.push_back(item);
+        return items;
+    }
+    std::wstring ItemText(HTREEITEM item) const
+    {
+        wchar_t text[256] = {};
+        TVITEMW tv = {};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = text;
+        tv.cchTextMax = 256;
+        SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        return text;
+    }
+    // Shows the page at the tree position (0 = first page under the root).
+    void SelectPage(size_t position)
+    {
+        std::vector<HTREEITEM> items = PageItems();
+        ASSERT_LT(position, items.size());
+        TreeView_SelectItem(Tree(), items[position]);
+    }
+    // The page window that holds a control.
+    HWND PageWith(int controlId) const
+    {
+        for (HWND child = GetWindow(m_panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (GetDlgItem(child, controlId))
+                return child;
+        }
+        return nullptr;
+    }
+    HWND Control(int id) const
+    {
+        HWND page = PageWith(id);
+        return page ? GetDlgItem(page, id) : nullptr;
+    }
+    void Click(HWND parent, int id)
+    {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+    }
+    void PressSet() { Click(m_panel, 2001); }
+    void PressRefresh() { Click(m_panel, 1004); }
+    std::wstring ListCell(int row, int column) const
+    {
+        wchar_t text[256] = {};
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 256;
+        SendMessageW(Control(1003), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    RECT ChildRect(HWND child) const
+    {
+        RECT r = {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, m_panel, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    HMODULE m_module = nullptr;
+    HWND m_host = nullptr;
+    HWND m_panel = nullptr;
+    CInlineDevice m_device;
+    HWND(__stdcall* m_display)(HWND, const char*) = nullptr;
+    int(__stdcall* m_setLang)(const char*) = nullptr;
+    int(__stdcall* m_setConfig)(ConfigExchangeCallback, ConfigFileCallback, void*) = nullptr;
+    int(__stdcall* m_preTranslate)(MSG*) = nullptr;
+};
+
+void ExpectRect(const RECT& r, int x, int y, int w, int h, const char* what)
+{
+    EXPECT_EQ(r.left, x) << what;
+    EXPECT_EQ(r.top, y) << what;
+    EXPECT_EQ(r.right - r.left, w) << what;
+    EXPECT_EQ(r.bottom - r.top, h) << what;
+}
+
+TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
+{
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(GetParent(m_panel), m_host);
+    EXPECT_TRUE(IsWindowVisible(m_panel));
+    RECT client = {};
+    GetClientRect(m_panel, &client);
+    EXPECT_EQ(client.right, 800 - 2 * GetSystemMetrics(SM_CXBORDER));
+
+    // The first exchange is the information read, before the panel came back.
+    ASSERT_FALSE(m_device.Transcript().empty());
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2000u);
+    EXPECT_EQ(m_device.Transcript().size(), 1u);
+
+    HTREEITEM root = TreeView_GetRoot(Tree());
+    EXPECT_EQ(ItemText(root), L"\x63A7\x5236\x9762\x677F");
+    EXPECT_EQ(TreeView_GetItemState(Tree(), root, TVIS_EXPANDED) & TVIS_EXPANDED, UINT(TVIS_EXPANDED));
+    std::vector<std::wstring> labels;
+    for (HTREEITEM item : PageItems())
+        labels.push_back(ItemText(item));
+    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Mobile Network",
+                                                L"Audio Encoding", L"\x7701\x7535\x6A21\x5F0F"};
+    EXPECT_EQ(labels, expected);
+
+    // Laid out for the client area the panel got.
+    MoveWindow(m_panel, 0, 0, 800, 570, TRUE);
+    GetClientRect(m_panel, &client);
+    const int cx = client.right, cy = client.bottom;
+    ExpectRect(ChildRect(Tree()), 5, 10, 180, cy - 46, "tree");
+    ExpectRect(ChildRect(PageWith(1003)), 180, 10, cx - 185, cy - 46, "page");
+    ExpectRect(ChildRect(GetDlgItem(m_panel, 1004)), cx / 2 - 130, cy - 31, 100, 26, "refresh");
+    ExpectRect(ChildRect(GetDlgItem(m_panel, 2001)), cx / 2 + 30, cy - 31, 100, 26, "set");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"\x5237\x65B0");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"\x8BBE\x7F6E");
+}
+
+TEST_F(TunedeckPanel, InformationRowsAsTheDeviceHoldsThem)
+{
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(SendMessageW(Control(1003), LVM_GETITEMCOUNT, 0, 0), 13);
+    const wchar_t* rows[13][2] = {
+        {L"Device Name", L"Coach 7"},
+        {L"Serial Number", L"SN0042AB77CD901"},
+        {L"Software Version", L"V2.4.18 build 7"},
+        {L"Hardware Version", L"HW-3.1"},
+        {L"Video Inputs", L"6"},
+        {L"Video Outputs", L"1"},
+        {L"Audio Inputs", L"6"},
+        {L"Audio Outputs", L"1"},
+        {L"Alarm Inputs", L"4"},
+        {L"Alarm Outputs", L"2"},
+        {L"SD Cards", L"1"},
+        {L"Hard Disks", L"2"},
+        {L"Authorization", L"Licensed to 2030"},
+    };
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(ListCell(i, 0), rows[i][0]) << i;
+        EXPECT_EQ(ListCell(i, 1), rows[i][1]) << i;
+    }
+    // Set on this page sends nothing; Refresh reads again.
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
+    PressRefresh();
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2000u);
+}
+
+TEST_F(TunedeckPanel, DeviceTextsThatFillTheirFieldStayInIt)
+{
+    Bytes& info = m_device.Block(0x2000);
+    memset(&info[0], 'N', 56);    // name without its zero, followed by the serial
+    memset(&info[56], 'S', 16);   // serial without its zero, followed by the hardware version
+    memset(&info[151], 'T', 76);  // status without its zero, followed by the language byte
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(ListCell(0, 1), std::wstring(56, L'N'));
+    EXPECT_EQ(ListCell(1, 1), std::wstring(16, L'S'));
+    EXPECT_EQ(ListCell(12, 1), std::wstring(76, L'T'));
+    // Written back untouched by the normal page's Set.
+    const Bytes original = m_device.Block(0x2000);
+    SelectPage(1);
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload, original);
+}
+
+TEST_F(TunedeckPanel, NoCallbackShowsZerosAndSendsNothing)
+{
+    ASSERT_NE(Open(false), nullptr);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(ListCell(0, 0), L"Device Name");
+    EXPECT_EQ(ListCell(0, 1), L"");
+    for (int i = 4; i < 12; ++i)
+        EXPECT_EQ(ListCell(i, 1), L"0") << i;
+    SelectPage(1);
+    EXPECT_EQ(TextOf(Control(1456)), L"");
+    PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+TEST_F(TunedeckPanel, NormalSetWritesTheBlockBackWithOnlyTheEditsChanged)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x2000);
+    m_device.ClearTranscript();
+    SelectPage(1);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x0300u);
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x2000u);
+    EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
+    EXPECT_EQ(SendMessageW(Control(1013), CB_GETCURSEL, 0, 0), 0);  // language 2: Chinese
+    EXPECT_EQ(SendMessageW(Control(1015), CB_GETCURSEL, 0, 0), 1);  // NTSC
+    SYSTEMTIME shown = {};
+    SendMessageW(Control(1006), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown.wYear, 2017);
+    EXPECT_EQ(shown.wMonth, 3);
+    EXPECT_EQ(shown.wDay, 14);
+
+    SetWindowTextW(Control(1456), L"Depot bus 42");
+    SendMessageW(Control(1013), CB_SETCURSEL, 1, 0);
+    SendMessageW(Control(1015), CB_SETCURSEL, 0, 0);
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x2100u);
+    Bytes expected = original;
+    memcpy(&expected[0], "Depot bus 42", 13);
+    expected[227] = 1;
+    expected[228] = 0;
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, NormalSetMapsTheLanguageTheDeviceReported)
+{
+    struct Case {
+        uint8_t reported;
+        int shown;
+        uint8_t written;
+    } cases[] = {{0, 0, 2}, {1, 1, 1}, {2, 0, 2}, {3, 0, 2}};
+    for (const Case& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[227] = c.reported;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectPage(1);
+        EXPECT_EQ(SendMessageW(Control(1013), CB_GETCURSEL, 0, 0), c.shown) << int(c.reported);
+        m_device.ClearTranscript();
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u);
+        EXPECT_EQ(m_device.Sets()[0].payload[227], c.written) << int(c.reported);
+    }
+}
+
+TEST_F(TunedeckPanel, PcSyncSendsTheComputersTimeWithinABracket)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(1);
+    m_device.ClearTranscript();
+    auto seconds = [](const SYSTEMTIME& t) {
+        FILETIME f = {};
+        SystemTimeToFileTime(&t, &f);
+        return ((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000000ULL;
+    };
+    SYSTEMTIME before = {}, after = {};
+    GetLocalTime(&before);
+    Click(PageWith(1009), 1009);
+    GetLocalTime(&after);
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x0400u);
+    ASSERT_EQ(sets[0].payload.size(), 7u);
+    SYSTEMTIME sent = {};
+    sent.wYear = static_cast<WORD>(sets[0].payload[0] | sets[0].payload[1] << 8);
+    sent.wMonth = sets[0].payload[2];
+    sent.wDay = sets[0].payload[3];
+    sent.wHour = sets[0].payload[4];
+    sent.wMinute = sets[0].payload[5];
+    sent.wSecond = sets[0].payload[6];
+    EXPECT_GE(seconds(sent), seconds(before));
+    EXPECT_LE(seconds(sent), seconds(after));
+    // The page's own clock block is not the computer's.
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x2100u);
+}
+
+TEST_F(TunedeckPanel, MobilePageSendsItsStateFieldsBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(2);
+    EXPECT_EQ(TextOf(Control(1805)), L"Connected");
+    EXPECT_EQ(TextOf(Control(1807)), L"10.64.7.21");
+    EXPECT_EQ(TextOf(Control(1814)), L"EM770W");
+    EXPECT_EQ(TextOf(Control(1809)), L"60%");
+    HWND list = Control(2036);
+    int selected = static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, selected, 0), 2);
+    m_device.ClearTranscript();
+    const Bytes read = m_device.Block(0x5100);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x5200u);
+    EXPECT_EQ(m_device.Sets()[0].payload, read);
+}
+
+TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
+{
+    m_device.Block(0x5100)[37] = 1;
+    m_device.Block(0x5100)[1] = 0;
+    m_device.Block(0x5100)[18] = 0;
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(2);
+    EXPECT_EQ(TextOf(Control(1805)), L"Disconnected");
+    EXPECT_EQ(TextOf(Control(1809)), L"0%");
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload[37], 1);
+    // Picking an entry writes its code.
+    HWND list = Control(2036);
+    int wcdma = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (SendMessageW(list, CB_GETITEMDATA, i, 0) == 0)
+            wcdma = i;
+    }
+    ASSERT_GE(wcdma, 0);
+    SendMessageW(list, CB_SETCURSEL, wcdma, 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(2036, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload[37], 0);
+}
+
+TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(4);
+    HWND page = PageWith(2012);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
+    const int checks[4] = {2014, 2015, 2016, 1542};
+    const uint8_t expectedChecks[4] = {1, 0, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(IsDlgButtonChecked(page, checks[i]), UINT(expectedChecks[i])) << checks[i];
+
+    struct Case {
+        const char* name;
+        int normal, low;
+        int audioOn;
+        Bytes written;
+    } cases[] = {
+        {"as read", BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, {1, 1, 0, 1, 0}},
+        {"normal, audio on", BST_CHECKED, BST_UNCHECKED, BST_CHECKED, {0, 1, 0, 1, 1}},
+        {"no radio: the mode read", BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED, {0, 1, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        CheckDlgButton(page, 2012, c.normal);
+        CheckDlgButton(page, 2013, c.low);
+        CheckDlgButton(page, 1542, c.audioOn);
+        m_device.ClearTranscript();
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u) << c.name;
+        EXPECT_EQ(m_device.Sets()[0].command, 0x6500u) << c.name;
+        EXPECT_EQ(m_device.Sets()[0].payload, c.written) << c.name;
+    }
+}
+
+TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
+{
+    struct Case {
+        uint8_t on;
+        uint8_t type;
+        BOOL enabled;
+        int typeSelection;
+    } cases[] = {{1, 0, TRUE, 0}, {0, 0, FALSE, 0}, {1, 1, TRUE, -1}};
+    for (const Case& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x1500)[0] = c.on;
+        m_device.Block(0x1500)[7] = c.type;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectPage(3);
+        for (int id : {1391, 1019, 1396})
+            EXPECT_EQ(IsWindowEnabled(Control(id)), c.enabled) << id;
+        EXPECT_EQ(SendMessageW(Control(1019), CB_GETCURSEL, 0, 0), c.typeSelection);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Transcript().empty());
+    }
+    // Each list has its one entry.
+    const struct {
+        int id;
+        const wchar_t* entry;
+    } lists[] = {{1391, L"8k"}, {1019, L"g726_40K"}, {1396, L"16"}};
+    for (const auto& list : lists) {
+        ASSERT_EQ(SendMessageW(Control(list.id), CB_GETCOUNT, 0, 0), 1) << list.id;
+        wchar_t text[32] = {};
+        SendMessageW(Control(list.id), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, list.entry);
+    }
+    // The switch enables the lists when clicked.
+    HWND page = PageWith(2002);
+    CheckDlgButton(page, 2002, BST_UNCHECKED);
+    Click(page, 2002);
+    EXPECT_FALSE(IsWindowEnabled(Control(1019)));
+}
+
+TEST_F(TunedeckPanel, OnlyTabReachesThePanelsKeyHandling)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(1);
+    HWND edit = Control(1456);
+    SetFocus(edit);
+    MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_EQ(m_preTranslate(&enter), 0);
+    MSG letter = {edit, WM_CHAR, 'a', 0, 0, {0, 0}};
+    EXPECT_EQ(m_preTranslate(&letter), 0);
+    MSG tab = {edit, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_NE(m_preTranslate(&tab), 0);
+    EXPECT_NE(GetFocus(), edit);
+    // The host's own windows are not the panel's.
+    MSG hostTab = {m_host, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_EQ(m_preTranslate(&hostTab), 0);
+    MSG paint = {m_host, WM_TIMER, 1, 0, 0, {0, 0}};
+    EXPECT_EQ(m_preTranslate(&paint), 0);
+}
+
+TEST_F(TunedeckPanel, LanguageFileEdgeCases)
+{
+    TempFolder folder;
+    const std::string body = "137=" + std::string(40, 'T') +
+                             "\r\n"  // cut to 31 bytes
+                             "1457=Name on the coach\r\n"
+                             "1456=\r\n"  // leaves the edit as it is
+                             "1020=\r\n"
+                             "2017=Mode group\r\n";  // the power page is not translated
+    TempFolder::WriteFile(folder.File(L"english"), body);
+    ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
+    std::vector<HTREEITEM> items = PageItems();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
+    EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
+    EXPECT_EQ(ItemText(items[4]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    SelectPage(1);
+    EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
+    EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
+    EXPECT_EQ(TextOf(Control(1020)), L"Time");
+    EXPECT_EQ(TextOf(Control(2017)), L"\x7701\x7535\x6A21\x5F0F");
+}
+
+TEST_F(TunedeckPanel, WithoutALanguagePathTheFileBesideTheProgramServes)
+{
+    const std::wstring beside = ProgramFolder() + L"Chinese.txt";
+    TempFolder::WriteFile(beside, "137=Beside the program\r\n52838=Field\r\n");
+    HWND panel = Open(true, "");
+    DeleteFileW(beside.c_str());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ItemText(PageItems()[0]), L"Beside the program");
+    wchar_t heading[64] = {};
+    HDITEMW column = {};
+    column.mask = HDI_TEXT;
+    column.pszText = heading;
+    column.cchTextMax = 64;
+    SendMessageW(ListView_GetHeader(Control(1003)), HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&column));
+    EXPECT_STREQ(heading, L"Field");
+}
+
+TEST_F(TunedeckPanel, EachOpeningMakesANewPanelAndClosingTheHostEndsIt)
+{
+    for (int i = 0; i < 3; ++i) {
+        HWND panel = Open();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(ListCell(0, 1), L"Coach 7");
+        DestroyWindow(panel);
+        EXPECT_FALSE(IsWindow(panel));
+    }
+    // A panel still open when the library goes is ended with it.
+    HWND last = Open();
+    ASSERT_NE(last, nullptr);
+    FreeLibrary(m_module);
+    m_module = nullptr;
+    EXPECT_FALSE(IsWindow(last));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TunedeckPanel, APanelThatCannotBeMadeGivesZero)
+{
+    HWND gone = CreateWindowW(L"TunedeckTestHost", L"gone", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    m_setConfig(CInlineDevice::Exchange, nullptr, &m_device);
+    EXPECT_EQ(m_display(gone, ""), nullptr);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_NE(Open(), nullptr);
+}
+
+TEST_F(TunedeckPanel, AnEarlierPanelStillWorksBesideANewerOne)
+{
+    HWND first = Open();
+    ASSERT_NE(first, nullptr);
+    HWND otherHost = CreateWindowW(L"TunedeckTestHost", L"second", WS_OVERLAPPEDWINDOW, 0, 0, 820, 610, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND second = m_display(otherHost, "");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    m_device.ClearTranscript();
+    Click(first, 1004);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2000u);
+    DestroyWindow(otherHost);
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_TRUE(IsWindow(first));
+}
+
+}  // namespace
