@@ -2,6 +2,7 @@
 // devices, with a small panel plug-in standing in for the device's own (testpanel.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -429,4 +430,74 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
     EXPECT_EQ(platform->DeviceTranscript(v.idno).size(), sent);
     if (dlg.GetSafeHwnd())
         dlg.DestroyWindow();
+}
+
+namespace {
+// The panel's first page's list (control 1003) somewhere below the panel's window.
+HWND FindList(HWND panel)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        panel,
+        [](HWND child, LPARAM found) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(child, name, 64);
+            if (GetDlgCtrlID(child) == 1003 && wcscmp(name, WC_LISTVIEWW) == 0) {
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring Cell(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+}  // namespace
+
+TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
+{
+    // The panels installed beside the program, instead of the stand-in.
+    CConfigPluginManager::ReleaseInstance();
+    SetPluginFolder(nullptr);
+    struct Restore {
+        ~Restore()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(folder->Path().c_str());
+        }
+    } restore;
+    const struct {
+        uint8_t subType;
+        const wchar_t* module;
+    } cases[] = {{5, L"tunedeck_5.dll"}, {6, L"tunedeck_default.dll"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subType);
+        const CFakeFleet::Vehicle v = Vehicle(c.subType);
+        const size_t before = platform->DeviceTranscript(v.idno).size();
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v, 0));
+        EXPECT_NE(GetModuleHandleW(c.module), nullptr);
+        const auto transcript = platform->DeviceTranscript(v.idno);
+        ASSERT_GT(transcript.size(), before);
+        EXPECT_EQ(transcript[before].dwCommand, 0x2000u);
+        HWND list = FindList(dlg.GetPanelWnd());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
+        EXPECT_EQ(Cell(list, 0, 1), std::wstring(v.name.begin(), v.name.end()));
+        EXPECT_EQ(Cell(list, 1, 1), std::wstring(L"SN") + std::wstring(v.idno.begin(), v.idno.end()) + L"A");
+        EXPECT_EQ(Cell(list, 4, 1), std::to_wstring(v.nChannels));
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+        EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
+    }
 }
