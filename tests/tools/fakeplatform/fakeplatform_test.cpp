@@ -791,6 +791,41 @@ TEST_F(FakePlatformTest, TheTransparentChannelReachesEachVehiclesOwnDevice)
     EXPECT_EQ(transcript[1].dwCommand, 0x6500u);
 }
 
+TEST_F(FakePlatformTest, ARebootTakesTheVehicleOfflineAndBackAndAnOfflineOneIsRefused)
+{
+    LoggedIn();
+    LINKDESK_MCStartWork();
+    CFakeFleet fleet = platform->Fleet();
+    size_t at = fleet.Vehicles().size();
+    for (size_t i = fleet.Vehicles().size(); i-- > 0;)
+        if (fleet.Vehicles()[i].bOnline) {
+            at = i;
+            break;
+        }
+    ASSERT_LT(at, fleet.Vehicles().size());
+    const std::string idno = fleet.Vehicles()[at].idno;
+    auto online = [&] { return platform->Fleet().Vehicles()[at].bOnline; };
+
+    Transparent got;
+    TransparentTag reboot{&got, "reboot"}, refused{&got, "refused"};
+    LINKDESK_HANDLE h[2] = {};
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(idno.c_str(), 0, Request(0x2900, "").data(), &reboot, OnTransparent, &h[0]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 1; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[0].second; }), 0);
+    EXPECT_EQ(GetU32(got.With([&] { return got.blocks["reboot"]; }), 0), 16u) << "an empty reply";
+    ASSERT_TRUE(WaitUntil([&] { return !online(); }));
+    // While it is away the platform answers for it.
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(idno.c_str(), 0, Request(0x2000, "").data(), &refused, OnTransparent, &h[1]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 2; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[1].second; }), 23);
+    ASSERT_TRUE(WaitUntil([&] { return online(); }));
+    EXPECT_TRUE(Logged("device " + idno + " reboots 0x2900"));
+    EXPECT_TRUE(Logged("offline " + idno));
+    EXPECT_TRUE(Logged("online " + idno));
+    for (LINKDESK_HANDLE handle : h)
+        LINKDESK_MCReleaseHandle(handle);
+}
+
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
 {
     TempFolder folder;
