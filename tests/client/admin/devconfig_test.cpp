@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -122,6 +123,7 @@ protected:
         CFakePlatform::Options o;
         o.port = 0;
         o.tickMs = 0;
+        o.deviceState = folder->PathA() + "devices.txt";
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
         ASSERT_EQ(LINKDESK_Initialize(), 0);
         LINKDESK_RegLoginMsg(nullptr, &LoginCode::OnCode);
@@ -500,4 +502,152 @@ TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
         dlg.DestroyWindow();
         EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
     }
+}
+
+namespace {
+HWND FindControl(HWND root, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        root,
+        [](HWND child, LPARAM value) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(value);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring TextOf(HWND control)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 256);
+    return text;
+}
+
+// The panel's page at this position under the tree's root, selected as a click would.
+bool ShowPage(HWND panel, int position)
+{
+    HWND tree = FindControl(panel, 2000);
+    if (!tree)
+        return false;
+    HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+    for (int i = 0; i < position && item; ++i)
+        item = TreeView_GetNextSibling(tree, item);
+    return item && TreeView_SelectItem(tree, item);
+}
+
+void PressSet(HWND panel)
+{
+    HWND set = FindControl(panel, 2001);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), reinterpret_cast<LPARAM>(set));
+}
+
+LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GETITEMDATA, index, 0); }
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Tree positions of the panel's pages.
+const int kNormalPage = 1, k3gPage = 2, kAudioPage = 3, kPowerPage = 4;
+}  // namespace
+
+TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
+{
+    CConfigPluginManager::ReleaseInstance();
+    SetPluginFolder(nullptr);
+    struct Restore {
+        ~Restore()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(folder->Path().c_str());
+        }
+    } restore;
+    // Not the vehicle the other cases read: this one's device keeps the changes for the run.
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string before = platform->DeviceBlock(v.idno, 0x2000);
+    const std::string mobile = platform->DeviceBlock(v.idno, 0x5100);
+    const std::string power = platform->DeviceBlock(v.idno, 0x6600);
+    const std::string audio = platform->DeviceBlock(v.idno, 0x1500);
+    ASSERT_EQ(mobile.size(), 38u);
+    const LRESULT otherOperator = mobile[37] == 2 ? 0 : 2;
+    const bool lowPower = power[0] == 1;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+
+        ASSERT_TRUE(ShowPage(panel, kNormalPage));
+        HWND name = FindControl(panel, 1456);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(TextOf(name), Wide(before.substr(0, before.find('\0'))));
+        SetWindowTextW(name, L"Night bus 7");
+        PressSet(panel);
+
+        ASSERT_TRUE(ShowPage(panel, k3gPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
+        EXPECT_EQ(TextOf(FindControl(panel, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
+        HWND operatorList = FindControl(panel, 2036);
+        ASSERT_NE(operatorList, nullptr);
+        const LRESULT shown = SendMessageW(operatorList, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(ComboData(operatorList, shown), mobile[37]);
+        for (LRESULT i = 0; i < SendMessageW(operatorList, CB_GETCOUNT, 0, 0); ++i)
+            if (ComboData(operatorList, i) == otherOperator)
+                SendMessageW(operatorList, CB_SETCURSEL, i, 0);
+        SendMessageW(GetParent(operatorList), WM_COMMAND, MAKEWPARAM(2036, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(operatorList));
+        PressSet(panel);
+
+        ASSERT_TRUE(ShowPage(panel, kAudioPage));
+        EXPECT_EQ(SendMessageW(FindControl(panel, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(FindControl(panel, 1019), CB_GETCURSEL, 0, 0), audio[7]);
+
+        ASSERT_TRUE(ShowPage(panel, kPowerPage));
+        HWND normal = FindControl(panel, 2012), low = FindControl(panel, 2013);
+        ASSERT_TRUE(normal && low);
+        EXPECT_EQ(SendMessageW(low, BM_GETCHECK, 0, 0), lowPower ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(normal, BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        SendMessageW(low, BM_SETCHECK, lowPower ? BST_UNCHECKED : BST_CHECKED, 0);
+        SendMessageW(normal, BM_SETCHECK, lowPower ? BST_CHECKED : BST_UNCHECKED, 0);
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+
+    // Opened again, the panel reads the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        ASSERT_TRUE(ShowPage(panel, kNormalPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1456)), L"Night bus 7");
+        ASSERT_TRUE(ShowPage(panel, k3gPage));
+        HWND operatorList = FindControl(panel, 2036);
+        EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
+        ASSERT_TRUE(ShowPage(panel, kPowerPage));
+        EXPECT_EQ(SendMessageW(FindControl(panel, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        dlg.DestroyWindow();
+    }
+
+    // A platform started on the state file serves them too.
+    CFakePlatform again;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.deviceState = folder->PathA() + "devices.txt";
+    ASSERT_TRUE(again.Start(o)) << again.Error();
+    const std::string info = again.DeviceBlock(v.idno, 0x2000);
+    EXPECT_EQ(info.substr(0, info.find('\0')), "Night bus 7");
+    EXPECT_EQ(again.DeviceBlock(v.idno, 0x5100)[37], otherOperator);
+    EXPECT_EQ(again.DeviceBlock(v.idno, 0x6600)[0], lowPower ? 0 : 1);
+    again.Stop();
 }
