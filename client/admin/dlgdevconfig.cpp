@@ -147,6 +147,27 @@ int CDlgDevConfig::Alert(LPCWSTR text, int style) { return ShowMessageText(text,
 
 void CDlgDevConfig::RunWait()
 {
+    // A device that answers at once is taken without the animation, whose window alone costs more
+    // than the whole exchange: for a short while only posted and sent messages are handled (no input,
+    // so the operator cannot start a second exchange inside this one).
+    const ULONGLONG until = GetTickCount64() + kQuickAnswerMs;
+    while (!m_wait.HasEnded()) {
+        MSG msg;
+        while (!m_wait.HasEnded() &&
+               ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (m_wait.HasEnded() || now >= until)
+            break;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now),
+                                    QS_POSTMESSAGE | QS_SENDMESSAGE);
+    }
     if (!m_wait.HasEnded())
         m_wait.DoModal();
 }

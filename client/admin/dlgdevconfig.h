@@ -22,6 +22,8 @@ public:
     // Where the panel's area goes inside the client rectangle, in pixels.
     static constexpr int kPanelTop = 30;
     static constexpr int kPanelBottomDirect = 10;
+    // How long an exchange waits for its answer before the loading animation shows.
+    static constexpr DWORD kQuickAnswerMs = 40;
 
     explicit CDlgDevConfig(CWnd* pParent = nullptr);
     ~CDlgDevConfig() override;

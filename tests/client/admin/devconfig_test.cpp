@@ -316,12 +316,21 @@ TEST_F(DevConfigTest, ASlowDeviceIsWaitedForWhileTheDialogKeepsHandlingMessages)
     ASSERT_TRUE(platform->SetDeviceFault(v.idno, "slow 3000"));
     PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
     ASSERT_NE(exchange, nullptr);
+    // One message before the exchange, one posted from elsewhere while the animation shows.
     dlg.PostMessage(kProbeMessage, 0, 0);
+    const HWND hDlg = dlg.m_hWnd;
+    const size_t before = platform->DeviceTranscript(v.idno).size();
+    std::thread poster([&] {
+        WaitFor([&] { return platform->DeviceTranscript(v.idno).size() > before; });
+        Sleep(1000);
+        PostMessageW(hDlg, kProbeMessage, 0, 0);
+    });
     TransparentData in = Request(0x2000, ""), out = {};
     const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 1);
+    poster.join();
     EXPECT_GE(GetTickCount64() - start, 2500u);
-    EXPECT_EQ(dlg.probes, 1) << "the message posted during the wait was handled";
+    EXPECT_EQ(dlg.probes, 2) << "the messages posted before and during the wait were handled";
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, v.name.size()), v.name);
     EXPECT_TRUE(dlg.alerts.empty());
     dlg.DestroyWindow();
