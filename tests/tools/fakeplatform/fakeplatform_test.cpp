@@ -782,6 +782,17 @@ TEST_F(FakePlatformTest, TheTransparentChannelReachesEachVehiclesOwnDevice)
     EXPECT_EQ(got.With([&] { return got.answers[3].first; }), "slow a");
     EXPECT_TRUE(platform->SetDeviceFault("all", "normal"));
     EXPECT_FALSE(platform->SetDeviceFault("99999", "silent"));
+    // The console takes the same switches.
+    std::string answer;
+    EXPECT_TRUE(platform->Command("device " + b.idno + " refuse 36", answer));
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(Logged("device " + b.idno + " refuse 36"));
+    EXPECT_TRUE(platform->Command("device all normal", answer));
+    EXPECT_EQ(answer, "");
+    for (const char* bad : {"device", "device all", "device all loud", "device 99999 silent", "device all slow"}) {
+        EXPECT_TRUE(platform->Command(bad, answer));
+        EXPECT_EQ(answer.compare(0, 14, "device NUMBER|"), 0) << bad;
+    }
     EXPECT_FALSE(platform->SetDeviceFault(a.idno, "refuse"));
     for (LINKDESK_HANDLE handle : h)
         LINKDESK_MCReleaseHandle(handle);
