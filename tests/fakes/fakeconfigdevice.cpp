@@ -227,6 +227,10 @@ void CFakeConfigDevice::Defaults()
     auto address = [i](int a, int b) {
         return Text("%d.%d.%d.%d", a, b, static_cast<int>(i / 200 % 250), static_cast<int>(10 + i % 200));
     };
+    // Each interface its own address, the vehicle's index in the last three bytes.
+    auto mac = [i](unsigned kind) {
+        return Text("00:1A:%02X:%02X:%02X:%02X", kind, U(i >> 16 & 0xFF), U(i >> 8 & 0xFF), U(i & 0xFF));
+    };
     m_blocks.clear();
     // The device clock lags the computer's by a few minutes until someone sets it.
     m_nClockOffset = -static_cast<int64_t>(120 + 7 * (i % 50));
@@ -250,10 +254,7 @@ void CFakeConfigDevice::Defaults()
     m_blocks[kInfo] = info;
 
     std::string net = Pattern(220);
-    PutText(net, 0,
-            Text("00:1A:2B:%02X:%02X:%02X", static_cast<unsigned>(i >> 16 & 0xFF), static_cast<unsigned>(i >> 8 & 0xFF),
-                 static_cast<unsigned>(i & 0xFF)),
-            24);
+    PutText(net, 0, mac(0x2B), 24);
     PutText(net, 24, address(192, 168), 16);
     PutText(net, 40, "255.255.255.0", 16);
     PutText(net, 56, Text("192.168.%d.1", static_cast<int>(i / 200 % 250)), 16);
@@ -388,10 +389,7 @@ void CFakeConfigDevice::Defaults()
     m_blocks[0x5100] = mobile;
 
     std::string wifiNet = Pattern(91);
-    PutText(wifiNet, 0,
-            Text("00:1A:2C:%02X:%02X:%02X", static_cast<unsigned>(i >> 16 & 0xFF), static_cast<unsigned>(i >> 8 & 0xFF),
-                 static_cast<unsigned>(i & 0xFF)),
-            24);
+    PutText(wifiNet, 0, mac(0x2C), 24);
     PutText(wifiNet, 24, address(172, 16), 16);
     PutText(wifiNet, 40, "255.255.0.0", 16);
     PutText(wifiNet, 56, "172.16.0.1", 16);

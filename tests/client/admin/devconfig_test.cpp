@@ -173,6 +173,20 @@ protected:
         return PumpUntil([&] { return dlg.GetPanelWnd() != nullptr; });
     }
 
+    // The panels installed beside the program instead of the stand-in, for a scope.
+    struct InstalledPanels {
+        InstalledPanels()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(nullptr);
+        }
+        ~InstalledPanels()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(folder->Path().c_str());
+        }
+    };
+
     static TempFolder* folder;
     static CFakePlatform* platform;
     HMODULE resources = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
@@ -477,16 +491,7 @@ std::wstring Cell(HWND list, int row, int column)
 
 TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
 {
-    // The panels installed beside the program, instead of the stand-in.
-    CConfigPluginManager::ReleaseInstance();
-    SetPluginFolder(nullptr);
-    struct Restore {
-        ~Restore()
-        {
-            CConfigPluginManager::ReleaseInstance();
-            SetPluginFolder(folder->Path().c_str());
-        }
-    } restore;
+    const InstalledPanels installed;
     const struct {
         uint8_t subType;
         const wchar_t* module;
@@ -568,15 +573,7 @@ const int kNormalPage = 1, k3gPage = 2, kAudioPage = 3, kPowerPage = 4;
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
 {
-    CConfigPluginManager::ReleaseInstance();
-    SetPluginFolder(nullptr);
-    struct Restore {
-        ~Restore()
-        {
-            CConfigPluginManager::ReleaseInstance();
-            SetPluginFolder(folder->Path().c_str());
-        }
-    } restore;
+    const InstalledPanels installed;
     // Not the vehicle the other cases read: this one's device keeps the changes for the run.
     const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
     const std::string before = platform->DeviceBlock(v.idno, 0x2000);
