@@ -29,7 +29,12 @@ try {
 }
 VX_EXPORT_CATCH(nullptr)
 
-int TUNEDECK_API MDVR_SaveLocalCfgFile(const char*, int) { return 1; }
+int TUNEDECK_API MDVR_SaveLocalCfgFile(const char*, int)
+try {
+    CTunedeckModuleScope scope;
+    return 1;
+}
+VX_EXPORT_CATCH(1)
 
 int TUNEDECK_API MDVR_DllPreTranslateMessage(MSG* message)
 try {
@@ -45,20 +50,44 @@ VX_EXPORT_CATCH(0)
 
 int TUNEDECK_API MDVR_SetLangPath(const char* path)
 try {
+    CTunedeckModuleScope scope;
     theApp.SetLangPath(path);
     return 1;
 }
 VX_EXPORT_CATCH(0)
 
-int TUNEDECK_CDECL MDVR_ActivePage(void) { return 1; }
+int TUNEDECK_CDECL MDVR_ActivePage(void)
+try {
+    CTunedeckModuleScope scope;
+    return 1;
+}
+VX_EXPORT_CATCH(1)
 
 int TUNEDECK_API MDVR_SetConfigFunction(ConfigExchangeCallback exchange, ConfigFileCallback file, void* user)
 try {
+    CTunedeckModuleScope scope;
     theApp.SetConfigFunction(exchange, file, user);
     return 1;
 }
 VX_EXPORT_CATCH(0)
 
-int TUNEDECK_CDECL MDVR_GetDisplayWidth(void) { return TUNEDECK_DISPLAY_WIDTH; }
-int TUNEDECK_CDECL MDVR_GetDisplayHeight(void) { return TUNEDECK_DISPLAY_HEIGHT; }
-int TUNEDECK_CDECL MDVR_IsLoadConfigFile(void) { return 0; }
+int TUNEDECK_CDECL MDVR_GetDisplayWidth(void)
+try {
+    CTunedeckModuleScope scope;
+    return TUNEDECK_DISPLAY_WIDTH;
+}
+VX_EXPORT_CATCH(TUNEDECK_DISPLAY_WIDTH)
+
+int TUNEDECK_CDECL MDVR_GetDisplayHeight(void)
+try {
+    CTunedeckModuleScope scope;
+    return TUNEDECK_DISPLAY_HEIGHT;
+}
+VX_EXPORT_CATCH(TUNEDECK_DISPLAY_HEIGHT)
+
+int TUNEDECK_CDECL MDVR_IsLoadConfigFile(void)
+try {
+    CTunedeckModuleScope scope;
+    return 0;
+}
+VX_EXPORT_CATCH(0)

@@ -499,6 +499,19 @@ TEST_F(TunedeckPanel, MobilePageSendsItsStateFieldsBack)
     ASSERT_EQ(m_device.Sets().size(), 1u);
     EXPECT_EQ(m_device.Sets()[0].command, 0x5200u);
     EXPECT_EQ(m_device.Sets()[0].payload, read);
+
+    // The signal icon follows the level: levels 1 to 5 each their own, any other the crossed one.
+    std::vector<HICON> icons;
+    for (uint8_t level : {3, 5, 0, 9}) {
+        m_device.Block(0x5100)[18] = level;
+        PressRefresh();
+        icons.push_back(reinterpret_cast<HICON>(SendMessageW(Control(2028), STM_GETICON, 0, 0)));
+        EXPECT_NE(icons.back(), nullptr) << int(level);
+    }
+    EXPECT_EQ(TextOf(Control(1809)), L"180%");
+    EXPECT_NE(icons[0], icons[1]);
+    EXPECT_NE(icons[0], icons[2]);
+    EXPECT_EQ(icons[2], icons[3]);
 }
 
 TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
