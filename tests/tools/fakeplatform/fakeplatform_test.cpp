@@ -849,6 +849,7 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         {"end of input", "", nullptr},
         {"quit", "", "fleet\nquit\n"},
         {"time", " --seconds 1", ""},
+        {"device switches", " --device-fault all:slow:250 --device-fault 10001:refuse:36", "device all normal\nquit\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -876,5 +877,9 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         EXPECT_NE(std::string::npos, text.find("server version 3")) << text;
         EXPECT_NE(std::string::npos, text.find("\nstopped\n")) << text;
         EXPECT_EQ(std::string::npos, text.find("pw-x1")) << "no password in the log";
+        if (std::string(c.name) == "device switches") {
+            EXPECT_NE(std::string::npos, text.find("device all slow 250\ndevice 10001 refuse 36\n")) << text;
+            EXPECT_NE(std::string::npos, text.find("device all normal\n")) << text;
+        }
     }
 }
