@@ -458,24 +458,28 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// The panel's first page's list (control 1003) somewhere below the panel's window.
-HWND FindList(HWND panel)
+// A control somewhere below a window, by its id.
+HWND FindControl(HWND root, int id)
 {
-    HWND found = nullptr;
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
     EnumChildWindows(
-        panel,
-        [](HWND child, LPARAM found) -> BOOL {
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, 64);
-            if (GetDlgCtrlID(child) == 1003 && wcscmp(name, WC_LISTVIEWW) == 0) {
-                *reinterpret_cast<HWND*>(found) = child;
-                return FALSE;
-            }
-            return TRUE;
+        root,
+        [](HWND child, LPARAM value) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(value);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
+
+// The panel's first page's list somewhere below the panel's window.
+HWND FindList(HWND panel) { return FindControl(panel, 1003); }
 
 std::wstring Cell(HWND list, int row, int column)
 {
@@ -519,25 +523,6 @@ TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
 }
 
 namespace {
-HWND FindControl(HWND root, int id)
-{
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        root,
-        [](HWND child, LPARAM value) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(value);
-            if (GetDlgCtrlID(child) != s->id)
-                return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 std::wstring TextOf(HWND control)
 {
     wchar_t text[256] = {};
