@@ -9,8 +9,9 @@
 # menus (menus.png), the local settings dialog (settings.png) and a finished record download with the
 # record player playing it (downloads.png); further runs show the control panel's PTZ and colour pages
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
-# (pictures.png), the push-to-talk intercom (intercom.png) and the map page at the fleet's city with its
-# markers (map.png). The fake platform stops with vexra.exe.
+# (pictures.png), the push-to-talk intercom (intercom.png), the map page at the fleet's city with its
+# markers (map.png) and a vehicle's remote configuration (devconfig.png). The fake platform stops with
+# vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -506,6 +507,37 @@ if [ -n "$fake_pid" ]; then
   then
     sleep 8
     screenshot map
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
+
+# The remote configuration of a vehicle (devconfig.png): a further run; the first vehicle's menu (it
+# is a recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter
+# configuration" entry, the second from the menu's end; the dialog's panel reads the device
+# information from the fake's device of that vehicle, which logs it.
+devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
+if command -v xdotool >/dev/null; then
+  echo "flags 3" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Return
+    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
+      sleep 3
+      screenshot devconfig
+    else
+      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+    fi
   else
     echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi

@@ -24,6 +24,7 @@
 #include "pictureviewerdlg.h"
 #include "previewpage.h"
 #include "pttintercomdlg.h"
+#include "dlgdevconfig.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
 #include "recordsearchpage.h"
@@ -705,9 +706,14 @@ void CMainDlg::ShowPollSetupDlg(int windowIndex)
     m_nModalGuard = 0;
 }
 
-void CMainDlg::ShowDeviceParamDlg(CDevBase*, int)
+void CMainDlg::ShowDeviceParamDlg(CDevBase* device, int page)
 {
-    // The remote device configuration dialog (template 214) once it exists.
+    if (!device)
+        return;
+    CDlgDevConfig dialog(this);
+    dialog.SetDeviceId(device->GetId());
+    dialog.SetEncodingParams(page);
+    dialog.DoModal();
 }
 
 // Every pane of the grid and the single view's pane; the single view's joins once it has one.

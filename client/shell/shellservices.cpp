@@ -394,6 +394,10 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     case DevWindow::PttIntercom:
         main->ShowPttIntercomDlg();
         break;
+    case DevWindow::DeviceParam:
+        // (device id, 1 for the encoding parameters)
+        main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
+        break;
     default:
         CDevTreeHost::OpenWindow(window, a, b, c);
         break;

@@ -68,6 +68,11 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
         v.nGroup = m_groups[static_cast<size_t>(rnd.Below(groups))].nId;
         v.bOnline = rnd.Below(100) < 85;
         v.nRoute = static_cast<uint32_t>(i);
+        // Most recorders take the panel of sub-type 5, every fifth the encoding one of sub-type 6.
+        if (v.nType == 1) {
+            v.cClass = 1;
+            v.cSubType = i % 5 == 3 ? 6 : 5;
+        }
         m_vehicles.push_back(v);
     }
     Reshape(shape);
@@ -215,6 +220,8 @@ std::string CFakeFleet::DeviceRecord(const Vehicle& v)
     PutI32(head, 0);
     PutU8(head, static_cast<uint8_t>(v.nChannels));
     r.replace(0, head.size(), head);
+    r[200] = static_cast<char>(v.cClass);
+    r[203] = static_cast<char>(v.cSubType);
     const size_t names = v.nType == 1 ? 236 : v.nType == 3 ? 232 : 0;
     if (names)
         for (size_t c = 0; c < v.channelNames.size() && c < 12; ++c)

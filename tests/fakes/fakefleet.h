@@ -27,6 +27,9 @@ public:
         int32_t nGroup;
         bool bOnline;
         uint32_t nRoute;  // the route it drives: its place in the generated list, kept when others go
+        // The configuration panel a device gets: record bytes 200 (class) and 203 (sub-type).
+        uint8_t cClass = 0;
+        uint8_t cSubType = 0;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a

@@ -141,6 +141,12 @@ std::string McRecord(const std::string& datagram, size_t size)
 {
     return datagram.size() < 48 + size ? std::string() : datagram.substr(48, size);
 }
+// The transparent configuration channel: device id [32], value (the mode), the 1028-byte block, in
+// a body of 1068 bytes (four more than its fields).
+const uint16_t kTransparentCommand = 46;
+const size_t kTransparentBody = 1068;
+const uint8_t kUnknownDevice = 1, kDeviceOffline = 23;
+const uint32_t kRebootOfflineMs = 300, kRebootOnlineMs = 4000;
 }
 
 CFakePlatform::CFakePlatform()
@@ -239,6 +245,18 @@ bool CFakePlatform::Start(const Options& options)
         m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
     m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
     m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
+    LoadDeviceState();
+    for (const std::string& fault : m_options.deviceFaults) {
+        std::istringstream in(fault);
+        std::string who, rest;
+        in >> who;
+        std::getline(in >> std::ws, rest);
+        if (!SetDeviceFault(who, rest)) {
+            m_error = "bad device switch " + fault;
+            return false;
+        }
+    }
+    m_session.SetTaker(2, kTransparentCommand, [this](const CFakeSessionServer::Datagram& d) { OnTransparent(d); });
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -285,6 +303,7 @@ void CFakePlatform::Stop()
     SetEvent(m_hStop);
     if (m_ticker.joinable())
         m_ticker.join();
+    m_later.Stop();
     m_session.Stop();
     m_dir.Stop();
     m_feed.Stop();
@@ -345,7 +364,8 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
         Write("logout");
     } else if (type == 1 && command == 5) {
         // keepalives every 10 s: not worth a line each
-    } else if (type == 3 || (type == 2 && (command == kPtzCommand || command == kColorCommand)) ||
+    } else if (type == 3 ||
+               (type == 2 && (command == kPtzCommand || command == kColorCommand || command == kTransparentCommand)) ||
                (type == 2 && command == kFixedPositionCommand) || (type == 6 && command == kStartViewCommand)) {
         // logged by their answers
     } else {
@@ -1044,6 +1064,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
                 << " s, loudest " << s.loudestHz << " Hz\n";
         }
         answer = out.str().empty() ? "no voice sessions" : out.str().substr(0, out.str().size() - 1);
+    } else if (word == "device") {
+        std::string fault;
+        std::getline(in >> std::ws, fault);
+        if (arg.empty() || !SetDeviceFault(arg, fault))
+            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE";
     } else if (word == "tick") {
         Tick();
     } else if (word == "where") {
@@ -1074,7 +1099,186 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | tick | fleet | where [number] | quit";
+            "free NUMBER | voice | device NUMBER|all SWITCH | tick | fleet | where [number] | quit";
     }
     return true;
+}
+
+CFakeConfigDevice* CFakePlatform::Device(const std::string& idno)
+{
+    auto it = m_devices.find(idno);
+    if (it != m_devices.end())
+        return it->second.get();
+    CFakeFleet::Vehicle vehicle;
+    int at;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        at = m_fleet->Find(idno);
+        if (at >= 0)
+            vehicle = m_fleet->Vehicles()[static_cast<size_t>(at)];
+    }
+    if (at < 0)
+        return nullptr;
+    std::unique_ptr<CFakeConfigDevice> device(new CFakeConfigDevice(vehicle, static_cast<size_t>(at)));
+    auto fault = m_deviceFaults.find(idno);
+    device->SetFault(fault == m_deviceFaults.end() ? m_allDevicesFault : fault->second);
+    return (m_devices[idno] = std::move(device)).get();
+}
+
+bool CFakePlatform::SetDeviceFault(const std::string& who, const std::string& text)
+{
+    CFakeConfigDevice::FaultSwitch fault;
+    if (!CFakeConfigDevice::ParseFault(text, fault))
+        return false;
+    {
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        if (who == "all") {
+            m_allDevicesFault = fault;
+            m_deviceFaults.clear();
+            for (auto& d : m_devices)
+                d.second->SetFault(fault);
+        } else {
+            CFakeConfigDevice* device = Device(who);
+            if (!device)
+                return false;
+            m_deviceFaults[who] = fault;
+            device->SetFault(fault);
+        }
+    }
+    Write("device " + who + " " + CFakeConfigDevice::FaultName(fault));
+    return true;
+}
+
+std::vector<CFakeConfigDevice::Request> CFakePlatform::DeviceTranscript(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_deviceMutex);
+    auto it = m_devices.find(idno);
+    return it == m_devices.end() ? std::vector<CFakeConfigDevice::Request>() : it->second->Transcript();
+}
+
+std::string CFakePlatform::DeviceBlock(const std::string& idno, uint16_t getCommand)
+{
+    std::lock_guard<std::mutex> g(m_deviceMutex);
+    CFakeConfigDevice* device = Device(idno);
+    return device ? device->Block(getCommand) : std::string();
+}
+
+// Answered on the session server's thread, or later on m_later's, so a slow device never holds up
+// the other answers.
+void CFakePlatform::OnTransparent(const CFakeSessionServer::Datagram& d)
+{
+    const std::string idno = FieldText(d.bytes, 48, 32);
+    const uint16_t sequence = d.head.wSequence;
+    const sockaddr_in from = d.from;
+    auto send = [this, sequence, from](uint8_t result, const std::string& body) {
+        m_session.SendRaw(Head(2, kTransparentCommand + 1, result, static_cast<uint32_t>(48 + body.size()), sequence) +
+                              body,
+                          from);
+    };
+    if (d.bytes.size() != 48 + kTransparentBody) {
+        Write("transparent " + idno + ": " + std::to_string(d.bytes.size()) + " bytes " +
+              Numbers(2, kTransparentCommand));
+        send(CFakeConfigDevice::kBadRequest, std::string());
+        return;
+    }
+    bool online = false;
+    int at;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        at = m_fleet->Find(idno);
+        online = at >= 0 && m_fleet->Vehicles()[static_cast<size_t>(at)].bOnline;
+    }
+    if (at < 0 || !online) {
+        Write("transparent " + idno + (at < 0 ? ": no such device" : ": offline") + " " +
+              Numbers(2, kTransparentCommand));
+        send(at < 0 ? kUnknownDevice : kDeviceOffline, std::string());
+        return;
+    }
+    CFakeConfigDevice::Answer answer;
+    {
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        CFakeConfigDevice* device = Device(idno);
+        if (device)
+            answer = device->Exchange(GetU32(d.bytes, 80), d.bytes.substr(84, 1028));
+    }
+    for (const std::string& line : answer.log)
+        Write(line);
+    if (answer.bChanged)
+        SaveDeviceState();
+    if (answer.bSilent)
+        return;
+    const std::string body = answer.cResult ? std::string() : answer.body;
+    if (answer.dwDelayMs)
+        m_later.After(answer.dwDelayMs, [send, answer, body] { send(answer.cResult, body); });
+    else
+        send(answer.cResult, body);
+    if (answer.bReboot) {
+        auto turn = [this, idno](bool on) {
+            int index;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                index = m_fleet->Find(idno);
+            }
+            if (index >= 0)
+                SetOnline(static_cast<size_t>(index), on);
+        };
+        m_later.After(kRebootOfflineMs, [turn] { turn(false); });
+        m_later.After(kRebootOnlineMs, [turn] { turn(true); });
+    }
+}
+
+// "device NUMBER" starts a device's lines; unknown devices and broken lines are skipped.
+void CFakePlatform::LoadDeviceState()
+{
+    if (m_options.deviceState.empty())
+        return;
+    FILE* f = fopen(m_options.deviceState.c_str(), "rb");
+    if (!f)
+        return;
+    std::string text, line;
+    char buffer[8192];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    fclose(f);
+    std::istringstream in(text);
+    std::lock_guard<std::mutex> g(m_deviceMutex);
+    CFakeConfigDevice* device = nullptr;
+    int devices = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, 7, "device ") == 0) {
+            device = Device(line.substr(7));
+            devices += device != nullptr;
+        } else if (device) {
+            device->LoadLine(line);
+        }
+    }
+    Write("device state of " + std::to_string(devices) + " devices from " + m_options.deviceState);
+}
+
+void CFakePlatform::SaveDeviceState()
+{
+    if (m_options.deviceState.empty())
+        return;
+    std::string text;
+    {
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        for (const auto& d : m_devices) {
+            text += "device " + d.first + "\n";
+            for (const std::string& line : d.second->SaveState())
+                text += line + "\n";
+        }
+    }
+    const std::string temporary = m_options.deviceState + ".new";
+    FILE* f = fopen(temporary.c_str(), "wb");
+    if (!f) {
+        Write("cannot write " + temporary);
+        return;
+    }
+    const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (fclose(f) != 0 || !written ||
+        !MoveFileExA(temporary.c_str(), m_options.deviceState.c_str(), MOVEFILE_REPLACE_EXISTING))
+        Write("cannot save the device state to " + m_options.deviceState);
 }

@@ -11,9 +11,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "fakeconfigdevice.h"
 #include "fakedirtcpserver.h"
 #include "fakefeedserver.h"
 #include "fakefleet.h"
+#include "fakelater.h"
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
@@ -54,6 +56,10 @@ public:
         // The audio codec the voice address answers name, which the vehicles speak in too: 1 G.711
         // A-law, 2 mu-law, 3 16-bit PCM, 0 none given (the client then takes A-law).
         uint32_t voiceCodec = 1;
+        // The configurable devices: a file their state is loaded from and saved to after every change
+        // (empty: the run's changes are kept in memory), and fault switches, "NUMBER|all SWITCH [VALUE]".
+        std::string deviceState;
+        std::vector<std::string> deviceFaults;
     };
 
     CFakePlatform();
@@ -117,6 +123,12 @@ public:
     int VoiceToneHz(const std::string& idno);  // 0 for a device the fleet does not hold
     void SetVoiceBusy(const std::string& idno, bool busy) { m_voice.SetBusy(idno, busy); }
     std::vector<VoiceSession> VoiceSessions() { return m_voice.Sessions(); }
+    // The configurable devices behind the transparent channel (2/46): a fault switch of one device
+    // (its number) or of all ("all"), as CFakeConfigDevice::ParseFault reads it; false for a bad switch
+    // or an unknown device. The requests one device took, and one of its blocks as it stands.
+    bool SetDeviceFault(const std::string& who, const std::string& fault);
+    std::vector<CFakeConfigDevice::Request> DeviceTranscript(const std::string& idno);
+    std::string DeviceBlock(const std::string& idno, uint16_t getCommand);
 
     // From now on the downloads of (type, command) are refused with `result` (0: served again).
     void Refuse(uint8_t type, uint16_t command, uint8_t result);
@@ -145,6 +157,11 @@ private:
     // The script of a download, behind the refusals and holds.
     void OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script);
     void Ticker();
+    void OnTransparent(const CFakeSessionServer::Datagram& d);
+    // The device of a vehicle, made from the fleet on first use; null for an unknown number. Under m_deviceMutex.
+    CFakeConfigDevice* Device(const std::string& idno);
+    void LoadDeviceState();
+    void SaveDeviceState();
 
     Options m_options;
     std::string m_error;
@@ -171,6 +188,12 @@ private:
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
     std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
+
+    std::mutex m_deviceMutex;  // the devices and their switches
+    std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;
+    CFakeConfigDevice::FaultSwitch m_allDevicesFault;
+    std::map<std::string, CFakeConfigDevice::FaultSwitch> m_deviceFaults;
+    CFakeLater m_later;
 
     HANDLE m_hStop;
     std::thread m_ticker;

@@ -70,6 +70,12 @@ void CFakeSessionServer::SetAnswerer(uint8_t type, uint16_t command, Answerer an
     m_answerers[CommandKey(type, command)] = std::move(answerer);
 }
 
+void CFakeSessionServer::SetTaker(uint8_t type, uint16_t command, Taker taker)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_takers[CommandKey(type, command)] = std::move(taker);
+}
+
 namespace {
 // MD5 as 32 lower-case hexadecimal digits, through the system's provider (not the client's code).
 std::string Md5Hex(const std::string& text)
@@ -159,6 +165,7 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
         return;
     std::vector<std::pair<std::string, bool>> replies;  // bytes, from the other port
     Observer observer;
+    Taker taker;
     int loginResult = -1;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -190,6 +197,8 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
         } else if (head.cType == 1 && head.wCommand == 5) {
             if (m_bEcho)
                 replies.push_back({Head(1, 5, 0, 48, head.wSequence, head.session), false});
+        } else if (m_takers.count(CommandKey(head.cType, head.wCommand)) && m_mcMode != McNone) {
+            taker = m_takers[CommandKey(head.cType, head.wCommand)];
         } else if (m_answerers.count(CommandKey(head.cType, head.wCommand)) && m_mcMode != McNone) {
             auto answer = m_answerers[CommandKey(head.cType, head.wCommand)](bytes);
             replies.push_back({Head(head.cType, static_cast<uint16_t>(head.wCommand + 1), answer.first,
@@ -218,6 +227,8 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
             loginResult = static_cast<uint8_t>(r.first[4]);
         (r.second ? m_other : m_main).SendTo(r.first, from);
     }
+    if (taker)
+        taker({head, bytes, from});
     if (observer)
         observer({head, bytes, from}, loginResult);
 }

@@ -47,6 +47,10 @@ public:
     // datagram, it returns the result byte and the body. Takes precedence over SetMcReply.
     using Answerer = std::function<std::pair<uint8_t, std::string>(const std::string& datagram)>;
     void SetAnswerer(uint8_t type, uint16_t command, Answerer answerer);
+    // A request (type, command) handed whole to its taker, outside the server's lock, which answers
+    // it when it likes (SendRaw to the datagram's `from`) or never. Takes precedence over the answerers.
+    using Taker = std::function<void(const Datagram& datagram)>;
+    void SetTaker(uint8_t type, uint16_t command, Taker taker);
     // Only this user with the MD5 text of this password logs in; any other user or password is
     // refused with result 2 (wrong password). Without an account every login is taken.
     void SetAccount(const std::string& user, const std::string& password);
@@ -86,6 +90,7 @@ private:
     McMode m_mcMode;
     std::map<uint32_t, std::pair<uint8_t, std::string>> m_mcReplies;
     std::map<uint32_t, Answerer> m_answerers;
+    std::map<uint32_t, Taker> m_takers;
     Observer m_observer;
     bool m_bAccount;
     std::string m_user, m_digest;

@@ -3,7 +3,7 @@
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
 //                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--city NAME]
-//                  [--hostile CASE]...
+//                  [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -18,11 +18,14 @@
 // The PTT server listens on --ptt-port (default any free port). --voice-codec is the codec the
 // listen, talk and broadcast address answers name and the vehicles speak (default alaw); "busy N"
 // and "free N" on the console make a vehicle refuse talk and listen, "voice" lists the sessions.
-// The fleet drives around --city
-// (singapore, london, sydney or shenzhen; default singapore), where the user's map starts. The user
-// has display flag 5 (the map) unless --display-flags says otherwise.
+// The fleet drives around --city (singapore, london, sydney or shenzhen; default singapore), where the
+// user's map starts. The user has display flag 5 (the map) unless --display-flags says otherwise. The
+// vehicles' configurable devices keep their changes for the run, or across runs in --device-state FILE;
+// --device-fault sets a fault switch of one device or all (the console's "device" command does the
+// same while it runs).
 #include <winsock2.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,6 +148,7 @@ int Usage()
             "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
             "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
+            "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]...\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
             CFakeRoutes::CityNames().c_str());
     return 2;
@@ -212,7 +216,14 @@ int main(int argc, char** argv)
             options.city = value;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);
-        else if (arg != "--hostile" || !Hostile(value, options))
+        else if (arg == "--device-state" && *value)
+            options.deviceState = value;
+        else if (arg == "--device-fault" && *value) {
+            // NUMBER|all:SWITCH[:VALUE], as the console's "device" command takes it.
+            std::string fault = value;
+            std::replace(fault.begin(), fault.end(), ':', ' ');
+            options.deviceFaults.push_back(fault);
+        } else if (arg != "--hostile" || !Hostile(value, options))
             return Usage();
     }
     if (!versionGiven && !ManifestVersion(options.serverVersion))

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "fakeconfigdevice.h"
 #include "fakeplatform.h"
 #include "filerecord.h"
 #include "fakewire.h"
@@ -112,6 +113,7 @@ protected:
         o.records.month = 12;
         o.records.day = 14;
         o.logPath = folder->PathA() + "fake.log";
+        o.deviceState = folder->PathA() + "devices.txt";
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
         ASSERT_EQ(0, LINKDESK_Initialize());
     }
@@ -1008,6 +1010,146 @@ TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherw
         EXPECT_NE(std::string::npos, seen.find(c.seen)) << seen;
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
     }
+namespace {
+// Answers of the transparent channel: the result and the 1028-byte reply block, in arrival order.
+struct Transparent : Received {
+    std::vector<std::pair<std::string, int>> answers;  // (tag, result)
+    std::map<std::string, std::string> blocks;
+};
+struct TransparentTag {
+    Transparent* into;
+    std::string tag;
+};
+void CALLBACK OnTransparent(MCAnswer* answer, void* user)
+{
+    auto* t = static_cast<TransparentTag*>(user);
+    t->into->With([&] {
+        t->into->answers.push_back({t->tag, answer->nResult});
+        if (answer->nResult == 0)
+            t->into->blocks[t->tag] = std::string(reinterpret_cast<const char*>(answer->nValue1), 1028);
+    });
+    LINKDESK_MCReleaseMsg(answer);
+}
+
+std::string Request(uint32_t command, const std::string& payload)
+{
+    return CFakeConfigDevice::TransparentBlock(CFakeConfigDevice::Frame(command, payload),
+                                               static_cast<uint32_t>(16 + payload.size()));
+}
+}
+
+TEST_F(FakePlatformTest, TheTransparentChannelReachesEachVehiclesOwnDevice)
+{
+    LoggedIn();
+    LINKDESK_MCStartWork();
+    // Recorders carry class 1 and sub-type 5 or 6 in their device records; the others neither.
+    std::vector<size_t> online;
+    CFakeFleet fleet = platform->Fleet();
+    int sixes = 0;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const auto& v = fleet.Vehicles()[i];
+        const std::string record = CFakeFleet::DeviceRecord(v);
+        EXPECT_EQ(record[200], v.nType == 1 ? 1 : 0) << v.idno;
+        EXPECT_EQ(record[203], v.nType != 1 ? 0 : i % 5 == 3 ? 6 : 5) << v.idno;
+        sixes += record[203] == 6;
+        if (v.bOnline)
+            online.push_back(i);
+    }
+    EXPECT_GT(sixes, 0);
+    ASSERT_GE(online.size(), 2u);
+    const auto& a = fleet.Vehicles()[online[0]];
+    const auto& b = fleet.Vehicles()[online[1]];
+
+    Transparent got;
+    TransparentTag readA{&got, "read a"}, setA{&got, "set a"}, slowA{&got, "slow a"}, readB{&got, "read b"};
+    LINKDESK_HANDLE h[4] = {};
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0, Request(0x2000, "").data(), &readA, OnTransparent, &h[0]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 1; }); }));
+    const std::string reply = got.With([&] { return got.blocks["read a"]; });
+    ASSERT_EQ(GetU32(reply, 0), 16u + 231u);
+    EXPECT_EQ(Text(reply, 4 + 14, 56), a.name);
+    EXPECT_EQ(static_cast<int>(reply[4 + 14 + 145]), a.nChannels);
+
+    const std::string power("\1\0\1\0\1", 5);
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0xFFFFFFFFu, Request(0x6500, power).data(), &setA,
+                                              OnTransparent, &h[1]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 2; }); }));
+    EXPECT_EQ(platform->DeviceBlock(a.idno, 0x6600), power);
+    EXPECT_TRUE(Logged("device " + a.idno + " set 0x6500 5 bytes"));
+    // The change is in the state file: a platform started on it serves it.
+    {
+        CFakePlatform again;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.deviceState = folder->PathA() + "devices.txt";
+        ASSERT_TRUE(again.Start(o)) << again.Error();
+        EXPECT_EQ(again.DeviceBlock(a.idno, 0x6600), power);
+        again.Stop();
+    }
+
+    // A slow device answers late without holding up another vehicle's answer.
+    ASSERT_TRUE(platform->SetDeviceFault(a.idno, "slow 1500"));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(a.idno.c_str(), 0, Request(0x2000, "").data(), &slowA, OnTransparent, &h[2]));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(b.idno.c_str(), 0, Request(0x2000, "").data(), &readB, OnTransparent, &h[3]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 4; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[2].first; }), "read b");
+    EXPECT_EQ(got.With([&] { return got.answers[3].first; }), "slow a");
+    EXPECT_TRUE(platform->SetDeviceFault("all", "normal"));
+    EXPECT_FALSE(platform->SetDeviceFault("99999", "silent"));
+    // The console takes the same switches.
+    std::string answer;
+    EXPECT_TRUE(platform->Command("device " + b.idno + " refuse 36", answer));
+    EXPECT_EQ(answer, "");
+    EXPECT_TRUE(Logged("device " + b.idno + " refuse 36"));
+    EXPECT_TRUE(platform->Command("device all normal", answer));
+    EXPECT_EQ(answer, "");
+    for (const char* bad : {"device", "device all", "device all loud", "device 99999 silent", "device all slow"}) {
+        EXPECT_TRUE(platform->Command(bad, answer));
+        EXPECT_EQ(answer.compare(0, 14, "device NUMBER|"), 0) << bad;
+    }
+    EXPECT_FALSE(platform->SetDeviceFault(a.idno, "refuse"));
+    for (LINKDESK_HANDLE handle : h)
+        LINKDESK_MCReleaseHandle(handle);
+    const auto transcript = platform->DeviceTranscript(a.idno);
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[1].nMode, -1);
+    EXPECT_EQ(transcript[1].dwCommand, 0x6500u);
+}
+
+TEST_F(FakePlatformTest, ARebootTakesTheVehicleOfflineAndBackAndAnOfflineOneIsRefused)
+{
+    LoggedIn();
+    LINKDESK_MCStartWork();
+    CFakeFleet fleet = platform->Fleet();
+    size_t at = fleet.Vehicles().size();
+    for (size_t i = fleet.Vehicles().size(); i-- > 0;)
+        if (fleet.Vehicles()[i].bOnline) {
+            at = i;
+            break;
+        }
+    ASSERT_LT(at, fleet.Vehicles().size());
+    const std::string idno = fleet.Vehicles()[at].idno;
+    auto online = [&] { return platform->Fleet().Vehicles()[at].bOnline; };
+
+    Transparent got;
+    TransparentTag reboot{&got, "reboot"}, refused{&got, "refused"};
+    LINKDESK_HANDLE h[2] = {};
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(idno.c_str(), 0, Request(0x2900, "").data(), &reboot, OnTransparent, &h[0]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 1; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[0].second; }), 0);
+    EXPECT_EQ(GetU32(got.With([&] { return got.blocks["reboot"]; }), 0), 16u) << "an empty reply";
+    ASSERT_TRUE(WaitUntil([&] { return !online(); }));
+    // While it is away the platform answers for it.
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(idno.c_str(), 0, Request(0x2000, "").data(), &refused, OnTransparent, &h[1]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 2; }); }));
+    EXPECT_EQ(got.With([&] { return got.answers[1].second; }), 23);
+    ASSERT_TRUE(WaitUntil([&] { return online(); }));
+    EXPECT_TRUE(Logged("device " + idno + " reboots 0x2900"));
+    EXPECT_TRUE(Logged("offline " + idno));
+    EXPECT_TRUE(Logged("online " + idno));
+    for (LINKDESK_HANDLE handle : h)
+        LINKDESK_MCReleaseHandle(handle);
 }
 
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
@@ -1025,6 +1167,8 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         {"quit", "", "fleet\nquit\n", "", "40 vehicles"},
         {"time", " --seconds 1", "", "", ""},
         {"voice", " --voice-codec mulaw", "voice\nquit\n", "voice in G.711 mu-law", "no voice sessions"},
+        {"device switches", " --device-fault all:slow:250 --device-fault 10001:refuse:36", "device all normal\nquit\n",
+         "device all normal\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1054,5 +1198,9 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         EXPECT_EQ(std::string::npos, text.find("pw-x1")) << "no password in the log";
         EXPECT_NE(std::string::npos, text.find(c.logged)) << text;
         EXPECT_NE(std::string::npos, seen.find(c.printed)) << seen;
+        if (std::string(c.name) == "device switches") {
+            EXPECT_NE(std::string::npos, text.find("device all slow 250\ndevice 10001 refuse 36\n")) << text;
+            EXPECT_NE(std::string::npos, text.find("device all normal\n")) << text;
+        }
     }
 }

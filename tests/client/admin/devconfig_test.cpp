@@ -1,0 +1,644 @@
+// The remote configuration dialog against the real linkdesk and the fake platform's configurable
+// devices, with a small panel plug-in standing in for the device's own (testpanel.cpp).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+#include "configpluginmanager.h"
+#include "cwinapp.h"
+#include "devstore.h"
+#include "dlgdevconfig.h"
+#include "exchangewaitdlg.h"
+#include "fakeconfigdevice.h"
+#include "fakeplatform.h"
+#include "fleetstore.h"
+#include "langfile.h"
+#include "linkdesk.h"
+#include "paths.h"
+#include "pluginwrappers.h"
+#include "resulttext.h"
+#include "tempfolder.h"
+#include "testclock.h"
+#include "waitfor.h"
+
+namespace {
+const UINT kProbeMessage = WM_USER + 7001;
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 20000)
+{
+    return WaitFor(
+        [&] {
+        Pump();
+        return done();
+        },
+        ms);
+}
+
+std::string PanelLog()
+{
+    static char text[65536];
+    text[0] = 0;
+    GetEnvironmentVariableA("VX_PANEL_LOG", text, sizeof(text));
+    return text;
+}
+
+void ClearPanelLog() { SetEnvironmentVariableA("VX_PANEL_LOG", ""); }
+
+bool Logged(const std::string& call) { return PanelLog().find(call + ";") != std::string::npos; }
+
+// The dialog with its message boxes recorded instead of shown.
+class ProbeConfig : public CDlgDevConfig {
+public:
+    std::vector<std::wstring> alerts;
+    int probes = 0;
+
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message != kProbeMessage)
+            return CDlgDevConfig::OnAppMessage(message, wParam, lParam, pResult);
+        ++probes;
+        *pResult = 0;
+        return TRUE;
+    }
+
+protected:
+    int Alert(LPCWSTR text, int) override
+    {
+        alerts.push_back(text);
+        return IDOK;
+    }
+};
+
+TransparentData Request(uint32_t command, const std::string& payload, uint32_t length = 0)
+{
+    const std::string frame = CFakeConfigDevice::Frame(command, payload);
+    TransparentData t;
+    memset(&t, 0, sizeof(t));
+    t.nLength = length ? length : static_cast<uint32_t>(frame.size());
+    memcpy(t.data, frame.data(), frame.size());
+    return t;
+}
+
+typedef int(WINAPI* PanelExchangeFn)(int, TransparentData*, TransparentData*);
+PanelExchangeFn PanelExchange(const wchar_t* module)
+{
+    HMODULE h = GetModuleHandleW(module);
+    return h ? reinterpret_cast<PanelExchangeFn>(reinterpret_cast<void*>(GetProcAddress(h, "TESTPANEL_Exchange")))
+             : nullptr;
+}
+
+struct LoginCode {
+    static std::atomic<int>& Last()
+    {
+        static std::atomic<int> last{-1};
+        return last;
+    }
+    static void CALLBACK OnCode(int code, void*) { Last() = code; }
+};
+
+class DevConfigTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempFolder;
+        const std::wstring from = GetProgramFolder();
+        for (const wchar_t* name : {L"tunedeck_5.dll", L"tunedeck_6.dll", L"tunedeck_default.dll"})
+            ASSERT_TRUE(CopyFileW((from + L"vxtest_panel.dll").c_str(), folder->File(name).c_str(), FALSE));
+        SetPluginFolder(folder->Path().c_str());
+        platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.deviceState = folder->PathA() + "devices.txt";
+        ASSERT_TRUE(platform->Start(o)) << platform->Error();
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        LINKDESK_RegLoginMsg(nullptr, &LoginCode::OnCode);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
+                                       platform->Password().c_str(), 0),
+                  0);
+        ASSERT_TRUE(WaitFor([] { return LoginCode::Last() != -1; }));
+        ASSERT_EQ(LoginCode::Last(), GPS_LOGIN_SUCCESS);
+        LINKDESK_MCStartWork();
+    }
+    static void TearDownTestSuite()
+    {
+        LINKDESK_MCStopWork();
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_RegLoginMsg(nullptr, nullptr);
+        LINKDESK_UnInitialize();
+        platform->Stop();
+        delete platform;
+        CConfigPluginManager::ReleaseInstance();
+        SetPluginFolder(nullptr);
+        delete folder;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(resources, nullptr);
+        MergeFleet(platform->Fleet());
+        platform->SetDeviceFault("all", "normal");
+        ClearPanelLog();
+    }
+    // An online vehicle of the panel's class 1 and this sub-type, not `other`.
+    static CFakeFleet::Vehicle Vehicle(uint8_t subType, const std::string& other = "")
+    {
+        const CFakeFleet fleet = platform->Fleet();
+        for (const auto& v : fleet.Vehicles())
+            if (v.bOnline && v.cClass == 1 && v.cSubType == subType && v.idno != other)
+                return v;
+        ADD_FAILURE() << "no online vehicle of sub-type " << int(subType);
+        return CFakeFleet::Vehicle();
+    }
+    // The dialog opened modeless for the vehicle, its panel shown (the panel's first read done).
+    static bool Open(ProbeConfig& dlg, const CFakeFleet::Vehicle& v, int encoding = 0)
+    {
+        dlg.SetDeviceId(v.nId);
+        dlg.SetEncodingParams(encoding);
+        if (!dlg.Create(CDlgDevConfig::IDD, nullptr))
+            return false;
+        return PumpUntil([&] { return dlg.GetPanelWnd() != nullptr; });
+    }
+
+    // The panels installed beside the program instead of the stand-in, for a scope.
+    struct InstalledPanels {
+        InstalledPanels()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(nullptr);
+        }
+        ~InstalledPanels()
+        {
+            CConfigPluginManager::ReleaseInstance();
+            SetPluginFolder(folder->Path().c_str());
+        }
+    };
+
+    static TempFolder* folder;
+    static CFakePlatform* platform;
+    HMODULE resources = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE);
+    struct Resources {
+        explicit Resources(HMODULE h) { AfxSetResourceHandle(h); }
+        ~Resources() { AfxSetResourceHandle(nullptr); }
+    } useResources{resources};
+    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007};
+
+public:
+    ~DevConfigTest() override
+    {
+        if (resources)
+            FreeLibrary(resources);
+    }
+};
+TempFolder* DevConfigTest::folder;
+CFakePlatform* DevConfigTest::platform;
+}  // namespace
+
+TEST(DevConfigPluginNumber, ByClassSubTypeFlagAndFeatureBit)
+{
+    const struct {
+        int devClass, subType, flag;
+        bool feature0;
+        int number;
+    } cases[] = {
+        {1, 5, 0, false, 5}, {1, 5, 1, true, 5},    {1, 6, 0, false, 0},  {1, 6, 1, false, 6},
+        {1, 6, 0, true, 0},  {1, 6, 1, true, 6},    {2, 6, 0, false, 6},  {2, 6, 1, true, 6},
+        {2, 3, 0, false, 3}, {6, 6, 0, false, 106}, {6, 5, 1, true, 106}, {0, 6, 0, false, 0},
+        {0, 6, 1, true, 5},  {3, 5, 0, false, 0},   {3, 5, 0, true, 5},   {7, 0, 1, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDlgDevConfig::ChoosePluginNumber(c.devClass, c.subType, c.flag, c.feature0), c.number)
+            << c.devClass << "/" << c.subType << "/" << c.flag << "/" << c.feature0;
+}
+
+TEST(ExchangeWait, AnEndBeforeTheWindowOrWithoutItsPostStillEndsTheWait)
+{
+    // Ended before the window exists: the wait closes as soon as it opens.
+    CExchangeWaitDlg early;
+    early.Arm();
+    early.End();
+    const ULONGLONG start = GetTickCount64();
+    std::atomic<bool> over{false};
+    // A guard that ends a hung wait, so a failure fails instead of hanging.
+    std::thread guard([&] {
+        for (int i = 0; i < 200 && !over; ++i)
+            Sleep(50);
+        if (!over)
+            early.End();
+    });
+    early.DoModal();
+    over = true;
+    guard.join();
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+
+    // Ended from another thread by the flag alone (its post failed): the wait still closes.
+    CExchangeWaitDlg late;
+    late.Arm();
+    over = false;
+    std::thread ender([&] {
+        Sleep(300);
+        late.MarkEnded();
+        for (int i = 0; i < 200 && !over; ++i)
+            Sleep(50);
+        if (!over)
+            late.End();
+    });
+    const ULONGLONG begun = GetTickCount64();
+    late.DoModal();
+    over = true;
+    ender.join();
+    EXPECT_LT(GetTickCount64() - begun, 5000u);
+}
+
+TEST_F(DevConfigTest, OpensWithTheDevicesPanelAndCarriesItsFrames)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    EXPECT_TRUE(Logged("tunedeck_5.dll:SetConfigFunction(set)"));
+    EXPECT_TRUE(Logged("tunedeck_5.dll:read=1," + v.name)) << PanelLog();
+    EXPECT_TRUE(dlg.alerts.empty());
+    EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), dlg.GetPlugin());
+
+    // 800 x 570, the panel's area 1 pixel in, 30 below the top and 10 above the bottom.
+    RECT window = {}, client = {}, area = {};
+    dlg.GetWindowRect(&window);
+    EXPECT_EQ(window.right - window.left, 800);
+    EXPECT_EQ(window.bottom - window.top, 570);
+    dlg.GetClientRect(&client);
+    HWND box = GetDlgItem(dlg.m_hWnd, 1198);
+    GetWindowRect(box, &area);
+    MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    EXPECT_EQ(area.left, 1);
+    EXPECT_EQ(area.top, 30);
+    EXPECT_EQ(area.right, client.right - 1);
+    EXPECT_EQ(area.bottom, client.bottom - 10);
+    EXPECT_EQ(GetParent(dlg.GetPanelWnd()), box);
+    for (int id : {1004, 1005, IDCANCEL, 1201, 1089, 1090})
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg.m_hWnd, id))) << id;
+
+    // A write and a read through the panel's callback: each answered, one command handle at a time.
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    ASSERT_NE(exchange, nullptr);
+    const LINKDESK_HANDLE first = dlg.GetCommandHandle();
+    EXPECT_NE(first, nullptr);
+    const std::string power("\1\1\0\1\1", 5);
+    TransparentData in = Request(0x6500, power), out = {};
+    EXPECT_EQ(exchange(TUNEDECK_MODE_SET, &in, &out), 1);
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x6600), power);
+    const LINKDESK_HANDLE second = dlg.GetCommandHandle();
+    EXPECT_NE(second, nullptr);
+    in = Request(0x6600, "");
+    memset(&out, 0, sizeof(out));
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 1);
+    EXPECT_EQ(out.nLength, 16u + 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, 5), power);
+    EXPECT_NE(dlg.GetCommandHandle(), second);
+    const auto transcript = platform->DeviceTranscript(v.idno);
+    ASSERT_GE(transcript.size(), 3u);
+    EXPECT_EQ(transcript[transcript.size() - 2].nMode, -1);
+    EXPECT_EQ(transcript[transcript.size() - 2].dwCommand, 0x6500u);
+
+    // Closing leaves no handle, no callback and no current panel.
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.GetCommandHandle(), nullptr);
+    EXPECT_TRUE(Logged("tunedeck_5.dll:SetConfigFunction(null)"));
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), -1);
+    EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
+    EXPECT_TRUE(dlg.alerts.empty());
+}
+
+TEST_F(DevConfigTest, ASlowDeviceIsWaitedForWhileTheDialogKeepsHandlingMessages)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "slow 3000"));
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    ASSERT_NE(exchange, nullptr);
+    // One message before the exchange, one posted from elsewhere while the animation shows.
+    dlg.PostMessage(kProbeMessage, 0, 0);
+    const HWND hDlg = dlg.m_hWnd;
+    const size_t before = platform->DeviceTranscript(v.idno).size();
+    std::thread poster([&] {
+        WaitFor([&] { return platform->DeviceTranscript(v.idno).size() > before; });
+        Sleep(1000);
+        PostMessageW(hDlg, kProbeMessage, 0, 0);
+    });
+    TransparentData in = Request(0x2000, ""), out = {};
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 1);
+    poster.join();
+    EXPECT_GE(GetTickCount64() - start, 2500u);
+    EXPECT_EQ(dlg.probes, 2) << "the messages posted before and during the wait were handled";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, v.name.size()), v.name);
+    EXPECT_TRUE(dlg.alerts.empty());
+    dlg.DestroyWindow();
+}
+
+TEST_F(DevConfigTest, ASilentDeviceFailsOnceAfterTheLibrarysTimeOut)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "silent"));
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    ASSERT_NE(exchange, nullptr);
+    const size_t before = platform->DeviceTranscript(v.idno).size();
+    FrozenTestClock clock(1000000);
+    std::atomic<bool> done{false};
+    // Time moves only once the request has reached the device.
+    std::thread mover([&] {
+        WaitFor([&] { return done || platform->DeviceTranscript(v.idno).size() > before; });
+        while (!done) {
+            TestClock::Advance(1000);
+            Sleep(20);
+        }
+    });
+    TransparentData in = Request(0x2000, ""), out = {};
+    const int result = exchange(TUNEDECK_MODE_GET, &in, &out);
+    done = true;
+    mover.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(dlg.alerts.size(), 1u);
+    EXPECT_EQ(dlg.alerts[0], std::wstring(FormatResultMessage(101)));
+    EXPECT_EQ(dlg.GetErrorCode(), 101);
+    EXPECT_EQ(out.nLength, 0u);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DevConfigTest, RefusalsAndOverlongLengthsFailWithOneMessageAndCopyNothing)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    ASSERT_NE(exchange, nullptr);
+
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 36"));
+    TransparentData in = Request(0x2000, ""), out = {};
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
+    ASSERT_EQ(dlg.alerts.size(), 1u);
+    EXPECT_EQ(dlg.alerts[0], L"t10525t39927");
+
+    // An answer claiming more than 1024 bytes is not copied: the panel's buffer stays as it was.
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "longlen"));
+    memset(&out, 0x5A, sizeof(out));
+    const TransparentData untouched = out;
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
+    ASSERT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_EQ(dlg.alerts[1], L"t60041");
+    EXPECT_EQ(memcmp(&out, &untouched, sizeof(out)), 0);
+
+    // A request claiming more than 1024 bytes is not sent.
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "normal"));
+    const size_t sent = platform->DeviceTranscript(v.idno).size();
+    TransparentData overlong = Request(0x2000, "", 1025);
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &overlong, &out), 0);
+    ASSERT_EQ(dlg.alerts.size(), 3u);
+    EXPECT_EQ(dlg.alerts[2], L"t60040");
+    Sleep(200);
+    EXPECT_EQ(platform->DeviceTranscript(v.idno).size(), sent);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DevConfigTest, SubTypeSixGetsTheDefaultPanelUnlessTheEncodingEntryOpensIt)
+{
+    const CFakeFleet::Vehicle v = Vehicle(6);
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v, 0));
+        EXPECT_TRUE(Logged("tunedeck_default.dll:read=1," + v.name)) << PanelLog();
+        dlg.DestroyWindow();
+    }
+    ClearPanelLog();
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v, 1));
+        EXPECT_TRUE(Logged("tunedeck_6.dll:read=1," + v.name)) << PanelLog();
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    ASSERT_NE(exchange, nullptr);
+    CFakeFleet without = platform->Fleet();
+    without.Remove(static_cast<size_t>(without.Find(v.idno)));
+    MergeFleet(without);
+    ASSERT_EQ(CDevStore::GetInstance().FindById(v.nId), nullptr);
+    const size_t sent = platform->DeviceTranscript(v.idno).size();
+    TransparentData in = Request(0x2000, ""), out = {};
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
+    ASSERT_EQ(dlg.alerts.size(), 1u);
+    EXPECT_EQ(dlg.alerts[0], L"t60042");
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }));
+    EXPECT_EQ(platform->DeviceTranscript(v.idno).size(), sent);
+    if (dlg.GetSafeHwnd())
+        dlg.DestroyWindow();
+}
+
+namespace {
+// A control somewhere below a window, by its id.
+HWND FindControl(HWND root, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        root,
+        [](HWND child, LPARAM value) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(value);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The panel's first page's list somewhere below the panel's window.
+HWND FindList(HWND panel) { return FindControl(panel, 1003); }
+
+std::wstring Cell(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+}  // namespace
+
+TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
+{
+    const InstalledPanels installed;
+    const struct {
+        uint8_t subType;
+        const wchar_t* module;
+    } cases[] = {{5, L"tunedeck_5.dll"}, {6, L"tunedeck_default.dll"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subType);
+        const CFakeFleet::Vehicle v = Vehicle(c.subType);
+        const size_t before = platform->DeviceTranscript(v.idno).size();
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v, 0));
+        EXPECT_NE(GetModuleHandleW(c.module), nullptr);
+        const auto transcript = platform->DeviceTranscript(v.idno);
+        ASSERT_GT(transcript.size(), before);
+        EXPECT_EQ(transcript[before].dwCommand, 0x2000u);
+        HWND list = FindList(dlg.GetPanelWnd());
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);
+        EXPECT_EQ(Cell(list, 0, 1), std::wstring(v.name.begin(), v.name.end()));
+        EXPECT_EQ(Cell(list, 1, 1), std::wstring(L"SN") + std::wstring(v.idno.begin(), v.idno.end()) + L"A");
+        EXPECT_EQ(Cell(list, 4, 1), std::to_wstring(v.nChannels));
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+        EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
+    }
+}
+
+namespace {
+std::wstring TextOf(HWND control)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 256);
+    return text;
+}
+
+// The panel's page at this position under the tree's root, selected as a click would.
+bool ShowPage(HWND panel, int position)
+{
+    HWND tree = FindControl(panel, 2000);
+    if (!tree)
+        return false;
+    HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree));
+    for (int i = 0; i < position && item; ++i)
+        item = TreeView_GetNextSibling(tree, item);
+    return item && TreeView_SelectItem(tree, item);
+}
+
+void PressSet(HWND panel)
+{
+    HWND set = FindControl(panel, 2001);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(2001, BN_CLICKED), reinterpret_cast<LPARAM>(set));
+}
+
+LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GETITEMDATA, index, 0); }
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Tree positions of the panel's pages.
+const int kNormalPage = 1, k3gPage = 2, kAudioPage = 3, kPowerPage = 4;
+}  // namespace
+
+TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
+{
+    const InstalledPanels installed;
+    // Not the vehicle the other cases read: this one's device keeps the changes for the run.
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string before = platform->DeviceBlock(v.idno, 0x2000);
+    const std::string mobile = platform->DeviceBlock(v.idno, 0x5100);
+    const std::string power = platform->DeviceBlock(v.idno, 0x6600);
+    const std::string audio = platform->DeviceBlock(v.idno, 0x1500);
+    ASSERT_EQ(mobile.size(), 38u);
+    const LRESULT otherOperator = mobile[37] == 2 ? 0 : 2;
+    const bool lowPower = power[0] == 1;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+
+        ASSERT_TRUE(ShowPage(panel, kNormalPage));
+        HWND name = FindControl(panel, 1456);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(TextOf(name), Wide(before.substr(0, before.find('\0'))));
+        SetWindowTextW(name, L"Night bus 7");
+        PressSet(panel);
+
+        ASSERT_TRUE(ShowPage(panel, k3gPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
+        EXPECT_EQ(TextOf(FindControl(panel, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
+        HWND operatorList = FindControl(panel, 2036);
+        ASSERT_NE(operatorList, nullptr);
+        const LRESULT shown = SendMessageW(operatorList, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(shown, 0);
+        EXPECT_EQ(ComboData(operatorList, shown), mobile[37]);
+        for (LRESULT i = 0; i < SendMessageW(operatorList, CB_GETCOUNT, 0, 0); ++i)
+            if (ComboData(operatorList, i) == otherOperator)
+                SendMessageW(operatorList, CB_SETCURSEL, i, 0);
+        SendMessageW(GetParent(operatorList), WM_COMMAND, MAKEWPARAM(2036, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(operatorList));
+        PressSet(panel);
+
+        ASSERT_TRUE(ShowPage(panel, kAudioPage));
+        EXPECT_EQ(SendMessageW(FindControl(panel, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(FindControl(panel, 1019), CB_GETCURSEL, 0, 0), audio[7]);
+
+        ASSERT_TRUE(ShowPage(panel, kPowerPage));
+        HWND normal = FindControl(panel, 2012), low = FindControl(panel, 2013);
+        ASSERT_TRUE(normal && low);
+        EXPECT_EQ(SendMessageW(low, BM_GETCHECK, 0, 0), lowPower ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(normal, BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        SendMessageW(low, BM_SETCHECK, lowPower ? BST_UNCHECKED : BST_CHECKED, 0);
+        SendMessageW(normal, BM_SETCHECK, lowPower ? BST_CHECKED : BST_UNCHECKED, 0);
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+
+    // Opened again, the panel reads the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        ASSERT_TRUE(ShowPage(panel, kNormalPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1456)), L"Night bus 7");
+        ASSERT_TRUE(ShowPage(panel, k3gPage));
+        HWND operatorList = FindControl(panel, 2036);
+        EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
+        ASSERT_TRUE(ShowPage(panel, kPowerPage));
+        EXPECT_EQ(SendMessageW(FindControl(panel, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        dlg.DestroyWindow();
+    }
+
+    // A platform started on the state file serves them too.
+    CFakePlatform again;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.deviceState = folder->PathA() + "devices.txt";
+    ASSERT_TRUE(again.Start(o)) << again.Error();
+    const std::string info = again.DeviceBlock(v.idno, 0x2000);
+    EXPECT_EQ(info.substr(0, info.find('\0')), "Night bus 7");
+    EXPECT_EQ(again.DeviceBlock(v.idno, 0x5100)[37], otherOperator);
+    EXPECT_EQ(again.DeviceBlock(v.idno, 0x6600)[0], lowPower ? 0 : 1);
+    again.Stop();
+}

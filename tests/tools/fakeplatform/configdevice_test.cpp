@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include "fakeconfigdevice.h"
+#include "fakefleet.h"
+#include "fakewire.h"
+
+using FakeWire::GetU16;
+using FakeWire::GetU32;
+
+namespace {
+using Device = CFakeConfigDevice;
+
+std::string Bytes(std::initializer_list<int> list)
+{
+    std::string s;
+    for (int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+std::string Field(const std::string& s, size_t at, size_t width)
+{
+    std::string f = s.substr(at, width);
+    return f.substr(0, f.find('\0'));
+}
+
+CFakeFleet::Vehicle Bus(int channels = 6)
+{
+    CFakeFleet::Vehicle v;
+    v.nId = 1001;
+    v.idno = "10001";
+    v.name = "Bus 101";
+    v.nType = 1;
+    v.nChannels = channels;
+    for (int c = 0; c < channels; ++c)
+        v.channelNames.push_back("Cam " + std::to_string(c + 1));
+    v.nGroup = 1;
+    v.bOnline = true;
+    return v;
+}
+
+std::string Request(uint32_t command, const std::string& payload)
+{
+    return Device::TransparentBlock(Device::Frame(command, payload), static_cast<uint32_t>(16 + payload.size()));
+}
+
+// The reply frame out of an answer body, checked as a panel would.
+struct Reply {
+    uint32_t length = 0;
+    std::string frame;
+    std::string payload;
+    bool sumOk = false;
+};
+Reply Open(const Device::Answer& a)
+{
+    Reply r;
+    if (a.body.size() != 1028)
+        return r;
+    r.length = GetU32(a.body, 0);
+    if (r.length < 16 || r.length > 1024)
+        return r;
+    r.frame = a.body.substr(4, r.length);
+    const size_t n = static_cast<uint8_t>(r.frame[12]) << 8 | static_cast<uint8_t>(r.frame[13]);
+    r.payload = r.frame.substr(14, n);
+    const uint16_t sum = static_cast<uint16_t>(static_cast<uint8_t>(r.frame[14 + n]) << 8 |
+                                               static_cast<uint8_t>(r.frame[15 + n]));
+    r.sumOk = sum == Device::Checksum(r.frame.substr(0, 14 + n));
+    return r;
+}
+
+Reply Get(Device& d, uint32_t command, const std::string& payload = std::string())
+{
+    Device::Answer a = d.Exchange(0, Request(command, payload));
+    EXPECT_EQ(a.cResult, 0) << std::hex << command;
+    return Open(a);
+}
+
+Device::Answer Set(Device& d, uint32_t command, const std::string& payload)
+{
+    return d.Exchange(0xFFFFFFFFu, Request(command, payload));
+}
+}
+
+TEST(FakeConfigDevice, FramesAreWrittenAsTheWorkedExamples)
+{
+    EXPECT_EQ(Device::Frame(0x2000, ""), Bytes({0xAB, 0xBA, 0x3A, 0xA3, 1, 0, 1, 0, 0, 0x20, 0, 1, 0, 0, 0x02, 0x65}));
+    EXPECT_EQ(Device::Frame(0x1700, Bytes({1, 0})),
+              Bytes({0xAB, 0xBA, 0x3A, 0xA3, 1, 0, 1, 0, 0, 0x17, 0, 1, 0, 2, 1, 0, 0x02, 0x5F}));
+    // The checksum keeps the low 16 bits of the sum.
+    EXPECT_EQ(Device::Checksum(std::string(257, '\xFF') + Bytes({0x03})), 0x0002);
+}
+
+TEST(FakeConfigDevice, ReadsAnswerTheVehiclesBlocksInTrueReplyFrames)
+{
+    Device d(Bus(6), 3);
+    Reply info = Get(d, 0x2000);
+    ASSERT_TRUE(info.sumOk);
+    EXPECT_EQ(info.length, 16u + 231u);
+    ASSERT_EQ(info.payload.size(), 231u);
+    EXPECT_EQ(Field(info.payload, 0, 56), "Bus 101");
+    EXPECT_EQ(Field(info.payload, 56, 16), "SN10001A");
+    EXPECT_EQ(static_cast<uint8_t>(info.payload[145]), 6) << "video inputs are the vehicle's channels";
+    EXPECT_EQ(static_cast<uint8_t>(info.payload[149]), 4) << "four alarm inputs";
+    EXPECT_EQ(Field(info.payload, 151, 76), "Authorized");
+    EXPECT_EQ(info.frame.substr(7, 4), Bytes({0, 0, 0x20, 0})) << "the reply names its command";
+
+    // Bytes no page reads carry 0xA5 plus their offset.
+    Reply net = Get(d, 0x0500);
+    ASSERT_EQ(net.payload.size(), 220u);
+    EXPECT_EQ(static_cast<uint8_t>(net.payload[72]), (0xA5 + 72) & 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(net.payload[214]), (0xA5 + 214) & 0xFF);
+    EXPECT_EQ(GetU16(net.payload, 218), 80);
+
+    const struct {
+        uint32_t command;
+        size_t size;
+    } sizes[] = {{0x0300, 7},  {0x0B00, 210}, {0x0F00, 84},  {0x1100, 324}, {0x1300, 456},
+                 {0x1500, 9},  {0x1B00, 9},   {0x1D00, 836}, {0x2500, 992}, {0x3300, 728},
+                 {0x5100, 38}, {0x5700, 91},  {0x5900, 99},  {0x6600, 5},   {0x6800, 136}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(Get(d, s.command).payload.size(), s.size) << std::hex << s.command;
+    EXPECT_EQ(Get(d, 0x1700, Bytes({5, 0})).payload.size(), 608u) << "per-channel read of channel 6";
+}
+
+TEST(FakeConfigDevice, EachBrokenFieldOfARequestIsFlaggedAndRefused)
+{
+    const std::string good = Request(0x2000, "");
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> breakIt;
+        uint32_t value;
+        const char* flagged;
+    };
+    auto at = [](size_t offset, int v) {
+        return [offset, v](std::string& b) { b[4 + offset] = static_cast<char>(v); };
+    };
+    auto fixSum = [](std::string& b) {
+        const uint32_t length = GetU32(b, 0);
+        const uint16_t sum = Device::Checksum(b.substr(4, length - 2));
+        b[4 + length - 2] = static_cast<char>(sum >> 8);
+        b[4 + length - 1] = static_cast<char>(sum & 0xFF);
+    };
+    const Case cases[] =
+        {
+            {"magic",
+             [&](std::string& b) {
+        at(0, 0xAC)(b);
+        fixSum(b);
+             },
+             0, "magic"},
+            {"header byte 4",
+             [&](std::string& b) {
+        at(4, 2)(b);
+        fixSum(b);
+             },
+             0, "header byte 4"},
+               {"header word",
+                [&](std::string& b) {
+        at(5, 1)(b);
+        at(6, 0)(b);
+        fixSum(b);
+                },
+                0, "header word 5"},
+        {"header byte 11",
+         [&](std::string& b) {
+        at(11, 0)(b);
+        fixSum(b);
+         },
+         0, "header byte 11"},
+        {"checksum", at(15, 0x66), 0, "checksum"},
+        {"length field against in.length", [&](std::string& b) { at(13, 1)(b); }, 0, "payload length 1 for 16 bytes"},
+        {"in.length above 1024",
+         [](std::string& b) {
+        b[1] = 0x04;
+        b[0] = 1;
+         },
+         0, "length 1025"},
+        {"in.length below 16", [](std::string& b) { b[0] = 15; }, 0, "length 15"},
+        {"bytes after the frame", [](std::string& b) { b[600] = 1; }, 0, "bytes after the frame"},
+        {"mode of a read", [](std::string&) {}, 0xFFFFFFFFu, "mode -1"},
+        };
+    for (const Case& c : cases) {
+        Device d(Bus(), 0);
+        std::string block = good;
+        c.breakIt(block);
+        const std::vector<std::string> bad = d.Check(c.value, block);
+        ASSERT_FALSE(bad.empty()) << c.name;
+        EXPECT_EQ(bad.front(), c.flagged) << c.name;
+        Device::Answer a = d.Exchange(c.value, block);
+        EXPECT_EQ(a.cResult, Device::kBadRequest) << c.name;
+        ASSERT_FALSE(a.log.empty()) << c.name;
+        EXPECT_NE(a.log.front().find(c.flagged), std::string::npos) << c.name << ": " << a.log.front();
+    }
+
+    // Payloads that do not fit their command.
+    const struct {
+        const char* name;
+        uint32_t value;
+        uint32_t command;
+        std::string payload;
+        const char* flagged;
+    } payloads[] = {
+        {"write of the wrong size", 0xFFFFFFFFu, 0x2100, std::string(230, 'x'), "payload size 230"},
+        {"write in read mode", 0, 0x5200, std::string(38, '\0'), "mode 0"},
+        {"record beyond the block", 0xFFFFFFFFu, 0x2600, std::string(1, '\4') + std::string(247, '\0'),
+         "record index 4"},
+        {"data centre beyond seven", 0xFFFFFFFFu, 0x3200, std::string(1, '\7') + std::string(103, '\0'),
+         "record index 7"},
+        {"time of month 13", 0xFFFFFFFFu, 0x0400, Bytes({0xDD, 0x07, 13, 10, 7, 15, 59}), "time"},
+        {"channel the device lacks", 0, 0x1700, Bytes({6, 0}), "channel 7"},
+        {"read with a payload", 0, 0x5100, Bytes({0, 0, 0}), "payload size 3"},
+        {"search of the wrong kind", 0, 0x2D00,
+         std::string(1, '\0') + std::string(1, '\x1F') + std::string(14, '\0') + Bytes({1, 0, 0, 0}), "search kind 31"},
+        {"search from entry 0", 0, 0x2E00, std::string(1, '\0') + std::string(1, '\x1F') + std::string(18, '\0'),
+         "first entry 0"},
+    };
+    for (const auto& p : payloads) {
+        Device d(Bus(6), 0);
+        const std::vector<std::string> bad = d.Check(p.value, Request(p.command, p.payload));
+        ASSERT_FALSE(bad.empty()) << p.name;
+        EXPECT_EQ(bad.front(), p.flagged) << p.name;
+    }
+
+    // The sound ones pass, and every request is in the transcript.
+    Device d(Bus(), 0);
+    EXPECT_TRUE(d.Check(0, good).empty());
+    EXPECT_TRUE(d.Check(0xFFFFFFFFu, Request(0x6500, std::string(5, '\1'))).empty());
+    d.Exchange(0, good);
+    d.Exchange(0xFFFFFFFFu, Request(0x6500, std::string(5, '\1')));
+    ASSERT_EQ(d.Transcript().size(), 2u);
+    EXPECT_EQ(d.Transcript()[1].nMode, -1);
+    EXPECT_EQ(d.Transcript()[1].dwCommand, 0x6500u);
+    EXPECT_EQ(d.Transcript()[1].payload, std::string(5, '\1'));
+}
+
+TEST(FakeConfigDevice, WritesMergeIntoTheBlockOrTheRecordTheyName)
+{
+    Device d(Bus(4), 1);
+    std::string info = Get(d, 0x2000).payload;
+    info.replace(0, 56, std::string("Night bus") + std::string(47, '\0'));
+    Device::Answer a = Set(d, 0x2100, info);
+    EXPECT_EQ(a.cResult, 0);
+    EXPECT_TRUE(a.bChanged);
+    Reply ack = Open(a);
+    EXPECT_TRUE(ack.sumOk);
+    EXPECT_EQ(ack.length, 16u) << "a write is acknowledged with an empty reply";
+    EXPECT_EQ(Get(d, 0x2000).payload, info);
+
+    std::string alarm(248, '\x11');
+    alarm[0] = 2;
+    Set(d, 0x2600, alarm);
+    const std::string alarms = Get(d, 0x2500).payload;
+    EXPECT_EQ(alarms.substr(2 * 248, 248), alarm);
+    EXPECT_EQ(static_cast<uint8_t>(alarms[248]), 1) << "the other inputs stay";
+
+    std::string streams(152, '\x22');
+    streams[0] = 1;
+    streams[76] = 1;
+    Set(d, 0x1800, streams);
+    const std::string block = Get(d, 0x1700, Bytes({1, 0})).payload;
+    EXPECT_EQ(block.substr(76, 76), streams.substr(0, 76)) << "main record of channel 2";
+    EXPECT_EQ(block.substr(5 * 76, 76), streams.substr(76)) << "its sub-stream record";
+
+    std::string centre(104, '\x33');
+    centre[0] = 4;
+    Set(d, 0x3200, centre);
+    EXPECT_EQ(Get(d, 0x3300).payload.substr(4 * 104, 104), centre);
+
+    // The power block's write code is below its read code.
+    Set(d, 0x6500, Bytes({1, 0, 1, 0, 1}));
+    EXPECT_EQ(Get(d, 0x6600).payload, Bytes({1, 0, 1, 0, 1}));
+
+    // A read-only block and an unknown command get the device's result.
+    EXPECT_EQ(Set(d, 0x1600, std::string(9, '\0')).cResult, Device::kUnknownCommand);
+    EXPECT_EQ(d.Exchange(0, Request(0x7700, "")).cResult, Device::kUnknownCommand);
+}
+
+TEST(FakeConfigDevice, ClockResetRebootScanAndSearches)
+{
+    Device d(Bus(2), 0);
+    // The clock moves by what 0x0400 says.
+    Set(d, 0x0400, Bytes({0xDD, 0x07, 10, 10, 7, 15, 59}));
+    const std::string t = Get(d, 0x0300).payload;
+    EXPECT_EQ(GetU16(t, 0), 2013);
+    EXPECT_EQ(t.substr(2, 3), Bytes({10, 10, 7}));
+
+    // 0x0200 restores the defaults, clock included.
+    Device fresh(Bus(2), 0);
+    std::string info = Get(d, 0x2000).payload;
+    info[0] = 'X';
+    Set(d, 0x2100, info);
+    Device::Answer reset = d.Exchange(0, Request(0x0200, ""));
+    EXPECT_TRUE(reset.bChanged);
+    EXPECT_EQ(Get(d, 0x2000).payload, fresh.Block(0x2000));
+    EXPECT_EQ(d.ClockOffset(), fresh.ClockOffset());
+
+    EXPECT_TRUE(d.Exchange(0, Request(0x2900, "")).bReboot);
+
+    Reply scan = Get(d, 0x5600);
+    ASSERT_EQ(scan.payload.size() % 36, 0u);
+    EXPECT_EQ(scan.payload.size() / 36, 4u);
+    EXPECT_EQ(Field(scan.payload, 36, 32), "Harbour-Guest");
+
+    // Pages of at most six recordings (seven pictures), from the first entry wanted.
+    auto criteria = [](uint8_t channel, uint8_t kind, uint32_t first) {
+        std::string c;
+        FakeWire::PutU8(c, channel);
+        FakeWire::PutU8(c, kind);
+        FakeWire::PutU16(c, 2013);
+        c += Bytes({10, 10, 0, 0, 0});
+        FakeWire::PutU16(c, 2013);
+        c += Bytes({10, 10, 23, 59, 59});
+        FakeWire::PutU32(c, first);
+        return c;
+    };
+    const std::string first = Get(d, 0x2D00, criteria(1, 0x7F, 1)).payload;
+    const uint32_t total = GetU32(first, 0);
+    ASSERT_GT(total, 6u);
+    EXPECT_EQ(GetU32(first, 4), 6u);
+    EXPECT_EQ(first.size(), 8u + 6 * 147);
+    const std::string last = Get(d, 0x2D00, criteria(1, 0x7F, 7)).payload;
+    EXPECT_EQ(GetU32(last, 4), std::min<uint32_t>(6, total - 6));
+    EXPECT_EQ(Field(last, 8, 128).substr(0, 17), "/mnt/sd1/record/2");
+    const std::string pictures = Get(d, 0x2E00, criteria(0, 0x1F, 1)).payload;
+    EXPECT_LE(GetU32(pictures, 4), 7u);
+    EXPECT_EQ(pictures.size(), 8u + GetU32(pictures, 4) * 140);
+}
+
+TEST(FakeConfigDevice, FaultSwitchesBreakTheAnswersAsNamed)
+{
+    Device::FaultSwitch f;
+    EXPECT_FALSE(Device::ParseFault("slow", f));
+    EXPECT_FALSE(Device::ParseFault("refuse 0", f));
+    EXPECT_FALSE(Device::ParseFault("loud", f));
+    ASSERT_TRUE(Device::ParseFault("slow 3000", f));
+    EXPECT_EQ(Device::FaultName(f), "slow 3000");
+
+    auto with = [](const char* fault) {
+        std::unique_ptr<Device> d(new Device(Bus(3), 2));
+        Device::FaultSwitch s;
+        EXPECT_TRUE(Device::ParseFault(fault, s)) << fault;
+        d->SetFault(s);
+        return d;
+    };
+    Device::Answer a = with("slow 3000")->Exchange(0, Request(0x2000, ""));
+    EXPECT_EQ(a.dwDelayMs, 3000u);
+    EXPECT_TRUE(Open(a).sumOk);
+    EXPECT_TRUE(with("silent")->Exchange(0, Request(0x2000, "")).bSilent);
+    EXPECT_EQ(with("refuse 36")->Exchange(0, Request(0x2000, "")).cResult, 36);
+    EXPECT_FALSE(Open(with("badsum")->Exchange(0, Request(0x2000, ""))).sumOk);
+    Reply shortReply = Open(with("short")->Exchange(0, Request(0x2000, "")));
+    EXPECT_TRUE(shortReply.sumOk);
+    EXPECT_LT(shortReply.payload.size(), 231u);
+    EXPECT_EQ(GetU32(with("longlen")->Exchange(0, Request(0x2000, "")).body, 0), 1100u);
+
+    auto over = with("overcount");
+    Reply info = Open(over->Exchange(0, Request(0x2000, "")));
+    for (size_t at = 145; at <= 150; ++at)
+        EXPECT_EQ(static_cast<uint8_t>(info.payload[at]), 255) << at;
+    EXPECT_EQ(info.payload.substr(0, 56).find('\0'), std::string::npos) << "a name without its NUL";
+    EXPECT_NE(Open(over->Exchange(0, Request(0x5600, ""))).payload.size() % 36, 0u);
+}
+
+TEST(FakeConfigDevice, StateLinesCarryEveryBlockAndTheClock)
+{
+    Device d(Bus(), 5);
+    Set(d, 0x6500, Bytes({1, 1, 1, 1, 1}));
+    Set(d, 0x0400, Bytes({0xDD, 0x07, 1, 2, 3, 4, 5}));
+    Device copy(Bus(), 5);
+    for (const std::string& line : d.SaveState())
+        EXPECT_TRUE(copy.LoadLine(line)) << line;
+    EXPECT_EQ(copy.Block(0x6600), Bytes({1, 1, 1, 1, 1}));
+    EXPECT_EQ(copy.ClockOffset(), d.ClockOffset());
+    // A damaged line changes nothing.
+    EXPECT_FALSE(copy.LoadLine("block 0x6600 0101"));
+    EXPECT_FALSE(copy.LoadLine("block 0x9900 00"));
+    EXPECT_EQ(copy.Block(0x6600), Bytes({1, 1, 1, 1, 1}));
+}
