@@ -244,8 +244,13 @@ TEST_F(ReportCtrl, SpaceIsSwallowed)
     m_list.SetFocus();
     ASSERT_EQ(m_list.m_hWnd, ::GetFocus());
     DWORD before = m_list.GetItemStates(0);
+    // Through the loop's pre-translation, straight to the window, and as a character: each on its own,
+    // since two presses would toggle a check box back.
     Key(VK_SPACE);
+    EXPECT_EQ(before, m_list.GetItemStates(0));
     m_list.SendMessage(WM_KEYDOWN, VK_SPACE, 1);
+    Pump();
+    EXPECT_EQ(before, m_list.GetItemStates(0));
     m_list.SendMessage(WM_CHAR, L' ', 1);
     Pump();
     EXPECT_EQ(before, m_list.GetItemStates(0));
