@@ -9,8 +9,9 @@
 namespace {
 
 const int kAddressIds[5] = {IDC_NET_IP, IDC_NET_MASK, IDC_NET_GATEWAY, IDC_NET_DNS1, IDC_NET_DNS2};
-const int kMailEdits[9] = {IDC_MAIL_SERVER, IDC_MAIL_PORT,      IDC_MAIL_USER,      IDC_MAIL_PASSWORD, IDC_MAIL_TITLE,
-                           IDC_MAIL_RECEIVER1, IDC_MAIL_RECEIVER2, IDC_MAIL_RECEIVER3, IDC_MAIL_SENDER};
+const int kMailEdits[9] = {IDC_MAIL_SERVER,    IDC_MAIL_PORT,      IDC_MAIL_USER,
+                           IDC_MAIL_PASSWORD,  IDC_MAIL_TITLE,     IDC_MAIL_RECEIVER1,
+                           IDC_MAIL_RECEIVER2, IDC_MAIL_RECEIVER3, IDC_MAIL_SENDER};
 const int kMailLimits[9] = {60, 5, 60, 30, 60, 60, 60, 60, 30};
 const int kPortLimit = 5;
 const int kNtpLimit = 80;
@@ -180,9 +181,8 @@ void CPageNetWork::PortMessage()
 {
     std::string text = GetLangText(IDS_PORT_RANGE);
     std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(
-        ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &wide[0],
-                              static_cast<int>(wide.size()))));
+    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          &wide[0], static_cast<int>(wide.size()))));
     // The caption is the family's own Chinese text, which the ANSI code page may lack.
     const wchar_t* caption = nullptr;
     int length = ::LoadStringW(AfxGetResourceHandle(), IDS_PROMPT_CAPTION, reinterpret_cast<LPWSTR>(&caption), 0);
@@ -229,10 +229,7 @@ bool CPageNetWork::SaveParams()
     return m_bNetSaved || m_bMailSaved;
 }
 
-bool CPageNetWork::SaveSet(uint32_t command)
-{
-    return command == 0x1400 ? m_bMailSaved : m_bNetSaved;
-}
+bool CPageNetWork::SaveSet(uint32_t command) { return command == 0x1400 ? m_bMailSaved : m_bNetSaved; }
 
 BOOL CPageNetWork::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -11,8 +11,7 @@ const COLORREF kSortedOdd = 0xD2D2D2;
 
 CReportCtrl::CReportCtrl()
     : m_bEditable(FALSE), m_nCheckMode(1), m_bSortable(FALSE), m_bHeaderCheck(FALSE), m_bHasSeparator(FALSE),
-      m_nEditRow(-1), m_nEditCol(-1), m_nEditAlign(ES_LEFT), m_nSortCol(-1), m_bSortAscending(false),
-      m_bQuiet(false)
+      m_nEditRow(-1), m_nEditCol(-1), m_nEditAlign(ES_LEFT), m_nSortCol(-1), m_bSortAscending(false), m_bQuiet(false)
 {
 }
 
@@ -466,8 +465,7 @@ void CReportCtrl::SortItems(int column, bool ascending)
         }
         keys[r] = saved[r].texts[column];
     }
-    std::vector<int> order =
-        CReportSort::Order(keys, m_bHasSeparator ? &m_strSeparator : nullptr, ascending);
+    std::vector<int> order = CReportSort::Order(keys, m_bHasSeparator ? &m_strSeparator : nullptr, ascending);
     m_bQuiet = true;
     SetRedraw(FALSE);
     for (int r = 0; r < rows; ++r) {
@@ -682,6 +680,5 @@ void CReportCtrl::OnItemChanged(NMLISTVIEW* pChange)
 {
     if (!m_bHeaderCheck || !(pChange->uChanged & LVIF_STATE) || m_bQuiet)
         return;
-    m_header.SetCheckImage(CountItems(RC_ITEM_UNCHECKED) == 0 ? CCheckHeadCtrl::kImageAll
-                                                                : CCheckHeadCtrl::kImageSome);
+    m_header.SetCheckImage(CountItems(RC_ITEM_UNCHECKED) == 0 ? CCheckHeadCtrl::kImageAll : CCheckHeadCtrl::kImageSome);
 }

@@ -25,8 +25,8 @@ enum {
 };
 
 // Told to the parent window (sent).
-#define WM_ITEM_CHECKED (WM_APP + 10000)  // row, the mouse message
-#define WM_ITEM_SORTED (WM_APP + 10001)   // column, 1 ascending / 0 descending
+#define WM_ITEM_CHECKED (WM_APP + 10000)    // row, the mouse message
+#define WM_ITEM_SORTED (WM_APP + 10001)     // column, 1 ascending / 0 descending
 #define WM_EDIT_COMMITTED (WM_APP + 10002)  // row, column
 
 // The panel's report list: per-cell colours, check modes, in-place editing, sorting by a clicked column

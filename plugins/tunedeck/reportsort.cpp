@@ -56,7 +56,11 @@ std::string Ansi(const CString& text)
     return s;
 }
 
-template <typename T> int Sign(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T>
+int Sign(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 }  // namespace
 

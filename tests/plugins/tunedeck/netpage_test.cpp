@@ -13,14 +13,10 @@ TEST(NetworkPage, AddressesReadWithinTheirField)
         bool valid;
         DWORD address;
     } cases[] = {
-        {"dotted", "10.1.2.3", true, 0x0A010203},
-        {"highest", "255.255.255.255", true, 0xFFFFFFFF},
-        {"number too big", "999.1.1.1", false, 0},
-        {"empty", "", false, 0},
-        {"three parts", "10.1.2", false, 0},
-        {"trailing text", "10.1.2.3x", false, 0},
-        {"blank inside", "10. 1.2.3", false, 0},
-        {"sign", "10.+1.2.3", false, 0},
+        {"dotted", "10.1.2.3", true, 0x0A010203},  {"highest", "255.255.255.255", true, 0xFFFFFFFF},
+        {"number too big", "999.1.1.1", false, 0}, {"empty", "", false, 0},
+        {"three parts", "10.1.2", false, 0},       {"trailing text", "10.1.2.3x", false, 0},
+        {"blank inside", "10. 1.2.3", false, 0},   {"sign", "10.+1.2.3", false, 0},
     };
     for (const Case& c : cases) {
         DWORD address = 0;
@@ -51,9 +47,8 @@ TEST(NetworkPage, PortChecks)
         bool valid;
         int port;
     } cases[] = {
-        {"0", true, 0},       {"65535", true, 65535}, {"65536", false, 0}, {"99999", false, 0},
-        {"80", true, 80},     {"", true, 0},          {"-1", false, 0},    {"8O", false, 0},
-        {"0000000000080", false, 0},
+        {"0", true, 0}, {"65535", true, 65535}, {"65536", false, 0}, {"99999", false, 0},         {"80", true, 80},
+        {"", true, 0},  {"-1", false, 0},       {"8O", false, 0},    {"0000000000080", false, 0},
     };
     for (const Case& c : cases) {
         int port = -7;

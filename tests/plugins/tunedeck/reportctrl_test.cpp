@@ -276,12 +276,11 @@ TEST_F(ReportCtrl, EditKeys)
         const wchar_t* typed;
         int row, column;  // the cell edited after the key; -1 none
     } steps[] = {
-        {VK_TAB, L"a2", 0, 1},    // commits (0,0) and moves right
-        {VK_TAB, nullptr, 0, 0},  // after the last column, the first
-        {VK_UP, nullptr, 0, 0},   // first row: the editor keeps the key
-        {VK_DOWN, L"b?", 1, 0},   // the typed text goes to row 0
-        {VK_DOWN, nullptr, 2, 0},
-        {VK_DOWN, nullptr, 2, 0},  // last row
+        {VK_TAB, L"a2", 0, 1},                                   // commits (0,0) and moves right
+        {VK_TAB, nullptr, 0, 0},                                 // after the last column, the first
+        {VK_UP, nullptr, 0, 0},                                  // first row: the editor keeps the key
+        {VK_DOWN, L"b?", 1, 0},                                  // the typed text goes to row 0
+        {VK_DOWN, nullptr, 2, 0},     {VK_DOWN, nullptr, 2, 0},  // last row
         {VK_ESCAPE, L"lost", -1, -1},
     };
     ASSERT_TRUE(m_list.StartEdit(0, 0));

@@ -69,10 +69,17 @@ TEST(ReportSort, ItemMatches)
         DWORD states, filter;
         bool matches;
     } cases[] = {
-        {selectedFocused, 0x22, true},  {selectedOnly, 0x22, false},      {plain, 0x22, false},
-        {plain, 0, false},              {selectedFocused, 0, false},      {plain, RC_ITEM_ALL, true},
-        {selectedOnly, 0x08, true},     {selectedFocused, 0x08, false},   {plain, 0x54, true},
-        {plain, 0x01 | 0x02, true},     {selectedOnly, 0x02 | 0x10, false},
+        {selectedFocused, 0x22, true},
+        {selectedOnly, 0x22, false},
+        {plain, 0x22, false},
+        {plain, 0, false},
+        {selectedFocused, 0, false},
+        {plain, RC_ITEM_ALL, true},
+        {selectedOnly, 0x08, true},
+        {selectedFocused, 0x08, false},
+        {plain, 0x54, true},
+        {plain, 0x01 | 0x02, true},
+        {selectedOnly, 0x02 | 0x10, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.matches, CReportCtrl::ItemMatches(c.states, c.filter)) << std::hex << c.states << " " << c.filter;
