@@ -130,9 +130,9 @@ private:
         m_sent.push_back({mode, command, Bytes(f + 14, f + 14 + length)});
         if (mode == -1) {
             // Writes merge into the block their read code names.
-            static const std::map<uint32_t, uint32_t> kReadOf = {
-                {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
-                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}};
+            static const std::map<uint32_t, uint32_t> kReadOf = {{0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100},
+                                                                 {0x6500, 0x6600}, {0x0600, 0x0500}, {0x1000, 0x0F00},
+                                                                 {0x1400, 0x1300}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -350,8 +350,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",
-                                                L"Audio Encoding", L"\x7701\x7535\x6A21\x5F0F"};
+                                                L"Mobile Network",     L"Audio Encoding",  L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
