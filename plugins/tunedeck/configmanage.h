@@ -8,6 +8,7 @@
 #include "page3gdlg.h"
 #include "pageencodeaudio.h"
 #include "pageenergydlg.h"
+#include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
@@ -91,6 +92,7 @@ private:
     CPage3gDlg m_page3g;
     CPageEncodeAudio m_pageEncodeAudio;
     CPageEnergyDlg m_pageEnergy;
+    CPageNetWork m_pageNetwork;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

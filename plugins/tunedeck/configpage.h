@@ -24,6 +24,9 @@ public:
     virtual void ShowParams() {}
     // Takes the controls into the blocks; false stops the page's Set.
     virtual bool SaveParams() { return true; }
+    // After SaveParams: whether a SET command of the page's row goes out (a page may check its blocks
+    // each on its own).
+    virtual bool SaveSet(uint32_t) { return true; }
 
     // A device text of a fixed field: read within the field, whether or not it ends inside it.
     static std::string FieldText(const char* field, size_t size);

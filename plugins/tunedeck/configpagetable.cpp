@@ -24,6 +24,12 @@ const DevCommandRow* FindDevCommand(uint32_t code)
 const ConfigPageRow kConfigPages[] = {
     {kPageSysInfo, 1, IDD_PAGE_SYSINFO, 0, {{0x2000, 231}}, {}},
     {kPageNormal, 2, IDD_PAGE_NORMAL, 0, {{0x0300, 7}, {0x2000, 231}}, {{0x2100, 231}}},
+    {kPageNetwork,
+     3,
+     IDD_PAGE_NETWORK,
+     0,
+     {{0x0500, 220}, {0x1300, 456}, {0x0F00, 84}},
+     {{0x0600, 220}, {0x1000, 84}, {0x1400, 456}}},
     {kPage3g, 5, IDD_PAGE_3G, 0, {{0x5100, 38}}, {{0x5200, 38}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},

@@ -51,6 +51,7 @@ const ConfigPageRow* FindConfigPage(int index);
 const int kPageSlots = 18;
 const int kPageSysInfo = 0;
 const int kPageNormal = 1;
+const int kPageNetwork = 2;
 const int kPage3g = 4;
 const int kPageRecordSearch = 10;
 const int kPageSnapshotSearch = 12;

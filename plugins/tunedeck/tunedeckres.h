@@ -9,6 +9,7 @@
 #define IDD_PAGE_3G 195
 #define IDD_PAGE_ENCODE_AUDIO 2001
 #define IDD_PAGE_ENERGY 2003
+#define IDD_PAGE_NETWORK 140
 
 // Manager.
 #define IDC_PAGE_TREE 2000
@@ -72,6 +73,32 @@
 #define IDC_ENERGY_MODE_GROUP 2017
 #define IDC_ENERGY_START_GROUP 2018
 
+// Network page: addresses, ports, time server, and the hidden mail group.
+#define IDC_NET_GROUP 1123
+#define IDC_NET_STATIC 1066
+#define IDC_NET_DHCP 1065
+#define IDC_NET_IP 1067
+#define IDC_NET_MASK 1068
+#define IDC_NET_GATEWAY 1069
+#define IDC_NET_DNS1 1072
+#define IDC_NET_DNS2 1073
+#define IDC_NET_HTTP_PORT 1076
+#define IDC_NET_MAC 1501
+#define IDC_NTP_GROUP 1125
+#define IDC_NTP_ENABLE 1120
+#define IDC_NTP_SERVER 1118
+#define IDC_MAIL_GROUP 1124
+#define IDC_MAIL_ENABLE 1108
+#define IDC_MAIL_SERVER 1109
+#define IDC_MAIL_PORT 1110
+#define IDC_MAIL_USER 1111
+#define IDC_MAIL_PASSWORD 1112
+#define IDC_MAIL_SENDER 1113
+#define IDC_MAIL_RECEIVER2 1114
+#define IDC_MAIL_TITLE 1115
+#define IDC_MAIL_RECEIVER1 1116
+#define IDC_MAIL_RECEIVER3 1117
+
 // Signal icons: levels 1 to 5, and none.
 #define IDI_SIGNAL_1 204
 #define IDI_SIGNAL_2 205
@@ -117,3 +144,4 @@
 #define IDS_FORMAT_NTSC 53260
 #define IDS_AUDIO_RATE_8K 53261
 #define IDS_AUDIO_TYPE_G726 53262
+#define IDS_PROMPT_CAPTION 53280

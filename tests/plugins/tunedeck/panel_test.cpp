@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string.h>
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "tempfolder.h"
 #include "tunedeck.h"
@@ -59,6 +62,39 @@ public:
         m_blocks[0x5100] = mobile;
         m_blocks[0x6600] = {1, 1, 0, 1, 0};
         m_blocks[0x1500] = {1, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0, 0xAD};
+        // Wired network: bytes the page does not use hold 0x30 + offset; the address mode is DHCP (0);
+        // the gateway is no dotted address.
+        Bytes net(220);
+        for (size_t i = 0; i < net.size(); ++i)
+            net[i] = static_cast<uint8_t>(0x30 + i);
+        Put(net, 0, "00:1A:2B:3C:4D:5E");
+        Put(net, 24, "10.1.2.3");
+        Put(net, 40, "255.255.255.0");
+        Put(net, 56, "999.1.1.1");
+        net[88] = 0;
+        Put(net, 182, "192.168.1.1");
+        Put(net, 198, "8.8.4.4");
+        net[218] = 0x90;  // 8080
+        net[219] = 0x1F;
+        m_blocks[0x0500] = net;
+        // Mail: a server name that fills its field without a zero, a password, port 25.
+        Bytes mail(456, 0);
+        mail[0] = 1;
+        memset(&mail[4], 'm', 64);
+        mail[68] = 25;
+        Put(mail, 72, "fleet");
+        Put(mail, 136, "s3cret");
+        Put(mail, 168, "bus@depot");
+        Put(mail, 200, "Alarm");
+        Put(mail, 264, "ops@depot");
+        m_blocks[0x1300] = mail;
+        // Time server: enabled, the name 80 characters long.
+        Bytes ntp(84, 0);
+        ntp[0] = 1;
+        ntp[1] = 0x77;
+        ntp[2] = 0x66;
+        memset(&ntp[3], 'n', 80);
+        m_blocks[0x0F00] = ntp;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -94,8 +130,9 @@ private:
         m_sent.push_back({mode, command, Bytes(f + 14, f + 14 + length)});
         if (mode == -1) {
             // Writes merge into the block their read code names.
-            static const std::map<uint32_t, uint32_t> kReadOf = {
-                {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600}};
+            static const std::map<uint32_t, uint32_t> kReadOf = {{0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100},
+                                                                 {0x6500, 0x6600}, {0x0600, 0x0500}, {0x1000, 0x0F00},
+                                                                 {0x1400, 0x1300}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -312,8 +349,8 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     std::vector<std::wstring> labels;
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
-    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Mobile Network",
-                                                L"Audio Encoding", L"\x7701\x7535\x6A21\x5F0F"};
+    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
+                                                L"Mobile Network",     L"Audio Encoding",  L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -485,7 +522,7 @@ TEST_F(TunedeckPanel, PcSyncSendsTheComputersTimeWithinABracket)
 TEST_F(TunedeckPanel, MobilePageSendsItsStateFieldsBack)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(2);
+    SelectPage(3);
     EXPECT_EQ(TextOf(Control(1805)), L"Connected");
     EXPECT_EQ(TextOf(Control(1807)), L"10.64.7.21");
     EXPECT_EQ(TextOf(Control(1814)), L"EM770W");
@@ -520,7 +557,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
     m_device.Block(0x5100)[1] = 0;
     m_device.Block(0x5100)[18] = 0;
     ASSERT_NE(Open(), nullptr);
-    SelectPage(2);
+    SelectPage(3);
     EXPECT_EQ(TextOf(Control(1805)), L"Disconnected");
     EXPECT_EQ(TextOf(Control(1809)), L"0%");
     PressSet();
@@ -545,7 +582,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(4);
+    SelectPage(5);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -591,7 +628,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectPage(3);
+        SelectPage(4);
         for (int id : {1391, 1019, 1396})
             EXPECT_EQ(IsWindowEnabled(Control(id)), c.enabled) << id;
         EXPECT_EQ(SendMessageW(Control(1019), CB_GETCURSEL, 0, 0), c.typeSelection);
@@ -649,10 +686,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[4]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[5]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -726,6 +763,152 @@ TEST_F(TunedeckPanel, AnEarlierPanelStillWorksBesideANewerOne)
     DestroyWindow(otherHost);
     EXPECT_FALSE(IsWindow(second));
     EXPECT_TRUE(IsWindow(first));
+}
+
+// Answers the panel's message boxes (caption "提示") of one thread with OK, keeping their texts.
+class CPromptCloser {
+public:
+    explicit CPromptCloser(DWORD thread) : m_thread(thread), m_stop(false), m_worker([this] { Run(); }) {}
+    ~CPromptCloser()
+    {
+        m_stop = true;
+        m_worker.join();
+    }
+    std::vector<std::wstring> Texts()
+    {
+        std::vector<std::wstring> texts;
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::swap(texts, m_texts);
+        return texts;
+    }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            EnumThreadWindows(m_thread, Close, reinterpret_cast<LPARAM>(this));
+            Sleep(10);
+        }
+    }
+    // Read without messages: the test thread may be busy or waiting for this one.
+    static std::wstring QuietText(HWND window)
+    {
+        wchar_t text[512] = {};
+        InternalGetWindowText(window, text, 512);
+        return text;
+    }
+    static BOOL CALLBACK Close(HWND window, LPARAM self)
+    {
+        if (IsWindowVisible(window) && QuietText(window) == L"\x63D0\x793A") {
+            CPromptCloser* closer = static_cast<CPromptCloser*>(reinterpret_cast<void*>(self));
+            {
+                std::lock_guard<std::mutex> hold(closer->m_lock);
+                closer->m_texts.push_back(QuietText(GetDlgItem(window, 0xFFFF)));
+            }
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+            // Not seen again once closed: wait until it is gone.
+            while (IsWindow(window) && IsWindowVisible(window))
+                Sleep(5);
+        }
+        return TRUE;
+    }
+    DWORD m_thread;
+    std::atomic<bool> m_stop;
+    std::mutex m_lock;
+    std::vector<std::wstring> m_texts;
+    std::thread m_worker;
+};
+
+DWORD Address(HWND control)
+{
+    DWORD address = 0;
+    SendMessageW(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    return address;
+}
+
+TEST_F(TunedeckPanel, NetworkPageShowsItsBlocksAndSendsThemBack)
+{
+    const Bytes net = m_device.Block(0x0500), mail = m_device.Block(0x1300), ntp = m_device.Block(0x0F00);
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectPage(2);
+    ASSERT_EQ(m_device.Transcript().size(), 3u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x0500u);
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x1300u);
+    EXPECT_EQ(m_device.Transcript()[2].command, 0x0F00u);
+
+    EXPECT_EQ(Address(Control(1067)), DWORD(MAKEIPADDRESS(10, 1, 2, 3)));
+    EXPECT_EQ(Address(Control(1068)), DWORD(MAKEIPADDRESS(255, 255, 255, 0)));
+    EXPECT_TRUE(SendMessageW(Control(1069), IPM_ISBLANK, 0, 0));  // "999.1.1.1"
+    EXPECT_EQ(Address(Control(1072)), DWORD(MAKEIPADDRESS(192, 168, 1, 1)));
+    EXPECT_EQ(TextOf(Control(1501)), L"00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(TextOf(Control(1076)), L"8080");
+    EXPECT_EQ(IsDlgButtonChecked(PageWith(1066), 1066), UINT(BST_CHECKED));
+    EXPECT_EQ(TextOf(Control(1118)).size(), 80u);
+    EXPECT_TRUE(IsWindowEnabled(Control(1118)));
+    EXPECT_FALSE(IsWindowVisible(Control(1109)));
+
+    // Untouched: everything goes back as read, but for the address mode.
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[0].command, 0x0600u);
+    EXPECT_EQ(sets[1].command, 0x1000u);
+    EXPECT_EQ(sets[2].command, 0x1400u);
+    Bytes wantNet = net;
+    wantNet[88] = 1;
+    EXPECT_EQ(sets[0].payload, wantNet);
+    EXPECT_EQ(sets[1].payload, ntp);  // the 80 characters whole, byte 83 its zero
+    EXPECT_EQ(sets[2].payload, mail);
+
+    // A typed address replaces the field.
+    SendMessageW(Control(1069), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 254));
+    SetWindowTextW(Control(1067), L"");
+    SendMessageW(Control(1067), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 9));
+    m_device.ClearTranscript();
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_STREQ(reinterpret_cast<const char*>(&sets[0].payload[56]), "10.1.2.254");
+    EXPECT_STREQ(reinterpret_cast<const char*>(&sets[0].payload[24]), "10.1.2.9");
+}
+
+TEST_F(TunedeckPanel, NetworkPageChecksItsTwoPortsApart)
+{
+    struct Case {
+        const wchar_t* http;
+        const wchar_t* mail;
+        std::vector<uint32_t> sent;
+        size_t messages;
+    } cases[] = {
+        {L"0", L"65535", {0x0600, 0x1000, 0x1400}, 0},
+        {L"65536", L"25", {0x1400}, 1},
+        {L"80", L"99999", {0x0600, 0x1000}, 1},
+        {L"99999", L"65536", {}, 2},
+    };
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(2);
+    CPromptCloser closer(GetCurrentThreadId());
+    for (const Case& c : cases) {
+        SetWindowTextW(Control(1076), c.http);
+        SetWindowTextW(Control(1110), c.mail);
+        m_device.ClearTranscript();
+        PressSet();
+        std::vector<uint32_t> sent;
+        for (const Sent& s : m_device.Sets())
+            sent.push_back(s.command);
+        EXPECT_EQ(sent, c.sent) << c.http << " " << c.mail;
+        std::vector<std::wstring> texts = closer.Texts();
+        EXPECT_EQ(texts.size(), c.messages) << c.http << " " << c.mail;
+        for (const std::wstring& text : texts)
+            EXPECT_EQ(text, L"Please enter a port number from 1 to 65535");
+        if (!sent.empty() && sent[0] == 0x0600) {
+            const Bytes payload = m_device.Sets()[0].payload;
+            EXPECT_EQ(payload[88], 1);
+            EXPECT_EQ(payload[218] | payload[219] << 8, _wtoi(c.http));
+        }
+    }
 }
 
 }  // namespace

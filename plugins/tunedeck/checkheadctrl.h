@@ -1,0 +1,25 @@
+#pragma once
+#include "cheaderctrl.h"
+#include "cimagelist.h"
+
+class CReportCtrl;
+
+// The report list's header with a check box in its first item: image 1 some rows unchecked, 2 all rows
+// checked, 3 an empty list.
+class CCheckHeadCtrl : public CHeaderCtrl {
+public:
+    enum { kImageSome = 1, kImageAll = 2, kImageEmpty = 3 };
+
+    CCheckHeadCtrl();
+    // Our own three pictures (a plain, a ticked and a greyed box) behind a blank image 0.
+    BOOL CreateCheckImages();
+    void SetCheckImage(int image);
+    int GetCheckImage() const;
+    // A click on the first item: flips between 1 and 2 (3 on an empty list), then checks or unchecks
+    // every row of the list to match.
+    void OnItemClick(int item);
+
+private:
+    CReportCtrl* List() const;
+    CImageList m_images;
+};
