@@ -9,6 +9,7 @@
 #include "pageencodeaudio.h"
 #include "pageenergydlg.h"
 #include "pagenormalsetdlg.h"
+#include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
 
@@ -91,6 +92,7 @@ private:
     CPage3gDlg m_page3g;
     CPageEncodeAudio m_pageEncodeAudio;
     CPageEnergyDlg m_pageEnergy;
+    CPageRecordDlg m_pageRecord;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -25,6 +25,7 @@ const ConfigPageRow kConfigPages[] = {
     {kPageSysInfo, 1, IDD_PAGE_SYSINFO, 0, {{0x2000, 231}}, {}},
     {kPageNormal, 2, IDD_PAGE_NORMAL, 0, {{0x0300, 7}, {0x2000, 231}}, {{0x2100, 231}}},
     {kPage3g, 5, IDD_PAGE_3G, 0, {{0x5100, 38}}, {{0x5200, 38}}},
+    {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
 };
