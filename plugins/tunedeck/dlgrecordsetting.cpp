@@ -31,7 +31,9 @@ int CDlgRecordSetting::ApplyEntry(int mode, const Entry& entry, CScheduleTarget*
     bool anyTime = false;
     for (int k = 0; k < 4; ++k)
         anyTime = anyTime || !IsMidnight(entry.starts[k]) || !IsMidnight(entry.ends[k]);
-    auto presetOf = [&](int k) { return mode == kModeRecord ? entry.presetIndex[k] + 1 : CScheduleTarget::kKeepPreset; };
+    auto presetOf = [&](int k) {
+        return mode == kModeRecord ? entry.presetIndex[k] + 1 : CScheduleTarget::kKeepPreset;
+    };
 
     if (entry.bWholeWeek || anyDay) {
         const int enable = anyTime ? 1 : 0;
@@ -146,8 +148,8 @@ CDlgRecordSetting::Entry CDlgRecordSetting::ReadEntry() const
     for (int k = 0; k < 4; ++k) {
         entry.starts[k] = GetPicker(IDC_WEEK_START1 + 2 * k);
         entry.ends[k] = GetPicker(IDC_WEEK_START1 + 2 * k + 1);
-        entry.presetIndex[k] =
-            static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_WEEK_PRESET1 + k, CB_GETCURSEL, 0, 0));
+        entry.presetIndex[k] = static_cast<int>(
+            ::SendDlgItemMessageW(m_hWnd, IDC_WEEK_PRESET1 + k, CB_GETCURSEL, 0, 0));
     }
     return entry;
 }

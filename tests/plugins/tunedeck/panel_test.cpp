@@ -335,8 +335,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Mobile Network",
-                                                L"Audio Encoding", L"Record Schedule",
-                                                L"\x7701\x7535\x6A21\x5F0F"};
+                                                L"Audio Encoding",     L"Record Schedule", L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -813,6 +812,13 @@ private:
 
 const size_t kRecordPage = 4;
 
+// Picks a channel in the record page's list as the user does.
+void PickChannel(HWND page, int index)
+{
+    SendDlgItemMessageW(page, 1030, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1030)));
+}
+
 TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
 {
     ASSERT_NE(Open(), nullptr);
@@ -836,8 +842,7 @@ TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
 
     // Another channel: the bars are redrawn from the block, nothing is asked, the uploads stay.
     m_device.ClearTranscript();
-    SendDlgItemMessageW(page, 1030, CB_SETCURSEL, 1, 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1030)));
+    PickChannel(page, 1);
     EXPECT_TRUE(m_device.Transcript().empty());
     EXPECT_EQ(IsDlgButtonChecked(page, 2016), UINT(BST_CHECKED));
 
@@ -858,8 +863,7 @@ TEST_F(TunedeckPanel, RecordDayEditorWritesTheChannelsDay)
     const Bytes original = m_device.Block(0x1D00);
     SelectPage(kRecordPage);
     HWND page = PageWith(1030);
-    SendDlgItemMessageW(page, 1030, CB_SETCURSEL, 1, 0);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1030)));
+    PickChannel(page, 1);
 
     CEditorDriver driver([](HWND editor) {
         CEditorDriver::SetTime(editor, 1204, 8, 0, 0);
@@ -886,7 +890,8 @@ TEST_F(TunedeckPanel, RecordWholeWeekFillsEveryDayOfTheChannel)
     SelectPage(kRecordPage);
     HWND page = PageWith(1030);
     CEditorDriver driver([](HWND editor) {
-        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(editor, 1194)));
+        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(editor, 1194)));
     });
     Click(page, 2029);
     ASSERT_TRUE(driver.Finish());

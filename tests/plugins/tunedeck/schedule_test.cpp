@@ -27,10 +27,9 @@ TEST(TunedeckSchedule, TimeToXKeepsOffTheEdges)
         SYSTEMTIME time;
         int x;
     } cases[] = {
-        {800, At(0, 0, 0), 1},     {800, At(12, 0, 0), 400}, {800, At(23, 59, 59), 799},
-        {800, At(24, 0, 0), 799},  {800, At(0, 1, 48), 1},   {800, At(0, 3, 36), 2},
-        {280, At(6, 0, 0), 70},    {1, At(0, 0, 0), 1},      {1000, At(8, 0, 0), 333},
-        {1000, At(18, 0, 0), 750},
+        {800, At(0, 0, 0), 1},    {800, At(12, 0, 0), 400},  {800, At(23, 59, 59), 799}, {800, At(24, 0, 0), 799},
+        {800, At(0, 1, 48), 1},   {800, At(0, 3, 36), 2},    {280, At(6, 0, 0), 70},     {1, At(0, 0, 0), 1},
+        {1000, At(8, 0, 0), 333}, {1000, At(18, 0, 0), 750},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CAlarmStatic::TimeToX(c.time, c.width), c.x) << c.width << " " << c.time.wHour;
@@ -99,19 +98,49 @@ TEST(TunedeckSchedule, EditorOkWritesTheChosenDaysOrClearsTheWeek)
         size_t calls;
         Call first, last;
     } cases[] = {
-        {"whole week once", 0, wholeOnce, CDlgRecordSetting::kOutcomeWritten, 28, {1, 0, 0, 0, full, 1},
+        {"whole week once",
+         0,
+         wholeOnce,
+         CDlgRecordSetting::kOutcomeWritten,
+         28,
+         {1, 0, 0, 0, full, 1},
          {1, 6, 3, 0, full, 1}},
-        {"whole week twice: cleared", 0, wholeTwice, CDlgRecordSetting::kOutcomeCleared, 28, {0, 0, 0, 0, 0, 1},
+        {"whole week twice: cleared",
+         0,
+         wholeTwice,
+         CDlgRecordSetting::kOutcomeCleared,
+         28,
+         {0, 0, 0, 0, 0, 1},
          {0, 6, 3, 0, 0, 1}},
         {"times without a day", 0, noDay, CDlgRecordSetting::kOutcomeNoDay, 0, {}, {}},
-        {"one day", 0, tuesday, CDlgRecordSetting::kOutcomeWritten, 4, {1, 2, 0, 8 * 3600, 18 * 3600, 3},
+        {"one day",
+         0,
+         tuesday,
+         CDlgRecordSetting::kOutcomeWritten,
+         4,
+         {1, 2, 0, 8 * 3600, 18 * 3600, 3},
          {1, 2, 3, 0, 0, 0}},
-        {"a day without times", 0, dayWithoutTimes, CDlgRecordSetting::kOutcomeWritten, 4, {0, 6, 0, 0, 0, 1},
+        {"a day without times",
+         0,
+         dayWithoutTimes,
+         CDlgRecordSetting::kOutcomeWritten,
+         4,
+         {0, 6, 0, 0, 0, 1},
          {0, 6, 3, 0, 0, 1}},
-        {"alarm keeps the presets", 1, wholeOnce, CDlgRecordSetting::kOutcomeWritten, 28,
-         {1, 0, 0, 0, full, CScheduleTarget::kKeepPreset}, {1, 6, 3, 0, full, CScheduleTarget::kKeepPreset}},
-        {"alarm cleared", 1, wholeTwice, CDlgRecordSetting::kOutcomeCleared, 28,
-         {0, 0, 0, 0, 0, CScheduleTarget::kKeepPreset}, {0, 6, 3, 0, 0, CScheduleTarget::kKeepPreset}},
+        {"alarm keeps the presets",
+         1,
+         wholeOnce,
+         CDlgRecordSetting::kOutcomeWritten,
+         28,
+         {1, 0, 0, 0, full, CScheduleTarget::kKeepPreset},
+         {1, 6, 3, 0, full, CScheduleTarget::kKeepPreset}},
+        {"alarm cleared",
+         1,
+         wholeTwice,
+         CDlgRecordSetting::kOutcomeCleared,
+         28,
+         {0, 0, 0, 0, 0, CScheduleTarget::kKeepPreset},
+         {0, 6, 3, 0, 0, CScheduleTarget::kKeepPreset}},
     };
     for (const Case& c : cases) {
         CRecordingTarget target;

@@ -123,7 +123,7 @@ TEST(TunedeckScheduleBars, SpanTextsAreDrawnInTheirQuarter)
 {
     const int w = 800, h = 40;
     CRecrodStaticEx bar;
-    bar.SetSegment(0, 1, At(6, 0, 0), At(6, 0, 0) );
+    bar.SetSegment(0, 1, At(6, 0, 0), At(6, 0, 0));
     bar.SetSegment(0, 2, At(20, 0, 0), At(21, 0, 0));
     CMemoryCanvas canvas(w, h);
     bar.Draw(canvas.m_dc, canvas.m_rect);
@@ -134,9 +134,9 @@ TEST(TunedeckScheduleBars, SpanTextsAreDrawnInTheirQuarter)
                 count += canvas.At(x, y) == 0x2DFFFF;
         return count;
     };
-    EXPECT_EQ(textPixels(200, 400, 0, h), 0);        // the empty span has no text
-    EXPECT_GT(textPixels(400, 600, 0, h / 2), 0);    // times above
-    EXPECT_GT(textPixels(400, 600, h / 2, h), 0);    // preset below
+    EXPECT_EQ(textPixels(200, 400, 0, h), 0);      // the empty span has no text
+    EXPECT_GT(textPixels(400, 600, 0, h / 2), 0);  // times above
+    EXPECT_GT(textPixels(400, 600, h / 2, h), 0);  // preset below
     EXPECT_EQ(textPixels(0, 200, 0, h), 0);
 }
 
@@ -223,7 +223,8 @@ TEST(TunedeckWeekEditor, WholeWeekTwiceRestoresTheCaption)
     for (int id = 2030; id <= 2034; ++id)
         EXPECT_FALSE(Shown(GetDlgItem(dialog, id))) << id;
     for (int i = 0; i < 2; ++i)
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1194)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1194)));
     EXPECT_EQ(Text(dialog, 1194), L"\x5168\x9009");
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1196), UINT(BST_UNCHECKED));
     EXPECT_EQ(PickerTime(dialog, 1205).wHour, 0);
