@@ -109,5 +109,20 @@ void CAlarmStatic::OnPaint()
     ::EndPaint(m_hWnd, &paint);
 }
 
+// A copy of the bar asked for (a capture, a print) is drawn as the screen shows it.
+LRESULT CAlarmStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PRINTCLIENT && wParam) {
+        RECT client = {};
+        ::GetClientRect(m_hWnd, &client);
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        const int saved = ::SaveDC(dc);
+        Draw(dc, client);
+        ::RestoreDC(dc, saved);
+        return 0;
+    }
+    return CStatic::WindowProc(message, wParam, lParam);
+}
+
 // The paint covers the whole bar.
 BOOL CAlarmStatic::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -27,6 +27,8 @@ public:
     // Draws the whole bar for a client area.
     virtual void Draw(HDC dc, const RECT& client);
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;

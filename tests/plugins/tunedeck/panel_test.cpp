@@ -812,6 +812,36 @@ private:
 
 const size_t kRecordPage = 4;
 
+// The client area of a bar as it paints itself, and the x of a time on it.
+class CBarCapture {
+public:
+    explicit CBarCapture(HWND bar)
+    {
+        GetClientRect(bar, &m_client);
+        HDC screen = GetDC(nullptr);
+        m_dc = CreateCompatibleDC(screen);
+        m_bitmap = CreateCompatibleBitmap(screen, m_client.right, m_client.bottom);
+        ReleaseDC(nullptr, screen);
+        m_old = SelectObject(m_dc, m_bitmap);
+        SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc), PRF_CLIENT);
+    }
+    ~CBarCapture()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    int X(int hour) const { return int(double(m_client.right) * hour * 3600 / 86400); }
+    // The segment colour in the bar's lowest filled row.
+    bool FilledAt(int x) const { return GetPixel(m_dc, x, m_client.bottom - 2) == 0x578B2E; }
+
+private:
+    RECT m_client = {};
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
 // Picks a channel in the record page's list as the user does.
 void PickChannel(HWND page, int index)
 {
@@ -836,6 +866,12 @@ TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
     SendDlgItemMessageW(page, 1030, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
     EXPECT_STREQ(item, L"Channel 4");
     EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCURSEL, 0, 0), 0);
+    // Channel 1 records on weekdays.
+    for (int day = 0; day < 7; ++day) {
+        CBarCapture bar(GetDlgItem(page, 1405 + day));
+        EXPECT_EQ(bar.FilledAt(bar.X(13)), day >= 1 && day <= 5) << day;
+        EXPECT_FALSE(bar.FilledAt(bar.X(7))) << day;
+    }
     const UINT uploads[4] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), uploads[i]) << i;
@@ -872,6 +908,11 @@ TEST_F(TunedeckPanel, RecordDayEditorWritesTheChannelsDay)
     });
     Click(page, 2032);  // Tuesday
     ASSERT_TRUE(driver.Finish());
+    CBarCapture tuesday(GetDlgItem(page, 1407));
+    EXPECT_TRUE(tuesday.FilledAt(tuesday.X(8) + 1));
+    EXPECT_TRUE(tuesday.FilledAt(tuesday.X(18) - 1));
+    EXPECT_FALSE(tuesday.FilledAt(tuesday.X(8) - 1));
+    EXPECT_FALSE(tuesday.FilledAt(tuesday.X(18) + 1));
     m_device.ClearTranscript();
     PressSet();
     ASSERT_EQ(m_device.Sets().size(), 1u);
