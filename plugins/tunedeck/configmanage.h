@@ -10,6 +10,7 @@
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
 
@@ -93,6 +94,7 @@ private:
     CPageEncodeAudio m_pageEncodeAudio;
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
+    CPageRecordDlg m_pageRecord;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

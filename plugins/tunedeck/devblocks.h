@@ -75,6 +75,37 @@ struct DevAudioEncodeBlock {
     uint8_t reserved2;
 };
 
+// One time span of a weekly schedule; the alarm schedule leaves the preset byte alone.
+struct DevTimeBucket {
+    uint8_t byStartHour;
+    uint8_t byStartMinute;
+    uint8_t byStartSecond;
+    uint8_t byEndHour;
+    uint8_t byEndMinute;
+    uint8_t byEndSecond;
+    uint8_t byPreset;  // 1 to 63
+};
+
+// A weekday's four spans and whether any of them was entered.
+struct DevDaySchedule {
+    DevTimeBucket buckets[4];
+    uint8_t byEnable;
+};
+
+// One channel's record week, Sunday first.
+struct DevRecordChannel {
+    uint8_t byChannel;
+    DevDaySchedule days[7];
+    uint8_t byReserved;
+};
+
+// The record schedule of four channels (GET 0x1D00, SET 0x1E00).
+struct DevRecordBlock {
+    DevRecordChannel channels[4];
+    uint8_t reserved[12];
+    uint8_t byUpload[4];  // upload after recording, channels 1 to 4
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(DevParamFrameHead) == 14, "frame head");
@@ -89,3 +120,9 @@ static_assert(offsetof(Dev3gBlock, byOperator) == 37, "operator");
 static_assert(sizeof(DevPowerBlock) == 5, "power block");
 static_assert(sizeof(DevAudioEncodeBlock) == 9, "audio encoding block");
 static_assert(offsetof(DevAudioEncodeBlock, byEncodeType) == 7, "encoding type");
+static_assert(sizeof(DevTimeBucket) == 7, "time bucket");
+static_assert(sizeof(DevDaySchedule) == 29, "day schedule");
+static_assert(sizeof(DevRecordChannel) == 205, "record channel");
+static_assert(sizeof(DevRecordBlock) == 836, "record block");
+static_assert(offsetof(DevRecordBlock, reserved) == 820, "record block tail");
+static_assert(offsetof(DevRecordBlock, byUpload) == 832, "upload switches");

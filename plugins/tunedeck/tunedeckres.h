@@ -10,6 +10,8 @@
 #define IDD_PAGE_ENCODE_AUDIO 2001
 #define IDD_PAGE_ENERGY 2003
 #define IDD_PAGE_NETWORK 140
+#define IDD_PAGE_RECORD 149
+#define IDD_RECORD_SETTING 163
 
 // Manager.
 #define IDC_PAGE_TREE 2000
@@ -98,6 +100,28 @@
 #define IDC_MAIL_TITLE 1115
 #define IDC_MAIL_RECEIVER1 1116
 #define IDC_MAIL_RECEIVER3 1117
+// Record schedule page: the bars and labels of Sunday to Saturday, the editor's buttons, the uploads.
+#define IDC_RECORD_CHANNEL 1030
+#define IDC_RECORD_SET 2029
+#define IDC_RECORD_BAR_SUNDAY 1405
+#define IDC_RECORD_DAY_SET_SUNDAY 2030
+#define IDC_RECORD_LABEL_SUNDAY 1416
+#define IDC_RECORD_LABEL_MONDAY 1417
+#define IDC_RECORD_LABEL_TUESDAY 1418
+#define IDC_RECORD_LABEL_WEDNESDAY 1506
+#define IDC_RECORD_LABEL_THURSDAY 1419
+#define IDC_RECORD_LABEL_FRIDAY 1420
+#define IDC_RECORD_LABEL_SATURDAY 1510
+#define IDC_RECORD_UPLOAD1 2016
+
+// Week editor: day boxes Sunday to Saturday, pickers start and end of buckets 1 to 4, their presets.
+#define IDC_WEEK_SUNDAY 1195
+#define IDC_WEEK_START1 1204
+#define IDC_WEEK_END4 1211
+#define IDC_WEEK_PRESET1 2030
+#define IDC_WEEK_PRESET_LABEL 2034
+#define IDC_WEEK_WHOLE 1194
+#define IDC_WEEK_ENABLE 1435
 
 // Signal icons: levels 1 to 5, and none.
 #define IDI_SIGNAL_1 204
@@ -129,6 +153,7 @@
 #define IDS_3G_CONNECTED 53094
 #define IDS_3G_DISCONNECTED 53095
 #define IDS_PORT_RANGE 52988
+#define IDS_CHANNEL 52863
 
 // Fixed texts of the panel (not from the language file).
 #define IDS_TREE_ROOT 53250
@@ -145,3 +170,8 @@
 #define IDS_AUDIO_RATE_8K 53261
 #define IDS_AUDIO_TYPE_G726 53262
 #define IDS_PROMPT_CAPTION 53280
+#define IDS_PRESET_LABEL 53263
+#define IDS_WEEK_ALL 53264
+#define IDS_WEEK_CLEAR 53265
+#define IDS_WEEK_NO_DAY 53266
+#define IDS_WEEK_NOTE 53267

@@ -187,6 +187,10 @@ std::vector<CTextIdWalk::Range> CTextIdWalk::Elements(const File& f, int begin, 
     return out;
 }
 
+// The configuration panel plug-in translates its templates by control id from its own language
+// files; a caption of digits there is what it shows ("1" to "4" for channels), not a text id.
+bool CTextIdWalk::OwnLanguageFile(const std::string& path) { return path.rfind("plugins/tunedeck/", 0) == 0; }
+
 void CTextIdWalk::AddFile(const std::string& path, const std::string& text)
 {
     File f;
@@ -233,9 +237,9 @@ void CTextIdWalk::Run()
         }
     }
     for (File& f : m_files) {
-        if (f.script)
+        if (f.script && !OwnLanguageFile(f.path))
             WalkScript(f);
-        else
+        else if (!f.script)
             Walk(f);
     }
 }

@@ -32,6 +32,7 @@
 //    returning S.
 // 5. Resource scripts. A caption made of digits only in a dialog or menu template would be a text id
 //    replaced at run time; the templates here carry empty captions that the code fills (rules 1-4).
+//    Not so in the configuration panel plug-in, whose templates are translated from its own files.
 class CTextIdWalk {
 public:
     struct Use {
@@ -52,6 +53,7 @@ public:
 
     explicit CTextIdWalk(std::vector<ComputedRange> computed);
 
+    static bool OwnLanguageFile(const std::string& path);
     // path: relative, with forward slashes; .h/.cpp are C++, .rc and .rc.in resource scripts.
     void AddFile(const std::string& path, const std::string& text);
     void Run();

@@ -13,6 +13,7 @@
 #include <vector>
 #include "tempfolder.h"
 #include "tunedeck.h"
+#include "waitfor.h"
 
 namespace {
 
@@ -95,6 +96,26 @@ public:
         ntp[2] = 0x66;
         memset(&ntp[3], 'n', 80);
         m_blocks[0x0F00] = ntp;
+        // Record schedule, 836 bytes: per channel its index, seven days of four 7-byte buckets and an
+        // enable byte, one spare; then 12 spare bytes and four upload switches.
+        Bytes record(836, 0);
+        for (int c = 0; c < 4; ++c) {
+            record[205 * c] = uint8_t(c);
+            record[205 * c + 204] = uint8_t(0xC0 + c);
+        }
+        for (int day = 1; day <= 5; ++day) {  // channel 1, Monday to Friday, 08:00-18:00, preset 1
+            const uint8_t bucket[7] = {8, 0, 0, 18, 0, 0, 1};
+            memcpy(&record[1 + 29 * day], bucket, 7);
+            record[1 + 29 * day + 28] = 1;
+        }
+        const uint8_t sunday[7] = {22, 0, 0, 23, 30, 0, 7};  // channel 2, Sunday, second bucket
+        memcpy(&record[205 + 1 + 7], sunday, 7);
+        record[205 + 1 + 28] = 1;
+        for (int i = 0; i < 12; ++i)
+            record[820 + i] = uint8_t(0xE0 + i);
+        record[832] = 1;
+        record[834] = 1;
+        m_blocks[0x1D00] = record;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -130,9 +151,9 @@ private:
         m_sent.push_back({mode, command, Bytes(f + 14, f + 14 + length)});
         if (mode == -1) {
             // Writes merge into the block their read code names.
-            static const std::map<uint32_t, uint32_t> kReadOf = {{0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100},
-                                                                 {0x6500, 0x6600}, {0x0600, 0x0500}, {0x1000, 0x0F00},
-                                                                 {0x1400, 0x1300}};
+            static const std::map<uint32_t, uint32_t> kReadOf = {
+                {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
+                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -350,7 +371,8 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",     L"Audio Encoding",  L"\x7701\x7535\x6A21\x5F0F"};
+                                                L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
+                                                L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -582,7 +604,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(5);
+    SelectPage(6);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -686,15 +708,15 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[5]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
-    EXPECT_EQ(TextOf(Control(2017)), L"\x7701\x7535\x6A21\x5F0F");
+    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2012), 2017)), L"\x7701\x7535\x6A21\x5F0F");
 }
 
 TEST_F(TunedeckPanel, WithoutALanguagePathTheFileBesideTheProgramServes)
@@ -909,6 +931,221 @@ TEST_F(TunedeckPanel, NetworkPageChecksItsTwoPortsApart)
             EXPECT_EQ(payload[218] | payload[219] << 8, _wtoi(c.http));
         }
     }
+}
+
+}  // namespace
+
+// --- The record schedule page ---
+
+namespace {
+
+// The week editor shown modally on the panel's thread, driven from a second thread through its
+// messages: found, changed by act, confirmed with OK.
+class CEditorDriver {
+public:
+    CEditorDriver(std::function<void(HWND)> act) : m_uiThread(GetCurrentThreadId())
+    {
+        m_thread = std::thread([this, act] {
+            HWND editor = nullptr;
+            m_found = WaitFor([&] { return (editor = Find()) != nullptr; });
+            if (!m_found)
+                return;
+            act(editor);
+            SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(editor, IDOK)));
+        });
+    }
+    // True when the editor was found and confirmed.
+    bool Finish()
+    {
+        m_thread.join();
+        return m_found;
+    }
+    static void SetTime(HWND editor, int id, int hour, int minute, int second)
+    {
+        SYSTEMTIME time = {};
+        GetLocalTime(&time);
+        time.wHour = WORD(hour);
+        time.wMinute = WORD(minute);
+        time.wSecond = WORD(second);
+        time.wMilliseconds = 0;
+        SendDlgItemMessageW(editor, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    }
+
+private:
+    HWND Find() const
+    {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            m_uiThread,
+            [](HWND window, LPARAM param) -> BOOL {
+                if (IsWindowVisible(window) && GetDlgItem(window, 1194) && GetDlgItem(window, 1204)) {
+                    *reinterpret_cast<HWND*>(param) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    DWORD m_uiThread;
+    bool m_found = false;
+    std::thread m_thread;
+};
+
+const size_t kRecordPage = 5;
+
+// The client area of a bar as it paints itself, and the x of a time on it.
+class CBarCapture {
+public:
+    explicit CBarCapture(HWND bar)
+    {
+        GetClientRect(bar, &m_client);
+        HDC screen = GetDC(nullptr);
+        m_dc = CreateCompatibleDC(screen);
+        m_bitmap = CreateCompatibleBitmap(screen, m_client.right, m_client.bottom);
+        ReleaseDC(nullptr, screen);
+        m_old = SelectObject(m_dc, m_bitmap);
+        SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc), PRF_CLIENT);
+    }
+    ~CBarCapture()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    int X(int hour) const { return int(double(m_client.right) * hour * 3600 / 86400); }
+    // The segment colour in the bar's lowest filled row.
+    bool FilledAt(int x) const { return GetPixel(m_dc, x, m_client.bottom - 2) == 0x578B2E; }
+
+private:
+    RECT m_client = {};
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
+// Picks a channel in the record page's list as the user does.
+void PickChannel(HWND page, int index)
+{
+    SendDlgItemMessageW(page, 1030, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1030, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1030)));
+}
+
+TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x1D00);
+    m_device.ClearTranscript();
+    SelectPage(kRecordPage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x1D00u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1030);
+    ASSERT_NE(page, nullptr);
+    // Six inputs reported, four in the block.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 4);
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 1030, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Channel 4");
+    EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCURSEL, 0, 0), 0);
+    // Channel 1 records on weekdays.
+    for (int day = 0; day < 7; ++day) {
+        CBarCapture bar(GetDlgItem(page, 1405 + day));
+        EXPECT_EQ(bar.FilledAt(bar.X(13)), day >= 1 && day <= 5) << day;
+        EXPECT_FALSE(bar.FilledAt(bar.X(7))) << day;
+    }
+    const UINT uploads[4] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), uploads[i]) << i;
+
+    // Another channel: the bars are redrawn from the block, nothing is asked, the uploads stay.
+    m_device.ClearTranscript();
+    PickChannel(page, 1);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(IsDlgButtonChecked(page, 2016), UINT(BST_CHECKED));
+
+    CheckDlgButton(page, 2017, BST_CHECKED);
+    CheckDlgButton(page, 2018, BST_UNCHECKED);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x1E00u);
+    Bytes expected = original;
+    expected[833] = 1;
+    expected[834] = 0;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, RecordDayEditorWritesTheChannelsDay)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x1D00);
+    SelectPage(kRecordPage);
+    HWND page = PageWith(1030);
+    PickChannel(page, 1);
+
+    CEditorDriver driver([](HWND editor) {
+        CEditorDriver::SetTime(editor, 1204, 8, 0, 0);
+        CEditorDriver::SetTime(editor, 1205, 18, 0, 0);
+        SendDlgItemMessageW(editor, 2030, CB_SETCURSEL, 2, 0);
+    });
+    Click(page, 2032);  // Tuesday
+    ASSERT_TRUE(driver.Finish());
+    CBarCapture tuesday(GetDlgItem(page, 1407));
+    EXPECT_TRUE(tuesday.FilledAt(tuesday.X(8) + 1));
+    EXPECT_TRUE(tuesday.FilledAt(tuesday.X(18) - 1));
+    EXPECT_FALSE(tuesday.FilledAt(tuesday.X(8) - 1));
+    EXPECT_FALSE(tuesday.FilledAt(tuesday.X(18) + 1));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    Bytes expected = original;
+    const uint8_t bucket[7] = {8, 0, 0, 18, 0, 0, 3};
+    memcpy(&expected[264], bucket, 7);
+    expected[292] = 1;
+    expected[205] = 1;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, RecordWholeWeekFillsEveryDayOfTheChannel)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x1D00);
+    SelectPage(kRecordPage);
+    HWND page = PageWith(1030);
+    CEditorDriver driver([](HWND editor) {
+        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(editor, 1194)));
+    });
+    Click(page, 2029);
+    ASSERT_TRUE(driver.Finish());
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    ASSERT_EQ(sent.size(), 836u);
+    const Bytes full = {0, 0, 0, 23, 59, 59, 1};
+    for (int day = 0; day < 7; ++day) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(Bytes(&sent[1 + 29 * day + 7 * k], &sent[1 + 29 * day + 7 * k + 7]), full) << day << k;
+        EXPECT_EQ(sent[1 + 29 * day + 28], 1) << day;
+    }
+    // The other channels as read.
+    EXPECT_EQ(Bytes(sent.begin() + 204, sent.end()), Bytes(original.begin() + 204, original.end()));
+}
+
+TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
+{
+    m_device.Block(0x2000)[145] = 0;
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kRecordPage);
+    HWND page = PageWith(1030);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), UINT(BST_UNCHECKED)) << i;
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
 }
 
 }  // namespace

@@ -1010,6 +1010,8 @@ TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherw
         EXPECT_NE(std::string::npos, seen.find(c.seen)) << seen;
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(p.pi.hProcess, 20000));
     }
+}
+
 namespace {
 // Answers of the transparent channel: the result and the 1028-byte reply block, in arrival order.
 struct Transparent : Received {

@@ -1,0 +1,187 @@
+#include "pagerecorddlg.h"
+#include <string.h>
+#include <algorithm>
+#include "configmanage.h"
+#include "dlgrecordsetting.h"
+#include "tunedeckres.h"
+
+namespace {
+const int kChannels = 4;
+const uint32_t kCmdGetRecord = 0x1D00;
+const uint32_t kCmdSetRecord = 0x1E00;
+
+SYSTEMTIME TodayAt(int hour, int minute, int second)
+{
+    SYSTEMTIME time = {};
+    ::GetLocalTime(&time);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    time.wMilliseconds = 0;
+    return time;
+}
+}  // namespace
+
+CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord), m_bListFilled(false)
+{
+    memset(&m_block, 0, sizeof(m_block));
+}
+
+void* CPageRecordDlg::GetBlock(uint32_t command)
+{
+    return command == kCmdGetRecord || command == kCmdSetRecord ? &m_block : nullptr;
+}
+
+size_t CPageRecordDlg::BucketOffset(int channel, int day, int bucket)
+{
+    return offsetof(DevRecordBlock, channels) + sizeof(DevRecordChannel) * static_cast<size_t>(channel) +
+           offsetof(DevRecordChannel, days) + sizeof(DevDaySchedule) * static_cast<size_t>(day) +
+           sizeof(DevTimeBucket) * static_cast<size_t>(bucket);
+}
+
+BOOL CPageRecordDlg::OnInitDialog()
+{
+    CConfigPage::OnInitDialog();
+    Translate();
+    memset(&m_block, 0, sizeof(m_block));
+    if (!m_font.GetSafeHandle())
+        m_font.CreatePointFont(200, L"Arial");
+    for (int d = 0; d < 7; ++d) {
+        m_bars[d].SubclassDlgItem(IDC_RECORD_BAR_SUNDAY + d, this);
+        m_bars[d].SetTextFont(&m_font);
+    }
+    return TRUE;
+}
+
+void CPageRecordDlg::OnShowWindow(BOOL show, UINT status)
+{
+    // The channels are listed before the first read shows the selected one.
+    if (show && !m_bListFilled) {
+        FillChannelList();
+        m_bListFilled = true;
+    }
+    CConfigPage::OnShowWindow(show, status);
+}
+
+void CPageRecordDlg::FillChannelList()
+{
+    ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_RESETCONTENT, 0, 0);
+    // The block holds four channels, however many the device reports.
+    const int count = m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0;
+    const std::string word = GetLangText(IDS_CHANNEL);
+    for (int n = 1; n <= count; ++n) {
+        const std::string item = word + " " + std::to_string(n);
+        ::SendDlgItemMessageA(m_hWnd, IDC_RECORD_CHANNEL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    if (count > 0)
+        ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_SETCURSEL, 0, 0);
+}
+
+int CPageRecordDlg::SelectedChannel() const
+{
+    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCOUNT, 0, 0));
+    if (count <= 0)
+        return -1;
+    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCURSEL, 0, 0));
+    return selected >= 0 && selected < kChannels ? selected : 0;
+}
+
+void CPageRecordDlg::ShowParams() { FillChannel(SelectedChannel()); }
+
+void CPageRecordDlg::FillChannel(int channel)
+{
+    if (channel < 0 || channel >= kChannels)
+        return;
+    for (int i = 0; i < kChannels; ++i)
+        ::CheckDlgButton(m_hWnd, IDC_RECORD_UPLOAD1 + i, m_block.byUpload[i] ? BST_CHECKED : BST_UNCHECKED);
+    for (int d = 0; d < 7; ++d)
+        FillDayBar(channel, d, m_bars[d]);
+}
+
+void CPageRecordDlg::FillDayBar(int channel, int day, CRecrodStaticEx& bar)
+{
+    if (channel < 0 || channel >= kChannels || day < 0 || day >= 7)
+        return;
+    const DevDaySchedule& schedule = m_block.channels[channel].days[day];
+    for (int k = 0; k < 4; ++k) {
+        const DevTimeBucket& b = schedule.buckets[k];
+        bar.SetPreset(k, b.byPreset);
+        bar.SetSegment(0, k, TodayAt(b.byStartHour, b.byStartMinute, b.byStartSecond),
+                       TodayAt(b.byEndHour, b.byEndMinute, b.byEndSecond));
+    }
+}
+
+int CPageRecordDlg::CollectUpload()
+{
+    for (int i = 0; i < kChannels; ++i)
+        m_block.byUpload[i] = ::IsDlgButtonChecked(m_hWnd, IDC_RECORD_UPLOAD1 + i) == BST_CHECKED ? 1 : 0;
+    return 0;
+}
+
+bool CPageRecordDlg::SaveParams()
+{
+    // A device without channels gets nothing.
+    if (SelectedChannel() < 0)
+        return false;
+    CollectUpload();
+    return true;
+}
+
+void CPageRecordDlg::SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end,
+                                   int preset)
+{
+    const int channel = SelectedChannel();
+    if (channel < 0 || day < 0 || day >= 7 || bucket < 0 || bucket >= 4)
+        return;
+    DevRecordChannel& record = m_block.channels[channel];
+    record.byChannel = static_cast<uint8_t>(channel);
+    record.days[day].byEnable = static_cast<uint8_t>(enable);
+    DevTimeBucket& b = record.days[day].buckets[bucket];
+    b.byStartHour = static_cast<uint8_t>(start.wHour);
+    b.byStartMinute = static_cast<uint8_t>(start.wMinute);
+    b.byStartSecond = static_cast<uint8_t>(start.wSecond);
+    b.byEndHour = static_cast<uint8_t>(end.wHour);
+    b.byEndMinute = static_cast<uint8_t>(end.wMinute);
+    b.byEndSecond = static_cast<uint8_t>(end.wSecond);
+    if (preset != kKeepPreset)
+        b.byPreset = static_cast<uint8_t>(preset);
+    m_bars[day].SetPreset(bucket, b.byPreset);
+    m_bars[day].SetSegment(0, bucket, start, end);
+}
+
+bool CPageRecordDlg::ReadDay(int day, DevDaySchedule& schedule) const
+{
+    const int channel = std::max(SelectedChannel(), 0);
+    if (day < 0 || day >= 7)
+        return false;
+    schedule = m_block.channels[channel].days[day];
+    return true;
+}
+
+void CPageRecordDlg::OpenEditor(int day)
+{
+    CDlgRecordSetting editor(this, this);
+    editor.m_nMode = CDlgRecordSetting::kModeRecord;
+    editor.m_nDay = day;
+    editor.DoModal();
+}
+
+BOOL CPageRecordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED) {
+        if (id == IDC_RECORD_SET) {
+            OpenEditor(-1);
+            return TRUE;
+        }
+        if (id >= IDC_RECORD_DAY_SET_SUNDAY && id < IDC_RECORD_DAY_SET_SUNDAY + 7) {
+            OpenEditor(id - IDC_RECORD_DAY_SET_SUNDAY);
+            return TRUE;
+        }
+    }
+    if (id == IDC_RECORD_CHANNEL && HIWORD(wParam) == CBN_SELCHANGE) {
+        FillChannel(SelectedChannel());
+        return TRUE;
+    }
+    return CConfigPage::OnCommand(wParam, lParam);
+}
