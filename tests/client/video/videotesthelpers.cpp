@@ -247,4 +247,43 @@ void StopRecordPlatform(CFakePlatform*& platform)
     delete platform;
     platform = nullptr;
 }
+
+std::function<int(HWND)> BoxWatcher::s_answer;
+
+BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox) : BoxWatcher(std::move(onBox), nullptr) {}
+
+BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox, std::function<int(HWND)> answer)
+{
+    s_answer = [onBox, answer](HWND box) {
+        if (onBox)
+            onBox(box);
+        return answer ? answer(box) : IDOK;
+    };
+    m_timer = SetTimer(nullptr, 0, 30, Tick);
+}
+
+BoxWatcher::~BoxWatcher()
+{
+    KillTimer(nullptr, m_timer);
+    s_answer = nullptr;
+}
+
+void CALLBACK BoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    std::vector<HWND> boxes;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h))
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&boxes));
+    for (HWND box : boxes) {
+        const int button = s_answer ? s_answer(box) : IDOK;
+        SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
+    }
+}
 }

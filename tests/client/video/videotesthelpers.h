@@ -126,4 +126,18 @@ private:
 
 // The pixel at (x, y) of a window's DC, or of the screen's when `wnd` is null.
 COLORREF DcPixel(HWND wnd, int x, int y);
+
+// What the modal boxes of this thread showed: a thread timer looks at each visible top-level dialog,
+// hands it to the handler and ends it with OK, or with the button `answer` names.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(HWND)> onBox);
+    BoxWatcher(std::function<void(HWND)> onBox, std::function<int(HWND)> answer);
+    ~BoxWatcher();
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    static std::function<int(HWND)> s_answer;
+    UINT_PTR m_timer;
+};
 }
