@@ -1,5 +1,6 @@
 #include "videotesthelpers.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "tempfolder.h"
 #include <cstdio>
 #include "devtesthelpers.h"
@@ -249,6 +250,7 @@ void StopRecordPlatform(CFakePlatform*& platform)
 }
 
 std::function<int(HWND)> BoxWatcher::s_answer;
+std::vector<HWND> BoxWatcher::s_before;
 
 BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox) : BoxWatcher(std::move(onBox), nullptr) {}
 
@@ -259,6 +261,7 @@ BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox, std::function<int(HWND)>
             onBox(box);
         return answer ? answer(box) : IDOK;
     };
+    s_before = ShownDialogs();
     m_timer = SetTimer(nullptr, 0, 30, Tick);
 }
 
@@ -268,7 +271,8 @@ BoxWatcher::~BoxWatcher()
     s_answer = nullptr;
 }
 
-void CALLBACK BoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD)
+// Shown top-level dialogs of this thread that take input.
+std::vector<HWND> BoxWatcher::ShownDialogs()
 {
     std::vector<HWND> boxes;
     EnumThreadWindows(
@@ -276,12 +280,19 @@ void CALLBACK BoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD)
         [](HWND h, LPARAM p) -> BOOL {
             wchar_t cls[16] = {};
             GetClassNameW(h, cls, 16);
-            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h))
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h) && IsWindowEnabled(h))
                 reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&boxes));
-    for (HWND box : boxes) {
+    return boxes;
+}
+
+void CALLBACK BoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    for (HWND box : ShownDialogs()) {
+        if (std::find(s_before.begin(), s_before.end(), box) != s_before.end())
+            continue;
         const int button = s_answer ? s_answer(box) : IDOK;
         SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
     }
