@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include "fakeg711.h"
 #include "fakewire.h"
 
 using namespace FakeWire;
@@ -187,6 +188,19 @@ bool CFakePlatform::Start(const Options& options)
         m_error = "no port for the snapshot server";
         return false;
     }
+    auto vehicleAt = [this](const std::string& idno, size_t& index, bool& online) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const int at = m_fleet->Find(idno);
+        if (at >= 0) {
+            index = static_cast<size_t>(at);
+            online = m_fleet->Vehicles()[index].bOnline;
+        }
+        return at >= 0;
+    };
+    if (!m_voice.Start(m_options.voiceCodec, vehicleAt, [this](const std::string& line) { Write(line); })) {
+        m_error = "no port for the voice server";
+        return false;
+    }
     m_session.SetAccount(m_options.user, m_options.password);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
@@ -225,6 +239,7 @@ bool CFakePlatform::Start(const Options& options)
              << m_options.serverVersion;
         Write(line.str());
     }
+    Write("voice in " + FakeG711::CodecName(m_options.voiceCodec) + " on port " + std::to_string(m_voice.Port()));
     if (m_options.port && Port() != m_options.port)
         Write("port " + std::to_string(m_options.port) + " is taken");
     if (m_options.tickMs)
@@ -242,6 +257,7 @@ void CFakePlatform::Stop()
     m_feed.Stop();
     m_records.Stop();
     m_snapshots.Stop();
+    m_voice.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
     std::lock_guard<std::mutex> g(m_mutex);
@@ -311,6 +327,10 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     const std::string device = FieldText(datagram, 56, 32);
     uint8_t result = 0;
     std::string answer;
+    if (m_voice.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, result, answer)) {
+        Write("voice " + device + " kind " + std::to_string(kind) + " " + Numbers(3, 1));
+        return {result, answer};
+    }
     if (m_records.AnswerAddress(kind, device, result, answer))
         return {result, answer};
     if (m_snapshots.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, device, result, answer))
@@ -362,6 +382,13 @@ std::pair<uint8_t, std::string> CFakePlatform::OnCameraRequest(uint16_t command,
     line << ": answered " << static_cast<int>(result) << " " << Numbers(2, command);
     Write(line.str());
     return {result, std::string()};
+}
+
+int CFakePlatform::VoiceToneHz(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const int at = m_fleet ? m_fleet->Find(idno) : -1;
+    return at < 0 ? 0 : VoiceToneHz(static_cast<size_t>(at));
 }
 
 void CFakePlatform::SetCameraFailing(const std::string& idno, bool failing)
@@ -870,6 +897,21 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = word + " NUMBER";
         else
             SetCameraFailing(arg, word == "camerafail");
+    } else if (word == "busy" || word == "free") {
+        if (arg.empty() || vehicle(arg) < 0)
+            answer = word + " NUMBER";
+        else
+            SetVoiceBusy(arg, word == "busy");
+    } else if (word == "voice") {
+        std::ostringstream out;
+        for (const VoiceSession& s : VoiceSessions()) {
+            out << s.kind;
+            for (const std::string& d : s.devices)
+                out << " " << d;
+            out << (s.ended ? " ended" : " running") << ", refused " << s.refused << ", heard " << s.seconds
+                << " s, loudest " << s.loudestHz << " Hz\n";
+        }
+        answer = out.str().empty() ? "no voice sessions" : out.str().substr(0, out.str().size() - 1);
     } else if (word == "tick") {
         Tick();
     } else if (word == "fleet") {
@@ -882,7 +924,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer =
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
-            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | tick | fleet | quit";
+            "rename NUMBER NAME | flags N,N,... | camerafail NUMBER | cameraok NUMBER | busy NUMBER | free NUMBER | "
+            "voice | tick | fleet | quit";
     }
     return true;
 }

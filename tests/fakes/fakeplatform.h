@@ -18,6 +18,7 @@
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
 #include "fakesnapshotserver.h"
+#include "fakevoiceserver.h"
 
 // The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
 // for tests: the session side over UDP (login with one account, keepalive, message-centre answers,
@@ -48,6 +49,9 @@ public:
         std::string displayFlags = std::string(28, '\0');  // user information part 5, one flag a byte
         // The recordings: "today" (0: the clock's), the playback speed, a fixed record count per search.
         CFakeRecordServer::Options records;
+        // The audio codec the voice address answers name, which the vehicles speak in too: 1 G.711
+        // A-law, 2 mu-law, 3 16-bit PCM, 0 none given (the client then takes A-law).
+        uint32_t voiceCodec = 1;
     };
 
     CFakePlatform();
@@ -100,6 +104,14 @@ public:
     void SetCameraFailing(const std::string& idno, bool failing);
     std::vector<std::string> CameraBodies(uint16_t command);
 
+    // Listen, talk and broadcast. Each vehicle speaks a steady tone of its own; a busy (or offline)
+    // vehicle refuses talk and listen. The sessions so far, the running ones included, in order.
+    using VoiceSession = CFakeVoiceServer::Session;
+    static int VoiceToneHz(size_t index) { return CFakeVoiceServer::ToneHz(index); }
+    int VoiceToneHz(const std::string& idno);  // 0 for a device the fleet does not hold
+    void SetVoiceBusy(const std::string& idno, bool busy) { m_voice.SetBusy(idno, busy); }
+    std::vector<VoiceSession> VoiceSessions() { return m_voice.Sessions(); }
+
     // From now on the downloads of (type, command) are refused with `result` (0: served again).
     void Refuse(uint8_t type, uint16_t command, uint8_t result);
     // From now on the downloads of (type, command) wait until `release` is set, the client gives up
@@ -127,6 +139,7 @@ private:
     CFakeFeedServer m_feed;
     CFakeRecordServer m_records;
     CFakeSnapshotServer m_snapshots;
+    CFakeVoiceServer m_voice;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;
     size_t m_nextClip;

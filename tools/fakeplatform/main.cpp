@@ -2,7 +2,7 @@
 //                  [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] [--display-flags N,N,...]
 //                  [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
-//                  [--bench-record-mb N] [--hostile CASE]...
+//                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--hostile CASE]...
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -14,7 +14,9 @@
 // every search answer N records. Downloads: --download-cut P ends the first transfer of each file at
 // P percent once, --download-refuse TEXT refuses files whose name holds TEXT, --download-pace KB serves
 // at most KB kilobytes a second, --bench-record-mb N makes the records of --search-records N MB each.
-// The PTT server listens on --ptt-port (default any free port).
+// The PTT server listens on --ptt-port (default any free port). --voice-codec is the codec the
+// listen, talk and broadcast address answers name and the vehicles speak (default alaw); "busy N"
+// and "free N" on the console make a vehicle refuse talk and listen, "voice" lists the sessions.
 #include <winsock2.h>
 #include <windows.h>
 #include <cstdio>
@@ -120,6 +122,17 @@ bool Hostile(const std::string& name, CFakePlatform::Options& options)
     return true;
 }
 
+bool VoiceCodec(const std::string& name, uint32_t& codec)
+{
+    const char* const names[] = {"none", "alaw", "mulaw", "pcm16"};
+    for (uint32_t i = 0; i < 4; ++i)
+        if (name == names[i]) {
+            codec = i;
+            return true;
+        }
+    return false;
+}
+
 int Usage()
 {
     fprintf(stderr,
@@ -127,6 +140,7 @@ int Usage()
             "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
             "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
             "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
+            "       [--voice-codec alaw|mulaw|pcm16|none]\n"
             "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n");
     return 2;
 }
@@ -185,6 +199,8 @@ int main(int argc, char** argv)
         else if (arg == "--bench-record-mb" && number > 0 && number <= 1024)
             options.records.downloads.benchBytes = static_cast<uint32_t>(number) << 20;
         else if (arg == "--display-flags" && CFakePlatform::ParseDisplayFlags(value, options.displayFlags))
+            continue;
+        else if (arg == "--voice-codec" && VoiceCodec(value, options.voiceCodec))
             continue;
         else if (arg == "--ptt-port" && number >= 0 && number <= 65535)
             pttPort = static_cast<uint16_t>(number);

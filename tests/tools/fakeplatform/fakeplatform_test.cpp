@@ -700,11 +700,14 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         const char* name;
         const char* extra;  // more arguments
         const char* input;  // written after the login lines; null: standard input is closed
+        const char* logged;
+        const char* printed;
     };
     const Case cases[] = {
-        {"end of input", "", nullptr},
-        {"quit", "", "fleet\nquit\n"},
-        {"time", " --seconds 1", ""},
+        {"end of input", "", nullptr, "voice in G.711 A-law", ""},
+        {"quit", "", "fleet\nquit\n", "", "40 vehicles"},
+        {"time", " --seconds 1", "", "", ""},
+        {"voice", " --voice-codec mulaw", "voice\nquit\n", "voice in G.711 mu-law", "no voice sessions"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -732,5 +735,7 @@ TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime
         EXPECT_NE(std::string::npos, text.find("server version 3")) << text;
         EXPECT_NE(std::string::npos, text.find("\nstopped\n")) << text;
         EXPECT_EQ(std::string::npos, text.find("pw-x1")) << "no password in the log";
+        EXPECT_NE(std::string::npos, text.find(c.logged)) << text;
+        EXPECT_NE(std::string::npos, seen.find(c.printed)) << seen;
     }
 }
