@@ -348,6 +348,10 @@ if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
   exit 0
 fi
 
+# On the private Xvfb every run of the client gets a sound device of its own (a private PulseAudio,
+# tools/pulse-env.sh, started by wine-run.sh), so that talk and listen start.
+export VEXRA_SOUND=1
+
 # On the private Xvfb nobody can type: the first run shows the login window, the second logs in by
 # itself with a saved login. That entry is written in plain text and the client protects it at once.
 "$root/tools/wine-run.sh" vexra.exe &
@@ -489,5 +493,37 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   mv "$versions.keep" "$versions"
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
+
+# The voice page (control-voice.png): display flags 8, 9 and 10 offer talk, listen and broadcast from
+# the next login on. The vehicle that played live video above asks to talk (alarm 127 from the fake's
+# console); Enter confirms the question, and the control panel's voice page talks with it while the
+# fake platform logs the talk.
+if command -v xdotool >/dev/null; then
+  talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
+  echo "flags 3,8,9,10" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if [ -n "$talker" ] && wait_until 60 since_mark 'download \(maptab\|alarmshield\)' &&
+    wait_until 30 since_mark 'running state subscribed'; then
+    sleep 3
+    echo "alarm $talker 127" >&3
+    wait_until 10 since_mark "^alarm $talker type 127" || true
+    sleep 2
+    xdotool key Return
+    if wait_until 20 since_mark "^talk $talker channel"; then
+      sleep 3
+      screenshot control-voice
+    else
+      echo "no talk reached the fake platform: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in for the voice page: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
