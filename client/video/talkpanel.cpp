@@ -95,10 +95,15 @@ int CTalkPanel::StatusTextId(UINT message, int status)
     case kListenStatus:
         return status == 0 ? 25041 : status == -15 ? 10544 : 25050;
     case kTalkStatus:
-        return status == 0 ? 21008 : (status == -13 || status == -14) ? -1 : 25050;
+        return status == 0 ? 21008 : 25050;
     default:
         return status == 0 ? 26005 : 25050;
     }
+}
+
+bool CTalkPanel::IsTalkRefusal(UINT message, int status)
+{
+    return message == kTalkStatus && (status == -13 || status == -14);
 }
 
 bool CTalkPanel::IsAutoCloseDue(uint32_t startTick, uint32_t now, int seconds)
@@ -441,11 +446,12 @@ BOOL CTalkPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     default:
         return CImageBackDlg::OnAppMessage(message, wParam, lParam, pResult);
     }
-    const int statusTextId = StatusTextId(message, status);
-    if (statusTextId < 0)
+    if (IsTalkRefusal(message, status)) {
         OnTalkRefused();
-    else
-        SetStatusText(Text(statusTextId));
+        return TRUE;
+    }
+    const int statusTextId = StatusTextId(message, status);
+    SetStatusText(Text(statusTextId));
     return TRUE;
 }
 

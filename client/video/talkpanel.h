@@ -41,9 +41,10 @@ public:
                                 const CString& allChannels);
     // The broadcast's line: names joined by "," until the text passes the limit, then " ...".
     static CString JoinBroadcastNames(const std::vector<CString>& names);
-    // The status line's text for a status of the kind (its message); -1 when the status is a refused
-    // talk, which has its own handling.
+    // The status line's text for a status of the kind (its message).
     static int StatusTextId(UINT message, int status);
+    // The device or the server refused the talk: told to the operator, and the page goes idle.
+    static bool IsTalkRefusal(UINT message, int status);
     // Whether a session started at `startTick` is due to end by itself at `now`.
     static bool IsAutoCloseDue(uint32_t startTick, uint32_t now, int seconds);
 

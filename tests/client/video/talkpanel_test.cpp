@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "testclock.h"
 #include "videotesthelpers.h"
 #include "voicesessions.h"
+#include "voicetesthelpers.h"
 
 using namespace VideoTest;
 
@@ -67,39 +69,6 @@ public:
     mutable std::vector<std::wstring> calls;
 };
 
-// The events the page adds, kept as the event list would get them.
-class EventSink : public CEventPanelOps {
-public:
-    void ShowVehicleOnMap(int) override {}
-    void AddMonitoredVehicle(CDevBase*, int) override {}
-    void RemoveMonitoredVehicle(CDevBase*) override {}
-    void AddAllVehicles() override {}
-    void RemoveAllVehicles() override {}
-    void AddGroupVehicles(int) override {}
-    void RemoveGroupVehicles(int) override {}
-    void AddSystemEvent(EventRecord* record) override
-    {
-        events.push_back({record->nKind, record->nHighlight, record->strText.GetString()});
-        CEventRecordPool::GetInstance().Release(record);
-    }
-    struct Event {
-        int kind, highlight;
-        std::wstring text;
-    };
-    std::vector<Event> events;
-};
-class EventHost : public CDevTreeHost {
-public:
-    CEventPanelOps* GetEventPanel() const override { return &sink; }
-    mutable EventSink sink;
-};
-
-class ExpandedHost : public CLeftPaneHost {
-public:
-    bool IsExtendedAreaShown() const override { return true; }
-    bool GetLayoutTest(int) const override { return true; }
-};
-
 bool Visible(HWND wnd) { return wnd && (GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE); }
 
 // The message of a skinned box, or its window text.
@@ -108,17 +77,6 @@ std::wstring BoxText(HWND box)
     if (auto* dlg = dynamic_cast<CMessageBoxDlg*>(CWnd::FromHandlePermanent(box)))
         return dlg->GetMessageText().GetString();
     return L"?";
-}
-
-HTREEITEM FindItem(CTreeCtrl& tree, HTREEITEM first, const CString& text)
-{
-    for (HTREEITEM item = first; item; item = tree.GetNextSiblingItem(item)) {
-        if (tree.GetItemText(item) == text)
-            return item;
-        if (HTREEITEM below = FindItem(tree, tree.GetChildItem(item), text))
-            return below;
-    }
-    return nullptr;
 }
 
 class VoicePage : public ::testing::Test {
@@ -146,39 +104,19 @@ protected:
         ASSERT_TRUE(m_dir.Start());
         STREAMHUB_SetDirSvr(m_dir.Host(), m_dir.Port());
         AddTestDevices();
-        CVideoServices::Install(&m_services);
-        CDevTreeHost::Install(&m_events);
-        CLeftPaneHost::Install(&m_host);
-        m_hostHwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 500,
-                                     nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        m_hostWnd.Attach(m_hostHwnd);
-        m_panel = new CControlPanel(&m_hostWnd);
-        ASSERT_TRUE(m_panel->Create(CControlPanel::IDD, &m_hostWnd));
-        m_panel->MoveWindow(0, 0, 240, 300, TRUE);
-        m_panel->ShowWindow(SW_SHOW);
-        m_panel->ApplySettings();
-        Pump();
-        m_page = m_panel->GetVoicePage();
-        ASSERT_NE(nullptr, m_page);
+        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services);
+        ASSERT_TRUE(m_harness->Make());
+        m_panel = m_harness->Panel();
+        m_page = m_harness->Page();
     }
     void TearDown() override
     {
-        DestroyPanel();
-        GetListenSession().Stop();
-        m_hostWnd.Detach();
-        DestroyWindow(m_hostHwnd);
-        CLeftPaneHost::Install(nullptr);
-        CDevTreeHost::Install(nullptr);
-        CVideoServices::Install(&GetServices());
+        m_harness.reset();
         m_dir.Stop();
-        Pump();
     }
     void DestroyPanel()
     {
-        if (!m_panel)
-            return;
-        m_panel->DestroyWindow();
-        delete m_panel;
+        m_harness->Destroy();
         m_panel = nullptr;
         m_page = nullptr;
     }
@@ -229,7 +167,7 @@ protected:
                 return IDCANCEL;
             CTreeCtrl& tree = dlg->GetTree();
             for (const CString& text : items) {
-                HTREEITEM item = FindItem(tree, tree.GetRootItem(), text);
+                HTREEITEM item = VoiceTest::FindItem(tree, tree.GetRootItem(), text);
                 EXPECT_NE(nullptr, item) << text.GetString();
                 if (dlg->m_nCheckMode)
                     SetTreeCheckIndex(tree, item, kTreeChecked);
@@ -249,11 +187,8 @@ protected:
     }
 
     VoiceServices m_services;
-    EventHost m_events;
-    ExpandedHost m_host;
     CFakeDirServer m_dir;
-    HWND m_hostHwnd = nullptr;
-    CWnd m_hostWnd;
+    std::unique_ptr<VoiceTest::PanelHarness> m_harness;
     CControlPanel* m_panel = nullptr;
     CTalkPanel* m_page = nullptr;
 };
@@ -521,22 +456,22 @@ TEST_F(VoicePage, LayoutAndColours)
     EXPECT_EQ(client.right, target.right);
 
     HDC dc = GetDC(m_page->m_hWnd);
-    const HBRUSH line = reinterpret_cast<HBRUSH>(
-        SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(Item(IDC_TALK_TARGET))));
+    const HBRUSH line = reinterpret_cast<HBRUSH>(SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC,
+                                                              reinterpret_cast<WPARAM>(dc),
+                                                              reinterpret_cast<LPARAM>(Item(IDC_TALK_TARGET))));
     EXPECT_EQ(GetStockObject(NULL_BRUSH), line);
     EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
     m_services.uiStyle = 2;
-    const HBRUSH radio = reinterpret_cast<HBRUSH>(
-        SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(Item(IDC_TALK_MODE_LISTEN))));
+    const HBRUSH radio = reinterpret_cast<HBRUSH>(SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC,
+                                                               reinterpret_cast<WPARAM>(dc),
+                                                               reinterpret_cast<LPARAM>(Item(IDC_TALK_MODE_LISTEN))));
     LOGBRUSH brush = {};
     ASSERT_NE(0, GetObjectW(radio, sizeof brush, &brush));
     EXPECT_EQ(RGB(209, 225, 240), brush.lbColor);
     m_services.uiStyle = 1;
-    const HBRUSH plain = reinterpret_cast<HBRUSH>(
-        SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                     reinterpret_cast<LPARAM>(Item(IDC_TALK_MODE_LISTEN))));
+    const HBRUSH plain = reinterpret_cast<HBRUSH>(SendMessageW(m_page->m_hWnd, WM_CTLCOLORSTATIC,
+                                                               reinterpret_cast<WPARAM>(dc),
+                                                               reinterpret_cast<LPARAM>(Item(IDC_TALK_MODE_LISTEN))));
     EXPECT_NE(radio, plain);
     ReleaseDC(m_page->m_hWnd, dc);
 }

@@ -48,14 +48,10 @@ TEST(VoiceLogic, RadiosShownAndFirstMode)
         const char* radios;
         int mode;
     } cases[] = {
-        {"111", "111", "111", CTalkPanel::kTalk},
-        {"011", "111", "011", CTalkPanel::kBroadcast},
-        {"110", "111", "110", CTalkPanel::kTalk},
-        {"010", "111", "000", CTalkPanel::kListen},
-        {"001", "111", "000", CTalkPanel::kBroadcast},
-        {"100", "111", "000", CTalkPanel::kTalk},
-        {"000", "111", "000", CTalkPanel::kListen},
-        {"111", "011", "011", CTalkPanel::kTalk},
+        {"111", "111", "111", CTalkPanel::kTalk},      {"011", "111", "011", CTalkPanel::kBroadcast},
+        {"110", "111", "110", CTalkPanel::kTalk},      {"010", "111", "000", CTalkPanel::kListen},
+        {"001", "111", "000", CTalkPanel::kBroadcast}, {"100", "111", "000", CTalkPanel::kTalk},
+        {"000", "111", "000", CTalkPanel::kListen},    {"111", "011", "011", CTalkPanel::kTalk},
         {"111", "000", "000", CTalkPanel::kTalk},
     };
     for (const auto& c : cases) {
@@ -86,9 +82,8 @@ TEST(VoiceLogic, TargetLines)
         {CTalkPanel::kListen, 0, L"Bus 7(Rear)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::wstring(c.line), CTalkPanel::FormatTarget(c.mode, L"Bus 7", c.channel, L"Rear",
-                                                                 L"All channels")
-                                            .GetString())
+        EXPECT_EQ(std::wstring(c.line),
+                  CTalkPanel::FormatTarget(c.mode, L"Bus 7", c.channel, L"Rear", L"All channels").GetString())
             << c.mode << " " << c.channel;
 
     const struct {
@@ -113,16 +108,19 @@ TEST(VoiceLogic, StatusTexts)
         UINT message;
         int status;
         int textId;
+        bool refusal;
     } cases[] = {
-        {CTalkPanel::kListenStatus, 0, 25041},   {CTalkPanel::kListenStatus, -15, 10544},
-        {CTalkPanel::kListenStatus, -13, 25050}, {CTalkPanel::kListenStatus, -5, 25050},
-        {CTalkPanel::kTalkStatus, 0, 21008},     {CTalkPanel::kTalkStatus, -13, -1},
-        {CTalkPanel::kTalkStatus, -14, -1},      {CTalkPanel::kTalkStatus, -15, 25050},
-        {CTalkPanel::kTalkStatus, -1, 25050},    {CTalkPanel::kBroadcastStatus, 0, 26005},
-        {CTalkPanel::kBroadcastStatus, -13, 25050}, {CTalkPanel::kBroadcastStatus, -4, 25050},
+        {CTalkPanel::kListenStatus, 0, 25041, false},      {CTalkPanel::kListenStatus, -15, 10544, false},
+        {CTalkPanel::kListenStatus, -13, 25050, false},    {CTalkPanel::kListenStatus, -5, 25050, false},
+        {CTalkPanel::kTalkStatus, 0, 21008, false},        {CTalkPanel::kTalkStatus, -13, 25050, true},
+        {CTalkPanel::kTalkStatus, -14, 25050, true},       {CTalkPanel::kTalkStatus, -15, 25050, false},
+        {CTalkPanel::kTalkStatus, -1, 25050, false},       {CTalkPanel::kBroadcastStatus, 0, 26005, false},
+        {CTalkPanel::kBroadcastStatus, -13, 25050, false}, {CTalkPanel::kBroadcastStatus, -4, 25050, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.textId, CTalkPanel::StatusTextId(c.message, c.status)) << c.message << " " << c.status;
+        EXPECT_EQ(c.refusal, CTalkPanel::IsTalkRefusal(c.message, c.status)) << c.message << " " << c.status;
+    }
 }
 
 // 30 s ends a session between 30 and 31 s after its start (the timer looks once a second); 0 never.

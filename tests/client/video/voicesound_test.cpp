@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,46 +25,15 @@
 #include "reelforge.h"
 #include "talkpanel.h"
 #include "tone.h"
+#include "toneplayer.h"
 #include "videotesthelpers.h"
 #include "voicesessions.h"
+#include "voicetesthelpers.h"
 
 using namespace VideoTest;
 
 namespace {
-template <typename Fn>
-Fn PluginEntry(const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"reelforge.dll"), name)));
-}
-#define VX_PLUGIN_ENTRY(name) PluginEntry<PFN_REELFORGE_##name>("REELFORGE_" #name)
-
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
-// The operator's voice: a tone played into the speaker, which the microphone hears.
-class Speaker {
-public:
-    Speaker(int hz, int milliseconds, int amplitude)
-    {
-        if (VX_PLUGIN_ENTRY(OpenAudioPlayer)(&m_player) != 0)
-            return;
-        VX_PLUGIN_ENTRY(SetAudioMode)(m_player, REELFORGE_AUDIO_MODE_LISTEN, milliseconds + 1000);
-        ReelAudioHead head = {REELFORGE_AUDIO_HEAD_MAGIC, REELFORGE_AUDIO_PCM16, 1, 8000, 16, 160};
-        VX_PLUGIN_ENTRY(InputAudioHead)(m_player, reinterpret_cast<const uint8_t*>(&head), sizeof head);
-        const std::vector<int16_t> tone = MakeTone(hz, milliseconds, amplitude);
-        m_bPlaying = VX_PLUGIN_ENTRY(InputAudioData)(m_player, reinterpret_cast<const uint8_t*>(tone.data()),
-                                                     static_cast<int>(tone.size() * 2), 0, 0) == 0;
-    }
-    ~Speaker()
-    {
-        if (m_player)
-            VX_PLUGIN_ENTRY(CloseAudioPlayer)(m_player);
-    }
-    bool Playing() const { return m_bPlaying; }
-
-private:
-    int m_player = 0;
-    bool m_bPlaying = false;
-};
 
 // What the speaker plays, recorded back through the microphone.
 class Ear {
@@ -101,35 +71,6 @@ public:
     mutable std::vector<std::wstring> popups;
 };
 
-class EventSink : public CEventPanelOps {
-public:
-    void ShowVehicleOnMap(int) override {}
-    void AddMonitoredVehicle(CDevBase*, int) override {}
-    void RemoveMonitoredVehicle(CDevBase*) override {}
-    void AddAllVehicles() override {}
-    void RemoveAllVehicles() override {}
-    void AddGroupVehicles(int) override {}
-    void RemoveGroupVehicles(int) override {}
-    void AddSystemEvent(EventRecord* record) override
-    {
-        events.push_back(std::to_wstring(record->nKind) + L"|" + std::to_wstring(record->nHighlight) + L"|" +
-                         record->strText.GetString());
-        CEventRecordPool::GetInstance().Release(record);
-    }
-    std::vector<std::wstring> events;
-};
-class EventHost : public CDevTreeHost {
-public:
-    CEventPanelOps* GetEventPanel() const override { return &sink; }
-    mutable EventSink sink;
-};
-
-class ExpandedHost : public CLeftPaneHost {
-public:
-    bool IsExtendedAreaShown() const override { return true; }
-    bool GetLayoutTest(int) const override { return true; }
-};
-
 class VoiceSound : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -146,38 +87,15 @@ protected:
         ASSERT_NE(nullptr, s_platform);
         ASSERT_NE(nullptr, GetModuleHandleW(L"reelforge.dll"));
         CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH);
-        CVideoServices::Install(&m_services);
-        CDevTreeHost::Install(&m_events);
-        CLeftPaneHost::Install(&m_host);
-        m_hostHwnd = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 500,
-                                     nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        m_hostWnd.Attach(m_hostHwnd);
-        m_panel = new CControlPanel(&m_hostWnd);
-        ASSERT_TRUE(m_panel->Create(CControlPanel::IDD, &m_hostWnd));
-        m_panel->MoveWindow(0, 0, 240, 300, TRUE);
-        m_panel->ShowWindow(SW_SHOW);
-        m_panel->ApplySettings();
-        Pump();
-        m_page = m_panel->GetVoicePage();
-        ASSERT_NE(nullptr, m_page);
+        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services);
+        ASSERT_TRUE(m_harness->Make());
+        m_panel = m_harness->Panel();
+        m_page = m_harness->Page();
     }
-    void TearDown() override
-    {
-        DestroyPanel();
-        GetListenSession().Stop();
-        m_hostWnd.Detach();
-        DestroyWindow(m_hostHwnd);
-        CLeftPaneHost::Install(nullptr);
-        CDevTreeHost::Install(nullptr);
-        CVideoServices::Install(&GetServices());
-        Pump();
-    }
+    void TearDown() override { m_harness.reset(); }
     void DestroyPanel()
     {
-        if (!m_panel)
-            return;
-        m_panel->DestroyWindow();
-        delete m_panel;
+        m_harness->Destroy();
         m_panel = nullptr;
         m_page = nullptr;
     }
@@ -207,13 +125,13 @@ protected:
             }
         return found;
     }
-    bool WaitStatus(int textId) { return PumpUntil([&] { return m_page->GetStatusText() == Text(textId); }); }
+    bool WaitStatus(int textId)
+    {
+        return PumpUntil([&] { return m_page->GetStatusText() == Text(textId); });
+    }
 
     SoundServices m_services;
-    EventHost m_events;
-    ExpandedHost m_host;
-    HWND m_hostHwnd = nullptr;
-    CWnd m_hostWnd;
+    std::unique_ptr<VoiceTest::PanelHarness> m_harness;
     CControlPanel* m_panel = nullptr;
     CTalkPanel* m_page = nullptr;
     static CFakePlatform* s_platform;
@@ -272,7 +190,7 @@ TEST_F(VoiceSound, TalkCarriesTheOperatorsToneWhileTheVehicleIsHeard)
 
     const double before = s.seconds;
     {
-        Speaker speaker(toneHz, 3000, 24000);
+        CTonePlayer speaker(toneHz, 3000, 24000);
         ASSERT_TRUE(speaker.Playing());
         ASSERT_TRUE(PumpUntil([&] { return Session("talk", vehicle.idno, s) && s.seconds >= before + 3.0; }));
     }
@@ -320,7 +238,7 @@ TEST_F(VoiceSound, BroadcastToThreeVehiclesReachesEachOfThem)
 
     const double before = s.seconds;
     {
-        Speaker speaker(770, 2000, 20000);
+        CTonePlayer speaker(770, 2000, 20000);
         ASSERT_TRUE(speaker.Playing());
         ASSERT_TRUE(PumpUntil([&] { return Session("broadcast", ids[0], s) && s.seconds >= before + 2.0; }));
     }
@@ -342,7 +260,7 @@ TEST_F(VoiceSound, ARefusedTalkIsToldOnceAndThePageIsIdle)
     PumpUntil([&] { return false; }, 3000);
     const std::wstring text = std::wstring(Name(vehicle.nId).GetString()) + L":" + Text(25029).GetString();
     EXPECT_EQ((std::vector<std::wstring>{std::wstring(Text(25023).GetString()) + L"|" + text}), m_services.popups);
-    EXPECT_EQ((std::vector<std::wstring>{L"104|1|" + text}), m_events.sink.events);
+    EXPECT_EQ((std::vector<std::wstring>{L"104|1|" + text}), m_harness->Events());
     EXPECT_FALSE(GetTalkbackSession().IsOpen());
     EXPECT_EQ(L"", std::wstring(m_page->GetStatusText().GetString()));
     ASSERT_TRUE(Session("talk", vehicle.idno, s));
