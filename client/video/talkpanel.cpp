@@ -251,9 +251,8 @@ void CTalkPanel::OnStartStop()
 int CTalkPanel::SelectTarget(bool multiple)
 {
     ReadMode();
-    // The dialog works on a copy, so the tree's updates meanwhile do not move under the operator.
-    CDevStore copy;
-    CDevStore::GetInstance().CloneInto(copy);
+    // The dialog fills its tree from the process-wide store through the listener registry, which
+    // keeps it current while it is open; a private copy of the store would not reach it.
     CDlgSelectDevices dialog(this);
     dialog.m_nCheckMode = multiple ? 1 : 0;
     dialog.m_nShowChannels = m_nMode == kListen ? 1 : 0;

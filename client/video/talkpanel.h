@@ -73,7 +73,7 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
-    // The device choice over a copy of the store: one device (with its channel in listen mode) or
+    // The device choice in the selection dialog: one device (with its channel in listen mode) or
     // several for a broadcast; 1 when the operator confirmed.
     virtual int SelectTarget(bool multiple);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
