@@ -9,7 +9,9 @@
 # menus (menus.png), the local settings dialog (settings.png) and a finished record download with the
 # record player playing it (downloads.png); further runs show the control panel's PTZ and colour pages
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
-# (pictures.png), and the push-to-talk intercom (intercom.png). The fake platform stops with vexra.exe.
+# (pictures.png), the push-to-talk intercom (intercom.png) and a talk on the voice page
+# (control-voice.png), the client having a sound device of its own there. The fake platform stops with
+# vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
