@@ -498,13 +498,13 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 
-# The voice page (control-voice.png): display flags 8, 9 and 10 offer talk, listen and broadcast from
-# the next login on. The vehicle that played live video above asks to talk (alarm 127 from the fake's
-# console); Enter confirms the question, and the control panel's voice page talks with it while the
-# fake platform logs the talk.
+# The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
+# login on. The first vehicle (the one that played live video above) talks from its tree menu's talk
+# entry, the seventh from the menu's end as in the intercom's run: the control panel's voice page talks
+# with it while the fake platform logs the talk.
 if command -v xdotool >/dev/null; then
   talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
-  echo "flags 3,8,9,10" >&3
+  echo "flags 3,8,10" >&3
   set_ini "$config_ini" LOGIN AUTO_LOGIN 1
   log_mark=$(wc -l <"$build/fakeplatform.log")
   "$root/tools/wine-run.sh" vexra.exe &
@@ -512,10 +512,9 @@ if command -v xdotool >/dev/null; then
   if [ -n "$talker" ] && wait_until 60 since_mark 'download \(maptab\|alarmshield\)' &&
     wait_until 30 since_mark 'running state subscribed'; then
     sleep 3
-    echo "alarm $talker 127" >&3
-    wait_until 10 since_mark "^alarm $talker type 127" || true
-    sleep 2
-    xdotool key Return
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Up Up Return
     if wait_until 20 since_mark "^talk $talker channel"; then
       sleep 3
       screenshot control-voice
