@@ -9,9 +9,9 @@
 # menus (menus.png), the local settings dialog (settings.png) and a finished record download with the
 # record player playing it (downloads.png); further runs show the control panel's PTZ and colour pages
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
-# (pictures.png), the push-to-talk intercom (intercom.png), the map page at the fleet's city with its
-# markers (map.png) and a vehicle's remote configuration (devconfig.png). The fake platform stops with
-# vexra.exe.
+# (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
+# the client having a sound device of its own there), the map page at the fleet's city with its markers
+# (map.png) and a vehicle's remote configuration (devconfig.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -350,6 +350,10 @@ if [ -z "${VEXRA_XVFB_PID:-}" ] || [ -z "$fake_pid" ]; then
   exit 0
 fi
 
+# On the private Xvfb every run of the client gets a sound device of its own (a private PulseAudio,
+# tools/pulse-env.sh, started by wine-run.sh), so that talk and listen start.
+export VEXRA_SOUND=1
+
 # On the private Xvfb nobody can type: the first run shows the login window, the second logs in by
 # itself with a saved login. That entry is written in plain text and the client protects it at once.
 "$root/tools/wine-run.sh" vexra.exe &
@@ -491,6 +495,37 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   mv "$versions.keep" "$versions"
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
+
+# The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
+# login on. The first vehicle (the one that played live video above) talks from its tree menu's talk
+# entry, the seventh from the menu's end as in the intercom's run: the control panel's voice page talks
+# with it while the fake platform logs the talk.
+if command -v xdotool >/dev/null; then
+  talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
+  echo "flags 3,8,10" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if [ -n "$talker" ] && wait_until 60 since_mark 'download \(maptab\|alarmshield\)' &&
+    wait_until 30 since_mark 'running state subscribed'; then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Up Up Return
+    if wait_until 20 since_mark "^talk $talker channel"; then
+      sleep 3
+      screenshot control-voice
+    else
+      echo "no talk reached the fake platform: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in for the voice page: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 

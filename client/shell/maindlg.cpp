@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "clientapp.h"
 #include "clientconfig.h"
+#include "controlpanel.h"
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "dlgdevtree.h"
@@ -36,6 +37,7 @@
 #include "singleviewdlg.h"
 #include "snapshotsavedlg.h"
 #include "statbardlg.h"
+#include "talkpanel.h"
 #include "timeutil.h"
 #include "topbardlg.h"
 #include "toursetupdlg.h"
@@ -572,8 +574,15 @@ CVehiRunChannel& CMainDlg::GetVehicleRunRegistry() const { return ::GetVehicleRu
 
 int CMainDlg::GetTalkPanelState() const
 {
-    // No talk panel, so no talk runs.
-    return 1;
+    CControlPanel* panel = GetControlPanel();
+    return panel ? panel->ConfirmStopVoice() : 1;
+}
+
+CControlPanel* CMainDlg::GetControlPanel() const
+{
+    CDlgLeftTabBar* bar = GetLeftTabBar();
+    // The shell makes every control panel (CShellLeftPaneHost::CreateControlPanel), so the cast holds.
+    return bar ? static_cast<CControlPanel*>(bar->GetControlPanel()) : nullptr;
 }
 
 // The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
@@ -850,16 +859,34 @@ void CMainDlg::ToggleEventPanel()
 
 void CMainDlg::RequestTalk(WPARAM target) { PostMessage(kOpenTalkMessage, target, 0); }
 
-void CMainDlg::OnOpenTalk(WPARAM)
+void CMainDlg::OnOpenTalk(WPARAM target)
 {
-    // The left tab bar's control panel opens its voice tab (mode 2, extra 98) once it exists.
+    if (CControlPanel* panel = GetControlPanel())
+        panel->OpenVoiceTab(static_cast<int>(target), CTalkPanel::kKindTalk, CTalkPanel::kNoChannel);
 }
 
 int CMainDlg::ConfirmStopTalk()
 {
-    // No talk panel, so no talk runs.
-    return 1;
+    CControlPanel* panel = GetControlPanel();
+    return panel ? panel->ConfirmStopVoice() : 1;
 }
+
+void CMainDlg::ToggleActiveSound()
+{
+    CLiveViewPane* pane = nullptr;
+    if (m_nSingleViewMode)
+        pane = m_pSingleView ? m_pSingleView->GetPane() : nullptr;
+    else if (CQuadViewDlg* grid = GetVideoGrid())
+        pane = grid->GetActivePane();
+    if (pane) {
+        pane->OnSoundButton();
+        return;
+    }
+    ViewsCommandA();
+    m_nLiveSound = m_nLiveSound ? 0 : 1;
+}
+
+void CMainDlg::DeviceCall(const CString&, const CString&, int) {}
 
 void CMainDlg::PostToEventDispatcher(const void* devices, int value)
 {

@@ -12,6 +12,7 @@ struct EventRecord;
 
 class CDevBase;
 class CMciSoundPlayer;
+class CControlPanel;
 class CDlgDevTree;
 class CDlgEventList;
 class CDlgLeftPane;
@@ -158,6 +159,13 @@ public:
     void RequestTalk(WPARAM target);
     // 1 when the caller may go on (no talk runs, or the operator stopped it).
     int ConfirmStopTalk();
+    // The left tab bar's control panel; null while it does not exist.
+    CControlPanel* GetControlPanel() const;
+    // The active window's sound, switched as its pane's sound button does.
+    void ToggleActiveSound();
+    // The device's driver phone called over the platform's web interface (show: the result is
+    // reported); a seam of device administration, which does not make calls yet.
+    virtual void DeviceCall(const CString& deviceNumber, const CString& phone, int show);
     void PostToEventDispatcher(const void* devices, int value);
     // A system event record of the kind into the event list; given back when there is no list.
     void AddEventRecord(int kind, LPCWSTR text, int highlight);
@@ -222,6 +230,12 @@ private:
     void OnVehicleAlarm(uint8_t* alarm);
     // Alarm 130: the picture the device made is fetched in the wait box and shown in the snapshot dialog.
     void OnPictureReadyAlarm(CDevBase* device, const _tagGPSAlarmInfo& alarm);
+    // Alarm 127: a device asks to talk, unless the running talk goes to it already.
+    void OnTalkRequestAlarm(CDevBase* device, const _tagGPSAlarmInfo& alarm);
+protected:
+    // The talk request put to the operator (modal); true to talk.
+    virtual bool AskTalkRequest(const CString& question);
+private:
     void OnIdle();
     // The operation on each of the video grid's panes that exists.
     void ForEachGridPane(void (CLiveViewPane::*operation)());

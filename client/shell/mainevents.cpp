@@ -29,11 +29,15 @@
 #include "vehialarmchannel.h"
 #include "vehirunchannel.h"
 #include "videotimeoutwatcher.h"
+#include "voicesessions.h"
 #include "waitprogressdlg.h"
 #include "realtimesessionregistry.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// Device name, device number and the alarm's time.
+const int kTalkRequestTextId = 25032;
 
 // An ANSI text of an answer or a record, read no further than `maxBytes`.
 CString BoundedAnsi(const char* text, size_t maxBytes)
@@ -298,7 +302,7 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
         device->SetNetAddress(static_cast<uint32_t>(alarm->nParam[0]), alarm->nParam[1]);
         return;
     case 127:
-        // The talk request is only listed until talk exists (one modal request at a time then).
+        OnTalkRequestAlarm(device, *alarm);
         return;
     case 129:
         if (CQuadViewDlg* grid = GetVideoGrid())
@@ -325,6 +329,24 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
     if (type == 130)
         OnPictureReadyAlarm(device, *alarm);
 }
+
+void CMainDlg::OnTalkRequestAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
+{
+    if (GetTalkbackSession().IsTalkingTo(device->GetIdno()))
+        return;
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    const uint32_t packed = alarm.nAlarmTime;
+    CString time;
+    time.Format(L"%02d:%02d:%02d", (packed >> 15) & 0x1F, (packed >> 20) & 0x3F, (packed >> 26) & 0x3F);
+    CString question;
+    question.Format(Text(kTalkRequestTextId).GetString(),
+                    device->GetName().GetString(), device->GetIdno().GetString(), time.GetString());
+    if (AskTalkRequest(question))
+        RequestTalk(static_cast<WPARAM>(device->GetId()));
+}
+
+bool CMainDlg::AskTalkRequest(const CString& question) { return ShowMessageText(question, 1) == IDOK; }
 
 void CMainDlg::OnPictureReadyAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
 {

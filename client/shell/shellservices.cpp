@@ -29,6 +29,7 @@
 #include "videownd.h"
 #include "pttintercomsettings.h"
 #include "vehialarmchannel.h"
+#include "voicesessions.h"
 
 int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUnit(); }
 int CShellUiServices::GetLanguageIndex() const { return CLangConfig::GetInstance().GetLanguageIndex(); }
@@ -310,9 +311,24 @@ int CShellVideoServices::GetConfiguredWindowCount() const
 CControlPanel* CShellVideoServices::GetControlPanel() const
 {
     CMainDlg* main = MainDlg();
-    CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr;
-    // The shell makes every control panel (CShellLeftPaneHost::CreateControlPanel), so the cast holds.
-    return bar ? static_cast<CControlPanel*>(bar->GetControlPanel()) : nullptr;
+    return main ? main->GetControlPanel() : nullptr;
+}
+
+bool CShellVideoServices::GetDisplayFlag(int index) const { return CClientOptions::GetInstance().GetFlag(index); }
+bool CShellVideoServices::HasFeature(int bit) const { return CFeatureBits::GetInstance().HasFeature(bit); }
+int CShellVideoServices::GetVoiceClose() const { return GetAppSettings().GetVoiceClose(); }
+int CShellVideoServices::GetUiStyle() const { return GetAppSettings().GetUiStyle(); }
+
+void CShellVideoServices::ToggleActiveSound() const
+{
+    if (CMainDlg* main = MainDlg())
+        main->ToggleActiveSound();
+}
+
+void CShellVideoServices::DeviceCall(const CString& deviceNumber, const CString& phone, int show) const
+{
+    if (CMainDlg* main = MainDlg())
+        main->DeviceCall(deviceNumber, phone, show);
 }
 
 void CShellVideoServices::CaptureAndSaveSnapshot(int deviceId, int channel) const
@@ -397,6 +413,18 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     case DevWindow::DeviceParam:
         // (device id, 1 for the encoding parameters)
         main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
+        break;
+    case DevWindow::DeviceCall:
+        if (CDevBase* device = CDevStore::GetInstance().FindById(a))
+            main->DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
+        break;
+    case DevWindow::VoiceTab:
+        if (CControlPanel* panel = main->GetControlPanel())
+            panel->OpenVoiceTab(a, b, c);
+        break;
+    case DevWindow::StopVoice:
+        if (CControlPanel* panel = main->GetControlPanel())
+            panel->StopVoice(a);
         break;
     default:
         CDevTreeHost::OpenWindow(window, a, b, c);
@@ -816,6 +844,8 @@ void RegistryRemoveFor(void* recorder)
 {
     CRealtimeSessionRegistry::GetInstance().RemoveFor(static_cast<CLocalRecorder*>(recorder));
 }
+bool IsTalkingTo(LPCWSTR deviceNumber) { return GetTalkbackSession().IsTalkingTo(deviceNumber); }
+bool IsListeningTo(int deviceId, int channel) { return GetListenSession().IsListeningTo(deviceId, channel); }
 bool IsRecording(int deviceId, int channel, int streamKind)
 {
     return CRealtimeSessionRegistry::GetInstance().Contains(deviceId, channel, streamKind) != 0;
@@ -833,8 +863,7 @@ void InstallProgramServices()
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     InstallRealtimeRecordingWrites(
         RealtimeRecordingWrites{RegistryAdd, RegistryRemove, RegistryCount, RegistryFindRecorder, RegistryRemoveFor});
-    // Talk and listen report here once they exist; until then the menus offer their start entries.
-    SetPopupMenuSessionQueries(PopupMenuSessionQueries{nullptr, nullptr, IsRecording});
+    SetPopupMenuSessionQueries(PopupMenuSessionQueries{IsTalkingTo, IsListeningTo, IsRecording});
 }
 
 void RemoveProgramServices()

@@ -79,6 +79,12 @@ public:
     CString GetDownloadPath() const override;
     void SetDownloadPath(const CString& path) const override;
     CString GetServerWebRoot() const override;
+    bool GetDisplayFlag(int index) const override;
+    bool HasFeature(int bit) const override;
+    int GetVoiceClose() const override;
+    int GetUiStyle() const override;
+    void ToggleActiveSound() const override;
+    void DeviceCall(const CString& deviceNumber, const CString& phone, int show) const override;
 };
 
 // What the device windows ask of the program. The windows they drive that are not built yet (event

@@ -7,6 +7,7 @@
 #include "dlgleftpane.h"
 #include "langtable.h"
 #include "ptzdlg.h"
+#include "talkpanel.h"
 #include "uicolorstore.h"
 #include "uiimage.h"
 #include "uitheme.h"
@@ -58,8 +59,8 @@ BOOL CControlPanel::OnInitDialog()
     m_pColor = new CVideoColorDlg(this);
     if (m_pColor->Create(CVideoColorDlg::IDD, this))
         m_pColor->SetBackgroundImage(m_pBackground.get());
-    m_pVoice = new CDialog(IDD_TALK_PAGE, this);
-    m_pVoice->Create(IDD_TALK_PAGE, this);
+    m_pVoice = new CTalkPanel(this);
+    m_pVoice->Create(CTalkPanel::IDD, this);
     for (int i = 0; i < kTabCount; ++i)
         ShowIf(GetPage(i), i == kStatusTab);
     SetUpButtons();
@@ -250,7 +251,12 @@ BOOL CControlPanel::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CControlPanel::OnPrintClient(CDC* pDC, UINT) { PaintTo(pDC->GetSafeHdc()); }
 
-void CControlPanel::ApplySettings() { Layout(); }
+void CControlPanel::ApplySettings()
+{
+    Layout();
+    if (m_pVoice && m_pVoice->GetSafeHwnd())
+        m_pVoice->ApplySettings();
+}
 
 void CControlPanel::SetStatusDevice(int deviceId)
 {
@@ -264,9 +270,22 @@ void CControlPanel::SetPtzSwitchState(int light, int wiper, int)
         m_pPtz->SetPtzSwitchState(light, wiper);
 }
 
-void CControlPanel::OpenVoiceTab(int, int, int) { SelectTab(kVoiceTab); }
+void CControlPanel::OpenVoiceTab(int deviceId, int mode, int channel)
+{
+    SelectTab(kVoiceTab);
+    if (m_pVoice && m_pVoice->GetSafeHwnd())
+        m_pVoice->OpenVoice(deviceId, mode, channel);
+}
 
-void CControlPanel::StopVoice(int) {}
+void CControlPanel::StopVoice(int)
+{
+    SelectTab(kVoiceTab);
+    // The page's button would start a session (and ask for a target) when none runs.
+    if (m_pVoice && m_pVoice->GetSafeHwnd() && m_pVoice->IsRunning())
+        m_pVoice->OnStartStop();
+}
+
+int CControlPanel::ConfirmStopVoice() { return m_pVoice && m_pVoice->GetSafeHwnd() ? m_pVoice->ConfirmStop() : 1; }
 
 void CControlPanel::CenterButtonRow(CWnd* const* buttons, int count, int buttonWidth, int gap, int y, HDWP* batch)
 {

@@ -7,6 +7,7 @@
 class CDlgDevList;
 class CPtzDlg;
 class CVideoColorDlg;
+class CTalkPanel;
 class CUiImage;
 
 // The control panel under the left tab bar (IDD 200): a row of tab buttons over four stacked pages
@@ -25,7 +26,11 @@ public:
     void ApplySettings() override;
     // Talk (mode 2, channel 98) or listen (mode 3) on the voice page; the running voice stopped.
     virtual void OpenVoiceTab(int deviceId, int mode, int channel);
+    // Shows the voice page and stops its session, whatever its target; starts nothing.
     virtual void StopVoice(int deviceId);
+    // The voice page's answer before live sound goes on: 1 when it may (no session runs, or the
+    // operator stopped it).
+    int ConfirmStopVoice();
 
     // Shows or hides the buttons and pages for what the user is offered; the number of tabs offered.
     int UpdateTabButtons();
@@ -37,7 +42,7 @@ public:
     CDlgDevList* GetStatusPage() const { return m_pStatus; }
     CPtzDlg* GetPtzPage() const { return m_pPtz; }
     CVideoColorDlg* GetColorPage() const { return m_pColor; }
-    CDialog* GetVoicePage() const { return m_pVoice; }
+    CTalkPanel* GetVoicePage() const { return m_pVoice; }
     CWnd* GetPage(int index) const;
     CSkinButton& GetTabButton(int index) { return m_btnTabs[index]; }
 
@@ -79,7 +84,7 @@ private:
     CDlgDevList* m_pStatus;
     CPtzDlg* m_pPtz;
     CVideoColorDlg* m_pColor;
-    CDialog* m_pVoice;
+    CTalkPanel* m_pVoice;
     int m_nCurrentTab;
     std::unique_ptr<CUiImage> m_pBackground;
 };

@@ -56,6 +56,18 @@ int CVideoServices::GetTalkPanelState() const { return 1; }
 void CVideoServices::StopSoundEverywhere() const {}
 void CVideoServices::SetSingleViewMode(int) const {}
 void CVideoServices::ShowPopupNotice(const CString&, const CString&) const {}
+bool CVideoServices::GetDisplayFlag(int) const { return false; }
+bool CVideoServices::HasFeature(int) const { return false; }
+int CVideoServices::GetVoiceClose() const { return 0; }
+int CVideoServices::GetUiStyle() const { return 1; }
+void CVideoServices::ToggleActiveSound() const
+{
+    const bool on = IsLiveSoundOn();
+    if (on)
+        StopSoundEverywhere();
+    SetLiveSoundOn(!on);
+}
+void CVideoServices::DeviceCall(const CString&, const CString&, int) const {}
 CUiImage* CVideoServices::GetIdlePicture() const { return nullptr; }
 CUiImage* CVideoServices::GetIdleLogo() const { return nullptr; }
 int CVideoServices::GetLayoutMode() const { return 0; }

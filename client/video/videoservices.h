@@ -124,6 +124,17 @@ public:
     virtual void ShowPollSetupDlg(int windowIndex) const;
     virtual int GetConfiguredWindowCount() const;
 
+    // The voice page, main thread: the user's display flags (0 to 27) and the edition's feature bits;
+    // "VOCIE_CLOSE" (seconds after which a voice session ends by itself, 0 never) and the UI style
+    // (1 or 2); the active window's sound switched as its sound button does; the driver phone of a
+    // device called (show: the result is reported to the operator).
+    virtual bool GetDisplayFlag(int index) const;
+    virtual bool HasFeature(int bit) const;
+    virtual int GetVoiceClose() const;
+    virtual int GetUiStyle() const;
+    virtual void ToggleActiveSound() const;
+    virtual void DeviceCall(const CString& deviceNumber, const CString& phone, int show) const;
+
     // The installed services, or the defaults. The caller keeps the object alive while installed.
     static const CVideoServices& Get();
     static void Install(const CVideoServices* services);

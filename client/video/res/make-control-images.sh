@@ -31,6 +31,8 @@ convert -size 52x21 xc:'#a76f16' -fill none -stroke '#7d520f' -draw 'rectangle 0
 # Backgrounds: the panel (and colour page) and the PTZ page.
 convert -size 240x200 gradient:"$BG"-'#d3dbe5' pan_cam_bg.png
 convert -size 240x190 gradient:"$BG"-'#d3dbe5' -fill none -stroke '#b8c3cf' -draw 'circle 72,61 72,18' -quality 95 ptz_bg.jpg
+# The voice page's background (its frame is a control of the page).
+convert -size 240x200 gradient:"$BG"-'#dfe6ee' -define png:exclude-chunks=date,time pane_voip.png
 # The direction pad: four arrows, four corners, cruise in the middle.
 pair ptz_btn_left 20 20 -draw 'polygon 5,10 14,4 14,16'
 pair ptz_btn_right 20 20 -draw 'polygon 15,10 6,4 6,16'

@@ -13,25 +13,32 @@
 #include "apppaths.h"
 #include "clientapp.h"
 #include "clientconfig.h"
+#include "cmenu.h"
+#include "controlpanel.h"
 #include "cwinapp.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "dlgdevtree.h"
 #include "dlglefttabbar.h"
 #include "dlgpollgrouptree.h"
+#include "langtable.h"
 #include "liveviewpane.h"
+#include "messageboxdlg.h"
 #include "mainprobe.h"
 #include "platformsession.h"
 #include "pollgroupstore.h"
+#include "popupmenubuilder.h"
 #include "programresources.h"
 #include "pttintercomdlg.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
+#include "talkpanel.h"
 #include "tempfolder.h"
 #include "useroptions.h"
 #include "usersetup.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
+#include "voicesessions.h"
 
 using VideoTest::PumpUntil;
 
@@ -415,11 +422,19 @@ TEST_F(DeviceTreeSession, TalkWithFeatureBitOneOpensTheIntercomMadeOnceThatCance
             HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), id);
             ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
             EXPECT_TRUE(intercoms().empty()) << "not made before the first talk";
-            tree->SendMessage(WM_COMMAND, 32821, 0);
             if (mask == 0) {
+                // The talk goes to the control panel's voice page, whose start fails here, without
+                // a sound device, with its box.
+                int boxes = 0;
+                {
+                    VideoTest::BoxWatcher watcher([&](HWND) { ++boxes; });
+                    tree->SendMessage(WM_COMMAND, 32821, 0);
+                }
+                EXPECT_EQ(1, boxes);
                 EXPECT_TRUE(intercoms().empty());
                 return;
             }
+            tree->SendMessage(WM_COMMAND, 32821, 0);
             std::vector<CPttIntercomDlg*> first = intercoms();
             ASSERT_EQ(1u, first.size());
             EXPECT_TRUE(first[0]->IsWindowVisible());
@@ -434,4 +449,95 @@ TEST_F(DeviceTreeSession, TalkWithFeatureBitOneOpensTheIntercomMadeOnceThatCance
         EXPECT_TRUE(intercoms().empty()) << "gone with the main window";
     }
     CFeatureBits::GetInstance().SetMask(0);
+}
+
+// The voice requests of the tree, the menus and the main window all reach the control panel's voice
+// page: listen and its stop from the tree, the menu's stop entry while listening, the question before
+// live sound (kept or stopped), a talk request (alarm 127) put to the operator and, confirmed, a talk
+// that here, without a sound device, fails with its box.
+TEST_F(DeviceTreeSession, VoiceRequestsOfTheTreeAndTheMainWindowReachTheVoicePage)
+{
+    SetDisplayFlags({8, 9, 10});
+    CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str());
+    const CFakeFleet::Vehicle vehicle = m_platform.Fleet().Vehicles()[VehicleWithChannels()];
+    RunMainWindow([&](MainProbe& main) {
+        CControlPanel* panel = main.GetControlPanel();
+        ASSERT_NE(nullptr, panel);
+        CTalkPanel* page = panel->GetVoicePage();
+        ASSERT_NE(nullptr, page);
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), vehicle.nId);
+        ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
+        CDevBase* device = CDevStore::GetInstance().FindById(vehicle.nId);
+        ASSERT_NE(nullptr, device);
+
+        tree->SendMessage(WM_COMMAND, 32869, 0);
+        EXPECT_TRUE(page->IsRunning());
+        EXPECT_TRUE(GetListenSession().IsListeningTo(vehicle.nId, CTalkPanel::kNoChannel));
+        EXPECT_EQ(CControlPanel::kVoiceTab, panel->GetCurrentTab());
+        auto menuIds = [&] {
+            CMenu menu;
+            menu.CreatePopupMenu();
+            int position = 0;
+            CPopupMenuBuilder::GetInstance().PopupMenuAddListen(&menu, position, CTalkPanel::kNoChannel, device);
+            std::vector<int> ids;
+            for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+                ids.push_back(static_cast<int>(menu.GetMenuItemID(i)));
+            menu.DestroyMenu();
+            return ids;
+        };
+        if (device->GetOnline())
+            EXPECT_EQ((std::vector<int>{32868}), menuIds()) << "the menu offers the stop";
+
+        std::vector<std::wstring> boxes;
+        auto keepText = [&](HWND box) {
+            auto* dlg = dynamic_cast<CMessageBoxDlg*>(CWnd::FromHandlePermanent(box));
+            boxes.push_back(dlg ? dlg->GetMessageText().GetString() : L"?");
+        };
+        {
+            VideoTest::BoxWatcher watcher(keepText, [](HWND) { return IDCANCEL; });
+            EXPECT_EQ(0, main.GetTalkPanelState()) << "the operator keeps the listen";
+        }
+        EXPECT_EQ(1u, boxes.size());
+        EXPECT_TRUE(page->IsRunning());
+        tree->SendMessage(WM_COMMAND, 32868, 0);
+        EXPECT_FALSE(page->IsRunning());
+        EXPECT_FALSE(GetListenSession().IsOpen());
+        if (device->GetOnline())
+            EXPECT_EQ((std::vector<int>{32869}), menuIds());
+        EXPECT_EQ(1, main.GetTalkPanelState()) << "nothing runs: no question";
+
+        tree->SendMessage(WM_COMMAND, 32869, 0);
+        ASSERT_TRUE(page->IsRunning());
+        {
+            VideoTest::BoxWatcher watcher(keepText);
+            EXPECT_EQ(1, main.ConfirmStopTalk());
+        }
+        EXPECT_FALSE(page->IsRunning());
+        EXPECT_EQ(2u, boxes.size());
+
+        // A talk request at 13:05:09, put to the operator; declined, nothing starts.
+        boxes.clear();
+        auto request = [&](int answer) {
+            uint8_t* block = AlarmBlock(vehicle.idno.c_str(), 127);
+            reinterpret_cast<GPSAlarmInfo*>(block)->nAlarmTime = (13u << 15) | (5u << 20) | (9u << 26);
+            VideoTest::BoxWatcher watcher(keepText, [answer](HWND) { return answer; });
+            main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(block));
+            PumpUntil([&] { return boxes.size() >= (answer == IDOK ? 2u : 1u); }, 15000);
+        };
+        request(IDCANCEL);
+        ASSERT_EQ(1u, boxes.size()) << Narrow(boxes.back().c_str());
+        EXPECT_NE(std::wstring::npos, boxes[0].find(L"13:05:09")) << "[" << Narrow(boxes[0].c_str()) << "]";
+        EXPECT_NE(std::wstring::npos, boxes[0].find(device->GetName().GetString())) << Narrow(boxes[0].c_str());
+        EXPECT_FALSE(page->IsRunning());
+        EXPECT_EQ(CTalkPanel::kListen, page->GetMode()) << "no talk tried";
+
+        boxes.clear();
+        request(IDOK);
+        ASSERT_EQ(2u, boxes.size()) << "the question, then the talk's failure";
+        EXPECT_EQ(CTalkPanel::kTalk, page->GetMode());
+        EXPECT_EQ(vehicle.nId, page->GetTargetDevice());
+        EXPECT_FALSE(page->IsRunning());
+    });
 }

@@ -124,6 +124,13 @@ public:
     }
     HWND GetEventPanelWindow() const override { return panel; }
     void ShowPopupNotice(LPCWSTR body, LPCWSTR caption) override { notices.push_back({Narrow(caption), Narrow(body)}); }
+    // A talk request is answered "no" here: no talk starts.
+    bool AskTalkRequest(const CString& question) override
+    {
+        talkRequests.push_back(Narrow(question.GetString()));
+        return false;
+    }
+    std::vector<std::string> talkRequests;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         if (message == kRunBody) {
@@ -335,6 +342,7 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         alarm("D7", 17);
         alarm("D7", 109);
         alarm("D7", 127);
+        EXPECT_EQ(1u, main.talkRequests.size()) << "the talk request is put to the operator";
         alarm("D7", 129);
         EXPECT_EQ(0u, watcher.GetCount());
         // Other sub-codes: the block is only freed.

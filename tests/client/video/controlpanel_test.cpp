@@ -24,6 +24,7 @@
 #include "liveviewpane.h"
 #include "pollgroupstore.h"
 #include "ptzdlg.h"
+#include "talkpanel.h"
 #include "streamhub.h"
 #include "testclock.h"
 #include "toursetupdlg.h"
@@ -244,7 +245,11 @@ TEST_F(ControlPanel, SelectingATabExpandsTheCollapsedArea)
 
     m_pane->ToggleLayoutFlag();
     ASSERT_FALSE(m_host.extended);
-    panel->OpenVoiceTab(7, 2, 98);
+    {
+        // No platform here: the talk's start fails and says so.
+        BoxWatcher boxes([](HWND) {});
+        panel->OpenVoiceTab(7, 2, 98);
+    }
     EXPECT_TRUE(m_host.extended);
     EXPECT_TRUE(Visible(panel->GetVoicePage()));
     EXPECT_FALSE(Visible(panel->GetColorPage()));

@@ -94,46 +94,6 @@ bool Near(COLORREF c, int r, int g, int b)
     return std::abs(GetRValue(c) - r) < 16 && std::abs(GetGValue(c) - g) < 16 && std::abs(GetBValue(c) - b) < 16;
 }
 
-// What the modal boxes of this thread showed: a thread timer looks at each visible box, hands it to the
-// handler and ends it with its OK button.
-class BoxWatcher {
-public:
-    explicit BoxWatcher(std::function<void(HWND)> onBox)
-    {
-        s_onBox = std::move(onBox);
-        m_timer = SetTimer(nullptr, 0, 30, Tick);
-    }
-    ~BoxWatcher()
-    {
-        KillTimer(nullptr, m_timer);
-        s_onBox = nullptr;
-    }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        std::vector<HWND> boxes;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND h, LPARAM p) -> BOOL {
-                wchar_t cls[16] = {};
-                GetClassNameW(h, cls, 16);
-                if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h))
-                    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&boxes));
-        for (HWND box : boxes) {
-            if (s_onBox)
-                s_onBox(box);
-            SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-        }
-    }
-    static std::function<void(HWND)> s_onBox;
-    UINT_PTR m_timer;
-};
-std::function<void(HWND)> BoxWatcher::s_onBox;
-
 // The texts of a plain system box's static controls.
 std::vector<std::wstring> StaticTexts(HWND box)
 {

@@ -1,5 +1,6 @@
 #include "videotesthelpers.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "tempfolder.h"
 #include <cstdio>
 #include "devtesthelpers.h"
@@ -246,5 +247,54 @@ void StopRecordPlatform(CFakePlatform*& platform)
         platform->Stop();
     delete platform;
     platform = nullptr;
+}
+
+std::function<int(HWND)> BoxWatcher::s_answer;
+std::vector<HWND> BoxWatcher::s_before;
+
+BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox) : BoxWatcher(std::move(onBox), nullptr) {}
+
+BoxWatcher::BoxWatcher(std::function<void(HWND)> onBox, std::function<int(HWND)> answer)
+{
+    s_answer = [onBox, answer](HWND box) {
+        if (onBox)
+            onBox(box);
+        return answer ? answer(box) : IDOK;
+    };
+    s_before = ShownDialogs();
+    m_timer = SetTimer(nullptr, 0, 30, Tick);
+}
+
+BoxWatcher::~BoxWatcher()
+{
+    KillTimer(nullptr, m_timer);
+    s_answer = nullptr;
+}
+
+// Shown top-level dialogs of this thread that take input.
+std::vector<HWND> BoxWatcher::ShownDialogs()
+{
+    std::vector<HWND> boxes;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h) && IsWindowEnabled(h))
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+void CALLBACK BoxWatcher::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    for (HWND box : ShownDialogs()) {
+        if (std::find(s_before.begin(), s_before.end(), box) != s_before.end())
+            continue;
+        const int button = s_answer ? s_answer(box) : IDOK;
+        SendMessageW(GetDlgItem(box, button), BM_CLICK, 0, 0);
+    }
 }
 }

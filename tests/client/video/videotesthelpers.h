@@ -126,4 +126,20 @@ private:
 
 // The pixel at (x, y) of a window's DC, or of the screen's when `wnd` is null.
 COLORREF DcPixel(HWND wnd, int x, int y);
+
+// What the modal boxes of this thread showed: a thread timer looks at each top-level dialog shown
+// since the watcher began that takes input (a window under a modal box does not), hands it to the handler and ends it with OK, or with the button `answer` names.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void(HWND)> onBox);
+    BoxWatcher(std::function<void(HWND)> onBox, std::function<int(HWND)> answer);
+    ~BoxWatcher();
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    static std::vector<HWND> ShownDialogs();
+    static std::function<int(HWND)> s_answer;
+    static std::vector<HWND> s_before;
+    UINT_PTR m_timer;
+};
 }

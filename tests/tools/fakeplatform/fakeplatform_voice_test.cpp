@@ -13,16 +13,10 @@
 #include "reelforge.h"
 #include "streamhub.h"
 #include "tone.h"
+#include "toneplayer.h"
 #include "waitfor.h"
 
 namespace {
-template <typename Fn>
-Fn PluginEntry(const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"reelforge.dll"), name)));
-}
-#define VX_PLUGIN_ENTRY(name) PluginEntry<PFN_REELFORGE_##name>("REELFORGE_" #name)
-
 // The statuses a channel reported, from the pool's threads.
 struct Statuses {
     std::mutex mutex;
@@ -38,32 +32,6 @@ struct Statuses {
         std::lock_guard<std::mutex> g(mutex);
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
-};
-
-// A tone played through a player of its own into the speaker, which the microphone hears.
-class CTonePlayer {
-public:
-    explicit CTonePlayer(int hz, int milliseconds, int amplitude)
-    {
-        if (VX_PLUGIN_ENTRY(OpenAudioPlayer)(&m_player) != 0)
-            return;
-        VX_PLUGIN_ENTRY(SetAudioMode)(m_player, REELFORGE_AUDIO_MODE_LISTEN, milliseconds + 1000);
-        ReelAudioHead head = {REELFORGE_AUDIO_HEAD_MAGIC, REELFORGE_AUDIO_PCM16, 1, 8000, 16, 160};
-        VX_PLUGIN_ENTRY(InputAudioHead)(m_player, reinterpret_cast<const uint8_t*>(&head), sizeof head);
-        const std::vector<int16_t> tone = MakeTone(hz, milliseconds, amplitude);
-        m_bPlaying = VX_PLUGIN_ENTRY(InputAudioData)(m_player, reinterpret_cast<const uint8_t*>(tone.data()),
-                                                     static_cast<int>(tone.size() * 2), 0, 0) == 0;
-    }
-    ~CTonePlayer()
-    {
-        if (m_player)
-            VX_PLUGIN_ENTRY(CloseAudioPlayer)(m_player);
-    }
-    bool Playing() const { return m_bPlaying; }
-
-private:
-    int m_player = 0;
-    bool m_bPlaying = false;
 };
 
 class FakePlatformVoice : public testing::Test {
