@@ -21,38 +21,12 @@
 #include "fakeconfigdevice.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Pump();
-        Sleep(1);
-    }
-    return true;
-}
 
 // No message boxes: a failure is printed.
 class BenchConfig : public CDlgDevConfig {

@@ -22,20 +22,13 @@
 #include "filedownload.h"
 #include "recordmessages.h"
 #include "streamhub.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 const UINT kProbe = WM_APP + 1;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The queue's answers: the statuses come to the bench window; nothing is shown.
 class BenchHost : public CDownloadQueue::Host {
@@ -100,14 +93,6 @@ struct Prober {
     std::thread thread;
 };
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 }
 
 int main(int argc, char** argv)

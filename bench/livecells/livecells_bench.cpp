@@ -32,6 +32,7 @@
 #include "streamhub.h"
 #include "videoservices.h"
 #include "videownd.h"
+#include "benchutil.h"
 
 namespace {
 const UINT kProbeMessage = WM_APP + 7;
@@ -182,8 +183,8 @@ class PaneCells {
 public:
     explicit PaneCells(int cells) : m_pane(0, 1)
     {
-        m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 1024,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 1024, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
         m_hostWnd.Attach(m_host);
         m_pane.Create(&m_hostWnd);
         m_pane.MoveWindow(0, 0, 1280, 1024);
@@ -219,13 +220,6 @@ private:
     CLiveViewPane m_pane;
 };
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 }
 
 int main(int argc, char** argv)
@@ -405,9 +399,10 @@ int main(int argc, char** argv)
            received / elapsed / cells, drawnRate, minDrawn / elapsed);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
-    printf("main thread's delay on a posted probe (%zu probes, %zu still queued at the end): min %.1f ms, median "
-           "%.1f ms, max %.1f ms\n",
-           delays.size(), waiting, probeMin, Median(delays), probeMax);
+    printf(
+        "main thread's delay on a posted probe (%zu probes, %zu still queued at the end): min %.1f ms, median "
+        "%.1f ms, max %.1f ms\n",
+        delays.size(), waiting, probeMin, Median(delays), probeMax);
     std::vector<std::pair<long long, UINT>> busiest;
     for (const auto& m : dispatched)
         busiest.push_back({m.second, m.first});

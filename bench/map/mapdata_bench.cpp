@@ -15,6 +15,7 @@
 #include <vector>
 #include "basemap.h"
 #include "gazetteer.h"
+#include "benchutil.h"
 
 namespace {
 const size_t kLookups = 200000;
@@ -26,12 +27,6 @@ double Now()
     QueryPerformanceCounter(&t);
     QueryPerformanceFrequency(&f);
     return double(t.QuadPart) / double(f.QuadPart);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double PeakWorkingSetMb()

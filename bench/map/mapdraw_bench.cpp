@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "benchutil.h"
+#include "fakeroutes.h"
 #include "geoboard.h"
 
 namespace {
@@ -23,8 +25,11 @@ const int kVehicles = 10000;
 const int kTrackPoints = 100000;
 const int kBatch = 1000;
 const int kLookups = 100000;
-const double kCityLon = 103.8198;
-const double kCityLat = 1.3521;
+// The fake platform's fleet of --fleet 10000 drives through its default city: the bench puts its
+// vehicles where those would be.
+const CFakeRoutes kRoutes;
+const double kCityLon = kRoutes.GetCity().longitude;
+const double kCityLat = kRoutes.GetCity().latitude;
 
 double Now()
 {
@@ -32,13 +37,6 @@ double Now()
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart * 1000.0;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
 }
 
 std::wstring Degrees(double value)
@@ -51,12 +49,6 @@ std::wstring Degrees(double value)
 
 // One frame as the window would paint it, into a memory bitmap.
 void Frame(HWND window, HDC dc) { SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void Row(const char* name, const std::vector<double>& values, const char* unit, double bound, bool below)
 {
@@ -127,14 +119,17 @@ int main(int argc, char** argv)
         MAP_FreeMap(bare);
         DestroyWindow(bareHost);
 
-        // Vehicles on loops through the city, each update a step further along.
+        // The fleet where the fake platform has it, each round a few seconds further along its routes.
+        std::vector<CFakeRoutes::State> states;
+        for (int i = 0; i < kVehicles; ++i)
+            states.push_back(kRoutes.At(static_cast<uint32_t>(i), 3600u + 3u * static_cast<uint32_t>(run)));
         a = Now();
         for (int i = 0; i < kVehicles; ++i) {
             void* key = reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1));
-            double angle = (i * 0.618 + run * 0.01) * 6.2831853;
-            double radius = 0.02 + 0.15 * ((i * 7919) % 1000) / 1000.0;
-            MAP_UpdateVehicle(map, key, Degrees(kCityLon + radius * std::cos(angle)).c_str(),
-                              Degrees(kCityLat + radius * std::sin(angle)).c_str(), (i + run) % 8, i % 5, L"42 km/h",
+            const CFakeRoutes::State& v = states[static_cast<size_t>(i)];
+            const int state = (v.nStatus & CFakeRoutes::kFix) == 0 ? 1 : (v.nStatus & CFakeRoutes::kParked) ? 4 : 0;
+            MAP_UpdateVehicle(map, key, Degrees(v.nLongitude / 1e6).c_str(), Degrees(v.nLatitude / 1e6).c_str(),
+                              static_cast<int>((v.nHeading + 22) % 360 / 45), state, L"42 km/h",
                               L"2026-12-15 09:00:00", L"<span class ='b'>Speed:</span>42 km/h<br/>");
         }
         Frame(window, dc);

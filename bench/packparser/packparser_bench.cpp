@@ -14,6 +14,7 @@
 #include <vector>
 #include "ipackparser.h"
 #include "packhead.h"
+#include "benchutil.h"
 
 namespace {
 const uint32_t kCapacity = 10240;  // the data connection's parser, the smallest in use
@@ -132,13 +133,6 @@ Phase RunPhase(Work& work, const std::vector<uint8_t>& stream, size_t& at, std::
     } while (Ticks() - start < limit);
     ph.seconds = spent * tick;
     return ph;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 void PrintSpread(const char* name, const std::vector<double>& v)

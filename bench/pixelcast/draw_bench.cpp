@@ -12,6 +12,7 @@
 #include <vector>
 #include "directdraw.h"
 #include "pixelcast.h"
+#include "benchutil.h"
 
 namespace {
 struct Size {
@@ -27,13 +28,6 @@ double CpuSeconds()
         return static_cast<double>((static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
     };
     return value(kernel) + value(user);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
 }
 
 // A moving gradient, so no frame is the same as the one before.
@@ -69,12 +63,6 @@ void Measure(Figures& figures, int frames, Draw draw)
     const double seconds = static_cast<double>(t1.QuadPart - t0.QuadPart) / frequency.QuadPart;
     figures.fps.push_back(frames / seconds);
     figures.cpuMs += (CpuSeconds() - cpu0) * 1000.0 / frames;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void PrintRow(const char* size, const char* mode, int frames, const Figures& f, double reference)

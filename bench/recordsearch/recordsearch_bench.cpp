@@ -31,6 +31,7 @@
 #include "recordtimeaxis.h"
 #include "streamhub.h"
 #include "videoservices.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -65,27 +66,6 @@ public:
 protected:
     CRecordConditionsPanel* MakeConditions() override { return new BenchConditions(this); }
 };
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
 
 struct Spread {
     double min, median, max;

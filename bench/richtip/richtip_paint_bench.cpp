@@ -10,17 +10,12 @@
 #include <vector>
 #include "cbutton.h"
 #include "richtipwnd.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 const int kRuns = 5;
 const double kLimitMs = 10.0;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::wstring TipText(int columns, int rows)
 {

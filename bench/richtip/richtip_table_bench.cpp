@@ -12,6 +12,7 @@
 #include "htmldrawer.h"
 #ifdef VX_HAVE_GDI_COUNT
 #include "gdicount.h"
+#include "benchutil.h"
 #endif
 
 namespace {
@@ -21,12 +22,6 @@ const int kRows = 200;
 const double kLimitMs = 150.0;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int GdiObjects()
 {

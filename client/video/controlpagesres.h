@@ -55,6 +55,8 @@
 #define IDC_TALK_STATUS 1342
 #define IDC_TALK_TARGET 1349
 #define IDC_TALK_MODE_BROADCAST 1449
+// The frame of the mode radios (ours: the template gives it none).
+#define IDC_TALK_MODE_FRAME 1450
 // The polling setup dialog.
 #define IDC_TOUR_ADD 1004
 #define IDC_TOUR_REMOVE 1005

@@ -195,8 +195,18 @@ void CTalkPanel::SetStatusText(const CString& text)
     m_strStatus = text;
     if (m_lblStatus.GetSafeHwnd()) {
         m_lblStatus.SetWindowText(text);
-        m_lblStatus.Invalidate();
+        RepaintUnder(m_lblStatus);
     }
+}
+
+// The lines draw no background of their own: the page paints the place again first, or the new text
+// would land on the old one.
+void CTalkPanel::RepaintUnder(CWnd& line)
+{
+    RECT place = {};
+    ::GetWindowRect(line.m_hWnd, &place);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    ::RedrawWindow(m_hWnd, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void CTalkPanel::StopSession()
@@ -409,7 +419,7 @@ void CTalkPanel::UpdateTargetText()
     m_strTarget = text;
     if (m_lblTarget.GetSafeHwnd()) {
         m_lblTarget.SetWindowText(text);
-        m_lblTarget.Invalidate();
+        RepaintUnder(m_lblTarget);
     }
     if (m_nMode != kBroadcast)
         WriteMode();
@@ -504,7 +514,34 @@ void CTalkPanel::OnSize(UINT type, int cx, int cy)
     const int statusTop = cy - kStatusLift - statusHeight;
     m_lblStatus.SetWindowPos(nullptr, 0, statusTop, cx, statusHeight, flags);
     m_lblTarget.SetWindowPos(nullptr, 0, statusTop - kLineGap - targetHeight, cx, targetHeight, flags);
+    FitModeRow(cx);
     Invalidate();
+}
+
+// The mode frame spans the page and its three radios share it evenly, so "Broadcast" is not cut off on a
+// pane narrower than the template.
+void CTalkPanel::FitModeRow(int cx)
+{
+    HWND frame = ::GetDlgItem(m_hWnd, IDC_TALK_MODE_FRAME);
+    HWND first = ::GetDlgItem(m_hWnd, kRadioIds[0]);
+    if (!frame || !first)
+        return;
+    RECT box = {}, radio = {};
+    ::GetWindowRect(frame, &box);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+    ::GetWindowRect(first, &radio);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&radio), 2);
+    const int margin = box.left;
+    const int width = cx - 2 * margin;
+    if (width < kModeCount * 8)
+        return;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(frame, nullptr, margin, box.top, width, box.bottom - box.top, flags);
+    const int inset = radio.left - box.left;
+    const int cell = (width - 2 * inset) / kModeCount;
+    for (int i = 0; i < kModeCount; ++i)
+        if (HWND r = ::GetDlgItem(m_hWnd, kRadioIds[i]))
+            ::SetWindowPos(r, nullptr, margin + inset + i * cell, radio.top, cell - 2, radio.bottom - radio.top, flags);
 }
 
 HBRUSH CTalkPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)

@@ -93,6 +93,8 @@ private:
     void SetRunning(bool running);
     void UpdateTargetText();
     void SetStatusText(const CString& text);
+    void RepaintUnder(CWnd& line);
+    void FitModeRow(int cx);
     // The dialog data: the mode into the radios.
     void WriteMode();
     void ReadMode();

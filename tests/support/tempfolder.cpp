@@ -58,6 +58,25 @@ std::string TempFolder::ReadFile(const char* path)
     return ReadFile(std::wstring(wide));
 }
 
+std::string TempFolder::Listing(const std::wstring& folder)
+{
+    std::string out;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return out;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        out += std::string(name.begin(), name.end()) + " ";
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            out += "[" + Listing(folder + name + L"\\") + "] ";
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return out;
+}
+
 void TempFolder::RemoveTree(const std::wstring& folder)
 {
     WIN32_FIND_DATAW fd;

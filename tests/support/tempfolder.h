@@ -18,6 +18,8 @@ public:
     static std::string ReadFile(const std::wstring& path);
     static std::string ReadFile(const char* path);
     static void RemoveTree(const std::wstring& folder);
+    // Every file below the folder (a trailing backslash), sub-folders in brackets, for a failure's message.
+    static std::string Listing(const std::wstring& folder);
 
 private:
     std::wstring m_path;

@@ -24,29 +24,11 @@
 #include "resulttext.h"
 #include "tempfolder.h"
 #include "testclock.h"
+#include "pump.h"
 #include "waitfor.h"
 
 namespace {
 const UINT kProbeMessage = WM_USER + 7001;
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 20000)
-{
-    return WaitFor(
-        [&] {
-        Pump();
-        return done();
-        },
-        ms);
-}
 
 std::string PanelLog()
 {

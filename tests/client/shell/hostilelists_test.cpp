@@ -23,6 +23,7 @@
 #include "shellservices.h"
 #include "statbardlg.h"
 #include "tempfolder.h"
+#include "pump.h"
 #include "waitfor.h"
 
 // The program's road from the login dialog to the running main window, against the fake platform
@@ -33,25 +34,6 @@ namespace {
 const wchar_t kProfileKey[] = L"vexra-hostile-test";
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 20000)
-{
-    return WaitFor(
-        [&] {
-        Pump();
-        return done();
-        },
-        ms);
-}
 
 int ItemImage(CTreeCtrl& tree, HTREEITEM item)
 {
@@ -91,8 +73,8 @@ protected:
     void RememberLogin(const CFakePlatform& platform)
     {
         CString saved;
-        ASSERT_TRUE(SavedLogins::Make(Wide(platform.User()).c_str(), Wide(platform.Password()).c_str(), L"127.0.0.1",
-                                      saved));
+        ASSERT_TRUE(
+            SavedLogins::Make(Wide(platform.User()).c_str(), Wide(platform.Password()).c_str(), L"127.0.0.1", saved));
         m_app.WriteProfileString(L"Ostrel-Pallux-User", L"#1", Wide(platform.User()).c_str());
         m_app.WriteProfileString(L"Ostrel-Pallux-IP", L"#1", L"127.0.0.1");
         m_app.WriteProfileString(L"user-psw-ip", L"#1", saved);

@@ -38,6 +38,7 @@
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "videopanelsres.h"
+#include "pump.h"
 #include "waitfor.h"
 #include "programresources.h"
 #include "usersetup.h"
@@ -48,15 +49,6 @@ const UINT kEnd = WM_APP + 22;
 const int kMarker = 77;
 
 // The templates, the icon and the menu come from the program itself, loaded as data.
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // The main window run modally as the program runs it, logged in before it starts; the body runs
 // inside the modal loop once the initialisation is done, then the window ends with a marker
 // (unless the body leaves the end to later posted messages).

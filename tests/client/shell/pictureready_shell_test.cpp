@@ -76,26 +76,6 @@ uint32_t Packed(int year, int month, int day, int hour, int minute, int second)
            static_cast<uint32_t>(second) << 26;
 }
 
-// Every file below the folder, for a failure's message.
-std::string Listing(const std::wstring& folder)
-{
-    std::string out;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return out;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        out += std::string(name.begin(), name.end()) + " ";
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            out += "[" + Listing(folder + name + L"\\") + "] ";
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return out;
-}
-
 FakeRtspScript Quiet()
 {
     FakeRtspScript script;
@@ -203,12 +183,12 @@ TEST(PicturesInTheProgram, APictureReadyAlarmAndTheTreesSnapshotEndInTheSnapshot
     EXPECT_EQ((std::vector<std::wstring>{L"Bus 7-Rear", L"Bus 7-Rear"}), watch.snapshotTitles);
     ASSERT_EQ(1u, log.size()) << "the offline vehicle's snapshot went no further than the directory";
     EXPECT_EQ(0u, log[0].find("snapshot of DEV channel 1: ")) << log[0];
-    const std::string filed = Listing(captures.Path() + L"Bus 7(DEV)\\");
+    const std::string filed = TempFolder::Listing(captures.Path() + L"Bus 7(DEV)\\");
     EXPECT_NE(std::string::npos, filed.find("Rear-")) << filed;
     EXPECT_NE(std::string::npos, filed.find(".JPG")) << filed;
     snapshots.Stop();
     const std::string picture = TempFolder::ReadFile(downloads.Path() + L"Bus 7(DEV)\\2026-12-15\\1-073001.264");
-    ASSERT_GE(picture.size(), 3u) << Listing(downloads.Path());
+    ASSERT_GE(picture.size(), 3u) << TempFolder::Listing(downloads.Path());
     EXPECT_EQ("\xFF\xD8\xFF", picture.substr(0, 3)) << "the key frame was made a JPEG in its place";
     data.Stop();
 }

@@ -86,26 +86,6 @@ COLORREF Middle(CVideoWnd* window)
     return m.Pixel(client.right / 2, client.bottom / 2);
 }
 
-// Every file below the folder, for a failure's message.
-std::string Listing(const std::wstring& folder)
-{
-    std::string out;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return out;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        out += std::string(name.begin(), name.end()) + " ";
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            out += "[" + Listing(folder + name + L"\\") + "] ";
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return out;
-}
-
 // The log's lines holding `part`, one per line, for a failure's message.
 std::string Lines(const std::vector<std::string>& log, const std::string& part)
 {
@@ -190,7 +170,7 @@ TEST(PicturesFromThePlatform, PictureNoticesFillAWindowAndAPictureReadyNoticeEnd
             return true;
             },
             60000))
-            << "the three channels' pictures were not all fetched in " << Listing(downloads.Path());
+            << "the three channels' pictures were not all fetched in " << TempFolder::Listing(downloads.Path());
         EXPECT_TRUE(PumpUntil([&] { return Middle(window) != idle; }, 30000)) << "no picture drawn in the window";
         EXPECT_TRUE(window->IsShowingPictures(vehicle.nId));
         EXPECT_EQ(3, CountLines(platform.Log(), "bytes sent")) << Lines(platform.Log(), "download");
@@ -231,6 +211,6 @@ TEST(PicturesFromThePlatform, PictureNoticesFillAWindowAndAPictureReadyNoticeEnd
     // The day of the alarm, which may have turned since it was raised.
     EXPECT_TRUE(IsJpeg(TempFolder::ReadFile(vehicleFolder + dayBefore + name)) ||
                 IsJpeg(TempFolder::ReadFile(vehicleFolder + Today() + name)))
-        << Listing(downloads.Path());
+        << TempFolder::Listing(downloads.Path());
     CDevStore::GetInstance().DeleteAll();
 }

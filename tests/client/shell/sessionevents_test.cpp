@@ -31,20 +31,12 @@
 #include "useroptions.h"
 #include "vehialarmchannel.h"
 #include "videotimeoutwatcher.h"
+#include "pump.h"
 #include "waitfor.h"
 #include "programresources.h"
 
 namespace {
 const UINT kRunBody = WM_APP + 21;
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 std::string Narrow(const wchar_t* text)
 {

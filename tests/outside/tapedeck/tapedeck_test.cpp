@@ -6,6 +6,7 @@
 #include "geoboard.h"
 #include "tapedeck.h"
 #include "tempfolder.h"
+#include "pump.h"
 #include "waitfor.h"
 
 namespace {
@@ -23,15 +24,6 @@ std::wstring UniqueLogin()
     _snwprintf(name, 64, L"\\vexra\\deck%lu_%lu_127.0.0.1\\", GetCurrentProcessId(), GetTickCount());
     name[63] = 0;
     return name;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 std::vector<std::wstring> ListedNames()
@@ -62,15 +54,15 @@ TEST(Tapedeck, EveryExportTheClientCallsBindsByName)
                                   "TAPEDECK_StartSearch",      "TAPEDECK_StopSearch",     "TAPEDECK_CloseSearchHandle"};
     EXPECT_EQ(want, ReadExportNames(module));
     std::set<std::string> map = {
-        "MAP_Initialize",      "MAP_InitLangague",       "MAP_LoadSkin",        "MAP_UnInitialize",
-        "MAP_InitMap",         "MAP_IsLoadComplete",     "MAP_IsInstallMapInfo", "MAP_FreeMap",
-        "MAP_MoveWnd",         "MAP_ShowToolbar",        "MAP_ChangeToolbar",   "MAP_SetCenter",
-        "MAP_SetClickMenuCB",  "MAP_SetParseAddressCB",  "MAP_SetMapMarkerCB",  "MAP_InsertVehicle",
-        "MAP_SetVehicleName",  "MAP_SetVehiIcon",        "MAP_UpdateVehicle",   "MAP_SelectVehicle",
-        "MAP_DeleteVehicle",   "MAP_SetVehiMenu",        "MAP_SetVehiPopMenuName", "MAP_InsertMarker",
-        "MAP_UpdateMarker",    "MAP_SelectMarker",       "MAP_DeleteMarker",    "MAP_TKInsertTrack",
-        "MAP_TKSetTrackColor", "MAP_TKPushPoint",        "MAP_TKDrawPoint",     "MAP_TKInsertMarker",
-        "MAP_TKUpdateMarker",  "MAP_TKSelectMarker",     "MAP_TKDeleteTrack",   "MAP_ParseAddress",
+        "MAP_Initialize",      "MAP_InitLangague",      "MAP_LoadSkin",           "MAP_UnInitialize",
+        "MAP_InitMap",         "MAP_IsLoadComplete",    "MAP_IsInstallMapInfo",   "MAP_FreeMap",
+        "MAP_MoveWnd",         "MAP_ShowToolbar",       "MAP_ChangeToolbar",      "MAP_SetCenter",
+        "MAP_SetClickMenuCB",  "MAP_SetParseAddressCB", "MAP_SetMapMarkerCB",     "MAP_InsertVehicle",
+        "MAP_SetVehicleName",  "MAP_SetVehiIcon",       "MAP_UpdateVehicle",      "MAP_SelectVehicle",
+        "MAP_DeleteVehicle",   "MAP_SetVehiMenu",       "MAP_SetVehiPopMenuName", "MAP_InsertMarker",
+        "MAP_UpdateMarker",    "MAP_SelectMarker",      "MAP_DeleteMarker",       "MAP_TKInsertTrack",
+        "MAP_TKSetTrackColor", "MAP_TKPushPoint",       "MAP_TKDrawPoint",        "MAP_TKInsertMarker",
+        "MAP_TKUpdateMarker",  "MAP_TKSelectMarker",    "MAP_TKDeleteTrack",      "MAP_ParseAddress",
         "MAP_ConvertGps"};
     EXPECT_EQ(map, ReadExportNames(GetModuleHandleW(L"geoboard.dll")));
 }

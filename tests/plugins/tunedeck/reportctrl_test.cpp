@@ -92,9 +92,12 @@ protected:
         return {rc.right - 4, (rc.top + rc.bottom) / 2};
     }
     // A key as the message loop hands it: first the pre-translation walk, then the window.
-    static void Key(UINT vk)
+    // A key as the thread's loop hands it on: to the editor while a cell is edited, else to the list,
+    // whichever window of another test program holds the keyboard focus meanwhile.
+    void Key(UINT vk)
     {
-        MSG msg = {::GetFocus(), WM_KEYDOWN, vk, 1};
+        HWND target = m_list.IsEditing() ? m_list.GetEditor()->m_hWnd : m_list.m_hWnd;
+        MSG msg = {target, WM_KEYDOWN, vk, 1};
         if (!CWnd::WalkPreTranslateTree(&msg))
             ::DispatchMessageW(&msg);
         Pump();

@@ -325,13 +325,14 @@ TEST_F(FakeVoiceServer, TalkMeasuresWhatTheClientSaysInTheCodecItsHeadNames)
         EXPECT_DOUBLE_EQ(c.frames / 50.0, s.seconds);
         EXPECT_EQ(c.hz, s.loudestHz);
         EXPECT_EQ(CFakeVoiceServer::ToneHz(0), s.toneHz);
-        bool logged = false;
-        for (int i = 0; i < 100 && !logged; ++i) {
+        // The session is marked ended before its line is written: the line is awaited.
+        EXPECT_TRUE(WaitFor([&] {
             std::lock_guard<std::mutex> g(mutex);
             for (const auto& l : log)
-                logged = logged || l.compare(0, strlen(c.line), c.line) == 0;
-        }
-        EXPECT_TRUE(logged);
+                if (l.compare(0, strlen(c.line), c.line) == 0)
+                    return true;
+            return false;
+        }));
     }
 }
 
