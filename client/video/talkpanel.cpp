@@ -131,6 +131,9 @@ BOOL CTalkPanel::OnInitDialog()
     m_btnStart.SetCaption(Text(kStartTextId));
     m_lblStatus.SubclassDlgItem(IDC_TALK_STATUS, this);
     m_lblTarget.SubclassDlgItem(IDC_TALK_TARGET, this);
+    // They keep their texts and places; the page draws them (DrawExtra).
+    m_lblStatus.ShowWindow(SW_HIDE);
+    m_lblTarget.ShowWindow(SW_HIDE);
     m_pBackPicture.reset(CUiImage::Create(1));
     if (m_pBackPicture && m_pBackPicture->LoadFile(GetSkinPath() + L"pane_voip.png"))
         SetBackgroundImage(m_pBackPicture.get());
@@ -199,14 +202,34 @@ void CTalkPanel::SetStatusText(const CString& text)
     }
 }
 
-// The lines draw no background of their own: the page paints the place again first, or the new text
-// would land on the old one.
+// The page draws its two lines itself, over its background in one buffered paint (DrawExtra): a
+// transparent label repainted on its own would put the new text over the old one.
 void CTalkPanel::RepaintUnder(CWnd& line)
 {
     RECT place = {};
     ::GetWindowRect(line.m_hWnd, &place);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
-    ::RedrawWindow(m_hWnd, &place, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ::InvalidateRect(m_hWnd, &place, FALSE);
+}
+
+void CTalkPanel::DrawExtra(CDC* pDC)
+{
+    CImageBackDlg::DrawExtra(pDC);
+    HFONT font = GetFont();
+    HGDIOBJ old = font ? ::SelectObject(pDC->GetSafeHdc(), font) : nullptr;
+    ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
+    for (CSkinLabel* line : {&m_lblTarget, &m_lblStatus}) {
+        if (!line->GetSafeHwnd())
+            continue;
+        RECT place = {};
+        ::GetWindowRect(line->m_hWnd, &place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+        const CString& text = line == &m_lblTarget ? m_strTarget : m_strStatus;
+        ::SetTextColor(pDC->GetSafeHdc(), line->m_crText);
+        ::DrawTextW(pDC->GetSafeHdc(), text, text.GetLength(), &place, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (font)
+        ::SelectObject(pDC->GetSafeHdc(), old);
 }
 
 void CTalkPanel::StopSession()

@@ -94,6 +94,7 @@ private:
     void UpdateTargetText();
     void SetStatusText(const CString& text);
     void RepaintUnder(CWnd& line);
+    void DrawExtra(CDC* pDC) override;
     void FitModeRow(int cx);
     // The dialog data: the mode into the radios.
     void WriteMode();

@@ -488,3 +488,54 @@ TEST_F(VoicePage, AListenOutlivingThePageForgetsItsWindow)
     EXPECT_EQ(nullptr, GetBroadcastSession().GetNotifyWindow());
 }
 }  // namespace
+
+// The page draws its target and status lines itself, over its background in one paint, so a new text
+// never lands on the old one; the mode row fits a page narrower than its template.
+TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
+{
+    RECT client;
+    m_page->GetClientRect(&client);
+    RECT status;
+    GetWindowRect(Item(IDC_TALK_STATUS), &status);
+    MapWindowPoints(nullptr, m_page->m_hWnd, reinterpret_cast<POINT*>(&status), 2);
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_TALK_STATUS))) << "the label only keeps the place and text";
+    // Dark pixels of the status line as the page paints itself into a memory picture.
+    auto inkOfStatus = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        m_page->PaintTo(CDC::FromHandle(dc));
+        int ink = 0;
+        for (int y = status.top; y < status.bottom; ++y)
+            for (int x = status.left; x < status.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                ink += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200 ? 1 : 0;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return ink;
+    };
+    EXPECT_EQ(0, inkOfStatus());
+    ASSERT_TRUE(OpenVoice(7, CTalkPanel::kKindListen, 98).empty());
+    SendMessageW(m_page->m_hWnd, CTalkPanel::kListenStatus, static_cast<WPARAM>(-15), GetListenSession().GetIdentity());
+    ASSERT_EQ(L"Offline", std::wstring(m_page->GetStatusText().GetString()));
+    EXPECT_GT(inkOfStatus(), 20) << "the status is drawn";
+    m_panel->StopVoice(7);
+    ASSERT_EQ(L"", std::wstring(m_page->GetStatusText().GetString()));
+    EXPECT_EQ(0, inkOfStatus()) << "nothing of the old status is left";
+
+    // A page narrower than the template (164 units): every radio stays inside it, in order.
+    m_page->SetWindowPos(nullptr, 0, 0, 200, client.bottom, SWP_NOZORDER | SWP_NOMOVE);
+    int left = 0;
+    for (int id : {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST}) {
+        RECT r;
+        GetWindowRect(Item(id), &r);
+        MapWindowPoints(nullptr, m_page->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_GE(r.left, left) << id;
+        EXPECT_LE(r.right, 200) << id;
+        left = r.right;
+    }
+}
