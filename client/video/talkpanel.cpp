@@ -1,4 +1,5 @@
 #include "talkpanel.h"
+#include <vector>
 #include "cdc.h"
 #include "controlpagesres.h"
 #include "devbase.h"
@@ -131,9 +132,12 @@ BOOL CTalkPanel::OnInitDialog()
     m_btnStart.SetCaption(Text(kStartTextId));
     m_lblStatus.SubclassDlgItem(IDC_TALK_STATUS, this);
     m_lblTarget.SubclassDlgItem(IDC_TALK_TARGET, this);
-    // They keep their texts and places; the page draws them (DrawExtra).
+    // They keep their texts and places; the page draws them and the mode frame (DrawExtra), since
+    // children that draw no background of their own show nothing good through a clipping parent.
     m_lblStatus.ShowWindow(SW_HIDE);
     m_lblTarget.ShowWindow(SW_HIDE);
+    if (HWND frame = ::GetDlgItem(m_hWnd, IDC_TALK_MODE_FRAME))
+        ::ShowWindow(frame, SW_HIDE);
     m_pBackPicture.reset(CUiImage::Create(1));
     if (m_pBackPicture && m_pBackPicture->LoadFile(GetSkinPath() + L"pane_voip.png"))
         SetBackgroundImage(m_pBackPicture.get());
@@ -163,6 +167,9 @@ void CTalkPanel::ApplySettings()
         if (HWND radio = ::GetDlgItem(m_hWnd, kRadioIds[i]))
             ::ShowWindow(radio, plan.radios[i] ? SW_SHOW : SW_HIDE);
     WriteMode();
+    RECT client = {};
+    GetClientRect(&client);
+    FitModeRow(client.right);
 }
 
 void CTalkPanel::WriteMode()
@@ -215,6 +222,12 @@ void CTalkPanel::RepaintUnder(CWnd& line)
 void CTalkPanel::DrawExtra(CDC* pDC)
 {
     CImageBackDlg::DrawExtra(pDC);
+    if (HWND frame = ::GetDlgItem(m_hWnd, IDC_TALK_MODE_FRAME)) {
+        RECT box = {};
+        ::GetWindowRect(frame, &box);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+        ::DrawEdge(pDC->GetSafeHdc(), &box, EDGE_ETCHED, BF_RECT);
+    }
     HFONT font = GetFont();
     HGDIOBJ old = font ? ::SelectObject(pDC->GetSafeHdc(), font) : nullptr;
     ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
@@ -560,11 +573,20 @@ void CTalkPanel::FitModeRow(int cx)
         return;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     ::SetWindowPos(frame, nullptr, margin, box.top, width, box.bottom - box.top, flags);
+    // The shown radios share the row; hidden ones keep their places.
+    std::vector<HWND> shown;
+    for (int i = 0; i < kModeCount; ++i) {
+        HWND r = ::GetDlgItem(m_hWnd, kRadioIds[i]);
+        if (r && (::GetWindowLongW(r, GWL_STYLE) & WS_VISIBLE))
+            shown.push_back(r);
+    }
+    if (shown.empty())
+        return;
     const int inset = radio.left - box.left;
-    const int cell = (width - 2 * inset) / kModeCount;
-    for (int i = 0; i < kModeCount; ++i)
-        if (HWND r = ::GetDlgItem(m_hWnd, kRadioIds[i]))
-            ::SetWindowPos(r, nullptr, margin + inset + i * cell, radio.top, cell - 2, radio.bottom - radio.top, flags);
+    const int cell = (width - 2 * inset) / static_cast<int>(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        ::SetWindowPos(shown[i], nullptr, margin + inset + static_cast<int>(i) * cell, radio.top, cell - 2,
+                       radio.bottom - radio.top, flags);
 }
 
 HBRUSH CTalkPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)

@@ -519,6 +519,24 @@ TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
         return ink;
     };
     EXPECT_EQ(0, inkOfStatus());
+    // The mode frame is the page's drawing too: inside it the page's background, never black.
+    RECT frame;
+    GetWindowRect(Item(IDC_TALK_MODE_FRAME), &frame);
+    MapWindowPoints(nullptr, m_page->m_hWnd, reinterpret_cast<POINT*>(&frame), 2);
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_TALK_MODE_FRAME)));
+    {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        m_page->PaintTo(CDC::FromHandle(dc));
+        const COLORREF inside = GetPixel(dc, frame.left + 3, (frame.top + frame.bottom) / 2);
+        EXPECT_GT(GetRValue(inside) + GetGValue(inside) + GetBValue(inside), 300) << std::hex << inside;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
     ASSERT_TRUE(OpenVoice(7, CTalkPanel::kKindListen, 98).empty());
     SendMessageW(m_page->m_hWnd, CTalkPanel::kListenStatus, static_cast<WPARAM>(-15), GetListenSession().GetIdentity());
     ASSERT_EQ(L"Offline", std::wstring(m_page->GetStatusText().GetString()));
