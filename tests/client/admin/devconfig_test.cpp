@@ -341,7 +341,7 @@ TEST_F(DevConfigTest, ASilentDeviceFailsOnceAfterTheLibrarysTimeOut)
     PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
     ASSERT_NE(exchange, nullptr);
     const size_t before = platform->DeviceTranscript(v.idno).size();
-    FrozenTestClock clock(1000000);
+    FrozenTestClock clock;
     std::atomic<bool> done{false};
     // Time moves only once the request has reached the device.
     std::thread mover([&] {
