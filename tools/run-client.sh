@@ -11,7 +11,8 @@
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
-# (map.png) and a vehicle's remote configuration (devconfig.png). The fake platform stops with vexra.exe.
+# (map.png), a vehicle's remote configuration (devconfig.png) and the polling setup of a window that
+# polls a group (tour-setup.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -572,6 +573,55 @@ if command -v xdotool >/dev/null; then
       screenshot devconfig
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
+
+# The polling setup (tour-setup.png): a poll group of the first three vehicles' first channels is
+# written into the user's folder before the login (the file as the client saves it: a 36-byte group
+# record, then 8 bytes per entry). On the poll-group tab the group starts polling in window 1 from its
+# menu's last entry; window 1's menu then offers the setup as its second entry.
+tour_setup_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Polling setup"'; }
+if command -v xdotool >/dev/null && command -v python3 >/dev/null; then
+  groups=$(dirname "$config_ini")/$(field user)_127.0.0.1/VideoPollGroup
+  mkdir -p "$groups"
+  python3 - "$groups/GroupInfo.ini" <<'PY'
+import struct, sys
+entries = [(1001, 0), (1002, 0), (1003, 0)]
+with open(sys.argv[1], "wb") as f:
+    f.write(struct.pack("<32si", b"Depot tour", len(entries)))
+    for device, channel in entries:
+        f.write(struct.pack("<ii", device, channel))
+PY
+  echo "flags 3" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 113 84 click 1
+    sleep 1
+    xdotool mousemove 75 145 click 1
+    sleep 0.5
+    xdotool click 3
+    sleep 1
+    xdotool key Up Return
+    sleep 2
+    xdotool mousemove 424 300 click 3
+    sleep 1
+    xdotool key Down Down Return
+    if wait_until 20 tour_setup_shown; then
+      sleep 2
+      screenshot tour-setup
+    else
+      echo "the polling setup did not open" >&2
     fi
   else
     echo "the client did not log in: see $build/fakeplatform.log" >&2
