@@ -456,6 +456,27 @@ intercom_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -
 ptt_logged() { grep -q "ptt $1 " "$build/fakeplatform.log" 2>/dev/null; }
 # The fake's log since line $log_mark: this run's lines, not the earlier runs'.
 since_mark() { tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" 2>/dev/null | grep -q "$1"; }
+# A further run of the client with the fake's display flags $1, logging in by itself; true once it has
+# logged in and its tree is subscribed. end_run stops it.
+start_run() {
+  echo "flags $1" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    return 0
+  fi
+  echo "the client did not log in: see $build/fakeplatform.log" >&2
+  return 1
+}
+end_run() {
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+}
 intercom_click() {
   local X Y WINDOW WIDTH HEIGHT SCREEN
   eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
@@ -505,14 +526,7 @@ fi
 # with it while the fake platform logs the talk.
 if command -v xdotool >/dev/null; then
   talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
-  echo "flags 3,8,10" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if [ -n "$talker" ] && wait_until 60 since_mark 'download \(maptab\|alarmshield\)' &&
-    wait_until 30 since_mark 'running state subscribed'; then
-    sleep 3
+  if [ -n "$talker" ] && start_run 3,8,10; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Up Up Up Up Up Return
@@ -522,33 +536,19 @@ if command -v xdotool >/dev/null; then
     else
       echo "no talk reached the fake platform: see $build/fakeplatform.log" >&2
     fi
-  else
-    echo "the client did not log in for the voice page: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
 # The map page (map.png): with display flag 5 the main window opens with the map beside a column of the
 # grid, started at the user's start view (the fleet's city at zoom 11) with the fake's map markers and
 # its depot area; the map's base data and the markers' addresses take a few seconds.
 if [ -n "$fake_pid" ]; then
-  echo "flags 3,5" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 8
+  if start_run 3,5; then
+    sleep 5
     screenshot map
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
 # The remote configuration of a vehicle (devconfig.png): a further run; the first vehicle's menu (it
@@ -557,14 +557,7 @@ fi
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
 if command -v xdotool >/dev/null; then
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
+  if start_run 3; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Return
@@ -574,12 +567,8 @@ if command -v xdotool >/dev/null; then
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
 # The polling setup (tour-setup.png): a poll group of the first three vehicles' first channels is
@@ -598,14 +587,7 @@ with open(sys.argv[1], "wb") as f:
     for device, channel in entries:
         f.write(struct.pack("<ii", device, channel))
 PY
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
+  if start_run 3; then
     xdotool mousemove 113 84 click 1
     sleep 1
     xdotool mousemove 75 145 click 1
@@ -623,10 +605,6 @@ PY
     else
       echo "the polling setup did not open" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
