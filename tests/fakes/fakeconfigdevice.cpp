@@ -99,6 +99,17 @@ void PutWeek(std::string& b, size_t at, uint8_t preset)
     }
 }
 
+// One access point of a scan: name [32], security, level, two unused bytes.
+std::string ScanEntry(const std::string& name, uint8_t security, uint8_t level)
+{
+    std::string e;
+    FakeWire::PutText(e, name, 32);
+    PutU8(e, security);
+    PutU8(e, level);
+    PutU16(e, 0);
+    return e;
+}
+
 // Texts a panel must read within their fields (overcount fills them to the brim).
 struct TextField {
     uint16_t code;
@@ -227,9 +238,10 @@ void CFakeConfigDevice::Defaults()
     auto address = [i](int a, int b) {
         return Text("%d.%d.%d.%d", a, b, static_cast<int>(i / 200 % 250), static_cast<int>(10 + i % 200));
     };
-    // Each interface its own address, the vehicle's index in the last three bytes.
-    auto mac = [i](unsigned kind) {
-        return Text("00:1A:%02X:%02X:%02X:%02X", kind, U(i >> 16 & 0xFF), U(i >> 8 & 0xFF), U(i & 0xFF));
+    // Each interface its own address, the vehicle id in the last three bytes.
+    const uint32_t number = VehicleNumber(m_vehicle.idno);
+    auto mac = [number](unsigned kind) {
+        return Text("00:1A:%02X:%02X:%02X:%02X", kind, U(number >> 16 & 0xFF), U(number >> 8 & 0xFF), U(number & 0xFF));
     };
     m_blocks.clear();
     // The device clock lags the computer's by a few minutes until someone sets it.
@@ -258,22 +270,31 @@ void CFakeConfigDevice::Defaults()
     PutText(net, 24, address(192, 168), 16);
     PutText(net, 40, "255.255.255.0", 16);
     PutText(net, 56, Text("192.168.%d.1", static_cast<int>(i / 200 % 250)), 16);
-    Put8(net, 88, 1);
-    PutText(net, 182, "8.8.8.8", 16);
-    PutText(net, 198, "114.114.114.114", 16);
+    // Some devices leave the address mode at 0; the page writes 1 back.
+    Put8(net, 88, i % 3 == 2 ? 0 : 1);
+    PutText(net, 182, Text("192.168.%d.1", static_cast<int>(i / 200 % 250)), 16);
+    PutText(net, 198, "8.8.8.8", 16);
     Put16(net, 218, 80);
     m_blocks[0x0500] = net;
 
     std::string serial = Pattern(210);
+    // The last camera on an RS485 bus speaks a protocol the page does not list.
+    const size_t buses = static_cast<size_t>(std::max(1, std::min(channels, 4)));
+    const struct {
+        const char* name;
+        uint32_t baud;  // index: 4 = 2400, 5 = 4800, 6 = 9600
+    } protocols[] = {{"PELCO-D", 4}, {"PELCO-P", 5}, {"Sony EVI-D100/P", 6}, {"VISCA", 6}};
     for (size_t e = 0; e < 5; ++e) {
         const size_t at = 42 * e;
+        const bool bus = e < 4;
+        const auto& p = !bus ? protocols[0] : e == buses - 1 ? protocols[3] : protocols[e % 3];
         Put8(serial, at, static_cast<unsigned>(e));
-        PutText(serial, at + 1, e < 4 ? (e % 2 ? "PELCO-P" : "PELCO-D") : "", 32);
-        Put32(serial, at + 33, e < 4 ? 4 : 6);  // 2400 and 9600 baud
+        PutText(serial, at + 1, bus ? p.name : "", 32);
+        Put32(serial, at + 33, bus ? p.baud : 6);
         Put8(serial, at + 37, 3);
         Put8(serial, at + 38, 1);
-        Put8(serial, at + 39, 0);
-        Put8(serial, at + 40, static_cast<unsigned>(e + 1));
+        Put8(serial, at + 39, bus && e == 2 ? 2 : 0);
+        Put8(serial, at + 40, bus ? static_cast<unsigned>(e + 1) : 0);
     }
     m_blocks[0x0B00] = serial;
 
@@ -301,7 +322,7 @@ void CFakeConfigDevice::Defaults()
     PutText(mail, 4, "smtp.example.invalid", 64);
     Put32(mail, 68, 25);
     PutText(mail, 72, "bus" + m_vehicle.idno, 64);
-    PutText(mail, 136, "", 32);
+    PutText(mail, 136, Text("m%04X-%s", U(number & 0xFFFF), m_vehicle.idno.c_str()), 32);
     PutText(mail, 168, "bus" + m_vehicle.idno + "@example.invalid", 32);
     PutText(mail, 200, m_vehicle.name + " alarm", 64);
     PutText(mail, 264, "depot@example.invalid", 64);
@@ -366,15 +387,18 @@ void CFakeConfigDevice::Defaults()
     m_blocks[0x2500] = alarms;
 
     std::string centres = Pattern(728);
+    // Two centres in use, the first over TCP with data upload, the second over UDP.
     for (size_t d = 0; d < 7; ++d) {
         const size_t at = 104 * d;
+        const bool used = d < 2;
         Put8(centres, at, static_cast<unsigned>(d));
-        Put8(centres, at + 1, d == 0);
+        Put8(centres, at + 1, used);
         Put8(centres, at + 2, d == 1 ? 1 : 0);
-        Put16(centres, at + 3, d < 2 ? 6608 + d : 0);
-        PutText(centres, at + 5, d < 2 ? Text("10.0.0.%u", U(20 + d)) : "", 20);
-        PutText(centres, at + 25, "", 76);
-        Put16(centres, at + 101, static_cast<unsigned>(d < 2 ? 1000 + i : 0));
+        Put16(centres, at + 3, used ? 6608 + d : 0);
+        PutText(centres, at + 5, used ? Text("10.0.0.%u", U(20 + d)) : "", 20);
+        PutText(centres, at + 25,
+                used ? Text("dc%u-%s-%04X", U(d + 1), m_vehicle.idno.c_str(), U(number * 7 & 0xFFFF)) : "", 76);
+        Put16(centres, at + 101, static_cast<unsigned>(used ? (1000 + i) % 65536 : 0));
         Put8(centres, at + 103, d == 0);
     }
     m_blocks[0x3300] = centres;
@@ -398,12 +422,14 @@ void CFakeConfigDevice::Defaults()
     Put8(wifiNet, 90, 0);
     m_blocks[0x5700] = wifiNet;
 
+    // Linked to the first network of the scan, with its security and level.
+    const AccessPoint home = AccessPoints(m_vehicle, i).front();
     std::string wifiLink = Pattern(99);
-    PutText(wifiLink, 0, Text("depot-%u", U(1 + i % 7)), 32);
-    PutText(wifiLink, 32, "", 64);
-    Put8(wifiLink, 96, 1);
-    Put8(wifiLink, 97, static_cast<unsigned>(1 + i % 5));
-    Put8(wifiLink, 98, 3);
+    PutText(wifiLink, 0, home.name, 32);
+    PutText(wifiLink, 32, Text("Bus%s-%04X", m_vehicle.idno.c_str(), U(number * 31 & 0xFFFF)), 64);
+    Put8(wifiLink, 96, i % 6 == 5 ? 0 : 1);
+    Put8(wifiLink, 97, home.level);
+    Put8(wifiLink, 98, home.security);
     m_blocks[0x5900] = wifiLink;
 
     std::string power = Pattern(5);
@@ -697,8 +723,16 @@ void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, std::string& payload)
                 for (size_t k = 0; k < t.width; ++k)
                     if (payload[t.offset + k] == '\0')
                         payload[t.offset + k] = 'Z';
-        if (code == kScan)
+        if (code == kScan) {
+            // Levels out of range, a name that fills its field, and a part entry at the end.
+            const struct {
+                std::string name;
+                uint8_t security, level;
+            } odd[] = {{std::string(32, 'W'), 1, 0}, {"far-away-ap", 9, 7}};
+            for (const auto& o : odd)
+                payload += ScanEntry(o.name, o.security, o.level);
             payload += std::string(17, 'S');
+        }
         if ((code == kRecords || code == kPictures) && payload.size() >= 8) {
             Put32(payload, 0, GetU32(payload, 0) + 1000);
             Put32(payload, 4, GetU32(payload, 4) + 5);
@@ -755,23 +789,44 @@ std::string CFakeConfigDevice::Search(bool pictures, const std::string& criteria
     return reply + list;
 }
 
-// Access points around the depot: name [32], security, level, two unused bytes.
+uint32_t CFakeConfigDevice::VehicleNumber(const std::string& idno)
+{
+    char* end = nullptr;
+    const unsigned long n = strtoul(idno.c_str(), &end, 10);
+    if (!idno.empty() && end && !*end)
+        return static_cast<uint32_t>(n);
+    uint32_t h = 2166136261u;
+    for (char c : idno)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+std::vector<CFakeConfigDevice::AccessPoint> CFakeConfigDevice::AccessPoints(const CFakeFleet::Vehicle& vehicle,
+                                                                            size_t index)
+{
+    static const char* const kNames[] = {"Harbour-Guest", "bus-yard",     "fleet-office", "CityFree WiFi",
+                                         "cafe-corner",   "workshop-5G",  "ticket-hall",  "station-north",
+                                         "HomeNet-24",    "kiosk-paywall"};
+    const size_t names = sizeof kNames / sizeof kNames[0];
+    const uint32_t h = VehicleNumber(vehicle.idno) * 2654435761u >> 8;
+    const size_t count = 3 + h % 6;
+    std::vector<AccessPoint> points;
+    // Types cycle from WPA-PSK, so four or more points show every one; the first five levels differ.
+    for (size_t k = 0; k < count; ++k) {
+        AccessPoint p;
+        p.name = k == 0 ? Text("depot-%u", U(1 + index % 7)) : kNames[(h / 8 + k - 1) % names];
+        p.security = static_cast<uint8_t>((3 + k) % 4);
+        p.level = static_cast<uint8_t>(1 + (h + 2 * k) % 5);
+        points.push_back(p);
+    }
+    return points;
+}
+
 std::string CFakeConfigDevice::Scan() const
 {
-    const struct {
-        std::string name;
-        uint8_t security, level;
-    } points[] = {{Text("depot-%u", U(1 + m_index % 7)), 3, 5},
-                  {"Harbour-Guest", 0, 3},
-                  {"bus-yard", 1, 2},
-                  {"fleet-office", 2, 4}};
     std::string s;
-    for (const auto& p : points) {
-        FakeWire::PutText(s, p.name, 32);
-        PutU8(s, p.security);
-        PutU8(s, p.level);
-        PutU16(s, 0);
-    }
+    for (const AccessPoint& p : AccessPoints(m_vehicle, m_index))
+        s += ScanEntry(p.name, p.security, p.level);
     return s;
 }
 

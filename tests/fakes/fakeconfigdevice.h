@@ -68,6 +68,18 @@ public:
     // A transparent block around a frame: u32 length (little-endian), the frame, zeros up to 1028.
     static std::string TransparentBlock(const std::string& frame, uint32_t lengthField);
 
+    // An access point in the vehicle's range, as the scan lists it; the first is the one the device's
+    // link block names.
+    struct AccessPoint {
+        std::string name;
+        uint8_t security;  // 0 none, 1 WEP, 2 WPA with 802.1x, 3 WPA-PSK
+        uint8_t level;     // 1 to 5
+    };
+    // Three to eight of them, the same for the same vehicle every time.
+    static std::vector<AccessPoint> AccessPoints(const CFakeFleet::Vehicle& vehicle, size_t index);
+    // The few bytes a device's MAC addresses take from its vehicle id.
+    static uint32_t VehicleNumber(const std::string& idno);
+
     // A read command, the write that changes its block (0: none), the block's size, the write's size,
     // and for writes of one record the number of records the block holds (0: the whole block).
     struct Command {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include "fakeconfigdevice.h"
@@ -302,8 +304,9 @@ TEST(FakeConfigDevice, ClockResetRebootScanAndSearches)
 
     Reply scan = Get(d, 0x5600);
     ASSERT_EQ(scan.payload.size() % 36, 0u);
-    EXPECT_EQ(scan.payload.size() / 36, 4u);
-    EXPECT_EQ(Field(scan.payload, 36, 32), "Harbour-Guest");
+    const auto points = Device::AccessPoints(Bus(2), 0);
+    ASSERT_EQ(scan.payload.size() / 36, points.size());
+    EXPECT_EQ(Field(scan.payload, 36, 32), points[1].name);
 
     // Pages of at most six recordings (seven pictures), from the first entry wanted.
     auto criteria = [](uint8_t channel, uint8_t kind, uint32_t first) {
@@ -362,7 +365,13 @@ TEST(FakeConfigDevice, FaultSwitchesBreakTheAnswersAsNamed)
     for (size_t at = 145; at <= 150; ++at)
         EXPECT_EQ(static_cast<uint8_t>(info.payload[at]), 255) << at;
     EXPECT_EQ(info.payload.substr(0, 56).find('\0'), std::string::npos) << "a name without its NUL";
-    EXPECT_NE(Open(over->Exchange(0, Request(0x5600, ""))).payload.size() % 36, 0u);
+    const std::string scan = Open(over->Exchange(0, Request(0x5600, ""))).payload;
+    EXPECT_NE(scan.size() % 36, 0u);
+    const size_t whole = scan.size() / 36;
+    ASSERT_EQ(whole, Device::AccessPoints(Bus(3), 2).size() + 2) << "every point, then a level 0 and a level 7 one";
+    EXPECT_EQ(static_cast<uint8_t>(scan[36 * (whole - 2) + 33]), 0);
+    EXPECT_EQ(scan.substr(36 * (whole - 2), 32).find('\0'), std::string::npos) << "a name without its NUL";
+    EXPECT_EQ(static_cast<uint8_t>(scan[36 * (whole - 1) + 33]), 7);
 }
 
 TEST(FakeConfigDevice, StateLinesCarryEveryBlockAndTheClock)
@@ -379,4 +388,121 @@ TEST(FakeConfigDevice, StateLinesCarryEveryBlockAndTheClock)
     EXPECT_FALSE(copy.LoadLine("block 0x6600 0101"));
     EXPECT_FALSE(copy.LoadLine("block 0x9900 00"));
     EXPECT_EQ(copy.Block(0x6600), Bytes({1, 1, 1, 1, 1}));
+}
+
+namespace {
+bool IsPrivate(const std::string& address)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (sscanf(address.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
+        d > 255)
+        return false;
+    return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168);
+}
+}
+
+TEST(FakeConfigDevice, TheNetworkSideLooksLikeARealDevice)
+{
+    Device bus(Bus(6), 3);
+    EXPECT_EQ(Field(bus.Block(0x0500), 0, 24), "00:1A:2B:00:27:11") << "vehicle 10001";
+    EXPECT_EQ(Field(bus.Block(0x5700), 0, 24), "00:1A:2C:00:27:11");
+
+    const CFakeFleet fleet(60);
+    std::set<std::string> macs;
+    std::set<int> types, levels;
+    std::set<size_t> counts;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const CFakeFleet::Vehicle& v = fleet.Vehicles()[i];
+        Device d(v, i);
+        const std::string who = v.idno;
+        const std::string net = Get(d, 0x0500).payload;
+        macs.insert(Field(net, 0, 24));
+        for (size_t at : {24, 56, 182})
+            EXPECT_TRUE(IsPrivate(Field(net, at, 16))) << who << " at " << at << ": " << Field(net, at, 16);
+        EXPECT_EQ(Field(net, 40, 16), "255.255.255.0") << who;
+        EXPECT_EQ(GetU16(net, 218), 80) << who;
+        const std::string ntp = Get(d, 0x0F00).payload;
+        EXPECT_EQ(ntp[0], 1) << who;
+        EXPECT_EQ(Field(ntp, 3, 81), "pool.ntp.org") << who;
+        EXPECT_FALSE(Field(Get(d, 0x1300).payload, 136, 32).empty()) << who << ": a mail password to keep secret";
+
+        // Three to eight networks in range, the device linked to the first with its security and level.
+        const std::string scan = Get(d, 0x5600).payload;
+        ASSERT_EQ(scan.size() % 36, 0u) << who;
+        const size_t n = scan.size() / 36;
+        EXPECT_GE(n, 3u) << who;
+        EXPECT_LE(n, 8u) << who;
+        counts.insert(n);
+        EXPECT_EQ(Get(d, 0x5600).payload, scan) << who << ": the same every time";
+        std::set<int> own, ownLevels;
+        for (size_t k = 0; k < n; ++k) {
+            const int type = static_cast<uint8_t>(scan[36 * k + 32]), level = static_cast<uint8_t>(scan[36 * k + 33]);
+            EXPECT_LE(type, 3) << who;
+            EXPECT_GE(level, 1) << who;
+            EXPECT_LE(level, 5) << who;
+            own.insert(type);
+            ownLevels.insert(level);
+        }
+        if (n >= 4) {
+            EXPECT_EQ(own.size(), 4u) << who << ": every security type";
+        }
+        if (n >= 5) {
+            EXPECT_EQ(ownLevels.size(), 5u) << who << ": every level";
+        }
+        types.insert(own.begin(), own.end());
+        levels.insert(ownLevels.begin(), ownLevels.end());
+        const std::string link = Get(d, 0x5900).payload;
+        EXPECT_EQ(Field(link, 0, 32), Field(scan, 0, 32)) << who;
+        EXPECT_FALSE(Field(link, 32, 64).empty()) << who;
+        EXPECT_EQ(link[97], scan[33]) << who;
+        EXPECT_EQ(link[98], scan[32]) << who;
+        EXPECT_NE(link[98], 0) << who << ": a secured link, which a Set must keep";
+        const std::string wifi = Get(d, 0x5700).payload;
+        EXPECT_TRUE(IsPrivate(Field(wifi, 24, 16))) << who;
+        EXPECT_EQ(wifi[89], 1) << who;
+
+        // The cameras' protocols, the last one's not among the three the page lists.
+        const std::string serial = Get(d, 0x0B00).payload;
+        const size_t buses = static_cast<size_t>(std::min(v.nChannels, 4));
+        for (size_t e = 0; e < buses; ++e) {
+            const std::string name = Field(serial, 42 * e + 1, 32);
+            const bool listed = name == "PELCO-P" || name == "PELCO-D" || name == "Sony EVI-D100/P";
+            EXPECT_EQ(listed, e + 1 < buses) << who << " bus " << e << ": " << name;
+            EXPECT_LE(GetU32(serial, 42 * e + 33), 10u) << who;
+            EXPECT_EQ(static_cast<uint8_t>(serial[42 * e + 40]), e + 1) << who;
+        }
+        EXPECT_EQ(GetU32(serial, 168 + 33), 6u) << who << ": RS232 at 9600";
+
+        // Two data centres in use.
+        const std::string centres = Get(d, 0x3300).payload;
+        int enabled = 0;
+        for (size_t c = 0; c < 7; ++c) {
+            const size_t at = 104 * c;
+            EXPECT_EQ(static_cast<uint8_t>(centres[at]), c) << who;
+            if (!centres[at + 1])
+                continue;
+            ++enabled;
+            EXPECT_TRUE(IsPrivate(Field(centres, at + 5, 20))) << who;
+            EXPECT_NE(GetU16(centres, at + 3), 0) << who;
+            EXPECT_FALSE(Field(centres, at + 25, 76).empty()) << who;
+        }
+        EXPECT_EQ(enabled, 2) << who;
+
+        // Every bound port is its own, so the defaults pass the page's duplicate check.
+        const std::string ports = Get(d, 0x6800).payload;
+        std::set<uint16_t> seen;
+        size_t bound = 0;
+        for (size_t at = 0; at < 136; at += 2)
+            if (GetU16(ports, at)) {
+                ++bound;
+                seen.insert(GetU16(ports, at));
+            }
+        EXPECT_EQ(seen.size(), bound) << who;
+        EXPECT_EQ(bound, 4u + 3 * static_cast<size_t>(v.nChannels) + 16) << who;
+    }
+    EXPECT_EQ(macs.size(), fleet.Vehicles().size()) << "every device its own MAC";
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(levels, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(counts, (std::set<size_t>{3, 4, 5, 6, 7, 8})) << "every list length from three to eight";
 }
