@@ -86,17 +86,29 @@ void PutBig(std::string& s, uint32_t v, size_t width)
         s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A week of four time buckets a day (29 bytes a day: four of start h m s, end h m s, preset; then
-// the day's enable byte), the first bucket the whole day.
-void PutWeek(std::string& b, size_t at, uint8_t preset)
+// A time span of a day in seconds, end included.
+struct Span {
+    uint32_t from, to;
+};
+
+// One day of a schedule: four buckets (start h m s, end h m s, preset), the given spans first and the
+// rest empty; then the day's enable byte, set when a span is there.
+void PutDay(std::string& b, size_t at, const std::vector<Span>& spans, uint8_t preset)
 {
-    for (size_t d = 0; d < 7; ++d) {
-        std::string day(29, '\0');
-        const uint8_t whole[] = {0, 0, 0, 23, 59, 59, preset};
-        day.replace(0, 7, reinterpret_cast<const char*>(whole), 7);
-        day[28] = 1;
-        Put(b, at + 29 * d, day);
+    std::string day(29, '\0');
+    for (size_t k = 0; k < 4; ++k) {
+        const Span s = k < spans.size() ? spans[k] : Span{0, 0};
+        const uint8_t bucket[] = {static_cast<uint8_t>(s.from / 3600),
+                                  static_cast<uint8_t>(s.from / 60 % 60),
+                                  static_cast<uint8_t>(s.from % 60),
+                                  static_cast<uint8_t>(s.to / 3600),
+                                  static_cast<uint8_t>(s.to / 60 % 60),
+                                  static_cast<uint8_t>(s.to % 60),
+                                  preset};
+        day.replace(7 * k, 7, reinterpret_cast<const char*>(bucket), 7);
     }
+    day[28] = spans.empty() ? 0 : 1;
+    Put(b, at, day);
 }
 
 // One access point of a scan: name [32], security, level, two unused bytes.
@@ -206,8 +218,10 @@ std::string CFakeConfigDevice::FaultName(const FaultSwitch& fault)
     return "normal";
 }
 
-CFakeConfigDevice::CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index)
-    : m_vehicle(vehicle), m_index(index), m_nClockOffset(0)
+CFakeConfigDevice::CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index,
+                                     const CFakeRecordings* recordings)
+    : m_vehicle(vehicle), m_index(index), m_pOwnRecordings(recordings ? nullptr : new CFakeRecordings),
+      m_pRecordings(recordings ? recordings : m_pOwnRecordings.get()), m_nClockOffset(0)
 {
     Defaults();
 }
@@ -335,6 +349,7 @@ void CFakeConfigDevice::Defaults()
     Put8(audio, 7, 0);
     m_blocks[0x1500] = audio;
 
+    // D1 main streams at 1024 kbit/s named after their cameras, CIF sub streams at 256.
     std::string streams = Pattern(608);
     for (size_t c = 0; c < 8; ++c) {
         const bool main = c < 4;
@@ -347,7 +362,7 @@ void CFakeConfigDevice::Defaults()
         Put8(streams, at + 67, main ? 0 : 1);
         Put8(streams, at + 68, main ? 25 : 15);
         Put16(streams, at + 69, main ? 50 : 30);
-        Put16(streams, at + 73, main ? 2048 : 512);
+        Put16(streams, at + 73, main ? 1024 : 256);
     }
     m_blocks[kStreams] = streams;
 
@@ -357,32 +372,56 @@ void CFakeConfigDevice::Defaults()
     Put32(maintain, 5, 3 * 3600);
     m_blocks[0x1B00] = maintain;
 
+    // Channels 1 and 2 record on weekdays from 08:00 to 18:00 with preset 1; the first uploads after.
     std::string schedule = Pattern(836);
     for (size_t c = 0; c < 4; ++c) {
+        const bool records = c < 2 && c < static_cast<size_t>(channels);
         Put8(schedule, 205 * c, static_cast<unsigned>(c));
-        PutWeek(schedule, 205 * c + 1, static_cast<uint8_t>(1 + c % 3));
-        Put8(schedule, 832 + c, c % 2);
+        for (size_t d = 0; d < 7; ++d) {
+            const bool weekday = d >= 1 && d <= 5;
+            PutDay(schedule, 205 * c + 1 + 29 * d,
+                   records && weekday ? std::vector<Span>{{8 * 3600, 18 * 3600}} : std::vector<Span>(), 1);
+        }
+        Put8(schedule, 832 + c, c == 0 ? 1 : 0);
     }
     m_blocks[0x1D00] = schedule;
 
+    // The doors watched outside service hours, the panic button and the smoke detector always; each
+    // switches outputs (the panic button also a fifth one the page does not offer) and takes pictures
+    // and recordings of the cameras that see it.
+    const uint32_t cameras = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    const std::vector<Span> offHours = {{0, 7 * 3600}, {18 * 3600, 86399}}, always = {{0, 86399}};
+    const struct {
+        const char* name;
+        bool enabled;
+        uint8_t closed;
+        const std::vector<Span>* week;
+        uint32_t outputs, pictures, records;
+        uint8_t outputTime, pictureCount, recordTime, buzzer, scan;
+    } inputs[] = {{"Front door", true, 1, &offHours, 0x1, 0x1, 0x3, 10, 3, 30, 0, 2},
+                  {"Rear door", true, 1, &offHours, 0x2, 0x4, 0x4, 10, 3, 30, 0, 2},
+                  {"Panic button", true, 0, &always, 0x17, 0xF, 0xF, 30, 5, 120, 1, 1},
+                  {"Smoke detector", false, 1, &always, 0xF, 0x3, 0x3, 60, 2, 60, 1, 5}};
     std::string alarms = Pattern(992);
     for (size_t a = 0; a < 4; ++a) {
         const size_t at = 248 * a;
+        const auto& in = inputs[a];
         Put8(alarms, at, static_cast<unsigned>(a));
-        Put8(alarms, at + 1, a < 2 ? 1 : 0);
-        PutText(alarms, at + 2, Text("Alarm in %u", U(a + 1)), 18);
-        PutWeek(alarms, at + 20, 0);
-        Put32(alarms, at + 223, 1u << a);
-        Put8(alarms, at + 227, 10);
-        Put32(alarms, at + 228, 1);
-        Put8(alarms, at + 232, 3);
-        Put32(alarms, at + 233, 3);
-        Put8(alarms, at + 237, 30);
-        Put8(alarms, at + 238, a == 0);
+        Put8(alarms, at + 1, in.enabled);
+        PutText(alarms, at + 2, in.name, 18);
+        for (size_t d = 0; d < 7; ++d)
+            PutDay(alarms, at + 20 + 29 * d, *in.week, 0);
+        Put32(alarms, at + 223, in.outputs);
+        Put8(alarms, at + 227, in.outputTime);
+        Put32(alarms, at + 228, in.pictures & cameras);
+        Put8(alarms, at + 232, in.pictureCount);
+        Put32(alarms, at + 233, in.records & cameras);
+        Put8(alarms, at + 237, in.recordTime);
+        Put8(alarms, at + 238, in.buzzer);
         Put8(alarms, at + 240, 0);
-        Put8(alarms, at + 245, a % 2);
-        Put8(alarms, at + 246, 1);
-        Put8(alarms, at + 247, 5);
+        Put8(alarms, at + 245, in.closed);
+        Put8(alarms, at + 246, in.enabled);
+        Put8(alarms, at + 247, in.scan);
     }
     m_blocks[0x2500] = alarms;
 
@@ -674,7 +713,7 @@ CFakeConfigDevice::Answer CFakeConfigDevice::Exchange(uint32_t value, const std:
         } else if (c->get == kReboot) {
             a.bReboot = true;
         }
-        ApplyFaultToPayload(c->get, reply);
+        ApplyFaultToPayload(c->get, payload, reply);
     }
     std::string frame = Frame(command, reply);
     if (m_fault.kind == Fault::BadSum)
@@ -710,7 +749,7 @@ std::string CFakeConfigDevice::ReplyPayload(uint16_t code, const std::string& pa
     }
 }
 
-void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, std::string& payload) const
+void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, const std::string& request, std::string& payload) const
 {
     if (m_fault.kind == Fault::Short && !payload.empty()) {
         payload.resize(payload.size() / 2);
@@ -733,58 +772,55 @@ void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, std::string& payload)
                 payload += ScanEntry(o.name, o.security, o.level);
             payload += std::string(17, 'S');
         }
+        // A total no device holds; the first batch counts more entries than it carries, the later
+        // ones carry none.
         if ((code == kRecords || code == kPictures) && payload.size() >= 8) {
-            Put32(payload, 0, GetU32(payload, 0) + 1000);
-            Put32(payload, 4, GetU32(payload, 4) + 5);
+            const bool first = GetU32(request, 16) == 1;
+            Put32(payload, 0, 4000000000u);
+            Put32(payload, 4, first ? GetU32(payload, 4) + 5 : 0);
+            if (!first)
+                payload.resize(8);
         }
     }
 }
 
-// Recordings of a channel and day: half an hour from every hour the day and channel pick; pictures
-// at a quarter past such hours. Only those starting within the asked time range count.
+// The recordings (or pictures) of a channel and day that the criteria's time range touches, as the
+// platform's device search lists them, a page of at most six (seven) from the first entry wanted.
 std::string CFakeConfigDevice::Search(bool pictures, const std::string& criteria) const
 {
-    const unsigned channel = Byte(criteria, 0);
-    const unsigned year = GetU16(criteria, 2), month = Byte(criteria, 4), day = Byte(criteria, 5);
-    const unsigned from = Byte(criteria, 6) * 3600u + Byte(criteria, 7) * 60u + Byte(criteria, 8);
-    const unsigned to = Byte(criteria, 13) * 3600u + Byte(criteria, 14) * 60u + Byte(criteria, 15);
+    const int channel = Byte(criteria, 0);
+    const int year = GetU16(criteria, 2), month = Byte(criteria, 4), day = Byte(criteria, 5);
+    const uint32_t from = Byte(criteria, 6) * 3600u + Byte(criteria, 7) * 60u + Byte(criteria, 8);
+    const uint32_t to = Byte(criteria, 13) * 3600u + Byte(criteria, 14) * 60u + Byte(criteria, 15);
     const uint32_t first = GetU32(criteria, 16);
-    std::vector<std::string> entries;
-    for (unsigned h = 0; h < 24 && channel < static_cast<unsigned>(m_vehicle.nChannels); ++h) {
-        if ((h * 7 + channel * 3 + day) % 4 == 0)
-            continue;
-        const unsigned start = h * 3600 + (pictures ? 900 : 0);
-        if (start < from || start > to)
-            continue;
-        std::string e;
-        const std::string path = Text("/mnt/sd1/%s/%04u%02u%02u/CH%02u-%02u%02u00.%s", pictures ? "picture" : "record",
-                                      year, month, day, channel + 1, h, pictures ? 15 : 0, pictures ? "jpg" : "264");
-        FakeWire::PutText(e, path, 128);
+    const std::vector<CFakeRecordings::File> files =
+        channel < m_vehicle.nChannels
+            ? m_pRecordings->Search(m_vehicle, year, month, day, true, pictures ? 1 : 2, channel, -1, from, to)
+            : std::vector<CFakeRecordings::File>();
+    auto stamp = [&](std::string& e, uint32_t second) {
         PutU16(e, static_cast<uint16_t>(year));
         PutU8(e, static_cast<uint8_t>(month));
         PutU8(e, static_cast<uint8_t>(day));
-        PutU8(e, static_cast<uint8_t>(h));
-        PutU8(e, pictures ? 15 : 0);
-        PutU8(e, 0);
-        if (!pictures) {
-            PutU16(e, static_cast<uint16_t>(year));
-            PutU8(e, static_cast<uint8_t>(month));
-            PutU8(e, static_cast<uint8_t>(day));
-            PutU8(e, static_cast<uint8_t>(h));
-            PutU8(e, 29);
-            PutU8(e, 59);
-        }
-        PutU32(e, pictures ? 60000 + 1000 * h + channel : (h + 1) * 1048576u + channel * 4096u);
-        PutU8(e, 0);
-        entries.push_back(e);
-    }
+        PutU8(e, static_cast<uint8_t>(second / 3600));
+        PutU8(e, static_cast<uint8_t>(second / 60 % 60));
+        PutU8(e, static_cast<uint8_t>(second % 60));
+    };
     const size_t most = pictures ? 7 : 6;
-    std::string reply;
-    PutU32(reply, static_cast<uint32_t>(entries.size()));
     std::string list;
     uint32_t n = 0;
-    for (size_t k = first ? first - 1 : 0; k < entries.size() && n < most; ++k, ++n)
-        list += entries[k];
+    for (size_t k = first ? first - 1 : 0; k < files.size() && n < most; ++k, ++n) {
+        const CFakeRecordings::File& f = files[k];
+        std::string e;
+        FakeWire::PutText(e, f.name, 128);
+        stamp(e, f.start);
+        if (!pictures)
+            stamp(e, f.end);
+        PutU32(e, f.size);
+        PutU8(e, static_cast<uint8_t>(f.type));
+        list += e;
+    }
+    std::string reply;
+    PutU32(reply, static_cast<uint32_t>(files.size()));
     PutU32(reply, n);
     return reply + list;
 }

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <memory>
 #include "fakefleet.h"
+#include "fakerecordings.h"
 
 // One vehicle's configurable device behind the message centre's transparent channel (2/46): it keeps
 // one parameter block per read command, answers reads with a reply frame, merges writes into its
@@ -42,7 +44,9 @@ public:
     static constexpr uint8_t kBadRequest = 3;      // a request that breaks the frame rules
     static constexpr uint8_t kUnknownCommand = 4;  // a well-formed request of a command it lacks
 
-    CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index);
+    // The record and picture searches list `recordings` as the device holds them (the platform's own,
+    // so both searches agree); without them the device keeps a set of its own dated by the local clock.
+    CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index, const CFakeRecordings* recordings = nullptr);
 
     // The transparent request: the value the client passed (the mode) and its 1028-byte block.
     Answer Exchange(uint32_t value, const std::string& block);
@@ -97,10 +101,12 @@ private:
     std::string Search(bool pictures, const std::string& criteria) const;
     std::string Scan() const;
     std::string Now() const;
-    void ApplyFaultToPayload(uint16_t code, std::string& payload) const;
+    void ApplyFaultToPayload(uint16_t code, const std::string& request, std::string& payload) const;
 
     CFakeFleet::Vehicle m_vehicle;
     size_t m_index;
+    std::unique_ptr<CFakeRecordings> m_pOwnRecordings;
+    const CFakeRecordings* m_pRecordings;
     std::map<uint16_t, std::string> m_blocks;  // by read command
     int64_t m_nClockOffset;
     FaultSwitch m_fault;
