@@ -484,17 +484,10 @@ intercom_click() {
 }
 if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   # Display flag 8 offers the tree's talk entry from the next login on.
-  echo "flags 3,8" >&3
   versions=$build/bin/Versions.ini
   cp "$versions" "$versions.keep"
   printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
+  if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Up Up Up Up Up Return
@@ -511,13 +504,9 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
     else
       echo "the intercom did not open" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
+  end_run
   mv "$versions.keep" "$versions"
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 
 # The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next

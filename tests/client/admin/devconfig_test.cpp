@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -440,24 +441,30 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// A control somewhere below a window, by its id.
-HWND FindControl(HWND root, int id)
+// The first window below `root` that `match` takes, or null.
+HWND FindBelow(HWND root, const std::function<bool(HWND)>& match)
 {
     struct Search {
-        int id;
+        const std::function<bool(HWND)>* match;
         HWND found;
-    } search{id, nullptr};
+    } search{&match, nullptr};
     EnumChildWindows(
         root,
         [](HWND child, LPARAM value) -> BOOL {
             auto* s = reinterpret_cast<Search*>(value);
-            if (GetDlgCtrlID(child) != s->id)
+            if (!(*s->match)(child))
                 return TRUE;
             s->found = child;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A control somewhere below a window, by its id.
+HWND FindControl(HWND root, int id)
+{
+    return FindBelow(root, [id](HWND child) { return GetDlgCtrlID(child) == id; });
 }
 
 // The panel's first page's list somewhere below the panel's window.
@@ -522,22 +529,11 @@ HWND ShowPageWith(HWND panel, int controlId)
     for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
          item = TreeView_GetNextSibling(tree, item)) {
         TreeView_SelectItem(tree, item);
-        struct Search {
-            int id;
-            HWND page;
-        } search{controlId, nullptr};
-        EnumChildWindows(
-            panel,
-            [](HWND child, LPARAM value) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(value);
-                if (GetDlgCtrlID(child) != s->id || !(GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE))
-                    return TRUE;
-                s->page = GetParent(child);
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.page)
-            return search.page;
+        HWND control = FindBelow(panel, [controlId](HWND child) {
+            return GetDlgCtrlID(child) == controlId && (GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE);
+        });
+        if (control)
+            return GetParent(control);
     }
     return nullptr;
 }
