@@ -6,6 +6,7 @@
 #include "devblocks.h"
 #include "lock.h"
 #include "page3gdlg.h"
+#include "pagecomdlg.h"
 #include "pageencodeaudio.h"
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
@@ -95,6 +96,7 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageComDlg m_pageCom;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

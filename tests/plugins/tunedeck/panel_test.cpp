@@ -116,6 +116,35 @@ public:
         record[832] = 1;
         record[834] = 1;
         m_blocks[0x1D00] = record;
+        // Serial ports, 210 bytes: the RS485 entries of channels 1 to 4, then the RS232 port. Channel 1 stores
+        // stop bits 0; channel 2 a protocol the list lacks; channel 3 a wrong channel number, a name that
+        // fills its field without a zero and a baud index past the list; the spare byte 41 of each entry
+        // holds 0xF0 + entry.
+        Bytes serial(210, 0);
+        const struct {
+            uint8_t channel;
+            const char* protocol;
+            uint8_t baud, dataBits, stopBits, parity, address;
+        } ports[5] = {{0, "PELCO-D", 4, 3, 0, 0, 1},
+                      {1, "Bosch-X", 6, 2, 2, 2, 17},
+                      {7, nullptr, 12, 3, 1, 1, 255},
+                      {3, "Sony EVI-D100/P", 10, 0, 1, 0, 30},
+                      {0x99, "", 6, 3, 1, 0, 0x77}};
+        for (int e = 0; e < 5; ++e) {
+            uint8_t* at = &serial[42 * e];
+            at[0] = ports[e].channel;
+            if (ports[e].protocol)
+                memcpy(at + 1, ports[e].protocol, strlen(ports[e].protocol) + 1);
+            else
+                memset(at + 1, 'Q', 32);
+            at[33] = ports[e].baud;
+            at[37] = ports[e].dataBits;
+            at[38] = ports[e].stopBits;
+            at[39] = ports[e].parity;
+            at[40] = ports[e].address;
+            at[41] = uint8_t(0xF0 + e);
+        }
+        m_blocks[0x0B00] = serial;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -153,7 +182,8 @@ private:
             // Writes merge into the block their read code names.
             static const std::map<uint32_t, uint32_t> kReadOf = {
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
-                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00}};
+                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
+                {0x0C00, 0x0B00}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -1146,6 +1176,203 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
     m_device.ClearTranscript();
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The serial ports page ---
+
+namespace {
+
+const int kSerialSlot = 13;
+
+// Shows the page of a table slot: the record a tree item carries starts with its slot.
+void SelectSlot(HWND tree, int slot)
+{
+    HTREEITEM root = TreeView_GetRoot(tree);
+    for (HTREEITEM item = TreeView_GetChild(tree, root); item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW tv = {};
+        tv.mask = TVIF_PARAM;
+        tv.hItem = item;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        if (tv.lParam && *reinterpret_cast<const int*>(tv.lParam) == slot) {
+            TreeView_SelectItem(tree, item);
+            return;
+        }
+    }
+    FAIL() << "no page in slot " << slot;
+}
+
+// Chooses an entry of a page's drop-down list as the user does.
+void Pick(HWND page, int id, int index)
+{
+    SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+std::wstring Entry(HWND page, int id, int index)
+{
+    wchar_t text[128] = {};
+    if (SendDlgItemMessageW(page, id, CB_GETLBTEXTLEN, index, 0) < 128)
+        SendDlgItemMessageW(page, id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+LRESULT Selected(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0); }
+
+TEST_F(TunedeckPanel, SerialPageShowsTheChosenChannelAndTheRs232PortAndSendsTheBlockBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x0B00);
+    m_device.ClearTranscript();
+    SelectSlot(Tree(), kSerialSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x0B00u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(IsWindowVisible(page));
+    // Six inputs, four entries.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Entry(page, 1216, 0), L"Channel 1");
+    EXPECT_EQ(Entry(page, 1216, 3), L"Channel 4");
+    EXPECT_EQ(Selected(page, 1216), 0);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1235, CB_GETCOUNT, 0, 0), 11);
+    EXPECT_EQ(Entry(page, 1235, 10), L"115200");
+    EXPECT_EQ(Entry(page, 1236, 0), L"5");
+
+    // Channel 1.
+    EXPECT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), L"PELCO-D");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"1");
+    EXPECT_EQ(Entry(page, 1235, Selected(page, 1235)), L"2400");
+    EXPECT_EQ(Entry(page, 1236, Selected(page, 1236)), L"8");
+    EXPECT_EQ(Entry(page, 1262, Selected(page, 1262)), L"1");  // stored 0
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"None");
+    // The RS232 port.
+    EXPECT_EQ(Entry(page, 1464, Selected(page, 1464)), L"9600");
+    EXPECT_EQ(Entry(page, 1465, Selected(page, 1465)), L"8");
+    EXPECT_EQ(Entry(page, 1466, Selected(page, 1466)), L"1");
+    EXPECT_EQ(Entry(page, 1467, Selected(page, 1467)), L"None");
+
+    // Untouched: the block goes back as read, but for the stop bits the list shows.
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x0C00u);
+    Bytes expected = original;
+    expected[38] = 1;
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, SerialPageInsertsAProtocolTheListLacksAndDropsAChannelsUnsetChanges)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x0B00);
+    SelectSlot(Tree(), kSerialSlot);
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+
+    Pick(page, 1216, 1);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Entry(page, 1234, 2), L"Bosch-X");
+    EXPECT_EQ(Entry(page, 1234, 3), L"Sony EVI-D100/P");
+    EXPECT_EQ(Selected(page, 1234), 2);
+    EXPECT_EQ(Entry(page, 1262, Selected(page, 1262)), L"2");
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"Even");
+
+    // A name that fills its field is read within it; a baud index past the list selects nothing.
+    Pick(page, 1216, 2);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), std::wstring(32, L'Q'));
+    EXPECT_EQ(Selected(page, 1234), 3);
+    EXPECT_EQ(Selected(page, 1235), CB_ERR);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"255");
+    SetWindowTextW(GetDlgItem(page, 1238), L"9");
+    SendDlgItemMessageW(page, 1237, CB_SETCURSEL, 0, 0);
+    Pick(page, 1216, 3);
+    Pick(page, 1216, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"255");
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"Odd");
+
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    Bytes expected = original;
+    expected[42 * 2] = 2;  // the entry's own number
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, SerialPageRefusesAnAddressAbove255AndKeepsTheRs232Choices)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(Tree(), kSerialSlot);
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+    CPromptCloser closer(GetCurrentThreadId());
+    SendDlgItemMessageW(page, 1464, CB_SETCURSEL, 10, 0);
+    SendDlgItemMessageW(page, 1466, CB_SETCURSEL, 1, 0);
+    SetWindowTextW(GetDlgItem(page, 1238), L"256");
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Sets().empty());
+    std::vector<std::wstring> texts = closer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], L"\x8BF7\x8F93\x5165\x6B63\x786E\x7684\x5730\x5740\x4F4D,\x4ECB\x4E8E(0~255)\x4E4B\x95F4");
+
+    // Corrected, the next Set sends the RS232 choices with the channel's.
+    SetWindowTextW(GetDlgItem(page, 1238), L"200");
+    SendDlgItemMessageW(page, 1234, CB_SETCURSEL, 0, 0);
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    const Bytes& sent = sets[0].payload;
+    EXPECT_EQ(sent[168 + 33], 10);  // 115200
+    EXPECT_EQ(sent[168 + 38], 2);
+    EXPECT_EQ(sent[168], 0x99);  // the RS232 port's other bytes as read
+    EXPECT_EQ(sent[168 + 40], 0x77);
+    EXPECT_EQ(sent[40], 200);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[1]), 32), std::string("PELCO-P") + std::string(25, '\0'));
+    EXPECT_TRUE(closer.Texts().empty());
+
+    // Round trip: the device keeps what was set, and a new panel reads it back.
+    DestroyWindow(m_panel);
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectSlot(Tree(), kSerialSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    page = PageWith(1216);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"200");
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), L"PELCO-P");
+    EXPECT_EQ(Entry(page, 1464, Selected(page, 1464)), L"115200");
+    EXPECT_EQ(Entry(page, 1466, Selected(page, 1466)), L"2");
+}
+
+TEST_F(TunedeckPanel, SerialPageListsAtMostFourChannels)
+{
+    const struct {
+        uint8_t inputs;
+        int listed;
+    } cases[] = {{8, 4}, {2, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[145] = c.inputs;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectSlot(Tree(), kSerialSlot);
+        HWND page = PageWith(1216);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), c.listed) << int(c.inputs);
+        // Without a channel the RS232 port is still written.
+        SendDlgItemMessageW(page, 1464, CB_SETCURSEL, 3, 0);
+        m_device.ClearTranscript();
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u) << int(c.inputs);
+        EXPECT_EQ(m_device.Sets()[0].payload[168 + 33], 3) << int(c.inputs);
+    }
 }
 
 }  // namespace
