@@ -11,6 +11,7 @@
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pagemidwaredtu.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
@@ -97,6 +98,7 @@ private:
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
     CPageComDlg m_pageCom;
+    CPageMidwareDtu m_pageMidware;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -7,18 +7,17 @@
 #include "cwinapp.h"
 #include "tunedeckres.h"
 
-namespace {
-std::wstring TableTextW(int id)
-{
-    const wchar_t* text = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
-}  // namespace
 
 CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false)
 {
     memset(m_szTitle, 0, sizeof(m_szTitle));
+}
+
+std::wstring CConfigPage::TableTextW(int id)
+{
+    const wchar_t* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }
 
 void CConfigPage::Translate()

@@ -37,6 +37,8 @@ public:
     // field holds anything else.
     static bool AddressFromText(const char* field, size_t size, DWORD* address);
     static std::string AddressText(DWORD address);
+    // A text of the plug-in's string table, or empty.
+    static std::wstring TableTextW(int id);
     // A decimal number of 0 to highest (an empty text is 0).
     static bool ReadNumber(const std::string& text, long highest, int* value);
     // A decimal port of 0 to 65535.

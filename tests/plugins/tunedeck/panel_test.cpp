@@ -145,6 +145,44 @@ public:
             at[41] = uint8_t(0xF0 + e);
         }
         m_blocks[0x0B00] = serial;
+        // Data centres, seven of 104 bytes: centre 1 on TCP with a password followed by other bytes in its
+        // field; centre 2 off on UDP; centre 3 with an address that is no dotted address; centre 5 with
+        // a wrong number, the longest password and the highest user number. Spare bytes hold 0xC0 + centre.
+        Bytes centres(728, 0);
+        const struct {
+            uint8_t number, enable, transport;
+            uint16_t port;
+            const char* address;
+            const char* password;
+            uint16_t user;
+            uint8_t upload;
+        } servers[7] = {{0, 1, 0, 6608, "10.0.0.20", "pa55word", 1001, 1},
+                        {1, 0, 1, 6609, "10.0.0.21", "", 1002, 0},
+                        {2, 1, 0, 7000, "centre.example", "x", 3, 0},
+                        {3, 0, 0, 0, "", "", 0, 0},
+                        {0x44, 1, 1, 9000, "192.168.10.5", nullptr, 65535, 1},
+                        {5, 0, 0, 0, "", "", 0, 0},
+                        {6, 0, 0, 0, "", "", 0, 0}};
+        for (int c = 0; c < 7; ++c) {
+            uint8_t* at = &centres[104 * c];
+            memset(at, 0xC0 + c, 104);
+            at[0] = servers[c].number;
+            at[1] = servers[c].enable;
+            at[2] = servers[c].transport;
+            at[3] = uint8_t(servers[c].port);
+            at[4] = uint8_t(servers[c].port >> 8);
+            memcpy(at + 5, servers[c].address, strlen(servers[c].address) + 1);
+            if (servers[c].password) {
+                memcpy(at + 25, servers[c].password, strlen(servers[c].password) + 1);
+            } else {
+                memset(at + 25, 'p', 75);
+                at[100] = 0;
+            }
+            at[101] = uint8_t(servers[c].user);
+            at[102] = uint8_t(servers[c].user >> 8);
+            at[103] = servers[c].upload;
+        }
+        m_blocks[0x3300] = centres;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -187,6 +225,9 @@ private:
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
+            // A data centre's entry lands on the record its first byte names.
+            if (command == 0x3200 && length == 104 && f[14] < 7)
+                memcpy(&m_blocks[0x3300][104 * f[14]], f + 14, 104);
             return 1;
         }
         auto block = m_blocks.find(command);
@@ -1373,6 +1414,220 @@ TEST_F(TunedeckPanel, SerialPageListsAtMostFourChannels)
         ASSERT_EQ(m_device.Sets().size(), 1u) << int(c.inputs);
         EXPECT_EQ(m_device.Sets()[0].payload[168 + 33], 3) << int(c.inputs);
     }
+}
+
+}  // namespace
+
+// --- The data-centre page ---
+
+namespace {
+
+const int kCentreSlot = 14;
+const size_t kCentreBytes = 104;
+
+Bytes CentreOf(const Bytes& block, int centre)
+{
+    return Bytes(block.begin() + kCentreBytes * centre, block.begin() + kCentreBytes * (centre + 1));
+}
+
+void ClickCheck(HWND page, int id)
+{
+    CheckDlgButton(page, id, IsDlgButtonChecked(page, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+const int kCentreInputs[6] = {1658, 1094, 1100, 1080, 1639, 1671};
+
+TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x3300);
+    m_device.ClearTranscript();
+    SelectSlot(Tree(), kCentreSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x3300u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1933, CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(Entry(page, 1933, 0), L"\x6570\x636E\x4E2D\x5FC3 1");
+    EXPECT_EQ(Entry(page, 1933, 6), L"\x6570\x636E\x4E2D\x5FC3 7");
+    EXPECT_EQ(Selected(page, 1933), 0);
+
+    // Centre 1; its password in a password-style edit.
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
+    EXPECT_EQ(Address(GetDlgItem(page, 1658)), DWORD(MAKEIPADDRESS(10, 0, 0, 20)));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"6608");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"TCP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1100)), L"1001");
+    EXPECT_EQ(IsDlgButtonChecked(page, 1671), UINT(BST_CHECKED));
+    HWND password = GetDlgItem(page, 1080);
+    EXPECT_TRUE(GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD);
+    EXPECT_NE(SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_EQ(TextOf(password), L"pa55word");
+    for (int id : kCentreInputs)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // Untouched, the entry goes back as read, alone.
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x3200u);
+    EXPECT_EQ(sets[0].payload, CentreOf(original, 0));
+
+    // Centre 5: its own number goes first; the longest password whole.
+    Pick(page, 1933, 4);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1100)), L"65535");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"UDP");
+    EXPECT_EQ(TextOf(password).size(), 75u);
+    m_device.ClearTranscript();
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    Bytes expected = CentreOf(original, 4);
+    expected[0] = 4;
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, DataCentreRefreshShowsTheChosenCentreAndAnAddressThatIsNoneStaysAsRead)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(Tree(), kCentreSlot);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    Pick(page, 1933, 2);
+    EXPECT_TRUE(SendMessageW(GetDlgItem(page, 1658), IPM_ISBLANK, 0, 0));  // "centre.example"
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7000");
+
+    // The device changes centre 3; Refresh reads all and shows centre 3 again.
+    m_device.Block(0x3300)[104 * 2 + 3] = 0x59;  // 7001
+    PressRefresh();
+    EXPECT_EQ(Selected(page, 1933), 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7001");
+    const Bytes read = m_device.Block(0x3300);
+
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload, CentreOf(read, 2));
+
+    // A typed address replaces it.
+    SendMessageW(GetDlgItem(page, 1658), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 9, 8, 7));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[5])), "10.9.8.7");
+    EXPECT_EQ(Bytes(sent.begin() + 25, sent.end()), Bytes(read.begin() + 104 * 2 + 25, read.begin() + 104 * 3));
+}
+
+TEST_F(TunedeckPanel, DataCentreUncheckedEnableDisablesTheInputsAndStillSendsThemAsShown)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x3300);
+    SelectSlot(Tree(), kCentreSlot);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    ClickCheck(page, 1435);
+    for (int id : kCentreInputs)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    Bytes expected = CentreOf(original, 0);
+    expected[1] = 0;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+    ClickCheck(page, 1435);
+    for (int id : kCentreInputs)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // A centre shown disabled comes with its inputs disabled.
+    Pick(page, 1933, 1);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_UNCHECKED));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1094)));
+}
+
+TEST_F(TunedeckPanel, DataCentreChecksItsPortAndUserNumber)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(Tree(), kCentreSlot);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        const wchar_t* port;
+        const wchar_t* user;
+        const wchar_t* message;
+    } cases[] = {
+        {L"99999", L"1", L"Please enter a port number from 1 to 65535"},
+        {L"65536", L"1", L"Please enter a port number from 1 to 65535"},
+        {L"80", L"70000", L"Please input a correct port number (1 ~ 65535)"},
+        {L"65535", L"0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(GetDlgItem(page, 1094), c.port);
+        SetWindowTextW(GetDlgItem(page, 1100), c.user);
+        m_device.ClearTranscript();
+        PressSet();
+        std::vector<std::wstring> texts = closer.Texts();
+        if (c.message) {
+            EXPECT_TRUE(m_device.Sets().empty()) << c.port << " " << c.user;
+            ASSERT_EQ(texts.size(), 1u) << c.port << " " << c.user;
+            EXPECT_EQ(texts[0], c.message);
+            continue;
+        }
+        EXPECT_TRUE(texts.empty());
+        ASSERT_EQ(m_device.Sets().size(), 1u);
+        const Bytes sent = m_device.Sets()[0].payload;
+        EXPECT_EQ(sent[3] | sent[4] << 8, 65535);
+        EXPECT_EQ(sent[101] | sent[102] << 8, 0);
+    }
+
+    // What was taken before a failed check stays: the upload switch, seen after switching centres.
+    ClickCheck(page, 1671);
+    SetWindowTextW(GetDlgItem(page, 1094), L"99999");
+    PressSet();
+    EXPECT_EQ(closer.Texts().size(), 1u);
+    Pick(page, 1933, 1);
+    Pick(page, 1933, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1671), UINT(BST_UNCHECKED));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"65535");
+}
+
+TEST_F(TunedeckPanel, DataCentreRoundTripKeepsATypedPasswordAndNeverShowsIt)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(Tree(), kCentreSlot);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    Pick(page, 1933, 1);
+    ClickCheck(page, 1435);
+    SetWindowTextW(GetDlgItem(page, 1080), L"n3w-secret");
+    SendDlgItemMessageW(page, 1639, CB_SETCURSEL, 0, 0);
+    SetWindowTextW(GetDlgItem(page, 1094), L"7100");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    ASSERT_EQ(sent.size(), 104u);
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_EQ(sent[1], 1);
+    EXPECT_EQ(sent[2], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[25])), "n3w-secret");
+
+    DestroyWindow(m_panel);
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectSlot(Tree(), kCentreSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    page = PageWith(1933);
+    Pick(page, 1933, 1);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7100");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"TCP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1080)), L"n3w-secret");
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1080), GWL_STYLE) & ES_PASSWORD);
 }
 
 }  // namespace
