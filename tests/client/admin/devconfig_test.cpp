@@ -512,16 +512,34 @@ std::wstring TextOf(HWND control)
     return text;
 }
 
-// The panel's page at this position under the tree's root, selected as a click would.
-bool ShowPage(HWND panel, int position)
+// Selects the tree's pages in turn, as clicks would, until the page shown (the dialog itself stays
+// hidden) holds this control; that page, or null. Pages come and go in the tree, and some controls' ids recur on other pages.
+HWND ShowPageWith(HWND panel, int controlId)
 {
     HWND tree = FindControl(panel, 2000);
     if (!tree)
-        return false;
-    HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree));
-    for (int i = 0; i < position && item; ++i)
-        item = TreeView_GetNextSibling(tree, item);
-    return item && TreeView_SelectItem(tree, item);
+        return nullptr;
+    for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
+         item = TreeView_GetNextSibling(tree, item)) {
+        TreeView_SelectItem(tree, item);
+        struct Search {
+            int id;
+            HWND page;
+        } search{controlId, nullptr};
+        EnumChildWindows(
+            panel,
+            [](HWND child, LPARAM value) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(value);
+                if (GetDlgCtrlID(child) != s->id || !(GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE))
+                    return TRUE;
+                s->page = GetParent(child);
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.page)
+            return search.page;
+    }
+    return nullptr;
 }
 
 void PressSet(HWND panel)
@@ -534,8 +552,8 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Tree positions of the panel's pages.
-const int kNormalPage = 1, k3gPage = 3, kAudioPage = 4, kPowerPage = 6;
+// A control of each page the cases read.
+const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2013;
 }  // namespace
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
@@ -554,18 +572,21 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
+        HWND page = nullptr;
 
-        ASSERT_TRUE(ShowPage(panel, kNormalPage));
-        HWND name = FindControl(panel, 1456);
+        page = ShowPageWith(panel, kNormalPage);
+        ASSERT_NE(page, nullptr);
+        HWND name = FindControl(page, 1456);
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(TextOf(name), Wide(before.substr(0, before.find('\0'))));
         SetWindowTextW(name, L"Night bus 7");
         PressSet(panel);
 
-        ASSERT_TRUE(ShowPage(panel, k3gPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
-        EXPECT_EQ(TextOf(FindControl(panel, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
-        HWND operatorList = FindControl(panel, 2036);
+        page = ShowPageWith(panel, k3gPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
+        EXPECT_EQ(TextOf(FindControl(page, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
+        HWND operatorList = FindControl(page, 2036);
         ASSERT_NE(operatorList, nullptr);
         const LRESULT shown = SendMessageW(operatorList, CB_GETCURSEL, 0, 0);
         ASSERT_GE(shown, 0);
@@ -577,12 +598,14 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
                      reinterpret_cast<LPARAM>(operatorList));
         PressSet(panel);
 
-        ASSERT_TRUE(ShowPage(panel, kAudioPage));
-        EXPECT_EQ(SendMessageW(FindControl(panel, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
-        EXPECT_EQ(SendMessageW(FindControl(panel, 1019), CB_GETCURSEL, 0, 0), audio[7]);
+        page = ShowPageWith(panel, kAudioPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendMessageW(FindControl(page, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(FindControl(page, 1019), CB_GETCURSEL, 0, 0), audio[7]);
 
-        ASSERT_TRUE(ShowPage(panel, kPowerPage));
-        HWND normal = FindControl(panel, 2012), low = FindControl(panel, 2013);
+        page = ShowPageWith(panel, kPowerPage);
+        ASSERT_NE(page, nullptr);
+        HWND normal = FindControl(page, 2012), low = FindControl(page, 2013);
         ASSERT_TRUE(normal && low);
         EXPECT_EQ(SendMessageW(low, BM_GETCHECK, 0, 0), lowPower ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(SendMessageW(normal, BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
@@ -601,13 +624,17 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
-        ASSERT_TRUE(ShowPage(panel, kNormalPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1456)), L"Night bus 7");
-        ASSERT_TRUE(ShowPage(panel, k3gPage));
-        HWND operatorList = FindControl(panel, 2036);
+        HWND page = nullptr;
+        page = ShowPageWith(panel, kNormalPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1456)), L"Night bus 7");
+        page = ShowPageWith(panel, k3gPage);
+        ASSERT_NE(page, nullptr);
+        HWND operatorList = FindControl(page, 2036);
         EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
-        ASSERT_TRUE(ShowPage(panel, kPowerPage));
-        EXPECT_EQ(SendMessageW(FindControl(panel, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        page = ShowPageWith(panel, kPowerPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendMessageW(FindControl(page, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
         dlg.DestroyWindow();
     }
 

@@ -16,6 +16,13 @@
 #include "waitfor.h"
 
 namespace {
+// Tree labels of the pages.
+const wchar_t kNormalPage[] = L"Normal Settings";
+const wchar_t kNetworkPage[] = L"Network Settings";
+const wchar_t k3gPage[] = L"Mobile Network";
+const wchar_t kAudioPage[] = L"Audio Encoding";
+const wchar_t kRecordPage[] = L"Record Schedule";
+const wchar_t kPowerPage[] = L"\x7701\x7535\x6A21\x5F0F";
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -358,12 +365,17 @@ protected:
         SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
         return text;
     }
-    // Shows the page at the tree position (0 = first page under the root).
-    void SelectPage(size_t position)
+    // Shows the page of this tree label, as a click on it would: pages come and go in the tree, so
+    // none is found by its position.
+    void SelectPage(const std::wstring& label)
     {
-        std::vector<HTREEITEM> items = PageItems();
-        ASSERT_LT(position, items.size());
-        TreeView_SelectItem(Tree(), items[position]);
+        for (HTREEITEM item : PageItems()) {
+            if (ItemText(item) == label) {
+                TreeView_SelectItem(Tree(), item);
+                return;
+            }
+        }
+        FAIL() << "no page labelled " << std::string(label.begin(), label.end());
     }
     // The page window that holds a control.
     HWND PageWith(int controlId) const
@@ -502,7 +514,7 @@ TEST_F(TunedeckPanel, DeviceTextsThatFillTheirFieldStayInIt)
     EXPECT_EQ(ListCell(12, 1), std::wstring(76, L'T'));
     // Written back untouched by the normal page's Set.
     const Bytes original = m_device.Block(0x2000);
-    SelectPage(1);
+    SelectPage(kNormalPage);
     m_device.ClearTranscript();
     PressSet();
     ASSERT_EQ(m_device.Sets().size(), 1u);
@@ -517,7 +529,7 @@ TEST_F(TunedeckPanel, NoCallbackShowsZerosAndSendsNothing)
     EXPECT_EQ(ListCell(0, 1), L"");
     for (int i = 4; i < 12; ++i)
         EXPECT_EQ(ListCell(i, 1), L"0") << i;
-    SelectPage(1);
+    SelectPage(kNormalPage);
     EXPECT_EQ(TextOf(Control(1456)), L"");
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
@@ -528,7 +540,7 @@ TEST_F(TunedeckPanel, NormalSetWritesTheBlockBackWithOnlyTheEditsChanged)
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x2000);
     m_device.ClearTranscript();
-    SelectPage(1);
+    SelectPage(kNormalPage);
     ASSERT_EQ(m_device.Transcript().size(), 2u);
     EXPECT_EQ(m_device.Transcript()[0].command, 0x0300u);
     EXPECT_EQ(m_device.Transcript()[1].command, 0x2000u);
@@ -569,7 +581,7 @@ TEST_F(TunedeckPanel, NormalSetMapsTheLanguageTheDeviceReported)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectPage(1);
+        SelectPage(kNormalPage);
         EXPECT_EQ(SendMessageW(Control(1013), CB_GETCURSEL, 0, 0), c.shown) << int(c.reported);
         m_device.ClearTranscript();
         PressSet();
@@ -581,7 +593,7 @@ TEST_F(TunedeckPanel, NormalSetMapsTheLanguageTheDeviceReported)
 TEST_F(TunedeckPanel, PcSyncSendsTheComputersTimeWithinABracket)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(1);
+    SelectPage(kNormalPage);
     m_device.ClearTranscript();
     auto seconds = [](const SYSTEMTIME& t) {
         FILETIME f = {};
@@ -615,7 +627,7 @@ TEST_F(TunedeckPanel, PcSyncSendsTheComputersTimeWithinABracket)
 TEST_F(TunedeckPanel, MobilePageSendsItsStateFieldsBack)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(3);
+    SelectPage(k3gPage);
     EXPECT_EQ(TextOf(Control(1805)), L"Connected");
     EXPECT_EQ(TextOf(Control(1807)), L"10.64.7.21");
     EXPECT_EQ(TextOf(Control(1814)), L"EM770W");
@@ -650,7 +662,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
     m_device.Block(0x5100)[1] = 0;
     m_device.Block(0x5100)[18] = 0;
     ASSERT_NE(Open(), nullptr);
-    SelectPage(3);
+    SelectPage(k3gPage);
     EXPECT_EQ(TextOf(Control(1805)), L"Disconnected");
     EXPECT_EQ(TextOf(Control(1809)), L"0%");
     PressSet();
@@ -675,7 +687,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(6);
+    SelectPage(kPowerPage);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -721,7 +733,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectPage(4);
+        SelectPage(kAudioPage);
         for (int id : {1391, 1019, 1396})
             EXPECT_EQ(IsWindowEnabled(Control(id)), c.enabled) << id;
         EXPECT_EQ(SendMessageW(Control(1019), CB_GETCURSEL, 0, 0), c.typeSelection);
@@ -750,7 +762,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
 TEST_F(TunedeckPanel, OnlyTabReachesThePanelsKeyHandling)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(1);
+    SelectPage(kNormalPage);
     HWND edit = Control(1456);
     SetFocus(edit);
     MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
@@ -783,7 +795,7 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
     EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
-    SelectPage(1);
+    TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
@@ -924,7 +936,7 @@ TEST_F(TunedeckPanel, NetworkPageShowsItsBlocksAndSendsThemBack)
     const Bytes net = m_device.Block(0x0500), mail = m_device.Block(0x1300), ntp = m_device.Block(0x0F00);
     ASSERT_NE(Open(), nullptr);
     m_device.ClearTranscript();
-    SelectPage(2);
+    SelectPage(kNetworkPage);
     ASSERT_EQ(m_device.Transcript().size(), 3u);
     EXPECT_EQ(m_device.Transcript()[0].command, 0x0500u);
     EXPECT_EQ(m_device.Transcript()[1].command, 0x1300u);
@@ -981,7 +993,7 @@ TEST_F(TunedeckPanel, NetworkPageChecksItsTwoPortsApart)
         {L"99999", L"65536", {}, 2},
     };
     ASSERT_NE(Open(), nullptr);
-    SelectPage(2);
+    SelectPage(kNetworkPage);
     CPromptCloser closer(GetCurrentThreadId());
     for (const Case& c : cases) {
         SetWindowTextW(Control(1076), c.http);
@@ -1064,7 +1076,6 @@ private:
     std::thread m_thread;
 };
 
-const size_t kRecordPage = 5;
 
 // The client area of a bar as it paints itself, and the x of a time on it.
 class CBarCapture {
