@@ -455,6 +455,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
                                                 L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
+                                                L"Serial Ports",       L"Data Centres",
                                                 L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
@@ -791,10 +792,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[8]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -1236,24 +1237,7 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
 
 namespace {
 
-const int kSerialSlot = 13;
-
-// Shows the page of a table slot: the record a tree item carries starts with its slot.
-void SelectSlot(HWND tree, int slot)
-{
-    HTREEITEM root = TreeView_GetRoot(tree);
-    for (HTREEITEM item = TreeView_GetChild(tree, root); item; item = TreeView_GetNextSibling(tree, item)) {
-        TVITEMW tv = {};
-        tv.mask = TVIF_PARAM;
-        tv.hItem = item;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-        if (tv.lParam && *reinterpret_cast<const int*>(tv.lParam) == slot) {
-            TreeView_SelectItem(tree, item);
-            return;
-        }
-    }
-    FAIL() << "no page in slot " << slot;
-}
+const wchar_t kSerialPage[] = L"Serial Ports";
 
 // Chooses an entry of a page's drop-down list as the user does.
 void Pick(HWND page, int id, int index)
@@ -1277,7 +1261,7 @@ TEST_F(TunedeckPanel, SerialPageShowsTheChosenChannelAndTheRs232PortAndSendsTheB
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x0B00);
     m_device.ClearTranscript();
-    SelectSlot(Tree(), kSerialSlot);
+    SelectPage(kSerialPage);
     ASSERT_EQ(m_device.Transcript().size(), 1u);
     EXPECT_EQ(m_device.Transcript()[0].command, 0x0B00u);
     EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
@@ -1322,7 +1306,7 @@ TEST_F(TunedeckPanel, SerialPageInsertsAProtocolTheListLacksAndDropsAChannelsUns
 {
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x0B00);
-    SelectSlot(Tree(), kSerialSlot);
+    SelectPage(kSerialPage);
     HWND page = PageWith(1216);
     ASSERT_NE(page, nullptr);
 
@@ -1360,7 +1344,7 @@ TEST_F(TunedeckPanel, SerialPageInsertsAProtocolTheListLacksAndDropsAChannelsUns
 TEST_F(TunedeckPanel, SerialPageRefusesAnAddressAbove255AndKeepsTheRs232Choices)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectSlot(Tree(), kSerialSlot);
+    SelectPage(kSerialPage);
     HWND page = PageWith(1216);
     ASSERT_NE(page, nullptr);
     CPromptCloser closer(GetCurrentThreadId());
@@ -1393,7 +1377,7 @@ TEST_F(TunedeckPanel, SerialPageRefusesAnAddressAbove255AndKeepsTheRs232Choices)
     DestroyWindow(m_panel);
     ASSERT_NE(Open(), nullptr);
     m_device.ClearTranscript();
-    SelectSlot(Tree(), kSerialSlot);
+    SelectPage(kSerialPage);
     ASSERT_EQ(m_device.Transcript().size(), 1u);
     page = PageWith(1216);
     EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"200");
@@ -1414,7 +1398,7 @@ TEST_F(TunedeckPanel, SerialPageListsAtMostFourChannels)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectSlot(Tree(), kSerialSlot);
+        SelectPage(kSerialPage);
         HWND page = PageWith(1216);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), c.listed) << int(c.inputs);
@@ -1433,7 +1417,7 @@ TEST_F(TunedeckPanel, SerialPageListsAtMostFourChannels)
 
 namespace {
 
-const int kCentreSlot = 14;
+const wchar_t kCentrePage[] = L"Data Centres";
 const size_t kCentreBytes = 104;
 
 Bytes CentreOf(const Bytes& block, int centre)
@@ -1454,7 +1438,7 @@ TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x3300);
     m_device.ClearTranscript();
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     ASSERT_EQ(m_device.Transcript().size(), 1u);
     EXPECT_EQ(m_device.Transcript()[0].command, 0x3300u);
     EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
@@ -1504,7 +1488,7 @@ TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
 TEST_F(TunedeckPanel, DataCentreRefreshShowsTheChosenCentreAndAnAddressThatIsNoneStaysAsRead)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     HWND page = PageWith(1933);
     ASSERT_NE(page, nullptr);
     Pick(page, 1933, 2);
@@ -1537,7 +1521,7 @@ TEST_F(TunedeckPanel, DataCentreUncheckedEnableDisablesTheInputsAndStillSendsThe
 {
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x3300);
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     HWND page = PageWith(1933);
     ASSERT_NE(page, nullptr);
     ClickCheck(page, 1435);
@@ -1562,7 +1546,7 @@ TEST_F(TunedeckPanel, DataCentreUncheckedEnableDisablesTheInputsAndStillSendsThe
 TEST_F(TunedeckPanel, DataCentreChecksItsPortAndUserNumber)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     HWND page = PageWith(1933);
     ASSERT_NE(page, nullptr);
     CPromptCloser closer(GetCurrentThreadId());
@@ -1609,7 +1593,7 @@ TEST_F(TunedeckPanel, DataCentreChecksItsPortAndUserNumber)
 TEST_F(TunedeckPanel, DataCentreRoundTripKeepsATypedPasswordAndNeverShowsIt)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     HWND page = PageWith(1933);
     ASSERT_NE(page, nullptr);
     Pick(page, 1933, 1);
@@ -1630,7 +1614,7 @@ TEST_F(TunedeckPanel, DataCentreRoundTripKeepsATypedPasswordAndNeverShowsIt)
     DestroyWindow(m_panel);
     ASSERT_NE(Open(), nullptr);
     m_device.ClearTranscript();
-    SelectSlot(Tree(), kCentreSlot);
+    SelectPage(kCentrePage);
     ASSERT_EQ(m_device.Transcript().size(), 1u);
     page = PageWith(1933);
     Pick(page, 1933, 1);
