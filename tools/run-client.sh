@@ -545,6 +545,39 @@ fi
 # configuration" entry, the second from the menu's end; the dialog's panel reads the device
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
+# The serial ports and data-centre pages (devconfig-serial.png and devconfig-centre.png) in the same
+# dialog: a click on the panel's tree (its root row: the panel sits 30 pixels down the dialog, the tree 5
+# and 10 pixels into the panel), then Down from the root, item by item, until the fake's device logs the
+# page's first read, whatever pages stand before it in the tree.
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+devconfig_down_to() {
+  for _ in $(seq 20); do
+    xdotool key Down
+    wait_until 2 since_mark "^device .* read $1" && return 0
+  done
+  return 1
+}
+shoot_serial_and_centre() {
+  devconfig_click 40 49
+  sleep 1
+  xdotool key Home
+  if devconfig_down_to 0x0B00; then
+    sleep 2
+    screenshot devconfig-serial
+  else
+    echo "the serial ports page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+  if devconfig_down_to 0x3300; then
+    sleep 2
+    screenshot devconfig-centre
+  else
+    echo "the data-centre page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+}
 if command -v xdotool >/dev/null; then
   if start_run 3; then
     xdotool mousemove 50 159 click 3
@@ -553,6 +586,7 @@ if command -v xdotool >/dev/null; then
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
       sleep 3
       screenshot devconfig
+      shoot_serial_and_centre
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi
