@@ -12,6 +12,7 @@
 #include "pagenormalsetdlg.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
+#include "pagewifidlg.h"
 #include "tunedeck.h"
 
 // Frame constants: every request carries this magic and 1 in its three header fields.
@@ -95,6 +96,7 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageWifiDlg m_pageWifi;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -1,6 +1,7 @@
 #include "configpage.h"
 #include <string.h>
 #include "configmanage.h"
+#include "pagefields.h"
 
 CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false)
 {
@@ -45,17 +46,7 @@ void CConfigPage::SetItemTextA(int id, const std::string& text)
         ::SetWindowTextA(control, text.c_str());
 }
 
-std::string CConfigPage::GetItemTextA(int id) const
-{
-    HWND control = ::GetDlgItem(m_hWnd, id);
-    if (!control)
-        return std::string();
-    int length = ::GetWindowTextLengthA(control);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    int got = ::GetWindowTextA(control, &text[0], length + 1);
-    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return text;
-}
+std::string CConfigPage::GetItemTextA(int id) const { return DlgItemTextA(m_hWnd, id); }
 
 void CConfigPage::FillList(int id, const std::string* texts, int count)
 {

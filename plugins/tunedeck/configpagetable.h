@@ -52,6 +52,7 @@ const int kPageSlots = 18;
 const int kPageSysInfo = 0;
 const int kPageNormal = 1;
 const int kPageNetwork = 2;
+const int kPageWifi = 3;
 const int kPage3g = 4;
 const int kPageRecord = 7;
 const int kPageRecordSearch = 10;

@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 #include "configmanage.h"
-#include "cwinapp.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -107,39 +106,6 @@ bool CPageNetWork::ReadPort(const std::string& text, int* port)
     return true;
 }
 
-void CPageNetWork::ShowText(TextField& text)
-{
-    text.shown = FieldText(text.field, text.size);
-    SetItemTextA(text.id, text.shown);
-}
-
-// A text the operator left as shown goes back with its field's bytes as the device sent them.
-void CPageNetWork::TakeText(const TextField& text)
-{
-    std::string typed = GetItemTextA(text.id);
-    if (typed != text.shown)
-        PutFieldText(text.field, text.size, typed.c_str());
-}
-
-void CPageNetWork::ShowAddress(int id, const char* field, size_t size)
-{
-    DWORD address = 0;
-    if (AddressFromText(field, size, &address))
-        ::SendDlgItemMessageW(m_hWnd, id, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
-    else
-        ::SendDlgItemMessageW(m_hWnd, id, IPM_CLEARADDRESS, 0, 0);
-}
-
-// An empty control leaves the field as read: an address the page could not show is not replaced.
-void CPageNetWork::TakeAddress(int id, char* field, size_t size)
-{
-    if (::SendDlgItemMessageW(m_hWnd, id, IPM_ISBLANK, 0, 0))
-        return;
-    DWORD address = 0;
-    ::SendDlgItemMessageW(m_hWnd, id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-    PutFieldText(field, size, AddressText(address).c_str());
-}
-
 void CPageNetWork::ShowParams()
 {
     ShowNetParams();
@@ -153,18 +119,18 @@ void CPageNetWork::ShowNetParams()
     ::CheckDlgButton(m_hWnd, IDC_NET_DHCP, BST_UNCHECKED);
     char* fields[5] = {m_net.szIp, m_net.szMask, m_net.szGateway, m_net.szDns1, m_net.szDns2};
     for (int i = 0; i < 5; ++i)
-        ShowAddress(kAddressIds[i], fields[i], 16);
-    ShowText(m_mac);
+        ShowFieldAddress(m_hWnd, kAddressIds[i], fields[i], 16);
+    ShowFieldText(m_hWnd, m_mac);
     ::SetDlgItemInt(m_hWnd, IDC_NET_HTTP_PORT, m_net.wHttpPort, FALSE);
     ::CheckDlgButton(m_hWnd, IDC_NTP_ENABLE, m_ntp.byEnable ? BST_CHECKED : BST_UNCHECKED);
-    ShowText(m_ntpName);
+    ShowFieldText(m_hWnd, m_ntpName);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_NTP_SERVER), m_ntp.byEnable != 0);
 }
 
 void CPageNetWork::ShowMailParams()
 {
-    for (TextField& text : m_mailTexts)
-        ShowText(text);
+    for (PageTextField& text : m_mailTexts)
+        ShowFieldText(m_hWnd, text);
     ::SetDlgItemInt(m_hWnd, IDC_MAIL_PORT, static_cast<UINT>(m_mail.nPort), TRUE);
     ::CheckDlgButton(m_hWnd, IDC_MAIL_ENABLE, m_mail.nEnable ? BST_CHECKED : BST_UNCHECKED);
     EnableMail();
@@ -177,25 +143,14 @@ void CPageNetWork::EnableMail()
         ::EnableWindow(::GetDlgItem(m_hWnd, id), on);
 }
 
-void CPageNetWork::PortMessage()
-{
-    std::string text = GetLangText(IDS_PORT_RANGE);
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                                          &wide[0], static_cast<int>(wide.size()))));
-    // The caption is the family's own Chinese text, which the ANSI code page may lack.
-    const wchar_t* caption = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), IDS_PROMPT_CAPTION, reinterpret_cast<LPWSTR>(&caption), 0);
-    std::wstring title = length > 0 && caption ? std::wstring(caption, length) : std::wstring();
-    ::MessageBoxW(m_hWnd, wide.c_str(), title.c_str(), MB_OK);
-}
+void CPageNetWork::PortMessage() { ShowPrompt(m_hWnd, WideFromAnsi(GetLangText(IDS_PORT_RANGE))); }
 
 bool CPageNetWork::SaveNetParams()
 {
     char* fields[5] = {m_net.szIp, m_net.szMask, m_net.szGateway, m_net.szDns1, m_net.szDns2};
     for (int i = 0; i < 5; ++i)
-        TakeAddress(kAddressIds[i], fields[i], 16);
-    TakeText(m_mac);
+        TakeFieldAddress(m_hWnd, kAddressIds[i], fields[i], 16);
+    TakeFieldText(m_hWnd, m_mac);
     int port = 0;
     if (!ReadPort(GetItemTextA(IDC_NET_HTTP_PORT), &port)) {
         PortMessage();
@@ -203,13 +158,13 @@ bool CPageNetWork::SaveNetParams()
     }
     m_net.wHttpPort = static_cast<uint16_t>(port);
     m_ntp.byEnable = ::IsDlgButtonChecked(m_hWnd, IDC_NTP_ENABLE) == BST_CHECKED ? 1 : 0;
-    TakeText(m_ntpName);
+    TakeFieldText(m_hWnd, m_ntpName);
     return true;
 }
 
 bool CPageNetWork::SaveMailParams()
 {
-    TakeText(m_mailTexts[0]);
+    TakeFieldText(m_hWnd, m_mailTexts[0]);
     int port = 0;
     if (!ReadPort(GetItemTextA(IDC_MAIL_PORT), &port)) {
         PortMessage();
@@ -217,7 +172,7 @@ bool CPageNetWork::SaveMailParams()
     }
     m_mail.nPort = port;
     for (int i = 1; i < 8; ++i)
-        TakeText(m_mailTexts[i]);
+        TakeFieldText(m_hWnd, m_mailTexts[i]);
     m_mail.nEnable = ::IsDlgButtonChecked(m_hWnd, IDC_MAIL_ENABLE) == BST_CHECKED ? 1 : 0;
     return true;
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include "configpage.h"
 #include "devnetblocks.h"
+#include "pagefields.h"
 
 // The wired network: addresses, DNS, HTTP port and time server; and the mail block, carried by hidden
 // controls. The network part and the mail part are checked and sent each on its own.
@@ -34,25 +35,15 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct TextField {
-        int id;
-        char* field;
-        size_t size;
-        std::string shown;
-    };
-    void ShowText(TextField& text);
-    void TakeText(const TextField& text);
-    void ShowAddress(int id, const char* field, size_t size);
-    void TakeAddress(int id, char* field, size_t size);
     void EnableMail();
     void PortMessage();
 
     DevNetBlock m_net;
     DevMailBlock m_mail;
     DevNtpBlock m_ntp;
-    TextField m_mac;
-    TextField m_ntpName;
-    TextField m_mailTexts[8];
+    PageTextField m_mac;
+    PageTextField m_ntpName;
+    PageTextField m_mailTexts[8];
     bool m_bNetSaved;
     bool m_bMailSaved;
 };

@@ -116,8 +116,11 @@ public:
         record[832] = 1;
         record[834] = 1;
         m_blocks[0x1D00] = record;
+        ResetWifiAndPorts();
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
+    // The device then does not answer that read.
+    void Forget(uint32_t get) { m_blocks.erase(get); }
     const std::vector<Sent>& Transcript() const { return m_sent; }
     std::vector<Sent> Sets() const
     {
@@ -138,6 +141,45 @@ public:
 private:
     static void Put(Bytes& block, size_t at, const char* text) { memcpy(&block[at], text, strlen(text) + 1); }
 
+    // Wi-Fi address and link blocks (bytes the page does not use hold 0x40 + offset) and a scan of three
+    // access points.
+    void ResetWifiAndPorts()
+    {
+        Bytes wifiNet(91);
+        for (size_t i = 0; i < wifiNet.size(); ++i)
+            wifiNet[i] = static_cast<uint8_t>(0x40 + i);
+        Put(wifiNet, 0, "00:1A:2B:3C:4D:60");
+        Put(wifiNet, 24, "192.168.8.20");
+        Put(wifiNet, 40, "255.255.255.0");
+        Put(wifiNet, 56, "192.168.8.1");
+        wifiNet[88] = 0;  // static
+        wifiNet[89] = 1;
+        wifiNet[90] = 0;
+        m_blocks[0x5700] = wifiNet;
+        Bytes link(99);
+        for (size_t i = 0; i < link.size(); ++i)
+            link[i] = static_cast<uint8_t>(0x40 + i);
+        Put(link, 0, "Depot-AP");
+        Put(link, 32, "k3y-Depot-77");
+        link[96] = 1;
+        link[97] = 4;
+        link[98] = 3;
+        m_blocks[0x5900] = link;
+        const struct {
+            const char* name;
+            uint8_t security, level;
+        } points[3] = {{"Yard guest", 0, 1}, {"Depot-AP", 3, 4}, {"Workshop", 1, 5}};
+        Bytes scan;
+        for (const auto& point : points) {
+            Bytes entry(36, 0);
+            Put(entry, 0, point.name);
+            entry[32] = point.security;
+            entry[33] = point.level;
+            scan.insert(scan.end(), entry.begin(), entry.end());
+        }
+        m_blocks[0x5600] = scan;
+    }
+
     int Answer(int mode, TransparentData* in, TransparentData* out)
     {
         const uint8_t* f = in->data;
@@ -153,7 +195,8 @@ private:
             // Writes merge into the block their read code names.
             static const std::map<uint32_t, uint32_t> kReadOf = {
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
-                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00}};
+                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
+                {0x5800, 0x5700}, {0x5A00, 0x5900}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -294,6 +337,22 @@ protected:
         ASSERT_LT(position, items.size());
         TreeView_SelectItem(Tree(), items[position]);
     }
+    // Shows the page of a slot of the page table, wherever its item stands in the tree.
+    void SelectSlot(int slot)
+    {
+        for (HTREEITEM item : PageItems()) {
+            TVITEMW tv = {};
+            tv.mask = TVIF_PARAM;
+            tv.hItem = item;
+            SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+            // Each item's record starts with its page's slot.
+            if (tv.lParam && *reinterpret_cast<const int*>(tv.lParam) == slot) {
+                TreeView_SelectItem(Tree(), item);
+                return;
+            }
+        }
+        FAIL() << "no tree item for slot " << slot;
+    }
     // The page window that holds a control.
     HWND PageWith(int controlId) const
     {
@@ -370,9 +429,10 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     std::vector<std::wstring> labels;
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
-    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
-                                                L"\x7701\x7535\x6A21\x5F0F"};
+    const std::vector<std::wstring> expected = {
+        L"Device Information", L"Normal Settings", L"Network Settings",
+        L"Wi-Fi",              L"Mobile Network",  L"Audio Encoding",
+        L"Record Schedule",    L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -544,7 +604,7 @@ TEST_F(TunedeckPanel, PcSyncSendsTheComputersTimeWithinABracket)
 TEST_F(TunedeckPanel, MobilePageSendsItsStateFieldsBack)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(3);
+    SelectSlot(4);
     EXPECT_EQ(TextOf(Control(1805)), L"Connected");
     EXPECT_EQ(TextOf(Control(1807)), L"10.64.7.21");
     EXPECT_EQ(TextOf(Control(1814)), L"EM770W");
@@ -579,7 +639,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
     m_device.Block(0x5100)[1] = 0;
     m_device.Block(0x5100)[18] = 0;
     ASSERT_NE(Open(), nullptr);
-    SelectPage(3);
+    SelectSlot(4);
     EXPECT_EQ(TextOf(Control(1805)), L"Disconnected");
     EXPECT_EQ(TextOf(Control(1809)), L"0%");
     PressSet();
@@ -604,7 +664,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(6);
+    SelectSlot(17);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -650,7 +710,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectPage(4);
+        SelectSlot(16);
         for (int id : {1391, 1019, 1396})
             EXPECT_EQ(IsWindowEnabled(Control(id)), c.enabled) << id;
         EXPECT_EQ(SendMessageW(Control(1019), CB_GETCURSEL, 0, 0), c.typeSelection);
@@ -708,10 +768,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[7]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -993,7 +1053,7 @@ private:
     std::thread m_thread;
 };
 
-const size_t kRecordPage = 5;
+const int kRecordPage = 7;  // its slot
 
 // The client area of a bar as it paints itself, and the x of a time on it.
 class CBarCapture {
@@ -1037,7 +1097,7 @@ TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x1D00);
     m_device.ClearTranscript();
-    SelectPage(kRecordPage);
+    SelectSlot(kRecordPage);
     ASSERT_EQ(m_device.Transcript().size(), 1u);
     EXPECT_EQ(m_device.Transcript()[0].command, 0x1D00u);
     EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
@@ -1080,7 +1140,7 @@ TEST_F(TunedeckPanel, RecordDayEditorWritesTheChannelsDay)
 {
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x1D00);
-    SelectPage(kRecordPage);
+    SelectSlot(kRecordPage);
     HWND page = PageWith(1030);
     PickChannel(page, 1);
 
@@ -1111,7 +1171,7 @@ TEST_F(TunedeckPanel, RecordWholeWeekFillsEveryDayOfTheChannel)
 {
     ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x1D00);
-    SelectPage(kRecordPage);
+    SelectSlot(kRecordPage);
     HWND page = PageWith(1030);
     CEditorDriver driver([](HWND editor) {
         SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
@@ -1138,7 +1198,7 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
 {
     m_device.Block(0x2000)[145] = 0;
     ASSERT_NE(Open(), nullptr);
-    SelectPage(kRecordPage);
+    SelectSlot(kRecordPage);
     HWND page = PageWith(1030);
     EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 0);
     for (int i = 0; i < 4; ++i)
@@ -1146,6 +1206,208 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
     m_device.ClearTranscript();
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The Wi-Fi page ---
+
+namespace {
+
+const int kWifiSlot = 3;
+
+std::wstring ReportCell(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int ReportImage(HWND list, int row)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+// A double-click on a row's label, as the mouse gives it.
+void DoubleClickRow(HWND list, int row)
+{
+    RECT cell = {};
+    cell.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+HICON ShownIcon(HWND control) { return reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)); }
+
+TEST_F(TunedeckPanel, WifiPageShowsItsBlocksAndSearchListsTheDevicesNetworks)
+{
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectSlot(kWifiSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x5700u);
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x5900u);
+    HWND page = PageWith(1829);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1822), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1066), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1065), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1828), UINT(BST_UNCHECKED));
+    EXPECT_EQ(Address(GetDlgItem(page, 1067)), DWORD(MAKEIPADDRESS(192, 168, 8, 20)));
+    EXPECT_EQ(Address(GetDlgItem(page, 1069)), DWORD(MAKEIPADDRESS(192, 168, 8, 1)));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1501)), L"00:1A:2B:3C:4D:60");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Depot-AP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1820)), L"k3y-Depot-77");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Connected");
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1820), GWL_STYLE) & ES_PASSWORD);
+
+    HWND list = GetDlgItem(page, 1829);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    m_device.ClearTranscript();
+    Click(page, 1839);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x5600u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    const struct {
+        const wchar_t* name;
+        const wchar_t* security;
+        int image;
+    } rows[3] = {{L"Yard guest", L"None", 0}, {L"Depot-AP", L"WPA-PSK/WPA2-PSK", 3}, {L"Workshop", L"WEP", 4}};
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReportCell(list, i, 0), rows[i].name) << i;
+        EXPECT_EQ(ReportCell(list, i, 1), rows[i].security) << i;
+        EXPECT_EQ(ReportImage(list, i), rows[i].image) << i;
+    }
+    // The list's images are the page's five, 47 x 16.
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 5);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 47);
+    EXPECT_EQ(cy, 16);
+
+    // A scan that fails lists the previous one again; an empty one lists nothing.
+    m_device.Forget(0x5600);
+    Click(page, 1839);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    m_device.Block(0x5600).clear();
+    Click(page, 1839);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(TunedeckPanel, WifiScanReplyWithATrailingPartListsOnlyWholeEntries)
+{
+    // 3 entries and 20 bytes more: no phantom fourth row.
+    Bytes& scan = m_device.Block(0x5600);
+    scan.insert(scan.end(), 20, 'Z');
+    // An entry name that fills its field without a zero stays within it.
+    memset(&scan[36], 'W', 32);
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    Click(page, 1839);
+    HWND list = GetDlgItem(page, 1829);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(ReportCell(list, 1, 0), std::wstring(32, L'W'));
+    EXPECT_EQ(ReportCell(list, 1, 1), L"WPA-PSK/WPA2-PSK");
+}
+
+TEST_F(TunedeckPanel, WifiPickTakesTheTypeEmptiesTheKeyAndShowsTheState)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    HWND list = GetDlgItem(page, 1829);
+    const HICON levelFour = ShownIcon(GetDlgItem(page, 1840));
+    ASSERT_NE(levelFour, nullptr);
+    Click(page, 1839);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+
+    // Another network: its type, no key, not connected, the icon as it was.
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1820)), L"");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    EXPECT_EQ(ShownIcon(GetDlgItem(page, 1840)), levelFour);
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].command, 0x5800u);
+    EXPECT_EQ(sets[1].command, 0x5A00u);
+    ASSERT_EQ(sets[1].payload.size(), 99u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&sets[1].payload[0]), "Workshop");
+    EXPECT_EQ(sets[1].payload[32], 0);
+    EXPECT_EQ(sets[1].payload[98], 1);
+
+    // The device now reports no connection at level 2: the state read is kept, the icon left; a pick
+    // of the configured network shows that state and the link's level.
+    m_device.Block(0x5900)[96] = 0;
+    m_device.Block(0x5900)[97] = 2;
+    PressRefresh();
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+    EXPECT_EQ(ShownIcon(GetDlgItem(page, 1840)), levelFour);
+    DoubleClickRow(list, 0);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    const HICON levelTwo = ShownIcon(GetDlgItem(page, 1840));
+    EXPECT_NE(levelTwo, levelFour);
+    EXPECT_NE(levelTwo, nullptr);
+    // A click below the rows picks nothing.
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 300));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+}
+
+TEST_F(TunedeckPanel, WifiSetWithoutAPickKeepsTheSecurityTypeAndDhcpWritesOne)
+{
+    const Bytes net = m_device.Block(0x5700), link = m_device.Block(0x5900);
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].payload, net);
+    EXPECT_EQ(sets[1].payload, link);  // byte 98 still 3
+
+    // DHCP chosen, the module off, Wi-Fi the default gateway.
+    CheckDlgButton(page, 1066, BST_UNCHECKED);
+    CheckDlgButton(page, 1065, BST_CHECKED);
+    CheckDlgButton(page, 1822, BST_UNCHECKED);
+    CheckDlgButton(page, 1823, BST_CHECKED);
+    CheckDlgButton(page, 1828, BST_CHECKED);
+    m_device.ClearTranscript();
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    Bytes want = net;
+    want[88] = 1;
+    want[89] = 0;
+    want[90] = 1;
+    EXPECT_EQ(sets[0].payload, want);
+    // Read back, DHCP shows selected and goes out as 1 again.
+    PressRefresh();
+    EXPECT_EQ(IsDlgButtonChecked(page, 1065), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1066), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1823), UINT(BST_CHECKED));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 2u);
+    EXPECT_EQ(m_device.Sets()[0].payload[88], 1);
 }
 
 }  // namespace
