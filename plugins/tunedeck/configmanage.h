@@ -10,6 +10,7 @@
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pageportbind.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "pagewifidlg.h"
@@ -97,6 +98,7 @@ private:
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
     CPageWifiDlg m_pageWifi;
+    CPagePortBind m_pagePortBind;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

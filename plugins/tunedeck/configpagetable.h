@@ -54,6 +54,7 @@ const int kPageNormal = 1;
 const int kPageNetwork = 2;
 const int kPageWifi = 3;
 const int kPage3g = 4;
+const int kPagePortBind = 5;
 const int kPageRecord = 7;
 const int kPageRecordSearch = 10;
 const int kPageSnapshotSearch = 12;

@@ -26,8 +26,8 @@ void CSignalIcons::Load()
 {
     for (int i = 0; i < 6; ++i) {
         if (!m_icons[i])
-            m_icons[i] = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kIconIds[i]),
-                                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+            m_icons[i] = static_cast<HICON>(
+                ::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kIconIds[i]), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     }
 }
 

@@ -141,8 +141,8 @@ public:
 private:
     static void Put(Bytes& block, size_t at, const char* text) { memcpy(&block[at], text, strlen(text) + 1); }
 
-    // Wi-Fi address and link blocks (bytes the page does not use hold 0x40 + offset) and a scan of three
-    // access points.
+    // Wi-Fi address and link blocks (bytes the page does not use hold 0x40 + offset), a scan of three
+    // access points, and port bindings numbered by their place.
     void ResetWifiAndPorts()
     {
         Bytes wifiNet(91);
@@ -178,6 +178,27 @@ private:
             scan.insert(scan.end(), entry.begin(), entry.end());
         }
         m_blocks[0x5600] = scan;
+        Bytes ports(136);
+        auto port = [&ports](size_t at, unsigned value) {
+            ports[at] = uint8_t(value);
+            ports[at + 1] = uint8_t(value >> 8);
+        };
+        port(0, 6000);
+        port(2, 6001);
+        port(68, 6002);
+        port(70, 6003);
+        for (unsigned c = 0; c < 16; ++c) {
+            port(4 + 2 * c, 7000 + c);
+            port(36 + 2 * c, 7100 + c);
+            port(72 + 2 * c, 7200 + c);
+        }
+        for (unsigned s = 0; s < 4; ++s) {
+            port(104 + 2 * s, 8000 + s);
+            port(112 + 2 * s, 8100 + s);
+            port(120 + 2 * s, 8200 + s);
+            port(128 + 2 * s, 8300 + s);
+        }
+        m_blocks[0x6800] = ports;
     }
 
     int Answer(int mode, TransparentData* in, TransparentData* out)
@@ -196,7 +217,7 @@ private:
             static const std::map<uint32_t, uint32_t> kReadOf = {
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
                 {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
-                {0x5800, 0x5700}, {0x5A00, 0x5900}};
+                {0x5800, 0x5700}, {0x5A00, 0x5900}, {0x6700, 0x6800}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -430,9 +451,9 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {
-        L"Device Information", L"Normal Settings", L"Network Settings",
-        L"Wi-Fi",              L"Mobile Network",  L"Audio Encoding",
-        L"Record Schedule",    L"\x7701\x7535\x6A21\x5F0F"};
+        L"Device Information", L"Normal Settings",          L"Network Settings", L"Wi-Fi",
+        L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Audio Encoding",   L"Record Schedule",
+        L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -768,10 +789,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 8u);
+    ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[7]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[8]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -1210,11 +1231,12 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
 
 }  // namespace
 
-// --- The Wi-Fi page ---
+// --- The Wi-Fi and port binding pages ---
 
 namespace {
 
 const int kWifiSlot = 3;
+const int kPortBindSlot = 5;
 
 std::wstring ReportCell(HWND list, int row, int column)
 {
@@ -1408,6 +1430,110 @@ TEST_F(TunedeckPanel, WifiSetWithoutAPickKeepsTheSecurityTypeAndDhcpWritesOne)
     PressSet();
     ASSERT_EQ(m_device.Sets().size(), 2u);
     EXPECT_EQ(m_device.Sets()[0].payload[88], 1);
+}
+
+unsigned PortAt(const Bytes& block, size_t at) { return block[at] | block[at + 1] << 8; }
+
+TEST_F(TunedeckPanel, PortBindingPageListsChannelsAndSessionsAndSendsItsBlock)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x6800);
+    m_device.ClearTranscript();
+    SelectSlot(kPortBindSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x6800u);
+    HWND page = PageWith(2040);
+    ASSERT_NE(page, nullptr);
+    // Six inputs: six channels, four sessions.
+    ASSERT_EQ(SendDlgItemMessageW(page, 2040, CB_GETCOUNT, 0, 0), 6);
+    ASSERT_EQ(SendDlgItemMessageW(page, 2039, CB_GETCOUNT, 0, 0), 4);
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Channel 6");
+    SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"\x4F1A\x8BDD 4");
+    const struct {
+        int id;
+        const wchar_t* shown;
+    } shown[] = {{2037, L"6000"}, {1440, L"6001"}, {1443, L"6002"}, {1444, L"6003"}, {1441, L"7000"}, {1442, L"7100"},
+                 {1445, L"7200"}, {1446, L"8000"}, {1447, L"8100"}, {1448, L"8200"}, {1449, L"8300"}};
+    for (const auto& edit : shown)
+        EXPECT_EQ(TextOf(GetDlgItem(page, edit.id)), edit.shown) << edit.id;
+
+    // A value typed for a channel is dropped when another is chosen.
+    auto pick = [page](int list, int index) {
+        SendDlgItemMessageW(page, list, CB_SETCURSEL, index, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, list)));
+    };
+    pick(2040, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7002");
+    SetWindowTextW(GetDlgItem(page, 1441), L"9002");
+    pick(2040, 1);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7001");
+    pick(2040, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7002");
+    pick(2039, 3);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1449)), L"8303");
+
+    // Typed for channel 3 and session 4, then set.
+    SetWindowTextW(GetDlgItem(page, 1441), L"9002");
+    SetWindowTextW(GetDlgItem(page, 1448), L"0");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x6700u);
+    Bytes want = original;
+    want[4 + 4] = 9002 & 0xFF;
+    want[4 + 5] = 9002 >> 8;
+    want[120 + 6] = 0;
+    want[120 + 7] = 0;
+    EXPECT_EQ(m_device.Sets()[0].payload, want);
+
+    // Every show shows the block again: a typed value is gone after another page was shown.
+    SetWindowTextW(GetDlgItem(page, 1440), L"1234");
+    SelectPage(1);
+    SelectSlot(kPortBindSlot);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1440)), L"6001");
+}
+
+TEST_F(TunedeckPanel, PortBindingSetRefusesBadAndDuplicatePorts)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kPortBindSlot);
+    HWND page = PageWith(2040);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        const char* name;
+        int id;
+        const wchar_t* typed;
+        const wchar_t* message;
+    } cases[] = {
+        {"sub stream 70000", 1442, L"70000", L"Please enter a port number from 1 to 65535"},
+        {"talk = session 3 snapshot", 1443, L"8302", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+        {"main = channel 6 sub stream", 1441, L"7105", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+        {"registration = upgrade", 2037, L"6001", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring before = TextOf(GetDlgItem(page, c.id));
+        SetWindowTextW(GetDlgItem(page, c.id), c.typed);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Sets().empty()) << c.name;
+        std::vector<std::wstring> texts = closer.Texts();
+        ASSERT_EQ(texts.size(), 1u) << c.name;
+        EXPECT_EQ(texts[0], c.message) << c.name;
+        SetWindowTextW(GetDlgItem(page, c.id), before.c_str());
+    }
+    // Zeros are never duplicates.
+    SetWindowTextW(GetDlgItem(page, 2037), L"0");
+    SetWindowTextW(GetDlgItem(page, 1440), L"0");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 0), 0u);
+    EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 2), 0u);
+    EXPECT_TRUE(closer.Texts().empty());
 }
 
 }  // namespace
