@@ -580,3 +580,63 @@ if command -v xdotool >/dev/null; then
   wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
+
+# The Wi-Fi and port binding pages of a vehicle's remote configuration (devconfig-wifi.png after a
+# search of the access points, devconfig-ports.png): a further run opens the panel as above; the page
+# tree takes the keys from its root item (Wi-Fi is the fourth page under it, port binding the sixth),
+# and the Wi-Fi page's Search button lies at a fixed place of the panel, which starts 1 pixel right of
+# and 30 below the dialog's corner.
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  [ -n "${X:-}" ] || return 1
+  xdotool mousemove "$((X + 1 + $1))" "$((Y + 30 + $2))" click 1
+}
+devconfig_page() {  # the page's place under the tree's root
+  devconfig_click 40 20 || return 1
+  sleep 0.5
+  xdotool key Home
+  local _
+  for _ in $(seq "$1"); do xdotool key Down; done
+}
+if command -v xdotool >/dev/null; then
+  echo "flags 3" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Return
+    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
+      sleep 2
+      devconfig_page 4
+      if wait_until 20 since_mark '^device .* read 0x5900'; then
+        sleep 1
+        devconfig_click 722 184
+        wait_until 20 since_mark '^device .* read 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
+        sleep 2
+        screenshot devconfig-wifi
+      else
+        echo "the Wi-Fi page did not read its blocks: see $build/fakeplatform.log" >&2
+      fi
+      devconfig_page 6
+      if wait_until 20 since_mark '^device .* read 0x6800'; then
+        sleep 2
+        screenshot devconfig-ports
+      else
+        echo "the port binding page did not read its block: see $build/fakeplatform.log" >&2
+      fi
+    else
+      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
