@@ -555,7 +555,8 @@ fi
 # configuration" entry, the second from the menu's end; the dialog's panel reads the device
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
-if command -v xdotool >/dev/null; then
+# One such run; once the dialog shows the device's information, the command given runs.
+devconfig_run() {
   echo "flags 3" >&3
   set_ini "$config_ini" LOGIN AUTO_LOGIN 1
   log_mark=$(wc -l <"$build/fakeplatform.log")
@@ -568,8 +569,7 @@ if command -v xdotool >/dev/null; then
     sleep 1
     xdotool key Up Up Return
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
-      sleep 3
-      screenshot devconfig
+      "$@"
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi
@@ -579,6 +579,13 @@ if command -v xdotool >/dev/null; then
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+}
+shoot_devconfig() {
+  sleep 3
+  screenshot devconfig
+}
+if command -v xdotool >/dev/null; then
+  devconfig_run shoot_devconfig
 fi
 
 # The Wi-Fi and port binding pages of a vehicle's remote configuration (devconfig-wifi.png after a
@@ -599,44 +606,26 @@ devconfig_page() {  # the page's place under the tree's root
   local _
   for _ in $(seq "$1"); do xdotool key Down; done
 }
-if command -v xdotool >/dev/null; then
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
-    xdotool mousemove 50 159 click 3
+shoot_devconfig_network() {
+  sleep 2
+  devconfig_page 4
+  if wait_until 20 since_mark '^device .* read 0x5900'; then
     sleep 1
-    xdotool key Up Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
-      sleep 2
-      devconfig_page 4
-      if wait_until 20 since_mark '^device .* read 0x5900'; then
-        sleep 1
-        devconfig_click 722 184
-        wait_until 20 since_mark '^device .* read 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
-        sleep 2
-        screenshot devconfig-wifi
-      else
-        echo "the Wi-Fi page did not read its blocks: see $build/fakeplatform.log" >&2
-      fi
-      devconfig_page 6
-      if wait_until 20 since_mark '^device .* read 0x6800'; then
-        sleep 2
-        screenshot devconfig-ports
-      else
-        echo "the port binding page did not read its block: see $build/fakeplatform.log" >&2
-      fi
-    else
-      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
-    fi
+    devconfig_click 722 184
+    wait_until 20 since_mark '^device .* read 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
+    sleep 2
+    screenshot devconfig-wifi
   else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
+    echo "the Wi-Fi page did not read its blocks: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  devconfig_page 6
+  if wait_until 20 since_mark '^device .* read 0x6800'; then
+    sleep 2
+    screenshot devconfig-ports
+  else
+    echo "the port binding page did not read its block: see $build/fakeplatform.log" >&2
+  fi
+}
+if command -v xdotool >/dev/null; then
+  devconfig_run shoot_devconfig_network
 fi

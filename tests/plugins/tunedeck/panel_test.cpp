@@ -394,14 +394,16 @@ protected:
     }
     void PressSet() { Click(m_panel, 2001); }
     void PressRefresh() { Click(m_panel, 1004); }
-    std::wstring ListCell(int row, int column) const
+    // A cell of a list: the information page's unless another is named.
+    std::wstring ListCell(int row, int column, HWND list = nullptr) const
     {
         wchar_t text[256] = {};
         LVITEMW item = {};
         item.iSubItem = column;
         item.pszText = text;
         item.cchTextMax = 256;
-        SendMessageW(Control(1003), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list ? list : Control(1003), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
         return text;
     }
     RECT ChildRect(HWND child) const
@@ -1238,17 +1240,6 @@ namespace {
 const int kWifiSlot = 3;
 const int kPortBindSlot = 5;
 
-std::wstring ReportCell(HWND list, int row, int column)
-{
-    wchar_t text[256] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 256;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 int ReportImage(HWND list, int row)
 {
     LVITEMW item = {};
@@ -1307,8 +1298,8 @@ TEST_F(TunedeckPanel, WifiPageShowsItsBlocksAndSearchListsTheDevicesNetworks)
     } rows[3] = {{L"Yard guest", L"None", 0}, {L"Depot-AP", L"WPA-PSK/WPA2-PSK", 3}, {L"Workshop", L"WEP", 4}};
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(ReportCell(list, i, 0), rows[i].name) << i;
-        EXPECT_EQ(ReportCell(list, i, 1), rows[i].security) << i;
+        EXPECT_EQ(ListCell(i, 0, list), rows[i].name) << i;
+        EXPECT_EQ(ListCell(i, 1, list), rows[i].security) << i;
         EXPECT_EQ(ReportImage(list, i), rows[i].image) << i;
     }
     // The list's images are the page's five, 47 x 16.
@@ -1342,8 +1333,8 @@ TEST_F(TunedeckPanel, WifiScanReplyWithATrailingPartListsOnlyWholeEntries)
     Click(page, 1839);
     HWND list = GetDlgItem(page, 1829);
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(ReportCell(list, 1, 0), std::wstring(32, L'W'));
-    EXPECT_EQ(ReportCell(list, 1, 1), L"WPA-PSK/WPA2-PSK");
+    EXPECT_EQ(ListCell(1, 0, list), std::wstring(32, L'W'));
+    EXPECT_EQ(ListCell(1, 1, list), L"WPA-PSK/WPA2-PSK");
 }
 
 TEST_F(TunedeckPanel, WifiPickTakesTheTypeEmptiesTheKeyAndShowsTheState)
