@@ -612,7 +612,7 @@ shoot_devconfig_network() {
   if wait_until 20 since_mark '^device .* read 0x5900'; then
     sleep 1
     devconfig_click 722 184
-    wait_until 20 since_mark '^device .* read 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
+    wait_until 20 since_mark '^device .* 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
     sleep 2
     screenshot devconfig-wifi
   else

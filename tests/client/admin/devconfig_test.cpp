@@ -536,7 +536,69 @@ std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 
 // Tree positions of the panel's pages.
 const int kNormalPage = 1, k3gPage = 4, kAudioPage = 6, kPowerPage = 8;
+const int kWifiPage = 3, kPortBindPage = 5;
 }  // namespace
+
+TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirSets)
+{
+    const InstalledPanels installed;
+    // A vehicle of its own: its device keeps the changes for the run.
+    const CFakeFleet::Vehicle v = Vehicle(6, Vehicle(6).idno);
+    const std::string link = platform->DeviceBlock(v.idno, 0x5900);
+    const std::string ports = platform->DeviceBlock(v.idno, 0x6800);
+    ASSERT_EQ(link.size(), 99u);
+    ASSERT_EQ(ports.size(), 136u);
+    const unsigned registration = static_cast<uint8_t>(ports[0]) | static_cast<uint8_t>(ports[1]) << 8;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+
+        ASSERT_TRUE(ShowPage(panel, kWifiPage));
+        HWND ssid = FindControl(panel, 1818);
+        ASSERT_NE(ssid, nullptr);
+        EXPECT_EQ(TextOf(ssid), Wide(link.substr(0, link.find('\0'))));
+        // The search lists the vehicle's access points.
+        HWND search = FindControl(panel, 1839);
+        SendMessageW(GetParent(search), WM_COMMAND, MAKEWPARAM(1839, BN_CLICKED), reinterpret_cast<LPARAM>(search));
+        HWND list = FindControl(panel, 1829);
+        const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        EXPECT_GE(rows, 3);
+        for (int row = 0; row < rows; ++row)
+            EXPECT_FALSE(Cell(list, row, 0).empty()) << row;
+        SetWindowTextW(ssid, L"yard-ap-2");
+        PressSet(panel);
+
+        ASSERT_TRUE(ShowPage(panel, kPortBindPage));
+        HWND edit = FindControl(panel, 2037);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(TextOf(edit), std::to_wstring(registration));
+        SetWindowTextW(edit, L"50123");
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [&v](const std::string& l) {
+                               return l.find("device " + v.idno + " ") == 0 && l.find(" 0x5600") != std::string::npos;
+                           }),
+              log.end());
+
+    // Opened again, the pages read the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        ASSERT_TRUE(ShowPage(panel, kWifiPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1818)), L"yard-ap-2");
+        ASSERT_TRUE(ShowPage(panel, kPortBindPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 2037)), L"50123");
+        dlg.DestroyWindow();
+    }
+}
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
 {
