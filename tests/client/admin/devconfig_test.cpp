@@ -581,11 +581,10 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
     const std::vector<std::string> log = platform->Log();
     for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
-    EXPECT_NE(std::find_if(log.begin(), log.end(),
-                           [&v](const std::string& l) {
-                               return l.find("device " + v.idno + " ") == 0 && l.find(" 0x5600") != std::string::npos;
-                           }),
-              log.end());
+    auto scanned = [&v](const std::string& line) {
+        return line.find("device " + v.idno + " ") == 0 && line.find(" 0x5600") != std::string::npos;
+    };
+    EXPECT_NE(std::find_if(log.begin(), log.end(), scanned), log.end());
 
     // Opened again, the pages read the changes back.
     {
