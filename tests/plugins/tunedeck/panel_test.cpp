@@ -1488,6 +1488,41 @@ TEST_F(TunedeckPanel, PortBindingPageListsChannelsAndSessionsAndSendsItsBlock)
     EXPECT_EQ(TextOf(GetDlgItem(page, 1440)), L"6001");
 }
 
+TEST_F(TunedeckPanel, PortBindingListsFollowTheDevicesInputs)
+{
+    const struct {
+        uint8_t inputs;
+        LRESULT channels, sessions;
+    } cases[] = {{2, 2, 2}, {0, 0, 0}, {16, 16, 4}, {20, 16, 4}};
+    for (const auto& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[145] = c.inputs;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectSlot(kPortBindSlot);
+        HWND page = PageWith(2040);
+        EXPECT_EQ(SendDlgItemMessageW(page, 2040, CB_GETCOUNT, 0, 0), c.channels) << int(c.inputs);
+        EXPECT_EQ(SendDlgItemMessageW(page, 2039, CB_GETCOUNT, 0, 0), c.sessions) << int(c.inputs);
+        if (c.channels > 0) {
+            wchar_t item[32] = {};
+            SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, c.channels - 1, reinterpret_cast<LPARAM>(item));
+            EXPECT_EQ(std::wstring(item), L"Channel " + std::to_wstring(c.channels));
+            SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+            EXPECT_STREQ(item, L"\x4F1A\x8BDD 2");
+        } else {
+            // Without a channel or a session their edits stay empty, and the ports all read go back.
+            EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"");
+            EXPECT_EQ(TextOf(GetDlgItem(page, 2037)), L"6000");
+            const Bytes read = m_device.Block(0x6800);
+            m_device.ClearTranscript();
+            PressSet();
+            ASSERT_EQ(m_device.Sets().size(), 1u);
+            EXPECT_EQ(m_device.Sets()[0].payload, read);
+        }
+    }
+}
+
 TEST_F(TunedeckPanel, PortBindingSetRefusesBadAndDuplicatePorts)
 {
     ASSERT_NE(Open(), nullptr);
