@@ -65,9 +65,7 @@ public:
         m_blocks[0x1500] = {1, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0, 0xAD};
         // Wired network: bytes the page does not use hold 0x30 + offset; the address mode is DHCP (0);
         // the gateway is no dotted address.
-        Bytes net(220);
-        for (size_t i = 0; i < net.size(); ++i)
-            net[i] = static_cast<uint8_t>(0x30 + i);
+        Bytes net = Counting(220, 0x30);
         Put(net, 0, "00:1A:2B:3C:4D:5E");
         Put(net, 24, "10.1.2.3");
         Put(net, 40, "255.255.255.0");
@@ -140,14 +138,20 @@ public:
 
 private:
     static void Put(Bytes& block, size_t at, const char* text) { memcpy(&block[at], text, strlen(text) + 1); }
+    // Bytes that hold first + their offset, so that a byte sent back from elsewhere shows.
+    static Bytes Counting(size_t size, uint8_t first)
+    {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(first + i);
+        return bytes;
+    }
 
     // Wi-Fi address and link blocks (bytes the page does not use hold 0x40 + offset), a scan of three
     // access points, and port bindings numbered by their place.
     void ResetWifiAndPorts()
     {
-        Bytes wifiNet(91);
-        for (size_t i = 0; i < wifiNet.size(); ++i)
-            wifiNet[i] = static_cast<uint8_t>(0x40 + i);
+        Bytes wifiNet = Counting(91, 0x40);
         Put(wifiNet, 0, "00:1A:2B:3C:4D:60");
         Put(wifiNet, 24, "192.168.8.20");
         Put(wifiNet, 40, "255.255.255.0");
@@ -156,9 +160,7 @@ private:
         wifiNet[89] = 1;
         wifiNet[90] = 0;
         m_blocks[0x5700] = wifiNet;
-        Bytes link(99);
-        for (size_t i = 0; i < link.size(); ++i)
-            link[i] = static_cast<uint8_t>(0x40 + i);
+        Bytes link = Counting(99, 0x40);
         Put(link, 0, "Depot-AP");
         Put(link, 32, "k3y-Depot-77");
         link[96] = 1;
