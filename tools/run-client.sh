@@ -545,38 +545,42 @@ fi
 # configuration" entry, the second from the menu's end; the dialog's panel reads the device
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
-# The serial ports and data-centre pages (devconfig-serial.png and devconfig-centre.png) in the same
-# dialog: a click on the panel's tree (its root row: the panel sits 30 pixels down the dialog, the tree 5
-# and 10 pixels into the panel), then Down from the root, item by item, until the fake's device logs the
-# page's first read, whatever pages stand before it in the tree.
+# The pages in the same dialog, each shot once the fake's device logs the page's first read (a page
+# reads its blocks when first shown): a click on the panel's tree (the panel sits 1 pixel right of and
+# 30 below the dialog's corner, its tree 5 and 10 pixels into it), Home, then Down item by item,
+# whatever pages stand before it in the tree. The Wi-Fi page searches first: its Search button lies at
+# a fixed place of the panel.
 devconfig_click() {
   local X Y WINDOW WIDTH HEIGHT SCREEN
   eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+  [ -n "${X:-}" ] || return 1
+  xdotool mousemove "$((X + 1 + $1))" "$((Y + 30 + $2))" click 1
 }
-devconfig_down_to() {
-  for _ in $(seq 20); do
+devconfig_page() {
+  devconfig_click 40 20 || return 1
+  sleep 0.5
+  xdotool key Home
+  local _
+  for _ in $(seq 30); do
     xdotool key Down
     wait_until 2 since_mark "^device .* read $1" && return 0
   done
   return 1
 }
-shoot_serial_and_centre() {
-  devconfig_click 40 49
-  sleep 1
-  xdotool key Home
-  if devconfig_down_to 0x0B00; then
-    sleep 2
-    screenshot devconfig-serial
+# The page that reads block $1 into screens/$2.png, after the command $3 (if any).
+shoot_devconfig_page() {
+  if devconfig_page "$1"; then
+    sleep 1
+    [ -z "${3:-}" ] || "$3"
+    sleep 1
+    screenshot "$2"
   else
-    echo "the serial ports page did not read the device: see $build/fakeplatform.log" >&2
+    echo "the page of block $1 did not read the device: see $build/fakeplatform.log" >&2
   fi
-  if devconfig_down_to 0x3300; then
-    sleep 2
-    screenshot devconfig-centre
-  else
-    echo "the data-centre page did not read the device: see $build/fakeplatform.log" >&2
-  fi
+}
+search_wifi() {
+  devconfig_click 722 184
+  wait_until 20 since_mark '^device .* 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
 }
 if command -v xdotool >/dev/null; then
   if start_run 3; then
@@ -586,7 +590,10 @@ if command -v xdotool >/dev/null; then
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
       sleep 3
       screenshot devconfig
-      shoot_serial_and_centre
+      shoot_devconfig_page 0x5900 devconfig-wifi search_wifi
+      shoot_devconfig_page 0x6800 devconfig-ports
+      shoot_devconfig_page 0x0B00 devconfig-serial
+      shoot_devconfig_page 0x3300 devconfig-centre
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi

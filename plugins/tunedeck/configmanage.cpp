@@ -35,7 +35,8 @@ CConfigManage::CConfigManage()
     memset(m_scan, 0, sizeof(m_scan));
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
                             &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageCom,     &m_pageMidware};
+                            &m_pageCom,     &m_pageMidware,
+                            &m_pageWifi,    &m_pagePortBind};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -173,7 +174,8 @@ CConfigPage* CConfigManage::PageOfSlot(int index)
 {
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
                             &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageCom,     &m_pageMidware};
+                            &m_pageCom,     &m_pageMidware,
+                            &m_pageWifi,    &m_pagePortBind};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;

@@ -12,8 +12,10 @@
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
 #include "pagemidwaredtu.h"
+#include "pageportbind.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
+#include "pagewifidlg.h"
 #include "tunedeck.h"
 
 // Frame constants: every request carries this magic and 1 in its three header fields.
@@ -99,6 +101,8 @@ private:
     CPageRecordDlg m_pageRecord;
     CPageComDlg m_pageCom;
     CPageMidwareDtu m_pageMidware;
+    CPageWifiDlg m_pageWifi;
+    CPagePortBind m_pagePortBind;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

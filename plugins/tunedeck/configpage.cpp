@@ -188,13 +188,17 @@ void CConfigPage::TakeAddress(int id, char* field, size_t size)
     PutFieldText(field, size, AddressText(address).c_str());
 }
 
-void CConfigPage::ShowPrompt(int textId)
+std::wstring CConfigPage::WideFromAnsi(const std::string& text)
 {
-    std::string text = GetLangText(textId);
     std::wstring wide(text.size() + 1, L'\0');
     wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
                                                           &wide[0], static_cast<int>(wide.size()))));
-    ::MessageBoxW(m_hWnd, wide.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
+    return wide;
+}
+
+void CConfigPage::ShowPrompt(int textId)
+{
+    ::MessageBoxW(m_hWnd, WideFromAnsi(GetLangText(textId)).c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }
 
 // The family's own Chinese texts, which the ANSI code page may lack.

@@ -39,6 +39,7 @@ public:
     static std::string AddressText(DWORD address);
     // A text of the plug-in's string table, or empty.
     static std::wstring TableTextW(int id);
+    static std::wstring WideFromAnsi(const std::string& text);
     // A decimal number of 0 to highest (an empty text is 0).
     static bool ReadNumber(const std::string& text, long highest, int* value);
     // A decimal port of 0 to 65535.

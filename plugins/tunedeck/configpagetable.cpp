@@ -30,6 +30,8 @@ const ConfigPageRow kConfigPages[] = {
      0,
      {{0x0500, 220}, {0x1300, 456}, {0x0F00, 84}},
      {{0x0600, 220}, {0x1000, 84}, {0x1400, 456}}},
+    {kPageWifi, 4, IDD_PAGE_WIFI, 0, {{0x5700, 91}, {0x5900, 99}}, {{0x5800, 91}, {0x5A00, 99}}},
+    {kPagePortBind, 6, IDD_PAGE_PORT_BIND, IDS_LABEL_PORT_BIND, {{0x6800, 136}}, {{0x6700, 136}}},
     {kPage3g, 5, IDD_PAGE_3G, 0, {{0x5100, 38}}, {{0x5200, 38}}},
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},

@@ -6,8 +6,6 @@
 #include "tunedeckres.h"
 
 namespace {
-// Levels 1 to 5, then no level.
-const int kSignalIcons[6] = {IDI_SIGNAL_1, IDI_SIGNAL_2, IDI_SIGNAL_3, IDI_SIGNAL_4, IDI_SIGNAL_5, IDI_SIGNAL_NONE};
 const int kOperatorWcdma = 0;
 const int kOperatorCdma2000 = 2;
 }  // namespace
@@ -15,21 +13,11 @@ const int kOperatorCdma2000 = 2;
 CPage3gDlg::CPage3gDlg() : CConfigPage(IDD_PAGE_3G, kPage3g), m_bOperatorKnown(true)
 {
     memset(&m_block, 0, sizeof(m_block));
-    for (HICON& icon : m_icons)
-        icon = nullptr;
-}
-
-CPage3gDlg::~CPage3gDlg()
-{
-    for (HICON icon : m_icons) {
-        if (icon)
-            ::DestroyIcon(icon);
-    }
 }
 
 void* CPage3gDlg::GetBlock(uint32_t command) { return command == 0x5100 || command == 0x5200 ? &m_block : nullptr; }
 
-int CPage3gDlg::SignalIconId(int level) { return level >= 1 && level <= 5 ? kSignalIcons[level - 1] : IDI_SIGNAL_NONE; }
+int CPage3gDlg::SignalIconId(int level) { return CSignalIcons::IconId(level); }
 
 std::string CPage3gDlg::SignalPercentText(int level)
 {
@@ -43,12 +31,8 @@ BOOL CPage3gDlg::OnInitDialog()
     CConfigPage::OnInitDialog();
     Translate();
     memset(&m_block, 0, sizeof(m_block));
-    for (int i = 0; i < 6; ++i) {
-        if (!m_icons[i])
-            m_icons[i] = static_cast<HICON>(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kSignalIcons[i]),
-                                                         IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    }
-    ::SendDlgItemMessageW(m_hWnd, IDC_3G_SIGNAL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icons[5]), 0);
+    m_icons.Load();
+    ::SendDlgItemMessageW(m_hWnd, IDC_3G_SIGNAL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_icons.ForLevel(0)), 0);
     const struct {
         int nTableId;
         int nCode;
@@ -82,8 +66,7 @@ void CPage3gDlg::ShowParams()
     SetItemTextA(IDC_3G_WAN, FieldText(m_block.szWanIp, sizeof(m_block.szWanIp)));
     ::CheckDlgButton(m_hWnd, IDC_3G_ENABLE, m_block.byEnable ? BST_CHECKED : BST_UNCHECKED);
     SetItemTextA(IDC_3G_SIGNAL_PERCENT, SignalPercentText(m_block.bySignal));
-    int level = m_block.bySignal;
-    HICON icon = m_icons[level >= 1 && level <= 5 ? level - 1 : 5];
+    HICON icon = m_icons.ForLevel(m_block.bySignal);
     ::SendDlgItemMessageW(m_hWnd, IDC_3G_SIGNAL_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     int match = FindOperator(m_block.byOperator);
     m_bOperatorKnown = match >= 0;

@@ -1,13 +1,13 @@
 #pragma once
 #include "configpage.h"
 #include "devblocks.h"
+#include "signalicons.h"
 
 // The mobile network module: its state, address, signal and name as the device reports them, and the
 // operator, which Set writes back with the rest of the block unchanged.
 class CPage3gDlg : public CConfigPage {
 public:
     CPage3gDlg();
-    ~CPage3gDlg() override;
     void* GetBlock(uint32_t command) override;
     void ShowParams() override;
     bool SaveParams() override;
@@ -25,7 +25,7 @@ private:
     int FindOperator(int code) const;
 
     Dev3gBlock m_block;
-    HICON m_icons[6];
+    CSignalIcons m_icons;
     // False while the device's operator code is one the list lacks and the operator has not picked one.
     bool m_bOperatorKnown;
 };

@@ -150,6 +150,47 @@
 #define IDC_CENTER_PASSWORD 1080
 #define IDC_CENTER_UPLOAD 1671
 
+// Wi-Fi page: its list of access points, the link, the module's address (with the network page's
+// address ids 1066 to 1069 and 1501) and the list's images.
+#define IDD_PAGE_WIFI 196
+#define IDB_WIFI_SIGNAL 208
+#define IDC_WIFI_LIST_LABEL 1832
+#define IDC_WIFI_LIST 1829
+#define IDC_WIFI_SEARCH 1839
+#define IDC_WIFI_SSID_LABEL 1824
+#define IDC_WIFI_SSID 1818
+#define IDC_WIFI_KEY_LABEL 1827
+#define IDC_WIFI_KEY 1820
+#define IDC_WIFI_STATE_LABEL 1831
+#define IDC_WIFI_STATE 1830
+#define IDC_WIFI_SIGNAL 1840
+#define IDC_WIFI_ENABLE 1822
+#define IDC_WIFI_CLOSE 1823
+#define IDC_WIFI_DEFAULT_GATEWAY 1828
+#define IDS_WIFI_NAME 53099
+#define IDS_WIFI_SECURITY 53100
+#define IDS_WIFI_NONE 53102
+#define IDS_WIFI_NO_CONNECT 53103
+#define IDS_WIFI_CONNECTED 53104
+
+// Port binding page (not translated).
+#define IDD_PAGE_PORT_BIND 2005
+#define IDC_PORT_REGISTER 2037
+#define IDC_PORT_UPGRADE 1440
+#define IDC_PORT_MAIN 1441
+#define IDC_PORT_SUB 1442
+#define IDC_PORT_TALK 1443
+#define IDC_PORT_LISTEN 1444
+#define IDC_PORT_AUDIO 1445
+#define IDC_PORT_SEARCH 1446
+#define IDC_PORT_DOWNLOAD 1447
+#define IDC_PORT_PLAYBACK 1448
+#define IDC_PORT_SNAPSHOT 1449
+#define IDC_PORT_SESSION 2039
+#define IDC_PORT_CHANNEL 2040
+#define IDS_SESSION_FORMAT 5100
+#define IDS_PORT_INVALID 5101
+
 // Signal icons: levels 1 to 5, and none.
 #define IDI_SIGNAL_1 204
 #define IDI_SIGNAL_2 205

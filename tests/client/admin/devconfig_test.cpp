@@ -549,8 +549,75 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // A control of each page the cases read.
-const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2013;
+const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2013, kWifiPage = 1818,
+          kPortBindPage = 2037;
 }  // namespace
+
+TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirSets)
+{
+    const InstalledPanels installed;
+    // A vehicle of its own: its device keeps the changes for the run.
+    const CFakeFleet::Vehicle v = Vehicle(6, Vehicle(6).idno);
+    const std::string link = platform->DeviceBlock(v.idno, 0x5900);
+    const std::string ports = platform->DeviceBlock(v.idno, 0x6800);
+    ASSERT_EQ(link.size(), 99u);
+    ASSERT_EQ(ports.size(), 136u);
+    const unsigned registration = static_cast<uint8_t>(ports[0]) | static_cast<uint8_t>(ports[1]) << 8;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = nullptr;
+
+        page = ShowPageWith(panel, kWifiPage);
+        ASSERT_NE(page, nullptr);
+        HWND ssid = FindControl(page, 1818);
+        ASSERT_NE(ssid, nullptr);
+        EXPECT_EQ(TextOf(ssid), Wide(link.substr(0, link.find('\0'))));
+        // The search lists the vehicle's access points.
+        HWND search = FindControl(page, 1839);
+        SendMessageW(GetParent(search), WM_COMMAND, MAKEWPARAM(1839, BN_CLICKED), reinterpret_cast<LPARAM>(search));
+        HWND list = FindControl(page, 1829);
+        const LRESULT rows = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+        EXPECT_GE(rows, 3);
+        for (int row = 0; row < rows; ++row)
+            EXPECT_FALSE(Cell(list, row, 0).empty()) << row;
+        SetWindowTextW(ssid, L"yard-ap-2");
+        PressSet(panel);
+
+        page = ShowPageWith(panel, kPortBindPage);
+        ASSERT_NE(page, nullptr);
+        HWND edit = FindControl(page, 2037);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(TextOf(edit), std::to_wstring(registration));
+        SetWindowTextW(edit, L"50123");
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
+    auto scanned = [&v](const std::string& line) {
+        return line.find("device " + v.idno + " ") == 0 && line.find(" 0x5600") != std::string::npos;
+    };
+    EXPECT_NE(std::find_if(log.begin(), log.end(), scanned), log.end());
+
+    // Opened again, the pages read the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = nullptr;
+        page = ShowPageWith(panel, kWifiPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1818)), L"yard-ap-2");
+        page = ShowPageWith(panel, kPortBindPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 2037)), L"50123");
+        dlg.DestroyWindow();
+    }
+}
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
 {

@@ -190,8 +190,11 @@ public:
             at[103] = servers[c].upload;
         }
         m_blocks[0x3300] = centres;
+        ResetWifiAndPorts();
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
+    // The device then does not answer that read.
+    void Forget(uint32_t get) { m_blocks.erase(get); }
     const std::vector<Sent>& Transcript() const { return m_sent; }
     std::vector<Sent> Sets() const
     {
@@ -211,6 +214,70 @@ public:
 
 private:
     static void Put(Bytes& block, size_t at, const char* text) { memcpy(&block[at], text, strlen(text) + 1); }
+    // Bytes that hold first + their offset, so that a byte sent back from elsewhere shows.
+    static Bytes Counting(size_t size, uint8_t first)
+    {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(first + i);
+        return bytes;
+    }
+
+    // Wi-Fi address and link blocks (bytes the page does not use hold 0x40 + offset), a scan of three
+    // access points, and port bindings numbered by their place.
+    void ResetWifiAndPorts()
+    {
+        Bytes wifiNet = Counting(91, 0x40);
+        Put(wifiNet, 0, "00:1A:2B:3C:4D:60");
+        Put(wifiNet, 24, "192.168.8.20");
+        Put(wifiNet, 40, "255.255.255.0");
+        Put(wifiNet, 56, "192.168.8.1");
+        wifiNet[88] = 0;  // static
+        wifiNet[89] = 1;
+        wifiNet[90] = 0;
+        m_blocks[0x5700] = wifiNet;
+        Bytes link = Counting(99, 0x40);
+        Put(link, 0, "Depot-AP");
+        Put(link, 32, "k3y-Depot-77");
+        link[96] = 1;
+        link[97] = 4;
+        link[98] = 3;
+        m_blocks[0x5900] = link;
+        const struct {
+            const char* name;
+            uint8_t security, level;
+        } points[3] = {{"Yard guest", 0, 1}, {"Depot-AP", 3, 4}, {"Workshop", 1, 5}};
+        Bytes scan;
+        for (const auto& point : points) {
+            Bytes entry(36, 0);
+            Put(entry, 0, point.name);
+            entry[32] = point.security;
+            entry[33] = point.level;
+            scan.insert(scan.end(), entry.begin(), entry.end());
+        }
+        m_blocks[0x5600] = scan;
+        Bytes ports(136);
+        auto port = [&ports](size_t at, unsigned value) {
+            ports[at] = uint8_t(value);
+            ports[at + 1] = uint8_t(value >> 8);
+        };
+        port(0, 6000);
+        port(2, 6001);
+        port(68, 6002);
+        port(70, 6003);
+        for (unsigned c = 0; c < 16; ++c) {
+            port(4 + 2 * c, 7000 + c);
+            port(36 + 2 * c, 7100 + c);
+            port(72 + 2 * c, 7200 + c);
+        }
+        for (unsigned s = 0; s < 4; ++s) {
+            port(104 + 2 * s, 8000 + s);
+            port(112 + 2 * s, 8100 + s);
+            port(120 + 2 * s, 8200 + s);
+            port(128 + 2 * s, 8300 + s);
+        }
+        m_blocks[0x6800] = ports;
+    }
 
     int Answer(int mode, TransparentData* in, TransparentData* out)
     {
@@ -228,7 +295,8 @@ private:
             static const std::map<uint32_t, uint32_t> kReadOf = {
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
                 {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
-                {0x0C00, 0x0B00}};
+                {0x0C00, 0x0B00},
+                {0x5800, 0x5700}, {0x5A00, 0x5900}, {0x6700, 0x6800}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -365,6 +433,22 @@ protected:
         SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
         return text;
     }
+    // Shows the page of a slot of the page table, wherever its item stands in the tree.
+    void SelectSlot(int slot)
+    {
+        for (HTREEITEM item : PageItems()) {
+            TVITEMW tv = {};
+            tv.mask = TVIF_PARAM;
+            tv.hItem = item;
+            SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+            // Each item's record starts with its page's slot.
+            if (tv.lParam && *reinterpret_cast<const int*>(tv.lParam) == slot) {
+                TreeView_SelectItem(Tree(), item);
+                return;
+            }
+        }
+        FAIL() << "no tree item for slot " << slot;
+    }
     // Shows the page of this tree label, as a click on it would: pages come and go in the tree, so
     // none is found by its position.
     void SelectPage(const std::wstring& label)
@@ -397,14 +481,16 @@ protected:
     }
     void PressSet() { Click(m_panel, 2001); }
     void PressRefresh() { Click(m_panel, 1004); }
-    std::wstring ListCell(int row, int column) const
+    // A cell of a list: the information page's unless another is named.
+    std::wstring ListCell(int row, int column, HWND list = nullptr) const
     {
         wchar_t text[256] = {};
         LVITEMW item = {};
         item.iSubItem = column;
         item.pszText = text;
         item.cchTextMax = 256;
-        SendMessageW(Control(1003), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        SendMessageW(list ? list : Control(1003), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
         return text;
     }
     RECT ChildRect(HWND child) const
@@ -453,10 +539,10 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     std::vector<std::wstring> labels;
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
-    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
-                                                L"Serial Ports",       L"Data Centres",
-                                                L"\x7701\x7535\x6A21\x5F0F"};
+    const std::vector<std::wstring> expected = {
+        L"Device Information", L"Normal Settings",          L"Network Settings", L"Wi-Fi",
+        L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Audio Encoding",   L"Record Schedule",
+        L"Serial Ports",       L"Data Centres",             L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -792,10 +878,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 9u);
+    ASSERT_EQ(items.size(), 11u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[8]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[10]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -1557,7 +1643,7 @@ TEST_F(TunedeckPanel, DataCentreChecksItsPortAndUserNumber)
     } cases[] = {
         {L"99999", L"1", L"Please enter a port number from 1 to 65535"},
         {L"65536", L"1", L"Please enter a port number from 1 to 65535"},
-        {L"80", L"70000", L"Please input a correct port number (1 ~ 65535)"},
+        {L"80", L"70000", L"Please enter a number from 0 to 65535"},
         {L"65535", L"0", nullptr},
     };
     for (const auto& c : cases) {
@@ -1623,6 +1709,337 @@ TEST_F(TunedeckPanel, DataCentreRoundTripKeepsATypedPasswordAndNeverShowsIt)
     EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"TCP");
     EXPECT_EQ(TextOf(GetDlgItem(page, 1080)), L"n3w-secret");
     EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1080), GWL_STYLE) & ES_PASSWORD);
+}
+
+}  // namespace
+
+// --- The Wi-Fi and port binding pages ---
+
+namespace {
+
+const int kWifiSlot = 3;
+const int kPortBindSlot = 5;
+
+int ReportImage(HWND list, int row)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+// A double-click on a row's label, as the mouse gives it.
+void DoubleClickRow(HWND list, int row)
+{
+    RECT cell = {};
+    cell.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+HICON ShownIcon(HWND control) { return reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)); }
+
+TEST_F(TunedeckPanel, WifiPageShowsItsBlocksAndSearchListsTheDevicesNetworks)
+{
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectSlot(kWifiSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x5700u);
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x5900u);
+    HWND page = PageWith(1829);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1822), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1066), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1065), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1828), UINT(BST_UNCHECKED));
+    EXPECT_EQ(Address(GetDlgItem(page, 1067)), DWORD(MAKEIPADDRESS(192, 168, 8, 20)));
+    EXPECT_EQ(Address(GetDlgItem(page, 1069)), DWORD(MAKEIPADDRESS(192, 168, 8, 1)));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1501)), L"00:1A:2B:3C:4D:60");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Depot-AP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1820)), L"k3y-Depot-77");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Connected");
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1820), GWL_STYLE) & ES_PASSWORD);
+
+    HWND list = GetDlgItem(page, 1829);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+    m_device.ClearTranscript();
+    Click(page, 1839);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x5600u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    const struct {
+        const wchar_t* name;
+        const wchar_t* security;
+        int image;
+    } rows[3] = {{L"Yard guest", L"None", 0}, {L"Depot-AP", L"WPA-PSK/WPA2-PSK", 3}, {L"Workshop", L"WEP", 4}};
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ListCell(i, 0, list), rows[i].name) << i;
+        EXPECT_EQ(ListCell(i, 1, list), rows[i].security) << i;
+        EXPECT_EQ(ReportImage(list, i), rows[i].image) << i;
+    }
+    // The list's images are the page's five, 47 x 16.
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 5);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 47);
+    EXPECT_EQ(cy, 16);
+
+    // A scan that fails lists the previous one again; an empty one lists nothing.
+    m_device.Forget(0x5600);
+    Click(page, 1839);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    m_device.Block(0x5600).clear();
+    Click(page, 1839);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(TunedeckPanel, WifiScanReplyWithATrailingPartListsOnlyWholeEntries)
+{
+    // 3 entries and 20 bytes more: no phantom fourth row.
+    Bytes& scan = m_device.Block(0x5600);
+    scan.insert(scan.end(), 20, 'Z');
+    // An entry name that fills its field without a zero stays within it.
+    memset(&scan[36], 'W', 32);
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    Click(page, 1839);
+    HWND list = GetDlgItem(page, 1829);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(ListCell(1, 0, list), std::wstring(32, L'W'));
+    EXPECT_EQ(ListCell(1, 1, list), L"WPA-PSK/WPA2-PSK");
+}
+
+TEST_F(TunedeckPanel, WifiPickTakesTheTypeEmptiesTheKeyAndShowsTheState)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    HWND list = GetDlgItem(page, 1829);
+    const HICON levelFour = ShownIcon(GetDlgItem(page, 1840));
+    ASSERT_NE(levelFour, nullptr);
+    Click(page, 1839);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+
+    // Another network: its type, no key, not connected, the icon as it was.
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1820)), L"");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    EXPECT_EQ(ShownIcon(GetDlgItem(page, 1840)), levelFour);
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].command, 0x5800u);
+    EXPECT_EQ(sets[1].command, 0x5A00u);
+    ASSERT_EQ(sets[1].payload.size(), 99u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&sets[1].payload[0]), "Workshop");
+    EXPECT_EQ(sets[1].payload[32], 0);
+    EXPECT_EQ(sets[1].payload[98], 1);
+
+    // The device now reports no connection at level 2: the state read is kept, the icon left; a pick
+    // of the configured network shows that state and the link's level.
+    m_device.Block(0x5900)[96] = 0;
+    m_device.Block(0x5900)[97] = 2;
+    PressRefresh();
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+    EXPECT_EQ(ShownIcon(GetDlgItem(page, 1840)), levelFour);
+    DoubleClickRow(list, 0);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    DoubleClickRow(list, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1830)), L"Not connected");
+    const HICON levelTwo = ShownIcon(GetDlgItem(page, 1840));
+    EXPECT_NE(levelTwo, levelFour);
+    EXPECT_NE(levelTwo, nullptr);
+    // A click below the rows picks nothing.
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 300));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1818)), L"Workshop");
+}
+
+TEST_F(TunedeckPanel, WifiSetWithoutAPickKeepsTheSecurityTypeAndDhcpWritesOne)
+{
+    const Bytes net = m_device.Block(0x5700), link = m_device.Block(0x5900);
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kWifiSlot);
+    HWND page = PageWith(1829);
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].payload, net);
+    EXPECT_EQ(sets[1].payload, link);  // byte 98 still 3
+
+    // DHCP chosen, the module off, Wi-Fi the default gateway.
+    CheckDlgButton(page, 1066, BST_UNCHECKED);
+    CheckDlgButton(page, 1065, BST_CHECKED);
+    CheckDlgButton(page, 1822, BST_UNCHECKED);
+    CheckDlgButton(page, 1823, BST_CHECKED);
+    CheckDlgButton(page, 1828, BST_CHECKED);
+    m_device.ClearTranscript();
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    Bytes want = net;
+    want[88] = 1;
+    want[89] = 0;
+    want[90] = 1;
+    EXPECT_EQ(sets[0].payload, want);
+    // Read back, DHCP shows selected and goes out as 1 again.
+    PressRefresh();
+    EXPECT_EQ(IsDlgButtonChecked(page, 1065), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1066), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 1823), UINT(BST_CHECKED));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 2u);
+    EXPECT_EQ(m_device.Sets()[0].payload[88], 1);
+}
+
+unsigned PortAt(const Bytes& block, size_t at) { return block[at] | block[at + 1] << 8; }
+
+TEST_F(TunedeckPanel, PortBindingPageListsChannelsAndSessionsAndSendsItsBlock)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x6800);
+    m_device.ClearTranscript();
+    SelectSlot(kPortBindSlot);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x6800u);
+    HWND page = PageWith(2040);
+    ASSERT_NE(page, nullptr);
+    // Six inputs: six channels, four sessions.
+    ASSERT_EQ(SendDlgItemMessageW(page, 2040, CB_GETCOUNT, 0, 0), 6);
+    ASSERT_EQ(SendDlgItemMessageW(page, 2039, CB_GETCOUNT, 0, 0), 4);
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Channel 6");
+    SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"\x4F1A\x8BDD 4");
+    const struct {
+        int id;
+        const wchar_t* shown;
+    } shown[] = {{2037, L"6000"}, {1440, L"6001"}, {1443, L"6002"}, {1444, L"6003"}, {1441, L"7000"}, {1442, L"7100"},
+                 {1445, L"7200"}, {1446, L"8000"}, {1447, L"8100"}, {1448, L"8200"}, {1449, L"8300"}};
+    for (const auto& edit : shown)
+        EXPECT_EQ(TextOf(GetDlgItem(page, edit.id)), edit.shown) << edit.id;
+
+    // A value typed for a channel is dropped when another is chosen.
+    auto pick = [page](int list, int index) {
+        SendDlgItemMessageW(page, list, CB_SETCURSEL, index, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, list)));
+    };
+    pick(2040, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7002");
+    SetWindowTextW(GetDlgItem(page, 1441), L"9002");
+    pick(2040, 1);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7001");
+    pick(2040, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"7002");
+    pick(2039, 3);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1449)), L"8303");
+
+    // Typed for channel 3 and session 4, then set.
+    SetWindowTextW(GetDlgItem(page, 1441), L"9002");
+    SetWindowTextW(GetDlgItem(page, 1448), L"0");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x6700u);
+    Bytes want = original;
+    want[4 + 4] = 9002 & 0xFF;
+    want[4 + 5] = 9002 >> 8;
+    want[120 + 6] = 0;
+    want[120 + 7] = 0;
+    EXPECT_EQ(m_device.Sets()[0].payload, want);
+
+    // Every show shows the block again: a typed value is gone after another page was shown.
+    SetWindowTextW(GetDlgItem(page, 1440), L"1234");
+    SelectPage(kNormalPage);
+    SelectSlot(kPortBindSlot);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1440)), L"6001");
+}
+
+TEST_F(TunedeckPanel, PortBindingListsFollowTheDevicesInputs)
+{
+    const struct {
+        uint8_t inputs;
+        LRESULT channels, sessions;
+    } cases[] = {{2, 2, 2}, {0, 0, 0}, {16, 16, 4}, {20, 16, 4}};
+    for (const auto& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[145] = c.inputs;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectSlot(kPortBindSlot);
+        HWND page = PageWith(2040);
+        EXPECT_EQ(SendDlgItemMessageW(page, 2040, CB_GETCOUNT, 0, 0), c.channels) << int(c.inputs);
+        EXPECT_EQ(SendDlgItemMessageW(page, 2039, CB_GETCOUNT, 0, 0), c.sessions) << int(c.inputs);
+        if (c.channels > 0) {
+            wchar_t item[32] = {};
+            SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, c.channels - 1, reinterpret_cast<LPARAM>(item));
+            EXPECT_EQ(std::wstring(item), L"Channel " + std::to_wstring(c.channels));
+            SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+            EXPECT_STREQ(item, L"\x4F1A\x8BDD 2");
+        } else {
+            // Without a channel or a session their edits stay empty, and the ports all read go back.
+            EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"");
+            EXPECT_EQ(TextOf(GetDlgItem(page, 2037)), L"6000");
+            const Bytes read = m_device.Block(0x6800);
+            m_device.ClearTranscript();
+            PressSet();
+            ASSERT_EQ(m_device.Sets().size(), 1u);
+            EXPECT_EQ(m_device.Sets()[0].payload, read);
+        }
+    }
+}
+
+TEST_F(TunedeckPanel, PortBindingSetRefusesBadAndDuplicatePorts)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectSlot(kPortBindSlot);
+    HWND page = PageWith(2040);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        const char* name;
+        int id;
+        const wchar_t* typed;
+        const wchar_t* message;
+    } cases[] = {
+        {"sub stream 70000", 1442, L"70000", L"Please enter a number from 0 to 65535"},
+        {"talk = session 3 snapshot", 1443, L"8302", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+        {"main = channel 6 sub stream", 1441, L"7105", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+        {"registration = upgrade", 2037, L"6001", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring before = TextOf(GetDlgItem(page, c.id));
+        SetWindowTextW(GetDlgItem(page, c.id), c.typed);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Sets().empty()) << c.name;
+        std::vector<std::wstring> texts = closer.Texts();
+        ASSERT_EQ(texts.size(), 1u) << c.name;
+        EXPECT_EQ(texts[0], c.message) << c.name;
+        SetWindowTextW(GetDlgItem(page, c.id), before.c_str());
+    }
+    // Zeros are never duplicates.
+    SetWindowTextW(GetDlgItem(page, 2037), L"0");
+    SetWindowTextW(GetDlgItem(page, 1440), L"0");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 0), 0u);
+    EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 2), 0u);
+    EXPECT_TRUE(closer.Texts().empty());
 }
 
 }  // namespace
