@@ -7,6 +7,7 @@
 #include "lock.h"
 #include "page3gdlg.h"
 #include "pageencodeaudio.h"
+#include "pageencodesetdlg.h"
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
@@ -95,6 +96,7 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageEncodeSetDlg m_pageEncode;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

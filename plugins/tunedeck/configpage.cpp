@@ -1,6 +1,7 @@
 #include "configpage.h"
 #include <string.h>
 #include "configmanage.h"
+#include "tunedeckres.h"
 
 CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false)
 {
@@ -62,4 +63,26 @@ void CConfigPage::FillList(int id, const std::string* texts, int count)
     ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i)
         ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+}
+
+std::wstring CConfigPage::TableTextW(int id)
+{
+    const wchar_t* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+std::wstring CConfigPage::AnsiToWide(const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &wide[0],
+                                       static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return wide;
+}
+
+void CConfigPage::ShowPrompt(const std::wstring& text)
+{
+    // The caption is the family's own Chinese text, which the ANSI code page may lack.
+    ::MessageBoxW(m_hWnd, text.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }

@@ -24,6 +24,8 @@ public:
     virtual void ShowParams() {}
     // Takes the controls into the blocks; false stops the page's Set.
     virtual bool SaveParams() { return true; }
+    // The channel a read of the page's row asks for: 0 none, 1 on a channel, -1 skips the read.
+    virtual int ReadChannel(uint32_t) const { return 0; }
     // After SaveParams: whether a SET command of the page's row goes out (a page may check its blocks
     // each on its own).
     virtual bool SaveSet(uint32_t) { return true; }
@@ -41,6 +43,11 @@ protected:
     std::string GetItemTextA(int id) const;
     // Fills a drop-down list with texts of the string table or language file, in order.
     void FillList(int id, const std::string* texts, int count);
+    // A message box with the panel's prompt caption.
+    void ShowPrompt(const std::wstring& text);
+    // A text of the plug-in's string table as it stands (the family's fixed texts), or empty.
+    static std::wstring TableTextW(int id);
+    static std::wstring AnsiToWide(const std::string& text);
     // Translates the page's controls and takes its title.
     void Translate();
     CConfigManage* m_pManage;

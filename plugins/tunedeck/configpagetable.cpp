@@ -31,6 +31,7 @@ const ConfigPageRow kConfigPages[] = {
      {{0x0500, 220}, {0x1300, 456}, {0x0F00, 84}},
      {{0x0600, 220}, {0x1000, 84}, {0x1400, 456}}},
     {kPage3g, 5, IDD_PAGE_3G, 0, {{0x5100, 38}}, {{0x5200, 38}}},
+    {kPageEncode, 7, IDD_PAGE_ENCODE, 0, {{0x1700, 608}, {0x1100, 324}}, {{0x1800, 152}, {0x1200, 81}}},
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},

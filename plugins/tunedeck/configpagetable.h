@@ -53,6 +53,7 @@ const int kPageSysInfo = 0;
 const int kPageNormal = 1;
 const int kPageNetwork = 2;
 const int kPage3g = 4;
+const int kPageEncode = 6;
 const int kPageRecord = 7;
 const int kPageRecordSearch = 10;
 const int kPageSnapshotSearch = 12;

@@ -177,18 +177,7 @@ void CPageNetWork::EnableMail()
         ::EnableWindow(::GetDlgItem(m_hWnd, id), on);
 }
 
-void CPageNetWork::PortMessage()
-{
-    std::string text = GetLangText(IDS_PORT_RANGE);
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                                          &wide[0], static_cast<int>(wide.size()))));
-    // The caption is the family's own Chinese text, which the ANSI code page may lack.
-    const wchar_t* caption = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), IDS_PROMPT_CAPTION, reinterpret_cast<LPWSTR>(&caption), 0);
-    std::wstring title = length > 0 && caption ? std::wstring(caption, length) : std::wstring();
-    ::MessageBoxW(m_hWnd, wide.c_str(), title.c_str(), MB_OK);
-}
+void CPageNetWork::PortMessage() { ShowPrompt(AnsiToWide(GetLangText(IDS_PORT_RANGE))); }
 
 bool CPageNetWork::SaveNetParams()
 {

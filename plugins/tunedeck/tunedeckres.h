@@ -12,6 +12,7 @@
 #define IDD_PAGE_NETWORK 140
 #define IDD_PAGE_RECORD 149
 #define IDD_RECORD_SETTING 163
+#define IDD_PAGE_ENCODE 139
 
 // Manager.
 #define IDC_PAGE_TREE 2000
@@ -114,6 +115,36 @@
 #define IDC_RECORD_LABEL_SATURDAY 1510
 #define IDC_RECORD_UPLOAD1 2016
 
+// Video encoding page: the channel, main and sub stream, the on-screen time and title.
+#define IDC_ENCODE_CHANNEL 1030
+#define IDC_ENCODE_NAME 1040
+#define IDC_ENCODE_MAIN_TYPE 1031
+#define IDC_ENCODE_MAIN_RESOLUTION 1032
+#define IDC_ENCODE_MAIN_RATE 1033
+#define IDC_ENCODE_MAIN_MODE 1034
+#define IDC_ENCODE_MAIN_BITRATE 1049
+#define IDC_ENCODE_MAIN_IFRAME 1060
+#define IDC_ENCODE_SUB_TYPE 1045
+#define IDC_ENCODE_SUB_RESOLUTION 1046
+#define IDC_ENCODE_SUB_RATE 1063
+#define IDC_ENCODE_SUB_MODE 1381
+#define IDC_ENCODE_SUB_BITRATE 1048
+#define IDC_ENCODE_SUB_IFRAME 1061
+#define IDC_OSD_SHOW_TIME 2004
+#define IDC_OSD_SHOW_TITLE 2005
+#define IDC_OSD_TITLE 2006
+// Time and title positions: top left, top right, bottom left, bottom right, centre.
+#define IDC_OSD_TIME_TOP_LEFT 2009
+#define IDC_OSD_TIME_TOP_RIGHT 2012
+#define IDC_OSD_TIME_BOTTOM_LEFT 2013
+#define IDC_OSD_TIME_BOTTOM_RIGHT 2014
+#define IDC_OSD_TIME_CENTRE 2041
+#define IDC_OSD_TITLE_TOP_LEFT 2007
+#define IDC_OSD_TITLE_TOP_RIGHT 2008
+#define IDC_OSD_TITLE_BOTTOM_LEFT 2010
+#define IDC_OSD_TITLE_BOTTOM_RIGHT 2011
+#define IDC_OSD_TITLE_CENTRE 2042
+
 // Week editor: day boxes Sunday to Saturday, pickers start and end of buckets 1 to 4, their presets.
 #define IDC_WEEK_SUNDAY 1195
 #define IDC_WEEK_START1 1204
@@ -175,3 +206,16 @@
 #define IDS_WEEK_CLEAR 53265
 #define IDS_WEEK_NO_DAY 53266
 #define IDS_WEEK_NOTE 53267
+
+// Encoding page: language texts, and the fixed texts of its lists and messages.
+#define IDS_ENCODE_BITRATE_RANGE 53023
+#define IDS_ENCODE_IFRAME_RANGE 52887
+#define IDS_ENCODE_SUB_ABOVE_MAIN 52983
+#define IDS_ENCODE_TITLE_TOO_LONG 5301
+#define IDS_ENCODE_H264 5304
+#define IDS_ENCODE_QCIF 5305
+#define IDS_ENCODE_CIF 5306
+#define IDS_ENCODE_HALF_D1 5307
+#define IDS_ENCODE_D1 5308
+#define IDS_ENCODE_VARIABLE 5309
+#define IDS_ENCODE_CONSTANT 5310

@@ -440,24 +440,29 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// A control somewhere below a window, by its id.
+// A control somewhere below a window, by its id; a shown one first, as the panel's pages share ids.
 HWND FindControl(HWND root, int id)
 {
     struct Search {
         int id;
         HWND found;
-    } search{id, nullptr};
+        HWND shown;
+    } search{id, nullptr, nullptr};
     EnumChildWindows(
         root,
         [](HWND child, LPARAM value) -> BOOL {
             auto* s = reinterpret_cast<Search*>(value);
             if (GetDlgCtrlID(child) != s->id)
                 return TRUE;
-            s->found = child;
+            if (!s->found)
+                s->found = child;
+            if (!IsWindowVisible(child))
+                return TRUE;
+            s->shown = child;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return search.shown ? search.shown : search.found;
 }
 
 // The panel's first page's list somewhere below the panel's window.
@@ -535,7 +540,7 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Tree positions of the panel's pages.
-const int kNormalPage = 1, k3gPage = 3, kAudioPage = 4, kPowerPage = 6;
+const int kNormalPage = 1, k3gPage = 3, kAudioPage = 5, kPowerPage = 7;
 }  // namespace
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)

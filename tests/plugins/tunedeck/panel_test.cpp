@@ -116,6 +116,50 @@ public:
         record[832] = 1;
         record[834] = 1;
         m_blocks[0x1D00] = record;
+        // Video encoding, 608 bytes: four main-stream records of 76 bytes, then four sub-stream records.
+        // Each: channel, name (65), resolution, bitrate mode, frame rate, I-frame interval (2), two spare
+        // bytes, bitrate (2), one spare. Main streams D1, constant, 25 fps, 1024 kbit/s; sub streams CIF,
+        // variable, 15 fps, 256 kbit/s. Channel 2's main stream holds the code 2.
+        Bytes streams(608, 0);
+        for (int r = 0; r < 8; ++r) {
+            uint8_t* at = &streams[76 * r];
+            const bool main = r < 4;
+            at[0] = uint8_t(r % 4);
+            if (main)
+                Put(streams, 76 * r + 1, ("Camera " + std::to_string(r + 1)).c_str());
+            at[66] = main ? 4 : 1;
+            at[67] = main ? 1 : 0;
+            at[68] = main ? 25 : 15;
+            at[69] = main ? 25 : 50;
+            at[71] = uint8_t(0xB0 + r);
+            at[72] = uint8_t(0xB8 + r);
+            const int rate = main ? 1024 : 256;
+            at[73] = uint8_t(rate & 0xFF);
+            at[74] = uint8_t(rate >> 8);
+            at[75] = uint8_t(0xC8 + r);
+        }
+        streams[76 + 66] = 2;
+        m_blocks[0x1700] = streams;
+        // On-screen display, four 81-byte records: channel, show time, three spare, time x and y, show
+        // title, three spare, title x and y, title (64). Time top left; the title "Bus 7" bottom right of
+        // a D1 picture (704 - 8 x 5 = 664, 558).
+        Bytes osd(324, 0);
+        for (int c = 0; c < 4; ++c) {
+            uint8_t* at = &osd[81 * c];
+            at[0] = uint8_t(c);
+            at[1] = 1;
+            at[2] = at[3] = at[4] = uint8_t(0xD0 + c);
+            at[5] = 1;
+            at[7] = 1;
+            at[9] = 1;
+            at[10] = at[11] = at[12] = uint8_t(0xE0 + c);
+            at[13] = uint8_t(664 & 0xFF);
+            at[14] = uint8_t(664 >> 8);
+            at[15] = uint8_t(558 & 0xFF);
+            at[16] = uint8_t(558 >> 8);
+            Put(osd, 81 * c + 17, "Bus 7");
+        }
+        m_blocks[0x1100] = osd;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -157,6 +201,19 @@ private:
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
+            // Writes of one channel's or input's records, which name it in their first byte.
+            const uint8_t* payload = f + 14;
+            auto merge = [this](uint32_t get, size_t at, const uint8_t* bytes, size_t count) {
+                Bytes& block = m_blocks[get];
+                if (at + count <= block.size())
+                    memcpy(&block[at], bytes, count);
+            };
+            if (command == 0x1800 && length == 152) {
+                merge(0x1700, 76 * size_t(payload[0]), payload, 76);
+                merge(0x1700, 76 * (size_t(payload[0]) + 4), payload + 76, 76);
+            }
+            if (command == 0x1200 && length == 81)
+                merge(0x1100, 81 * size_t(payload[0]), payload, 81);
             return 1;
         }
         auto block = m_blocks.find(command);
@@ -294,14 +351,30 @@ protected:
         ASSERT_LT(position, items.size());
         TreeView_SelectItem(Tree(), items[position]);
     }
-    // The page window that holds a control.
+    // Shows the page whose tree item carries the label.
+    void SelectPageLabelled(const std::wstring& label)
+    {
+        for (HTREEITEM item : PageItems()) {
+            if (ItemText(item) == label) {
+                TreeView_SelectItem(Tree(), item);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no page item";
+    }
+    // The page window that holds a control; the shown page first, as pages share control ids.
     HWND PageWith(int controlId) const
     {
+        HWND any = nullptr;
         for (HWND child = GetWindow(m_panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetDlgItem(child, controlId))
+            if (!GetDlgItem(child, controlId))
+                continue;
+            if (IsWindowVisible(child))
                 return child;
+            if (!any)
+                any = child;
         }
-        return nullptr;
+        return any;
     }
     HWND Control(int id) const
     {
@@ -371,8 +444,8 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
-                                                L"\x7701\x7535\x6A21\x5F0F"};
+                                                L"Mobile Network",     L"Video Encoding",  L"Audio Encoding",
+                                                L"Record Schedule",    L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -604,7 +677,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(6);
+    SelectPage(7);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -650,7 +723,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         if (m_panel)
             DestroyWindow(m_panel);
         ASSERT_NE(Open(), nullptr);
-        SelectPage(4);
+        SelectPage(5);
         for (int id : {1391, 1019, 1396})
             EXPECT_EQ(IsWindowEnabled(Control(id)), c.enabled) << id;
         EXPECT_EQ(SendMessageW(Control(1019), CB_GETCURSEL, 0, 0), c.typeSelection);
@@ -708,15 +781,15 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[7]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
-    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2012), 2017)), L"\x7701\x7535\x6A21\x5F0F");
+    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2015), 2017)), L"\x7701\x7535\x6A21\x5F0F");
 }
 
 TEST_F(TunedeckPanel, WithoutALanguagePathTheFileBesideTheProgramServes)
@@ -993,7 +1066,7 @@ private:
     std::thread m_thread;
 };
 
-const size_t kRecordPage = 5;
+const size_t kRecordPage = 6;
 
 // The client area of a bar as it paints itself, and the x of a time on it.
 class CBarCapture {
@@ -1145,6 +1218,184 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
         EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), UINT(BST_UNCHECKED)) << i;
     m_device.ClearTranscript();
     PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The video encoding page ---
+
+namespace {
+
+const wchar_t kEncodingPage[] = L"Video Encoding";
+const int kTimeRadios[5] = {2009, 2012, 2013, 2014, 2041};
+const int kTitleRadios[5] = {2007, 2008, 2010, 2011, 2042};
+
+LRESULT Selection(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0); }
+
+std::wstring ItemTextOf(HWND page, int id) { return TextOf(GetDlgItem(page, id)); }
+
+Bytes Slice(const Bytes& block, size_t at, size_t count) { return Bytes(block.begin() + at, block.begin() + at + count); }
+
+TEST_F(TunedeckPanel, EncodingPageReadsTheChannelAndWritesItsRecordsBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes streams = m_device.Block(0x1700), osd = m_device.Block(0x1100);
+    m_device.ClearTranscript();
+    SelectPageLabelled(kEncodingPage);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x1700u);
+    EXPECT_EQ(m_device.Transcript()[0].payload, Bytes({0, 0}));
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x1100u);
+    EXPECT_TRUE(m_device.Transcript()[1].payload.empty());
+
+    HWND page = PageWith(1040);
+    ASSERT_NE(page, nullptr);
+    // Six inputs reported, four in the blocks.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Selection(page, 1030), 0);
+    EXPECT_EQ(ItemTextOf(page, 1040), L"Camera 1");
+    const struct {
+        int id;
+        LRESULT selection;
+    } lists[] = {{1031, 0}, {1045, 0}, {1032, 3}, {1034, 1}, {1033, 24}, {1046, 1}, {1381, 0}, {1063, 14}};
+    for (const auto& list : lists)
+        EXPECT_EQ(Selection(page, list.id), list.selection) << list.id;
+    EXPECT_EQ(ItemTextOf(page, 1049), L"1024");
+    EXPECT_EQ(ItemTextOf(page, 1060), L"25");
+    EXPECT_EQ(ItemTextOf(page, 1048), L"256");
+    EXPECT_EQ(ItemTextOf(page, 1061), L"50");
+    EXPECT_EQ(ItemTextOf(page, 2006), L"Bus 7");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2004), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2005), UINT(BST_CHECKED));
+    // Time top left, title bottom right; neither may take the other's place.
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(IsDlgButtonChecked(page, kTimeRadios[p]), UINT(p == 0 ? BST_CHECKED : BST_UNCHECKED)) << p;
+        EXPECT_EQ(IsDlgButtonChecked(page, kTitleRadios[p]), UINT(p == 3 ? BST_CHECKED : BST_UNCHECKED)) << p;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kTimeRadios[p])), p != 3) << p;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kTitleRadios[p])), p != 0) << p;
+    }
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 1032, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Half D1");
+    SendDlgItemMessageW(page, 1034, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"\x52A8\x6001\x7801\x6D41");
+
+    // A new bitrate: channel 1's two stream records and its display record go out, the rest as read.
+    SetDlgItemTextW(page, 1049, L"2048");
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].command, 0x1800u);
+    Bytes expected = Slice(streams, 0, 76);
+    expected[73] = 0x00;
+    expected[74] = 0x08;
+    const Bytes sub = Slice(streams, 304, 76);
+    expected.insert(expected.end(), sub.begin(), sub.end());
+    EXPECT_EQ(sets[0].payload, expected);
+    EXPECT_EQ(sets[1].command, 0x1200u);
+    EXPECT_EQ(sets[1].payload, Slice(osd, 0, 81));
+
+    // Read back from the device.
+    SetDlgItemTextW(page, 1049, L"");
+    PressRefresh();
+    EXPECT_EQ(ItemTextOf(page, 1049), L"2048");
+
+    // Channel 2 comes from the blocks without asking; its code 2 shows as CIF and goes back as 1.
+    m_device.ClearTranscript();
+    PickChannel(page, 1);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(ItemTextOf(page, 1040), L"Camera 2");
+    EXPECT_EQ(Selection(page, 1032), 1);
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[0].payload.size(), 152u);
+    EXPECT_EQ(sets[0].payload[0], 1);
+    EXPECT_EQ(sets[0].payload[66], 1);
+    EXPECT_EQ(sets[0].payload[76], 1);
+    ASSERT_EQ(sets[1].payload.size(), 81u);
+    EXPECT_EQ(sets[1].payload[0], 1);
+    EXPECT_EQ(m_device.Block(0x1700)[76 + 66], 1);
+}
+
+TEST_F(TunedeckPanel, EncodingPageRefusesAndSendsNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPageLabelled(kEncodingPage);
+    HWND page = PageWith(1040);
+    CPromptCloser closer(GetCurrentThreadId());
+    struct Case {
+        int id;
+        const wchar_t* text;
+        const wchar_t* reset;
+        const wchar_t* message;
+    } cases[] = {
+        {1049, L"4001", L"1024", L"Please enter a bitrate from 32 to 4000"},
+        {1048, L"31", L"512", L"Please enter a bitrate from 32 to 4000"},
+        {1060, L"150", L"25", L"Please enter an I-frame interval from 1 to 149"},
+        {1061, L"0", L"50", L"Please enter an I-frame interval from 1 to 149"},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(page, c.id, c.text);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Transcript().empty()) << c.id;
+        EXPECT_EQ(ItemTextOf(page, c.id), c.reset) << c.id;
+        EXPECT_EQ(closer.Texts(), std::vector<std::wstring>({c.message})) << c.id;
+    }
+    // A CIF title that shares the time's line.
+    SendDlgItemMessageW(page, 1032, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(page, 1046, CB_SETCURSEL, 0, 0);
+    SendMessageW(GetDlgItem(page, 2008), BM_CLICK, 0, 0);
+    SetDlgItemTextW(page, 2006, std::wstring(23, L'T').c_str());
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(closer.Texts(),
+              std::vector<std::wstring>({L"\x6B64\x5206\x8FA8\x7387\x4E0B\x6807\x9898\x5B57\x7B26\x8FC7\x957F,"
+                                         L"\x6700\x5927\x5B57\x7B26\x957F\x5EA6\x4E3A"
+                                         L"22"}));
+    // The same title at the bottom goes out.
+    SendMessageW(GetDlgItem(page, 2010), BM_CLICK, 0, 0);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 2u);
+    EXPECT_EQ(m_device.Sets()[1].payload[15] | m_device.Sets()[1].payload[16] << 8, 270);
+}
+
+TEST_F(TunedeckPanel, EncodingTimeAndTitleRadiosKeepApart)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPageLabelled(kEncodingPage);
+    HWND page = PageWith(1040);
+    struct Case {
+        int click;
+        const int* others;  // the group that follows
+        int disabled;
+    } cases[] = {
+        {2010, kTimeRadios, 2}, {2042, kTimeRadios, 4}, {2012, kTitleRadios, 1}, {2009, kTitleRadios, 0},
+        {2011, kTimeRadios, 3},
+    };
+    for (const Case& c : cases) {
+        SendDlgItemMessageW(page, c.click, BM_CLICK, 0, 0);
+        EXPECT_EQ(IsDlgButtonChecked(page, c.click), UINT(BST_CHECKED)) << c.click;
+        for (int p = 0; p < 5; ++p)
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, c.others[p])), p != c.disabled) << c.click << " " << p;
+    }
+}
+
+TEST_F(TunedeckPanel, EncodingPageWithoutChannelsAsksAndSendsNothing)
+{
+    m_device.Block(0x2000)[145] = 0;
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectPageLabelled(kEncodingPage);
+    HWND page = PageWith(1040);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(ItemTextOf(page, 1049), L"");
+    PressSet();
+    PressRefresh();
     EXPECT_TRUE(m_device.Transcript().empty());
 }
 
