@@ -35,7 +35,7 @@ CConfigManage::CConfigManage()
     memset(m_scan, 0, sizeof(m_scan));
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
                             &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageEncode};
+                            &m_pageEncode,  &m_pageAlarm};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -173,7 +173,7 @@ CConfigPage* CConfigManage::PageOfSlot(int index)
 {
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
                             &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageEncode};
+                            &m_pageEncode,  &m_pageAlarm};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;

@@ -6,6 +6,7 @@
 #include "devblocks.h"
 #include "lock.h"
 #include "page3gdlg.h"
+#include "pagealarmdlg.h"
 #include "pageencodeaudio.h"
 #include "pageencodesetdlg.h"
 #include "pageenergydlg.h"
@@ -97,6 +98,7 @@ private:
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
     CPageEncodeSetDlg m_pageEncode;
+    CPageAlarmDlg m_pageAlarm;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -33,6 +33,7 @@ const ConfigPageRow kConfigPages[] = {
     {kPage3g, 5, IDD_PAGE_3G, 0, {{0x5100, 38}}, {{0x5200, 38}}},
     {kPageEncode, 7, IDD_PAGE_ENCODE, 0, {{0x1700, 608}, {0x1100, 324}}, {{0x1800, 152}, {0x1200, 81}}},
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
+    {kPageAlarm, 10, IDD_PAGE_ALARM, 0, {{0x2500, 992}}, {{0x2600, 248}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
 };

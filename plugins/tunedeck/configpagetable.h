@@ -56,6 +56,7 @@ const int kPage3g = 4;
 const int kPageEncode = 6;
 const int kPageRecord = 7;
 const int kPageRecordSearch = 10;
+const int kPageAlarm = 11;
 const int kPageSnapshotSearch = 12;
 const int kPageEncodeAudio = 16;
 const int kPageEnergy = 17;

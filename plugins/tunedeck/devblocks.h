@@ -145,6 +145,33 @@ struct DevOsdBlock {
     DevOsdRecord channels[4];
 };
 
+// One alarm input: its week (the buckets' preset bytes unused) and what it sets off. Only bits 0 to 3
+// of the masks mean outputs or channels 1 to 4.
+struct DevAlarmInputRecord {
+    uint8_t byInput;  // 0 to 3
+    uint8_t byEnable;
+    char szName[18];
+    DevDaySchedule days[7];
+    uint32_t dwOutputs;
+    uint8_t byOutputTime;  // seconds
+    uint32_t dwSnapshotChannels;
+    uint8_t bySnapshots;
+    uint32_t dwRecordChannels;
+    uint8_t byRecordTime;  // seconds
+    uint8_t byBuzzer;
+    uint8_t reserved1;
+    uint8_t byEmail;
+    uint8_t reserved2[4];
+    uint8_t byContact;  // 0 normally open, 1 normally closed
+    uint8_t byArmed;
+    uint8_t byScanInterval;  // seconds
+};
+
+// The four alarm inputs (GET 0x2500; SET 0x2600 carries one record).
+struct DevAlarmBlock {
+    DevAlarmInputRecord inputs[4];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(DevParamFrameHead) == 14, "frame head");
@@ -174,3 +201,12 @@ static_assert(sizeof(DevOsdRecord) == 81, "OSD record");
 static_assert(offsetof(DevOsdRecord, wTitleX) == 13, "title position");
 static_assert(offsetof(DevOsdRecord, szTitle) == 17, "title text");
 static_assert(sizeof(DevOsdBlock) == 324, "OSD block");
+static_assert(sizeof(DevAlarmInputRecord) == 248, "alarm input");
+static_assert(offsetof(DevAlarmInputRecord, dwOutputs) == 223, "alarm outputs");
+static_assert(offsetof(DevAlarmInputRecord, dwSnapshotChannels) == 228, "snapshot channels");
+static_assert(offsetof(DevAlarmInputRecord, dwRecordChannels) == 233, "record channels");
+static_assert(offsetof(DevAlarmInputRecord, byBuzzer) == 238, "buzzer");
+static_assert(offsetof(DevAlarmInputRecord, byEmail) == 240, "mail");
+static_assert(offsetof(DevAlarmInputRecord, byContact) == 245, "contact type");
+static_assert(offsetof(DevAlarmInputRecord, byScanInterval) == 247, "scan interval");
+static_assert(sizeof(DevAlarmBlock) == 992, "alarm block");

@@ -9,17 +9,6 @@ namespace {
 const int kChannels = 4;
 const uint32_t kCmdGetRecord = 0x1D00;
 const uint32_t kCmdSetRecord = 0x1E00;
-
-SYSTEMTIME TodayAt(int hour, int minute, int second)
-{
-    SYSTEMTIME time = {};
-    ::GetLocalTime(&time);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = 0;
-    return time;
-}
 }  // namespace
 
 CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord), m_bListFilled(false)

@@ -13,6 +13,7 @@
 #define IDD_PAGE_RECORD 149
 #define IDD_RECORD_SETTING 163
 #define IDD_PAGE_ENCODE 139
+#define IDD_PAGE_ALARM 151
 
 // Manager.
 #define IDC_PAGE_TREE 2000
@@ -145,6 +146,28 @@
 #define IDC_OSD_TITLE_BOTTOM_RIGHT 2011
 #define IDC_OSD_TITLE_CENTRE 2042
 
+// Alarm input page: the input, its switches, its week, what it sets off.
+#define IDC_ALARM_INPUT 1264
+#define IDC_ALARM_ENABLE 1294
+#define IDC_ALARM_NAME 1082
+#define IDC_ALARM_CONTACT 1266
+#define IDC_ALARM_ARM 2018
+#define IDC_ALARM_SCAN 1675
+#define IDC_ALARM_SET 1008
+#define IDC_ALARM_BAR_SUNDAY 1485
+#define IDC_ALARM_BAR_MONDAY 1479
+#define IDC_ALARM_RECORD1 1302
+#define IDC_ALARM_RECORD_TIME 2024
+#define IDC_ALARM_SNAPSHOT1 1297
+#define IDC_ALARM_SNAPSHOT2 1299
+#define IDC_ALARM_SNAPSHOT3 1300
+#define IDC_ALARM_SNAPSHOT4 1301
+#define IDC_ALARM_SNAPSHOTS 2025
+#define IDC_ALARM_OUTPUT1 1487
+#define IDC_ALARM_OUTPUT_TIME 2026
+#define IDC_ALARM_BUZZER 1290
+#define IDC_ALARM_EMAIL 1291
+
 // Week editor: day boxes Sunday to Saturday, pickers start and end of buckets 1 to 4, their presets.
 #define IDC_WEEK_SUNDAY 1195
 #define IDC_WEEK_START1 1204
@@ -207,11 +230,17 @@
 #define IDS_WEEK_NO_DAY 53266
 #define IDS_WEEK_NOTE 53267
 
-// Encoding page: language texts, and the fixed texts of its lists and messages.
+// Encoding and alarm input pages: language texts, and the fixed texts of their lists and messages.
 #define IDS_ENCODE_BITRATE_RANGE 53023
 #define IDS_ENCODE_IFRAME_RANGE 52887
 #define IDS_ENCODE_SUB_ABOVE_MAIN 52983
+#define IDS_ALARM_INPUT 52932
+#define IDS_ALARM_NORMALLY_OPEN 52851
+#define IDS_ALARM_NORMALLY_CLOSED 52852
+#define IDS_ALARM_BYTE_RANGE 5300
 #define IDS_ENCODE_TITLE_TOO_LONG 5301
+#define IDS_ALARM_ARM 5302
+#define IDS_ALARM_DISARM 5303
 #define IDS_ENCODE_H264 5304
 #define IDS_ENCODE_QCIF 5305
 #define IDS_ENCODE_CIF 5306

@@ -540,7 +540,7 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Tree positions of the panel's pages.
-const int kNormalPage = 1, k3gPage = 3, kAudioPage = 5, kPowerPage = 7;
+const int kNormalPage = 1, k3gPage = 3, kAudioPage = 5, kPowerPage = 8;
 }  // namespace
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)

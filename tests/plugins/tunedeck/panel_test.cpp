@@ -160,6 +160,40 @@ public:
             Put(osd, 81 * c + 17, "Bus 7");
         }
         m_blocks[0x1100] = osd;
+        // Alarm inputs, four 248-byte records: input, enabled, name (18), seven days of four 7-byte
+        // buckets and an enable byte, output mask (4), output time, snapshot mask (4), snapshots, record
+        // mask (4), recording time, buzzer, spare, mail, four spare, contact type, armed, scan interval.
+        // The masks carry bits beyond the four the page owns; the buckets' preset bytes are not used.
+        Bytes alarm(992, 0);
+        for (int i = 0; i < 4; ++i) {
+            const size_t at = 248 * size_t(i);
+            alarm[at] = uint8_t(i);
+            alarm[at + 1] = 1;
+            Put(alarm, at + 2, ("Door " + std::to_string(i + 1)).c_str());
+            for (int day = 0; day < 7; ++day) {
+                for (int k = 0; k < 4; ++k)
+                    alarm[at + 20 + 29 * day + 7 * k + 6] = uint8_t(0x70 + k);
+            }
+            alarm[at + 223] = 0x02;  // output 2, and bit 20
+            alarm[at + 225] = 0x10;
+            alarm[at + 227] = 20;
+            alarm[at + 228] = 0x03;  // channels 1 and 2, and bit 21
+            alarm[at + 230] = 0x20;
+            alarm[at + 232] = 2;
+            alarm[at + 233] = 0x0A;  // channels 2 and 4, and bit 8
+            alarm[at + 234] = 0x01;
+            alarm[at + 237] = 60;
+            alarm[at + 238] = 1;
+            alarm[at + 239] = 0x9C;
+            for (int k = 0; k < 4; ++k)
+                alarm[at + 241 + k] = uint8_t(0x90 + k);
+            alarm[at + 245] = uint8_t(i % 2);
+            alarm[at + 247] = 5;
+        }
+        const uint8_t monday[6] = {8, 0, 0, 18, 0, 0};  // input 1, Monday 08:00-18:00
+        memcpy(&alarm[20 + 29], monday, 6);
+        alarm[20 + 29 + 28] = 1;
+        m_blocks[0x2500] = alarm;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -214,6 +248,8 @@ private:
             }
             if (command == 0x1200 && length == 81)
                 merge(0x1100, 81 * size_t(payload[0]), payload, 81);
+            if (command == 0x2600 && length == 248)
+                merge(0x2500, 248 * size_t(payload[0]), payload, 248);
             return 1;
         }
         auto block = m_blocks.find(command);
@@ -445,7 +481,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
                                                 L"Mobile Network",     L"Video Encoding",  L"Audio Encoding",
-                                                L"Record Schedule",    L"\x7701\x7535\x6A21\x5F0F"};
+                                                L"Record Schedule",    L"Alarm Input",     L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -677,7 +713,7 @@ TEST_F(TunedeckPanel, MobileOperatorTheListLacksIsKeptUnlessPicked)
 TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
-    SelectPage(7);
+    SelectPage(8);
     HWND page = PageWith(2012);
     EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
@@ -781,10 +817,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 8u);
+    ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[7]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[8]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -1397,6 +1433,196 @@ TEST_F(TunedeckPanel, EncodingPageWithoutChannelsAsksAndSendsNothing)
     PressSet();
     PressRefresh();
     EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The alarm input page ---
+
+namespace {
+
+const wchar_t kAlarmPage[] = L"Alarm Input";
+const int kAfterEnable[21] = {1082, 1266, 1675, 2018, 1008, 1302, 1303, 1304, 1305, 1297, 1299,
+                              1300, 1301, 1487, 1488, 1489, 1490, 1290, 2024, 2025, 2026};
+
+void PickInput(HWND page, int index)
+{
+    SendDlgItemMessageW(page, 1264, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1264, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1264)));
+}
+
+std::vector<UINT> Boxes(HWND page, std::vector<int> ids)
+{
+    std::vector<UINT> states;
+    for (int id : ids)
+        states.push_back(IsDlgButtonChecked(page, id));
+    return states;
+}
+
+TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes alarm = m_device.Block(0x2500);
+    m_device.ClearTranscript();
+    SelectPageLabelled(kAlarmPage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2500u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1264);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), 4);
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 1264, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Alarm Input 4");
+    SendDlgItemMessageW(page, 1266, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Normally Closed");
+
+    EXPECT_EQ(IsDlgButtonChecked(page, 1294), UINT(BST_CHECKED));
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Door 1");
+    EXPECT_EQ(Selection(page, 1266), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_UNCHECKED));
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_EQ(ItemTextOf(page, 1675), L"5");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));  // "Enable" has the last word
+    const UINT on = BST_CHECKED, off = BST_UNCHECKED;
+    EXPECT_EQ(Boxes(page, {1302, 1303, 1304, 1305}), std::vector<UINT>({off, on, off, on}));
+    EXPECT_EQ(Boxes(page, {1297, 1299, 1300, 1301}), std::vector<UINT>({on, on, off, off}));
+    EXPECT_EQ(Boxes(page, {1487, 1488, 1489, 1490}), std::vector<UINT>({off, on, off, off}));
+    EXPECT_EQ(ItemTextOf(page, 2024), L"60");
+    EXPECT_EQ(ItemTextOf(page, 2025), L"2");
+    EXPECT_EQ(ItemTextOf(page, 2026), L"20");
+    EXPECT_EQ(IsDlgButtonChecked(page, 1290), on);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1291)));
+
+    // Input 3 from the block; a new name and channels 1 and 3 to record.
+    m_device.ClearTranscript();
+    PickInput(page, 2);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Door 3");
+    EXPECT_EQ(Selection(page, 1266), 0);
+    SetDlgItemTextW(page, 1082, L"Back door");
+    for (int id : {1302, 1303, 1304, 1305})
+        CheckDlgButton(page, id, id == 1302 || id == 1304 ? BST_CHECKED : BST_UNCHECKED);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x2600u);
+    Bytes expected = Slice(alarm, 2 * 248, 248);
+    memset(&expected[2], 0, 18);
+    memcpy(&expected[2], "Back door", 9);
+    expected[233] = 0x05;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+
+    SetDlgItemTextW(page, 1082, L"");
+    PressRefresh();
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Back door");
+    EXPECT_EQ(Selection(page, 1264), 2);
+}
+
+TEST_F(TunedeckPanel, AlarmPageRefusesNumbersAboveAByte)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPageLabelled(kAlarmPage);
+    HWND page = PageWith(1264);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        int id;
+        size_t at;
+    } edits[] = {{2024, 237}, {2025, 232}, {2026, 227}, {1675, 247}};
+    for (const auto& edit : edits) {
+        const std::wstring before = ItemTextOf(page, edit.id);
+        SetDlgItemTextW(page, edit.id, L"300");
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Transcript().empty()) << edit.id;
+        EXPECT_EQ(closer.Texts(), std::vector<std::wstring>({L"Please enter a number from 0 to 255"})) << edit.id;
+        SetDlgItemTextW(page, edit.id, L"255");
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u) << edit.id;
+        EXPECT_EQ(m_device.Sets()[0].payload[edit.at], 255) << edit.id;
+        SetDlgItemTextW(page, edit.id, before.c_str());
+    }
+}
+
+TEST_F(TunedeckPanel, AlarmEnableAndArmingSwitchTheirControls)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPageLabelled(kAlarmPage);
+    HWND page = PageWith(1264);
+    SendMessageW(GetDlgItem(page, 1294), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1294), UINT(BST_UNCHECKED));
+    for (int id : kAfterEnable)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    for (int id : {1294, 1264, 1485, 1479, 1484})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    SendMessageW(GetDlgItem(page, 1294), BM_CLICK, 0, 0);
+    for (int id : kAfterEnable)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // Armed: the scan interval can be set; disarmed it cannot.
+    SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_CHECKED));
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x64A4\x9632");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));
+    SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1675)));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload[246], 0);
+}
+
+TEST_F(TunedeckPanel, AlarmWeekEditorWritesTheInputsWeekAndKeepsThePresetBytes)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes alarm = m_device.Block(0x2500);
+    SelectPageLabelled(kAlarmPage);
+    HWND page = PageWith(1264);
+    PickInput(page, 1);
+    CEditorDriver driver([](HWND editor) {
+        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(editor, 1194)));
+    });
+    Click(page, 1008);
+    ASSERT_TRUE(driver.Finish());
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    ASSERT_EQ(sent.size(), 248u);
+    EXPECT_EQ(sent[0], 1);
+    for (int day = 0; day < 7; ++day) {
+        for (int k = 0; k < 4; ++k) {
+            const Bytes full = {0, 0, 0, 23, 59, 59, uint8_t(0x70 + k)};
+            EXPECT_EQ(Slice(sent, 20 + 29 * day + 7 * k, 7), full) << day << k;
+        }
+        EXPECT_EQ(sent[20 + 29 * day + 28], 1) << day;
+    }
+    EXPECT_EQ(Slice(sent, 223, 25), Slice(alarm, 248 + 223, 25));
+}
+
+TEST_F(TunedeckPanel, AlarmInputsListedUpToFour)
+{
+    struct Case {
+        uint8_t reported;
+        LRESULT listed;
+    } cases[] = {{0, 0}, {6, 4}, {2, 2}};
+    for (const Case& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[149] = c.reported;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectPageLabelled(kAlarmPage);
+        HWND page = PageWith(1264);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), c.listed) << int(c.reported);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_EQ(m_device.Sets().size(), c.listed ? 1u : 0u) << int(c.reported);
+        if (c.listed == 0) {
+            EXPECT_EQ(ItemTextOf(page, 1082), L"") << int(c.reported);
+        }
+    }
 }
 
 }  // namespace
