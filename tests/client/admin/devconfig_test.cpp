@@ -440,14 +440,16 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// A control somewhere below a window, by its id; a shown one first, as the panel's pages share ids.
+// A control somewhere below a window, by its id; one on the shown page first, as the panel's pages
+// share ids (the dialog itself may be hidden: the pages' own visibility counts).
 HWND FindControl(HWND root, int id)
 {
     struct Search {
+        HWND root;
         int id;
         HWND found;
         HWND shown;
-    } search{id, nullptr, nullptr};
+    } search{root, id, nullptr, nullptr};
     EnumChildWindows(
         root,
         [](HWND child, LPARAM value) -> BOOL {
@@ -456,8 +458,10 @@ HWND FindControl(HWND root, int id)
                 return TRUE;
             if (!s->found)
                 s->found = child;
-            if (!IsWindowVisible(child))
-                return TRUE;
+            for (HWND w = child; w && w != s->root; w = GetParent(w)) {
+                if (!(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE))
+                    return TRUE;
+            }
             s->shown = child;
             return FALSE;
         },
