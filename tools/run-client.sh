@@ -580,3 +580,56 @@ if command -v xdotool >/dev/null; then
   wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
+
+# The configuration panel's video encoding and alarm input pages (devconfig-encoding.png,
+# devconfig-alarm.png): the same vehicle's configuration as above, a further run. The panel's tree sits
+# at a fixed place in the centred dialog (the panel 1 pixel in and 30 down in the dialog, the tree 5 in
+# and 10 down in the panel, 180 wide): a click on its empty lower part gives it the keyboard without
+# choosing an item, and typing a page's first letters chooses it; each page reads its device's blocks
+# when first shown, which the fake logs.
+devconfig_tree_type() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + 1 + 5 + 90))" "$((Y + 30 + 10 + 380))" click 1
+  sleep 1
+  xdotool type --delay 50 "$1"
+}
+if command -v xdotool >/dev/null; then
+  echo "flags 3" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Return
+    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
+      sleep 2
+      devconfig_tree_type "Video"
+      if wait_until 20 since_mark '^device .* read 0x1100'; then
+        sleep 2
+        screenshot devconfig-encoding
+      else
+        echo "the encoding page did not read the device: see $build/fakeplatform.log" >&2
+      fi
+      sleep 2
+      devconfig_tree_type "Alarm"
+      if wait_until 20 since_mark '^device .* read 0x2500'; then
+        sleep 2
+        screenshot devconfig-alarm
+      else
+        echo "the alarm input page did not read the device: see $build/fakeplatform.log" >&2
+      fi
+    else
+      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
