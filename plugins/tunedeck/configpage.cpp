@@ -86,3 +86,24 @@ void CConfigPage::ShowPrompt(const std::wstring& text)
     // The caption is the family's own Chinese text, which the ANSI code page may lack.
     ::MessageBoxW(m_hWnd, text.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }
+
+void CConfigPage::FillNumberedList(int id, int textId, int count)
+{
+    ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
+    const std::string word = GetLangText(textId);
+    for (int n = 1; n <= count; ++n) {
+        const std::string item = word + " " + std::to_string(n);
+        ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    if (count > 0)
+        ::SendDlgItemMessageW(m_hWnd, id, CB_SETCURSEL, 0, 0);
+}
+
+int CConfigPage::SelectedEntry(int id, int limit) const
+{
+    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCOUNT, 0, 0));
+    if (count <= 0)
+        return -1;
+    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCURSEL, 0, 0));
+    return selected >= 0 && selected < limit ? selected : 0;
+}

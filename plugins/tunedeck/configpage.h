@@ -43,6 +43,11 @@ protected:
     std::string GetItemTextA(int id) const;
     // Fills a drop-down list with texts of the string table or language file, in order.
     void FillList(int id, const std::string* texts, int count);
+    // Fills a drop-down list with "<text> 1" to "<text> count" and selects the first.
+    void FillNumberedList(int id, int textId, int count);
+    // The selection of a numbered list that holds at most limit entries: -1 when the list is empty, 0
+    // when nothing is picked.
+    int SelectedEntry(int id, int limit) const;
     // A message box with the panel's prompt caption.
     void ShowPrompt(const std::wstring& text);
     // A text of the plug-in's string table as it stands (the family's fixed texts), or empty.

@@ -110,7 +110,7 @@ struct DevRecordBlock {
 struct DevStreamRecord {
     uint8_t byChannel;  // 0 to 3
     char szName[65];
-    uint8_t byResolution;  // 0 QCIF, 1 CIF, 3 Half D1, 4 D1
+    uint8_t byResolution;   // 0 QCIF, 1 CIF, 3 Half D1, 4 D1
     uint8_t byBitrateMode;  // 0 variable, 1 constant
     uint8_t byFrameRate;    // 1 to 30
     uint16_t wIFrame;       // 1 to 149

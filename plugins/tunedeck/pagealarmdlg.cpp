@@ -18,11 +18,11 @@ const int kOutputBoxes[4] = {IDC_ALARM_OUTPUT1, IDC_ALARM_OUTPUT1 + 1, IDC_ALARM
 const int kSnapshotBoxes[4] = {IDC_ALARM_SNAPSHOT1, IDC_ALARM_SNAPSHOT2, IDC_ALARM_SNAPSHOT3, IDC_ALARM_SNAPSHOT4};
 const int kRecordBoxes[4] = {IDC_ALARM_RECORD1, IDC_ALARM_RECORD1 + 1, IDC_ALARM_RECORD1 + 2, IDC_ALARM_RECORD1 + 3};
 // What "Enable" enables: every control of the input but the bars and the input list.
-const int kFollowEnable[] = {IDC_ALARM_NAME,        IDC_ALARM_CONTACT,     IDC_ALARM_SCAN,        IDC_ALARM_ARM,
-                             IDC_ALARM_SET,         IDC_ALARM_RECORD1,     IDC_ALARM_RECORD1 + 1, IDC_ALARM_RECORD1 + 2,
-                             IDC_ALARM_RECORD1 + 3, IDC_ALARM_SNAPSHOT1,   IDC_ALARM_SNAPSHOT2,   IDC_ALARM_SNAPSHOT3,
-                             IDC_ALARM_SNAPSHOT4,   IDC_ALARM_OUTPUT1,     IDC_ALARM_OUTPUT1 + 1, IDC_ALARM_OUTPUT1 + 2,
-                             IDC_ALARM_OUTPUT1 + 3, IDC_ALARM_BUZZER,      IDC_ALARM_RECORD_TIME, IDC_ALARM_SNAPSHOTS,
+const int kFollowEnable[] = {IDC_ALARM_NAME,        IDC_ALARM_CONTACT,   IDC_ALARM_SCAN,        IDC_ALARM_ARM,
+                             IDC_ALARM_SET,         IDC_ALARM_RECORD1,   IDC_ALARM_RECORD1 + 1, IDC_ALARM_RECORD1 + 2,
+                             IDC_ALARM_RECORD1 + 3, IDC_ALARM_SNAPSHOT1, IDC_ALARM_SNAPSHOT2,   IDC_ALARM_SNAPSHOT3,
+                             IDC_ALARM_SNAPSHOT4,   IDC_ALARM_OUTPUT1,   IDC_ALARM_OUTPUT1 + 1, IDC_ALARM_OUTPUT1 + 2,
+                             IDC_ALARM_OUTPUT1 + 3, IDC_ALARM_BUZZER,    IDC_ALARM_RECORD_TIME, IDC_ALARM_SNAPSHOTS,
                              IDC_ALARM_OUTPUT_TIME};
 static_assert(sizeof(kFollowEnable) / sizeof(kFollowEnable[0]) == 21, "the controls after Enable");
 
@@ -111,26 +111,12 @@ void CPageAlarmDlg::OnShowWindow(BOOL show, UINT status)
 
 void CPageAlarmDlg::FillInputList()
 {
-    ::SendDlgItemMessageW(m_hWnd, IDC_ALARM_INPUT, CB_RESETCONTENT, 0, 0);
-    // The block holds four inputs, however many the device reports.
-    const int count = m_pManage ? std::min<int>(m_pManage->GetSysInfo().byAlarmIn, kInputs) : 0;
-    const std::string word = GetLangText(IDS_ALARM_INPUT);
-    for (int n = 1; n <= count; ++n) {
-        const std::string item = word + " " + std::to_string(n);
-        ::SendDlgItemMessageA(m_hWnd, IDC_ALARM_INPUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    }
-    if (count > 0)
-        ::SendDlgItemMessageW(m_hWnd, IDC_ALARM_INPUT, CB_SETCURSEL, 0, 0);
+    // The block holds four, however many the device reports.
+    FillNumberedList(IDC_ALARM_INPUT, IDS_ALARM_INPUT,
+                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byAlarmIn, kInputs) : 0);
 }
 
-int CPageAlarmDlg::SelectedInput() const
-{
-    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_ALARM_INPUT, CB_GETCOUNT, 0, 0));
-    if (count <= 0)
-        return -1;
-    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_ALARM_INPUT, CB_GETCURSEL, 0, 0));
-    return selected >= 0 && selected < kInputs ? selected : 0;
-}
+int CPageAlarmDlg::SelectedInput() const { return SelectedEntry(IDC_ALARM_INPUT, kInputs); }
 
 void CPageAlarmDlg::ShowParams() { FillInput(); }
 
@@ -252,8 +238,7 @@ bool CPageAlarmDlg::SaveParams()
     return SelectedInput() >= 0 && Collect() == 1;
 }
 
-void CPageAlarmDlg::SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end,
-                                  int)
+void CPageAlarmDlg::SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end, int)
 {
     const int i = SelectedInput();
     if (i < 0 || day < 0 || day >= 7 || bucket < 0 || bucket >= 4)

@@ -102,9 +102,12 @@ BOOL CPageEncodeSetDlg::OnInitDialog()
 {
     CConfigPage::OnInitDialog();
     Translate();
-    const int limits[][2] = {{IDC_ENCODE_NAME, kNameLimit},         {IDC_ENCODE_MAIN_BITRATE, kBitrateDigits},
-                             {IDC_ENCODE_SUB_BITRATE, kBitrateDigits}, {IDC_ENCODE_MAIN_IFRAME, kIFrameDigits},
-                             {IDC_ENCODE_SUB_IFRAME, kIFrameDigits},   {IDC_OSD_TITLE, kTitleLimit}};
+    const int limits[][2] = {{IDC_ENCODE_NAME, kNameLimit},
+                             {IDC_ENCODE_MAIN_BITRATE, kBitrateDigits},
+                             {IDC_ENCODE_SUB_BITRATE, kBitrateDigits},
+                             {IDC_ENCODE_MAIN_IFRAME, kIFrameDigits},
+                             {IDC_ENCODE_SUB_IFRAME, kIFrameDigits},
+                             {IDC_OSD_TITLE, kTitleLimit}};
     for (const auto& limit : limits)
         ::SendDlgItemMessageW(m_hWnd, limit[0], EM_LIMITTEXT, static_cast<WPARAM>(limit[1]), 0);
     std::string rates[kFrameRates];
@@ -146,26 +149,12 @@ void CPageEncodeSetDlg::OnShowWindow(BOOL show, UINT status)
 
 void CPageEncodeSetDlg::FillChannelList()
 {
-    ::SendDlgItemMessageW(m_hWnd, IDC_ENCODE_CHANNEL, CB_RESETCONTENT, 0, 0);
-    // The blocks hold four channels, however many the device reports.
-    const int count = m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0;
-    const std::string word = GetLangText(IDS_CHANNEL);
-    for (int n = 1; n <= count; ++n) {
-        const std::string item = word + " " + std::to_string(n);
-        ::SendDlgItemMessageA(m_hWnd, IDC_ENCODE_CHANNEL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    }
-    if (count > 0)
-        ::SendDlgItemMessageW(m_hWnd, IDC_ENCODE_CHANNEL, CB_SETCURSEL, 0, 0);
+    // The block holds four, however many the device reports.
+    FillNumberedList(IDC_ENCODE_CHANNEL, IDS_CHANNEL,
+                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
-int CPageEncodeSetDlg::SelectedChannel() const
-{
-    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_ENCODE_CHANNEL, CB_GETCOUNT, 0, 0));
-    if (count <= 0)
-        return -1;
-    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_ENCODE_CHANNEL, CB_GETCURSEL, 0, 0));
-    return selected >= 0 && selected < kChannels ? selected : 0;
-}
+int CPageEncodeSetDlg::SelectedChannel() const { return SelectedEntry(IDC_ENCODE_CHANNEL, kChannels); }
 
 void CPageEncodeSetDlg::ShowParams() { FillChannel(); }
 
@@ -195,8 +184,8 @@ void CPageEncodeSetDlg::FillChannel()
     SetItemTextA(IDC_ENCODE_SUB_IFRAME, std::to_string(s.wIFrame));
 
     const int timeAt = FindTimePosition(o.wTimeX, o.wTimeY, m.byResolution);
-    const int titleAt =
-        FindTitlePosition(o.wTitleX, o.wTitleY, m.byResolution, TitleLength(o.szTitle, sizeof(o.szTitle)));
+    const int titleAt = FindTitlePosition(o.wTitleX, o.wTitleY, m.byResolution,
+                                          TitleLength(o.szTitle, sizeof(o.szTitle)));
     CheckPosition(kTimeRadios, timeAt);
     CheckPosition(kTitleRadios, titleAt);
     // Time and title never share a place.

@@ -54,26 +54,12 @@ void CPageRecordDlg::OnShowWindow(BOOL show, UINT status)
 
 void CPageRecordDlg::FillChannelList()
 {
-    ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_RESETCONTENT, 0, 0);
-    // The block holds four channels, however many the device reports.
-    const int count = m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0;
-    const std::string word = GetLangText(IDS_CHANNEL);
-    for (int n = 1; n <= count; ++n) {
-        const std::string item = word + " " + std::to_string(n);
-        ::SendDlgItemMessageA(m_hWnd, IDC_RECORD_CHANNEL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    }
-    if (count > 0)
-        ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_SETCURSEL, 0, 0);
+    // The block holds four, however many the device reports.
+    FillNumberedList(IDC_RECORD_CHANNEL, IDS_CHANNEL,
+                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
-int CPageRecordDlg::SelectedChannel() const
-{
-    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCOUNT, 0, 0));
-    if (count <= 0)
-        return -1;
-    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCURSEL, 0, 0));
-    return selected >= 0 && selected < kChannels ? selected : 0;
-}
+int CPageRecordDlg::SelectedChannel() const { return SelectedEntry(IDC_RECORD_CHANNEL, kChannels); }
 
 void CPageRecordDlg::ShowParams() { FillChannel(SelectedChannel()); }
 

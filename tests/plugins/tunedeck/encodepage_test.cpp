@@ -206,8 +206,7 @@ TEST(EncodePage, PositionsFollowTheResolutionAndTheTitle)
         {"QCIF: none", 0, Page::kBottomRight, Page::kTopRight, "abc", 0, 0, 0, 0},
         {"no places", 1, -1, -1, "abc", 0, 0, 0, 0},
         // A title wider than the picture starts at its edge instead of wrapping round.
-        {"CIF title wider than the picture", 1, Page::kBottomLeft, Page::kTopRight, std::string(50, 'w'), 1, 270, 1,
-         1},
+        {"CIF title wider than the picture", 1, Page::kBottomLeft, Page::kTopRight, std::string(50, 'w'), 1, 270, 1, 1},
         {"CIF wide title centred", 1, Page::kTopLeft, Page::kCentre, std::string(50, 'w'), 1, 1, 1, 135},
     };
     for (const Case& c : cases) {

@@ -1271,7 +1271,10 @@ LRESULT Selection(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_G
 
 std::wstring ItemTextOf(HWND page, int id) { return TextOf(GetDlgItem(page, id)); }
 
-Bytes Slice(const Bytes& block, size_t at, size_t count) { return Bytes(block.begin() + at, block.begin() + at + count); }
+Bytes Slice(const Bytes& block, size_t at, size_t count)
+{
+    return Bytes(block.begin() + at, block.begin() + at + count);
+}
 
 TEST_F(TunedeckPanel, EncodingPageReadsTheChannelAndWritesItsRecordsBack)
 {
@@ -1410,8 +1413,8 @@ TEST_F(TunedeckPanel, EncodingTimeAndTitleRadiosKeepApart)
         const int* others;  // the group that follows
         int disabled;
     } cases[] = {
-        {2010, kTimeRadios, 2}, {2042, kTimeRadios, 4}, {2012, kTitleRadios, 1}, {2009, kTitleRadios, 0},
-        {2011, kTimeRadios, 3},
+        {2010, kTimeRadios, 2},  {2042, kTimeRadios, 4}, {2012, kTitleRadios, 1},
+        {2009, kTitleRadios, 0}, {2011, kTimeRadios, 3},
     };
     for (const Case& c : cases) {
         SendDlgItemMessageW(page, c.click, BM_CLICK, 0, 0);
