@@ -544,7 +544,7 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Tree positions of the panel's pages.
-const int kNormalPage = 1, k3gPage = 3, kAudioPage = 5, kPowerPage = 8;
+const int kNormalPage = 1, k3gPage = 3, kEncodingPage = 4, kAudioPage = 5, kAlarmPage = 7, kPowerPage = 8;
 }  // namespace
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
@@ -632,4 +632,47 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
     EXPECT_EQ(again.DeviceBlock(v.idno, 0x5100)[37], otherOperator);
     EXPECT_EQ(again.DeviceBlock(v.idno, 0x6600)[0], lowPower ? 0 : 1);
     again.Stop();
+}
+
+TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
+{
+    const InstalledPanels installed;
+    // The vehicle whose device keeps its changes for the run (the case above changes other blocks).
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        ASSERT_TRUE(ShowPage(panel, kEncodingPage));
+        HWND bitrate = FindControl(panel, 1049);
+        ASSERT_NE(bitrate, nullptr);
+        SetWindowTextW(bitrate, L"1536");
+        PressSet(panel);
+        ASSERT_TRUE(ShowPage(panel, kAlarmPage));
+        HWND name = FindControl(panel, 1082);
+        ASSERT_NE(name, nullptr);
+        SetWindowTextW(name, L"Side door");
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set :
+         {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0", " set 0x2600 248 bytes at record 0"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    const std::string streams = platform->DeviceBlock(v.idno, 0x1700);
+    ASSERT_EQ(streams.size(), 608u);
+    EXPECT_EQ(uint8_t(streams[73]) | uint8_t(streams[74]) << 8, 1536);
+
+    // Opened again, both pages read the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        ASSERT_TRUE(ShowPage(panel, kEncodingPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1049)), L"1536");
+        ASSERT_TRUE(ShowPage(panel, kAlarmPage));
+        EXPECT_EQ(TextOf(FindControl(panel, 1082)), L"Side door");
+        dlg.DestroyWindow();
+    }
 }
