@@ -87,10 +87,10 @@ void CConfigPage::ShowPrompt(const std::wstring& text)
     ::MessageBoxW(m_hWnd, text.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }
 
-void CConfigPage::FillNumberedList(int id, int textId, int count)
+void CConfigPage::FillNumberedList(int id, int langKey, int count)
 {
     ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
-    const std::string word = GetLangText(textId);
+    const std::string word = GetLangText(langKey);
     for (int n = 1; n <= count; ++n) {
         const std::string item = word + " " + std::to_string(n);
         ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));

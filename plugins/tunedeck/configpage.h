@@ -44,7 +44,7 @@ protected:
     // Fills a drop-down list with texts of the string table or language file, in order.
     void FillList(int id, const std::string* texts, int count);
     // Fills a drop-down list with "<text> 1" to "<text> count" and selects the first.
-    void FillNumberedList(int id, int textId, int count);
+    void FillNumberedList(int id, int langKey, int count);
     // The selection of a numbered list that holds at most limit entries: -1 when the list is empty, 0
     // when nothing is picked.
     int SelectedEntry(int id, int limit) const;

@@ -127,12 +127,12 @@ BOOL CPageEncodeSetDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPageEncodeSetDlg::FillTableList(int id, const int* textIds, int count)
+void CPageEncodeSetDlg::FillTableList(int id, const int* tableIds, int count)
 {
     // The family's fixed texts, which the ANSI code page may lack.
     ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i) {
-        const std::wstring item = TableTextW(textIds[i]);
+        const std::wstring item = TableTextW(tableIds[i]);
         ::SendDlgItemMessageW(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
 }
@@ -279,9 +279,9 @@ int CPageEncodeSetDlg::CollectEntry(int channel, const Entry& entry, DevStreamBl
     DevStreamRecord& m = stream.main[channel];
     DevStreamRecord& s = stream.sub[channel];
     DevOsdRecord& o = osd.channels[channel];
-    auto refuse = [refusal](int textId, bool fixed, int control, const char* reset) {
+    auto refuse = [refusal](int key, bool fixed, int control, const char* reset) {
         if (refusal)
-            *refusal = {textId, fixed, control, reset};
+            *refusal = {key, fixed, control, reset};
         return 0;
     };
     const uint8_t c = static_cast<uint8_t>(channel);
@@ -388,8 +388,8 @@ void CPageEncodeSetDlg::ShowRefusal(const Refusal& refusal)
 {
     if (refusal.nResetControl && refusal.pszReset)
         SetItemTextA(refusal.nResetControl, refusal.pszReset);
-    ShowPrompt(refusal.bFixedText ? TableTextW(refusal.nMessageTextId)
-                                  : AnsiToWide(GetLangText(refusal.nMessageTextId)));
+    ShowPrompt(refusal.bFixedText ? TableTextW(refusal.nMessageKey)
+                                  : AnsiToWide(GetLangText(refusal.nMessageKey)));
 }
 
 bool CPageEncodeSetDlg::SaveParams()

@@ -24,7 +24,7 @@ public:
     // Why Collect stopped: the message (a language text, or a fixed one of the string table) and the
     // edit put back to its default (0: none).
     struct Refusal {
-        int nMessageTextId;
+        int nMessageKey;
         bool bFixedText;
         int nResetControl;
         const char* pszReset;
@@ -67,7 +67,7 @@ private:
     // The channel the list shows, 0 when none is picked, -1 when the list is empty.
     int SelectedChannel() const;
     void FillChannelList();
-    void FillTableList(int id, const int* textIds, int count);
+    void FillTableList(int id, const int* tableIds, int count);
     Entry ReadEntry() const;
     void ShowRefusal(const Refusal& refusal);
     int CheckedPosition(const int* radios) const;

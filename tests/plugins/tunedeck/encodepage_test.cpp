@@ -76,7 +76,7 @@ TEST(EncodePage, NumbersOutsideTheirRangeAreRefusedWithTheDefaultPutBack)
         std::string Page::Entry::*field;
         const char* text;
         int accepted;
-        int messageTextId;
+        int messageKey;
         int control;
         const char* reset;
     } cases[] = {
@@ -112,7 +112,7 @@ TEST(EncodePage, NumbersOutsideTheirRangeAreRefusedWithTheDefaultPutBack)
             EXPECT_EQ(stored, atoi(c.text)) << c.name;
             continue;
         }
-        EXPECT_EQ(refusal.nMessageTextId, c.messageTextId) << c.name;
+        EXPECT_EQ(refusal.nMessageKey, c.messageKey) << c.name;
         EXPECT_FALSE(refusal.bFixedText) << c.name;
         EXPECT_EQ(refusal.nResetControl, c.control) << c.name;
         EXPECT_STREQ(refusal.pszReset, c.reset) << c.name;
@@ -139,7 +139,7 @@ TEST(EncodePage, SubStreamAboveTheMainOneIsRefused)
             EXPECT_EQ(b.stream.sub[3].byResolution, c.subItem);
             EXPECT_EQ(b.stream.sub[3].byChannel, 3);
         } else {
-            EXPECT_EQ(refusal.nMessageTextId, 52983);
+            EXPECT_EQ(refusal.nMessageKey, 52983);
             EXPECT_EQ(refusal.nResetControl, 0);
             EXPECT_EQ(b.stream.sub[3].byResolution, 0x5A);
             // The main stream's fields before the check are written.
@@ -181,7 +181,7 @@ TEST(EncodePage, CifTitleOnTheTimesLineIsLimited)
             EXPECT_EQ(Page::FieldText(b.osd.channels[0].szTitle, 64), c.text) << c.name;
             continue;
         }
-        EXPECT_EQ(refusal.nMessageTextId, IDS_ENCODE_TITLE_TOO_LONG) << c.name;
+        EXPECT_EQ(refusal.nMessageKey, IDS_ENCODE_TITLE_TOO_LONG) << c.name;
         EXPECT_TRUE(refusal.bFixedText) << c.name;
         EXPECT_EQ(b.osd.channels[0].szTitle[0], 0x3C) << c.name;
     }
