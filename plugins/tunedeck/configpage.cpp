@@ -19,6 +19,7 @@ void CConfigPage::OnShowWindow(BOOL show, UINT status)
     CDialog::OnShowWindow(show, status);
     if (show && !m_bShownOnce && m_pManage) {
         m_bShownOnce = true;
+        OnFirstShow();
         m_pManage->RefreshPage(m_nIndex, 1);
     }
 }

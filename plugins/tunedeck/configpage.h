@@ -22,6 +22,8 @@ public:
     virtual void* GetBlock(uint32_t command) = 0;
     // Shows the blocks in the controls.
     virtual void ShowParams() {}
+    // Runs once, when the page is first shown, before its first read (a page lists its channels here).
+    virtual void OnFirstShow() {}
     // Takes the controls into the blocks; false stops the page's Set.
     virtual bool SaveParams() { return true; }
     // The channel a read of the page's row asks for: 0 none, 1 on a channel, -1 skips the read.

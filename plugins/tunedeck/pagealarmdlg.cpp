@@ -65,10 +65,7 @@ void ReadBoxes(HWND page, const int* ids, bool* boxes)
 }
 }  // namespace
 
-CPageAlarmDlg::CPageAlarmDlg() : CConfigPage(IDD_PAGE_ALARM, kPageAlarm), m_bListFilled(false)
-{
-    memset(&m_block, 0, sizeof(m_block));
-}
+CPageAlarmDlg::CPageAlarmDlg() : CConfigPage(IDD_PAGE_ALARM, kPageAlarm) { memset(&m_block, 0, sizeof(m_block)); }
 
 void* CPageAlarmDlg::GetBlock(uint32_t command)
 {
@@ -99,17 +96,7 @@ BOOL CPageAlarmDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPageAlarmDlg::OnShowWindow(BOOL show, UINT status)
-{
-    // The inputs are listed before the first read shows the selected one.
-    if (show && !m_bListFilled) {
-        FillInputList();
-        m_bListFilled = true;
-    }
-    CConfigPage::OnShowWindow(show, status);
-}
-
-void CPageAlarmDlg::FillInputList()
+void CPageAlarmDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_ALARM_INPUT, IDS_ALARM_INPUT,

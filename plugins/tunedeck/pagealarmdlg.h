@@ -28,6 +28,8 @@ public:
     void ShowParams() override;
     bool SaveParams() override;
     BOOL OnInitDialog() override;
+    // Lists the inputs before the first read shows the selected one.
+    void OnFirstShow() override;
 
     void SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end,
                        int preset) override;
@@ -45,13 +47,11 @@ public:
     const DevAlarmBlock& GetAlarmBlock() const { return m_block; }
 
 protected:
-    void OnShowWindow(BOOL show, UINT status) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The input the list shows, 0 when none is picked, -1 when the list is empty.
     int SelectedInput() const;
-    void FillInputList();
     Entry ReadEntry() const;
     void ApplyArming();
     void ApplyEnabling();
@@ -60,5 +60,4 @@ private:
     DevAlarmBlock m_block;
     CAlarmStatic m_bars[7];
     CFont m_font;
-    bool m_bListFilled;
 };

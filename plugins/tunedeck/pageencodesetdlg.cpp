@@ -65,7 +65,7 @@ bool ShareALine(int time, int title)
 }
 }  // namespace
 
-CPageEncodeSetDlg::CPageEncodeSetDlg() : CConfigPage(IDD_PAGE_ENCODE, kPageEncode), m_bListFilled(false)
+CPageEncodeSetDlg::CPageEncodeSetDlg() : CConfigPage(IDD_PAGE_ENCODE, kPageEncode)
 {
     memset(&m_stream, 0, sizeof(m_stream));
     memset(&m_osd, 0, sizeof(m_osd));
@@ -137,17 +137,7 @@ void CPageEncodeSetDlg::FillTableList(int id, const int* tableIds, int count)
     }
 }
 
-void CPageEncodeSetDlg::OnShowWindow(BOOL show, UINT status)
-{
-    // The channels are listed before the first read asks for the selected one.
-    if (show && !m_bListFilled) {
-        FillChannelList();
-        m_bListFilled = true;
-    }
-    CConfigPage::OnShowWindow(show, status);
-}
-
-void CPageEncodeSetDlg::FillChannelList()
+void CPageEncodeSetDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_ENCODE_CHANNEL, IDS_CHANNEL,
@@ -388,8 +378,7 @@ void CPageEncodeSetDlg::ShowRefusal(const Refusal& refusal)
 {
     if (refusal.nResetControl && refusal.pszReset)
         SetItemTextA(refusal.nResetControl, refusal.pszReset);
-    ShowPrompt(refusal.bFixedText ? TableTextW(refusal.nMessageKey)
-                                  : AnsiToWide(GetLangText(refusal.nMessageKey)));
+    ShowPrompt(refusal.bFixedText ? TableTextW(refusal.nMessageKey) : AnsiToWide(GetLangText(refusal.nMessageKey)));
 }
 
 bool CPageEncodeSetDlg::SaveParams()

@@ -36,6 +36,8 @@ public:
     void ShowParams() override;
     bool SaveParams() override;
     BOOL OnInitDialog() override;
+    // Lists the channels before the first read shows the selected one.
+    void OnFirstShow() override;
 
     // The selected channel's records in the controls; nothing when the list is empty.
     void FillChannel();
@@ -60,13 +62,11 @@ public:
     const DevOsdBlock& GetOsdBlock() const { return m_osd; }
 
 protected:
-    void OnShowWindow(BOOL show, UINT status) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The channel the list shows, 0 when none is picked, -1 when the list is empty.
     int SelectedChannel() const;
-    void FillChannelList();
     void FillTableList(int id, const int* tableIds, int count);
     Entry ReadEntry() const;
     void ShowRefusal(const Refusal& refusal);
@@ -79,5 +79,4 @@ private:
     DevOsdBlock m_osd;
     // One channel's main and sub record, as Set sends them.
     DevStreamRecord m_setStreams[2];
-    bool m_bListFilled;
 };

@@ -11,10 +11,7 @@ const uint32_t kCmdGetRecord = 0x1D00;
 const uint32_t kCmdSetRecord = 0x1E00;
 }  // namespace
 
-CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord), m_bListFilled(false)
-{
-    memset(&m_block, 0, sizeof(m_block));
-}
+CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord) { memset(&m_block, 0, sizeof(m_block)); }
 
 void* CPageRecordDlg::GetBlock(uint32_t command)
 {
@@ -42,17 +39,7 @@ BOOL CPageRecordDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPageRecordDlg::OnShowWindow(BOOL show, UINT status)
-{
-    // The channels are listed before the first read shows the selected one.
-    if (show && !m_bListFilled) {
-        FillChannelList();
-        m_bListFilled = true;
-    }
-    CConfigPage::OnShowWindow(show, status);
-}
-
-void CPageRecordDlg::FillChannelList()
+void CPageRecordDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_RECORD_CHANNEL, IDS_CHANNEL,

@@ -33,6 +33,18 @@ Page::Entry ValidEntry()
     return entry;
 }
 
+// A valid entry with a main resolution (sub QCIF), the places of time and title and the title.
+Page::Entry PlacedEntry(int resolutionItem, int time, int title, const std::string& text)
+{
+    Page::Entry entry = ValidEntry();
+    entry.nMainResolution = resolutionItem;
+    entry.nSubResolution = 0;
+    entry.nTimePosition = time;
+    entry.nTitlePosition = title;
+    entry.title = text;
+    return entry;
+}
+
 struct Blocks {
     Blocks()
     {
@@ -169,12 +181,7 @@ TEST(EncodePage, CifTitleOnTheTimesLineIsLimited)
     };
     for (const Case& c : cases) {
         Blocks b;
-        Page::Entry entry = ValidEntry();
-        entry.nMainResolution = c.resolutionItem;
-        entry.nSubResolution = 0;
-        entry.nTimePosition = c.time;
-        entry.nTitlePosition = c.title;
-        entry.title = c.text;
+        const Page::Entry entry = PlacedEntry(c.resolutionItem, c.time, c.title, c.text);
         Page::Refusal refusal = {};
         ASSERT_EQ(Page::CollectEntry(0, entry, b.stream, b.osd, &refusal), c.accepted) << c.name;
         if (c.accepted) {
@@ -211,12 +218,7 @@ TEST(EncodePage, PositionsFollowTheResolutionAndTheTitle)
     };
     for (const Case& c : cases) {
         Blocks b;
-        Page::Entry entry = ValidEntry();
-        entry.nMainResolution = c.resolutionItem;
-        entry.nSubResolution = 0;
-        entry.nTimePosition = c.time;
-        entry.nTitlePosition = c.title;
-        entry.title = c.text;
+        const Page::Entry entry = PlacedEntry(c.resolutionItem, c.time, c.title, c.text);
         ASSERT_EQ(Page::CollectEntry(1, entry, b.stream, b.osd, nullptr), 1) << c.name;
         const DevOsdRecord& o = b.osd.channels[1];
         EXPECT_EQ(o.byChannel, 1) << c.name;
