@@ -11,7 +11,8 @@
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
-# (map.png) and a vehicle's remote configuration (devconfig.png). The fake platform stops with vexra.exe.
+# (map.png), a vehicle's remote configuration (devconfig.png) and the polling setup of a window that
+# polls a group (tour-setup.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -455,17 +456,10 @@ intercom_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -
 ptt_logged() { grep -q "ptt $1 " "$build/fakeplatform.log" 2>/dev/null; }
 # The fake's log since line $log_mark: this run's lines, not the earlier runs'.
 since_mark() { tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" 2>/dev/null | grep -q "$1"; }
-intercom_click() {
-  local X Y WINDOW WIDTH HEIGHT SCREEN
-  eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
-}
-if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
-  # Display flag 8 offers the tree's talk entry from the next login on.
-  echo "flags 3,8" >&3
-  versions=$build/bin/Versions.ini
-  cp "$versions" "$versions.keep"
-  printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
+# A further run of the client with the fake's display flags $1, logging in by itself; true once it has
+# logged in and its tree is subscribed. end_run stops it.
+start_run() {
+  echo "flags $1" >&3
   set_ini "$config_ini" LOGIN AUTO_LOGIN 1
   log_mark=$(wc -l <"$build/fakeplatform.log")
   "$root/tools/wine-run.sh" vexra.exe &
@@ -473,6 +467,27 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
   then
     sleep 3
+    return 0
+  fi
+  echo "the client did not log in: see $build/fakeplatform.log" >&2
+  return 1
+}
+end_run() {
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+}
+intercom_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
+  # Display flag 8 offers the tree's talk entry from the next login on.
+  versions=$build/bin/Versions.ini
+  cp "$versions" "$versions.keep"
+  printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
+  if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Up Up Up Up Up Return
@@ -489,13 +504,9 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
     else
       echo "the intercom did not open" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
+  end_run
   mv "$versions.keep" "$versions"
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 
 # The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
@@ -504,14 +515,7 @@ fi
 # with it while the fake platform logs the talk.
 if command -v xdotool >/dev/null; then
   talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
-  echo "flags 3,8,10" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if [ -n "$talker" ] && wait_until 60 since_mark 'download \(maptab\|alarmshield\)' &&
-    wait_until 30 since_mark 'running state subscribed'; then
-    sleep 3
+  if [ -n "$talker" ] && start_run 3,8,10; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Up Up Up Up Up Return
@@ -521,33 +525,19 @@ if command -v xdotool >/dev/null; then
     else
       echo "no talk reached the fake platform: see $build/fakeplatform.log" >&2
     fi
-  else
-    echo "the client did not log in for the voice page: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
 # The map page (map.png): with display flag 5 the main window opens with the map beside a column of the
 # grid, started at the user's start view (the fleet's city at zoom 11) with the fake's map markers and
 # its depot area; the map's base data and the markers' addresses take a few seconds.
 if [ -n "$fake_pid" ]; then
-  echo "flags 3,5" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 8
+  if start_run 3,5; then
+    sleep 5
     screenshot map
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
 # The remote configuration of a vehicle (devconfig.png): a further run; the first vehicle's menu (it
@@ -555,81 +545,109 @@ fi
 # configuration" entry, the second from the menu's end; the dialog's panel reads the device
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
+# The serial ports and data-centre pages (devconfig-serial.png and devconfig-centre.png) in the same
+# dialog: a click on the panel's tree (its root row: the panel sits 30 pixels down the dialog, the tree 5
+# and 10 pixels into the panel), then Down from the root, item by item, until the fake's device logs the
+# page's first read, whatever pages stand before it in the tree.
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+devconfig_down_to() {
+  for _ in $(seq 20); do
+    xdotool key Down
+    wait_until 2 since_mark "^device .* read $1" && return 0
+  done
+  return 1
+}
+shoot_serial_and_centre() {
+  devconfig_click 40 49
+  sleep 1
+  xdotool key Home
+  if devconfig_down_to 0x0B00; then
+    sleep 2
+    screenshot devconfig-serial
+  else
+    echo "the serial ports page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+  if devconfig_down_to 0x3300; then
+    sleep 2
+    screenshot devconfig-centre
+  else
+    echo "the data-centre page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+}
+# The video encoding and alarm input pages (devconfig-encoding.png, devconfig-alarm.png) the same way:
+# the encoding page's first read ends with the display block (0x1100), the alarm page's is 0x2500.
+shoot_encoding_and_alarm() {
+  devconfig_click 40 49
+  sleep 1
+  xdotool key Home
+  if devconfig_down_to 0x1100; then
+    sleep 2
+    screenshot devconfig-encoding
+  else
+    echo "the encoding page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+  if devconfig_down_to 0x2500; then
+    sleep 2
+    screenshot devconfig-alarm
+  else
+    echo "the alarm input page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+}
 if command -v xdotool >/dev/null; then
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
+  if start_run 3; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Return
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
       sleep 3
       screenshot devconfig
+      shoot_encoding_and_alarm
+      shoot_serial_and_centre
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi
 
-# The configuration panel's video encoding and alarm input pages (devconfig-encoding.png,
-# devconfig-alarm.png): the same vehicle's configuration as above, a further run. The panel's tree sits
-# at a fixed place in the centred dialog (the panel 1 pixel in and 30 down in the dialog, the tree 5 in
-# and 10 down in the panel, 180 wide): a click on its empty lower part gives it the keyboard without
-# choosing an item, and typing a page's first letters chooses it; each page reads its device's blocks
-# when first shown, which the fake logs.
-devconfig_tree_type() {
-  local X Y WINDOW WIDTH HEIGHT SCREEN
-  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
-  xdotool mousemove "$((X + 1 + 5 + 90))" "$((Y + 30 + 10 + 380))" click 1
-  sleep 1
-  xdotool type --delay 50 "$1"
-}
-if command -v xdotool >/dev/null; then
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
-    xdotool mousemove 50 159 click 3
+# The polling setup (tour-setup.png): a poll group of the first three vehicles' first channels is
+# written into the user's folder before the login (the file as the client saves it: a 36-byte group
+# record, then 8 bytes per entry). On the poll-group tab the group starts polling in window 1 from its
+# menu's last entry; window 1's menu then offers the setup as its second entry.
+tour_setup_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Polling setup"'; }
+if command -v xdotool >/dev/null && command -v python3 >/dev/null; then
+  groups=$(dirname "$config_ini")/$(field user)_127.0.0.1/VideoPollGroup
+  mkdir -p "$groups"
+  python3 - "$groups/GroupInfo.ini" <<'PY'
+import struct, sys
+entries = [(1001, 0), (1002, 0), (1003, 0)]
+with open(sys.argv[1], "wb") as f:
+    f.write(struct.pack("<32si", b"Depot tour", len(entries)))
+    for device, channel in entries:
+        f.write(struct.pack("<ii", device, channel))
+PY
+  if start_run 3; then
+    xdotool mousemove 113 84 click 1
     sleep 1
-    xdotool key Up Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
+    xdotool mousemove 75 145 click 1
+    sleep 0.5
+    xdotool click 3
+    sleep 1
+    xdotool key Up Return
+    sleep 2
+    xdotool mousemove 424 300 click 3
+    sleep 1
+    xdotool key Down Down Return
+    if wait_until 20 tour_setup_shown; then
       sleep 2
-      devconfig_tree_type "Video"
-      if wait_until 20 since_mark '^device .* read 0x1100'; then
-        sleep 2
-        screenshot devconfig-encoding
-      else
-        echo "the encoding page did not read the device: see $build/fakeplatform.log" >&2
-      fi
-      sleep 2
-      devconfig_tree_type "Alarm"
-      if wait_until 20 since_mark '^device .* read 0x2500'; then
-        sleep 2
-        screenshot devconfig-alarm
-      else
-        echo "the alarm input page did not read the device: see $build/fakeplatform.log" >&2
-      fi
+      screenshot tour-setup
     else
-      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+      echo "the polling setup did not open" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  end_run
 fi

@@ -7,11 +7,13 @@
 #include "lock.h"
 #include "page3gdlg.h"
 #include "pagealarmdlg.h"
+#include "pagecomdlg.h"
 #include "pageencodeaudio.h"
 #include "pageencodesetdlg.h"
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pagemidwaredtu.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
@@ -99,6 +101,8 @@ private:
     CPageRecordDlg m_pageRecord;
     CPageEncodeSetDlg m_pageEncode;
     CPageAlarmDlg m_pageAlarm;
+    CPageComDlg m_pageCom;
+    CPageMidwareDtu m_pageMidware;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -36,6 +36,8 @@ const ConfigPageRow kConfigPages[] = {
     {kPageAlarm, 10, IDD_PAGE_ALARM, 0, {{0x2500, 992}}, {{0x2600, 248}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
+    {kPageSerial, 11, IDD_PAGE_SERIAL, 0, {{0x0B00, 210}}, {{0x0C00, 210}}},
+    {kPageDataCenter, 12, IDD_PAGE_CENTER, 0, {{0x3300, 728}}, {{0x3200, 104}}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 

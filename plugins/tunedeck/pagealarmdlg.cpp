@@ -215,7 +215,7 @@ int CPageAlarmDlg::Collect()
         return 0;
     if (CollectEntry(i, ReadEntry(), m_block.inputs[i]))
         return 1;
-    ShowPrompt(AnsiToWide(GetLangText(IDS_ALARM_BYTE_RANGE)));
+    ShowPrompt(IDS_ALARM_BYTE_RANGE);
     return 0;
 }
 

@@ -378,7 +378,10 @@ void CPageEncodeSetDlg::ShowRefusal(const Refusal& refusal)
 {
     if (refusal.nResetControl && refusal.pszReset)
         SetItemTextA(refusal.nResetControl, refusal.pszReset);
-    ShowPrompt(refusal.bFixedText ? TableTextW(refusal.nMessageKey) : AnsiToWide(GetLangText(refusal.nMessageKey)));
+    if (refusal.bFixedText)
+        ShowTablePrompt(refusal.nMessageKey);
+    else
+        ShowPrompt(refusal.nMessageKey);
 }
 
 bool CPageEncodeSetDlg::SaveParams()

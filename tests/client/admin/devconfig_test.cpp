@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -440,33 +441,30 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// A control somewhere below a window, by its id; one on the shown page first, as the panel's pages
-// share ids (the dialog itself may be hidden: the pages' own visibility counts).
-HWND FindControl(HWND root, int id)
+// The first window below `root` that `match` takes, or null.
+HWND FindBelow(HWND root, const std::function<bool(HWND)>& match)
 {
     struct Search {
-        HWND root;
-        int id;
+        const std::function<bool(HWND)>* match;
         HWND found;
-        HWND shown;
-    } search{root, id, nullptr, nullptr};
+    } search{&match, nullptr};
     EnumChildWindows(
         root,
         [](HWND child, LPARAM value) -> BOOL {
             auto* s = reinterpret_cast<Search*>(value);
-            if (GetDlgCtrlID(child) != s->id)
+            if (!(*s->match)(child))
                 return TRUE;
-            if (!s->found)
-                s->found = child;
-            for (HWND w = child; w && w != s->root; w = GetParent(w)) {
-                if (!(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE))
-                    return TRUE;
-            }
-            s->shown = child;
+            s->found = child;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.shown ? search.shown : search.found;
+    return search.found;
+}
+
+// A control somewhere below a window, by its id.
+HWND FindControl(HWND root, int id)
+{
+    return FindBelow(root, [id](HWND child) { return GetDlgCtrlID(child) == id; });
 }
 
 // The panel's first page's list somewhere below the panel's window.
@@ -521,16 +519,23 @@ std::wstring TextOf(HWND control)
     return text;
 }
 
-// The panel's page at this position under the tree's root, selected as a click would.
-bool ShowPage(HWND panel, int position)
+// Selects the tree's pages in turn, as clicks would, until the page shown (the dialog itself stays
+// hidden) holds this control; that page, or null. Pages come and go in the tree, and some controls' ids recur on other pages.
+HWND ShowPageWith(HWND panel, int controlId)
 {
     HWND tree = FindControl(panel, 2000);
     if (!tree)
-        return false;
-    HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree));
-    for (int i = 0; i < position && item; ++i)
-        item = TreeView_GetNextSibling(tree, item);
-    return item && TreeView_SelectItem(tree, item);
+        return nullptr;
+    for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
+         item = TreeView_GetNextSibling(tree, item)) {
+        TreeView_SelectItem(tree, item);
+        HWND control = FindBelow(panel, [controlId](HWND child) {
+            return GetDlgCtrlID(child) == controlId && (GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE);
+        });
+        if (control)
+            return GetParent(control);
+    }
+    return nullptr;
 }
 
 void PressSet(HWND panel)
@@ -543,8 +548,8 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-// Tree positions of the panel's pages.
-const int kNormalPage = 1, k3gPage = 3, kEncodingPage = 4, kAudioPage = 5, kAlarmPage = 7, kPowerPage = 8;
+// A control of each page the cases read.
+const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2015;
 }  // namespace
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
@@ -563,18 +568,21 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
+        HWND page = nullptr;
 
-        ASSERT_TRUE(ShowPage(panel, kNormalPage));
-        HWND name = FindControl(panel, 1456);
+        page = ShowPageWith(panel, kNormalPage);
+        ASSERT_NE(page, nullptr);
+        HWND name = FindControl(page, 1456);
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(TextOf(name), Wide(before.substr(0, before.find('\0'))));
         SetWindowTextW(name, L"Night bus 7");
         PressSet(panel);
 
-        ASSERT_TRUE(ShowPage(panel, k3gPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
-        EXPECT_EQ(TextOf(FindControl(panel, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
-        HWND operatorList = FindControl(panel, 2036);
+        page = ShowPageWith(panel, k3gPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1807)), Wide(mobile.substr(2, mobile.find('\0', 2) - 2)));
+        EXPECT_EQ(TextOf(FindControl(page, 1814)), Wide(mobile.substr(20, mobile.find('\0', 20) - 20)));
+        HWND operatorList = FindControl(page, 2036);
         ASSERT_NE(operatorList, nullptr);
         const LRESULT shown = SendMessageW(operatorList, CB_GETCURSEL, 0, 0);
         ASSERT_GE(shown, 0);
@@ -586,12 +594,14 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
                      reinterpret_cast<LPARAM>(operatorList));
         PressSet(panel);
 
-        ASSERT_TRUE(ShowPage(panel, kAudioPage));
-        EXPECT_EQ(SendMessageW(FindControl(panel, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
-        EXPECT_EQ(SendMessageW(FindControl(panel, 1019), CB_GETCURSEL, 0, 0), audio[7]);
+        page = ShowPageWith(panel, kAudioPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendMessageW(FindControl(page, 2002), BM_GETCHECK, 0, 0), audio[0] ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(SendMessageW(FindControl(page, 1019), CB_GETCURSEL, 0, 0), audio[7]);
 
-        ASSERT_TRUE(ShowPage(panel, kPowerPage));
-        HWND normal = FindControl(panel, 2012), low = FindControl(panel, 2013);
+        page = ShowPageWith(panel, kPowerPage);
+        ASSERT_NE(page, nullptr);
+        HWND normal = FindControl(page, 2012), low = FindControl(page, 2013);
         ASSERT_TRUE(normal && low);
         EXPECT_EQ(SendMessageW(low, BM_GETCHECK, 0, 0), lowPower ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(SendMessageW(normal, BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
@@ -610,13 +620,17 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
-        ASSERT_TRUE(ShowPage(panel, kNormalPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1456)), L"Night bus 7");
-        ASSERT_TRUE(ShowPage(panel, k3gPage));
-        HWND operatorList = FindControl(panel, 2036);
+        HWND page = nullptr;
+        page = ShowPageWith(panel, kNormalPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1456)), L"Night bus 7");
+        page = ShowPageWith(panel, k3gPage);
+        ASSERT_NE(page, nullptr);
+        HWND operatorList = FindControl(page, 2036);
         EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
-        ASSERT_TRUE(ShowPage(panel, kPowerPage));
-        EXPECT_EQ(SendMessageW(FindControl(panel, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        page = ShowPageWith(panel, kPowerPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendMessageW(FindControl(page, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
         dlg.DestroyWindow();
     }
 
@@ -634,24 +648,93 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
     again.Stop();
 }
 
-TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
+namespace {
+// A control of the serial ports page and of the data-centre page.
+const int kSerialPage = 1216, kCentrePage = 1933;
+
+void Choose(HWND page, int id, int index)
+{
+    HWND list = FindControl(page, id);
+    SendMessageW(list, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+}  // namespace
+
+TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
 {
     const InstalledPanels installed;
-    // The vehicle whose device keeps its changes for the run (the case above changes other blocks).
     const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string serial = platform->DeviceBlock(v.idno, 0x0B00);
+    const std::string centres = platform->DeviceBlock(v.idno, 0x3300);
+    ASSERT_EQ(serial.size(), 210u);
+    ASSERT_EQ(centres.size(), 728u);
+    const int address = static_cast<uint8_t>(serial[40]) == 200 ? 201 : 200;
+    const int port = static_cast<uint8_t>(centres[104 + 3]) | static_cast<uint8_t>(centres[104 + 4]) << 8;
+    const int newPort = port == 7100 ? 7101 : 7100;
     {
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
-        ASSERT_TRUE(ShowPage(panel, kEncodingPage));
-        HWND bitrate = FindControl(panel, 1049);
-        ASSERT_NE(bitrate, nullptr);
-        SetWindowTextW(bitrate, L"1536");
+        HWND page = ShowPageWith(panel, kSerialPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_GT(SendMessageW(FindControl(page, 1216), CB_GETCOUNT, 0, 0), 0);
+        HWND addressEdit = FindControl(page, 1238);
+        EXPECT_EQ(TextOf(addressEdit), std::to_wstring(static_cast<uint8_t>(serial[40])));
+        SetWindowTextW(addressEdit, std::to_wstring(address).c_str());
         PressSet(panel);
-        ASSERT_TRUE(ShowPage(panel, kAlarmPage));
-        HWND name = FindControl(panel, 1082);
-        ASSERT_NE(name, nullptr);
-        SetWindowTextW(name, L"Side door");
+
+        page = ShowPageWith(panel, kCentrePage);
+        ASSERT_NE(page, nullptr);
+        Choose(page, 1933, 1);
+        EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(port));
+        SetWindowTextW(FindControl(page, 1094), std::to_wstring(newPort).c_str());
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    // Only the chosen centre's port changed.
+    std::string expected = centres;
+    expected[104 + 3] = static_cast<char>(newPort & 0xFF);
+    expected[104 + 4] = static_cast<char>(newPort >> 8);
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x3300), expected);
+
+    // Opened again, the panel reads them back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kSerialPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1238)), std::to_wstring(address));
+        page = ShowPageWith(panel, kCentrePage);
+        ASSERT_NE(page, nullptr);
+        Choose(page, 1933, 1);
+        EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
+{
+    const InstalledPanels installed;
+    // The vehicle whose device keeps its changes for the run (the cases above change other blocks).
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    // A control of the encoding page and of the alarm input page.
+    const int kEncodingPage = 1049, kAlarmPage = 1264;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kEncodingPage);
+        ASSERT_NE(page, nullptr);
+        SetWindowTextW(FindControl(page, 1049), L"1536");
+        PressSet(panel);
+        page = ShowPageWith(panel, kAlarmPage);
+        ASSERT_NE(page, nullptr);
+        SetWindowTextW(FindControl(page, 1082), L"Side door");
         PressSet(panel);
         EXPECT_TRUE(dlg.alerts.empty());
         dlg.DestroyWindow();
@@ -669,10 +752,12 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         HWND panel = dlg.GetPanelWnd();
-        ASSERT_TRUE(ShowPage(panel, kEncodingPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1049)), L"1536");
-        ASSERT_TRUE(ShowPage(panel, kAlarmPage));
-        EXPECT_EQ(TextOf(FindControl(panel, 1082)), L"Side door");
+        HWND page = ShowPageWith(panel, kEncodingPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1049)), L"1536");
+        page = ShowPageWith(panel, kAlarmPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
         dlg.DestroyWindow();
     }
 }
