@@ -548,8 +548,8 @@ devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep 
 # The pages in the same dialog, each shot once the fake's device logs the page's first read (a page
 # reads its blocks when first shown): a click on the panel's tree (the panel sits 1 pixel right of and
 # 30 below the dialog's corner, its tree 5 and 10 pixels into it), Home, then Down item by item,
-# whatever pages stand before it in the tree. The Wi-Fi page searches first: its Search button lies at
-# a fixed place of the panel.
+# whatever pages stand before it in the tree (so the pages go in tree order). The Wi-Fi page searches
+# first: its Search button lies at a fixed place of the panel.
 devconfig_click() {
   local X Y WINDOW WIDTH HEIGHT SCREEN
   eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
@@ -592,6 +592,8 @@ if command -v xdotool >/dev/null; then
       screenshot devconfig
       shoot_devconfig_page 0x5900 devconfig-wifi search_wifi
       shoot_devconfig_page 0x6800 devconfig-ports
+      shoot_devconfig_page 0x1100 devconfig-encoding
+      shoot_devconfig_page 0x2500 devconfig-alarm
       shoot_devconfig_page 0x0B00 devconfig-serial
       shoot_devconfig_page 0x3300 devconfig-centre
     else

@@ -33,10 +33,9 @@ CConfigManage::CConfigManage()
     memset(&m_out, 0, sizeof(m_out));
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
-    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageCom,     &m_pageMidware,
-                            &m_pageWifi,    &m_pagePortBind};
+    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,       &m_pageEncodeAudio, &m_pageEnergy,
+                            &m_pageNetwork, &m_pageRecord,  &m_pageCom,      &m_pageMidware,     &m_pageWifi,
+                            &m_pagePortBind, &m_pageEncode, &m_pageAlarm};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -172,10 +171,9 @@ CConfigPage* CConfigManage::GetPage(int index) const
 
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
-    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
-                            &m_pageCom,     &m_pageMidware,
-                            &m_pageWifi,    &m_pagePortBind};
+    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,       &m_pageEncodeAudio, &m_pageEnergy,
+                            &m_pageNetwork, &m_pageRecord,  &m_pageCom,      &m_pageMidware,     &m_pageWifi,
+                            &m_pagePortBind, &m_pageEncode, &m_pageAlarm};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;
@@ -251,8 +249,9 @@ int CConfigManage::RefreshPage(int index, int newSearch)
     if (!row || !page)
         return -1;
     for (const PageExchange& get : row->gets) {
-        if (get.nCommand != 0)
-            GetDevParam(get.nCommand, page->GetBlock(get.nCommand), get.nSize);
+        const int channel = get.nCommand != 0 ? page->ReadChannel(get.nCommand) : -1;
+        if (channel >= 0)
+            GetDevParam(get.nCommand, page->GetBlock(get.nCommand), get.nSize, channel);
     }
     page->ShowParams();
     return -1;

@@ -6,8 +6,10 @@
 #include "devblocks.h"
 #include "lock.h"
 #include "page3gdlg.h"
+#include "pagealarmdlg.h"
 #include "pagecomdlg.h"
 #include "pageencodeaudio.h"
+#include "pageencodesetdlg.h"
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
@@ -99,6 +101,8 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageEncodeSetDlg m_pageEncode;
+    CPageAlarmDlg m_pageAlarm;
     CPageComDlg m_pageCom;
     CPageMidwareDtu m_pageMidware;
     CPageWifiDlg m_pageWifi;

@@ -31,6 +31,7 @@ void CConfigPage::OnShowWindow(BOOL show, UINT status)
     CDialog::OnShowWindow(show, status);
     if (show && !m_bShownOnce && m_pManage) {
         m_bShownOnce = true;
+        OnFirstShow();
         m_pManage->RefreshPage(m_nIndex, 1);
     }
 }
@@ -77,16 +78,27 @@ void CConfigPage::FillList(int id, const std::string* texts, int count)
         ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
 }
 
-void CConfigPage::FillChannels(int id, int count)
+void CConfigPage::FillNumberedList(int id, int langKey, int count)
 {
     ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
-    const std::string word = GetLangText(IDS_CHANNEL);
+    const std::string word = GetLangText(langKey);
     for (int n = 1; n <= count; ++n) {
         const std::string item = word + " " + std::to_string(n);
         ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     }
     if (count > 0)
         ::SendDlgItemMessageW(m_hWnd, id, CB_SETCURSEL, 0, 0);
+}
+
+void CConfigPage::FillChannels(int id, int count) { FillNumberedList(id, IDS_CHANNEL, count); }
+
+int CConfigPage::SelectedEntry(int id, int limit) const
+{
+    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCOUNT, 0, 0));
+    if (count <= 0)
+        return -1;
+    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCURSEL, 0, 0));
+    return selected >= 0 && selected < limit ? selected : 0;
 }
 
 void CConfigPage::SelectEntry(int id, long long index)
@@ -196,9 +208,9 @@ std::wstring CConfigPage::WideFromAnsi(const std::string& text)
     return wide;
 }
 
-void CConfigPage::ShowPrompt(int textId)
+void CConfigPage::ShowPrompt(int langKey)
 {
-    ::MessageBoxW(m_hWnd, WideFromAnsi(GetLangText(textId)).c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
+    ::MessageBoxW(m_hWnd, WideFromAnsi(GetLangText(langKey)).c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }
 
 // The family's own Chinese texts, which the ANSI code page may lack.

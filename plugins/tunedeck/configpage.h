@@ -22,8 +22,12 @@ public:
     virtual void* GetBlock(uint32_t command) = 0;
     // Shows the blocks in the controls.
     virtual void ShowParams() {}
+    // Runs once, when the page is first shown, before its first read (a page lists its channels here).
+    virtual void OnFirstShow() {}
     // Takes the controls into the blocks; false stops the page's Set.
     virtual bool SaveParams() { return true; }
+    // The channel a read of the page's row asks for: 0 none, 1 on a channel, -1 skips the read.
+    virtual int ReadChannel(uint32_t) const { return 0; }
     // After SaveParams: whether a SET command of the page's row goes out (a page may check its blocks
     // each on its own).
     virtual bool SaveSet(uint32_t) { return true; }
@@ -52,6 +56,11 @@ protected:
     std::string GetItemTextA(int id) const;
     // Fills a drop-down list with texts of the string table or language file, in order.
     void FillList(int id, const std::string* texts, int count);
+    // Fills a drop-down list with "<text> 1" to "<text> count" and selects the first.
+    void FillNumberedList(int id, int langKey, int count);
+    // The selection of a numbered list that holds at most limit entries: -1 when the list is empty, 0
+    // when nothing is picked.
+    int SelectedEntry(int id, int limit) const;
     // Lists channels 1 to count by the language file's word for a channel and selects the first.
     void FillChannels(int id, int count);
     // Selects an entry of a drop-down list; a value the list has no entry for leaves none selected.
@@ -77,7 +86,7 @@ protected:
     void ShowAddress(int id, const char* field, size_t size);
     void TakeAddress(int id, char* field, size_t size);
     // The panel's message box (caption "提示", OK) with a text of the language file, or of the string table.
-    void ShowPrompt(int textId);
+    void ShowPrompt(int langKey);
     void ShowTablePrompt(int tableId);
 
     CConfigManage* m_pManage;

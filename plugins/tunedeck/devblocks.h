@@ -106,6 +106,72 @@ struct DevRecordBlock {
     uint8_t byUpload[4];  // upload after recording, channels 1 to 4
 };
 
+// One camera stream's encoding; the sub stream's record leaves the name alone.
+struct DevStreamRecord {
+    uint8_t byChannel;  // 0 to 3
+    char szName[65];
+    uint8_t byResolution;   // 0 QCIF, 1 CIF, 3 Half D1, 4 D1
+    uint8_t byBitrateMode;  // 0 variable, 1 constant
+    uint8_t byFrameRate;    // 1 to 30
+    uint16_t wIFrame;       // 1 to 149
+    uint8_t reserved1[2];
+    uint16_t wBitrate;  // kbit/s, 32 to 4000
+    uint8_t reserved2;
+};
+
+// The streams of four channels (GET 0x1700): the main streams, then the sub streams. A write (SET
+// 0x1800) carries one channel's main record followed by its sub record.
+struct DevStreamBlock {
+    DevStreamRecord main[4];
+    DevStreamRecord sub[4];
+};
+
+// One channel's on-screen time and title, placed in pixels of the picture.
+struct DevOsdRecord {
+    uint8_t byChannel;
+    uint8_t byShowTime;
+    uint8_t reserved1[3];
+    uint16_t wTimeX;
+    uint16_t wTimeY;
+    uint8_t byShowTitle;
+    uint8_t reserved2[3];
+    uint16_t wTitleX;
+    uint16_t wTitleY;
+    char szTitle[64];
+};
+
+// The on-screen display of four channels (GET 0x1100; SET 0x1200 carries one record).
+struct DevOsdBlock {
+    DevOsdRecord channels[4];
+};
+
+// One alarm input: its week (the buckets' preset bytes unused) and what it sets off. Only bits 0 to 3
+// of the masks mean outputs or channels 1 to 4.
+struct DevAlarmInputRecord {
+    uint8_t byInput;  // 0 to 3
+    uint8_t byEnable;
+    char szName[18];
+    DevDaySchedule days[7];
+    uint32_t dwOutputs;
+    uint8_t byOutputTime;  // seconds
+    uint32_t dwSnapshotChannels;
+    uint8_t bySnapshots;
+    uint32_t dwRecordChannels;
+    uint8_t byRecordTime;  // seconds
+    uint8_t byBuzzer;
+    uint8_t reserved1;
+    uint8_t byEmail;
+    uint8_t reserved2[4];
+    uint8_t byContact;  // 0 normally open, 1 normally closed
+    uint8_t byArmed;
+    uint8_t byScanInterval;  // seconds
+};
+
+// The four alarm inputs (GET 0x2500; SET 0x2600 carries one record).
+struct DevAlarmBlock {
+    DevAlarmInputRecord inputs[4];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(DevParamFrameHead) == 14, "frame head");
@@ -126,3 +192,21 @@ static_assert(sizeof(DevRecordChannel) == 205, "record channel");
 static_assert(sizeof(DevRecordBlock) == 836, "record block");
 static_assert(offsetof(DevRecordBlock, reserved) == 820, "record block tail");
 static_assert(offsetof(DevRecordBlock, byUpload) == 832, "upload switches");
+static_assert(sizeof(DevStreamRecord) == 76, "stream record");
+static_assert(offsetof(DevStreamRecord, byResolution) == 66, "resolution");
+static_assert(offsetof(DevStreamRecord, wIFrame) == 69, "I-frame interval");
+static_assert(offsetof(DevStreamRecord, wBitrate) == 73, "bitrate");
+static_assert(sizeof(DevStreamBlock) == 608, "stream block");
+static_assert(sizeof(DevOsdRecord) == 81, "OSD record");
+static_assert(offsetof(DevOsdRecord, wTitleX) == 13, "title position");
+static_assert(offsetof(DevOsdRecord, szTitle) == 17, "title text");
+static_assert(sizeof(DevOsdBlock) == 324, "OSD block");
+static_assert(sizeof(DevAlarmInputRecord) == 248, "alarm input");
+static_assert(offsetof(DevAlarmInputRecord, dwOutputs) == 223, "alarm outputs");
+static_assert(offsetof(DevAlarmInputRecord, dwSnapshotChannels) == 228, "snapshot channels");
+static_assert(offsetof(DevAlarmInputRecord, dwRecordChannels) == 233, "record channels");
+static_assert(offsetof(DevAlarmInputRecord, byBuzzer) == 238, "buzzer");
+static_assert(offsetof(DevAlarmInputRecord, byEmail) == 240, "mail");
+static_assert(offsetof(DevAlarmInputRecord, byContact) == 245, "contact type");
+static_assert(offsetof(DevAlarmInputRecord, byScanInterval) == 247, "scan interval");
+static_assert(sizeof(DevAlarmBlock) == 992, "alarm block");

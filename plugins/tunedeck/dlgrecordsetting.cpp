@@ -105,12 +105,7 @@ void CDlgRecordSetting::LoadDay(int day)
 
 void CDlgRecordSetting::SetPicker(int id, int hour, int minute, int second)
 {
-    SYSTEMTIME time = {};
-    ::GetLocalTime(&time);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = 0;
+    SYSTEMTIME time = CScheduleTarget::TodayAt(hour, minute, second);
     ::SendDlgItemMessageW(m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
 }
 

@@ -9,23 +9,9 @@ namespace {
 const int kChannels = 4;
 const uint32_t kCmdGetRecord = 0x1D00;
 const uint32_t kCmdSetRecord = 0x1E00;
-
-SYSTEMTIME TodayAt(int hour, int minute, int second)
-{
-    SYSTEMTIME time = {};
-    ::GetLocalTime(&time);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = 0;
-    return time;
-}
 }  // namespace
 
-CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord), m_bListFilled(false)
-{
-    memset(&m_block, 0, sizeof(m_block));
-}
+CPageRecordDlg::CPageRecordDlg() : CConfigPage(IDD_PAGE_RECORD, kPageRecord) { memset(&m_block, 0, sizeof(m_block)); }
 
 void* CPageRecordDlg::GetBlock(uint32_t command)
 {
@@ -53,30 +39,14 @@ BOOL CPageRecordDlg::OnInitDialog()
     return TRUE;
 }
 
-void CPageRecordDlg::OnShowWindow(BOOL show, UINT status)
+void CPageRecordDlg::OnFirstShow()
 {
-    // The channels are listed before the first read shows the selected one.
-    if (show && !m_bListFilled) {
-        FillChannelList();
-        m_bListFilled = true;
-    }
-    CConfigPage::OnShowWindow(show, status);
+    // The block holds four, however many the device reports.
+    FillNumberedList(IDC_RECORD_CHANNEL, IDS_CHANNEL,
+                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
-void CPageRecordDlg::FillChannelList()
-{
-    // The block holds four channels, however many the device reports.
-    FillChannels(IDC_RECORD_CHANNEL, m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
-}
-
-int CPageRecordDlg::SelectedChannel() const
-{
-    const int count = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCOUNT, 0, 0));
-    if (count <= 0)
-        return -1;
-    const int selected = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_GETCURSEL, 0, 0));
-    return selected >= 0 && selected < kChannels ? selected : 0;
-}
+int CPageRecordDlg::SelectedChannel() const { return SelectedEntry(IDC_RECORD_CHANNEL, kChannels); }
 
 void CPageRecordDlg::ShowParams() { FillChannel(SelectedChannel()); }
 

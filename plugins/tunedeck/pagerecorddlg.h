@@ -15,6 +15,8 @@ public:
     void ShowParams() override;
     bool SaveParams() override;
     BOOL OnInitDialog() override;
+    // Lists the channels before the first read shows the selected one.
+    void OnFirstShow() override;
 
     void SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end,
                        int preset) override;
@@ -31,17 +33,14 @@ public:
     static size_t BucketOffset(int channel, int day, int bucket);
 
 protected:
-    void OnShowWindow(BOOL show, UINT status) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The channel the list shows, 0 when none is picked, -1 when the list is empty.
     int SelectedChannel() const;
-    void FillChannelList();
     void OpenEditor(int day);
 
     DevRecordBlock m_block;
     CRecrodStaticEx m_bars[7];
     CFont m_font;
-    bool m_bListFilled;
 };

@@ -9,6 +9,17 @@ public:
     static constexpr int kKeepPreset = -1;
 
     virtual ~CScheduleTarget() {}
+    // Today at a time of day: how the bars are given a bucket's start and end.
+    static SYSTEMTIME TodayAt(int hour, int minute, int second)
+    {
+        SYSTEMTIME time = {};
+        ::GetLocalTime(&time);
+        time.wHour = static_cast<WORD>(hour);
+        time.wMinute = static_cast<WORD>(minute);
+        time.wSecond = static_cast<WORD>(second);
+        time.wMilliseconds = 0;
+        return time;
+    }
     // Writes one bucket of a day (0 Sunday to 6 Saturday, bucket 0 to 3) and shows it.
     virtual void SetTimeBucket(int enable, int day, int bucket, const SYSTEMTIME& start, const SYSTEMTIME& end,
                                int preset) = 0;

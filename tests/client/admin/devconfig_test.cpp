@@ -549,7 +549,7 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // A control of each page the cases read.
-const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2013, kWifiPage = 1818,
+const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2015, kWifiPage = 1818,
           kPortBindPage = 2037;
 }  // namespace
 
@@ -780,6 +780,51 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         ASSERT_NE(page, nullptr);
         Choose(page, 1933, 1);
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
+{
+    const InstalledPanels installed;
+    // The vehicle whose device keeps its changes for the run (the cases above change other blocks).
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    // A control of the encoding page and of the alarm input page.
+    const int kEncodingPage = 1049, kAlarmPage = 1264;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kEncodingPage);
+        ASSERT_NE(page, nullptr);
+        SetWindowTextW(FindControl(page, 1049), L"1536");
+        PressSet(panel);
+        page = ShowPageWith(panel, kAlarmPage);
+        ASSERT_NE(page, nullptr);
+        SetWindowTextW(FindControl(page, 1082), L"Side door");
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set :
+         {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0", " set 0x2600 248 bytes at record 0"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    const std::string streams = platform->DeviceBlock(v.idno, 0x1700);
+    ASSERT_EQ(streams.size(), 608u);
+    EXPECT_EQ(uint8_t(streams[73]) | uint8_t(streams[74]) << 8, 1536);
+
+    // Opened again, both pages read the changes back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kEncodingPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1049)), L"1536");
+        page = ShowPageWith(panel, kAlarmPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
         dlg.DestroyWindow();
     }
 }

@@ -190,6 +190,84 @@ public:
             at[103] = servers[c].upload;
         }
         m_blocks[0x3300] = centres;
+        // Video encoding, 608 bytes: four main-stream records of 76 bytes, then four sub-stream records.
+        // Each: channel, name (65), resolution, bitrate mode, frame rate, I-frame interval (2), two spare
+        // bytes, bitrate (2), one spare. Main streams D1, constant, 25 fps, 1024 kbit/s; sub streams CIF,
+        // variable, 15 fps, 256 kbit/s. Channel 2's main stream holds the code 2.
+        Bytes streams(608, 0);
+        for (int r = 0; r < 8; ++r) {
+            uint8_t* at = &streams[76 * r];
+            const bool main = r < 4;
+            at[0] = uint8_t(r % 4);
+            if (main)
+                Put(streams, 76 * r + 1, ("Camera " + std::to_string(r + 1)).c_str());
+            at[66] = main ? 4 : 1;
+            at[67] = main ? 1 : 0;
+            at[68] = main ? 25 : 15;
+            at[69] = main ? 25 : 50;
+            at[71] = uint8_t(0xB0 + r);
+            at[72] = uint8_t(0xB8 + r);
+            const int rate = main ? 1024 : 256;
+            at[73] = uint8_t(rate & 0xFF);
+            at[74] = uint8_t(rate >> 8);
+            at[75] = uint8_t(0xC8 + r);
+        }
+        streams[76 + 66] = 2;
+        m_blocks[0x1700] = streams;
+        // On-screen display, four 81-byte records: channel, show time, three spare, time x and y, show
+        // title, three spare, title x and y, title (64). Time top left; the title "Bus 7" bottom right of
+        // a D1 picture (704 - 8 x 5 = 664, 558).
+        Bytes osd(324, 0);
+        for (int c = 0; c < 4; ++c) {
+            uint8_t* at = &osd[81 * c];
+            at[0] = uint8_t(c);
+            at[1] = 1;
+            at[2] = at[3] = at[4] = uint8_t(0xD0 + c);
+            at[5] = 1;
+            at[7] = 1;
+            at[9] = 1;
+            at[10] = at[11] = at[12] = uint8_t(0xE0 + c);
+            at[13] = uint8_t(664 & 0xFF);
+            at[14] = uint8_t(664 >> 8);
+            at[15] = uint8_t(558 & 0xFF);
+            at[16] = uint8_t(558 >> 8);
+            Put(osd, 81 * c + 17, "Bus 7");
+        }
+        m_blocks[0x1100] = osd;
+        // Alarm inputs, four 248-byte records: input, enabled, name (18), seven days of four 7-byte
+        // buckets and an enable byte, output mask (4), output time, snapshot mask (4), snapshots, record
+        // mask (4), recording time, buzzer, spare, mail, four spare, contact type, armed, scan interval.
+        // The masks carry bits beyond the four the page owns; the buckets' preset bytes are not used.
+        Bytes alarm(992, 0);
+        for (int i = 0; i < 4; ++i) {
+            const size_t at = 248 * size_t(i);
+            alarm[at] = uint8_t(i);
+            alarm[at + 1] = 1;
+            Put(alarm, at + 2, ("Door " + std::to_string(i + 1)).c_str());
+            for (int day = 0; day < 7; ++day) {
+                for (int k = 0; k < 4; ++k)
+                    alarm[at + 20 + 29 * day + 7 * k + 6] = uint8_t(0x70 + k);
+            }
+            alarm[at + 223] = 0x02;  // output 2, and bit 20
+            alarm[at + 225] = 0x10;
+            alarm[at + 227] = 20;
+            alarm[at + 228] = 0x03;  // channels 1 and 2, and bit 21
+            alarm[at + 230] = 0x20;
+            alarm[at + 232] = 2;
+            alarm[at + 233] = 0x0A;  // channels 2 and 4, and bit 8
+            alarm[at + 234] = 0x01;
+            alarm[at + 237] = 60;
+            alarm[at + 238] = 1;
+            alarm[at + 239] = 0x9C;
+            for (int k = 0; k < 4; ++k)
+                alarm[at + 241 + k] = uint8_t(0x90 + k);
+            alarm[at + 245] = uint8_t(i % 2);
+            alarm[at + 247] = 5;
+        }
+        const uint8_t monday[6] = {8, 0, 0, 18, 0, 0};  // input 1, Monday 08:00-18:00
+        memcpy(&alarm[20 + 29], monday, 6);
+        alarm[20 + 29 + 28] = 1;
+        m_blocks[0x2500] = alarm;
         ResetWifiAndPorts();
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
@@ -300,6 +378,21 @@ private:
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
+            // Writes of one channel's or input's records, which name it in their first byte.
+            const uint8_t* payload = f + 14;
+            auto merge = [this](uint32_t get, size_t at, const uint8_t* bytes, size_t count) {
+                Bytes& block = m_blocks[get];
+                if (at + count <= block.size())
+                    memcpy(&block[at], bytes, count);
+            };
+            if (command == 0x1800 && length == 152) {
+                merge(0x1700, 76 * size_t(payload[0]), payload, 76);
+                merge(0x1700, 76 * (size_t(payload[0]) + 4), payload + 76, 76);
+            }
+            if (command == 0x1200 && length == 81)
+                merge(0x1100, 81 * size_t(payload[0]), payload, 81);
+            if (command == 0x2600 && length == 248)
+                merge(0x2500, 248 * size_t(payload[0]), payload, 248);
             // A data centre's entry lands on the record its first byte names.
             if (command == 0x3200 && length == 104 && f[14] < 7)
                 memcpy(&m_blocks[0x3300][104 * f[14]], f + 14, 104);
@@ -461,14 +554,19 @@ protected:
         }
         FAIL() << "no page labelled " << std::string(label.begin(), label.end());
     }
-    // The page window that holds a control.
+    // The page window that holds a control; the shown page first, as pages share control ids.
     HWND PageWith(int controlId) const
     {
+        HWND any = nullptr;
         for (HWND child = GetWindow(m_panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            if (GetDlgItem(child, controlId))
+            if (!GetDlgItem(child, controlId))
+                continue;
+            if (IsWindowVisible(child))
                 return child;
+            if (!any)
+                any = child;
         }
-        return nullptr;
+        return any;
     }
     HWND Control(int id) const
     {
@@ -540,9 +638,10 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {
-        L"Device Information", L"Normal Settings",          L"Network Settings", L"Wi-Fi",
-        L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Audio Encoding",   L"Record Schedule",
-        L"Serial Ports",       L"Data Centres",             L"\x7701\x7535\x6A21\x5F0F"};
+        L"Device Information", L"Normal Settings", L"Network Settings", L"Wi-Fi",
+        L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Video Encoding", L"Audio Encoding",
+        L"Record Schedule",    L"Alarm Input",     L"Serial Ports",     L"Data Centres",
+        L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -878,15 +977,15 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 11u);
+    ASSERT_EQ(items.size(), 13u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[10]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[12]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
-    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2012), 2017)), L"\x7701\x7535\x6A21\x5F0F");
+    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2015), 2017)), L"\x7701\x7535\x6A21\x5F0F");
 }
 
 TEST_F(TunedeckPanel, WithoutALanguagePathTheFileBesideTheProgramServes)
@@ -2040,6 +2139,377 @@ TEST_F(TunedeckPanel, PortBindingSetRefusesBadAndDuplicatePorts)
     EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 0), 0u);
     EXPECT_EQ(PortAt(m_device.Sets()[0].payload, 2), 0u);
     EXPECT_TRUE(closer.Texts().empty());
+}
+
+}  // namespace
+
+// --- The video encoding page ---
+
+namespace {
+
+const wchar_t kEncodingPage[] = L"Video Encoding";
+const int kTimeRadios[5] = {2009, 2012, 2013, 2014, 2041};
+const int kTitleRadios[5] = {2007, 2008, 2010, 2011, 2042};
+
+LRESULT Selection(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0); }
+
+std::wstring ItemTextOf(HWND page, int id) { return TextOf(GetDlgItem(page, id)); }
+
+Bytes Slice(const Bytes& block, size_t at, size_t count)
+{
+    return Bytes(block.begin() + at, block.begin() + at + count);
+}
+
+TEST_F(TunedeckPanel, EncodingPageReadsTheChannelAndWritesItsRecordsBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes streams = m_device.Block(0x1700), osd = m_device.Block(0x1100);
+    m_device.ClearTranscript();
+    SelectPage(kEncodingPage);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x1700u);
+    EXPECT_EQ(m_device.Transcript()[0].payload, Bytes({0, 0}));
+    EXPECT_EQ(m_device.Transcript()[1].command, 0x1100u);
+    EXPECT_TRUE(m_device.Transcript()[1].payload.empty());
+
+    HWND page = PageWith(1040);
+    ASSERT_NE(page, nullptr);
+    // Six inputs reported, four in the blocks.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Selection(page, 1030), 0);
+    EXPECT_EQ(ItemTextOf(page, 1040), L"Camera 1");
+    const struct {
+        int id;
+        LRESULT selection;
+    } lists[] = {{1031, 0}, {1045, 0}, {1032, 3}, {1034, 1}, {1033, 24}, {1046, 1}, {1381, 0}, {1063, 14}};
+    for (const auto& list : lists)
+        EXPECT_EQ(Selection(page, list.id), list.selection) << list.id;
+    EXPECT_EQ(ItemTextOf(page, 1049), L"1024");
+    EXPECT_EQ(ItemTextOf(page, 1060), L"25");
+    EXPECT_EQ(ItemTextOf(page, 1048), L"256");
+    EXPECT_EQ(ItemTextOf(page, 1061), L"50");
+    EXPECT_EQ(ItemTextOf(page, 2006), L"Bus 7");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2004), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2005), UINT(BST_CHECKED));
+    // Time top left, title bottom right; neither may take the other's place.
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(IsDlgButtonChecked(page, kTimeRadios[p]), UINT(p == 0 ? BST_CHECKED : BST_UNCHECKED)) << p;
+        EXPECT_EQ(IsDlgButtonChecked(page, kTitleRadios[p]), UINT(p == 3 ? BST_CHECKED : BST_UNCHECKED)) << p;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kTimeRadios[p])), p != 3) << p;
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, kTitleRadios[p])), p != 0) << p;
+    }
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 1032, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Half D1");
+    SendDlgItemMessageW(page, 1034, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"\x52A8\x6001\x7801\x6D41");
+
+    // A new bitrate: channel 1's two stream records and its display record go out, the rest as read.
+    SetDlgItemTextW(page, 1049, L"2048");
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].command, 0x1800u);
+    Bytes expected = Slice(streams, 0, 76);
+    expected[73] = 0x00;
+    expected[74] = 0x08;
+    const Bytes sub = Slice(streams, 304, 76);
+    expected.insert(expected.end(), sub.begin(), sub.end());
+    EXPECT_EQ(sets[0].payload, expected);
+    EXPECT_EQ(sets[1].command, 0x1200u);
+    EXPECT_EQ(sets[1].payload, Slice(osd, 0, 81));
+
+    // Read back from the device.
+    SetDlgItemTextW(page, 1049, L"");
+    PressRefresh();
+    EXPECT_EQ(ItemTextOf(page, 1049), L"2048");
+
+    // Channel 2 comes from the blocks without asking; its code 2 shows as CIF and goes back as 1.
+    m_device.ClearTranscript();
+    PickChannel(page, 1);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(ItemTextOf(page, 1040), L"Camera 2");
+    EXPECT_EQ(Selection(page, 1032), 1);
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[0].payload.size(), 152u);
+    EXPECT_EQ(sets[0].payload[0], 1);
+    EXPECT_EQ(sets[0].payload[66], 1);
+    EXPECT_EQ(sets[0].payload[76], 1);
+    ASSERT_EQ(sets[1].payload.size(), 81u);
+    EXPECT_EQ(sets[1].payload[0], 1);
+    EXPECT_EQ(m_device.Block(0x1700)[76 + 66], 1);
+}
+
+TEST_F(TunedeckPanel, EncodingPageRefusesAndSendsNothing)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kEncodingPage);
+    HWND page = PageWith(1040);
+    CPromptCloser closer(GetCurrentThreadId());
+    struct Case {
+        int id;
+        const wchar_t* text;
+        const wchar_t* reset;
+        const wchar_t* message;
+    } cases[] = {
+        {1049, L"4001", L"1024", L"Please enter a bitrate from 32 to 4000"},
+        {1048, L"31", L"512", L"Please enter a bitrate from 32 to 4000"},
+        {1060, L"150", L"25", L"Please enter an I-frame interval from 1 to 149"},
+        {1061, L"0", L"50", L"Please enter an I-frame interval from 1 to 149"},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(page, c.id, c.text);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Transcript().empty()) << c.id;
+        EXPECT_EQ(ItemTextOf(page, c.id), c.reset) << c.id;
+        EXPECT_EQ(closer.Texts(), std::vector<std::wstring>({c.message})) << c.id;
+    }
+    // A CIF title that shares the time's line.
+    SendDlgItemMessageW(page, 1032, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageW(page, 1046, CB_SETCURSEL, 0, 0);
+    SendMessageW(GetDlgItem(page, 2008), BM_CLICK, 0, 0);
+    SetDlgItemTextW(page, 2006, std::wstring(23, L'T').c_str());
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(closer.Texts(),
+              std::vector<std::wstring>({L"\x6B64\x5206\x8FA8\x7387\x4E0B\x6807\x9898\x5B57\x7B26\x8FC7\x957F,"
+                                         L"\x6700\x5927\x5B57\x7B26\x957F\x5EA6\x4E3A"
+                                         L"22"}));
+    // The same title at the bottom goes out.
+    SendMessageW(GetDlgItem(page, 2010), BM_CLICK, 0, 0);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 2u);
+    EXPECT_EQ(m_device.Sets()[1].payload[15] | m_device.Sets()[1].payload[16] << 8, 270);
+}
+
+TEST_F(TunedeckPanel, EncodingTimeAndTitleRadiosKeepApart)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kEncodingPage);
+    HWND page = PageWith(1040);
+    struct Case {
+        int click;
+        const int* others;  // the group that follows
+        int disabled;
+    } cases[] = {
+        {2010, kTimeRadios, 2},  {2042, kTimeRadios, 4}, {2012, kTitleRadios, 1},
+        {2009, kTitleRadios, 0}, {2011, kTimeRadios, 3},
+    };
+    for (const Case& c : cases) {
+        SendDlgItemMessageW(page, c.click, BM_CLICK, 0, 0);
+        EXPECT_EQ(IsDlgButtonChecked(page, c.click), UINT(BST_CHECKED)) << c.click;
+        for (int p = 0; p < 5; ++p)
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, c.others[p])), p != c.disabled) << c.click << " " << p;
+    }
+}
+
+TEST_F(TunedeckPanel, EncodingPageWithoutChannelsAsksAndSendsNothing)
+{
+    m_device.Block(0x2000)[145] = 0;
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectPage(kEncodingPage);
+    HWND page = PageWith(1040);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(ItemTextOf(page, 1049), L"");
+    PressSet();
+    PressRefresh();
+    EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The alarm input page ---
+
+namespace {
+
+const wchar_t kAlarmPage[] = L"Alarm Input";
+const int kAfterEnable[21] = {1082, 1266, 1675, 2018, 1008, 1302, 1303, 1304, 1305, 1297, 1299,
+                              1300, 1301, 1487, 1488, 1489, 1490, 1290, 2024, 2025, 2026};
+
+void PickInput(HWND page, int index)
+{
+    SendDlgItemMessageW(page, 1264, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(1264, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, 1264)));
+}
+
+std::vector<UINT> Boxes(HWND page, std::vector<int> ids)
+{
+    std::vector<UINT> states;
+    for (int id : ids)
+        states.push_back(IsDlgButtonChecked(page, id));
+    return states;
+}
+
+TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes alarm = m_device.Block(0x2500);
+    m_device.ClearTranscript();
+    SelectPage(kAlarmPage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x2500u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1264);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), 4);
+    wchar_t item[32] = {};
+    SendDlgItemMessageW(page, 1264, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Alarm Input 4");
+    SendDlgItemMessageW(page, 1266, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, L"Normally Closed");
+
+    EXPECT_EQ(IsDlgButtonChecked(page, 1294), UINT(BST_CHECKED));
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Door 1");
+    EXPECT_EQ(Selection(page, 1266), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_UNCHECKED));
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_EQ(ItemTextOf(page, 1675), L"5");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));  // "Enable" has the last word
+    const UINT on = BST_CHECKED, off = BST_UNCHECKED;
+    EXPECT_EQ(Boxes(page, {1302, 1303, 1304, 1305}), std::vector<UINT>({off, on, off, on}));
+    EXPECT_EQ(Boxes(page, {1297, 1299, 1300, 1301}), std::vector<UINT>({on, on, off, off}));
+    EXPECT_EQ(Boxes(page, {1487, 1488, 1489, 1490}), std::vector<UINT>({off, on, off, off}));
+    EXPECT_EQ(ItemTextOf(page, 2024), L"60");
+    EXPECT_EQ(ItemTextOf(page, 2025), L"2");
+    EXPECT_EQ(ItemTextOf(page, 2026), L"20");
+    EXPECT_EQ(IsDlgButtonChecked(page, 1290), on);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1291)));
+
+    // Input 3 from the block; a new name and channels 1 and 3 to record.
+    m_device.ClearTranscript();
+    PickInput(page, 2);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Door 3");
+    EXPECT_EQ(Selection(page, 1266), 0);
+    SetDlgItemTextW(page, 1082, L"Back door");
+    for (int id : {1302, 1303, 1304, 1305})
+        CheckDlgButton(page, id, id == 1302 || id == 1304 ? BST_CHECKED : BST_UNCHECKED);
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x2600u);
+    Bytes expected = Slice(alarm, 2 * 248, 248);
+    memset(&expected[2], 0, 18);
+    memcpy(&expected[2], "Back door", 9);
+    expected[233] = 0x05;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+
+    SetDlgItemTextW(page, 1082, L"");
+    PressRefresh();
+    EXPECT_EQ(ItemTextOf(page, 1082), L"Back door");
+    EXPECT_EQ(Selection(page, 1264), 2);
+}
+
+TEST_F(TunedeckPanel, AlarmPageRefusesNumbersAboveAByte)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kAlarmPage);
+    HWND page = PageWith(1264);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        int id;
+        size_t at;
+    } edits[] = {{2024, 237}, {2025, 232}, {2026, 227}, {1675, 247}};
+    for (const auto& edit : edits) {
+        const std::wstring before = ItemTextOf(page, edit.id);
+        SetDlgItemTextW(page, edit.id, L"300");
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_TRUE(m_device.Transcript().empty()) << edit.id;
+        EXPECT_EQ(closer.Texts(), std::vector<std::wstring>({L"Please enter a number from 0 to 255"})) << edit.id;
+        SetDlgItemTextW(page, edit.id, L"255");
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u) << edit.id;
+        EXPECT_EQ(m_device.Sets()[0].payload[edit.at], 255) << edit.id;
+        SetDlgItemTextW(page, edit.id, before.c_str());
+    }
+}
+
+TEST_F(TunedeckPanel, AlarmEnableAndArmingSwitchTheirControls)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kAlarmPage);
+    HWND page = PageWith(1264);
+    SendMessageW(GetDlgItem(page, 1294), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1294), UINT(BST_UNCHECKED));
+    for (int id : kAfterEnable)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    for (int id : {1294, 1264, 1485, 1479, 1484})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    SendMessageW(GetDlgItem(page, 1294), BM_CLICK, 0, 0);
+    for (int id : kAfterEnable)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // Armed: the scan interval can be set; disarmed it cannot.
+    SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_CHECKED));
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x64A4\x9632");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));
+    SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
+    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1675)));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload[246], 0);
+}
+
+TEST_F(TunedeckPanel, AlarmWeekEditorWritesTheInputsWeekAndKeepsThePresetBytes)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes alarm = m_device.Block(0x2500);
+    SelectPage(kAlarmPage);
+    HWND page = PageWith(1264);
+    PickInput(page, 1);
+    CEditorDriver driver([](HWND editor) {
+        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(editor, 1194)));
+    });
+    Click(page, 1008);
+    ASSERT_TRUE(driver.Finish());
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    ASSERT_EQ(sent.size(), 248u);
+    EXPECT_EQ(sent[0], 1);
+    for (int day = 0; day < 7; ++day) {
+        for (int k = 0; k < 4; ++k) {
+            const Bytes full = {0, 0, 0, 23, 59, 59, uint8_t(0x70 + k)};
+            EXPECT_EQ(Slice(sent, 20 + 29 * day + 7 * k, 7), full) << day << k;
+        }
+        EXPECT_EQ(sent[20 + 29 * day + 28], 1) << day;
+    }
+    EXPECT_EQ(Slice(sent, 223, 25), Slice(alarm, 248 + 223, 25));
+}
+
+TEST_F(TunedeckPanel, AlarmInputsListedUpToFour)
+{
+    struct Case {
+        uint8_t reported;
+        LRESULT listed;
+    } cases[] = {{0, 0}, {6, 4}, {2, 2}};
+    for (const Case& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[149] = c.reported;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectPage(kAlarmPage);
+        HWND page = PageWith(1264);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), c.listed) << int(c.reported);
+        m_device.ClearTranscript();
+        PressSet();
+        EXPECT_EQ(m_device.Sets().size(), c.listed ? 1u : 0u) << int(c.reported);
+        if (c.listed == 0) {
+            EXPECT_EQ(ItemTextOf(page, 1082), L"") << int(c.reported);
+        }
+    }
 }
 
 }  // namespace
