@@ -175,3 +175,7 @@
 #define IDS_WEEK_CLEAR 53265
 #define IDS_WEEK_NO_DAY 53266
 #define IDS_WEEK_NOTE 53267
+
+// The file dialog's recent folders ("IDD_XFILEDIALOG" is named, not numbered).
+#define IDC_XFILE_RECENT_LABEL 1001
+#define IDC_XFILE_RECENT 1002
