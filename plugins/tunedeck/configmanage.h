@@ -8,6 +8,7 @@
 #include "page3gdlg.h"
 #include "pageencodeaudio.h"
 #include "pageenergydlg.h"
+#include "pagemaintendlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
 #include "pagerecorddlg.h"
@@ -95,6 +96,7 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageMaintenDlg m_pageMainten;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -34,6 +34,7 @@ const ConfigPageRow kConfigPages[] = {
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
+    {kPageMainten, 14, IDD_PAGE_MAINTEN, 0, {{0x1B00, 9}}, {{0x1C00, 9}}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 

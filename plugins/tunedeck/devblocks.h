@@ -126,3 +126,14 @@ static_assert(sizeof(DevRecordChannel) == 205, "record channel");
 static_assert(sizeof(DevRecordBlock) == 836, "record block");
 static_assert(offsetof(DevRecordBlock, reserved) == 820, "record block tail");
 static_assert(offsetof(DevRecordBlock, byUpload) == 832, "upload switches");
+
+#pragma pack(push, 1)
+// The automatic restart (GET 0x1B00, SET 0x1C00).
+struct DevMaintainBlock {
+    uint8_t byAutoRestart;    // 0 or 1
+    uint32_t dwRestartDay;    // 0 Sunday ... 6 Saturday, 7 every day
+    uint32_t dwRestartTime;   // seconds since midnight, whole hours
+};
+#pragma pack(pop)
+static_assert(sizeof(DevMaintainBlock) == 9, "maintenance block");
+static_assert(offsetof(DevMaintainBlock, dwRestartTime) == 5, "restart time");
