@@ -580,3 +580,46 @@ if command -v xdotool >/dev/null; then
   wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
+
+# The configuration panel's maintenance page (devconfig-maintenance.png): a further run opens the
+# first vehicle's configuration as above; a click into the page tree gives it the focus and typing
+# the page's title picks it by the tree's incremental search, wherever the tree lists it; the page
+# reads its restart schedule from the fake's device, which logs the read.
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+if command -v xdotool >/dev/null; then
+  echo "flags 3" >&3
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
+  log_mark=$(wc -l <"$build/fakeplatform.log")
+  "$root/tools/wine-run.sh" vexra.exe &
+  client=$!
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  then
+    sleep 3
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Return
+    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
+      sleep 2
+      devconfig_click 60 300
+      sleep 1
+      xdotool type --delay 50 'Maint'
+      if wait_until 20 since_mark '^device .* read 0x1B00'; then
+        sleep 2
+        screenshot devconfig-maintenance
+      else
+        echo "the maintenance page did not read the restart schedule: see $build/fakeplatform.log" >&2
+      fi
+    else
+      echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
+    fi
+  else
+    echo "the client did not log in: see $build/fakeplatform.log" >&2
+  fi
+  kill "$client" 2>/dev/null || true
+  wait "$client" 2>/dev/null || true
+  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+fi
