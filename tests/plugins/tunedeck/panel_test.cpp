@@ -386,8 +386,8 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     std::vector<std::wstring> labels;
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
-    const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
-                                                L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
+    const std::vector<std::wstring> expected = {L"Device Information",       L"Normal Settings", L"Network Settings",
+                                                L"Mobile Network",           L"Audio Encoding",  L"Record Schedule",
                                                 L"\x7701\x7535\x6A21\x5F0F", L"Maintenance"};
     EXPECT_EQ(labels, expected);
 
@@ -726,7 +726,7 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     std::vector<HTREEITEM> items = PageItems();
     ASSERT_EQ(items.size(), 8u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
-    EXPECT_EQ(ItemText(items[7]), L"");  // no key 152
+    EXPECT_EQ(ItemText(items[7]), L"");                          // no key 152
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
     EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     SelectPage(1);
@@ -1319,36 +1319,32 @@ TEST_F(TunedeckPanel, MaintenanceResetAndRebootGoOutOnlyAfterOk)
     PressSet();
     ASSERT_EQ(m_device.Block(0x1B00)[5], 0x50);
 
-    m_device.ClearTranscript();
-    std::wstring message;
-    CModalDriver cancel(IsConfirmation, Answer(IDCANCEL, &message));
-    Click(page, 1495);
-    ASSERT_TRUE(cancel.Finish());
-    EXPECT_EQ(message, L"This will reset the device to its factory settings. Continue?");
-    EXPECT_TRUE(m_device.Transcript().empty());
+    struct Case {
+        int button;
+        const wchar_t* message;
+        uint32_t command;
+    } cases[] = {{1495, L"This will reset the device to its factory settings. Continue?", 0x0200},
+                 {1520, L"This will restart the device. Continue?", 0x2900}};
+    for (const Case& c : cases) {
+        m_device.ClearTranscript();
+        std::wstring message;
+        CModalDriver cancel(IsConfirmation, Answer(IDCANCEL, &message));
+        Click(page, c.button);
+        ASSERT_TRUE(cancel.Finish()) << c.button;
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(m_device.Transcript().empty()) << c.button;
 
-    CModalDriver ok(IsConfirmation, Answer(IDOK));
-    Click(page, 1495);
-    ASSERT_TRUE(ok.Finish());
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].mode, 0);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x0200u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+        CModalDriver ok(IsConfirmation, Answer(IDOK));
+        Click(page, c.button);
+        ASSERT_TRUE(ok.Finish()) << c.button;
+        ASSERT_EQ(m_device.Transcript().size(), 1u) << c.button;
+        EXPECT_EQ(m_device.Transcript()[0].mode, 0);
+        EXPECT_EQ(m_device.Transcript()[0].command, c.command);
+        EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    }
+    // The reset brought the device's own schedule back.
     PressRefresh();
     EXPECT_EQ(ComboText(page, 1012), L"01:00");
-
-    m_device.ClearTranscript();
-    CModalDriver rebootCancel(IsConfirmation, Answer(IDCANCEL, &message));
-    Click(page, 1520);
-    ASSERT_TRUE(rebootCancel.Finish());
-    EXPECT_EQ(message, L"This will restart the device. Continue?");
-    EXPECT_TRUE(m_device.Transcript().empty());
-    CModalDriver reboot(IsConfirmation, Answer(IDOK));
-    Click(page, 1520);
-    ASSERT_TRUE(reboot.Finish());
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x2900u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
 }
 
 TEST_F(TunedeckPanel, MaintenanceExportAndImportHandThePathToTheHost)
