@@ -596,6 +596,7 @@ if command -v xdotool >/dev/null; then
       shoot_devconfig_page 0x2500 devconfig-alarm
       shoot_devconfig_page 0x0B00 devconfig-serial
       shoot_devconfig_page 0x3300 devconfig-centre
+      shoot_devconfig_page 0x1B00 devconfig-maintenance
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi

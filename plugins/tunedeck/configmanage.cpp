@@ -33,9 +33,9 @@ CConfigManage::CConfigManage()
     memset(&m_out, 0, sizeof(m_out));
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
-    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,       &m_pageEncodeAudio, &m_pageEnergy,
-                            &m_pageNetwork, &m_pageRecord,  &m_pageCom,      &m_pageMidware,     &m_pageWifi,
-                            &m_pagePortBind, &m_pageEncode, &m_pageAlarm};
+    CConfigPage* pages[] = {&m_pageSysInfo,   &m_pageNormal, &m_page3g,    &m_pageEncodeAudio, &m_pageEnergy,
+                            &m_pageNetwork,   &m_pageRecord, &m_pageCom,   &m_pageMidware,     &m_pageWifi,
+                            &m_pagePortBind,  &m_pageEncode, &m_pageAlarm, &m_pageMainten};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -171,9 +171,9 @@ CConfigPage* CConfigManage::GetPage(int index) const
 
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
-    CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,       &m_pageEncodeAudio, &m_pageEnergy,
-                            &m_pageNetwork, &m_pageRecord,  &m_pageCom,      &m_pageMidware,     &m_pageWifi,
-                            &m_pagePortBind, &m_pageEncode, &m_pageAlarm};
+    CConfigPage* pages[] = {&m_pageSysInfo,   &m_pageNormal, &m_page3g,    &m_pageEncodeAudio, &m_pageEnergy,
+                            &m_pageNetwork,   &m_pageRecord, &m_pageCom,   &m_pageMidware,     &m_pageWifi,
+                            &m_pagePortBind,  &m_pageEncode, &m_pageAlarm, &m_pageMainten};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;

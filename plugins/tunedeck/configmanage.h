@@ -11,6 +11,7 @@
 #include "pageencodeaudio.h"
 #include "pageencodesetdlg.h"
 #include "pageenergydlg.h"
+#include "pagemaintendlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
 #include "pagemidwaredtu.h"
@@ -107,6 +108,7 @@ private:
     CPageMidwareDtu m_pageMidware;
     CPageWifiDlg m_pageWifi;
     CPagePortBind m_pagePortBind;
+    CPageMaintenDlg m_pageMainten;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "configmanage.h"
+#include "langtext.h"
 #include "cwinapp.h"
 #include "tunedeckres.h"
 
@@ -13,12 +14,7 @@ CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr)
     memset(m_szTitle, 0, sizeof(m_szTitle));
 }
 
-std::wstring CConfigPage::TableTextW(int id)
-{
-    const wchar_t* text = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
-}
+std::wstring CConfigPage::TableTextW(int id) { return LoadTableTextW(id); }
 
 void CConfigPage::Translate()
 {
@@ -200,13 +196,7 @@ void CConfigPage::TakeAddress(int id, char* field, size_t size)
     PutFieldText(field, size, AddressText(address).c_str());
 }
 
-std::wstring CConfigPage::WideFromAnsi(const std::string& text)
-{
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                                          &wide[0], static_cast<int>(wide.size()))));
-    return wide;
-}
+std::wstring CConfigPage::WideFromAnsi(const std::string& text) { return WideText(text); }
 
 void CConfigPage::ShowPrompt(int langKey)
 {

@@ -40,6 +40,7 @@ const ConfigPageRow kConfigPages[] = {
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
     {kPageSerial, 11, IDD_PAGE_SERIAL, 0, {{0x0B00, 210}}, {{0x0C00, 210}}},
     {kPageDataCenter, 12, IDD_PAGE_CENTER, 0, {{0x3300, 728}}, {{0x3200, 104}}},
+    {kPageMainten, 14, IDD_PAGE_MAINTEN, 0, {{0x1B00, 9}}, {{0x1C00, 9}}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 

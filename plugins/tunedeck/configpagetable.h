@@ -62,5 +62,6 @@ const int kPageAlarm = 11;
 const int kPageSnapshotSearch = 12;
 const int kPageSerial = 13;
 const int kPageDataCenter = 14;
+const int kPageMainten = 15;
 const int kPageEncodeAudio = 16;
 const int kPageEnergy = 17;

@@ -1,5 +1,6 @@
 #include "ctunedeckapp.h"
 #include "configmanage.h"
+#include "paths.h"
 
 namespace {
 CtunedeckApp* g_pTunedeckApp = nullptr;
@@ -67,4 +68,21 @@ std::string CtunedeckApp::DefaultLangPath()
     else
         path[0] = 0;
     return std::string(path) + "Chinese.txt";
+}
+
+CString CtunedeckApp::UserProfilePath()
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (GetAppDataFolder(folder))
+        return CString(folder) + L"\\vexra\\tunedeck.ini";
+    GetModuleFolder(AfxGetResourceHandle(), folder);
+    return CString(folder) + L"tunedeck.ini";
+}
+
+void CtunedeckApp::UseUserProfile()
+{
+    // A bare name would put the file into the Windows folder.
+    m_strProfileName = UserProfilePath();
+    CString folder = m_strProfileName.Left(m_strProfileName.ReverseFind(L'\\'));
+    CreateFolderChain(folder);
 }

@@ -36,6 +36,11 @@ public:
 
     // "Chinese.txt" in the folder of the program that loaded the library.
     static std::string DefaultLangPath();
+    // The profile (the recent folders of the file dialog) becomes "tunedeck.ini" in the user's
+    // application-data folder under "vexra", made when missing; without that folder, beside the
+    // library. Not from DllMain: it asks the shell.
+    void UseUserProfile();
+    static CString UserProfilePath();
 
 private:
     std::string m_strLangPath;

@@ -210,3 +210,14 @@ static_assert(offsetof(DevAlarmInputRecord, byEmail) == 240, "mail");
 static_assert(offsetof(DevAlarmInputRecord, byContact) == 245, "contact type");
 static_assert(offsetof(DevAlarmInputRecord, byScanInterval) == 247, "scan interval");
 static_assert(sizeof(DevAlarmBlock) == 992, "alarm block");
+
+#pragma pack(push, 1)
+// The automatic restart (GET 0x1B00, SET 0x1C00).
+struct DevMaintainBlock {
+    uint8_t byAutoRestart;    // 0 or 1
+    uint32_t dwRestartDay;    // 0 Sunday ... 6 Saturday, 7 every day
+    uint32_t dwRestartTime;   // seconds since midnight, whole hours
+};
+#pragma pack(pop)
+static_assert(sizeof(DevMaintainBlock) == 9, "maintenance block");
+static_assert(offsetof(DevMaintainBlock, dwRestartTime) == 5, "restart time");

@@ -13,6 +13,7 @@ CtunedeckApp theApp;
 HWND TUNEDECK_API MDVR_DisplayConfig(HWND parent, const char*)
 try {
     CTunedeckModuleScope scope;
+    theApp.UseUserProfile();
     CConfigManage* panel = new CConfigManage();
     theApp.SetCurrentPanel(panel);
     if (!panel->Create(IDD_CONFIG_MANAGE, CWnd::FromHandle(parent))) {

@@ -126,3 +126,21 @@ std::string GetLangText(int id)
     CtunedeckApp* app = CtunedeckApp::GetInstance();
     return GetLangText(app ? app->GetLangPath() : "", id);
 }
+
+std::wstring WideText(const std::string& text, UINT codePage)
+{
+    if (text.empty())
+        return std::wstring();
+    std::wstring wide(text.size(), L'\0');
+    int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                  static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return wide;
+}
+
+std::wstring LoadTableTextW(int id)
+{
+    const wchar_t* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}

@@ -25,3 +25,8 @@ std::string LoadTableText(int id, UINT codePage = CP_ACP);
 // Copies text into a buffer of size bytes, cut so that no double-byte character of the code page is
 // split, and terminated.
 void CopyCutText(char* destination, size_t size, const char* text, UINT codePage = CP_ACP);
+
+// An ANSI text of the code page in UTF-16.
+std::wstring WideText(const std::string& text, UINT codePage = CP_ACP);
+// The string table's text for id, whatever the ANSI code page holds, or empty.
+std::wstring LoadTableTextW(int id);

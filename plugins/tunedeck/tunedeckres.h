@@ -328,3 +328,25 @@
 #define IDS_ENCODE_D1 5308
 #define IDS_ENCODE_VARIABLE 5309
 #define IDS_ENCODE_CONSTANT 5310
+
+// The file dialog's recent folders ("IDD_XFILEDIALOG" is named, not numbered).
+#define IDC_XFILE_RECENT_LABEL 1001
+#define IDC_XFILE_RECENT 1002
+
+// Maintenance page: restart schedule, reset and reboot, configuration import and export.
+#define IDD_PAGE_MAINTEN 152
+#define IDC_MAINT_RESTART_ENABLE 1435
+#define IDC_MAINT_RESTART_DAY 1330
+#define IDC_MAINT_RESTART_HOUR 1012
+#define IDC_MAINT_RESET 1495
+#define IDC_MAINT_REBOOT 1520
+#define IDC_MAINT_PATH 1439
+#define IDC_MAINT_IMPORT 1331
+#define IDC_MAINT_EXPORT 1332
+#define IDS_DAY_SUNDAY 1195
+#define IDS_EVERY_DAY 52857
+#define IDS_MAINT_RESET_ASK 52937
+#define IDS_MAINT_REBOOT_ASK 52941
+#define IDS_CONF_FILTER 5400
+#define IDS_CONF_IMPORT_TITLE 5401
+#define IDS_CONF_EXPORT_TITLE 5402

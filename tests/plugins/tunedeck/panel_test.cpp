@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <string.h>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -269,6 +271,7 @@ public:
         alarm[20 + 29 + 28] = 1;
         m_blocks[0x2500] = alarm;
         ResetWifiAndPorts();
+        m_blocks[0x1B00] = {1, 7, 0, 0, 0, 0x18, 0x15, 0, 0};  // every day at 5400 s
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     // The device then does not answer that read.
@@ -284,6 +287,13 @@ public:
         return sets;
     }
     void ClearTranscript() { m_sent.clear(); }
+    // What the file callback was handed: direction and path.
+    std::vector<std::pair<int, std::string>> m_files;
+    static int __stdcall File(int direction, const char* path, void* user)
+    {
+        static_cast<CInlineDevice*>(user)->m_files.push_back({direction, path});
+        return 1;
+    }
 
     static int __stdcall Exchange(int mode, TransparentData* in, TransparentData* out, void* user)
     {
@@ -374,7 +384,7 @@ private:
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
                 {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
                 {0x0C00, 0x0B00},
-                {0x5800, 0x5700}, {0x5A00, 0x5900}, {0x6700, 0x6800}};
+                {0x5800, 0x5700}, {0x5A00, 0x5900}, {0x6700, 0x6800}, {0x1C00, 0x1B00}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
@@ -397,6 +407,12 @@ private:
             if (command == 0x3200 && length == 104 && f[14] < 7)
                 memcpy(&m_blocks[0x3300][104 * f[14]], f + 14, 104);
             return 1;
+        }
+        if (command == 0x0200) {  // factory settings: every block as it came, the transcript kept
+            std::vector<Sent> sent = m_sent;
+            Reset();
+            m_sent = sent;
+            m_blocks[0x0200] = {};
         }
         auto block = m_blocks.find(command);
         if (block == m_blocks.end())
@@ -500,7 +516,7 @@ protected:
         if (!langPath.empty())
             m_setLang(langPath.c_str());
         if (withDevice)
-            m_setConfig(CInlineDevice::Exchange, nullptr, &m_device);
+            m_setConfig(CInlineDevice::Exchange, CInlineDevice::File, &m_device);
         m_panel = m_display(m_host, "");
         return m_panel;
     }
@@ -641,7 +657,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
         L"Device Information", L"Normal Settings", L"Network Settings", L"Wi-Fi",
         L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Video Encoding", L"Audio Encoding",
         L"Record Schedule",    L"Alarm Input",     L"Serial Ports",     L"Data Centres",
-        L"\x7701\x7535\x6A21\x5F0F"};
+        L"\x7701\x7535\x6A21\x5F0F", L"Maintenance"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -977,8 +993,9 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 13u);
+    ASSERT_EQ(items.size(), 14u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
+    EXPECT_EQ(ItemText(items[13]), L"");                         // no key 152
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
     EXPECT_EQ(ItemText(items[12]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     TreeView_SelectItem(Tree(), items[1]);
@@ -1208,27 +1225,62 @@ TEST_F(TunedeckPanel, NetworkPageChecksItsTwoPortsApart)
 
 namespace {
 
-// The week editor shown modally on the panel's thread, driven from a second thread through its
-// messages: found, changed by act, confirmed with OK.
-class CEditorDriver {
+// A window shown modally on the panel's thread, driven from a second thread through its messages: the
+// first window of the thread that match accepts is handed to act.
+class CModalDriver {
 public:
-    CEditorDriver(std::function<void(HWND)> act) : m_uiThread(GetCurrentThreadId())
+    CModalDriver(std::function<bool(HWND)> match, std::function<void(HWND)> act) : m_uiThread(GetCurrentThreadId())
     {
-        m_thread = std::thread([this, act] {
-            HWND editor = nullptr;
-            m_found = WaitFor([&] { return (editor = Find()) != nullptr; });
-            if (!m_found)
-                return;
-            act(editor);
-            SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(editor, IDOK)));
+        m_thread = std::thread([this, match, act] {
+            HWND window = nullptr;
+            m_found = WaitFor([&] { return (window = Find(match)) != nullptr; });
+            if (m_found)
+                act(window);
         });
     }
-    // True when the editor was found and confirmed.
+    // True when the window was found and handed on.
     bool Finish()
     {
         m_thread.join();
         return m_found;
+    }
+
+private:
+    HWND Find(const std::function<bool(HWND)>& match) const
+    {
+        struct Search {
+            const std::function<bool(HWND)>* match;
+            HWND found;
+        } search = {&match, nullptr};
+        EnumThreadWindows(
+            m_uiThread,
+            [](HWND window, LPARAM param) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(param);
+                if (IsWindowVisible(window) && (*s->match)(window)) {
+                    s->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    DWORD m_uiThread;
+    bool m_found = false;
+    std::thread m_thread;
+};
+
+// The week editor: found, changed by act, confirmed with OK.
+class CEditorDriver : public CModalDriver {
+public:
+    CEditorDriver(std::function<void(HWND)> act)
+        : CModalDriver([](HWND window) { return GetDlgItem(window, 1194) && GetDlgItem(window, 1204); },
+                       [act](HWND editor) {
+        act(editor);
+        SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(editor, IDOK)));
+          })
+    {
     }
     static void SetTime(HWND editor, int id, int hour, int minute, int second)
     {
@@ -1240,26 +1292,6 @@ public:
         time.wMilliseconds = 0;
         SendDlgItemMessageW(editor, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
     }
-
-private:
-    HWND Find() const
-    {
-        HWND found = nullptr;
-        EnumThreadWindows(
-            m_uiThread,
-            [](HWND window, LPARAM param) -> BOOL {
-                if (IsWindowVisible(window) && GetDlgItem(window, 1194) && GetDlgItem(window, 1204)) {
-                    *reinterpret_cast<HWND*>(param) = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
-    DWORD m_uiThread;
-    bool m_found = false;
-    std::thread m_thread;
 };
 
 
@@ -1414,6 +1446,217 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
     m_device.ClearTranscript();
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+// --- The maintenance page ---
+
+// Shows the page of that title (its place in the tree moves as pages are added).
+void ShowPageTitled(HWND tree, const std::wstring& title)
+{
+    HTREEITEM root = TreeView_GetRoot(tree);
+    for (HTREEITEM item = TreeView_GetChild(tree, root); item; item = TreeView_GetNextSibling(tree, item)) {
+        wchar_t text[64] = {};
+        TVITEMW tv = {};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = text;
+        tv.cchTextMax = 64;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+        if (text == title)
+            TreeView_SelectItem(tree, item);
+    }
+}
+
+std::wstring ComboText(HWND page, int id)
+{
+    wchar_t text[64] = {};
+    int selected = int(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0));
+    if (selected >= 0)
+        SendDlgItemMessageW(page, id, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The panel's confirmation box ("提示") with OK and Cancel; its message texts joined.
+bool IsConfirmation(HWND window)
+{
+    wchar_t caption[16] = {};
+    GetWindowTextW(window, caption, 16);
+    return std::wstring(caption) == L"\x63D0\x793A" && GetDlgItem(window, IDOK) && GetDlgItem(window, IDCANCEL);
+}
+std::wstring MessageOf(HWND box)
+{
+    std::wstring all;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {}, text[256] = {};
+        GetClassNameW(child, name, 16);
+        GetWindowTextW(child, text, 256);
+        if (lstrcmpiW(name, L"Static") == 0)
+            all += text;
+    }
+    return all;
+}
+
+// The system's file dialog with the recent folders below its own controls.
+bool IsFileDialog(HWND window)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgItem(child, 1002) && GetDlgItem(child, 1001))
+            return true;
+    }
+    return false;
+}
+// Types the name into the file dialog and confirms it.
+std::function<void(HWND)> ChooseFile(const std::wstring& name)
+{
+    return [name](HWND dialog) {
+        const int nameId = GetDlgItem(dialog, 1148) ? 1148 : 1152;
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, nameId, reinterpret_cast<LPARAM>(name.c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    };
+}
+std::function<void(HWND)> Answer(int button, std::wstring* message = nullptr)
+{
+    return [button, message](HWND box) {
+        if (message)
+            *message = MessageOf(box);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    };
+}
+
+TEST_F(TunedeckPanel, MaintenanceShowsTheRestartInWholeHoursAndSendsItBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    ShowPageTitled(Tree(), L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(IsWindowVisible(page));
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x1B00u);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
+    ASSERT_EQ(SendDlgItemMessageW(page, 1330, CB_GETCOUNT, 0, 0), 8);
+    EXPECT_EQ(ComboText(page, 1330), L"Every day");
+    ASSERT_EQ(SendDlgItemMessageW(page, 1012, CB_GETCOUNT, 0, 0), 24);
+    EXPECT_EQ(ComboText(page, 1012), L"01:00");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1330)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1012)));
+
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].command, 0x1C00u);
+    EXPECT_EQ(m_device.Sets()[0].payload, Bytes({1, 7, 0, 0, 0, 0x10, 0x0E, 0, 0}));
+
+    // Off, Tuesday, 03:00.
+    CheckDlgButton(page, 1435, BST_UNCHECKED);
+    Click(page, 1435);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1330)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1012)));
+    SendDlgItemMessageW(page, 1330, CB_SETCURSEL, 2, 0);
+    SendDlgItemMessageW(page, 1012, CB_SETCURSEL, 3, 0);
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload, Bytes({0, 2, 0, 0, 0, 0x30, 0x2A, 0, 0}));
+}
+
+TEST_F(TunedeckPanel, MaintenanceSendsBackADayOrHourItCannotShowAsItCame)
+{
+    m_device.Block(0x1B00) = {1, 9, 0, 0, 0, 0x90, 0x5F, 0x01, 0};  // day 9, 90000 s (25 h)
+    ASSERT_NE(Open(), nullptr);
+    ShowPageTitled(Tree(), L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1330, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1012, CB_GETCURSEL, 0, 0), CB_ERR);
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload, Bytes({1, 9, 0, 0, 0, 0x90, 0x5F, 0x01, 0}));
+}
+
+TEST_F(TunedeckPanel, MaintenanceResetAndRebootGoOutOnlyAfterOk)
+{
+    ASSERT_NE(Open(), nullptr);
+    ShowPageTitled(Tree(), L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    // A changed restart hour, which the reset takes back.
+    SendDlgItemMessageW(page, 1012, CB_SETCURSEL, 5, 0);
+    PressSet();
+    ASSERT_EQ(m_device.Block(0x1B00)[5], 0x50);
+
+    struct Case {
+        int button;
+        const wchar_t* message;
+        uint32_t command;
+    } cases[] = {{1495, L"This will reset the device to its factory settings. Continue?", 0x0200},
+                 {1520, L"This will restart the device. Continue?", 0x2900}};
+    for (const Case& c : cases) {
+        m_device.ClearTranscript();
+        std::wstring message;
+        CModalDriver cancel(IsConfirmation, Answer(IDCANCEL, &message));
+        Click(page, c.button);
+        ASSERT_TRUE(cancel.Finish()) << c.button;
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(m_device.Transcript().empty()) << c.button;
+
+        CModalDriver ok(IsConfirmation, Answer(IDOK));
+        Click(page, c.button);
+        ASSERT_TRUE(ok.Finish()) << c.button;
+        ASSERT_EQ(m_device.Transcript().size(), 1u) << c.button;
+        EXPECT_EQ(m_device.Transcript()[0].mode, 0);
+        EXPECT_EQ(m_device.Transcript()[0].command, c.command);
+        EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    }
+    // The reset brought the device's own schedule back.
+    PressRefresh();
+    EXPECT_EQ(ComboText(page, 1012), L"01:00");
+}
+
+TEST_F(TunedeckPanel, MaintenanceExportAndImportHandThePathToTheHost)
+{
+    TempFolder folder;
+    const std::string base = folder.PathA();
+    TempFolder::WriteFile(folder.File(L"present.conf"), "conf");
+    ASSERT_NE(Open(), nullptr);
+    ShowPageTitled(Tree(), L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    struct Case {
+        int button;
+        const wchar_t* typed;
+        std::string shown;
+        int direction;  // -1: the host is not called
+    } cases[] = {
+        {1332, L"x", base + "x.conf", 0},
+        {1332, L"KEEP.CONF", base + "KEEP.CONF", 0},
+        {1331, L"missing.conf", base + "missing.conf", -1},
+        {1331, L"present.conf", base + "present.conf", 1},
+    };
+    for (const Case& c : cases) {
+        m_device.m_files.clear();
+        CModalDriver dialog(IsFileDialog, ChooseFile(folder.Path() + c.typed));
+        Click(page, c.button);
+        ASSERT_TRUE(dialog.Finish()) << c.shown;
+        EXPECT_EQ(Narrow(TextOf(GetDlgItem(page, 1439))), c.shown);
+        if (c.direction < 0) {
+            EXPECT_TRUE(m_device.m_files.empty()) << c.shown;
+        } else {
+            ASSERT_EQ(m_device.m_files.size(), 1u) << c.shown;
+            EXPECT_EQ(m_device.m_files[0].first, c.direction);
+            EXPECT_EQ(m_device.m_files[0].second, c.shown);
+        }
+    }
+    // Without a file callback the path is only shown.
+    m_setConfig(CInlineDevice::Exchange, nullptr, &m_device);
+    m_device.m_files.clear();
+    CModalDriver dialog(IsFileDialog, ChooseFile(folder.Path() + L"alone"));
+    Click(page, 1332);
+    ASSERT_TRUE(dialog.Finish());
+    EXPECT_EQ(Narrow(TextOf(GetDlgItem(page, 1439))), base + "alone.conf");
+    EXPECT_TRUE(m_device.m_files.empty());
 }
 
 }  // namespace
