@@ -10,6 +10,8 @@
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pagequeryrecorddlg.h"
+#include "pagequerysnapshot.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
@@ -52,6 +54,8 @@ public:
     int GetScanLength() const { return m_nScanLength; }
     // The windows that take the search replies (null: none).
     void SetSearchWindow(uint32_t command, HWND window);
+    // The payload bytes of the reply being handed on (what a search page may read of it).
+    int GetReplyPayloadSize() const { return m_nReplyPayload; }
 
     // Shows the page of the slot (when it has one) and hides the rest; the buttons follow.
     void ShowPage(int index);
@@ -95,6 +99,8 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageQueryRecordDlg m_pageQueryRecord;
+    CPageQuerySnapshot m_pageQuerySnapshot;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;
@@ -106,5 +112,6 @@ private:
     int m_nScanLength;
     HWND m_hRecordSearch;
     HWND m_hSnapshotSearch;
+    int m_nReplyPayload;
     bool m_bAutoDelete;
 };

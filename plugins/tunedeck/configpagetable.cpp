@@ -34,6 +34,9 @@ const ConfigPageRow kConfigPages[] = {
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
+    // The searches send their criteria; the replies go to the page.
+    {kPageRecordSearch, 15, IDD_PAGE_QUERY_RECORD, 0, {{kCmdSearchRecords, 0}}, {}},
+    {kPageSnapshotSearch, 16, IDD_PAGE_QUERY_SNAPSHOT, 0, {{kCmdSearchSnapshots, 0}}, {}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 
