@@ -119,8 +119,9 @@ TEST(TunedeckSearch, RepliesAreReadOnlyWithinTheirPayload)
         CDeviceSearch::Batch batch = search.TakeReply(reply.data(), bytes);
         EXPECT_EQ(batch.nCount, c.listed) << c.what;
         EXPECT_EQ(search.GetReceived(), static_cast<uint32_t>(c.listed)) << c.what;
-        if (bytes >= 8)
+        if (bytes >= 8) {
             EXPECT_EQ(search.GetTotal(), c.total) << c.what;
+        }
         EXPECT_EQ(search.WantsMore(), c.more) << c.what;
         EXPECT_LE(batch.nCount, search.GetCapacity()) << c.what;
     }
