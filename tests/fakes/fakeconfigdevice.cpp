@@ -86,17 +86,40 @@ void PutBig(std::string& s, uint32_t v, size_t width)
         s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A week of four time buckets a day (29 bytes a day: four of start h m s, end h m s, preset; then
-// the day's enable byte), the first bucket the whole day.
-void PutWeek(std::string& b, size_t at, uint8_t preset)
+// A time span of a day in seconds, end included.
+struct Span {
+    uint32_t from, to;
+};
+
+// One day of a schedule: four buckets (start h m s, end h m s, preset), the given spans first and the
+// rest empty; then the day's enable byte, set when a span is there.
+void PutDay(std::string& b, size_t at, const std::vector<Span>& spans, uint8_t preset)
 {
-    for (size_t d = 0; d < 7; ++d) {
-        std::string day(29, '\0');
-        const uint8_t whole[] = {0, 0, 0, 23, 59, 59, preset};
-        day.replace(0, 7, reinterpret_cast<const char*>(whole), 7);
-        day[28] = 1;
-        Put(b, at + 29 * d, day);
+    std::string day(29, '\0');
+    for (size_t k = 0; k < 4; ++k) {
+        const Span s = k < spans.size() ? spans[k] : Span{0, 0};
+        const uint8_t bucket[] = {static_cast<uint8_t>(s.from / 3600),
+                                  static_cast<uint8_t>(s.from / 60 % 60),
+                                  static_cast<uint8_t>(s.from % 60),
+                                  static_cast<uint8_t>(s.to / 3600),
+                                  static_cast<uint8_t>(s.to / 60 % 60),
+                                  static_cast<uint8_t>(s.to % 60),
+                                  preset};
+        day.replace(7 * k, 7, reinterpret_cast<const char*>(bucket), 7);
     }
+    day[28] = spans.empty() ? 0 : 1;
+    Put(b, at, day);
+}
+
+// One access point of a scan: name [32], security, level, two unused bytes.
+std::string ScanEntry(const std::string& name, uint8_t security, uint8_t level)
+{
+    std::string e;
+    FakeWire::PutText(e, name, 32);
+    PutU8(e, security);
+    PutU8(e, level);
+    PutU16(e, 0);
+    return e;
 }
 
 // Texts a panel must read within their fields (overcount fills them to the brim).
@@ -195,8 +218,10 @@ std::string CFakeConfigDevice::FaultName(const FaultSwitch& fault)
     return "normal";
 }
 
-CFakeConfigDevice::CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index)
-    : m_vehicle(vehicle), m_index(index), m_nClockOffset(0)
+CFakeConfigDevice::CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index,
+                                     const CFakeRecordings* recordings)
+    : m_vehicle(vehicle), m_index(index), m_pOwnRecordings(recordings ? nullptr : new CFakeRecordings),
+      m_pRecordings(recordings ? recordings : m_pOwnRecordings.get()), m_nClockOffset(0)
 {
     Defaults();
 }
@@ -227,9 +252,10 @@ void CFakeConfigDevice::Defaults()
     auto address = [i](int a, int b) {
         return Text("%d.%d.%d.%d", a, b, static_cast<int>(i / 200 % 250), static_cast<int>(10 + i % 200));
     };
-    // Each interface its own address, the vehicle's index in the last three bytes.
-    auto mac = [i](unsigned kind) {
-        return Text("00:1A:%02X:%02X:%02X:%02X", kind, U(i >> 16 & 0xFF), U(i >> 8 & 0xFF), U(i & 0xFF));
+    // Each interface its own address, the vehicle id in the last three bytes.
+    const uint32_t number = VehicleNumber(m_vehicle.idno);
+    auto mac = [number](unsigned kind) {
+        return Text("00:1A:%02X:%02X:%02X:%02X", kind, U(number >> 16 & 0xFF), U(number >> 8 & 0xFF), U(number & 0xFF));
     };
     m_blocks.clear();
     // The device clock lags the computer's by a few minutes until someone sets it.
@@ -258,22 +284,31 @@ void CFakeConfigDevice::Defaults()
     PutText(net, 24, address(192, 168), 16);
     PutText(net, 40, "255.255.255.0", 16);
     PutText(net, 56, Text("192.168.%d.1", static_cast<int>(i / 200 % 250)), 16);
-    Put8(net, 88, 1);
-    PutText(net, 182, "8.8.8.8", 16);
-    PutText(net, 198, "114.114.114.114", 16);
+    // Some devices leave the address mode at 0; the page writes 1 back.
+    Put8(net, 88, i % 3 == 2 ? 0 : 1);
+    PutText(net, 182, Text("192.168.%d.1", static_cast<int>(i / 200 % 250)), 16);
+    PutText(net, 198, "8.8.8.8", 16);
     Put16(net, 218, 80);
     m_blocks[0x0500] = net;
 
     std::string serial = Pattern(210);
+    // The last camera on an RS485 bus speaks a protocol the page does not list.
+    const size_t buses = static_cast<size_t>(std::max(1, std::min(channels, 4)));
+    const struct {
+        const char* name;
+        uint32_t baud;  // index: 4 = 2400, 5 = 4800, 6 = 9600
+    } protocols[] = {{"PELCO-D", 4}, {"PELCO-P", 5}, {"Sony EVI-D100/P", 6}, {"VISCA", 6}};
     for (size_t e = 0; e < 5; ++e) {
         const size_t at = 42 * e;
+        const bool bus = e < 4;
+        const auto& p = !bus ? protocols[0] : e == buses - 1 ? protocols[3] : protocols[e % 3];
         Put8(serial, at, static_cast<unsigned>(e));
-        PutText(serial, at + 1, e < 4 ? (e % 2 ? "PELCO-P" : "PELCO-D") : "", 32);
-        Put32(serial, at + 33, e < 4 ? 4 : 6);  // 2400 and 9600 baud
+        PutText(serial, at + 1, bus ? p.name : "", 32);
+        Put32(serial, at + 33, bus ? p.baud : 6);
         Put8(serial, at + 37, 3);
         Put8(serial, at + 38, 1);
-        Put8(serial, at + 39, 0);
-        Put8(serial, at + 40, static_cast<unsigned>(e + 1));
+        Put8(serial, at + 39, bus && e == 2 ? 2 : 0);
+        Put8(serial, at + 40, bus ? static_cast<unsigned>(e + 1) : 0);
     }
     m_blocks[0x0B00] = serial;
 
@@ -301,7 +336,7 @@ void CFakeConfigDevice::Defaults()
     PutText(mail, 4, "smtp.example.invalid", 64);
     Put32(mail, 68, 25);
     PutText(mail, 72, "bus" + m_vehicle.idno, 64);
-    PutText(mail, 136, "", 32);
+    PutText(mail, 136, Text("m%04X-%s", U(number & 0xFFFF), m_vehicle.idno.c_str()), 32);
     PutText(mail, 168, "bus" + m_vehicle.idno + "@example.invalid", 32);
     PutText(mail, 200, m_vehicle.name + " alarm", 64);
     PutText(mail, 264, "depot@example.invalid", 64);
@@ -314,6 +349,7 @@ void CFakeConfigDevice::Defaults()
     Put8(audio, 7, 0);
     m_blocks[0x1500] = audio;
 
+    // D1 main streams at 1024 kbit/s named after their cameras, CIF sub streams at 256.
     std::string streams = Pattern(608);
     for (size_t c = 0; c < 8; ++c) {
         const bool main = c < 4;
@@ -326,7 +362,7 @@ void CFakeConfigDevice::Defaults()
         Put8(streams, at + 67, main ? 0 : 1);
         Put8(streams, at + 68, main ? 25 : 15);
         Put16(streams, at + 69, main ? 50 : 30);
-        Put16(streams, at + 73, main ? 2048 : 512);
+        Put16(streams, at + 73, main ? 1024 : 256);
     }
     m_blocks[kStreams] = streams;
 
@@ -336,45 +372,72 @@ void CFakeConfigDevice::Defaults()
     Put32(maintain, 5, 3 * 3600);
     m_blocks[0x1B00] = maintain;
 
+    // Channels 1 and 2 record on weekdays from 08:00 to 18:00 with preset 1; the first uploads after.
     std::string schedule = Pattern(836);
     for (size_t c = 0; c < 4; ++c) {
+        const bool records = c < 2 && c < static_cast<size_t>(channels);
         Put8(schedule, 205 * c, static_cast<unsigned>(c));
-        PutWeek(schedule, 205 * c + 1, static_cast<uint8_t>(1 + c % 3));
-        Put8(schedule, 832 + c, c % 2);
+        for (size_t d = 0; d < 7; ++d) {
+            const bool weekday = d >= 1 && d <= 5;
+            PutDay(schedule, 205 * c + 1 + 29 * d,
+                   records && weekday ? std::vector<Span>{{8 * 3600, 18 * 3600}} : std::vector<Span>(), 1);
+        }
+        Put8(schedule, 832 + c, c == 0 ? 1 : 0);
     }
     m_blocks[0x1D00] = schedule;
 
+    // The doors watched outside service hours, the panic button and the smoke detector always; each
+    // switches outputs (the panic button also a fifth one the page does not offer) and takes pictures
+    // and recordings of the cameras that see it.
+    const uint32_t cameras = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    const std::vector<Span> offHours = {{0, 7 * 3600}, {18 * 3600, 86399}}, always = {{0, 86399}};
+    const struct {
+        const char* name;
+        bool enabled;
+        uint8_t closed;
+        const std::vector<Span>* week;
+        uint32_t outputs, pictures, records;
+        uint8_t outputTime, pictureCount, recordTime, buzzer, scan;
+    } inputs[] = {{"Front door", true, 1, &offHours, 0x1, 0x1, 0x3, 10, 3, 30, 0, 2},
+                  {"Rear door", true, 1, &offHours, 0x2, 0x4, 0x4, 10, 3, 30, 0, 2},
+                  {"Panic button", true, 0, &always, 0x17, 0xF, 0xF, 30, 5, 120, 1, 1},
+                  {"Smoke detector", false, 1, &always, 0xF, 0x3, 0x3, 60, 2, 60, 1, 5}};
     std::string alarms = Pattern(992);
     for (size_t a = 0; a < 4; ++a) {
         const size_t at = 248 * a;
+        const auto& in = inputs[a];
         Put8(alarms, at, static_cast<unsigned>(a));
-        Put8(alarms, at + 1, a < 2 ? 1 : 0);
-        PutText(alarms, at + 2, Text("Alarm in %u", U(a + 1)), 18);
-        PutWeek(alarms, at + 20, 0);
-        Put32(alarms, at + 223, 1u << a);
-        Put8(alarms, at + 227, 10);
-        Put32(alarms, at + 228, 1);
-        Put8(alarms, at + 232, 3);
-        Put32(alarms, at + 233, 3);
-        Put8(alarms, at + 237, 30);
-        Put8(alarms, at + 238, a == 0);
+        Put8(alarms, at + 1, in.enabled);
+        PutText(alarms, at + 2, in.name, 18);
+        for (size_t d = 0; d < 7; ++d)
+            PutDay(alarms, at + 20 + 29 * d, *in.week, 0);
+        Put32(alarms, at + 223, in.outputs);
+        Put8(alarms, at + 227, in.outputTime);
+        Put32(alarms, at + 228, in.pictures & cameras);
+        Put8(alarms, at + 232, in.pictureCount);
+        Put32(alarms, at + 233, in.records & cameras);
+        Put8(alarms, at + 237, in.recordTime);
+        Put8(alarms, at + 238, in.buzzer);
         Put8(alarms, at + 240, 0);
-        Put8(alarms, at + 245, a % 2);
-        Put8(alarms, at + 246, 1);
-        Put8(alarms, at + 247, 5);
+        Put8(alarms, at + 245, in.closed);
+        Put8(alarms, at + 246, in.enabled);
+        Put8(alarms, at + 247, in.scan);
     }
     m_blocks[0x2500] = alarms;
 
     std::string centres = Pattern(728);
+    // Two centres in use, the first over TCP with data upload, the second over UDP.
     for (size_t d = 0; d < 7; ++d) {
         const size_t at = 104 * d;
+        const bool used = d < 2;
         Put8(centres, at, static_cast<unsigned>(d));
-        Put8(centres, at + 1, d == 0);
+        Put8(centres, at + 1, used);
         Put8(centres, at + 2, d == 1 ? 1 : 0);
-        Put16(centres, at + 3, d < 2 ? 6608 + d : 0);
-        PutText(centres, at + 5, d < 2 ? Text("10.0.0.%u", U(20 + d)) : "", 20);
-        PutText(centres, at + 25, "", 76);
-        Put16(centres, at + 101, static_cast<unsigned>(d < 2 ? 1000 + i : 0));
+        Put16(centres, at + 3, used ? 6608 + d : 0);
+        PutText(centres, at + 5, used ? Text("10.0.0.%u", U(20 + d)) : "", 20);
+        PutText(centres, at + 25,
+                used ? Text("dc%u-%s-%04X", U(d + 1), m_vehicle.idno.c_str(), U(number * 7 & 0xFFFF)) : "", 76);
+        Put16(centres, at + 101, static_cast<unsigned>(used ? (1000 + i) % 65536 : 0));
         Put8(centres, at + 103, d == 0);
     }
     m_blocks[0x3300] = centres;
@@ -398,12 +461,14 @@ void CFakeConfigDevice::Defaults()
     Put8(wifiNet, 90, 0);
     m_blocks[0x5700] = wifiNet;
 
+    // Linked to the first network of the scan, with its security and level.
+    const AccessPoint home = AccessPoints(m_vehicle, i).front();
     std::string wifiLink = Pattern(99);
-    PutText(wifiLink, 0, Text("depot-%u", U(1 + i % 7)), 32);
-    PutText(wifiLink, 32, "", 64);
-    Put8(wifiLink, 96, 1);
-    Put8(wifiLink, 97, static_cast<unsigned>(1 + i % 5));
-    Put8(wifiLink, 98, 3);
+    PutText(wifiLink, 0, home.name, 32);
+    PutText(wifiLink, 32, Text("Bus%s-%04X", m_vehicle.idno.c_str(), U(number * 31 & 0xFFFF)), 64);
+    Put8(wifiLink, 96, i % 6 == 5 ? 0 : 1);
+    Put8(wifiLink, 97, home.level);
+    Put8(wifiLink, 98, home.security);
     m_blocks[0x5900] = wifiLink;
 
     std::string power = Pattern(5);
@@ -648,7 +713,7 @@ CFakeConfigDevice::Answer CFakeConfigDevice::Exchange(uint32_t value, const std:
         } else if (c->get == kReboot) {
             a.bReboot = true;
         }
-        ApplyFaultToPayload(c->get, reply);
+        ApplyFaultToPayload(c->get, payload, reply);
     }
     std::string frame = Frame(command, reply);
     if (m_fault.kind == Fault::BadSum)
@@ -684,7 +749,7 @@ std::string CFakeConfigDevice::ReplyPayload(uint16_t code, const std::string& pa
     }
 }
 
-void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, std::string& payload) const
+void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, const std::string& request, std::string& payload) const
 {
     if (m_fault.kind == Fault::Short && !payload.empty()) {
         payload.resize(payload.size() / 2);
@@ -697,81 +762,107 @@ void CFakeConfigDevice::ApplyFaultToPayload(uint16_t code, std::string& payload)
                 for (size_t k = 0; k < t.width; ++k)
                     if (payload[t.offset + k] == '\0')
                         payload[t.offset + k] = 'Z';
-        if (code == kScan)
+        if (code == kScan) {
+            // Levels out of range, a name that fills its field, and a part entry at the end.
+            const struct {
+                std::string name;
+                uint8_t security, level;
+            } odd[] = {{std::string(32, 'W'), 1, 0}, {"far-away-ap", 9, 7}};
+            for (const auto& o : odd)
+                payload += ScanEntry(o.name, o.security, o.level);
             payload += std::string(17, 'S');
+        }
+        // A total no device holds; the first batch counts more entries than it carries, the later
+        // ones carry none.
         if ((code == kRecords || code == kPictures) && payload.size() >= 8) {
-            Put32(payload, 0, GetU32(payload, 0) + 1000);
-            Put32(payload, 4, GetU32(payload, 4) + 5);
+            const bool first = GetU32(request, 16) == 1;
+            Put32(payload, 0, 4000000000u);
+            Put32(payload, 4, first ? GetU32(payload, 4) + 5 : 0);
+            if (!first)
+                payload.resize(8);
         }
     }
 }
 
-// Recordings of a channel and day: half an hour from every hour the day and channel pick; pictures
-// at a quarter past such hours. Only those starting within the asked time range count.
+// The recordings (or pictures) of a channel and day that the criteria's time range touches, as the
+// platform's device search lists them, a page of at most six (seven) from the first entry wanted.
 std::string CFakeConfigDevice::Search(bool pictures, const std::string& criteria) const
 {
-    const unsigned channel = Byte(criteria, 0);
-    const unsigned year = GetU16(criteria, 2), month = Byte(criteria, 4), day = Byte(criteria, 5);
-    const unsigned from = Byte(criteria, 6) * 3600u + Byte(criteria, 7) * 60u + Byte(criteria, 8);
-    const unsigned to = Byte(criteria, 13) * 3600u + Byte(criteria, 14) * 60u + Byte(criteria, 15);
+    const int channel = Byte(criteria, 0);
+    const int year = GetU16(criteria, 2), month = Byte(criteria, 4), day = Byte(criteria, 5);
+    const uint32_t from = Byte(criteria, 6) * 3600u + Byte(criteria, 7) * 60u + Byte(criteria, 8);
+    const uint32_t to = Byte(criteria, 13) * 3600u + Byte(criteria, 14) * 60u + Byte(criteria, 15);
     const uint32_t first = GetU32(criteria, 16);
-    std::vector<std::string> entries;
-    for (unsigned h = 0; h < 24 && channel < static_cast<unsigned>(m_vehicle.nChannels); ++h) {
-        if ((h * 7 + channel * 3 + day) % 4 == 0)
-            continue;
-        const unsigned start = h * 3600 + (pictures ? 900 : 0);
-        if (start < from || start > to)
-            continue;
-        std::string e;
-        const std::string path = Text("/mnt/sd1/%s/%04u%02u%02u/CH%02u-%02u%02u00.%s", pictures ? "picture" : "record",
-                                      year, month, day, channel + 1, h, pictures ? 15 : 0, pictures ? "jpg" : "264");
-        FakeWire::PutText(e, path, 128);
+    const std::vector<CFakeRecordings::File> files =
+        channel < m_vehicle.nChannels
+            ? m_pRecordings->Search(m_vehicle, year, month, day, true, pictures ? 1 : 2, channel, -1, from, to)
+            : std::vector<CFakeRecordings::File>();
+    auto stamp = [&](std::string& e, uint32_t second) {
         PutU16(e, static_cast<uint16_t>(year));
         PutU8(e, static_cast<uint8_t>(month));
         PutU8(e, static_cast<uint8_t>(day));
-        PutU8(e, static_cast<uint8_t>(h));
-        PutU8(e, pictures ? 15 : 0);
-        PutU8(e, 0);
-        if (!pictures) {
-            PutU16(e, static_cast<uint16_t>(year));
-            PutU8(e, static_cast<uint8_t>(month));
-            PutU8(e, static_cast<uint8_t>(day));
-            PutU8(e, static_cast<uint8_t>(h));
-            PutU8(e, 29);
-            PutU8(e, 59);
-        }
-        PutU32(e, pictures ? 60000 + 1000 * h + channel : (h + 1) * 1048576u + channel * 4096u);
-        PutU8(e, 0);
-        entries.push_back(e);
-    }
+        PutU8(e, static_cast<uint8_t>(second / 3600));
+        PutU8(e, static_cast<uint8_t>(second / 60 % 60));
+        PutU8(e, static_cast<uint8_t>(second % 60));
+    };
     const size_t most = pictures ? 7 : 6;
-    std::string reply;
-    PutU32(reply, static_cast<uint32_t>(entries.size()));
     std::string list;
     uint32_t n = 0;
-    for (size_t k = first ? first - 1 : 0; k < entries.size() && n < most; ++k, ++n)
-        list += entries[k];
+    for (size_t k = first ? first - 1 : 0; k < files.size() && n < most; ++k, ++n) {
+        const CFakeRecordings::File& f = files[k];
+        std::string e;
+        FakeWire::PutText(e, f.name, 128);
+        stamp(e, f.start);
+        if (!pictures)
+            stamp(e, f.end);
+        PutU32(e, f.size);
+        PutU8(e, static_cast<uint8_t>(f.type));
+        list += e;
+    }
+    std::string reply;
+    PutU32(reply, static_cast<uint32_t>(files.size()));
     PutU32(reply, n);
     return reply + list;
 }
 
-// Access points around the depot: name [32], security, level, two unused bytes.
+uint32_t CFakeConfigDevice::VehicleNumber(const std::string& idno)
+{
+    char* end = nullptr;
+    const unsigned long n = strtoul(idno.c_str(), &end, 10);
+    if (!idno.empty() && end && !*end)
+        return static_cast<uint32_t>(n);
+    uint32_t h = 2166136261u;
+    for (char c : idno)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+std::vector<CFakeConfigDevice::AccessPoint> CFakeConfigDevice::AccessPoints(const CFakeFleet::Vehicle& vehicle,
+                                                                            size_t index)
+{
+    static const char* const kNames[] = {"Harbour-Guest", "bus-yard",     "fleet-office", "CityFree WiFi",
+                                         "cafe-corner",   "workshop-5G",  "ticket-hall",  "station-north",
+                                         "HomeNet-24",    "kiosk-paywall"};
+    const size_t names = sizeof kNames / sizeof kNames[0];
+    const uint32_t h = VehicleNumber(vehicle.idno) * 2654435761u >> 8;
+    const size_t count = 3 + h % 6;
+    std::vector<AccessPoint> points;
+    // Types cycle from WPA-PSK, so four or more points show every one; the first five levels differ.
+    for (size_t k = 0; k < count; ++k) {
+        AccessPoint p;
+        p.name = k == 0 ? Text("depot-%u", U(1 + index % 7)) : kNames[(h / 8 + k - 1) % names];
+        p.security = static_cast<uint8_t>((3 + k) % 4);
+        p.level = static_cast<uint8_t>(1 + (h + 2 * k) % 5);
+        points.push_back(p);
+    }
+    return points;
+}
+
 std::string CFakeConfigDevice::Scan() const
 {
-    const struct {
-        std::string name;
-        uint8_t security, level;
-    } points[] = {{Text("depot-%u", U(1 + m_index % 7)), 3, 5},
-                  {"Harbour-Guest", 0, 3},
-                  {"bus-yard", 1, 2},
-                  {"fleet-office", 2, 4}};
     std::string s;
-    for (const auto& p : points) {
-        FakeWire::PutText(s, p.name, 32);
-        PutU8(s, p.security);
-        PutU8(s, p.level);
-        PutU16(s, 0);
-    }
+    for (const AccessPoint& p : AccessPoints(m_vehicle, m_index))
+        s += ScanEntry(p.name, p.security, p.level);
     return s;
 }
 

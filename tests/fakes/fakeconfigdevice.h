@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <memory>
 #include "fakefleet.h"
+#include "fakerecordings.h"
 
 // One vehicle's configurable device behind the message centre's transparent channel (2/46): it keeps
 // one parameter block per read command, answers reads with a reply frame, merges writes into its
@@ -42,7 +44,9 @@ public:
     static constexpr uint8_t kBadRequest = 3;      // a request that breaks the frame rules
     static constexpr uint8_t kUnknownCommand = 4;  // a well-formed request of a command it lacks
 
-    CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index);
+    // The record and picture searches list `recordings` as the device holds them (the platform's own,
+    // so both searches agree); without them the device keeps a set of its own dated by the local clock.
+    CFakeConfigDevice(const CFakeFleet::Vehicle& vehicle, size_t index, const CFakeRecordings* recordings = nullptr);
 
     // The transparent request: the value the client passed (the mode) and its 1028-byte block.
     Answer Exchange(uint32_t value, const std::string& block);
@@ -68,6 +72,18 @@ public:
     // A transparent block around a frame: u32 length (little-endian), the frame, zeros up to 1028.
     static std::string TransparentBlock(const std::string& frame, uint32_t lengthField);
 
+    // An access point in the vehicle's range, as the scan lists it; the first is the one the device's
+    // link block names.
+    struct AccessPoint {
+        std::string name;
+        uint8_t security;  // 0 none, 1 WEP, 2 WPA with 802.1x, 3 WPA-PSK
+        uint8_t level;     // 1 to 5
+    };
+    // Three to eight of them, the same for the same vehicle every time.
+    static std::vector<AccessPoint> AccessPoints(const CFakeFleet::Vehicle& vehicle, size_t index);
+    // The few bytes a device's MAC addresses take from its vehicle id.
+    static uint32_t VehicleNumber(const std::string& idno);
+
     // A read command, the write that changes its block (0: none), the block's size, the write's size,
     // and for writes of one record the number of records the block holds (0: the whole block).
     struct Command {
@@ -85,10 +101,12 @@ private:
     std::string Search(bool pictures, const std::string& criteria) const;
     std::string Scan() const;
     std::string Now() const;
-    void ApplyFaultToPayload(uint16_t code, std::string& payload) const;
+    void ApplyFaultToPayload(uint16_t code, const std::string& request, std::string& payload) const;
 
     CFakeFleet::Vehicle m_vehicle;
     size_t m_index;
+    std::unique_ptr<CFakeRecordings> m_pOwnRecordings;
+    const CFakeRecordings* m_pRecordings;
     std::map<uint16_t, std::string> m_blocks;  // by read command
     int64_t m_nClockOffset;
     FaultSwitch m_fault;

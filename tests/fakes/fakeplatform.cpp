@@ -1119,7 +1119,8 @@ CFakeConfigDevice* CFakePlatform::Device(const std::string& idno)
     }
     if (at < 0)
         return nullptr;
-    std::unique_ptr<CFakeConfigDevice> device(new CFakeConfigDevice(vehicle, static_cast<size_t>(at)));
+    std::unique_ptr<CFakeConfigDevice> device(
+        new CFakeConfigDevice(vehicle, static_cast<size_t>(at), &m_records.Recordings()));
     auto fault = m_deviceFaults.find(idno);
     device->SetFault(fault == m_deviceFaults.end() ? m_allDevicesFault : fault->second);
     return (m_devices[idno] = std::move(device)).get();

@@ -216,6 +216,16 @@ std::vector<CFakeRecordings::File> CFakeRecordings::Make(const CFakeFleet::Vehic
         if (f.fileKind == 1)
             f.end = f.start;
     if (onDevice) {
+        // The device also keeps the pictures it took between the hourly ones it uploads.
+        for (int ch = 0; ch < v.nChannels; ++ch) {
+            Random extra(Seed(v.idno, 200 + ch, year, month, day));
+            for (uint32_t hour = 0; hour < 24; ++hour)
+                for (uint32_t quarter = 1; quarter < 4; ++quarter)
+                    if (extra.Between(0, 3) != 0) {
+                        const uint32_t at = hour * 3600 + quarter * 900 + extra.Between(0, 59);
+                        add(ch, 0, at, at, 0, 1);
+                    }
+        }
         Random r(Seed(v.idno, 99, year, month, day));
         add(0, 0, r.Between(0, 86000), 0, 0, 4);
         files.back().end = files.back().start;

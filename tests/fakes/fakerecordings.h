@@ -6,8 +6,8 @@
 
 // The recordings the fake platform holds: per vehicle and channel, for each of the last 7 days of its
 // clock, made from a seed of (vehicle, channel, day) so every run and every test sees the same files.
-// Normal files of 10 to 30 minutes with gaps, alarm files of 1 to 5 minutes, a picture every hour,
-// one device log a day; vehicles of type 1 also hold files of several channels on the device.
+// Normal files of 10 to 30 minutes with gaps, alarm files of 1 to 5 minutes, a picture every hour
+// (on the device also most quarter hours), one device log a day; vehicles of type 1 also hold files of several channels on the device.
 // A file's media is the clip's access units looped at 25 a second with continuous microsecond stamps
 // from the file's start; its size is the byte size of the served file (see MediaBytes).
 class CFakeRecordings {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include "fakeconfigdevice.h"
@@ -82,6 +84,20 @@ Reply Get(Device& d, uint32_t command, const std::string& payload = std::string(
 Device::Answer Set(Device& d, uint32_t command, const std::string& payload)
 {
     return d.Exchange(0xFFFFFFFFu, Request(command, payload));
+}
+
+// 20 bytes of search criteria for a day of 2026-12.
+std::string Criteria(uint8_t channel, uint8_t kind, int day, uint32_t from, uint32_t to, uint32_t first)
+{
+    std::string c;
+    FakeWire::PutU8(c, channel);
+    FakeWire::PutU8(c, kind);
+    for (uint32_t t : {from, to}) {
+        FakeWire::PutU16(c, 2026);
+        c += Bytes({12, day, static_cast<int>(t / 3600), static_cast<int>(t / 60 % 60), static_cast<int>(t % 60)});
+    }
+    FakeWire::PutU32(c, first);
+    return c;
 }
 }
 
@@ -302,32 +318,9 @@ TEST(FakeConfigDevice, ClockResetRebootScanAndSearches)
 
     Reply scan = Get(d, 0x5600);
     ASSERT_EQ(scan.payload.size() % 36, 0u);
-    EXPECT_EQ(scan.payload.size() / 36, 4u);
-    EXPECT_EQ(Field(scan.payload, 36, 32), "Harbour-Guest");
-
-    // Pages of at most six recordings (seven pictures), from the first entry wanted.
-    auto criteria = [](uint8_t channel, uint8_t kind, uint32_t first) {
-        std::string c;
-        FakeWire::PutU8(c, channel);
-        FakeWire::PutU8(c, kind);
-        FakeWire::PutU16(c, 2013);
-        c += Bytes({10, 10, 0, 0, 0});
-        FakeWire::PutU16(c, 2013);
-        c += Bytes({10, 10, 23, 59, 59});
-        FakeWire::PutU32(c, first);
-        return c;
-    };
-    const std::string first = Get(d, 0x2D00, criteria(1, 0x7F, 1)).payload;
-    const uint32_t total = GetU32(first, 0);
-    ASSERT_GT(total, 6u);
-    EXPECT_EQ(GetU32(first, 4), 6u);
-    EXPECT_EQ(first.size(), 8u + 6 * 147);
-    const std::string last = Get(d, 0x2D00, criteria(1, 0x7F, 7)).payload;
-    EXPECT_EQ(GetU32(last, 4), std::min<uint32_t>(6, total - 6));
-    EXPECT_EQ(Field(last, 8, 128).substr(0, 17), "/mnt/sd1/record/2");
-    const std::string pictures = Get(d, 0x2E00, criteria(0, 0x1F, 1)).payload;
-    EXPECT_LE(GetU32(pictures, 4), 7u);
-    EXPECT_EQ(pictures.size(), 8u + GetU32(pictures, 4) * 140);
+    const auto points = Device::AccessPoints(Bus(2), 0);
+    ASSERT_EQ(scan.payload.size() / 36, points.size());
+    EXPECT_EQ(Field(scan.payload, 36, 32), points[1].name);
 }
 
 TEST(FakeConfigDevice, FaultSwitchesBreakTheAnswersAsNamed)
@@ -362,7 +355,13 @@ TEST(FakeConfigDevice, FaultSwitchesBreakTheAnswersAsNamed)
     for (size_t at = 145; at <= 150; ++at)
         EXPECT_EQ(static_cast<uint8_t>(info.payload[at]), 255) << at;
     EXPECT_EQ(info.payload.substr(0, 56).find('\0'), std::string::npos) << "a name without its NUL";
-    EXPECT_NE(Open(over->Exchange(0, Request(0x5600, ""))).payload.size() % 36, 0u);
+    const std::string scan = Open(over->Exchange(0, Request(0x5600, ""))).payload;
+    EXPECT_NE(scan.size() % 36, 0u);
+    const size_t whole = scan.size() / 36;
+    ASSERT_EQ(whole, Device::AccessPoints(Bus(3), 2).size() + 2) << "every point, then a level 0 and a level 7 one";
+    EXPECT_EQ(static_cast<uint8_t>(scan[36 * (whole - 2) + 33]), 0);
+    EXPECT_EQ(scan.substr(36 * (whole - 2), 32).find('\0'), std::string::npos) << "a name without its NUL";
+    EXPECT_EQ(static_cast<uint8_t>(scan[36 * (whole - 1) + 33]), 7);
 }
 
 TEST(FakeConfigDevice, StateLinesCarryEveryBlockAndTheClock)
@@ -379,4 +378,319 @@ TEST(FakeConfigDevice, StateLinesCarryEveryBlockAndTheClock)
     EXPECT_FALSE(copy.LoadLine("block 0x6600 0101"));
     EXPECT_FALSE(copy.LoadLine("block 0x9900 00"));
     EXPECT_EQ(copy.Block(0x6600), Bytes({1, 1, 1, 1, 1}));
+}
+
+namespace {
+bool IsPrivate(const std::string& address)
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    char tail = 0;
+    if (sscanf(address.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 || b > 255 || c > 255 ||
+        d > 255)
+        return false;
+    return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168);
+}
+}
+
+TEST(FakeConfigDevice, TheNetworkSideLooksLikeARealDevice)
+{
+    Device bus(Bus(6), 3);
+    EXPECT_EQ(Field(bus.Block(0x0500), 0, 24), "00:1A:2B:00:27:11") << "vehicle 10001";
+    EXPECT_EQ(Field(bus.Block(0x5700), 0, 24), "00:1A:2C:00:27:11");
+
+    const CFakeFleet fleet(60);
+    std::set<std::string> macs;
+    std::set<int> types, levels;
+    std::set<size_t> counts;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
+        const CFakeFleet::Vehicle& v = fleet.Vehicles()[i];
+        Device d(v, i);
+        const std::string who = v.idno;
+        const std::string net = Get(d, 0x0500).payload;
+        macs.insert(Field(net, 0, 24));
+        for (size_t at : {24, 56, 182})
+            EXPECT_TRUE(IsPrivate(Field(net, at, 16))) << who << " at " << at << ": " << Field(net, at, 16);
+        EXPECT_EQ(Field(net, 40, 16), "255.255.255.0") << who;
+        EXPECT_EQ(GetU16(net, 218), 80) << who;
+        const std::string ntp = Get(d, 0x0F00).payload;
+        EXPECT_EQ(ntp[0], 1) << who;
+        EXPECT_EQ(Field(ntp, 3, 81), "pool.ntp.org") << who;
+        EXPECT_FALSE(Field(Get(d, 0x1300).payload, 136, 32).empty()) << who << ": a mail password to keep secret";
+
+        // Three to eight networks in range, the device linked to the first with its security and level.
+        const std::string scan = Get(d, 0x5600).payload;
+        ASSERT_EQ(scan.size() % 36, 0u) << who;
+        const size_t n = scan.size() / 36;
+        EXPECT_GE(n, 3u) << who;
+        EXPECT_LE(n, 8u) << who;
+        counts.insert(n);
+        EXPECT_EQ(Get(d, 0x5600).payload, scan) << who << ": the same every time";
+        std::set<int> own, ownLevels;
+        for (size_t k = 0; k < n; ++k) {
+            const int type = static_cast<uint8_t>(scan[36 * k + 32]), level = static_cast<uint8_t>(scan[36 * k + 33]);
+            EXPECT_LE(type, 3) << who;
+            EXPECT_GE(level, 1) << who;
+            EXPECT_LE(level, 5) << who;
+            own.insert(type);
+            ownLevels.insert(level);
+        }
+        if (n >= 4) {
+            EXPECT_EQ(own.size(), 4u) << who << ": every security type";
+        }
+        if (n >= 5) {
+            EXPECT_EQ(ownLevels.size(), 5u) << who << ": every level";
+        }
+        types.insert(own.begin(), own.end());
+        levels.insert(ownLevels.begin(), ownLevels.end());
+        const std::string link = Get(d, 0x5900).payload;
+        EXPECT_EQ(Field(link, 0, 32), Field(scan, 0, 32)) << who;
+        EXPECT_FALSE(Field(link, 32, 64).empty()) << who;
+        EXPECT_EQ(link[97], scan[33]) << who;
+        EXPECT_EQ(link[98], scan[32]) << who;
+        EXPECT_NE(link[98], 0) << who << ": a secured link, which a Set must keep";
+        const std::string wifi = Get(d, 0x5700).payload;
+        EXPECT_TRUE(IsPrivate(Field(wifi, 24, 16))) << who;
+        EXPECT_EQ(wifi[89], 1) << who;
+
+        // The cameras' protocols, the last one's not among the three the page lists.
+        const std::string serial = Get(d, 0x0B00).payload;
+        const size_t buses = static_cast<size_t>(std::min(v.nChannels, 4));
+        for (size_t e = 0; e < buses; ++e) {
+            const std::string name = Field(serial, 42 * e + 1, 32);
+            const bool listed = name == "PELCO-P" || name == "PELCO-D" || name == "Sony EVI-D100/P";
+            EXPECT_EQ(listed, e + 1 < buses) << who << " bus " << e << ": " << name;
+            EXPECT_LE(GetU32(serial, 42 * e + 33), 10u) << who;
+            EXPECT_EQ(static_cast<uint8_t>(serial[42 * e + 40]), e + 1) << who;
+        }
+        EXPECT_EQ(GetU32(serial, 168 + 33), 6u) << who << ": RS232 at 9600";
+
+        // Two data centres in use.
+        const std::string centres = Get(d, 0x3300).payload;
+        int enabled = 0;
+        for (size_t c = 0; c < 7; ++c) {
+            const size_t at = 104 * c;
+            EXPECT_EQ(static_cast<uint8_t>(centres[at]), c) << who;
+            if (!centres[at + 1])
+                continue;
+            ++enabled;
+            EXPECT_TRUE(IsPrivate(Field(centres, at + 5, 20))) << who;
+            EXPECT_NE(GetU16(centres, at + 3), 0) << who;
+            EXPECT_FALSE(Field(centres, at + 25, 76).empty()) << who;
+        }
+        EXPECT_EQ(enabled, 2) << who;
+
+        // Every bound port is its own, so the defaults pass the page's duplicate check.
+        const std::string ports = Get(d, 0x6800).payload;
+        std::set<uint16_t> seen;
+        size_t bound = 0;
+        for (size_t at = 0; at < 136; at += 2)
+            if (GetU16(ports, at)) {
+                ++bound;
+                seen.insert(GetU16(ports, at));
+            }
+        EXPECT_EQ(seen.size(), bound) << who;
+        EXPECT_EQ(bound, 4u + 3 * static_cast<size_t>(v.nChannels) + 16) << who;
+    }
+    EXPECT_EQ(macs.size(), fleet.Vehicles().size()) << "every device its own MAC";
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(levels, (std::set<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(counts, (std::set<size_t>{3, 4, 5, 6, 7, 8})) << "every list length from three to eight";
+}
+
+TEST(FakeConfigDevice, SearchesPageThroughThePlatformsRecordingsOfTheDay)
+{
+    CFakeRecordings recordings;
+    recordings.SetToday(2026, 12, 14);
+    const CFakeFleet::Vehicle bus = Bus(3);
+    Device d(bus, 0, &recordings);
+    EXPECT_EQ(Criteria(1, 0x7F, 5, 8 * 3600, 9 * 3600 + 30 * 60, 1),
+              Bytes({1, 0x7F, 0xEA, 0x07, 12, 5, 8, 0, 0, 0xEA, 0x07, 12, 5, 9, 30, 0, 1, 0, 0, 0}));
+
+    const struct {
+        const char* name;
+        uint16_t command;
+        int fileKind;
+        size_t entry, most;
+        uint32_t from, to;
+    } cases[] = {{"recordings of the day", 0x2D00, 2, 147, 6, 0, 86399},
+                 {"recordings of the morning", 0x2D00, 2, 147, 6, 6 * 3600, 12 * 3600},
+                 {"pictures of the day", 0x2E00, 1, 140, 7, 0, 86399}};
+    for (const auto& c : cases) {
+        for (uint8_t channel = 0; channel < 3; ++channel) {
+            const auto files = recordings.Search(bus, 2026, 12, 14, true, c.fileKind, channel, -1, c.from, c.to);
+            ASSERT_GT(files.size(), c.most) << c.name;
+            const uint8_t kind = c.command == 0x2D00 ? 0x7F : 0x1F;
+            std::vector<std::string> names;
+            uint32_t total = 0;
+            // Ask as a panel does, from the entry after the last one received, until the total is in.
+            do {
+                const std::string r = Get(d, c.command,
+                                          Criteria(channel, kind, 14, c.from, c.to,
+                                                   static_cast<uint32_t>(names.size() + 1)))
+                                          .payload;
+                total = GetU32(r, 0);
+                const uint32_t n = GetU32(r, 4);
+                ASSERT_EQ(r.size(), 8 + n * c.entry) << c.name;
+                ASSERT_LE(n, c.most) << c.name;
+                ASSERT_GT(n, 0u) << c.name;
+                for (uint32_t k = 0; k < n; ++k)
+                    names.push_back(Field(r, 8 + k * c.entry, 128));
+                if (names.size() == n) {
+                    // The first entry in full: path, times and size as the platform lists it.
+                    const std::string e = r.substr(8, c.entry);
+                    EXPECT_EQ(GetU16(e, 128), 2026);
+                    EXPECT_EQ(e.substr(130, 2), Bytes({12, 14})) << c.name;
+                    EXPECT_EQ(static_cast<uint8_t>(e[132]), files[0].start / 3600) << c.name;
+                    EXPECT_EQ(static_cast<uint8_t>(e[134]), files[0].start % 60) << c.name;
+                    if (c.fileKind == 2) {
+                        EXPECT_EQ(static_cast<uint8_t>(e[139]), files[0].end / 3600) << c.name;
+                        EXPECT_EQ(GetU32(e, 142), files[0].size) << c.name;
+                    } else {
+                        EXPECT_EQ(GetU32(e, 135), files[0].size) << c.name;
+                    }
+                }
+            } while (names.size() < total);
+            ASSERT_EQ(names.size(), files.size()) << c.name;
+            for (size_t k = 0; k < files.size(); ++k) {
+                EXPECT_EQ(names[k], files[k].name) << c.name;
+                EXPECT_EQ(names[k].compare(0, 9, "/mnt/sd1/"), 0) << names[k];
+            }
+        }
+    }
+
+    // A day holds alarm clips beside the normal files, and several pictures an hour.
+    const auto all = recordings.Search(bus, 2026, 12, 14, true, 2, 0, -1, 0, 86399);
+    size_t alarms = 0;
+    for (const auto& f : all)
+        alarms += f.type == 1;
+    EXPECT_GT(alarms, 0u);
+    EXPECT_LT(alarms, all.size());
+    const std::string r = Get(d, 0x2D00, Criteria(0, 0x7F, 14, 0, 86399, 1)).payload;
+    for (uint32_t k = 0; k < GetU32(r, 4); ++k)
+        EXPECT_EQ(static_cast<uint8_t>(r[8 + 147 * k + 146]), all[k].type);
+    const auto pictures = recordings.Search(bus, 2026, 12, 14, true, 1, 1, -1, 0, 86399);
+    std::vector<int> perHour(24);
+    for (const auto& f : pictures)
+        ++perHour[f.start / 3600];
+    for (int h = 0; h < 24; ++h)
+        EXPECT_GE(perHour[h], 1) << h;
+    EXPECT_GT(pictures.size(), 24u * 2) << "the device keeps more than the hourly uploads";
+    EXPECT_LT(recordings.Search(bus, 2026, 12, 14, false, 1, 1, -1, 0, 86399).size(), pictures.size());
+
+    // A day the device does not hold, a channel it lacks, and a page beyond the end.
+    EXPECT_EQ(Get(d, 0x2D00, Criteria(0, 0x7F, 1, 0, 86399, 1)).payload, Bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    const std::string beyond = Get(d, 0x2E00, Criteria(0, 0x1F, 14, 0, 86399, 5000)).payload;
+    EXPECT_EQ(beyond.size(), 8u);
+    EXPECT_EQ(GetU32(beyond, 4), 0u);
+}
+
+TEST(FakeConfigDevice, OvercountSearchesOverstateTheirCountsAndStopGiving)
+{
+    CFakeRecordings recordings;
+    recordings.SetToday(2026, 12, 14);
+    Device d(Bus(2), 0, &recordings);
+    Device::FaultSwitch over;
+    ASSERT_TRUE(Device::ParseFault("overcount", over));
+    d.SetFault(over);
+    for (const auto& c : {std::make_pair(0x2D00, 0x7F), std::make_pair(0x2E00, 0x1F)}) {
+        const size_t entry = c.first == 0x2D00 ? 147 : 140;
+        const std::string first = Get(d, c.first, Criteria(0, c.second, 14, 0, 86399, 1)).payload;
+        EXPECT_EQ(GetU32(first, 0), 4000000000u);
+        const size_t carried = (first.size() - 8) / entry;
+        EXPECT_EQ((first.size() - 8) % entry, 0u);
+        EXPECT_GT(carried, 0u);
+        EXPECT_EQ(GetU32(first, 4), carried + 5) << "n beyond what the payload holds";
+        const std::string next =
+            Get(d, c.first, Criteria(0, c.second, 14, 0, 86399, static_cast<uint32_t>(carried + 1))).payload;
+        EXPECT_EQ(next.size(), 8u);
+        EXPECT_EQ(GetU32(next, 0), 4000000000u);
+        EXPECT_EQ(GetU32(next, 4), 0u) << "no entry long before the total";
+    }
+}
+
+TEST(FakeConfigDevice, TheScheduleSideLooksLikeARealDevice)
+{
+    const CFakeFleet::Vehicle bus = Bus(6);
+    Device d(bus, 1);
+    // Channels 1 and 2 record on weekdays, 08:00 to 18:00 with preset 1; nothing else is set.
+    const std::string schedule = Get(d, 0x1D00).payload;
+    for (size_t c = 0; c < 4; ++c) {
+        EXPECT_EQ(static_cast<uint8_t>(schedule[205 * c]), c);
+        for (size_t day = 0; day < 7; ++day) {
+            const std::string week = schedule.substr(205 * c + 1 + 29 * day, 29);
+            const bool records = c < 2 && day >= 1 && day <= 5;
+            EXPECT_EQ(week.substr(0, 7), records ? Bytes({8, 0, 0, 18, 0, 0, 1}) : Bytes({0, 0, 0, 0, 0, 0, 1}))
+                << c << " " << day;
+            for (size_t k = 1; k < 4; ++k)
+                EXPECT_EQ(week.substr(7 * k, 7), Bytes({0, 0, 0, 0, 0, 0, 1})) << c << " " << day;
+            EXPECT_EQ(week[28], records ? 1 : 0) << c << " " << day;
+        }
+    }
+    EXPECT_EQ(schedule.substr(832, 4), Bytes({1, 0, 0, 0}));
+    EXPECT_EQ(static_cast<uint8_t>(Device(Bus(1), 1).Block(0x1D00)[205 + 1 + 29 + 28]), 0) << "a channel it lacks";
+
+    // D1 main streams at 1024 kbit/s named after the cameras, CIF sub streams at 256; titles shown.
+    const std::string streams = Get(d, 0x1700, Bytes({0, 0})).payload;
+    const std::string osd = Get(d, 0x1100).payload;
+    for (size_t c = 0; c < 4; ++c) {
+        const std::string main = streams.substr(76 * c, 76), sub = streams.substr(304 + 76 * c, 76);
+        EXPECT_EQ(Field(main, 1, 65), bus.channelNames[c]);
+        EXPECT_EQ(main[66], 4) << c;
+        EXPECT_EQ(GetU16(main, 73), 1024) << c;
+        EXPECT_EQ(sub[66], 1) << c;
+        EXPECT_EQ(GetU16(sub, 73), 256) << c;
+        for (const std::string& r : {main, sub}) {
+            EXPECT_GE(r[68], 1);
+            EXPECT_LE(r[68], 30);
+            EXPECT_GE(GetU16(r, 69), 1);
+            EXPECT_LE(GetU16(r, 69), 149);
+        }
+        const std::string o = osd.substr(81 * c, 81);
+        EXPECT_EQ(o[9], 1) << c;
+        EXPECT_EQ(Field(o, 17, 64), bus.channelNames[c]);
+        EXPECT_EQ(GetU16(o, 15), 558) << "the title at the bottom of a D1 picture";
+    }
+
+    // Named alarm inputs, each with its linkage on the cameras the vehicle has.
+    const std::string alarms = Get(d, 0x2500).payload;
+    std::set<std::string> names;
+    for (size_t a = 0; a < 4; ++a) {
+        const std::string in = alarms.substr(248 * a, 248);
+        EXPECT_EQ(static_cast<uint8_t>(in[0]), a);
+        names.insert(Field(in, 2, 18));
+        EXPECT_NE(GetU32(in, 223), 0u) << a;
+        EXPECT_NE(GetU32(in, 228), 0u) << a;
+        EXPECT_NE(GetU32(in, 233), 0u) << a;
+        EXPECT_EQ(GetU32(in, 228) & ~0x3Fu, 0u) << a;
+        EXPECT_EQ(in[20 + 28], 1) << "a watched schedule";
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"Front door", "Rear door", "Panic button", "Smoke detector"}));
+    EXPECT_EQ(GetU32(alarms, 2 * 248 + 223), 0x17u) << "an output beyond the four the page offers";
+    EXPECT_EQ(GetU32(Device(Bus(1), 0).Block(0x2500), 2 * 248 + 228), 1u) << "only the camera a vehicle has";
+
+    // A restart at 03:00 every day.
+    EXPECT_EQ(Get(d, 0x1B00).payload, Bytes({1, 7, 0, 0, 0, 0x30, 0x2A, 0, 0}));
+}
+
+TEST(FakeConfigDevice, AResetBringsEveryBlockBack)
+{
+    const Device fresh(Bus(4), 2);
+    Device d(Bus(4), 2);
+    const struct {
+        uint16_t get, set;
+        size_t size;
+    } writes[] = {{0x0500, 0x0600, 220}, {0x0B00, 0x0C00, 210}, {0x0F00, 0x1000, 84},  {0x1100, 0x1200, 81},
+                  {0x1300, 0x1400, 456}, {0x1700, 0x1800, 152}, {0x1B00, 0x1C00, 9},   {0x1D00, 0x1E00, 836},
+                  {0x2000, 0x2100, 231}, {0x2500, 0x2600, 248}, {0x3300, 0x3200, 104}, {0x5100, 0x5200, 38},
+                  {0x5700, 0x5800, 91},  {0x5900, 0x5A00, 99},  {0x6600, 0x6500, 5},   {0x6800, 0x6700, 136}};
+    for (const auto& w : writes) {
+        std::string garbage(w.size, '\x5C');
+        garbage[0] = 1;
+        EXPECT_EQ(Set(d, w.set, garbage).cResult, 0) << std::hex << w.set;
+        EXPECT_NE(d.Block(w.get), fresh.Block(w.get)) << std::hex << w.get;
+    }
+    EXPECT_TRUE(d.Exchange(0, Request(0x0200, "")).bChanged);
+    for (const auto& w : writes)
+        EXPECT_EQ(Get(d, w.get, w.get == 0x1700 ? Bytes({0, 0}) : std::string()).payload, fresh.Block(w.get))
+            << std::hex << w.get;
 }

@@ -1154,6 +1154,54 @@ TEST_F(FakePlatformTest, ARebootTakesTheVehicleOfflineAndBackAndAnOfflineOneIsRe
         LINKDESK_MCReleaseHandle(handle);
 }
 
+// The device's own search lists the recordings the platform's device search serves, and its reset
+// brings back the schedule it started with.
+TEST_F(FakePlatformTest, ADevicesSearchListsThePlatformsRecordingsAndItsResetItsDefaults)
+{
+    LoggedIn();
+    LINKDESK_MCStartWork();
+    const CFakeFleet fleet = platform->Fleet();
+    std::vector<size_t> online;
+    for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
+        if (fleet.Vehicles()[i].bOnline)
+            online.push_back(i);
+    ASSERT_GE(online.size(), 4u);
+    const size_t at = online[2];  // the channel's other tests use the first two and the last
+    const auto& v = fleet.Vehicles()[at];
+    const auto files = platform->Recordings().Search(v, 2026, 12, 14, true, 2, 0, -1, 0, 86399);
+    ASSERT_GT(files.size(), 6u);
+
+    Transparent got;
+    TransparentTag search{&got, "search"}, set{&got, "set"}, reset{&got, "reset"};
+    LINKDESK_HANDLE h[3] = {};
+    std::string criteria("\0\x7F\xEA\x07\x0C\x0E\0\0\0\xEA\x07\x0C\x0E\x17\x3B\x3B\1\0\0\0", 20);
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(v.idno.c_str(), 0, Request(0x2D00, criteria).data(), &search,
+                                              OnTransparent, &h[0]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 1; }); }));
+    const std::string reply = got.With([&] { return got.blocks["search"]; });
+    ASSERT_EQ(GetU32(reply, 0), 16u + 8 + 6 * 147);
+    EXPECT_EQ(GetU32(reply, 4 + 14), files.size());
+    ASSERT_EQ(GetU32(reply, 4 + 18), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(Text(reply, 4 + 22 + 147 * k, 128), files[k].name) << k;
+        EXPECT_EQ(GetU32(reply, 4 + 22 + 147 * k + 142), files[k].size) << k << ": the bytes a download would give";
+    }
+
+    const std::string before = platform->DeviceBlock(v.idno, 0x1D00);
+    ASSERT_EQ(before, CFakeConfigDevice(v, at).Block(0x1D00));
+    const std::string cleared = Request(0x1E00, std::string(836, '\0'));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(v.idno.c_str(), 0xFFFFFFFFu, cleared.data(), &set, OnTransparent, &h[1]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 2; }); }));
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x1D00), std::string(836, '\0'));
+    ASSERT_EQ(0, LINKDESK_MCTransparentConfig(v.idno.c_str(), 0, Request(0x0200, "").data(), &reset, OnTransparent,
+                                              &h[2]));
+    ASSERT_TRUE(WaitUntil([&] { return got.With([&] { return got.answers.size() == 3; }); }));
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x1D00), before);
+    EXPECT_TRUE(Logged("device " + v.idno + " restored its defaults 0x0200"));
+    for (LINKDESK_HANDLE handle : h)
+        LINKDESK_MCReleaseHandle(handle);
+}
+
 TEST(FakePlatformProgram, PrintsItsLoginAndStopsCleanlyAtTheEndOfInputQuitOrTime)
 {
     TempFolder folder;
