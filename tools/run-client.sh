@@ -550,12 +550,21 @@ if [ -n "$fake_pid" ]; then
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 
-# The remote configuration of a vehicle (devconfig.png): a further run; the first vehicle's menu (it
-# is a recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter
-# configuration" entry, the second from the menu's end; the dialog's panel reads the device
-# information from the fake's device of that vehicle, which logs it.
+# The remote configuration of a vehicle: each a further run; the first vehicle's menu (it is a
+# recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter configuration"
+# entry, the second from the menu's end; once the dialog's panel has read the device information from
+# the fake's device of that vehicle (which logs it), the step given ($1) runs in it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
-if command -v xdotool >/dev/null; then
+# The dialog's window: its geometry as X, Y, WIDTH and HEIGHT; a click at a place in it.
+devconfig_geometry() {
+  xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6
+}
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(devconfig_geometry)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+devconfig_run() {
   echo "flags 3" >&3
   set_ini "$config_ini" LOGIN AUTO_LOGIN 1
   log_mark=$(wc -l <"$build/fakeplatform.log")
@@ -568,8 +577,7 @@ if command -v xdotool >/dev/null; then
     sleep 1
     xdotool key Up Up Return
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
-      sleep 3
-      screenshot devconfig
+      "$1"
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi
@@ -579,53 +587,34 @@ if command -v xdotool >/dev/null; then
   kill "$client" 2>/dev/null || true
   wait "$client" 2>/dev/null || true
   set_ini "$config_ini" LOGIN AUTO_LOGIN 0
-fi
-
-# The configuration panel's record search (devconfig-search.png): a further run opening the first
-# vehicle's configuration as above; in the panel (which fills the dialog below its 30-pixel head, so
-# its places hold for any frame width) a click on the tree's root, End and Up to the record search
-# (the two searches close the tree), then its "查询" button (the panel's Refresh, centred 80 pixels
-# left of the middle, 18 above the bottom): the page lists today's recordings of channel 1 as the
-# fake's device holds them, batch after batch.
-devconfig_click() {
-  local X Y WINDOW WIDTH HEIGHT SCREEN
-  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
-  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
 }
-devconfig_size() {
-  local X Y WINDOW WIDTH HEIGHT SCREEN
-  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
-  echo "$WIDTH $HEIGHT"
+
+# The dialog as it opens (devconfig.png).
+devconfig_shot() {
+  sleep 3
+  screenshot devconfig
 }
 if command -v xdotool >/dev/null; then
-  echo "flags 3" >&3
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
-    xdotool mousemove 50 159 click 3
-    sleep 1
-    xdotool key Up Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
-      sleep 2
-      read -r dialog_width dialog_height <<<"$(devconfig_size)"
-      devconfig_click 45 50
-      sleep 1
-      xdotool key End Up
-      sleep 1
-      devconfig_click "$((dialog_width / 2 - 79))" "$((dialog_height - 29))"
-      sleep 4
-      screenshot devconfig-search
-    else
-      echo "the configuration dialog did not open for the search: see $build/fakeplatform.log" >&2
-    fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
-  fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
+  devconfig_run devconfig_shot
+fi
+
+# The panel's record search (devconfig-search.png). The panel fills the dialog below its 30-pixel head,
+# so its places hold for any frame width: a click on the tree's root, End and Up to the record search
+# (the two searches close the tree), then its "查询" button (the panel's Refresh, centred 80 pixels left of
+# the middle, 18 above the bottom): the page lists today's recordings of channel 1 as the fake's
+# device holds them, batch after batch.
+devconfig_search() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  sleep 2
+  eval "$(devconfig_geometry)"
+  devconfig_click 45 50
+  sleep 1
+  xdotool key End Up
+  sleep 1
+  devconfig_click "$((WIDTH / 2 - 79))" "$((HEIGHT - 29))"
+  sleep 4
+  screenshot devconfig-search
+}
+if command -v xdotool >/dev/null; then
+  devconfig_run devconfig_search
 fi

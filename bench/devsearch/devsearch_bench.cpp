@@ -12,51 +12,18 @@
 #include <commctrl.h>
 #include <psapi.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "benchutil.h"
-#include "devfactory.h"
-#include "devstore.h"
-#include "dlgdevconfig.h"
-#include "fakeplatform.h"
-#include "linkdesk.h"
+#include "benchdevconfig.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// No message boxes: a failure is printed.
-class BenchConfig : public CDlgDevConfig {
-protected:
-    int Alert(LPCWSTR text, int) override
-    {
-        printf("  (message %ls)\n", text);
-        return IDOK;
-    }
-};
-
-void AddVehicle(const CFakeFleet::Vehicle& v)
-{
-    DevObjectMap devices;
-    GroupObjectMap groups;
-    const std::string bytes = CFakeFleet::DeviceRecord(v);
-    DevInfoRecord r;
-    memcpy(&r, bytes.data(), sizeof(r));
-    if (CDevBase* device = CDevFactory::CreateDevice(r.nDevType)) {
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
-    }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
-}
 
 double PeakWorkingSetMb()
 {
@@ -161,9 +128,6 @@ struct Relay {
     }
 };
 
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
-
 struct Search {
     double ms = 0;
     int rows = 0;
@@ -188,36 +152,13 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int recordings = argc > 2 ? std::max(1, atoi(argv[2])) : 600;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform platform;
-    CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform))
         return 1;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", g_login.load());
-        return 1;
-    }
-    LINKDESK_MCStartWork();
     const CFakeFleet fleet = platform.Fleet();
-    const CFakeFleet::Vehicle* vehicle = nullptr;
-    for (const auto& v : fleet.Vehicles())
-        if (v.bOnline && v.cClass == 1 && v.cSubType == 5) {
-            vehicle = &v;
-            break;
-        }
-    if (!vehicle) {
-        printf("no online vehicle of sub-type 5\n");
+    const CFakeFleet::Vehicle* vehicle = BenchConfigVehicle(fleet);
+    if (!vehicle)
         return 1;
-    }
-    AddVehicle(*vehicle);
     SYSTEMTIME today = {};
     GetLocalTime(&today);
     const std::vector<std::string> list = MadeList(recordings, today.wYear, today.wMonth, today.wDay);
@@ -225,7 +166,7 @@ int main(int argc, char** argv)
     std::vector<double> dayMs, bigMs, perBatch, slowestBatch;
     Search day, big;
     for (int round = 0; round < rounds; ++round) {
-        BenchConfig dlg;
+        CBenchDevConfig dlg;
         dlg.SetDeviceId(vehicle->nId);
         if (!dlg.Create(CDlgDevConfig::IDD, nullptr)) {
             printf("the dialog was not made\n");
@@ -271,10 +212,6 @@ int main(int argc, char** argv)
     printf("  one batch, the round trip:      %9.1f ms, slowest %.1f ms (goal < 100)\n", Median(perBatch),
            Median(slowestBatch));
     printf("  peak working set:               %9.1f MB\n", PeakWorkingSetMb());
-    LINKDESK_MCStopWork();
-    LINKDESK_LogoutDirSvr();
-    LINKDESK_UnInitialize();
-    platform.Stop();
-    WSACleanup();
+    BenchLogOutAndStop(platform);
     return 0;
 }
