@@ -16,9 +16,9 @@ CPageQueryRecordDlg::CPageQueryRecordDlg()
 
 void CPageQueryRecordDlg::SetUpLists()
 {
-    const int headingTextIds[] = {IDS_SEARCH_FILE, IDS_SEARCH_START, IDS_SEARCH_END, IDS_SEARCH_SIZE};
+    const int headingKeys[] = {IDS_SEARCH_FILE, IDS_SEARCH_START, IDS_SEARCH_END, IDS_SEARCH_SIZE};
     const int adjust[] = {30, 0, 0, -35};
-    AddColumns(headingTextIds, adjust, 4);
+    AddColumns(headingKeys, adjust, 4);
     const std::string types[] = {GetLangText(IDS_SEARCH_TYPE_ALL), GetLangText(IDS_SEARCH_TYPE_NORMAL),
                                  GetLangText(IDS_SEARCH_TYPE_ALARM)};
     FillList(IDC_SEARCH_TYPE, types, 3);

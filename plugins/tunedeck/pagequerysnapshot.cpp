@@ -15,9 +15,9 @@ CPageQuerySnapshot::CPageQuerySnapshot()
 
 void CPageQuerySnapshot::SetUpLists()
 {
-    const int headingTextIds[] = {IDS_SEARCH_FILE, IDS_SEARCH_TIME, IDS_SEARCH_SIZE};
+    const int headingKeys[] = {IDS_SEARCH_FILE, IDS_SEARCH_TIME, IDS_SEARCH_SIZE};
     const int adjust[] = {20, 0, -20};
-    AddColumns(headingTextIds, adjust, 3);
+    AddColumns(headingKeys, adjust, 3);
     const std::string types[] = {GetLangText(IDS_SEARCH_TYPE_PICTURE)};
     FillList(IDC_SEARCH_TYPE, types, 1);
     ::SendDlgItemMessageW(m_hWnd, IDC_SEARCH_TYPE, CB_SETCURSEL, 0, 0);

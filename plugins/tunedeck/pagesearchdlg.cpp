@@ -61,14 +61,14 @@ void CPageSearchDlg::FillChannelList()
     ::SendDlgItemMessageW(m_hWnd, IDC_SEARCH_CHANNEL, CB_SETCURSEL, 0, 0);
 }
 
-void CPageSearchDlg::AddColumns(const int* headingTextIds, const int* adjust, int count)
+void CPageSearchDlg::AddColumns(const int* headingKeys, const int* adjust, int count)
 {
     HWND list = ::GetDlgItem(m_hWnd, IDC_SEARCH_RESULTS);
     RECT client = {};
     ::GetClientRect(list, &client);
     const int width = client.right - client.left;
     for (int i = 0; i < count; ++i) {
-        std::string heading = GetLangText(headingTextIds[i]);
+        std::string heading = GetLangText(headingKeys[i]);
         LVCOLUMNA column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
         column.cx = width / count - 1 + adjust[i];

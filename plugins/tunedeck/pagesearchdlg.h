@@ -35,7 +35,7 @@ protected:
     // Channels 1 to the device's count, the first selected.
     void FillChannelList();
     // Columns of the given texts, each a share of the list's width plus its adjustment.
-    void AddColumns(const int* headingTextIds, const int* adjust, int count);
+    void AddColumns(const int* headingKeys, const int* adjust, int count);
     void AppendRow(const std::string* cells, int count);
 
 private:
