@@ -540,10 +540,10 @@ if [ -n "$fake_pid" ]; then
   end_run
 fi
 
-# The remote configuration of a vehicle (devconfig.png): a further run; the first vehicle's menu (it
-# is a recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter
-# configuration" entry, the second from the menu's end; the dialog's panel reads the device
-# information from the fake's device of that vehicle, which logs it.
+# The remote configuration of a vehicle: each a further run; the first vehicle's menu (it is a
+# recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter configuration"
+# entry, the second from the menu's end; once the dialog's panel has read the device information from
+# the fake's device of that vehicle (which logs it), the step given ($1) runs in it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
 # The pages in the same dialog, each shot once the fake's device logs the page's first read (a page
 # reads its blocks when first shown): a click on the panel's tree (the panel sits 1 pixel right of and
@@ -582,6 +582,21 @@ search_wifi() {
   devconfig_click 722 184
   wait_until 20 since_mark '^device .* 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
 }
+# The record search (devconfig-search.png): the two searches close the tree, so End and Up reach the
+# record search; its "查询" (the panel's Refresh, centred 80 pixels left of the dialog's middle, 29
+# above its bottom) lists today's recordings of channel 1 as the fake's device holds them.
+devconfig_search() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  [ -n "${WIDTH:-}" ] || return 0
+  devconfig_click 40 20
+  sleep 0.5
+  xdotool key End Up
+  sleep 1
+  devconfig_click "$((WIDTH / 2 - 80))" "$((HEIGHT - 59))"
+  sleep 4
+  screenshot devconfig-search
+}
 if command -v xdotool >/dev/null; then
   if start_run 3; then
     xdotool mousemove 50 159 click 3
@@ -597,6 +612,7 @@ if command -v xdotool >/dev/null; then
       shoot_devconfig_page 0x0B00 devconfig-serial
       shoot_devconfig_page 0x3300 devconfig-centre
       shoot_devconfig_page 0x1B00 devconfig-maintenance
+      devconfig_search
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi

@@ -15,49 +15,13 @@
 #include <cstring>
 #include <functional>
 #include <vector>
-#include "devfactory.h"
-#include "devstore.h"
-#include "dlgdevconfig.h"
+#include "benchdevconfig.h"
 #include "fakeconfigdevice.h"
-#include "fakeplatform.h"
-#include "linkdesk.h"
-#include "benchutil.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// No message boxes: a failure is printed.
-class BenchConfig : public CDlgDevConfig {
-protected:
-    int Alert(LPCWSTR text, int) override
-    {
-        printf("  (message %ls)\n", text);
-        return IDOK;
-    }
-};
-
-// The fleet in the device store, each record as the device list carries it.
-void AddFleet(const CFakeFleet& fleet)
-{
-    DevObjectMap devices;
-    GroupObjectMap groups;
-    for (const auto& v : fleet.Vehicles()) {
-        const std::string bytes = CFakeFleet::DeviceRecord(v);
-        DevInfoRecord r;
-        memcpy(&r, bytes.data(), sizeof(r));
-        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
-        if (!device)
-            continue;
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
-    }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
-}
 
 HWND InfoList(HWND panel)
 {
@@ -85,44 +49,18 @@ struct Bare {
         SetEvent(b->done);
     }
 };
-
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform platform;
-    CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
-    if (!platform.Start(o)) {
-        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+    if (!BenchStartAndLogIn(platform))
         return 1;
-    }
-    LINKDESK_Initialize();
-    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
-    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
-        printf("no login (%d)\n", g_login.load());
-        return 1;
-    }
-    LINKDESK_MCStartWork();
     const CFakeFleet fleet = platform.Fleet();
-    AddFleet(fleet);
-    const CFakeFleet::Vehicle* vehicle = nullptr;
-    for (const auto& v : fleet.Vehicles())
-        if (v.bOnline && v.cClass == 1 && v.cSubType == 5) {
-            vehicle = &v;
-            break;
-        }
-    if (!vehicle) {
-        printf("no online vehicle of sub-type 5\n");
+    const CFakeFleet::Vehicle* vehicle = BenchConfigVehicle(fleet);
+    if (!vehicle)
         return 1;
-    }
     const std::string frame = CFakeConfigDevice::Frame(0x2000, "");
     TransparentData request = {};
     request.nLength = static_cast<uint32_t>(frame.size());
@@ -131,7 +69,7 @@ int main(int argc, char** argv)
     std::vector<double> opened, exchanged, bare;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point start = Clock::now();
-        BenchConfig dlg;
+        CBenchDevConfig dlg;
         dlg.SetDeviceId(vehicle->nId);
         if (!dlg.Create(CDlgDevConfig::IDD, nullptr)) {
             printf("the dialog was not made\n");
@@ -171,10 +109,6 @@ int main(int argc, char** argv)
     printf("  opening to the filled information page: %8.1f ms (goal < 1000)\n", Median(opened));
     printf("  one exchange through the panel's host:  %8.1f ms (goal < 50)\n", Median(exchanged));
     printf("  reference, a bare message-centre trip:   %8.1f ms\n", Median(bare));
-    LINKDESK_MCStopWork();
-    LINKDESK_LogoutDirSvr();
-    LINKDESK_UnInitialize();
-    platform.Stop();
-    WSACleanup();
+    BenchLogOutAndStop(platform);
     return 0;
 }

@@ -25,7 +25,7 @@ CString TableText(int id)
 
 CConfigManage::CConfigManage()
     : CDialog(IDD_CONFIG_MANAGE), m_nCurrent(0), m_nGetMode(TUNEDECK_MODE_GET), m_nScanLength(0),
-      m_hRecordSearch(nullptr), m_hSnapshotSearch(nullptr), m_bAutoDelete(false)
+      m_hRecordSearch(nullptr), m_hSnapshotSearch(nullptr), m_nReplyPayload(0), m_bAutoDelete(false)
 {
     for (CConfigPage*& page : m_pages)
         page = nullptr;
@@ -33,9 +33,10 @@ CConfigManage::CConfigManage()
     memset(&m_out, 0, sizeof(m_out));
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
-    CConfigPage* pages[] = {&m_pageSysInfo,   &m_pageNormal, &m_page3g,    &m_pageEncodeAudio, &m_pageEnergy,
-                            &m_pageNetwork,   &m_pageRecord, &m_pageCom,   &m_pageMidware,     &m_pageWifi,
-                            &m_pagePortBind,  &m_pageEncode, &m_pageAlarm, &m_pageMainten};
+    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
+                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
+                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
+                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -118,9 +119,11 @@ void CConfigManage::HandOnReply(uint32_t command, void* block, int size)
     uint8_t* payload = m_out.data + sizeof(DevParamFrameHead);
     if (command == kCmdSearchRecords || command == kCmdSearchSnapshots) {
         HWND target = command == kCmdSearchRecords ? m_hRecordSearch : m_hSnapshotSearch;
+        m_nReplyPayload = replyLength - kFrameOverhead;
         if (target && ::IsWindow(target))
             ::SendMessageW(target, command == kCmdSearchRecords ? kMsgRecordResults : kMsgSnapshotResults, 0,
                            reinterpret_cast<LPARAM>(payload));
+        m_nReplyPayload = 0;
         return;
     }
     if (command == kCmdScanWifi) {
@@ -171,9 +174,10 @@ CConfigPage* CConfigManage::GetPage(int index) const
 
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
-    CConfigPage* pages[] = {&m_pageSysInfo,   &m_pageNormal, &m_page3g,    &m_pageEncodeAudio, &m_pageEnergy,
-                            &m_pageNetwork,   &m_pageRecord, &m_pageCom,   &m_pageMidware,     &m_pageWifi,
-                            &m_pagePortBind,  &m_pageEncode, &m_pageAlarm, &m_pageMainten};
+    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
+                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
+                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
+                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;
@@ -248,11 +252,18 @@ int CConfigManage::RefreshPage(int index, int newSearch)
     CConfigPage* page = PageOfSlot(index);
     if (!row || !page)
         return -1;
-    for (const PageExchange& get : row->gets) {
-        const int channel = get.nCommand != 0 ? page->ReadChannel(get.nCommand) : -1;
-        if (channel >= 0)
-            GetDevParam(get.nCommand, page->GetBlock(get.nCommand), get.nSize, channel);
-    }
+    // A search asks batch after batch, each once the one before has returned, never from inside it.
+    page->BeginRefresh(newSearch);
+    do {
+        for (const PageExchange& get : row->gets) {
+            const int channel = get.nCommand != 0 ? page->ReadChannel(get.nCommand) : -1;
+            if (channel < 0)
+                continue;
+            const bool search = get.nCommand == kCmdSearchRecords || get.nCommand == kCmdSearchSnapshots;
+            GetDevParam(get.nCommand, page->GetBlock(get.nCommand),
+                        search ? static_cast<int>(sizeof(DeviceSearchCriteria)) : get.nSize, channel);
+        }
+    } while (page->NextBatch());
     page->ShowParams();
     return -1;
 }

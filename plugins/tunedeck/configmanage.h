@@ -16,6 +16,8 @@
 #include "pagenormalsetdlg.h"
 #include "pagemidwaredtu.h"
 #include "pageportbind.h"
+#include "pagequeryrecorddlg.h"
+#include "pagequerysnapshot.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "pagewifidlg.h"
@@ -59,6 +61,8 @@ public:
     int GetScanLength() const { return m_nScanLength; }
     // The windows that take the search replies (null: none).
     void SetSearchWindow(uint32_t command, HWND window);
+    // The payload bytes of the reply being handed on (what a search page may read of it).
+    int GetReplyPayloadSize() const { return m_nReplyPayload; }
 
     // Shows the page of the slot (when it has one) and hides the rest; the buttons follow.
     void ShowPage(int index);
@@ -109,6 +113,8 @@ private:
     CPageWifiDlg m_pageWifi;
     CPagePortBind m_pagePortBind;
     CPageMaintenDlg m_pageMainten;
+    CPageQueryRecordDlg m_pageQueryRecord;
+    CPageQuerySnapshot m_pageQuerySnapshot;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;
@@ -120,5 +126,6 @@ private:
     int m_nScanLength;
     HWND m_hRecordSearch;
     HWND m_hSnapshotSearch;
+    int m_nReplyPayload;
     bool m_bAutoDelete;
 };

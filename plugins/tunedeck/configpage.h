@@ -31,6 +31,10 @@ public:
     // After SaveParams: whether a SET command of the page's row goes out (a page may check its blocks
     // each on its own).
     virtual bool SaveSet(uint32_t) { return true; }
+    // Before a refresh's reads (a search page builds its criteria; a new search starts its list again),
+    // and after them: true when the page wants its reads once more, prepared (a search's next batch).
+    virtual void BeginRefresh(int) {}
+    virtual bool NextBatch() { return false; }
 
     // A device text of a fixed field: read within the field, whether or not it ends inside it.
     static std::string FieldText(const char* field, size_t size);

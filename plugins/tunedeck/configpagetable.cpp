@@ -41,6 +41,9 @@ const ConfigPageRow kConfigPages[] = {
     {kPageSerial, 11, IDD_PAGE_SERIAL, 0, {{0x0B00, 210}}, {{0x0C00, 210}}},
     {kPageDataCenter, 12, IDD_PAGE_CENTER, 0, {{0x3300, 728}}, {{0x3200, 104}}},
     {kPageMainten, 14, IDD_PAGE_MAINTEN, 0, {{0x1B00, 9}}, {{0x1C00, 9}}},
+    // The searches send their criteria; the replies go to the page.
+    {kPageRecordSearch, 15, IDD_PAGE_QUERY_RECORD, 0, {{kCmdSearchRecords, 0}}, {}},
+    {kPageSnapshotSearch, 16, IDD_PAGE_QUERY_SNAPSHOT, 0, {{kCmdSearchSnapshots, 0}}, {}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 

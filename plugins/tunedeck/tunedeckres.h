@@ -350,3 +350,25 @@
 #define IDS_CONF_FILTER 5400
 #define IDS_CONF_IMPORT_TITLE 5401
 #define IDS_CONF_EXPORT_TITLE 5402
+
+// Record and picture search pages: channel, type, day, start and end, the results; the record page's
+// own hidden Query and Download buttons; the texts of their lists.
+#define IDD_PAGE_QUERY_RECORD 178
+#define IDD_PAGE_QUERY_SNAPSHOT 179
+#define IDC_SEARCH_CHANNEL 1030
+#define IDC_SEARCH_TYPE 1554
+#define IDC_SEARCH_DAY 1555
+#define IDC_SEARCH_START 1556
+#define IDC_SEARCH_END 1557
+#define IDC_SEARCH_RESULTS 1558
+#define IDC_SEARCH_QUERY 1563
+#define IDC_SEARCH_DOWNLOAD 1564
+#define IDS_SEARCH_FILE 1559
+#define IDS_SEARCH_START 1561
+#define IDS_SEARCH_END 1562
+#define IDS_SEARCH_TIME 52976
+#define IDS_SEARCH_SIZE 52969
+#define IDS_SEARCH_TYPE_ALL 52970
+#define IDS_SEARCH_TYPE_NORMAL 52971
+#define IDS_SEARCH_TYPE_ALARM 52972
+#define IDS_SEARCH_TYPE_PICTURE 1951

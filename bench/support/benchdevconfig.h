@@ -1,0 +1,93 @@
+#pragma once
+// What the benchmarks of the remote configuration dialog share: the fake platform in-process (a free
+// port, no ticker) with linkdesk logged in to it and its message centre working, the vehicle whose
+// panel is tunedeck_5.dll in the device store, and the dialog without message boxes.
+#include <winsock2.h>
+#include <windows.h>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include "benchutil.h"
+#include "devfactory.h"
+#include "devstore.h"
+#include "dlgdevconfig.h"
+#include "fakeplatform.h"
+#include "linkdesk.h"
+
+// The dialog; a failure it would show is printed.
+class CBenchDevConfig : public CDlgDevConfig {
+protected:
+    int Alert(LPCWSTR text, int) override
+    {
+        printf("  (message %ls)\n", text);
+        return IDOK;
+    }
+};
+
+inline std::atomic<int>& BenchLoginCode()
+{
+    static std::atomic<int> code{-1};
+    return code;
+}
+
+inline void CALLBACK BenchOnLogin(int code, void*) { BenchLoginCode() = code; }
+
+// WinSock, the platform and the login; false with the reason printed.
+inline bool BenchStartAndLogIn(CFakePlatform& platform)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    if (!platform.Start(o)) {
+        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+        return false;
+    }
+    LINKDESK_Initialize();
+    LINKDESK_RegLoginMsg(nullptr, &BenchOnLogin);
+    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
+    if (!PumpUntil([] { return BenchLoginCode() != -1; }, 20000) || BenchLoginCode() != GPS_LOGIN_SUCCESS) {
+        printf("no login (%d)\n", BenchLoginCode().load());
+        return false;
+    }
+    LINKDESK_MCStartWork();
+    return true;
+}
+
+inline void BenchLogOutAndStop(CFakePlatform& platform)
+{
+    LINKDESK_MCStopWork();
+    LINKDESK_LogoutDirSvr();
+    LINKDESK_UnInitialize();
+    platform.Stop();
+    WSACleanup();
+}
+
+// The fleet's first online recorder of sub-type 5 (null: none, printed), and the fleet in the device
+// store, each record as the device list carries it.
+inline const CFakeFleet::Vehicle* BenchConfigVehicle(const CFakeFleet& fleet)
+{
+    DevObjectMap devices;
+    GroupObjectMap groups;
+    const CFakeFleet::Vehicle* found = nullptr;
+    for (const auto& v : fleet.Vehicles()) {
+        if (!found && v.bOnline && v.cClass == 1 && v.cSubType == 5)
+            found = &v;
+        const std::string bytes = CFakeFleet::DeviceRecord(v);
+        DevInfoRecord r;
+        memcpy(&r, bytes.data(), sizeof(r));
+        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
+        if (!device)
+            continue;
+        device->SetDeviceInfo(r);
+        device->SetOnline(r.nOnline);
+        devices[r.nID] = device;
+    }
+    CDevStore::GetInstance().MergeFrom(devices, groups);
+    for (auto& entry : devices)
+        delete entry.second;
+    if (!found)
+        printf("no online vehicle of sub-type 5\n");
+    return found;
+}
