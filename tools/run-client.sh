@@ -484,17 +484,10 @@ intercom_click() {
 }
 if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   # Display flag 8 offers the tree's talk entry from the next login on.
-  echo "flags 3,8" >&3
   versions=$build/bin/Versions.ini
   cp "$versions" "$versions.keep"
   printf '[VERSIONS]\r\nClient=2\r\n' >"$versions"
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 1
-  log_mark=$(wc -l <"$build/fakeplatform.log")
-  "$root/tools/wine-run.sh" vexra.exe &
-  client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
-  then
-    sleep 3
+  if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Up Up Up Up Up Up Return
@@ -511,13 +504,9 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
     else
       echo "the intercom did not open" >&2
     fi
-  else
-    echo "the client did not log in: see $build/fakeplatform.log" >&2
   fi
-  kill "$client" 2>/dev/null || true
-  wait "$client" 2>/dev/null || true
+  end_run
   mv "$versions.keep" "$versions"
-  set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 fi
 
 # The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
@@ -556,6 +545,39 @@ fi
 # configuration" entry, the second from the menu's end; the dialog's panel reads the device
 # information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
+# The serial ports and data-centre pages (devconfig-serial.png and devconfig-centre.png) in the same
+# dialog: a click on the panel's tree (its root row: the panel sits 30 pixels down the dialog, the tree 5
+# and 10 pixels into the panel), then Down from the root, item by item, until the fake's device logs the
+# page's first read, whatever pages stand before it in the tree.
+devconfig_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name ' - Parameter configuration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+devconfig_down_to() {
+  for _ in $(seq 20); do
+    xdotool key Down
+    wait_until 2 since_mark "^device .* read $1" && return 0
+  done
+  return 1
+}
+shoot_serial_and_centre() {
+  devconfig_click 40 49
+  sleep 1
+  xdotool key Home
+  if devconfig_down_to 0x0B00; then
+    sleep 2
+    screenshot devconfig-serial
+  else
+    echo "the serial ports page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+  if devconfig_down_to 0x3300; then
+    sleep 2
+    screenshot devconfig-centre
+  else
+    echo "the data-centre page did not read the device: see $build/fakeplatform.log" >&2
+  fi
+}
 if command -v xdotool >/dev/null; then
   if start_run 3; then
     xdotool mousemove 50 159 click 3
@@ -564,6 +586,7 @@ if command -v xdotool >/dev/null; then
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
       sleep 3
       screenshot devconfig
+      shoot_serial_and_centre
     else
       echo "the configuration dialog did not show the device's information: see $build/fakeplatform.log" >&2
     fi

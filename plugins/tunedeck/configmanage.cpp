@@ -34,7 +34,8 @@ CConfigManage::CConfigManage()
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord};
+                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
+                            &m_pageCom,     &m_pageMidware};
     for (CConfigPage* page : pages)
         page->SetManage(this);
 }
@@ -171,7 +172,8 @@ CConfigPage* CConfigManage::GetPage(int index) const
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
     CConfigPage* pages[] = {&m_pageSysInfo, &m_pageNormal,  &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord};
+                            &m_pageEnergy,  &m_pageNetwork, &m_pageRecord,
+                            &m_pageCom,     &m_pageMidware};
     for (CConfigPage* page : pages) {
         if (page->GetIndex() == index)
             return page;

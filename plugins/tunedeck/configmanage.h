@@ -6,10 +6,12 @@
 #include "devblocks.h"
 #include "lock.h"
 #include "page3gdlg.h"
+#include "pagecomdlg.h"
 #include "pageencodeaudio.h"
 #include "pageenergydlg.h"
 #include "pagenetwork.h"
 #include "pagenormalsetdlg.h"
+#include "pagemidwaredtu.h"
 #include "pagerecorddlg.h"
 #include "pagesysinfodlg.h"
 #include "tunedeck.h"
@@ -95,6 +97,8 @@ private:
     CPageEnergyDlg m_pageEnergy;
     CPageNetWork m_pageNetwork;
     CPageRecordDlg m_pageRecord;
+    CPageComDlg m_pageCom;
+    CPageMidwareDtu m_pageMidware;
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;

@@ -1,10 +1,23 @@
 #include "configpage.h"
+#include <commctrl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "configmanage.h"
+#include "cwinapp.h"
+#include "tunedeckres.h"
+
 
 CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false)
 {
     memset(m_szTitle, 0, sizeof(m_szTitle));
+}
+
+std::wstring CConfigPage::TableTextW(int id)
+{
+    const wchar_t* text = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }
 
 void CConfigPage::Translate()
@@ -62,4 +75,130 @@ void CConfigPage::FillList(int id, const std::string* texts, int count)
     ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
     for (int i = 0; i < count; ++i)
         ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+}
+
+void CConfigPage::FillChannels(int id, int count)
+{
+    ::SendDlgItemMessageW(m_hWnd, id, CB_RESETCONTENT, 0, 0);
+    const std::string word = GetLangText(IDS_CHANNEL);
+    for (int n = 1; n <= count; ++n) {
+        const std::string item = word + " " + std::to_string(n);
+        ::SendDlgItemMessageA(m_hWnd, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    if (count > 0)
+        ::SendDlgItemMessageW(m_hWnd, id, CB_SETCURSEL, 0, 0);
+}
+
+void CConfigPage::SelectEntry(int id, long long index)
+{
+    const long long count = ::SendDlgItemMessageW(m_hWnd, id, CB_GETCOUNT, 0, 0);
+    ::SendDlgItemMessageW(m_hWnd, id, CB_SETCURSEL,
+                          index >= 0 && index < count ? static_cast<WPARAM>(index) : WPARAM(-1), 0);
+}
+
+int CConfigPage::Selection(int id) const
+{
+    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCURSEL, 0, 0));
+}
+
+std::string CConfigPage::SelectedText(int id) const
+{
+    const int selected = Selection(id);
+    if (selected < 0)
+        return std::string();
+    const LRESULT length = ::SendDlgItemMessageA(m_hWnd, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    ::SendDlgItemMessageA(m_hWnd, id, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(strlen(text.c_str()));
+    return text;
+}
+
+bool CConfigPage::AddressFromText(const char* field, size_t size, DWORD* address)
+{
+    std::string text = FieldText(field, size);
+    unsigned parts[4] = {};
+    int used = 0;
+    if (text.empty() || text.size() > 15 ||
+        sscanf(text.c_str(), "%3u.%3u.%3u.%3u%n", &parts[0], &parts[1], &parts[2], &parts[3], &used) != 4 ||
+        used != static_cast<int>(text.size()))
+        return false;
+    for (unsigned part : parts) {
+        if (part > 255)
+            return false;
+    }
+    // sscanf lets blanks and signs through; a dotted address has digits and dots only.
+    if (text.find_first_not_of("0123456789.") != std::string::npos)
+        return false;
+    *address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+    return true;
+}
+
+std::string CConfigPage::AddressText(DWORD address)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%u.%u.%u.%u", static_cast<unsigned>(address >> 24),
+             static_cast<unsigned>((address >> 16) & 0xFF), static_cast<unsigned>((address >> 8) & 0xFF),
+             static_cast<unsigned>(address & 0xFF));
+    return text;
+}
+
+bool CConfigPage::ReadNumber(const std::string& text, long highest, int* value)
+{
+    if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    long number = text.empty() ? 0 : strtol(text.c_str(), nullptr, 10);
+    if (number < 0 || number > highest)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
+void CConfigPage::ShowText(TextField& text)
+{
+    text.shown = FieldText(text.field, text.size);
+    SetItemTextA(text.id, text.shown);
+}
+
+// A text the operator left as shown goes back with its field's bytes as the device sent them.
+void CConfigPage::TakeText(const TextField& text)
+{
+    std::string typed = GetItemTextA(text.id);
+    if (typed != text.shown)
+        PutFieldText(text.field, text.size, typed.c_str());
+}
+
+void CConfigPage::ShowAddress(int id, const char* field, size_t size)
+{
+    DWORD address = 0;
+    if (AddressFromText(field, size, &address))
+        ::SendDlgItemMessageW(m_hWnd, id, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
+    else
+        ::SendDlgItemMessageW(m_hWnd, id, IPM_CLEARADDRESS, 0, 0);
+}
+
+// An empty control leaves the field as read: an address the page could not show is not replaced.
+void CConfigPage::TakeAddress(int id, char* field, size_t size)
+{
+    if (::SendDlgItemMessageW(m_hWnd, id, IPM_ISBLANK, 0, 0))
+        return;
+    DWORD address = 0;
+    ::SendDlgItemMessageW(m_hWnd, id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    PutFieldText(field, size, AddressText(address).c_str());
+}
+
+void CConfigPage::ShowPrompt(int textId)
+{
+    std::string text = GetLangText(textId);
+    std::wstring wide(text.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
+                                                          &wide[0], static_cast<int>(wide.size()))));
+    ::MessageBoxW(m_hWnd, wide.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
+}
+
+// The family's own Chinese texts, which the ANSI code page may lack.
+void CConfigPage::ShowTablePrompt(int tableId)
+{
+    ::MessageBoxW(m_hWnd, TableTextW(tableId).c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
 }

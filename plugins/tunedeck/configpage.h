@@ -33,6 +33,16 @@ public:
     // Writes text into a field as its bytes and one zero, cut so that both fit (no double-byte character
     // split); the field's bytes after the zero stay as they were.
     static void PutFieldText(char* field, size_t size, const char* text);
+    // A dotted address read within its field, in host order (first number highest); false when the
+    // field holds anything else.
+    static bool AddressFromText(const char* field, size_t size, DWORD* address);
+    static std::string AddressText(DWORD address);
+    // A text of the plug-in's string table, or empty.
+    static std::wstring TableTextW(int id);
+    // A decimal number of 0 to highest (an empty text is 0).
+    static bool ReadNumber(const std::string& text, long highest, int* value);
+    // A decimal port of 0 to 65535.
+    static bool ReadPort(const std::string& text, int* port) { return ReadNumber(text, 65535, port); }
 
 protected:
     void OnShowWindow(BOOL show, UINT status) override;
@@ -41,8 +51,34 @@ protected:
     std::string GetItemTextA(int id) const;
     // Fills a drop-down list with texts of the string table or language file, in order.
     void FillList(int id, const std::string* texts, int count);
+    // Lists channels 1 to count by the language file's word for a channel and selects the first.
+    void FillChannels(int id, int count);
+    // Selects an entry of a drop-down list; a value the list has no entry for leaves none selected.
+    void SelectEntry(int id, long long index);
+    // The selected entry of a drop-down list (-1 for none) and its text.
+    int Selection(int id) const;
+    std::string SelectedText(int id) const;
     // Translates the page's controls and takes its title.
     void Translate();
+
+    // A text field shown in an edit; what the edit showed is kept so that an untouched text goes back
+    // with its field's bytes as read.
+    struct TextField {
+        int id;
+        char* field;
+        size_t size;
+        std::string shown;
+    };
+    void ShowText(TextField& text);
+    void TakeText(const TextField& text);
+    // An address field in an IP address control: a field that is no dotted address shows an empty
+    // control, and an empty control leaves the field as read.
+    void ShowAddress(int id, const char* field, size_t size);
+    void TakeAddress(int id, char* field, size_t size);
+    // The panel's message box (caption "提示", OK) with a text of the language file, or of the string table.
+    void ShowPrompt(int textId);
+    void ShowTablePrompt(int tableId);
+
     CConfigManage* m_pManage;
     char m_szTitle[kLangTitleSize];
 

@@ -34,6 +34,8 @@ const ConfigPageRow kConfigPages[] = {
     {kPageRecord, 9, IDD_PAGE_RECORD, 0, {{0x1D00, 836}}, {{0x1E00, 836}}},
     {kPageEncodeAudio, 8, IDD_PAGE_ENCODE_AUDIO, 0, {{0x1500, 9}}, {}},
     {kPageEnergy, 13, IDD_PAGE_ENERGY, IDS_LABEL_ENERGY, {{0x6600, 5}}, {{0x6500, 5}}},
+    {kPageSerial, 11, IDD_PAGE_SERIAL, 0, {{0x0B00, 210}}, {{0x0C00, 210}}},
+    {kPageDataCenter, 12, IDD_PAGE_CENTER, 0, {{0x3300, 728}}, {{0x3200, 104}}},
 };
 const int kConfigPageCount = static_cast<int>(sizeof(kConfigPages) / sizeof(kConfigPages[0]));
 

@@ -56,5 +56,7 @@ const int kPage3g = 4;
 const int kPageRecord = 7;
 const int kPageRecordSearch = 10;
 const int kPageSnapshotSearch = 12;
+const int kPageSerial = 13;
+const int kPageDataCenter = 14;
 const int kPageEncodeAudio = 16;
 const int kPageEnergy = 17;

@@ -1,9 +1,6 @@
 #include "pagenetwork.h"
-#include <commctrl.h>
-#include <stdio.h>
 #include <string.h>
 #include "configmanage.h"
-#include "cwinapp.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -67,79 +64,6 @@ BOOL CPageNetWork::OnInitDialog()
     return TRUE;
 }
 
-bool CPageNetWork::AddressFromText(const char* field, size_t size, DWORD* address)
-{
-    std::string text = FieldText(field, size);
-    unsigned parts[4] = {};
-    int used = 0;
-    if (text.empty() || text.size() > 15 ||
-        sscanf(text.c_str(), "%3u.%3u.%3u.%3u%n", &parts[0], &parts[1], &parts[2], &parts[3], &used) != 4 ||
-        used != static_cast<int>(text.size()))
-        return false;
-    for (unsigned part : parts) {
-        if (part > 255)
-            return false;
-    }
-    // sscanf lets blanks and signs through; a dotted address has digits and dots only.
-    if (text.find_first_not_of("0123456789.") != std::string::npos)
-        return false;
-    *address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
-    return true;
-}
-
-std::string CPageNetWork::AddressText(DWORD address)
-{
-    char text[16];
-    snprintf(text, sizeof(text), "%u.%u.%u.%u", static_cast<unsigned>(address >> 24),
-             static_cast<unsigned>((address >> 16) & 0xFF), static_cast<unsigned>((address >> 8) & 0xFF),
-             static_cast<unsigned>(address & 0xFF));
-    return text;
-}
-
-bool CPageNetWork::ReadPort(const std::string& text, int* port)
-{
-    if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    long value = text.empty() ? 0 : strtol(text.c_str(), nullptr, 10);
-    if (value < 0 || value > 65535)
-        return false;
-    *port = static_cast<int>(value);
-    return true;
-}
-
-void CPageNetWork::ShowText(TextField& text)
-{
-    text.shown = FieldText(text.field, text.size);
-    SetItemTextA(text.id, text.shown);
-}
-
-// A text the operator left as shown goes back with its field's bytes as the device sent them.
-void CPageNetWork::TakeText(const TextField& text)
-{
-    std::string typed = GetItemTextA(text.id);
-    if (typed != text.shown)
-        PutFieldText(text.field, text.size, typed.c_str());
-}
-
-void CPageNetWork::ShowAddress(int id, const char* field, size_t size)
-{
-    DWORD address = 0;
-    if (AddressFromText(field, size, &address))
-        ::SendDlgItemMessageW(m_hWnd, id, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
-    else
-        ::SendDlgItemMessageW(m_hWnd, id, IPM_CLEARADDRESS, 0, 0);
-}
-
-// An empty control leaves the field as read: an address the page could not show is not replaced.
-void CPageNetWork::TakeAddress(int id, char* field, size_t size)
-{
-    if (::SendDlgItemMessageW(m_hWnd, id, IPM_ISBLANK, 0, 0))
-        return;
-    DWORD address = 0;
-    ::SendDlgItemMessageW(m_hWnd, id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-    PutFieldText(field, size, AddressText(address).c_str());
-}
-
 void CPageNetWork::ShowParams()
 {
     ShowNetParams();
@@ -177,19 +101,6 @@ void CPageNetWork::EnableMail()
         ::EnableWindow(::GetDlgItem(m_hWnd, id), on);
 }
 
-void CPageNetWork::PortMessage()
-{
-    std::string text = GetLangText(IDS_PORT_RANGE);
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()),
-                                                          &wide[0], static_cast<int>(wide.size()))));
-    // The caption is the family's own Chinese text, which the ANSI code page may lack.
-    const wchar_t* caption = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), IDS_PROMPT_CAPTION, reinterpret_cast<LPWSTR>(&caption), 0);
-    std::wstring title = length > 0 && caption ? std::wstring(caption, length) : std::wstring();
-    ::MessageBoxW(m_hWnd, wide.c_str(), title.c_str(), MB_OK);
-}
-
 bool CPageNetWork::SaveNetParams()
 {
     char* fields[5] = {m_net.szIp, m_net.szMask, m_net.szGateway, m_net.szDns1, m_net.szDns2};
@@ -198,7 +109,7 @@ bool CPageNetWork::SaveNetParams()
     TakeText(m_mac);
     int port = 0;
     if (!ReadPort(GetItemTextA(IDC_NET_HTTP_PORT), &port)) {
-        PortMessage();
+        ShowPrompt(IDS_PORT_RANGE);
         return false;
     }
     m_net.wHttpPort = static_cast<uint16_t>(port);
@@ -212,7 +123,7 @@ bool CPageNetWork::SaveMailParams()
     TakeText(m_mailTexts[0]);
     int port = 0;
     if (!ReadPort(GetItemTextA(IDC_MAIL_PORT), &port)) {
-        PortMessage();
+        ShowPrompt(IDS_PORT_RANGE);
         return false;
     }
     m_mail.nPort = port;

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include "configpage.h"
 #include "devnetblocks.h"
 
@@ -19,13 +18,6 @@ public:
     bool SaveNetParams();
     bool SaveMailParams();
 
-    // A dotted address read within its field, in host order (first number highest); false when the
-    // field holds anything else.
-    static bool AddressFromText(const char* field, size_t size, DWORD* address);
-    static std::string AddressText(DWORD address);
-    // A decimal port of 0 to 65535.
-    static bool ReadPort(const std::string& text, int* port);
-
     const DevNetBlock& GetNetBlock() const { return m_net; }
     const DevMailBlock& GetMailBlock() const { return m_mail; }
     const DevNtpBlock& GetNtpBlock() const { return m_ntp; }
@@ -34,18 +26,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    struct TextField {
-        int id;
-        char* field;
-        size_t size;
-        std::string shown;
-    };
-    void ShowText(TextField& text);
-    void TakeText(const TextField& text);
-    void ShowAddress(int id, const char* field, size_t size);
-    void TakeAddress(int id, char* field, size_t size);
     void EnableMail();
-    void PortMessage();
 
     DevNetBlock m_net;
     DevMailBlock m_mail;

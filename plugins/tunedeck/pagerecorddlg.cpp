@@ -65,16 +65,8 @@ void CPageRecordDlg::OnShowWindow(BOOL show, UINT status)
 
 void CPageRecordDlg::FillChannelList()
 {
-    ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_RESETCONTENT, 0, 0);
     // The block holds four channels, however many the device reports.
-    const int count = m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0;
-    const std::string word = GetLangText(IDS_CHANNEL);
-    for (int n = 1; n <= count; ++n) {
-        const std::string item = word + " " + std::to_string(n);
-        ::SendDlgItemMessageA(m_hWnd, IDC_RECORD_CHANNEL, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    }
-    if (count > 0)
-        ::SendDlgItemMessageW(m_hWnd, IDC_RECORD_CHANNEL, CB_SETCURSEL, 0, 0);
+    FillChannels(IDC_RECORD_CHANNEL, m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
 int CPageRecordDlg::SelectedChannel() const

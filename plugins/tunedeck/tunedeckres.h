@@ -12,6 +12,8 @@
 #define IDD_PAGE_NETWORK 140
 #define IDD_PAGE_RECORD 149
 #define IDD_RECORD_SETTING 163
+#define IDD_PAGE_SERIAL 150
+#define IDD_PAGE_CENTER 186
 
 // Manager.
 #define IDC_PAGE_TREE 2000
@@ -123,6 +125,31 @@
 #define IDC_WEEK_WHOLE 1194
 #define IDC_WEEK_ENABLE 1435
 
+// Serial ports page: the RS485 bus of the chosen channel, and the RS232 port.
+#define IDC_SERIAL_RS485_GROUP 1568
+#define IDC_SERIAL_CHANNEL 1216
+#define IDC_SERIAL_PROTOCOL 1234
+#define IDC_SERIAL_ADDRESS 1238
+#define IDC_SERIAL_BAUD 1235
+#define IDC_SERIAL_DATA_BITS 1236
+#define IDC_SERIAL_STOP_BITS 1262
+#define IDC_SERIAL_PARITY 1237
+#define IDC_RS232_BAUD 1464
+#define IDC_RS232_DATA_BITS 1465
+#define IDC_RS232_STOP_BITS 1466
+#define IDC_RS232_PARITY 1467
+
+// Data-centre page.
+#define IDC_CENTER_LIST 1933
+#define IDC_CENTER_GROUP 1950
+#define IDC_CENTER_ADDRESS 1658
+#define IDC_CENTER_ENABLE 1435
+#define IDC_CENTER_PORT 1094
+#define IDC_CENTER_TRANSPORT 1639
+#define IDC_CENTER_USER 1100
+#define IDC_CENTER_PASSWORD 1080
+#define IDC_CENTER_UPLOAD 1671
+
 // Signal icons: levels 1 to 5, and none.
 #define IDI_SIGNAL_1 204
 #define IDI_SIGNAL_2 205
@@ -154,6 +181,7 @@
 #define IDS_3G_DISCONNECTED 53095
 #define IDS_PORT_RANGE 52988
 #define IDS_CHANNEL 52863
+#define IDS_NUMBER_RANGE 53240
 
 // Fixed texts of the panel (not from the language file).
 #define IDS_TREE_ROOT 53250
@@ -175,3 +203,14 @@
 #define IDS_WEEK_CLEAR 53265
 #define IDS_WEEK_NO_DAY 53266
 #define IDS_WEEK_NOTE 53267
+// Fixed texts of the serial ports and data-centre pages.
+#define IDS_SERIAL_ADDRESS_RANGE 5200
+#define IDS_PROTOCOL_PELCO_P 5201
+#define IDS_PROTOCOL_PELCO_D 5202
+#define IDS_PROTOCOL_SONY 5203
+#define IDS_PARITY_NONE 5204
+#define IDS_PARITY_ODD 5205
+#define IDS_PARITY_EVEN 5206
+#define IDS_TRANSPORT_TCP 5207
+#define IDS_TRANSPORT_UDP 5208
+#define IDS_CENTER_ITEM 5209

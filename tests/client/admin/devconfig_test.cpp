@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -440,24 +441,30 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
 }
 
 namespace {
-// A control somewhere below a window, by its id.
-HWND FindControl(HWND root, int id)
+// The first window below `root` that `match` takes, or null.
+HWND FindBelow(HWND root, const std::function<bool(HWND)>& match)
 {
     struct Search {
-        int id;
+        const std::function<bool(HWND)>* match;
         HWND found;
-    } search{id, nullptr};
+    } search{&match, nullptr};
     EnumChildWindows(
         root,
         [](HWND child, LPARAM value) -> BOOL {
             auto* s = reinterpret_cast<Search*>(value);
-            if (GetDlgCtrlID(child) != s->id)
+            if (!(*s->match)(child))
                 return TRUE;
             s->found = child;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// A control somewhere below a window, by its id.
+HWND FindControl(HWND root, int id)
+{
+    return FindBelow(root, [id](HWND child) { return GetDlgCtrlID(child) == id; });
 }
 
 // The panel's first page's list somewhere below the panel's window.
@@ -522,22 +529,11 @@ HWND ShowPageWith(HWND panel, int controlId)
     for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item;
          item = TreeView_GetNextSibling(tree, item)) {
         TreeView_SelectItem(tree, item);
-        struct Search {
-            int id;
-            HWND page;
-        } search{controlId, nullptr};
-        EnumChildWindows(
-            panel,
-            [](HWND child, LPARAM value) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(value);
-                if (GetDlgCtrlID(child) != s->id || !(GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE))
-                    return TRUE;
-                s->page = GetParent(child);
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.page)
-            return search.page;
+        HWND control = FindBelow(panel, [controlId](HWND child) {
+            return GetDlgCtrlID(child) == controlId && (GetWindowLongW(GetParent(child), GWL_STYLE) & WS_VISIBLE);
+        });
+        if (control)
+            return GetParent(control);
     }
     return nullptr;
 }
@@ -650,4 +646,73 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
     EXPECT_EQ(again.DeviceBlock(v.idno, 0x5100)[37], otherOperator);
     EXPECT_EQ(again.DeviceBlock(v.idno, 0x6600)[0], lowPower ? 0 : 1);
     again.Stop();
+}
+
+namespace {
+// A control of the serial ports page and of the data-centre page.
+const int kSerialPage = 1216, kCentrePage = 1933;
+
+void Choose(HWND page, int id, int index)
+{
+    HWND list = FindControl(page, id);
+    SendMessageW(list, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+}  // namespace
+
+TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string serial = platform->DeviceBlock(v.idno, 0x0B00);
+    const std::string centres = platform->DeviceBlock(v.idno, 0x3300);
+    ASSERT_EQ(serial.size(), 210u);
+    ASSERT_EQ(centres.size(), 728u);
+    const int address = static_cast<uint8_t>(serial[40]) == 200 ? 201 : 200;
+    const int port = static_cast<uint8_t>(centres[104 + 3]) | static_cast<uint8_t>(centres[104 + 4]) << 8;
+    const int newPort = port == 7100 ? 7101 : 7100;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kSerialPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_GT(SendMessageW(FindControl(page, 1216), CB_GETCOUNT, 0, 0), 0);
+        HWND addressEdit = FindControl(page, 1238);
+        EXPECT_EQ(TextOf(addressEdit), std::to_wstring(static_cast<uint8_t>(serial[40])));
+        SetWindowTextW(addressEdit, std::to_wstring(address).c_str());
+        PressSet(panel);
+
+        page = ShowPageWith(panel, kCentrePage);
+        ASSERT_NE(page, nullptr);
+        Choose(page, 1933, 1);
+        EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(port));
+        SetWindowTextW(FindControl(page, 1094), std::to_wstring(newPort).c_str());
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    // Only the chosen centre's port changed.
+    std::string expected = centres;
+    expected[104 + 3] = static_cast<char>(newPort & 0xFF);
+    expected[104 + 4] = static_cast<char>(newPort >> 8);
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x3300), expected);
+
+    // Opened again, the panel reads them back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kSerialPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1238)), std::to_wstring(address));
+        page = ShowPageWith(panel, kCentrePage);
+        ASSERT_NE(page, nullptr);
+        Choose(page, 1933, 1);
+        EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
+        dlg.DestroyWindow();
+    }
 }

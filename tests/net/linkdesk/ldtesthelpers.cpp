@@ -2,6 +2,7 @@
 #include <chrono>
 #include "streamhublink.h"
 #include "testclock.h"
+#include "waitfor.h"
 
 void CALLBACK CodeRecorder::OnCode(int code, void* user)
 {
@@ -83,6 +84,11 @@ bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps
         Sleep(40);
     }
     return done();
+}
+
+bool AdvanceThenWait(const std::function<bool()>& done, uint32_t step, int maxSteps)
+{
+    return AdvanceUntil(done, step, maxSteps) || WaitFor(done);
 }
 
 bool StartDirServerPair(CFakeSessionServer& session, CFakeDirTcpServer& tcp)

@@ -35,6 +35,9 @@ void Clear();
 // Moves the test clock by `step` until `done` holds (real sleeps of a few ms between steps, so the
 // library threads can run); false when it never did within `maxSteps`.
 bool AdvanceUntil(const std::function<bool()>& done, uint32_t step, int maxSteps);
+// As AdvanceUntil, then waits in real time (the clock stays where it stopped) for a library thread
+// that a loaded machine kept from seeing the last steps.
+bool AdvanceThenWait(const std::function<bool()>& done, uint32_t step, int maxSteps);
 
 // Starts the session fake (UDP) and the directory TCP fake on one port, as one logged-in server
 // stands on both; tries other ports when the TCP side of a free UDP port is taken.

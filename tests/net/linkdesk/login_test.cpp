@@ -171,7 +171,7 @@ TEST_F(LoginTest, ShortOrMislabelledSuccessAnswersFail)
         FakeStreamHub::Clear();
         ASSERT_EQ(Login(), 0);
         ++n;
-        ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= n; }, 1000, 60));
+        ASSERT_TRUE(AdvanceThenWait([&] { return codes.Codes().size() >= n; }, 1000, 60));
         EXPECT_EQ(codes.Codes().back(), GPS_LOGIN_FAILED);
         for (const std::string& call : FakeStreamHub::Calls())
             EXPECT_EQ(call.find("SetSession"), std::string::npos) << call;
@@ -214,7 +214,7 @@ TEST_F(LoginTest, NoAnswerOrAnswersFromAnotherPortFailAfterThreePasses)
         server.SetLogin(mode, 0);
         ASSERT_EQ(Login(), 0);
         ++n;
-        ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= n; }, 1000, 40));
+        ASSERT_TRUE(AdvanceThenWait([&] { return codes.Codes().size() >= n; }, 1000, 40));
         EXPECT_EQ(codes.Codes().back(), GPS_LOGIN_FAILED);
         sent += 3;
         EXPECT_EQ(LoginRequests(), sent);
@@ -225,7 +225,7 @@ TEST_F(LoginTest, LateAnswerToAnEarlierRequestIsTaken)
 {
     server.SetLogin(CFakeSessionServer::LoginLate, 0, "S-LATE");
     ASSERT_EQ(Login(), 0);
-    ASSERT_TRUE(AdvanceUntil([&] { return !codes.Codes().empty(); }, 1000, 20));
+    ASSERT_TRUE(AdvanceThenWait([&] { return !codes.Codes().empty(); }, 1000, 20));
     EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_SUCCESS});
     EXPECT_EQ(LoginRequests(), 2);
     char session[40];
@@ -246,7 +246,7 @@ TEST_F(LoginTest, ThirtySecondsOfSilenceLoseTheSessionAndLogInAgain)
 
     // Time moves only until the loss is told: the new login follows at once and waits for its
     // answer, which a clock still racing ahead would time out on a loaded machine.
-    ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= 2; }, 1000, 60));
+    ASSERT_TRUE(AdvanceThenWait([&] { return codes.Codes().size() >= 2; }, 1000, 60));
     ASSERT_TRUE(WaitFor([&] { return codes.Codes().size() >= 3; }));
     EXPECT_EQ(codes.Codes(), (std::vector<int>{GPS_LOGIN_SUCCESS, GPS_LOGIN_DISCNT, GPS_LOGIN_SUCCESS}));
     EXPECT_EQ(LoginRequests(), 2);
@@ -439,7 +439,7 @@ TEST_F(LoginTest, RedirectListIsTriedInTurnWithAFreshPassCount)
     ASSERT_TRUE(silent.Bind("127.0.0.1", 0));
     server.SetRedirect("127.1", "127.0.0.1", "localhost", silent.Port());
     ASSERT_EQ(Login(), 0);
-    ASSERT_TRUE(AdvanceUntil([&] { return !codes.Codes().empty(); }, 1000, 60));
+    ASSERT_TRUE(AdvanceThenWait([&] { return !codes.Codes().empty(); }, 1000, 60));
     EXPECT_EQ(codes.Codes(), std::vector<int>{GPS_LOGIN_FAILED});
     EXPECT_EQ(LoginRequests(), 1);
     EXPECT_EQ(silent.Drain(), 2 + 2 + 3);
@@ -459,7 +459,7 @@ TEST_F(LoginTest, ReloginRefusedForUpgradeStopsTryingWhileOtherRefusalsRetry)
         LoggedIn();
         size_t before = codes.Codes().size();
         server.SetLogin(CFakeSessionServer::LoginAnswer, c.result);
-        ASSERT_TRUE(AdvanceUntil([&] { return codes.Codes().size() >= before + 2; }, 1000, 40));
+        ASSERT_TRUE(AdvanceThenWait([&] { return codes.Codes().size() >= before + 2; }, 1000, 40));
         std::vector<int> got = codes.Codes();
         EXPECT_EQ(got[before], GPS_LOGIN_DISCNT);
         EXPECT_EQ(got[before + 1], c.code);

@@ -238,7 +238,7 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
             EXPECT_FALSE(AdvanceUntil([&] { return session.Count(2, 5) > before + 1; }, 1000, 4));
             // Past the resend time the clock stands still; the sweep thread may still be on its way.
             auto resent = [&] { return session.Count(2, 5) > before + 1; };
-            ASSERT_TRUE(AdvanceUntil(resent, 1000, 4) || WaitFor(resent));
+            ASSERT_TRUE(AdvanceThenWait(resent, 1000, 4));
             auto all = session.All(2, 5);
             EXPECT_EQ(all[static_cast<size_t>(before)].head.wSequence, all.back().head.wSequence);
         }
@@ -246,7 +246,7 @@ TEST_F(MessageCentreTest, UnansweredCommandIsResentThenTimesOut)
         // load); then within the next sweeps.
         EXPECT_FALSE(AdvanceUntil([&] { return own.Count() > answers; }, 1000, 6));
         auto answered = [&] { return own.Count() > answers; };
-        ASSERT_TRUE(AdvanceUntil(answered, 1000, 12) || WaitFor(answered));
+        ASSERT_TRUE(AdvanceThenWait(answered, 1000, 12));
         EXPECT_EQ(own.At(answers)->nResult, 101);
         EXPECT_EQ(own.At(answers)->nKind, 2u);
         AdvanceUntil([] { return false; }, 2000, 5);

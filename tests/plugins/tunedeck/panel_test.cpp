@@ -123,6 +123,73 @@ public:
         record[832] = 1;
         record[834] = 1;
         m_blocks[0x1D00] = record;
+        // Serial ports, 210 bytes: the RS485 entries of channels 1 to 4, then the RS232 port. Channel 1 stores
+        // stop bits 0; channel 2 a protocol the list lacks; channel 3 a wrong channel number, a name that
+        // fills its field without a zero and a baud index past the list; the spare byte 41 of each entry
+        // holds 0xF0 + entry.
+        Bytes serial(210, 0);
+        const struct {
+            uint8_t channel;
+            const char* protocol;
+            uint8_t baud, dataBits, stopBits, parity, address;
+        } ports[5] = {{0, "PELCO-D", 4, 3, 0, 0, 1},
+                      {1, "Bosch-X", 6, 2, 2, 2, 17},
+                      {7, nullptr, 12, 3, 1, 1, 255},
+                      {3, "Sony EVI-D100/P", 10, 0, 1, 0, 30},
+                      {0x99, "", 6, 3, 1, 0, 0x77}};
+        for (int e = 0; e < 5; ++e) {
+            uint8_t* at = &serial[42 * e];
+            at[0] = ports[e].channel;
+            if (ports[e].protocol)
+                memcpy(at + 1, ports[e].protocol, strlen(ports[e].protocol) + 1);
+            else
+                memset(at + 1, 'Q', 32);
+            at[33] = ports[e].baud;
+            at[37] = ports[e].dataBits;
+            at[38] = ports[e].stopBits;
+            at[39] = ports[e].parity;
+            at[40] = ports[e].address;
+            at[41] = uint8_t(0xF0 + e);
+        }
+        m_blocks[0x0B00] = serial;
+        // Data centres, seven of 104 bytes: centre 1 on TCP with a password followed by other bytes in its
+        // field; centre 2 off on UDP; centre 3 with an address that is no dotted address; centre 5 with
+        // a wrong number, the longest password and the highest user number. Spare bytes hold 0xC0 + centre.
+        Bytes centres(728, 0);
+        const struct {
+            uint8_t number, enable, transport;
+            uint16_t port;
+            const char* address;
+            const char* password;
+            uint16_t user;
+            uint8_t upload;
+        } servers[7] = {{0, 1, 0, 6608, "10.0.0.20", "pa55word", 1001, 1},
+                        {1, 0, 1, 6609, "10.0.0.21", "", 1002, 0},
+                        {2, 1, 0, 7000, "centre.example", "x", 3, 0},
+                        {3, 0, 0, 0, "", "", 0, 0},
+                        {0x44, 1, 1, 9000, "192.168.10.5", nullptr, 65535, 1},
+                        {5, 0, 0, 0, "", "", 0, 0},
+                        {6, 0, 0, 0, "", "", 0, 0}};
+        for (int c = 0; c < 7; ++c) {
+            uint8_t* at = &centres[104 * c];
+            memset(at, 0xC0 + c, 104);
+            at[0] = servers[c].number;
+            at[1] = servers[c].enable;
+            at[2] = servers[c].transport;
+            at[3] = uint8_t(servers[c].port);
+            at[4] = uint8_t(servers[c].port >> 8);
+            memcpy(at + 5, servers[c].address, strlen(servers[c].address) + 1);
+            if (servers[c].password) {
+                memcpy(at + 25, servers[c].password, strlen(servers[c].password) + 1);
+            } else {
+                memset(at + 25, 'p', 75);
+                at[100] = 0;
+            }
+            at[101] = uint8_t(servers[c].user);
+            at[102] = uint8_t(servers[c].user >> 8);
+            at[103] = servers[c].upload;
+        }
+        m_blocks[0x3300] = centres;
     }
     Bytes& Block(uint32_t get) { return m_blocks[get]; }
     const std::vector<Sent>& Transcript() const { return m_sent; }
@@ -160,10 +227,14 @@ private:
             // Writes merge into the block their read code names.
             static const std::map<uint32_t, uint32_t> kReadOf = {
                 {0x2100, 0x2000}, {0x0400, 0x0300}, {0x5200, 0x5100}, {0x6500, 0x6600},
-                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00}};
+                {0x0600, 0x0500}, {0x1000, 0x0F00}, {0x1400, 0x1300}, {0x1E00, 0x1D00},
+                {0x0C00, 0x0B00}};
             auto read = kReadOf.find(command);
             if (read != kReadOf.end())
                 m_blocks[read->second] = Bytes(f + 14, f + 14 + length);
+            // A data centre's entry lands on the record its first byte names.
+            if (command == 0x3200 && length == 104 && f[14] < 7)
+                memcpy(&m_blocks[0x3300][104 * f[14]], f + 14, 104);
             return 1;
         }
         auto block = m_blocks.find(command);
@@ -384,6 +455,7 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {L"Device Information", L"Normal Settings", L"Network Settings",
                                                 L"Mobile Network",     L"Audio Encoding",  L"Record Schedule",
+                                                L"Serial Ports",       L"Data Centres",
                                                 L"\x7701\x7535\x6A21\x5F0F"};
     EXPECT_EQ(labels, expected);
 
@@ -720,10 +792,10 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
-    ASSERT_EQ(items.size(), 7u);
+    ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[6]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[8]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
     TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
@@ -1157,6 +1229,400 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
     m_device.ClearTranscript();
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
+}
+
+}  // namespace
+
+// --- The serial ports page ---
+
+namespace {
+
+const wchar_t kSerialPage[] = L"Serial Ports";
+
+// Chooses an entry of a page's drop-down list as the user does.
+void Pick(HWND page, int id, int index)
+{
+    SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+std::wstring Entry(HWND page, int id, int index)
+{
+    wchar_t text[128] = {};
+    if (SendDlgItemMessageW(page, id, CB_GETLBTEXTLEN, index, 0) < 128)
+        SendDlgItemMessageW(page, id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+LRESULT Selected(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0); }
+
+TEST_F(TunedeckPanel, SerialPageShowsTheChosenChannelAndTheRs232PortAndSendsTheBlockBack)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x0B00);
+    m_device.ClearTranscript();
+    SelectPage(kSerialPage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x0B00u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(IsWindowVisible(page));
+    // Six inputs, four entries.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Entry(page, 1216, 0), L"Channel 1");
+    EXPECT_EQ(Entry(page, 1216, 3), L"Channel 4");
+    EXPECT_EQ(Selected(page, 1216), 0);
+    EXPECT_EQ(SendDlgItemMessageW(page, 1235, CB_GETCOUNT, 0, 0), 11);
+    EXPECT_EQ(Entry(page, 1235, 10), L"115200");
+    EXPECT_EQ(Entry(page, 1236, 0), L"5");
+
+    // Channel 1.
+    EXPECT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), L"PELCO-D");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"1");
+    EXPECT_EQ(Entry(page, 1235, Selected(page, 1235)), L"2400");
+    EXPECT_EQ(Entry(page, 1236, Selected(page, 1236)), L"8");
+    EXPECT_EQ(Entry(page, 1262, Selected(page, 1262)), L"1");  // stored 0
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"None");
+    // The RS232 port.
+    EXPECT_EQ(Entry(page, 1464, Selected(page, 1464)), L"9600");
+    EXPECT_EQ(Entry(page, 1465, Selected(page, 1465)), L"8");
+    EXPECT_EQ(Entry(page, 1466, Selected(page, 1466)), L"1");
+    EXPECT_EQ(Entry(page, 1467, Selected(page, 1467)), L"None");
+
+    // Untouched: the block goes back as read, but for the stop bits the list shows.
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x0C00u);
+    Bytes expected = original;
+    expected[38] = 1;
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, SerialPageInsertsAProtocolTheListLacksAndDropsAChannelsUnsetChanges)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x0B00);
+    SelectPage(kSerialPage);
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+
+    Pick(page, 1216, 1);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(Entry(page, 1234, 2), L"Bosch-X");
+    EXPECT_EQ(Entry(page, 1234, 3), L"Sony EVI-D100/P");
+    EXPECT_EQ(Selected(page, 1234), 2);
+    EXPECT_EQ(Entry(page, 1262, Selected(page, 1262)), L"2");
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"Even");
+
+    // A name that fills its field is read within it; a baud index past the list selects nothing.
+    Pick(page, 1216, 2);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1234, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), std::wstring(32, L'Q'));
+    EXPECT_EQ(Selected(page, 1234), 3);
+    EXPECT_EQ(Selected(page, 1235), CB_ERR);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"255");
+    SetWindowTextW(GetDlgItem(page, 1238), L"9");
+    SendDlgItemMessageW(page, 1237, CB_SETCURSEL, 0, 0);
+    Pick(page, 1216, 3);
+    Pick(page, 1216, 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"255");
+    EXPECT_EQ(Entry(page, 1237, Selected(page, 1237)), L"Odd");
+
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    Bytes expected = original;
+    expected[42 * 2] = 2;  // the entry's own number
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, SerialPageRefusesAnAddressAbove255AndKeepsTheRs232Choices)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kSerialPage);
+    HWND page = PageWith(1216);
+    ASSERT_NE(page, nullptr);
+    CPromptCloser closer(GetCurrentThreadId());
+    SendDlgItemMessageW(page, 1464, CB_SETCURSEL, 10, 0);
+    SendDlgItemMessageW(page, 1466, CB_SETCURSEL, 1, 0);
+    SetWindowTextW(GetDlgItem(page, 1238), L"256");
+    m_device.ClearTranscript();
+    PressSet();
+    EXPECT_TRUE(m_device.Sets().empty());
+    std::vector<std::wstring> texts = closer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], L"\x8BF7\x8F93\x5165\x6B63\x786E\x7684\x5730\x5740\x4F4D,\x4ECB\x4E8E(0~255)\x4E4B\x95F4");
+
+    // Corrected, the next Set sends the RS232 choices with the channel's.
+    SetWindowTextW(GetDlgItem(page, 1238), L"200");
+    SendDlgItemMessageW(page, 1234, CB_SETCURSEL, 0, 0);
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    const Bytes& sent = sets[0].payload;
+    EXPECT_EQ(sent[168 + 33], 10);  // 115200
+    EXPECT_EQ(sent[168 + 38], 2);
+    EXPECT_EQ(sent[168], 0x99);  // the RS232 port's other bytes as read
+    EXPECT_EQ(sent[168 + 40], 0x77);
+    EXPECT_EQ(sent[40], 200);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[1]), 32), std::string("PELCO-P") + std::string(25, '\0'));
+    EXPECT_TRUE(closer.Texts().empty());
+
+    // Round trip: the device keeps what was set, and a new panel reads it back.
+    DestroyWindow(m_panel);
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectPage(kSerialPage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    page = PageWith(1216);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1238)), L"200");
+    EXPECT_EQ(Entry(page, 1234, Selected(page, 1234)), L"PELCO-P");
+    EXPECT_EQ(Entry(page, 1464, Selected(page, 1464)), L"115200");
+    EXPECT_EQ(Entry(page, 1466, Selected(page, 1466)), L"2");
+}
+
+TEST_F(TunedeckPanel, SerialPageListsAtMostFourChannels)
+{
+    const struct {
+        uint8_t inputs;
+        int listed;
+    } cases[] = {{8, 4}, {2, 2}, {0, 0}};
+    for (const auto& c : cases) {
+        m_device.Reset();
+        m_device.Block(0x2000)[145] = c.inputs;
+        if (m_panel)
+            DestroyWindow(m_panel);
+        ASSERT_NE(Open(), nullptr);
+        SelectPage(kSerialPage);
+        HWND page = PageWith(1216);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), c.listed) << int(c.inputs);
+        // Without a channel the RS232 port is still written.
+        SendDlgItemMessageW(page, 1464, CB_SETCURSEL, 3, 0);
+        m_device.ClearTranscript();
+        PressSet();
+        ASSERT_EQ(m_device.Sets().size(), 1u) << int(c.inputs);
+        EXPECT_EQ(m_device.Sets()[0].payload[168 + 33], 3) << int(c.inputs);
+    }
+}
+
+}  // namespace
+
+// --- The data-centre page ---
+
+namespace {
+
+const wchar_t kCentrePage[] = L"Data Centres";
+const size_t kCentreBytes = 104;
+
+Bytes CentreOf(const Bytes& block, int centre)
+{
+    return Bytes(block.begin() + kCentreBytes * centre, block.begin() + kCentreBytes * (centre + 1));
+}
+
+void ClickCheck(HWND page, int id)
+{
+    CheckDlgButton(page, id, IsDlgButtonChecked(page, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+const int kCentreInputs[6] = {1658, 1094, 1100, 1080, 1639, 1671};
+
+TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x3300);
+    m_device.ClearTranscript();
+    SelectPage(kCentrePage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    EXPECT_EQ(m_device.Transcript()[0].command, 0x3300u);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1933, CB_GETCOUNT, 0, 0), 7);
+    EXPECT_EQ(Entry(page, 1933, 0), L"\x6570\x636E\x4E2D\x5FC3 1");
+    EXPECT_EQ(Entry(page, 1933, 6), L"\x6570\x636E\x4E2D\x5FC3 7");
+    EXPECT_EQ(Selected(page, 1933), 0);
+
+    // Centre 1; its password in a password-style edit.
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
+    EXPECT_EQ(Address(GetDlgItem(page, 1658)), DWORD(MAKEIPADDRESS(10, 0, 0, 20)));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"6608");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"TCP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1100)), L"1001");
+    EXPECT_EQ(IsDlgButtonChecked(page, 1671), UINT(BST_CHECKED));
+    HWND password = GetDlgItem(page, 1080);
+    EXPECT_TRUE(GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD);
+    EXPECT_NE(SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_EQ(TextOf(password), L"pa55word");
+    for (int id : kCentreInputs)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // Untouched, the entry goes back as read, alone.
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x3200u);
+    EXPECT_EQ(sets[0].payload, CentreOf(original, 0));
+
+    // Centre 5: its own number goes first; the longest password whole.
+    Pick(page, 1933, 4);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1100)), L"65535");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"UDP");
+    EXPECT_EQ(TextOf(password).size(), 75u);
+    m_device.ClearTranscript();
+    PressSet();
+    sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    Bytes expected = CentreOf(original, 4);
+    expected[0] = 4;
+    EXPECT_EQ(sets[0].payload, expected);
+}
+
+TEST_F(TunedeckPanel, DataCentreRefreshShowsTheChosenCentreAndAnAddressThatIsNoneStaysAsRead)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kCentrePage);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    Pick(page, 1933, 2);
+    EXPECT_TRUE(SendMessageW(GetDlgItem(page, 1658), IPM_ISBLANK, 0, 0));  // "centre.example"
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7000");
+
+    // The device changes centre 3; Refresh reads all and shows centre 3 again.
+    m_device.Block(0x3300)[104 * 2 + 3] = 0x59;  // 7001
+    PressRefresh();
+    EXPECT_EQ(Selected(page, 1933), 2);
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7001");
+    const Bytes read = m_device.Block(0x3300);
+
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    EXPECT_EQ(m_device.Sets()[0].payload, CentreOf(read, 2));
+
+    // A typed address replaces it.
+    SendMessageW(GetDlgItem(page, 1658), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 9, 8, 7));
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[5])), "10.9.8.7");
+    EXPECT_EQ(Bytes(sent.begin() + 25, sent.end()), Bytes(read.begin() + 104 * 2 + 25, read.begin() + 104 * 3));
+}
+
+TEST_F(TunedeckPanel, DataCentreUncheckedEnableDisablesTheInputsAndStillSendsThemAsShown)
+{
+    ASSERT_NE(Open(), nullptr);
+    const Bytes original = m_device.Block(0x3300);
+    SelectPage(kCentrePage);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    ClickCheck(page, 1435);
+    for (int id : kCentreInputs)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    Bytes expected = CentreOf(original, 0);
+    expected[1] = 0;
+    EXPECT_EQ(m_device.Sets()[0].payload, expected);
+    ClickCheck(page, 1435);
+    for (int id : kCentreInputs)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+
+    // A centre shown disabled comes with its inputs disabled.
+    Pick(page, 1933, 1);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_UNCHECKED));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1094)));
+}
+
+TEST_F(TunedeckPanel, DataCentreChecksItsPortAndUserNumber)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kCentrePage);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    CPromptCloser closer(GetCurrentThreadId());
+    const struct {
+        const wchar_t* port;
+        const wchar_t* user;
+        const wchar_t* message;
+    } cases[] = {
+        {L"99999", L"1", L"Please enter a port number from 1 to 65535"},
+        {L"65536", L"1", L"Please enter a port number from 1 to 65535"},
+        {L"80", L"70000", L"Please input a correct port number (1 ~ 65535)"},
+        {L"65535", L"0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(GetDlgItem(page, 1094), c.port);
+        SetWindowTextW(GetDlgItem(page, 1100), c.user);
+        m_device.ClearTranscript();
+        PressSet();
+        std::vector<std::wstring> texts = closer.Texts();
+        if (c.message) {
+            EXPECT_TRUE(m_device.Sets().empty()) << c.port << " " << c.user;
+            ASSERT_EQ(texts.size(), 1u) << c.port << " " << c.user;
+            EXPECT_EQ(texts[0], c.message);
+            continue;
+        }
+        EXPECT_TRUE(texts.empty());
+        ASSERT_EQ(m_device.Sets().size(), 1u);
+        const Bytes sent = m_device.Sets()[0].payload;
+        EXPECT_EQ(sent[3] | sent[4] << 8, 65535);
+        EXPECT_EQ(sent[101] | sent[102] << 8, 0);
+    }
+
+    // What was taken before a failed check stays: the upload switch, seen after switching centres.
+    ClickCheck(page, 1671);
+    SetWindowTextW(GetDlgItem(page, 1094), L"99999");
+    PressSet();
+    EXPECT_EQ(closer.Texts().size(), 1u);
+    Pick(page, 1933, 1);
+    Pick(page, 1933, 0);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1671), UINT(BST_UNCHECKED));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"65535");
+}
+
+TEST_F(TunedeckPanel, DataCentreRoundTripKeepsATypedPasswordAndNeverShowsIt)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kCentrePage);
+    HWND page = PageWith(1933);
+    ASSERT_NE(page, nullptr);
+    Pick(page, 1933, 1);
+    ClickCheck(page, 1435);
+    SetWindowTextW(GetDlgItem(page, 1080), L"n3w-secret");
+    SendDlgItemMessageW(page, 1639, CB_SETCURSEL, 0, 0);
+    SetWindowTextW(GetDlgItem(page, 1094), L"7100");
+    m_device.ClearTranscript();
+    PressSet();
+    ASSERT_EQ(m_device.Sets().size(), 1u);
+    const Bytes sent = m_device.Sets()[0].payload;
+    ASSERT_EQ(sent.size(), 104u);
+    EXPECT_EQ(sent[0], 1);
+    EXPECT_EQ(sent[1], 1);
+    EXPECT_EQ(sent[2], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[25])), "n3w-secret");
+
+    DestroyWindow(m_panel);
+    ASSERT_NE(Open(), nullptr);
+    m_device.ClearTranscript();
+    SelectPage(kCentrePage);
+    ASSERT_EQ(m_device.Transcript().size(), 1u);
+    page = PageWith(1933);
+    Pick(page, 1933, 1);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1094)), L"7100");
+    EXPECT_EQ(Entry(page, 1639, Selected(page, 1639)), L"TCP");
+    EXPECT_EQ(TextOf(GetDlgItem(page, 1080)), L"n3w-secret");
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1080), GWL_STYLE) & ES_PASSWORD);
 }
 
 }  // namespace
