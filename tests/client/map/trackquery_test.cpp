@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "testclock.h"
@@ -67,17 +68,7 @@ TEST(TrackPointPool, ABufferGivenBackTwiceIsFreeOnce)
     EXPECT_NE(pool.Take(), pool.Take());
 }
 
-SYSTEMTIME At(int day, int hour, int minute, int second)
-{
-    SYSTEMTIME t{};
-    t.wYear = 2026;
-    t.wMonth = 12;
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    return t;
-}
+SYSTEMTIME At(int day, int hour, int minute, int second) { return FakeLoggedIn::Time(2026, 12, day, hour, minute, second); }
 
 TEST(TrackQuery, IsSameQueryNeedsEveryValue)
 {
@@ -122,26 +113,12 @@ protected:
     static void SetUpTestSuite()
     {
         platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.user = "tracker";
-        o.password = "pw-41";
-        o.port = 0;
-        o.tickMs = 0;
-        o.fleet = 8;
-        ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        static int login = -1;
-        LINKDESK_RegLoginMsg(&login, [](int code, void* user) { *static_cast<volatile int*>(user) = code; });
-        ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", "tracker", "pw-41", 0));
-        ASSERT_TRUE(WaitFor([&] { return *static_cast<volatile int*>(&login) != -1; }, 20000));
-        ASSERT_EQ(login, GPS_LOGIN_SUCCESS);
+        std::string error;
+        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 8, error)) << error;
     }
     static void TearDownTestSuite()
     {
-        LINKDESK_RegLoginMsg(nullptr, nullptr);
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
-        platform->Stop();
+        FakeLoggedIn::Stop(*platform);
         delete platform;
     }
     void SetUp() override

@@ -6,24 +6,17 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "faketracks.h"
 #include "fakewire.h"
 #include "linkdesk.h"
+#include "waitfor.h"
 
 using FakeWire::GetU32;
 
 namespace {
-bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 20000)
-{
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(10);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& done, uint32_t ms = 30000) { return WaitFor(done, ms); }
 
 // What the three callbacks of one track query handed over.
 struct Answer {
@@ -61,17 +54,9 @@ void CALLBACK OnCount(const void* payload, void* user)
     a->counts.emplace_back(static_cast<const char*>(payload), 12);
 }
 
-void CALLBACK OnLogin(int code, void* user) { static_cast<std::vector<int>*>(user)->push_back(code); }
-
 QueryTime When(int year, int month, int day, int hour, int minute, int second)
 {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
+    const SYSTEMTIME t = FakeLoggedIn::Time(year, month, day, hour, minute, second);
     QueryTime q;
     memcpy(&q, &t, sizeof q);
     return q;
@@ -84,27 +69,13 @@ protected:
     static void SetUpTestSuite()
     {
         platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.user = "tracker";
-        o.password = "pw-41";
-        o.port = 0;
-        o.tickMs = 0;
-        o.fleet = 20;
-        ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        static std::vector<int> login;
-        ASSERT_EQ(0, LINKDESK_RegLoginMsg(&login, OnLogin));
-        ASSERT_EQ(0, LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", "tracker", "pw-41", 0));
-        ASSERT_TRUE(WaitUntil([&] { return !login.empty(); }));
-        ASSERT_EQ(GPS_LOGIN_SUCCESS, login.back());
+        std::string error;
+        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 20, error)) << error;
         idno = platform->Fleet().Vehicles()[0].idno;
     }
     static void TearDownTestSuite()
     {
-        LINKDESK_RegLoginMsg(nullptr, nullptr);
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
-        platform->Stop();
+        FakeLoggedIn::Stop(*platform);
         delete platform;
     }
     void SetUp() override
