@@ -142,10 +142,11 @@ bool CGpsDataFiles::Save(int deviceId, LPCWSTR deviceName, LPCWSTR fileName,
         return false;
     const std::wstring base(fileName, wcslen(fileName) - 4);
     for (int copy = 1; copy <= kMostCopies; ++copy) {
-        const CString name = copy == 1 ? CString(fileName) : CString((base + L" (" + std::to_wstring(copy) + L").gps").c_str());
+        const CString name = copy == 1 ? CString(fileName)
+                                       : CString((base + L" (" + std::to_wstring(copy) + L").gps").c_str());
         const CString path = m_strFolder + name;
-        CFileHandle file(CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
+        CFileHandle file(
+            CreateFileW(path.GetString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.IsOpen()) {
             if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
                 continue;

@@ -8,15 +8,15 @@
 
 #pragma pack(push, 1)
 struct TrackPointRecord {
-    uint32_t nKind;         // 0: as the server sends it
-    char szDevIdno[68];     // 4: the device number; a full field carries no NUL
-    GpsBlock gps;           // 72
-    uint8_t cPassed[608];   // 144: handed on unread
+    uint32_t nKind;        // 0: as the server sends it
+    char szDevIdno[68];    // 4: the device number; a full field carries no NUL
+    GpsBlock gps;          // 72
+    uint8_t cPassed[608];  // 144: handed on unread
 };
 
 struct TrackCountRecord {
-    uint32_t nTotal;     // points the server will send
-    uint32_t nValue1;    // kept, not read
+    uint32_t nTotal;   // points the server will send
+    uint32_t nValue1;  // kept, not read
     uint32_t nValue2;
 };
 #pragma pack(pop)

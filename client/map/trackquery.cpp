@@ -36,8 +36,8 @@ void CTrackQuery::SetQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTI
     m_nConstant = constant;
 }
 
-bool CTrackQuery::IsSameQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTIME& end, int distance,
-                              int parking, int constant) const
+bool CTrackQuery::IsSameQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTIME& end, int distance, int parking,
+                              int constant) const
 {
     return m_strIdno == CString(idno) && CompareDateTime(m_start, start) == 0 && CompareDateTime(m_end, end) == 0 &&
            m_nDistance == distance && m_nParking == parking && m_nConstant == constant;
@@ -61,8 +61,8 @@ int CTrackQuery::Start()
     memcpy(&begin, &m_start, sizeof begin);
     memcpy(&end, &m_end, sizeof end);
     const int result = LINKDESK_VTStartVehiTrack(m_hQuery, m_strIdno.IsEmpty() ? nullptr : idno, &begin, &end,
-                                                 static_cast<uint32_t>(m_nConstant),
-                                                 static_cast<uint32_t>(m_nDistance), static_cast<uint32_t>(m_nParking));
+                                                 static_cast<uint32_t>(m_nConstant), static_cast<uint32_t>(m_nDistance),
+                                                 static_cast<uint32_t>(m_nParking));
     if (result != 0)
         m_bRunning = false;
     return result;

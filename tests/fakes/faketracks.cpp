@@ -130,8 +130,8 @@ size_t CFakeTracks::Rows(const CFakeRoutes& routes, uint32_t route, const Query&
         std::string row;
         PutU32(row, kRowKind);
         PutText(row, query.idno, 68);
-        row += CFakeFleet::GpsBlock(s, CFakeFleet::PackTime(when.wYear, when.wMonth, when.wDay, when.wHour,
-                                                            when.wMinute, when.wSecond));
+        row += CFakeFleet::GpsBlock(
+            s, CFakeFleet::PackTime(when.wYear, when.wMonth, when.wDay, when.wHour, when.wMinute, when.wSecond));
         row.resize(kRowBytes, '\0');
         ++given;
         if (!each(row))

@@ -111,7 +111,7 @@ TEST_F(GpsDataFiles, HeaderOnlyForeignSignatureAndTrailingPartialRecord)
         size_t points;
     };
     const Case cases[] = {
-        {L"header.gps", true, 0}, {L"partial.gps", true, 2}, {L"foreign.gps", false, 0},
+        {L"header.gps", true, 0}, {L"partial.gps", true, 2},  {L"foreign.gps", false, 0},
         {L"short.gps", false, 0}, {L"missing.gps", false, 0},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,8 @@ TEST_F(GpsDataFiles, HeaderOnlyForeignSignatureAndTrailingPartialRecord)
         std::vector<TrackPointRecord*> loaded = LoadAll(c.name, ok, id, device, recomputed);
         EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(loaded.size(), c.points) << c.name;
-        EXPECT_EQ(pool.GetFreeCount(), freeBefore - static_cast<int>(c.points)) << c.name << ": the short read's buffer back";
+        EXPECT_EQ(pool.GetFreeCount(), freeBefore - static_cast<int>(c.points))
+            << c.name << ": the short read's buffer back";
     }
     std::vector<std::wstring> listed;
     for (const CGpsDataFiles::Entry& e : files.FindFiles())
@@ -153,9 +154,24 @@ TEST_F(GpsDataFiles, UnsafeNamesAreRefusedAndNothingOutsideTheFolderIsTouched)
     // A file beside the GPS folder that a crafted name would reach.
     TempFolder::WriteFile(temp.Path() + L"victim.gps", "keep");
     const wchar_t* const unsafe[] = {
-        L"..\\..\\..\\victim.gps", L"a\\..\\..\\x.gps", L"C:x.gps", L"C:\\x.gps", L"\\x.gps", L"/x.gps",
-        L"\\\\host\\share\\x.gps", L"CON.gps", L"nul.gps", L"com1.gps", L"a\x01" L"b.gps", L"x.gps:stream",
-        L"x.txt", L"", L"sub\\.gps", L"x.gps.", L"sub\\\\x.gps",
+        L"..\\..\\..\\victim.gps",
+        L"a\\..\\..\\x.gps",
+        L"C:x.gps",
+        L"C:\\x.gps",
+        L"\\x.gps",
+        L"/x.gps",
+        L"\\\\host\\share\\x.gps",
+        L"CON.gps",
+        L"nul.gps",
+        L"com1.gps",
+        L"a\x01"
+        L"b.gps",
+        L"x.gps:stream",
+        L"x.txt",
+        L"",
+        L"sub\\.gps",
+        L"x.gps.",
+        L"sub\\\\x.gps",
     };
     for (const wchar_t* name : unsafe) {
         EXPECT_FALSE(CGpsDataFiles::IsSafeName(name)) << testing::PrintToString(std::wstring(name));
@@ -184,7 +200,8 @@ TEST_F(GpsDataFiles, AFileNameFromADeviceNameStaysInTheFolder)
               L"Bus 7 2026-12-14 00-00-00~2026-12-14 23-59-59.gps");
     for (const wchar_t* device : {L"..\\..\\evil", L"C:\\x", L"a/b:c*d", L"CON", L"\x01\x02", L".."}) {
         const CString name = CGpsDataFiles::MakeFileName(device, s, e);
-        EXPECT_TRUE(CGpsDataFiles::IsSafeName(name.GetString())) << testing::PrintToString(std::wstring(name.GetString()));
+        EXPECT_TRUE(CGpsDataFiles::IsSafeName(name.GetString()))
+            << testing::PrintToString(std::wstring(name.GetString()));
         EXPECT_EQ(wcspbrk(name.GetString(), L"\\/:"), nullptr);
         CString saved;
         ASSERT_TRUE(files.Save(1, device, name.GetString(), {Point(1, 1, 1)}, &saved));

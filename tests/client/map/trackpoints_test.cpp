@@ -40,11 +40,9 @@ TEST(TrackPoint, ValidityTable)
         bool position, fixBit;
     };
     const Case cases[] = {
-        {0x1, 103851234, 1290000, true, true},
-        {0x0, 103851234, 1290000, false, false},
+        {0x1, 103851234, 1290000, true, true}, {0x0, 103851234, 1290000, false, false},
         {0x1, 0, 1290000, false, true},  // counts for first and last, never drawn
-        {0x1, 103851234, 0, false, true},
-        {0x2000, 103851234, 1290000, false, false},
+        {0x1, 103851234, 0, false, true},      {0x2000, 103851234, 1290000, false, false},
         {0x2001, -1, -1, true, true},
     };
     for (const Case& c : cases) {

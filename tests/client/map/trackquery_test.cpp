@@ -68,7 +68,10 @@ TEST(TrackPointPool, ABufferGivenBackTwiceIsFreeOnce)
     EXPECT_NE(pool.Take(), pool.Take());
 }
 
-SYSTEMTIME At(int day, int hour, int minute, int second) { return FakeLoggedIn::Time(2026, 12, day, hour, minute, second); }
+SYSTEMTIME At(int day, int hour, int minute, int second)
+{
+    return FakeLoggedIn::Time(2026, 12, day, hour, minute, second);
+}
 
 TEST(TrackQuery, IsSameQueryNeedsEveryValue)
 {
@@ -149,8 +152,8 @@ protected:
     {
         return WaitFor(
             [&] {
-                Pump();
-                return done();
+            Pump();
+            return done();
             },
             ms);
     }
