@@ -51,6 +51,7 @@ public:
     // The city the fleet drives in (the default one until set).
     void SetCity(const CFakeRoutes::City& city) { m_routes = CFakeRoutes(city, m_nSeed); }
     const CFakeRoutes::City& City() const { return m_routes.GetCity(); }
+    const CFakeRoutes& Routes() const { return m_routes; }
     // Where vehicle `index` is, how it moves and whether it is parked at `seconds` of the fleet's clock.
     CFakeRoutes::State Motion(size_t index, uint32_t seconds) const
     {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include "fakeg711.h"
+#include "faketracks.h"
 #include "fakewire.h"
 
 using namespace FakeWire;
@@ -24,6 +25,7 @@ const Named kRequests[] = {
     {6, 52, "download userlist"},   {6, 56, "download oilresistance"},
     {6, 50, "user transparent"},    {2, 58, "download devaddress"},
     {2, 13, "status poll"},         {7, 1, "subscribe"},
+    {4, 1, "query track"},
 };
 
 std::string RequestName(uint8_t type, uint16_t command)
@@ -702,6 +704,7 @@ void CFakePlatform::Serve()
     });
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
     m_records.Serve(m_dir);
+    OnDownload(4, 1, [this](CFakeDirTcpConn& c) { AnswerTrack(c); });
     if (m_options.trickleQueries)
         for (uint16_t command : {1, 3, 11, 14, 18})
             m_dir.On(4, command, [this](CFakeDirTcpConn& c) { TrickleQuery(c); });
@@ -732,6 +735,94 @@ void CFakePlatform::TrickleQuery(CFakeDirTcpConn& conn)
     for (size_t i = 0; i < rows.size(); ++i)
         if (!conn.Send(rows.substr(i, 1)) || WaitForSingleObject(conn.StopEvent(), 1000) == WAIT_OBJECT_0)
             return;
+}
+
+// The count first, then the rows, then the end, in sends of about 64 KB; a cut between two sends
+// closes the connection mid-answer.
+void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
+{
+    CFakeTracks::Query query;
+    if (!CFakeTracks::ReadQuery(conn.headBytes + conn.body, query)) {
+        Write("track query too short: " + std::to_string(conn.headBytes.size() + conn.body.size()) + " bytes");
+        conn.Answer(1);
+        return;
+    }
+    CFakeRoutes routes;
+    int route = -1;
+    uint32_t cuts;
+    bool stall;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const int at = m_fleet->Find(query.idno);
+        if (at >= 0)
+            route = static_cast<int>(m_fleet->Vehicles()[static_cast<size_t>(at)].nRoute);
+        routes = m_fleet->Routes();
+        cuts = m_trackCuts;
+        stall = m_trackStall;
+    }
+    const size_t total = route < 0 ? 0 : CFakeTracks::Count(routes, static_cast<uint32_t>(route), query);
+    char line[200];
+    snprintf(line, sizeof line, "track of %s from %lld to %lld, distance %u, parking %u: %zu points", query.idno.c_str(),
+             static_cast<long long>(CFakeTracks::Seconds(query.begin)),
+             static_cast<long long>(CFakeTracks::Seconds(query.end)), query.distance, query.parking, total);
+    Write(line);
+    if (!conn.Send(Head(4, 2, 0, 48)))
+        return;
+    std::string count;
+    PutU32(count, static_cast<uint32_t>(total));
+    PutU32(count, 0);
+    PutU32(count, 0);
+    std::string pending = DataSubPacket(0, CFakeTracks::kCountKind, count);
+    bool cut = false;
+    auto cutNow = [&]() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_trackCuts != cuts;
+    };
+    auto flush = [&]() {
+        if (cutNow()) {
+            cut = true;
+            return false;
+        }
+        if (!conn.Send(pending))
+            return false;
+        pending.clear();
+        while (stall) {
+            if (cutNow()) {
+                cut = true;
+                return false;
+            }
+            if (WaitForSingleObject(conn.StopEvent(), 20) == WAIT_OBJECT_0)
+                return false;
+        }
+        return true;
+    };
+    bool open = true;
+    if (route >= 0)
+        CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, [&](const std::string& row) {
+            pending += DataSubPacket(0, CFakeTracks::kRowKind, row);
+            if (pending.size() < 65536)
+                return true;
+            open = flush();
+            return open;
+        });
+    if (open && flush()) {
+        pending = SubPacket(14);
+        open = flush();
+    }
+    if (cut)
+        Write("track answer cut");
+}
+
+void CFakePlatform::StallTrackAnswers(bool stall)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_trackStall = stall;
+}
+
+void CFakePlatform::CutTrackAnswers()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    ++m_trackCuts;
 }
 
 void CFakePlatform::OnDownload(uint8_t type, uint16_t command, std::function<void(CFakeDirTcpConn&)> script)
@@ -1069,6 +1160,13 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
             answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE";
+    } else if (word == "track") {
+        if (arg == "cut")
+            CutTrackAnswers();
+        else if (arg == "stall" || arg == "flow")
+            StallTrackAnswers(arg == "stall");
+        else
+            answer = "track cut | stall | flow";
     } else if (word == "tick") {
         Tick();
     } else if (word == "where") {
@@ -1099,7 +1197,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | tick | fleet | where [number] | quit";
+            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | tick | fleet | where [number] | quit";
     }
     return true;
 }

@@ -135,6 +135,10 @@ public:
     // From now on the downloads of (type, command) wait until `release` is set, the client gives up
     // or the platform stops, and are then served (null: at once again). The event stays the caller's.
     void Hold(uint8_t type, uint16_t command, HANDLE release);
+    // Track queries (4/1) from the fleet's history (CFakeTracks). A stalled answer stops after its
+    // count and first rows until it is cut; a cut closes every answer running now.
+    void StallTrackAnswers(bool stall);
+    void CutTrackAnswers();
 
 private:
     void Write(const std::string& line);
@@ -145,6 +149,7 @@ private:
     void AnswerStatus(CFakeDirTcpConn& conn);
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
+    void AnswerTrack(CFakeDirTcpConn& conn);
     std::string AppInfoRecord() const;
     // The user's map start view (user information part 2), set by message-centre command 6/34, and
     // the fixed positions of 2/56.
@@ -188,6 +193,8 @@ private:
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
     std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
+    uint32_t m_trackCuts = 0;                             // under m_mutex: how many cuts so far
+    bool m_trackStall = false;
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;

@@ -47,6 +47,8 @@ public:
     const City& GetCity() const { return *m_city; }
     // `vehicle`: the vehicle's place in the generated fleet, from 0.
     State At(uint32_t vehicle, uint32_t seconds) const;
+    // How long each stop of the vehicle lasts, in seconds (0 for one that has no fix and never moves).
+    uint32_t StopSeconds(uint32_t vehicle) const { return HasNoFix(vehicle) ? 0 : Make(vehicle).parkSeconds; }
     // Vehicles of these numbers have no fix: one in sixteen, the first of them number 5.
     static bool HasNoFix(uint32_t vehicle) { return vehicle % 16 == 5; }
 

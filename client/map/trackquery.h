@@ -1,0 +1,62 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include "cstring.h"
+#include "linkdesk.h"
+#include "trackpointpool.h"
+
+// One vehicle's GPS history asked of the servers through linkdesk. The query's worker thread only
+// copies what arrives and posts it to the owning window; the window does the rest. The linkdesk
+// handle is made on the first start and kept for every later query.
+class CTrackQuery {
+public:
+    // wParam: 1 failed (lParam 101 unreachable, 110 broken or silent, else the server's result),
+    // 3 every point sent (lParam 0).
+    static constexpr UINT kQueryMessage = WM_USER + 4646;  // 5670
+    // wParam: a TrackPointRecord of the pool, which the window now owns.
+    static constexpr UINT kPointMessage = WM_USER + 4647;  // 5671
+    // The count arrived: read it with GetCount.
+    static constexpr UINT kCountMessage = WM_USER + 4648;  // 5672
+    static constexpr int kFailed = 1;
+    static constexpr int kComplete = 3;
+
+    CTrackQuery(HWND window, CTrackPointPool* pool);
+    ~CTrackQuery();
+    CTrackQuery(const CTrackQuery&) = delete;
+    CTrackQuery& operator=(const CTrackQuery&) = delete;
+
+    bool Open();
+    void SetQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTIME& end, int distance, int parking,
+                  int constant);
+    bool IsSameQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTIME& end, int distance, int parking,
+                     int constant) const;
+    // 0 when the query runs, else linkdesk's refusal.
+    int Start();
+    // After it the stopped query's messages still queued for the window are taken out, and the
+    // points among them given back: nothing of it reaches the window later.
+    void Stop();
+    void Close();
+    bool IsRunning() const { return m_bRunning; }
+    bool HasHandle() const { return m_hQuery != nullptr; }
+    // The count of the running query; false until it arrived.
+    bool GetCount(TrackCountRecord& count);
+
+private:
+    static void CALLBACK OnMessage(int kind, int code, void* user);
+    static void CALLBACK OnPoint(const void* payload, void* user);
+    static void CALLBACK OnCount(const void* payload, void* user);
+    void DropQueued();
+
+    LINKDESK_HANDLE m_hQuery;
+    bool m_bRunning;
+    HWND m_hWnd;
+    CTrackPointPool* m_pPool;
+    CString m_strIdno;
+    SYSTEMTIME m_start, m_end;
+    int m_nConstant;
+    int m_nDistance;
+    int m_nParking;
+    // Under the pool's lock: written by the worker thread, read by the window.
+    TrackCountRecord m_count;
+    bool m_bCountReceived;
+};
