@@ -6,6 +6,7 @@
 #include "clientapp.h"
 #include "controlpanel.h"
 #include "dlgdevtree.h"
+#include "dlgeventlist.h"
 #include "dlglefttabbar.h"
 #include "dlgmymap.h"
 #include "dlgmapview.h"
@@ -70,9 +71,11 @@ HWND CShellVideoServices::GetDeviceTreeWnd() const
     return tree ? tree->GetSafeHwnd() : nullptr;
 }
 
-// The event panel comes with the preview page's children; until then the recorders' events go back
-// to the pool.
-HWND CShellVideoServices::GetEventPanelWnd() const { return nullptr; }
+HWND CShellVideoServices::GetEventPanelWnd() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetEventPanelWindow() : nullptr;
+}
 
 void CShellVideoServices::RefreshDeviceItem(int deviceId, int) const
 {
@@ -360,6 +363,19 @@ CVideoGridOps* CShellDevTreeHost::GetVideoGrid() const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     CQuadViewDlg* grid = main ? main->GetVideoGrid() : nullptr;
     return grid && grid->GetSafeHwnd() ? grid : nullptr;
+}
+
+CEventPanelOps* CShellDevTreeHost::GetEventPanel() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgEventList* panel = main ? main->GetEventPanel() : nullptr;
+    return panel && panel->GetSafeHwnd() ? panel : nullptr;
+}
+
+HWND CShellDevTreeHost::GetEventPanelWnd() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetEventPanelWindow() : nullptr;
 }
 
 int CShellDevTreeHost::GetPreviewCoverTip() const { return GetAppSettings().GetPreviewCoverTip(); }
