@@ -30,6 +30,7 @@
 #include "videownd.h"
 #include "pttintercomsettings.h"
 #include "vehialarmchannel.h"
+#include "vehiclestatustext.h"
 #include "voicesessions.h"
 
 int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUnit(); }
@@ -868,6 +869,15 @@ bool IsRecording(int deviceId, int channel, int streamKind)
 }
 }
 
+namespace {
+// The event panel and the alarm store reach the map only through the main window's map view.
+CMapVehicleOps* MainMapView()
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->GetMapView() : nullptr;
+}
+}
+
 void InstallProgramServices()
 {
     CUiServices::Install(&g_uiServices);
@@ -875,6 +885,8 @@ void InstallProgramServices()
     CDevTreeHost::Install(&g_devTreeHost);
     CLeftPaneHost::Install(&g_leftPaneHost);
     CMapServices::Install(&g_mapServices);
+    CMapVehicleOps::InstallMainSource(&MainMapView);
+    InstallAlarmTexts();
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     InstallRealtimeRecordingWrites(
@@ -884,6 +896,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CMapVehicleOps::InstallMainSource(nullptr);
     CMapServices::Install(nullptr);
     CLeftPaneHost::Install(nullptr);
     CDevTreeHost::Install(nullptr);
