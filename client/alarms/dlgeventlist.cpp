@@ -5,16 +5,20 @@
 #include <cstring>
 #include <string>
 #include "alarmshieldset.h"
+#include "alarmtexthelpers.h"
+#include "alarmtexts.h"
 #include "devbase.h"
 #include "devstore.h"
 #include "eventpanelres.h"
 #include "eventrecordpool.h"
 #include "excelexport.h"
+#include "mapvehicleops.h"
 #include "langtable.h"
 #include "timeutil.h"
 #include "uicolorstore.h"
 #include "uidraw.h"
 #include "uiformat.h"
+#include "vehiclestatustext.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
@@ -85,6 +89,7 @@ BOOL CDlgEventList::OnInitDialog()
     SetDlgItemText(IDC_EVENT_EXPORT, Text(35016));
     CreateTabBar();
     UpdatePanelMode();
+    CAlarmStore::GetInstance().SetRowSink(this);
     return TRUE;
 }
 
@@ -346,6 +351,7 @@ void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm)
     int id = NewRowId();
     m_alarms[id] = copy;
     list.SetItemId(row, id);
+    CAlarmStore::GetInstance().Add(copy);
     ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
     list.Invalidate(FALSE);
 }
@@ -362,6 +368,19 @@ void CDlgEventList::InsertAlarmRow(const GPSAlarmInfo& record, int row)
     list.SetItemText(row, 1, CString(time.GetString()));
     if (!m_bFeature0)
         list.SetItemText(row, 3, FormatGpsPosition(record.gps));
+    // The texts describe a known device only.
+    if (!device)
+        return;
+    CString typeText, detailText;
+    BuildAlarmTexts(record, typeText, detailText, device);
+    list.SetItemText(row, 2, typeText);
+    list.SetItemText(row, 4, detailText);
+    CString status, alarmText, extra;
+    BuildVehicleStatusText(record.gps, device, status, alarmText, extra);
+    CString joined = alarmText;
+    AppendWithSeparator(joined, status, L',');
+    AppendWithSeparator(joined, extra, L',');
+    list.SetItemText(row, 5, joined);
 }
 
 const GPSAlarmInfo* CDlgEventList::GetAlarmRecord(int row)
@@ -372,8 +391,11 @@ const GPSAlarmInfo* CDlgEventList::GetAlarmRecord(int row)
 
 void CDlgEventList::ClearAlarms()
 {
-    for (auto& entry : m_alarms)
+    CAlarmStore& store = CAlarmStore::GetInstance();
+    for (auto& entry : m_alarms) {
+        store.Remove(entry.second);
         delete entry.second;
+    }
     m_alarms.clear();
     if (m_lists[kListAlarm].GetSafeHwnd())
         m_lists[kListAlarm].DeleteAllItems();
@@ -465,6 +487,14 @@ void CDlgEventList::OnListClick(ListKind kind, int row)
         const GPSAlarmInfo* record = GetAlarmRecord(row);
         if (!record)
             return;
+        const int type = static_cast<int16_t>(record->wAlarmType);
+        if (type >= 35 && type <= 38) {
+            MapVehicleRecord* marker = nullptr;
+            CMapVehicleOps* map = CMapVehicleOps::GetMain();
+            if (map && CAlarmStore::GetInstance().FindHandle(record, marker) && marker)
+                map->SelectVehicle(marker);
+            return;
+        }
         CDevBase* device = CDevStore::GetInstance().FindByIdno(FieldText(record->szDevIDNO, sizeof(record->szDevIDNO)));
         if (device)
             ShowVehicleOnMap(device->GetId());
@@ -645,6 +675,8 @@ void CDlgEventList::OnDestroy()
 {
     ClearEvents();
     ClearAlarms();
+    CAlarmStore& store = CAlarmStore::GetInstance();
+    store.SetRowSink(nullptr);
     if (m_hTab) {
         ::DestroyWindow(m_hTab);
         m_hTab = nullptr;

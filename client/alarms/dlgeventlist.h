@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include "alarmstore.h"
 #include "devtreehost.h"
 #include "imagebackdlg.h"
 #include "linkdeskrecords.h"
@@ -15,7 +16,7 @@ struct EventRecord;
 // alarms received since the login and the system events, one list per tab. Alarm and event rows own
 // their records (rows carry small ids mapped to them); each list is emptied when a row comes while
 // it holds 120 rows. Main thread only; other threads post their events (message 1280).
-class CDlgEventList : public CImageBackDlg, public CEventPanelOps {
+class CDlgEventList : public CImageBackDlg, public CEventPanelOps, public CAlarmRowSink {
 public:
     enum { IDD = 173 };
     // WPARAM an EventRecord from the pool, which the panel takes over.
@@ -58,7 +59,7 @@ public:
     void ClearEvents();
     void ClearAlarms();
     // Column 3 of the row that owns the record; nothing when it is gone.
-    void SetAlarmAddress(const GPSAlarmInfo* record, const CString& address);
+    void SetAlarmAddress(const GPSAlarmInfo* record, const CString& address) override;
     // Display flag D adds (first) or removes the monitored tab; display flag A hides label 1355.
     void UpdatePanelMode();
     // The list of the selected tab, through the common Excel export.
