@@ -19,6 +19,7 @@
 #include "linkdeskrecords.h"
 #include "liveviewpane.h"
 #include "maindlg.h"
+#include "dlgeventlist.h"
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
 #include "quadviewdlg.h"
@@ -324,8 +325,10 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
         else
             linkage.OnAlarmEnd(device->GetId(), type, alarm->sParam, record);
     }
-    // The alarm list takes the alarm and the monitored row its map information once the event list
-    // exists.
+    if (CDlgEventList* panel = GetEventPanel()) {
+        panel->AddAlarm(*alarm);
+        panel->UpdateVehicleMapInfo(device);
+    }
     if (type == 130)
         OnPictureReadyAlarm(device, *alarm);
 }
@@ -340,8 +343,8 @@ void CMainDlg::OnTalkRequestAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
     CString time;
     time.Format(L"%02d:%02d:%02d", (packed >> 15) & 0x1F, (packed >> 20) & 0x3F, (packed >> 26) & 0x3F);
     CString question;
-    question.Format(Text(kTalkRequestTextId).GetString(),
-                    device->GetName().GetString(), device->GetIdno().GetString(), time.GetString());
+    question.Format(Text(kTalkRequestTextId).GetString(), device->GetName().GetString(), device->GetIdno().GetString(),
+                    time.GetString());
     if (AskTalkRequest(question))
         RequestTalk(static_cast<WPARAM>(device->GetId()));
 }
@@ -465,9 +468,14 @@ void CMainDlg::OnSoundNotify(WPARAM code)
 
 void CMainDlg::SetSoundPlayer(CMciSoundPlayer* player) { m_pSoundPlayer.reset(player); }
 
-void CMainDlg::MonitorVehicle(int)
+void CMainDlg::MonitorVehicle(int deviceId)
 {
-    // The event list's monitor list and map take the vehicle once the event list exists.
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    CDlgEventList* panel = GetEventPanel();
+    if (!device || !panel)
+        return;
+    panel->AddMonitoredVehicle(device, 0);
+    panel->ShowVehicleOnMap(deviceId);
 }
 
 int CMainDlg::GetRecordingCount() { return LinkageRecordingCount(); }

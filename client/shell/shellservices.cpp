@@ -443,6 +443,10 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         if (CControlPanel* panel = main->GetControlPanel())
             panel->StopVoice(a);
         break;
+    case DevWindow::AlarmConfirmed:
+        // (device id, channel or -1)
+        main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
+        break;
     default:
         CDevTreeHost::OpenWindow(window, a, b, c);
         break;
