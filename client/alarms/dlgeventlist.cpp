@@ -4,20 +4,25 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "addressresolver.h"
 #include "alarmshieldset.h"
 #include "alarmtexthelpers.h"
 #include "alarmtexts.h"
 #include "devbase.h"
 #include "devstore.h"
+#include "dlgrunvehicles.h"
 #include "eventpanelres.h"
 #include "eventrecordpool.h"
 #include "excelexport.h"
+#include "recordhelpers.h"
 #include "mapvehicleops.h"
 #include "langtable.h"
 #include "timeutil.h"
+#include "statusrecordpool.h"
 #include "uicolorstore.h"
 #include "uidraw.h"
 #include "uiformat.h"
+#include "vehirunchannel.h"
 #include "vehiclestatustext.h"
 
 namespace {
@@ -83,6 +88,10 @@ BOOL CDlgEventList::OnInitDialog()
         list.RemeasureItems();
         list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     }
+    // A monitored row's box tracks its vehicle on the map.
+    m_lists[kListMonitor].SetExtendedStyle(m_lists[kListMonitor].GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    GetVehicleRunRegistry().Attach(m_hWnd, kRunStatusMessage);
+    m_dropTarget.Register(this);
     CreateColumns();
     SetDlgItemText(IDC_EVENT_COUNT_CAPTION, Text(10025));
     SetDlgItemText(IDC_EVENT_AUTOSORT, Text(20035));
@@ -443,6 +452,21 @@ BOOL CDlgEventList::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         *pResult = 0;
         return TRUE;
     }
+    if (message == kRunStatusMessage) {
+        if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(wParam)) {
+            UpdateVehicleStatus(*record);
+            CStatusRecordPool::GetInstance().GiveBack(record);
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message == kAddressMessage) {
+        OnAddressAnswer(wParam);
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message >= WM_DROP_DRAGENTER && message <= WM_DROP_DRAGLEAVE)
+        return OnDropMessage(message, wParam, pResult);
     if (message == kNoticeMessage) {
         if (wParam)
             OnNotice(reinterpret_cast<int32_t*>(wParam));
@@ -465,6 +489,14 @@ BOOL CDlgEventList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     for (int kind = 0; kind < kListCount; ++kind) {
         if (header->hwndFrom != m_lists[kind].GetSafeHwnd())
             continue;
+        if (kind == kListMonitor && header->code == LVN_ITEMCHANGED) {
+            const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) &&
+                (change->uOldState & LVIS_STATEIMAGEMASK) != 0)
+                OnMonitorCheckChanged(change->iItem, ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
+            *pResult = 0;
+            return TRUE;
+        }
         if (header->code == NM_CLICK) {
             OnListClick(static_cast<ListKind>(kind), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
             *pResult = 0;
@@ -483,6 +515,11 @@ void CDlgEventList::OnListClick(ListKind kind, int row)
 {
     if (row < 0)
         return;
+    if (kind == kListMonitor) {
+        if (MonitorRow* record = GetMonitorRow(row))
+            ShowVehicleOnMap(record->nDevId);
+        return;
+    }
     if (kind == kListAlarm) {
         const GPSAlarmInfo* record = GetAlarmRecord(row);
         if (!record)
@@ -503,7 +540,15 @@ void CDlgEventList::OnListClick(ListKind kind, int row)
 
 int CDlgEventList::BuildListMenu(HMENU menu, ListKind kind)
 {
-    if (kind == kListMonitor || m_lists[kind].GetItemCount() == 0)
+    if (kind == kListMonitor) {
+        const UINT commands[] = {kCommandRemoveVehicle, kCommandRemoveAllVehicles, kCommandTrackVehicle,
+                                 kCommandStopTracking, kCommandCentreVehicle};
+        const int menuTextIds[] = {20044, 20045, 20046, 20047, 20048};
+        for (int i = 0; i < 5; ++i)
+            ::AppendMenuW(menu, MF_STRING, commands[i], Text(menuTextIds[i]));
+        return 5;
+    }
+    if (m_lists[kind].GetItemCount() == 0)
         return 0;
     if (kind == kListEvent)
         ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, Text(20005));
@@ -518,7 +563,10 @@ void CDlgEventList::OnListRightClick(ListKind kind)
     if (!menu)
         return;
     int count = BuildListMenu(menu, kind);
-    // The event list shows no menu without rows; the alarm list an empty one.
+    // The event list shows no menu without rows; the alarm list an empty one; the monitored list
+    // its menu with a row selected.
+    if (kind == kListMonitor && GetSelectedListItem(m_lists[kind].GetSafeHwnd()) < 0)
+        count = 0;
     if (count > 0 || kind == kListAlarm) {
         POINT cursor;
         ::GetCursorPos(&cursor);
@@ -540,6 +588,27 @@ BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case kCommandClearAlarms:
         ClearAlarms();
+        return TRUE;
+    case kCommandRemoveVehicle:
+    case kCommandRemoveAllVehicles:
+    case kCommandTrackVehicle:
+    case kCommandStopTracking:
+    case kCommandCentreVehicle:
+        OnMonitorCommand(LOWORD(wParam));
+        return TRUE;
+    case IDC_EVENT_RUN_ONLINE:
+    case IDC_EVENT_RUN_ALARM:
+    case IDC_EVENT_RUN_OFFLINE:
+    case IDC_EVENT_RUN_PARKED:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            const int states[] = {CStatusListCtrl::StateOnline, CStatusListCtrl::StateWarning,
+                                  CStatusListCtrl::StateOffline, CStatusListCtrl::StateConfirmedWarning};
+            OpenRunningVehicles(states[LOWORD(wParam) - IDC_EVENT_RUN_ONLINE]);
+        }
+        return TRUE;
+    case IDC_EVENT_AUTOSORT:
+        if (HIWORD(wParam) == BN_CLICKED && IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
+            m_lists[kListMonitor].Resort();
         return TRUE;
     case IDC_EVENT_EXPORT:
         if (HIWORD(wParam) == BN_CLICKED)
@@ -660,19 +729,14 @@ void CDlgEventList::OnCaptureChanged(CWnd* pWnd)
     CImageBackDlg::OnCaptureChanged(pWnd);
 }
 
-// ---- monitored vehicles ----
-
-void CDlgEventList::ShowVehicleOnMap(int) {}
-void CDlgEventList::AddMonitoredVehicle(CDevBase*, int) {}
-void CDlgEventList::RemoveMonitoredVehicle(CDevBase*) {}
-void CDlgEventList::AddAllVehicles() {}
-void CDlgEventList::RemoveAllVehicles() {}
-void CDlgEventList::AddGroupVehicles(int) {}
-void CDlgEventList::RemoveGroupVehicles(int) {}
-void CDlgEventList::UpdateVehicleMapInfo(CDevBase*) {}
-
 void CDlgEventList::OnDestroy()
 {
+    RemoveAllMonitorRows();
+    CVehiRunChannel& running = GetVehicleRunRegistry();
+    running.Attach(nullptr, 0);
+    running.Stop();
+    CAddressResolver::GetInstance().CancelFor(m_hWnd);
+    m_dropTarget.Revoke();
     ClearEvents();
     ClearAlarms();
     CAlarmStore& store = CAlarmStore::GetInstance();

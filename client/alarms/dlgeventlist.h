@@ -3,14 +3,19 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include "alarmstore.h"
 #include "devtreehost.h"
+#include "droptarget.h"
 #include "imagebackdlg.h"
 #include "linkdeskrecords.h"
 #include "statuslistctrl.h"
 
 class CDevBase;
+class CDlgRunVehicles;
+class COleDataObject;
 struct EventRecord;
+struct MapVehicleRecord;
 
 // The event panel at the bottom of the preview page (template 173): the monitored vehicles, the
 // alarms received since the login and the system events, one list per tab. Alarm and event rows own
@@ -32,6 +37,31 @@ public:
     static constexpr COLORREF kTabTextColour = RGB(0, 0, 0);
     static constexpr UINT kCommandClearAlarms = 32800;
     static constexpr UINT kCommandClearEvents = 32873;
+    // The monitored list's menu.
+    static constexpr UINT kCommandRemoveVehicle = 32785;
+    static constexpr UINT kCommandRemoveAllVehicles = 32788;
+    static constexpr UINT kCommandTrackVehicle = 32790;
+    static constexpr UINT kCommandStopTracking = 32792;
+    static constexpr UINT kCommandCentreVehicle = 32796;
+    // WPARAM a pooled running-status record, given back to the pool here.
+    static constexpr UINT kRunStatusMessage = WM_USER + 12289;
+    // WPARAM an address answer made on the map's thread.
+    static constexpr UINT kAddressMessage = WM_USER + 12290;
+    // A vehicle parked this long (status word 1 bits 1 and 13) counts as parked.
+    static constexpr int kParkedSeconds = 180;
+    // The painted counters: total, online, alarm, offline, parked.
+    enum { kCounterCount = 5 };
+    // The monitored row's own data.
+    struct MonitorRow {
+        int32_t nDevId;
+        MapVehicleRecord* pMapVehicle;
+        int32_t nHasStatus;
+        GPSVehiStatus status;
+    };
+    // The running-vehicles window's row block: seven ANSI texts, each cut to its field.
+    static constexpr size_t kRunRowBytes = 656;
+    static constexpr size_t kRunFieldOffsets[7] = {0, 32, 64, 96, 256, 384, 528};
+    static constexpr size_t kRunFieldWidths[7] = {32, 32, 32, 160, 128, 144, 128};
     enum ListKind { kListMonitor = 0, kListAlarm = 1, kListEvent = 2, kListCount = 3 };
 
     explicit CDlgEventList(CWnd* pParent = nullptr);
@@ -50,6 +80,32 @@ public:
     void AddGroupVehicles(int groupId) override;
     void RemoveGroupVehicles(int groupId) override;
     void UpdateVehicleMapInfo(CDevBase* device) override;
+    void UpdateVehicleStatus(const GPSVehiStatus& record) override;
+    void PurgeMissingVehicles() override;
+    void AddVehiclesByState(int online);
+    void RemoveVehiclesByState(int online);
+    // Column 0 again from the device's name; the row's data or null.
+    MonitorRow* RefreshVehicleName(CDevBase* device);
+    void UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& status, int row);
+    // The map icon state: 1 offline, 3 alarm, 0 moving, 2 parked long, 4 stopped.
+    static int ClassifyVehicleRow(CDevBase* device, const GpsBlock& gps);
+    // The row of a device's vehicle, -1 without one.
+    int FindMonitorRow(int deviceId);
+    MonitorRow* GetMonitorRow(int row);
+    int GetCounter(int index) const { return m_counters[index]; }
+    // How often a counter's field was given to repainting.
+    int GetCounterRepaints() const { return m_nCounterRepaints; }
+    // The drop of a dragged block: a channel block gives its device (kind 3), a node block {kind, id}
+    // with kind 1 all, 2 a group, 3 a device. False for a short block or an unknown kind.
+    static bool ReadDropBlock(bool nodeFormat, const void* data, size_t size, int& kind, int& id);
+    // Adds what a data object carries; false when it carries nothing the list takes.
+    bool DropVehicles(COleDataObject* data);
+    bool CanDropVehicles(COleDataObject* data);
+    // The running-vehicles window for a row state (1 all online, 3 alarm, 2 offline, 4 parked);
+    // the panel's child, shown; null when it could not be made.
+    CDialog* OpenRunningVehicles(int state);
+    // The row block of the running-vehicles window for the seven visible columns of a row.
+    static void MakeRunRow(const CString (&columns)[7], char (&block)[kRunRowBytes]);
 
     // Events and alarms.
     void AddSystemEvent(EventRecord* record) override;
@@ -99,6 +155,7 @@ protected:
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
     void DrawBackground(CDC* pDC) override;
+    void DrawExtra(CDC* pDC) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
@@ -116,6 +173,22 @@ private:
     void OnListClick(ListKind kind, int row);
     void OnListRightClick(ListKind kind);
     void DrawTab(const DRAWITEMSTRUCT& draw);
+    void CreateMonitorRow(CDevBase* device, int row);
+    void RemoveMonitorRow(int row);
+    void RemoveAllMonitorRows();
+    void AddCollected(const std::map<int, DevInfoRecord>& devices);
+    void RemoveCollected(const std::map<int, DevInfoRecord>& devices);
+    void ShowRowOnMap(MonitorRow* record, CDevBase* device);
+    void RecomputeCounters();
+    RECT CounterRect(int index) const;
+    void DrawCounters(CDC* pDC);
+    void SetRowCheck(int row, bool checked);
+    void TrackRow(int row, bool track, bool place);
+    void OnMonitorCommand(UINT command);
+    void OnMonitorCheckChanged(int row, bool checked);
+    void OnAddressAnswer(WPARAM block);
+    static void CALLBACK AddressCallback(int found, const wchar_t* address, void* second, void* first);
+    BOOL OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult);
     int NewRowId() { return ++m_nLastRowId; }
 
     CStatusListCtrl m_lists[kListCount];
@@ -128,6 +201,12 @@ private:
     int m_nLastRowId = 0;
     std::map<int, GPSAlarmInfo*> m_alarms;
     std::map<int, EventRecord*> m_events;
+    std::map<int, MonitorRow*> m_monitors;
+    int m_counters[kCounterCount] = {};
+    int m_nCounterRepaints = 0;
+    bool m_bSettingCheck = false;
+    CDropTarget m_dropTarget;
+    std::unique_ptr<CDlgRunVehicles> m_pRunVehicles;
 
     int m_nHeight = 0;
     bool m_bSizing = false;
