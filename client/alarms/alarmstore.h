@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <cstdint>
 #include <map>
 #include "cstring.h"
@@ -57,12 +58,14 @@ private:
         MapVehicleRecord* pHandle;
         uint32_t nRequest;  // 0: no lookup
         int nRetries;
+        bool bPending;
         bool bRetryWaiting;
         uint32_t nFailedAt;
     };
 
     void UpdateMarkerPopup(const GPSAlarmInfo* record, MapVehicleRecord* handle, const CString& address);
     bool RequestAddress(GPSAlarmInfo* record, Entry& entry);
+    void Failed(Entry& entry);
     GPSAlarmInfo* FindByRequest(uint32_t requestNumber);
     void ArmRetryTimer();
 

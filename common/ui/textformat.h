@@ -27,5 +27,6 @@ private:
 // Fills the conversions of `format` (%d %i %u %x %X %c for numbers, %f %e %g for doubles, %s for texts,
 // with flags, width and precision; %% for a percent sign) from `args` in order. A conversion whose
 // argument is missing or of another kind, a '*' width, a length modifier of another size or an unknown
-// conversion is copied as written; arguments left over are ignored.
+// conversion is copied as written (one of another kind still uses up its argument); arguments left
+// over are ignored.
 CString FormatLanguageText(LPCWSTR format, std::initializer_list<CFormatArg> args);
