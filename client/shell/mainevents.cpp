@@ -275,7 +275,8 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     if (CQuadViewDlg* grid = GetVideoGrid())
         for (int channel = 0; channel < device->GetChannelCount(); ++channel)
             grid->RefreshChannelTitle(device->GetId(), channel);
-    // The event list's monitored row is renamed here once the event list exists.
+    if (CDlgEventList* panel = GetEventPanel())
+        panel->RefreshVehicleName(device);
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (device->GetServiceState() != 256) {
         DevRecordMap one;

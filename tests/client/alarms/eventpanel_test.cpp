@@ -10,6 +10,12 @@
 #include <utility>
 #include <vector>
 #include "alarmshieldset.h"
+#include "coledatasource.h"
+#include "coledataobject.h"
+#include "dlgmapview.h"
+#include "dlgrunvehicles.h"
+#include "mapvehicleops.h"
+#include "statusrecordpool.h"
 #include "devtesthelpers.h"
 #include "dlgeventlist.h"
 #include "eventpanelres.h"
@@ -60,6 +66,47 @@ protected:
     }
 };
 
+// The map's vehicle operations as texts: "create 1", "place 1", "update 1 h52 s4", "delete 1".
+class RecordingMap : public CMapVehicleOps {
+public:
+    void CreateMapVehicle(MapVehicleRecord*& record, CDevBase* device, int menuFlag) override
+    {
+        record = new MapVehicleRecord{device->GetId(), nullptr, menuFlag};
+        record->pKey = record;
+        calls.push_back("create " + std::to_string(device->GetId()));
+        ++live;
+    }
+    void PlaceVehicle(MapVehicleRecord* record) override
+    {
+        calls.push_back("place " + std::to_string(record->nDeviceId));
+    }
+    void UpdateVehicle(MapVehicleRecord* record, const CString&, const CString&, const CString&, const CString&,
+                       int heading, const CString&, int state) override
+    {
+        calls.push_back("update " + std::to_string(record->nDeviceId) + " h" + std::to_string(heading) + " s" +
+                        std::to_string(state));
+    }
+    void SelectVehicle(void*) override { calls.push_back("select"); }
+    void DeleteMapVehicle(MapVehicleRecord* record) override
+    {
+        calls.push_back("delete " + std::to_string(record->nDeviceId));
+        delete record;
+        --live;
+    }
+    int InsertMarkerVehicle(MapVehicleRecord*& record, const CString&, int, BOOL) override
+    {
+        record = nullptr;
+        return 0;
+    }
+    int UpdateAlarmMarker(void*, const CString&, const CString&, const CString&, const CString&) override { return 0; }
+
+    std::vector<std::string> calls;
+    int live = 0;
+    static RecordingMap* current;
+    static CMapVehicleOps* Source() { return current; }
+};
+RecordingMap* RecordingMap::current = nullptr;
+
 std::string Narrow(const CString& text)
 {
     std::string out;
@@ -79,6 +126,10 @@ GPSAlarmInfo MakeAlarm(const char* number, int type, int second = 0)
     alarm.gps.nLatitude = 22500000;
     return alarm;
 }
+
+// Status word 1 of a vehicle with nothing to report (a fix, no disks, a signal level); and parked.
+const uint32_t kCalm = 1u | (1u << 7) | (1u << 10) | (1u << 31);
+const uint32_t kParked = kCalm | (1u << 1) | (1u << 13);
 
 // Red text pixels inside a tab, from the tab's own painting into a memory bitmap.
 int RedPixelsOfTab(HWND tab, int index)
@@ -124,6 +175,8 @@ protected:
         ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 900, 420,
                                       nullptr, nullptr));
         m_panel.exportPath = m_temp.File(L"export.xls");
+        RecordingMap::current = &m_map;
+        CMapVehicleOps::InstallMainSource(&RecordingMap::Source);
     }
     void TearDown() override
     {
@@ -131,6 +184,8 @@ protected:
             m_panel.DestroyWindow();
         m_parent.DestroyWindow();
         CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        CMapVehicleOps::InstallMainSource(nullptr);
+        RecordingMap::current = nullptr;
         CDevTreeHost::Install(nullptr);
         CDevStore::GetInstance().DeleteAll();
     }
@@ -167,9 +222,40 @@ protected:
         m_panel.SendMessage(WM_NOTIFY, note.hdr.idFrom, reinterpret_cast<LPARAM>(&note));
     }
 
+    CStatusListCtrl& Monitored() { return m_panel.GetList(CDlgEventList::kListMonitor); }
+    CDevBase* Device(int id) { return CDevStore::GetInstance().FindById(id); }
+    // A running-status record as the channel posts it: pooled, the panel gives it back.
+    void PostStatus(const char* number, uint32_t status, int32_t parked, uint32_t heading = 0)
+    {
+        GPSVehiStatus* record = CStatusRecordPool::GetInstance().Take();
+        ASSERT_NE(nullptr, record);
+        memset(record, 0, sizeof(*record));
+        strncpy(record->szDevIDNO, number, sizeof(record->szDevIDNO) - 1);
+        record->gps.nValue0 = Packed(2026, 5, 6, 7, 8, 9);
+        record->gps.nStatus = status;
+        record->gps.nHeading = heading;
+        record->gps.nLongitude = 113500000;
+        record->gps.nLatitude = 22500000;
+        memcpy(record->gps.cValues48 + 4, &parked, sizeof(parked));
+        m_panel.PostMessage(CDlgEventList::kRunStatusMessage, reinterpret_cast<WPARAM>(record));
+    }
+    void SelectRow(int row)
+    {
+        Monitored().SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    std::vector<int> Counters()
+    {
+        std::vector<int> out;
+        for (int i = 0; i < CDlgEventList::kCounterCount; ++i)
+            out.push_back(m_panel.GetCounter(i));
+        return out;
+    }
+
+    RecordingMap m_map;
     PanelHost m_host;
-    TestLanguage m_lang{10025, 16070, 16071, 16072, 20001, 20002, 20004, 20005, 20006, 20013, 20015, 20017,
-                        20029, 20035, 20041, 20042, 20043, 27020, 35016, 35017, 39741, 39742, 39743};
+    TestLanguage m_lang{10025, 19992, 19993, 19994, 19996, 19997, 19998, 19999, 20012, 20044, 20045, 20046,
+                        20047, 20048, 16070, 16071, 16072, 20001, 20002, 20004, 20005, 20006, 20013, 20015,
+                        20017, 20029, 20035, 20041, 20042, 20043, 27020, 35016, 35017, 39741, 39742, 39743};
     TempFolder m_temp;
     CWnd m_parent;
     TestPanel m_panel;
@@ -449,6 +535,239 @@ TEST_F(EventPanelTest, TheTopEdgeDragsTheHeightBetweenLimits)
     m_panel.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 200));
     m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(20, 200));
     EXPECT_EQ(300, m_panel.GetPanelHeight());
+}
+
+TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToThePool)
+{
+    m_host.flagD = true;
+    Open();
+    m_panel.SelectList(CDlgEventList::kListEvent);
+    m_panel.AddMonitoredVehicle(Device(1), 0);
+    EXPECT_EQ(CDlgEventList::kListMonitor, m_panel.GetShownList()) << "flag D shows the monitored tab";
+    m_panel.AddMonitoredVehicle(Device(2), 0);
+    m_panel.AddMonitoredVehicle(Device(1), 1);
+    ASSERT_EQ(2, Monitored().GetItemCount()) << "a vehicle has one row";
+    EXPECT_EQ("Bus", Narrow(Monitored().GetItemText(0, 0)));
+    EXPECT_EQ("Van", Narrow(Monitored().GetItemText(1, 0)));
+    EXPECT_EQ((std::vector<std::string>{"create 1", "create 2"}), m_map.calls);
+    EXPECT_EQ((std::vector<int>{2, 0, 0, 0, 0}), Counters());
+
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    pool.GiveBack(pool.Take());
+    const int freeBefore = pool.GetFreeCount();
+    ASSERT_EQ(pool.GetTotalCount(), freeBefore);
+    const int repaintsBefore = m_panel.GetCounterRepaints();
+    // Parked 181 s (status bits 1 and 13): state 4, online and parked. The heading is the low nine
+    // bits of its own word.
+    PostStatus("M1", kParked, 181, 0x1234);
+    PostStatus("M2", kCalm, 0);
+    PostStatus("X9", kCalm, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; })) << "every record goes back";
+    EXPECT_EQ("2026-05-06 07:08:09", Narrow(Monitored().GetItemText(0, 1)));
+    EXPECT_FALSE(Monitored().GetItemText(0, 2).IsEmpty());
+    EXPECT_EQ(CStatusListCtrl::StateConfirmedWarning, Monitored().GetItemState(0));
+    EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(1));
+    EXPECT_EQ((std::vector<int>{2, 2, 0, 0, 1}), Counters());
+    EXPECT_EQ("update 1 h52 s2", m_map.calls[2]);
+    const int repaints = m_panel.GetCounterRepaints();
+    EXPECT_EQ(3, repaints - repaintsBefore) << "online at each record, parked once";
+
+    // The same records again change no counter and repaint none.
+    PostStatus("M1", kParked, 181);
+    PostStatus("M2", kCalm, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ(repaints, m_panel.GetCounterRepaints());
+
+    // Parked 180 s is not yet parked; an offline device's row is offline.
+    Device(2)->SetOnline(0);
+    PostStatus("M1", kParked, 180);
+    PostStatus("M2", kCalm, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(0));
+    EXPECT_EQ(CStatusListCtrl::StateOffline, Monitored().GetItemState(1));
+    EXPECT_EQ((std::vector<int>{2, 1, 0, 1, 0}), Counters());
+
+    // The offline window lists the offline row; the parked one none.
+    CDlgRunVehicles* window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateOffline));
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(1, window->GetList().GetItemCount());
+    EXPECT_EQ("Van", Narrow(window->GetList().GetItemText(0, 0)));
+    EXPECT_EQ("2026-05-06 07:08:09", Narrow(window->GetList().GetItemText(0, 1)));
+    window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateConfirmedWarning));
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(0, window->GetList().GetItemCount());
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window->GetSafeHwnd(), title, 64);
+    EXPECT_EQ(L"t19996:0", std::wstring(title));
+}
+
+TEST_F(EventPanelTest, TheOfflineWindowWithNoRowsReadsItsStateAndNought)
+{
+    Open();
+    m_panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EVENT_RUN_OFFLINE, BN_CLICKED), 0);
+    HWND window = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM found) {
+        if (::GetDlgItem(hWnd, IDC_RUNVEHICLES_LIST) && IsWindowVisible(hWnd))
+            *reinterpret_cast<HWND*>(found) = hWnd;
+        return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&window));
+    ASSERT_NE(nullptr, window);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    EXPECT_EQ(L"t19998:0", std::wstring(title));
+    EXPECT_EQ(0, ::SendMessageW(::GetDlgItem(window, IDC_RUNVEHICLES_LIST), LVM_GETITEMCOUNT, 0, 0));
+}
+
+TEST_F(EventPanelTest, RunRowBlocksCutEveryTextToItsField)
+{
+    CString columns[7];
+    for (int i = 0; i < 7; ++i)
+        columns[i] = CString(std::string(300, static_cast<char>('a' + i)).c_str());
+    columns[3] = L"short";
+    char block[CDlgEventList::kRunRowBytes];
+    CDlgEventList::MakeRunRow(columns, block);
+    for (int i = 0; i < 7; ++i) {
+        const char* field = block + CDlgEventList::kRunFieldOffsets[i];
+        const size_t width = CDlgEventList::kRunFieldWidths[i];
+        EXPECT_LT(strnlen(field, width), width) << "terminated within field " << i;
+        if (i != 3)
+            EXPECT_EQ(width - 1, strnlen(field, width)) << i;
+    }
+    EXPECT_STREQ("short", block + 96);
+    EXPECT_EQ(656u, sizeof(block));
+}
+
+TEST_F(EventPanelTest, DropBlocksAreCheckedBeforeUse)
+{
+    const int32_t channel[] = {7, 2};
+    const int32_t group[] = {2, 5};
+    const int32_t unknown[] = {4, 5};
+    const int32_t none[] = {0, 5};
+    struct {
+        bool node;
+        const void* data;
+        size_t size;
+        bool ok;
+        int kind, id;
+    } cases[] = {
+        {false, channel, 8, true, 3, 7}, {false, channel, 4, true, 3, 7}, {false, channel, 3, false, 0, 0},
+        {true, group, 8, true, 2, 5},    {true, group, 7, false, 0, 0},   {true, unknown, 8, false, 0, 0},
+        {true, none, 8, false, 0, 0},    {true, nullptr, 8, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int kind = 0, id = 0;
+        EXPECT_EQ(c.ok, CDlgEventList::ReadDropBlock(c.node, c.data, c.size, kind, id)) << c.node << " " << c.size;
+        if (c.ok) {
+            EXPECT_EQ(c.kind, kind);
+            EXPECT_EQ(c.id, id);
+        }
+    }
+}
+
+TEST_F(EventPanelTest, ADroppedGroupAddsItsDevicesAtTheEndInStoreOrder)
+{
+    m_host.flagD = true;
+    MergeRecords(CDevStore::GetInstance(),
+                 {MakeRecord(1, "M1", "Bus", 1, 4), MakeRecord(2, "M2", "Van", 1, 4),
+                  MakeRecord(6, "G6", "Six", 1, 1, 1, 9), MakeRecord(4, "G4", "Four", 1, 1, 1, 9)},
+                 {MakeGroup(9, "Depot", 0)});
+    Open();
+    m_panel.AddMonitoredVehicle(Device(2), 0);
+    auto drop = [&](UINT format, const int32_t* values, size_t bytes) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        memcpy(GlobalLock(block), values, bytes);
+        GlobalUnlock(block);
+        COleDataSource source;
+        source.CacheGlobalData(static_cast<CLIPFORMAT>(format), block);
+        COleDataObject data;
+        data.Attach(source.GetInterface(), FALSE);
+        COleDropInfo info;
+        info.m_pDataObject = &data;
+        const LRESULT over = m_panel.SendMessage(WM_DROP_DRAGOVER, reinterpret_cast<WPARAM>(&info));
+        const LRESULT dropped = m_panel.SendMessage(WM_DROP_DROP, reinterpret_cast<WPARAM>(&info));
+        return over != DROPEFFECT_NONE && dropped != 0;
+    };
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    const int32_t group[] = {2, 9};
+    EXPECT_TRUE(drop(host.GetDevNodeDragFormat(), group, sizeof(group)));
+    ASSERT_EQ(3, Monitored().GetItemCount());
+    EXPECT_EQ("Van", Narrow(Monitored().GetItemText(0, 0)));
+    EXPECT_EQ("Four", Narrow(Monitored().GetItemText(1, 0)));
+    EXPECT_EQ("Six", Narrow(Monitored().GetItemText(2, 0)));
+    // A device's channel goes on top; an unknown kind and a short block add nothing.
+    const int32_t channel[] = {1, 0};
+    EXPECT_TRUE(drop(host.GetDevChnDragFormat(), channel, sizeof(channel)));
+    EXPECT_EQ("Bus", Narrow(Monitored().GetItemText(0, 0)));
+    const int32_t strange[] = {9, 1};
+    EXPECT_FALSE(drop(host.GetDevNodeDragFormat(), strange, sizeof(strange)));
+    EXPECT_FALSE(drop(host.GetDevNodeDragFormat(), strange, 6));
+    EXPECT_EQ(4, Monitored().GetItemCount());
+}
+
+TEST_F(EventPanelTest, TrackingFollowsTheMenuAndTheBoxes)
+{
+    m_host.flagD = true;
+    Open();
+    m_panel.AddMonitoredVehicle(Device(1), 0);
+    ASSERT_EQ(1, m_map.live);
+    EXPECT_FALSE(Monitored().GetCheck(0)) << "made with its map vehicle, the box left as it is";
+    SelectRow(0);
+    m_panel.SendMessage(WM_COMMAND, CDlgEventList::kCommandStopTracking, 0);
+    EXPECT_EQ(0, m_map.live);
+    EXPECT_FALSE(Monitored().GetCheck(0));
+    m_panel.SendMessage(WM_COMMAND, CDlgEventList::kCommandTrackVehicle, 0);
+    EXPECT_EQ(1, m_map.live);
+    EXPECT_TRUE(Monitored().GetCheck(0));
+    // The user's uncheck deletes the map vehicle; a check makes it again, placed once it has a status.
+    m_map.calls.clear();
+    Monitored().SetCheck(0, FALSE);
+    EXPECT_EQ(0, m_map.live);
+    Monitored().SetCheck(0, TRUE);
+    EXPECT_EQ(1, m_map.live);
+    EXPECT_EQ((std::vector<std::string>{"delete 1", "create 1"}), m_map.calls);
+    PostStatus("M1", kCalm, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Monitored().GetItemText(0, 1).IsEmpty(); }));
+    Monitored().SetCheck(0, FALSE);
+    m_map.calls.clear();
+    Monitored().SetCheck(0, TRUE);
+    ASSERT_EQ(3u, m_map.calls.size());
+    EXPECT_EQ("place 1", m_map.calls[2]);
+    // A click centres; 32785 removes the row with its map vehicle.
+    m_map.calls.clear();
+    m_panel.SendMessage(WM_COMMAND, CDlgEventList::kCommandCentreVehicle, 0);
+    EXPECT_EQ((std::vector<std::string>{"place 1"}), m_map.calls);
+    m_panel.SendMessage(WM_COMMAND, CDlgEventList::kCommandRemoveVehicle, 0);
+    EXPECT_EQ(0, Monitored().GetItemCount());
+    EXPECT_EQ(0, m_map.live);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0}), Counters());
+
+    // The panel's end removes every row and its map vehicle.
+    m_panel.AddAllVehicles();
+    EXPECT_EQ(2, Monitored().GetItemCount());
+    EXPECT_EQ(2, m_map.live);
+    m_panel.DestroyWindow();
+    EXPECT_EQ(0, m_map.live);
+}
+
+TEST_F(EventPanelTest, TheMonitoredMenuNeedsASelectedRow)
+{
+    m_host.flagD = true;
+    Open();
+    RightClick(Monitored());
+    EXPECT_TRUE(m_panel.menus.empty());
+    m_panel.AddMonitoredVehicle(Device(1), 0);
+    SelectRow(0);
+    RightClick(Monitored());
+    ASSERT_EQ(1u, m_panel.menus.size());
+    std::vector<UINT> commands;
+    for (const auto& item : m_panel.menus[0])
+        commands.push_back(item.first);
+    EXPECT_EQ((std::vector<UINT>{32785, 32788, 32790, 32792, 32796}), commands);
+    m_panel.SendMessage(WM_COMMAND, CDlgEventList::kCommandRemoveAllVehicles, 0);
+    EXPECT_EQ(0, Monitored().GetItemCount());
 }
 
 }  // namespace
