@@ -119,6 +119,8 @@ const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
 // The operator's map start view (type 6) and a device's fixed position (type 2).
 const uint16_t kStartViewCommand = 34;
+// The user's alarm shield: u32 count, then count u32 alarm types.
+const uint16_t kAlarmShieldCommand = 1;
 const uint16_t kFixedPositionCommand = 56;
 // The answer to a record the platform cannot take ("some values are missing or wrong").
 const uint8_t kBadValues = 3;
@@ -244,6 +246,7 @@ bool CFakePlatform::Start(const Options& options)
     for (uint16_t camera : {kPtzCommand, kColorCommand})
         m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
     m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
+    m_session.SetAnswerer(6, kAlarmShieldCommand, [this](const std::string& d) { return OnAlarmShield(d); });
     m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
     LoadDeviceState();
     for (const std::string& fault : m_options.deviceFaults) {
@@ -560,6 +563,32 @@ std::pair<uint8_t, std::string> CFakePlatform::OnStartView(const std::string& da
     return {0, std::string()};
 }
 
+std::pair<uint8_t, std::string> CFakePlatform::OnAlarmShield(const std::string& datagram)
+{
+    const std::string tag = Numbers(6, kAlarmShieldCommand);
+    const std::string head = McRecord(datagram, 4);
+    if (head.empty())
+        return RefuseShort("alarm shield", datagram, tag);
+    const uint32_t count = static_cast<uint32_t>(GetI32(head, 0));
+    if (count > (datagram.size() - 52) / 4)
+        return RefuseShort("alarm shield", datagram, tag);
+    const std::string list = McRecord(datagram, 4 + 4 * static_cast<size_t>(count));
+    std::vector<uint32_t> types;
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+        types.push_back(static_cast<uint32_t>(GetI32(list, 4 + 4 * i)));
+        text += (i ? ", " : "") + std::to_string(types.back());
+    }
+    std::string user;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        user = m_options.user;
+        m_alarmShields[user] = types;
+    }
+    Write("alarm shield of " + user + ": [" + text + "]: answered 0 " + tag);
+    return {0, std::string()};
+}
+
 // 44 bytes: device number [32] (not terminated when full), u8 1 (set), u8 map type, 2 zero,
 // longitude and latitude in millionths of a degree at 36 and 40.
 std::pair<uint8_t, std::string> CFakePlatform::OnFixedPosition(const std::string& datagram)
@@ -651,10 +680,19 @@ void CFakePlatform::Serve()
     };
     OnDownload(2, 32, devices);
     OnDownload(2, 60, devices);
-    OnDownload(6, 3, [](CFakeDirTcpConn& c) {
+    OnDownload(6, 3, [this](CFakeDirTcpConn& c) {
+        // The user's last saved shield; until one is saved, type 45 alone.
+        std::vector<uint32_t> types = {45};
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            auto stored = m_alarmShields.find(m_options.user);
+            if (stored != m_alarmShields.end())
+                types = stored->second;
+        }
         std::string body;
-        PutU32(body, 1);
-        PutU32(body, 45);
+        PutU32(body, static_cast<uint32_t>(types.size()));
+        for (uint32_t type : types)
+            PutU32(body, type);
         c.Answer(0, body);
     });
     OnDownload(6, 21, [this](CFakeDirTcpConn& c) {
@@ -1171,9 +1209,8 @@ void CFakePlatform::OnTransparent(const CFakeSessionServer::Datagram& d)
     const uint16_t sequence = d.head.wSequence;
     const sockaddr_in from = d.from;
     auto send = [this, sequence, from](uint8_t result, const std::string& body) {
-        m_session.SendRaw(Head(2, kTransparentCommand + 1, result, static_cast<uint32_t>(48 + body.size()), sequence) +
-                              body,
-                          from);
+        m_session.SendRaw(
+            Head(2, kTransparentCommand + 1, result, static_cast<uint32_t>(48 + body.size()), sequence) + body, from);
     };
     if (d.bytes.size() != 48 + kTransparentBody) {
         Write("transparent " + idno + ": " + std::to_string(d.bytes.size()) + " bytes " +

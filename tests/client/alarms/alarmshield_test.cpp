@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 #include "alarmshieldset.h"
 #include "devtreehost.h"
 #include "dlgalarmshield.h"
+#include "fakeplatform.h"
+#include "linkdesk.h"
 #include "langfile.h"
 #include "pump.h"
+#include "waitfor.h"
 
 namespace {
 
@@ -202,3 +208,121 @@ TEST_F(AlarmShieldTest, AFailedSendGivesTheButtonBack)
 }
 
 }  // namespace
+
+// Against the fake platform through linkdesk: the request is logged with its types, answered, and
+// served by the shield download at the next login.
+namespace {
+struct ShieldDownload {
+    std::mutex lock;
+    std::set<int32_t> types;
+    std::atomic<int> end{0};
+    static void CALLBACK OnData(int kind, intptr_t value, void* user)
+    {
+        ShieldDownload* self = static_cast<ShieldDownload*>(user);
+        if (kind == 1 && value) {
+            int32_t type = 0;
+            memcpy(&type, reinterpret_cast<const void*>(value), sizeof(type));
+            std::lock_guard<std::mutex> g(self->lock);
+            self->types.insert(type);
+        } else if (kind == LINKDESK_DOWN_END_OK || kind == LINKDESK_DOWN_END_FAILED) {
+            self->end = kind;
+        }
+    }
+};
+
+struct LoginCode {
+    std::atomic<int> last{-1};
+    static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
+};
+
+// Only the message boxes are the test's.
+class QuietShield : public CDlgAlarmShield {
+public:
+    std::vector<int> alerts;
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+};
+
+class AlarmShieldPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDevTreeHost::Install(&m_host);
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 2;
+        options.tickMs = 0;
+        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        Login();
+        ASSERT_EQ(LINKDESK_MCStartWork(), 0);
+    }
+    void TearDown() override
+    {
+        LINKDESK_MCStopWork();
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        CDevTreeHost::Install(nullptr);
+    }
+    void Login()
+    {
+        m_code.last = -1;
+        LINKDESK_RegLoginMsg(&m_code, &LoginCode::OnCode);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
+                                       m_platform.Password().c_str(), 0),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return m_code.last == GPS_LOGIN_SUCCESS; }));
+    }
+    bool Logged(const std::string& line)
+    {
+        for (const std::string& entry : m_platform.Log())
+            if (entry.find(line) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    FlagHost m_host;
+    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002};
+    CFakePlatform m_platform;
+    LoginCode m_code;
+};
+}  // namespace
+
+TEST_F(AlarmShieldPlatform, ASavedShieldIsLoggedAndReturnsAtTheNextLogin)
+{
+    QuietShield dlg;
+    ASSERT_TRUE(dlg.Create(CDlgAlarmShield::IDD, nullptr));
+    HWND window = dlg.GetSafeHwnd();
+    for (const auto& item : dlg.GetItems())
+        dlg.SetItemChecked(item, item.textId == 31024 || item.textId == 62035);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(window); })) << "accepted, the dialog closes";
+    EXPECT_EQ((std::vector<int>{69001}), dlg.alerts);
+    EXPECT_EQ((std::set<int32_t>{15, 2, 52}), CAlarmShieldSet::GetInstance().GetTypes());
+    EXPECT_TRUE(Logged("alarm shield of " + m_platform.User() + ": [15, 2, 52]: answered 0"));
+
+    LINKDESK_MCStopWork();
+    LINKDESK_LogoutDirSvr();
+    Login();
+    ShieldDownload download;
+    LINKDESK_HANDLE handle = nullptr;
+    LINKDESK_DEVOpenArmShieldDown(&handle);
+    ASSERT_NE(nullptr, handle);
+    LINKDESK_DEVRegArmShieldDownCB(handle, &download, &ShieldDownload::OnData);
+    LINKDESK_DEVStartArmShieldDown(handle);
+    EXPECT_TRUE(WaitFor([&] { return download.end != 0; }));
+    LINKDESK_DEVStopArmShieldDown(handle);
+    LINKDESK_DEVCloseArmShieldDown(handle);
+    EXPECT_EQ(LINKDESK_DOWN_END_OK, download.end.load());
+    std::lock_guard<std::mutex> g(download.lock);
+    EXPECT_EQ((std::set<int32_t>{15, 2, 52}), download.types);
+    ASSERT_EQ(LINKDESK_MCStartWork(), 0);
+}
