@@ -1209,8 +1209,9 @@ void CFakePlatform::OnTransparent(const CFakeSessionServer::Datagram& d)
     const uint16_t sequence = d.head.wSequence;
     const sockaddr_in from = d.from;
     auto send = [this, sequence, from](uint8_t result, const std::string& body) {
-        m_session.SendRaw(
-            Head(2, kTransparentCommand + 1, result, static_cast<uint32_t>(48 + body.size()), sequence) + body, from);
+        m_session.SendRaw(Head(2, kTransparentCommand + 1, result, static_cast<uint32_t>(48 + body.size()), sequence) +
+                              body,
+                          from);
     };
     if (d.bytes.size() != 48 + kTransparentBody) {
         Write("transparent " + idno + ": " + std::to_string(d.bytes.size()) + " bytes " +

@@ -34,7 +34,7 @@ public:
         std::string password;  // empty: a random one is made
         uint16_t port = 6605;  // 0: any free port; a taken port falls back to any free one
         int fleet = 40;
-        int groups = 0;                  // 0: about one per ten vehicles
+        int groups = 0;  // 0: about one per ten vehicles
         uint32_t serverVersion = 0;      // the client version the application information announces
         uint32_t tickMs = 3000;          // 0: no ticker
         std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
@@ -183,14 +183,15 @@ private:
     FILE* m_logFile;
     std::function<void(const std::string&)> m_echo;
     uint32_t m_step;
-    uint64_t m_fleetMs;                                           // the fleet's clock
-    std::map<std::string, std::string> m_startViews;              // user -> 144-byte map start record
-    std::map<std::string, std::vector<uint32_t>> m_alarmShields;  // user -> shielded alarm types
+    uint64_t m_fleetMs;                               // the fleet's clock
+    std::map<std::string, std::string> m_startViews;  // user -> 144-byte map start record
+    // user -> shielded alarm types
+    std::map<std::string, std::vector<uint32_t>> m_alarmShields;
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
     std::map<uint32_t, HANDLE> m_holds;
-    std::set<std::string> m_cameraFailing;  // vehicles whose PTZ and colour requests fail
+    std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;
