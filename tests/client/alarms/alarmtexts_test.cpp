@@ -13,6 +13,7 @@
 #include "devtesthelpers.h"
 #include "devtreehost.h"
 #include "langtable.h"
+#include "paths.h"
 #include "uiformat.h"
 #include "uiservices.h"
 #include "vehiclepopuptext.h"
@@ -579,4 +580,38 @@ TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
     EXPECT_EQ(std::string::npos, Find(m, "<script>")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&lt;script&gt;")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&#39;quoted&#39;")) << m;
+}
+
+// The sounds the build puts beside the program: short PCM files the alarm linkage can name.
+TEST(AlarmSounds, ShortPcmFilesBesideTheProgram)
+{
+    const std::wstring folder = std::wstring(GetProgramFolder()) + L"AlarmWav\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*.wav").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    int files = 0;
+    do {
+        ++files;
+        const std::string bytes = TempFolder::ReadFile(folder + found.cFileName);
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ("RIFF", bytes.substr(0, 4));
+        EXPECT_EQ("WAVEfmt ", bytes.substr(8, 8));
+        uint16_t format, channels, bits;
+        uint32_t rate, data;
+        memcpy(&format, bytes.data() + 20, 2);
+        memcpy(&channels, bytes.data() + 22, 2);
+        memcpy(&rate, bytes.data() + 24, 4);
+        memcpy(&bits, bytes.data() + 34, 2);
+        memcpy(&data, bytes.data() + 40, 4);
+        EXPECT_EQ(1, format);
+        EXPECT_EQ(1, channels);
+        EXPECT_EQ(16, bits);
+        EXPECT_EQ(bytes.size() - 44, data);
+        const double seconds = data / 2.0 / rate;
+        EXPECT_GT(seconds, 0.3);
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_LT(wcslen(found.cFileName), 32u) << "the linkage record keeps 31 characters";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_GE(files, 3);
 }
