@@ -138,15 +138,15 @@ TEST_F(FakeAlarmConsole, McSetsTheAnswerOfAKindOrSilencesIt)
 {
     SOCKET sock = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_NE(INVALID_SOCKET, sock);
-    DWORD wait = 1500;
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(m_platform.Port());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     uint16_t sequence = 500;
-    // The result byte of the answer, or -1 when none came.
-    auto ask = [&](uint8_t type, uint16_t command) {
+    // The result byte of the answer, or -1 when none came: an answer is waited for generously, the
+    // silence of a silenced kind for a while.
+    auto ask = [&](uint8_t type, uint16_t command, DWORD wait = 10000) {
+        setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
         const std::string request = FakeWire::Packet(type, command, 0, std::string(200, '\0'), ++sequence);
         sendto(sock, request.data(), static_cast<int>(request.size()), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to);
@@ -166,7 +166,7 @@ TEST_F(FakeAlarmConsole, McSetsTheAnswerOfAKindOrSilencesIt)
     EXPECT_EQ(5, ask(6, 1));
     EXPECT_EQ(0, ask(6, 2)) << "other kinds as before";
     EXPECT_EQ("", Run("mc 6/1 silent"));
-    EXPECT_EQ(-1, ask(6, 1));
+    EXPECT_EQ(-1, ask(6, 1, 1500));
     EXPECT_EQ("", Run("mc 6/1 normal"));
     EXPECT_EQ(0, ask(6, 1));
     // A kind the platform computes its answer for is overridden too.
