@@ -138,7 +138,8 @@ void RecorderAlarmTexts(const GPSAlarmInfo& r, CString& typeText, CString& detai
         const bool first = type == 46 || type == 86;
         typeText = T(first ? 30046 : 30047);
         detailText = Printf(L"%s:%s, %s:%s", T(31070).GetString(), FormatOilValue(r.nParam[0]).GetString(),
-                            T(first ? 31068 : 31069).GetString(), FormatOilValue(static_cast<uint16_t>(param)).GetString());
+                            T(first ? 31068 : 31069).GetString(),
+                            FormatOilValue(static_cast<uint16_t>(param)).GetString());
         return;
     }
     case 109:
@@ -213,8 +214,8 @@ void RecorderAlarmTexts(const GPSAlarmInfo& r, CString& typeText, CString& detai
         return;
     case 14:
         typeText = WithSuffix(T(31023), start);
-        detailText = Printf(L"%s%s %s%s", T(63005).GetString(), FormatSeconds(param).GetString(),
-                            T(63006).GetString(), FormatSeconds(r.nParam[0]).GetString());
+        detailText = Printf(L"%s%s %s%s", T(63005).GetString(), FormatSeconds(param).GetString(), T(63006).GetString(),
+                            FormatSeconds(r.nParam[0]).GetString());
         return;
     case 15:
         typeText = WithSuffix(T(31024), start);

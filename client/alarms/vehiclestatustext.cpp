@@ -210,7 +210,8 @@ void BuildStatus(const GpsBlock& gps, const CDevBase* device, StatusTexts& out)
     }
     if (!inputs.empty())
         out.Extra(JoinedNames(31077, inputs));
-    const int channels = device->GetChannelCount() < kMaxStatusChannels ? device->GetChannelCount() : kMaxStatusChannels;
+    const int channels = device->GetChannelCount() < kMaxStatusChannels ? device->GetChannelCount()
+                                                                        : kMaxStatusChannels;
     for (int row = 0; row < 2; ++row) {
         std::vector<CString> names;
         for (int i = 0; i < channels; ++i) {

@@ -43,12 +43,12 @@ TEST(FakeAlarms, RecordsCarryWhatTheirTypesUse)
         int16_t at146;
         int32_t at148, at152, at156;
     } cases[] = {
-        {4, -1, 0x5, 0, 0, 0},           {4, 0x9, 0x9, 0, 0, 0},          {54, -1, 0x5, 0, 0, 0},
-        {5, 0x2, 0x2, 0, 0, 0},          {15, -1, 0x5, 0, 0, 0},          {65, 0xF, 0xF, 0, 0, 0},
-        {11, -1, 0, 10520, 8000, 7210},  {61, 1, 1, 10520, 8000, 7210},   {9, -1, 1, 150, -250, 1000},
-        {9, 2, 2, 150, -250, 1000},      {14, -1, 3725, 1260, 0, 0},      {2, -1, 30, 1, 0, 0},
-        {12, -1, 0, 7, 0, 0},            {49, 3, 3, 0, 0, 0},             {46, -1, 3000, 4250, 0, 0},
-        {87, -1, 3000, 4250, 0, 0},      {1, -1, 0, 0, 0, 0},             {1, 77, 77, 0, 0, 0},
+        {4, -1, 0x5, 0, 0, 0},          {4, 0x9, 0x9, 0, 0, 0},        {54, -1, 0x5, 0, 0, 0},
+        {5, 0x2, 0x2, 0, 0, 0},         {15, -1, 0x5, 0, 0, 0},        {65, 0xF, 0xF, 0, 0, 0},
+        {11, -1, 0, 10520, 8000, 7210}, {61, 1, 1, 10520, 8000, 7210}, {9, -1, 1, 150, -250, 1000},
+        {9, 2, 2, 150, -250, 1000},     {14, -1, 3725, 1260, 0, 0},    {2, -1, 30, 1, 0, 0},
+        {12, -1, 0, 7, 0, 0},           {49, 3, 3, 0, 0, 0},           {46, -1, 3000, 4250, 0, 0},
+        {87, -1, 3000, 4250, 0, 0},     {1, -1, 0, 0, 0, 0},           {1, 77, 77, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string r = fleet.AlarmRecord(0, 0, c.type, packed, "what happened", c.value);
@@ -172,8 +172,8 @@ TEST_F(FakeAlarmConsole, McSetsTheAnswerOfAKindOrSilencesIt)
     // A kind the platform computes its answer for is overridden too.
     EXPECT_EQ("", Run("mc 6/34 7"));
     EXPECT_EQ(7, ask(6, 34));
-    for (const char* bad : {"mc", "mc 6/1", "mc 6-1 0", "mc 6/1 256", "mc 6/1 loud", "mc 1/1 0", "mc 1/5 silent",
-                            "mc 0/3 0"})
+    for (const char* bad :
+         {"mc", "mc 6/1", "mc 6-1 0", "mc 6/1 256", "mc 6/1 loud", "mc 1/1 0", "mc 1/5 silent", "mc 0/3 0"})
         EXPECT_NE(std::string::npos, Run(bad).find("mc TYPE/COMMAND")) << bad;
     closesocket(sock);
 }
