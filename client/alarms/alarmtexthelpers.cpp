@@ -58,35 +58,6 @@ void AppendHtmlLine(CString& html, const CString& label, const CString& value)
     html += L"<br/>";
 }
 
-CString EscapeHtmlText(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const wchar_t c = text[i];
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&#39;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
 CString ReadRecordText(const char* field, size_t width) { return DecodeAnsiText(field, width); }
 
 CString AlarmLangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }

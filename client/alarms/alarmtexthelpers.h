@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 #include "cstring.h"
+// EscapeHtmlText, for the values of popup HTML.
+#include "uiformat.h"
 
 // Small text builders shared by the alarm, status and popup texts.
 
@@ -16,8 +18,6 @@ CString FormatSeconds(int seconds);
 CString InsertLineBreaks(const CString& text);
 // "<span class ='b'>" label ":" "</span>" value "<br/>"; the caller escapes the value.
 void AppendHtmlLine(CString& html, const CString& label, const CString& value);
-// The value with &, <, >, " and ' as entities, for popup HTML.
-CString EscapeHtmlText(const CString& text);
 // A text field of a record, read up to its first NUL and never past `width` bytes (ANSI).
 CString ReadRecordText(const char* field, size_t width);
 // The language text of an id.

@@ -106,7 +106,8 @@ CString FormatLanguageText(LPCWSTR format, std::initializer_list<CFormatArg> arg
             out += *p++;
             continue;
         }
-        const CFormatArg::Kind wanted = (conversion == L's' || conversion == L'S') ? CFormatArg::Text : KindOf(conversion);
+        const CFormatArg::Kind wanted = (conversion == L's' || conversion == L'S') ? CFormatArg::Text
+                                                                                   : KindOf(conversion);
         if (next->GetKind() != wanted) {
             // The argument belongs to this conversion all the same: the later ones keep their own.
             ++next;

@@ -163,10 +163,10 @@ TEST_F(AlarmStore, MarkerTypesGetAMarkerWhosePopupGainsTheAddressAndGoesWithTheR
         ASSERT_EQ(1, m_store.FindHandle(&r, handle));
         ASSERT_NE(nullptr, handle);
         const std::string m = m_map.Name(handle);
-        EXPECT_EQ((std::vector<std::string>{"insert " + T(69203) + " 8 1",
-                                            "update " + m + " 113.250000 22.500000 2026-12-15 09:30:06",
-                                            "select " + m}),
-                  m_map.calls)
+        EXPECT_EQ(
+            (std::vector<std::string>{"insert " + T(69203) + " 8 1",
+                                      "update " + m + " 113.250000 22.500000 2026-12-15 09:30:06", "select " + m}),
+            m_map.calls)
             << type;
         EXPECT_EQ(1, m_store.HasMapHandle(handle));
         CString longitude, latitude;

@@ -13,6 +13,7 @@
 #include "devtesthelpers.h"
 #include "devtreehost.h"
 #include "langtable.h"
+#include "paths.h"
 #include "uiformat.h"
 #include "uiservices.h"
 #include "vehiclepopuptext.h"
@@ -217,8 +218,8 @@ TEST_F(AlarmTexts, DescriptionTypesAndMobileTable)
     struct Case {
         int type;
         int textId;
-    } cases[] = {{17, 31016}, {35, 31037}, {36, 31038}, {37, 31039}, {38, 31040}, {67, 31017}, {4, 31001},
-                 {110, 31001}};
+    } cases[] = {{17, 31016}, {35, 31037}, {36, 31038}, {37, 31039},
+                 {38, 31040}, {67, 31017}, {4, 31001},  {110, 31001}};
     for (const Case& c : cases) {
         GPSAlarmInfo r = MakeAlarm(c.type, 1, 1);
         PutDescription(r, "sos");
@@ -305,8 +306,8 @@ TEST_F(AlarmTexts, StatusItemsInTheirOrder)
         std::string status, alarm;
     } cases[] = {
         {Words(kQuiet | kNoDisks), T(62006) + "," + T(63032), ""},
-        {Words(kQuiet | kNoDisks | 0x7C), T(62006) + "," + T(63001) + "," + T(63002) + "," + T(63000) + "," +
-                                              T(63003) + "," + T(63004) + "," + T(63032),
+        {Words(kQuiet | kNoDisks | 0x7C),
+         T(62006) + "," + T(63001) + "," + T(63002) + "," + T(63000) + "," + T(63003) + "," + T(63004) + "," + T(63032),
          ""},
         {Words(kQuiet | kNoDisks | (1u << 14) | (1u << 16)), T(62006) + "," + T(63032), T(63025)},
         {Words(kQuiet | kNoDisks | (1u << 16)), T(62006) + "," + T(63032), T(63035)},
@@ -326,7 +327,8 @@ TEST_F(AlarmTexts, StatusItemsInTheirOrder)
     }
     // Speed shielded (type 11): idling goes to the status.
     CAlarmShieldSet::GetInstance().Assign(std::set<int32_t>{11});
-    EXPECT_EQ(T(62006) + "," + T(63025) + "," + T(63032), StatusOf(Words(kQuiet | kNoDisks | (1u << 14)), device.get()).status);
+    EXPECT_EQ(T(62006) + "," + T(63025) + "," + T(63032),
+              StatusOf(Words(kQuiet | kNoDisks | (1u << 14)), device.get()).status);
     // The sensor alarms of word 2 are the recorder's only.
     auto mobile = Device(2);
     EXPECT_EQ("", StatusOf(Words(kQuiet | kNoDisks, 7u << 12), mobile.get()).alarm);
@@ -358,7 +360,8 @@ TEST_F(AlarmTexts, Disks)
     };
     for (const Case& c : cases) {
         Status s = StatusOf(Words(kQuiet | c.disks), c.device);
-        EXPECT_EQ(T(62006) + (c.status.empty() ? "" : "," + c.status) + "," + T(63032), s.status) << std::hex << c.disks;
+        EXPECT_EQ(T(62006) + (c.status.empty() ? "" : "," + c.status) + "," + T(63032), s.status)
+            << std::hex << c.disks;
         EXPECT_EQ(c.alarm, s.alarm) << std::hex << c.disks;
         EXPECT_EQ(c.describe, DescribeAlarmStatus(Words(kQuiet | c.disks), c.device)) << std::hex << c.disks;
     }
@@ -502,7 +505,8 @@ TEST_F(AlarmTexts, LineBreaksAfterTheFirstCommaBeyondEachRunOfForty)
     for (int i = 0; i < 100; ++i)
         text += (i % 10 == 9) ? ',' : static_cast<char>('a' + i % 10);
     CString wide(std::wstring(text.begin(), text.end()).c_str());
-    EXPECT_EQ(text.substr(0, 50) + "<br/>" + text.substr(50, 40) + "<br/>" + text.substr(90), Narrow(InsertLineBreaks(wide)));
+    EXPECT_EQ(text.substr(0, 50) + "<br/>" + text.substr(50, 40) + "<br/>" + text.substr(90),
+              Narrow(InsertLineBreaks(wide)));
     EXPECT_EQ("short,text", Narrow(InsertLineBreaks(L"short,text")));
     std::string noCommas(120, 'x');
     EXPECT_EQ(noCommas, Narrow(InsertLineBreaks(CString(std::wstring(noCommas.begin(), noCommas.end()).c_str()))));
@@ -548,9 +552,9 @@ TEST_F(AlarmTexts, PopupOfARecorderInOrderWithEscapedValues)
     for (int id : {39631, 39665, 26019, 26018, 10084})
         EXPECT_EQ(std::string::npos, Find(short_, T(id) + ":")) << id;
     EXPECT_EQ("", Narrow(BuildVehicleExtraText(bare.get(), Words(kQuiet))));
-    EXPECT_EQ(T(26019) + ":<img src=x>(1&2)," + T(39631) + ":" + Narrow(FormatMileage(gps)) + "," + T(39665) +
-                  ":2.50 T39664",
-              Narrow(BuildVehicleExtraText(device.get(), gps)));
+    EXPECT_EQ(
+        T(26019) + ":<img src=x>(1&2)," + T(39631) + ":" + Narrow(FormatMileage(gps)) + "," + T(39665) + ":2.50 T39664",
+        Narrow(BuildVehicleExtraText(device.get(), gps)));
 }
 
 TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
@@ -579,4 +583,38 @@ TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
     EXPECT_EQ(std::string::npos, Find(m, "<script>")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&lt;script&gt;")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&#39;quoted&#39;")) << m;
+}
+
+// The sounds the build puts beside the program: short PCM files the alarm linkage can name.
+TEST(AlarmSounds, ShortPcmFilesBesideTheProgram)
+{
+    const std::wstring folder = std::wstring(GetProgramFolder()) + L"AlarmWav\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*.wav").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    int files = 0;
+    do {
+        ++files;
+        const std::string bytes = TempFolder::ReadFile(folder + found.cFileName);
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ("RIFF", bytes.substr(0, 4));
+        EXPECT_EQ("WAVEfmt ", bytes.substr(8, 8));
+        uint16_t format, channels, bits;
+        uint32_t rate, data;
+        memcpy(&format, bytes.data() + 20, 2);
+        memcpy(&channels, bytes.data() + 22, 2);
+        memcpy(&rate, bytes.data() + 24, 4);
+        memcpy(&bits, bytes.data() + 34, 2);
+        memcpy(&data, bytes.data() + 40, 4);
+        EXPECT_EQ(1, format);
+        EXPECT_EQ(1, channels);
+        EXPECT_EQ(16, bits);
+        EXPECT_EQ(bytes.size() - 44, data);
+        const double seconds = data / 2.0 / rate;
+        EXPECT_GT(seconds, 0.3);
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_LT(wcslen(found.cFileName), 32u) << "the linkage record keeps 31 characters";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_GE(files, 3);
 }

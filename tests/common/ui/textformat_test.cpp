@@ -36,11 +36,11 @@ TEST(FormatLanguageText, AnythingElseIsShownAsWritten)
         std::initializer_list<CFormatArg> args;
         LPCWSTR expected;
     } cases[] = {
-        {L"%s%s%s%s%n", {1, 2}, L"%s%s%s%s%n"},              // texts asked for, numbers given
-        {L"%d %d %d %d", {2, 5}, L"2 5 %d %d"},              // more conversions than arguments
-        {L"%d and %s", {L"x", 3}, L"%d and %s"},             // kinds swapped
+        {L"%s%s%s%s%n", {1, 2}, L"%s%s%s%s%n"},                // texts asked for, numbers given
+        {L"%d %d %d %d", {2, 5}, L"2 5 %d %d"},                // more conversions than arguments
+        {L"%d and %s", {L"x", 3}, L"%d and %s"},               // kinds swapped
         {L"%*d %n %p %lld", {3, 4, 5, 6}, L"%*d %n %p %lld"},  // star width, write-back, pointer, 64 bits
-        {L"%99999d", {1}, L"%99999d"},                       // a width beyond any buffer
+        {L"%99999d", {1}, L"%99999d"},                         // a width beyond any buffer
         {L"50%", {1}, L"50%"},
         {L"%f", {7}, L"%f"},
     };
