@@ -22,6 +22,8 @@
 #include "eventrecordpool.h"
 #include "excelexport.h"
 #include "excelreadback.h"
+#include "addressresolver.h"
+#include "fakegeoboard.h"
 #include "langfile.h"
 #include "pump.h"
 #include "tempfolder.h"
@@ -225,7 +227,8 @@ protected:
     CStatusListCtrl& Monitored() { return m_panel.GetList(CDlgEventList::kListMonitor); }
     CDevBase* Device(int id) { return CDevStore::GetInstance().FindById(id); }
     // A running-status record as the channel posts it: pooled, the panel gives it back.
-    void PostStatus(const char* number, uint32_t status, int32_t parked, uint32_t heading = 0)
+    void PostStatus(const char* number, uint32_t status, int32_t parked, uint32_t heading = 0,
+                    int32_t longitude = 113500000)
     {
         GPSVehiStatus* record = CStatusRecordPool::GetInstance().Take();
         ASSERT_NE(nullptr, record);
@@ -234,7 +237,7 @@ protected:
         record->gps.nValue0 = Packed(2026, 5, 6, 7, 8, 9);
         record->gps.nStatus = status;
         record->gps.nHeading = heading;
-        record->gps.nLongitude = 113500000;
+        record->gps.nLongitude = longitude;
         record->gps.nLatitude = 22500000;
         memcpy(record->gps.cValues48 + 4, &parked, sizeof(parked));
         m_panel.PostMessage(CDlgEventList::kRunStatusMessage, reinterpret_cast<WPARAM>(record));
@@ -750,6 +753,49 @@ TEST_F(EventPanelTest, TrackingFollowsTheMenuAndTheBoxes)
     EXPECT_EQ(2, m_map.live);
     m_panel.DestroyWindow();
     EXPECT_EQ(0, m_map.live);
+}
+
+TEST_F(EventPanelTest, AddressesAreAskedOncePerPositionAndLandInTheRow)
+{
+    FakeGeoboardScope geoboard;
+    void* mapKey = reinterpret_cast<void*>(1);
+    ASSERT_EQ(1, CAddressResolver::GetInstance().Attach(mapKey));
+    Open();
+    m_panel.AddMonitoredVehicle(Device(1), 0);
+    auto requests = [] { return FakeGeoboard::CallsStartingWith("MAP_ParseAddress").size(); };
+    auto answer = [](size_t n, int found, const wchar_t* text) {
+        FakeGeoboard::g_parseAddress(FakeGeoboard::g_parseUser, found, text, FakeGeoboard::g_parseKeys[n]);
+    };
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    pool.GiveBack(pool.Take());
+    const int freeCount = pool.GetFreeCount();
+    auto settle = [&] { return PumpUntil([&] { return pool.GetFreeCount() == freeCount; }); };
+
+    PostStatus("M1", kCalm, 0);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(1u, requests());
+    const CString position = Monitored().GetItemText(0, 2);
+    EXPECT_FALSE(position.IsEmpty()) << "the position until the address comes";
+    answer(0, 1, L"Harbour Road");
+    ASSERT_TRUE(PumpUntil([&] { return Monitored().GetItemText(0, 2) == L"Harbour Road"; }));
+    EXPECT_EQ(L"Harbour Road", Device(1)->GetAddressText());
+
+    // The same position while the address is fresh asks nothing; a new one asks again.
+    PostStatus("M1", kCalm, 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(1u, requests());
+    EXPECT_EQ(L"Harbour Road", Monitored().GetItemText(0, 2));
+    PostStatus("M1", kCalm, 0, 0, 113600000);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(2u, requests());
+    // A failed lookup leaves the text as it is and lets the next record ask again.
+    answer(1, 0, L"");
+    ASSERT_TRUE(PumpUntil([&] { return !Device(1)->IsAddressPending(); }));
+    PostStatus("M1", kCalm, 0, 0, 113700000);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(3u, requests());
+    m_panel.DestroyWindow();
+    CAddressResolver::GetInstance().Detach(mapKey);
 }
 
 TEST_F(EventPanelTest, TheMonitoredMenuNeedsASelectedRow)
