@@ -28,13 +28,25 @@ public:
     bool flagB = false;
 };
 
-// Sends nothing: notes the types, hands out a token handle and counts what is released.
-class TestShield : public CDlgAlarmShield {
+// Only the message boxes are the test's.
+class QuietShield : public CDlgAlarmShield {
+public:
+    std::vector<int> alerts;
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+};
+
+// Sends nothing either: notes the types, hands out a token handle and counts what is released.
+class TestShield : public QuietShield {
 public:
     std::vector<std::vector<int32_t>> sent;
     std::vector<MCAnswer*> releasedAnswers;
     int releasedHandles = 0;
-    std::vector<int> alerts;
     int sendResult = 0;
     int token = 0;
 
@@ -51,11 +63,6 @@ protected:
         delete answer;
     }
     void ReleaseHandle(LINKDESK_HANDLE) override { ++releasedHandles; }
-    int Alert(int textId) override
-    {
-        alerts.push_back(textId);
-        return IDOK;
-    }
 };
 
 MCAnswer* Answer(int32_t result)
@@ -233,19 +240,6 @@ struct ShieldDownload {
 struct LoginCode {
     std::atomic<int> last{-1};
     static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
-};
-
-// Only the message boxes are the test's.
-class QuietShield : public CDlgAlarmShield {
-public:
-    std::vector<int> alerts;
-
-protected:
-    int Alert(int textId) override
-    {
-        alerts.push_back(textId);
-        return IDOK;
-    }
 };
 
 class AlarmShieldPlatform : public ::testing::Test {
