@@ -265,6 +265,14 @@ void CDlgEventList::Layout()
                 child->ShowWindow(SW_HIDE);
         return;
     }
+    // The counter buttons lie over the painted online, alarm, offline and parked counters.
+    const int runIds[] = {IDC_EVENT_RUN_ONLINE, IDC_EVENT_RUN_ALARM, IDC_EVENT_RUN_OFFLINE, IDC_EVENT_RUN_PARKED};
+    for (int i = 0; i < 4; ++i)
+        if (CWnd* button = GetDlgItem(runIds[i])) {
+            const RECT rc = CounterRect(i + 1);
+            button->SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     FitColumn(m_lists[kListAlarm].GetSafeHwnd(), 4, kFitMargin);
     FitColumn(m_lists[kListEvent].GetSafeHwnd(), 1, kFitMargin);
     if (CWnd* box = GetDlgItem(IDC_EVENT_AUTOSORT)) {
@@ -643,7 +651,8 @@ void CDlgEventList::OnDrawItem(int id, LPDRAWITEMSTRUCT pDrawItem)
         return;
     }
     if (pDrawItem->CtlType == ODT_BUTTON) {
-        // The counter buttons lie over the painted counters and show nothing of their own.
+        if (id >= IDC_EVENT_RUN_ONLINE && id <= IDC_EVENT_RUN_PARKED)
+            DrawCounterButton(*pDrawItem);
         return;
     }
     CImageBackDlg::OnDrawItem(id, pDrawItem);

@@ -182,6 +182,8 @@ private:
     void RecomputeCounters();
     RECT CounterRect(int index) const;
     void DrawCounters(CDC* pDC);
+    void DrawCounter(HDC dc, int index, const RECT& rect);
+    void DrawCounterButton(const DRAWITEMSTRUCT& draw);
     void SetRowCheck(int row, bool checked);
     void TrackRow(int row, bool track, bool place);
     void OnMonitorCommand(UINT command);

@@ -17,6 +17,7 @@
 #include "mapvehicleops.h"
 #include "recordhelpers.h"
 #include "timeutil.h"
+#include "uicolorstore.h"
 #include "uiformat.h"
 #include "vehiclepopuptext.h"
 #include "vehiclestatustext.h"
@@ -424,6 +425,9 @@ void CDlgEventList::RecomputeCounters()
             continue;
         RECT rc = CounterRect(i);
         InvalidateRect(&rc, FALSE);
+        if (i >= 1)
+            if (CWnd* button = GetDlgItem(IDC_EVENT_RUN_ONLINE + i - 1))
+                button->Invalidate(FALSE);
         ++m_nCounterRepaints;
     }
 }
@@ -434,17 +438,29 @@ void CDlgEventList::DrawCounters(CDC* pDC)
 {
     if (m_bFeature0)
         return;
-    HDC dc = *pDC;
+    for (int i = 0; i < kCounterCount; ++i)
+        DrawCounter(*pDC, i, CounterRect(i));
+}
+
+void CDlgEventList::DrawCounter(HDC dc, int index, const RECT& rect)
+{
+    CString text;
+    text.Format(L"%s:%d", Text(kCounterTextIds[index]).GetString(), m_counters[index]);
+    RECT rc = rect;
     ::SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
-    for (int i = 0; i < kCounterCount; ++i) {
-        CString text;
-        text.Format(L"%s:%d", Text(kCounterTextIds[i]).GetString(), m_counters[i]);
-        RECT rc = CounterRect(i);
-        ::SetTextColor(dc, kCounterColours[i]);
-        ::DrawTextW(dc, text, text.GetLength(), &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    }
+    ::SetTextColor(dc, kCounterColours[index]);
+    ::DrawTextW(dc, text, text.GetLength(), &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     ::SelectObject(dc, old);
+}
+
+void CDlgEventList::DrawCounterButton(const DRAWITEMSTRUCT& draw)
+{
+    // Buttons 1004 to 1007 lie over the online, alarm, offline and parked counters and show them.
+    const int index = static_cast<int>(draw.CtlID) - IDC_EVENT_RUN_ONLINE + 1;
+    CUiColorStore::GetInstance().PaintEventPane(draw.hDC, draw.hwndItem);
+    if (index >= 1 && index < kCounterCount)
+        DrawCounter(draw.hDC, index, draw.rcItem);
 }
 
 // ---- tracking and the menu ----

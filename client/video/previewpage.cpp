@@ -154,6 +154,9 @@ void CPreviewPage::RefreshChildren()
         m_pGrid->ApplyRights();
     if (m_pMapHost)
         m_pMapHost->ReloadMap();
+    // The display flags came with the login: the monitored tab follows them.
+    if (m_pEventList && m_pEventList->GetSafeHwnd())
+        m_pEventList->UpdatePanelMode();
 }
 
 void CPreviewPage::RecalcLayout()

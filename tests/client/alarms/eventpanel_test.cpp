@@ -133,13 +133,12 @@ GPSAlarmInfo MakeAlarm(const char* number, int type, int second = 0)
 const uint32_t kCalm = 1u | (1u << 7) | (1u << 10) | (1u << 31);
 const uint32_t kParked = kCalm | (1u << 1) | (1u << 13);
 
-// Red text pixels inside a tab, from the tab's own painting into a memory bitmap.
-int RedPixelsOfTab(HWND tab, int index)
+// Red text pixels inside a rectangle of a window (a tab's, or all of it), from the window's own
+// painting into a memory bitmap.
+int RedPixelsOf(HWND window, RECT item)
 {
-    RECT client, item;
-    ::GetClientRect(tab, &client);
-    if (!::SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)))
-        return -1;
+    RECT client;
+    ::GetClientRect(window, &client);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = client.right;
@@ -152,7 +151,7 @@ int RedPixelsOfTab(HWND tab, int index)
     ::ReleaseDC(nullptr, screen);
     HBITMAP bitmap = ::CreateDIBSection(mem, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
     ::GdiFlush();
     int red = 0;
     const DWORD* pixels = static_cast<const DWORD*>(bits);
@@ -164,6 +163,21 @@ int RedPixelsOfTab(HWND tab, int index)
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
     return red;
+}
+
+int RedPixelsOfTab(HWND tab, int index)
+{
+    RECT item;
+    if (!::SendMessageW(tab, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)))
+        return -1;
+    return RedPixelsOf(tab, item);
+}
+
+int RedPixelsOfWindow(HWND window)
+{
+    RECT client;
+    ::GetClientRect(window, &client);
+    return RedPixelsOf(window, client);
 }
 
 class EventPanelTest : public ::testing::Test {
@@ -589,6 +603,10 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(0));
     EXPECT_EQ(CStatusListCtrl::StateOffline, Monitored().GetItemState(1));
     EXPECT_EQ((std::vector<int>{2, 1, 0, 1, 0}), Counters());
+
+    // The counter buttons show their counters: the alarm counter in red, the offline one in black.
+    EXPECT_GT(RedPixelsOfWindow(m_panel.GetDlgItem(IDC_EVENT_RUN_ALARM)->GetSafeHwnd()), 0);
+    EXPECT_EQ(0, RedPixelsOfWindow(m_panel.GetDlgItem(IDC_EVENT_RUN_OFFLINE)->GetSafeHwnd()));
 
     // The offline window lists the offline row; the parked one none.
     CDlgRunVehicles* window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateOffline));
