@@ -30,6 +30,7 @@
 #include "paths.h"
 #include "resulttext.h"
 #include "shellservices.h"
+#include "langtable.h"
 #include "tempfolder.h"
 #include "tone.h"
 #include "useroptions.h"
@@ -548,4 +549,23 @@ TEST_F(SessionEvents, ThePlatformsNotice7EndsTheSessionAfterTheNotice)
     LINKDESK_LogoutDirSvr();
     platform.Stop();
     LINKDESK_UnInitialize();
+}
+
+// The recording notices' texts are formats from the language file: one that asks for other arguments
+// than the notice has is shown as written, never read past what was given.
+TEST_F(SessionEvents, RecordingTextsFromTheLanguageFileAreFilledChecked)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File(L"hostile.ini");
+    TempFolder::WriteFile(path, "[STRING]\r\n39706=%s%s%s%s%n\r\n");
+    CLangTable::GetInstance()->SetLanguageFile(path.c_str());
+    SessionProbe probe;
+    probe.body = [](SessionProbe& main) {
+        main.PostMessage(WM_CLOSE);
+        auto* notice = new CMainDlg::RecordingFinishedNotice{7, 1, 0, 0};
+        SendMessageW(main.m_hWnd, CMainDlg::kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0);
+        ASSERT_FALSE(main.records.empty());
+        EXPECT_EQ("Truck7%s%s%s%n", main.records.back().text);
+    };
+    EXPECT_EQ(IDCANCEL, Run(probe));
 }
