@@ -11,8 +11,9 @@
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
-# (map.png), a vehicle's remote configuration (devconfig.png) and the polling setup of a window that
-# polls a group (tour-setup.png). The fake platform stops with vexra.exe.
+# (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
+# polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
+# (events.png) and the alarm shield dialog (alarm-shield.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -653,6 +654,35 @@ PY
       screenshot tour-setup
     else
       echo "the polling setup did not open" >&2
+    fi
+  fi
+  end_run
+fi
+
+# The event panel (events.png) and the alarm shield dialog (alarm-shield.png): with display flag 5 the
+# panel holds the monitored tab, filled from the tree's boxes of the online vehicles, with its counters
+# above; console alarms of the first vehicles go to the alarm list, whose tab turns red while the
+# monitored tab is shown. Then the shield dialog from the Settings menu's shield entry, the second from
+# the menu's end.
+alarm_shield_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Alarm shield"'; }
+if command -v xdotool >/dev/null; then
+  if start_run 3,5; then
+    for alarm in "10001 2" "10002 4 0x5" "10003 11" "10001 35" "10004 9"; do
+      echo "alarm $alarm" >&3
+      sleep 0.5
+    done
+    wait_until 20 since_mark '^alarm 10004 type 9' || echo "the fake platform raised no console alarm" >&2
+    sleep 3
+    screenshot events
+    open_menu settings
+    xdotool key Up Up Return
+    if wait_until 15 alarm_shield_shown; then
+      sleep 1
+      screenshot alarm-shield
+      xdotool key Escape
+      sleep 1
+    else
+      echo "the alarm shield dialog did not open" >&2
     fi
   fi
   end_run

@@ -66,38 +66,9 @@ void PutAnsi(char* field, size_t width, const CString& text, size_t maxChars)
 // Degrees text as millionths, truncated toward zero.
 int32_t Millionths(const CString& degrees) { return static_cast<int32_t>(WideToDouble(degrees) * 1000000.0); }
 
-CString EscapeHtml(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        wchar_t c = text[i];
-        switch (c) {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&#39;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
 CString PopupLine(int labelTextId, const CString& value)
 {
-    return CString(L"<span class ='b'>") + Text(labelTextId) + L":" + L"</span>" + EscapeHtml(value) + L"<br/>";
+    return CString(L"<span class ='b'>") + Text(labelTextId) + L":" + L"</span>" + EscapeHtmlText(value) + L"<br/>";
 }
 
 // Both lists cut to the longest run of whole pairs whose texts fit in `limit` characters each, so a
@@ -361,7 +332,7 @@ CString CDlgMapView::BuildMarkerPopupHtml(const MapMarkerRecord& record, const C
     CString html;
     CString picture = GetMarkerPicturePath(record.nId);
     if (GetFileAttributesW(picture) != INVALID_FILE_ATTRIBUTES)
-        html += CString(L"<img weight=\"200\" height=\"100\" src=\"") + EscapeHtml(picture) + L"\"/> <br/>";
+        html += CString(L"<img weight=\"200\" height=\"100\" src=\"") + EscapeHtmlText(picture) + L"\"/> <br/>";
     html += PopupLine(kTextType, GetMarkerTypeText(record.nType));
     CString where = address;
     if (where.IsEmpty())

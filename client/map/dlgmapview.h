@@ -8,6 +8,7 @@
 #include "cstring.h"
 #include "geoboard.h"
 #include "mapmarkerrecords.h"
+#include "mapvehicleops.h"
 
 class CDevBase;
 struct _tagMCAnswer;
@@ -33,7 +34,7 @@ enum : UINT {
 // user's points, areas and routes with their addresses, the tools' callbacks, the map type, and the
 // vehicles and alarm markers of the event panel. Mode 1 is the main map (the map host's), 0 a second
 // one. Main thread, apart from the click-menu callback, which only posts.
-class CDlgMapView : public CDialog {
+class CDlgMapView : public CDialog, public CMapVehicleOps {
 public:
     enum { IDD = 198 };
     enum { kTimerLoad = 1, kTimerSecondMap = 2, kTimerMainMap = 5 };
@@ -76,17 +77,18 @@ public:
     void OnMapMarker(int kind, const CString& text1, const CString& text2, const CString& text3);
 
     // Vehicles.
-    void CreateMapVehicle(MapVehicleRecord*& record, CDevBase* device, int menuFlag);
+    void CreateMapVehicle(MapVehicleRecord*& record, CDevBase* device, int menuFlag) override;
     int AddVehicle(MapVehicleRecord* record, CDevBase* device, int menuFlag);
-    void PlaceVehicle(MapVehicleRecord* record);
+    void PlaceVehicle(MapVehicleRecord* record) override;
     void UpdateVehicle(MapVehicleRecord* record, const CString& longitude, const CString& latitude,
-                       const CString& speed, const CString& time, int heading, const CString& popupHtml, int state);
-    void SelectVehicle(void* key);
-    void DeleteMapVehicle(MapVehicleRecord* record);
+                       const CString& speed, const CString& time, int heading, const CString& popupHtml,
+                       int state) override;
+    void SelectVehicle(void* key) override;
+    void DeleteMapVehicle(MapVehicleRecord* record) override;
     // Alarm markers.
-    int InsertMarkerVehicle(MapVehicleRecord*& record, const CString& name, int iconKind, BOOL withMenu);
+    int InsertMarkerVehicle(MapVehicleRecord*& record, const CString& name, int iconKind, BOOL withMenu) override;
     int UpdateAlarmMarker(void* key, const CString& longitude, const CString& latitude, const CString& time,
-                          const CString& popupHtml);
+                          const CString& popupHtml) override;
     // A click in a vehicle's menu (9216), on the main thread.
     void OnClickMenu(void* key, int group, int item);
     void OpenChannel(CDevBase* device, int channel);

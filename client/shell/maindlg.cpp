@@ -1,4 +1,5 @@
 #include "maindlg.h"
+#include "dlgeventlist.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -823,8 +824,8 @@ void CMainDlg::AddEventRecord(int kind, LPCWSTR text, int highlight)
 
 HWND CMainDlg::GetEventPanelWindow() const
 {
-    // The event list of the preview page, once the page holds one.
-    return nullptr;
+    CDlgEventList* panel = GetEventPanel();
+    return panel ? panel->GetSafeHwnd() : nullptr;
 }
 
 void CMainDlg::ShowPopupNotice(LPCWSTR body, LPCWSTR caption) { CUiToast::Show(this, body, caption); }

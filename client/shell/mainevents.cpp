@@ -19,6 +19,7 @@
 #include "linkdeskrecords.h"
 #include "liveviewpane.h"
 #include "maindlg.h"
+#include "dlgeventlist.h"
 #include "mcisoundplayer.h"
 #include "messageboxdlg.h"
 #include "quadviewdlg.h"
@@ -30,6 +31,7 @@
 #include "vehirunchannel.h"
 #include "videotimeoutwatcher.h"
 #include "voicesessions.h"
+#include "textformat.h"
 #include "waitprogressdlg.h"
 #include "realtimesessionregistry.h"
 
@@ -273,7 +275,8 @@ void CMainDlg::OnDeviceChanged(uint8_t* notice)
     if (CQuadViewDlg* grid = GetVideoGrid())
         for (int channel = 0; channel < device->GetChannelCount(); ++channel)
             grid->RefreshChannelTitle(device->GetId(), channel);
-    // The event list's monitored row is renamed here once the event list exists.
+    if (CDlgEventList* panel = GetEventPanel())
+        panel->RefreshVehicleName(device);
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (device->GetServiceState() != 256) {
         DevRecordMap one;
@@ -324,8 +327,10 @@ void CMainDlg::OnVehicleAlarm(uint8_t* data)
         else
             linkage.OnAlarmEnd(device->GetId(), type, alarm->sParam, record);
     }
-    // The alarm list takes the alarm and the monitored row its map information once the event list
-    // exists.
+    if (CDlgEventList* panel = GetEventPanel()) {
+        panel->AddAlarm(*alarm);
+        panel->UpdateVehicleMapInfo(device);
+    }
     if (type == 130)
         OnPictureReadyAlarm(device, *alarm);
 }
@@ -339,9 +344,8 @@ void CMainDlg::OnTalkRequestAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
     const uint32_t packed = alarm.nAlarmTime;
     CString time;
     time.Format(L"%02d:%02d:%02d", (packed >> 15) & 0x1F, (packed >> 20) & 0x3F, (packed >> 26) & 0x3F);
-    CString question;
-    question.Format(Text(kTalkRequestTextId).GetString(),
-                    device->GetName().GetString(), device->GetIdno().GetString(), time.GetString());
+    const CString name = device->GetName(), idno = device->GetIdno();
+    const CString question = FormatLanguageText(Text(kTalkRequestTextId), {name.GetString(), idno.GetString(), time.GetString()});
     if (AskTalkRequest(question))
         RequestTalk(static_cast<WPARAM>(device->GetId()));
 }
@@ -465,9 +469,14 @@ void CMainDlg::OnSoundNotify(WPARAM code)
 
 void CMainDlg::SetSoundPlayer(CMciSoundPlayer* player) { m_pSoundPlayer.reset(player); }
 
-void CMainDlg::MonitorVehicle(int)
+void CMainDlg::MonitorVehicle(int deviceId)
 {
-    // The event list's monitor list and map take the vehicle once the event list exists.
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    CDlgEventList* panel = GetEventPanel();
+    if (!device || !panel)
+        return;
+    panel->AddMonitoredVehicle(device, 0);
+    panel->ShowVehicleOnMap(deviceId);
 }
 
 int CMainDlg::GetRecordingCount() { return LinkageRecordingCount(); }
@@ -476,7 +485,7 @@ void CMainDlg::SetRecordingState(int deviceId, int channel, bool start)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     const CString name = device ? device->GetName() : CString();
-    AddEventRecord(104, Format(Text(start ? 39705 : 39706), static_cast<LPCWSTR>(name), channel + 1), 0);
+    AddEventRecord(104, FormatLanguageText(Text(start ? 39705 : 39706), {name.GetString(), channel + 1}), 0);
     const int streamKind = GetAppSettings().GetDragMainStream();
     if (start)
         AddLinkageRecording(deviceId, channel, streamKind);
@@ -490,12 +499,15 @@ void CMainDlg::ShowRecordingNotice(int deviceId, int channel, int seconds, bool 
     if (!device)
         return;
     const CString caption = Text(start ? 39707 : 39709);
-    const CString detail = Format(Text(start ? 39708 : 39710), seconds);
+    const CString detail = FormatLanguageText(Text(start ? 39708 : 39710), {seconds});
     ShowPopupNotice(Text(39782) + L":" + device->GetName() + L"\r\n" + device->GetChannelName(channel) + L":" + detail,
                     caption);
 }
 
-void CMainDlg::ShowRecordingLimit() { ShowMessageText(Format(Text(39704), kMaxLinkageRecordings), MB_OK); }
+void CMainDlg::ShowRecordingLimit()
+{
+    ShowMessageText(FormatLanguageText(Text(39704), {static_cast<int>(kMaxLinkageRecordings)}), MB_OK);
+}
 
 void CMainDlg::RemoveRecording(int deviceId, int channel)
 {
@@ -526,7 +538,7 @@ void CMainDlg::OnRecordingFinished(RecordingFinishedNotice* notice)
         return;
     CDevBase* device = CDevStore::GetInstance().FindById(notice->nDeviceId);
     const CString name = device ? device->GetName() : CString();
-    AddEventRecord(104, Format(Text(39706), static_cast<LPCWSTR>(name), notice->nChannel + 1), 0);
+    AddEventRecord(104, FormatLanguageText(Text(39706), {name.GetString(), notice->nChannel + 1}), 0);
     RemoveLinkageRecording(notice->nDeviceId, notice->nChannel, notice->nStreamKind);
     if (CDlgDevTree* tree = device ? GetDeviceTreePanel() : nullptr)
         tree->NotifyDeviceChanged(device, 0, 0);

@@ -1,4 +1,5 @@
 #include "settingslauncher.h"
+#include "dlgalarmshield.h"
 #include <shellapi.h>
 #include "clientapp.h"
 #include "langtable.h"
@@ -84,9 +85,13 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return CSkinDialog::OnCommand(wParam, lParam);
     CMainDlg* main = MainWindow();
     switch (LOWORD(wParam)) {
+    case 1007: {
+        CDlgAlarmShield dlg(main);
+        dlg.DoModal();
+        return TRUE;
+    }
     case 1004:
-    case 1007:
-        // The alarm-linkage and alarm-shield dialogs open here once they exist.
+        // The alarm-linkage dialog opens here once it exists.
         return TRUE;
     case 1347: {
         CLocalSettingsDlg dlg(main);

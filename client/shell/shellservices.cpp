@@ -6,6 +6,7 @@
 #include "clientapp.h"
 #include "controlpanel.h"
 #include "dlgdevtree.h"
+#include "dlgeventlist.h"
 #include "dlglefttabbar.h"
 #include "dlgmymap.h"
 #include "dlgmapview.h"
@@ -29,6 +30,7 @@
 #include "videownd.h"
 #include "pttintercomsettings.h"
 #include "vehialarmchannel.h"
+#include "vehiclestatustext.h"
 #include "voicesessions.h"
 
 int CShellUiServices::GetSpeedUnit() const { return GetAppSettings().GetSpeedUnit(); }
@@ -70,9 +72,11 @@ HWND CShellVideoServices::GetDeviceTreeWnd() const
     return tree ? tree->GetSafeHwnd() : nullptr;
 }
 
-// The event panel comes with the preview page's children; until then the recorders' events go back
-// to the pool.
-HWND CShellVideoServices::GetEventPanelWnd() const { return nullptr; }
+HWND CShellVideoServices::GetEventPanelWnd() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetEventPanelWindow() : nullptr;
+}
 
 void CShellVideoServices::RefreshDeviceItem(int deviceId, int) const
 {
@@ -362,6 +366,19 @@ CVideoGridOps* CShellDevTreeHost::GetVideoGrid() const
     return grid && grid->GetSafeHwnd() ? grid : nullptr;
 }
 
+CEventPanelOps* CShellDevTreeHost::GetEventPanel() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgEventList* panel = main ? main->GetEventPanel() : nullptr;
+    return panel && panel->GetSafeHwnd() ? panel : nullptr;
+}
+
+HWND CShellDevTreeHost::GetEventPanelWnd() const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetEventPanelWindow() : nullptr;
+}
+
 int CShellDevTreeHost::GetPreviewCoverTip() const { return GetAppSettings().GetPreviewCoverTip(); }
 int CShellDevTreeHost::GetPreviewCover() const { return GetAppSettings().GetPreviewCover(); }
 void CShellDevTreeHost::SetPreviewCover(int tip, int cover) const { GetAppSettings().SetPreviewCover(tip, cover); }
@@ -425,6 +442,10 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     case DevWindow::StopVoice:
         if (CControlPanel* panel = main->GetControlPanel())
             panel->StopVoice(a);
+        break;
+    case DevWindow::AlarmConfirmed:
+        // (device id, channel or -1)
+        main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
         break;
     default:
         CDevTreeHost::OpenWindow(window, a, b, c);
@@ -852,6 +873,15 @@ bool IsRecording(int deviceId, int channel, int streamKind)
 }
 }
 
+namespace {
+// The event panel and the alarm store reach the map only through the main window's map view.
+CMapVehicleOps* MainMapView()
+{
+    CMainDlg* main = MainDlg();
+    return main ? main->GetMapView() : nullptr;
+}
+}
+
 void InstallProgramServices()
 {
     CUiServices::Install(&g_uiServices);
@@ -859,6 +889,8 @@ void InstallProgramServices()
     CDevTreeHost::Install(&g_devTreeHost);
     CLeftPaneHost::Install(&g_leftPaneHost);
     CMapServices::Install(&g_mapServices);
+    CMapVehicleOps::InstallMainSource(&MainMapView);
+    InstallAlarmTexts();
     InstallRealtimeRecordingReads(
         RealtimeRecordingReads{RegistryContains, RegistryEntryStatus, RegistryEntryFlags, RegistryRecordFileName});
     InstallRealtimeRecordingWrites(
@@ -868,6 +900,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CMapVehicleOps::InstallMainSource(nullptr);
     CMapServices::Install(nullptr);
     CLeftPaneHost::Install(nullptr);
     CDevTreeHost::Install(nullptr);

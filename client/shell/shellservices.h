@@ -87,8 +87,8 @@ public:
     void DeviceCall(const CString& deviceNumber, const CString& phone, int show) const override;
 };
 
-// What the device windows ask of the program. The windows they drive that are not built yet (event
-// panel, track host) keep the defaults: no window, the call is skipped.
+// What the device windows ask of the program. The windows they drive that are not built yet (track
+// host) keep the defaults: no window, the call is skipped.
 class CShellDevTreeHost : public CDevTreeHost {
 public:
     bool HasRight(int rightId) const override;
@@ -114,6 +114,9 @@ public:
     void RefillPollGroupTree() const override;
     // The four-pane grid of the preview page.
     CVideoGridOps* GetVideoGrid() const override;
+    // The preview page's event panel.
+    CEventPanelOps* GetEventPanel() const override;
+    HWND GetEventPanelWnd() const override;
     void SetStatusPageDevice(int deviceId) const override;
     void SetRecordSearchVehicle(int deviceId, int channel) const override;
     // The windows of the tree's commands that the program has.

@@ -1,4 +1,5 @@
 #include "topbardlg.h"
+#include "dlgalarmshield.h"
 #include "aboutdlg.h"
 #include "apppaths.h"
 #include "brandingdownload.h"
@@ -509,8 +510,12 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         dlg.DoModal();
         return TRUE;
     }
+    case 32938: {  // alarm shield
+        CDlgAlarmShield dlg(main);
+        dlg.DoModal();
+        return TRUE;
+    }
     case 32871:  // alarm linkage
-    case 32938:  // alarm shield
     case 32998:  // oil values
         // Their dialogs are not built yet, so none is made.
         return TRUE;

@@ -1,5 +1,6 @@
 #include "previewpage.h"
 #include <algorithm>
+#include "dlgeventlist.h"
 #include "dlgleftpane.h"
 #include "dlgmaphost.h"
 #include "quadviewdlg.h"
@@ -14,7 +15,7 @@ const int kRightColumnMin = 284;
 const COLORREF kPageColour = 0x9C9CA0;
 }
 
-PreviewLayout PreviewLayout::Compute(const RECT& client, int mode, bool eventList, bool fullScreen)
+PreviewLayout PreviewLayout::Compute(const RECT& client, int mode, bool eventList, bool fullScreen, int eventHeight)
 {
     PreviewLayout out = {};
     const int l = client.left, t = client.top, r = client.right, b = client.bottom;
@@ -22,7 +23,7 @@ PreviewLayout PreviewLayout::Compute(const RECT& client, int mode, bool eventLis
     out.showLeft = true;
     int eh = 0;
     if (eventList)
-        eh = (b - t) - 85 - 3 * ((b - t - 96) / 4);
+        eh = eventHeight > 0 ? std::min<int>(eventHeight, b - t) : (b - t) - 85 - 3 * ((b - t - 96) / 4);
     out.showEvents = eventList;
     const int vb = b - eh;
     const int a = l + kLeftPaneWidth + 1;
@@ -109,6 +110,13 @@ BOOL CPreviewPage::OnInitDialog()
     } else {
         m_pGrid->ShowWindow(SW_HIDE);
     }
+    m_pEventList = new CDlgEventList(this);
+    if (!m_pEventList->Create(CDlgEventList::IDD, this)) {
+        delete m_pEventList;
+        m_pEventList = nullptr;
+    } else {
+        m_pEventList->SetHeightChangedHandler([this] { RecalcLayout(); });
+    }
     RecalcLayout();
     return TRUE;
 }
@@ -130,6 +138,11 @@ void CPreviewPage::OnDestroy()
         delete m_pMapHost;
         m_pMapHost = nullptr;
     }
+    if (m_pEventList) {
+        m_pEventList->DestroyWindow();
+        delete m_pEventList;
+        m_pEventList = nullptr;
+    }
     CDialog::OnDestroy();
 }
 
@@ -141,6 +154,9 @@ void CPreviewPage::RefreshChildren()
         m_pGrid->ApplyRights();
     if (m_pMapHost)
         m_pMapHost->ReloadMap();
+    // The display flags came with the login: the monitored tab follows them.
+    if (m_pEventList && m_pEventList->GetSafeHwnd())
+        m_pEventList->UpdatePanelMode();
 }
 
 void CPreviewPage::RecalcLayout()
@@ -150,8 +166,9 @@ void CPreviewPage::RecalcLayout()
     RECT client;
     GetClientRect(&client);
     const CVideoServices& services = CVideoServices::Get();
-    // The event list does not exist yet: its place stays empty.
-    PreviewLayout layout = PreviewLayout::Compute(client, services.GetLayoutMode(), false, services.IsFullScreen());
+    const bool events = m_pEventList && m_pEventList->GetSafeHwnd() && services.GetEventListFlag();
+    PreviewLayout layout = PreviewLayout::Compute(client, services.GetLayoutMode(), events, services.IsFullScreen(),
+                                                  m_pEventList ? m_pEventList->GetPanelHeight() : 0);
     if (m_pLeftPane && m_pLeftPane->GetSafeHwnd()) {
         const RECT& l = layout.left;
         m_pLeftPane->SetWindowPos(nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top,
@@ -164,6 +181,8 @@ void CPreviewPage::RecalcLayout()
     }
     if (m_pMapHost && m_pMapHost->GetSafeHwnd())
         PlaceChild(m_pMapHost, layout.showMap, layout.map);
+    if (m_pEventList && m_pEventList->GetSafeHwnd())
+        PlaceChild(m_pEventList, layout.showEvents, layout.events);
     Invalidate(FALSE);
 }
 

@@ -9,17 +9,17 @@ class CDlgMapView;
 class CQuadViewDlg;
 
 // Where the preview page's children go for a layout mode (0 grid, 1 map, 2 grid and map column,
-// 3 map and grid column), the event-list flag and full screen; kept apart from the windows.
+// 3 map and grid column), the event-list flag and full screen; kept apart from the windows. The event
+// list takes the height the user dragged it to (eventHeight), else a share of the page.
 struct PreviewLayout {
     RECT left, grid, map, events;
     bool showLeft, showGrid, showMap, showEvents;
     int gridColumnMode;  // 1 on, 0 off, -1 unchanged
-    static PreviewLayout Compute(const RECT& client, int mode, bool eventList, bool fullScreen);
+    static PreviewLayout Compute(const RECT& client, int mode, bool eventList, bool fullScreen, int eventHeight = 0);
 };
 
 // The preview page (template 197): the main working page with the left pane, the map host, the
-// four-pane video grid and the event list. The left pane, the map host and the grid are made with the
-// page; until the event list exists its accessor returns none and the layout leaves it out.
+// four-pane video grid and the event list, all made with the page.
 class CPreviewPage : public CDialog {
 public:
     explicit CPreviewPage(CWnd* pParent = nullptr);
@@ -30,7 +30,7 @@ public:
     // Lays the page out for the client's layout mode and the event panel switch.
     void RecalcLayout();
 
-    CDlgEventList* GetEventList() const { return nullptr; }
+    CDlgEventList* GetEventList() const { return m_pEventList; }
     CDlgLeftPane* GetLeftPane() const { return m_pLeftPane; }
     CDlgMapHost* GetMapHost() const { return m_pMapHost; }
     CDlgMapView* GetMapView() const;
@@ -49,4 +49,5 @@ private:
     CDlgLeftPane* m_pLeftPane = nullptr;
     CDlgMapHost* m_pMapHost = nullptr;
     CQuadViewDlg* m_pGrid = nullptr;
+    CDlgEventList* m_pEventList = nullptr;
 };

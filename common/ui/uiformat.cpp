@@ -193,3 +193,32 @@ CString GetFileTypeText(int kind)
 
 CString GetAlarmFlagText1(int value) { return LangText(value == 0 ? 31092 : 31093); }
 CString GetAlarmFlagText2(int value) { return LangText(value == 0 ? 31094 : 31095); }
+
+CString EscapeHtmlText(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        switch (c) {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'\'':
+            out += L"&#39;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}

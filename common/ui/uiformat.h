@@ -50,4 +50,6 @@ CString GetMarkerPicturePath(int markerId);
 CString GetMarkerTypeText(int type);
 CString GetFileTypeText(int kind);
 CString GetAlarmFlagText1(int value);
+// The text with &, <, >, " and ' as entities, for a value inside popup HTML.
+CString EscapeHtmlText(const CString& text);
 CString GetAlarmFlagText2(int value);

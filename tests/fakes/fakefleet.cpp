@@ -268,13 +268,21 @@ std::string CFakeFleet::StatusRecord(size_t index, uint32_t seconds, uint32_t pa
 }
 
 // number [32] at 0, GPS block at 68, packed time at 140, type at 144, parameters at 146..163,
-// description [264] at 164, packed time at 424, message [320] at 428.
+// description [256] at 164, an i32 at 420, packed time at 424, message [320] at 428.
 std::string CFakeFleet::AlarmRecord(size_t index, uint32_t seconds, int16_t type, uint32_t packedTime,
-                                    const std::string& text) const
+                                    const std::string& text, int32_t value) const
 {
     std::string r(748, '\0');
     Place(r, 0, m_vehicles.at(index).idno, 32);
-    r.replace(68, 72, GpsBlock(Motion(index, seconds), packedTime));
+    CFakeRoutes::State state = Motion(index, seconds);
+    if ((type == 35 || type == 36 || type == 38) &&
+        (!(state.nStatus & CFakeRoutes::kFix) || !state.nLongitude || !state.nLatitude)) {
+        const CFakeRoutes::City& city = m_routes.GetCity();
+        state.nStatus |= CFakeRoutes::kFix;
+        state.nLongitude = static_cast<int32_t>((city.west + city.east) / 2 * 1e6);
+        state.nLatitude = static_cast<int32_t>((city.south + city.north) / 2 * 1e6);
+    }
+    r.replace(68, 72, GpsBlock(state, packedTime));
     std::string part;
     PutU32(part, packedTime);
     PutU16(part, static_cast<uint16_t>(type));
@@ -285,12 +293,62 @@ std::string CFakeFleet::AlarmRecord(size_t index, uint32_t seconds, int16_t type
         PutU32(address, 0x0100007F);
         PutU32(address, 6608);
         r.replace(148, address.size(), address);
+    } else {
+        PutAlarmParameters(r, type, value);
     }
-    Place(r, 164, text, 264);
+    Place(r, 164, text, 256);
     std::string when;
     PutU32(when, packedTime);
     r.replace(424, 4, when);
     return r;
+}
+
+void CFakeFleet::PutAlarmParameters(std::string& record, int16_t type, int32_t value)
+{
+    const int start = type > 50 && type <= 100 ? type - 50 : type;
+    const bool given = value >= 0;
+    std::string p;
+    auto put = [&p](int16_t first, int32_t a, int32_t b, int32_t c) {
+        PutU16(p, static_cast<uint16_t>(first));
+        PutI32(p, a);
+        PutI32(p, b);
+        PutI32(p, c);
+    };
+    switch (type == 86 || type == 87 ? type - 40 : start) {
+    case 2:  // seconds over the limit, announced with sub-code 1
+        put(static_cast<int16_t>(given ? value : 30), 1, 0, 0);
+        break;
+    case 4:
+    case 5:
+    case 15:  // the channels
+        put(static_cast<int16_t>(given ? value : 0x5), 0, 0, 0);
+        break;
+    case 9:  // the axis and the three accelerations in hundredths of g
+        put(static_cast<int16_t>(given ? value : 1), 150, -250, 1000);
+        break;
+    case 11:  // high speed (0) or low speed (1); speed, limit, average in hundredths of km/h
+        put(static_cast<int16_t>(given ? value : 0), 10520, 8000, 7210);
+        break;
+    case 12:  // entering (0) or leaving the area, and the area's number
+        put(static_cast<int16_t>(given ? value : 0), 7, 0, 0);
+        break;
+    case 14:  // parked since (seconds of the day) and for how long
+        put(static_cast<int16_t>(given ? value : 3725), 1260, 0, 0);
+        break;
+    case 46:
+    case 47:  // fuel after and before, in hundredths
+        put(static_cast<int16_t>(given ? value : 3000), 4250, 0, 0);
+        break;
+    case 49:  // the driver behaviour's kind, 1 to 4
+        put(static_cast<int16_t>(given ? value : 2), 0, 0, 0);
+        break;
+    default:
+        if (!given)
+            return;
+        put(static_cast<int16_t>(value), 0, 0, 0);
+        break;
+    }
+    record.replace(146, p.size(), p);
 }
 
 uint32_t CFakeFleet::PackTime(int year, int month, int day, int hour, int minute, int second)

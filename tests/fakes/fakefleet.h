@@ -79,8 +79,14 @@ public:
     static std::string ChangeNotice(const Vehicle& vehicle);
     // 748-byte alarm record of vehicle `index` of `type` at the packed local time `packedTime`, the
     // vehicle where it is at `seconds`.
+    // The record carries what its type uses: the channel mask at 146 for 4, 5 and 15 (`value`, else
+    // channels 1 and 3), the three speeds at 148 for 11, the axes for 9, the seconds at 146 and 148
+    // for 14, the sub-code at 146 for 2, 12 and 49, the fuel values for 46 and 47, and a valid fix for
+    // 35, 36 and 38 (a vehicle without one reports the city's centre). `value` -1: the type's default.
     std::string AlarmRecord(size_t index, uint32_t seconds, int16_t type, uint32_t packedTime,
-                            const std::string& text) const;
+                            const std::string& text, int32_t value = -1) const;
+    // The parameters (bytes 146..163) of an alarm of `type`, as AlarmRecord writes them.
+    static void PutAlarmParameters(std::string& record, int16_t type, int32_t value);
     // The packed date-time of a server record.
     static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
 

@@ -114,13 +114,17 @@ std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, con
     return r;
 }
 
-// Alarm starts the ticker raises (their ends are the type + 50).
-const int16_t kTickAlarms[] = {1, 2, 3, 4, 11};
+// Alarm starts the ticker and the bursts raise, each with what its type carries. Their ends are the
+// type + 50; the one-shot position alarms (35, 36, 38) have none.
+const int16_t kTickAlarms[] = {1, 2, 3, 4, 5, 9, 11, 12, 14, 15, 18, 19, 27, 35, 36, 38, 49};
+bool HasAlarmEnd(int16_t type) { return type != 35 && type != 36 && type != 38; }
 // The message centre's camera requests (type 2).
 const uint16_t kPtzCommand = 9;
 const uint16_t kColorCommand = 50;
 // The operator's map start view (type 6) and a device's fixed position (type 2).
 const uint16_t kStartViewCommand = 34;
+// The user's alarm shield: u32 count, then count u32 alarm types.
+const uint16_t kAlarmShieldCommand = 1;
 const uint16_t kFixedPositionCommand = 56;
 // The answer to a record the platform cannot take ("some values are missing or wrong").
 const uint8_t kBadValues = 3;
@@ -246,6 +250,7 @@ bool CFakePlatform::Start(const Options& options)
     for (uint16_t camera : {kPtzCommand, kColorCommand})
         m_session.SetAnswerer(2, camera, [this, camera](const std::string& d) { return OnCameraRequest(camera, d); });
     m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
+    m_session.SetAnswerer(6, kAlarmShieldCommand, [this](const std::string& d) { return OnAlarmShield(d); });
     m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
     LoadDeviceState();
     for (const std::string& fault : m_options.deviceFaults) {
@@ -305,6 +310,8 @@ void CFakePlatform::Stop()
     SetEvent(m_hStop);
     if (m_ticker.joinable())
         m_ticker.join();
+    if (m_burst.joinable())
+        m_burst.join();
     m_later.Stop();
     m_session.Stop();
     m_dir.Stop();
@@ -562,6 +569,32 @@ std::pair<uint8_t, std::string> CFakePlatform::OnStartView(const std::string& da
     return {0, std::string()};
 }
 
+std::pair<uint8_t, std::string> CFakePlatform::OnAlarmShield(const std::string& datagram)
+{
+    const std::string tag = Numbers(6, kAlarmShieldCommand);
+    const std::string head = McRecord(datagram, 4);
+    if (head.empty())
+        return RefuseShort("alarm shield", datagram, tag);
+    const uint32_t count = static_cast<uint32_t>(GetI32(head, 0));
+    if (count > (datagram.size() - 52) / 4)
+        return RefuseShort("alarm shield", datagram, tag);
+    const std::string list = McRecord(datagram, 4 + 4 * static_cast<size_t>(count));
+    std::vector<uint32_t> types;
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+        types.push_back(static_cast<uint32_t>(GetI32(list, 4 + 4 * i)));
+        text += (i ? ", " : "") + std::to_string(types.back());
+    }
+    std::string user;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        user = m_options.user;
+        m_alarmShields[user] = types;
+    }
+    Write("alarm shield of " + user + ": [" + text + "]: answered 0 " + tag);
+    return {0, std::string()};
+}
+
 // 44 bytes: device number [32] (not terminated when full), u8 1 (set), u8 map type, 2 zero,
 // longitude and latitude in millionths of a degree at 36 and 40.
 std::pair<uint8_t, std::string> CFakePlatform::OnFixedPosition(const std::string& datagram)
@@ -653,10 +686,19 @@ void CFakePlatform::Serve()
     };
     OnDownload(2, 32, devices);
     OnDownload(2, 60, devices);
-    OnDownload(6, 3, [](CFakeDirTcpConn& c) {
+    OnDownload(6, 3, [this](CFakeDirTcpConn& c) {
+        // The user's last saved shield; until one is saved, type 45 alone.
+        std::vector<uint32_t> types = {45};
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            auto stored = m_alarmShields.find(m_options.user);
+            if (stored != m_alarmShields.end())
+                types = stored->second;
+        }
         std::string body;
-        PutU32(body, 1);
-        PutU32(body, 45);
+        PutU32(body, static_cast<uint32_t>(types.size()));
+        for (uint32_t type : types)
+            PutU32(body, type);
         c.Answer(0, body);
     });
     OnDownload(6, 21, [this](CFakeDirTcpConn& c) {
@@ -878,7 +920,7 @@ bool CFakePlatform::PushNotice(uint16_t command)
     return sent;
 }
 
-void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& text)
+void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& text, int32_t value)
 {
     std::string record, idno;
     {
@@ -887,10 +929,68 @@ void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& te
             return;
         const auto& v = m_fleet->Vehicles()[index];
         idno = v.idno;
-        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(), text);
+        record = m_fleet->AlarmRecord(index, FleetSecondsLocked(), type, PackedNow(),
+                                      text.empty() ? "alarm " + std::to_string(type) + " of " + idno : text, value);
     }
     m_feed.PushTo(3, 2, record);
-    Write("alarm " + idno + " type " + std::to_string(type));
+    Write("alarm " + idno + " type " + std::to_string(type) + (value >= 0 ? " value " + std::to_string(value) : ""));
+}
+
+bool CFakePlatform::StartBurst(int rate, int seconds)
+{
+    if (rate <= 0 || seconds <= 0 || m_bBurstRunning.exchange(true))
+        return false;
+    if (m_burst.joinable())
+        m_burst.join();
+    m_burst = std::thread([this, rate, seconds] { Burst(rate, seconds); });
+    return true;
+}
+
+void CFakePlatform::Burst(int rate, int seconds)
+{
+    Write("burst " + std::to_string(rate) + " a second for " + std::to_string(seconds) + " s");
+    const uint64_t total = static_cast<uint64_t>(rate) * static_cast<uint64_t>(seconds);
+    const DWORD begin = GetTickCount();
+    uint64_t sent = 0;
+    std::vector<size_t> online;
+    while (sent < total && WaitForSingleObject(m_hStop, 10) == WAIT_TIMEOUT) {
+        const uint64_t due = std::min<uint64_t>(total, static_cast<uint64_t>(GetTickCount() - begin) * rate / 1000);
+        std::vector<std::string> records;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            online.clear();
+            for (size_t i = 0; i < m_fleet->Vehicles().size(); ++i) {
+                if (m_fleet->Vehicles()[i].bOnline)
+                    online.push_back(i);
+            }
+            if (online.empty())
+                break;
+            const uint32_t packed = PackedNow();
+            for (; sent < due; ++sent) {
+                // Pair p: a start, then its end, of one vehicle; the vehicles and types go round.
+                const uint64_t pair = sent / 2;
+                const int16_t start = kTickAlarms[pair % (sizeof kTickAlarms / sizeof kTickAlarms[0])];
+                const bool end = sent % 2 == 1;
+                const int16_t type = end ? (HasAlarmEnd(start) ? static_cast<int16_t>(start + 50) : start) : start;
+                const size_t at = online[pair % online.size()];
+                records.push_back(m_fleet->AlarmRecord(at, FleetSecondsLocked(), type, packed, "burst"));
+            }
+        }
+        for (const std::string& r : records)
+            m_feed.PushTo(3, 2, r);
+        m_nBurstAlarms += records.size();
+    }
+    Write("burst done: " + std::to_string(sent) + " alarms");
+    m_bBurstRunning = false;
+}
+
+void CFakePlatform::SetMcAnswer(uint8_t type, uint16_t command, int result)
+{
+    m_session.SetMcOverride(type, command, result);
+    Write("message centre " + std::to_string(type) + "/" + std::to_string(command) + " answers " +
+          (result == CFakeSessionServer::kMcSilent   ? std::string("nothing")
+           : result == CFakeSessionServer::kMcNormal ? std::string("as usual")
+                                                     : std::to_string(result)));
 }
 
 bool CFakePlatform::RaisePictureAlarm(size_t index, int16_t type, int channel)
@@ -1014,7 +1114,8 @@ void CFakePlatform::Tick()
             alarmAt = next() % n;
             if (vehicles[alarmAt].bOnline) {
                 raise = kTickAlarms[next() % (sizeof kTickAlarms / sizeof kTickAlarms[0])];
-                m_openAlarms.push_back({alarmAt, raise});
+                if (HasAlarmEnd(raise))
+                    m_openAlarms.push_back({alarmAt, raise});
             }
         }
     }
@@ -1081,12 +1182,43 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             PushNotice(static_cast<uint16_t>(command));
     } else if (word == "alarm") {
         int type = 0;
-        in >> type;
+        std::string valueText;
+        in >> type >> valueText;
+        char* end = nullptr;
+        const long value = valueText.empty() ? -1 : strtol(valueText.c_str(), &end, 0);
         int at = vehicle(arg);
         if (at < 0)
             answer = "no vehicle " + arg;
+        else if (type < 0 || type > 0x7FFF || (!valueText.empty() && (*end || value < 0 || value > 0x7FFFFFFF)))
+            answer = "alarm [number] [type] [value]: type 1..32767, value a number from 0 (0x.. for a mask)";
         else
-            RaiseAlarm(static_cast<size_t>(at), static_cast<int16_t>(type ? type : 2), "raised on the console");
+            RaiseAlarm(static_cast<size_t>(at), static_cast<int16_t>(type ? type : 2), "raised on the console",
+                       static_cast<int32_t>(value));
+    } else if (word == "burst") {
+        int seconds = 0;
+        in >> seconds;
+        const int rate = atoi(arg.c_str());
+        if (rate <= 0 || rate > 100000 || seconds <= 0 || seconds > 3600)
+            answer = "burst RATE SECONDS: alarms a second (1..100000) for 1..3600 s";
+        else if (!StartBurst(rate, seconds))
+            answer = "a burst is running";
+    } else if (word == "mc") {
+        std::string how;
+        in >> how;
+        unsigned type = 0, command = 0;
+        char slash = 0;
+        std::istringstream kind(arg);
+        kind >> type >> slash >> command;
+        char* end = nullptr;
+        const long result = how == "silent" ? CFakeSessionServer::kMcSilent
+                            : how == "normal" ? CFakeSessionServer::kMcNormal
+                                              : strtol(how.c_str(), &end, 0);
+        const bool numeric = how != "silent" && how != "normal";
+        if (!kind || slash != '/' || type == 0 || type > 255 || command > 0xFFFF || how.empty() ||
+            (numeric && (*end || result < 0 || result > 255)) || (type == 1 && (command == 1 || command == 5)))
+            answer = "mc TYPE/COMMAND RESULT|silent|normal (not the login or keepalive)";
+        else
+            SetMcAnswer(static_cast<uint8_t>(type), static_cast<uint16_t>(command), static_cast<int>(result));
     } else if (word == "picture" || word == "picture-ready") {
         int channel = 0;
         in >> channel;
@@ -1194,7 +1326,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         answer = out.str();
     } else {
         answer =
-            "commands: notice N | alarm [number] [type] | picture [number] [channel] | picture-ready [number] "
+            "commands: notice N | alarm [number] [type] [value] | burst RATE SECONDS | "
+            "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | tick | fleet | where [number] | quit";

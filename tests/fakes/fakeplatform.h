@@ -1,6 +1,7 @@
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -96,8 +97,17 @@ public:
     // One console command ("help" lists them); the answer is what to print. False for "quit".
     bool Command(const std::string& line, std::string& answer);
     bool PushNotice(uint16_t command);
-    // Alarm `type` of vehicle `index` to the alarm subscriptions.
-    void RaiseAlarm(size_t index, int16_t type, const std::string& text = "");
+    // Alarm `type` of vehicle `index` to the alarm subscriptions, with the description `text` (empty:
+    // one naming the type) and the type's parameter `value` (-1: its default; CFakeFleet::AlarmRecord).
+    void RaiseAlarm(size_t index, int16_t type, const std::string& text = "", int32_t value = -1);
+    // Alarms at `rate` a second for `seconds`, start and end pairs over the online vehicles, on a thread
+    // of their own, logged once at the start and once at the end; false while a burst runs.
+    bool StartBurst(int rate, int seconds);
+    bool IsBurstRunning() const { return m_bBurstRunning.load(); }
+    uint64_t BurstAlarmCount() const { return m_nBurstAlarms.load(); }
+    // The message-centre answers of (type, command) from now on: `result`, none (kMcSilent) or the
+    // usual ones again (kMcNormal), as CFakeSessionServer::SetMcOverride.
+    void SetMcAnswer(uint8_t type, uint16_t command, int result);
     // A picture notice of vehicle `index`'s channel: 129 names its latest picture of the day, 130 a key
     // frame the device just took (AlarmFileName). False when there is no such vehicle or picture.
     bool RaisePictureAlarm(size_t index, int16_t type, int channel);
@@ -155,6 +165,8 @@ private:
     // the fixed positions of 2/56.
     std::string StartView();
     std::pair<uint8_t, std::string> OnStartView(const std::string& datagram);
+    // The user's alarm shield (6/1): logged with its types, kept for the shield download (6/3).
+    std::pair<uint8_t, std::string> OnAlarmShield(const std::string& datagram);
     std::pair<uint8_t, std::string> OnFixedPosition(const std::string& datagram);
     std::pair<uint8_t, std::string> RefuseShort(const std::string& what, const std::string& datagram,
                                                 const std::string& tag);
@@ -188,6 +200,8 @@ private:
     uint32_t m_step;
     uint64_t m_fleetMs;                               // the fleet's clock
     std::map<std::string, std::string> m_startViews;  // user -> 144-byte map start record
+    // user -> shielded alarm types
+    std::map<std::string, std::vector<uint32_t>> m_alarmShields;
     uint32_t m_random;
     std::vector<std::pair<size_t, int16_t>> m_openAlarms;  // started, not yet ended
     std::map<uint32_t, uint8_t> m_refusals;                // (type << 16 | command) -> result
@@ -204,5 +218,9 @@ private:
 
     HANDLE m_hStop;
     std::thread m_ticker;
+    void Burst(int rate, int seconds);
+    std::thread m_burst;
+    std::atomic<bool> m_bBurstRunning{false};
+    std::atomic<uint64_t> m_nBurstAlarms{0};
     bool m_bStarted;
 };

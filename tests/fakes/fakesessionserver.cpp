@@ -64,6 +64,15 @@ void CFakeSessionServer::SetMcReply(uint8_t type, uint16_t command, uint8_t resu
     m_mcReplies[CommandKey(type, command)] = {result, body};
 }
 
+void CFakeSessionServer::SetMcOverride(uint8_t type, uint16_t command, int result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (result == kMcNormal)
+        m_mcOverrides.erase(CommandKey(type, command));
+    else
+        m_mcOverrides[CommandKey(type, command)] = result;
+}
+
 void CFakeSessionServer::SetAnswerer(uint8_t type, uint16_t command, Answerer answerer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -197,6 +206,12 @@ void CFakeSessionServer::OnDatagram(const std::string& bytes, const sockaddr_in&
         } else if (head.cType == 1 && head.wCommand == 5) {
             if (m_bEcho)
                 replies.push_back({Head(1, 5, 0, 48, head.wSequence, head.session), false});
+        } else if (m_mcOverrides.count(CommandKey(head.cType, head.wCommand))) {
+            const int result = m_mcOverrides[CommandKey(head.cType, head.wCommand)];
+            if (result >= 0)
+                replies.push_back({Head(head.cType, static_cast<uint16_t>(head.wCommand + 1), static_cast<uint8_t>(result),
+                                        48, head.wSequence),
+                                   false});
         } else if (m_takers.count(CommandKey(head.cType, head.wCommand)) && m_mcMode != McNone) {
             taker = m_takers[CommandKey(head.cType, head.wCommand)];
         } else if (m_answerers.count(CommandKey(head.cType, head.wCommand)) && m_mcMode != McNone) {

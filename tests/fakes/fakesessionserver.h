@@ -46,6 +46,11 @@ public:
     // A computed answer of one request (any type but the login and keepalive): given the whole
     // datagram, it returns the result byte and the body. Takes precedence over SetMcReply.
     using Answerer = std::function<std::pair<uint8_t, std::string>(const std::string& datagram)>;
+    // Every request (type, command) answered with `result` and no body, or not at all (kMcSilent), ahead
+    // of the takers, answerers and replies; kMcNormal puts them back.
+    static constexpr int kMcSilent = -1;
+    static constexpr int kMcNormal = -2;
+    void SetMcOverride(uint8_t type, uint16_t command, int result);
     void SetAnswerer(uint8_t type, uint16_t command, Answerer answerer);
     // A request (type, command) handed whole to its taker, outside the server's lock, which answers
     // it when it likes (SendRaw to the datagram's `from`) or never. Takes precedence over the answerers.
@@ -89,6 +94,7 @@ private:
     bool m_bEcho;
     McMode m_mcMode;
     std::map<uint32_t, std::pair<uint8_t, std::string>> m_mcReplies;
+    std::map<uint32_t, int> m_mcOverrides;
     std::map<uint32_t, Answerer> m_answerers;
     std::map<uint32_t, Taker> m_takers;
     Observer m_observer;

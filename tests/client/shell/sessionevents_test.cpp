@@ -11,11 +11,14 @@
 #include "alarmlinkstore.h"
 #include "alarmshieldset.h"
 #include "apppaths.h"
+#include "clientapp.h"
 #include "clientconfig.h"
 #include "cwinapp.h"
 #include "devbase.h"
 #include "devstore.h"
 #include "devtesthelpers.h"
+#include "devtreehost.h"
+#include "dlgeventlist.h"
 #include "eventrecordpool.h"
 #include "fakeplatform.h"
 #include "langfile.h"
@@ -26,6 +29,8 @@
 #include "mcisoundplayer.h"
 #include "paths.h"
 #include "resulttext.h"
+#include "shellservices.h"
+#include "langtable.h"
 #include "tempfolder.h"
 #include "tone.h"
 #include "useroptions.h"
@@ -463,6 +468,50 @@ TEST_F(SessionEvents, OnlineAndOfflineAlarmsReachTheDeviceTree)
     EXPECT_EQ(IDCANCEL, Run(probe));
 }
 
+TEST_F(SessionEvents, AcceptedAlarmsAndPresenceChangesAreListedOnceAndAConfirmationAddsItsEvent)
+{
+    // The program's services in place, so that the tree reaches the panel as in the program.
+    CClientApp app;
+    SessionProbe probe;
+    app.m_pMainWnd = &probe;
+    InstallProgramServices();
+    probe.body = [](SessionProbe& main) {
+        main.PostMessage(WM_CLOSE);
+        CDlgEventList* panel = main.GetEventPanel();
+        ASSERT_NE(nullptr, panel);
+        ASSERT_EQ(panel, CDevTreeHost::Get().GetEventPanel());
+        CStatusListCtrl& alarms = panel->GetList(CDlgEventList::kListAlarm);
+        const int32_t shielded[] = {5};
+        CAlarmShieldSet::GetInstance().Assign(shielded, 1);
+        struct Case {
+            int16_t type;
+            int rows;
+        } cases[] = {{4, 1}, {5, 1}, {67, 2}, {67, 2}, {17, 3}, {54, 4}, {109, 4}};
+        for (const Case& c : cases) {
+            SendMessageW(main.m_hWnd, CMainDlg::kAlarmMessage, kAlarmCodeAlarm,
+                         reinterpret_cast<LPARAM>(AlarmBlock("D7", c.type)));
+            EXPECT_EQ(c.rows, alarms.GetItemCount()) << c.type;
+        }
+        // An unknown device's alarm is dropped before the list.
+        SendMessageW(main.m_hWnd, CMainDlg::kAlarmMessage, kAlarmCodeAlarm,
+                     reinterpret_cast<LPARAM>(AlarmBlock("X1", 4)));
+        EXPECT_EQ(4, alarms.GetItemCount());
+        ASSERT_NE(nullptr, panel->GetAlarmRecord(0));
+        EXPECT_EQ(54, panel->GetAlarmRecord(0)->wAlarmType);
+
+        const size_t before = main.records.size();
+        CDevTreeHost::Get().OpenWindow(DevWindow::AlarmConfirmed, 7, 1);
+        ASSERT_EQ(before + 1, main.records.size());
+        EXPECT_EQ(105, main.records.back().kind);
+    };
+    EXPECT_EQ(IDCANCEL, Run(probe));
+    RemoveProgramServices();
+    app.m_pMainWnd = nullptr;
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 TEST_F(SessionEvents, TheSoundPlayerFailsCleanlyOnAMissingFile)
 {
     QuietPlayer player;
@@ -500,4 +549,23 @@ TEST_F(SessionEvents, ThePlatformsNotice7EndsTheSessionAfterTheNotice)
     LINKDESK_LogoutDirSvr();
     platform.Stop();
     LINKDESK_UnInitialize();
+}
+
+// The recording notices' texts are formats from the language file: one that asks for other arguments
+// than the notice has is shown as written, never read past what was given.
+TEST_F(SessionEvents, RecordingTextsFromTheLanguageFileAreFilledChecked)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File(L"hostile.ini");
+    TempFolder::WriteFile(path, "[STRING]\r\n39706=%s%s%s%s%n\r\n");
+    CLangTable::GetInstance()->SetLanguageFile(path.c_str());
+    SessionProbe probe;
+    probe.body = [](SessionProbe& main) {
+        main.PostMessage(WM_CLOSE);
+        auto* notice = new CMainDlg::RecordingFinishedNotice{7, 1, 0, 0};
+        SendMessageW(main.m_hWnd, CMainDlg::kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0);
+        ASSERT_FALSE(main.records.empty());
+        EXPECT_EQ("Truck7%s%s%s%n", main.records.back().text);
+    };
+    EXPECT_EQ(IDCANCEL, Run(probe));
 }

@@ -178,6 +178,13 @@ TEST(PreviewLayoutTable, ModesPlaceGridMapAndEvents)
     EXPECT_TRUE(l.showMap);
     EXPECT_FALSE(l.showGrid || l.showLeft || l.showEvents) << "full screen in mode 1 shows only the map";
     EXPECT_PRED2(SameRect, (RECT{0, 0, 1000, 600}), l.map);
+
+    // A dragged event list keeps its height; the grid or map above gives way.
+    l = PreviewLayout::Compute({0, 0, 1446, 896}, 0, true, false, 420);
+    EXPECT_PRED2(SameRect, (RECT{246, 476, 1446, 896}), l.events) << Str(l.events);
+    EXPECT_PRED2(SameRect, (RECT{246, 0, 1446, 476}), l.grid) << Str(l.grid);
+    l = PreviewLayout::Compute({0, 0, 1446, 300}, 1, true, false, 420);
+    EXPECT_PRED2(SameRect, (RECT{246, 0, 1446, 300}), l.events) << "never taller than the page";
 }
 
 TEST(VideoDrops, MalformedRecordsAreRefused)

@@ -1,0 +1,762 @@
+#include "dlgeventlist.h"
+#include <commctrl.h>
+#include <windowsx.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "addressresolver.h"
+#include "alarmshieldset.h"
+#include "alarmtexthelpers.h"
+#include "alarmtexts.h"
+#include "devbase.h"
+#include "devstore.h"
+#include "dlgrunvehicles.h"
+#include "eventpanelres.h"
+#include "eventrecordpool.h"
+#include "excelexport.h"
+#include "recordhelpers.h"
+#include "mapvehicleops.h"
+#include "langtable.h"
+#include "timeutil.h"
+#include "statusrecordpool.h"
+#include "uicolorstore.h"
+#include "uidraw.h"
+#include "uiformat.h"
+#include "vehirunchannel.h"
+#include "vehiclestatustext.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+// A fixed text field of a record, read within the field.
+CString FieldText(const char* field, size_t size) { return CString(std::string(field, strnlen(field, size)).c_str()); }
+
+const int kTabTop = 25;
+// The event pane's member of the colour store.
+const int kEventPaneColour = 19;
+const int kAutoSortFromRight = 110;
+const int kExportFromRight = 210;
+const int kFitMargin = 10;
+
+// The state column headers of the lists, which the list uses and never shows.
+const wchar_t kRelationHeader[] = L"Relation";
+const wchar_t kStatusHeader[] = L"Status";
+
+// Widens the column to fill the list, less a margin.
+void FitColumn(HWND list, int column, int margin)
+{
+    RECT rc = {};
+    ::GetClientRect(list, &rc);
+    int before = 0;
+    for (int i = 0; i < column; ++i)
+        before += static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    int rest = (rc.right - rc.left) - before - margin;
+    int width = static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    if (width < rest)
+        ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(rest, 0));
+}
+
+const int kListIds[CDlgEventList::kListCount] = {IDC_EVENT_MONITOR_LIST, IDC_EVENT_ALARM_LIST, IDC_EVENT_EVENT_LIST};
+const int kTabTextIds[CDlgEventList::kListCount] = {20041, 20042, 20043};
+// The notices' kinds 1 to 6.
+const int kNoticeKindTextIds[] = {16070, 16071, 16072, 16073, 16074, 16075};
+}
+
+CDlgEventList::CDlgEventList(CWnd* pParent) : CImageBackDlg(IDD, pParent) {}
+
+CDlgEventList::~CDlgEventList()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+int32_t* CDlgEventList::NewNoticeBlock(int32_t result, int32_t deviceId, int32_t kind)
+{
+    return new int32_t[3]{result, deviceId, kind};
+}
+
+void CDlgEventList::DeleteNoticeBlock(int32_t* block) { delete[] block; }
+
+BOOL CDlgEventList::OnInitDialog()
+{
+    CImageBackDlg::OnInitDialog();
+    m_bFeature0 = CDevTreeHost::Get().HasFeature(0);
+    m_hBrush = ::CreateSolidBrush(CUiColorStore::GetInstance().GetColor(kEventPaneColour));
+    for (int kind = 0; kind < kListCount; ++kind) {
+        CStatusListCtrl& list = m_lists[kind];
+        list.SubclassDlgItem(kListIds[kind], this);
+        list.RemeasureItems();
+        list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    }
+    // A monitored row's box tracks its vehicle on the map.
+    m_lists[kListMonitor].SetExtendedStyle(m_lists[kListMonitor].GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    GetVehicleRunRegistry().Attach(m_hWnd, kRunStatusMessage);
+    m_dropTarget.Register(this);
+    CreateColumns();
+    SetDlgItemText(IDC_EVENT_COUNT_CAPTION, Text(10025));
+    SetDlgItemText(IDC_EVENT_AUTOSORT, Text(20035));
+    SetDlgItemText(IDC_EVENT_EXPORT, Text(35016));
+    CreateTabBar();
+    UpdatePanelMode();
+    CAlarmStore::GetInstance().SetRowSink(this);
+    return TRUE;
+}
+
+void CDlgEventList::CreateColumns()
+{
+    CStatusListCtrl& monitor = m_lists[kListMonitor];
+    const int monitorTextIds[] = {20034, 20010, 27109, 20007, 26018, 20013, 20000};
+    const int monitorWidths[] = {50, 130, 300, 110, 160, 360, 180};
+    for (int i = 0; i < 7; ++i)
+        monitor.AddColumn(i, Text(monitorTextIds[i]), LVCFMT_CENTER, monitorWidths[i]);
+    monitor.AddColumn(7, kRelationHeader, LVCFMT_LEFT, 0);
+    monitor.AddColumn(8, kStatusHeader, LVCFMT_LEFT, 0);
+    monitor.SetIdAndStateColumns(8, 7);
+
+    // Feature bit 0 keeps the position and status columns but shows neither.
+    CStatusListCtrl& alarms = m_lists[kListAlarm];
+    const int alarmTextIds[] = {20006, 20001, 20002, 27020, 20004, 20013};
+    const int alarmWidths[] = {80, 130, 100, 160, 200, 200};
+    for (int i = 0; i < 6; ++i) {
+        bool hidden = m_bFeature0 && (i == 3 || i == 5);
+        alarms.AddColumn(i, hidden ? L"" : Text(alarmTextIds[i]).GetString(), LVCFMT_LEFT, hidden ? 0 : alarmWidths[i]);
+    }
+    alarms.AddColumn(6, kRelationHeader, LVCFMT_LEFT, 0);
+    alarms.AddColumn(7, kStatusHeader, LVCFMT_LEFT, 0);
+    alarms.SetIdAndStateColumns(6, 7);
+
+    CStatusListCtrl& events = m_lists[kListEvent];
+    events.AddColumn(0, Text(20015), LVCFMT_LEFT, 120);
+    events.AddColumn(1, Text(20017), LVCFMT_LEFT, 120);
+    events.AddColumn(2, kRelationHeader, LVCFMT_LEFT, 0);
+    events.AddColumn(3, kStatusHeader, LVCFMT_LEFT, 0);
+    events.SetIdAndStateColumns(2, 3);
+}
+
+void CDlgEventList::CreateTabBar()
+{
+    RECT client;
+    GetClientRect(&client);
+    m_hTab = ::CreateWindowExW(
+        0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FOCUSNEVER, 0,
+        kTabTop, client.right, std::max<LONG>(client.bottom - kTabTop, 1), m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EVENT_TAB)), AfxGetInstanceHandle(), nullptr);
+    if (!m_hTab)
+        return;
+    ::SendMessageW(m_hTab, WM_SETFONT, SendMessage(WM_GETFONT), FALSE);
+    // Below the lists, which lie over its display area.
+    ::SetWindowPos(m_hTab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CDlgEventList::RebuildTabs()
+{
+    if (!m_hTab)
+        return;
+    ListKind shown = GetShownList();
+    ::SendMessageW(m_hTab, TCM_DELETEALLITEMS, 0, 0);
+    int index = 0;
+    for (int kind = 0; kind < kListCount; ++kind) {
+        if (m_nTab[kind] < 0)
+            continue;
+        CString caption = Text(kTabTextIds[kind]);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = const_cast<LPWSTR>(caption.GetString());
+        item.lParam = kind;
+        ::SendMessageW(m_hTab, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+        m_nTab[kind] = index++;
+    }
+    if (m_nTab[shown] < 0)
+        shown = kListAlarm;
+    ::SendMessageW(m_hTab, TCM_SETCURSEL, m_nTab[shown], 0);
+}
+
+int CDlgEventList::GetTabIndex(ListKind kind) const { return m_nTab[kind]; }
+
+CDlgEventList::ListKind CDlgEventList::GetShownList() const
+{
+    if (!m_hTab)
+        return kListAlarm;
+    int current = static_cast<int>(::SendMessageW(m_hTab, TCM_GETCURSEL, 0, 0));
+    for (int kind = 0; kind < kListCount; ++kind)
+        if (m_nTab[kind] >= 0 && m_nTab[kind] == current)
+            return static_cast<ListKind>(kind);
+    return kListAlarm;
+}
+
+void CDlgEventList::SelectList(ListKind kind)
+{
+    if (!m_hTab || m_nTab[kind] < 0)
+        return;
+    ::SendMessageW(m_hTab, TCM_SETCURSEL, m_nTab[kind], 0);
+    ShowListOfTab();
+}
+
+void CDlgEventList::ShowListOfTab()
+{
+    ListKind shown = GetShownList();
+    for (int kind = 0; kind < kListCount; ++kind)
+        if (m_lists[kind].GetSafeHwnd())
+            m_lists[kind].ShowWindow(kind == shown ? SW_SHOW : SW_HIDE);
+    if (shown == kListAlarm)
+        SetAlarmTabMarked(false);
+}
+
+void CDlgEventList::SetAlarmTabMarked(bool marked)
+{
+    if (m_bAlarmTabMarked == marked)
+        return;
+    m_bAlarmTabMarked = marked;
+    RECT rc;
+    if (m_hTab && m_nTab[kListAlarm] >= 0 &&
+        ::SendMessageW(m_hTab, TCM_GETITEMRECT, m_nTab[kListAlarm], reinterpret_cast<LPARAM>(&rc)))
+        ::InvalidateRect(m_hTab, &rc, TRUE);
+}
+
+void CDlgEventList::UpdatePanelMode()
+{
+    if (!GetSafeHwnd())
+        return;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    bool monitor = host.GetDisplayFlag(5);
+    if (monitor != (m_nTab[kListMonitor] >= 0)) {
+        m_nTab[kListMonitor] = monitor ? 0 : -1;
+        RebuildTabs();
+    } else if (m_hTab && ::SendMessageW(m_hTab, TCM_GETITEMCOUNT, 0, 0) == 0) {
+        RebuildTabs();
+    }
+    if (CWnd* label = GetDlgItem(IDC_EVENT_COUNT_PARKED))
+        if (host.GetDisplayFlag(0))
+            label->ShowWindow(SW_HIDE);
+    ShowListOfTab();
+    Layout();
+    Invalidate(FALSE);
+}
+
+void CDlgEventList::OnSize(UINT type, int cx, int cy)
+{
+    CImageBackDlg::OnSize(type, cx, cy);
+    Layout();
+}
+
+void CDlgEventList::Layout()
+{
+    if (!m_hTab)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    const int width = client.right, height = client.bottom;
+    const int top = m_bFeature0 ? 0 : kTabTop;
+    ::SetWindowPos(m_hTab, nullptr, 0, top, width, std::max(height - top, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT display = {0, 0, width, std::max(height - top, 1)};
+    ::SendMessageW(m_hTab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    ::OffsetRect(&display, 0, top);
+    for (CStatusListCtrl& list : m_lists)
+        if (list.GetSafeHwnd())
+            list.SetWindowPos(nullptr, display.left, display.top, std::max<LONG>(display.right - display.left, 1),
+                              std::max<LONG>(display.bottom - display.top, 1), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int hiddenIds[] = {IDC_EVENT_COUNT_CAPTION, IDC_EVENT_COUNT_TOTAL,   IDC_EVENT_COUNT_ONLINE,
+                             IDC_EVENT_COUNT_ALARM,   IDC_EVENT_COUNT_OFFLINE, IDC_EVENT_COUNT_PARKED,
+                             IDC_EVENT_RUN_ONLINE,    IDC_EVENT_RUN_ALARM,     IDC_EVENT_RUN_OFFLINE,
+                             IDC_EVENT_RUN_PARKED,    IDC_EVENT_AUTOSORT,      IDC_EVENT_EXPORT};
+    if (m_bFeature0) {
+        for (int id : hiddenIds)
+            if (CWnd* child = GetDlgItem(id))
+                child->ShowWindow(SW_HIDE);
+        return;
+    }
+    // The counter buttons lie over the painted online, alarm, offline and parked counters.
+    const int runIds[] = {IDC_EVENT_RUN_ONLINE, IDC_EVENT_RUN_ALARM, IDC_EVENT_RUN_OFFLINE, IDC_EVENT_RUN_PARKED};
+    for (int i = 0; i < 4; ++i)
+        if (CWnd* button = GetDlgItem(runIds[i])) {
+            const RECT rc = CounterRect(i + 1);
+            button->SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    FitColumn(m_lists[kListAlarm].GetSafeHwnd(), 4, kFitMargin);
+    FitColumn(m_lists[kListEvent].GetSafeHwnd(), 1, kFitMargin);
+    if (CWnd* box = GetDlgItem(IDC_EVENT_AUTOSORT)) {
+        RECT rc;
+        box->GetWindowRect(&rc);
+        box->SetWindowPos(nullptr, width - kAutoSortFromRight, (kTabTop - (rc.bottom - rc.top)) / 2, 0, 0,
+                          SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    if (CWnd* button = GetDlgItem(IDC_EVENT_EXPORT)) {
+        RECT rc;
+        button->GetWindowRect(&rc);
+        button->SetWindowPos(nullptr, width - kExportFromRight, (kTabTop - (rc.bottom - rc.top)) / 2, 0, 0,
+                             SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+CStatusListCtrl& CDlgEventList::GetList(ListKind kind) { return m_lists[kind]; }
+
+// ---- events ----
+
+void CDlgEventList::AddSystemEvent(EventRecord* record)
+{
+    if (!record)
+        return;
+    CStatusListCtrl& list = m_lists[kListEvent];
+    if (!list.GetSafeHwnd()) {
+        CEventRecordPool::GetInstance().Release(record);
+        return;
+    }
+    if (list.GetItemCount() >= kMaxRows)
+        ClearEvents();
+    const SYSTEMTIME& t = record->stTime;
+    wchar_t time[64];
+    _snwprintf(time, 64, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    time[63] = 0;
+    int row = list.InsertItem(0, time);
+    if (row < 0) {
+        CEventRecordPool::GetInstance().Release(record);
+        return;
+    }
+    list.SetItemText(row, 1, record->strText);
+    int id = NewRowId();
+    m_events[id] = record;
+    list.SetItemId(row, id);
+    if (record->nHighlight)
+        list.SetWarningMark(row, TRUE);
+}
+
+EventRecord* CDlgEventList::GetEventRecord(int row)
+{
+    auto found = m_events.find(m_lists[kListEvent].GetItemId(row));
+    return found == m_events.end() ? nullptr : found->second;
+}
+
+void CDlgEventList::ClearEvents()
+{
+    CEventRecordPool& pool = CEventRecordPool::GetInstance();
+    for (auto& entry : m_events)
+        pool.Release(entry.second);
+    m_events.clear();
+    if (m_lists[kListEvent].GetSafeHwnd())
+        m_lists[kListEvent].DeleteAllItems();
+}
+
+// ---- alarms ----
+
+void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm)
+{
+    CStatusListCtrl& list = m_lists[kListAlarm];
+    if (!list.GetSafeHwnd())
+        return;
+    const int type = static_cast<int16_t>(alarm.wAlarmType);
+    const bool presence = type == 17 || type == 67;
+    const bool shielded = CAlarmShieldSet::GetInstance().Contains(type);
+    if (shielded && !presence)
+        return;
+    if (list.GetItemCount() >= kMaxRows)
+        ClearAlarms();
+    if (GetShownList() == kListAlarm)
+        SetAlarmTabMarked(false);
+    else if (type != 17)
+        SetAlarmTabMarked(true);
+    ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    int row = list.InsertItem(0, L"");
+    if (row < 0) {
+        ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
+        return;
+    }
+    InsertAlarmRow(alarm, row);
+    if (!(presence && shielded))
+        list.SetItemState(row, CStatusListCtrl::StateWarning);
+    GPSAlarmInfo* copy = new GPSAlarmInfo(alarm);
+    int id = NewRowId();
+    m_alarms[id] = copy;
+    list.SetItemId(row, id);
+    CAlarmStore::GetInstance().Add(copy);
+    ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
+    list.Invalidate(FALSE);
+}
+
+void CDlgEventList::InsertAlarmRow(const GPSAlarmInfo& record, int row)
+{
+    CStatusListCtrl& list = m_lists[kListAlarm];
+    CString number = FieldText(record.szDevIDNO, sizeof(record.szDevIDNO));
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(number);
+    list.SetItemText(row, 0, device ? device->GetName() : number);
+    const int type = static_cast<int16_t>(record.wAlarmType);
+    CAnsiString time;
+    FormatDateTimeA(time, UnpackDateTime(type == 130 ? record.nDateTime : record.nAlarmTime));
+    list.SetItemText(row, 1, CString(time.GetString()));
+    if (!m_bFeature0)
+        list.SetItemText(row, 3, FormatGpsPosition(record.gps));
+    // The texts describe a known device only.
+    if (!device)
+        return;
+    CString typeText, detailText;
+    BuildAlarmTexts(record, typeText, detailText, device);
+    list.SetItemText(row, 2, typeText);
+    list.SetItemText(row, 4, detailText);
+    CString status, alarmText, extra;
+    BuildVehicleStatusText(record.gps, device, status, alarmText, extra);
+    CString joined = alarmText;
+    AppendWithSeparator(joined, status, L',');
+    AppendWithSeparator(joined, extra, L',');
+    list.SetItemText(row, 5, joined);
+}
+
+const GPSAlarmInfo* CDlgEventList::GetAlarmRecord(int row)
+{
+    auto found = m_alarms.find(m_lists[kListAlarm].GetItemId(row));
+    return found == m_alarms.end() ? nullptr : found->second;
+}
+
+void CDlgEventList::ClearAlarms()
+{
+    CAlarmStore& store = CAlarmStore::GetInstance();
+    for (auto& entry : m_alarms) {
+        store.Remove(entry.second);
+        delete entry.second;
+    }
+    m_alarms.clear();
+    if (m_lists[kListAlarm].GetSafeHwnd())
+        m_lists[kListAlarm].DeleteAllItems();
+}
+
+void CDlgEventList::SetAlarmAddress(const GPSAlarmInfo* record, const CString& address)
+{
+    if (!record)
+        return;
+    CStatusListCtrl& list = m_lists[kListAlarm];
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        auto found = m_alarms.find(list.GetItemId(row));
+        if (found != m_alarms.end() && found->second == record) {
+            list.SetItemText(row, 3, address);
+            return;
+        }
+    }
+}
+
+// ---- notices ----
+
+void CDlgEventList::OnNotice(int32_t* block)
+{
+    const int32_t result = block[0], deviceId = block[1], kind = block[2];
+    DeleteNoticeBlock(block);
+    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
+    if (!device)
+        return;
+    EventRecord* record = CEventRecordPool::GetInstance().Take();
+    if (!record)
+        return;
+    record->nKind = 104;
+    record->nHighlight = result != 0 ? 1 : 0;
+    CString kindText = kind >= 1 && kind <= 6 ? Text(kNoticeKindTextIds[kind - 1]) : CString();
+    CString resultText = Text(result == 49 ? 39743 : (result != 0 ? 39741 : 39742));
+    record->strText = device->GetName() + L"(" + kindText + L")" + resultText;
+    ::GetLocalTime(&record->stTime);
+    AddSystemEvent(record);
+}
+
+BOOL CDlgEventList::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == kEventRecordMessage) {
+        AddSystemEvent(reinterpret_cast<EventRecord*>(wParam));
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message == kRunStatusMessage) {
+        if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(wParam)) {
+            UpdateVehicleStatus(*record);
+            CStatusRecordPool::GetInstance().GiveBack(record);
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message == kAddressMessage) {
+        OnAddressAnswer(wParam);
+        *pResult = 0;
+        return TRUE;
+    }
+    if (message >= WM_DROP_DRAGENTER && message <= WM_DROP_DRAGLEAVE)
+        return OnDropMessage(message, wParam, pResult);
+    if (message == kNoticeMessage) {
+        if (wParam)
+            OnNotice(reinterpret_cast<int32_t*>(wParam));
+        *pResult = 0;
+        return TRUE;
+    }
+    return CImageBackDlg::OnAppMessage(message, wParam, lParam, pResult);
+}
+
+// ---- clicks, menus, export ----
+
+BOOL CDlgEventList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->hwndFrom == m_hTab && header->code == TCN_SELCHANGE) {
+        ShowListOfTab();
+        *pResult = 0;
+        return TRUE;
+    }
+    for (int kind = 0; kind < kListCount; ++kind) {
+        if (header->hwndFrom != m_lists[kind].GetSafeHwnd())
+            continue;
+        if (kind == kListMonitor && header->code == LVN_ITEMCHANGED) {
+            const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) &&
+                (change->uOldState & LVIS_STATEIMAGEMASK) != 0)
+                OnMonitorCheckChanged(change->iItem, ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
+            *pResult = 0;
+            return TRUE;
+        }
+        if (header->code == NM_CLICK) {
+            OnListClick(static_cast<ListKind>(kind), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+            *pResult = 0;
+            return TRUE;
+        }
+        if (header->code == NM_RCLICK) {
+            OnListRightClick(static_cast<ListKind>(kind));
+            *pResult = 0;
+            return TRUE;
+        }
+    }
+    return CImageBackDlg::OnNotify(wParam, lParam, pResult);
+}
+
+void CDlgEventList::OnListClick(ListKind kind, int row)
+{
+    if (row < 0)
+        return;
+    if (kind == kListMonitor) {
+        if (MonitorRow* record = GetMonitorRow(row))
+            ShowVehicleOnMap(record->nDevId);
+        return;
+    }
+    if (kind == kListAlarm) {
+        const GPSAlarmInfo* record = GetAlarmRecord(row);
+        if (!record)
+            return;
+        const int type = static_cast<int16_t>(record->wAlarmType);
+        if (type >= 35 && type <= 38) {
+            MapVehicleRecord* marker = nullptr;
+            CMapVehicleOps* map = CMapVehicleOps::GetMain();
+            if (map && CAlarmStore::GetInstance().FindHandle(record, marker) && marker)
+                map->SelectVehicle(marker);
+            return;
+        }
+        CDevBase* device = CDevStore::GetInstance().FindByIdno(FieldText(record->szDevIDNO, sizeof(record->szDevIDNO)));
+        if (device)
+            ShowVehicleOnMap(device->GetId());
+    }
+}
+
+int CDlgEventList::BuildListMenu(HMENU menu, ListKind kind)
+{
+    if (kind == kListMonitor) {
+        const UINT commands[] = {kCommandRemoveVehicle, kCommandRemoveAllVehicles, kCommandTrackVehicle,
+                                 kCommandStopTracking, kCommandCentreVehicle};
+        const int menuTextIds[] = {20044, 20045, 20046, 20047, 20048};
+        for (int i = 0; i < 5; ++i)
+            ::AppendMenuW(menu, MF_STRING, commands[i], Text(menuTextIds[i]));
+        return 5;
+    }
+    if (m_lists[kind].GetItemCount() == 0)
+        return 0;
+    if (kind == kListEvent)
+        ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, Text(20005));
+    else
+        ::AppendMenuW(menu, MF_STRING, kCommandClearAlarms, Text(20029));
+    return 1;
+}
+
+void CDlgEventList::OnListRightClick(ListKind kind)
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    int count = BuildListMenu(menu, kind);
+    // The event list shows no menu without rows; the alarm list an empty one; the monitored list
+    // its menu with a row selected.
+    if (kind == kListMonitor && GetSelectedListItem(m_lists[kind].GetSafeHwnd()) < 0)
+        count = 0;
+    if (count > 0 || kind == kListAlarm) {
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        TrackMenu(menu, cursor);
+    }
+    ::DestroyMenu(menu);
+}
+
+void CDlgEventList::TrackMenu(HMENU menu, POINT screen)
+{
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
+}
+
+BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case kCommandClearEvents:
+        ClearEvents();
+        return TRUE;
+    case kCommandClearAlarms:
+        ClearAlarms();
+        return TRUE;
+    case kCommandRemoveVehicle:
+    case kCommandRemoveAllVehicles:
+    case kCommandTrackVehicle:
+    case kCommandStopTracking:
+    case kCommandCentreVehicle:
+        OnMonitorCommand(LOWORD(wParam));
+        return TRUE;
+    case IDC_EVENT_RUN_ONLINE:
+    case IDC_EVENT_RUN_ALARM:
+    case IDC_EVENT_RUN_OFFLINE:
+    case IDC_EVENT_RUN_PARKED:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            const int states[] = {CStatusListCtrl::StateOnline, CStatusListCtrl::StateWarning,
+                                  CStatusListCtrl::StateOffline, CStatusListCtrl::StateConfirmedWarning};
+            OpenRunningVehicles(states[LOWORD(wParam) - IDC_EVENT_RUN_ONLINE]);
+        }
+        return TRUE;
+    case IDC_EVENT_AUTOSORT:
+        if (HIWORD(wParam) == BN_CLICKED && IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
+            m_lists[kListMonitor].Resort();
+        return TRUE;
+    case IDC_EVENT_EXPORT:
+        if (HIWORD(wParam) == BN_CLICKED)
+            ExportShownList();
+        return TRUE;
+    default:
+        return CImageBackDlg::OnCommand(wParam, lParam);
+    }
+}
+
+void CDlgEventList::ExportShownList() { ExportList(&m_lists[GetShownList()], Text(35017)); }
+
+void CDlgEventList::ExportList(CListCtrl* list, const CString& sheetName) { ExportListToExcel(list, sheetName); }
+
+// ---- drawing ----
+
+void CDlgEventList::DrawBackground(CDC* pDC) { CUiColorStore::GetInstance().PaintEventPane(*pDC, m_hWnd); }
+
+HBRUSH CDlgEventList::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if (pWnd && pWnd->GetDlgCtrlID() == IDC_EVENT_AUTOSORT && m_hBrush) {
+        ::SetBkMode(*pDC, TRANSPARENT);
+        return m_hBrush;
+    }
+    return CImageBackDlg::OnCtlColor(pDC, pWnd, ctlColor);
+}
+
+void CDlgEventList::OnDrawItem(int id, LPDRAWITEMSTRUCT pDrawItem)
+{
+    if (id == IDC_EVENT_TAB && pDrawItem->CtlType == ODT_TAB) {
+        DrawTab(*pDrawItem);
+        return;
+    }
+    if (pDrawItem->CtlType == ODT_BUTTON) {
+        if (id >= IDC_EVENT_RUN_ONLINE && id <= IDC_EVENT_RUN_PARKED)
+            DrawCounterButton(*pDrawItem);
+        return;
+    }
+    CImageBackDlg::OnDrawItem(id, pDrawItem);
+}
+
+void CDlgEventList::DrawTab(const DRAWITEMSTRUCT& draw)
+{
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    ::SendMessageW(m_hTab, TCM_GETITEMW, draw.itemID, reinterpret_cast<LPARAM>(&item));
+    const int kind = static_cast<int>(item.lParam);
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    FillRectColor(draw.hDC, draw.rcItem, ::GetSysColor(selected ? COLOR_WINDOW : COLOR_3DFACE));
+    CString caption = kind >= 0 && kind < kListCount ? Text(kTabTextIds[kind]) : CString();
+    RECT text = draw.rcItem;
+    ::SetBkMode(draw.hDC, TRANSPARENT);
+    ::SetTextColor(draw.hDC, kind == kListAlarm && m_bAlarmTabMarked ? kAlarmTabColour : kTabTextColour);
+    HGDIOBJ old = ::SelectObject(draw.hDC, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    ::DrawTextW(draw.hDC, caption, caption.GetLength(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(draw.hDC, old);
+}
+
+// ---- the top edge ----
+
+void CDlgEventList::SetPanelHeight(int height) { m_nHeight = std::min(std::max(height, kMinHeight), kMaxHeight); }
+
+BOOL CDlgEventList::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
+{
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    if (hitTest == HTCLIENT && (m_bSizing || cursor.y < kSizeBand)) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+        return TRUE;
+    }
+    return CImageBackDlg::OnSetCursor(pWnd, hitTest, message);
+}
+
+void CDlgEventList::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (point.y < kSizeBand) {
+        RECT rc;
+        GetWindowRect(&rc);
+        m_bSizing = true;
+        POINT screen = {point.x, point.y};
+        ClientToScreen(&screen);
+        m_nSizeStartY = screen.y;
+        m_nSizeStartHeight = rc.bottom - rc.top;
+        SetCapture();
+        return;
+    }
+    CImageBackDlg::OnLButtonDown(flags, point);
+}
+
+void CDlgEventList::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_bSizing) {
+        POINT screen = {point.x, point.y};
+        ClientToScreen(&screen);
+        int height = m_nSizeStartHeight + (m_nSizeStartY - screen.y);
+        int before = m_nHeight;
+        SetPanelHeight(height);
+        if (m_nHeight != before && m_onHeightChanged)
+            m_onHeightChanged();
+        return;
+    }
+    CImageBackDlg::OnMouseMove(flags, point);
+}
+
+void CDlgEventList::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (m_bSizing) {
+        m_bSizing = false;
+        ::ReleaseCapture();
+        return;
+    }
+    CImageBackDlg::OnLButtonUp(flags, point);
+}
+
+void CDlgEventList::OnCaptureChanged(CWnd* pWnd)
+{
+    m_bSizing = false;
+    CImageBackDlg::OnCaptureChanged(pWnd);
+}
+
+void CDlgEventList::OnDestroy()
+{
+    RemoveAllMonitorRows();
+    CVehiRunChannel& running = GetVehicleRunRegistry();
+    running.Attach(nullptr, 0);
+    running.Stop();
+    CAddressResolver::GetInstance().CancelFor(m_hWnd);
+    m_dropTarget.Revoke();
+    ClearEvents();
+    ClearAlarms();
+    CAlarmStore& store = CAlarmStore::GetInstance();
+    store.SetRowSink(nullptr);
+    if (m_hTab) {
+        ::DestroyWindow(m_hTab);
+        m_hTab = nullptr;
+    }
+    if (m_hBrush) {
+        ::DeleteObject(m_hBrush);
+        m_hBrush = nullptr;
+    }
+    CImageBackDlg::OnDestroy();
+}

@@ -1,0 +1,322 @@
+// The alarm shield dialog under Xvfb with the platform's command answered by the test: the tree by
+// display flags A and B, the types each check sends, the answers (each released once), and a close
+// while a request runs.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+#include "alarmshieldset.h"
+#include "devtreehost.h"
+#include "dlgalarmshield.h"
+#include "fakeplatform.h"
+#include "linkdesk.h"
+#include "langfile.h"
+#include "pump.h"
+#include "waitfor.h"
+
+namespace {
+
+class FlagHost : public CDevTreeHost {
+public:
+    bool GetDisplayFlag(int index) const override { return (index == 0 && flagA) || (index == 2 && flagB); }
+    bool flagA = false;
+    bool flagB = false;
+};
+
+// Only the message boxes are the test's.
+class QuietShield : public CDlgAlarmShield {
+public:
+    std::vector<int> alerts;
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+};
+
+// Sends nothing either: notes the types, hands out a token handle and counts what is released.
+class TestShield : public QuietShield {
+public:
+    std::vector<std::vector<int32_t>> sent;
+    std::vector<MCAnswer*> releasedAnswers;
+    int releasedHandles = 0;
+    int sendResult = 0;
+    int token = 0;
+
+protected:
+    int SendShield(const uint32_t* types, int count, LINKDESK_HANDLE* handle) override
+    {
+        sent.emplace_back(types, types + count);
+        *handle = sendResult == 0 ? reinterpret_cast<LINKDESK_HANDLE>(&token) : nullptr;
+        return sendResult;
+    }
+    void ReleaseAnswer(MCAnswer* answer) override
+    {
+        releasedAnswers.push_back(answer);
+        delete answer;
+    }
+    void ReleaseHandle(LINKDESK_HANDLE) override { ++releasedHandles; }
+};
+
+MCAnswer* Answer(int32_t result)
+{
+    MCAnswer* answer = new MCAnswer();
+    answer->nKind = 15;
+    answer->nResult = result;
+    return answer;
+}
+
+class AlarmShieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDevTreeHost::Install(&m_host);
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        if (m_dlg.GetSafeHwnd())
+            m_dlg.DestroyWindow();
+        m_parent.DestroyWindow();
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        CDevTreeHost::Install(nullptr);
+    }
+    void Open() { ASSERT_TRUE(m_dlg.Create(CDlgAlarmShield::IDD, &m_parent)); }
+    const CDlgAlarmShield::Item* Find(int textId)
+    {
+        for (const auto& item : m_dlg.GetItems())
+            if (item.textId == textId)
+                return &item;
+        return nullptr;
+    }
+    void CheckOnly(int textId)
+    {
+        for (const auto& item : m_dlg.GetItems())
+            m_dlg.SetItemChecked(item, item.textId == textId);
+    }
+    void PressOk() { m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+    bool OkEnabled() { return ::IsWindowEnabled(::GetDlgItem(m_dlg.GetSafeHwnd(), IDOK)) != FALSE; }
+
+    FlagHost m_host;
+    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002};
+    CWnd m_parent;
+    TestShield m_dlg;
+};
+
+TEST_F(AlarmShieldTest, FlagBAloneShowsItsGroups)
+{
+    m_host.flagB = true;
+    Open();
+    EXPECT_EQ((std::vector<int>{30037, 30036, 30040, 30039, 62005}), m_dlg.GetGroupTextIds());
+    EXPECT_NE(nullptr, Find(62035));
+    EXPECT_EQ(nullptr, Find(62037)) << "only with flag A";
+    EXPECT_EQ(nullptr, Find(30046));
+    m_dlg.DestroyWindow();
+
+    m_host.flagB = false;
+    TestShield plain;
+    ASSERT_TRUE(plain.Create(CDlgAlarmShield::IDD, &m_parent));
+    EXPECT_EQ((std::vector<int>{30037, 30036, 30039, 62005}), plain.GetGroupTextIds());
+    plain.DestroyWindow();
+
+    m_host.flagA = true;
+    TestShield full;
+    ASSERT_TRUE(full.Create(CDlgAlarmShield::IDD, &m_parent));
+    EXPECT_EQ((std::vector<int>{30035, 30037, 30036, 30040, 30039, 30045, 30038, 62005}), full.GetGroupTextIds());
+    EXPECT_EQ(16u, full.GetItems().size());
+    full.DestroyWindow();
+}
+
+TEST_F(AlarmShieldTest, EachCheckSendsItsTypes)
+{
+    m_host.flagA = true;
+    Open();
+    struct {
+        int textId;
+        std::vector<int32_t> types;
+    } cases[] = {{31024, {15}}, {62035, {2, 52}}, {30046, {46, 86}}, {62004, {67}}};
+    for (const auto& c : cases) {
+        CheckOnly(c.textId);
+        PressOk();
+        ASSERT_FALSE(m_dlg.sent.empty());
+        EXPECT_EQ(c.types, m_dlg.sent.back()) << c.textId;
+        EXPECT_FALSE(OkEnabled()) << "busy while the request runs";
+        // Refused: the dialog stays, the set is unchanged and the button comes back.
+        m_dlg.SendMessage(CDlgAlarmShield::kAnswerMessage, 0, reinterpret_cast<LPARAM>(Answer(5)));
+        EXPECT_TRUE(OkEnabled());
+        EXPECT_EQ(69002, m_dlg.alerts.back());
+    }
+    EXPECT_TRUE(CAlarmShieldSet::GetInstance().GetTypes().empty());
+    EXPECT_EQ(4u, m_dlg.releasedAnswers.size()) << "each answer released once";
+    EXPECT_EQ(4, m_dlg.releasedHandles);
+    // Nothing checked: an empty list is sent.
+    CheckOnly(0);
+    PressOk();
+    EXPECT_TRUE(m_dlg.sent.back().empty());
+}
+
+TEST_F(AlarmShieldTest, AnEndTypeAloneChecksItsItem)
+{
+    const int32_t shielded[] = {52, 15};
+    CAlarmShieldSet::GetInstance().Assign(shielded, 2);
+    Open();
+    EXPECT_TRUE(m_dlg.IsItemChecked(*Find(62035)));
+    EXPECT_TRUE(m_dlg.IsItemChecked(*Find(31024)));
+    EXPECT_FALSE(m_dlg.IsItemChecked(*Find(31006)));
+}
+
+TEST_F(AlarmShieldTest, AcceptedAssignsAndCloses)
+{
+    Open();
+    CheckOnly(62035);
+    PressOk();
+    HWND window = m_dlg.GetSafeHwnd();
+    m_dlg.SendMessage(CDlgAlarmShield::kAnswerMessage, 0, reinterpret_cast<LPARAM>(Answer(0)));
+    EXPECT_EQ(69001, m_dlg.alerts.back());
+    EXPECT_EQ((std::set<int32_t>{2, 52}), CAlarmShieldSet::GetInstance().GetTypes());
+    EXPECT_FALSE(::IsWindow(window)) << "closed with OK";
+    EXPECT_EQ(1u, m_dlg.releasedAnswers.size());
+    EXPECT_EQ(1, m_dlg.releasedHandles);
+}
+
+TEST_F(AlarmShieldTest, ClosedWhileARequestRunsReleasesTheHandleAndQueuedAnswers)
+{
+    Open();
+    CheckOnly(31024);
+    PressOk();
+    ASSERT_TRUE(m_dlg.IsPending());
+    MCAnswer* late = Answer(0);
+    m_dlg.PostMessage(CDlgAlarmShield::kAnswerMessage, 0, reinterpret_cast<LPARAM>(late));
+    m_dlg.DestroyWindow();
+    EXPECT_EQ(1, m_dlg.releasedHandles);
+    ASSERT_EQ(1u, m_dlg.releasedAnswers.size());
+    EXPECT_EQ(late, m_dlg.releasedAnswers[0]);
+    EXPECT_TRUE(CAlarmShieldSet::GetInstance().GetTypes().empty()) << "a late answer assigns nothing";
+    Pump();
+}
+
+TEST_F(AlarmShieldTest, AFailedSendGivesTheButtonBack)
+{
+    Open();
+    m_dlg.sendResult = 101;
+    CheckOnly(31024);
+    PressOk();
+    EXPECT_FALSE(m_dlg.IsPending());
+    EXPECT_TRUE(OkEnabled());
+    EXPECT_EQ(69002, m_dlg.alerts.back());
+}
+
+}  // namespace
+
+// Against the fake platform through linkdesk: the request is logged with its types, answered, and
+// served by the shield download at the next login.
+namespace {
+struct ShieldDownload {
+    std::mutex lock;
+    std::set<int32_t> types;
+    std::atomic<int> end{0};
+    static void CALLBACK OnData(int kind, intptr_t value, void* user)
+    {
+        ShieldDownload* self = static_cast<ShieldDownload*>(user);
+        if (kind == 1 && value) {
+            int32_t type = 0;
+            memcpy(&type, reinterpret_cast<const void*>(value), sizeof(type));
+            std::lock_guard<std::mutex> g(self->lock);
+            self->types.insert(type);
+        } else if (kind == LINKDESK_DOWN_END_OK || kind == LINKDESK_DOWN_END_FAILED) {
+            self->end = kind;
+        }
+    }
+};
+
+struct LoginCode {
+    std::atomic<int> last{-1};
+    static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
+};
+
+class AlarmShieldPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDevTreeHost::Install(&m_host);
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 2;
+        options.tickMs = 0;
+        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        Login();
+        ASSERT_EQ(LINKDESK_MCStartWork(), 0);
+    }
+    void TearDown() override
+    {
+        LINKDESK_MCStopWork();
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        CDevTreeHost::Install(nullptr);
+    }
+    void Login()
+    {
+        m_code.last = -1;
+        LINKDESK_RegLoginMsg(&m_code, &LoginCode::OnCode);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
+                                       m_platform.Password().c_str(), 0),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return m_code.last == GPS_LOGIN_SUCCESS; }));
+    }
+    bool Logged(const std::string& line)
+    {
+        for (const std::string& entry : m_platform.Log())
+            if (entry.find(line) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    FlagHost m_host;
+    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002};
+    CFakePlatform m_platform;
+    LoginCode m_code;
+};
+}  // namespace
+
+TEST_F(AlarmShieldPlatform, ASavedShieldIsLoggedAndReturnsAtTheNextLogin)
+{
+    QuietShield dlg;
+    ASSERT_TRUE(dlg.Create(CDlgAlarmShield::IDD, nullptr));
+    HWND window = dlg.GetSafeHwnd();
+    for (const auto& item : dlg.GetItems())
+        dlg.SetItemChecked(item, item.textId == 31024 || item.textId == 62035);
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(window); })) << "accepted, the dialog closes";
+    EXPECT_EQ((std::vector<int>{69001}), dlg.alerts);
+    EXPECT_EQ((std::set<int32_t>{15, 2, 52}), CAlarmShieldSet::GetInstance().GetTypes());
+    EXPECT_TRUE(Logged("alarm shield of " + m_platform.User() + ": [15, 2, 52]: answered 0"));
+
+    LINKDESK_MCStopWork();
+    LINKDESK_LogoutDirSvr();
+    Login();
+    ShieldDownload download;
+    LINKDESK_HANDLE handle = nullptr;
+    LINKDESK_DEVOpenArmShieldDown(&handle);
+    ASSERT_NE(nullptr, handle);
+    LINKDESK_DEVRegArmShieldDownCB(handle, &download, &ShieldDownload::OnData);
+    LINKDESK_DEVStartArmShieldDown(handle);
+    EXPECT_TRUE(WaitFor([&] { return download.end != 0; }));
+    LINKDESK_DEVStopArmShieldDown(handle);
+    LINKDESK_DEVCloseArmShieldDown(handle);
+    EXPECT_EQ(LINKDESK_DOWN_END_OK, download.end.load());
+    std::lock_guard<std::mutex> g(download.lock);
+    EXPECT_EQ((std::set<int32_t>{15, 2, 52}), download.types);
+    ASSERT_EQ(LINKDESK_MCStartWork(), 0);
+}
