@@ -550,7 +550,7 @@ std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()
 
 // A control of each page the cases read.
 const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2015, kWifiPage = 1818,
-          kPortBindPage = 2037;
+          kPortBindPage = 2037, kNetworkPage = 1076;
 }  // namespace
 
 TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirSets)
@@ -726,6 +726,44 @@ void Choose(HWND page, int id, int index)
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 }  // namespace
+
+TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string net = platform->DeviceBlock(v.idno, 0x0500);
+    ASSERT_EQ(net.size(), 220u);
+    const int port = static_cast<uint8_t>(net[218]) | static_cast<uint8_t>(net[219]) << 8;
+    const int newPort = port == 8080 ? 8081 : 8080;
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND panel = dlg.GetPanelWnd();
+        HWND page = ShowPageWith(panel, kNetworkPage);
+        ASSERT_NE(page, nullptr);
+        HWND portEdit = FindControl(page, 1076);
+        EXPECT_EQ(TextOf(portEdit), std::to_wstring(port));
+        SetWindowTextW(portEdit, std::to_wstring(newPort).c_str());
+        SetWindowTextW(FindControl(page, 1118), L"time.depot.example");
+        PressSet(panel);
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x0600 220 bytes", " set 0x1000 84 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+
+    // Opened again, the page reads them back.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        HWND page = ShowPageWith(dlg.GetPanelWnd(), kNetworkPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(TextOf(FindControl(page, 1076)), std::to_wstring(newPort));
+        EXPECT_EQ(TextOf(FindControl(page, 1118)), L"time.depot.example");
+        dlg.DestroyWindow();
+    }
+}
 
 TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
 {
