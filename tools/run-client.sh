@@ -465,7 +465,7 @@ start_run() {
   log_mark=$(wc -l <"$build/fakeplatform.log")
   "$root/tools/wine-run.sh" vexra.exe &
   client=$!
-  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 30 since_mark 'running state subscribed'
+  if wait_until 60 since_mark 'download \(maptab\|alarmshield\)' && wait_until 60 since_mark 'running state subscribed'
   then
     sleep 3
     return 0
