@@ -43,23 +43,23 @@ CFormatArg::Kind KindOf(wchar_t conversion)
 
 bool IsConversion(wchar_t c) { return c == L's' || c == L'S' || KindOf(c) != CFormatArg::Text; }
 
-std::wstring Convert(const std::wstring& spec, const CFormatArg& arg)
+std::wstring Convert(const std::wstring& conversionText, const CFormatArg& arg)
 {
     wchar_t buffer[512];
     int n = -1;
     switch (arg.GetKind()) {
     case CFormatArg::Int:
-        n = _snwprintf(buffer, 511, spec.c_str(), arg.GetInt());
+        n = _snwprintf(buffer, 511, conversionText.c_str(), arg.GetInt());
         break;
     case CFormatArg::Double:
-        n = _snwprintf(buffer, 511, spec.c_str(), arg.GetDouble());
+        n = _snwprintf(buffer, 511, conversionText.c_str(), arg.GetDouble());
         break;
     case CFormatArg::Text: {
-        // A text longer than the buffer is shown whole, without the spec's padding or precision.
+        // A text longer than the buffer is shown whole, without the conversion's padding or precision.
         std::wstring text = arg.GetText();
         if (text.size() > 400)
             return text;
-        n = _snwprintf(buffer, 511, spec.c_str(), text.c_str());
+        n = _snwprintf(buffer, 511, conversionText.c_str(), text.c_str());
         break;
     }
     }
@@ -114,10 +114,10 @@ CString FormatLanguageText(LPCWSTR format, std::initializer_list<CFormatArg> arg
             out += *p++;
             continue;
         }
-        std::wstring spec(start, q + 1 - start);
+        std::wstring conversionText(start, q + 1 - start);
         // The wide printf reads %s as a wide text; %S would read a narrow one.
-        spec.back() = (conversion == L'S') ? L's' : conversion;
-        out += Convert(spec, *next);
+        conversionText.back() = (conversion == L'S') ? L's' : conversion;
+        out += Convert(conversionText, *next);
         ++next;
         p = q + 1;
     }
