@@ -541,10 +541,10 @@ if [ -n "$fake_pid" ]; then
   end_run
 fi
 
-# The remote configuration of a vehicle: each a further run; the first vehicle's menu (it is a
-# recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its "Parameter configuration"
-# entry, the second from the menu's end; once the dialog's panel has read the device information from
-# the fake's device of that vehicle (which logs it), the step given ($1) runs in it.
+# The remote configuration of a vehicle (devconfig.png, then its pages): a further run; the first
+# vehicle's menu (it is a recorder of sub-type 5, online, so its panel is tunedeck_5.dll) and its
+# "Parameter configuration" entry, the second from the menu's end; the dialog's panel reads the device
+# information from the fake's device of that vehicle, which logs it.
 devconfig_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q ' - Parameter configuration"'; }
 # The pages in the same dialog, each shot once the fake's device logs the page's first read (a page
 # reads its blocks when first shown): a click on the panel's tree (the panel sits 1 pixel right of and
@@ -606,6 +606,7 @@ if command -v xdotool >/dev/null; then
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^device .* read 0x2000'; then
       sleep 3
       screenshot devconfig
+      shoot_devconfig_page 0x0F00 devconfig-network
       shoot_devconfig_page 0x5900 devconfig-wifi search_wifi
       shoot_devconfig_page 0x6800 devconfig-ports
       shoot_devconfig_page 0x1100 devconfig-encoding
