@@ -156,6 +156,16 @@ protected:
         return PumpUntil([&] { return dlg.GetPanelWnd() != nullptr; });
     }
 
+    // The dialog opened for the vehicle, its panel handed to `use`, then closed; no message shown meanwhile.
+    static void WithPanel(const CFakeFleet::Vehicle& v, const std::function<void(HWND panel)>& use)
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        use(dlg.GetPanelWnd());
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+
     // The panels installed beside the program instead of the stand-in, for a scope.
     struct InstalledPanels {
         InstalledPanels()
@@ -563,10 +573,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
     ASSERT_EQ(link.size(), 99u);
     ASSERT_EQ(ports.size(), 136u);
     const unsigned registration = static_cast<uint8_t>(ports[0]) | static_cast<uint8_t>(ports[1]) << 8;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
 
         page = ShowPageWith(panel, kWifiPage);
@@ -592,9 +599,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
         EXPECT_EQ(TextOf(edit), std::to_wstring(registration));
         SetWindowTextW(edit, L"50123");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
@@ -604,10 +609,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
     EXPECT_NE(std::find_if(log.begin(), log.end(), scanned), log.end());
 
     // Opened again, the pages read the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
         page = ShowPageWith(panel, kWifiPage);
         ASSERT_NE(page, nullptr);
@@ -615,8 +617,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
         page = ShowPageWith(panel, kPortBindPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 2037)), L"50123");
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
@@ -631,10 +632,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
     ASSERT_EQ(mobile.size(), 38u);
     const LRESULT otherOperator = mobile[37] == 2 ? 0 : 2;
     const bool lowPower = power[0] == 1;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
 
         page = ShowPageWith(panel, kNormalPage);
@@ -675,18 +673,13 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         SendMessageW(low, BM_SETCHECK, lowPower ? BST_UNCHECKED : BST_CHECKED, 0);
         SendMessageW(normal, BM_SETCHECK, lowPower ? BST_CHECKED : BST_UNCHECKED, 0);
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
 
     // Opened again, the panel reads the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
         page = ShowPageWith(panel, kNormalPage);
         ASSERT_NE(page, nullptr);
@@ -698,8 +691,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         page = ShowPageWith(panel, kPowerPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(SendMessageW(FindControl(page, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
-        dlg.DestroyWindow();
-    }
+    });
 
     // A platform started on the state file serves them too.
     CFakePlatform again;
@@ -735,10 +727,7 @@ TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
     ASSERT_EQ(net.size(), 220u);
     const int port = static_cast<uint8_t>(net[218]) | static_cast<uint8_t>(net[219]) << 8;
     const int newPort = port == 8080 ? 8081 : 8080;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kNetworkPage);
         ASSERT_NE(page, nullptr);
         HWND portEdit = FindControl(page, 1076);
@@ -746,23 +735,18 @@ TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
         SetWindowTextW(portEdit, std::to_wstring(newPort).c_str());
         SetWindowTextW(FindControl(page, 1118), L"time.depot.example");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x0600 220 bytes", " set 0x1000 84 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
 
     // Opened again, the page reads them back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND page = ShowPageWith(dlg.GetPanelWnd(), kNetworkPage);
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kNetworkPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1076)), std::to_wstring(newPort));
         EXPECT_EQ(TextOf(FindControl(page, 1118)), L"time.depot.example");
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
@@ -776,10 +760,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
     const int address = static_cast<uint8_t>(serial[40]) == 200 ? 201 : 200;
     const int port = static_cast<uint8_t>(centres[104 + 3]) | static_cast<uint8_t>(centres[104 + 4]) << 8;
     const int newPort = port == 7100 ? 7101 : 7100;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kSerialPage);
         ASSERT_NE(page, nullptr);
         ASSERT_GT(SendMessageW(FindControl(page, 1216), CB_GETCOUNT, 0, 0), 0);
@@ -794,9 +775,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(port));
         SetWindowTextW(FindControl(page, 1094), std::to_wstring(newPort).c_str());
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
@@ -807,10 +786,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
     EXPECT_EQ(platform->DeviceBlock(v.idno, 0x3300), expected);
 
     // Opened again, the panel reads them back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kSerialPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1238)), std::to_wstring(address));
@@ -818,8 +794,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         ASSERT_NE(page, nullptr);
         Choose(page, 1933, 1);
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
@@ -829,10 +804,7 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
     const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
     // A control of the encoding page and of the alarm input page.
     const int kEncodingPage = 1049, kAlarmPage = 1264;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kEncodingPage);
         ASSERT_NE(page, nullptr);
         SetWindowTextW(FindControl(page, 1049), L"1536");
@@ -841,9 +813,7 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
         ASSERT_NE(page, nullptr);
         SetWindowTextW(FindControl(page, 1082), L"Side door");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set :
          {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0", " set 0x2600 248 bytes at record 0"})
@@ -853,16 +823,12 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
     EXPECT_EQ(uint8_t(streams[73]) | uint8_t(streams[74]) << 8, 1536);
 
     // Opened again, both pages read the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kEncodingPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1049)), L"1536");
         page = ShowPageWith(panel, kAlarmPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
-        dlg.DestroyWindow();
-    }
+    });
 }
