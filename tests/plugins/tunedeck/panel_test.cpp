@@ -757,6 +757,35 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"\x8BBE\x7F6E");
 }
 
+TEST_F(TunedeckPanel, EveryPageKeepsItsControlsWithinItsWidth)
+{
+    ASSERT_NE(Open(), nullptr);
+    const std::vector<HTREEITEM> items = PageItems();
+    ASSERT_EQ(items.size(), 16u);
+    for (HTREEITEM item : items) {
+        const std::wstring label = ItemText(item);
+        SCOPED_TRACE(Narrow(label));
+        TreeView_SelectItem(Tree(), item);
+        // The page shown: the visible child that is neither the tree nor one of the panel's buttons.
+        HWND page = nullptr;
+        for (HWND child = GetWindow(m_panel, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
+            if (child != Tree() && GetDlgCtrlID(child) != 1004 && GetDlgCtrlID(child) != 2001 &&
+                IsWindowVisible(child))
+                page = child;
+        ASSERT_NE(page, nullptr);
+        RECT area = {};
+        GetClientRect(page, &area);
+        for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+                continue;
+            RECT r = {};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_LE(r.right, area.right) << "control " << GetDlgCtrlID(control) << " of " << area.right;
+        }
+    }
+}
+
 TEST_F(TunedeckPanel, InformationRowsAsTheDeviceHoldsThem)
 {
     ASSERT_NE(Open(), nullptr);
@@ -2664,6 +2693,44 @@ TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
     PressRefresh();
     EXPECT_EQ(ItemTextOf(page, 1082), L"Back door");
     EXPECT_EQ(Selection(page, 1264), 2);
+}
+
+TEST_F(TunedeckPanel, AlarmBarTextsFitTheirBars)
+{
+    HWND page = OpenOnPage(kAlarmPage, {0x2500}, 1264);
+    ASSERT_NE(page, nullptr);
+    // Input 1's Monday (08:00-18:00), its text in the first quarter of the bar.
+    HWND bar = GetDlgItem(page, 1479);
+    RECT client = {};
+    GetClientRect(bar, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const int quarter = client.right / 4;
+    RECT ink = {quarter, client.bottom, -1, -1};
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < quarter; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            // The text's yellow, blended or not; neither the fill, the grey nor the black frame is.
+            if (GetRValue(c) >= 0xC0 && GetGValue(c) >= 0xC0 && GetBValue(c) < 0x90) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.right = std::max<LONG>(ink.right, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.bottom = std::max<LONG>(ink.bottom, y);
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ASSERT_GE(ink.right, 0) << "no text drawn";
+    EXPECT_GE(ink.left, 2);
+    EXPECT_LE(ink.right, quarter - 3);
+    EXPECT_GE(ink.top, 1);
+    EXPECT_LE(ink.bottom, client.bottom - 2);
 }
 
 TEST_F(TunedeckPanel, AlarmPageRefusesNumbersAboveAByte)
