@@ -832,3 +832,188 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
         EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
     });
 }
+
+namespace {
+// A control of the record schedule page, of the maintenance page and of the record search page.
+const int kRecordPage = 1405, kMaintenancePage = 1495, kRecordSearchPage = 1563;
+
+// The week editor the record page opens modally on this thread, found from a second thread once it
+// shows, given one span and confirmed with OK.
+class CWeekEditorDriver {
+public:
+    CWeekEditorDriver(int fromHour, int toHour) : m_uiThread(GetCurrentThreadId())
+    {
+        m_worker = std::thread([this, fromHour, toHour] {
+            HWND editor = nullptr;
+            m_found = WaitFor([&] { return (editor = Find()) != nullptr; });
+            if (!m_found)
+                return;
+            SetHour(editor, 1204, fromHour);
+            SetHour(editor, 1205, toHour);
+            SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(editor, IDOK)));
+        });
+    }
+    // True when the editor showed and was confirmed.
+    bool Finish()
+    {
+        m_worker.join();
+        return m_found;
+    }
+
+private:
+    HWND Find() const
+    {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            m_uiThread,
+            [](HWND window, LPARAM value) -> BOOL {
+                if (!IsWindowVisible(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(value) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static void SetHour(HWND editor, int id, int hour)
+    {
+        SYSTEMTIME time = {};
+        GetLocalTime(&time);
+        time.wHour = WORD(hour);
+        time.wMinute = time.wSecond = time.wMilliseconds = 0;
+        SendDlgItemMessageW(editor, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    }
+    DWORD m_uiThread;
+    std::atomic<bool> m_found{false};
+    std::thread m_worker;
+};
+
+// Whether a schedule bar, painted into a memory DC, shows a recording at that hour (its lowest filled row).
+bool BarFilledAt(HWND bar, int hour)
+{
+    RECT client = {};
+    GetClientRect(bar, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const int x = int(double(client.right) * hour / 24);
+    const bool filled = GetPixel(dc, x, client.bottom - 2) == 0x578B2E;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return filled;
+}
+
+void Click(HWND parent, int id)
+{
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+}
+
+std::string ComboText(HWND combo)
+{
+    wchar_t text[64] = {};
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at != CB_ERR)
+        SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+    return std::string(text, text + wcslen(text));
+}
+
+uint32_t U32At(const std::string& block, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k)
+        v |= uint32_t(uint8_t(block[at + k])) << (8 * k);
+    return v;
+}
+}  // namespace
+
+TEST_F(DevConfigTest, ARecordDayFromTheWeekEditorAndTheRestartHourLastAcrossOpenings)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string schedule = platform->DeviceBlock(v.idno, 0x1D00);
+    ASSERT_EQ(schedule.size(), 836u);
+    // Channel 1 records on weekdays only: its Sunday is free for a span of 09:00-17:00.
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendMessageW(FindControl(page, 1030), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 13));
+        CWeekEditorDriver editor(9, 17);
+        Click(page, 2030);
+        ASSERT_TRUE(editor.Finish());
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1405), 13));
+        EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 8));
+        PressSet(panel);
+
+        page = ShowPageWith(panel, kMaintenancePage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(ComboText(FindControl(page, 1012)), "03:00");
+        SendMessageW(FindControl(page, 1012), CB_SETCURSEL, 5, 0);
+        PressSet(panel);
+    });
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x1E00 836 bytes", " set 0x1C00 9 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    // The device keeps channel 1's Sunday as the editor set it, the rest as it was, and 05:00.
+    const std::string kept = platform->DeviceBlock(v.idno, 0x1D00);
+    ASSERT_EQ(kept.size(), 836u);
+    EXPECT_EQ(kept.substr(1, 6), std::string("\x09\0\0\x11\0\0", 6));
+    EXPECT_EQ(kept[29], 1);
+    EXPECT_EQ(kept.substr(30), schedule.substr(30));
+    EXPECT_EQ(U32At(platform->DeviceBlock(v.idno, 0x1B00), 5), 5u * 3600u);
+
+    // Opened again, both pages read them back.
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1405), 13));
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1406), 13));
+        page = ShowPageWith(panel, kMaintenancePage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(ComboText(FindControl(page, 1012)), "05:00");
+    });
+}
+
+TEST_F(DevConfigTest, ARecordSearchListsTheDevicesRecordingsOfTheChosenDay)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    const size_t before = platform->DeviceTranscript(v.idno).size();
+    SYSTEMTIME day = {};
+    GetLocalTime(&day);
+    const std::vector<CFakeRecordings::File> files =
+        platform->Recordings().Search(v, day.wYear, day.wMonth, day.wDay, true, 2, 1, -1, 8 * 3600, 12 * 3600);
+    // More than one batch of six.
+    ASSERT_GT(files.size(), 6u);
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordSearchPage);
+        ASSERT_NE(page, nullptr);
+        SendMessageW(FindControl(page, 1030), CB_SETCURSEL, 1, 0);
+        SYSTEMTIME t = day;
+        t.wMinute = t.wSecond = t.wMilliseconds = 0;
+        t.wHour = 8;
+        SendMessageW(FindControl(page, 1555), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        SendMessageW(FindControl(page, 1556), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        t.wHour = 12;
+        SendMessageW(FindControl(page, 1557), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        Click(panel, 1004);
+        HWND list = FindControl(page, 1558);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= LRESULT(files.size()); }));
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), LRESULT(files.size()));
+        for (size_t row = 0; row < files.size(); ++row) {
+            const std::string& path = files[row].name;
+            EXPECT_EQ(Cell(list, int(row), 0), Wide(path.substr(path.rfind('/') + 1))) << row;
+            EXPECT_EQ(Cell(list, int(row), 3), std::to_wstring(files[row].size)) << row;
+        }
+    });
+    // One request a batch of six.
+    const auto transcript = platform->DeviceTranscript(v.idno);
+    const auto batches = std::count_if(transcript.begin() + std::min(before, transcript.size()), transcript.end(),
+                                       [](const CFakeConfigDevice::Request& r) { return r.dwCommand == 0x2D00; });
+    EXPECT_EQ(size_t(batches), (files.size() + 5) / 6);
+}
