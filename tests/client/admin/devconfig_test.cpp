@@ -986,8 +986,8 @@ TEST_F(DevConfigTest, ARecordSearchListsTheDevicesRecordingsOfTheChosenDay)
     const size_t before = platform->DeviceTranscript(v.idno).size();
     SYSTEMTIME day = {};
     GetLocalTime(&day);
-    const std::vector<CFakeRecordings::File> files =
-        platform->Recordings().Search(v, day.wYear, day.wMonth, day.wDay, true, 2, 1, -1, 8 * 3600, 12 * 3600);
+    const std::vector<CFakeRecordings::File> files = platform->Recordings().Search(v, day.wYear, day.wMonth, day.wDay,
+                                                                                   true, 2, 1, -1, 8 * 3600, 12 * 3600);
     // More than one batch of six.
     ASSERT_GT(files.size(), 6u);
     WithPanel(v, [&](HWND panel) {
