@@ -416,3 +416,23 @@ TEST_F(TrackPlayer, StopTakesTheTrackOffTheMap)
     EXPECT_FALSE(player.HasTrack());
 }
 }  // namespace
+
+#include "dlgtrackhost.h"
+namespace {
+TEST(TrackHostLayout, MapOverTheDetailOrNoMap)
+{
+    const RECT client = {0, 0, 1200, 1000};
+    const CDlgTrackHost::Layout with = CDlgTrackHost::ComputeLayout(client, true);
+    EXPECT_EQ(with.panel.right, 245);
+    EXPECT_EQ(with.panel.bottom, 1000);
+    EXPECT_TRUE(with.mapShown);
+    EXPECT_EQ(with.map.left, 246);
+    EXPECT_EQ(with.map.bottom, 618);
+    EXPECT_EQ(with.detail.top, 618);
+    EXPECT_EQ(with.detail.right, 1199);
+    const CDlgTrackHost::Layout without = CDlgTrackHost::ComputeLayout(client, false);
+    EXPECT_FALSE(without.mapShown);
+    EXPECT_EQ(without.detail.top, 0);
+    EXPECT_EQ(without.detail.bottom, 1000);
+}
+}  // namespace
