@@ -15,3 +15,7 @@
 #define IDC_FIXGPS_LATITUDE_LABEL 1455
 // The shared popup menus of vxdevices.rc; sub-menu 24 is the map-type menu.
 #define IDR_MAP_MENUS 135
+// The stored-track list.
+#define IDD_TRACK_LIST 329
+#define IDC_TRACKLIST_LIST 1257
+#define IDC_TRACKLIST_DELETE 3
