@@ -1,22 +1,33 @@
 #include "trackpanelseams.h"
 #include <new>
-#include "cdialog.h"
-#include "mappanelsres.h"
+#include "dlgtrackdetail.h"
+#include "dlgtracklist.h"
 
-// Until the detail panel exists the page keeps an empty child in its place, and no stored track can
-// be chosen.
-CDialog* CreateTrackDetailPanel(CWnd* parent, TrackPointSource)
+CDialog* CreateTrackDetailPanel(CWnd* parent, TrackPointSource source)
 {
-    CDialog* panel = new (std::nothrow) CDialog(IDD_TRACK_HOST, parent);
-    if (panel && !panel->Create(IDD_TRACK_HOST, parent)) {
+    CDlgTrackDetail* panel = new (std::nothrow) CDlgTrackDetail(parent);
+    if (!panel)
+        return nullptr;
+    panel->SetPointSource(std::move(source));
+    if (!panel->Create(CDlgTrackDetail::IDD, parent)) {
         delete panel;
         return nullptr;
     }
-    if (panel)
-        panel->ShowWindow(SW_SHOW);
+    panel->ShowWindow(SW_SHOW);
     return panel;
 }
 
-void PassTrackDetailPoints(CDialog*, const std::vector<TrackPointRecord*>&) {}
+void PassTrackDetailPoints(CDialog* detail, const std::vector<TrackPointRecord*>& points)
+{
+    if (detail)
+        static_cast<CDlgTrackDetail*>(detail)->SetChartPoints(points);
+}
 
-bool ChooseStoredTrack(CWnd*, CString&) { return false; }
+bool ChooseStoredTrack(CWnd* parent, CString& fileName)
+{
+    CDlgTrackList list(parent);
+    if (list.DoModal() != IDOK)
+        return false;
+    fileName = list.GetFileName();
+    return true;
+}

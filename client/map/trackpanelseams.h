@@ -8,7 +8,7 @@
 class CDialog;
 class CWnd;
 
-// Where the track page meets its list and detail windows: one place to switch when they change.
+// Where the track page meets its stored-track list and its detail panel.
 
 // The kept point at an index, or null past the last one.
 using TrackPointSource = std::function<const TrackPointRecord*(int)>;
