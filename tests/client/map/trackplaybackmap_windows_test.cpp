@@ -7,6 +7,7 @@
 #include "cdialog.h"
 #include "devtreefakes.h"
 #include "dlgmapview.h"
+#include "dlgtrackdetail.h"
 #include "dlgtrackhost.h"
 #include "dlgtrackplayback.h"
 #include "fakeloggedin.h"
@@ -129,6 +130,10 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
         ASSERT_TRUE(PumpUntil([&] { return panel.IsLastQueryComplete() && panel.GetPlayer().HasTrack(); }, 60000));
         ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+        // The page passed the panel's notices on: the detail list shows every kept point.
+        auto* detail = static_cast<CDlgTrackDetail*>(host.GetDetailPanel());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return detail->GetList().GetItemCount() == static_cast<int>(panel.GetKeptPoints().size()); }));
         const TrackPointRecord* first = panel.GetPoint(0);
         ASSERT_NE(first, nullptr);
         // The operator looks at where the track begins.
