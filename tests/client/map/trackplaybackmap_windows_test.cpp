@@ -121,7 +121,8 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
 
         CDlgTrackPlayback& panel = *host.GetPlaybackPanel();
         panel.SetVehicle(platform.Fleet().Vehicles()[0].nId);
-        const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0), end = FakeLoggedIn::Time(2026, 12, 14, 7, 0, 0);
+        const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0),
+                         end = FakeLoggedIn::Time(2026, 12, 14, 7, 0, 0);
         for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME})
             ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
         for (int id : {IDC_TRKPLAY_END_DATE, IDC_TRKPLAY_END_TIME})
