@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "cdialog.h"
 #include "devtreefakes.h"
 #include "dlgmapview.h"
@@ -21,6 +22,7 @@
 #include "mapservices.h"
 #include "maptestpump.h"
 #include "tempfolder.h"
+#include "trackmessages.h"
 #include "trackplaybackrules.h"
 #include "uiformat.h"
 
@@ -56,11 +58,19 @@ HWND FindMapWindow(HWND root)
     return search.found;
 }
 
-// Pixels of the map's own drawing, painted into memory: the ones in the track's blue.
-int TrackBluePixels(HWND map)
+// The map's own drawing, painted into memory.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture Snapshot(HWND map)
 {
     RECT r;
     GetClientRect(map, &r);
+    Picture picture;
+    picture.width = r.right;
+    picture.height = r.bottom;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
@@ -71,18 +81,36 @@ int TrackBluePixels(HWND map)
     FillRect(dc, &all, magenta);
     DeleteObject(magenta);
     SendMessageW(map, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    int count = 0;
-    for (int y = 0; y < r.bottom; ++y) {
-        for (int x = 0; x < r.right; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
-            const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
-            if (blue > 170 && red < 90 && green > 60 && green < 140)
-                ++count;
-        }
-    }
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            picture.pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+    return picture;
+}
+
+// Pixels in the track's blue.
+int TrackBluePixels(HWND map)
+{
+    const Picture p = Snapshot(map);
+    int count = 0;
+    for (COLORREF c : p.pixels) {
+        const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+        if (blue > 170 && red < 90 && green > 60 && green < 140)
+            ++count;
+    }
+    return count;
+}
+
+// Pixels that differ within `radius` of the middle of two pictures of the same map.
+int ChangedNearMiddle(const Picture& a, const Picture& b, int radius)
+{
+    int count = 0;
+    for (int y = a.height / 2 - radius; y < a.height / 2 + radius; ++y)
+        for (int x = a.width / 2 - radius; x < a.width / 2 + radius; ++x)
+            if (x >= 0 && y >= 0 && x < a.width && y < a.height && a.At(x, y) != b.At(x, y))
+                ++count;
     return count;
 }
 
@@ -144,6 +172,16 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         DevTreeFake::Pump();
         const int drawn = TrackBluePixels(map);
         EXPECT_GT(drawn, 500) << "before centring: " << before;
+        // A point chosen in the list brings the vehicle marker to it, in the middle of the map here.
+        const size_t chosen = panel.GetKeptPoints().size() / 2;
+        const TrackPointRecord* point = panel.GetPoint(chosen);
+        Geoboard().MAP_SetCenter(view->GetMapHandle(), FormatGpsLongitude(point->gps), FormatGpsLatitude(point->gps),
+                                 14, 0);
+        DevTreeFake::Pump();
+        const Picture without = Snapshot(map);
+        host.GetDetailPanel()->GetParent()->PostMessage(kTrackSelect, chosen, 0);
+        DevTreeFake::Pump();
+        EXPECT_GT(ChangedNearMiddle(without, Snapshot(map), 16), 40);
         // Stopped, the track leaves the map and its blue goes with it.
         panel.GetPlayer().Stop();
         DevTreeFake::Pump();
