@@ -1,0 +1,211 @@
+// A vehicle's history of 100,000 points (about 12 days at one point every 10 s) asked of the fake
+// platform through the real linkdesk and the client's track query:
+//  - every point received on the window thread and kept (the positions with a fix), from the start
+//    of the query to its end message;
+//  - fast mode's drawing of the kept track: the position texts, the points pushed to the map in
+//    batches of 1000 with a draw after each, and the next frame of the map.
+// Prints min / median / max over the rounds beside the goals, the point pool's size and the process's
+// peak working set. The reference, measured in the same run: 100,000 messages posted from another
+// thread to the same window and taken off its queue, the floor of a query that posts every point.
+// Usage: bench_track [rounds]
+#include <winsock2.h>
+#include <windows.h>
+#include <psapi.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+#include "benchutil.h"
+#include "fakeloggedin.h"
+#include "fakeplatform.h"
+#include "geoboard.h"
+#include "trackpoints.h"
+#include "trackquery.h"
+#include "uiformat.h"
+
+namespace {
+const int kWidth = 1280;
+const int kHeight = 800;
+const int kPoints = 100000;
+const int kBatch = 1000;
+const double kReceiveGoalMs = 3000;
+const double kDrawGoalMs = 1000;
+const UINT kReferenceMessage = WM_APP + 1;
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / frequency.QuadPart * 1000.0;
+}
+
+void Row(const char* name, const std::vector<double>& values, double goal)
+{
+    auto range = std::minmax_element(values.begin(), values.end());
+    const double median = Median(values);
+    printf("%-40s %10.1f %10.1f %10.1f ms", name, *range.first, median, *range.second);
+    if (goal > 0)
+        printf("  < %.0f %s", goal, median < goal ? "ok" : "MISSED");
+    printf("\n");
+}
+
+// The window's side of the query: the points that reached it, kept or given back, and the end.
+struct Receiver {
+    CTrackPointPool* pool = nullptr;
+    std::vector<TrackPointRecord*> kept;
+    int received = 0;
+    int posted = 0;
+    int ended = 0;
+    LPARAM endCode = 0;
+};
+
+LRESULT CALLBACK ReceiverProc(HWND wnd, UINT message, WPARAM w, LPARAM l)
+{
+    auto* r = reinterpret_cast<Receiver*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (r && message == CTrackQuery::kPointMessage) {
+        auto* point = reinterpret_cast<TrackPointRecord*>(w);
+        ++r->received;
+        if (HasTrackPosition(*point))
+            r->kept.push_back(point);
+        else
+            r->pool->GiveBack(point);
+        return 0;
+    }
+    if (r && message == kReferenceMessage) {
+        ++r->posted;
+        return 0;
+    }
+    if (r && message == CTrackQuery::kQueryMessage) {
+        r->ended = static_cast<int>(w);
+        r->endCode = l;
+        return 0;
+    }
+    return DefWindowProcW(wnd, message, w, l);
+}
+
+HWND MakeWindow(LPCWSTR className, WNDPROC proc, DWORD style, HWND parent, int width, int height)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, className, L"bench", style, 0, 0, width, height, parent, nullptr, wc.hInstance, nullptr);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    CFakePlatform platform;
+    std::string error;
+    if (!FakeLoggedIn::Start(platform, 8, error)) {
+        printf("no platform: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string idno = platform.Fleet().Vehicles()[0].idno;
+    const std::wstring number(idno.begin(), idno.end());
+    // 100,000 points from the first second: 999,990 s later is the last.
+    const SYSTEMTIME begin = FakeLoggedIn::Time(2026, 12, 1, 0, 0, 0);
+    const SYSTEMTIME end = FakeLoggedIn::Time(2026, 12, 12, 13, 46, 30);
+
+    MAP_Initialize();
+    HWND host = MakeWindow(L"VxTrackBenchHost", DefWindowProcW, WS_POPUP | WS_VISIBLE, nullptr, kWidth, kHeight);
+    GB_HMAP map = nullptr;
+    if (MAP_InitMap(0, host, 11, L"0", L"0", 0, L"default", &map) != 0) {
+        printf("no map\n");
+        return 1;
+    }
+    while (MAP_IsLoadComplete(map) != 0)
+        Sleep(1);
+    HWND mapWindow = FindWindowExW(host, nullptr, L"VxGeoboardMap", nullptr);
+    HDC screen = GetDC(nullptr);
+    HDC frame = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    SelectObject(frame, bitmap);
+    ReleaseDC(nullptr, screen);
+
+    CTrackPointPool pool;
+    Receiver receiver;
+    receiver.pool = &pool;
+    HWND window = MakeWindow(L"VxTrackBenchReceiver", ReceiverProc, 0, HWND_MESSAGE, 0, 0);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&receiver));
+    CTrackQuery query(window, &pool);
+
+    std::vector<double> reference, receive, draw;
+    int largestPool = 0;
+    for (int round = 0; round < rounds; ++round) {
+        receiver.posted = 0;
+        double a = Now();
+        std::thread poster([window] {
+            for (int i = 0; i < kPoints; ++i)
+                while (!PostMessageW(window, kReferenceMessage, static_cast<WPARAM>(i), 0))
+                    Sleep(1);
+        });
+        PumpUntil([&] { return receiver.posted == kPoints; }, 120000);
+        poster.join();
+        reference.push_back(Now() - a);
+
+        receiver.received = 0;
+        receiver.ended = 0;
+        query.SetQuery(number.c_str(), begin, end, 0, 180, 1);
+        a = Now();
+        if (query.Start() != 0) {
+            printf("the query did not start\n");
+            return 1;
+        }
+        if (!PumpUntil([&] { return receiver.ended != 0; }, 120000)) {
+            printf("no end within 120 s (%d points)\n", receiver.received);
+            return 1;
+        }
+        receive.push_back(Now() - a);
+        TrackCountRecord count = {};
+        query.GetCount(count);
+        query.Stop();
+        if (receiver.ended != CTrackQuery::kComplete || receiver.received != kPoints ||
+            count.nTotal != static_cast<uint32_t>(kPoints)) {
+            printf("round %d: end %d (%ld), %d points received of %u announced\n", round, receiver.ended,
+                   static_cast<long>(receiver.endCode), receiver.received, count.nTotal);
+            return 1;
+        }
+        largestPool = std::max(largestPool, pool.GetTotalCount());
+
+        // Fast mode: every kept point's texts, pushed in batches with a draw after each, then a frame.
+        GB_HTRACK track = nullptr;
+        a = Now();
+        MAP_TKInsertTrack(map, &track);
+        int pushed = 0;
+        for (const TrackPointRecord* point : receiver.kept) {
+            MAP_TKPushPoint(track, FormatGpsLongitude(point->gps).GetString(),
+                            FormatGpsLatitude(point->gps).GetString());
+            if (++pushed % kBatch == 0)
+                MAP_TKDrawPoint(track);
+        }
+        MAP_TKDrawPoint(track);
+        SendMessageW(mapWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(frame), PRF_CLIENT);
+        draw.push_back(Now() - a);
+        MAP_TKDeleteTrack(track);
+        printf("round %d: %d received, %zu kept\n", round + 1, receiver.received, receiver.kept.size());
+        for (TrackPointRecord* point : receiver.kept)
+            pool.GiveBack(point);
+        receiver.kept.clear();
+    }
+    printf("%d rounds of %d points; min / median / max\n", rounds, kPoints);
+    Row("100,000 posts taken (reference)", reference, 0);
+    Row("query: every point received and kept", receive, kReceiveGoalMs);
+    Row("fast mode: the whole line drawn", draw, kDrawGoalMs);
+    printf("point pool: %d buffers at most (%.1f MB), %d after the rounds\n", largestPool,
+           largestPool * sizeof(TrackPointRecord) / 1048576.0, pool.GetTotalCount());
+    PROCESS_MEMORY_COUNTERS memory = {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    printf("peak working set: %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
+    query.Close();
+    DestroyWindow(window);
+    MAP_FreeMap(map);
+    MAP_UnInitialize();
+    FakeLoggedIn::Stop(platform);
+    return 0;
+}
