@@ -929,8 +929,12 @@ void CFakePlatform::OnDownload(uint8_t type, uint16_t command, std::function<voi
             if (r != m_refusals.end())
                 refusal = r->second;
         }
-        if (hold)
-            c.HoldUntil(hold);
+        if (hold && !c.HoldUntil(hold)) {
+            if (WaitForSingleObject(c.StopEvent(), 0) != WAIT_OBJECT_0)
+                Write("held request " + Numbers(static_cast<uint8_t>(key >> 16), static_cast<uint16_t>(key)) +
+                      " given up by the client");
+            return;
+        }
         if (refusal) {
             Write("refused with " + std::to_string(refusal));
             c.Answer(refusal);
