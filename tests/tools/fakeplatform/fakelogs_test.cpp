@@ -480,15 +480,17 @@ TEST_F(FakeLogs, RefusedAndHeldQueries)
     EXPECT_EQ(held.Total(), 48u);
 }
 
-TEST_F(FakeLogs, TheHostileSwitchSendsUnterminatedTextsAndHugeLengths)
+TEST_F(FakeLogs, TheConsoleSwitchSendsUnterminatedTextsAndHugeLengths)
 {
-    platform->SetHostileLogs(true);
+    std::string said;
+    ASSERT_TRUE(platform->Command("logs hostile", said));
+    EXPECT_EQ(said, "");
     Answer alarms, users, data, volts;
     Run(alarms, kAlarms, three, {}, Day(14), Day(14, 23, 59, 59), 0, 21);
     Run(users, kUserLog, {}, {1}, Day(14), Day(14, 23, 59, 59), 0, 21);
     Run(data, kTransparent, three, {}, Day(14), Day(14, 23, 59, 59), 0, 21, 0);
     Run(volts, kTransparent, three, {}, Day(14), Day(14, 23, 59, 59), 0, 21, 1);
-    platform->SetHostileLogs(false);
+    ASSERT_TRUE(platform->Command("logs normal", said));
     EXPECT_TRUE(Logged("hostile"));
     for (Answer* a : {&alarms, &users, &data, &volts}) {
         EXPECT_EQ(a->messages, (std::vector<std::pair<int, int>>{{3, 0}}));
