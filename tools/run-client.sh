@@ -717,3 +717,17 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
 fi
+
+# The bus management page (rfid.png): display flag 12 adds the Bus management tab, which shows the RFID
+# panel (cardtrace.dll, red) in page 7. The top bar centres its tabs: the three of the main run put the
+# record tab at 654, so the four of this run (video, record, bus management, other) put bus management
+# at 721.
+if command -v xdotool >/dev/null; then
+  if start_run 3,12; then
+    xdotool mousemove 721 24 click 1
+    sleep 2
+    screenshot rfid
+    xdotool mousemove 700 600
+  fi
+  end_run
+fi
