@@ -85,6 +85,7 @@ BOOL CDlgReport::OnInitDialog()
     }
     SetupColumns();
     m_editPage.LimitText(5);
+    ShowPageNumber(m_nCurrentPage);
     m_bLayoutReady = TRUE;
     return TRUE;
 }
