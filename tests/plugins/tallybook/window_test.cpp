@@ -74,7 +74,7 @@ TEST_F(ReportWindow, PagingControlsFromTheMiddleOfTheListArea)
     const int base = (1000 - 255) / 2;
     const struct {
         int id, x, y, cx, cy;
-    } places[] = {{IDC_REPORT_FIRST, base + 85, 445, 40, 18}, {IDC_REPORT_PREV, base + 130, 445, 40, 18},
+    } places[] = {{IDC_REPORT_FIRST, base + 85, 445, 40, 18},  {IDC_REPORT_PREV, base + 130, 445, 40, 18},
                   {IDC_REPORT_NEXT, base + 175, 445, 40, 18},  {IDC_REPORT_LAST, base + 220, 445, 40, 18},
                   {IDC_REPORT_PAGES, base + 265, 445, 55, 18}, {IDC_REPORT_PAGE, base + 325, 442, 40, 22},
                   {IDC_REPORT_JUMP, base + 370, 442, 40, 22}};
@@ -125,8 +125,9 @@ TEST_F(ReportWindow, AQueryThatFindsNoServerShowsItsFailure)
 {
     m_report->QueryAlarmLog(SYSTEMTIME{}, SYSTEMTIME{}, 0, 21, 0);
     ASSERT_TRUE(PumpUntil([&] { return Text(m_report->m_hWnd, IDC_REPORT_PAGES).rfind(L"查询失败 ", 0) == 0; }))
-        << "5017 shows " << std::string(Text(m_report->m_hWnd, IDC_REPORT_PAGES).begin(),
-                                        Text(m_report->m_hWnd, IDC_REPORT_PAGES).end());
+        << "5017 shows "
+        << std::string(Text(m_report->m_hWnd, IDC_REPORT_PAGES).begin(),
+                       Text(m_report->m_hWnd, IDC_REPORT_PAGES).end());
 }
 
 TEST_F(ReportWindow, RowsOfEveryListWithDeviceNames)
@@ -234,7 +235,8 @@ TEST_F(ReportWindow, SearchPanelKindsAndTimes)
                               {IDC_SEARCH_TRANSPARENT, 0, 2},
                               {IDC_SEARCH_VOLTAGE, 0, 3}};
     for (const KindCase& c : cases) {
-        for (int id : {IDC_SEARCH_LOG, IDC_SEARCH_TRANSPARENT, IDC_SEARCH_VOLTAGE, IDC_SEARCH_USERLOG, IDC_SEARCH_ALARMLOG})
+        for (int id :
+             {IDC_SEARCH_LOG, IDC_SEARCH_TRANSPARENT, IDC_SEARCH_VOLTAGE, IDC_SEARCH_USERLOG, IDC_SEARCH_ALARMLOG})
             ::CheckDlgButton(hwnd, id, BST_UNCHECKED);
         ::CheckDlgButton(hwnd, c.radio, BST_CHECKED);
         if (c.logType)
@@ -265,7 +267,9 @@ TEST_F(ReportWindow, SearchPanelKindsAndTimes)
     const struct {
         int id;
         SYSTEMTIME* value;
-    } pickers[] = {{IDC_SEARCH_BEGIN_DATE, &date1}, {IDC_SEARCH_END_DATE, &date2}, {IDC_SEARCH_BEGIN_TIME, &time1},
+    } pickers[] = {{IDC_SEARCH_BEGIN_DATE, &date1},
+                   {IDC_SEARCH_END_DATE, &date2},
+                   {IDC_SEARCH_BEGIN_TIME, &time1},
                    {IDC_SEARCH_END_TIME, &time2}};
     for (const auto& picker : pickers)
         ::SendMessageW(::GetDlgItem(hwnd, picker.id), DTM_SETSYSTEMTIME, GDT_VALID,
