@@ -5,6 +5,7 @@
 #include "cdatetimectrl.h"
 #include "dlgsearchoption.h"
 #include "reportlayout.h"
+#include "reportpickers.h"
 #include "reportrowtext.h"
 #include "tallybookres.h"
 
@@ -20,17 +21,6 @@ QueryTime ToQueryTime(const SYSTEMTIME& time)
     QueryTime value = {};
     memcpy(&value, &time, sizeof(value));
     return value;
-}
-
-SYSTEMTIME Today(int hour, int minute, int second)
-{
-    SYSTEMTIME time = {};
-    GetLocalTime(&time);
-    time.wHour = static_cast<WORD>(hour);
-    time.wMinute = static_cast<WORD>(minute);
-    time.wSecond = static_cast<WORD>(second);
-    time.wMilliseconds = 0;
-    return time;
 }
 
 CString Number(long long value)
@@ -77,12 +67,8 @@ BOOL CDlgReport::OnInitDialog()
                     {IDC_REPORT_END_DATE, L"yyy-MM-dd", 23, 59, 59},
                     {IDC_REPORT_BEGIN_TIME, L"HH:mm:ss", 0, 0, 0},
                     {IDC_REPORT_END_TIME, L"HH:mm:ss", 23, 59, 59}};
-    for (const auto& picker : pickers) {
-        HWND hwnd = ::GetDlgItem(m_hWnd, picker.id);
-        SYSTEMTIME time = Today(picker.hour, picker.minute, picker.second);
-        ::SendMessageW(hwnd, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(picker.format));
-        ::SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-    }
+    for (const auto& picker : pickers)
+        SetTodayPicker(::GetDlgItem(m_hWnd, picker.id), picker.format, picker.hour, picker.minute, picker.second);
     SetupColumns();
     m_editPage.LimitText(5);
     ShowPageNumber(m_nCurrentPage);

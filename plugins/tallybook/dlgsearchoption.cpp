@@ -4,6 +4,7 @@
 #include "dlgreport.h"
 #include "dlgserachuser.h"
 #include "reportlayout.h"
+#include "reportpickers.h"
 #include "tallybookres.h"
 
 namespace {
@@ -19,12 +20,6 @@ void RunChooser(CDlgSearchOption* panel, int mode)
 
 CDlgSearchOption::ChooserRunner g_pfnChooser = &RunChooser;
 
-void ReadPicker(HWND picker, SYSTEMTIME& time)
-{
-    SYSTEMTIME value = {};
-    if (::SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&value)) == GDT_VALID)
-        time = value;
-}
 }  // namespace
 
 void CDlgSearchOption::SetChooserRunner(ChooserRunner runner) { g_pfnChooser = runner ? runner : &RunChooser; }
@@ -50,26 +45,16 @@ BOOL CDlgSearchOption::OnInitDialog()
         m_comboAlarmType.SetItemData(m_comboAlarmType.AddString(type.text), static_cast<DWORD_PTR>(type.type));
     m_comboAlarmType.SetCurSel(0);
     m_comboAlarmType.EnableWindow(FALSE);
-    SYSTEMTIME now = {};
-    GetLocalTime(&now);
     const struct {
         int id;
         LPCWSTR format;
-        WORD hour, minute, second;
+        int hour, minute, second;
     } pickers[4] = {{IDC_SEARCH_BEGIN_DATE, L"yyy-MM-dd", 0, 0, 0},
                     {IDC_SEARCH_END_DATE, L"yyy-MM-dd", 0, 0, 0},
                     {IDC_SEARCH_BEGIN_TIME, L"HH:mm:ss", 0, 0, 0},
                     {IDC_SEARCH_END_TIME, L"HH:mm:ss", 23, 59, 59}};
-    for (const auto& picker : pickers) {
-        SYSTEMTIME time = now;
-        time.wHour = picker.hour;
-        time.wMinute = picker.minute;
-        time.wSecond = picker.second;
-        time.wMilliseconds = 0;
-        HWND hwnd = ::GetDlgItem(m_hWnd, picker.id);
-        ::SendMessageW(hwnd, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(picker.format));
-        ::SendMessageW(hwnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
-    }
+    for (const auto& picker : pickers)
+        SetTodayPicker(::GetDlgItem(m_hWnd, picker.id), picker.format, picker.hour, picker.minute, picker.second);
     CheckDlgButton(IDC_SEARCH_LOG, BST_CHECKED);
     CheckDlgButton(IDC_SEARCH_USERLOG, BST_CHECKED);
     SetChooserCaptions(true);
@@ -99,25 +84,10 @@ int CDlgSearchOption::GetQueryKind() const
 void CDlgSearchOption::GetTimeRange(SYSTEMTIME& begin, SYSTEMTIME& end) const
 {
     // The pickers' own values: their text depends on the system's calendar settings.
-    SYSTEMTIME beginDate = {}, endDate = {}, beginTime = {}, endTime = {};
-    ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_DATE), beginDate);
-    ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_DATE), endDate);
-    ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_TIME), beginTime);
-    ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_TIME), endTime);
-    begin = {};
-    begin.wYear = beginDate.wYear;
-    begin.wMonth = beginDate.wMonth;
-    begin.wDay = beginDate.wDay;
-    begin.wHour = beginTime.wHour;
-    begin.wMinute = beginTime.wMinute;
-    begin.wSecond = beginTime.wSecond;
-    end = {};
-    end.wYear = endDate.wYear;
-    end.wMonth = endDate.wMonth;
-    end.wDay = endDate.wDay;
-    end.wHour = endTime.wHour;
-    end.wMinute = endTime.wMinute;
-    end.wSecond = endTime.wSecond;
+    begin = JoinDateAndTime(ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_DATE)),
+                            ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_TIME)));
+    end = JoinDateAndTime(ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_DATE)),
+                          ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_TIME)));
 }
 
 std::vector<CSearchEntry> CDlgSearchOption::ReadChosenEntries() const

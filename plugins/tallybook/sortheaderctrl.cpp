@@ -1,5 +1,7 @@
 #include "sortheaderctrl.h"
+#include "buffereddc.h"
 #include "cdc.h"
+#include "cpaintdc.h"
 #include "globalfont.h"
 #include "uidraw.h"
 
@@ -22,19 +24,11 @@ BOOL CSortHeaderCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CSortHeaderCtrl::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC screen = ::BeginPaint(m_hWnd, &ps);
+    CPaintDC screen(this);
     RECT client = {};
     ::GetClientRect(m_hWnd, &client);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-    PaintHeader(memory);
-    ::BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::EndPaint(m_hWnd, &ps);
+    CBufferedDC buffer(&screen, client);
+    PaintHeader(buffer.GetSafeHdc());
 }
 
 void CSortHeaderCtrl::PaintHeader(HDC hdc)
