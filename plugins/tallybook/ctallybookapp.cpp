@@ -43,7 +43,8 @@ CDlgReport* CtallybookApp::OpenReport(HWND parent)
     }
     m_setReports.insert(report);
     m_pCurrent = report;
-    report->ShowWindow(SW_SHOW);
+    // Above the host's own children (its frame covers the whole host).
+    ::SetWindowPos(report->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     return report;
 }
 

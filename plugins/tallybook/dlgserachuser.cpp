@@ -74,6 +74,14 @@ void CALLBACK CDlgSerachUser::UserListCallback(int kind, intptr_t value, void* u
 
 BOOL CDlgSerachUser::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (message == WM_SEARCH_USER_SPACE) {
+        if (HTREEITEM item = m_tree.GetSelectedItem()) {
+            CTreeCheckView view{m_tree};
+            PropagateCheck(view, item, view.GetCheck(item));
+        }
+        *pResult = 0;
+        return TRUE;
+    }
     if (message != WM_SEARCH_USER_RECORD)
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     GPSUserInfo* copy = reinterpret_cast<GPSUserInfo*>(wParam);
@@ -110,6 +118,11 @@ BOOL CDlgSerachUser::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             delete reinterpret_cast<TreeItemRecord*>(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemOld.lParam);
             *pResult = 0;
             return TRUE;
+        }
+        if (header->code == TVN_KEYDOWN && reinterpret_cast<NMTVKEYDOWN*>(lParam)->wVKey == VK_SPACE) {
+            // The control flips the selected item's box after this notice; the rule follows it then.
+            ::PostMessageW(m_hWnd, WM_SEARCH_USER_SPACE, 0, 0);
+            return CDialog::OnNotify(wParam, lParam, pResult);
         }
         if (header->code == NM_CLICK) {
             TVHITTESTINFO hit = {};

@@ -11,7 +11,7 @@ class CDlgSearchOption;
 // list 5021 with the checked ones.
 class CDlgSerachUser : public CDialog {
 public:
-    enum { WM_SEARCH_USER_RECORD = WM_USER + 4102 };
+    enum { WM_SEARCH_USER_RECORD = WM_USER + 4102, WM_SEARCH_USER_SPACE = WM_USER + 4103 };
 
     CDlgSerachUser(CDlgSearchOption* pPanel, int mode);
     ~CDlgSerachUser() override;
