@@ -385,3 +385,26 @@ TEST(ReportApp, ClosingAnotherWindowKeepsTheCurrentOne)
     ::DestroyWindow(parent);
 }
 }  // namespace
+
+namespace {
+COLORREF ErasedPixel(HWND window, int x, int y)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 1100, 700);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    const COLORREF pixel = ::GetPixel(memory, x, y);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+TEST_F(ReportWindow, WhiteBehindTheListsAndBlueGreyBehindThePanel)
+{
+    EXPECT_EQ(ErasedPixel(m_report->m_hWnd, 600, 560), RGB(255, 255, 255));
+    EXPECT_EQ(ErasedPixel(m_report->GetSearchPanel()->m_hWnd, 100, 560), RGB(222, 227, 233));
+}
+}  // namespace
