@@ -140,7 +140,8 @@ void CDlgReport::LayoutWindow()
     ::GetClientRect(parent, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    ::MoveWindow(m_hWnd, 0, 0, width, height, TRUE);
+    // Above the host's own children, whatever they were given since.
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, width, height, 0);
     const CReportLayout layout = CReportLayout::Compute(width, height);
     const RECT& place = layout.rcList;
     for (int id : kListIds)
