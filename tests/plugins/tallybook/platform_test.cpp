@@ -9,6 +9,8 @@
 #include <vector>
 #include "ctallybookapp.h"
 #include "dlgreport.h"
+#include "dlgsearchoption.h"
+#include "dlgserachuser.h"
 #include "fakelogs.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
@@ -272,5 +274,33 @@ TEST_F(ReportOverPlatform, HostileRowsAreCutAndShown)
     CXListCtrl& data = m_report->GetList(CDlgReport::KindTransparent);
     for (int row = 0; row < data.GetItemCount(); ++row)
         EXPECT_LE(data.GetItemText(row, 2).GetLength(), 10164 * 3) << row;
+}
+TEST_F(ReportOverPlatform, TheChooserOfUsersDownloadsThemAndFillsTheList)
+{
+    CDlgSearchOption* panel = m_report->GetSearchPanel();
+    CDlgSerachUser chooser(panel, 0);
+    ASSERT_TRUE(chooser.Create(IDD_SEARCH_USER, panel));
+    CTreeCtrl& tree = chooser.GetTree();
+    const HTREEITEM root = chooser.GetRootItem();
+    EXPECT_STREQ(tree.GetItemText(root).GetString(), L"所有用户");
+    auto children = [&] {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetChildItem(root); item; item = tree.GetNextSiblingItem(item))
+            items.push_back(item);
+        return items;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return children().size() == 6; }));
+    EXPECT_TRUE(LogHas(m_platform, "download userlist (6/52)"));
+    // The third user's name is GBK on the wire.
+    EXPECT_STREQ(tree.GetItemText(children()[2]).GetString(), L"调度员");
+    chooser.OnClickTree(children()[1]);
+    chooser.OnClickTree(children()[2]);
+    ::SendMessageW(chooser.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    CComboBox& chosen = panel->GetChosenList();
+    ASSERT_EQ(chosen.GetCount(), 2);
+    EXPECT_EQ(chosen.GetItemData(0), 2u);
+    EXPECT_EQ(chosen.GetItemData(1), 3u);
+    if (chooser.m_hWnd)
+        chooser.DestroyWindow();
 }
 }  // namespace
