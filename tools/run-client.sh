@@ -731,3 +731,39 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
 fi
+
+# The report page (reports.png): feature bit 0 of Versions.ini loads the report plug-in, display flag 11
+# offers its page as the View menu's third entry from the end. On the search panel (at the page's left
+# edge) the alarm log, its chooser run by keyboard (the root checked: every terminal), a search over
+# today, then the last page by its link under the list.
+if command -v xdotool >/dev/null; then
+  versions=$build/bin/Versions.ini
+  cp "$versions" "$versions.keep"
+  printf '[VERSIONS]\r\nClient=1\r\n' >"$versions"
+  if start_run 3,11; then
+    open_menu view
+    xdotool key Up Up Up Return
+    sleep 3
+    xdotool mousemove 131 316 click 1
+    sleep 1
+    xdotool mousemove 183 135 click 1
+    sleep 2
+    xdotool key Home space
+    sleep 1
+    xdotool key Return
+    sleep 1
+    xdotool mousemove 183 407 click 1
+    if wait_until 20 since_mark '^alarm log of .* start row 0,'; then
+      sleep 2
+      xdotool mousemove 754 520 click 1
+      wait_until 20 since_mark '^alarm log of .* start row [1-9]' ||
+        echo "the report's last page was not asked for: see $build/fakeplatform.log" >&2
+      sleep 3
+      screenshot reports
+    else
+      echo "the report page asked for no alarm log: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+  mv "$versions.keep" "$versions"
+fi

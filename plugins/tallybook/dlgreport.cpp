@@ -1,0 +1,591 @@
+// Fixed texts are the platform's own, written here in UTF-8.
+#include "dlgreport.h"
+#include <stdlib.h>
+#include <string.h>
+#include "cdatetimectrl.h"
+#include "dlgsearchoption.h"
+#include "reportlayout.h"
+#include "reportpickers.h"
+#include "reportrowtext.h"
+#include "tallybookres.h"
+
+namespace {
+const int kListIds[3] = {IDC_REPORT_USERLOG_LIST, IDC_REPORT_ALARM_LIST, IDC_REPORT_TRANSPARENT_LIST};
+// Hot links by number: 1 previous, 2 next, 3 first, 4 last.
+const int kLinkIds[4] = {IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_FIRST, IDC_REPORT_LAST};
+const DWORD kGuardWait = 10000;
+
+QueryTime ToQueryTime(const SYSTEMTIME& time)
+{
+    static_assert(sizeof(QueryTime) == sizeof(SYSTEMTIME), "a query time is a SYSTEMTIME");
+    QueryTime value = {};
+    memcpy(&value, &time, sizeof(value));
+    return value;
+}
+
+CString Number(long long value)
+{
+    wchar_t text[24] = {};
+    _snwprintf(text, 23, L"%lld", value);
+    return text;
+}
+}  // namespace
+
+CDlgReport::CDlgReport()
+    : m_nQueryKind(KindUserLog), m_nTotalRows(0), m_nPageCount(0), m_nCurrentPage(1), m_stBegin(), m_stEnd(),
+      m_nAlarmType(0), m_hQuery(), m_nGeneration(), m_hGuard(CreateEventW(nullptr, FALSE, TRUE, nullptr)),
+      m_nHotLink(0), m_bLayoutReady(FALSE), m_pSearchPanel(nullptr), m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
+{
+}
+
+CDlgReport::~CDlgReport()
+{
+    CloseQueries();
+    delete m_pSearchPanel;
+    if (m_hGuard)
+        CloseHandle(m_hGuard);
+    DeleteObject(m_hWhite);
+}
+
+BOOL CDlgReport::Create(CWnd* pParent) { return CDialog::Create(IDD_REPORT, pParent); }
+
+BOOL CDlgReport::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_listTransparent.SubclassDlgItem(IDC_REPORT_TRANSPARENT_LIST, this);
+    m_listUserLog.SubclassDlgItem(IDC_REPORT_USERLOG_LIST, this);
+    m_listAlarm.SubclassDlgItem(IDC_REPORT_ALARM_LIST, this);
+    m_editPage.SubclassDlgItem(IDC_REPORT_PAGE, this);
+    m_pSearchPanel = new CDlgSearchOption(this);
+    if (!m_pSearchPanel->Create(IDD_SEARCH_OPTION, this))
+        return FALSE;
+    const struct {
+        int id;
+        LPCWSTR format;
+        int hour, minute, second;
+    } pickers[4] = {{IDC_REPORT_BEGIN_DATE, L"yyy-MM-dd", 0, 0, 0},
+                    {IDC_REPORT_END_DATE, L"yyy-MM-dd", 23, 59, 59},
+                    {IDC_REPORT_BEGIN_TIME, L"HH:mm:ss", 0, 0, 0},
+                    {IDC_REPORT_END_TIME, L"HH:mm:ss", 23, 59, 59}};
+    for (const auto& picker : pickers)
+        SetTodayPicker(::GetDlgItem(m_hWnd, picker.id), picker.format, picker.hour, picker.minute, picker.second);
+    SetupColumns();
+    m_editPage.LimitText(5);
+    ShowPageNumber(m_nCurrentPage);
+    m_bLayoutReady = TRUE;
+    return TRUE;
+}
+
+void CDlgReport::SetupColumns()
+{
+    RECT client = {};
+    m_listTransparent.GetClientRect(&client);
+    const int third = client.right / 3 - 10;
+    const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
+    for (CXListCtrl* list : {&m_listTransparent, &m_listUserLog, &m_listAlarm})
+        list->SetExtendedStyle(list->GetExtendedStyle() | styles);
+    for (LPCWSTR title : {L"设备名称", L"时间", L"透传信息"})
+        m_listTransparent.InsertColumn(m_listTransparent.m_wndHeader.GetItemCount(), title, LVCFMT_LEFT, third);
+    const struct {
+        LPCWSTR title;
+        int width;
+    } userColumns[5] = {{L"用户名", 80}, {L"时间", 80}, {L"操作", 80}, {L"日志内容", 140}, {L"设备名称", 60}};
+    for (int i = 0; i < 5; ++i)
+        m_listUserLog.InsertColumn(i, userColumns[i].title, LVCFMT_LEFT, userColumns[i].width);
+    const int alarmWidth = (third / 4 - 10) / 5 - 10;
+    int column = 0;
+    for (LPCWSTR title : {L"序号", L"设备名称", L"报警时间", L"类型", L"状态"})
+        m_listAlarm.InsertColumn(column++, title, LVCFMT_LEFT, alarmWidth);
+}
+
+CXListCtrl& CDlgReport::GetList(int kind)
+{
+    if (kind == KindUserLog)
+        return m_listUserLog;
+    if (kind == KindAlarmLog)
+        return m_listAlarm;
+    return m_listTransparent;
+}
+
+void CDlgReport::SetDevList(const GPSDevInfo* records, int count)
+{
+    m_vecDevices.clear();
+    if (records && count > 0)
+        m_vecDevices.assign(records, records + count);
+}
+
+CString CDlgReport::FindDeviceName(const char* idno, size_t size) const
+{
+    const size_t length = strnlen(idno, size);
+    for (const GPSDevInfo& device : m_vecDevices) {
+        if (strnlen(device.szIDNO, sizeof(device.szIDNO)) == length && memcmp(device.szIDNO, idno, length) == 0)
+            return WireText(device.szName, sizeof(device.szName));
+    }
+    return CString();
+}
+
+void CDlgReport::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (m_pSearchPanel && m_pSearchPanel->m_hWnd) {
+        ::MoveWindow(m_pSearchPanel->m_hWnd, 0, 0, 245, cy, TRUE);
+        m_pSearchPanel->ShowWindow(SW_SHOW);
+    }
+}
+
+void CDlgReport::LayoutWindow()
+{
+    HWND parent = ::GetParent(m_hWnd);
+    RECT client = {};
+    ::GetClientRect(parent, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    // Above the host's own children, whatever they were given since.
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, width, height, 0);
+    const CReportLayout layout = CReportLayout::Compute(width, height);
+    const RECT& place = layout.rcList;
+    for (int id : kListIds)
+        ::MoveWindow(::GetDlgItem(m_hWnd, id), place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, TRUE);
+    const int listWidth = place.right - place.left;
+    RECT transparentClient = {};
+    m_listTransparent.GetClientRect(&transparentClient);
+    const std::vector<int> transparent = m_nQueryKind == KindTransparent
+                                             ? CReportLayout::TransparentWidths(transparentClient.right)
+                                             : CReportLayout::EvenWidths(listWidth, 3);
+    for (int i = 0; i < 3; ++i)
+        m_listTransparent.SendMessage(LVM_SETCOLUMNWIDTH, i, transparent[i]);
+    for (CXListCtrl* list : {&m_listUserLog, &m_listAlarm}) {
+        const std::vector<int> widths = CReportLayout::EvenWidths(listWidth, 5);
+        for (int i = 0; i < 5; ++i)
+            list->SendMessage(LVM_SETCOLUMNWIDTH, i, widths[i]);
+    }
+    if (m_bLayoutReady) {
+        for (int i = 0; i < 7; ++i) {
+            const RECT& r = layout.rcPaging[i];
+            ::MoveWindow(::GetDlgItem(m_hWnd, CReportLayout::kPagingIds[i]), r.left, r.top, r.right - r.left,
+                         r.bottom - r.top, TRUE);
+        }
+    }
+    const int shown = m_nQueryKind == KindUserLog ? 0 : (m_nQueryKind == KindAlarmLog ? 1 : 2);
+    for (int i = 0; i < 3; ++i)
+        ::ShowWindow(::GetDlgItem(m_hWnd, kListIds[i]), i == shown ? SW_SHOW : SW_HIDE);
+    ::InvalidateRect(parent, nullptr, TRUE);
+}
+
+void CDlgReport::ShowPageNumber(int page) { SetDlgItemText(IDC_REPORT_PAGE, Number(page)); }
+
+void CDlgReport::GoToPage(int page)
+{
+    if (page < 1 || page > m_nPageCount)
+        return;
+    const int startRow = RowsPerPage * (page - 1);
+    if (m_nQueryKind == KindUserLog)
+        QueryUserLog(m_stBegin, m_stEnd, startRow, RowsPerPage);
+    else if (m_nQueryKind == KindAlarmLog)
+        QueryAlarmLog(m_stBegin, m_stEnd, startRow, RowsPerPage, m_nAlarmType);
+    else
+        QueryTransparent(m_stBegin, m_stEnd, startRow, RowsPerPage);
+    m_nCurrentPage = page;
+    ShowPageNumber(page);
+}
+
+void CDlgReport::SetPageCount(int pages)
+{
+    m_nPageCount = pages;
+    wchar_t text[40] = {};
+    _snwprintf(text, 39, L"总 %d 页", pages);
+    SetDlgItemText(IDC_REPORT_PAGES, text);
+}
+
+void CDlgReport::OnCountMessage(uint32_t total)
+{
+    m_nTotalRows = total;
+    SetPageCount(ReportPageCount(total));
+}
+
+void CDlgReport::OnQueryFailed(int code)
+{
+    wchar_t text[48] = {};
+    _snwprintf(text, 47, L"查询失败 %d", code);
+    SetDlgItemText(IDC_REPORT_PAGES, text);
+}
+
+// ---- starting a page --------------------------------------------------------------------------
+
+void CDlgReport::CloseFamily(int family)
+{
+    LINKDESK_HANDLE handle = m_hQuery[family];
+    m_hQuery[family] = nullptr;
+    if (handle) {
+        if (family == FamilyTransparent) {
+            LINKDESK_TPStopTransPort(handle);
+            LINKDESK_TPCloseTransPort(handle);
+        } else if (family == FamilyUserLog) {
+            LINKDESK_CloseUsrLogQuery(handle);
+        } else {
+            LINKDESK_CloseAlarmQuery(handle);
+        }
+    }
+    // Closing waited for the query's worker: nothing of it is posted from now on, and what it posted
+    // before carries the old generation.
+    m_ids[family].Release();
+    m_nGeneration[family].fetch_add(1);
+}
+
+void CDlgReport::CloseQueries()
+{
+    for (int family = 0; family < FamilyCount; ++family)
+        CloseFamily(family);
+}
+
+void CDlgReport::BeginStart(int family, CXListCtrl& list)
+{
+    if (m_hGuard)
+        WaitForSingleObject(m_hGuard, kGuardWait);
+    if (list.m_hWnd)
+        list.DeleteAllItems();
+    // A start while the previous page still runs replaces it: its rows never reach the new list.
+    CloseFamily(family);
+}
+
+void CDlgReport::EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end)
+{
+    m_stBegin = begin;
+    m_stEnd = end;
+    m_nCurrentPage = 1;
+    if (m_hGuard)
+        SetEvent(m_hGuard);
+    if (m_hWnd)
+        ShowPageNumber(1);
+}
+
+std::vector<uint8_t> CDlgReport::DeviceSlots() const
+{
+    std::vector<uint8_t> slots(m_vecEntries.size() * 32, 0);
+    for (size_t i = 0; i < m_vecEntries.size(); ++i)
+        memcpy(&slots[i * 32], m_vecEntries[i].strDevIdno.c_str(),
+               std::min<size_t>(31, m_vecEntries[i].strDevIdno.size()));
+    return slots;
+}
+
+void CDlgReport::QueryUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
+{
+    BeginStart(FamilyUserLog, m_listUserLog);
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_OpenUsrLogQueryEx(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyUserLog] = handle;
+        LINKDESK_SetUsrLogMsgCB(handle, this, &UserLogStatusCallback);
+        LINKDESK_SetUsrLogDataCB(handle, this, &UserLogRowCallback);
+        LINKDESK_SetUsrLogCountCB(handle, this, &UserLogCountCallback);
+        std::vector<uint8_t> bytes(m_vecEntries.size() * sizeof(uint32_t));
+        for (size_t i = 0; i < m_vecEntries.size(); ++i)
+            memcpy(&bytes[i * 4], &m_vecEntries[i].nUserId, 4);
+        const uint8_t* ids = m_ids[FamilyUserLog].Put(std::move(bytes));
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_StartUsrLogQuery(handle, reinterpret_cast<const uint32_t*>(ids), static_cast<int>(m_vecEntries.size()),
+                                  &from, &to);
+    }
+    m_nQueryKind = KindUserLog;
+    EndStart(begin, end);
+}
+
+void CDlgReport::QueryAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
+                               int alarmType)
+{
+    BeginStart(FamilyAlarm, m_listAlarm);
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_OpenAlarmQuery(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyAlarm] = handle;
+        LINKDESK_SetAlarmQueryMsgCB(handle, this, &AlarmStatusCallback);
+        LINKDESK_SetAlarmQueryDataCB(handle, this, &AlarmRowCallback);
+        LINKDESK_SetAlarmQueryCountCB(handle, this, &AlarmCountCallback);
+        const uint8_t* ids = m_ids[FamilyAlarm].Put(DeviceSlots());
+        const uint32_t type = static_cast<uint32_t>(alarmType);
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_StartAlarmQuery(handle, reinterpret_cast<const char*>(ids), static_cast<int>(m_vecEntries.size()),
+                                 alarmType != 0 ? &type : nullptr, alarmType != 0 ? 1 : 0, &from, &to);
+    }
+    m_nQueryKind = KindAlarmLog;
+    EndStart(begin, end);
+}
+
+void CDlgReport::QueryTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
+{
+    BeginStart(FamilyTransparent, m_listTransparent);
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_TPOpenTransPortData(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyTransparent] = handle;
+        LINKDESK_TPSetTransPortMsgCB(handle, this, &TransparentStatusCallback);
+        LINKDESK_TPSetTransPortDataCB(handle, this, &TransparentRowCallback);
+        LINKDESK_TPSetTransPortDataCountCB(handle, this, &TransparentCountCallback);
+        const uint8_t* ids = m_ids[FamilyTransparent].Put(DeviceSlots());
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_TPStartTransPort(handle, reinterpret_cast<const char*>(ids), static_cast<int>(m_vecEntries.size()),
+                                  m_nQueryKind == KindVoltage ? 1 : 0, &from, &to);
+    }
+    EndStart(begin, end);
+}
+
+// ---- results ------------------------------------------------------------------------------------
+
+CDlgReport::CPostedCopy* CDlgReport::MakeCopy(int family, uint32_t generation, const void* data, size_t size)
+{
+    CPostedCopy* copy = static_cast<CPostedCopy*>(malloc(offsetof(CPostedCopy, data) + size + 1));
+    if (!copy)
+        return nullptr;
+    copy->nFamily = static_cast<uint32_t>(family);
+    copy->nGeneration = generation;
+    copy->nSize = static_cast<uint32_t>(size);
+    copy->nCode = 0;
+    if (size)
+        memcpy(copy->data, data, size);
+    copy->data[size] = 0;
+    return copy;
+}
+
+void CDlgReport::PostCopy(int family, UINT message, const void* data, size_t size, LPARAM lParam, int code)
+{
+    CPostedCopy* copy = MakeCopy(family, m_nGeneration[family].load(), data, size);
+    if (!copy)
+        return;
+    copy->nCode = code;
+    if (!::PostMessageW(m_hWnd, message, reinterpret_cast<WPARAM>(copy), lParam))
+        free(copy);
+}
+
+bool CDlgReport::IsCurrent(const CPostedCopy* copy) const
+{
+    return copy->nFamily < FamilyCount && copy->nGeneration == m_nGeneration[copy->nFamily].load();
+}
+
+void CDlgReport::QueryStatusCallback(int family, int kind, int code)
+{
+    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "失败 \n" : (kind == LINKDESK_QUERY_END ? "成功 \n" : ""));
+    m_ids[family].Release();
+    if (kind == LINKDESK_QUERY_FAILED)
+        PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);
+}
+
+void CALLBACK CDlgReport::UserLogStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyUserLog, kind, code);
+}
+
+void CALLBACK CDlgReport::AlarmStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyAlarm, kind, code);
+}
+
+void CALLBACK CDlgReport::TransparentStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyTransparent, kind, code);
+}
+
+void CALLBACK CDlgReport::UserLogCountCallback(const void* payload, void* user)
+{
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyUserLog, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
+}
+
+void CALLBACK CDlgReport::AlarmCountCallback(const void* payload, void* user)
+{
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyAlarm, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 1);
+}
+
+void CALLBACK CDlgReport::TransparentCountCallback(const void* payload, void* user)
+{
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyTransparent, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
+}
+
+void CALLBACK CDlgReport::UserLogRowCallback(const void* payload, void* user)
+{
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyUserLog, WM_REPORT_USERLOG_ROW, payload, sizeof(UserLogRecord), 0);
+}
+
+void CALLBACK CDlgReport::AlarmRowCallback(const void* payload, void* user)
+{
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyAlarm, WM_REPORT_ALARM_ROW, payload, sizeof(GPSAlarmInfo), 0);
+}
+
+void CALLBACK CDlgReport::TransparentRowCallback(const void* payload, void* user)
+{
+    // The length is the server's: only what one sub-packet can carry is read.
+    TransparentDataRecord head = {};
+    memcpy(&head, payload, sizeof(head));
+    const size_t size = sizeof(head) + TransparentDataLength(head);
+    static_cast<CDlgReport*>(user)->PostCopy(FamilyTransparent, WM_REPORT_TRANSPARENT_ROW, payload, size, 0);
+}
+
+BOOL CDlgReport::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message < WM_REPORT_ALARM_ROW || message > WM_REPORT_QUERY_STATUS)
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    CPostedCopy* copy = reinterpret_cast<CPostedCopy*>(wParam);
+    *pResult = 0;
+    if (!copy)
+        return TRUE;
+    if (IsCurrent(copy)) {
+        switch (message) {
+        case WM_REPORT_ALARM_ROW:
+            if (copy->nSize >= sizeof(GPSAlarmInfo))
+                OnAlarmRow(*reinterpret_cast<const GPSAlarmInfo*>(copy->data));
+            break;
+        case WM_REPORT_COUNT:
+            if (copy->nSize >= sizeof(QueryCountRecord))
+                OnCountMessage(reinterpret_cast<const QueryCountRecord*>(copy->data)->nTotal);
+            break;
+        case WM_REPORT_USERLOG_ROW:
+            if (copy->nSize >= sizeof(UserLogRecord))
+                OnUserLogRow(*reinterpret_cast<const UserLogRecord*>(copy->data));
+            break;
+        case WM_REPORT_TRANSPARENT_ROW:
+            if (copy->nSize >= sizeof(TransparentDataRecord)) {
+                TransparentDataRecord head = {};
+                memcpy(&head, copy->data, sizeof(head));
+                if (copy->nSize - sizeof(head) < TransparentDataLength(head))
+                    head.nLength = copy->nSize - sizeof(head);
+                OnTransparentRow(head, copy->data + sizeof(head));
+            }
+            break;
+        default:
+            OnQueryFailed(copy->nCode);
+            break;
+        }
+    }
+    free(copy);
+    return TRUE;
+}
+
+void CDlgReport::OnAlarmRow(const GPSAlarmInfo& row)
+{
+    const int index = m_listAlarm.GetItemCount();
+    m_listAlarm.InsertItem(index, Number(index + 1));
+    m_listAlarm.SetItemText(index, 1, FindDeviceName(row.szDevIDNO, sizeof(row.szDevIDNO)));
+    m_listAlarm.SetItemText(index, 2, PackedTimeText(row.nAlarmTime));
+    m_listAlarm.SetItemText(index, 3, AlarmKindText(static_cast<int16_t>(row.wAlarmType)));
+    m_listAlarm.SetItemText(index, 4, WireText(reinterpret_cast<const char*>(row.cValues164), sizeof(row.cValues164)));
+}
+
+void CDlgReport::OnUserLogRow(const UserLogRecord& row)
+{
+    CString operation, detail;
+    UserLogText(row, operation, detail);
+    const int index = m_listUserLog.GetItemCount();
+    m_listUserLog.InsertItem(index, Number(static_cast<int32_t>(row.nUserID)));
+    m_listUserLog.SetItemText(index, 1, PackedTimeText(row.nTime));
+    m_listUserLog.SetItemText(index, 2, operation);
+    m_listUserLog.SetItemText(index, 3, detail);
+    m_listUserLog.SetItemText(index, 4, FindDeviceName(row.szDevIDNO, sizeof(row.szDevIDNO)));
+}
+
+void CDlgReport::OnTransparentRow(const TransparentDataRecord& head, const uint8_t* data)
+{
+    const uint32_t length = TransparentDataLength(head);
+    const int index = m_listTransparent.GetItemCount();
+    m_listTransparent.InsertItem(index, FindDeviceName(head.szDevIDNO, sizeof(head.szDevIDNO)));
+    m_listTransparent.SetItemText(index, 1, RowSystemTimeText(head.wTime));
+    m_listTransparent.SetItemText(index, 2,
+                                  m_nQueryKind == KindVoltage ? VoltageText(data, length) : HexBytesText(data, length));
+}
+
+// ---- window -------------------------------------------------------------------------------------
+
+void CDlgReport::OnDestroy()
+{
+    CloseQueries();
+    CDialog::OnDestroy();
+}
+
+BOOL CDlgReport::OnEraseBkgnd(CDC* pDC)
+{
+    RECT client = {};
+    GetClientRect(&client);
+    ::FillRect(pDC->GetSafeHdc(), &client, m_hWhite);
+    return TRUE;
+}
+
+HBRUSH CDlgReport::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_DLG) {
+        ::SetTextColor(pDC->GetSafeHdc(), RGB(0, 0, 0));
+        ::SetBkColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        return m_hWhite;
+    }
+    return CDialog::OnCtlColor(pDC, pWnd, ctlColor);
+}
+
+int CDlgReport::LinkAt(CPoint point) const
+{
+    for (int i = 0; i < 4; ++i) {
+        HWND link = ::GetDlgItem(m_hWnd, kLinkIds[i]);
+        RECT r = {};
+        if (!link || !::GetWindowRect(link, &r))
+            continue;
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return i + 1;
+    }
+    return 0;
+}
+
+void CDlgReport::OnMouseMove(UINT flags, CPoint point)
+{
+    m_nHotLink = LinkAt(point);
+    CDialog::OnMouseMove(flags, point);
+}
+
+BOOL CDlgReport::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
+{
+    if (m_nHotLink != 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return CDialog::OnSetCursor(pWnd, hitTest, message);
+}
+
+void CDlgReport::OnLButtonDown(UINT flags, CPoint point)
+{
+    switch (m_nHotLink) {
+    case 1:
+        GoToPage(m_nCurrentPage - 1);
+        break;
+    case 2:
+        GoToPage(m_nCurrentPage + 1);
+        break;
+    case 3:
+        GoToPage(1);
+        break;
+    case 4:
+        GoToPage(m_nPageCount);
+        break;
+    default:
+        break;
+    }
+    CDialog::OnLButtonDown(flags, point);
+}
+
+BOOL CDlgReport::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_REPORT_PREV:
+        GoToPage(m_nCurrentPage - 1);
+        return TRUE;
+    case IDC_REPORT_NEXT:
+        GoToPage(m_nCurrentPage + 1);
+        return TRUE;
+    case IDC_REPORT_JUMP: {
+        wchar_t text[16] = {};
+        ::GetDlgItemTextW(m_hWnd, IDC_REPORT_PAGE, text, 15);
+        if (text[0])
+            GoToPage(_wtoi(text));
+        return TRUE;
+    }
+    case IDC_REPORT_SEARCH:
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}

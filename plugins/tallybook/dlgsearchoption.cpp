@@ -1,0 +1,227 @@
+// Fixed texts are the platform's own, written here in UTF-8.
+#include "dlgsearchoption.h"
+#include <stdio.h>
+#include "dlgreport.h"
+#include "dlgserachuser.h"
+#include "reportlayout.h"
+#include "reportpickers.h"
+#include "tallybookres.h"
+
+namespace {
+const COLORREF kBack = RGB(222, 227, 233);
+const int kLogOnlyIds[6] = {IDC_SEARCH_LOGTYPE_GROUP,   IDC_SEARCH_USERLOG,   IDC_SEARCH_ALARMLOG,
+                            IDC_SEARCH_ALARMTYPE_GROUP, IDC_SEARCH_ALARMTYPE, IDC_SEARCH_ALARMTYPE_LABEL};
+
+void RunChooser(CDlgSearchOption* panel, int mode)
+{
+    CDlgSerachUser chooser(panel, mode);
+    chooser.DoModal();
+}
+
+CDlgSearchOption::ChooserRunner g_pfnChooser = &RunChooser;
+
+}  // namespace
+
+void CDlgSearchOption::SetChooserRunner(ChooserRunner runner) { g_pfnChooser = runner ? runner : &RunChooser; }
+
+CDlgSearchOption::CDlgSearchOption(CDlgReport* pReport)
+    : CDialog(IDD_SEARCH_OPTION, pReport), m_pReport(pReport), m_hBack(CreateSolidBrush(kBack))
+{
+}
+
+CDlgSearchOption::~CDlgSearchOption() { DeleteObject(m_hBack); }
+
+BOOL CDlgSearchOption::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_comboChosen.SubclassDlgItem(IDC_SEARCH_CHOSEN, this);
+    m_comboAlarmType.SubclassDlgItem(IDC_SEARCH_ALARMTYPE, this);
+    const struct {
+        LPCWSTR text;
+        int type;
+    } types[7] = {{L"所有报警", 0},  {L"设备上线", 17}, {L"设备断线", 67}, {L"IO_1报警", 19},
+                  {L"IO_2报警", 20}, {L"IO_3报警", 21}, {L"IO_4报警", 22}};
+    for (const auto& type : types)
+        m_comboAlarmType.SetItemData(m_comboAlarmType.AddString(type.text), static_cast<DWORD_PTR>(type.type));
+    m_comboAlarmType.SetCurSel(0);
+    m_comboAlarmType.EnableWindow(FALSE);
+    const struct {
+        int id;
+        LPCWSTR format;
+        int hour, minute, second;
+    } pickers[4] = {{IDC_SEARCH_BEGIN_DATE, L"yyy-MM-dd", 0, 0, 0},
+                    {IDC_SEARCH_END_DATE, L"yyy-MM-dd", 0, 0, 0},
+                    {IDC_SEARCH_BEGIN_TIME, L"HH:mm:ss", 0, 0, 0},
+                    {IDC_SEARCH_END_TIME, L"HH:mm:ss", 23, 59, 59}};
+    for (const auto& picker : pickers)
+        SetTodayPicker(::GetDlgItem(m_hWnd, picker.id), picker.format, picker.hour, picker.minute, picker.second);
+    CheckDlgButton(IDC_SEARCH_LOG, BST_CHECKED);
+    CheckDlgButton(IDC_SEARCH_USERLOG, BST_CHECKED);
+    SetChooserCaptions(true);
+    return TRUE;
+}
+
+void CDlgSearchOption::SetChooserCaptions(bool users)
+{
+    LPCWSTR caption = users ? L"选择用户" : L"选择终端";
+    SetDlgItemText(IDC_SEARCH_CHOSEN_GROUP, caption);
+    SetDlgItemText(IDC_SEARCH_CHOOSE, caption);
+}
+
+int CDlgSearchOption::GetChooserMode() const { return GetQueryKind() == CDlgReport::KindUserLog ? 0 : 1; }
+
+int CDlgSearchOption::GetQueryKind() const
+{
+    if (IsDlgButtonChecked(IDC_SEARCH_LOG))
+        return IsDlgButtonChecked(IDC_SEARCH_ALARMLOG) ? CDlgReport::KindAlarmLog : CDlgReport::KindUserLog;
+    if (IsDlgButtonChecked(IDC_SEARCH_TRANSPARENT))
+        return CDlgReport::KindTransparent;
+    if (IsDlgButtonChecked(IDC_SEARCH_VOLTAGE))
+        return CDlgReport::KindVoltage;
+    return CDlgReport::KindUserLog;
+}
+
+void CDlgSearchOption::GetTimeRange(SYSTEMTIME& begin, SYSTEMTIME& end) const
+{
+    // The pickers' own values: their text depends on the system's calendar settings.
+    begin = JoinDateAndTime(ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_DATE)),
+                            ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_BEGIN_TIME)));
+    end = JoinDateAndTime(ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_DATE)),
+                          ReadPicker(::GetDlgItem(m_hWnd, IDC_SEARCH_END_TIME)));
+}
+
+std::vector<CSearchEntry> CDlgSearchOption::ReadChosenEntries() const
+{
+    std::vector<CSearchEntry> entries;
+    const bool users = GetChooserMode() == 0;
+    const int count = m_comboChosen.GetCount();
+    for (int i = 0; i < count; ++i) {
+        CSearchEntry entry = {};
+        if (users) {
+            entry.nUserId = static_cast<uint32_t>(m_comboChosen.GetItemData(i));
+        } else {
+            CString text;
+            m_comboChosen.GetLBText(i, text);
+            char idno[64] = {};
+            WideCharToMultiByte(CP_ACP, 0, text, -1, idno, 32, nullptr, nullptr);
+            idno[31] = 0;
+            entry.strDevIdno = idno;
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void CDlgSearchOption::OnKindChanged()
+{
+    const bool log = IsDlgButtonChecked(IDC_SEARCH_LOG) != 0;
+    for (int id : kLogOnlyIds)
+        ::ShowWindow(::GetDlgItem(m_hWnd, id), log ? SW_SHOW : SW_HIDE);
+    if (log) {
+        CheckDlgButton(IDC_SEARCH_USERLOG, BST_CHECKED);
+        CheckDlgButton(IDC_SEARCH_ALARMLOG, BST_UNCHECKED);
+    }
+    SetChooserCaptions(log);
+    m_comboChosen.ResetContent();
+    m_comboAlarmType.EnableWindow(FALSE);
+}
+
+void CDlgSearchOption::OnLogTypeChanged()
+{
+    m_comboChosen.ResetContent();
+    const bool alarms = IsDlgButtonChecked(IDC_SEARCH_ALARMLOG) != 0;
+    SetChooserCaptions(!alarms);
+    m_comboAlarmType.EnableWindow(alarms);
+}
+
+void CDlgSearchOption::OnChoose() { g_pfnChooser(this, GetChooserMode()); }
+
+void CDlgSearchOption::OnSearch()
+{
+    if (!m_pReport)
+        return;
+    const int kind = GetQueryKind();
+    SYSTEMTIME begin = {}, end = {};
+    GetTimeRange(begin, end);
+    for (int k : {CDlgReport::KindUserLog, CDlgReport::KindAlarmLog, CDlgReport::KindTransparent})
+        m_pReport->GetList(k).ShowWindow(SW_HIDE);
+    if (kind == CDlgReport::KindUserLog) {
+        m_pReport->GetList(kind).ShowWindow(SW_SHOW);
+        m_pReport->SetSearchEntries(ReadChosenEntries());
+        m_pReport->QueryUserLog(begin, end, 0, CDlgReport::RowsPerPage);
+    } else if (kind == CDlgReport::KindAlarmLog) {
+        m_pReport->GetList(kind).ShowWindow(SW_SHOW);
+        const int selected = m_comboAlarmType.GetCurSel();
+        m_pReport->SetAlarmType(selected >= 0 ? static_cast<int>(m_comboAlarmType.GetItemData(selected)) : 0);
+        m_pReport->SetSearchEntries(ReadChosenEntries());
+        m_pReport->QueryAlarmLog(begin, end, 0, CDlgReport::RowsPerPage, m_pReport->GetAlarmType());
+    } else {
+        CXListCtrl& list = m_pReport->GetList(kind);
+        list.DeleteAllItems();
+        list.ShowWindow(SW_SHOW);
+        if (m_comboChosen.GetCurSel() < 0)
+            g_pfnChooser(this, 1);
+        m_pReport->SetQueryKind(kind);
+        RECT client = {};
+        m_pReport->GetClientRect(&client);
+        RECT listClient = {};
+        list.GetClientRect(&listClient);
+        const std::vector<int> widths = kind == CDlgReport::KindTransparent
+                                            ? CReportLayout::TransparentWidths(listClient.right)
+                                            : CReportLayout::EvenWidths(client.right, 3);
+        for (int i = 0; i < 3; ++i)
+            list.SendMessage(LVM_SETCOLUMNWIDTH, i, widths[i]);
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT;
+        column.pszText = const_cast<LPWSTR>(kind == CDlgReport::KindTransparent ? L"透传信息" : L"电压信息");
+        list.SendMessage(LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column));
+        m_pReport->SetSearchEntries(ReadChosenEntries());
+        m_pReport->QueryTransparent(begin, end, 0, CDlgReport::RowsPerPage);
+    }
+}
+
+BOOL CDlgSearchOption::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_SEARCH_LOG:
+        case IDC_SEARCH_TRANSPARENT:
+        case IDC_SEARCH_VOLTAGE:
+            OnKindChanged();
+            return TRUE;
+        case IDC_SEARCH_USERLOG:
+        case IDC_SEARCH_ALARMLOG:
+            OnLogTypeChanged();
+            return TRUE;
+        case IDC_SEARCH_CHOOSE:
+            OnChoose();
+            return TRUE;
+        case IDC_SEARCH_START:
+            OnSearch();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgSearchOption::OnEraseBkgnd(CDC* pDC)
+{
+    RECT client = {};
+    GetClientRect(&client);
+    ::FillRect(pDC->GetSafeHdc(), &client, m_hBack);
+    return TRUE;
+}
+
+HBRUSH CDlgSearchOption::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_BTN) {
+        ::SetTextColor(pDC->GetSafeHdc(), RGB(0, 0, 0));
+        ::SetBkColor(pDC->GetSafeHdc(), kBack);
+        return m_hBack;
+    }
+    return CDialog::OnCtlColor(pDC, pWnd, ctlColor);
+}

@@ -1,0 +1,30 @@
+#include "reportlayout.h"
+#include "tallybookres.h"
+
+const int CReportLayout::kPagingIds[7] = {IDC_REPORT_FIRST, IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_LAST,
+                                          IDC_REPORT_PAGES, IDC_REPORT_PAGE, IDC_REPORT_JUMP};
+
+CReportLayout CReportLayout::Compute(int width, int)
+{
+    CReportLayout layout = {};
+    layout.rcList = {250, 5, 250 + (width - 255), 5 + 430};
+    const int base = (width - 255) / 2;
+    const struct {
+        int x, y, cx, cy;
+    } places[7] = {{base + 85, 445, 40, 18},  {base + 130, 445, 40, 18}, {base + 175, 445, 40, 18},
+                   {base + 220, 445, 40, 18}, {base + 265, 445, 55, 18}, {base + 325, 442, 40, 22},
+                   {base + 370, 442, 40, 22}};
+    for (int i = 0; i < 7; ++i)
+        layout.rcPaging[i] = {places[i].x, places[i].y, places[i].x + places[i].cx, places[i].y + places[i].cy};
+    return layout;
+}
+
+std::vector<int> CReportLayout::EvenWidths(int width, int count)
+{
+    std::vector<int> widths;
+    for (int i = 0; i < count; ++i)
+        widths.push_back(width / count - 10);
+    return widths;
+}
+
+std::vector<int> CReportLayout::TransparentWidths(int clientWidth) { return {100, 150, clientWidth - 250}; }

@@ -1,0 +1,16 @@
+#pragma once
+#include <windows.h>
+#include <vector>
+
+// Where the report window puts its lists and paging controls for a parent client size of W x H.
+struct CReportLayout {
+    RECT rcList;       // every list: x 250, y 5, W - 255 wide, 430 high
+    RECT rcPaging[7];  // first, previous, next, last, page count, page edit, jump
+    static const int kPagingIds[7];
+
+    static CReportLayout Compute(int width, int height);
+    // Each of count columns of a list of the given width: width / count - 10.
+    static std::vector<int> EvenWidths(int width, int count);
+    // The transparent-data list: 100, 150 and the rest of its client width.
+    static std::vector<int> TransparentWidths(int clientWidth);
+};

@@ -1,0 +1,306 @@
+// The report window over the real linkdesk logged in to the fake platform, with GBK as the ANSI code
+// page: the alarm log of three terminals over a day, its last page, the user log masked, transparent
+// data and voltage, a second search while the first is held, a refusal and hostile rows.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "ctallybookapp.h"
+#include "dlgreport.h"
+#include "dlgsearchoption.h"
+#include "dlgserachuser.h"
+#include "fakelogs.h"
+#include "fakeloggedin.h"
+#include "fakeplatform.h"
+#include "pump.h"
+#include "reportrowtext.h"
+#include "tallybookres.h"
+
+namespace {
+
+const SYSTEMTIME kBegin = FakeLoggedIn::Time(2026, 12, 14, 0, 0, 0);
+const SYSTEMTIME kEnd = FakeLoggedIn::Time(2026, 12, 14, 23, 59, 59);
+
+std::wstring Gbk(const char* bytes, size_t size)
+{
+    const int length = static_cast<int>(strnlen(bytes, size));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int n = MultiByteToWideChar(936, 0, bytes, length, &text[0], length + 1);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+std::wstring PagesText(HWND report)
+{
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(report, IDC_REPORT_PAGES, text, 63);
+    return text;
+}
+
+bool LogHas(CFakePlatform& platform, const std::string& part, size_t* count = nullptr)
+{
+    size_t n = 0;
+    for (const std::string& line : platform.Log())
+        if (line.find(part) != std::string::npos)
+            ++n;
+    if (count)
+        *count = n;
+    return n > 0;
+}
+
+class ReportOverPlatform : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(GetACP(), 936u) << "run with LC_ALL=zh_CN.UTF-8";
+        std::string error;
+        ASSERT_TRUE(FakeLoggedIn::Start(m_platform, 6, error, [](CFakePlatform::Options& o) {
+            o.logYear = 2026;
+            o.logMonth = 12;
+            o.logDay = 14;
+        })) << error;
+        m_fleet = m_platform.Fleet().Vehicles();
+        m_parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600,
+                                     nullptr, nullptr, nullptr, nullptr);
+        m_report = m_app.OpenReport(m_parent);
+        ASSERT_NE(m_report, nullptr);
+        std::vector<GPSDevInfo> devices;
+        for (const auto& vehicle : m_fleet) {
+            GPSDevInfo device = {};
+            strncpy(device.szIDNO, vehicle.idno.c_str(), sizeof(device.szIDNO) - 1);
+            strncpy(device.szName, vehicle.name.c_str(), sizeof(device.szName) - 1);
+            devices.push_back(device);
+        }
+        m_report->SetDevList(devices.data(), static_cast<int>(devices.size()));
+        m_report->LayoutWindow();
+    }
+    void TearDown() override
+    {
+        m_app.CloseAll();
+        if (m_parent)
+            ::DestroyWindow(m_parent);
+        FakeLoggedIn::Stop(m_platform);
+    }
+    void ChooseTerminals(size_t count)
+    {
+        std::vector<CSearchEntry> entries;
+        for (size_t i = 0; i < count; ++i)
+            entries.push_back({0, m_fleet[i].idno});
+        m_report->SetSearchEntries(entries);
+    }
+    // The rows the platform holds for a query of the first three terminals.
+    std::vector<std::string> Expected(uint16_t command, uint32_t start, size_t& total, uint32_t flag = 0)
+    {
+        CFakeLogs logs;
+        logs.SetToday(2026, 12, 14);
+        CFakeLogs::Query query;
+        query.command = command;
+        for (size_t i = 0; i < 3; ++i)
+            query.devices.push_back(m_fleet[i].idno);
+        query.flag = flag;
+        query.begin = kBegin;
+        query.end = kEnd;
+        query.start = start;
+        query.count = 21;
+        return logs.Answer(m_platform.Fleet(), query, total);
+    }
+    bool WaitRows(int kind, int rows)
+    {
+        return PumpUntil(
+            [&] { return m_report->GetList(kind).GetItemCount() >= rows && m_report->GetPageCount() > 0; });
+    }
+
+    CFakePlatform m_platform;
+    std::vector<CFakeFleet::Vehicle> m_fleet;
+    CtallybookApp m_app;
+    HWND m_parent = nullptr;
+    CDlgReport* m_report = nullptr;
+};
+
+TEST_F(ReportOverPlatform, AlarmLogOfThreeTerminalsOverADayAndItsLastPage)
+{
+    size_t total = 0;
+    const std::vector<std::string> rows = Expected(CFakeLogs::kAlarmCommand, 0, total);
+    ASSERT_GT(total, 21u) << "a day of three terminals fills more than a page";
+    const int pages = static_cast<int>((total + 20) / 21);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindAlarmLog, static_cast<int>(rows.size())));
+    EXPECT_EQ(PagesText(m_report->m_hWnd), L"总 " + std::to_wstring(pages) + L" 页");
+    CXListCtrl& list = m_report->GetList(CDlgReport::KindAlarmLog);
+    ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const GPSAlarmInfo* alarm = reinterpret_cast<const GPSAlarmInfo*>(rows[i].data());
+        const int row = static_cast<int>(i);
+        std::wstring name;
+        for (const auto& vehicle : m_fleet)
+            if (vehicle.idno == alarm->szDevIDNO)
+                name = Gbk(vehicle.name.c_str(), vehicle.name.size());
+        EXPECT_EQ(std::wstring(list.GetItemText(row, 0).GetString()), std::to_wstring(i + 1));
+        EXPECT_EQ(std::wstring(list.GetItemText(row, 1).GetString()), name) << i;
+        EXPECT_STREQ(list.GetItemText(row, 2).GetString(), PackedTimeText(alarm->nAlarmTime).GetString()) << i;
+        EXPECT_STREQ(list.GetItemText(row, 3).GetString(),
+                     AlarmKindText(static_cast<int16_t>(alarm->wAlarmType)).GetString())
+            << i;
+        EXPECT_EQ(std::wstring(list.GetItemText(row, 4).GetString()),
+                  Gbk(reinterpret_cast<const char*>(alarm->cValues164), 256))
+            << i;
+    }
+
+    // "末页": the last page's start row and row count go to the platform.
+    m_report->GoToPage(pages);
+    const std::string asked = "start row " + std::to_string(21 * (pages - 1)) + ", row count 21";
+    ASSERT_TRUE(PumpUntil([&] { return LogHas(m_platform, asked); })) << asked;
+    size_t lastTotal = 0;
+    const std::vector<std::string> last = Expected(CFakeLogs::kAlarmCommand, 21u * static_cast<uint32_t>(pages - 1),
+                                                   lastTotal);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindAlarmLog, static_cast<int>(last.size())));
+    EXPECT_EQ(m_report->GetCurrentPage(), pages);
+
+    // "跳" with 0 asks nothing.
+    size_t before = 0, after = 0;
+    LogHas(m_platform, "query alarmlog", &before);
+    ::SetDlgItemTextW(m_report->m_hWnd, IDC_REPORT_PAGE, L"0");
+    ::SendMessageW(m_report->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_REPORT_JUMP, BN_CLICKED), 0);
+    Pump();
+    LogHas(m_platform, "query alarmlog", &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(m_report->GetCurrentPage(), pages);
+}
+
+TEST_F(ReportOverPlatform, UserLogRowsNeverShowPasswordsOrSessions)
+{
+    m_report->SetSearchEntries({{1, ""}, {2, ""}, {3, ""}});
+    m_report->QueryUserLog(kBegin, kEnd, 0, 21);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindUserLog, 21));
+    CXListCtrl& list = m_report->GetList(CDlgReport::KindUserLog);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::wstring detail = list.GetItemText(row, 3).GetString();
+        EXPECT_EQ(detail.find(L"pw-"), std::wstring::npos) << row;
+        EXPECT_EQ(detail.find(L"S-"), std::wstring::npos) << row;
+    }
+    // Every page of the day: the masked ones among them.
+    bool masked = false;
+    for (int page = 1; page <= m_report->GetPageCount() && !masked; ++page) {
+        if (page > 1) {
+            m_report->GoToPage(page);
+            ASSERT_TRUE(PumpUntil([&] { return list.GetItemCount() > 0; }));
+        }
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            const std::wstring detail = list.GetItemText(row, 3).GetString();
+            EXPECT_EQ(detail.find(L"pw-"), std::wstring::npos) << row;
+            EXPECT_EQ(detail.find(L"S-"), std::wstring::npos) << row;
+            masked = masked || detail.find(L"******") != std::wstring::npos;
+        }
+    }
+    EXPECT_TRUE(masked);
+}
+
+TEST_F(ReportOverPlatform, TransparentDataAndVoltageRows)
+{
+    for (int kind : {CDlgReport::KindTransparent, CDlgReport::KindVoltage}) {
+        size_t total = 0;
+        const std::vector<std::string> rows = Expected(CFakeLogs::kTransparentCommand, 0, total,
+                                                       kind == CDlgReport::KindVoltage ? 1 : 0);
+        ASSERT_FALSE(rows.empty());
+        ChooseTerminals(3);
+        m_report->SetQueryKind(kind);
+        m_report->QueryTransparent(kBegin, kEnd, 0, 21);
+        ASSERT_TRUE(WaitRows(kind, static_cast<int>(rows.size())));
+        CXListCtrl& list = m_report->GetList(kind);
+        ASSERT_EQ(list.GetItemCount(), static_cast<int>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TransparentDataRecord* head = reinterpret_cast<const TransparentDataRecord*>(rows[i].data());
+            const uint8_t* data = reinterpret_cast<const uint8_t*>(rows[i].data()) + sizeof(TransparentDataRecord);
+            const uint32_t length = static_cast<uint32_t>(rows[i].size() - sizeof(TransparentDataRecord));
+            const CString want = kind == CDlgReport::KindVoltage ? VoltageText(data, length)
+                                                                 : HexBytesText(data, length);
+            EXPECT_STREQ(list.GetItemText(static_cast<int>(i), 1).GetString(),
+                         RowSystemTimeText(head->wTime).GetString());
+            EXPECT_STREQ(list.GetItemText(static_cast<int>(i), 2).GetString(), want.GetString()) << kind << "/" << i;
+        }
+        m_report->OnCountMessage(0);
+    }
+}
+
+TEST_F(ReportOverPlatform, ASecondSearchWhileTheFirstIsHeldShowsOnlyItsOwnRows)
+{
+    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_platform.Hold(4, CFakeLogs::kAlarmCommand, release);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return LogHas(m_platform, "query alarmlog"); }));
+    m_platform.Hold(4, CFakeLogs::kAlarmCommand, nullptr);
+    // Only the online notices: every row of the answer is one.
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 17);
+    ::SetEvent(release);
+    CXListCtrl& list = m_report->GetList(CDlgReport::KindAlarmLog);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindAlarmLog, 3));
+    // Late rows of the first search would arrive now.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 1500;) {
+        Pump();
+        Sleep(20);
+    }
+    EXPECT_EQ(list.GetItemCount(), 3);
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        EXPECT_STREQ(list.GetItemText(row, 3).GetString(), L"上线") << row;
+    EXPECT_EQ(m_report->GetPageCount(), 1);
+    ::CloseHandle(release);
+}
+
+TEST_F(ReportOverPlatform, ARefusedQueryShowsItsFailure)
+{
+    m_platform.Refuse(4, CFakeLogs::kAlarmCommand, 5);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(PumpUntil([&] { return PagesText(m_report->m_hWnd).rfind(L"查询失败 ", 0) == 0; }));
+    EXPECT_EQ(m_report->GetList(CDlgReport::KindAlarmLog).GetItemCount(), 0);
+}
+
+TEST_F(ReportOverPlatform, HostileRowsAreCutAndShown)
+{
+    m_platform.SetHostileLogs(true);
+    ChooseTerminals(3);
+    m_report->QueryAlarmLog(kBegin, kEnd, 0, 21, 0);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindAlarmLog, 21));
+    CXListCtrl& alarms = m_report->GetList(CDlgReport::KindAlarmLog);
+    for (int row = 0; row < alarms.GetItemCount(); ++row)
+        EXPECT_LE(alarms.GetItemText(row, 4).GetLength(), 256) << row;
+    m_report->SetQueryKind(CDlgReport::KindTransparent);
+    m_report->QueryTransparent(kBegin, kEnd, 0, 21);
+    ASSERT_TRUE(WaitRows(CDlgReport::KindTransparent, 1));
+    CXListCtrl& data = m_report->GetList(CDlgReport::KindTransparent);
+    for (int row = 0; row < data.GetItemCount(); ++row)
+        EXPECT_LE(data.GetItemText(row, 2).GetLength(), 10164 * 3) << row;
+}
+TEST_F(ReportOverPlatform, TheChooserOfUsersDownloadsThemAndFillsTheList)
+{
+    CDlgSearchOption* panel = m_report->GetSearchPanel();
+    CDlgSerachUser chooser(panel, 0);
+    ASSERT_TRUE(chooser.Create(IDD_SEARCH_USER, panel));
+    CTreeCtrl& tree = chooser.GetTree();
+    const HTREEITEM root = chooser.GetRootItem();
+    EXPECT_STREQ(tree.GetItemText(root).GetString(), L"所有用户");
+    auto children = [&] {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item = tree.GetChildItem(root); item; item = tree.GetNextSiblingItem(item))
+            items.push_back(item);
+        return items;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return children().size() == 6; }));
+    EXPECT_TRUE(LogHas(m_platform, "download userlist (6/52)"));
+    // The third user's name is GBK on the wire.
+    EXPECT_STREQ(tree.GetItemText(children()[2]).GetString(), L"调度员");
+    chooser.OnClickTree(children()[1]);
+    chooser.OnClickTree(children()[2]);
+    ::SendMessageW(chooser.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    CComboBox& chosen = panel->GetChosenList();
+    ASSERT_EQ(chosen.GetCount(), 2);
+    EXPECT_EQ(chosen.GetItemData(0), 2u);
+    EXPECT_EQ(chosen.GetItemData(1), 3u);
+    if (chooser.m_hWnd)
+        chooser.DestroyWindow();
+}
+}  // namespace
