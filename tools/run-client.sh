@@ -688,3 +688,20 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
 fi
+
+# The track page (track.png): with display flags 4 and 5 the top bar shows the track tab beside the
+# video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for
+# today's track, and it plays on the page's own map while the rest arrives.
+if command -v xdotool >/dev/null; then
+  if start_run 3,4,5; then
+    xdotool mousemove 120 750 click 1
+    sleep 1
+    xdotool mousemove 654 24 click 1
+    sleep 2
+    xdotool mousemove 179 511 click 1
+    wait_until 30 since_mark '^track of ' || echo "the track page asked for no track" >&2
+    sleep 8
+    screenshot track
+  fi
+  end_run
+fi

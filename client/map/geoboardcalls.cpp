@@ -46,6 +46,9 @@ const GeoboardCalls g_refusing = {
     Refusing(&::MAP_TKDeleteTrack),
     Refusing(&::MAP_ParseAddress),
     Refusing(&::MAP_ConvertGps),
+    Refusing(&::MAP_TKInsertMarker),
+    Refusing(&::MAP_TKUpdateMarker),
+    Refusing(&::MAP_TKSelectMarker),
 };
 
 std::atomic<const GeoboardCalls*> g_installed{&g_refusing};

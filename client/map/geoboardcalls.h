@@ -35,6 +35,9 @@ struct GeoboardCalls {
     decltype(&::MAP_TKDeleteTrack) MAP_TKDeleteTrack;
     decltype(&::MAP_ParseAddress) MAP_ParseAddress;
     decltype(&::MAP_ConvertGps) MAP_ConvertGps;
+    decltype(&::MAP_TKInsertMarker) MAP_TKInsertMarker;
+    decltype(&::MAP_TKUpdateMarker) MAP_TKUpdateMarker;
+    decltype(&::MAP_TKSelectMarker) MAP_TKSelectMarker;
 };
 
 // The installed table. Any thread; installs happen before the windows that call it exist.

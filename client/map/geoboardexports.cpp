@@ -10,7 +10,8 @@ const GeoboardCalls g_exports = {
     &::MAP_DeleteVehicle,   &::MAP_SetVehiMenu,       &::MAP_SetVehiPopMenuName, &::MAP_InsertMarker,
     &::MAP_UpdateMarker,    &::MAP_SelectMarker,      &::MAP_DeleteMarker,       &::MAP_TKInsertTrack,
     &::MAP_TKSetTrackColor, &::MAP_TKPushPoint,       &::MAP_TKDrawPoint,        &::MAP_TKDeleteTrack,
-    &::MAP_ParseAddress,    &::MAP_ConvertGps,
+    &::MAP_ParseAddress,    &::MAP_ConvertGps,        &::MAP_TKInsertMarker,     &::MAP_TKUpdateMarker,
+    &::MAP_TKSelectMarker,
 };
 }
 

@@ -25,6 +25,8 @@ public:
     CTrackQuery(const CTrackQuery&) = delete;
     CTrackQuery& operator=(const CTrackQuery&) = delete;
 
+    // The window the callbacks post to, when it was not known at construction.
+    void SetWindow(HWND window) { m_hWnd = window; }
     bool Open();
     void SetQuery(LPCWSTR idno, const SYSTEMTIME& start, const SYSTEMTIME& end, int distance, int parking,
                   int constant);

@@ -85,3 +85,21 @@ make_left_tabs() {  # folder, face, face hovered or selected
 }
 make_left_tabs Default '#dcdcdc' '#f4e2c4'
 make_left_tabs Blue '#d6e2ee' '#f4e2c4'
+# The track playback panel's control bar of both themes: play, pause, stop, delete, export and save as
+# route as 20 x 18 faces with their hovered pair, and the bar behind them.
+make_track_controls() {  # folder, face, face hovered
+  local dir=$1 face=$2 over=$3
+  for kind in track_control_play:'polygon 7,4 7,13 14,9' \
+    track_control_pause:'rectangle 6,4 8,13 rectangle 11,4 13,13' \
+    track_control_stop:'rectangle 6,5 13,12' \
+    Track_control_del:'line 6,5 13,12 line 13,5 6,12' \
+    Track_control_export:'polygon 9,3 14,8 11,8 11,13 7,13 7,8 4,8' \
+    Track_control_save:'rectangle 5,4 14,13 rectangle 7,4 12,7'; do
+    local name=${kind%%:*} draw=${kind#*:}
+    convert -size 20x18 "xc:$face" -fill '#404040' -stroke '#404040' -draw "$draw" -quality 95 "$dir/$name.jpg"
+    convert -size 20x18 "xc:$over" -fill white -stroke white -draw "$draw" -quality 95 "$dir/${name}_over.jpg"
+  done
+  convert -size 160x24 gradient:"$face"-'#a0a0a0' "$dir/track_control_bk.png"
+}
+make_track_controls Default '#c8c8c8' '#5a5a5a'
+make_track_controls Blue '#b8cce0' '#3c6496'

@@ -10,6 +10,7 @@
 #include "dlglefttabbar.h"
 #include "dlgmymap.h"
 #include "dlgmapview.h"
+#include "dlgtrackhost.h"
 #include "topbardlg.h"
 #include "dragformats.h"
 #include "maindlg.h"
@@ -560,6 +561,13 @@ void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (CRecordSearchPage* page = main ? main->GetRecordSearchPanel() : nullptr)
         page->SetVehicle(deviceId, channel);
+}
+
+void CShellDevTreeHost::SetTrackVehicle(int deviceId) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (CDlgTrackHost* page = main ? main->GetTrackPlaybackPanel() : nullptr)
+        page->SetVehicle(deviceId);
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const

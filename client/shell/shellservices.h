@@ -119,6 +119,7 @@ public:
     HWND GetEventPanelWnd() const override;
     void SetStatusPageDevice(int deviceId) const override;
     void SetRecordSearchVehicle(int deviceId, int channel) const override;
+    void SetTrackVehicle(int deviceId) const override;
     // The windows of the tree's commands that the program has.
     void OpenWindow(DevWindow window, int a, int b = 0, int c = 0) const override;
 };

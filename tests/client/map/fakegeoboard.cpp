@@ -186,6 +186,25 @@ int GEOBOARD_API TKDeleteTrack(GB_HTRACK track)
     Log("MAP_TKDeleteTrack " + K(track));
     return 0;
 }
+int GEOBOARD_API TKInsertMarker(GB_HTRACK track, int id, int icon)
+{
+    Log("MAP_TKInsertMarker " + K(track) + " " + std::to_string(id) + " " + std::to_string(icon));
+    return 0;
+}
+int GEOBOARD_API TKUpdateMarker(GB_HTRACK track, int id, const wchar_t* name, const wchar_t* lon, const wchar_t* lat,
+                                int sector, int kind, const wchar_t* parking, const wchar_t* popup, int emphasis,
+                                const wchar_t* speed, const wchar_t* time)
+{
+    Log("MAP_TKUpdateMarker " + K(track) + " " + std::to_string(id) + " " + N(name) + " " + N(lon) + " " + N(lat) +
+        " " + std::to_string(sector) + " " + std::to_string(kind) + " [" + N(parking) + "] " +
+        std::to_string(emphasis) + " [" + N(speed) + "] [" + N(time) + "] [" + N(popup) + "]");
+    return 0;
+}
+int GEOBOARD_API TKSelectMarker(GB_HTRACK track, int id)
+{
+    Log("MAP_TKSelectMarker " + K(track) + " " + std::to_string(id));
+    return 0;
+}
 int GEOBOARD_API ParseAddress(GB_HMAP, const wchar_t* lon, const wchar_t* lat, void* key)
 {
     Log("MAP_ParseAddress " + N(lon) + " " + N(lat));
@@ -207,7 +226,8 @@ const GeoboardCalls g_table = {
     DeleteVehicle,   SetVehiMenu,       SetVehiPopMenuName, InsertMarker,
     UpdateMarker,    SelectMarker,      DeleteMarker,       TKInsertTrack,
     TKSetTrackColor, TKPushPoint,       TKDrawPoint,        TKDeleteTrack,
-    ParseAddress,    ConvertGps,
+    ParseAddress,    ConvertGps,        TKInsertMarker,     TKUpdateMarker,
+    TKSelectMarker,
 };
 }  // namespace
 

@@ -1,0 +1,91 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <vector>
+#include "trackpointrecord.h"
+
+// What the player needs of its window: the timer, the map track, the sliders and the host.
+class ITrackPlayerSink {
+public:
+    virtual ~ITrackPlayerSink() = default;
+    virtual void PostToHost(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual void StartStepTimer(UINT intervalMs) = 0;
+    virtual void StopStepTimer() = 0;
+    virtual bool IsQueryRunning() = 0;
+    virtual void UpdateControls() = 0;
+    virtual void SetPositionRange(int high) = 0;
+    virtual void SetPosition(int position) = 0;
+    virtual void ShowMileage(double km) = 0;
+    // True when the vehicle's status texts name an alarm for this point.
+    virtual bool HasAlarmText(const TrackPointRecord& point) = 0;
+    // The map track: made with its moving marker, deleted, fed and drawn.
+    virtual void InsertTrack() = 0;
+    virtual void DeleteTrack() = 0;
+    virtual void PushPoint(const TrackPointRecord& point) = 0;
+    virtual void DrawPoints() = 0;
+    virtual void InsertMarker(int id) = 0;
+    virtual void UpdateMarker(int id, const TrackPointRecord& point, int kind) = 0;
+    virtual void SelectMarker(int id) = 0;
+};
+
+// Plays kept track points back on a map: one step per timer tick in normal mode, every step at once
+// in fast mode. The points belong to the owner; the player reads them through the pointer it was
+// given and never keeps one.
+class CTrackPlayer {
+public:
+    static constexpr int kMovingMarker = 999999;
+    static constexpr size_t kPushBatch = 1000;
+    enum { kKindNormal = 0, kKindAlarm = 3, kKindParked = 4, kKindFirst = 5, kKindLast = 6 };
+
+    CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points);
+
+    void SetMode(int mode) { m_nMode = mode; }
+    int GetMode() const { return m_nMode; }
+    int GetPlayState() const { return m_nPlayState; }
+    size_t GetIndex() const { return m_nIndex; }
+    UINT GetInterval() const { return m_nInterval; }
+    // The number of points the track will have (the server's total while a query runs).
+    void SetTotal(uint32_t total) { m_nTotal = total; }
+    uint32_t GetTotal() const { return m_nTotal; }
+    void SetRecomputed(bool recomputed) { m_bRecomputed = recomputed; }
+    bool HasTrack() const { return m_bTrack; }
+
+    int GetPointKind(const TrackPointRecord& point);
+    bool FindFirstValid();
+    bool FindLastValid();
+    int GetFirstValid() const { return m_nFirstValid; }
+    int GetLastValid() const { return m_nLastValid; }
+
+    bool StartPlayback();
+    void BeginPlay();
+    void Pause();
+    void StopPlayback();
+    void TogglePlay();
+    // The stop button: the track leaves the map too.
+    void Stop();
+    // The panel's own start notice: playback starts unless it plays already.
+    void OnStartNotice();
+    void OnTick();
+    void PlayStep();
+    void PushPendingPoints();
+    void PlayAll();
+    void SelectPoint(size_t index);
+    void SetSpeed(int position);
+    void SetPosition(int position);
+    void DeleteMapTrack();
+    void EnsureMapTrack();
+
+private:
+    ITrackPlayerSink* m_pSink;
+    const std::vector<TrackPointRecord*>* m_pPoints;
+    int m_nMode;
+    int m_nPlayState;
+    size_t m_nIndex;
+    int m_nFirstValid;
+    int m_nLastValid;
+    size_t m_nPushIndex;
+    UINT m_nInterval;
+    uint32_t m_nTotal;
+    bool m_bRecomputed;
+    bool m_bTrack;
+};

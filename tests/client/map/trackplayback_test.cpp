@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "trackjumpfilter.h"
+#include "trackmessages.h"
+#include "trackplaybackrules.h"
+#include "trackplayer.h"
+
+namespace {
+// Metres along a meridian in millionths of a degree (a sphere of 6378.137 km).
+int32_t Lat(double metres)
+{
+    return static_cast<int32_t>(metres / (6378137.0 * 0.017453293005625408 * 0.000001) + 0.5);
+}
+
+// Points taken from a pool at `metres` north of a fixed start.
+struct Points {
+    CTrackPointPool pool;
+    TrackPointRecord* At(double metres, uint32_t status = 1)
+    {
+        TrackPointRecord* p = pool.Take();
+        memset(p, 0, sizeof *p);
+        p->gps.nStatus = status;
+        p->gps.nLongitude = 103800000;
+        p->gps.nLatitude = 1300000 + Lat(metres);
+        return p;
+    }
+};
+
+TEST(TrackJumpFilter, DistanceIsWholeMetres)
+{
+    Points pts;
+    EXPECT_EQ(CTrackJumpFilter::DistanceMetres(*pts.At(0), *pts.At(500)), 500);
+    EXPECT_EQ(CTrackJumpFilter::DistanceMetres(*pts.At(0), *pts.At(12000)), 12000);
+}
+
+TEST(TrackJumpFilter, SixHeldPointsAreReleasedInOrder)
+{
+    Points pts;
+    CTrackJumpFilter filter(&pts.pool);
+    std::vector<TrackPointRecord*> released;
+    auto notice = [&](TrackPointRecord* p) { released.push_back(p); };
+    TrackPointRecord* a = pts.At(0);
+    TrackPointRecord* b = pts.At(500);
+    TrackPointRecord* c = pts.At(5000);
+    EXPECT_EQ(filter.AcceptPoint(a, notice), CTrackJumpFilter::kAccepted);
+    EXPECT_EQ(filter.AcceptPoint(b, notice), CTrackJumpFilter::kAccepted);
+    EXPECT_EQ(filter.AcceptPoint(c, notice), CTrackJumpFilter::kHeld);
+    std::vector<TrackPointRecord*> held = {c};
+    for (int i = 1; i <= 5; ++i) {
+        TrackPointRecord* p = pts.At(5000 + i * 500);
+        held.push_back(p);
+        EXPECT_EQ(filter.AcceptPoint(p, notice), CTrackJumpFilter::kHeld) << i;
+        EXPECT_EQ(filter.GetHeldCount(), i < 5 ? held.size() : 0u) << i;
+    }
+    EXPECT_EQ(released, held);
+    std::vector<TrackPointRecord*> kept = {a, b};
+    kept.insert(kept.end(), held.begin(), held.end());
+    EXPECT_EQ(filter.GetKept(), kept);
+}
+
+TEST(TrackJumpFilter, FarFromTheHeldDropsThemAndItself)
+{
+    Points pts;
+    CTrackJumpFilter filter(&pts.pool);
+    filter.AcceptPoint(pts.At(0), nullptr);
+    filter.AcceptPoint(pts.At(500), nullptr);
+    ASSERT_EQ(filter.AcceptPoint(pts.At(5000), nullptr), CTrackJumpFilter::kHeld);
+    const int freeBefore = pts.pool.GetFreeCount();
+    EXPECT_EQ(filter.AcceptPoint(pts.At(6200), nullptr), CTrackJumpFilter::kRejected);
+    EXPECT_EQ(filter.GetHeldCount(), 0u);
+    EXPECT_EQ(filter.GetKept().size(), 2u);
+    // The held buffer went back; the rejected one stays with the caller.
+    EXPECT_EQ(pts.pool.GetFreeCount(), freeBefore - 1 + 1);
+}
+
+TEST(TrackJumpFilter, TableOfSingleSteps)
+{
+    struct Case {
+        const char* name;
+        double held;  // < 0: nothing held before the point
+        double next;
+        CTrackJumpFilter::Verdict verdict;
+        size_t heldAfter, keptAfter;
+    } cases[] = {
+        {"same place", -1, 500, CTrackJumpFilter::kAccepted, 0, 3},
+        {"just near", -1, 1500, CTrackJumpFilter::kAccepted, 0, 3},
+        {"near empties the held", 5000, 1400, CTrackJumpFilter::kAccepted, 0, 3},
+        {"first jump is held", -1, 5000, CTrackJumpFilter::kHeld, 1, 2},
+        {"12 km is dropped", -1, 12500, CTrackJumpFilter::kRejected, 0, 2},
+        {"12 km empties the held", 5000, 12500, CTrackJumpFilter::kRejected, 0, 2},
+        {"close to the held is held", 5000, 5800, CTrackJumpFilter::kHeld, 2, 2},
+    };
+    for (const Case& c : cases) {
+        Points pts;
+        CTrackJumpFilter filter(&pts.pool);
+        filter.AcceptPoint(pts.At(0), nullptr);
+        filter.AcceptPoint(pts.At(500), nullptr);
+        if (c.held >= 0) {
+            ASSERT_EQ(filter.AcceptPoint(pts.At(c.held), nullptr), CTrackJumpFilter::kHeld) << c.name;
+        }
+        EXPECT_EQ(filter.AcceptPoint(pts.At(c.next), nullptr), c.verdict) << c.name;
+        EXPECT_EQ(filter.GetHeldCount(), c.heldAfter) << c.name;
+        EXPECT_EQ(filter.GetKept().size(), c.keptAfter) << c.name;
+    }
+}
+
+TEST(TrackJumpFilter, FirstTwoAreAlwaysKept)
+{
+    Points pts;
+    CTrackJumpFilter filter(&pts.pool);
+    EXPECT_EQ(filter.AcceptPoint(pts.At(0), nullptr), CTrackJumpFilter::kAccepted);
+    EXPECT_EQ(filter.AcceptPoint(pts.At(50000), nullptr), CTrackJumpFilter::kAccepted);
+}
+
+TEST(TrackJumpFilter, ReleaseAllGivesEveryBufferBack)
+{
+    Points pts;
+    const int free = pts.pool.GetFreeCount();
+    CTrackJumpFilter filter(&pts.pool);
+    filter.AcceptPoint(pts.At(0), nullptr);
+    filter.AcceptPoint(pts.At(500), nullptr);
+    filter.AcceptPoint(pts.At(5000), nullptr);
+    filter.ReleaseAll();
+    EXPECT_EQ(pts.pool.GetFreeCount(), free);
+    EXPECT_TRUE(filter.GetKept().empty());
+    EXPECT_EQ(filter.GetHeldCount(), 0u);
+}
+
+TEST(TrackPlaybackRules, DistanceByUnit)
+{
+    struct Case {
+        const wchar_t* entry;
+        int unit, metres;
+    } cases[] = {{L"0.01", 1, 16}, {L"0.5", 0, 500}, {L"3", 2, 5556}, {L"0", 0, 0},  {L"1", 7, 1000},
+                 {L"50", 1, 80465}, {L"0.1", 0, 100}, {L"0.05", 0, 50}, {L"10", 2, 18520}};
+    for (const Case& c : cases) {
+        int entry = -1;
+        for (int i = 0; i < 11; ++i)
+            if (wcscmp(kTrackDistanceEntries[i], c.entry) == 0)
+                entry = i;
+        ASSERT_GE(entry, 0);
+        EXPECT_EQ(GetTrackDistanceMetres(entry, c.unit), c.metres) << testing::PrintToString(std::wstring(c.entry));
+    }
+    EXPECT_EQ(GetTrackDistanceMetres(11, 0), 0);
+    EXPECT_EQ(GetTrackDistanceMetres(-1, 0), 0);
+}
+
+TEST(TrackPlaybackRules, ParkingAndUnitLabel)
+{
+    EXPECT_EQ(GetTrackParkingSeconds(L"3"), 180);
+    EXPECT_EQ(GetTrackParkingSeconds(L""), 0);
+    EXPECT_EQ(GetTrackParkingSeconds(L"9999"), 599940);
+    EXPECT_EQ(GetTrackDistanceUnitText(0), 39037);
+    EXPECT_EQ(GetTrackDistanceUnitText(1), 39036);
+    EXPECT_EQ(GetTrackDistanceUnitText(2), 39055);
+    EXPECT_EQ(GetTrackDistanceUnitText(3), 0);
+}
+
+TEST(TrackPlaybackRules, TimeFormatHasNoStrayQuote)
+{
+    EXPECT_STREQ(kTrackTimeFormat, L"HH':'mm':'ss");
+}
+
+std::vector<int> Sorted(std::vector<int> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(TrackPlaybackRules, ControlStatesEveryRow)
+{
+    using S = TrackControlStates;
+    struct Case {
+        bool runs;
+        int mode, state;
+        bool points;
+        std::vector<int> enabled, disabled;
+        int button;
+    } cases[] = {
+        {true, 1, 0, true, {1014}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406, 1135, 1062}, S::kPlayImages},
+        {true, 1, 1, true, {1014}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406, 1135, 1062}, S::kPauseImages},
+        {true, 1, 2, false, {1014}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406, 1135, 1062}, S::kUnchanged},
+        {true, 0, 0, true, {1014, 1135}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406, 1062}, S::kPlayImages},
+        {true, 0, 0, false, {1014}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406, 1062, 1135}, S::kPlayImages},
+        {true, 0, 1, true, {1014, 1135, 1062, 1230}, {1005, 1004, 1089, 1366, 1367, 1407, 1406}, S::kPauseImages},
+        {true, 0, 2, true, {1014, 1135, 1062}, {1005, 1230, 1004, 1089, 1366, 1367, 1407, 1406}, S::kPlayImages},
+        {false, 1, 0, true, {1089, 1014, 1366, 1367, 1135, 1005, 1230, 1004}, {1062, 1407, 1406}, S::kPlayImages},
+        {false, 1, 0, false, {1089, 1014, 1366, 1367}, {1062, 1407, 1406, 1135, 1005, 1230, 1004}, S::kPlayImages},
+        {false, 1, 1, true, {}, {1135, 1062, 1005, 1230, 1004, 1089, 1014, 1366, 1367, 1407, 1406}, S::kPauseImages},
+        {false, 1, 2, true, {}, {1407, 1406}, S::kUnchanged},
+        {false, 0, 0, true, {1407, 1406, 1014, 1089, 1366, 1367, 1135, 1005, 1230, 1004}, {1062}, S::kPlayImages},
+        {false, 0, 0, false, {1407, 1406, 1014, 1089, 1366, 1367}, {1062, 1135, 1005, 1230, 1004}, S::kPlayImages},
+        {false, 0, 1, true, {1407, 1406, 1014, 1135, 1062, 1005}, {1230, 1004, 1089, 1366, 1367}, S::kPauseImages},
+        {false, 0, 2, true, {1407, 1406, 1014, 1135, 1062, 1230, 1005, 1004, 1089}, {1366, 1367}, S::kPlayImages},
+    };
+    for (const Case& c : cases) {
+        const TrackControlStates s = GetTrackControlStates(c.runs, c.mode, c.state, c.points);
+        const std::string row = std::to_string(c.runs) + "/" + std::to_string(c.mode) + "/" +
+                                std::to_string(c.state) + "/" + std::to_string(c.points);
+        EXPECT_EQ(Sorted(s.enabled), Sorted(c.enabled)) << row;
+        EXPECT_EQ(Sorted(s.disabled), Sorted(c.disabled)) << row;
+        EXPECT_EQ(s.playButton, c.button) << row;
+    }
+}
+
+TEST(TrackPlaybackRules, LongTrackFillsTheProgressPart)
+{
+    const int high = GetTrackProgressHigh(100000);
+    EXPECT_GT(high, 0);
+    EXPECT_LE(high, 32767);
+    EXPECT_EQ(GetTrackProgressPos(100000, 100000), high);
+    EXPECT_EQ(GetTrackProgressPos(50000, 100000), high / 2);
+    EXPECT_EQ(GetTrackProgressPos(0, 100000), 0);
+    EXPECT_EQ(GetTrackProgressHigh(500), 500);
+    EXPECT_EQ(GetTrackProgressPos(321, 500), 321);
+    EXPECT_EQ(GetTrackProgressPos(5, 0), 0);
+}
+
+// Everything the player asks of its window, as text lines in order.
+class RecordingSink : public ITrackPlayerSink {
+public:
+    std::vector<std::string> calls;
+    std::vector<WPARAM> pushed, positions;
+    std::vector<UINT> timers;
+    int positionPosts = 0;
+    bool running = false;
+    bool timerOn = false;
+    int positionRange = -1;
+    double mileage = -1;
+    void PostToHost(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message == kTrackPushed)
+            pushed.push_back(wParam);
+        if (message == kTrackPosition)
+            positions.push_back(wParam);
+        calls.push_back("post " + std::to_string(message - WM_USER) + " " + std::to_string(wParam));
+    }
+    void StartStepTimer(UINT ms) override
+    {
+        timers.push_back(ms);
+        timerOn = true;
+    }
+    void StopStepTimer() override { timerOn = false; }
+    bool IsQueryRunning() override { return running; }
+    void UpdateControls() override {}
+    void SetPositionRange(int high) override { positionRange = high; }
+    void SetPosition(int) override {}
+    void ShowMileage(double km) override { mileage = km; }
+    bool HasAlarmText(const TrackPointRecord& p) override { return (p.gps.nStatus & 0x100) != 0; }
+    void InsertTrack() override { calls.push_back("track"); }
+    void DeleteTrack() override { calls.push_back("delete"); }
+    void PushPoint(const TrackPointRecord&) override { ++pointsOnMap; }
+    void DrawPoints() override { calls.push_back("draw"); }
+    void InsertMarker(int id) override { calls.push_back("marker " + std::to_string(id)); }
+    void UpdateMarker(int id, const TrackPointRecord&, int kind) override
+    {
+        calls.push_back("update " + std::to_string(id) + " kind " + std::to_string(kind));
+    }
+    void SelectMarker(int id) override { calls.push_back("select " + std::to_string(id)); }
+    int pointsOnMap = 0;
+    int Count(const std::string& line) const { return static_cast<int>(std::count(calls.begin(), calls.end(), line)); }
+};
+
+struct PlayerFixture : testing::Test {
+    Points pts;
+    std::vector<TrackPointRecord*> kept;
+    RecordingSink sink;
+    CTrackPlayer player{&sink, &kept};
+    void Fill(size_t n, uint32_t status = 1)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            kept.push_back(pts.At(static_cast<double>(kept.size()) * 10, status));
+            kept.back()->gps.nMileage = static_cast<int32_t>(kept.size() * 10);
+        }
+        player.SetTotal(static_cast<uint32_t>(kept.size()));
+    }
+    ~PlayerFixture() override
+    {
+        for (TrackPointRecord* p : kept)
+            pts.pool.GiveBack(p);
+    }
+};
+
+using TrackPlayer = PlayerFixture;
+
+TEST_F(TrackPlayer, ThreePointsDoNotPlay)
+{
+    Fill(3);
+    EXPECT_FALSE(player.StartPlayback());
+    player.TogglePlay();
+    EXPECT_EQ(player.GetPlayState(), kTrackStateStopped);
+    EXPECT_TRUE(sink.timers.empty());
+    EXPECT_EQ(sink.Count("track"), 0);
+}
+
+TEST_F(TrackPlayer, NormalModePushesBatchesOfAThousand)
+{
+    Fill(2500);
+    player.FindFirstValid();
+    player.FindLastValid();
+    ASSERT_TRUE(player.StartPlayback());
+    EXPECT_EQ(sink.calls.front(), "post 4612 10");
+    ASSERT_EQ(sink.timers, std::vector<UINT>{200});
+    while (player.GetPlayState() == kTrackStatePlaying)
+        player.OnTick();
+    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000, 2000, 2500}));
+    EXPECT_EQ(sink.pointsOnMap, 2500);
+    EXPECT_EQ(sink.positions.size(), 2500u);
+    EXPECT_EQ(sink.positions.back(), 2499u);
+    EXPECT_EQ(sink.Count("update 999999 kind 0"), 2498);
+    EXPECT_EQ(sink.Count("marker 0"), 1);
+    EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
+    EXPECT_EQ(sink.Count("select 0"), 1);
+    EXPECT_EQ(sink.Count("update 2499 kind 6"), 1);
+    EXPECT_EQ(sink.Count("post 4624 0"), 1);
+    EXPECT_FALSE(sink.timerOn);
+    EXPECT_DOUBLE_EQ(sink.mileage, 24.99);
+}
+
+TEST_F(TrackPlayer, FastModeDrawsTheWholeLineAtOnce)
+{
+    Fill(1500);
+    kept[700]->gps.nStatus |= 0x2000;
+    player.SetMode(kTrackModeFast);
+    player.FindFirstValid();
+    player.FindLastValid();
+    ASSERT_TRUE(player.StartPlayback());
+    EXPECT_EQ(player.GetPlayState(), kTrackStateStopped);
+    EXPECT_TRUE(sink.timers.empty());
+    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000, 1500}));
+    EXPECT_EQ(sink.positions, std::vector<WPARAM>{1499});
+    EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
+    EXPECT_EQ(sink.Count("update 700 kind 4"), 1);
+    EXPECT_EQ(sink.Count("update 1499 kind 6"), 1);
+    EXPECT_EQ(sink.Count("update 999999 kind 0"), 0);
+    EXPECT_EQ(sink.Count("post 4615 1"), 1);
+    EXPECT_EQ(sink.calls.back(), "post 4615 0");
+}
+
+TEST_F(TrackPlayer, SpeedSetsTheStepInterval)
+{
+    Fill(10);
+    struct Case {
+        int position;
+        UINT interval;
+    } cases[] = {{1, 1000}, {10, 100}, {5, 200}, {3, 333}, {0, 1000}};
+    for (const Case& c : cases) {
+        player.SetSpeed(c.position);
+        EXPECT_EQ(player.GetInterval(), c.interval) << c.position;
+    }
+    EXPECT_TRUE(sink.timers.empty());  // not playing: nothing restarts
+    ASSERT_TRUE(player.StartPlayback());
+    player.SetSpeed(10);
+    player.SetSpeed(10);
+    EXPECT_EQ(sink.timers, (std::vector<UINT>{1000, 100}));
+}
+
+TEST_F(TrackPlayer, DraggedPastTheReceivedPointsGoesOnFromTheLast)
+{
+    Fill(200);
+    player.SetTotal(5000);
+    sink.running = true;
+    ASSERT_TRUE(player.StartPlayback());
+    player.SetPosition(4000);
+    EXPECT_EQ(player.GetIndex(), 199u);
+    player.OnTick();
+    EXPECT_EQ(sink.positions.back(), 199u);
+    // Out of points while the query runs: paused, waiting for more.
+    player.OnTick();
+    EXPECT_EQ(player.GetPlayState(), kTrackStatePaused);
+    EXPECT_EQ(sink.calls.back(), "post 4615 1");
+    player.OnStartNotice();
+    EXPECT_EQ(player.GetPlayState(), kTrackStatePlaying);
+}
+
+TEST_F(TrackPlayer, PointsBeforeTheFirstFixPostPositionsOnly)
+{
+    Fill(3, 0);
+    Fill(5);
+    ASSERT_TRUE(player.StartPlayback());
+    for (int i = 0; i < 3; ++i)
+        player.OnTick();
+    EXPECT_EQ(sink.positions.size(), 3u);
+    EXPECT_TRUE(sink.pushed.empty());
+    EXPECT_EQ(sink.pointsOnMap, 0);
+    player.OnTick();
+    EXPECT_EQ(sink.pushed, std::vector<WPARAM>{8});
+    EXPECT_EQ(sink.Count("update 3 kind 5"), 1);
+}
+
+TEST_F(TrackPlayer, SelectPointMovesTheVehicleMarker)
+{
+    Fill(10);
+    kept[4]->gps.nStatus |= 0x100;
+    player.SelectPoint(4);
+    EXPECT_EQ(sink.Count("update 999999 kind 3"), 0);  // no track on the map yet
+    ASSERT_TRUE(player.StartPlayback());
+    player.SelectPoint(4);
+    player.SelectPoint(10);
+    EXPECT_EQ(sink.Count("update 999999 kind 3"), 1);
+    EXPECT_EQ(sink.calls.back(), "select -1");
+}
+
+TEST_F(TrackPlayer, StopTakesTheTrackOffTheMap)
+{
+    Fill(10);
+    ASSERT_TRUE(player.StartPlayback());
+    player.OnTick();
+    player.Stop();
+    EXPECT_EQ(sink.Count("delete"), 1);
+    EXPECT_EQ(player.GetIndex(), 0u);
+    EXPECT_EQ(sink.calls.back(), "post 4616 0");
+    EXPECT_FALSE(player.HasTrack());
+}
+}  // namespace
+
+#include "dlgtrackhost.h"
+namespace {
+TEST(TrackHostLayout, MapOverTheDetailOrNoMap)
+{
+    const RECT client = {0, 0, 1200, 1000};
+    const CDlgTrackHost::Layout with = CDlgTrackHost::ComputeLayout(client, true);
+    EXPECT_EQ(with.panel.right, 245);
+    EXPECT_EQ(with.panel.bottom, 1000);
+    EXPECT_TRUE(with.mapShown);
+    EXPECT_EQ(with.map.left, 246);
+    EXPECT_EQ(with.map.bottom, 618);
+    EXPECT_EQ(with.detail.top, 618);
+    EXPECT_EQ(with.detail.right, 1199);
+    const CDlgTrackHost::Layout without = CDlgTrackHost::ComputeLayout(client, false);
+    EXPECT_FALSE(without.mapShown);
+    EXPECT_EQ(without.detail.top, 0);
+    EXPECT_EQ(without.detail.bottom, 1000);
+}
+}  // namespace

@@ -1,0 +1,390 @@
+// The track playback panel over the real linkdesk and the fake platform, its map calls recorded by the
+// fake map component; and the track page's children and layout.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "cdialog.h"
+#include "devtreefakes.h"
+#include "dlgmapview.h"
+#include "dlgtrackhost.h"
+#include "dlgtrackplayback.h"
+#include "fakegeoboard.h"
+#include "fakeloggedin.h"
+#include "fakeplatform.h"
+#include "fleetstore.h"
+#include "gpsdatafiles.h"
+#include "langtable.h"
+#include "loadingdlg.h"
+#include "mappanelsres.h"
+#include "maptestpump.h"
+#include "resulttext.h"
+#include "tempfolder.h"
+#include "trackmessages.h"
+#include "trackplaybackrules.h"
+#include "uiformat.h"
+
+namespace {
+struct Posted {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Stands where the track page is: keeps what the panel tells it.
+class Recorder : public CDialog {
+public:
+    Recorder() : CDialog(IDD_FIXED_GPS) {}
+    std::vector<Posted> posted;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message >= kTrackTotal && message <= kTrackReleasing) {
+            posted.push_back({message, wParam, lParam});
+            *pResult = 0;
+            return TRUE;
+        }
+        return CDialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+    std::vector<WPARAM> Values(UINT message) const
+    {
+        std::vector<WPARAM> v;
+        for (const Posted& p : posted)
+            if (p.message == message)
+                v.push_back(p.wParam);
+        return v;
+    }
+    int Count(UINT message) const { return static_cast<int>(Values(message).size()); }
+};
+
+class TestPanel : public CDlgTrackPlayback {
+public:
+    using CDlgTrackPlayback::CDlgTrackPlayback;
+    std::vector<int> messages;
+    std::vector<CString> texts;
+    CString storedTrack;
+
+protected:
+    int ShowMessage(int textId, int) override
+    {
+        messages.push_back(textId);
+        return IDOK;
+    }
+    void ShowText(LPCWSTR text) override { texts.push_back(text); }
+    bool ChooseVehicle(int&) override { return false; }
+    bool ChooseTrackFile(CString& fileName) override
+    {
+        fileName = storedTrack;
+        return !storedTrack.IsEmpty();
+    }
+};
+
+SYSTEMTIME Day(int hour, int minute, int second)
+{
+    return FakeLoggedIn::Time(2026, 12, 14, hour, minute, second);
+}
+
+class TrackPlaybackWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
+        platform = new CFakePlatform;
+        std::string error;
+        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 8, error)) << error;
+        MergeFleet(platform->Fleet());
+    }
+    static void TearDownTestSuite()
+    {
+        FakeLoggedIn::Stop(*platform);
+        delete platform;
+        CDevStore::GetInstance().DeleteAll();
+    }
+    void SetUp() override
+    {
+        CGpsDataFiles::GetInstance().PrepareFolder(temp.Path().c_str(), L"127.0.0.1", L"tracker");
+        ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
+        ASSERT_TRUE(panel.Create(IDD_TRACK_PLAYBACK, &parent));
+        panel.ShowWindow(SW_SHOW);
+        vehicle = platform->Fleet().Vehicles()[0].nId;
+        panel.SetVehicle(vehicle);
+    }
+    void TearDown() override
+    {
+        panel.DestroyWindow();
+        parent.DestroyWindow();
+        DevTreeFake::Pump();
+    }
+    void SetRange(const SYSTEMTIME& start, const SYSTEMTIME& end)
+    {
+        for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+        for (int id : {IDC_TRKPLAY_END_DATE, IDC_TRKPLAY_END_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
+    }
+    void Click(int id) { panel.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void SetSpeed(int position)
+    {
+        HWND slider = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_SPEED);
+        ::SendMessageW(slider, TBM_SETPOS, TRUE, position);
+        panel.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
+    }
+    int TrackRequests()
+    {
+        int n = 0;
+        for (const std::string& line : platform->Log())
+            if (line.rfind("track of ", 0) == 0)
+                ++n;
+        return n;
+    }
+    // The handle the fake gave the track, as its calls print it.
+    static std::string TrackKey()
+    {
+        const auto made = FakeGeoboard::CallsStartingWith("MAP_TKInsertTrack ");
+        return made.empty() ? std::string("?") : made.back().substr(strlen("MAP_TKInsertTrack "));
+    }
+    bool Search()
+    {
+        Click(IDC_TRKPLAY_SEARCH);
+        return PumpUntil([&] { return !panel.GetQuery().IsRunning(); });
+    }
+
+    static CFakePlatform* platform;
+    FakeGeoboardScope geoboard;
+    TempFolder temp;
+    Recorder parent;
+    TestPanel panel;
+    int vehicle = 0;
+};
+CFakePlatform* TrackPlaybackWindow::platform;
+
+TEST_F(TrackPlaybackWindow, ADayIsKeptStoredAndPlayedStepByStep)
+{
+    SetRange(Day(6, 0, 0), Day(6, 2, 0));
+    SetSpeed(10);
+    ASSERT_TRUE(Search());
+    EXPECT_TRUE(panel.IsLastQueryComplete());
+    const size_t kept = panel.GetKeptPoints().size();
+    ASSERT_GE(kept, 4u);
+    // Stored once, under the name of the vehicle and the range.
+    const auto files = CGpsDataFiles::GetInstance().FindFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].strName, panel.GetFileName());
+    // It plays by itself once complete, one step per point, and ends.
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackStopped) > 0 && parent.Count(kTrackPosition) > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+    DevTreeFake::Pump();
+    std::vector<WPARAM> steps = parent.Values(kTrackPosition);
+    ASSERT_EQ(steps.size(), kept);
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i], i);
+    EXPECT_EQ(parent.Values(kTrackPushed), std::vector<WPARAM>{kept});
+    EXPECT_EQ(parent.Count(kTrackPointKept), static_cast<int>(kept));
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKInsertTrack").size(), 1u);
+    const std::string key = TrackKey();
+    EXPECT_FALSE(FakeGeoboard::CallsStartingWith("MAP_TKUpdateMarker " + key + " 999999 ").empty());
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size(), kept);
+
+    // A row chosen in the list moves the vehicle marker to its point.
+    const CString longitude = FormatGpsLongitude(panel.GetPoint(2)->gps);
+    parent.posted.clear();
+    Click(IDC_TRKPLAY_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackPosition) > 0; }));
+    panel.SendMessage(kTrackSelect, 2, 0);
+    const auto moves = FakeGeoboard::CallsStartingWith("MAP_TKUpdateMarker");
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NE(moves.back().find(" 999999 "), std::string::npos);
+    EXPECT_NE(moves.back().find(DevTreeFake::Narrow(longitude)), std::string::npos);
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKSelectMarker").back(), "MAP_TKSelectMarker " + TrackKey() + " -1");
+    EXPECT_TRUE(panel.messages.empty());
+    EXPECT_TRUE(panel.texts.empty());
+}
+
+TEST_F(TrackPlaybackWindow, FastModeDrawsTheWholeLineInBatchesWithOnePosition)
+{
+    Click(IDC_TRKPLAY_FAST);
+    ::SendDlgItemMessageW(panel.m_hWnd, IDC_TRKPLAY_FAST, BM_SETCHECK, BST_CHECKED, 0);
+    SetRange(Day(6, 0, 0), Day(10, 0, 0));
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackStopped) > 0; }));
+    DevTreeFake::Pump();
+    const size_t kept = panel.GetKeptPoints().size();
+    ASSERT_GT(kept, 1000u);
+    EXPECT_EQ(parent.Values(kTrackPushed), (std::vector<WPARAM>{1000, kept}));
+    EXPECT_EQ(parent.Values(kTrackPosition), std::vector<WPARAM>{kept - 1});
+    const std::string track = "MAP_TKUpdateMarker " + TrackKey() + " ";
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith(track + "0 ").size(), 1u);
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith(track + "999999").size(), 0u);
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith(track + std::to_string(panel.GetPlayer().GetLastValid()) + " ").size(),
+              1u);
+    size_t parked = 0;
+    for (TrackPointRecord* p : panel.GetKeptPoints())
+        if (IsGpsFixValid(p->gps) && (p->gps.nStatus & 0x2000) && p != panel.GetKeptPoints().front() &&
+            p != panel.GetKeptPoints().back())
+            ++parked;
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKInsertMarker").size(), 1u + 2u + parked);
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size(), kept);
+    // The loading part of the slider is full.
+    EXPECT_GT(panel.GetPositionSlider().m_nProgressHigh, 0);
+    EXPECT_EQ(panel.GetPositionSlider().GetProgressPos(), panel.GetPositionSlider().m_nProgressHigh);
+}
+
+TEST_F(TrackPlaybackWindow, TheSameSearchTwiceReplaysWithoutAskingAgain)
+{
+    SetRange(Day(7, 0, 0), Day(7, 1, 0));
+    SetSpeed(10);
+    const int before = TrackRequests();
+    ASSERT_TRUE(Search());
+    ASSERT_EQ(TrackRequests(), before + 1);
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackPlayStart) > 0; }));
+    const int starts = parent.Count(kTrackPlayStart);
+    Click(IDC_TRKPLAY_SEARCH);
+    EXPECT_FALSE(panel.GetQuery().IsRunning());
+    EXPECT_EQ(parent.Count(kTrackPlayStart), starts);  // posted, not yet seen
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackPlayStart) > starts; }));
+    EXPECT_EQ(TrackRequests(), before + 1);
+    // One second more is another query.
+    SetRange(Day(7, 0, 0), Day(7, 1, 1));
+    ASSERT_TRUE(Search());
+    EXPECT_EQ(TrackRequests(), before + 2);
+}
+
+TEST_F(TrackPlaybackWindow, ACancelShowsNoFailureAndKeepsNoLatePoint)
+{
+    std::string said;
+    ASSERT_TRUE(platform->Command("track stall", said));
+    SetRange(Day(0, 0, 0), Day(23, 59, 59));
+    Click(IDC_TRKPLAY_SEARCH);
+    ASSERT_TRUE(panel.GetQuery().IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !panel.GetKeptPoints().empty(); }));
+    Click(IDC_TRKPLAY_SEARCH);
+    EXPECT_FALSE(panel.GetQuery().IsRunning());
+    platform->Command("track cut", said);
+    platform->Command("track flow", said);
+    const DWORD until = GetTickCount() + 1500;
+    PumpUntil([&] { return GetTickCount() > until; });
+    EXPECT_TRUE(panel.GetKeptPoints().empty());
+    EXPECT_TRUE(panel.texts.empty());
+    EXPECT_TRUE(panel.messages.empty());
+    EXPECT_EQ(panel.GetPool().GetFreeCount(), panel.GetPool().GetTotalCount());
+}
+
+TEST_F(TrackPlaybackWindow, ARefusedQueryShowsItsResultText)
+{
+    platform->Refuse(4, 1, 23);
+    SetRange(Day(6, 0, 0), Day(7, 0, 0));
+    const bool ended = Search();
+    platform->Refuse(4, 1, 0);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(PumpUntil([&] { return !panel.texts.empty(); }));
+    const CString expected = CString(CLangTable::GetInstance()->GetString(39620).c_str()) + L":" +
+                             FormatResultMessage(23);
+    EXPECT_EQ(DevTreeFake::Narrow(panel.texts[0]), DevTreeFake::Narrow(expected));
+    EXPECT_FALSE(panel.IsLastQueryComplete());
+}
+
+TEST_F(TrackPlaybackWindow, TwoPointsAreTooFewAndTheListLetsThemGoFirst)
+{
+    SetRange(Day(6, 0, 0), Day(6, 0, 10));
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(PumpUntil([&] { return !panel.messages.empty(); }));
+    DevTreeFake::Pump();
+    EXPECT_EQ(panel.messages, std::vector<int>{39621});
+    EXPECT_TRUE(panel.GetKeptPoints().empty());
+    EXPECT_TRUE(CGpsDataFiles::GetInstance().FindFiles().empty());
+    // The points the list was told of are taken back before their buffers are reused.
+    ASSERT_GE(parent.Count(kTrackPointKept), 1);
+    size_t lastKept = 0, release = 0;
+    for (size_t i = 0; i < parent.posted.size(); ++i) {
+        if (parent.posted[i].message == kTrackPointKept)
+            lastKept = i;
+        if (parent.posted[i].message == kTrackReleasing && release == 0)
+            release = i;
+    }
+    EXPECT_GT(release, lastKept);
+    EXPECT_EQ(panel.GetPool().GetFreeCount(), panel.GetPool().GetTotalCount());
+}
+
+TEST_F(TrackPlaybackWindow, AStoredTrackReopensAndPlays)
+{
+    SetRange(Day(8, 0, 0), Day(8, 1, 0));
+    SetSpeed(10);
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped &&
+                                       parent.Count(kTrackStopped) > 0; }));
+    const size_t kept = panel.GetKeptPoints().size();
+    panel.storedTrack = panel.GetFileName();
+    parent.posted.clear();
+    FakeGeoboard::Calls().clear();
+    Click(IDC_TRKPLAY_OPEN);
+    EXPECT_EQ(panel.GetKeptPoints().size(), kept);
+    EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStatePlaying);
+    ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+    DevTreeFake::Pump();
+    EXPECT_EQ(parent.Count(kTrackPointKept), static_cast<int>(kept));
+    EXPECT_EQ(parent.Values(kTrackTotal), std::vector<WPARAM>{kept});
+    EXPECT_EQ(parent.Count(kTrackPosition), static_cast<int>(kept));
+    EXPECT_EQ(FakeGeoboard::CallsStartingWith("MAP_TKPushPoint").size(), kept);
+}
+
+TEST_F(TrackPlaybackWindow, StartNotBeforeEndAsksNothing)
+{
+    SetRange(Day(6, 0, 0), Day(6, 0, 0));
+    const int before = TrackRequests();
+    Click(IDC_TRKPLAY_SEARCH);
+    EXPECT_EQ(panel.messages, std::vector<int>{27029});
+    EXPECT_FALSE(panel.GetQuery().IsRunning());
+    EXPECT_EQ(TrackRequests(), before);
+}
+
+// The page: its children, the panel 245 wide, the map over 0.618 of the height.
+TEST(TrackHostWindow, ChildrenAndLayout)
+{
+    FakeGeoboardScope geoboard;
+    Recorder parent;
+    ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
+    parent.ShowWindow(SW_SHOW);
+    CDlgTrackHost host(&parent);
+    ASSERT_TRUE(host.Create(IDD_TRACK_HOST, &parent));
+    host.ShowWindow(SW_SHOW);
+    auto shown = [](CWnd* w) { return (::GetWindowLongW(w->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0; };
+    ASSERT_NE(host.GetMapView(), nullptr);
+    ASSERT_NE(host.GetPlaybackPanel(), nullptr);
+    ASSERT_NE(host.GetDetailPanel(), nullptr);
+    ASSERT_NE(host.GetLoading(), nullptr);
+    EXPECT_FALSE(shown(host.GetLoading()));
+    EXPECT_TRUE(shown(host.GetMapView()));
+    EXPECT_TRUE(shown(host.GetDetailPanel()));
+    EXPECT_TRUE(shown(host.GetPlaybackPanel()));
+    host.SetWindowPos(nullptr, 0, 0, 1200, 1000, SWP_NOZORDER);
+    auto rectOf = [&](CWnd* child) {
+        RECT r;
+        ::GetWindowRect(child->GetSafeHwnd(), &r);
+        ::MapWindowPoints(nullptr, host.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client;
+    ::GetClientRect(host.m_hWnd, &client);
+    const RECT panel = rectOf(host.GetPlaybackPanel()), map = rectOf(host.GetMapView()),
+               detail = rectOf(host.GetDetailPanel());
+    EXPECT_EQ(panel.right, 245);
+    EXPECT_EQ(map.left, 246);
+    EXPECT_EQ(map.top, 0);
+    EXPECT_EQ(map.bottom, static_cast<int>(client.bottom * 0.618));
+    EXPECT_EQ(detail.top, map.bottom);
+    EXPECT_EQ(detail.right, client.right - 1);
+    host.SetShowMap(false);
+    EXPECT_FALSE(shown(host.GetMapView()));
+    EXPECT_EQ(rectOf(host.GetDetailPanel()).top, 0);
+
+    // 5639 shows and hides the loading animation.
+    host.SendMessage(kTrackBusy, 1, 0);
+    EXPECT_TRUE(shown(host.GetLoading()));
+    host.SendMessage(kTrackBusy, 0, 0);
+    EXPECT_FALSE(shown(host.GetLoading()));
+    host.DestroyWindow();
+    parent.DestroyWindow();
+}
+}  // namespace

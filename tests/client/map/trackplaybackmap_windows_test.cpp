@@ -1,0 +1,157 @@
+// The track page over the real map component, linkdesk and the fake platform: the played track is on
+// the page's own map, as its pixels show.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <string>
+#include "cdialog.h"
+#include "devtreefakes.h"
+#include "dlgmapview.h"
+#include "dlgtrackhost.h"
+#include "dlgtrackplayback.h"
+#include "fakeloggedin.h"
+#include "fakeplatform.h"
+#include "fleetstore.h"
+#include "geoboard.h"
+#include "geoboardcalls.h"
+#include "gpsdatafiles.h"
+#include "langtable.h"
+#include "mappanelsres.h"
+#include "mapservices.h"
+#include "maptestpump.h"
+#include "tempfolder.h"
+#include "trackplaybackrules.h"
+#include "uiformat.h"
+
+namespace {
+// The user's information has come: the maps may start.
+class Services : public CMapServices {
+public:
+    bool IsUserInfoReceived() const override { return true; }
+};
+
+class Parent : public CDialog {
+public:
+    Parent() : CDialog(IDD_FIXED_GPS) {}
+};
+
+HWND FindMapWindow(HWND root)
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumChildWindows(
+        root,
+        [](HWND wnd, LPARAM l) -> BOOL {
+            wchar_t name[64] = {0};
+            GetClassNameW(wnd, name, 64);
+            if (wcscmp(name, L"VxGeoboardMap") == 0) {
+                reinterpret_cast<Search*>(l)->found = wnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Pixels of the map's own drawing, painted into memory: the ones in the track's blue.
+int TrackBluePixels(HWND map)
+{
+    RECT r;
+    GetClientRect(map, &r);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, r.right, r.bottom};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, magenta);
+    DeleteObject(magenta);
+    SendMessageW(map, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    int count = 0;
+    for (int y = 0; y < r.bottom; ++y) {
+        for (int x = 0; x < r.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+            if (blue > 170 && red < 90 && green > 60 && green < 140)
+                ++count;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return count;
+}
+
+TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
+{
+    CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
+    ASSERT_EQ(0, MAP_Initialize());
+    UseGeoboardExports();
+    CFakePlatform platform;
+    std::string error;
+    ASSERT_TRUE(FakeLoggedIn::Start(platform, 4, error)) << error;
+    MergeFleet(platform.Fleet());
+    TempFolder temp;
+    CGpsDataFiles::GetInstance().PrepareFolder(temp.Path().c_str(), L"127.0.0.1", L"tracker");
+    Services services;
+    CMapServices::Install(&services);
+    DevTreeFake::RecordingHost treeHost;
+    treeHost.flag5 = true;
+    CDevTreeHost::Install(&treeHost);
+    {
+        Parent parent;
+        ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
+        parent.ShowWindow(SW_SHOW);
+        // The preview page's map starts first; the page's own map follows it.
+        CDlgMapView mainView(&parent);
+        mainView.SetMode(1);
+        ASSERT_TRUE(mainView.Create(IDD_MAP_VIEW, &parent));
+        ASSERT_TRUE(PumpUntil([&] { return mainView.IsMapLoaded() != FALSE; }, 60000));
+        CDlgTrackHost host(&parent);
+        ASSERT_TRUE(host.Create(IDD_TRACK_HOST, &parent));
+        host.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_SHOWWINDOW);
+        CDlgMapView* view = host.GetMapView();
+        ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded() != FALSE; }, 60000));
+        HWND map = FindMapWindow(view->m_hWnd);
+        ASSERT_NE(map, nullptr);
+
+        CDlgTrackPlayback& panel = *host.GetPlaybackPanel();
+        panel.SetVehicle(platform.Fleet().Vehicles()[0].nId);
+        const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0), end = FakeLoggedIn::Time(2026, 12, 14, 7, 0, 0);
+        for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+        for (int id : {IDC_TRKPLAY_END_DATE, IDC_TRKPLAY_END_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_FAST, BN_CLICKED), 0);
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
+        ASSERT_TRUE(PumpUntil([&] { return panel.IsLastQueryComplete() && panel.GetPlayer().HasTrack(); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+        const TrackPointRecord* first = panel.GetPoint(0);
+        ASSERT_NE(first, nullptr);
+        // The operator looks at where the track begins.
+        const int before = TrackBluePixels(map);
+        Geoboard().MAP_SetCenter(view->GetMapHandle(), FormatGpsLongitude(first->gps), FormatGpsLatitude(first->gps),
+                                 14, 0);
+        DevTreeFake::Pump();
+        const int drawn = TrackBluePixels(map);
+        EXPECT_GT(drawn, 500) << "before centring: " << before;
+        // Stopped, the track leaves the map and its blue goes with it.
+        panel.GetPlayer().Stop();
+        DevTreeFake::Pump();
+        EXPECT_FALSE(panel.GetPlayer().HasTrack());
+        EXPECT_LT(TrackBluePixels(map), drawn / 10);
+        host.DestroyWindow();
+        mainView.DestroyWindow();
+        parent.DestroyWindow();
+    }
+    CDevTreeHost::Install(nullptr);
+    CMapServices::Install(nullptr);
+    FakeLoggedIn::Stop(platform);
+    CDevStore::GetInstance().DeleteAll();
+    InstallGeoboardCalls(nullptr);
+    MAP_UnInitialize();
+}
+}  // namespace
