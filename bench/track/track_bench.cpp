@@ -45,14 +45,19 @@ double Now()
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart * 1000.0;
 }
 
-void Row(const char* name, const std::vector<double>& values, double goal)
+// One figure on the line bench/run-all.sh gathers: bench | what | unit | goal | min | median | max |
+// verdict; a goal of 0 is a reference without one.
+void Row(const char* what, const std::vector<double>& values, double goal)
 {
     auto range = std::minmax_element(values.begin(), values.end());
     const double median = Median(values);
-    printf("%-40s %10.1f %10.1f %10.1f ms", name, *range.first, median, *range.second);
+    char bound[32] = "-";
     if (goal > 0)
-        printf("  < %.0f %s", goal, median < goal ? "ok" : "MISSED");
-    printf("\n");
+        snprintf(bound, sizeof bound, "< %g", goal);
+    printf("figure: track | %s | ms | %s | %.2f | %.2f | %.2f | %s\n", what, bound, *range.first, median, *range.second,
+           goal <= 0       ? "-"
+           : median < goal ? "pass"
+                           : "miss");
 }
 
 // The window's side of the query: the points that reached it, kept or given back, and the end.
@@ -250,6 +255,10 @@ int main(int argc, char** argv)
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     printf("peak working set: %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
+    const double buffers = largestPool, peak = memory.PeakWorkingSetSize / 1048576.0;
+    printf("figure: track | point pool at its largest | buffers | - | %.0f | %.0f | %.0f | -\n", buffers, buffers,
+           buffers);
+    printf("figure: track | peak working set | MB | - | %.1f | %.1f | %.1f | -\n", peak, peak, peak);
     query.Close();
     DestroyWindow(window);
     MAP_FreeMap(map);
