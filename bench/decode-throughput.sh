@@ -49,7 +49,9 @@ fi
 # busy machine read the ratio of the maxima beside the ratio of the medians.
 declare -A repeats=([cif]=40 [d1]=12 [720p]=6 [1080p]=3)
 stats() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f %.1f %.1f", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+source "$root/bench/figure.sh"
 table=()
+figures=()
 for size in $sizes; do
   clip=$work/$size.h264
   ours_runs="" native_runs="" wine_runs=""
@@ -66,6 +68,9 @@ for size in $sizes; do
   read -r nmin nmed nmax <<<"$(stats <<<"$native_runs")"
   read -r wmin wmed wmax <<<"$(stats <<<"$wine_runs")"
   pictures=$(sed -n 's/^ours: \([0-9]*\) pictures.*/\1/p' <<<"$ours")
+  figures+=("$(bench_figure decode "$size: ours under Wine" pictures/s - $ours_runs)")
+  figures+=("$(bench_figure decode "$size: reference, native FFmpeg" pictures/s - $native_runs)")
+  figures+=("$(bench_figure decode "$size: reference, the same build under Wine" pictures/s - $wine_runs)")
   table+=("$(awk -v s="$size" -v p="$pictures" -v omin="$omin" -v omed="$omed" -v omax="$omax" -v nmin="$nmin" \
     -v nmed="$nmed" -v nmax="$nmax" -v wmed="$wmed" -v wmax="$wmax" \
     'BEGIN { printf "| %-5s | %5d | %7.1f / %7.1f / %7.1f | %7.1f / %7.1f / %7.1f | %5.2f | %5.2f | %5.2f / %5.2f |", \
@@ -75,3 +80,4 @@ echo "$rounds rounds x $runs runs of each side, pictures per second:"
 echo "| size  | pictures per run | ours min / median / max | native min / median / max | ours / native, medians | ours / native, maxima | reference under Wine / native, medians / maxima |"
 echo "|-------|------|-------------------------|---------------------------|-------|-------|---------------|"
 printf '%s\n' "${table[@]}"
+printf '%s\n' "${figures[@]}"

@@ -63,4 +63,18 @@ grep '^result ' "$results" | awk '
           stats(cells " ratio cpu")
     }
   }'
+# The fleet-scale goals hold for the pane at 64 channels; its CPU is the client's own (the wineserver's
+# share is counted by bench/streamhub_live.sh).
+source "$root/bench/figure.sh"
+field() { awk -v m="$1" -v c="$2" -v f="$3" '$1 == "result" && $2 == m && $3 == c { print $f }' "$results"; }
+for cells in 16 64; do
+  goal() { if [ "$cells" = 64 ]; then echo "$1"; else echo -; fi; }
+  bench_figure livecells "$cells channels, pane: pictures drawn per channel" "/s" "$(goal ">= 25")" $(field pane "$cells" 4)
+  bench_figure livecells "$cells channels, plain windows: drawn per channel (reference)" "/s" - $(field plain "$cells" 4)
+  bench_figure livecells "$cells channels, pane: probe delay median" ms "$(goal "< 10")" $(field pane "$cells" 8)
+  bench_figure livecells "$cells channels, pane: probe delay 99th percentile" ms "$(goal "< 50")" $(field pane "$cells" 10)
+  bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores "$(goal "< 4")" \
+    $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
+  bench_figure livecells "$cells channels, pane: peak working set" MB "$(goal "< 450")" $(field pane "$cells" 6)
+done
 rm -f "$results"

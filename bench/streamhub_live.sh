@@ -136,6 +136,13 @@ table new
 echo "(expected, delivered, missing and dropped are summed over the runs; delays are medians of the runs;"
 echo " missing = pictures skipped by stamp steps at the client; dropped = pictures the sender could not queue)"
 
+source "$root/bench/figure.sh"
+for n in $counts; do
+  col() { awk -v n="$n" -v c="$1" '$1 == "new" && $2 == n { print $c }' "$results"; }
+  short=$(awk -v n="$n" '$1 == "new" && $2 == n && $9 > 0 { print "short"; exit }' "$results")
+  bench_figure streamhub_live "$n channels: client + wineserver cores" cores - $(col 5) $short
+  bench_figure streamhub_live "$n channels: picture delay p50" ms - $(col 10) $short
+done
 echo
 t0=$(ticks "$server"); w0=$(now); sleep 5; t1=$(ticks "$server"); w1=$(now)
 awk -v d=$((t1 - t0)) -v hz="$hz" -v a="$w0" -v b="$w1" -v idle="$idle" \

@@ -583,6 +583,17 @@ search_wifi() {
   devconfig_click 722 184
   wait_until 20 since_mark '^device .* 0x5600' || echo "the Wi-Fi page's search reached no device" >&2
 }
+# The record page after the week editor (devconfig-record.png): the page's "Set" (50 x 14 dialog units at
+# 150, 6; the page 180 pixels into the panel, 7 x 13 pixels to 4 x 8 units as for the Wi-Fi search) opens
+# the editor on channel 1's week with its Sunday box focused; seven Tabs reach the whole-week toggle, Space
+# fills every day and Return confirms, so the bars of the weekend fill beside the weekdays'.
+record_week() {
+  devconfig_click 486 30
+  sleep 1
+  xdotool key Tab Tab Tab Tab Tab Tab Tab space
+  sleep 0.5
+  xdotool key Return
+}
 # The record search (devconfig-search.png): the two searches close the tree, so End and Up reach the
 # record search; its "查询" (the panel's Refresh, centred 80 pixels left of the dialog's middle, 29
 # above its bottom) lists today's recordings of channel 1 as the fake's device holds them.
@@ -610,6 +621,7 @@ if command -v xdotool >/dev/null; then
       shoot_devconfig_page 0x5900 devconfig-wifi search_wifi
       shoot_devconfig_page 0x6800 devconfig-ports
       shoot_devconfig_page 0x1100 devconfig-encoding
+      shoot_devconfig_page 0x1D00 devconfig-record record_week
       shoot_devconfig_page 0x2500 devconfig-alarm
       shoot_devconfig_page 0x0B00 devconfig-serial
       shoot_devconfig_page 0x3300 devconfig-centre
@@ -702,6 +714,20 @@ if command -v xdotool >/dev/null; then
     wait_until 30 since_mark '^track of ' || echo "the track page asked for no track" >&2
     sleep 8
     screenshot track
+  fi
+  end_run
+fi
+
+# The bus management page (rfid.png): display flag 12 adds the Bus management tab, which shows the RFID
+# panel (cardtrace.dll, red) in page 7. The top bar centres its tabs: the three of the main run put the
+# record tab at 654, so the four of this run (video, record, bus management, other) put bus management
+# at 721.
+if command -v xdotool >/dev/null; then
+  if start_run 3,12; then
+    xdotool mousemove 721 24 click 1
+    sleep 2
+    screenshot rfid
+    xdotool mousemove 700 600
   fi
   end_run
 fi

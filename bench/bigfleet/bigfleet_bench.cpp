@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 #include "benchclientrun.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = CBenchClientRun::Clock;
@@ -123,6 +124,12 @@ int main(int argc, char** argv)
         if (!delays.empty())
             printf("%-30s %10.1f ms  (of %zu probes)\n", "median probe delay", delays[delays.size() / 2],
                    delays.size());
+        // Beside the 10,000-vehicle goals of bench/login: the same road at ten times the fleet.
+        std::vector<double> toTree;
+        if (filled != Clock::time_point() && run.LoginAnswer() != Clock::time_point())
+            toTree.push_back(Ms(run.LoginAnswer(), filled));
+        PrintFigure("bigfleet", "login answer to the tree filled", "ms", toTree);
+        PrintFigure("bigfleet", "worst probe delay with the window shown", "ms", {worstShown});
     }
     if (double peak = run.PeakWorkingSetMb())
         printf("%-30s %10.1f MB\n", "vexra peak working set", peak);

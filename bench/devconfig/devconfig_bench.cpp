@@ -67,6 +67,7 @@ int main(int argc, char** argv)
     memcpy(request.data, frame.data(), frame.size());
 
     std::vector<double> opened, exchanged, bare;
+    int failedExchanges = 0;
     for (int round = 0; round < rounds; ++round) {
         const Clock::time_point start = Clock::now();
         CBenchDevConfig dlg;
@@ -92,8 +93,10 @@ int main(int argc, char** argv)
         const Clock::time_point before = Clock::now();
         const int result = CDlgDevConfig::TransparentExchange(0, &request, &answer, &dlg);
         exchanged.push_back(Ms(before, Clock::now()));
-        if (result != 1)
+        if (result != 1) {
             printf("  (exchange failed)\n");
+            ++failedExchanges;
+        }
         dlg.DestroyWindow();
 
         Bare b;
@@ -105,10 +108,12 @@ int main(int argc, char** argv)
         LINKDESK_MCReleaseHandle(h);
         CloseHandle(b.done);
     }
-    printf("remote configuration of %s, %d rounds (medians)\n", vehicle->idno.c_str(), rounds);
-    printf("  opening to the filled information page: %8.1f ms (goal < 1000)\n", Median(opened));
-    printf("  one exchange through the panel's host:  %8.1f ms (goal < 50)\n", Median(exchanged));
-    printf("  reference, a bare message-centre trip:   %8.1f ms\n", Median(bare));
+    printf("remote configuration of %s, %d rounds\n", vehicle->idno.c_str(), rounds);
+    PrintFigure("devconfig", "opening to the filled information page", "ms", opened, BenchGoal::Under(1000));
+    PrintFigure("devconfig", "one exchange through the panel's host", "ms", exchanged, BenchGoal::Under(50),
+                failedExchanges == 0);
+    PrintFigure("devconfig", "reference: a bare message-centre trip", "ms", bare, {},
+                bare.size() == static_cast<size_t>(rounds));
     BenchLogOutAndStop(platform);
     return 0;
 }

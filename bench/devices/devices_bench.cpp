@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "benchutil.h"
 #include "ccombobox.h"
 #include "devfactory.h"
 #include "devlistenerregistry.h"
@@ -108,21 +109,12 @@ public:
     CEventPanelOps* events = nullptr;
 };
 
-struct Spread {
-    double min, median, max;
-};
-
-Spread Of(std::vector<double> v)
+void ReportSpread(const char* step, const std::vector<double>& times, const char* detail = "", BenchGoal goal = {},
+                  bool complete = true)
 {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-void ReportSpread(const char* step, const std::vector<double>& times, const char* detail = "")
-{
-    Spread s = Of(times);
-    printf("%-34s %10.2f ms  min %.2f / median %.2f / max %.2f of %zu  %s\n", step, s.median, s.min, s.median, s.max,
-           times.size(), detail);
+    PrintFigure("devices", step, "ms", times, goal, complete);
+    if (*detail)
+        printf("    (%s)\n", detail);
 }
 
 double PeakWorkingSetMb()
@@ -219,15 +211,17 @@ void RunStatusBatches(CWnd& host, BenchHost& benchHost, CountingEvents& events, 
                     device->SetOnline(online ? 1 : 0);
         }
     }
-    snprintf(detail, sizeof(detail), "%s", mode);
-    ReportSpread("status batch, all online", onlineTimes, detail);
-    ReportSpread("status batch, all offline", offlineTimes, detail);
+    // With the boxes every record is a change of box and a call to the event panel: the fleet-scale goal.
+    const BenchGoal batchGoal = checkBoxes ? BenchGoal::Under(100) : BenchGoal{};
+    ReportSpread(checkBoxes ? "status batch, all online, boxes" : "status batch, all online", onlineTimes, "",
+                 batchGoal);
+    ReportSpread(checkBoxes ? "status batch, all offline, boxes" : "status batch, all offline", offlineTimes, "",
+                 batchGoal);
     ReportSpread("  reference: the store alone", referenceTimes, "same records, no window");
     ReportSpread("  tree painted after a batch", paintTimes);
     ReportSpread("  reference: a repaint, no batch", repaintTimes);
-    Spread on = Of(onlineTimes), off = Of(offlineTimes), ref = Of(referenceTimes);
-    printf("%-34s %10.1f x / %.1f x  (online / offline median over the reference)\n", "  ratio", on.median / ref.median,
-           off.median / ref.median);
+    printf("%-34s %10.1f x / %.1f x  (online / offline median over the reference)\n", "  ratio",
+           Median(onlineTimes) / Median(referenceTimes), Median(offlineTimes) / Median(referenceTimes));
     printf("%-34s %10.1f MB\n", "  peak working set so far", PeakWorkingSetMb());
     panel.DestroyWindow();
 }
@@ -273,8 +267,8 @@ void RunMonitoredVehicles(CWnd& host, BenchHost& benchHost, CountingEvents& even
             Report("  first round", t0, t1, detail);
         }
     }
-    snprintf(detail, sizeof(detail), "%d items, %d online; goal 300 ms", panel.GetTree().GetCount(), online);
-    ReportSpread("monitored vehicles ticked (flag 5)", syncTimes, detail);
+    snprintf(detail, sizeof(detail), "%d items, %d online", panel.GetTree().GetCount(), online);
+    ReportSpread("monitored vehicles ticked (flag 5)", syncTimes, detail, BenchGoal::Under(300));
     ReportSpread("  tree painted after the ticks", paintTimes);
     ReportSpread("  reference: the tree rebuilt", rebuildTimes);
     panel.DestroyWindow();
@@ -289,8 +283,8 @@ void RunMonitoredVehicles(CWnd& host, BenchHost& benchHost, CountingEvents& even
         auto t1 = Clock::now();
         subscribeTimes.push_back(Ms(t0, t1));
     }
-    snprintf(detail, sizeof(detail), "%zu devices through linkdesk; goal 300 ms", running.size());
-    ReportSpread("running-state subscription", subscribeTimes, detail);
+    snprintf(detail, sizeof(detail), "%zu devices through linkdesk", running.size());
+    ReportSpread("running-state subscription", subscribeTimes, detail, BenchGoal::Under(300), !running.empty());
     channel.RemoveAll();
     channel.Stop();
 }

@@ -207,10 +207,10 @@ int main(int argc, char** argv)
         vehicle->idno.c_str(), rounds);
     printf("  the day as the device lists it: %3d rows in %3zu batches %9.1f ms\n", day.rows, day.requests,
            Median(dayMs));
-    printf("  %d recordings:                %3d rows in %3zu batches %9.1f ms (goal < 10000)\n", recordings, big.rows,
-           big.requests, Median(bigMs));
-    printf("  one batch, the round trip:      %9.1f ms, slowest %.1f ms (goal < 100)\n", Median(perBatch),
-           Median(slowestBatch));
+    printf("  %d recordings: %d rows in %zu batches (last round)\n", recordings, big.rows, big.requests);
+    PrintFigure("devsearch", "all recordings listed", "ms", bigMs, BenchGoal::Under(10000), big.rows == recordings);
+    PrintFigure("devsearch", "one batch, the round trip", "ms", perBatch, BenchGoal::Under(100));
+    PrintFigure("devsearch", "slowest batch", "ms", slowestBatch);
     printf("  peak working set:               %9.1f MB\n", PeakWorkingSetMb());
     BenchLogOutAndStop(platform);
     return 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "benchutil.h"
 #include "fakedirtcpserver.h"
 #include "fakefleet.h"
 #include "fakesessionserver.h"
@@ -135,20 +136,6 @@ double FreshTouch(size_t bytes)
     return Ms(start, end);
 }
 
-struct Figures {
-    double min, median, max;
-};
-
-Figures Summarise(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-void Print(const char* what, const Figures& f)
-{
-    printf("%-46s min %8.1f  median %8.1f  max %8.1f ms\n", what, f.min, f.median, f.max);
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -234,13 +221,11 @@ int main(int argc, char** argv)
     tcp.Stop();
     session.Stop();
 
-    const Figures w = Summarise(whole), p = Summarise(plain);
-    Print("download through linkdesk (Start to end notice)", w);
-    Print("  of which up to the first record", Summarise(received));
-    Print("  of which the record callbacks", Summarise(delivered));
-    Print("plain read of the same answer (warm buffer)", p);
-    Print("first touch of fresh memory of its size", Summarise(touch));
-    printf("%-46s %.2f (median over median)\n", "download / plain read", w.median / p.median);
-    printf("goal: under 300 ms -> %s\n", w.median < 300.0 ? "met" : "not met");
+    PrintFigure("dirdown", "download through linkdesk (Start to end notice)", "ms", whole, BenchGoal::Under(300), sound);
+    PrintFigure("dirdown", "  of which up to the first record", "ms", received);
+    PrintFigure("dirdown", "  of which the record callbacks", "ms", delivered);
+    PrintFigure("dirdown", "reference: plain read of the same answer", "ms", plain);
+    PrintFigure("dirdown", "reference: first touch of fresh memory", "ms", touch);
+    printf("download / plain read: %.2f (median over median)\n", Median(whole) / Median(plain));
     return sound ? 0 : 1;
 }

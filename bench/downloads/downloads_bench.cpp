@@ -212,12 +212,12 @@ int main(int argc, char** argv)
                rates.back(), host.changes, worst.back(), medians.back(), delays.size());
     }
     DeleteFileW(path.c_str());
-    printf("download of %d MB, median of %d: %.1f MB/s (goal >= 20); a plain copy of the file: %.1f MB/s\n", mb, rounds,
-           Median(rates), Median(copyRates));
-    printf(
-        "main thread delay on a posted probe while progress arrives, median of the rounds' worst: %.1f ms "
-        "(goal < 100), of their medians %.2f ms; with no download: worst %.1f ms, median %.2f ms\n",
-        Median(worst), Median(medians), idle.empty() ? 0 : *std::max_element(idle.begin(), idle.end()), Median(idle));
+    printf("download of %d MB, %d rounds\n", mb, rounds);
+    PrintFigure("downloads", "download rate", "MB/s", rates, BenchGoal::Least(20));
+    PrintFigure("downloads", "reference: a plain copy of the file", "MB/s", copyRates);
+    PrintFigure("downloads", "probe delay while progress arrives, worst", "ms", worst, BenchGoal::Under(100));
+    PrintFigure("downloads", "  median probe delay of the rounds", "ms", medians);
+    PrintFigure("downloads", "reference: probe delay with no download", "ms", idle);
     DestroyWindow(wnd);
     platform.Stop();
     return 0;

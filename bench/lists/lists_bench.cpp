@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 #include <vector>
+#include "benchutil.h"
 #include "statuslistctrl.h"
 #include "statuslistsort.h"
 
@@ -16,7 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-void Report(const char* step, Clock::time_point a, Clock::time_point b) { printf("%-44s %10.2f ms\n", step, Ms(a, b)); }
+void Report(const char* step, Clock::time_point a, Clock::time_point b)
+{
+    PrintFigure("lists", step, "ms", {Ms(a, b)});
+}
 
 struct Column {
     const char* name;

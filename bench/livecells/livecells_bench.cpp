@@ -424,8 +424,11 @@ int main(int argc, char** argv)
     for (const auto& p : paintMs)
         printf(" %ls x %lld %.0f ms", p.first.c_str(), paints[p.first], p.second);
     printf("\n");
-    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
-           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax);
+    std::vector<double> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    const double probeP99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
+           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99);
     fflush(stdout);
     for (int i = 0; i < cells; ++i)
         CLiveSessionRegistry::GetInstance().RemoveViewer(i + 1, 0, 0, counters[i].get());

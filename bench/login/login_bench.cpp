@@ -3,7 +3,8 @@
 // answer, to the merged device list (the platform then gets the alarm-shield request), to the main
 // window shown, to the device tree filled and to its online vehicles ticked; the worst delay of the
 // main window's answer to a probe sent every 20 ms from its showing until 3 s after the ticks (goal:
-// 200 ms); and vexra's peak working set. Printed, not judged. Uses the prefix's own data folder and
+// 200 ms); and vexra's peak working set. The login answer to the filled tree is held to 2 s (the
+// answer follows the automatic press of the login button by one loopback trip). Uses the prefix's own data folder and
 // profile; config.ini is put back at the end.
 #include <winsock2.h>
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <thread>
 #include "benchclientrun.h"
+#include "benchutil.h"
 
 namespace {
 using Clock = CBenchClientRun::Clock;
@@ -105,9 +107,15 @@ int main()
     print("online vehicles ticked", ticked);
     if (loginAnswer != Clock::time_point() && merged != Clock::time_point())
         printf("%-26s %10.1f ms\n", "  of which after login", Ms(loginAnswer, merged));
-    if (found)
-        printf("%-26s %10.1f ms  (sent at %.1f ms; %d probes, %d unanswered in 60 s; goal 200 ms)\n",
-               "worst probe delay", worst.load(), worstAt.load(), probes.load(), unanswered.load());
+    if (loginAnswer != Clock::time_point() && filled != Clock::time_point())
+        PrintFigure("login", "login answer to the tree filled", "ms", {Ms(loginAnswer, filled)}, BenchGoal::Under(2000));
+    else
+        PrintFigure("login", "login answer to the tree filled", "ms", {}, BenchGoal::Under(2000));
+    if (found) {
+        printf("worst probe sent at %.1f ms; %d probes, %d unanswered in 60 s\n", worstAt.load(), probes.load(),
+               unanswered.load());
+        PrintFigure("login", "worst probe delay", "ms", {worst.load()}, BenchGoal::Under(200), unanswered.load() == 0);
+    }
     if (double peak = run.PeakWorkingSetMb())
         printf("%-26s %10.1f MB\n", "vexra peak working set", peak);
     else

@@ -144,15 +144,16 @@ int main(int argc, char** argv)
         describeRates.push_back(DescribeRate(places, city));
         scanRates.push_back(ScanRate(places, globe));
     }
-    printf("map data, median of %d runs\n", runs);
-    printf("%-36s %12.1f ms   (goal < 1000 ms)\n", "base map read", Median(mapTimes));
-    printf("%-36s %12.1f ms\n", "gazetteer read", Median(placeTimes));
-    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, around a city",
-           Median(cityRates), cityFound, city.size());
-    printf("%-36s %12.0f /s   (goal >= 200000 /s; %zu of %zu found)\n", "nearest place, anywhere", Median(globeRates),
+    printf("map data, %d runs\n", runs);
+    PrintFigure("mapdata", "base map read", "ms", mapTimes, BenchGoal::Under(1000));
+    PrintFigure("mapdata", "gazetteer read", "ms", placeTimes);
+    // Lookups over open sea find nothing by design; a run that found nothing at all did no work.
+    PrintFigure("mapdata", "nearest place, around a city", "/s", cityRates, BenchGoal::Least(200000), cityFound > 0);
+    PrintFigure("mapdata", "nearest place, anywhere", "/s", globeRates, BenchGoal::Least(200000), globeFound > 0);
+    printf("places found in the last run: %zu of %zu around the city, %zu of %zu anywhere\n", cityFound, city.size(),
            globeFound, globe.size());
-    printf("%-36s %12.0f /s   (address texts, around the city)\n", "address text", Median(describeRates));
-    printf("%-36s %12.0f /s   (reference: every place scanned)\n", "nearest place by full scan", Median(scanRates));
+    PrintFigure("mapdata", "address text, around the city", "/s", describeRates);
+    PrintFigure("mapdata", "reference: every place scanned", "/s", scanRates);
     printf("%-36s %12.1f MB\n", "peak working set", PeakWorkingSetMb());
     return 0;
 }

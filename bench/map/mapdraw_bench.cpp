@@ -50,15 +50,6 @@ std::wstring Degrees(double value)
 // One frame as the window would paint it, into a memory bitmap.
 void Frame(HWND window, HDC dc) { SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT); }
 
-void Row(const char* name, const std::vector<double>& values, const char* unit, double bound, bool below)
-{
-    auto range = std::minmax_element(values.begin(), values.end());
-    double median = Median(values);
-    bool ok = below ? median < bound : median >= bound;
-    printf("%-34s %10.1f %10.1f %10.1f %-9s %s %.0f %s\n", name, *range.first, median, *range.second, unit,
-           below ? "<" : ">=", bound, ok ? "ok" : "MISSED");
-}
-
 std::vector<int> g_answered;
 void GEOBOARD_API OnAddress(void*, int, const wchar_t*, void*) { ++g_answered[0]; }
 }  // namespace
@@ -163,12 +154,11 @@ int main(int argc, char** argv)
         }
         lookups.push_back(kLookups / ((Now() - a) / 1000.0));
     }
-    printf("%d runs; min / median / max; base map ready in %.0f ms\n", runs, ready);
-    printf("%-34s %10s %10s %10s\n", "", "min", "median", "max");
-    Row("frame of the bare map (reference)", empty, "ms", 100, true);
-    Row("10,000 vehicles updated + frame", fleet, "ms", 100, true);
-    Row("100,000-point track pushed + frame", track, "ms", 200, true);
-    Row("MAP_ParseAddress to the callback", lookups, "/s", 20000, false);
+    printf("%d runs; base map ready in %.0f ms\n", runs, ready);
+    PrintFigure("mapdraw", "frame of the bare map (reference)", "ms", empty, BenchGoal::Under(100));
+    PrintFigure("mapdraw", "10,000 vehicles updated + frame", "ms", fleet, BenchGoal::Under(100));
+    PrintFigure("mapdraw", "100,000-point track pushed + frame", "ms", track, BenchGoal::Under(200));
+    PrintFigure("mapdraw", "MAP_ParseAddress to the callback", "/s", lookups, BenchGoal::Least(20000));
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     printf("peak working set: %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);

@@ -135,10 +135,13 @@ Phase RunPhase(Work& work, const std::vector<uint8_t>& stream, size_t& at, std::
     return ph;
 }
 
-void PrintSpread(const char* name, const std::vector<double>& v)
+// The parser is measured beside memcpy of the same receives, not held to a bound; output that differs
+// between the two paths makes the row a miss.
+void PrintSpread(const char* name, uint32_t receive, const char* unit, const std::vector<double>& v, bool same)
 {
-    printf("  %-26s min %7.2f  median %7.2f  max %7.2f\n", name, *std::min_element(v.begin(), v.end()), Median(v),
-           *std::max_element(v.begin(), v.end()));
+    char what[96];
+    snprintf(what, sizeof(what), "%s, receives of %u bytes", name, receive);
+    PrintFigure("packparser", what, unit, v, {}, same);
 }
 
 // One pass over the whole stream both ways: the same sub-packets must come out, in the same order.
@@ -209,11 +212,11 @@ void Bench(const std::vector<uint8_t>& stream, uint32_t receive, int runs, doubl
     printf("  bytes moved inside the parser per byte received: in place %.3f, append %.3f\n",
            static_cast<double>(inPlace.parser.GetMovedBytes()) / static_cast<double>(inPlaceBytes),
            static_cast<double>(append.parser.GetMovedBytes()) / static_cast<double>(appendBytes));
-    PrintSpread("memcpy MB/s", copyRate);
-    PrintSpread("in place MB/s", inPlaceRate);
-    PrintSpread("append MB/s", appendRate);
-    PrintSpread("in place / memcpy", inPlaceRatio);
-    PrintSpread("append / memcpy", appendRatio);
+    PrintSpread("reference: memcpy", receive, "MB/s", copyRate, true);
+    PrintSpread("in place", receive, "MB/s", inPlaceRate, same);
+    PrintSpread("append", receive, "MB/s", appendRate, same);
+    PrintSpread("in place / memcpy", receive, "x", inPlaceRatio, same);
+    PrintSpread("append / memcpy", receive, "x", appendRatio, same);
 }
 }
 

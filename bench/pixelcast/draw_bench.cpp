@@ -71,6 +71,13 @@ void PrintRow(const char* size, const char* mode, int frames, const Figures& f, 
     printf("%-5s %-8s %7d %9.1f %9.1f %9.1f %7.2f %9.2f\n", size, mode, frames, *low, Median(f.fps), *high,
            Median(f.fps) / reference, f.cpuMs / f.fps.size());
 }
+
+void PrintFigures(const char* size, const char* mode, const Figures& f)
+{
+    char what[64];
+    snprintf(what, sizeof(what), "%s %s", size, mode);
+    PrintFigure("pixelcast", what, "frames/s", f.fps);
+}
 }
 
 int main(int argc, char** argv)
@@ -142,6 +149,10 @@ int main(int argc, char** argv)
             DestroyWindow(windows[mode]);
         }
         Pump();
+        PrintFigures(s.name, "convert (reference)", reference);
+        for (int mode = 0; mode < 4; ++mode)
+            if (!drawn[mode].fps.empty())
+                PrintFigures(s.name, modes[mode], drawn[mode]);
     }
     return 0;
 }

@@ -67,22 +67,12 @@ protected:
     CRecordConditionsPanel* MakeConditions() override { return new BenchConditions(this); }
 };
 
-struct Spread {
-    double min, median, max;
-};
-
-Spread Of(std::vector<double> v)
+void Report(const char* step, const std::vector<double>& times, const char* detail, BenchGoal goal = {},
+            bool complete = true)
 {
-    if (v.empty())
-        return {0, 0, 0};
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2], v.back()};
-}
-
-void Report(const char* step, const std::vector<double>& times, const char* detail)
-{
-    const Spread s = Of(times);
-    printf("%-40s %9.2f ms  min %.2f / max %.2f of %zu  %s\n", step, s.median, s.min, s.max, times.size(), detail);
+    PrintFigure("recordsearch", step, "ms", times, goal, complete);
+    if (*detail)
+        printf("    (%s)\n", detail);
 }
 
 double PeakWorkingSetMb()
@@ -326,12 +316,12 @@ int main(int argc, char** argv)
         const auto b = AxisRepaints(axis, rounds);
         bigAxis.insert(bigAxis.end(), b.begin(), b.end());
     }
-    snprintf(detail, sizeof(detail), "%d rows, %d bars; goal 3000 ms", bigRows, bigBars);
-    Report("search to every row and bar", bigSearch, detail);
+    snprintf(detail, sizeof(detail), "%d rows, %d bars", bigRows, bigBars);
+    Report("search to every row and bar", bigSearch, detail, BenchGoal::Under(3000), bigRows == records);
     snprintf(detail, sizeof(detail), "%d rows, %d bars", ordinaryRows, ordinaryBars);
     Report("  reference: an ordinary day", ordinarySearch, detail);
-    snprintf(detail, sizeof(detail), "%d bars; goal 30 ms", bigBars);
-    Report("axis repaint", bigAxis, detail);
+    snprintf(detail, sizeof(detail), "%d bars", bigBars);
+    Report("axis repaint", bigAxis, detail, BenchGoal::Under(30));
     snprintf(detail, sizeof(detail), "%d bars", ordinaryBars);
     Report("  reference: an ordinary day's axis", ordinaryAxis, detail);
     printf("%-40s %9.1f MB\n", "peak working set after the searches", PeakWorkingSetMb());
@@ -354,9 +344,11 @@ int main(int argc, char** argv)
         std::vector<double> inside, beyond, starts;
         RunSeeks(page, chosen, rounds, true, inside, starts);
         RunSeeks(page, chosen, rounds, false, beyond, starts);
-        snprintf(detail, sizeof(detail), "file of %u s at 8x; goal 300 ms", chosen->info.dwEnd - chosen->info.dwStart);
-        Report("seek inside the received part", inside, detail);
-        Report("seek beyond the received part", beyond, "goal 1000 ms");
+        snprintf(detail, sizeof(detail), "file of %u s at 8x", chosen->info.dwEnd - chosen->info.dwStart);
+        Report("seek inside the received part", inside, detail, BenchGoal::Under(300),
+               inside.size() == static_cast<size_t>(rounds));
+        Report("seek beyond the received part", beyond, "", BenchGoal::Under(1000),
+               beyond.size() == static_cast<size_t>(rounds));
         Report("  reference: first picture of a start", starts, "from the row opened");
     }
     printf("%-40s %9.1f MB\n", "peak working set", PeakWorkingSetMb());

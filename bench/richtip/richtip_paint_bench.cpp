@@ -101,10 +101,9 @@ int main()
     DeleteDC(mem);
     ReleaseDC(tip.m_hWnd, dc);
     const double paint = Median(paints);
-    printf("%-58s %8.2f ms (limit %.0f ms)\n", "repaint on a hover change, default shadow, median of 5", paint,
-           kLimitMs);
-    printf("%-58s %8.2f ms\n", "fade step: repaint at a new transparency, median of 5", Median(fades));
-    printf("%-58s %8.2f ms\n", "reference: one copy of the same size, median of 5", Median(copies));
+    PrintFigure("richtip", "repaint on a hover change, default shadow", "ms", paints, BenchGoal::Under(kLimitMs));
+    PrintFigure("richtip", "fade step: repaint at a new transparency", "ms", fades);
+    PrintFigure("richtip", "reference: one copy of the same size", "ms", copies);
     tip.DestroyWindow();
     owner.DestroyWindow();
     return paint < kLimitMs ? 0 : 2;

@@ -118,9 +118,10 @@ int main()
     const double total = Median(both);
     printf("richtip table: %d rows x 4 columns, %ld x %ld pixels, %zu table record(s)\n", kRows, size.cx, size.cy,
            drawer.GetTableInfos().size());
-    printf("  measuring pass median %.1f ms, drawing pass median %.1f ms, both median %.1f ms (limit %.0f ms)\n",
-           Median(measure), Median(draw), total, kLimitMs);
-    printf("  reference: the 800 cell texts with one TextOutW each, median %.1f ms\n", Median(reference));
+    PrintFigure("richtip", "table: measuring pass", "ms", measure);
+    PrintFigure("richtip", "table: drawing pass", "ms", draw);
+    PrintFigure("richtip", "table: both passes", "ms", both, BenchGoal::Under(kLimitMs), gdiBefore == gdiAfter);
+    PrintFigure("richtip", "reference: the cell texts, one TextOutW each", "ms", reference);
 #ifdef VX_HAVE_GDI_COUNT
     const char* source = "from the handle table";
 #else

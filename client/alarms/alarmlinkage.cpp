@@ -96,7 +96,12 @@ CString GetEntrySoundFile(const AlarmLinkEntry& entry)
     const size_t length = strnlen(entry.szSoundFile, sizeof entry.szSoundFile);
     wchar_t wide[sizeof entry.szSoundFile + 1] = {};
     MultiByteToWideChar(CP_ACP, 0, entry.szSoundFile, static_cast<int>(length), wide, sizeof entry.szSoundFile);
-    return CString(wide);
+    // The name is joined to the sound folder: one that could leave it (a separator, a drive colon,
+    // "..") names no sound.
+    const CString name(wide);
+    if (name.FindOneOf(L"\\/:") >= 0 || name.Find(L"..") >= 0)
+        return CString();
+    return name;
 }
 
 int CAlarmLinkage::OnAlarmStart(int deviceId, int alarmType, int16_t subValue, const AlarmLinkRecord& record,

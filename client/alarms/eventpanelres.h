@@ -28,3 +28,13 @@
 // The alarm shield dialog.
 #define IDD_ALARMSHIELD 254
 #define IDC_ALARMSHIELD_TREE 1221
+
+// The preset texts of the text message window and the editor of one.
+#define IDD_TTSPRESETS 349
+#define IDC_TTSPRESETS_LIST 1257
+#define IDC_TTSPRESETS_ADD 1451
+#define IDC_TTSPRESETS_CHANGE 1452
+#define IDC_TTSPRESETS_DELETE 1004
+#define IDC_TTSPRESETS_NOTE 1252
+#define IDD_TTSPRESETEDIT 350
+#define IDC_TTSPRESETEDIT_TEXT 1432

@@ -11,8 +11,8 @@
 namespace {
 const COLORREF kBackground = RGB(210, 210, 210);
 // The playback panel's notices the detail panel follows.
-const UINT kRelayed[] = {kTrackTotal,     kTrackPointKept, kTrackPosition, kTrackPlayStart, kTrackVehicle,
-                         kTrackExport,    kTrackPlayState, kTrackPushed,   kTrackStopped,   kTrackReleasing};
+const UINT kRelayed[] = {kTrackTotal,  kTrackPointKept, kTrackPosition, kTrackPlayStart, kTrackVehicle,
+                         kTrackExport, kTrackPlayState, kTrackPushed,   kTrackStopped,   kTrackReleasing};
 
 template <class T>
 void DestroyChild(T*& child)
@@ -27,8 +27,8 @@ void DestroyChild(T*& child)
 }  // namespace
 
 CDlgTrackHost::CDlgTrackHost(CWnd* pParent)
-    : CDialog(IDD_TRACK_HOST, pParent), m_pMapView(nullptr), m_pLoading(nullptr), m_pDetail(nullptr),
-      m_pPanel(nullptr), m_bShowMap(true)
+    : CDialog(IDD_TRACK_HOST, pParent), m_pMapView(nullptr), m_pLoading(nullptr), m_pDetail(nullptr), m_pPanel(nullptr),
+      m_bShowMap(true)
 {
 }
 

@@ -32,12 +32,12 @@ const struct {
     int id;
     int textId;
 } kTexts[] = {
-    {IDC_TRKPLAY_VEHICLE_BOX, 39602},      {IDC_TRKPLAY_CHOOSE, 39602},         {IDC_TRKPLAY_TIME_BOX, 20001},
+    {IDC_TRKPLAY_VEHICLE_BOX, 39602},      {IDC_TRKPLAY_CHOOSE, 39602},           {IDC_TRKPLAY_TIME_BOX, 20001},
     {IDC_TRKPLAY_START_DATE_LABEL, 35025}, {IDC_TRKPLAY_START_TIME_LABEL, 35005}, {IDC_TRKPLAY_END_DATE_LABEL, 35026},
-    {IDC_TRKPLAY_END_TIME_LABEL, 35006},   {IDC_TRKPLAY_POSITION_BOX, 39670},   {IDC_TRKPLAY_DISTANCE_LABEL, 39663},
-    {IDC_TRKPLAY_PARKING_LABEL, 39661},    {IDC_TRKPLAY_MINUTES, 39662},        {IDC_TRKPLAY_MILEAGE_LABEL, 39631},
-    {IDC_TRKPLAY_MODE_BOX, 39511},         {IDC_TRKPLAY_NORMAL, 39646},         {IDC_TRKPLAY_FAST, 39647},
-    {IDC_TRKPLAY_SPEED_LABEL, 20007},      {IDC_TRKPLAY_SLIDER_LABEL, 27109},   {IDC_TRKPLAY_OPEN, 27015},
+    {IDC_TRKPLAY_END_TIME_LABEL, 35006},   {IDC_TRKPLAY_POSITION_BOX, 39670},     {IDC_TRKPLAY_DISTANCE_LABEL, 39663},
+    {IDC_TRKPLAY_PARKING_LABEL, 39661},    {IDC_TRKPLAY_MINUTES, 39662},          {IDC_TRKPLAY_MILEAGE_LABEL, 39631},
+    {IDC_TRKPLAY_MODE_BOX, 39511},         {IDC_TRKPLAY_NORMAL, 39646},           {IDC_TRKPLAY_FAST, 39647},
+    {IDC_TRKPLAY_SPEED_LABEL, 20007},      {IDC_TRKPLAY_SLIDER_LABEL, 27109},     {IDC_TRKPLAY_OPEN, 27015},
     {IDC_TRKPLAY_SEARCH, 27009},           {IDC_TRKPLAY_HIDDEN_LABEL, 20006},
 };
 // Drawn transparent on the panel's brush; other statics transparent without one.
@@ -106,7 +106,8 @@ BOOL CDlgTrackPlayback::OnInitDialog()
     end.wMilliseconds = 0;
     for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_END_DATE})
         ::SendDlgItemMessageW(m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&today));
-    ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_START_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+    ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_START_TIME, DTM_SETSYSTEMTIME, GDT_VALID,
+                          reinterpret_cast<LPARAM>(&start));
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_END_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
     ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_PARKING, L"3");
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_PARKING, EM_SETLIMITTEXT, 4, 0);
@@ -233,7 +234,8 @@ void CDlgTrackPlayback::FillGroups()
     CDevStore::GetInstance().CollectChildGroups(0, children);
     for (const auto& entry : children) {
         const int at = static_cast<int>(::SendMessageW(
-            list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ReadFieldText(entry.second.szName, sizeof entry.second.szName).GetString())));
+            list, CB_ADDSTRING, 0,
+            reinterpret_cast<LPARAM>(ReadFieldText(entry.second.szName, sizeof entry.second.szName).GetString())));
         ::SendMessageW(list, CB_SETITEMDATA, at, entry.first);
     }
 }
@@ -348,8 +350,7 @@ void CDlgTrackPlayback::OnSearch()
     const int entry = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_DISTANCE, CB_GETCURSEL, 0, 0));
     const int distance = GetTrackDistanceMetres(entry, CUiServices::Get().GetSpeedUnit());
     const CString idno = device->GetIdno();
-    if (m_query.IsSameQuery(idno, start, end, distance, parking, 1) && !m_filter.GetKept().empty() &&
-        m_bLastComplete) {
+    if (m_query.IsSameQuery(idno, start, end, distance, parking, 1) && !m_filter.GetKept().empty() && m_bLastComplete) {
         m_player.StopPlayback();
         m_player.StartPlayback();
         return;
@@ -449,10 +450,9 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
     if (IsGpsFixValid(point->gps)) {
         CGpsConverter::ConvertGpsBlock(point->gps);
         const bool fast = m_player.GetMode() == kTrackModeFast;
-        const CTrackJumpFilter::Verdict verdict =
-            m_filter.AcceptPoint(point, [this](TrackPointRecord* released) {
-                PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(released), 0);
-            });
+        const CTrackJumpFilter::Verdict verdict = m_filter.AcceptPoint(point, [this](TrackPointRecord* released) {
+            PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(released), 0);
+        });
         if (verdict == CTrackJumpFilter::kAccepted && !fast)
             PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
         given = verdict == CTrackJumpFilter::kRejected;
@@ -625,7 +625,10 @@ void CDlgTrackPlayback::SetPositionRange(int high) { m_sliderPos.SetRange(0, hig
 
 void CDlgTrackPlayback::SetPosition(int position) { m_sliderPos.SetPos(position); }
 
-void CDlgTrackPlayback::ShowMileage(double km) { ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_MILEAGE, FormatDistance(km, true)); }
+void CDlgTrackPlayback::ShowMileage(double km)
+{
+    ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_MILEAGE, FormatDistance(km, true));
+}
 
 bool CDlgTrackPlayback::HasAlarmText(const TrackPointRecord& point)
 {
@@ -675,11 +678,10 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
     const bool emphasis = kind == CTrackPlayer::kKindParked || kind == CTrackPlayer::kKindFirst ||
                           kind == CTrackPlayer::kKindLast;
     const CString popup = CMapVehicleTexts::Get().BuildVehiclePopupHtml(point.gps, device);
-    Geoboard().MAP_TKUpdateMarker(m_hTrack, id, device ? device->GetName().GetString() : L"",
-                                  FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps),
-                                  GetCompassSector(static_cast<int>(GetTrackHeading(point))), kind, parking, popup,
-                                  emphasis ? 1 : 0, FormatGpsSpeedAndDirection(point.gps),
-                                  FormatSystemTime(UnpackDateTime(point.gps.nValue0)));
+    Geoboard().MAP_TKUpdateMarker(
+        m_hTrack, id, device ? device->GetName().GetString() : L"", FormatGpsLongitude(point.gps),
+        FormatGpsLatitude(point.gps), GetCompassSector(static_cast<int>(GetTrackHeading(point))), kind, parking, popup,
+        emphasis ? 1 : 0, FormatGpsSpeedAndDirection(point.gps), FormatSystemTime(UnpackDateTime(point.gps.nValue0)));
 }
 
 void CDlgTrackPlayback::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }

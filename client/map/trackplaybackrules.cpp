@@ -19,18 +19,19 @@ int GetTrackDistanceMetres(int entry, int speedUnit)
     return static_cast<int>(value * factor);
 }
 
-int GetTrackParkingSeconds(LPCWSTR minutes)
-{
-    return minutes ? _wtoi(minutes) * 60 : 0;
-}
+int GetTrackParkingSeconds(LPCWSTR minutes) { return minutes ? _wtoi(minutes) * 60 : 0; }
 
 int GetTrackDistanceUnitText(int speedUnit)
 {
     switch (speedUnit) {
-    case 0: return 39037;
-    case 1: return 39036;
-    case 2: return 39055;
-    default: return 0;
+    case 0:
+        return 39037;
+    case 1:
+        return 39036;
+    case 2:
+        return 39055;
+    default:
+        return 0;
     }
 }
 

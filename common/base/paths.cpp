@@ -1,5 +1,6 @@
 #include "paths.h"
 #include <shlobj.h>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -134,4 +135,31 @@ void DeleteOldestFiles(LPCTSTR folder, int quotaMegabytes)
         if (total < limit)
             return;
     }
+}
+
+bool WriteFileReplacing(LPCTSTR path, const void* data, size_t size)
+{
+    if (!path || !*path || (size && !data))
+        return false;
+    TCHAR fresh[MAX_PATH + 8];
+    if (_sntprintf(fresh, MAX_PATH + 8, _T("%s.new"), path) < 0 || _tcslen(fresh) >= MAX_PATH)
+        return false;
+    HANDLE file = CreateFile(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 24));
+        DWORD written = 0;
+        ok = WriteFile(file, bytes + done, piece, &written, nullptr) && written == piece;
+        done += written;
+    }
+    // On the disk before it takes the old file's place: a crash then leaves one whole file or the other.
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    ok = ok && MoveFileEx(fresh, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFile(fresh);
+    return ok;
 }

@@ -27,3 +27,7 @@ bool FileExists(LPCTSTR path);
 void ListFilesByAge(LPCTSTR folder, std::vector<FileAgeEntry>& list, uint64_t& total);
 // Deletes the oldest files until the folder holds less than quota megabytes; skips undeletable ones.
 void DeleteOldestFiles(LPCTSTR folder, int quotaMegabytes);
+// Writes a whole file so that a failure never leaves it half written: the bytes go to a fresh file
+// beside it ("<path>.new"), reach the disk, then take the old file's place. False when any step
+// fails; the old file is then untouched and no fresh file is left.
+bool WriteFileReplacing(LPCTSTR path, const void* data, size_t size);

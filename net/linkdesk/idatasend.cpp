@@ -222,17 +222,15 @@ int CIDataSend::SendLoop()
                 if (n <= 0)
                     return IsStopping() ? NETCODE_OK : NETCODE_CLOSED;
                 lastReceive = GetTickNow();
-                if (m_parser.Append(piece, static_cast<uint32_t>(n)) != 0) {
-                    m_parser.Clear();
-                    m_parser.Append(piece, static_cast<uint32_t>(n));
-                }
+                // Read where they were received; only an unfinished last sub-packet is kept.
+                m_parser.Receive(piece, static_cast<uint32_t>(n));
                 while (const SubPack* sub = m_parser.Next()) {
                     // The first end notice is the last: packets behind it change nothing.
                     if (!m_bFinished)
                         OnPacket(sub->nKind, sub->pData + 8, sub->nLength - 8);
                     m_parser.Consume(sub);
                 }
-                m_parser.Compact();
+                m_parser.Finish();
             }
         }
         if (HasTickElapsed(lastReceive, kSilenceMs))

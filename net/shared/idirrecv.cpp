@@ -156,26 +156,16 @@ bool CIDirRecv::HandleBytes(const uint8_t* bytes, uint32_t n)
     // Without a parser there is no way to read the stream: the connection cannot go on.
     if (!m_pParser || m_pParser->GetCapacity() < sizeof(SubPackHead))
         return false;
-    uint32_t offset = 0;
-    while (offset < n) {
-        uint32_t take = n - offset;
-        if (take > m_pParser->GetFreeBytes())
-            take = m_pParser->GetFreeBytes();
-        if (take == 0) {
-            m_pParser->Clear();
-            continue;
-        }
-        m_pParser->Append(bytes + offset, take);
-        offset += take;
-        while (const SubPack* subpack = m_pParser->Next()) {
-            m_qwAnnounced += subpack->nLength;
-            if (subpack->nKind == SUBPACK_COMPLETE)
-                m_bFinished = 1;
-            else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)
-                OnData(subpack->pData + kValueHeadAt, subpack->pData + kPayloadAt, subpack->nLength - kPayloadAt);
-            m_pParser->Consume(subpack);
-        }
-        m_pParser->Compact();
+    // Read where they were received; only an unfinished last sub-packet is kept for the next receive.
+    m_pParser->Receive(bytes, n);
+    while (const SubPack* subpack = m_pParser->Next()) {
+        m_qwAnnounced += subpack->nLength;
+        if (subpack->nKind == SUBPACK_COMPLETE)
+            m_bFinished = 1;
+        else if (subpack->nKind == SUBPACK_DATA && subpack->nLength >= 16)
+            OnData(subpack->pData + kValueHeadAt, subpack->pData + kPayloadAt, subpack->nLength - kPayloadAt);
+        m_pParser->Consume(subpack);
     }
+    m_pParser->Finish();
     return true;
 }

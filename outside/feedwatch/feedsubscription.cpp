@@ -201,13 +201,16 @@ bool CFeedSubscription::ReceiveStream()
         if (n <= 0)
             return false;
         m_dwLastReceive = GetTickNow();
-        if (m_parser.Append(m_recv, static_cast<uint32_t>(n)) != 0)
-            return false;  // a sub-packet larger than any record: the stream is not ours
+        // Read where they were received; only an unfinished last sub-packet is kept.
+        const uint32_t oversize = m_parser.GetOversizeMarkers();
+        m_parser.Receive(m_recv, static_cast<uint32_t>(n));
         while (const SubPack* sp = m_parser.Next()) {
             HandleSubPack(sp->pData, sp->nLength, sp->nKind);
             m_parser.Consume(sp);
         }
-        m_parser.Compact();
+        m_parser.Finish();
+        if (m_parser.GetOversizeMarkers() != oversize)
+            return false;  // a sub-packet larger than any record: the stream is not ours
     }
     return !HasTickElapsed(m_dwLastReceive, kSilenceMs);
 }

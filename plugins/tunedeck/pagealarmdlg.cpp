@@ -86,8 +86,10 @@ BOOL CPageAlarmDlg::OnInitDialog()
     ::SendDlgItemMessageW(m_hWnd, IDC_ALARM_NAME, EM_LIMITTEXT, kNameLimit, 0);
     const std::string contacts[] = {GetLangText(IDS_ALARM_NORMALLY_OPEN), GetLangText(IDS_ALARM_NORMALLY_CLOSED)};
     FillList(IDC_ALARM_CONTACT, contacts, 2);
-    if (!m_font.GetSafeHandle())
-        m_font.CreatePointFont(200, L"Arial");
+    // The bars' texts in the page's own face: a 20-point one overflows bars of this height.
+    LOGFONTW face = {};
+    if (!m_font.GetSafeHandle() && ::GetObjectW(GetFont(), sizeof(face), &face))
+        m_font.CreateFontIndirect(&face);
     for (int d = 0; d < 7; ++d) {
         m_bars[d].SubclassDlgItem(kBarIds[d], this);
         m_bars[d].SetTextFont(&m_font);

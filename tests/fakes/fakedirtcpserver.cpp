@@ -21,9 +21,9 @@ void CFakeDirTcpConn::Absorb(const std::string& bytes)
     FakeWire::TakeSubPackets(m_pending, [this](int kind, const std::string&) { ++m_clientKinds[kind]; });
 }
 
-void CFakeDirTcpConn::HoldUntil(HANDLE event)
+bool CFakeDirTcpConn::HoldUntil(HANDLE event)
 {
-    FakeIo::HoldUntil(m_sock, event, m_hStop, [this](const std::string& bytes) { Absorb(bytes); });
+    return FakeIo::HoldUntil(m_sock, event, m_hStop, [this](const std::string& bytes) { Absorb(bytes); });
 }
 
 int CFakeDirTcpConn::ClientSubCount(int kind) const

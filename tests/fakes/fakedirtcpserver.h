@@ -20,8 +20,8 @@ public:
     // The answer header (the request's type, command + 1, the result) and a body.
     bool Answer(uint8_t result, const std::string& body = "");
     // Until the event is set, the server stops, or the client closes; the client's sub-packets are
-    // counted by kind (keepalives among them).
-    void HoldUntil(HANDLE event);
+    // counted by kind (keepalives among them). True when the event was set.
+    bool HoldUntil(HANDLE event);
     int ClientSubCount(int kind) const;
     // For a script that hands the connection to another server (a subscription on the same port).
     SOCKET Socket() const { return m_sock; }

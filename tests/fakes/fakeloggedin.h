@@ -2,6 +2,7 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <atomic>
+#include <functional>
 #include <string>
 #include "fakeplatform.h"
 #include "linkdesk.h"
@@ -27,8 +28,9 @@ inline std::atomic<int>& LoginCode()
     return code;
 }
 
-// `fleet` vehicles, the ticker turned by hand; false with `error` set.
-inline bool Start(CFakePlatform& platform, int fleet, std::string& error)
+// `fleet` vehicles, the ticker turned by hand, the other options as `adjust` leaves them; false with `error` set.
+inline bool Start(CFakePlatform& platform, int fleet, std::string& error,
+                  const std::function<void(CFakePlatform::Options&)>& adjust = nullptr)
 {
     CFakePlatform::Options o;
     o.user = "tracker";
@@ -36,6 +38,8 @@ inline bool Start(CFakePlatform& platform, int fleet, std::string& error)
     o.port = 0;
     o.tickMs = 0;
     o.fleet = fleet;
+    if (adjust)
+        adjust(o);
     if (!platform.Start(o)) {
         error = platform.Error();
         return false;

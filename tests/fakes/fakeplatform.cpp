@@ -25,7 +25,8 @@ const Named kRequests[] = {
     {6, 52, "download userlist"},   {6, 56, "download oilresistance"},
     {6, 50, "user transparent"},    {2, 58, "download devaddress"},
     {2, 13, "status poll"},         {7, 1, "subscribe"},
-    {4, 1, "query track"},
+    {4, 1, "query track"},          {4, 3, "query alarmlog"},
+    {4, 14, "query userlog"},       {4, 11, "query transparent"},
 };
 
 std::string RequestName(uint8_t type, uint16_t command)
@@ -245,6 +246,7 @@ bool CFakePlatform::Start(const Options& options)
         return false;
     }
     m_session.SetAccount(m_options.user, m_options.password);
+    m_logs.SetToday(m_options.logYear, m_options.logMonth, m_options.logDay);
     m_session.SetObserver([this](const CFakeSessionServer::Datagram& d, int result) { OnDatagram(d, result); });
     m_session.SetAnswerer(3, 1, [this](const std::string& datagram) { return OnMediaAddress(datagram); });
     for (uint16_t camera : {kPtzCommand, kColorCommand})
@@ -369,8 +371,13 @@ void CFakePlatform::OnDatagram(const CFakeSessionServer::Datagram& d, int loginR
               (loginResult == 0   ? " accepted"
                : loginResult == 2 ? " refused: wrong password"
                                   : " answered " + std::to_string(loginResult)));
+        // The operator's logins join the user log with the address and session number it keeps.
+        if (loginResult == 0)
+            m_logs.AddUserLog(
+                1, CFakeLogs::UserLogRecord(1, 1, 1, "", inet_ntoa(d.from.sin_addr), "S-0001", "", "", PackedNow()));
     } else if (type == 1 && command == 3) {
         Write("logout");
+        m_logs.AddUserLog(1, CFakeLogs::UserLogRecord(1, 1, 2, "", "", "", "", "", PackedNow()));
     } else if (type == 1 && command == 5) {
         // keepalives every 10 s: not worth a line each
     } else if (type == 3 ||
@@ -730,15 +737,7 @@ void CFakePlatform::Serve()
                              at(latitude, {0.012, 0.012, 0.018, 0.018}));
         c.Answer(0, body);
     });
-    m_dir.On(6, 52, [this](CFakeDirTcpConn& c) {
-        // u32 count, 16 bytes, then 68-byte user records: id, name.
-        std::string body;
-        PutU32(body, 1);
-        body += std::string(16, '\0');
-        PutU32(body, 1);
-        PutText(body, m_options.user, 64);
-        c.Answer(0, body);
-    });
+    OnDownload(6, 52, [this](CFakeDirTcpConn& c) { c.Answer(0, CFakeLogs::UserListBody(m_options.user)); });
     m_dir.On(6, 56, [](CFakeDirTcpConn& c) {
         std::string body;
         PutU32(body, 0);
@@ -747,6 +746,8 @@ void CFakePlatform::Serve()
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
     m_records.Serve(m_dir);
     OnDownload(4, 1, [this](CFakeDirTcpConn& c) { AnswerTrack(c); });
+    for (uint16_t command : {CFakeLogs::kAlarmCommand, CFakeLogs::kUserLogCommand, CFakeLogs::kTransparentCommand})
+        OnDownload(4, command, [this](CFakeDirTcpConn& c) { AnswerLog(c); });
     if (m_options.trickleQueries)
         for (uint16_t command : {1, 3, 11, 14, 18})
             m_dir.On(4, command, [this](CFakeDirTcpConn& c) { TrickleQuery(c); });
@@ -808,13 +809,61 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
              static_cast<long long>(CFakeTracks::Seconds(query.begin)),
              static_cast<long long>(CFakeTracks::Seconds(query.end)), query.distance, query.parking, total);
     Write(line);
-    if (!conn.Send(Head(4, 2, 0, 48)))
+    const bool whole = StreamAnswer(conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total),
+                                    CFakeTracks::kRowKind, [&](const std::function<bool(const std::string&)>& send) {
+                                        if (route >= 0)
+                                            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
+                                    });
+    if (!whole)
+        Write("track answer cut");
+}
+
+void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
+{
+    CFakeLogs::Query query;
+    std::string why;
+    if (!CFakeLogs::ReadQuery(conn.head.wCommand, conn.headBytes + conn.body, query, why)) {
+        Write("log query too short: " + why);
+        conn.Answer(1);
         return;
+    }
+    uint32_t cuts;
+    bool stall;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        cuts = m_trackCuts;
+        stall = m_trackStall;
+    }
+    size_t total = 0;
+    const std::vector<std::string> rows = m_logs.Answer(Fleet(), query, total);
+    Write(CFakeLogs::Describe(query) + ": " + std::to_string(total) + " rows, " + std::to_string(rows.size()) +
+          " sent" + (m_logs.Hostile() ? " hostile" : ""));
+    const uint16_t command = query.command;
+    const uint32_t countKind = command == CFakeLogs::kAlarmCommand     ? CFakeLogs::kAlarmCountKind
+                               : command == CFakeLogs::kUserLogCommand ? CFakeLogs::kUserLogCountKind
+                                                                       : CFakeLogs::kTransparentCountKind;
+    const uint32_t rowKind = command == CFakeLogs::kAlarmCommand     ? CFakeLogs::kAlarmKind
+                             : command == CFakeLogs::kUserLogCommand ? CFakeLogs::kUserLogKind
+                                                                     : CFakeLogs::kTransparentKind;
+    if (!StreamAnswer(conn, cuts, stall, countKind, static_cast<uint32_t>(total), rowKind,
+                      [&](const std::function<bool(const std::string&)>& send) {
+        for (const std::string& row : rows)
+            if (!send(row))
+                return;
+        }))
+        Write("log answer cut");
+}
+
+bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stall, uint32_t countKind, uint32_t total,
+                                 uint32_t rowKind, const RowSource& rows)
+{
+    if (!conn.Send(Head(4, static_cast<uint16_t>(conn.head.wCommand + 1), 0, 48)))
+        return true;
     std::string count;
-    PutU32(count, static_cast<uint32_t>(total));
+    PutU32(count, total);
     PutU32(count, 0);
     PutU32(count, 0);
-    std::string pending = DataSubPacket(0, CFakeTracks::kCountKind, count);
+    std::string pending = DataSubPacket(0, countKind, count);
     bool cut = false;
     auto cutNow = [&]() {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -839,20 +888,18 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
         return true;
     };
     bool open = true;
-    if (route >= 0)
-        CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, [&](const std::string& row) {
-            pending += DataSubPacket(0, CFakeTracks::kRowKind, row);
-            if (pending.size() < 65536)
-                return true;
-            open = flush();
-            return open;
-        });
+    rows([&](const std::string& row) {
+        pending += DataSubPacket(0, rowKind, row);
+        if (pending.size() < 65536)
+            return true;
+        open = flush();
+        return open;
+    });
     if (open && flush()) {
         pending = SubPacket(14);
-        open = flush();
+        flush();
     }
-    if (cut)
-        Write("track answer cut");
+    return !cut;
 }
 
 void CFakePlatform::StallTrackAnswers(bool stall)
@@ -882,8 +929,12 @@ void CFakePlatform::OnDownload(uint8_t type, uint16_t command, std::function<voi
             if (r != m_refusals.end())
                 refusal = r->second;
         }
-        if (hold)
-            c.HoldUntil(hold);
+        if (hold && !c.HoldUntil(hold)) {
+            if (WaitForSingleObject(c.StopEvent(), 0) != WAIT_OBJECT_0)
+                Write("held request " + Numbers(static_cast<uint8_t>(key >> 16), static_cast<uint16_t>(key)) +
+                      " given up by the client");
+            return;
+        }
         if (refusal) {
             Write("refused with " + std::to_string(refusal));
             c.Answer(refusal);
@@ -933,6 +984,7 @@ void CFakePlatform::RaiseAlarm(size_t index, int16_t type, const std::string& te
                                       text.empty() ? "alarm " + std::to_string(type) + " of " + idno : text, value);
     }
     m_feed.PushTo(3, 2, record);
+    m_logs.AddAlarm(idno, type, record);
     Write("alarm " + idno + " type " + std::to_string(type) + (value >= 0 ? " value " + std::to_string(value) : ""));
 }
 
@@ -1299,6 +1351,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             StallTrackAnswers(arg == "stall");
         else
             answer = "track cut | stall | flow";
+    } else if (word == "logs") {
+        if (arg == "hostile" || arg == "normal")
+            SetHostileLogs(arg == "hostile");
+        else
+            answer = "logs hostile | normal";
     } else if (word == "tick") {
         Tick();
     } else if (word == "where") {
@@ -1330,7 +1387,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | tick | fleet | where [number] | quit";
+            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
+            "fleet | where [number] | quit";
     }
     return true;
 }

@@ -17,6 +17,7 @@
 #include "fakefeedserver.h"
 #include "fakefleet.h"
 #include "fakelater.h"
+#include "fakelogs.h"
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
@@ -61,6 +62,9 @@ public:
         // (empty: the run's changes are kept in memory), and fault switches, "NUMBER|all SWITCH [VALUE]".
         std::string deviceState;
         std::vector<std::string> deviceFaults;
+        // The logs of the report queries: their "today", the last day with history (0: the clock's,
+        // whose history ends now).
+        int logYear = 0, logMonth = 0, logDay = 0;
     };
 
     CFakePlatform();
@@ -149,6 +153,9 @@ public:
     // count and first rows until it is cut; a cut closes every answer running now.
     void StallTrackAnswers(bool stall);
     void CutTrackAnswers();
+    // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
+    // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
+    void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
 
 private:
     void Write(const std::string& line);
@@ -160,6 +167,12 @@ private:
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
     void AnswerTrack(CFakeDirTcpConn& conn);
+    void AnswerLog(CFakeDirTcpConn& conn);
+    // The answer header, the count record, the rows `rows` hands over, then the end, in sends of about
+    // 64 KB; `stall` holds it after each send, a cut since `cuts` closes it. False when it was cut.
+    using RowSource = std::function<void(const std::function<bool(const std::string& row)>& send)>;
+    bool StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stall, uint32_t countKind, uint32_t total,
+                      uint32_t rowKind, const RowSource& rows);
     std::string AppInfoRecord() const;
     // The user's map start view (user information part 2), set by message-centre command 6/34, and
     // the fixed positions of 2/56.
@@ -215,6 +228,7 @@ private:
     CFakeConfigDevice::FaultSwitch m_allDevicesFault;
     std::map<std::string, CFakeConfigDevice::FaultSwitch> m_deviceFaults;
     CFakeLater m_later;
+    CFakeLogs m_logs;
 
     HANDLE m_hStop;
     std::thread m_ticker;

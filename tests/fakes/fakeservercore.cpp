@@ -243,15 +243,15 @@ bool WaitEvent(HANDLE event, HANDLE stop, uint32_t timeoutMs)
     return WaitForMultipleObjects(2, hs, FALSE, timeoutMs) == WAIT_OBJECT_0;
 }
 
-void HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb)
+bool HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb)
 {
     for (;;) {
         if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
-            return;
+            return true;
         std::string bytes;
         int n = RecvSome(s, bytes, 50, stop);  // short slices, so the event is seen soon
         if (n == 0 || (n < 0 && WaitForSingleObject(stop, 0) == WAIT_OBJECT_0))
-            return;
+            return false;
         if (n > 0)
             absorb(bytes);
     }

@@ -72,8 +72,8 @@ int RecvSome(SOCKET s, std::string& out, uint32_t timeoutMs, HANDLE stop);
 // Waits for an event or the stop event; true when the event came.
 bool WaitEvent(HANDLE event, HANDLE stop, uint32_t timeoutMs);
 // Receives until `event` (may be null) is set, the server stops or the peer closes, handing every
-// piece to `absorb`.
-void HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb);
+// piece to `absorb`. True when the event was set.
+bool HoldUntil(SOCKET s, HANDLE event, HANDLE stop, const std::function<void(const std::string&)>& absorb);
 // Receives, handing every piece to `absorb`, until `done` holds (true) or the peer closes, the
 // server stops or `timeoutMs` of real time pass (false).
 bool ReceiveUntil(SOCKET s, HANDLE stop, const std::function<bool()>& done,

@@ -4,6 +4,7 @@
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
 //                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--city NAME]
 //                  [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--hostile CASE]...
+//                  [--log-day YYYY-MM-DD]
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -19,10 +20,14 @@
 // listen, talk and broadcast address answers name and the vehicles speak (default alaw); "busy N"
 // and "free N" on the console make a vehicle refuse talk and listen, "voice" lists the sessions.
 // The fleet drives around --city (singapore, london, sydney or shenzhen; default singapore), where the
-// user's map starts. The user has display flag 5 (the map) unless --display-flags says otherwise. The
+// user's map starts. The user has display flags 5 (the map), 11 (reports) and 12 (bus management) unless
+// --display-flags says otherwise. The
 // vehicles' configurable devices keep their changes for the run, or across runs in --device-state FILE;
 // --device-fault sets a fault switch of one device or all (the console's "device" command does the
 // same while it runs).
+// The report queries read the alarm, user and transparent-data logs of every day up to --log-day (default
+// today, up to now); "logs hostile" on the console makes their rows hostile (texts without terminators,
+// data lengths of 0x7FFFFFFF), "logs normal" valid again.
 #include <winsock2.h>
 #include <windows.h>
 #include <algorithm>
@@ -142,15 +147,17 @@ bool VoiceCodec(const std::string& name, uint32_t& codec)
 
 int Usage()
 {
-    fprintf(stderr,
-            "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
-            "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
-            "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches N]\n"
-            "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
-            "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
-            "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]...\n"
-            "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
-            CFakeRoutes::CityNames().c_str());
+    fprintf(
+        stderr,
+        "usage: fakeplatform.exe [--port N] [--fleet N] [--groups N] [--server-version N] [--user NAME] "
+        "[--password TEXT] [--seconds N] [--log FILE] [--clips FOLDER] [--tick-ms N] "
+        "[--display-flags N,N,...] [--record-day YYYY-MM-DD] [--play-speed N] [--search-records N] [--server-switches "
+        "N]\n"
+        "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
+        "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
+        "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--log-day YYYY-MM-DD]\n"
+        "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
+        CFakeRoutes::CityNames().c_str());
     return 2;
 }
 }
@@ -160,6 +167,8 @@ int main(int argc, char** argv)
     CFakePlatform::Options options;
     options.logPath = "fakeplatform.log";
     options.displayFlags[5] = 1;
+    options.displayFlags[11] = 1;
+    options.displayFlags[12] = 1;
     std::string clipFolder = VX_CLIP_DIR;
     bool versionGiven = false;
     long seconds = 0;
@@ -193,6 +202,11 @@ int main(int argc, char** argv)
             options.tickMs = static_cast<uint32_t>(number);
         else if (arg == "--record-day" && sscanf(value, "%d-%d-%d", &options.records.year, &options.records.month,
                                                   &options.records.day) == 3)
+            continue;
+        else if (arg == "--log-day" &&
+                 sscanf(value, "%d-%d-%d", &options.logYear, &options.logMonth, &options.logDay) == 3 &&
+                 options.logYear >= 2000 && options.logYear < 2064 && options.logMonth >= 1 && options.logMonth <= 12 &&
+                 options.logDay >= 1 && options.logDay <= 31)
             continue;
         else if (arg == "--play-speed" && number > 0 && number <= 64)
             options.records.speed = static_cast<int>(number);

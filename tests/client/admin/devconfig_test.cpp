@@ -156,6 +156,16 @@ protected:
         return PumpUntil([&] { return dlg.GetPanelWnd() != nullptr; });
     }
 
+    // The dialog opened for the vehicle, its panel handed to `use`, then closed; no message shown meanwhile.
+    static void WithPanel(const CFakeFleet::Vehicle& v, const std::function<void(HWND panel)>& use)
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        use(dlg.GetPanelWnd());
+        EXPECT_TRUE(dlg.alerts.empty());
+        dlg.DestroyWindow();
+    }
+
     // The panels installed beside the program instead of the stand-in, for a scope.
     struct InstalledPanels {
         InstalledPanels()
@@ -563,10 +573,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
     ASSERT_EQ(link.size(), 99u);
     ASSERT_EQ(ports.size(), 136u);
     const unsigned registration = static_cast<uint8_t>(ports[0]) | static_cast<uint8_t>(ports[1]) << 8;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
 
         page = ShowPageWith(panel, kWifiPage);
@@ -592,9 +599,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
         EXPECT_EQ(TextOf(edit), std::to_wstring(registration));
         SetWindowTextW(edit, L"50123");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
@@ -604,10 +609,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
     EXPECT_NE(std::find_if(log.begin(), log.end(), scanned), log.end());
 
     // Opened again, the pages read the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
         page = ShowPageWith(panel, kWifiPage);
         ASSERT_NE(page, nullptr);
@@ -615,8 +617,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
         page = ShowPageWith(panel, kPortBindPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 2037)), L"50123");
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRestarts)
@@ -631,10 +632,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
     ASSERT_EQ(mobile.size(), 38u);
     const LRESULT otherOperator = mobile[37] == 2 ? 0 : 2;
     const bool lowPower = power[0] == 1;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
 
         page = ShowPageWith(panel, kNormalPage);
@@ -675,18 +673,13 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         SendMessageW(low, BM_SETCHECK, lowPower ? BST_UNCHECKED : BST_CHECKED, 0);
         SendMessageW(normal, BM_SETCHECK, lowPower ? BST_CHECKED : BST_UNCHECKED, 0);
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
 
     // Opened again, the panel reads the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = nullptr;
         page = ShowPageWith(panel, kNormalPage);
         ASSERT_NE(page, nullptr);
@@ -698,8 +691,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         page = ShowPageWith(panel, kPowerPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(SendMessageW(FindControl(page, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
-        dlg.DestroyWindow();
-    }
+    });
 
     // A platform started on the state file serves them too.
     CFakePlatform again;
@@ -735,10 +727,7 @@ TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
     ASSERT_EQ(net.size(), 220u);
     const int port = static_cast<uint8_t>(net[218]) | static_cast<uint8_t>(net[219]) << 8;
     const int newPort = port == 8080 ? 8081 : 8080;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kNetworkPage);
         ASSERT_NE(page, nullptr);
         HWND portEdit = FindControl(page, 1076);
@@ -746,23 +735,18 @@ TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
         SetWindowTextW(portEdit, std::to_wstring(newPort).c_str());
         SetWindowTextW(FindControl(page, 1118), L"time.depot.example");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x0600 220 bytes", " set 0x1000 84 bytes"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
 
     // Opened again, the page reads them back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND page = ShowPageWith(dlg.GetPanelWnd(), kNetworkPage);
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kNetworkPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1076)), std::to_wstring(newPort));
         EXPECT_EQ(TextOf(FindControl(page, 1118)), L"time.depot.example");
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
@@ -776,10 +760,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
     const int address = static_cast<uint8_t>(serial[40]) == 200 ? 201 : 200;
     const int port = static_cast<uint8_t>(centres[104 + 3]) | static_cast<uint8_t>(centres[104 + 4]) << 8;
     const int newPort = port == 7100 ? 7101 : 7100;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kSerialPage);
         ASSERT_NE(page, nullptr);
         ASSERT_GT(SendMessageW(FindControl(page, 1216), CB_GETCOUNT, 0, 0), 0);
@@ -794,9 +775,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(port));
         SetWindowTextW(FindControl(page, 1094), std::to_wstring(newPort).c_str());
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set : {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"})
         EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
@@ -807,10 +786,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
     EXPECT_EQ(platform->DeviceBlock(v.idno, 0x3300), expected);
 
     // Opened again, the panel reads them back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kSerialPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1238)), std::to_wstring(address));
@@ -818,8 +794,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         ASSERT_NE(page, nullptr);
         Choose(page, 1933, 1);
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
-        dlg.DestroyWindow();
-    }
+    });
 }
 
 TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
@@ -829,10 +804,7 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
     const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
     // A control of the encoding page and of the alarm input page.
     const int kEncodingPage = 1049, kAlarmPage = 1264;
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kEncodingPage);
         ASSERT_NE(page, nullptr);
         SetWindowTextW(FindControl(page, 1049), L"1536");
@@ -841,9 +813,7 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
         ASSERT_NE(page, nullptr);
         SetWindowTextW(FindControl(page, 1082), L"Side door");
         PressSet(panel);
-        EXPECT_TRUE(dlg.alerts.empty());
-        dlg.DestroyWindow();
-    }
+    });
     const std::vector<std::string> log = platform->Log();
     for (const char* set :
          {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0", " set 0x2600 248 bytes at record 0"})
@@ -853,16 +823,197 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
     EXPECT_EQ(uint8_t(streams[73]) | uint8_t(streams[74]) << 8, 1536);
 
     // Opened again, both pages read the changes back.
-    {
-        ProbeConfig dlg;
-        ASSERT_TRUE(Open(dlg, v));
-        HWND panel = dlg.GetPanelWnd();
+    WithPanel(v, [&](HWND panel) {
         HWND page = ShowPageWith(panel, kEncodingPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1049)), L"1536");
         page = ShowPageWith(panel, kAlarmPage);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
-        dlg.DestroyWindow();
+    });
+}
+
+namespace {
+// A control of the record schedule page, of the maintenance page and of the record search page.
+const int kRecordPage = 1405, kMaintenancePage = 1495, kRecordSearchPage = 1563;
+
+// The week editor the record page opens modally on this thread, found from a second thread once it
+// shows, given one span and confirmed with OK.
+class CWeekEditorDriver {
+public:
+    CWeekEditorDriver(int fromHour, int toHour) : m_uiThread(GetCurrentThreadId())
+    {
+        m_worker = std::thread([this, fromHour, toHour] {
+            HWND editor = nullptr;
+            m_found = WaitFor([&] { return (editor = Find()) != nullptr; });
+            if (!m_found)
+                return;
+            SetHour(editor, 1204, fromHour);
+            SetHour(editor, 1205, toHour);
+            SendMessageW(editor, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(editor, IDOK)));
+        });
     }
+    // True when the editor showed and was confirmed.
+    bool Finish()
+    {
+        m_worker.join();
+        return m_found;
+    }
+
+private:
+    HWND Find() const
+    {
+        HWND found = nullptr;
+        EnumThreadWindows(
+            m_uiThread,
+            [](HWND window, LPARAM value) -> BOOL {
+                if (!IsWindowVisible(window) || !GetDlgItem(window, 1194) || !GetDlgItem(window, 1204))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(value) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static void SetHour(HWND editor, int id, int hour)
+    {
+        SYSTEMTIME time = {};
+        GetLocalTime(&time);
+        time.wHour = WORD(hour);
+        time.wMinute = time.wSecond = time.wMilliseconds = 0;
+        SendDlgItemMessageW(editor, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+    }
+    DWORD m_uiThread;
+    std::atomic<bool> m_found{false};
+    std::thread m_worker;
+};
+
+// Whether a schedule bar, painted into a memory DC, shows a recording at that hour (its lowest filled row).
+bool BarFilledAt(HWND bar, int hour)
+{
+    RECT client = {};
+    GetClientRect(bar, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const int x = int(double(client.right) * hour / 24);
+    const bool filled = GetPixel(dc, x, client.bottom - 2) == 0x578B2E;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return filled;
+}
+
+void Click(HWND parent, int id)
+{
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(parent, id)));
+}
+
+std::string ComboText(HWND combo)
+{
+    wchar_t text[64] = {};
+    const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (at != CB_ERR)
+        SendMessageW(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
+    return std::string(text, text + wcslen(text));
+}
+
+uint32_t U32At(const std::string& block, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k)
+        v |= uint32_t(uint8_t(block[at + k])) << (8 * k);
+    return v;
+}
+}  // namespace
+
+TEST_F(DevConfigTest, ARecordDayFromTheWeekEditorAndTheRestartHourLastAcrossOpenings)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
+    const std::string schedule = platform->DeviceBlock(v.idno, 0x1D00);
+    ASSERT_EQ(schedule.size(), 836u);
+    // Channel 1 records on weekdays only: its Sunday is free for a span of 09:00-17:00.
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordPage);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendMessageW(FindControl(page, 1030), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 13));
+        CWeekEditorDriver editor(9, 17);
+        Click(page, 2030);
+        ASSERT_TRUE(editor.Finish());
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1405), 13));
+        EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 8));
+        PressSet(panel);
+
+        page = ShowPageWith(panel, kMaintenancePage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(ComboText(FindControl(page, 1012)), "03:00");
+        SendMessageW(FindControl(page, 1012), CB_SETCURSEL, 5, 0);
+        PressSet(panel);
+    });
+    const std::vector<std::string> log = platform->Log();
+    for (const char* set : {" set 0x1E00 836 bytes", " set 0x1C00 9 bytes"})
+        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    // The device keeps channel 1's Sunday as the editor set it, the rest as it was, and 05:00.
+    const std::string kept = platform->DeviceBlock(v.idno, 0x1D00);
+    ASSERT_EQ(kept.size(), 836u);
+    EXPECT_EQ(kept.substr(1, 6), std::string("\x09\0\0\x11\0\0", 6));
+    EXPECT_EQ(kept[29], 1);
+    EXPECT_EQ(kept.substr(30), schedule.substr(30));
+    EXPECT_EQ(U32At(platform->DeviceBlock(v.idno, 0x1B00), 5), 5u * 3600u);
+
+    // Opened again, both pages read them back.
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordPage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1405), 13));
+        EXPECT_TRUE(BarFilledAt(FindControl(page, 1406), 13));
+        page = ShowPageWith(panel, kMaintenancePage);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(ComboText(FindControl(page, 1012)), "05:00");
+    });
+}
+
+TEST_F(DevConfigTest, ARecordSearchListsTheDevicesRecordingsOfTheChosenDay)
+{
+    const InstalledPanels installed;
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    const size_t before = platform->DeviceTranscript(v.idno).size();
+    SYSTEMTIME day = {};
+    GetLocalTime(&day);
+    const std::vector<CFakeRecordings::File> files = platform->Recordings().Search(v, day.wYear, day.wMonth, day.wDay,
+                                                                                   true, 2, 1, -1, 8 * 3600, 12 * 3600);
+    // More than one batch of six.
+    ASSERT_GT(files.size(), 6u);
+    WithPanel(v, [&](HWND panel) {
+        HWND page = ShowPageWith(panel, kRecordSearchPage);
+        ASSERT_NE(page, nullptr);
+        SendMessageW(FindControl(page, 1030), CB_SETCURSEL, 1, 0);
+        SYSTEMTIME t = day;
+        t.wMinute = t.wSecond = t.wMilliseconds = 0;
+        t.wHour = 8;
+        SendMessageW(FindControl(page, 1555), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        SendMessageW(FindControl(page, 1556), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        t.wHour = 12;
+        SendMessageW(FindControl(page, 1557), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+        Click(panel, 1004);
+        HWND list = FindControl(page, 1558);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= LRESULT(files.size()); }));
+        ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), LRESULT(files.size()));
+        for (size_t row = 0; row < files.size(); ++row) {
+            const std::string& path = files[row].name;
+            EXPECT_EQ(Cell(list, int(row), 0), Wide(path.substr(path.rfind('/') + 1))) << row;
+            EXPECT_EQ(Cell(list, int(row), 3), std::to_wstring(files[row].size)) << row;
+        }
+    });
+    // One request a batch of six.
+    const auto transcript = platform->DeviceTranscript(v.idno);
+    const auto batches = std::count_if(transcript.begin() + std::min(before, transcript.size()), transcript.end(),
+                                       [](const CFakeConfigDevice::Request& r) { return r.dwCommand == 0x2D00; });
+    EXPECT_EQ(size_t(batches), (files.size() + 5) / 6);
 }

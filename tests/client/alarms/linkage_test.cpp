@@ -4,6 +4,8 @@
 #include <vector>
 #include "alarmlinkage.h"
 #include "alarmlinkstore.h"
+#include "paths.h"
+#include "tempfolder.h"
 #include "testclock.h"
 #include "videotimeoutwatcher.h"
 
@@ -92,10 +94,10 @@ TEST(LinkageTables, TheWindowIncludesBothEndsAndTheArmedFlagCounts)
     EXPECT_FALSE(IsLinkageArmed(record, 7201));
     record.nArmed = 0;
     EXPECT_FALSE(IsLinkageArmed(record, 5000));
-    AlarmLinkRecord defaults;
-    CAlarmLinkStore store;
-    store.Get(12, &defaults);
-    EXPECT_FALSE(IsLinkageArmed(defaults, 0)) << "the default record arms nothing";
+    EXPECT_TRUE(IsLinkageArmed(ArmedRecord(0, 86399), 86399)) << "23:59:59 in a whole day";
+    const AlarmLinkRecord backwards = ArmedRecord(3600, 0);
+    for (int second : {0, 1800, 3600, 43200, 86399})
+        EXPECT_FALSE(IsLinkageArmed(backwards, second)) << "an end before the start never matches: " << second;
 }
 
 TEST(LinkageTables, TypeFourTakesItsChannelsFromTheSubValue)
@@ -236,4 +238,146 @@ TEST_F(LinkageFixture, AChannelListEndRemovesOnlyRecordingsNoLongerWatched)
     target.log.clear();
     linkage.OnAlarmEnd(5, 54, 0x3, record);
     EXPECT_EQ(std::vector<std::string>{"remove 5/1"}, target.log) << "channel 0 runs until its deadline";
+}
+
+namespace {
+AlarmLinkRecord RecordOf(int id, int marker)
+{
+    AlarmLinkRecord record = ArmedRecord();
+    record.nValue0 = id;
+    record.entries[0].nPlayCount = marker;
+    return record;
+}
+
+std::string Bytes(const AlarmLinkRecord& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+}  // namespace
+
+TEST(LinkageStore, TheBuiltInDefaultArmsTheDayAndSetsItsEntriesAndNothingElse)
+{
+    AlarmLinkRecord record;
+    memset(&record, 0xAB, sizeof record);
+    CAlarmLinkStore::GetBuiltInDefault(&record);
+    std::string expected(sizeof record, '\0');
+    auto put32 = [&expected](size_t at, uint32_t v) { memcpy(&expected[at], &v, 4); };
+    put32(4, 1);
+    put32(12, 86399);
+    for (int entry = 0; entry < kAlarmLinkEntryCount; ++entry) {
+        if (entry > 24 && entry != 35 && entry != 36)
+            continue;
+        const size_t at = 16 + 100 * static_cast<size_t>(entry);
+        put32(at + 52, 3);                 // played three times
+        expected[at + 68] = 30;            // recordings of 30 s
+        put32(at + 72, 1);                 // the preview closes itself
+        expected[at + 76] = 30;            // after 30 s
+    }
+    EXPECT_EQ(expected, Bytes(record));
+
+    // A store with no files gives every device the built-in default: armed, yet no entry acts.
+    CAlarmLinkStore store;
+    AlarmLinkRecord got;
+    store.Get(12, &got);
+    EXPECT_EQ(expected, Bytes(got));
+    for (const AlarmLinkEntry& entry : got.entries)
+        EXPECT_FALSE(entry.nPreview || entry.nSound || entry.nMonitor || entry.nRecord);
+}
+
+TEST(LinkageStore, FilesAreReadAsFarAsWholeRecordsGoAndTheFirstOfAnIdWins)
+{
+    TempFolder folder;
+    std::string action = Bytes(RecordOf(5, 1)) + Bytes(RecordOf(9, 2)) + Bytes(RecordOf(5, 3)) + std::string(100, 'x');
+    TempFolder::WriteFile(folder.File(L"action"), action);
+    TempFolder::WriteFile(folder.File(L"default"), std::string(4000, '\x01'));
+    CAlarmLinkStore store;
+    store.Load(CString(folder.Path().c_str()));
+    AlarmLinkRecord got;
+    store.Get(5, &got);
+    EXPECT_EQ(1, got.entries[0].nPlayCount) << "the first record of id 5 wins";
+    store.Get(9, &got);
+    EXPECT_EQ(2, got.entries[0].nPlayCount);
+    AlarmLinkRecord builtIn;
+    CAlarmLinkStore::GetBuiltInDefault(&builtIn);
+    store.Get(77, &got);
+    EXPECT_EQ(Bytes(builtIn), Bytes(got)) << "a 4000-byte default is no default";
+
+    // The next save writes two whole records in id order: the duplicate and the tail are gone.
+    int ids[] = {7, 3};
+    AlarmLinkRecord set = RecordOf(0, 4);
+    ASSERT_TRUE(store.SetForDevices(ids, 2, &set));
+    EXPECT_EQ(3, set.nValue0) << "the caller's record keeps the last id";
+    const std::string saved = TempFolder::ReadFile(folder.File(L"action"));
+    ASSERT_EQ(4u * sizeof(AlarmLinkRecord), saved.size());
+    std::vector<int> order;
+    for (size_t at = 0; at < saved.size(); at += sizeof(AlarmLinkRecord)) {
+        int id = 0;
+        memcpy(&id, saved.data() + at, 4);
+        order.push_back(id);
+    }
+    EXPECT_EQ((std::vector<int>{3, 5, 7, 9}), order);
+
+    // A whole default is read; loading again adds to what is held.
+    AlarmLinkRecord fresh = RecordOf(1, 6);
+    ASSERT_TRUE(store.SetDefault(fresh));
+    EXPECT_EQ(Bytes(fresh), TempFolder::ReadFile(folder.File(L"default")));
+    CAlarmLinkStore again;
+    again.Load(CString(folder.Path().c_str()));
+    again.Get(77, &got);
+    EXPECT_EQ(6, got.entries[0].nPlayCount);
+    again.Get(3, &got);
+    EXPECT_EQ(4, got.entries[0].nPlayCount);
+}
+
+TEST(LinkageStore, AFailedWriteKeepsTheOldFilesAndSaysSo)
+{
+    TempFolder folder;
+    TempFolder::WriteFile(folder.File(L"action"), Bytes(RecordOf(5, 1)));
+    CAlarmLinkStore store;
+    store.Load(CString(folder.Path().c_str()));
+    // The fresh file cannot be made beside the old one.
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"action.new").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"default.new").c_str(), nullptr));
+    int id = 8;
+    AlarmLinkRecord record = RecordOf(0, 2);
+    EXPECT_FALSE(store.SetForDevices(&id, 1, &record));
+    EXPECT_EQ(Bytes(RecordOf(5, 1)), TempFolder::ReadFile(folder.File(L"action"))) << "the old file stays whole";
+    AlarmLinkRecord got;
+    store.Get(8, &got);
+    EXPECT_EQ(2, got.entries[0].nPlayCount) << "memory holds the new record";
+    EXPECT_FALSE(store.SetDefault(RecordOf(0, 9)));
+    EXPECT_FALSE(FileExists(folder.File(L"default").c_str()));
+    store.GetDefault(&got);
+    EXPECT_EQ(9, got.entries[0].nPlayCount) << "the new default holds in memory";
+    RemoveDirectoryW(folder.File(L"action.new").c_str());
+    RemoveDirectoryW(folder.File(L"default.new").c_str());
+}
+
+TEST(LinkageStore, ASoundNameThatCouldLeaveTheSoundFolderNamesNoSound)
+{
+    struct Row {
+        const char* name;
+        const char* expected;
+    } rows[] = {{"alarm.wav", "alarm.wav"}, {"..\\..\\x.wav", ""},  {"sub\\a.wav", ""}, {"C:a.wav", ""},
+                {"a/b.wav", ""},            {"..", ""},                  {"", ""},            {"a..b.wav", ""}};
+    for (const Row& row : rows) {
+        AlarmLinkEntry entry;
+        CAlarmLinkStore::InitEntry(&entry);
+        strncpy(entry.szSoundFile, row.name, sizeof entry.szSoundFile - 1);
+        EXPECT_EQ(std::string(row.expected), Narrow(GetEntrySoundFile(entry))) << row.name;
+    }
+    // A name filling its 32 bytes without a NUL is read within them.
+    AlarmLinkEntry full;
+    memset(&full, 'a', sizeof full);
+    EXPECT_EQ(std::string(32, 'a'), Narrow(GetEntrySoundFile(full)));
+}
+
+TEST_F(LinkageFixture, AnUnsafeSoundNamePlaysNothing)
+{
+    AlarmLinkRecord record = ArmedRecord();
+    record.entries[0].nSound = 1;
+    record.entries[0].nPlayCount = 2;
+    strcpy(record.entries[0].szSoundFile, "..\\evil.wav");
+    linkage.OnAlarmStart(7, 19, 0, record, 100);
+    EXPECT_TRUE(target.log.empty()) << target.log.front();
 }

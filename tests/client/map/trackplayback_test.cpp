@@ -134,7 +134,7 @@ TEST(TrackPlaybackRules, DistanceByUnit)
     struct Case {
         const wchar_t* entry;
         int unit, metres;
-    } cases[] = {{L"0.01", 1, 16}, {L"0.5", 0, 500}, {L"3", 2, 5556}, {L"0", 0, 0},  {L"1", 7, 1000},
+    } cases[] = {{L"0.01", 1, 16},  {L"0.5", 0, 500}, {L"3", 2, 5556},  {L"0", 0, 0},     {L"1", 7, 1000},
                  {L"50", 1, 80465}, {L"0.1", 0, 100}, {L"0.05", 0, 50}, {L"10", 2, 18520}};
     for (const Case& c : cases) {
         int entry = -1;
@@ -159,10 +159,7 @@ TEST(TrackPlaybackRules, ParkingAndUnitLabel)
     EXPECT_EQ(GetTrackDistanceUnitText(3), 0);
 }
 
-TEST(TrackPlaybackRules, TimeFormatHasNoStrayQuote)
-{
-    EXPECT_STREQ(kTrackTimeFormat, L"HH':'mm':'ss");
-}
+TEST(TrackPlaybackRules, TimeFormatHasNoStrayQuote) { EXPECT_STREQ(kTrackTimeFormat, L"HH':'mm':'ss"); }
 
 std::vector<int> Sorted(std::vector<int> v)
 {
@@ -198,8 +195,8 @@ TEST(TrackPlaybackRules, ControlStatesEveryRow)
     };
     for (const Case& c : cases) {
         const TrackControlStates s = GetTrackControlStates(c.runs, c.mode, c.state, c.points);
-        const std::string row = std::to_string(c.runs) + "/" + std::to_string(c.mode) + "/" +
-                                std::to_string(c.state) + "/" + std::to_string(c.points);
+        const std::string row = std::to_string(c.runs) + "/" + std::to_string(c.mode) + "/" + std::to_string(c.state) +
+                                "/" + std::to_string(c.points);
         EXPECT_EQ(Sorted(s.enabled), Sorted(c.enabled)) << row;
         EXPECT_EQ(Sorted(s.disabled), Sorted(c.disabled)) << row;
         EXPECT_EQ(s.playButton, c.button) << row;

@@ -81,10 +81,7 @@ protected:
     }
 };
 
-SYSTEMTIME Day(int hour, int minute, int second)
-{
-    return FakeLoggedIn::Time(2026, 12, 14, hour, minute, second);
-}
+SYSTEMTIME Day(int hour, int minute, int second) { return FakeLoggedIn::Time(2026, 12, 14, hour, minute, second); }
 
 class TrackPlaybackWindow : public ::testing::Test {
 protected:
@@ -312,8 +309,8 @@ TEST_F(TrackPlaybackWindow, AStoredTrackReopensAndPlays)
     SetRange(Day(8, 0, 0), Day(8, 1, 0));
     SetSpeed(10);
     ASSERT_TRUE(Search());
-    ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped &&
-                                       parent.Count(kTrackStopped) > 0; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped && parent.Count(kTrackStopped) > 0; }));
     const size_t kept = panel.GetKeptPoints().size();
     panel.storedTrack = panel.GetFileName();
     parent.posted.clear();

@@ -4,9 +4,11 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "cdialog.h"
 #include "devtreefakes.h"
 #include "dlgmapview.h"
+#include "dlgtrackdetail.h"
 #include "dlgtrackhost.h"
 #include "dlgtrackplayback.h"
 #include "fakeloggedin.h"
@@ -20,6 +22,7 @@
 #include "mapservices.h"
 #include "maptestpump.h"
 #include "tempfolder.h"
+#include "trackmessages.h"
 #include "trackplaybackrules.h"
 #include "uiformat.h"
 
@@ -55,11 +58,19 @@ HWND FindMapWindow(HWND root)
     return search.found;
 }
 
-// Pixels of the map's own drawing, painted into memory: the ones in the track's blue.
-int TrackBluePixels(HWND map)
+// The map's own drawing, painted into memory.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture Snapshot(HWND map)
 {
     RECT r;
     GetClientRect(map, &r);
+    Picture picture;
+    picture.width = r.right;
+    picture.height = r.bottom;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
@@ -70,18 +81,36 @@ int TrackBluePixels(HWND map)
     FillRect(dc, &all, magenta);
     DeleteObject(magenta);
     SendMessageW(map, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    int count = 0;
-    for (int y = 0; y < r.bottom; ++y) {
-        for (int x = 0; x < r.right; ++x) {
-            const COLORREF c = GetPixel(dc, x, y);
-            const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
-            if (blue > 170 && red < 90 && green > 60 && green < 140)
-                ++count;
-        }
-    }
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            picture.pixels.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+    return picture;
+}
+
+// Pixels in the track's blue.
+int TrackBluePixels(HWND map)
+{
+    const Picture p = Snapshot(map);
+    int count = 0;
+    for (COLORREF c : p.pixels) {
+        const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+        if (blue > 170 && red < 90 && green > 60 && green < 140)
+            ++count;
+    }
+    return count;
+}
+
+// Pixels that differ within `radius` of the middle of two pictures of the same map.
+int ChangedNearMiddle(const Picture& a, const Picture& b, int radius)
+{
+    int count = 0;
+    for (int y = a.height / 2 - radius; y < a.height / 2 + radius; ++y)
+        for (int x = a.width / 2 - radius; x < a.width / 2 + radius; ++x)
+            if (x >= 0 && y >= 0 && x < a.width && y < a.height && a.At(x, y) != b.At(x, y))
+                ++count;
     return count;
 }
 
@@ -120,7 +149,8 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
 
         CDlgTrackPlayback& panel = *host.GetPlaybackPanel();
         panel.SetVehicle(platform.Fleet().Vehicles()[0].nId);
-        const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0), end = FakeLoggedIn::Time(2026, 12, 14, 7, 0, 0);
+        const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0),
+                         end = FakeLoggedIn::Time(2026, 12, 14, 7, 0, 0);
         for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME})
             ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
         for (int id : {IDC_TRKPLAY_END_DATE, IDC_TRKPLAY_END_TIME})
@@ -129,6 +159,10 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
         ASSERT_TRUE(PumpUntil([&] { return panel.IsLastQueryComplete() && panel.GetPlayer().HasTrack(); }, 60000));
         ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+        // The page passed the panel's notices on: the detail list shows every kept point.
+        auto* detail = static_cast<CDlgTrackDetail*>(host.GetDetailPanel());
+        ASSERT_TRUE(PumpUntil(
+            [&] { return detail->GetList().GetItemCount() == static_cast<int>(panel.GetKeptPoints().size()); }));
         const TrackPointRecord* first = panel.GetPoint(0);
         ASSERT_NE(first, nullptr);
         // The operator looks at where the track begins.
@@ -138,6 +172,16 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         DevTreeFake::Pump();
         const int drawn = TrackBluePixels(map);
         EXPECT_GT(drawn, 500) << "before centring: " << before;
+        // A point chosen in the list brings the vehicle marker to it, in the middle of the map here.
+        const size_t chosen = panel.GetKeptPoints().size() / 2;
+        const TrackPointRecord* point = panel.GetPoint(chosen);
+        Geoboard().MAP_SetCenter(view->GetMapHandle(), FormatGpsLongitude(point->gps), FormatGpsLatitude(point->gps),
+                                 14, 0);
+        DevTreeFake::Pump();
+        const Picture without = Snapshot(map);
+        host.GetDetailPanel()->GetParent()->PostMessage(kTrackSelect, chosen, 0);
+        DevTreeFake::Pump();
+        EXPECT_GT(ChangedNearMiddle(without, Snapshot(map), 16), 40);
         // Stopped, the track leaves the map and its blue goes with it.
         panel.GetPlayer().Stop();
         DevTreeFake::Pump();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include "alarmlinkstore.h"
 #include "apppaths.h"
 #include "linkdeskrecords.h"
 #include "maindlg.h"
@@ -52,4 +53,12 @@ inline uint8_t* AlarmBlock(const char* idno, int16_t type, int16_t sub = 0)
     alarm->wAlarmType = static_cast<uint16_t>(type);
     alarm->sParam = sub;
     return block;
+}
+
+// One vehicle's linkage, in memory only: with the store's paths forgotten it writes no file into the
+// test's user folder, where a later window would read it.
+inline void PutLinkRecord(int deviceId, AlarmLinkRecord record)
+{
+    CAlarmLinkStore::GetInstance().Clear();
+    CAlarmLinkStore::GetInstance().SetForDevices(&deviceId, 1, &record);
 }

@@ -328,6 +328,46 @@ TEST_F(PluginFolder, ReportWithoutWindowRejectedOrBroken)
     DestroyHost(host);
 }
 
+// The real RFID library in the host: its red panel over the host's client area, gone with the host.
+TEST_F(PluginFolder, RfidHostShowsTheRedPanel)
+{
+    ProgramResources resources;
+    HostParent parent;
+    Put(L"cardtrace.dll", L"cardtrace.dll");
+    CRfidHostDlg* host = MakeHost<CRfidHostDlg>(parent, IDD_RFID_HOST);
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->GetPlugin(), nullptr);
+    host->MoveWindow(0, 0, 420, 300, TRUE);
+    HWND panel = nullptr;
+    for (HWND child = GetWindow(host->m_hWnd, GW_CHILD); child && !panel; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (std::wstring(name) == L"#32770")
+            panel = child;
+    }
+    ASSERT_NE(panel, nullptr);
+    // Shown by the library itself (the host page is shown by the main window).
+    EXPECT_TRUE(GetWindowLongW(panel, GWL_STYLE) & WS_VISIBLE);
+    RECT client = {}, covered = {};
+    GetClientRect(host->m_hWnd, &client);
+    GetClientRect(panel, &covered);
+    EXPECT_EQ(covered.right, client.right);
+    EXPECT_EQ(covered.bottom, client.bottom);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, covered.right, covered.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, covered.right - 4, covered.bottom - 4), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DestroyHost(host);
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_FALSE(Loaded(L"cardtrace.dll"));
+}
+
 TEST_F(PluginFolder, RfidLifecycle)
 {
     ProgramResources resources;

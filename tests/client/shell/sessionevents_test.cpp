@@ -323,7 +323,7 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         // Queued first, so the run ends whatever fails below.
         main.PostMessage(WM_CLOSE);
         // The window's initialisation loaded the store anew.
-        CAlarmLinkStore::GetInstance().Set(7, record);
+        PutLinkRecord(7, record);
         CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
         auto alarm = [w](const char* idno, int16_t type, int16_t sub = 0) {
             SendMessageW(w, CMainDlg::kAlarmMessage, kAlarmCodeAlarm,
@@ -360,7 +360,7 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         // The end comes outside the window: the sound stops, the watcher lets the recording end.
         AlarmLinkRecord closed = record;
         closed.nWindowStart = closed.nWindowEnd = -1;
-        CAlarmLinkStore::GetInstance().Set(7, closed);
+        PutLinkRecord(7, closed);
         alarm("D7", 69);
         EXPECT_EQ(0u, main.GetSoundPlayer()->GetPlayingDevice());
         EXPECT_EQ(0, main.GetPlaysLeft());
@@ -381,7 +381,7 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         AlarmLinkRecord four = record;
         four.entries[17] = entry;
         four.entries[17].nSound = 0;
-        CAlarmLinkStore::GetInstance().Set(7, four);
+        PutLinkRecord(7, four);
         alarm("D7", 4, 0x5);
         EXPECT_TRUE(watcher.Contains((L"7-0-" + std::to_wstring(stream)).c_str()));
         EXPECT_TRUE(watcher.Contains((L"7-2-" + std::to_wstring(stream)).c_str()));

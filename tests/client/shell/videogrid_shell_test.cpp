@@ -190,7 +190,7 @@ TEST(VideoGridInTheProgram, AnAlarmPreviewPlaysTheEntrysStreamAndClosesAfterItsS
         entry.nStreamType = 1;
         entry.nAutoClose = 1;
         entry.wAutoCloseSeconds = 5;
-        CAlarmLinkStore::GetInstance().Set(7, record);
+        PutLinkRecord(7, record);
         FrozenTestClock clock(50000);
         main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(AlarmBlock("DEV", 19)));
         EXPECT_TRUE(single->IsWindowVisible());
@@ -206,7 +206,7 @@ TEST(VideoGridInTheProgram, AnAlarmPreviewPlaysTheEntrysStreamAndClosesAfterItsS
         EXPECT_FALSE(wnd->HasVideo()) << "closed after the entry's 5 seconds";
 
         entry.nAutoClose = 0;
-        CAlarmLinkStore::GetInstance().Set(7, record);
+        PutLinkRecord(7, record);
         main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(AlarmBlock("DEV", 19)));
         ASSERT_EQ(1, pane->FindWindow(7, 1, 0, &number));
         TestClock::Advance(3600 * 1000);

@@ -122,3 +122,34 @@ TEST(Paths, DeleteOldestFilesSkipsAFileItCannotDelete)
     EXPECT_TRUE(FileExists(tmp.File(L"newest").c_str()));
     CloseHandle(held);
 }
+
+TEST(Paths, WriteFileReplacingKeepsTheOldFileWhenAStepFails)
+{
+    TempFolder tmp;
+    const std::wstring path = tmp.File(L"data");
+    ASSERT_TRUE(WriteFileReplacing(path.c_str(), "first", 5)) << "a new file";
+    EXPECT_EQ("first", TempFolder::ReadFile(path));
+    ASSERT_TRUE(WriteFileReplacing(path.c_str(), "second!", 7)) << "an existing file replaced";
+    EXPECT_EQ("second!", TempFolder::ReadFile(path));
+    ASSERT_TRUE(WriteFileReplacing(path.c_str(), "", 0)) << "an empty file";
+    EXPECT_EQ("", TempFolder::ReadFile(path));
+    ASSERT_TRUE(WriteFileReplacing(path.c_str(), "kept", 4));
+
+    // The fresh file cannot be made: the old one stays whole.
+    ASSERT_TRUE(CreateDirectoryW(tmp.File(L"data.new").c_str(), nullptr));
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "lost", 4));
+    EXPECT_EQ("kept", TempFolder::ReadFile(path));
+    RemoveDirectoryW(tmp.File(L"data.new").c_str());
+
+    // The old file cannot be replaced (held open without sharing its deletion): it stays, and no fresh
+    // file is left beside it.
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_FALSE(WriteFileReplacing(path.c_str(), "lost", 4));
+    CloseHandle(held);
+    EXPECT_EQ("kept", TempFolder::ReadFile(path));
+    EXPECT_FALSE(FileExists(tmp.File(L"data.new").c_str()));
+
+    EXPECT_FALSE(WriteFileReplacing(tmp.File(L"no folder\\data").c_str(), "x", 1));
+    EXPECT_FALSE(WriteFileReplacing(L"", "x", 1));
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "fakefeedserver.h"
+#include "fakewire.h"
 #include "feedwatch.h"
 #include "testclock.h"
 
@@ -129,6 +130,31 @@ TEST_F(FeedwatchTest, RunningStateGetsStatusRecordsAndNewDeviceListsWhileRunning
     EXPECT_EQ(recorder.Count(), 1u);
     EXPECT_EQ(recorder.records[0].size(), 104u);
     EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 0);  // stops the thread first
+}
+
+// The stream cut anywhere (inside a header, inside a record, two records in one piece): every record
+// comes out whole and in order.
+TEST_F(FeedwatchTest, RecordsCutAnywhereComeOutWholeAndInOrder)
+{
+    FEEDWATCH_HANDLE h = Open(FEEDWATCH_KIND_ALARM, {Entry("DEV-1", 0)});
+    ASSERT_EQ(FEEDWATCH_StartWork(h), 0);
+    ASSERT_TRUE(server.WaitFor("subscribed", 1, 5000));
+    std::string stream;
+    for (char fill : {'a', 'b', 'c', 'd'}) {
+        std::string body(8, '\0');
+        body[4] = 2;  // an alarm
+        stream += FakeWire::SubPacket(16, body + Record(748, fill));
+    }
+    const size_t cuts[] = {3, 9, 700, 770, 1900, 2300, stream.size()};
+    size_t at = 0;
+    for (size_t cut : cuts) {
+        server.PushRaw(stream.substr(at, cut - at));
+        at = cut;
+    }
+    ASSERT_TRUE(recorder.WaitCount(4));
+    EXPECT_EQ(recorder.records, (std::vector<std::string>{Record(748, 'a'), Record(748, 'b'), Record(748, 'c'),
+                                                           Record(748, 'd')}));
+    EXPECT_EQ(FEEDWATCH_CloseSubscribe(h), 0);
 }
 
 TEST_F(FeedwatchTest, KeepsTheLineAliveAndSurvivesAReconnect)

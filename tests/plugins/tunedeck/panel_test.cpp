@@ -623,6 +623,38 @@ protected:
         }
         FAIL() << "no page labelled " << std::string(label.begin(), label.end());
     }
+    // The panel opened and shown on one page by `show`; expects exactly these reads from the showing, in order,
+    // and gives the page that holds `controlId`, or null (with a failure) when either is not so.
+    HWND OpenShowing(const std::function<void()>& show, std::initializer_list<uint32_t> reads, int controlId)
+    {
+        if (!Open()) {
+            ADD_FAILURE() << "no panel";
+            return nullptr;
+        }
+        m_device.ClearTranscript();
+        show();
+        const std::vector<Sent>& sent = m_device.Transcript();
+        if (sent.size() != reads.size()) {
+            ADD_FAILURE() << sent.size() << " reads instead of " << reads.size();
+            return nullptr;
+        }
+        size_t at = 0;
+        for (uint32_t command : reads) {
+            EXPECT_EQ(sent[at].command, command) << "read " << at;
+            ++at;
+        }
+        HWND page = PageWith(controlId);
+        EXPECT_NE(page, nullptr) << "no page with control " << controlId;
+        return page;
+    }
+    HWND OpenOnPage(const std::wstring& label, std::initializer_list<uint32_t> reads, int controlId)
+    {
+        return OpenShowing([&] { SelectPage(label); }, reads, controlId);
+    }
+    HWND OpenOnSlot(int slot, std::initializer_list<uint32_t> reads, int controlId)
+    {
+        return OpenShowing([&] { SelectSlot(slot); }, reads, controlId);
+    }
     // The page window that holds a control; the shown page first, as pages share control ids.
     HWND PageWith(int controlId) const
     {
@@ -725,6 +757,35 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"\x8BBE\x7F6E");
 }
 
+TEST_F(TunedeckPanel, EveryPageKeepsItsControlsWithinItsWidth)
+{
+    ASSERT_NE(Open(), nullptr);
+    const std::vector<HTREEITEM> items = PageItems();
+    ASSERT_EQ(items.size(), 16u);
+    for (HTREEITEM item : items) {
+        const std::wstring label = ItemText(item);
+        SCOPED_TRACE(Narrow(label));
+        TreeView_SelectItem(Tree(), item);
+        // The page shown: the visible child that is neither the tree nor one of the panel's buttons.
+        HWND page = nullptr;
+        for (HWND child = GetWindow(m_panel, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
+            if (child != Tree() && GetDlgCtrlID(child) != 1004 && GetDlgCtrlID(child) != 2001 &&
+                IsWindowVisible(child))
+                page = child;
+        ASSERT_NE(page, nullptr);
+        RECT area = {};
+        GetClientRect(page, &area);
+        for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+                continue;
+            RECT r = {};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_LE(r.right, area.right) << "control " << GetDlgCtrlID(control) << " of " << area.right;
+        }
+    }
+}
+
 TEST_F(TunedeckPanel, InformationRowsAsTheDeviceHoldsThem)
 {
     ASSERT_NE(Open(), nullptr);
@@ -792,13 +853,8 @@ TEST_F(TunedeckPanel, NoCallbackShowsZerosAndSendsNothing)
 
 TEST_F(TunedeckPanel, NormalSetWritesTheBlockBackWithOnlyTheEditsChanged)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x2000);
-    m_device.ClearTranscript();
-    SelectPage(kNormalPage);
-    ASSERT_EQ(m_device.Transcript().size(), 2u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x0300u);
-    EXPECT_EQ(m_device.Transcript()[1].command, 0x2000u);
+    ASSERT_NE(OpenOnPage(kNormalPage, {0x0300, 0x2000}, 1456), nullptr);
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(SendMessageW(Control(1013), CB_GETCURSEL, 0, 0), 0);  // language 2: Chinese
     EXPECT_EQ(SendMessageW(Control(1015), CB_GETCURSEL, 0, 0), 1);  // NTSC
@@ -1192,13 +1248,7 @@ DWORD Address(HWND control)
 TEST_F(TunedeckPanel, NetworkPageShowsItsBlocksAndSendsThemBack)
 {
     const Bytes net = m_device.Block(0x0500), mail = m_device.Block(0x1300), ntp = m_device.Block(0x0F00);
-    ASSERT_NE(Open(), nullptr);
-    m_device.ClearTranscript();
-    SelectPage(kNetworkPage);
-    ASSERT_EQ(m_device.Transcript().size(), 3u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x0500u);
-    EXPECT_EQ(m_device.Transcript()[1].command, 0x1300u);
-    EXPECT_EQ(m_device.Transcript()[2].command, 0x0F00u);
+    ASSERT_NE(OpenOnPage(kNetworkPage, {0x0500, 0x1300, 0x0F00}, 1067), nullptr);
 
     EXPECT_EQ(Address(Control(1067)), DWORD(MAKEIPADDRESS(10, 1, 2, 3)));
     EXPECT_EQ(Address(Control(1068)), DWORD(MAKEIPADDRESS(255, 255, 255, 0)));
@@ -1389,15 +1439,10 @@ void PickChannel(HWND page, int index)
 
 TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x1D00);
-    m_device.ClearTranscript();
-    SelectPage(kRecordPage);
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x1D00u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    HWND page = PageWith(1030);
+    HWND page = OpenOnPage(kRecordPage, {0x1D00}, 1030);
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
     // Six inputs reported, four in the block.
     ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 4);
     wchar_t item[32] = {};
@@ -1505,23 +1550,6 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
 
 // --- The maintenance page ---
 
-// Shows the page of that title (its place in the tree moves as pages are added).
-void ShowPageTitled(HWND tree, const std::wstring& title)
-{
-    HTREEITEM root = TreeView_GetRoot(tree);
-    for (HTREEITEM item = TreeView_GetChild(tree, root); item; item = TreeView_GetNextSibling(tree, item)) {
-        wchar_t text[64] = {};
-        TVITEMW tv = {};
-        tv.mask = TVIF_TEXT;
-        tv.hItem = item;
-        tv.pszText = text;
-        tv.cchTextMax = 64;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-        if (text == title)
-            TreeView_SelectItem(tree, item);
-    }
-}
-
 std::wstring ComboText(HWND page, int id)
 {
     wchar_t text[64] = {};
@@ -1581,14 +1609,9 @@ std::function<void(HWND)> Answer(int button, std::wstring* message = nullptr)
 
 TEST_F(TunedeckPanel, MaintenanceShowsTheRestartInWholeHoursAndSendsItBack)
 {
-    ASSERT_NE(Open(), nullptr);
-    m_device.ClearTranscript();
-    ShowPageTitled(Tree(), L"Maintenance");
-    HWND page = PageWith(1495);
+    HWND page = OpenOnPage(L"Maintenance", {0x1B00}, 1495);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(IsWindowVisible(page));
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x1B00u);
     EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
     ASSERT_EQ(SendDlgItemMessageW(page, 1330, CB_GETCOUNT, 0, 0), 8);
     EXPECT_EQ(ComboText(page, 1330), L"Every day");
@@ -1620,7 +1643,7 @@ TEST_F(TunedeckPanel, MaintenanceSendsBackADayOrHourItCannotShowAsItCame)
 {
     m_device.Block(0x1B00) = {1, 9, 0, 0, 0, 0x90, 0x5F, 0x01, 0};  // day 9, 90000 s (25 h)
     ASSERT_NE(Open(), nullptr);
-    ShowPageTitled(Tree(), L"Maintenance");
+    SelectPage(L"Maintenance");
     HWND page = PageWith(1495);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(SendDlgItemMessageW(page, 1330, CB_GETCURSEL, 0, 0), CB_ERR);
@@ -1634,7 +1657,7 @@ TEST_F(TunedeckPanel, MaintenanceSendsBackADayOrHourItCannotShowAsItCame)
 TEST_F(TunedeckPanel, MaintenanceResetAndRebootGoOutOnlyAfterOk)
 {
     ASSERT_NE(Open(), nullptr);
-    ShowPageTitled(Tree(), L"Maintenance");
+    SelectPage(L"Maintenance");
     HWND page = PageWith(1495);
     ASSERT_NE(page, nullptr);
     // A changed restart hour, which the reset takes back.
@@ -1676,7 +1699,7 @@ TEST_F(TunedeckPanel, MaintenanceExportAndImportHandThePathToTheHost)
     const std::string base = folder.PathA();
     TempFolder::WriteFile(folder.File(L"present.conf"), "conf");
     ASSERT_NE(Open(), nullptr);
-    ShowPageTitled(Tree(), L"Maintenance");
+    SelectPage(L"Maintenance");
     HWND page = PageWith(1495);
     ASSERT_NE(page, nullptr);
     struct Case {
@@ -1741,15 +1764,10 @@ LRESULT Selected(HWND page, int id) { return SendDlgItemMessageW(page, id, CB_GE
 
 TEST_F(TunedeckPanel, SerialPageShowsTheChosenChannelAndTheRs232PortAndSendsTheBlockBack)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x0B00);
-    m_device.ClearTranscript();
-    SelectPage(kSerialPage);
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x0B00u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    HWND page = PageWith(1216);
+    HWND page = OpenOnPage(kSerialPage, {0x0B00}, 1216);
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
     EXPECT_TRUE(IsWindowVisible(page));
     // Six inputs, four entries.
     ASSERT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), 4);
@@ -1918,15 +1936,10 @@ const int kCentreInputs[6] = {1658, 1094, 1100, 1080, 1639, 1671};
 
 TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x3300);
-    m_device.ClearTranscript();
-    SelectPage(kCentrePage);
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x3300u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    HWND page = PageWith(1933);
+    HWND page = OpenOnPage(kCentrePage, {0x3300}, 1933);
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
     ASSERT_EQ(SendDlgItemMessageW(page, 1933, CB_GETCOUNT, 0, 0), 7);
     EXPECT_EQ(Entry(page, 1933, 0), L"\x6570\x636E\x4E2D\x5FC3 1");
     EXPECT_EQ(Entry(page, 1933, 6), L"\x6570\x636E\x4E2D\x5FC3 7");
@@ -2141,13 +2154,7 @@ HICON ShownIcon(HWND control) { return reinterpret_cast<HICON>(SendMessageW(cont
 
 TEST_F(TunedeckPanel, WifiPageShowsItsBlocksAndSearchListsTheDevicesNetworks)
 {
-    ASSERT_NE(Open(), nullptr);
-    m_device.ClearTranscript();
-    SelectSlot(kWifiSlot);
-    ASSERT_EQ(m_device.Transcript().size(), 2u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x5700u);
-    EXPECT_EQ(m_device.Transcript()[1].command, 0x5900u);
-    HWND page = PageWith(1829);
+    HWND page = OpenOnSlot(kWifiSlot, {0x5700, 0x5900}, 1829);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(IsDlgButtonChecked(page, 1822), UINT(BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 1066), UINT(BST_CHECKED));
@@ -2304,13 +2311,8 @@ unsigned PortAt(const Bytes& block, size_t at) { return block[at] | block[at + 1
 
 TEST_F(TunedeckPanel, PortBindingPageListsChannelsAndSessionsAndSendsItsBlock)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes original = m_device.Block(0x6800);
-    m_device.ClearTranscript();
-    SelectSlot(kPortBindSlot);
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x6800u);
-    HWND page = PageWith(2040);
+    HWND page = OpenOnSlot(kPortBindSlot, {0x6800}, 2040);
     ASSERT_NE(page, nullptr);
     // Six inputs: six channels, four sessions.
     ASSERT_EQ(SendDlgItemMessageW(page, 2040, CB_GETCOUNT, 0, 0), 6);
@@ -2460,14 +2462,9 @@ Bytes Slice(const Bytes& block, size_t at, size_t count)
 
 TEST_F(TunedeckPanel, EncodingPageReadsTheChannelAndWritesItsRecordsBack)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes streams = m_device.Block(0x1700), osd = m_device.Block(0x1100);
-    m_device.ClearTranscript();
-    SelectPage(kEncodingPage);
-    ASSERT_EQ(m_device.Transcript().size(), 2u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x1700u);
+    ASSERT_NE(OpenOnPage(kEncodingPage, {0x1700, 0x1100}, 1040), nullptr);
     EXPECT_EQ(m_device.Transcript()[0].payload, Bytes({0, 0}));
-    EXPECT_EQ(m_device.Transcript()[1].command, 0x1100u);
     EXPECT_TRUE(m_device.Transcript()[1].payload.empty());
 
     HWND page = PageWith(1040);
@@ -2646,15 +2643,10 @@ std::vector<UINT> Boxes(HWND page, std::vector<int> ids)
 
 TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
 {
-    ASSERT_NE(Open(), nullptr);
     const Bytes alarm = m_device.Block(0x2500);
-    m_device.ClearTranscript();
-    SelectPage(kAlarmPage);
-    ASSERT_EQ(m_device.Transcript().size(), 1u);
-    EXPECT_EQ(m_device.Transcript()[0].command, 0x2500u);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    HWND page = PageWith(1264);
+    HWND page = OpenOnPage(kAlarmPage, {0x2500}, 1264);
     ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
     ASSERT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), 4);
     wchar_t item[32] = {};
     SendDlgItemMessageW(page, 1264, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
@@ -2701,6 +2693,44 @@ TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
     PressRefresh();
     EXPECT_EQ(ItemTextOf(page, 1082), L"Back door");
     EXPECT_EQ(Selection(page, 1264), 2);
+}
+
+TEST_F(TunedeckPanel, AlarmBarTextsFitTheirBars)
+{
+    HWND page = OpenOnPage(kAlarmPage, {0x2500}, 1264);
+    ASSERT_NE(page, nullptr);
+    // Input 1's Monday (08:00-18:00), its text in the first quarter of the bar.
+    HWND bar = GetDlgItem(page, 1479);
+    RECT client = {};
+    GetClientRect(bar, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const int quarter = client.right / 4;
+    RECT ink = {quarter, client.bottom, -1, -1};
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < quarter; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            // The text's yellow, blended or not; neither the fill, the grey nor the black frame is.
+            if (GetRValue(c) >= 0xC0 && GetGValue(c) >= 0xC0 && GetBValue(c) < 0x90) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.right = std::max<LONG>(ink.right, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.bottom = std::max<LONG>(ink.bottom, y);
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ASSERT_GE(ink.right, 0) << "no text drawn";
+    EXPECT_GE(ink.left, 2);
+    EXPECT_LE(ink.right, quarter - 3);
+    EXPECT_GE(ink.top, 1);
+    EXPECT_LE(ink.bottom, client.bottom - 2);
 }
 
 TEST_F(TunedeckPanel, AlarmPageRefusesNumbersAboveAByte)

@@ -971,9 +971,9 @@ struct Program {
 };
 }
 
-// Unless told otherwise the user has display flag 5 (the map) and the fleet drives in Singapore; an
-// unknown city is refused like any bad argument.
-TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherwise)
+// Unless told otherwise the user has display flags 5 (the map), 11 (reports) and 12 (bus management)
+// and the fleet drives in Singapore; an unknown city or a bad log day is refused like any bad argument.
+TEST(FakePlatformProgram, TheUserHasTheMapReportAndBusFlagsAndTheFleetItsCityUnlessToldOtherwise)
 {
     TempFolder folder;
     struct Case {
@@ -981,7 +981,9 @@ TEST(FakePlatformProgram, TheUserHasTheMapFlagAndTheFleetItsCityUnlessToldOtherw
         const char* seen;  // in the answers to "flags" and "fleet"; null: the program refuses to start
     };
     const Case cases[] = {
-        {"", "display flags: 5\n"},
+        {"", "display flags: 5,11,12\n"},
+        {" --log-day 2026-12-14", "display flags: 5,11,12\n"},
+        {" --log-day 2026-13-40", nullptr},
         {" --display-flags 3,8", "display flags: 3,8\n"},
         {" --city london", "online around London;"},
         {" --city Sydney --display-flags 5,6", "online around Sydney;"},

@@ -1,0 +1,161 @@
+#include "dlgttspresets.h"
+#include "langtable.h"
+#include "messageboxdlg.h"
+
+namespace {
+const int kPresetsCaption = 20900;
+const int kEditCaption = 20901;
+
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+}  // namespace
+
+CDlgTtsPresetEdit::CDlgTtsPresetEdit(const CString& text, CWnd* pParent)
+    : CSkinDialog(IDD, pParent), m_strText(text)
+{
+}
+
+BOOL CDlgTtsPresetEdit::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(Text(kEditCaption));
+    SetDlgItemText(IDOK, Text(10001));
+    SetDlgItemText(IDCANCEL, Text(10003));
+    SendDlgItemMessage(1432, EM_LIMITTEXT, kMaxChars, 0);
+    SetDlgItemText(1432, m_strText);
+    return TRUE;
+}
+
+void CDlgTtsPresetEdit::OnOK()
+{
+    CString text;
+    GetDlgItemText(1432, text);
+    if (text.IsEmpty()) {
+        Alert(Text(39714));
+        return;
+    }
+    if (text.GetLength() > kMaxChars) {
+        CString message;
+        message.Format(Text(39716), kMaxChars);
+        Alert(message);
+        return;
+    }
+    m_strText = text;
+    CSkinDialog::OnOK();
+}
+
+int CDlgTtsPresetEdit::Alert(const CString& text) { return ShowMessageText(text, 0); }
+
+CDlgTtsPresets::CDlgTtsPresets(CTtsPresetTexts& texts, CWnd* pParent) : CSkinDialog(IDD, pParent), m_texts(texts) {}
+
+BOOL CDlgTtsPresets::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(Text(kPresetsCaption));
+    SetDlgItemText(1451, Text(10034));
+    SetDlgItemText(1452, Text(10035));
+    SetDlgItemText(1004, Text(10036));
+    SetDlgItemText(1252, Text(10037));
+    m_list.SubclassDlgItem(1257, this);
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    m_list.InsertColumn(0, L"", LVCFMT_LEFT, 200);
+    CRect client;
+    m_list.GetClientRect(&client);
+    if (client.Width() > 200)
+        m_list.SetColumnWidth(0, client.Width());
+    for (int slot = 0; slot < CTtsPresetTexts::kSlots; ++slot) {
+        const CString text = m_texts.Get(slot);
+        if (text.IsEmpty())
+            continue;
+        const int row = m_list.InsertItem(m_list.GetItemCount(), text);
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(slot));
+    }
+    if (m_list.GetItemCount() > 0) {
+        SelectRow(0);
+        m_list.SetFocus();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDlgTtsPresets::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case 1451:
+            Add();
+            return TRUE;
+        case 1452:
+            Change();
+            return TRUE;
+        case 1004:
+            Delete();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgTtsPresets::Add()
+{
+    if (m_list.GetItemCount() >= CTtsPresetTexts::kSlots) {
+        Alert(10037);
+        return;
+    }
+    CString text;
+    if (!EditText(text))
+        return;
+    for (int slot = 0; slot < CTtsPresetTexts::kSlots; ++slot) {
+        if (!m_texts.Get(slot).IsEmpty())
+            continue;
+        m_texts.Set(slot, text);
+        const int row = m_list.InsertItem(m_list.GetItemCount(), text);
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(slot));
+        SelectRow(row);
+        return;
+    }
+}
+
+void CDlgTtsPresets::Change()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    CString text = m_list.GetItemText(row, 0).Left(CDlgTtsPresetEdit::kMaxChars);
+    if (!EditText(text))
+        return;
+    m_texts.Set(static_cast<int>(m_list.GetItemData(row)), text);
+    m_list.SetItemText(row, 0, text);
+}
+
+void CDlgTtsPresets::Delete()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    m_texts.Set(static_cast<int>(m_list.GetItemData(row)), L"");
+    m_list.DeleteItem(row);
+    const int count = m_list.GetItemCount();
+    if (count > 0)
+        SelectRow(row < count ? row : count - 1);
+}
+
+bool CDlgTtsPresets::EditText(CString& text)
+{
+    CDlgTtsPresetEdit editor(text, this);
+    if (editor.DoModal() != IDOK)
+        return false;
+    text = editor.GetText();
+    return true;
+}
+
+int CDlgTtsPresets::Alert(int textId) { return ShowMessageById(textId, 0); }
+
+int CDlgTtsPresets::SelectedRow() const { return m_list.GetNextItem(-1, LVNI_SELECTED); }
+
+void CDlgTtsPresets::SelectRow(int row)
+{
+    m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(row, FALSE);
+}

@@ -1,0 +1,3 @@
+#pragma once
+
+#define IDD_RFID_PANEL 6000

@@ -1,0 +1,81 @@
+// The RFID panel's exports. Each runs inside the plug-in's own module (CCardtraceModuleScope), and none
+// lets an exception out.
+#include <objbase.h>
+#include "cardtrace.h"
+#include "cardtracemodulescope.h"
+#include "cirfidapp.h"
+#include "cirfidpanel.h"
+#include "cirfidsettings.h"
+#include "exportguard.h"
+
+// The library's application object, made when the library loads and ended when it unloads.
+CIRfidApp theApp;
+
+int CARDTRACE_CDECL RFID_Initialize(void)
+try {
+    ::CoInitialize(nullptr);
+    return 0;
+}
+VX_EXPORT_CATCH(0)
+
+int CARDTRACE_CDECL RFID_UnInitialize(void)
+try {
+    ::CoUninitialize();
+    return 0;
+}
+VX_EXPORT_CATCH(0)
+
+int CARDTRACE_API RFID_SetThemePath(const char* path)
+try {
+    if (!path)
+        return 1;
+    CIRfidSettings::GetInstance().SetPath(path);
+    return 0;
+}
+VX_EXPORT_CATCH(1)
+
+int CARDTRACE_API RFID_SetLangPath(const char* path)
+try {
+    CIRfidSettings::GetInstance().SetPath(path);
+    return 0;
+}
+VX_EXPORT_CATCH(0)
+
+int CARDTRACE_API RFID_OpenHandle(HWND parent, void** handle)
+try {
+    if (!parent || !handle)
+        return 1;
+    CCardtraceModuleScope scope;
+    CIRfidPanel* panel = new CIRfidPanel();
+    if (!panel->Create(CWnd::FromHandle(parent))) {
+        delete panel;
+        return 1;
+    }
+    panel->ShowWindow(SW_SHOW);
+    *handle = panel;
+    return 0;
+}
+VX_EXPORT_CATCH(1)
+
+int CARDTRACE_API RFID_CloseHandle(void* handle)
+try {
+    if (!handle)
+        return 1;
+    CCardtraceModuleScope scope;
+    CIRfidPanel* panel = static_cast<CIRfidPanel*>(handle);
+    if (panel->m_hWnd)
+        panel->DestroyWindow();
+    delete panel;
+    return 0;
+}
+VX_EXPORT_CATCH(1)
+
+int CARDTRACE_API RFID_MoveWnd(void* handle)
+try {
+    if (!handle)
+        return 1;
+    CCardtraceModuleScope scope;
+    static_cast<CIRfidPanel*>(handle)->FitToParent();
+    return 0;
+}
+VX_EXPORT_CATCH(1)
