@@ -45,21 +45,6 @@ double Now()
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart * 1000.0;
 }
 
-// One figure on the line bench/run-all.sh gathers: bench | what | unit | goal | min | median | max |
-// verdict; a goal of 0 is a reference without one.
-void Row(const char* what, const std::vector<double>& values, double goal)
-{
-    auto range = std::minmax_element(values.begin(), values.end());
-    const double median = Median(values);
-    char bound[32] = "-";
-    if (goal > 0)
-        snprintf(bound, sizeof bound, "< %g", goal);
-    printf("figure: track | %s | ms | %s | %.2f | %.2f | %.2f | %s\n", what, bound, *range.first, median, *range.second,
-           goal <= 0       ? "-"
-           : median < goal ? "pass"
-                           : "miss");
-}
-
 // The window's side of the query: the points that reached it, kept or given back, and the end.
 struct Receiver {
     CTrackPointPool* pool = nullptr;
@@ -247,18 +232,16 @@ int main(int argc, char** argv)
         receiver.kept.clear();
     }
     printf("%d rounds of %d points; min / median / max\n", rounds, kPoints);
-    Row("100,000 posts taken (reference)", reference, 0);
-    Row("query: every point received and kept", receive, kReceiveGoalMs);
-    Row("fast mode: the whole line played", draw, kDrawGoalMs);
+    PrintFigure("track", "100,000 posts taken (reference)", "ms", reference);
+    PrintFigure("track", "query: every point received and kept", "ms", receive, BenchGoal::Under(kReceiveGoalMs));
+    PrintFigure("track", "fast mode: the whole line played", "ms", draw, BenchGoal::Under(kDrawGoalMs));
     printf("point pool: %d buffers at most (%.1f MB), %d after the rounds\n", largestPool,
            largestPool * sizeof(TrackPointRecord) / 1048576.0, pool.GetTotalCount());
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     printf("peak working set: %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
-    const double buffers = largestPool, peak = memory.PeakWorkingSetSize / 1048576.0;
-    printf("figure: track | point pool at its largest | buffers | - | %.0f | %.0f | %.0f | -\n", buffers, buffers,
-           buffers);
-    printf("figure: track | peak working set | MB | - | %.1f | %.1f | %.1f | -\n", peak, peak, peak);
+    PrintFigure("track", "point pool at its largest", "buffers", {static_cast<double>(largestPool)});
+    PrintFigure("track", "peak working set", "MB", {memory.PeakWorkingSetSize / 1048576.0});
     query.Close();
     DestroyWindow(window);
     MAP_FreeMap(map);
