@@ -46,6 +46,7 @@ run recordsearch bash "$root/bench/recordsearch.sh" "$build"
 run livecells bash "$root/bench/livecells.sh" "$build"
 run streamhub_live bash "$root/bench/streamhub_live.sh" "$build"
 run decode bash "$root/bench/decode-throughput.sh" "$build"
+run track bash "$root/bench/track.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
 direct=(bench_devices bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint)

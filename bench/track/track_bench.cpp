@@ -2,8 +2,9 @@
 // platform through the real linkdesk and the client's track query:
 //  - every point received on the window thread and kept (the positions with a fix), from the start
 //    of the query to its end message;
-//  - fast mode's drawing of the kept track: the position texts, the points pushed to the map in
-//    batches of 1000 with a draw after each, and the next frame of the map.
+//  - fast mode's playback of the kept track through the client's player on the real map component:
+//    start, end and parked markers, the points pushed in batches of 1000 with a draw after each, and
+//    the next frame of the map.
 // Prints min / median / max over the rounds beside the goals, the point pool's size and the process's
 // peak working set. The reference, measured in the same run: 100,000 messages posted from another
 // thread to the same window and taken off its queue, the floor of a query that posts every point.
@@ -21,6 +22,8 @@
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "geoboard.h"
+#include "trackplaybackrules.h"
+#include "trackplayer.h"
 #include "trackpoints.h"
 #include "trackquery.h"
 #include "uiformat.h"
@@ -40,16 +43,6 @@ double Now()
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart * 1000.0;
-}
-
-void Row(const char* name, const std::vector<double>& values, double goal)
-{
-    auto range = std::minmax_element(values.begin(), values.end());
-    const double median = Median(values);
-    printf("%-40s %10.1f %10.1f %10.1f ms", name, *range.first, median, *range.second);
-    if (goal > 0)
-        printf("  < %.0f %s", goal, median < goal ? "ok" : "MISSED");
-    printf("\n");
 }
 
 // The window's side of the query: the points that reached it, kept or given back, and the end.
@@ -85,6 +78,52 @@ LRESULT CALLBACK ReceiverProc(HWND wnd, UINT message, WPARAM w, LPARAM l)
     }
     return DefWindowProcW(wnd, message, w, l);
 }
+
+// The player's map calls as the playback panel makes them, on the real map component; the rest of
+// the panel (timer, sliders, host) is not part of fast mode's cost.
+class CBenchPlayerSink : public ITrackPlayerSink {
+public:
+    explicit CBenchPlayerSink(GB_HMAP map) : m_hMap(map), m_hTrack(nullptr) {}
+    void PostToHost(UINT, WPARAM, LPARAM) override {}
+    void StartStepTimer(UINT) override {}
+    void StopStepTimer() override {}
+    bool IsQueryRunning() override { return false; }
+    void UpdateControls() override {}
+    void SetPositionRange(int) override {}
+    void SetPosition(int) override {}
+    void ShowMileage(double) override {}
+    bool HasAlarmText(const TrackPointRecord&) override { return false; }
+    void InsertTrack() override
+    {
+        MAP_TKInsertTrack(m_hMap, &m_hTrack);
+        MAP_TKInsertMarker(m_hTrack, CTrackPlayer::kMovingMarker, 0);
+    }
+    void DeleteTrack() override
+    {
+        if (m_hTrack)
+            MAP_TKDeleteTrack(m_hTrack);
+        m_hTrack = nullptr;
+    }
+    void PushPoint(const TrackPointRecord& point) override
+    {
+        MAP_TKPushPoint(m_hTrack, FormatGpsLongitude(point.gps).GetString(), FormatGpsLatitude(point.gps).GetString());
+    }
+    void DrawPoints() override { MAP_TKDrawPoint(m_hTrack); }
+    void InsertMarker(int id) override { MAP_TKInsertMarker(m_hTrack, id, 0); }
+    void UpdateMarker(int id, const TrackPointRecord& point, int kind) override
+    {
+        MAP_TKUpdateMarker(m_hTrack, id, L"", FormatGpsLongitude(point.gps).GetString(),
+                           FormatGpsLatitude(point.gps).GetString(),
+                           GetCompassSector(static_cast<int>(GetTrackHeading(point))), kind, L"", L"", 1,
+                           FormatGpsSpeedAndDirection(point.gps).GetString(),
+                           FormatSystemTime(UnpackDateTime(point.gps.nValue0)).GetString());
+    }
+    void SelectMarker(int id) override { MAP_TKSelectMarker(m_hTrack, id); }
+
+private:
+    GB_HMAP m_hMap;
+    GB_HTRACK m_hTrack;
+};
 
 HWND MakeWindow(LPCWSTR className, WNDPROC proc, DWORD style, HWND parent, int width, int height)
 {
@@ -173,35 +212,36 @@ int main(int argc, char** argv)
         }
         largestPool = std::max(largestPool, pool.GetTotalCount());
 
-        // Fast mode: every kept point's texts, pushed in batches with a draw after each, then a frame.
-        GB_HTRACK track = nullptr;
+        // Fast mode: the player runs through every kept point at once; then the map's next frame.
+        CBenchPlayerSink sink(map);
+        CTrackPlayer player(&sink, &receiver.kept);
+        player.SetMode(kTrackModeFast);
+        player.SetTotal(static_cast<uint32_t>(receiver.kept.size()));
+        player.FindLastValid();
         a = Now();
-        MAP_TKInsertTrack(map, &track);
-        int pushed = 0;
-        for (const TrackPointRecord* point : receiver.kept) {
-            MAP_TKPushPoint(track, FormatGpsLongitude(point->gps).GetString(),
-                            FormatGpsLatitude(point->gps).GetString());
-            if (++pushed % kBatch == 0)
-                MAP_TKDrawPoint(track);
+        if (!player.StartPlayback()) {
+            printf("the track did not play\n");
+            return 1;
         }
-        MAP_TKDrawPoint(track);
         SendMessageW(mapWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(frame), PRF_CLIENT);
         draw.push_back(Now() - a);
-        MAP_TKDeleteTrack(track);
+        player.DeleteMapTrack();
         printf("round %d: %d received, %zu kept\n", round + 1, receiver.received, receiver.kept.size());
         for (TrackPointRecord* point : receiver.kept)
             pool.GiveBack(point);
         receiver.kept.clear();
     }
     printf("%d rounds of %d points; min / median / max\n", rounds, kPoints);
-    Row("100,000 posts taken (reference)", reference, 0);
-    Row("query: every point received and kept", receive, kReceiveGoalMs);
-    Row("fast mode: the whole line drawn", draw, kDrawGoalMs);
+    PrintFigure("track", "100,000 posts taken (reference)", "ms", reference);
+    PrintFigure("track", "query: every point received and kept", "ms", receive, BenchGoal::Under(kReceiveGoalMs));
+    PrintFigure("track", "fast mode: the whole line played", "ms", draw, BenchGoal::Under(kDrawGoalMs));
     printf("point pool: %d buffers at most (%.1f MB), %d after the rounds\n", largestPool,
            largestPool * sizeof(TrackPointRecord) / 1048576.0, pool.GetTotalCount());
     PROCESS_MEMORY_COUNTERS memory = {};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     printf("peak working set: %.1f MB\n", memory.PeakWorkingSetSize / 1048576.0);
+    PrintFigure("track", "point pool at its largest", "buffers", {static_cast<double>(largestPool)});
+    PrintFigure("track", "peak working set", "MB", {memory.PeakWorkingSetSize / 1048576.0});
     query.Close();
     DestroyWindow(window);
     MAP_FreeMap(map);

@@ -141,18 +141,21 @@ void CDlgTrackDetail::GetRowTexts(int index, TrackDetailTexts& out)
     BuildTrackDetailTexts(index, point, point ? MileageText(index, *point) : CString(), out);
 }
 
+const CString& CDlgTrackDetail::CellText(int row, int column)
+{
+    static const CString kNone;
+    if (row != m_nShownRow) {
+        GetRowTexts(row, m_shown);
+        m_nShownRow = row;
+    }
+    return column >= 0 && column < TrackDetailTexts::kColumns ? m_shown.texts[column] : kNone;
+}
+
 void CDlgTrackDetail::FillDisplayInfo(LVITEMW& item)
 {
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
         return;
-    if (item.iItem != m_nShownRow) {
-        GetRowTexts(item.iItem, m_shown);
-        m_nShownRow = item.iItem;
-    }
-    const CString& text = item.iSubItem >= 0 && item.iSubItem < TrackDetailTexts::kColumns
-                              ? m_shown.texts[item.iSubItem]
-                              : CString();
-    wcsncpy(item.pszText, text.GetString(), static_cast<size_t>(item.cchTextMax) - 1);
+    wcsncpy(item.pszText, CellText(item.iItem, item.iSubItem).GetString(), static_cast<size_t>(item.cchTextMax) - 1);
     item.pszText[item.cchTextMax - 1] = 0;
 }
 
@@ -160,14 +163,8 @@ void CDlgTrackDetail::FillDisplayInfoA(LVITEMA& item)
 {
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
         return;
-    if (item.iItem != m_nShownRow) {
-        GetRowTexts(item.iItem, m_shown);
-        m_nShownRow = item.iItem;
-    }
-    const CString& text = item.iSubItem >= 0 && item.iSubItem < TrackDetailTexts::kColumns
-                              ? m_shown.texts[item.iSubItem]
-                              : CString();
-    if (!WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, item.pszText, item.cchTextMax, nullptr, nullptr))
+    if (!WideCharToMultiByte(CP_ACP, 0, CellText(item.iItem, item.iSubItem).GetString(), -1, item.pszText,
+                             item.cchTextMax, nullptr, nullptr))
         item.pszText[0] = 0;
     item.pszText[item.cchTextMax - 1] = 0;
 }

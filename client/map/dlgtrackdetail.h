@@ -74,6 +74,8 @@ protected:
     void OnRowClicked(int row);
     const TrackPointRecord* PointAt(int index) const;
     CString MileageText(int index, const TrackPointRecord& point);
+    // Row texts are built once per row asked for and kept until another row is asked for.
+    const CString& CellText(int row, int column);
     void FillDisplayInfo(LVITEMW& item);
     void FillDisplayInfoA(LVITEMA& item);
     void RedrawCharts();
