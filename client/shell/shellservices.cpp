@@ -25,6 +25,7 @@
 #include "devstore.h"
 #include "langconfig.h"
 #include "liveviewpane.h"
+#include "mapeventlinks.h"
 #include "tourcell.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -900,6 +901,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CMapVehicleTexts::Install(nullptr);
     CMapVehicleOps::InstallMainSource(nullptr);
     CMapServices::Install(nullptr);
     CLeftPaneHost::Install(nullptr);
