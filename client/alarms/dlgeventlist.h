@@ -203,7 +203,7 @@ private:
     // A burst of alarms is inserted with the alarm list's redraw off; it comes back on when the thread
     // is idle (a timer), since every insert or redraw of a shown list costs a repaint of its own.
     static constexpr UINT_PTR kAlarmRedrawTimer = 41;
-    static constexpr UINT kAlarmRedrawMs = 50;
+    static constexpr UINT kAlarmRedrawMs = 250;
     bool m_bAlarmRedrawHeld = false;
     void HoldAlarmRedraw();
     void ReleaseAlarmRedraw();
