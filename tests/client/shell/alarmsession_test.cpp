@@ -1,7 +1,8 @@
 // The running main window against the fake platform, logged in through linkdesk, with a sound device of
 // the test's own (a private PulseAudio whose recording source hears what is played): an alarm raised on
-// the platform's console is listed and plays the AlarmWav file its linkage entry names, and the device
-// tree's alarm confirmation lists its event without a word to the platform.
+// the platform's console is listed and plays the AlarmWav file its linkage entry names, the device
+// tree's alarm confirmation lists its event without a word to the platform, and with the map component
+// a type-35 alarm shows its marker and address on the main map.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "alarmlinkstore.h"
@@ -20,10 +22,14 @@
 #include "devstore.h"
 #include "dlgdevtree.h"
 #include "dlgeventlist.h"
+#include "dlgmapview.h"
+#include "geoboard.h"
+#include "geoboardcalls.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
 #include "mainprobe.h"
 #include "platformsession.h"
+#include "postloginloader.h"
 #include "programresources.h"
 #include "pump.h"
 #include "shellservices.h"
@@ -245,4 +251,95 @@ TEST_F(AlarmSession, ConfirmingAnAlarmFromTheTreeListsItsEventAndSendsNothing)
         ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 2; }));
         EXPECT_EQ(before, sent());
     });
+}
+
+namespace {
+// The map component's vehicle calls, seen on their way through: (key, state, popup) of each update,
+// and the deleted keys.
+struct MarkerCall {
+    void* key;
+    int state;
+    std::string popup;
+};
+std::mutex g_mapLock;
+std::vector<MarkerCall> g_updates;
+std::vector<void*> g_deleted;
+int GEOBOARD_API SpyUpdateVehicle(GB_HMAP map, void* key, const wchar_t* lon, const wchar_t* lat, int sector, int state,
+                                  const wchar_t* speed, const wchar_t* time, const wchar_t* popup)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_mapLock);
+        g_updates.push_back({key, state, popup ? Narrow(CString(popup)) : std::string()});
+    }
+    return MAP_UpdateVehicle(map, key, lon, lat, sector, state, speed, time, popup);
+}
+int GEOBOARD_API SpyDeleteVehicle(GB_HMAP map, void* key)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_mapLock);
+        g_deleted.push_back(key);
+    }
+    return MAP_DeleteVehicle(map, key);
+}
+}  // namespace
+
+// With the map component: a type-35 alarm of the console gets an alarm marker (state 8) on the running
+// main map, whose popup gains the address the map's lookup answers, and the marker goes with the clear.
+TEST_F(AlarmSession, ATypeThirtyFiveAlarmHasItsMarkerWithItsAddressUntilTheClear)
+{
+    UseGeoboardExports();
+    ASSERT_EQ(0, MAP_Initialize());
+    static GeoboardCalls table;
+    table = Geoboard();
+    table.MAP_UpdateVehicle = SpyUpdateVehicle;
+    table.MAP_DeleteVehicle = SpyDeleteVehicle;
+    InstallGeoboardCalls(&table);
+    SetDisplayFlags({5});
+    size_t index = 0;
+    const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
+    RunMainWindow([&](MainProbe& main) {
+        // The user information (the start view) as the login downloads it.
+        HWND sink = CreateWindowExW(0, L"STATIC", L"loader", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CPostLoginLoader loader;
+        loader.SetWindow(sink, WM_APP + 1);
+        loader.StartUserInfo();
+        ASSERT_TRUE(PumpUntil([] { return CUserInfoExtra::GetInstance().IsReceived(); }));
+        CDlgMapView* view = main.GetMapView();
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded(); }, 60000));
+        CDlgEventList* panel = main.GetEventPanel();
+        ASSERT_NE(nullptr, panel);
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 35"));
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 1; }));
+        auto marker = [] {
+            std::lock_guard<std::mutex> guard(g_mapLock);
+            std::vector<MarkerCall> found;
+            for (const MarkerCall& call : g_updates)
+                if (call.state == 8)
+                    found.push_back(call);
+            return found;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !marker().empty(); }));
+        const std::string first = marker().front().popup;
+        // The address answer replaces the popup with one that holds it.
+        ASSERT_TRUE(PumpUntil([&] { return marker().size() >= 2; }, 30000)) << first;
+        const MarkerCall answered = marker().back();
+        EXPECT_EQ(marker().front().key, answered.key);
+        EXPECT_GT(answered.popup.size(), first.size()) << answered.popup;
+        // The same address fills the row's position column.
+        const std::string address = Narrow(panel->GetList(CDlgEventList::kListAlarm).GetItemText(0, 3));
+        EXPECT_FALSE(address.empty());
+        EXPECT_EQ(std::string::npos, first.find(address)) << first;
+        EXPECT_NE(std::string::npos, answered.popup.find(address)) << address << "\n" << answered.popup;
+        panel->ClearAlarms();
+        {
+            std::lock_guard<std::mutex> guard(g_mapLock);
+            EXPECT_NE(g_deleted.end(), std::find(g_deleted.begin(), g_deleted.end(), answered.key));
+        }
+        loader.StopAll();
+        DestroyWindow(sink);
+    });
+    InstallGeoboardCalls(nullptr);
+    MAP_UnInitialize();
+    SetDisplayFlags({});
 }
