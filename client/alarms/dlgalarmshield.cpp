@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include "alarmshieldset.h"
 #include "devtreehost.h"
+#include "devtreeimages.h"
 #include "eventpanelres.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
@@ -55,6 +56,10 @@ BOOL CDlgAlarmShield::OnInitDialog()
     SetDlgItemText(IDOK, Text(60007));
     SetDlgItemText(IDCANCEL, Text(10002));
     m_tree.SubclassDlgItem(IDC_ALARMSHIELD_TREE, this);
+    // Our own check images replace the system's boxes, whose clicks know only two states.
+    if (LoadDeviceIcons(m_images))
+        m_tree.SetImageList(&m_images, TVSIL_NORMAL);
+    SetTreeCheckBoxes(m_tree, LoadCheckStates(m_states, RGB(255, 255, 255)) ? &m_states : nullptr);
     BuildTree();
     return TRUE;
 }
@@ -70,14 +75,15 @@ void CDlgAlarmShield::BuildTree()
                            (group.shown == kFlagAOrB && (flagA || flagB));
         if (!shown)
             continue;
-        HTREEITEM node = m_tree.InsertItem(Text(group.groupTextId));
+        HTREEITEM node = m_tree.InsertItem(Text(group.groupTextId), 1, 1);
+        SetTreeCheckIndex(m_tree, node, kTreeUnchecked);
         m_tree.SetItemData(node, static_cast<DWORD_PTR>(group.groupTextId));
         m_groups.push_back(node);
         m_groupTextIds.push_back(group.groupTextId);
         for (const ShieldItem& entry : group.items) {
             if (entry.onlyWithFlagA && !flagA)
                 continue;
-            HTREEITEM item = m_tree.InsertItem(Text(entry.itemTextId), node);
+            HTREEITEM item = m_tree.InsertItem(Text(entry.itemTextId), 0, 0, node);
             m_tree.SetItemData(item, static_cast<DWORD_PTR>(entry.itemTextId));
             Item record{item, entry.itemTextId, {entry.start}};
             if (entry.end != 0 && entry.end != entry.start)
@@ -96,9 +102,17 @@ void CDlgAlarmShield::BuildTree()
 
 std::vector<int> CDlgAlarmShield::GetGroupTextIds() const { return m_groupTextIds; }
 
-bool CDlgAlarmShield::IsItemChecked(const Item& item) const { return m_tree.GetCheck(item.hItem) == TRUE; }
+bool CDlgAlarmShield::IsItemChecked(const Item& item) const
+{
+    return GetTreeCheckIndex(m_tree, item.hItem) == kTreeChecked;
+}
 
-void CDlgAlarmShield::SetItemChecked(const Item& item, bool checked) { m_tree.SetCheck(item.hItem, checked); }
+void CDlgAlarmShield::SetItemChecked(const Item& item, bool checked)
+{
+    const int index = checked ? kTreeChecked : kTreeUnchecked;
+    SetTreeCheckIndex(m_tree, item.hItem, index);
+    UpdateTreeCheckParents(m_tree, item.hItem, index);
+}
 
 std::vector<int32_t> CDlgAlarmShield::CollectCheckedTypes() const
 {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 #include "linkdesk.h"
-#include "ctreectrl.h"
+#include "checktreectrl.h"
+#include "cimagelist.h"
 #include "skindialog.h"
 
 // The alarm types the operator shields for their account (template 254): a tree of groups and items
@@ -31,8 +32,10 @@ public:
     void OnDestroy() override;
 
     const std::vector<Item>& GetItems() const { return m_items; }
+    CTreeCtrl& GetTree() { return m_tree; }
     // The group nodes' text ids in tree order.
     std::vector<int> GetGroupTextIds() const;
+    // Checked is state image 3 of the tree's own check images; a group box follows its items.
     bool IsItemChecked(const Item& item) const;
     void SetItemChecked(const Item& item, bool checked);
     // The checked items' types in list order, start type first.
@@ -53,7 +56,9 @@ private:
     void HandleAnswer(MCAnswer* answer);
     void SetOkBusy(bool busy);
 
-    CTreeCtrl m_tree;
+    CCheckTreeCtrl m_tree;
+    CImageList m_images;
+    CImageList m_states;
     std::vector<Item> m_items;
     std::vector<HTREEITEM> m_groups;
     std::vector<int> m_groupTextIds;

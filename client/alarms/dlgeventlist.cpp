@@ -192,8 +192,41 @@ void CDlgEventList::SelectList(ListKind kind)
     ShowListOfTab();
 }
 
+void CDlgEventList::HoldAlarmRedraw()
+{
+    if (m_bAlarmRedrawHeld || !m_lists[kListAlarm].GetSafeHwnd())
+        return;
+    m_lists[kListAlarm].SendMessage(WM_SETREDRAW, FALSE);
+    m_bAlarmRedrawHeld = true;
+    SetTimer(kAlarmRedrawTimer, kAlarmRedrawMs, nullptr);
+}
+
+void CDlgEventList::ReleaseAlarmRedraw()
+{
+    if (!m_bAlarmRedrawHeld)
+        return;
+    KillTimer(kAlarmRedrawTimer);
+    m_bAlarmRedrawHeld = false;
+    CStatusListCtrl& list = m_lists[kListAlarm];
+    // Redraw off also took the visible style: the list's own state comes back with it.
+    const bool shown = GetShownList() == kListAlarm;
+    list.SendMessage(WM_SETREDRAW, TRUE);
+    list.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+    list.Invalidate(FALSE);
+}
+
+void CDlgEventList::OnTimer(UINT_PTR id)
+{
+    if (id == kAlarmRedrawTimer) {
+        ReleaseAlarmRedraw();
+        return;
+    }
+    CImageBackDlg::OnTimer(id);
+}
+
 void CDlgEventList::ShowListOfTab()
 {
+    ReleaseAlarmRedraw();
     ListKind shown = GetShownList();
     for (int kind = 0; kind < kListCount; ++kind)
         if (m_lists[kind].GetSafeHwnd())
@@ -355,12 +388,10 @@ void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm)
         SetAlarmTabMarked(false);
     else if (type != 17)
         SetAlarmTabMarked(true);
-    ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    HoldAlarmRedraw();
     int row = list.InsertItem(0, L"");
-    if (row < 0) {
-        ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
+    if (row < 0)
         return;
-    }
     InsertAlarmRow(alarm, row);
     if (!(presence && shielded))
         list.SetItemState(row, CStatusListCtrl::StateWarning);
@@ -369,8 +400,6 @@ void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm)
     m_alarms[id] = copy;
     list.SetItemId(row, id);
     CAlarmStore::GetInstance().Add(copy);
-    ::SendMessageW(list.GetSafeHwnd(), WM_SETREDRAW, TRUE, 0);
-    list.Invalidate(FALSE);
 }
 
 void CDlgEventList::InsertAlarmRow(const GPSAlarmInfo& record, int row)

@@ -148,6 +148,7 @@ protected:
     virtual void ExportList(CListCtrl* list, const CString& sheetName);
 
     void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -199,6 +200,13 @@ private:
     // Tab index of each list; -1 without a tab.
     int m_nTab[kListCount] = {-1, 0, 1};
     bool m_bAlarmTabMarked = false;
+    // A burst of alarms is inserted with the alarm list's redraw off; it comes back on when the thread
+    // is idle (a timer), since every insert or redraw of a shown list costs a repaint of its own.
+    static constexpr UINT_PTR kAlarmRedrawTimer = 41;
+    static constexpr UINT kAlarmRedrawMs = 250;
+    bool m_bAlarmRedrawHeld = false;
+    void HoldAlarmRedraw();
+    void ReleaseAlarmRedraw();
     bool m_bFeature0 = false;
     int m_nLastRowId = 0;
     std::map<int, GPSAlarmInfo*> m_alarms;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "alarmmaptexts.h"
 #include "alarmshieldset.h"
 #include "alarmtexthelpers.h"
 #include "devbase.h"
@@ -275,4 +276,8 @@ int DescribeAlarmStatus(const GpsBlock& gps, const CDevBase* device)
     return alarm.IsEmpty() ? 0 : 1;
 }
 
-void InstallAlarmTexts() { SetDescribeAlarmStatusFunction(&DescribeAlarmStatus); }
+void InstallAlarmTexts()
+{
+    SetDescribeAlarmStatusFunction(&DescribeAlarmStatus);
+    CMapVehicleTexts::Install(&CAlarmMapTexts::GetInstance());
+}

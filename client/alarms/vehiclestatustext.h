@@ -18,6 +18,7 @@ int ClassifyVehicleState(const GpsBlock& gps, int noAlarm);
 int ClassifyVehicleRowState(const GpsBlock& gps, int noAlarm, const CDevBase* device);
 
 // 1 when the disk part of the status description gives this device an alarm text, else 0. The device
-// model asks it (SetDescribeAlarmStatusFunction); InstallAlarmTexts installs it.
+// model asks it (SetDescribeAlarmStatusFunction); InstallAlarmTexts installs it, and the map's vehicle
+// texts (CAlarmMapTexts).
 int DescribeAlarmStatus(const GpsBlock& gps, const CDevBase* device);
 void InstallAlarmTexts();

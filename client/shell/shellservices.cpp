@@ -26,6 +26,7 @@
 #include "devstore.h"
 #include "langconfig.h"
 #include "liveviewpane.h"
+#include "mapeventlinks.h"
 #include "tourcell.h"
 #include "useroptions.h"
 #include "videownd.h"
@@ -908,6 +909,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    CMapVehicleTexts::Install(nullptr);
     CMapVehicleOps::InstallMainSource(nullptr);
     CMapServices::Install(nullptr);
     CLeftPaneHost::Install(nullptr);

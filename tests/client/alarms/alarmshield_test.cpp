@@ -3,6 +3,7 @@
 // while a request runs.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -171,6 +172,79 @@ TEST_F(AlarmShieldTest, AnEndTypeAloneChecksItsItem)
     EXPECT_TRUE(m_dlg.IsItemChecked(*Find(62035)));
     EXPECT_TRUE(m_dlg.IsItemChecked(*Find(31024)));
     EXPECT_FALSE(m_dlg.IsItemChecked(*Find(31006)));
+}
+
+// The tree draws our own check images (four 13-pixel states, checked is 3) instead of the system's
+// boxes, groups with image 1 and items with image 0; a click on an item's box toggles it between 1 and
+// 3, a group's box follows its items (2 when they differ) and a click on it sets them all.
+TEST_F(AlarmShieldTest, TheTreeHasItsOwnCheckImagesAndClicksToggleThem)
+{
+    const int32_t shielded[] = {15};
+    CAlarmShieldSet::GetInstance().Assign(shielded, 1);
+    Open();
+    CTreeCtrl& tree = m_dlg.GetTree();
+    const HWND hwnd = tree.GetSafeHwnd();
+    EXPECT_EQ(0, GetWindowLongW(hwnd, GWL_STYLE) & TVS_CHECKBOXES);
+    HIMAGELIST states = TreeView_GetImageList(hwnd, TVSIL_STATE);
+    ASSERT_NE(nullptr, states);
+    EXPECT_EQ(4, ImageList_GetImageCount(states));
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(states, &cx, &cy);
+    EXPECT_EQ(13, cx);
+    HIMAGELIST icons = TreeView_GetImageList(hwnd, TVSIL_NORMAL);
+    ASSERT_NE(nullptr, icons);
+    ImageList_GetIconSize(icons, &cx, &cy);
+    EXPECT_EQ(18, cx);
+    EXPECT_EQ(16, cy);
+
+    const CDlgAlarmShield::Item* sos = Find(31024);
+    const CDlgAlarmShield::Item* other = Find(31006);
+    ASSERT_TRUE(sos && other);
+    const HTREEITEM group = tree.GetParentItem(sos->hItem);
+    auto index = [&](HTREEITEM item) { return static_cast<int>(tree.GetItemState(item, TVIS_STATEIMAGEMASK) >> 12); };
+    auto image = [&](HTREEITEM item) {
+        int normal = -1, selected = -1;
+        tree.GetItemImage(item, normal, selected);
+        return normal;
+    };
+    EXPECT_EQ(1, image(group));
+    EXPECT_EQ(0, image(sos->hItem));
+    EXPECT_EQ(3, index(sos->hItem));
+    EXPECT_EQ(1, index(other->hItem));
+    EXPECT_EQ(2, index(group)) << "one of two checked";
+
+    // A click on the state image: the first point left of the text that the tree calls its state icon.
+    auto clickBox = [&](HTREEITEM item) {
+        RECT text = {};
+        TreeView_GetItemRect(hwnd, item, &text, TRUE);
+        const int y = (text.top + text.bottom) / 2;
+        for (int x = 0; x < text.left; ++x) {
+            TVHITTESTINFO hit = {};
+            hit.pt = {x, y};
+            if (TreeView_HitTest(hwnd, &hit) == item && (hit.flags & TVHT_ONITEMSTATEICON)) {
+                // The tree follows a press in a loop of its own until the release: queued first.
+                tree.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+                tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+                Pump();
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickBox(other->hItem));
+    EXPECT_EQ(3, index(other->hItem));
+    EXPECT_TRUE(m_dlg.IsItemChecked(*other));
+    EXPECT_EQ(3, index(group));
+    ASSERT_TRUE(clickBox(sos->hItem));
+    EXPECT_EQ(1, index(sos->hItem));
+    EXPECT_FALSE(m_dlg.IsItemChecked(*sos));
+    EXPECT_EQ(2, index(group));
+    ASSERT_TRUE(clickBox(group));
+    EXPECT_TRUE(m_dlg.IsItemChecked(*sos));
+    EXPECT_TRUE(m_dlg.IsItemChecked(*other));
+    PressOk();
+    ASSERT_FALSE(m_dlg.sent.empty());
+    EXPECT_EQ((std::vector<int32_t>{15, 4}), m_dlg.sent.back());
 }
 
 TEST_F(AlarmShieldTest, AcceptedAssignsAndCloses)

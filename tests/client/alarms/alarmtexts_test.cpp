@@ -13,6 +13,7 @@
 #include "devtesthelpers.h"
 #include "devtreehost.h"
 #include "langtable.h"
+#include "mapeventlinks.h"
 #include "paths.h"
 #include "uiformat.h"
 #include "uiservices.h"
@@ -583,6 +584,49 @@ TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
     EXPECT_EQ(std::string::npos, Find(m, "<script>")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&lt;script&gt;")) << m;
     EXPECT_NE(std::string::npos, Find(m, "&#39;quoted&#39;")) << m;
+}
+
+// Installed, the map's vehicles take their popup, status texts and icon state from the event panel's
+// texts; before, they have none.
+TEST_F(AlarmTexts, InstalledTheMapsVehicleTextsAreThePanels)
+{
+    CMapVehicleTexts::Install(nullptr);
+    auto device = Device(1, [](DevInfoRecord& r) { PutText(&r, 764, "<img src=x>", 16); });
+    const uint32_t parked = kQuiet | kNoDisks | (1u << 13);
+    struct Case {
+        GpsBlock gps;
+        int online;
+        int state;
+    } cases[] = {
+        {Words(kQuiet | kNoDisks), 1, 0},
+        {Words(parked, 0, 0, 59), 1, 4},
+        {Words(parked, 0, 0, 3725), 1, 2},
+        {Words(kQuiet | kNoDisks | (1u << 16)), 1, 3},
+        {Words(kQuiet | kNoDisks), 0, 1},
+    };
+    CString status, alarm, extra;
+    CMapVehicleTexts::Get().BuildVehicleStatusText(cases[3].gps, device.get(), status, alarm, extra);
+    EXPECT_TRUE((status + alarm + extra).IsEmpty());
+    EXPECT_TRUE(CMapVehicleTexts::Get().BuildVehiclePopupHtml(cases[0].gps, device.get()).IsEmpty());
+
+    InstallAlarmTexts();
+    const CMapVehicleTexts& texts = CMapVehicleTexts::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        device->SetOnline(c.online);
+        EXPECT_EQ(Narrow(BuildVehiclePopupHtml(c.gps, device.get(), 0, 0, 0)),
+                  Narrow(texts.BuildVehiclePopupHtml(c.gps, device.get())));
+        const Status expected = StatusOf(c.gps, device.get());
+        CString s, a, e;
+        texts.BuildVehicleStatusText(c.gps, device.get(), s, a, e);
+        EXPECT_EQ(expected.status, Narrow(s));
+        EXPECT_EQ(expected.alarm, Narrow(a));
+        EXPECT_EQ(expected.extra, Narrow(e));
+        EXPECT_EQ(c.state, texts.ClassifyVehicleRow(device.get(), c.gps));
+    }
+    EXPECT_NE(std::string::npos, Narrow(texts.BuildVehiclePopupHtml(cases[0].gps, device.get())).find("&lt;img"));
+    CMapVehicleTexts::Install(nullptr);
+    SetDescribeAlarmStatusFunction(nullptr);
 }
 
 // The sounds the build puts beside the program: short PCM files the alarm linkage can name.

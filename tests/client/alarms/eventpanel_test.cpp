@@ -358,6 +358,50 @@ TEST_F(EventPanelTest, AnAlarmOnTheEventTabReddensTheAlarmTabUntilItIsSelected)
     EXPECT_EQ(0, RedPixelsOfTab(tab, alarmTab));
 }
 
+namespace {
+// The redraw switches a window receives, counted in front of its own procedure.
+WNDPROC g_listProc = nullptr;
+std::vector<WPARAM> g_redraws;
+LRESULT CALLBACK CountRedraws(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETREDRAW)
+        g_redraws.push_back(wParam);
+    return CallWindowProcW(g_listProc, hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+// Each insert into a shown list (and each redraw switched back on) repaints on its own, so a burst
+// of alarms is inserted with the alarm list's redraw off once, and on again when the thread is idle;
+// the list is then shown as before, or hidden when another tab was chosen meanwhile.
+TEST_F(EventPanelTest, ABurstOfAlarmsSwitchesTheListsRedrawOffOnceAndOnWhenIdle)
+{
+    Open();
+    m_panel.SelectList(CDlgEventList::kListAlarm);
+    Pump();
+    HWND list = Alarms().GetSafeHwnd();
+    ASSERT_TRUE(::IsWindowVisible(list));
+    g_redraws.clear();
+    g_listProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountRedraws)));
+    for (int i = 0; i < 30; ++i)
+        m_panel.AddAlarm(MakeAlarm(i % 2 ? "M1" : "M2", 2 + i % 3, i));
+    EXPECT_EQ(std::vector<WPARAM>{FALSE}, g_redraws) << "one switch for the whole burst";
+    EXPECT_EQ(30, Alarms().GetItemCount());
+    EXPECT_TRUE(PumpUntil([&] { return g_redraws.size() == 2; }));
+    EXPECT_EQ((std::vector<WPARAM>{FALSE, TRUE}), g_redraws);
+    EXPECT_TRUE(::IsWindowVisible(list));
+
+    // The next burst; the event tab chosen before the thread is idle keeps the alarm list hidden.
+    m_panel.AddAlarm(MakeAlarm("M1", 2));
+    m_panel.SelectList(CDlgEventList::kListEvent);
+    EXPECT_EQ((std::vector<WPARAM>{FALSE, TRUE, FALSE, TRUE}), g_redraws);
+    Pump();
+    EXPECT_FALSE(::IsWindowVisible(list));
+    EXPECT_TRUE(Events().IsWindowVisible());
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+    EXPECT_EQ(31, Alarms().GetItemCount());
+}
+
 TEST_F(EventPanelTest, ShieldedTypesAreDroppedButPresenceAlarmsListedWithoutWarning)
 {
     Open();

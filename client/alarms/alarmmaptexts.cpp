@@ -1,0 +1,26 @@
+#include "alarmmaptexts.h"
+#include "dlgeventlist.h"
+#include "vehiclepopuptext.h"
+#include "vehiclestatustext.h"
+
+CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device) const
+{
+    return ::BuildVehiclePopupHtml(gps, device, 0, 0.0, 0);
+}
+
+void CAlarmMapTexts::BuildVehicleStatusText(const GpsBlock& gps, CDevBase* device, CString& status, CString& alarm,
+                                            CString& extra) const
+{
+    ::BuildVehicleStatusText(gps, device, status, alarm, extra);
+}
+
+int CAlarmMapTexts::ClassifyVehicleRow(CDevBase* device, const GpsBlock& gps) const
+{
+    return CDlgEventList::ClassifyVehicleRow(device, gps);
+}
+
+const CAlarmMapTexts& CAlarmMapTexts::GetInstance()
+{
+    static const CAlarmMapTexts texts;
+    return texts;
+}

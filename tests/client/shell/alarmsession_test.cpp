@@ -1,0 +1,345 @@
+// The running main window against the fake platform, logged in through linkdesk, with a sound device of
+// the test's own (a private PulseAudio whose recording source hears what is played): an alarm raised on
+// the platform's console is listed and plays the AlarmWav file its linkage entry names, the device
+// tree's alarm confirmation lists its event without a word to the platform, and with the map component
+// a type-35 alarm shows its marker and address on the main map.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <mmsystem.h>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "alarmlinkstore.h"
+#include "alarmshieldset.h"
+#include "apppaths.h"
+#include "clientapp.h"
+#include "clientconfig.h"
+#include "devlistenerregistry.h"
+#include "devstore.h"
+#include "dlgdevtree.h"
+#include "dlgeventlist.h"
+#include "dlgmapview.h"
+#include "geoboard.h"
+#include "geoboardcalls.h"
+#include "eventrecordpool.h"
+#include "langtable.h"
+#include "mainprobe.h"
+#include "platformsession.h"
+#include "postloginloader.h"
+#include "programresources.h"
+#include "pump.h"
+#include "shellservices.h"
+#include "tone.h"
+#include "useroptions.h"
+#include "usersetup.h"
+
+namespace {
+std::string Narrow(const CString& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
+    return out;
+}
+
+// Records the default source (the sink's monitor) while the caller pumps the thread's messages.
+class Recorder {
+public:
+    explicit Recorder(int milliseconds)
+    {
+        WAVEFORMATEX f = {};
+        f.wFormatTag = WAVE_FORMAT_PCM;
+        f.nChannels = 1;
+        f.nSamplesPerSec = kToneRate;
+        f.wBitsPerSample = 16;
+        f.nBlockAlign = 2;
+        f.nAvgBytesPerSec = kToneRate * 2;
+        if (waveInOpen(&m_in, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+            m_in = nullptr;
+            return;
+        }
+        const size_t blocks = static_cast<size_t>(milliseconds + 99) / 100;
+        m_data.assign(blocks, std::vector<int16_t>(kToneRate / 10));
+        m_headers.assign(blocks, WAVEHDR{});
+        for (size_t i = 0; i < blocks; ++i) {
+            m_headers[i].lpData = reinterpret_cast<LPSTR>(m_data[i].data());
+            m_headers[i].dwBufferLength = static_cast<DWORD>(m_data[i].size() * 2);
+            waveInPrepareHeader(m_in, &m_headers[i], sizeof(WAVEHDR));
+            waveInAddBuffer(m_in, &m_headers[i], sizeof(WAVEHDR));
+        }
+        waveInStart(m_in);
+    }
+    ~Recorder()
+    {
+        if (!m_in)
+            return;
+        waveInReset(m_in);
+        for (WAVEHDR& header : m_headers)
+            waveInUnprepareHeader(m_in, &header, sizeof(WAVEHDR));
+        waveInClose(m_in);
+    }
+    bool Open() const { return m_in != nullptr; }
+    bool Full() const { return m_headers.empty() || (m_headers.back().dwFlags & WHDR_DONE); }
+    std::vector<int16_t> Samples() const
+    {
+        std::vector<int16_t> samples;
+        for (size_t i = 0; i < m_headers.size(); ++i)
+            samples.insert(samples.end(), m_data[i].begin(), m_data[i].begin() + m_headers[i].dwBytesRecorded / 2);
+        return samples;
+    }
+
+private:
+    HWAVEIN m_in = nullptr;
+    std::vector<std::vector<int16_t>> m_data;
+    std::vector<WAVEHDR> m_headers;
+};
+
+class AlarmSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_resources.module);
+        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
+        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
+        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        CUiColorStore::GetInstance().LoadColors();
+        CClientOptions::GetInstance().SetLayoutMode(0);
+        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
+        SetDisplayFlags({});
+        const uint32_t allRights[2] = {0, 0};
+        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
+        CAlarmShieldSet::GetInstance().Assign(std::set<int32_t>());
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 6;
+        options.tickMs = 0;
+        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        ASSERT_EQ(0, LINKDESK_Initialize());
+        ASSERT_EQ(0, LINKDESK_MCStartWork());
+    }
+    void TearDown() override
+    {
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_MCStopWork();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CDevStore::GetInstance().DeleteAll();
+        CAlarmLinkStore::GetInstance().Clear();
+    }
+    void RunMainWindow(const std::function<void(MainProbe&)>& body)
+    {
+        ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(m_platform));
+        CDevStore::GetInstance().DeleteAll();
+        MergeFleet(m_platform.Fleet());
+        CClientApp app;
+        app.SetLoggedIn(L"127.0.0.1", L"operator");
+        MainProbe probe;
+        app.m_pMainWnd = &probe;
+        InstallProgramServices();
+        probe.body = body;
+        probe.SignalLogin(1);
+        EXPECT_EQ(IDOK, probe.DoModal());
+        RemoveProgramServices();
+        app.m_pMainWnd = nullptr;
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    // An online vehicle of the fleet.
+    CFakeFleet::Vehicle OnlineVehicle(size_t& index)
+    {
+        const CFakeFleet fleet = m_platform.Fleet();
+        for (index = 0; index < fleet.Vehicles().size(); ++index)
+            if (fleet.Vehicles()[index].bOnline)
+                return fleet.Vehicles()[index];
+        index = 0;
+        return fleet.Vehicles()[0];
+    }
+    bool Console(const std::string& line)
+    {
+        std::string answer;
+        m_platform.Command(line, answer);
+        return answer.empty();
+    }
+
+    ProgramResources m_resources;
+    TempFolder m_data;
+    CFakePlatform m_platform;
+};
+}  // namespace
+
+// Type 19 (the first linkage entry) asks for beep.wav twice: the recording hears the beep's 880 Hz, not
+// the chime's first note, while the alarm's row is listed.
+TEST_F(AlarmSession, AConsoleAlarmWhoseEntryAsksForSoundPlaysItsAlarmWavFile)
+{
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES,
+              GetFileAttributesW((std::wstring(GetProgramFolder()) + L"AlarmWav\\beep.wav").c_str()));
+    size_t index = 0;
+    const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
+    AlarmLinkRecord record;
+    memset(&record, 0, sizeof record);
+    record.nArmed = 1;
+    record.nWindowStart = 0;
+    record.nWindowEnd = 86399;
+    record.entries[0].nSound = 1;
+    strcpy(record.entries[0].szSoundFile, "beep.wav");
+    record.entries[0].nPlayCount = 2;
+    std::vector<int16_t> heard;
+    RunMainWindow([&](MainProbe& main) {
+        CDlgEventList* panel = main.GetEventPanel();
+        ASSERT_NE(nullptr, panel);
+        // The window's initialisation loaded the (empty) store of this session.
+        CAlarmLinkStore::GetInstance().Set(vehicle.nId, record);
+        Recorder recorder(4000);
+        ASSERT_TRUE(recorder.Open());
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 19"));
+        CStatusListCtrl& alarms = panel->GetList(CDlgEventList::kListAlarm);
+        ASSERT_TRUE(PumpUntil([&] { return alarms.GetItemCount() == 1; }));
+        ASSERT_NE(nullptr, panel->GetAlarmRecord(0));
+        EXPECT_EQ(19, panel->GetAlarmRecord(0)->wAlarmType);
+        EXPECT_EQ(vehicle.idno, panel->GetAlarmRecord(0)->szDevIDNO);
+        EXPECT_EQ("beep.wav", Narrow(main.GetCurrentSoundFile().Mid(main.GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
+        EXPECT_TRUE(PumpUntil([&] { return recorder.Full(); }));
+        heard = recorder.Samples();
+    });
+    const int beeps = CountToneBlocks(heard.data(), heard.size(), 880);
+    EXPECT_GE(beeps, 6) << "two plays of three 150 ms beeps";
+    EXPECT_EQ(0, CountToneBlocks(heard.data(), heard.size(), 988)) << "another file played";
+}
+
+// Confirming a device's alarm from the tree (32886) lists a kind-105 event naming the device and sends
+// nothing to the platform.
+TEST_F(AlarmSession, ConfirmingAnAlarmFromTheTreeListsItsEventAndSendsNothing)
+{
+    size_t index = 0;
+    const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
+    RunMainWindow([&](MainProbe& main) {
+        CDlgEventList* panel = main.GetEventPanel();
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_TRUE(panel && tree);
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 19"));
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 1; }));
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), vehicle.nId);
+        ASSERT_NE(nullptr, item);
+        ASSERT_TRUE(tree->GetTree().SelectItem(item));
+        auto sent = [this] {
+            const std::vector<std::string> log = m_platform.Log();
+            return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+                return line.find("message centre") != std::string::npos;
+            });
+        };
+        const auto before = sent();
+        CStatusListCtrl& events = panel->GetList(CDlgEventList::kListEvent);
+        const int rows = events.GetItemCount();
+        tree->SendMessage(WM_COMMAND, 32886, 0);
+        ASSERT_EQ(rows + 1, events.GetItemCount());
+        EventRecord* confirmed = nullptr;
+        for (int row = 0; row < events.GetItemCount(); ++row) {
+            EventRecord* record = panel->GetEventRecord(row);
+            if (record && record->nKind == 105)
+                confirmed = record;
+        }
+        ASSERT_NE(nullptr, confirmed);
+        EXPECT_EQ("Alarm confirmed: " + vehicle.name, Narrow(CString(confirmed->strText)));
+        EXPECT_EQ(0, confirmed->nHighlight);
+        // A round trip of the session later, still nothing for the platform.
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 19"));
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 2; }));
+        EXPECT_EQ(before, sent());
+    });
+}
+
+namespace {
+// The map component's vehicle calls, seen on their way through: (key, state, popup) of each update,
+// and the deleted keys.
+struct MarkerCall {
+    void* key;
+    int state;
+    std::string popup;
+};
+std::mutex g_mapLock;
+std::vector<MarkerCall> g_updates;
+std::vector<void*> g_deleted;
+int GEOBOARD_API SpyUpdateVehicle(GB_HMAP map, void* key, const wchar_t* lon, const wchar_t* lat, int sector, int state,
+                                  const wchar_t* speed, const wchar_t* time, const wchar_t* popup)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_mapLock);
+        g_updates.push_back({key, state, popup ? Narrow(CString(popup)) : std::string()});
+    }
+    return MAP_UpdateVehicle(map, key, lon, lat, sector, state, speed, time, popup);
+}
+int GEOBOARD_API SpyDeleteVehicle(GB_HMAP map, void* key)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_mapLock);
+        g_deleted.push_back(key);
+    }
+    return MAP_DeleteVehicle(map, key);
+}
+}  // namespace
+
+// With the map component: a type-35 alarm of the console gets an alarm marker (state 8) on the running
+// main map, whose popup gains the address the map's lookup answers, and the marker goes with the clear.
+TEST_F(AlarmSession, ATypeThirtyFiveAlarmHasItsMarkerWithItsAddressUntilTheClear)
+{
+    UseGeoboardExports();
+    ASSERT_EQ(0, MAP_Initialize());
+    static GeoboardCalls table;
+    table = Geoboard();
+    table.MAP_UpdateVehicle = SpyUpdateVehicle;
+    table.MAP_DeleteVehicle = SpyDeleteVehicle;
+    InstallGeoboardCalls(&table);
+    SetDisplayFlags({5});
+    size_t index = 0;
+    const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
+    RunMainWindow([&](MainProbe& main) {
+        // The user information (the start view) as the login downloads it.
+        HWND sink = CreateWindowExW(0, L"STATIC", L"loader", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        CPostLoginLoader loader;
+        loader.SetWindow(sink, WM_APP + 1);
+        loader.StartUserInfo();
+        ASSERT_TRUE(PumpUntil([] { return CUserInfoExtra::GetInstance().IsReceived(); }));
+        CDlgMapView* view = main.GetMapView();
+        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded(); }, 60000));
+        CDlgEventList* panel = main.GetEventPanel();
+        ASSERT_NE(nullptr, panel);
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 35"));
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 1; }));
+        auto marker = [] {
+            std::lock_guard<std::mutex> guard(g_mapLock);
+            std::vector<MarkerCall> found;
+            for (const MarkerCall& call : g_updates)
+                if (call.state == 8)
+                    found.push_back(call);
+            return found;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !marker().empty(); }));
+        const std::string first = marker().front().popup;
+        // The address answer replaces the popup with one that holds it.
+        ASSERT_TRUE(PumpUntil([&] { return marker().size() >= 2; }, 30000)) << first;
+        const MarkerCall answered = marker().back();
+        EXPECT_EQ(marker().front().key, answered.key);
+        EXPECT_GT(answered.popup.size(), first.size()) << answered.popup;
+        // The same address fills the row's position column.
+        const std::string address = Narrow(panel->GetList(CDlgEventList::kListAlarm).GetItemText(0, 3));
+        EXPECT_FALSE(address.empty());
+        EXPECT_EQ(std::string::npos, first.find(address)) << first;
+        EXPECT_NE(std::string::npos, answered.popup.find(address)) << address << "\n" << answered.popup;
+        panel->ClearAlarms();
+        {
+            std::lock_guard<std::mutex> guard(g_mapLock);
+            EXPECT_NE(g_deleted.end(), std::find(g_deleted.begin(), g_deleted.end(), answered.key));
+        }
+        loader.StopAll();
+        DestroyWindow(sink);
+    });
+    InstallGeoboardCalls(nullptr);
+    MAP_UnInitialize();
+    SetDisplayFlags({});
+}
