@@ -45,4 +45,12 @@ grep '^result ' "$results" | awk '
     printf "working set after burst 1 / 2       %6.1f / %.1f MB\n", median("ws1"), median("ws2")
     printf "working set growth, burst 2 over 1  %10.2f MB   (goal within 2 MB)\n", median("wsdiff")
   }'
+source "$root/bench/figure.sh"
+col() { awk -v c="$1" '$1 == "result" { print $c }' "$results"; }
+short=$(awk '$1 == "result" && ($3 != $2 || $6 != $5) { print "short"; exit }' "$results")
+bench_figure alarms "last alarm after burst 1 end" ms "< 1000" $(col 4) $short
+bench_figure alarms "last alarm after burst 2 end" ms "< 1000" $(col 7) $short
+bench_figure alarms "probe delay median" ms "< 20" $(col 8)
+bench_figure alarms "probe delay max" ms "< 250" $(col 9)
+bench_figure alarms "working set growth, burst 2 over 1" MB "< 2" $(awk '$1 == "result" { print $11 - $10 }' "$results")
 rm -f "$results"

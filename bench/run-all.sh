@@ -47,6 +47,7 @@ run livecells bash "$root/bench/livecells.sh" "$build"
 run streamhub_live bash "$root/bench/streamhub_live.sh" "$build"
 run decode bash "$root/bench/decode-throughput.sh" "$build"
 run track bash "$root/bench/track.sh" "$build"
+run alarms bash "$root/bench/alarms.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
 direct=(bench_devices bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint)
