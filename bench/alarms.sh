@@ -47,7 +47,7 @@ grep '^result ' "$results" | awk '
   }'
 source "$root/bench/figure.sh"
 col() { awk -v c="$1" '$1 == "result" { print $c }' "$results"; }
-short=$(awk '$1 == "result" && ($3 != $2 || $6 != $5) { print "short"; exit }' "$results")
+short=$(awk '$1 == "result" && ($3 != $2 || $6 != $5 || $4 < 0 || $7 < 0) { print "short"; exit }' "$results")
 bench_figure alarms "last alarm after burst 1 end" ms "< 1000" $(col 4) $short
 bench_figure alarms "last alarm after burst 2 end" ms "< 1000" $(col 7) $short
 bench_figure alarms "probe delay median" ms "< 20" $(col 8)
