@@ -1,4 +1,5 @@
 #include "fakefeedserver.h"
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include "fakewire.h"
@@ -52,9 +53,14 @@ void CFakeFeedServer::PushTo(uint32_t subscriptionKind, uint32_t dataKind, const
     PutU32(body, 0);
     PutU32(body, dataKind);
     std::lock_guard<std::mutex> lock(m_mutex);
-    // A long run must not keep every push: what every open connection has sent is dropped.
-    if (m_queue.size() > 4096)
-        m_queue.erase(m_queue.begin(), m_queue.begin() + 2048);
+    // A long run must not keep every push: what every open connection has sent is dropped (a later
+    // connection starts after the pushes before it).
+    if (m_queue.size() > 4096) {
+        const int sentByAll = m_sentMarks.empty() ? m_nSerial : *m_sentMarks.begin();
+        m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                     [sentByAll](const Queued& q) { return q.serial <= sentByAll; }),
+                      m_queue.end());
+    }
     m_queue.push_back({++m_nSerial, subscriptionKind, SubPacket(16, body + record)});
 }
 
@@ -118,6 +124,7 @@ void CFakeFeedServer::ServeSubscribed(SOCKET sock, HANDLE stop, const Subscripti
     int generation;
     size_t sent;
     uint8_t result;
+    std::multiset<int>::iterator mark;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_last = s;
@@ -127,6 +134,7 @@ void CFakeFeedServer::ServeSubscribed(SOCKET sock, HANDLE stop, const Subscripti
         result = m_cResult;
         // Pushes queued before this connection are not replayed to it.
         sent = static_cast<size_t>(m_nSerial);
+        mark = m_sentMarks.insert(m_nSerial);
     }
     m_changed.notify_all();
     FakeIo::SendAll(sock, Head(7, 2, result, 48));
@@ -141,6 +149,8 @@ void CFakeFeedServer::ServeSubscribed(SOCKET sock, HANDLE stop, const Subscripti
                 if (static_cast<size_t>(q.serial) > sent && (q.kind == 0 || q.kind == s.kind))
                     out.push_back(q.bytes);
             sent = static_cast<size_t>(m_nSerial);
+            m_sentMarks.erase(mark);
+            mark = m_sentMarks.insert(m_nSerial);
         }
         for (auto& o : out)
             FakeIo::SendAll(sock, o);
@@ -203,6 +213,7 @@ void CFakeFeedServer::ServeSubscribed(SOCKET sock, HANDLE stop, const Subscripti
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         --m_nOpen;
+        m_sentMarks.erase(mark);
     }
     m_changed.notify_all();
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include "fakeservercore.h"
@@ -69,4 +70,6 @@ private:
     Subscription m_last, m_lastUpdate;
     std::vector<Queued> m_queue;  // pushes in order
     int m_nSerial;
+    // How far each open connection has sent the queue (the last serial it took).
+    std::multiset<int> m_sentMarks;
 };
