@@ -48,6 +48,7 @@ double Now()
 // The window's side of the query: the points that reached it, kept or given back, and the end.
 struct Receiver {
     CTrackPointPool* pool = nullptr;
+    CTrackQuery* query = nullptr;
     std::vector<TrackPointRecord*> kept;
     int received = 0;
     int posted = 0;
@@ -59,12 +60,15 @@ LRESULT CALLBACK ReceiverProc(HWND wnd, UINT message, WPARAM w, LPARAM l)
 {
     auto* r = reinterpret_cast<Receiver*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (r && message == CTrackQuery::kPointMessage) {
-        auto* point = reinterpret_cast<TrackPointRecord*>(w);
-        ++r->received;
-        if (HasTrackPosition(*point))
-            r->kept.push_back(point);
-        else
-            r->pool->GiveBack(point);
+        std::vector<TrackPointRecord*> points;
+        r->query->TakePoints(w, points);
+        for (TrackPointRecord* point : points) {
+            ++r->received;
+            if (HasTrackPosition(*point))
+                r->kept.push_back(point);
+            else
+                r->pool->GiveBack(point);
+        }
         return 0;
     }
     if (r && message == kReferenceMessage) {
@@ -173,6 +177,7 @@ int main(int argc, char** argv)
     HWND window = MakeWindow(L"VxTrackBenchReceiver", ReceiverProc, 0, HWND_MESSAGE, 0, 0);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&receiver));
     CTrackQuery query(window, &pool);
+    receiver.query = &query;
 
     std::vector<double> reference, receive, draw;
     int largestPool = 0;

@@ -374,9 +374,13 @@ BOOL CDlgTrackPlayback::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case CTrackQuery::kQueryMessage:
         OnQueryMessage(static_cast<int>(wParam), static_cast<int>(lParam));
         break;
-    case CTrackQuery::kPointMessage:
-        OnTrackPoint(reinterpret_cast<TrackPointRecord*>(wParam));
+    case CTrackQuery::kPointMessage: {
+        std::vector<TrackPointRecord*> points;
+        m_query.TakePoints(wParam, points);
+        for (TrackPointRecord* point : points)
+            OnTrackPoint(point);
         break;
+    }
     case CTrackQuery::kCountMessage:
         OnTrackCount();
         break;

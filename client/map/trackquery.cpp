@@ -93,16 +93,31 @@ bool CTrackQuery::GetCount(TrackCountRecord& count)
     return m_bCountReceived;
 }
 
+void CTrackQuery::TakePoints(WPARAM wParam, std::vector<TrackPointRecord*>& points)
+{
+    if (wParam) {
+        points.push_back(reinterpret_cast<TrackPointRecord*>(wParam));
+        return;
+    }
+    CAutoLock guard(m_pPool->GetLock());
+    points.insert(points.end(), m_waiting.begin(), m_waiting.end());
+    m_waiting.clear();
+}
+
 // The worker thread has ended: what it posted before the stop is all that is left of it.
 void CTrackQuery::DropQueued()
 {
-    if (!m_hWnd || GetWindowThreadProcessId(m_hWnd, nullptr) != GetCurrentThreadId())
-        return;
-    MSG msg;
-    while (PeekMessageW(&msg, m_hWnd, kQueryMessage, kCountMessage, PM_REMOVE)) {
-        if (msg.message == kPointMessage)
-            m_pPool->GiveBack(reinterpret_cast<TrackPointRecord*>(msg.wParam));
+    std::vector<TrackPointRecord*> dropped;
+    if (m_hWnd && GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) {
+        MSG msg;
+        while (PeekMessageW(&msg, m_hWnd, kQueryMessage, kCountMessage, PM_REMOVE)) {
+            if (msg.message == kPointMessage && msg.wParam)
+                dropped.push_back(reinterpret_cast<TrackPointRecord*>(msg.wParam));
+        }
     }
+    TakePoints(0, dropped);
+    for (TrackPointRecord* point : dropped)
+        m_pPool->GiveBack(point);
 }
 
 void CALLBACK CTrackQuery::OnMessage(int kind, int code, void* user)
@@ -116,8 +131,19 @@ void CALLBACK CTrackQuery::OnPoint(const void* payload, void* user)
     auto* self = static_cast<CTrackQuery*>(user);
     TrackPointRecord* point = self->m_pPool->Take();
     memcpy(point, payload, sizeof *point);
-    if (!PostMessageW(self->m_hWnd, kPointMessage, reinterpret_cast<WPARAM>(point), 0))
-        self->m_pPool->GiveBack(point);
+    bool first;
+    {
+        CAutoLock guard(self->m_pPool->GetLock());
+        first = self->m_waiting.empty();
+        self->m_waiting.push_back(point);
+    }
+    // The message already posted for the points waiting takes this one too.
+    if (first && !PostMessageW(self->m_hWnd, kPointMessage, 0, 0)) {
+        std::vector<TrackPointRecord*> lost;
+        self->TakePoints(0, lost);
+        for (TrackPointRecord* p : lost)
+            self->m_pPool->GiveBack(p);
+    }
 }
 
 void CALLBACK CTrackQuery::OnCount(const void* payload, void* user)

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <vector>
 #include "cstring.h"
 #include "linkdesk.h"
 #include "trackpointpool.h"
@@ -13,7 +14,9 @@ public:
     // wParam: 1 failed (lParam 101 unreachable, 110 broken or silent, else the server's result),
     // 3 every point sent (lParam 0).
     static constexpr UINT kQueryMessage = WM_USER + 4646;  // 5670
-    // wParam: a TrackPointRecord of the pool, which the window now owns.
+    // Points have arrived: wParam 0, take them with TakePoints (or wParam one point of the pool). The
+    // window owns what it takes. One message stands for every point that arrives before the window
+    // takes them, so a long track costs a message per batch, not one per point.
     static constexpr UINT kPointMessage = WM_USER + 4647;  // 5671
     // The count arrived: read it with GetCount.
     static constexpr UINT kCountMessage = WM_USER + 4648;  // 5672
@@ -42,6 +45,9 @@ public:
     bool HasHandle() const { return m_hQuery != nullptr; }
     // The count of the running query; false until it arrived.
     bool GetCount(TrackCountRecord& count);
+    // The points of a kPointMessage, in the order they arrived: its own point, or (wParam 0) every point
+    // waiting; appended to `points`.
+    void TakePoints(WPARAM wParam, std::vector<TrackPointRecord*>& points);
 
 private:
     static void CALLBACK OnMessage(int kind, int code, void* user);
@@ -61,4 +67,6 @@ private:
     // Under the pool's lock: written by the worker thread, read by the window.
     TrackCountRecord m_count;
     bool m_bCountReceived;
+    // Points copied by the worker thread and not yet taken by the window; under the pool's lock.
+    std::vector<TrackPointRecord*> m_waiting;
 };

@@ -94,6 +94,7 @@ TEST(TrackQuery, IsSameQueryNeedsEveryValue)
 
 // The window's side of a query: what reached it, in order.
 struct Received {
+    CTrackQuery* query = nullptr;  // takes the points a message stands for
     std::vector<std::pair<WPARAM, LPARAM>> ends;
     std::vector<TrackPointRecord*> points;
     int counts = 0;
@@ -104,8 +105,8 @@ LRESULT CALLBACK ReceiverProc(HWND wnd, UINT message, WPARAM w, LPARAM l)
     auto* r = reinterpret_cast<Received*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (r && message == CTrackQuery::kQueryMessage)
         r->ends.emplace_back(w, l);
-    else if (r && message == CTrackQuery::kPointMessage)
-        r->points.push_back(reinterpret_cast<TrackPointRecord*>(w));
+    else if (r && message == CTrackQuery::kPointMessage && r->query)
+        r->query->TakePoints(w, r->points);
     else if (r && message == CTrackQuery::kCountMessage)
         ++r->counts;
     return DefWindowProcW(wnd, message, w, l);
@@ -169,6 +170,7 @@ CFakePlatform* TrackQueryPlatform::platform;
 TEST_F(TrackQueryPlatform, AnHourArrivesAsCountPointsAndEndAndTheHandleIsKept)
 {
     CTrackQuery q(wnd, &pool);
+    received.query = &q;
     const std::wstring number(idno.begin(), idno.end());
     q.SetQuery(number.c_str(), At(14, 6, 0, 0), At(14, 7, 0, 0), 0, 180, 1);
     ASSERT_EQ(q.Start(), 0);
@@ -199,6 +201,7 @@ TEST_F(TrackQueryPlatform, AStoppedQuerysLateMessagesNeverReachTheWindowAndItsBu
     std::string said;
     ASSERT_TRUE(platform->Command("track stall", said));
     CTrackQuery q(wnd, &pool);
+    received.query = &q;
     const std::wstring number(idno.begin(), idno.end());
     q.SetQuery(number.c_str(), At(14, 0, 0, 0), At(15, 0, 0, 0), 0, 180, 1);
     ASSERT_EQ(q.Start(), 0);
@@ -218,6 +221,7 @@ TEST_F(TrackQueryPlatform, ARefusedQueryPostsTheFailureWithTheServersResult)
 {
     platform->Refuse(4, 1, 23);
     CTrackQuery q(wnd, &pool);
+    received.query = &q;
     q.SetQuery(L"X", At(14, 6, 0, 0), At(14, 7, 0, 0), 0, 180, 1);
     ASSERT_EQ(q.Start(), 0);
     ASSERT_TRUE(PumpUntil([&] { return !received.ends.empty(); }));

@@ -193,7 +193,7 @@ TEST_F(AlarmSession, AConsoleAlarmWhoseEntryAsksForSoundPlaysItsAlarmWavFile)
         CDlgEventList* panel = main.GetEventPanel();
         ASSERT_NE(nullptr, panel);
         // The window's initialisation loaded the (empty) store of this session.
-        CAlarmLinkStore::GetInstance().Set(vehicle.nId, record);
+        PutLinkRecord(vehicle.nId, record);
         Recorder recorder(4000);
         ASSERT_TRUE(recorder.Open());
         ASSERT_TRUE(Console("alarm " + vehicle.idno + " 19"));
