@@ -1,0 +1,71 @@
+#include "civaultkeepapp.h"
+#include "cidiskctrl.h"
+#include "diskconfig.h"
+#include "langtable.h"
+#include "logwriter.h"
+#include "paths.h"
+
+CIVaultkeepApp::~CIVaultkeepApp() {}
+
+CIVaultkeepApp& CIVaultkeepApp::Get()
+{
+    static CIVaultkeepApp app;
+    return app;
+}
+
+void CIVaultkeepApp::Initialize(const wchar_t* appFolder, const wchar_t* settingsPath, int mapNetDisks)
+{
+    std::wstring path;
+    {
+        CAutoLock guard(&m_lock);
+        if (appFolder)
+            m_strAppFolder = std::wstring(appFolder).substr(0, 259);
+        if (settingsPath)
+            m_strSettingsPath = std::wstring(settingsPath).substr(0, 259);
+        path = m_strSettingsPath.empty() ? CDiskConfig::BuildPath(m_strAppFolder.c_str()) : m_strSettingsPath;
+        m_strSettingsPath = path;
+        m_strLanguageFolder = std::wstring(GetProgramFolder()) + L"vaultkeep\\";
+    }
+    CLogWriter::GetInstance()->SetModuleName(L"vaultkeep");
+    CDiskConfig::SetPath(path);
+    ReadSettings();
+    CIDiskCtrl::Instance()->Start(mapNetDisks);
+}
+
+void CIVaultkeepApp::ReadSettings()
+{
+    CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
+    ctrl->SetReserveSetting(CDiskConfig::ReadNumber(L"LEFTSIZE", CIDiskCtrl::kMinReserveMB));
+    uint32_t reserve = 0;
+    int autoDelete = 0;
+    ctrl->GetSpaceSettings(reserve, autoDelete);
+    ctrl->SetSpaceSettings(reserve, CDiskConfig::ReadInt(L"AUTODEL", 1));
+}
+
+void CIVaultkeepApp::UnInitialize() { CIDiskCtrl::Release(); }
+
+void CIVaultkeepApp::SetLanguage(const wchar_t* fileName)
+{
+    if (!fileName)
+        return;
+    std::wstring file = std::wstring(GetProgramFolder()) + L"vaultkeep\\" + fileName;
+    CLangTable::GetInstance()->SetLanguageFile(file.c_str());
+}
+
+void CIVaultkeepApp::SetAppTitle(const wchar_t* title)
+{
+    CAutoLock guard(&m_lock);
+    m_strAppTitle = title ? title : L"";
+}
+
+std::wstring CIVaultkeepApp::GetAppTitle()
+{
+    CAutoLock guard(&m_lock);
+    return m_strAppTitle;
+}
+
+std::wstring CIVaultkeepApp::GetLanguageFolder()
+{
+    CAutoLock guard(&m_lock);
+    return m_strLanguageFolder;
+}
