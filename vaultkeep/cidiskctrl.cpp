@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include "civaultkeepapp.h"
 #include "diskconfig.h"
 #include "drivequery.h"
 #include "vaultlog.h"
@@ -124,6 +125,8 @@ void CIDiskCtrl::Start(int mapNetDisks)
         if (mapNetDisks)
             m_nNetDisk = mapNetDisks;
     }
+    if (mapNetDisks)
+        CIVaultkeepApp::MapNetDisk();
     ScanDrives();
     {
         CAutoLock guard(&m_lock);

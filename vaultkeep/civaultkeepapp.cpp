@@ -3,6 +3,9 @@
 #include "diskconfig.h"
 #include "langtable.h"
 #include "logwriter.h"
+#include "netconnector.h"
+#include "netdiskentry.h"
+#include "vaultlog.h"
 #include "paths.h"
 
 CIVaultkeepApp::~CIVaultkeepApp() {}
@@ -40,6 +43,37 @@ void CIVaultkeepApp::ReadSettings()
     int autoDelete = 0;
     ctrl->GetSpaceSettings(reserve, autoDelete);
     ctrl->SetSpaceSettings(reserve, CDiskConfig::ReadInt(L"AUTODEL", 1));
+}
+
+namespace {
+CNetConnector*& ConnectorPointer()
+{
+    static CNetConnector* connector = nullptr;
+    return connector;
+}
+}  // namespace
+
+void CIVaultkeepApp::SetConnector(CNetConnector* connector) { ConnectorPointer() = connector; }
+
+void CIVaultkeepApp::MapNetDisk()
+{
+    CNetConnector* connector = ConnectorPointer() ? ConnectorPointer() : CNetConnector::System();
+    for (wchar_t letter = L'C'; letter <= L'Z'; ++letter) {
+        NetDiskEntry entry;
+        if (!entry.Read(letter))
+            continue;
+        if (!entry.IsSafe()) {
+            VaultLog(L"CIVaultkeepApp::MapNetDisk [%c] refused: address or share name not plain", letter);
+            continue;
+        }
+        const wchar_t local[] = {letter, L':', 0};
+        std::wstring remote = entry.RemoteName();
+        DWORD result = connector->Connect(local, remote.c_str(), entry.user.c_str(), entry.password.c_str());
+        if (result == NO_ERROR)
+            VaultLog(L"CIVaultkeepApp::MapNetDisk [%s][%c]", remote.c_str(), letter);
+        else
+            VaultLog(L"CIVaultkeepApp::MapNetDisk [%s][%c] err:[%d]", remote.c_str(), letter, static_cast<int>(result));
+    }
 }
 
 void CIVaultkeepApp::UnInitialize() { CIDiskCtrl::Release(); }

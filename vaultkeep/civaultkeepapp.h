@@ -21,6 +21,11 @@ public:
     // drives) and the auto-delete switch.
     static void ReadSettings();
 
+    // Connects every letter whose four DISKNET keys are set and safe; the rest are skipped. The
+    // connector: the system's unless a test set its own (not owned; null: the system's).
+    static void MapNetDisk();
+    static void SetConnector(class CNetConnector* connector);
+
     void SetLanguage(const wchar_t* fileName);
     void SetAppTitle(const wchar_t* title);
     std::wstring GetAppTitle();

@@ -41,9 +41,9 @@ protected:
     }
     std::wstring ReadSetting(const wchar_t* key)
     {
-        wchar_t text[64] = {};
-        ::GetPrivateProfileStringW(L"DISKCONFIG", key, L"(none)", text, 64, SettingsFile().c_str());
-        return text;
+        std::vector<wchar_t> text(8192, 0);
+        ::GetPrivateProfileStringW(L"DISKCONFIG", key, L"(none)", text.data(), 8192, SettingsFile().c_str());
+        return text.data();
     }
     // The drives and a fresh scan of them.
     CIDiskCtrl* Scan(const std::vector<ScriptedDrive>& drives)
@@ -68,6 +68,17 @@ protected:
     {
         CAutoLock guard(&m_logLock);
         return m_log;
+    }
+    // The lines so far, for a failure's message.
+    std::string LogText()
+    {
+        std::string text;
+        for (const std::wstring& line : Log()) {
+            for (wchar_t c : line)
+                text += c < 128 ? static_cast<char>(c) : '?';
+            text += '\n';
+        }
+        return text;
     }
     bool Logged(const std::wstring& part)
     {
