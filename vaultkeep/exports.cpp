@@ -4,7 +4,12 @@
 #include "cidiskctrl.h"
 #include "civaultkeepapp.h"
 #include "diskconfig.h"
+#include "dlgdiskmanage.h"
+#include "dlgdiskpanel.h"
 #include "exportguard.h"
+#include "langtable.h"
+#include "moduleactivation.h"
+#include "vaultkeepres.h"
 
 int VAULTKEEP_API VAULTKEEP_Initialize(const wchar_t* appFolder, const wchar_t* settingsPath, int mapNetDisks)
 try {
@@ -23,6 +28,8 @@ VX_EXPORT_CATCH(VAULTKEEP_OK)
 int VAULTKEEP_API VAULTKEEP_SetLanguage(const wchar_t* fileName)
 try {
     CIVaultkeepApp::Get().SetLanguage(fileName);
+    if (CDlgDiskManage* running = CDlgDiskManage::Running())
+        running->SetTexts();
     return VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_OK)
@@ -36,19 +43,38 @@ VX_EXPORT_CATCH(VAULTKEEP_OK)
 
 int VAULTKEEP_API VAULTKEEP_DiskManage(int, HWND* dialog)
 try {
-    return VAULTKEEP_FAILED;
+    CModuleActivation activation;
+    CDlgDiskManage manage(dialog);
+    return manage.DoModal() == -1 ? VAULTKEEP_FAILED : VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_FAILED)
 
-int VAULTKEEP_API VAULTKEEP_ShowDiskManage(HWND parent, HWND* panel)
+int VAULTKEEP_API VAULTKEEP_ShowDiskManage(HWND parent, HWND* panelHandle)
 try {
-    return VAULTKEEP_FAILED;
+    if (!parent || !::IsWindow(parent))
+        return VAULTKEEP_FAILED;
+    CModuleActivation activation;
+    CDlgDiskPanel* panel = new CDlgDiskPanel();
+    if (!panel->Create(IDD_DISK_PANEL, CWnd::FromHandle(parent))) {
+        delete panel;
+        return VAULTKEEP_FAILED;
+    }
+    panel->SetAutoDelete(true);
+    ::SetDlgItemTextW(panel->m_hWnd, IDC_PANEL_GROUP, CLangTable::GetInstance()->GetString(IDS_DISK_MANAGE).c_str());
+    RECT client = {};
+    ::GetClientRect(parent, &client);
+    ::MoveWindow(panel->m_hWnd, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+    panel->ShowWindow(SW_SHOW);
+    if (panelHandle)
+        *panelHandle = panel->m_hWnd;
+    return VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_FAILED)
 
-int VAULTKEEP_API VAULTKEEP_SaveDiskConfig(HWND panel)
+int VAULTKEEP_API VAULTKEEP_SaveDiskConfig(HWND panelHandle)
 try {
-    return VAULTKEEP_FAILED;
+    CDlgDiskPanel* panel = CDlgDiskPanel::FromLiveHandle(panelHandle);
+    return panel && panel->Save() ? VAULTKEEP_OK : VAULTKEEP_FAILED;
 }
 VX_EXPORT_CATCH(VAULTKEEP_FAILED)
 
