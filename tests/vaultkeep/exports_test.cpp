@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "exportnames.h"
+#include "tempfolder.h"
+#include "waitfor.h"
 #include "vaultkeep.h"
 
 namespace {
@@ -41,6 +43,29 @@ TEST(VaultkeepExports, LoadsWithExactlyTheNineteenExports)
     EXPECT_EQ(getReserve(&reserve), 0);
     EXPECT_EQ(reserve, 1024);
     ::FreeLibrary(module);
+}
+
+// A host that frees the library while its cleanup runs: the loader waits for no thread and the code the
+// thread runs stays loaded. Loaded again, VAULTKEEP_UnInitialize ends the thread, which lets its hold go.
+TEST(VaultkeepExports, FreedWhileTheCleanupRunsTheLibraryStaysUntilUnInitialize)
+{
+    TempFolder folder;
+    HMODULE module = ::LoadLibraryW(L"vaultkeep.dll");
+    ASSERT_NE(module, nullptr);
+    auto initialize = reinterpret_cast<int(VAULTKEEP_API*)(const wchar_t*, const wchar_t*, int)>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "VAULTKEEP_Initialize")));
+    auto unInitialize = reinterpret_cast<int(VAULTKEEP_API*)()>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "VAULTKEEP_UnInitialize")));
+    ASSERT_TRUE(initialize && unInitialize);
+    const std::wstring settings = folder.File(L"vaultkeep.ini");
+    ::WritePrivateProfileStringW(L"DISKCONFIG", L"DISK_Z", L"0", settings.c_str());
+    EXPECT_EQ(initialize(nullptr, settings.c_str(), 0), 0);
+    ::FreeLibrary(module);
+    ASSERT_EQ(::GetModuleHandleW(L"vaultkeep.dll"), module);
+    ASSERT_EQ(::LoadLibraryW(L"vaultkeep.dll"), module);
+    EXPECT_EQ(unInitialize(), 0);
+    ::FreeLibrary(module);
+    EXPECT_TRUE(WaitFor([] { return ::GetModuleHandleW(L"vaultkeep.dll") == nullptr; }));
 }
 
 }  // namespace
