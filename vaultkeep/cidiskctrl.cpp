@@ -111,10 +111,12 @@ bool CIDiskCtrl::IsUsableDrive(wchar_t letter)
 
 bool CIDiskCtrl::IsRemoteDrive(wchar_t letter) { return Drives()->QueryDriveType(letter) == DRIVE_REMOTE; }
 
-bool CIDiskCtrl::HasRoom(wchar_t letter, uint32_t reserve)
+bool CIDiskCtrl::HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree)
 {
     uint32_t total = 0, free = 0;
     Measure(letter, total, free);
+    if (measuredFree)
+        *measuredFree = free;
     return free > kMinReserveMB && free > reserve;
 }
 
@@ -207,27 +209,23 @@ bool CIDiskCtrl::GetFirstValidDisk(wchar_t preferred, wchar_t& letter)
             return true;
         }
     }
-    for (auto& item : table) {
-        if (IsRemoteDrive(item.first) && HasRoom(item.first, reserve)) {
-            uint32_t total = 0, free = 0;
-            Measure(item.first, total, free);
-            VaultLog(L"CIDiskCtrl::GetFirstValidDisk netdisk Disk[%c] DiskLeft[%d] bWrite[%d]", item.first,
-                     static_cast<int>(free), static_cast<int>(item.second.byEnabled));
-            letter = item.first;
+    auto choose = [&](const DiskTable::value_type& item, const wchar_t* format) {
+        uint32_t free = 0;
+        if (!HasRoom(item.first, reserve, &free))
+            return false;
+        VaultLog(format, item.first, static_cast<int>(free), static_cast<int>(item.second.byEnabled));
+        letter = item.first;
+        return true;
+    };
+    // A network drive is taken whatever its check.
+    for (auto& item : table)
+        if (IsRemoteDrive(item.first) &&
+            choose(item, L"CIDiskCtrl::GetFirstValidDisk netdisk Disk[%c] DiskLeft[%d] bWrite[%d]"))
             return true;
-        }
-    }
-    for (auto& item : table) {
+    for (auto& item : table)
         if (!IsRemoteDrive(item.first) && IsUsableDrive(item.first) && item.second.byEnabled &&
-            HasRoom(item.first, reserve)) {
-            uint32_t total = 0, free = 0;
-            Measure(item.first, total, free);
-            VaultLog(L"CIDiskCtrl::GetFirstValidDisk Disk[%c] DiskLeft[%d] bWrite[%d]", item.first,
-                     static_cast<int>(free), static_cast<int>(item.second.byEnabled));
-            letter = item.first;
+            choose(item, L"CIDiskCtrl::GetFirstValidDisk Disk[%c] DiskLeft[%d] bWrite[%d]"))
             return true;
-        }
-    }
     return false;
 }
 
@@ -350,6 +348,24 @@ void CIDiskCtrl::SetSpaceSettings(uint32_t reserve, int autoDelete)
 {
     CAutoLock guard(&m_lock);
     m_dwReserve = reserve;
+    m_nAutoDelete = autoDelete;
+}
+
+uint32_t CIDiskCtrl::GetReserve()
+{
+    CAutoLock guard(&m_lock);
+    return m_dwReserve;
+}
+
+int CIDiskCtrl::GetAutoDelete()
+{
+    CAutoLock guard(&m_lock);
+    return m_nAutoDelete;
+}
+
+void CIDiskCtrl::SetAutoDelete(int autoDelete)
+{
+    CAutoLock guard(&m_lock);
     m_nAutoDelete = autoDelete;
 }
 

@@ -72,6 +72,9 @@ public:
     void SetEnabledFlags(const std::vector<DiskEntry>& list);
     void SetSpaceSettings(uint32_t reserve, int autoDelete);
     void GetSpaceSettings(uint32_t& reserve, int& autoDelete);
+    uint32_t GetReserve();
+    int GetAutoDelete();
+    void SetAutoDelete(int autoDelete);
     // The reserve setting as read from the file, taken by Start once the drives are known.
     void SetReserveSetting(int64_t value);
     // True when value lies from kMinReserveMB to the largest capacity of the table.
@@ -104,7 +107,8 @@ private:
     bool Measure(wchar_t letter, uint32_t& total, uint32_t& free);
     bool IsUsableDrive(wchar_t letter);
     bool IsRemoteDrive(wchar_t letter);
-    bool HasRoom(wchar_t letter, uint32_t reserve);
+    // More than 1024 MB and more than the reserve free now; the measured figure when asked.
+    bool HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree = nullptr);
     bool IsStopping() const;
     static uint32_t CleanupThread(void* self);
 

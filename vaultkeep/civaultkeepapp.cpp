@@ -39,10 +39,7 @@ void CIVaultkeepApp::ReadSettings()
 {
     CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
     ctrl->SetReserveSetting(CDiskConfig::ReadNumber(L"LEFTSIZE", CIDiskCtrl::kMinReserveMB));
-    uint32_t reserve = 0;
-    int autoDelete = 0;
-    ctrl->GetSpaceSettings(reserve, autoDelete);
-    ctrl->SetSpaceSettings(reserve, CDiskConfig::ReadInt(L"AUTODEL", 1));
+    ctrl->SetAutoDelete(CDiskConfig::ReadInt(L"AUTODEL", 1));
 }
 
 namespace {

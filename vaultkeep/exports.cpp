@@ -137,11 +137,8 @@ VX_EXPORT_CATCH(VAULTKEEP_FAILED)
 
 int VAULTKEEP_API VAULTKEEP_GetDiskNoSpaceOperateType(int* value)
 try {
-    uint32_t reserve = 0;
-    int autoDelete = 0;
-    CIDiskCtrl::Instance()->GetSpaceSettings(reserve, autoDelete);
     if (value)
-        *value = autoDelete ? 1 : 0;
+        *value = CIDiskCtrl::Instance()->GetAutoDelete() ? 1 : 0;
     return VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_OK)
@@ -150,24 +147,16 @@ int VAULTKEEP_API VAULTKEEP_SetDiskNoSpaceOperateType(int value)
 try {
     CDiskConfig::WriteInt(L"AUTODEL", value);
     // Turning deletion off must not leave it running until the next start.
-    if (value == 0) {
-        CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
-        uint32_t reserve = 0;
-        int autoDelete = 0;
-        ctrl->GetSpaceSettings(reserve, autoDelete);
-        ctrl->SetSpaceSettings(reserve, 0);
-    }
+    if (value == 0)
+        CIDiskCtrl::Instance()->SetAutoDelete(0);
     return VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_OK)
 
 int VAULTKEEP_API VAULTKEEP_GetReservedSpace(int* value)
 try {
-    uint32_t reserve = 0;
-    int autoDelete = 0;
-    CIDiskCtrl::Instance()->GetSpaceSettings(reserve, autoDelete);
     if (value)
-        *value = static_cast<int>(reserve);
+        *value = static_cast<int>(CIDiskCtrl::Instance()->GetReserve());
     return VAULTKEEP_OK;
 }
 VX_EXPORT_CATCH(VAULTKEEP_OK)

@@ -44,42 +44,51 @@ protected:
     CTestDrive m_second;
 };
 
-TEST_F(VaultCleanupTest, OneDayOfEveryDriveAndTheNextWhileLessThanAGibibyteWasFreed)
-{
-    // 600 MiB on 2024-05-01: the next day goes too; after it 1200 MiB are freed and the third day stays.
-    std::wstring p1 = Day(m_first, L"dev1", L"2024-05-01", {300}, 1, 10);
-    std::wstring q1 = Day(m_second, L"dev2", L"2024-05-01", {300}, 1, 11);
-    std::wstring p2 = Day(m_first, L"dev1", L"2024-05-02", {300}, 2, 10);
-    std::wstring q2 = Day(m_second, L"dev2", L"2024-05-02", {300}, 2, 11);
-    std::wstring p3 = Day(m_first, L"dev1", L"2024-05-03", {300}, 3, 10);
-    std::wstring q3 = Day(m_second, L"dev2", L"2024-05-03", {300}, 3, 11);
-    Table()->RunCleanupPass();
-    for (const std::wstring& gone : {p1, q1, p2, q2})
-        EXPECT_FALSE(Exists(gone)) << TempFolder::Listing(m_first.Root());
-    EXPECT_TRUE(Exists(p3 + L"\\0.rec"));
-    EXPECT_TRUE(Exists(q3 + L"\\0.rec"));
-}
+struct DayFolder {
+    int drive;  // 0: the first test drive, 1: the second
+    const wchar_t* device;
+    const wchar_t* day;
+    std::vector<uint64_t> mib;
+    int mayDay, hour;
+    bool gone;
+};
 
-TEST_F(VaultCleanupTest, ADayOfAGibibyteOrMoreIsAllOnePassTakes)
-{
-    std::wstring p1 = Day(m_first, L"dev1", L"2024-05-01", {600, 600}, 1, 10);
-    std::wstring q1 = Day(m_second, L"dev2", L"2024-05-01", {10}, 1, 12);
-    std::wstring q2 = Day(m_second, L"dev2", L"2024-05-02", {10}, 2, 10);
-    Table()->RunCleanupPass();
-    EXPECT_FALSE(Exists(p1));
-    EXPECT_FALSE(Exists(q1));
-    EXPECT_TRUE(Exists(q2 + L"\\0.rec"));
-}
+struct PassCase {
+    const char* name;
+    std::vector<DayFolder> folders;
+};
 
-TEST_F(VaultCleanupTest, AFolderMoreThanAWeekAfterTheOldestStays)
+TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWeek)
 {
-    std::wstring old = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
-    std::wstring late = Day(m_second, L"dev1", L"2024-05-20", {10}, 20);
-    std::wstring inWeek = Day(m_second, L"dev1", L"2024-05-08", {10}, 8, 9);
-    Table()->RunCleanupPass();
-    EXPECT_FALSE(Exists(old));
-    EXPECT_FALSE(Exists(inWeek));
-    EXPECT_TRUE(Exists(late + L"\\0.rec"));
+    const PassCase cases[] = {
+        // 600 MiB on 2024-05-01 of both drives: the next day goes too; then 1200 MiB are freed and the third stays.
+        {"the next day while less than 1 GiB was freed",
+         {{0, L"dev1", L"2024-05-01", {300}, 1, 10, true},
+          {1, L"dev2", L"2024-05-01", {300}, 1, 11, true},
+          {0, L"dev1", L"2024-05-02", {300}, 2, 10, true},
+          {1, L"dev2", L"2024-05-02", {300}, 2, 11, true},
+          {0, L"dev1", L"2024-05-03", {300}, 3, 10, false},
+          {1, L"dev2", L"2024-05-03", {300}, 3, 11, false}}},
+        {"a day of 1 GiB or more is all",
+         {{0, L"dev1", L"2024-05-01", {600, 600}, 1, 10, true},
+          {1, L"dev2", L"2024-05-01", {10}, 1, 12, true},
+          {1, L"dev2", L"2024-05-02", {10}, 2, 10, false}}},
+        {"more than a week after the oldest stays",
+         {{0, L"dev1", L"2024-05-01", {10}, 1, 10, true},
+          {1, L"dev1", L"2024-05-20", {10}, 20, 10, false},
+          {1, L"dev1", L"2024-05-08", {10}, 8, 9, true}}},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::wstring> paths;
+        for (const DayFolder& f : c.folders)
+            paths.push_back(Day(f.drive ? m_second : m_first, f.device, f.day, f.mib, f.mayDay, f.hour));
+        Table()->RunCleanupPass();
+        for (size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(Exists(paths[i] + L"\\0.rec"), !c.folders[i].gone) << TempFolder::Listing(m_first.Root());
+        TempFolder::RemoveTree(m_first.Root() + L"rec\\");
+        TempFolder::RemoveTree(m_second.Root() + L"rec\\");
+    }
 }
 
 TEST_F(VaultCleanupTest, NothingGoesWithoutAutoDeleteOrWithEnoughRoomOrOnADisabledDrive)
