@@ -135,8 +135,8 @@ void CIDiskCtrl::Start(int mapNetDisks)
         if (IsReserveInRange(m_llReserveSetting)) {
             m_dwReserve = static_cast<uint32_t>(m_llReserveSetting);
         } else {
-            VaultLog(L"CIDiskCtrl::Start LEFTSIZE[%lld] out of range, reserve[%u]", static_cast<long long>(m_llReserveSetting),
-                     kMinReserveMB);
+            VaultLog(L"CIDiskCtrl::Start LEFTSIZE[%lld] out of range, reserve[%u]",
+                     static_cast<long long>(m_llReserveSetting), kMinReserveMB);
             m_dwReserve = kMinReserveMB;
         }
     }
@@ -204,7 +204,8 @@ bool CIDiskCtrl::GetFirstValidDisk(wchar_t preferred, wchar_t& letter)
     preferred = static_cast<wchar_t>(::towupper(preferred));
     if (preferred >= lowest && preferred <= highest) {
         auto found = table.find(preferred);
-        if (found != table.end() && found->second.byEnabled && IsUsableDrive(preferred) && HasRoom(preferred, reserve)) {
+        if (found != table.end() && found->second.byEnabled && IsUsableDrive(preferred) &&
+            HasRoom(preferred, reserve)) {
             letter = preferred;
             return true;
         }
@@ -395,8 +396,8 @@ bool CIDiskCtrl::IsSafeDelPath(const wchar_t* folder)
 {
     if (!folder || !*folder || wcslen(folder) > 200)
         return false;
-    static const wchar_t* const kSystemFolders[] = {L"Windows", L"Program Files", L"Program Files (x86)",
-                                                    L"ProgramData", L"Users", L"System Volume Information",
+    static const wchar_t* const kSystemFolders[] = {L"Windows",     L"Program Files", L"Program Files (x86)",
+                                                    L"ProgramData", L"Users",         L"System Volume Information",
                                                     L"$Recycle.Bin"};
     std::wstring path = folder;
     std::vector<std::wstring> steps;

@@ -54,10 +54,7 @@ std::wstring CDiskConfig::LetterKey(const wchar_t* prefix, wchar_t letter)
     return std::wstring(prefix) + static_cast<wchar_t>(::towupper(letter));
 }
 
-int CDiskConfig::ReadInt(const std::wstring& key, int fallback)
-{
-    return static_cast<int>(ReadNumber(key, fallback));
-}
+int CDiskConfig::ReadInt(const std::wstring& key, int fallback) { return static_cast<int>(ReadNumber(key, fallback)); }
 
 int64_t CDiskConfig::ReadNumber(const std::wstring& key, int64_t fallback)
 {

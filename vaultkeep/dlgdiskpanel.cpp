@@ -41,7 +41,10 @@ void SetText(HWND dialog, int id, int textId)
 }
 }  // namespace
 
-CDlgDiskPanel::CDlgDiskPanel() : CDialog(IDD_DISK_PANEL), m_bAutoDelete(false), m_hWhite(::CreateSolidBrush(RGB(255, 255, 255))) {}
+CDlgDiskPanel::CDlgDiskPanel()
+    : CDialog(IDD_DISK_PANEL), m_bAutoDelete(false), m_hWhite(::CreateSolidBrush(RGB(255, 255, 255)))
+{
+}
 
 CDlgDiskPanel::~CDlgDiskPanel()
 {
@@ -72,8 +75,8 @@ BOOL CDlgDiskPanel::OnInitDialog()
     }
     SetTexts();
     HWND list = ::GetDlgItem(m_hWnd, IDC_DISK_LIST);
-    ListView_SetExtendedListViewStyle(list, ListView_GetExtendedListViewStyle(list) | LVS_EX_GRIDLINES |
-                                                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    ListView_SetExtendedListViewStyle(
+        list, ListView_GetExtendedListViewStyle(list) | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     const struct {
         int textId;
         int width;
@@ -117,8 +120,8 @@ void CDlgDiskPanel::FillRows()
         item.pszText = letter;
         item.lParam = drive.cLetter;
         int index = ListView_InsertItem(list, &item);
-        const std::wstring texts[] = {Number(drive.dwTotal), Number(drive.dwTotal - drive.dwFree),
-                                      Number(drive.dwFree), Number(static_cast<unsigned>(std::max(drive.nUseCount, 0)))};
+        const std::wstring texts[] = {Number(drive.dwTotal), Number(drive.dwTotal - drive.dwFree), Number(drive.dwFree),
+                                      Number(static_cast<unsigned>(std::max(drive.nUseCount, 0)))};
         for (int sub = 1; sub <= 4; ++sub)
             ListView_SetItemText(list, index, sub, const_cast<wchar_t*>(texts[sub - 1].c_str()));
         ListView_SetCheckState(list, index, drive.byEnabled != 0);

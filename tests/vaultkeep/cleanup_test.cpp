@@ -156,7 +156,8 @@ TEST_F(VaultCleanupTest, LinksAreNeverEnteredAndWhatTheyLeadToStaysWhole)
 
     std::wstring day = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
     // A link among the devices leads to an older day; a link inside a day folder to whole other data.
-    ASSERT_TRUE(MakeFolderLink(m_first.Root() + L"rec\\elsewhere", outside.Path().substr(0, outside.Path().size() - 1)));
+    ASSERT_TRUE(
+        MakeFolderLink(m_first.Root() + L"rec\\elsewhere", outside.Path().substr(0, outside.Path().size() - 1)));
     ASSERT_TRUE(MakeFolderLink(day + L"\\inside", outside.Path().substr(0, outside.Path().size() - 1)));
     SetFolderTime(day, 2024, 5, 1, 10);
     Table()->RunCleanupPass();

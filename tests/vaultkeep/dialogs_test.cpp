@@ -84,7 +84,10 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
     HWND dialog = nullptr;
     std::atomic<bool> checked{false};
     std::thread operatorThread([&] {
-        if (!WaitFor([&] { return dialog && ::IsWindow(dialog) && ::FindWindowExW(::GetDlgItem(dialog, IDC_MANAGE_GROUP), nullptr, nullptr, nullptr); }))
+        if (!WaitFor([&] {
+                return dialog && ::IsWindow(dialog) &&
+                       ::FindWindowExW(::GetDlgItem(dialog, IDC_MANAGE_GROUP), nullptr, nullptr, nullptr);
+            }))
             return;
         HWND panel = ::FindWindowExW(::GetDlgItem(dialog, IDC_MANAGE_GROUP), nullptr, nullptr, nullptr);
         // The dialog's start ends with its caption.
@@ -103,9 +106,9 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
             std::vector<bool> checks;
             int text;
         } const refused[] = {
-            {L"1023", {true, true}, IDS_RESERVE_RANGE},   {L"", {true, true}, IDS_RESERVE_RANGE},
-            {L"12a", {true, true}, IDS_RESERVE_RANGE},    {L"300001", {true, true}, IDS_RESERVE_RANGE},
-            {L"-1", {true, true}, IDS_RESERVE_RANGE},     {L"2048", {false, false}, IDS_NO_DISK_CHECKED},
+            {L"1023", {true, true}, IDS_RESERVE_RANGE}, {L"", {true, true}, IDS_RESERVE_RANGE},
+            {L"12a", {true, true}, IDS_RESERVE_RANGE},  {L"300001", {true, true}, IDS_RESERVE_RANGE},
+            {L"-1", {true, true}, IDS_RESERVE_RANGE},   {L"2048", {false, false}, IDS_NO_DISK_CHECKED},
         };
         for (auto& c : refused) {
             size_t before = MessageCount();
@@ -191,7 +194,9 @@ TEST_F(VaultDialogTest, NetDiskDialogStoresItsKeysProtected)
     CDlgNetDisk net;
     std::atomic<HWND> window{nullptr};
     std::thread operatorThread([&] {
-        if (!WaitFor([&] { return (window = ::FindWindowW(L"#32770", L"")) != nullptr && ::GetDlgItem(window, IDC_NET_SHARE); }))
+        if (!WaitFor([&] {
+                return (window = ::FindWindowW(L"#32770", L"")) != nullptr && ::GetDlgItem(window, IDC_NET_SHARE);
+            }))
             return;
         HWND dialog = window;
         auto set = [&](int id, const wchar_t* text) {

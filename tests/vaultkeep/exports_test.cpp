@@ -13,17 +13,25 @@ TEST(VaultkeepExports, LoadsWithExactlyTheNineteenExports)
 {
     HMODULE module = ::LoadLibraryW(L"vaultkeep.dll");
     ASSERT_NE(module, nullptr) << ::GetLastError();
-    const std::set<std::string> expected = {
-        "VAULTKEEP_Initialize",         "VAULTKEEP_UnInitialize",
-        "VAULTKEEP_SetLanguage",        "VAULTKEEP_SetAppTitle",
-        "VAULTKEEP_DiskManage",         "VAULTKEEP_ShowDiskManage",
-        "VAULTKEEP_SaveDiskConfig",     "VAULTKEEP_GetValidDisk",
-        "VAULTKEEP_AlterDiskCount",     "VAULTKEEP_SetDiskUseCount",
-        "VAULTKEEP_IsDiskFull",         "VAULTKEEP_IsDiskWrite",
-        "VAULTKEEP_GetAllDiskInfo",     "VAULTKEEP_GetAllTheDiskInfo",
-        "VAULTKEEP_SetDelPath",         "VAULTKEEP_GetDiskNoSpaceOperateType",
-        "VAULTKEEP_SetDiskNoSpaceOperateType", "VAULTKEEP_GetReservedSpace",
-        "VAULTKEEP_SetReservedSpace"};
+    const std::set<std::string> expected = {"VAULTKEEP_Initialize",
+                                            "VAULTKEEP_UnInitialize",
+                                            "VAULTKEEP_SetLanguage",
+                                            "VAULTKEEP_SetAppTitle",
+                                            "VAULTKEEP_DiskManage",
+                                            "VAULTKEEP_ShowDiskManage",
+                                            "VAULTKEEP_SaveDiskConfig",
+                                            "VAULTKEEP_GetValidDisk",
+                                            "VAULTKEEP_AlterDiskCount",
+                                            "VAULTKEEP_SetDiskUseCount",
+                                            "VAULTKEEP_IsDiskFull",
+                                            "VAULTKEEP_IsDiskWrite",
+                                            "VAULTKEEP_GetAllDiskInfo",
+                                            "VAULTKEEP_GetAllTheDiskInfo",
+                                            "VAULTKEEP_SetDelPath",
+                                            "VAULTKEEP_GetDiskNoSpaceOperateType",
+                                            "VAULTKEEP_SetDiskNoSpaceOperateType",
+                                            "VAULTKEEP_GetReservedSpace",
+                                            "VAULTKEEP_SetReservedSpace"};
     EXPECT_EQ(ReadExportNames(module), expected);
 
     auto getAll = reinterpret_cast<int(VAULTKEEP_API*)(DISKINFO*, int*)>(

@@ -96,9 +96,12 @@ TEST_F(VaultNetDiskTest, HostileAddressesAndSharesSkipTheirLetter)
         const wchar_t* address;
         const wchar_t* share;
     } const cases[] = {
-        {L"10.1.2.3\\x", L"rec"}, {L"10.1.2.3/x", L"rec"}, {L"a b", L"rec"},       {L"..", L"rec"},
-        {L"1.2.3.999", L"rec"},   {L"1.2.3", L"rec"},      {L"host:1", L"rec"},    {L"-host", L"rec"},
-        {L"10.1.2.3", L"rec\\x"}, {L"10.1.2.3", L"a/b"},   {L"10.1.2.3", L"c:"},   {L"10.1.2.3", L".."},
+        {L"10.1.2.3\\x", L"rec"}, {L"10.1.2.3/x", L"rec"},
+        {L"a b", L"rec"},         {L"..", L"rec"},
+        {L"1.2.3.999", L"rec"},   {L"1.2.3", L"rec"},
+        {L"host:1", L"rec"},      {L"-host", L"rec"},
+        {L"10.1.2.3", L"rec\\x"}, {L"10.1.2.3", L"a/b"},
+        {L"10.1.2.3", L"c:"},     {L"10.1.2.3", L".."},
         {L"10.1.2.3", L"x..y"},   {L"10.1.2.3", L"rec\\..\\..\\c$"},
     };
     for (auto& c : cases) {

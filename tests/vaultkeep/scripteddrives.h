@@ -10,10 +10,10 @@
 
 struct ScriptedDrive {
     wchar_t letter;
-    UINT type;          // DRIVE_FIXED, DRIVE_REMOTE ...
+    UINT type;  // DRIVE_FIXED, DRIVE_REMOTE ...
     uint32_t totalMB;
     uint32_t freeMB;
-    DWORD error;        // non-zero: the space query fails with it
+    DWORD error;  // non-zero: the space query fails with it
 };
 
 class CScriptedDrives : public CDriveQuery {

@@ -60,9 +60,9 @@ TEST_F(VaultTableTest, ReserveSettingOutsideItsRangeIsTheMinimum)
         int reserve;
         bool logged;
     } const cases[] = {
-        {L"500", 1024, true},     {L"1024", 1024, false},  {L"4096", 4096, false}, {L"300000", 300000, false},
-        {L"300001", 1024, true},  {L"-1", 1024, true},     {L"4294967295", 1024, true},
-        {L"x", 1024, false},  // not a number: the default
+        {L"500", 1024, true},        {L"1024", 1024, false},  {L"4096", 4096, false},
+        {L"300000", 300000, false},  {L"300001", 1024, true}, {L"-1", 1024, true},
+        {L"4294967295", 1024, true}, {L"x", 1024, false},  // not a number: the default
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.value, c.value + wcslen(c.value)));
@@ -122,11 +122,26 @@ TEST_F(VaultTableTest, CleanupFolderTakesOnlyPlainRelativeSteps)
         const wchar_t* folder;
         int result;
     } const cases[] = {
-        {L".", 1},          {L"\\", 1},        {L"..\\x", 1},       {L"C:\\x", 1},     {L"Windows", 1},
-        {L"windows\\rec", 1}, {L"a\\\\b", 1},  {L"", 1},            {L"rec\\", 1},     {L"/rec", 1},
-        {L"rec\\..\\..", 1}, {L"Program Files", 1}, {L"ProgramData", 1}, {L"Users", 1},
-        {L"System Volume Information", 1}, {L"$Recycle.Bin", 1}, {L"a:b", 1},
-        {L"vexra", 0},      {L"rec\\2024", 0}, {L"Vantrel", 0},
+        {L".", 1},
+        {L"\\", 1},
+        {L"..\\x", 1},
+        {L"C:\\x", 1},
+        {L"Windows", 1},
+        {L"windows\\rec", 1},
+        {L"a\\\\b", 1},
+        {L"", 1},
+        {L"rec\\", 1},
+        {L"/rec", 1},
+        {L"rec\\..\\..", 1},
+        {L"Program Files", 1},
+        {L"ProgramData", 1},
+        {L"Users", 1},
+        {L"System Volume Information", 1},
+        {L"$Recycle.Bin", 1},
+        {L"a:b", 1},
+        {L"vexra", 0},
+        {L"rec\\2024", 0},
+        {L"Vantrel", 0},
     };
     CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
     EXPECT_EQ(ctrl->GetDelPath(), L"Vantrel");
@@ -145,9 +160,10 @@ TEST(VaultDayNames, OnlyYearMonthDayWithDashes)
         const wchar_t* name;
         bool day;
     } const cases[] = {
-        {L"2024-05-01", true}, {L"2024-13-45", true}, {L"0000-00-00", true}, {L"2024-5-01", false},
-        {L"2024_05_01", false}, {L"2024-05-011", false}, {L"2024-05-0", false}, {L"2024-05-0a", false},
-        {L"20240501xx", false}, {L"", false},
+        {L"2024-05-01", true}, {L"2024-13-45", true},  {L"0000-00-00", true},
+        {L"2024-5-01", false}, {L"2024_05_01", false}, {L"2024-05-011", false},
+        {L"2024-05-0", false}, {L"2024-05-0a", false}, {L"20240501xx", false},
+        {L"", false},
     };
     for (auto& c : cases)
         EXPECT_EQ(CIDiskCtrl::IsDayFolderName(c.name), c.day) << std::string(c.name, c.name + wcslen(c.name));

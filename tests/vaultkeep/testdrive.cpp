@@ -29,8 +29,8 @@ CTestDrive::CTestDrive() : m_cLetter(0)
     for (wchar_t letter = L'P'; letter <= L'Y'; ++letter) {
         if (used & (1u << (letter - L'A')))
             continue;
-        if (Define(letter, folder) && ::GetFileAttributesW((std::wstring(1, letter) + L":\\").c_str()) !=
-                                          INVALID_FILE_ATTRIBUTES) {
+        if (Define(letter, folder) &&
+            ::GetFileAttributesW((std::wstring(1, letter) + L":\\").c_str()) != INVALID_FILE_ATTRIBUTES) {
             m_cLetter = letter;
             return;
         }
@@ -108,8 +108,9 @@ void MakeFile(const std::wstring& path, uint64_t bytes)
 
 void SetFolderTime(const std::wstring& path, int year, int month, int day, int hour)
 {
-    HANDLE folder = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE folder = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE)
         return;
     SYSTEMTIME at = {};
@@ -152,7 +153,8 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     PROCESS_INFORMATION process = {};
     std::vector<wchar_t> line(command.begin(), command.end());
     line.push_back(0);
-    if (!::CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!::CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
         return false;
     ::WaitForSingleObject(process.hProcess, 30000);
     ::CloseHandle(process.hThread);
