@@ -4,7 +4,7 @@
 #include "langtable.h"
 
 namespace {
-std::function<void(int)>& Observer()
+std::function<void(int)>& MessageObserver()
 {
     static std::function<void(int)> observer;
     return observer;
@@ -13,8 +13,8 @@ std::function<void(int)>& Observer()
 
 void VaultMessage(HWND owner, int textId)
 {
-    if (Observer()) {
-        Observer()(textId);
+    if (MessageObserver()) {
+        MessageObserver()(textId);
         return;
     }
     std::wstring text = CLangTable::GetInstance()->GetString(textId);
@@ -22,4 +22,4 @@ void VaultMessage(HWND owner, int textId)
     ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
 }
 
-void SetVaultMessageObserver(std::function<void(int)> observer) { Observer() = std::move(observer); }
+void SetVaultMessageObserver(std::function<void(int)> observer) { MessageObserver() = std::move(observer); }
