@@ -1,0 +1,129 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "lock.h"
+#include "vaultkeep.h"
+#include "workerthread.h"
+
+class CDriveQuery;
+
+// One drive of the table.
+struct DiskEntry {
+    wchar_t cLetter;
+    uint32_t dwTotal;   // MB, as last measured
+    uint32_t dwFree;    // MB available to the process, as last measured
+    int32_t nUseCount;  // recordings the caller says write to the drive
+    uint8_t byEnabled;  // 0: not recorded on; 2: enabled because its setting is missing
+    uint8_t byType;
+};
+
+// One day folder found by the cleanup.
+struct DayFolderRecord {
+    wchar_t szPath[260];
+    wchar_t szDay[12];
+    FILETIME ftCreated;
+};
+
+using DiskTable = std::map<wchar_t, DiskEntry>;
+
+// The process-wide disk table: which drives may hold recordings, their room and use counts, the drive
+// for a new recording, and the cleanup thread that deletes the oldest recording days when the spare
+// room of the enabled drives runs low. Every member is read and written under m_lock; space queries
+// and file deletion run outside it. Any thread.
+class CIDiskCtrl {
+public:
+    static constexpr uint32_t kMinReserveMB = VAULTKEEP_MIN_RESERVE;
+    static constexpr uint64_t kSpareFloorMB = 5120;
+    static constexpr uint64_t kDayStopBytes = 1ull << 30;
+    static constexpr DWORD kCheckPeriodMs = 10000;
+    static constexpr int64_t kWeekMs = 604800000;
+    static constexpr const wchar_t* kDefaultDelPath = L"Vantrel";
+
+    // Creation is guarded: the first caller of any thread makes it.
+    static CIDiskCtrl* Instance();
+    // Stops the cleanup and destroys the object; the next Instance makes a fresh one.
+    static void Release();
+    // The drive answers of every later query; null: the system's. The object is not owned.
+    static void SetDriveQuery(CDriveQuery* drives);
+
+    // Maps the network drives (mapNetDisks non-zero), scans, takes the reserve setting against the
+    // drives found and starts the cleanup thread. Once, after the settings were read.
+    void Start(int mapNetDisks);
+    // Ends the cleanup thread; a pass in progress ends at its next entry.
+    void Stop();
+    void ScanDrives();
+
+    bool GetFirstValidDisk(wchar_t preferred, wchar_t& letter);
+    void AlterDiskCount(wchar_t letter, int add);
+    void SetDiskUseCount(const int* counts, int count, wchar_t first);
+    // 1: the drive's free MB, measured now, is more than the reserve; 0 otherwise. Any letter.
+    int IsDiskFull(wchar_t letter);
+    // 0: in the table and enabled; 1 otherwise.
+    int IsDiskWrite(wchar_t letter);
+    // Fills min(*capacity, table size) records when records is given; *capacity = table size.
+    void GetAllDiskInfo(DISKINFO* records, int* capacity);
+    void GetAllTheDiskInfo(DISKINFO* records);
+    // The usable drives of the table, space measured now (the table keeps its figures).
+    std::vector<DiskEntry> GetDiskList();
+    void GetDiskState(wchar_t letter, uint32_t& total, uint32_t& free, int& useCount);
+    void SetEnabledFlags(const std::vector<DiskEntry>& list);
+    void SetSpaceSettings(uint32_t reserve, int autoDelete);
+    void GetSpaceSettings(uint32_t& reserve, int& autoDelete);
+    uint32_t GetReserve();
+    int GetAutoDelete();
+    void SetAutoDelete(int autoDelete);
+    // The reserve setting as read from the file, taken by Start once the drives are known.
+    void SetReserveSetting(int64_t value);
+    // True when value lies from kMinReserveMB to the largest capacity of the table.
+    bool IsReserveInRange(int64_t value);
+    // False, the folder in force kept, for anything but a relative path of plain steps outside the
+    // system folders.
+    bool SetDelPath(const wchar_t* folder);
+    std::wstring GetDelPath();
+    static bool IsSafeDelPath(const wchar_t* folder);
+
+    // The cleanup, in parts, for the thread and for tests.
+    void RunCleanupPass();
+    uint64_t SumSpareSpace(DiskTable& snapshot);
+    void CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder);
+    void CollectDayFolders(const std::wstring& folder, std::vector<DayFolderRecord>& list, DayFolderRecord& oldest,
+                           const std::wstring& today);
+    uint64_t DeleteFolderTree(const std::wstring& folder);
+    static bool IsDayFolderName(const wchar_t* name);
+    static bool IsWithinWeek(const FILETIME& created, const FILETIME& oldest);
+    // Starts a pass now instead of at the end of the current wait.
+    void WakeCleanup();
+    // Passes finished by the cleanup thread.
+    LONG GetPassCount() const { return m_nPasses; }
+
+private:
+    CIDiskCtrl();
+    ~CIDiskCtrl();
+
+    CDriveQuery* Drives();
+    bool Measure(wchar_t letter, uint32_t& total, uint32_t& free);
+    bool IsUsableDrive(wchar_t letter);
+    bool IsRemoteDrive(wchar_t letter);
+    // More than 1024 MB and more than the reserve free now; the measured figure when asked.
+    bool HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree = nullptr);
+    bool IsStopping() const;
+    static uint32_t CleanupThread(void* self);
+
+    CLock m_lock;
+    DiskTable m_table;
+    wchar_t m_cLowest;
+    wchar_t m_cHighest;
+    uint32_t m_dwReserve;
+    int64_t m_llReserveSetting;
+    int m_nAutoDelete;
+    std::wstring m_strDelPath;
+    int m_nNetDisk;
+    bool m_bTodayOnlyLogged;
+    HANDLE m_hWake;
+    volatile LONG m_nPasses;
+    HMODULE m_hPinned;
+    CWorkerThread m_thread;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+
+// The system's answers about drives: which letters exist, their kind and their space. The disk table
+// asks only through this, so tests can script drives; folders and files are always the real ones.
+// The calls never raise the system's box for a drive without media. Any thread.
+class CDriveQuery {
+public:
+    CDriveQuery() = default;
+    virtual ~CDriveQuery() = default;
+
+    // The process-wide object that asks the system.
+    static CDriveQuery* System();
+
+    // Bit 0 is A:, as GetLogicalDrives.
+    virtual DWORD QueryLogicalDrives();
+    // A DRIVE_* value of GetDriveTypeW for the drive root.
+    virtual UINT QueryDriveType(wchar_t letter);
+    // Capacity and the bytes available to the process; false with the system error code.
+    virtual bool QuerySpace(wchar_t letter, uint64_t& totalBytes, uint64_t& availableBytes, DWORD& error);
+};
+
+// Keeps the calling thread from raising critical-error boxes (a drive without media) for a scope.
+class CNoCriticalErrorBoxes {
+public:
+    CNoCriticalErrorBoxes();
+    ~CNoCriticalErrorBoxes();
+    CNoCriticalErrorBoxes(const CNoCriticalErrorBoxes&) = delete;
+    CNoCriticalErrorBoxes& operator=(const CNoCriticalErrorBoxes&) = delete;
+
+private:
+    DWORD m_dwOldMode;
+};
