@@ -371,7 +371,8 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
         return false;
     CString user = m_strSharedUser, password = m_strSharedPassword;
     if (!m_bSharedLogin) {
-        bool applyToAll = false;
+        // Only a run over several devices has further devices to apply the pair to.
+        bool applyToAll = !tellDuplicate;
         if (!host.RunDeviceLogin(device, user, password, applyToAll))
             return false;
         SetSharedLogin(user, password);

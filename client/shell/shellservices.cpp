@@ -2,6 +2,8 @@
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
+#include "dlgdevlogin.h"
+#include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "controlpanel.h"
@@ -462,6 +464,25 @@ bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId
     if (dialog.DoModal() != IDOK)
         return false;
     password = dialog.GetPassword();
+    return true;
+}
+
+bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const
+{
+    if (!device)
+        return false;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    wchar_t storedUser[8] = {}, storedPassword[8] = {};
+    CDevUserInfoStore::GetInstance().Get(device->GetId(), storedUser, storedPassword);
+    CDlgDevLogin dialog(main);
+    dialog.SetDevice(device->GetId(), storedUser, storedPassword);
+    SecureZeroMemory(storedPassword, sizeof(storedPassword));
+    dialog.SetShowApplyToAll(applyToAll);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    user = dialog.GetUserName();
+    password = dialog.GetPassword();
+    applyToAll = dialog.GetApplyToAll();
     return true;
 }
 
