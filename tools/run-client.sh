@@ -99,6 +99,11 @@ preset_login() {
   set_ini "$data/config.ini" VIEW_WND VIEW64 1
   set_ini "$data/config.ini" CONFIG PREVIDEOCOVERTIP 0
   set_ini "$data/config.ini" CONFIG PREVIDEOCOVER 0
+  # The device call goes to the fake's address service.
+  if [ -n "$(field 'address service port')" ]; then
+    set_ini "$data/config.ini" QOLT IP 127.0.0.1
+    set_ini "$data/config.ini" QOLT PORT "$(field 'address service port')"
+  fi
   wine_do reg add "$profile\\Ostrel-Pallux-IP" /v '#1' /d 127.0.0.1 /f >/dev/null
   wine_do reg add "$profile\\Ostrel-Pallux-User" /v '#1' /d "$user" /f >/dev/null
   config_ini=$data/config.ini
@@ -687,4 +692,28 @@ if command -v xdotool >/dev/null; then
     fi
   fi
   end_run
+fi
+
+# The device call (devicecall.png): with feature bit 5 of Versions.ini (and bit 1 clear) the tree's talk
+# entry (display flag 8; the seventh from the menu's end, as in the intercom's run) asks the fake's
+# address service to ring the first vehicle's driver phone; its answer shows in a message box.
+if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; then
+  versions=$build/bin/Versions.ini
+  cp "$versions" "$versions.keep"
+  printf '[VERSIONS]\r\nClient=32\r\n' >"$versions"
+  if start_run 3,8; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Up Up Return
+    if wait_until 20 since_mark '^devicecall '; then
+      sleep 2
+      screenshot devicecall
+      xdotool key Return
+      sleep 1
+    else
+      echo "no device call reached the fake's address service: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+  mv "$versions.keep" "$versions"
 fi

@@ -240,6 +240,23 @@ bool CFakePlatform::Start(const Options& options)
         }
         return at >= 0;
     };
+    m_addrService.SetResolver([this](const std::string& idno, const std::string& phone) {
+        int code = 2;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const int at = m_fleet->Find(idno);
+            if (at >= 0) {
+                const CFakeFleet::Vehicle& v = m_fleet->Vehicles()[static_cast<size_t>(at)];
+                code = !v.bOnline ? 1 : phone.empty() ? 3 : 0;
+            }
+        }
+        Write("devicecall " + idno + " phone '" + phone + "' -> " + std::to_string(code));
+        return code;
+    });
+    if (!m_addrService.Start()) {
+        m_error = "no port for the address service";
+        return false;
+    }
     if (!m_voice.Start(m_options.voiceCodec, vehicleAt, [this](const std::string& line) { Write(line); })) {
         m_error = "no port for the voice server";
         return false;
@@ -318,6 +335,7 @@ void CFakePlatform::Stop()
     m_feed.Stop();
     m_records.Stop();
     m_snapshots.Stop();
+    m_addrService.Stop();
     m_voice.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
@@ -1318,6 +1336,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             if (!(s.nStatus & CFakeRoutes::kFix))
                 answer += ", no fix";
         }
+    } else if (word == "call") {
+        if (!m_addrService.SetShapeByName(arg))
+            answer = std::string("call SHAPE: the device call's reply, one of ") + CFakeAddrService::ShapeNames();
+        else
+            Write("devicecall replies " + arg);
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1330,7 +1353,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | tick | fleet | where [number] | quit";
+            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | tick | fleet | where [number] | "
+            "call SHAPE | quit";
     }
     return true;
 }

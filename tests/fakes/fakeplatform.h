@@ -21,6 +21,7 @@
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
 #include "fakesnapshotserver.h"
+#include "fakeaddrservice.h"
 #include "fakevoiceserver.h"
 
 // The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
@@ -91,6 +92,10 @@ public:
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
     // The devices' snapshots (the clips' key frames).
     CFakeSnapshotServer& Snapshots() { return m_snapshots; }
+    // The address service (its own HTTP port) that rings a device's phone: 0 for an online vehicle
+    // with a phone, 1 offline, 2 unknown, 3 without a phone; each call logged.
+    CFakeAddrService& AddrService() { return m_addrService; }
+    uint16_t AddrServicePort() const { return m_addrService.Port(); }
 
     // "N,N,...": the display flags of those indices (0..27) set, the others clear.
     static bool ParseDisplayFlags(const char* list, std::string& flags);
@@ -187,6 +192,7 @@ private:
     CFakeFeedServer m_feed;
     CFakeRecordServer m_records;
     CFakeSnapshotServer m_snapshots;
+    CFakeAddrService m_addrService;
     CFakeVoiceServer m_voice;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;

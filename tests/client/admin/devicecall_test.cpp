@@ -6,6 +6,7 @@
 #include <string>
 #include "devicecall.h"
 #include "fakeaddrservice.h"
+#include "fakeplatform.h"
 #include "httpreply.h"
 
 namespace {
@@ -260,4 +261,43 @@ TEST(DeviceCallService, HeaderWithoutEndFails)
     }));
     int code = -1;
     EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", listener.Port(), L"o", L"V", L"1", code), 0);
+}
+
+TEST(DeviceCallService, FakePlatformAnswersPerVehicle)
+{
+    ShortTimeouts quick;
+    CFakePlatform platform;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    ASSERT_TRUE(platform.Start(o)) << platform.Error();
+    const CFakeFleet fleet = platform.Fleet();
+    int seen[4] = {};
+    for (const CFakeFleet::Vehicle& v : fleet.Vehicles()) {
+        const int expected = !v.bOnline ? 1 : v.driverPhone.empty() ? 3 : 0;
+        int code = -1;
+        ASSERT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"operator",
+                                                   CString(v.idno.c_str()), CString(v.driverPhone.c_str()), code),
+                  1);
+        EXPECT_EQ(code, expected) << v.idno;
+        ++seen[expected];
+    }
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[3], 0);
+    int code = -1;
+    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code), 1);
+    EXPECT_EQ(code, 2);
+    // The console switches the shape.
+    std::string answer;
+    ASSERT_TRUE(platform.Command("call unquoted", answer));
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code), 0);
+    ASSERT_TRUE(platform.Command("call nonsense", answer));
+    EXPECT_NE(answer.find("chunked"), std::string::npos);
+    bool logged = false;
+    for (const std::string& line : platform.Log())
+        logged = logged || line.find("devicecall 99999 phone '1' -> 2") != std::string::npos;
+    EXPECT_TRUE(logged);
+    platform.Stop();
 }
