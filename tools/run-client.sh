@@ -717,3 +717,27 @@ if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; th
   end_run
   mv "$versions.keep" "$versions"
 fi
+
+# The position report interval (gpsinterval.png): the first vehicle's menu entry above its remote
+# configuration (the third from the menu's end); 60 s typed over the 10 the dialog opens with, then
+# OK, and the fake platform logs and keeps what arrived (2/15).
+gps_interval_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Set GPS interval"'; }
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Return
+    if wait_until 15 gps_interval_shown; then
+      sleep 1
+      xdotool key ctrl+a type 60
+      sleep 1
+      screenshot gpsinterval
+      xdotool key Return
+      wait_until 15 since_mark '^gps interval .* 1 0 60 2: kept' ||
+        echo "no position report interval reached the fake platform: see $build/fakeplatform.log" >&2
+    else
+      echo "the position report interval dialog did not open" >&2
+    fi
+  fi
+  end_run
+fi

@@ -16,6 +16,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "realtimereads.h"
+#include "resulttext.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
@@ -653,7 +654,10 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         if (CDevBase* current = CDevStore::GetInstance().FindById(deviceId)) {
             char number[32];
             DeviceNumber(current, number);
-            LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+            // A submission the library refused would otherwise look sent.
+            const int result = LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+            if (result != 0)
+                ShowTextMessage(FormatResultMessage(result));
         }
         return true;
     }

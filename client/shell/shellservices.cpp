@@ -3,6 +3,7 @@
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
 #include "dlgdevlogin.h"
+#include "dlggpsinterval.h"
 #include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -483,6 +484,16 @@ bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString&
     user = dialog.GetUserName();
     password = dialog.GetPassword();
     applyToAll = dialog.GetApplyToAll();
+    return true;
+}
+
+bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgGpsInterval dialog(main);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    interval = dialog.GetInterval();
     return true;
 }
 

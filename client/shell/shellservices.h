@@ -112,6 +112,7 @@ public:
     bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
     // The device login dialog prefilled from the login store; applyToAll asks for its check box.
     bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const override;
+    bool RunGpsIntervalDlg(int& interval) const override;
     void ListPollGroupNames(std::vector<CString>& names) const override;
     void RefillPollGroupTree() const override;
     // The four-pane grid of the preview page.

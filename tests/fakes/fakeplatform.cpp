@@ -269,6 +269,24 @@ bool CFakePlatform::Start(const Options& options)
     m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
     m_session.SetAnswerer(6, kAlarmShieldCommand, [this](const std::string& d) { return OnAlarmShield(d); });
     m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
+    // The position report interval: number [32], then four values; the third is the interval.
+    m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string device = FieldText(d, 48, 32);
+        if (d.size() < 96) {
+            Write("gps interval " + device + ": too short");
+            return {1, std::string()};
+        }
+        std::ostringstream line;
+        line << "gps interval " << device;
+        for (int i = 0; i < 4; ++i)
+            line << " " << GetU32(d, 80 + 4 * i);
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_gpsIntervals[device] = GetU32(d, 88);
+        }
+        Write(line.str() + ": kept");
+        return {0, std::string()};
+    });
     LoadDeviceState();
     for (const std::string& fault : m_options.deviceFaults) {
         std::istringstream in(fault);
@@ -368,6 +386,13 @@ std::vector<std::string> CFakePlatform::Log()
 {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_log;
+}
+
+int CFakePlatform::GpsInterval(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto found = m_gpsIntervals.find(idno);
+    return found == m_gpsIntervals.end() ? -1 : static_cast<int>(found->second);
 }
 
 CFakeFleet CFakePlatform::Fleet()

@@ -96,6 +96,8 @@ public:
     // with a phone, 1 offline, 2 unknown, 3 without a phone; each call logged.
     CFakeAddrService& AddrService() { return m_addrService; }
     uint16_t AddrServicePort() const { return m_addrService.Port(); }
+    // The position report interval (2/15) a vehicle was last sent, logged and kept; -1 none yet.
+    int GpsInterval(const std::string& idno);
 
     // "N,N,...": the display flags of those indices (0..27) set, the others clear.
     static bool ParseDisplayFlags(const char* list, std::string& flags);
@@ -193,6 +195,7 @@ private:
     CFakeRecordServer m_records;
     CFakeSnapshotServer m_snapshots;
     CFakeAddrService m_addrService;
+    std::map<std::string, uint32_t> m_gpsIntervals;  // under m_mutex
     CFakeVoiceServer m_voice;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;
