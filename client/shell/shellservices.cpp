@@ -4,6 +4,7 @@
 #include "passworddlg.h"
 #include "dlgdevlogin.h"
 #include "dlggpsinterval.h"
+#include "dlgnetflowconfig.h"
 #include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -446,6 +447,12 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         if (CControlPanel* panel = main->GetControlPanel())
             panel->StopVoice(a);
         break;
+    case DevWindow::NetFlowConfig: {
+        CDlgNetFlowConfig dialog(main);
+        dialog.SetDeviceId(a);
+        dialog.DoModal();
+        break;
+    }
     case DevWindow::AlarmConfirmed:
         // (device id, channel or -1)
         main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);

@@ -1,0 +1,193 @@
+// The traffic dialog under Xvfb against the real linkdesk and the fake platform's traffic blocks.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "cwinapp.h"
+#include "devstore.h"
+#include "dlgnetflowconfig.h"
+#include "fakeplatform.h"
+#include "fleetstore.h"
+#include "langfile.h"
+#include "linkdesk.h"
+#include "pump.h"
+
+namespace {
+std::atomic<int> g_login{-1};
+void CALLBACK OnLogin(int code, void*) { g_login = code; }
+
+class ProbeNetFlow : public CDlgNetFlowConfig {
+public:
+    std::vector<int> alerts;
+    SYSTEMTIME today = {2026, 12, 2, 10, 12, 0, 0, 0};
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+    SYSTEMTIME GetToday() const override { return today; }
+};
+
+std::wstring Item(HWND dlg, int id)
+{
+    wchar_t text[128] = {};
+    GetDlgItemTextW(dlg, id, text, 128);
+    return text;
+}
+
+class NetFlowDialog : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        platform = new CFakePlatform;
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        ASSERT_TRUE(platform->Start(o)) << platform->Error();
+        ASSERT_EQ(LINKDESK_Initialize(), 0);
+        LINKDESK_RegLoginMsg(nullptr, &OnLogin);
+        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
+                                       platform->Password().c_str(), 0),
+                  0);
+        ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
+        ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
+        LINKDESK_MCStartWork();
+        MergeFleet(platform->Fleet());
+    }
+    static void TearDownTestSuite()
+    {
+        CDevStore::GetInstance().DeleteAll();
+        LINKDESK_MCStopWork();
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_UnInitialize();
+        platform->Stop();
+        delete platform;
+    }
+    void TearDown() override
+    {
+        platform->SetMcAnswer(6, 38, CFakeSessionServer::kMcNormal);
+        platform->SetMcAnswer(6, 40, CFakeSessionServer::kMcNormal);
+    }
+    // The vehicle at `index`, opened and read.
+    bool Open(ProbeNetFlow& dlg, size_t index)
+    {
+        const CFakeFleet::Vehicle v = platform->Fleet().Vehicles()[index];
+        dlg.SetDeviceId(v.nId);
+        if (!dlg.Create(CDlgNetFlowConfig::IDD, nullptr))
+            return false;
+        return PumpUntil([&] { return !dlg.IsBusy(); });
+    }
+    static CFakePlatform* platform;
+    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007, 60012, 61022,
+                          61023, 10525};
+};
+CFakePlatform* NetFlowDialog::platform = nullptr;
+}  // namespace
+
+TEST_F(NetFlowDialog, ReadShowsTheBlockAndAnUnchangedSetSendsItBack)
+{
+    const size_t index = 2;
+    const std::string idno = platform->Fleet().Vehicles()[index].idno;
+    const std::string seeded = CFakePlatform::SeedNetFlowBlock(index);
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, index));
+    EXPECT_EQ(Item(dlg.m_hWnd, 1282), L"t68022");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1000), L"14.25");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1001), L"120.25");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1002), L"379.75");
+    // Today the 10th, settlement day 3 of a 31-day month.
+    EXPECT_EQ(Item(dlg.m_hWnd, 1004), L"25");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1006), L"102") << "the daily limit 102.5 shown whole";
+    EXPECT_EQ(Item(dlg.m_hWnd, 1005), L"500");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1007), L"3");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDOK)));
+    // OK with nothing changed: the block goes back byte for byte, 102.5 included.
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsBusy(); }));
+    EXPECT_TRUE(dlg.alerts.empty());
+    EXPECT_EQ(Item(dlg.m_hWnd, 1282), L"t68025");
+    EXPECT_EQ(platform->NetFlowBlock(idno), seeded);
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, EditedFieldsAreSentAndOpaqueBytesKept)
+{
+    const size_t index = 4;
+    const std::string idno = platform->Fleet().Vehicles()[index].idno;
+    const std::string seeded = CFakePlatform::SeedNetFlowBlock(index);
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, index));
+    SetDlgItemTextW(dlg.m_hWnd, 1006, L"250");
+    SetDlgItemTextW(dlg.m_hWnd, 1007, L"20");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsBusy(); }));
+    const std::string kept = platform->NetFlowBlock(idno);
+    ASSERT_EQ(kept.size(), 108u);
+    NetFlowBlock block;
+    memcpy(&block, kept.data(), 108);
+    EXPECT_EQ(block.fDayLimit, 250.0f);
+    EXPECT_EQ(block.fMonthLimit, 500.0f);
+    EXPECT_EQ(block.nSettleDay, 20);
+    EXPECT_EQ(kept.substr(32, 32), seeded.substr(32, 32));
+    EXPECT_EQ(kept.substr(64), seeded.substr(64));
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, OkChecksInOrderWhileMonitoring)
+{
+    struct Case {
+        int field;
+        const wchar_t* text;
+        int alert;
+    } cases[] = {
+        {1007, L"0", 68027}, {1007, L"32", 68027}, {1005, L"", 68042}, {1006, L"1024001", 68043},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alert);
+        ProbeNetFlow dlg;
+        ASSERT_TRUE(Open(dlg, 6));
+        SetDlgItemTextW(dlg.m_hWnd, c.field, c.text);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        Pump();
+        EXPECT_EQ(dlg.alerts, std::vector<int>{c.alert});
+        EXPECT_FALSE(dlg.IsBusy()) << "nothing sent";
+        dlg.DestroyWindow();
+    }
+    // Monitoring off: nothing checked, a settlement day of 45 goes out as 1.
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, 6));
+    SendDlgItemMessageW(dlg.m_hWnd, 1281, CB_SETCURSEL, 0, 0);
+    SetDlgItemTextW(dlg.m_hWnd, 1007, L"45");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsBusy(); }));
+    EXPECT_TRUE(dlg.alerts.empty());
+    NetFlowBlock block;
+    memcpy(&block, platform->NetFlowBlock(platform->Fleet().Vehicles()[6].idno).data(), 108);
+    EXPECT_EQ(block.nSettleDay, 1);
+    EXPECT_EQ(block.nMonitor, 0);
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, RefusalsShowInTheStatusLine)
+{
+    platform->SetMcAnswer(6, 38, 5);
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, 1));
+    EXPECT_EQ(Item(dlg.m_hWnd, 1282).compare(0, 6, L"t68023"), 0) << Item(dlg.m_hWnd, 1282);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDOK)));
+    platform->SetMcAnswer(6, 38, CFakeSessionServer::kMcNormal);
+    platform->SetMcAnswer(6, 40, 7);
+    dlg.SendMessage(WM_COMMAND, 3, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsBusy(); }));
+    EXPECT_EQ(Item(dlg.m_hWnd, 1282), L"t68022");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsBusy(); }));
+    EXPECT_EQ(Item(dlg.m_hWnd, 1282).compare(0, 6, L"t68026"), 0) << Item(dlg.m_hWnd, 1282);
+    EXPECT_EQ(Item(dlg.m_hWnd, IDOK), L"t60007");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDOK)));
+    dlg.DestroyWindow();
+}
