@@ -2,6 +2,7 @@
 #include <cstring>
 #include "admintext.h"
 #include "devstore.h"
+#include "dlgmonthflow.h"
 #include "fieldcheck.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
@@ -265,7 +266,33 @@ BOOL CDlgNetFlowConfig::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    if (id == 1015 && code == BN_CLICKED) {
+        RunMonthCorrection();
+        return TRUE;
+    }
     return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgNetFlowConfig::RunMonthCorrection()
+{
+    int sent = 0;
+    if (!RunMonthFlowDlg(sent))
+        return;
+    // The field shows what the device was sent (a whole number), not the typed decimal.
+    SetDlgItemText(1001, CNetFlowRules::FormatMb(sent));
+    CString limit;
+    GetDlgItemText(1005, limit);
+    SetDlgItemText(1002, CNetFlowRules::FormatMb(CNetFlowRules::LimitFromField(limit, m_block.fMonthLimit) - sent));
+}
+
+bool CDlgNetFlowConfig::RunMonthFlowDlg(int& sent)
+{
+    CDlgMonthFlow dialog(this);
+    dialog.SetDeviceId(m_nDeviceId);
+    if (dialog.DoModal() != IDOK || !dialog.IsConfirmed())
+        return false;
+    sent = dialog.GetSentValue();
+    return true;
 }
 
 BOOL CDlgNetFlowConfig::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

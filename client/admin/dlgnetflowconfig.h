@@ -33,6 +33,8 @@ protected:
     virtual int Alert(int textId);
     // Today's date (local time).
     virtual SYSTEMTIME GetToday() const;
+    // The month correction, modal; true with the whole number the device confirmed.
+    virtual bool RunMonthFlowDlg(int& sent);
 
 private:
     static void CALLBACK OnReadAnswer(MCAnswer* answer, void* user);
@@ -47,6 +49,7 @@ private:
     void FollowCombo();
     void ShowBlock();
     void ReleaseAll();
+    void RunMonthCorrection();
     static void Release(LINKDESK_HANDLE& handle);
 
     CSkinButton m_btnOk;

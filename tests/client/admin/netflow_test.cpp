@@ -7,6 +7,7 @@
 #include <vector>
 #include "cwinapp.h"
 #include "devstore.h"
+#include "dlgmonthflow.h"
 #include "dlgnetflowconfig.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
@@ -22,6 +23,7 @@ class ProbeNetFlow : public CDlgNetFlowConfig {
 public:
     std::vector<int> alerts;
     SYSTEMTIME today = {2026, 12, 2, 10, 12, 0, 0, 0};
+    int correction = -1;  // what the correction dialog confirms; -1 cancelled
 
 protected:
     int Alert(int textId) override
@@ -30,6 +32,23 @@ protected:
         return IDOK;
     }
     SYSTEMTIME GetToday() const override { return today; }
+    bool RunMonthFlowDlg(int& sent) override
+    {
+        sent = correction;
+        return correction >= 0;
+    }
+};
+
+class ProbeMonthFlow : public CDlgMonthFlow {
+public:
+    std::vector<std::wstring> alerts;
+
+protected:
+    int Alert(LPCWSTR text) override
+    {
+        alerts.push_back(text);
+        return IDOK;
+    }
 };
 
 std::wstring Item(HWND dlg, int id)
@@ -83,7 +102,7 @@ protected:
     }
     static CFakePlatform* platform;
     TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007, 60012, 61022,
-                          61023, 10525};
+                          61023, 10525, 68031, 68032, 68033, 68034, 68035, 68036};
 };
 CFakePlatform* NetFlowDialog::platform = nullptr;
 }  // namespace
@@ -189,5 +208,46 @@ TEST_F(NetFlowDialog, RefusalsShowInTheStatusLine)
     EXPECT_EQ(Item(dlg.m_hWnd, 1282).compare(0, 6, L"t68026"), 0) << Item(dlg.m_hWnd, 1282);
     EXPECT_EQ(Item(dlg.m_hWnd, IDOK), L"t60007");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDOK)));
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, MonthCorrectionSendsAWholeNumber)
+{
+    const size_t index = 3;
+    const CFakeFleet::Vehicle v = platform->Fleet().Vehicles()[index];
+    for (const wchar_t* refused : {L"10240.5", L"1.2.3", L""}) {
+        ProbeMonthFlow dlg;
+        dlg.SetDeviceId(v.nId);
+        ASSERT_TRUE(dlg.Create(CDlgMonthFlow::IDD, nullptr));
+        SetDlgItemTextW(dlg.m_hWnd, 1000, refused);
+        dlg.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t68035"}) << refused;
+        EXPECT_FALSE(dlg.IsPending());
+        dlg.DestroyWindow();
+    }
+    ProbeMonthFlow dlg;
+    dlg.SetDeviceId(v.nId);
+    ASSERT_TRUE(dlg.Create(CDlgMonthFlow::IDD, nullptr));
+    SetDlgItemTextW(dlg.m_hWnd, 1000, L"12.5");
+    dlg.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(dlg.IsPending());
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.IsPending(); }));
+    EXPECT_TRUE(dlg.IsConfirmed());
+    EXPECT_EQ(dlg.GetSentValue(), 12);
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t68031"});
+    NetFlowBlock block;
+    memcpy(&block, platform->NetFlowBlock(v.idno).data(), 108);
+    EXPECT_EQ(block.fUsedThisMonth, 12.0f);
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, AfterACorrectionTheFieldsShowTheValueSent)
+{
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, 5));
+    dlg.correction = 12;
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+    EXPECT_EQ(Item(dlg.m_hWnd, 1001), L"12.00");
+    EXPECT_EQ(Item(dlg.m_hWnd, 1002), L"488.00");
     dlg.DestroyWindow();
 }
