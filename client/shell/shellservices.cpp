@@ -5,6 +5,7 @@
 #include "dlgdevlogin.h"
 #include "dlggpsinterval.h"
 #include "dlgnetflowconfig.h"
+#include "dlgnetflowstat.h"
 #include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -502,6 +503,16 @@ bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
         return false;
     interval = dialog.GetInterval();
     return true;
+}
+
+void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const
+{
+    if (command != 32949)
+        return;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgNetFlowStat dialog(main);
+    dialog.SetDevices(devices);
+    dialog.DoModal();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "devstore.h"
 #include "dlgmonthflow.h"
 #include "dlgnetflowconfig.h"
+#include "dlgnetflowstat.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"
@@ -249,5 +250,47 @@ TEST_F(NetFlowDialog, AfterACorrectionTheFieldsShowTheValueSent)
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
     EXPECT_EQ(Item(dlg.m_hWnd, 1001), L"12.00");
     EXPECT_EQ(Item(dlg.m_hWnd, 1002), L"488.00");
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, StatisticsListOnlineDevicesAndNeverAskADvs)
+{
+    const CFakeFleet fleet = platform->Fleet();
+    std::map<int, DevInfoRecord> devices;
+    std::vector<std::string> expectedNames, dvs;
+    size_t asked = 0;
+    for (size_t i = 0; i < fleet.Vehicles().size() && i < 12; ++i) {
+        const CFakeFleet::Vehicle& v = fleet.Vehicles()[i];
+        CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+        ASSERT_NE(device, nullptr);
+        devices[v.nId] = *device->GetDeviceInfo();
+        if (v.nType == 3) {
+            dvs.push_back(v.idno);
+            continue;
+        }
+        ++asked;
+        if (v.bOnline)
+            expectedNames.push_back(v.name);
+    }
+    devices[999999] = devices.begin()->second;  // gone from the store: skipped
+    ASSERT_FALSE(dvs.empty());
+    ASSERT_LT(expectedNames.size(), asked) << "the fleet's first vehicles hold an offline one";
+    const size_t logBefore = platform->Log().size();
+    CDlgNetFlowStat dlg;
+    dlg.SetDevices(devices);
+    ASSERT_TRUE(dlg.Create(CDlgNetFlowStat::IDD, nullptr));
+    EXPECT_EQ(dlg.GetAskedCount(), asked);
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetPendingCount() == 0; }));
+    CStatusListCtrl& list = dlg.GetList();
+    ASSERT_EQ(static_cast<size_t>(list.GetItemCount()), expectedNames.size());
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        const std::string& name = expectedNames[static_cast<size_t>(row)];
+        EXPECT_EQ(std::wstring(static_cast<LPCWSTR>(list.GetItemText(row, 0))), std::wstring(name.begin(), name.end()));
+        EXPECT_EQ(list.GetItemText(row, 4), CString(L"500.00"));
+    }
+    const std::vector<std::string> log = platform->Log();
+    for (size_t i = logBefore; i < log.size(); ++i)
+        for (const std::string& number : dvs)
+            EXPECT_EQ(log[i].find("netflow read " + number), std::string::npos) << log[i];
     dlg.DestroyWindow();
 }
