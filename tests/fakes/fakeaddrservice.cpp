@@ -1,4 +1,5 @@
 #include "fakeaddrservice.h"
+#include "fakehttpserver.h"
 #include <chrono>
 #include <thread>
 
@@ -112,16 +113,9 @@ std::string CFakeAddrService::QueryValue(const std::string& target, const std::s
 
 void CFakeAddrService::Serve(SOCKET sock)
 {
-    std::string request;
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-        if (FakeIo::RecvSome(sock, request, 5000, m_listener.StopEvent()) <= 0)
-            return;
-    }
-    size_t space = request.find(' ');
-    size_t second = space == std::string::npos ? std::string::npos : request.find(' ', space + 1);
-    if (request.compare(0, 4, "GET ") != 0 || second == std::string::npos)
+    std::string target;
+    if (!CFakeHttpServer::ReadGetTarget(sock, m_listener.StopEvent(), target))
         return;
-    const std::string target = request.substr(space + 1, second - space - 1);
     Shape shape;
     Resolver resolver;
     {

@@ -5,8 +5,7 @@
 #include <vector>
 #include "cwinapp.h"
 #include "dlgdevlogin.h"
-#include "langtable.h"
-#include "tempfolder.h"
+#include "langfile.h"
 #include "pump.h"
 
 namespace {
@@ -51,17 +50,8 @@ bool Checked(HWND dlg, int id) { return SendDlgItemMessageW(dlg, id, BM_GETCHECK
 // Texts "tN", but 39734 with a place for its number.
 class DevLoginDialog : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string text = "[STRING]\r\n39734=longer than %d\r\n";
-        for (int id : {10001, 10003, 10101, 10102, 39731, 39732, 39733, 39735, 39736})
-            text += std::to_string(id) + "=t" + std::to_string(id) + "\r\n";
-        TempFolder::WriteFile(folder.File(L"lang.ini"), text);
-        CLangTable::ReleaseInstance();
-        CLangTable::GetInstance()->SetLanguageFile(folder.File(L"lang.ini").c_str());
-    }
-    void TearDown() override { CLangTable::ReleaseInstance(); }
-    TempFolder folder;
+    TestLanguage language{{10001, 10003, 10101, 10102, 39731, 39732, 39733, 39735, 39736},
+                          {{39734, "longer than %d"}}};
 };
 }  // namespace
 

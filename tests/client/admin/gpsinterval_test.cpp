@@ -5,9 +5,8 @@
 #include <vector>
 #include "cwinapp.h"
 #include "dlggpsinterval.h"
-#include "langtable.h"
+#include "langfile.h"
 #include "pump.h"
-#include "tempfolder.h"
 
 namespace {
 class ProbeInterval : public CDlgGpsInterval {
@@ -25,17 +24,7 @@ protected:
 // Texts "tN", but 64003 with places for its two numbers.
 class GpsIntervalDialog : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string text = "[STRING]\r\n64003=from %d to %d\r\n";
-        for (int id : {10001, 10003, 64000, 64001, 64002, 64004})
-            text += std::to_string(id) + "=t" + std::to_string(id) + "\r\n";
-        TempFolder::WriteFile(folder.File(L"lang.ini"), text);
-        CLangTable::ReleaseInstance();
-        CLangTable::GetInstance()->SetLanguageFile(folder.File(L"lang.ini").c_str());
-    }
-    void TearDown() override { CLangTable::ReleaseInstance(); }
-    TempFolder folder;
+    TestLanguage language{{10001, 10003, 64000, 64001, 64002, 64004}, {{64003, "from %d to %d"}}};
 };
 }  // namespace
 
