@@ -123,8 +123,8 @@ int CDeviceCall::GetDeviceCallResultTextId(int errorCode)
 
 CString CDeviceCall::GetDeviceCallResultText(int errorCode) { return AdminText(GetDeviceCallResultTextId(errorCode)); }
 
-int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CString& account,
-                                     const CString& deviceNumber, const CString& phone, int& errorCode)
+int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CString& account, const CString& deviceNumber,
+                                     const CString& phone, int& errorCode)
 {
     char url[1024];
     // A URL that does not fit is never sent cut short.

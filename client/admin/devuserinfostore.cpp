@@ -186,8 +186,8 @@ bool CDevUserInfoStore::Save()
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    BOOL ok = WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) &&
-              written == out.size() && FlushFileBuffers(file);
+    BOOL ok = WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
+              FlushFileBuffers(file);
     CloseHandle(file);
     if (ok)
         ok = MoveFileExW(temporary, m_strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

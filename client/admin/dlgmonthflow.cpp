@@ -1,7 +1,7 @@
 #include "dlgmonthflow.h"
 #include <cstring>
 #include "admintext.h"
-#include "devstore.h"
+#include "mcanswerdrain.h"
 #include "messageboxdlg.h"
 #include "netflowblock.h"
 
@@ -53,12 +53,9 @@ void CDlgMonthFlow::OnOK()
         Release();
         return;
     }
-    CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
-    if (!device)
-        return;
     char number[32];
-    memcpy(number, device->GetDeviceInfo()->szIDNO, sizeof(number));
-    number[31] = 0;
+    if (!StoredDeviceNumber(m_nDeviceId, number))
+        return;
     m_nSent = static_cast<int>(value);
     ::EnableWindow(::GetDlgItem(m_hWnd, 1000), FALSE);
     SetDlgItemText(IDOK, AdminText(68034));
@@ -108,10 +105,6 @@ void CDlgMonthFlow::OnCancel()
 void CDlgMonthFlow::OnDestroy()
 {
     Release();
-    MSG msg;
-    while (::PeekMessageW(&msg, m_hWnd, kAdjustAnswer, kAdjustAnswer, PM_REMOVE)) {
-        if (msg.lParam)
-            LINKDESK_MCReleaseMsg(reinterpret_cast<MCAnswer*>(msg.lParam));
-    }
+    DrainPostedAnswers(m_hWnd, kAdjustAnswer, kAdjustAnswer);
     CSkinDialog::OnDestroy();
 }

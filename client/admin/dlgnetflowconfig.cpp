@@ -4,6 +4,7 @@
 #include "devstore.h"
 #include "dlgmonthflow.h"
 #include "fieldcheck.h"
+#include "mcanswerdrain.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
 
@@ -35,11 +36,11 @@ BOOL CDlgNetFlowConfig::OnInitDialog()
     SetWindowText(caption);
     const struct {
         int id, textId;
-    } texts[] = {{1283, 68007}, {1273, 68008}, {1288, 68009}, {1275, 68011}, {1290, 68009}, {1261, 68013},
-                 {1284, 68029}, {1274, 68010}, {1289, 68009}, {1286, 68001}, {1280, 68019}, {1278, 68017},
-                 {1285, 68028}, {1276, 68015}, {1294, 68009}, {1279, 68005}, {1292, 68009}, {1405, 68041},
-                 {1403, 68038}, {1262, 68037}, {1404, 68039}, {1277, 68040}, {1014, 68021}, {1015, 68020},
-                 {IDOK, 60007}, {3, 39818}, {IDCANCEL, 10002}};
+    } texts[] = {{1283, 68007}, {1273, 68008}, {1288, 68009},    {1275, 68011}, {1290, 68009}, {1261, 68013},
+                 {1284, 68029}, {1274, 68010}, {1289, 68009},    {1286, 68001}, {1280, 68019}, {1278, 68017},
+                 {1285, 68028}, {1276, 68015}, {1294, 68009},    {1279, 68005}, {1292, 68009}, {1405, 68041},
+                 {1403, 68038}, {1262, 68037}, {1404, 68039},    {1277, 68040}, {1014, 68021}, {1015, 68020},
+                 {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
     for (const auto& t : texts)
         SetDlgItemText(t.id, AdminText(t.textId));
     SetDlgItemText(1293, L"%");
@@ -72,15 +73,7 @@ SYSTEMTIME CDlgNetFlowConfig::GetToday() const
     return now;
 }
 
-bool CDlgNetFlowConfig::DeviceNumber(char (&number)[32]) const
-{
-    CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
-    if (!device)
-        return false;
-    memcpy(number, device->GetDeviceInfo()->szIDNO, sizeof(number));
-    number[31] = 0;
-    return true;
-}
+bool CDlgNetFlowConfig::DeviceNumber(char (&number)[32]) const { return StoredDeviceNumber(m_nDeviceId, number); }
 
 void CDlgNetFlowConfig::Release(LINKDESK_HANDLE& handle)
 {
@@ -114,7 +107,7 @@ void CDlgNetFlowConfig::StartRead()
     SetDlgItemText(1282, AdminText(68024));
     char number[32];
     const int sent = DeviceNumber(number) ? LINKDESK_MCReadNetFlowStatistics(number, reinterpret_cast<void*>(m_hWnd),
-                                                                              &OnReadAnswer, &m_hRead)
+                                                                             &OnReadAnswer, &m_hRead)
                                           : 1;
     if (sent != 0) {
         m_hRead = nullptr;
@@ -143,8 +136,8 @@ void CDlgNetFlowConfig::ShowBlock()
     SetDlgItemText(1001, CNetFlowRules::FormatMb(m_block.fUsedThisMonth));
     SetDlgItemText(1002, CNetFlowRules::FormatMb(static_cast<double>(m_block.fMonthLimit) - m_block.fUsedThisMonth));
     const SYSTEMTIME today = GetToday();
-    SetNumber(m_hWnd, 1004, CNetFlowRules::DaysUntilSettlement(today.wDay, m_block.nSettleDay, today.wYear,
-                                                               today.wMonth));
+    SetNumber(m_hWnd, 1004,
+              CNetFlowRules::DaysUntilSettlement(today.wDay, m_block.nSettleDay, today.wYear, today.wMonth));
     SetDlgItemText(1005, CNetFlowRules::LimitText(m_block.fMonthLimit));
     SetDlgItemText(1006, CNetFlowRules::LimitText(m_block.fDayLimit));
     SetNumber(m_hWnd, 1008, m_block.nDayThreshold);
@@ -217,9 +210,10 @@ void CDlgNetFlowConfig::OnOK()
     EnableControls(false);
     SetDlgItemText(IDOK, AdminText(60012));
     char number[32];
-    const int sent = DeviceNumber(number) ? LINKDESK_MCSetNetFlowParam(number, &m_block, reinterpret_cast<void*>(m_hWnd),
-                                                                        &OnSetAnswer, &m_hSet)
-                                          : 1;
+    const int sent = DeviceNumber(number)
+                         ? LINKDESK_MCSetNetFlowParam(number, &m_block, reinterpret_cast<void*>(m_hWnd), &OnSetAnswer,
+                                                      &m_hSet)
+                         : 1;
     if (sent != 0) {
         // Nothing went out, so no answer will come.
         m_hSet = nullptr;
@@ -326,11 +320,6 @@ void CDlgNetFlowConfig::OnCancel()
 void CDlgNetFlowConfig::OnDestroy()
 {
     ReleaseAll();
-    // Answers already posted are released with the queue's drain.
-    MSG msg;
-    while (::PeekMessageW(&msg, m_hWnd, kReadAnswer, kClearAnswer, PM_REMOVE)) {
-        if (msg.lParam)
-            LINKDESK_MCReleaseMsg(reinterpret_cast<MCAnswer*>(msg.lParam));
-    }
+    DrainPostedAnswers(m_hWnd, kReadAnswer, kClearAnswer);
     CSkinDialog::OnDestroy();
 }

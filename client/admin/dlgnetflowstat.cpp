@@ -3,6 +3,7 @@
 #include "admintext.h"
 #include "devstore.h"
 #include "excelexport.h"
+#include "mcanswerdrain.h"
 #include "netflowblock.h"
 #include "recordhelpers.h"
 
@@ -36,8 +37,8 @@ BOOL CDlgNetFlowStat::OnInitDialog()
                                      IMAGE_BITMAP, LR_CREATEDIBSECTION);
     if (m_hImages)
         m_list.SetImageList(m_hImages, LVSIL_SMALL);
-    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
-                            LVS_EX_SUBITEMIMAGES | LVS_EX_ONECLICKACTIVATE);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
+                            LVS_EX_ONECLICKACTIVATE);
     const struct {
         int titleTextId, width;
     } columns[] = {{39782, 100}, {68003, 130}, {68004, 130}, {68005, 110}, {68006, 90}};
@@ -123,12 +124,8 @@ void CDlgNetFlowStat::OnCancel()
 void CDlgNetFlowStat::OnDestroy()
 {
     ReleaseHolders();
-    // Answers already posted are released here; their holders are still alive.
-    MSG msg;
-    while (::PeekMessageW(&msg, m_hWnd, WM_NETFLOW_ANSWER, WM_NETFLOW_ANSWER, PM_REMOVE)) {
-        if (msg.wParam)
-            LINKDESK_MCReleaseMsg(reinterpret_cast<MCAnswer*>(msg.wParam));
-    }
+    // Their holders are still alive while the posted answers go.
+    DrainPostedAnswers(m_hWnd, WM_NETFLOW_ANSWER, WM_NETFLOW_ANSWER, true);
     if (m_hImages) {
         m_list.SetImageList(static_cast<HIMAGELIST>(nullptr), LVSIL_SMALL);
         ImageList_Destroy(m_hImages);

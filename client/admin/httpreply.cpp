@@ -105,8 +105,10 @@ bool DecodeChunkedBody(HttpBuffer& body)
         uint32_t i = at;
         for (; i < static_cast<uint32_t>(lineEnd); ++i) {
             const char c = body.pData[i];
-            int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                                         : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
             if (digit < 0)
                 break;
             size = size * 16 + static_cast<uint64_t>(digit);
@@ -174,8 +176,9 @@ bool HttpGet(SOCKET sock, const char* url, const char* host, HttpBuffer& header,
     header = HttpBuffer{nullptr, 0, 0};
     body = HttpBuffer{nullptr, 0, 0};
     char request[2048];
-    const int length = _snprintf(request, sizeof(request), "GET %s HTTP/1.1\r\nHost: %s\r\nConnection: keep-alive\r\n\r\n",
-                                 url ? url : "", host ? host : "");
+    const int length = _snprintf(request, sizeof(request),
+                                 "GET %s HTTP/1.1\r\nHost: %s\r\nConnection: keep-alive\r\n\r\n", url ? url : "",
+                                 host ? host : "");
     // A request that does not fit is not sent cut short.
     if (length < 0 || length >= static_cast<int>(sizeof(request)))
         return false;

@@ -152,8 +152,8 @@ void CFakeAddrService::Serve(SOCKET sock)
         // Two chunks, one with an extension, then the last chunk.
         const size_t half = body.size() / 2;
         FakeIo::SendAll(sock, head + "Transfer-Encoding: chunked\r\n\r\n" + Hex(half) + ";ext=1\r\n" +
-                                  body.substr(0, half) + "\r\n" + Hex(body.size() - half) + "\r\n" +
-                                  body.substr(half) + "\r\n0\r\n\r\n");
+                                  body.substr(0, half) + "\r\n" + Hex(body.size() - half) + "\r\n" + body.substr(half) +
+                                  "\r\n0\r\n\r\n");
         break;
     }
     case Shape::Split: {
@@ -181,5 +181,6 @@ void CFakeAddrService::Serve(SOCKET sock)
     }
     shutdown(sock, SD_SEND);
     // The client closes first; what it still sends is read and dropped.
-    FakeIo::ReceiveUntil(sock, m_listener.StopEvent(), [] { return false; }, [](const std::string&) {}, 5000);
+    FakeIo::ReceiveUntil(
+        sock, m_listener.StopEvent(), [] { return false; }, [](const std::string&) {}, 5000);
 }

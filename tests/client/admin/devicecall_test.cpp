@@ -34,8 +34,8 @@ TEST(DeviceCallUrl, EncodesTheQueryTexts)
         const char* in;
         const char* out;
     } cases[] = {
-        {"abcXYZ019", "abcXYZ019"}, {"-_.~", "-_.~"}, {"a b", "a%20b"}, {"1+2&3=4", "1%2B2%263%3D4"},
-        {"\xe9\x01", "%E9%01"},     {"/?#%", "%2F%3F%23%25"},
+        {"abcXYZ019", "abcXYZ019"},   {"-_.~", "-_.~"},       {"a b", "a%20b"},
+        {"1+2&3=4", "1%2B2%263%3D4"}, {"\xe9\x01", "%E9%01"}, {"/?#%", "%2F%3F%23%25"},
     };
     for (const auto& c : cases) {
         PercentEncode(c.in, out, sizeof out);
@@ -286,13 +286,15 @@ TEST(DeviceCallService, FakePlatformAnswersPerVehicle)
     EXPECT_GT(seen[1], 0);
     EXPECT_GT(seen[3], 0);
     int code = -1;
-    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code), 1);
+    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code),
+              1);
     EXPECT_EQ(code, 2);
     // The console switches the shape.
     std::string answer;
     ASSERT_TRUE(platform.Command("call unquoted", answer));
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code), 0);
+    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", platform.AddrServicePort(), L"o", L"99999", L"1", code),
+              0);
     ASSERT_TRUE(platform.Command("call nonsense", answer));
     EXPECT_NE(answer.find("chunked"), std::string::npos);
     bool logged = false;

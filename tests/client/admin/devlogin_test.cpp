@@ -50,8 +50,7 @@ bool Checked(HWND dlg, int id) { return SendDlgItemMessageW(dlg, id, BM_GETCHECK
 // Texts "tN", but 39734 with a place for its number.
 class DevLoginDialog : public testing::Test {
 protected:
-    TestLanguage language{{10001, 10003, 10101, 10102, 39731, 39732, 39733, 39735, 39736},
-                          {{39734, "longer than %d"}}};
+    TestLanguage language{{10001, 10003, 10101, 10102, 39731, 39732, 39733, 39735, 39736}, {{39734, "longer than %d"}}};
 };
 }  // namespace
 

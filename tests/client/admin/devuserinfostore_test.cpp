@@ -202,8 +202,8 @@ TEST_F(DevUserInfoStoreTest, DamagedProtectedFileKeepsWhatItCanRead)
         size_t count;
     } cases[] = {
         {"cut inside the second blob", file.substr(0, file.size() - 3), 1},
-        {"second blob length huge", file.substr(0, second + 12) + std::string("\xff\xff\xff\x7f", 4) +
-                                        file.substr(second + 16), 1},
+        {"second blob length huge",
+         file.substr(0, second + 12) + std::string("\xff\xff\xff\x7f", 4) + file.substr(second + 16), 1},
         {"first blob spoilt", file.substr(0, 12 + 16 + 4) + "\x55" + file.substr(12 + 16 + 5), 1},
     };
     for (const auto& c : cases) {

@@ -24,9 +24,9 @@ TEST(GpsIntervalSend, TheFakeKeepsWhatWasSent)
     ASSERT_EQ(LINKDESK_Initialize(), 0);
     EXPECT_EQ(LINKDESK_MCSetGpsInterval(first.c_str(), 1, 0, 30, 2), 101);
     LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-    ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(),
-                                   platform.Password().c_str(), 0),
-              0);
+    ASSERT_EQ(
+        LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0),
+        0);
     ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
     ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
     ASSERT_EQ(LINKDESK_MCStartWork(), 0);

@@ -102,8 +102,8 @@ protected:
         return PumpUntil([&] { return !dlg.IsBusy(); });
     }
     static CFakePlatform* platform;
-    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007, 60012, 61022,
-                          61023, 10525, 68031, 68032, 68033, 68034, 68035, 68036};
+    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007,
+                          60012, 61022, 61023, 10525, 68031, 68032, 68033, 68034, 68035, 68036};
 };
 CFakePlatform* NetFlowDialog::platform = nullptr;
 }  // namespace
@@ -164,7 +164,10 @@ TEST_F(NetFlowDialog, OkChecksInOrderWhileMonitoring)
         const wchar_t* text;
         int alert;
     } cases[] = {
-        {1007, L"0", 68027}, {1007, L"32", 68027}, {1005, L"", 68042}, {1006, L"1024001", 68043},
+        {1007, L"0", 68027},
+        {1007, L"32", 68027},
+        {1005, L"", 68042},
+        {1006, L"1024001", 68043},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alert);

@@ -27,9 +27,9 @@ TEST(NetFlowRules, MonthCorrectionText)
         bool ok;
         double value;
     } cases[] = {
-        {L"12.5", true, 12.5}, {L"0", true, 0},        {L"10240", true, 10240}, {L"10240.5", false, 0},
-        {L"1.2.3", false, 0},  {L".5", false, 0},      {L"5.", false, 0},       {L"", false, 0},
-        {L"-1", false, 0},     {L"1e3", false, 0},     {L"12 ", false, 0},      {L"99999999999999999", false, 0},
+        {L"12.5", true, 12.5}, {L"0", true, 0},    {L"10240", true, 10240}, {L"10240.5", false, 0},
+        {L"1.2.3", false, 0},  {L".5", false, 0},  {L"5.", false, 0},       {L"", false, 0},
+        {L"-1", false, 0},     {L"1e3", false, 0}, {L"12 ", false, 0},      {L"99999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         double value = -1;
