@@ -118,7 +118,8 @@ bool ParseDeviceCallReply(const HttpBuffer& body, int& errorCode)
 
 int CDeviceCall::GetDeviceCallResultTextId(int errorCode)
 {
-    return errorCode >= 0 && errorCode <= 6 ? 10600 + errorCode : kUnknownCodeTextId;
+    static const int kResultTextIds[] = {10600, 10601, 10602, 10603, 10604, 10605, 10606};
+    return errorCode >= 0 && errorCode <= 6 ? kResultTextIds[errorCode] : kUnknownCodeTextId;
 }
 
 CString CDeviceCall::GetDeviceCallResultText(int errorCode) { return AdminText(GetDeviceCallResultTextId(errorCode)); }

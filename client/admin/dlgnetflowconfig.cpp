@@ -43,7 +43,6 @@ BOOL CDlgNetFlowConfig::OnInitDialog()
                  {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
     for (const auto& t : texts)
         SetDlgItemText(t.id, AdminText(t.textId));
-    SetDlgItemText(1293, L"%");
     const struct {
         int id, limit;
     } limits[] = {{1007, 2}, {1005, 7}, {1006, 7}, {1008, 2}, {1009, 2}};
