@@ -13,7 +13,9 @@
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
-# (events.png) and the alarm shield dialog (alarm-shield.png). The fake platform stops with vexra.exe.
+# (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
+# service (devicecall.png) and the position report interval (gpsinterval.png). The fake platform stops
+# with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
