@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 #include "cwinapp.h"
+#include "devstore.h"
+#include "devtesthelpers.h"
+#include "devuserinfostore.h"
 #include "dlgdevlogin.h"
+#include "shellservices.h"
+#include "tempfolder.h"
 #include "langfile.h"
 #include "pump.h"
 
@@ -158,4 +163,54 @@ TEST_F(DevLoginDialog, ApplyToAllIsReadAfterOk)
     EXPECT_EQ(dlg.GetPassword(), CString(L"p1"));
     if (dlg.m_hWnd)
         dlg.DestroyWindow();
+}
+
+namespace {
+// What the login dialog showed when the timer found it, and the dialog closed with OK.
+struct ShownLogin {
+    std::wstring caption, user, password;
+    bool save = false, offered = false;
+};
+ShownLogin g_shown;
+void CALLBACK AnswerLogin(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dlg = GetActiveWindow();
+    wchar_t caption[64] = {};
+    if (!dlg || !GetWindowTextW(dlg, caption, 64) || std::wstring(caption).compare(0, 6, L"t39731") != 0)
+        return;
+    KillTimer(nullptr, timer);
+    g_shown.caption = caption;
+    g_shown.user = ItemText(dlg, 1012);
+    g_shown.password = ItemText(dlg, 1013);
+    g_shown.save = Checked(dlg, 1111);
+    g_shown.offered = (GetWindowLongW(GetDlgItem(dlg, 1112), GWL_STYLE) & WS_VISIBLE) != 0;
+    PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+}
+}  // namespace
+
+// The tree's login for SMS commands opens prefilled from the login store.
+TEST_F(DevLoginDialog, TheHostPrefillsFromTheStore)
+{
+    TempFolder data;
+    DevTest::MergeRecords(CDevStore::GetInstance(), {DevTest::MakeRecord(41, "V41", "Cab 41", 1, 1)});
+    CDevUserInfoStore& store = CDevUserInfoStore::GetInstance();
+    store.Clear();
+    store.Load(CString(data.Path().c_str()));
+    store.Set(41, L"drv", L"pw41");
+    CShellDevTreeHost host;
+    CString user, password;
+    bool applyToAll = true;
+    g_shown = ShownLogin();
+    SetTimer(nullptr, 0, 50, &AnswerLogin);
+    ASSERT_TRUE(host.RunDeviceLogin(CDevStore::GetInstance().FindById(41), user, password, applyToAll));
+    EXPECT_EQ(g_shown.caption, L"t39731-Cab 41");
+    EXPECT_EQ(g_shown.user, L"drv");
+    EXPECT_EQ(g_shown.password, L"pw41");
+    EXPECT_TRUE(g_shown.save);
+    EXPECT_TRUE(g_shown.offered);
+    EXPECT_EQ(user, CString(L"drv"));
+    EXPECT_EQ(password, CString(L"pw41"));
+    EXPECT_FALSE(applyToAll);
+    store.Clear();
+    CDevStore::GetInstance().DeleteAll();
 }
