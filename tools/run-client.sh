@@ -13,7 +13,9 @@
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
-# (events.png) and the alarm shield dialog (alarm-shield.png). The fake platform stops with vexra.exe.
+# (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
+# service (devicecall.png) and the position report interval (gpsinterval.png). The fake platform stops
+# with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -99,6 +101,11 @@ preset_login() {
   set_ini "$data/config.ini" VIEW_WND VIEW64 1
   set_ini "$data/config.ini" CONFIG PREVIDEOCOVERTIP 0
   set_ini "$data/config.ini" CONFIG PREVIDEOCOVER 0
+  # The device call goes to the fake's address service.
+  if [ -n "$(field 'address service port')" ]; then
+    set_ini "$data/config.ini" QOLT IP 127.0.0.1
+    set_ini "$data/config.ini" QOLT PORT "$(field 'address service port')"
+  fi
   wine_do reg add "$profile\\Ostrel-Pallux-IP" /v '#1' /d 127.0.0.1 /f >/dev/null
   wine_do reg add "$profile\\Ostrel-Pallux-User" /v '#1' /d "$user" /f >/dev/null
   config_ini=$data/config.ini
@@ -766,4 +773,52 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
   mv "$versions.keep" "$versions"
+fi
+
+# The device call (devicecall.png): with feature bit 5 of Versions.ini (and bit 1 clear) the tree's talk
+# entry (display flag 8; the seventh from the menu's end, as in the intercom's run) asks the fake's
+# address service to ring the first vehicle's driver phone; its answer shows in a message box.
+if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; then
+  versions=$build/bin/Versions.ini
+  cp "$versions" "$versions.keep"
+  printf '[VERSIONS]\r\nClient=32\r\n' >"$versions"
+  if start_run 3,8; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Up Up Return
+    if wait_until 20 since_mark '^devicecall '; then
+      sleep 2
+      screenshot devicecall
+      xdotool key Return
+      sleep 1
+    else
+      echo "no device call reached the fake's address service: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+  mv "$versions.keep" "$versions"
+fi
+
+# The position report interval (gpsinterval.png): the first vehicle's menu entry above its remote
+# configuration (the third from the menu's end); 60 s typed over the 10 the dialog opens with, then
+# OK, and the fake platform logs and keeps what arrived (2/15).
+gps_interval_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Set GPS interval"'; }
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Return
+    if wait_until 15 gps_interval_shown; then
+      sleep 1
+      xdotool key ctrl+a type 60
+      sleep 1
+      screenshot gpsinterval
+      xdotool key Return
+      wait_until 15 since_mark '^gps interval .* 1 0 60 2: kept' ||
+        echo "no position report interval reached the fake platform: see $build/fakeplatform.log" >&2
+    else
+      echo "the position report interval dialog did not open" >&2
+    fi
+  fi
+  end_run
 fi

@@ -175,7 +175,8 @@ public:
     // The traffic (32949) or fee (33004) statistics of the collected devices, modal.
     virtual void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const;
     // The SMS dialogs and the device login. MultiSms: shown, set to the variant; true when its list
-    // holds the device already. RunDeviceLogin: prefilled with the device's stored login, modal.
+    // holds the device already. RunDeviceLogin: prefilled with the device's stored login, modal;
+    // applyToAll in: offer applying the pair to the further devices, out: the operator did.
     virtual bool ShowMultiSms(int variant, CDevBase* device) const;
     virtual void SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const;
     virtual bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const;

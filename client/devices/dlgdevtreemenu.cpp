@@ -16,6 +16,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "realtimereads.h"
+#include "resulttext.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
@@ -371,7 +372,8 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
         return false;
     CString user = m_strSharedUser, password = m_strSharedPassword;
     if (!m_bSharedLogin) {
-        bool applyToAll = false;
+        // Only a run over several devices has further devices to apply the pair to.
+        bool applyToAll = !tellDuplicate;
         if (!host.RunDeviceLogin(device, user, password, applyToAll))
             return false;
         SetSharedLogin(user, password);
@@ -652,7 +654,10 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         if (CDevBase* current = CDevStore::GetInstance().FindById(deviceId)) {
             char number[32];
             DeviceNumber(current, number);
-            LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+            // A submission the library refused would otherwise look sent.
+            const int result = LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+            if (result != 0)
+                ShowTextMessage(FormatResultMessage(result));
         }
         return true;
     }

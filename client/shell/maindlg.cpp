@@ -1,4 +1,6 @@
 #include "maindlg.h"
+#include "devicecall.h"
+#include "devuserinfostore.h"
 #include "dlgeventlist.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
@@ -249,6 +251,10 @@ void CMainDlg::PrepareUserFolders()
     }
     // The poll groups are the session's: read from and saved into its "VideoPollGroup" folder.
     CPollGroupStore::GetInstance().SetUserFolder(m_strUserFolder);
+    // The devices' own logins of this session, for the SMS commands and windows; none of another
+    // session's devices stay behind.
+    CDevUserInfoStore::GetInstance().Clear();
+    CDevUserInfoStore::GetInstance().Load(m_strDevUserInfoFolder);
 }
 
 CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kPageCount ? m_pPages[index] : nullptr; }
@@ -889,7 +895,10 @@ void CMainDlg::ToggleActiveSound()
     m_nLiveSound = m_nLiveSound ? 0 : 1;
 }
 
-void CMainDlg::DeviceCall(const CString&, const CString&, int) {}
+void CMainDlg::DeviceCall(const CString& deviceNumber, const CString& phone, int show)
+{
+    CDeviceCall::GetInstance().DeviceCall(deviceNumber, phone, show);
+}
 
 void CMainDlg::PostToEventDispatcher(const void* devices, int value)
 {

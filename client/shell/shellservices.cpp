@@ -2,6 +2,11 @@
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
+#include "dlgdevlogin.h"
+#include "dlggpsinterval.h"
+#include "dlgnetflowconfig.h"
+#include "dlgnetflowstat.h"
+#include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "controlpanel.h"
@@ -445,6 +450,12 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         if (CControlPanel* panel = main->GetControlPanel())
             panel->StopVoice(a);
         break;
+    case DevWindow::NetFlowConfig: {
+        CDlgNetFlowConfig dialog(main);
+        dialog.SetDeviceId(a);
+        dialog.DoModal();
+        break;
+    }
     case DevWindow::AlarmConfirmed:
         // (device id, channel or -1)
         main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
@@ -465,6 +476,45 @@ bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId
         return false;
     password = dialog.GetPassword();
     return true;
+}
+
+bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const
+{
+    if (!device)
+        return false;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    wchar_t storedUser[8] = {}, storedPassword[8] = {};
+    CDevUserInfoStore::GetInstance().Get(device->GetId(), storedUser, storedPassword);
+    CDlgDevLogin dialog(main);
+    dialog.SetDevice(device->GetId(), storedUser, storedPassword);
+    SecureZeroMemory(storedPassword, sizeof(storedPassword));
+    dialog.SetShowApplyToAll(applyToAll);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    user = dialog.GetUserName();
+    password = dialog.GetPassword();
+    applyToAll = dialog.GetApplyToAll();
+    return true;
+}
+
+bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgGpsInterval dialog(main);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    interval = dialog.GetInterval();
+    return true;
+}
+
+void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const
+{
+    if (command != 32949)
+        return;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgNetFlowStat dialog(main);
+    dialog.SetDevices(devices);
+    dialog.DoModal();
 }
 
 namespace {

@@ -110,6 +110,11 @@ public:
     bool HasServerSwitch(int bit) const override;
     void SetDragMainStream(int value) const override;
     bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
+    // The device login dialog prefilled from the login store; applyToAll asks for its check box.
+    bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const override;
+    bool RunGpsIntervalDlg(int& interval) const override;
+    // The traffic statistics (32949) of the collected devices.
+    void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const override;
     void ListPollGroupNames(std::vector<CString>& names) const override;
     void RefillPollGroupTree() const override;
     // The four-pane grid of the preview page.

@@ -73,6 +73,10 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
             v.cClass = 1;
             v.cSubType = i % 5 == 3 ? 6 : 5;
         }
+        if (i % 6 != 5) {
+            snprintf(text, sizeof text, "1380013%04d", i % 10000);
+            v.driverPhone = text;
+        }
         m_vehicles.push_back(v);
     }
     Reshape(shape);
@@ -226,6 +230,8 @@ std::string CFakeFleet::DeviceRecord(const Vehicle& v)
     if (names)
         for (size_t c = 0; c < v.channelNames.size() && c < 12; ++c)
             Place(r, names + 16 * c, v.channelNames[c], 16);
+    if (v.nType == 1 || v.nType == 3)
+        Place(r, v.nType == 1 ? 780 : 760, v.driverPhone, 16);
     return r;
 }
 

@@ -30,6 +30,8 @@ public:
         // The configuration panel a device gets: record bytes 200 (class) and 203 (sub-type).
         uint8_t cClass = 0;
         uint8_t cSubType = 0;
+        // The driver's phone (recorders byte 780, DVS byte 760); every sixth vehicle has none.
+        std::string driverPhone;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a

@@ -61,19 +61,27 @@ std::vector<std::string> CFakeHttpServer::Requests() const
     return m_requests;
 }
 
-void CFakeHttpServer::Serve(SOCKET sock)
+bool CFakeHttpServer::ReadGetTarget(SOCKET sock, HANDLE stop, std::string& target)
 {
     std::string request;
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-        if (FakeIo::RecvSome(sock, request, 5000, m_listener.StopEvent()) <= 0)
-            return;
+        if (FakeIo::RecvSome(sock, request, 5000, stop) <= 0)
+            return false;
     }
-    // "GET <path> HTTP/1.x"
+    // "GET <target> HTTP/1.x"
     size_t space = request.find(' ');
     size_t second = space == std::string::npos ? std::string::npos : request.find(' ', space + 1);
     if (request.compare(0, 4, "GET ") != 0 || second == std::string::npos)
+        return false;
+    target = request.substr(space + 1, second - space - 1);
+    return true;
+}
+
+void CFakeHttpServer::Serve(SOCKET sock)
+{
+    std::string path;
+    if (!ReadGetTarget(sock, m_listener.StopEvent(), path))
         return;
-    std::string path = request.substr(space + 1, second - space - 1);
     Entry entry{"not found", 9, 404, false};
     {
         std::lock_guard<std::mutex> g(m_mutex);

@@ -33,6 +33,9 @@ public:
     void SetStalledFile(const std::string& path, const std::string& body, size_t sentBytes);
     // Reads the request and never answers; the connection stays open until the client goes.
     void SetSilent(const std::string& path);
+    // Reads one request's head and gives the target of its "GET <target> HTTP/1.x" line; false for
+    // anything else, a head over 16 KB, or a client that goes or stalls.
+    static bool ReadGetTarget(SOCKET sock, HANDLE stop, std::string& target);
     // The request paths in the order they arrived.
     std::vector<std::string> Requests() const;
 

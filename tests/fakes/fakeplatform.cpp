@@ -84,6 +84,15 @@ uint32_t PackedNow()
     return CFakeFleet::PackTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
+// A little-endian 32-bit float of a block.
+float FloatAt(const std::string& bytes, size_t offset)
+{
+    const uint32_t bits = GetU32(bytes, offset);
+    float value;
+    memcpy(&value, &bits, 4);
+    return value;
+}
+
 std::string FieldText(const std::string& bytes, size_t offset, size_t width)
 {
     if (bytes.size() < offset + width)
@@ -241,6 +250,23 @@ bool CFakePlatform::Start(const Options& options)
         }
         return at >= 0;
     };
+    m_addrService.SetResolver([this](const std::string& idno, const std::string& phone) {
+        int code = 2;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            const int at = m_fleet->Find(idno);
+            if (at >= 0) {
+                const CFakeFleet::Vehicle& v = m_fleet->Vehicles()[static_cast<size_t>(at)];
+                code = !v.bOnline ? 1 : phone.empty() ? 3 : 0;
+            }
+        }
+        Write("devicecall " + idno + " phone '" + phone + "' -> " + std::to_string(code));
+        return code;
+    });
+    if (!m_addrService.Start()) {
+        m_error = "no port for the address service";
+        return false;
+    }
     if (!m_voice.Start(m_options.voiceCodec, vehicleAt, [this](const std::string& line) { Write(line); })) {
         m_error = "no port for the voice server";
         return false;
@@ -254,6 +280,30 @@ bool CFakePlatform::Start(const Options& options)
     m_session.SetAnswerer(6, kStartViewCommand, [this](const std::string& d) { return OnStartView(d); });
     m_session.SetAnswerer(6, kAlarmShieldCommand, [this](const std::string& d) { return OnAlarmShield(d); });
     m_session.SetAnswerer(2, kFixedPositionCommand, [this](const std::string& d) { return OnFixedPosition(d); });
+    for (auto tc : {std::make_pair(6, 38), std::make_pair(6, 40), std::make_pair(6, 27), std::make_pair(2, 29)}) {
+        const uint8_t type = static_cast<uint8_t>(tc.first);
+        const uint16_t command = static_cast<uint16_t>(tc.second);
+        m_session.SetAnswerer(type, command,
+                              [this, type, command](const std::string& d) { return OnNetFlow(type, command, d); });
+    }
+    // The position report interval: number [32], then four values; the third is the interval.
+    m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string device = FieldText(d, 48, 32);
+        if (d.size() < 96) {
+            Write("gps interval " + device + ": too short");
+            return {1, std::string()};
+        }
+        std::ostringstream line;
+        line << "gps interval " << device;
+        for (int i = 0; i < 4; ++i)
+            line << " " << GetU32(d, 80 + 4 * i);
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_gpsIntervals[device] = GetU32(d, 88);
+        }
+        Write(line.str() + ": kept");
+        return {0, std::string()};
+    });
     LoadDeviceState();
     for (const std::string& fault : m_options.deviceFaults) {
         std::istringstream in(fault);
@@ -320,6 +370,7 @@ void CFakePlatform::Stop()
     m_feed.Stop();
     m_records.Stop();
     m_snapshots.Stop();
+    m_addrService.Stop();
     m_voice.Stop();
     for (auto& r : m_rtsp)
         r->Stop();
@@ -352,6 +403,93 @@ std::vector<std::string> CFakePlatform::Log()
 {
     std::lock_guard<std::mutex> g(m_mutex);
     return m_log;
+}
+
+std::string CFakePlatform::SeedNetFlowBlock(size_t index)
+{
+    auto f32 = [](float v) {
+        uint32_t bits;
+        memcpy(&bits, &v, 4);
+        return bits;
+    };
+    std::string b;
+    PutU32(b, 1);
+    PutU32(b, index % 2);
+    PutU32(b, 1);
+    PutU32(b, f32(100.5f + static_cast<float>(index)));
+    PutU32(b, f32(500.0f));
+    PutU32(b, 80);
+    PutU32(b, 90);
+    PutU32(b, static_cast<uint32_t>(1 + index % 28));
+    for (int k = 0; k < 32; ++k)
+        b.push_back(static_cast<char>((k * 7 + index) & 0xFF));
+    PutU32(b, f32(12.25f + static_cast<float>(index)));
+    PutU32(b, f32(120.25f));
+    for (int k = 0; k < 36; ++k)
+        b.push_back(static_cast<char>((k * 13 + 5 + index) & 0xFF));
+    return b;
+}
+
+std::string CFakePlatform::NetFlowBlock(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const int at = m_fleet->Find(idno);
+    if (at < 0)
+        return std::string();
+    auto found = m_netFlow.find(idno);
+    return found != m_netFlow.end() ? found->second : SeedNetFlowBlock(static_cast<size_t>(at));
+}
+
+std::pair<uint8_t, std::string> CFakePlatform::OnNetFlow(uint8_t type, uint16_t command, const std::string& d)
+{
+    const std::string device = FieldText(d, 48, 32);
+    std::string block = NetFlowBlock(device);
+    const std::string name = Numbers(type, command);
+    if (block.empty()) {
+        Write("netflow " + name + " " + device + ": no such vehicle");
+        return {1, std::string()};
+    }
+    std::string answer;
+    if (type == 6 && command == 38) {
+        answer = block;
+        Write("netflow read " + device + " " + name);
+    } else if (type == 6 && command == 40) {
+        if (d.size() < 80 + 108) {
+            Write("netflow set " + device + ": too short");
+            return {1, std::string()};
+        }
+        block = d.substr(80, 108);
+        std::ostringstream line;
+        line << "netflow set " << device << " monitor " << GetU32(block, 0) << " day limit " << FloatAt(block, 12)
+             << " month limit " << FloatAt(block, 16) << " thresholds " << GetU32(block, 20) << "/" << GetU32(block, 24)
+             << " settle " << GetU32(block, 28) << ": kept";
+        Write(line.str());
+    } else if (type == 6 && command == 27) {
+        std::fill(block.begin() + 64, block.begin() + 72, '\0');
+        Write("netflow clear " + device + ": usage cleared");
+    } else {
+        if (d.size() < 84) {
+            Write("netflow month " + device + ": too short");
+            return {1, std::string()};
+        }
+        const float used = static_cast<float>(GetU32(d, 80));
+        uint32_t bits;
+        memcpy(&bits, &used, 4);
+        std::string value;
+        PutU32(value, bits);
+        block.replace(68, 4, value);
+        Write("netflow month " + device + " used " + std::to_string(GetU32(d, 80)) + ": kept");
+    }
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_netFlow[device] = block;
+    return {0, answer};
+}
+
+int CFakePlatform::GpsInterval(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto found = m_gpsIntervals.find(idno);
+    return found == m_gpsIntervals.end() ? -1 : static_cast<int>(found->second);
 }
 
 CFakeFleet CFakePlatform::Fleet()
@@ -1375,6 +1513,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             if (!(s.nStatus & CFakeRoutes::kFix))
                 answer += ", no fix";
         }
+    } else if (word == "call") {
+        if (!m_addrService.SetShapeByName(arg))
+            answer = std::string("call SHAPE: the device call's reply, one of ") + CFakeAddrService::ShapeNames();
+        else
+            Write("devicecall replies " + arg);
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1388,7 +1531,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | quit";
+            "fleet | where [number] | call SHAPE | quit";
     }
     return true;
 }

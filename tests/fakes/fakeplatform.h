@@ -22,6 +22,7 @@
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
 #include "fakesnapshotserver.h"
+#include "fakeaddrservice.h"
 #include "fakevoiceserver.h"
 
 // The whole platform on one loopback port, for running the client by hand (fakeplatform.exe) and
@@ -95,6 +96,17 @@ public:
     const CFakeRecordings& Recordings() const { return m_records.Recordings(); }
     // The devices' snapshots (the clips' key frames).
     CFakeSnapshotServer& Snapshots() { return m_snapshots; }
+    // The address service (its own HTTP port) that rings a device's phone: 0 for an online vehicle
+    // with a phone, 1 offline, 2 unknown, 3 without a phone; each call logged.
+    CFakeAddrService& AddrService() { return m_addrService; }
+    uint16_t AddrServicePort() const { return m_addrService.Port(); }
+    // The position report interval (2/15) a vehicle was last sent, logged and kept; -1 none yet.
+    int GpsInterval(const std::string& idno);
+    // A vehicle's 108-byte traffic block (6/38 reads it, 6/40 keeps it, 6/27 clears the usage, 2/29
+    // sets the month's usage); seeded per vehicle with patterned bytes where the client reads none.
+    // Empty for a vehicle the fleet does not hold.
+    std::string NetFlowBlock(const std::string& idno);
+    static std::string SeedNetFlowBlock(size_t index);
 
     // "N,N,...": the display flags of those indices (0..27) set, the others clear.
     static bool ParseDisplayFlags(const char* list, std::string& flags);
@@ -200,6 +212,10 @@ private:
     CFakeFeedServer m_feed;
     CFakeRecordServer m_records;
     CFakeSnapshotServer m_snapshots;
+    CFakeAddrService m_addrService;
+    std::map<std::string, uint32_t> m_gpsIntervals;  // under m_mutex
+    std::map<std::string, std::string> m_netFlow;     // under m_mutex
+    std::pair<uint8_t, std::string> OnNetFlow(uint8_t type, uint16_t command, const std::string& datagram);
     CFakeVoiceServer m_voice;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;

@@ -274,6 +274,7 @@ int main(int argc, char** argv)
     // The lines tools/run-client.sh reads.
     printf("port: %u\nuser: %s\npassword: %s\n", platform.Port(), platform.User().c_str(), platform.Password().c_str());
     printf("ptt port: %u\nptt id: %s\n", ptt.Port(), ptt.DeviceId().c_str());
+    printf("address service port: %u\n", platform.AddrServicePort());
     fflush(stdout);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     CloseHandle(CreateThread(nullptr, 0, ReadConsoleCommands, nullptr, 0, nullptr));

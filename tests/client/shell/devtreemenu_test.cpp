@@ -37,7 +37,8 @@ namespace {
 const std::initializer_list<int> kTextIds = {
     11003, 16007, 16008, 16015, 16016, 16066, 16067, 16079, 16098, 16068, 16069, 16096, 16097, 16080,
     16100, 16078, 68000, 68001, 64007, 16076, 16070, 16071, 16072, 16073, 16074, 16075, 67000, 64100,
-    64101, 64102, 64103, 64104, 64105, 64108, 64109, 20013, 10026, 33031, 16077, 39704, 61021, 68030};
+    64101, 64102, 64103, 64104, 64105, 64108, 64109, 20013, 10026, 33031, 16077, 39704, 61021, 68030,
+    10525, 50007};
 
 // The menu's command ids in order, "-" for a separator.
 std::string Commands(HMENU menu)
@@ -445,6 +446,29 @@ protected:
     CFakeSessionServer m_session;
     LoginCode m_code;
 };
+
+TEST_F(DevTreeMenuTest, AGpsIntervalTheLibraryRefusesIsShown)
+{
+    // Not logged in: the library refuses the submission (101) and the operator is told.
+    Select(7);
+    Command(32933);
+    EXPECT_EQ(Calls({"interval"}), m_host.calls);
+    EXPECT_EQ(Calls({"t10525t50007"}), m_panel->messages);
+}
+
+TEST_F(DevTreeControlTest, TheGpsIntervalGoesOutAsFiveValues)
+{
+    Select(7);
+    Command(32933);
+    ASSERT_TRUE(m_session.WaitCount(2, 15, 1, 5000));
+    const std::string bytes = m_session.All(2, 15)[0].bytes;
+    ASSERT_GE(bytes.size(), 96u);
+    EXPECT_EQ("M7", std::string(bytes.c_str() + 48));
+    const uint32_t expected[] = {1, 0, 30, 2};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expected[i], FakeWire::GetU32(bytes, 80 + 4 * i)) << i;
+    EXPECT_TRUE(m_panel->messages.empty());
+}
 
 TEST_F(DevTreeControlTest, ControlWordsCarryTheChannelOrTheParameter)
 {

@@ -1,0 +1,48 @@
+#include "dlggpsinterval.h"
+#include "admintext.h"
+#include "messageboxdlg.h"
+
+CDlgGpsInterval::CDlgGpsInterval(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nInterval(10) {}
+
+BOOL CDlgGpsInterval::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(AdminText(64004));
+    SetDlgItemText(1256, AdminText(64000));
+    SetDlgItemText(1252, AdminText(64001));
+    SetDlgItemText(IDOK, AdminText(10001));
+    SetDlgItemText(IDCANCEL, AdminText(10003));
+    SetDlgItemInt(1196, static_cast<UINT>(m_nInterval), FALSE);
+    m_btnOk.SubclassDlgItem(IDOK, this);
+    m_btnOk.SetImages(nullptr, nullptr);
+    m_btnCancel.SubclassDlgItem(IDCANCEL, this);
+    m_btnCancel.SetImages(nullptr, nullptr);
+    return TRUE;
+}
+
+int CDlgGpsInterval::Alert(LPCWSTR text) { return ShowMessageText(text, 0); }
+
+void CDlgGpsInterval::OnOK()
+{
+    CString text;
+    GetDlgItemText(1196, text);
+    if (text.IsEmpty()) {
+        Alert(AdminText(64002));
+        return;
+    }
+    // Digits only and at most 9 of them (no overflow); anything else is out of the range as well.
+    long value = -1;
+    if (text.GetLength() <= 9) {
+        value = 0;
+        for (int i = 0; i < text.GetLength() && value >= 0; ++i)
+            value = (text[i] >= L'0' && text[i] <= L'9') ? value * 10 + (text[i] - L'0') : -1;
+    }
+    if (value < kMinSeconds || value > kMaxSeconds) {
+        wchar_t message[512] = {};
+        _snwprintf(message, 511, AdminText(64003), kMinSeconds, kMaxSeconds);
+        Alert(message);
+        return;
+    }
+    m_nInterval = static_cast<int>(value);
+    EndDialog(IDOK);
+}
