@@ -30,8 +30,10 @@ BOOL CPageRecordDlg::OnInitDialog()
     CConfigPage::OnInitDialog();
     Translate();
     memset(&m_block, 0, sizeof(m_block));
-    if (!m_font.GetSafeHandle())
-        m_font.CreatePointFont(200, L"Arial");
+    // The bars' texts in the page's own face: a 20-point one overflows bars of this height.
+    LOGFONTW face = {};
+    if (!m_font.GetSafeHandle() && ::GetObjectW(GetFont(), sizeof(face), &face))
+        m_font.CreateFontIndirect(&face);
     for (int d = 0; d < 7; ++d) {
         m_bars[d].SubclassDlgItem(IDC_RECORD_BAR_SUNDAY + d, this);
         m_bars[d].SetTextFont(&m_font);

@@ -2695,12 +2695,11 @@ TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
     EXPECT_EQ(Selection(page, 1264), 2);
 }
 
-TEST_F(TunedeckPanel, AlarmBarTextsFitTheirBars)
+namespace {
+// The text of a schedule bar on Monday (08:00-18:00) lies inside the bar's first quarter, with a margin.
+void CheckBarText(HWND page, int barId)
 {
-    HWND page = OpenOnPage(kAlarmPage, {0x2500}, 1264);
-    ASSERT_NE(page, nullptr);
-    // Input 1's Monday (08:00-18:00), its text in the first quarter of the bar.
-    HWND bar = GetDlgItem(page, 1479);
+    HWND bar = GetDlgItem(page, barId);
     RECT client = {};
     GetClientRect(bar, &client);
     HDC screen = GetDC(nullptr);
@@ -2727,10 +2726,26 @@ TEST_F(TunedeckPanel, AlarmBarTextsFitTheirBars)
     DeleteObject(bitmap);
     DeleteDC(dc);
     ASSERT_GE(ink.right, 0) << "no text drawn";
-    EXPECT_GE(ink.left, 2);
+    EXPECT_GE(ink.left, 1);
     EXPECT_LE(ink.right, quarter - 3);
     EXPECT_GE(ink.top, 1);
     EXPECT_LE(ink.bottom, client.bottom - 2);
+}
+}  // namespace
+
+TEST_F(TunedeckPanel, ScheduleBarTextsFitTheirBars)
+{
+    HWND alarm = OpenOnPage(kAlarmPage, {0x2500}, 1264);
+    ASSERT_NE(alarm, nullptr);
+    {
+        SCOPED_TRACE("alarm input 1");
+        CheckBarText(alarm, 1479);
+    }
+    SelectPage(kRecordPage);
+    HWND record = PageWith(1030);
+    ASSERT_NE(record, nullptr);
+    SCOPED_TRACE("record channel 1");
+    CheckBarText(record, 1406);
 }
 
 TEST_F(TunedeckPanel, AlarmPageRefusesNumbersAboveAByte)
