@@ -708,23 +708,6 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
-# The track page (track.png): with display flags 4 and 5 the top bar shows the track tab beside the
-# video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for
-# today's track, and it plays on the page's own map while the rest arrives.
-if command -v xdotool >/dev/null; then
-  if start_run 3,4,5; then
-    xdotool mousemove 120 750 click 1
-    sleep 1
-    xdotool mousemove 654 24 click 1
-    sleep 2
-    xdotool mousemove 179 511 click 1
-    wait_until 30 since_mark '^track of ' || echo "the track page asked for no track" >&2
-    sleep 8
-    screenshot track
-  fi
-  end_run
-fi
-
 # The bus management page (rfid.png): display flag 12 adds the Bus management tab, which shows the RFID
 # panel (cardtrace.dll, red) in page 7. The top bar centres its tabs: the three of the main run put the
 # record tab at 654, so the four of this run (video, record, bus management, other) put bus management
@@ -819,6 +802,24 @@ if command -v xdotool >/dev/null; then
     else
       echo "the position report interval dialog did not open" >&2
     fi
+  fi
+  end_run
+fi
+
+# The track page (track.png), last: a run after it has not logged in yet (the query of a whole day
+# leaves that Wine session unwell). With display flags 4 and 5 the top bar shows the track tab beside the
+# video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for
+# today's track, and it plays on the page's own map while the rest arrives.
+if command -v xdotool >/dev/null; then
+  if start_run 3,4,5; then
+    xdotool mousemove 120 750 click 1
+    sleep 1
+    xdotool mousemove 654 24 click 1
+    sleep 2
+    xdotool mousemove 179 511 click 1
+    wait_until 30 since_mark '^track of ' || echo "the track page asked for no track" >&2
+    sleep 8
+    screenshot track
   fi
   end_run
 fi
