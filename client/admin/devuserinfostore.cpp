@@ -2,6 +2,7 @@
 #include <wincrypt.h>
 #include <cstring>
 #include <vector>
+#include "paths.h"
 #include "textconv.h"
 
 namespace {
@@ -181,19 +182,7 @@ bool CDevUserInfoStore::Save()
         PutU32(out, static_cast<uint32_t>(blob.size()));
         out += blob;
     }
-    const CString temporary = m_strPath + L".new";
-    HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr) && written == out.size() &&
-              FlushFileBuffers(file);
-    CloseHandle(file);
-    if (ok)
-        ok = MoveFileExW(temporary, m_strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
-        DeleteFileW(temporary);
-    return ok != FALSE;
+    return WriteFileReplacing(m_strPath, out.data(), out.size());
 }
 
 int CDevUserInfoStore::Get(int deviceId, wchar_t* user, wchar_t* password) const

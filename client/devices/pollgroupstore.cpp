@@ -1,24 +1,23 @@
 #include "pollgroupstore.h"
 #include <windows.h>
-#include <io.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "ctreectrl.h"
 #include "devrecords.h"
 #include "devstore.h"
 #include "devtext.h"
 #include "messageboxdlg.h"
+#include "paths.h"
 #include "textconv.h"
 
 namespace {
 const wchar_t kFolder[] = L"\\VideoPollGroup";
 const wchar_t kFile[] = L"\\GroupInfo.ini";
-const wchar_t kNewSuffix[] = L".new";
 const int kMaxNameBytes = 31;
 const int kEntryImage = 7;
 const int kTextSaveFailed = 66021;
 
-bool WriteAll(FILE* f, const void* data, size_t bytes) { return fwrite(data, 1, bytes, f) == bytes; }
 }
 
 CPollGroupStore::CPollGroupStore(CDevStore* devices) : m_pDevices(devices ? devices : &CDevStore::GetInstance()) {}
@@ -107,31 +106,18 @@ bool CPollGroupStore::Save()
     // Before the login names the folder there is nowhere to write (not the drive's root).
     if (m_folder.empty())
         return false;
-    std::wstring path = GetFilePath();
-    std::wstring fresh = path + kNewSuffix;
-    FILE* f = _wfopen(fresh.c_str(), L"wb");
-    if (!f)
-        return false;
-    bool ok = true;
+    std::string bytes;
     for (const CPollGroup* g : m_groups) {
         PollGroupRecord header = {};
         memcpy(header.szName, g->GetNameA().data(), std::min(g->GetNameA().size(), sizeof(header.szName)));
         header.nCount = g->GetCount();
-        ok = ok && WriteAll(f, &header, sizeof(header));
+        bytes.append(reinterpret_cast<const char*>(&header), sizeof(header));
         for (const PollEntry& e : g->GetEntries()) {
             PollGroupEntryRecord entry = {e.first, e.second};
-            ok = ok && WriteAll(f, &entry, sizeof(entry));
+            bytes.append(reinterpret_cast<const char*>(&entry), sizeof(entry));
         }
     }
-    // On the disk before it takes the old file's place: a crash then leaves one whole file or the other.
-    ok = fflush(f) == 0 && ok;
-    ok = _commit(_fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (ok)
-        ok = MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok)
-        DeleteFileW(fresh.c_str());
-    return ok;
+    return WriteFileReplacing(GetFilePath().c_str(), bytes.data(), bytes.size());
 }
 
 CPollGroup* CPollGroupStore::FindByName(const wchar_t* name)
