@@ -215,3 +215,29 @@ TEST_F(TextRequestTest, TransparentDataAsksTheFirstKnownVehicleAndHoldsItsHandle
     EXPECT_FALSE(request->HoldsHandle());
     delete request;
 }
+
+TEST_F(TextRequestTest, KindsSixteenAndTwoHundredFiftySixSendNothing)
+{
+    AddRows({1, 2});
+    for (int kind : {16, 256}) {
+        CTextRequest* request = CreateTextRequest(kind);
+        request->Attach(m_window.GetSafeHwnd(), kReply);
+        request->SetText(L"nothing");
+        request->Send(m_list);
+        EXPECT_FALSE(request->HoldsHandle());
+        delete request;
+    }
+    // A text sent after them is the first request the message centre sees.
+    CTextRequest* text = CreateTextRequest(1);
+    text->Attach(m_window.GetSafeHwnd(), kReply);
+    text->SetText(L"after");
+    m_list.DeleteAllItems();
+    AddRows({1});
+    text->Send(m_list);
+    ASSERT_TRUE(WaitAnswers(1));
+    EXPECT_EQ(1u, m_platform.CameraBodies(5).size());
+    EXPECT_TRUE(m_platform.CameraBodies(64).empty());
+    EXPECT_TRUE(m_platform.CameraBodies(46).empty());
+    text->FormatAnswer(0, TakeAnswer());
+    delete text;
+}

@@ -28,6 +28,7 @@
 #include "eventrecordpool.h"
 #include "langtable.h"
 #include "mainprobe.h"
+#include "mainsession.h"
 #include "platformsession.h"
 #include "postloginloader.h"
 #include "programresources.h"
@@ -130,25 +131,7 @@ protected:
         CDevStore::GetInstance().DeleteAll();
         CAlarmLinkStore::GetInstance().Clear();
     }
-    void RunMainWindow(const std::function<void(MainProbe&)>& body)
-    {
-        ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(m_platform));
-        CDevStore::GetInstance().DeleteAll();
-        MergeFleet(m_platform.Fleet());
-        CClientApp app;
-        app.SetLoggedIn(L"127.0.0.1", L"operator");
-        MainProbe probe;
-        app.m_pMainWnd = &probe;
-        InstallProgramServices();
-        probe.body = body;
-        probe.SignalLogin(1);
-        EXPECT_EQ(IDOK, probe.DoModal());
-        RemoveProgramServices();
-        app.m_pMainWnd = nullptr;
-        MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-    }
+    void RunMainWindow(const std::function<void(MainProbe&)>& body) { RunLoggedInMainWindow(m_platform, body); }
     // An online vehicle of the fleet.
     CFakeFleet::Vehicle OnlineVehicle(size_t& index)
     {

@@ -25,6 +25,7 @@
 #include "liveviewpane.h"
 #include "messageboxdlg.h"
 #include "mainprobe.h"
+#include "mainsession.h"
 #include "platformsession.h"
 #include "pollgroupstore.h"
 #include "popupmenubuilder.h"
@@ -181,27 +182,7 @@ protected:
     }
     // One start of the program's main window as after a login: logged in, the device list merged,
     // then the window with the body inside its loop.
-    void RunMainWindow(const std::function<void(MainProbe&)>& body)
-    {
-        ASSERT_EQ(GPS_LOGIN_SUCCESS, LoginToPlatform(m_platform));
-        CDevStore::GetInstance().DeleteAll();
-        MergeFleet(m_platform.Fleet());
-        CClientApp app;
-        app.SetLoggedIn(L"127.0.0.1", L"operator");
-        MainProbe probe;
-        app.m_pMainWnd = &probe;
-        InstallProgramServices();
-        probe.body = body;
-        probe.SignalLogin(1);
-        EXPECT_EQ(IDOK, probe.DoModal());
-        RemoveProgramServices();
-        app.m_pMainWnd = nullptr;
-        // The program ends when its main window goes: the quit that asks for it would end the next
-        // window's first modal loop here.
-        MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-    }
+    void RunMainWindow(const std::function<void(MainProbe&)>& body) { RunLoggedInMainWindow(m_platform, body); }
     // A vehicle of the fleet with named channels (not a mobile terminal) and at least two of them.
     size_t VehicleWithChannels()
     {
