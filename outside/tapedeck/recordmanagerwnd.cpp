@@ -65,7 +65,10 @@ LRESULT CALLBACK CRecordManagerWnd::WndProc(HWND hwnd, UINT message, WPARAM wPar
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == kDisksId && HIWORD(wParam) == BN_CLICKED) {
+            // The dialog has no owner: this window waits for it, so that it is not opened twice.
+            EnableWindow(hwnd, FALSE);
             CTapeVault::ManageDisks();
+            EnableWindow(hwnd, TRUE);
             return 0;
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);

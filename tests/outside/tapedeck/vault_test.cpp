@@ -14,6 +14,15 @@ using namespace TapedeckTest;
 
 namespace {
 typedef int(__stdcall* ShowDiskManageFn)(HWND, HWND*);
+typedef int(__stdcall* IsDiskWriteFn)(wchar_t);
+
+// 0 when the disk manager may record on the drive (its answer, not a success code).
+int IsDiskWrite(wchar_t letter)
+{
+    auto ask = reinterpret_cast<IsDiskWriteFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"vaultkeep.dll"), "VAULTKEEP_IsDiskWrite")));
+    return ask ? ask(letter) : -1;
+}
 
 std::wstring CellText(HWND list, int row, int column)
 {
@@ -57,6 +66,9 @@ class TapedeckVault : public LoginFolder {};
 TEST_F(TapedeckVault, ARecordingGoesToTodaysFolderAndCountsOnItsDriveWhileOpen)
 {
     ASSERT_NE(nullptr, GetModuleHandleW(L"vaultkeep.dll")) << "loaded by the first initialisation";
+    // The settings the test prefix is seeded with: the host's root behind Z: is never recorded on.
+    ASSERT_EQ(0, IsDiskWrite(L'C'));
+    ASSERT_EQ(1, IsDiskWrite(L'Z'));
     ASSERT_EQ(0, UseCount(L'C'));
     void* first = nullptr;
     void* second = nullptr;
@@ -101,7 +113,8 @@ TEST_F(TapedeckVault, AFileThatCannotBeOpenedCountsNothing)
     EXPECT_EQ(0, UseCount(L'C'));
 }
 
-// The record manager's "Disks..." runs the disk manager's dialog, modal on the manager's thread.
+// The record manager's "Disks..." runs the disk manager's dialog, modal on the manager's thread, while
+// the record manager waits.
 TEST_F(TapedeckVault, TheRecordManagersDisksButtonOpensTheDiskDialog)
 {
     int zero = 0;
@@ -115,17 +128,22 @@ TEST_F(TapedeckVault, TheRecordManagersDisksButtonOpensTheDiskDialog)
     GetWindowTextW(disks, text, 32);
     EXPECT_STREQ(L"Disks...", text);
     // The dialog runs inside the click; a timer of this thread finds it there and ends it.
-    static HWND s_dialog;
+    static HWND s_dialog, s_manager;
+    static BOOL s_managerEnabled;
     s_dialog = nullptr;
+    s_manager = manager;
+    s_managerEnabled = TRUE;
     UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
         for (HWND w = FindWindowW(L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr))
             if (GetDlgItem(w, 2001) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
                 s_dialog = w;
+                s_managerEnabled = IsWindowEnabled(s_manager);
                 PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
             }
     });
     SendMessageW(manager, WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), reinterpret_cast<LPARAM>(disks));
     KillTimer(nullptr, timer);
     EXPECT_NE(nullptr, s_dialog) << "the disk dialog ran";
-    EXPECT_TRUE(IsWindow(manager));
+    EXPECT_FALSE(s_managerEnabled) << "the record manager waited for it: no second dialog";
+    EXPECT_TRUE(IsWindowEnabled(manager));
 }
