@@ -109,7 +109,8 @@ bool CTapeVault::Open(const std::wstring& language, std::string* failure)
     }
     g_link.initialize(L"\\vexra\\", nullptr, 1);
     g_link.setAppTitle(ProgramTitle().c_str());
-    g_link.setLanguage(language.c_str());
+    if (!language.empty())
+        g_link.setLanguage(language.c_str());
     // Every login's recordings lie below this folder of each drive, and nothing else.
     g_link.setDelPath(L"vexra");
     for (int& count : g_counts)
@@ -131,7 +132,7 @@ void CTapeVault::Close()
 void CTapeVault::SetLanguage(const std::wstring& language)
 {
     std::lock_guard<std::mutex> guard(g_mutex);
-    if (g_bOpen)
+    if (g_bOpen && !language.empty())
         g_link.setLanguage(language.c_str());
 }
 
