@@ -2,8 +2,8 @@
 // while a file is open, and its dialog from the record manager.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <commctrl.h>
 #include <string>
+#include "listcell.h"
 #include "pump.h"
 #include "recmessages.h"
 #include "tapedeck.h"
@@ -24,17 +24,6 @@ int IsDiskWrite(wchar_t letter)
     return ask ? ask(letter) : -1;
 }
 
-std::wstring CellText(HWND list, int row, int column)
-{
-    wchar_t text[64] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 // The use count the disk manager holds for the drive, as its disk panel lists it (column 4 of its
 // drive list, read when the panel starts); -1 when the drive is not listed.
 int UseCount(wchar_t letter)
@@ -50,8 +39,8 @@ int UseCount(wchar_t letter)
         HWND list = GetDlgItem(panel, 1019);
         const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         for (int row = 0; row < rows; ++row)
-            if (CellText(list, row, 0) == std::wstring(1, letter))
-                count = _wtoi(CellText(list, row, 4).c_str());
+            if (ListCellText(list, row, 0) == std::wstring(1, letter))
+                count = _wtoi(ListCellText(list, row, 4).c_str());
     }
     DestroyWindow(host);
     Pump();
