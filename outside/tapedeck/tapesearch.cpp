@@ -46,8 +46,8 @@ void CTapeSearch::SetDataCallback(void* user, TapedeckSearchDataCB callback)
     m_pData = callback;
 }
 
-bool CTapeSearch::Start(const std::vector<std::wstring>& folders, int channel, int recordType, int year, int month, int day,
-                        int startSecond, int endSecond)
+bool CTapeSearch::Start(const std::vector<std::wstring>& folders, int channel, int recordType, int year, int month,
+                        int day, int startSecond, int endSecond)
 {
     if (m_thread.joinable())
         return false;

@@ -21,8 +21,8 @@ public:
     void SetDataCallback(void* user, TapedeckSearchDataCB callback);
     // folders: where the device's recordings of the day may lie, each ending with a backslash. False
     // when one runs already.
-    bool Start(const std::vector<std::wstring>& folders, int channel, int recordType, int year, int month, int day, int startSecond,
-               int endSecond);
+    bool Start(const std::vector<std::wstring>& folders, int channel, int recordType, int year, int month, int day,
+               int startSecond, int endSecond);
     void Stop();
 
 private:

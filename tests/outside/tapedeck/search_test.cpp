@@ -67,8 +67,8 @@ protected:
     // A file of the device with frames every second from `start` for `seconds`, the last one cut
     // short when `torn` (a file still being written), in the folder of its start's day or, `undated`,
     // in the device's folder itself as older versions wrote them. Returns its size.
-    DWORD Write(const std::wstring& name, int channel, int kind, const SYSTEMTIME& start, int seconds, bool torn = false,
-                bool undated = false)
+    DWORD Write(const std::wstring& name, int channel, int kind, const SYSTEMTIME& start, int seconds,
+                bool torn = false, bool undated = false)
     {
         TapeFileHead head;
         MakeTapeFileHead(head, L"bus-7", 7, channel, kind, start);
@@ -104,11 +104,11 @@ protected:
 // size, then exactly one status; -1 asks for every channel and type.
 TEST_F(TapedeckSearch, FindsTheFilesOverlappingTheWindowThenReportsOnce)
 {
-    const DWORD size1 = Write(L"a.tdrec", 1, 0, At(10, 0, 0), 600);       // 10:00:00 - 10:10:00
-    Write(L"b.tdrec", 2, 0, At(10, 5, 0), 60);                            // another channel
-    Write(L"c.tdrec", 1, 1, At(10, 20, 0), 30);                           // alarm
-    Write(L"d.tdrec", 1, 0, At(11, 0, 1), 30);                            // after the window
-    Write(L"e.tdrec", 1, 0, At(23, 59, 0, 13), 3600);                     // from the day before into it
+    const DWORD size1 = Write(L"a.tdrec", 1, 0, At(10, 0, 0), 600);        // 10:00:00 - 10:10:00
+    Write(L"b.tdrec", 2, 0, At(10, 5, 0), 60);                             // another channel
+    Write(L"c.tdrec", 1, 1, At(10, 20, 0), 30);                            // alarm
+    Write(L"d.tdrec", 1, 0, At(11, 0, 1), 30);                             // after the window
+    Write(L"e.tdrec", 1, 0, At(23, 59, 0, 13), 3600);                      // from the day before into it
     const DWORD size6 = Write(L"f.tdrec", 1, 0, At(10, 59, 0), 20, true);  // still being written
     Write(L"g.tdrec", 1, 0, At(10, 30, 0), 10, false, true);               // of an older version
     struct Case {
