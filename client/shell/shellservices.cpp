@@ -4,8 +4,10 @@
 #include "passworddlg.h"
 #include "dlgdevlogin.h"
 #include "dlggpsinterval.h"
+#include "dlgmotiondetect.h"
 #include "dlgnetflowconfig.h"
 #include "dlgnetflowstat.h"
+#include "remotesnapshot.h"
 #include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -514,6 +516,15 @@ void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRe
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     CDlgNetFlowStat dialog(main);
     dialog.SetDevices(devices);
+    dialog.DoModal();
+}
+
+void CShellDevTreeHost::RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgMotionDetect dialog(main);
+    dialog.SetChannel(deviceId, channel);
+    dialog.SetSnapshot(new CRemoteSnapshot(snapshotPath, deviceId, channel));
     dialog.DoModal();
 }
 

@@ -286,6 +286,9 @@ bool CFakePlatform::Start(const Options& options)
         m_session.SetAnswerer(type, command,
                               [this, type, command](const std::string& d) { return OnNetFlow(type, command, d); });
     }
+    // Motion detection of a channel: number [32], channel, and for the set the 44-byte block.
+    for (uint16_t command : {uint16_t(19), uint16_t(21)})
+        m_session.SetAnswerer(2, command, [this, command](const std::string& d) { return OnMotion(command, d); });
     // The position report interval: number [32], then four values; the third is the interval.
     m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
         const std::string device = FieldText(d, 48, 32);
@@ -483,6 +486,63 @@ std::pair<uint8_t, std::string> CFakePlatform::OnNetFlow(uint8_t type, uint16_t 
     std::lock_guard<std::mutex> g(m_mutex);
     m_netFlow[device] = block;
     return {0, answer};
+}
+
+std::string CFakePlatform::SeedMotionBlock(size_t index, uint32_t channel)
+{
+    // Odd pairs hold an area that is no rectangle (rows 3 and 5 at column 5), even ones rows 2 to 4 at
+    // columns 3 to 5.
+    const bool odd = (index + channel) % 2 != 0;
+    const uint32_t rows[7] = {0, odd ? 0u : 224u, odd ? 32u : 224u, odd ? 0u : 224u, odd ? 32u : 0u, 0, 0};
+    std::string b;
+    PutU32(b, 0x5A5A0000u | static_cast<uint32_t>(index & 0xFFFF));
+    for (uint32_t row : rows)
+        PutU32(b, row);
+    PutU32(b, 0xA5000000u | static_cast<uint32_t>((index & 0xFFFF) << 8) | (channel & 0xFF));
+    PutU32(b, 1);
+    PutU32(b, static_cast<uint32_t>((index + channel) % 3));
+    return b;
+}
+
+std::string CFakePlatform::MotionBlock(const std::string& idno, uint32_t channel)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const int at = m_fleet->Find(idno);
+    if (at < 0)
+        return std::string();
+    auto found = m_motion.find(idno + "/" + std::to_string(channel));
+    return found != m_motion.end() ? found->second : SeedMotionBlock(static_cast<size_t>(at), channel);
+}
+
+std::pair<uint8_t, std::string> CFakePlatform::OnMotion(uint16_t command, const std::string& d)
+{
+    const std::string device = FieldText(d, 48, 32);
+    const std::string what = command == 19 ? "read" : "set";
+    if (d.size() < (command == 19 ? 84u : 128u)) {
+        Write("motion " + what + " " + device + ": too short");
+        return {1, std::string()};
+    }
+    const uint32_t channel = GetU32(d, 80);
+    std::string block = MotionBlock(device, channel);
+    std::ostringstream line;
+    line << "motion " << what << " " << device << " channel " << channel;
+    if (block.empty()) {
+        Write(line.str() + ": no such vehicle");
+        return {1, std::string()};
+    }
+    if (command == 19) {
+        Write(line.str());
+        return {0, block};
+    }
+    block = d.substr(84, 44);
+    line << " rows";
+    for (int r = 0; r < 7; ++r)
+        line << " " << GetU32(block, 4 + 4 * r);
+    line << " enabled " << GetU32(block, 36) << " sensitivity " << GetU32(block, 40) << ": kept";
+    Write(line.str());
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_motion[device + "/" + std::to_string(channel)] = block;
+    return {0, std::string()};
 }
 
 int CFakePlatform::GpsInterval(const std::string& idno)
