@@ -5,6 +5,7 @@
 #include "dlgdevlogin.h"
 #include "dlggpsinterval.h"
 #include "dlgmotiondetect.h"
+#include "dlgdevextinfo.h"
 #include "dlgnetflowconfig.h"
 #include "dlgnetflowstat.h"
 #include "remotesnapshot.h"
@@ -511,9 +512,15 @@ bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
 
 void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const
 {
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (command == 33004) {
+        CDlgDevExtInfo lists(main);
+        lists.SetDevices(devices);
+        lists.DoModal();
+        return;
+    }
     if (command != 32949)
         return;
-    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     CDlgNetFlowStat dialog(main);
     dialog.SetDevices(devices);
     dialog.DoModal();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include "fakeg711.h"
 #include "faketracks.h"
@@ -196,6 +197,8 @@ bool CFakePlatform::Start(const Options& options)
     }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
     m_fleet->SetCity(*city);
+    if (m_options.attention)
+        m_fleet->SeedAttention(static_cast<int64_t>(time(nullptr)));
 
     for (const std::string& path : m_options.clips) {
         std::string clip;
@@ -1578,6 +1581,15 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = std::string("call SHAPE: the device call's reply, one of ") + CFakeAddrService::ShapeNames();
         else
             Write("devicecall replies " + arg);
+    } else if (word == "attention") {
+        if (arg != "on" && arg != "off") {
+            answer = "attention on|off";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_fleet->SeedAttention(arg == "on" ? static_cast<int64_t>(time(nullptr)) : -1);
+        }
+        if (answer.empty())
+            Write("attention " + arg + " from the next login");
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1591,7 +1603,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | quit";
+            "fleet | where [number] | call SHAPE | quit | attention on|off";
     }
     return true;
 }

@@ -66,6 +66,9 @@ public:
         // The logs of the report queries: their "today", the last day with history (0: the clock's,
         // whose history ends now).
         int logYear = 0, logMonth = 0, logDay = 0;
+        // Vehicles that need attention: service periods ended or ending, disk alarms, long silences
+        // (CFakeFleet::SeedAttention).
+        bool attention = false;
     };
 
     CFakePlatform();
