@@ -25,8 +25,8 @@ CDlgMotionDetect::CDlgMotionDetect(CWnd* pParent)
 
 CDlgMotionDetect::~CDlgMotionDetect()
 {
-    Release(m_hRead);
-    Release(m_hSet);
+    ReleaseMcHandle(m_hRead);
+    ReleaseMcHandle(m_hSet);
     DropSnapshot();
 }
 
@@ -81,23 +81,8 @@ BOOL CDlgMotionDetect::OnInitDialog()
     return TRUE;
 }
 
-void CDlgMotionDetect::Release(LINKDESK_HANDLE& handle)
-{
-    if (handle)
-        LINKDESK_MCReleaseHandle(handle);
-    handle = nullptr;
-}
-
-void CDlgMotionDetect::Post(void* user, UINT message, MCAnswer* answer)
-{
-    // The window, not the object: after the dialog closed the post fails and the answer goes here.
-    HWND target = reinterpret_cast<HWND>(user);
-    if (!target || !::PostMessageW(target, message, 0, reinterpret_cast<LPARAM>(answer)))
-        LINKDESK_MCReleaseMsg(answer);
-}
-
-void CALLBACK CDlgMotionDetect::OnReadAnswer(MCAnswer* answer, void* user) { Post(user, kReadAnswer, answer); }
-void CALLBACK CDlgMotionDetect::OnSetAnswer(MCAnswer* answer, void* user) { Post(user, kSetAnswer, answer); }
+void CALLBACK CDlgMotionDetect::OnReadAnswer(MCAnswer* answer, void* user) { PostMcAnswer(user, kReadAnswer, answer); }
+void CALLBACK CDlgMotionDetect::OnSetAnswer(MCAnswer* answer, void* user) { PostMcAnswer(user, kSetAnswer, answer); }
 
 void CDlgMotionDetect::EnableControls(bool enable)
 {
@@ -118,12 +103,9 @@ void CDlgMotionDetect::ShowBlockArea()
 
 void CDlgMotionDetect::HandleRead(MCAnswer* answer)
 {
-    if (!answer || !m_hRead || answer->hCommand != m_hRead) {
-        if (answer)
-            LINKDESK_MCReleaseMsg(answer);
+    if (!IsPendingAnswer(answer, m_hRead))
         return;
-    }
-    Release(m_hRead);
+    ReleaseMcHandle(m_hRead);
     const int result = answer->nResult;
     const void* data = reinterpret_cast<const void*>(answer->nValue2);
     if (result == 0 && data)
@@ -227,7 +209,7 @@ BOOL CDlgMotionDetect::OnCommand(WPARAM wParam, LPARAM lParam)
 void CDlgMotionDetect::OnOK()
 {
     if (m_hSet) {
-        Release(m_hSet);
+        ReleaseMcHandle(m_hSet);
         EnableControls(true);
         SetDlgItemText(IDOK, AdminText(60007));
         SetDlgItemText(kStatus, AdminText(67011));
@@ -236,8 +218,8 @@ void CDlgMotionDetect::OnOK()
     m_block.nEnabled = ::SendDlgItemMessageW(m_hWnd, 1276, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
     const LRESULT sensitivity = ::SendDlgItemMessageW(m_hWnd, 1053, CB_GETCURSEL, 0, 0);
     m_block.nSensitivity = sensitivity >= 0 && sensitivity <= 2 ? static_cast<int32_t>(sensitivity) : 0;
-    CMotionRules::ApplyDrag(m_block, MotionArea{m_grid.m_nFirstRow, m_grid.m_nFirstColumn, m_grid.m_nLastRow,
-                                                m_grid.m_nLastColumn});
+    CMotionRules::ApplyDrag(
+        m_block, MotionArea{m_grid.m_nFirstRow, m_grid.m_nFirstColumn, m_grid.m_nLastRow, m_grid.m_nLastColumn});
     char number[32];
     if (!StoredDeviceNumber(m_nDeviceId, number) ||
         LINKDESK_MCSetMotionParam(number, static_cast<uint32_t>(m_nChannel), &m_block, reinterpret_cast<void*>(m_hWnd),
@@ -254,12 +236,9 @@ void CDlgMotionDetect::OnOK()
 
 void CDlgMotionDetect::HandleSet(MCAnswer* answer)
 {
-    if (!answer || !m_hSet || answer->hCommand != m_hSet) {
-        if (answer)
-            LINKDESK_MCReleaseMsg(answer);
+    if (!IsPendingAnswer(answer, m_hSet))
         return;
-    }
-    Release(m_hSet);
+    ReleaseMcHandle(m_hSet);
     const int result = answer->nResult;
     LINKDESK_MCReleaseMsg(answer);
     SetDlgItemText(IDOK, AdminText(60007));
@@ -308,16 +287,16 @@ void CDlgMotionDetect::DropSnapshot()
 
 void CDlgMotionDetect::OnCancel()
 {
-    Release(m_hRead);
-    Release(m_hSet);
+    ReleaseMcHandle(m_hRead);
+    ReleaseMcHandle(m_hSet);
     EndDialog(IDCANCEL);
 }
 
 void CDlgMotionDetect::OnDestroy()
 {
     KillTimer(kFitTimer);
-    Release(m_hRead);
-    Release(m_hSet);
+    ReleaseMcHandle(m_hRead);
+    ReleaseMcHandle(m_hSet);
     DrainPostedAnswers(m_hWnd, kReadAnswer, kSetAnswer);
     // The grid lets go of the picture's file first, so the file can go with the snapshot.
     m_grid.SetImage(nullptr);

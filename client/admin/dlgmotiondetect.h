@@ -53,8 +53,6 @@ protected:
 private:
     static void CALLBACK OnReadAnswer(MCAnswer* answer, void* user);
     static void CALLBACK OnSetAnswer(MCAnswer* answer, void* user);
-    static void Post(void* user, UINT message, MCAnswer* answer);
-    static void Release(LINKDESK_HANDLE& handle);
     void HandleRead(MCAnswer* answer);
     void HandleSet(MCAnswer* answer);
     void HandleSnapshot(WPARAM state, LPARAM code);

@@ -30,8 +30,8 @@ struct Row {
 
 void PrintTo(const Row& r, std::ostream* out)
 {
-    *out << std::string(r.name.begin(), r.name.end()) << " | " << std::string(r.reason.begin(), r.reason.end())
-         << " | " << r.state;
+    *out << std::string(r.name.begin(), r.name.end()) << " | " << std::string(r.reason.begin(), r.reason.end()) << " | "
+         << r.state;
 }
 
 class DevExtInfoDialog : public testing::Test {
@@ -74,7 +74,7 @@ protected:
             const std::wstring name = Wide(v.name);
             if (tab == 0 && v.bService)
                 rows.insert(v.nServiceStart < time(nullptr) ? Row{name, L"t100825t68029", 3}
-                                                              : Row{name, L"t100853t68029", 0});
+                                                            : Row{name, L"t100853t68029", 0});
             if (tab == 1 && v.bDiskAlarm)
                 rows.insert(Row{name, L"t39068t19993", 3});
             if (tab == 2 && v.nSilentHours == 79)
@@ -87,8 +87,8 @@ protected:
         std::vector<Row> rows;
         CStatusListCtrl& list = dlg.GetList();
         for (int r = 0; r < list.GetItemCount(); ++r) {
-            rows.push_back(Row{list.GetItemText(r, 0).GetString(), list.GetItemText(r, 1).GetString(),
-                               list.GetItemState(r)});
+            rows.push_back(
+                Row{list.GetItemText(r, 0).GetString(), list.GetItemText(r, 1).GetString(), list.GetItemState(r)});
             EXPECT_EQ(list.GetItemState(r), list.GetItemId(r)) << "the id column holds the state code";
         }
         return rows;
@@ -96,8 +96,8 @@ protected:
     CFakePlatform m_platform;
     CFakeFleet m_fleet{1};
     std::map<int, DevInfoRecord> m_devices;
-    TestLanguage language{10002, 10026, 10082, 10084, 10085, 16109, 19993, 20013, 30967, 39068, 68029,
-                          63028, 63029, 63030, 63031, 63032, 63033, 63034};
+    TestLanguage language{10002, 10026, 10082, 10084, 10085, 16109, 19993, 20013, 30967,
+                          39068, 68029, 63028, 63029, 63030, 63031, 63032, 63033, 63034};
 };
 }  // namespace
 

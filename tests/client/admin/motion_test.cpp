@@ -10,6 +10,7 @@
 #include "devstore.h"
 #include "dlgmotiondetect.h"
 #include "fakeplatform.h"
+#include "fakesession.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "linkdesk.h"
@@ -21,9 +22,6 @@
 #include "testpictures.h"
 
 namespace {
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
-
 class ProbeMotion : public CDlgMotionDetect {
 public:
     std::vector<std::wstring> boxes;
@@ -62,14 +60,7 @@ protected:
         o.tickMs = 0;
         o.clips = {VX_BARS_CLIP};
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
-                                       platform->Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
-        ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
-        LINKDESK_MCStartWork();
+        ASSERT_TRUE(FakeSession::LogIn(*platform));
         STREAMHUB_SetDirSvr("127.0.0.1", platform->Port());
         STREAMHUB_SetSession("MOTION");
         MergeFleet(platform->Fleet());
@@ -78,9 +69,7 @@ protected:
     static void TearDownTestSuite()
     {
         CDevStore::GetInstance().DeleteAll();
-        LINKDESK_MCStopWork();
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
+        FakeSession::LogOut();
         platform->Stop();
         delete platform;
     }
@@ -213,8 +202,9 @@ TEST_F(MotionDialog, ADragIsSentAndReadBackOnReopening)
     EXPECT_EQ(seeded.substr(32, 4), kept.substr(32, 4));
     bool logged = false;
     for (const std::string& line : platform->Log())
-        logged = logged || line == "motion set " + v.idno + " channel 1 rows 0 224 224 224 0 0 0 enabled 0 "
-                                                           "sensitivity 2: kept";
+        logged = logged || line == "motion set " + v.idno +
+                                       " channel 1 rows 0 224 224 224 0 0 0 enabled 0 "
+                                       "sensitivity 2: kept";
     EXPECT_TRUE(logged);
 
     ProbeMotion again;

@@ -103,11 +103,11 @@ TEST(MotionRules, ThePictureIsFittedByItsRatio)
         int pw, ph, w, h;
         LONG cx, cy;
     } cases[] = {
-        {352, 288, 400, 300, 366, 300},  // wider area: the height rules
-        {352, 288, 300, 400, 300, 245},  // taller area: the width rules
-        {704, 576, 352, 288, 352, 288},  // same ratio
-        {1920, 1080, 480, 400, 480, 270},
-        {0, 0, 300, 200, 300, 200},  // no picture: the area as it is
+        {352, 288, 400, 300, 366, 300},    // wider area: the height rules
+        {352, 288, 300, 400, 300, 245},    // taller area: the width rules
+        {704, 576, 352, 288, 352, 288},    // same ratio
+        {1920, 1080, 480, 400, 480, 270},  // wide picture, nearly square area
+        {0, 0, 300, 200, 300, 200},        // no picture: the area as it is
     };
     for (const auto& c : cases) {
         const SIZE s = CMotionRules::FitPicture(c.pw, c.ph, c.w, c.h);

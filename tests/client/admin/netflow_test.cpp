@@ -15,6 +15,7 @@
 #include "excelexport.h"
 #include "excelreadback.h"
 #include "fakeplatform.h"
+#include "fakesession.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "linkdesk.h"
@@ -22,9 +23,6 @@
 #include "tempfolder.h"
 
 namespace {
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
-
 class ProbeNetFlow : public CDlgNetFlowConfig {
 public:
     std::vector<int> alerts;
@@ -87,22 +85,13 @@ protected:
         o.port = 0;
         o.tickMs = 0;
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
-                                       platform->Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
-        ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
-        LINKDESK_MCStartWork();
+        ASSERT_TRUE(FakeSession::LogIn(*platform));
         MergeFleet(platform->Fleet());
     }
     static void TearDownTestSuite()
     {
         CDevStore::GetInstance().DeleteAll();
-        LINKDESK_MCStopWork();
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
+        FakeSession::LogOut();
         platform->Stop();
         delete platform;
     }
@@ -121,9 +110,8 @@ protected:
         return PumpUntil([&] { return !dlg.IsBusy(); });
     }
     static CFakePlatform* platform;
-    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007,
-                          60012, 61022, 61023, 10525, 68031, 68032, 68033, 68034, 68035, 68036,
-                          35017, 39782, 68003, 68004, 68005, 68006};
+    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007, 60012, 61022, 61023,
+                          10525, 68031, 68032, 68033, 68034, 68035, 68036, 35017, 39782, 68003, 68004, 68005, 68006};
 };
 CFakePlatform* NetFlowDialog::platform = nullptr;
 }  // namespace
