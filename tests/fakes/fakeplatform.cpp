@@ -703,8 +703,10 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         mask = 0x37;
     std::string body;
     PutU32(body, mask);
-    if (mask & 1)
+    if (mask & 1) {
+        std::lock_guard<std::mutex> g(m_mutex);
         PutU32(body, m_options.serverSwitches);
+    }
     if (mask & 2) {
         PutU32(body, 0);
         PutText(body, "", 1024);
@@ -1581,6 +1583,15 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = std::string("call SHAPE: the device call's reply, one of ") + CFakeAddrService::ShapeNames();
         else
             Write("devicecall replies " + arg);
+    } else if (word == "switches") {
+        char* end = nullptr;
+        const unsigned long value = strtoul(arg.c_str(), &end, 10);
+        if (arg.empty() || *end) {
+            answer = "switches N (the server switches, for the next logins)";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_options.serverSwitches = static_cast<uint32_t>(value);
+        }
     } else if (word == "attention") {
         if (arg != "on" && arg != "off") {
             answer = "attention on|off";
@@ -1603,7 +1614,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | quit | attention on|off";
+            "fleet | where [number] | call SHAPE | quit | attention on|off | switches N";
     }
     return true;
 }
