@@ -287,6 +287,18 @@ TEST_F(MotionDialog, FailuresAreShown)
         dlg.DestroyWindow();
     }
     {
+        // A snapshot that cannot even start (its file cannot be made) fails at once, not never.
+        ProbeMotion dlg;
+        const CFakeFleet::Vehicle v = platform->Fleet().Vehicles()[index];
+        dlg.SetChannel(v.nId, 0);
+        dlg.SetSnapshot(new CRemoteSnapshot(m_temp.File(L"no-such-folder\\motion.jpg").c_str(), v.nId, 0));
+        ASSERT_TRUE(dlg.Create(CDlgMotionDetect::IDD, nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.boxes.empty() && !dlg.IsBusy(); }, 10000));
+        EXPECT_EQ(dlg.boxes, std::vector<std::wstring>{L"#40006"});
+        EXPECT_FALSE(Enabled(dlg.m_hWnd, IDOK));
+        dlg.DestroyWindow();
+    }
+    {
         // An offline vehicle has no snapshot: the box, and the dialog stays shut.
         ProbeMotion dlg;
         ASSERT_TRUE(Open(dlg, Vehicle(false), 0));
