@@ -14,8 +14,9 @@
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
-# service (devicecall.png) and the position report interval (gpsinterval.png). The fake platform stops
-# with vexra.exe.
+# service (devicecall.png) and the position report interval (gpsinterval.png), motion detection over a
+# channel's snapshot (motion.png), the fee, storage and lost lists (feelists.png) and a vehicle's traffic
+# settings and statistics (netflow.png, netflowstat.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -490,6 +491,27 @@ intercom_click() {
   eval "$(xdotool search --name 'Push-to-talk intercom' getwindowgeometry --shell 2>/dev/null | head -n 6)"
   xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
 }
+# A click (dialog_click) or a drag (dialog_drag) at dialog-template units of the dialog whose title
+# starts with $1, whatever its place: the template's width and height ($2, $3) scale the units to the
+# dialog's pixels.
+dialog_point() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name "^$1" getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  echo "$((X + WIDTH * $4 / $2)) $((Y + HEIGHT * $5 / $3))"
+}
+dialog_click() {
+  local x y
+  read -r x y < <(dialog_point "$@")
+  xdotool mousemove "$x" "$y" click 1
+  sleep 1
+}
+dialog_drag() {
+  local x1 y1 x2 y2
+  read -r x1 y1 < <(dialog_point "$1" "$2" "$3" "$4" "$5")
+  read -r x2 y2 < <(dialog_point "$1" "$2" "$3" "$6" "$7")
+  xdotool mousemove "$x1" "$y1" mousedown 1 mousemove "$(((x1 + x2) / 2))" "$(((y1 + y2) / 2))" \
+    mousemove "$x2" "$y2" mouseup 1
+}
 if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   # Display flag 8 offers the tree's talk entry from the next login on.
   versions=$build/bin/Versions.ini
@@ -793,10 +815,16 @@ if command -v xdotool >/dev/null; then
     xdotool key Up Up Up Return
     if wait_until 15 gps_interval_shown; then
       sleep 1
-      xdotool key ctrl+a type 60
+      # Into the interval's edit at its place in the dialog (template 200 x 84 units, the edit at 86, 26
+      # and 60 x 12), wherever the dialog stands; the keys then reach the edit, its text selected (the
+      # edit knows no Ctrl+A).
+      dialog_click 'Set GPS interval' 200 84 116 32
+      xdotool key End shift+Home
+      xdotool type 60
       sleep 1
       screenshot gpsinterval
-      xdotool key Return
+      # Its OK button (at 70, 62 and 56 x 16 units).
+      dialog_click 'Set GPS interval' 200 84 98 70
       wait_until 15 since_mark '^gps interval .* 1 0 60 2: kept' ||
         echo "no position report interval reached the fake platform: see $build/fakeplatform.log" >&2
     else
@@ -848,6 +876,94 @@ if command -v xdotool >/dev/null; then
     shoot_disk_manage
   fi
   end_run
+fi
+
+# Motion detection (motion.png): the first vehicle's item opened in the tree, its first channel's menu
+# and that menu's last entry; the dialog shows the channel's snapshot under the grid once the fake's
+# snapshot and the channel's motion block (2/19) have come; an area dragged over the grid is in the
+# picture, and OK sends it (2/21), which the fake logs and keeps.
+motion_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Motion detection - '; }
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    xdotool mousemove 50 159 click 1
+    sleep 1
+    xdotool mousemove 135 175 click 3
+    sleep 1
+    xdotool key Up Return
+    if wait_until 20 motion_shown && wait_until 30 since_mark '^motion read ' &&
+      wait_until 30 since_mark '^snapshot of '; then
+      sleep 4
+      dialog_drag 'Motion detection - ' 340 290 120 90 200 140
+      sleep 1
+      screenshot motion
+      # Its OK button (at 150, 264 and 56 x 16 units).
+      dialog_click 'Motion detection - ' 340 290 178 272
+      wait_until 15 since_mark '^motion set .*: kept' ||
+        echo "no motion area reached the fake platform: see $build/fakeplatform.log" >&2
+      sleep 1
+      dialog_click 'Motion detection - ' 340 290 302 272
+    else
+      echo "the motion detection dialog did not show its snapshot and parameters" >&2
+    fi
+  fi
+  end_run
+fi
+
+# The fee, storage-media and lost lists (feelists.png): the fake gives some vehicles an ended or ending
+# service period, a disk alarm or a long silence from the next login on; the tree's root menu's last
+# entry lists them, on the fee tab first.
+feelists_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Status statistics"'; }
+if command -v xdotool >/dev/null; then
+  echo "attention on" >&3
+  if start_run 3; then
+    xdotool mousemove 40 127 click 3
+    sleep 1
+    xdotool key Up Return
+    if wait_until 15 feelists_shown; then
+      sleep 2
+      screenshot feelists
+      xdotool key Escape
+    else
+      echo "the fee lists did not open" >&2
+    fi
+  fi
+  end_run
+  echo "attention off" >&3
+fi
+
+# A vehicle's traffic (netflow.png) and its statistics (netflowstat.png): server switch 3 offers the
+# traffic entries of a vehicle's menu (above the position report interval: the fourth and fifth from
+# the menu's end); both read the vehicle's traffic block from the fake (6/38).
+netflow_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Traffic settings'; }
+netflowstat_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Traffic statistics"'; }
+if command -v xdotool >/dev/null; then
+  echo "switches 13" >&3
+  if start_run 3; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Return
+    if wait_until 15 netflow_shown && wait_until 15 since_mark '^netflow read '; then
+      sleep 2
+      screenshot netflow
+      # Its Cancel button (at 234, 238 and 58 x 16 units).
+      dialog_click 'Traffic settings' 300 262 263 246
+    else
+      echo "the traffic dialog did not read the vehicle's traffic: see $build/fakeplatform.log" >&2
+    fi
+    log_mark=$(wc -l <"$build/fakeplatform.log")
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Return
+    if wait_until 15 netflowstat_shown && wait_until 15 since_mark '^netflow read '; then
+      sleep 2
+      screenshot netflowstat
+      xdotool key Escape
+    else
+      echo "the traffic statistics did not read the vehicle's traffic: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+  echo "switches 5" >&3
 fi
 
 # The track page (track.png), last: a run after it has not logged in yet (the query of a whole day

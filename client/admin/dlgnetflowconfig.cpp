@@ -74,35 +74,23 @@ SYSTEMTIME CDlgNetFlowConfig::GetToday() const
 
 bool CDlgNetFlowConfig::DeviceNumber(char (&number)[32]) const { return StoredDeviceNumber(m_nDeviceId, number); }
 
-void CDlgNetFlowConfig::Release(LINKDESK_HANDLE& handle)
-{
-    if (handle)
-        LINKDESK_MCReleaseHandle(handle);
-    handle = nullptr;
-}
-
 void CDlgNetFlowConfig::ReleaseAll()
 {
-    Release(m_hSet);
-    Release(m_hClear);
-    Release(m_hRead);
+    ReleaseMcHandle(m_hSet);
+    ReleaseMcHandle(m_hClear);
+    ReleaseMcHandle(m_hRead);
 }
 
-void CDlgNetFlowConfig::Post(void* user, UINT message, MCAnswer* answer)
+void CALLBACK CDlgNetFlowConfig::OnReadAnswer(MCAnswer* answer, void* user) { PostMcAnswer(user, kReadAnswer, answer); }
+void CALLBACK CDlgNetFlowConfig::OnSetAnswer(MCAnswer* answer, void* user) { PostMcAnswer(user, kSetAnswer, answer); }
+void CALLBACK CDlgNetFlowConfig::OnClearAnswer(MCAnswer* answer, void* user)
 {
-    // The window, not the object: after the dialog closed the post fails and the answer goes here.
-    HWND target = reinterpret_cast<HWND>(user);
-    if (!target || !::PostMessageW(target, message, 0, reinterpret_cast<LPARAM>(answer)))
-        LINKDESK_MCReleaseMsg(answer);
+    PostMcAnswer(user, kClearAnswer, answer);
 }
-
-void CALLBACK CDlgNetFlowConfig::OnReadAnswer(MCAnswer* answer, void* user) { Post(user, kReadAnswer, answer); }
-void CALLBACK CDlgNetFlowConfig::OnSetAnswer(MCAnswer* answer, void* user) { Post(user, kSetAnswer, answer); }
-void CALLBACK CDlgNetFlowConfig::OnClearAnswer(MCAnswer* answer, void* user) { Post(user, kClearAnswer, answer); }
 
 void CDlgNetFlowConfig::StartRead()
 {
-    Release(m_hRead);
+    ReleaseMcHandle(m_hRead);
     SetDlgItemText(1282, AdminText(68024));
     char number[32];
     const int sent = DeviceNumber(number) ? LINKDESK_MCReadNetFlowStatistics(number, reinterpret_cast<void*>(m_hWnd),
@@ -149,12 +137,9 @@ void CDlgNetFlowConfig::ShowBlock()
 
 void CDlgNetFlowConfig::HandleRead(MCAnswer* answer)
 {
-    if (!answer || !m_hRead || answer->hCommand != m_hRead) {
-        if (answer)
-            LINKDESK_MCReleaseMsg(answer);
+    if (!IsPendingAnswer(answer, m_hRead))
         return;
-    }
-    Release(m_hRead);
+    ReleaseMcHandle(m_hRead);
     const int result = answer->nResult;
     const void* data = reinterpret_cast<const void*>(answer->nValue1);
     if (result == 0 && data)
@@ -224,12 +209,9 @@ void CDlgNetFlowConfig::OnOK()
 
 void CDlgNetFlowConfig::HandleSet(MCAnswer* answer)
 {
-    if (!answer || !m_hSet || answer->hCommand != m_hSet) {
-        if (answer)
-            LINKDESK_MCReleaseMsg(answer);
+    if (!IsPendingAnswer(answer, m_hSet))
         return;
-    }
-    Release(m_hSet);
+    ReleaseMcHandle(m_hSet);
     const int result = answer->nResult;
     LINKDESK_MCReleaseMsg(answer);
     SetDlgItemText(IDOK, AdminText(60007));
@@ -250,7 +232,7 @@ BOOL CDlgNetFlowConfig::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (id == 1014 && code == BN_CLICKED) {
         EnableControls(false);
-        Release(m_hClear);
+        ReleaseMcHandle(m_hClear);
         char number[32];
         if (!DeviceNumber(number) || LINKDESK_MCClearNetFlowStatistics(number, reinterpret_cast<void*>(m_hWnd),
                                                                        &OnClearAnswer, &m_hClear) != 0) {
@@ -300,7 +282,7 @@ BOOL CDlgNetFlowConfig::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
         if (answer)
             LINKDESK_MCReleaseMsg(answer);
         if (ours) {
-            Release(m_hClear);
+            ReleaseMcHandle(m_hClear);
             EnableControls(true);
         }
     } else {

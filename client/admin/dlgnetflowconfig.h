@@ -40,7 +40,6 @@ private:
     static void CALLBACK OnReadAnswer(MCAnswer* answer, void* user);
     static void CALLBACK OnSetAnswer(MCAnswer* answer, void* user);
     static void CALLBACK OnClearAnswer(MCAnswer* answer, void* user);
-    static void Post(void* user, UINT message, MCAnswer* answer);
     bool DeviceNumber(char (&number)[32]) const;
     void StartRead();
     void HandleRead(MCAnswer* answer);
@@ -50,7 +49,6 @@ private:
     void ShowBlock();
     void ReleaseAll();
     void RunMonthCorrection();
-    static void Release(LINKDESK_HANDLE& handle);
 
     CSkinButton m_btnOk;
     CSkinButton m_btnRead;

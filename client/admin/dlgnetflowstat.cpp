@@ -98,12 +98,12 @@ BOOL CDlgNetFlowStat::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     return TRUE;
 }
 
-void CDlgNetFlowStat::Export() { ExportListToExcel(&m_list, AdminText(35017)); }
+void CDlgNetFlowStat::ExportList(CListCtrl* list, LPCWSTR sheetName) { ExportListToExcel(list, sheetName); }
 
 BOOL CDlgNetFlowStat::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == 1089 && HIWORD(wParam) == BN_CLICKED) {
-        Export();
+        ExportList(&m_list, AdminText(35017));
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);

@@ -31,7 +31,8 @@ public:
     void OnDestroy() override;
 
 protected:
-    virtual void Export();
+    // The list's export under the sheet name: asks for the file and writes it.
+    virtual void ExportList(CListCtrl* list, LPCWSTR sheetName);
 
 private:
     struct Asked {

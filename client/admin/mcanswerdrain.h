@@ -26,3 +26,31 @@ inline bool StoredDeviceNumber(int deviceId, char (&number)[32])
     number[31] = 0;
     return true;
 }
+
+// A message-centre command handle let go (its answer then goes nowhere); the variable is emptied.
+inline void ReleaseMcHandle(LINKDESK_HANDLE& handle)
+{
+    if (handle)
+        LINKDESK_MCReleaseHandle(handle);
+    handle = nullptr;
+}
+
+// From a linkdesk callback: the answer posted in lParam to the window that is the user value. The
+// window, not the object: after the window closed the post fails and the answer is released here.
+inline void PostMcAnswer(void* user, UINT message, MCAnswer* answer)
+{
+    HWND target = reinterpret_cast<HWND>(user);
+    if (!target || !::PostMessageW(target, message, 0, reinterpret_cast<LPARAM>(answer)))
+        LINKDESK_MCReleaseMsg(answer);
+}
+
+// True when a posted answer belongs to the pending command `handle`; an answer of no pending
+// command (a late one, or a stray) is released here.
+inline bool IsPendingAnswer(MCAnswer* answer, LINKDESK_HANDLE handle)
+{
+    if (answer && handle && answer->hCommand == handle)
+        return true;
+    if (answer)
+        LINKDESK_MCReleaseMsg(answer);
+    return false;
+}

@@ -4,8 +4,11 @@
 #include "passworddlg.h"
 #include "dlgdevlogin.h"
 #include "dlggpsinterval.h"
+#include "dlgmotiondetect.h"
+#include "dlgdevextinfo.h"
 #include "dlgnetflowconfig.h"
 #include "dlgnetflowstat.h"
+#include "remotesnapshot.h"
 #include "devuserinfostore.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -509,11 +512,26 @@ bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
 
 void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const
 {
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (command == 33004) {
+        CDlgDevExtInfo lists(main);
+        lists.SetDevices(devices);
+        lists.DoModal();
+        return;
+    }
     if (command != 32949)
         return;
-    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     CDlgNetFlowStat dialog(main);
     dialog.SetDevices(devices);
+    dialog.DoModal();
+}
+
+void CShellDevTreeHost::RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgMotionDetect dialog(main);
+    dialog.SetChannel(deviceId, channel);
+    dialog.SetSnapshot(new CRemoteSnapshot(snapshotPath, deviceId, channel));
     dialog.DoModal();
 }
 

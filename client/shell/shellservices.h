@@ -115,6 +115,7 @@ public:
     bool RunGpsIntervalDlg(int& interval) const override;
     // The traffic statistics (32949) of the collected devices.
     void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const override;
+    void RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const override;
     void ListPollGroupNames(std::vector<CString>& names) const override;
     void RefillPollGroupTree() const override;
     // The four-pane grid of the preview page.

@@ -1,5 +1,6 @@
 #include "fakefleet.h"
 #include <cstdio>
+#include <ctime>
 #include "fakewire.h"
 
 using namespace FakeWire;
@@ -81,6 +82,26 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
     }
     Reshape(shape);
     IndexNumbers();
+}
+
+void CFakeFleet::SeedAttention(int64_t now)
+{
+    for (size_t i = 0; i < m_vehicles.size(); ++i) {
+        Vehicle& v = m_vehicles[i];
+        if (now < 0) {
+            v.bService = v.bDiskAlarm = false;
+            v.nSilentHours = 0;
+            continue;
+        }
+        if (i % 8 == 1 || i % 8 == 2) {
+            // The period ends at its start plus its days; an hour's margin keeps the day count whole.
+            v.bService = true;
+            v.cServiceDays = 0;
+            v.nServiceStart = static_cast<int32_t>(i % 8 == 1 ? now - 5 * 86400 + 3600 : now + 2 * 86400 + 3600);
+        }
+        v.bDiskAlarm = v.bOnline && i % 5 == 3;
+        v.nSilentHours = v.bOnline ? 0 : i % 2 == 0 ? 79 : i % 4 == 1 ? 77 : 0;
+    }
 }
 
 void CFakeFleet::IndexNumbers()
@@ -232,6 +253,13 @@ std::string CFakeFleet::DeviceRecord(const Vehicle& v)
             Place(r, names + 16 * c, v.channelNames[c], 16);
     if (v.nType == 1 || v.nType == 3)
         Place(r, v.nType == 1 ? 780 : 760, v.driverPhone, 16);
+    if (v.bService) {
+        r[216] = 1;
+        r[219] = static_cast<char>(v.cServiceDays);
+        std::string start;
+        PutI32(start, v.nServiceStart);
+        r.replace(220, 4, start);
+    }
     return r;
 }
 
@@ -269,8 +297,18 @@ std::string CFakeFleet::GpsBlock(const CFakeRoutes::State& state, uint32_t packe
 std::string CFakeFleet::StatusRecord(size_t index, uint32_t seconds, uint32_t packedTime) const
 {
     std::string r;
-    PutText(r, m_vehicles.at(index).idno, 32);
-    return r + GpsBlock(Motion(index, seconds), packedTime);
+    const Vehicle& v = m_vehicles.at(index);
+    PutText(r, v.idno, 32);
+    CFakeRoutes::State state = Motion(index, seconds);
+    if (v.bDiskAlarm)
+        state.nStatus = (state.nStatus & ~(3u << 8 | 1u << 28 | 1u << 31)) | 2u << 8;
+    if (v.nSilentHours) {
+        const time_t then = time(nullptr) - static_cast<time_t>(v.nSilentHours) * 3600;
+        struct tm t {};
+        if (localtime_s(&t, &then) == 0)
+            packedTime = PackTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    }
+    return r + GpsBlock(state, packedTime);
 }
 
 // number [32] at 0, GPS block at 68, packed time at 140, type at 144, parameters at 146..163,

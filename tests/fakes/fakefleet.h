@@ -32,6 +32,13 @@ public:
         uint8_t cSubType = 0;
         // The driver's phone (recorders byte 780, DVS byte 760); every sixth vehicle has none.
         std::string driverPhone;
+        // Attention (SeedAttention): a service period (record bytes 216, 219, 220), a disk alarm in the
+        // status (word 1 bits 8-9 = 2), and for an offline vehicle the hours its last status lies back.
+        bool bService = false;
+        int8_t cServiceDays = 0;
+        int32_t nServiceStart = 0;
+        bool bDiskAlarm = false;
+        uint32_t nSilentHours = 0;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a
@@ -60,6 +67,11 @@ public:
         return m_routes.At(m_vehicles.at(index).nRoute, seconds);
     }
     void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
+    // Vehicles that need attention, from `now` on: every eighth from the second has a service period
+    // that ended 5 days ago, every eighth from the third one that ends in 3 days; every fifth online one
+    // from the fourth reports a disk alarm; of the offline ones, the even-numbered last reported 79 hours
+    // ago, every fourth from the second 77 hours ago. A negative `now` takes all of it away again.
+    void SeedAttention(int64_t now);
     // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
     // channels, when `channel` is one of them).
     void Remove(size_t index);

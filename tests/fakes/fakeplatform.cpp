@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include "fakeg711.h"
 #include "faketracks.h"
@@ -196,6 +197,8 @@ bool CFakePlatform::Start(const Options& options)
     }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
     m_fleet->SetCity(*city);
+    if (m_options.attention)
+        m_fleet->SeedAttention(static_cast<int64_t>(time(nullptr)));
 
     for (const std::string& path : m_options.clips) {
         std::string clip;
@@ -286,6 +289,9 @@ bool CFakePlatform::Start(const Options& options)
         m_session.SetAnswerer(type, command,
                               [this, type, command](const std::string& d) { return OnNetFlow(type, command, d); });
     }
+    // Motion detection of a channel: number [32], channel, and for the set the 44-byte block.
+    for (uint16_t command : {uint16_t(19), uint16_t(21)})
+        m_session.SetAnswerer(2, command, [this, command](const std::string& d) { return OnMotion(command, d); });
     // The position report interval: number [32], then four values; the third is the interval.
     m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
         const std::string device = FieldText(d, 48, 32);
@@ -485,6 +491,63 @@ std::pair<uint8_t, std::string> CFakePlatform::OnNetFlow(uint8_t type, uint16_t 
     return {0, answer};
 }
 
+std::string CFakePlatform::SeedMotionBlock(size_t index, uint32_t channel)
+{
+    // Odd pairs hold an area that is no rectangle (rows 3 and 5 at column 5), even ones rows 2 to 4 at
+    // columns 3 to 5.
+    const bool odd = (index + channel) % 2 != 0;
+    const uint32_t rows[7] = {0, odd ? 0u : 224u, odd ? 32u : 224u, odd ? 0u : 224u, odd ? 32u : 0u, 0, 0};
+    std::string b;
+    PutU32(b, 0x5A5A0000u | static_cast<uint32_t>(index & 0xFFFF));
+    for (uint32_t row : rows)
+        PutU32(b, row);
+    PutU32(b, 0xA5000000u | static_cast<uint32_t>((index & 0xFFFF) << 8) | (channel & 0xFF));
+    PutU32(b, 1);
+    PutU32(b, static_cast<uint32_t>((index + channel) % 3));
+    return b;
+}
+
+std::string CFakePlatform::MotionBlock(const std::string& idno, uint32_t channel)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const int at = m_fleet->Find(idno);
+    if (at < 0)
+        return std::string();
+    auto found = m_motion.find(idno + "/" + std::to_string(channel));
+    return found != m_motion.end() ? found->second : SeedMotionBlock(static_cast<size_t>(at), channel);
+}
+
+std::pair<uint8_t, std::string> CFakePlatform::OnMotion(uint16_t command, const std::string& d)
+{
+    const std::string device = FieldText(d, 48, 32);
+    const std::string what = command == 19 ? "read" : "set";
+    if (d.size() < (command == 19 ? 84u : 128u)) {
+        Write("motion " + what + " " + device + ": too short");
+        return {1, std::string()};
+    }
+    const uint32_t channel = GetU32(d, 80);
+    std::string block = MotionBlock(device, channel);
+    std::ostringstream line;
+    line << "motion " << what << " " << device << " channel " << channel;
+    if (block.empty()) {
+        Write(line.str() + ": no such vehicle");
+        return {1, std::string()};
+    }
+    if (command == 19) {
+        Write(line.str());
+        return {0, block};
+    }
+    block = d.substr(84, 44);
+    line << " rows";
+    for (int r = 0; r < 7; ++r)
+        line << " " << GetU32(block, 4 + 4 * r);
+    line << " enabled " << GetU32(block, 36) << " sensitivity " << GetU32(block, 40) << ": kept";
+    Write(line.str());
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_motion[device + "/" + std::to_string(channel)] = block;
+    return {0, std::string()};
+}
+
 int CFakePlatform::GpsInterval(const std::string& idno)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -640,8 +703,10 @@ void CFakePlatform::AnswerUserInfo(CFakeDirTcpConn& conn)
         mask = 0x37;
     std::string body;
     PutU32(body, mask);
-    if (mask & 1)
+    if (mask & 1) {
+        std::lock_guard<std::mutex> g(m_mutex);
         PutU32(body, m_options.serverSwitches);
+    }
     if (mask & 2) {
         PutU32(body, 0);
         PutText(body, "", 1024);
@@ -1518,6 +1583,24 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = std::string("call SHAPE: the device call's reply, one of ") + CFakeAddrService::ShapeNames();
         else
             Write("devicecall replies " + arg);
+    } else if (word == "switches") {
+        char* end = nullptr;
+        const unsigned long value = strtoul(arg.c_str(), &end, 10);
+        if (arg.empty() || *end) {
+            answer = "switches N (the server switches, for the next logins)";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_options.serverSwitches = static_cast<uint32_t>(value);
+        }
+    } else if (word == "attention") {
+        if (arg != "on" && arg != "off") {
+            answer = "attention on|off";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_fleet->SeedAttention(arg == "on" ? static_cast<int64_t>(time(nullptr)) : -1);
+        }
+        if (answer.empty())
+            Write("attention " + arg + " from the next login");
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1531,7 +1614,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | quit";
+            "fleet | where [number] | call SHAPE | quit | attention on|off | switches N";
     }
     return true;
 }

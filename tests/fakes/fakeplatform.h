@@ -66,6 +66,9 @@ public:
         // The logs of the report queries: their "today", the last day with history (0: the clock's,
         // whose history ends now).
         int logYear = 0, logMonth = 0, logDay = 0;
+        // Vehicles that need attention: service periods ended or ending, disk alarms, long silences
+        // (CFakeFleet::SeedAttention).
+        bool attention = false;
     };
 
     CFakePlatform();
@@ -107,6 +110,10 @@ public:
     // Empty for a vehicle the fleet does not hold.
     std::string NetFlowBlock(const std::string& idno);
     static std::string SeedNetFlowBlock(size_t index);
+    // A channel's 44-byte motion block (2/19 reads it, 2/21 keeps it, each logged); seeded per vehicle
+    // and channel with patterned words where the client reads none. Empty for an unknown vehicle.
+    std::string MotionBlock(const std::string& idno, uint32_t channel);
+    static std::string SeedMotionBlock(size_t index, uint32_t channel);
 
     // "N,N,...": the display flags of those indices (0..27) set, the others clear.
     static bool ParseDisplayFlags(const char* list, std::string& flags);
@@ -216,6 +223,8 @@ private:
     std::map<std::string, uint32_t> m_gpsIntervals;  // under m_mutex
     std::map<std::string, std::string> m_netFlow;     // under m_mutex
     std::pair<uint8_t, std::string> OnNetFlow(uint8_t type, uint16_t command, const std::string& datagram);
+    std::map<std::string, std::string> m_motion;  // "number/channel" -> block, under m_mutex
+    std::pair<uint8_t, std::string> OnMotion(uint16_t command, const std::string& datagram);
     CFakeVoiceServer m_voice;
     std::vector<std::unique_ptr<CFakeRtspServer>> m_rtsp;
     std::vector<std::string> m_clipNames;

@@ -4,7 +4,7 @@
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
 //                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--city NAME]
 //                  [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--hostile CASE]...
-//                  [--log-day YYYY-MM-DD]
+//                  [--log-day YYYY-MM-DD] [--attention 1]
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -28,6 +28,8 @@
 // The report queries read the alarm, user and transparent-data logs of every day up to --log-day (default
 // today, up to now); "logs hostile" on the console makes their rows hostile (texts without terminators,
 // data lengths of 0x7FFFFFFF), "logs normal" valid again.
+// --attention 1 gives some vehicles an ended or ending service period, a disk alarm or a last status
+// 77 or 79 hours old (the fee, storage and lost lists).
 #include <winsock2.h>
 #include <windows.h>
 #include <algorithm>
@@ -155,7 +157,7 @@ int Usage()
         "N]\n"
         "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
         "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
-        "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--log-day YYYY-MM-DD]\n"
+        "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--log-day YYYY-MM-DD] [--attention 1]\n"
         "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
         CFakeRoutes::CityNames().c_str());
     return 2;
@@ -232,6 +234,8 @@ int main(int argc, char** argv)
             pttPort = static_cast<uint16_t>(number);
         else if (arg == "--device-state" && *value)
             options.deviceState = value;
+        else if (arg == "--attention" && number >= 0)
+            options.attention = number != 0;
         else if (arg == "--device-fault" && *value) {
             // NUMBER|all:SWITCH[:VALUE], as the console's "device" command takes it.
             std::string fault = value;

@@ -1,8 +1,10 @@
 // The traffic dialog under Xvfb against the real linkdesk and the fake platform's traffic blocks.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 #include "cwinapp.h"
@@ -10,16 +12,17 @@
 #include "dlgmonthflow.h"
 #include "dlgnetflowconfig.h"
 #include "dlgnetflowstat.h"
+#include "excelexport.h"
+#include "excelreadback.h"
 #include "fakeplatform.h"
+#include "fakesession.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "linkdesk.h"
 #include "pump.h"
+#include "tempfolder.h"
 
 namespace {
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
-
 class ProbeNetFlow : public CDlgNetFlowConfig {
 public:
     std::vector<int> alerts;
@@ -59,6 +62,20 @@ std::wstring Item(HWND dlg, int id)
     return text;
 }
 
+// Exports to a file of the test's own instead of asking for one.
+class ProbeNetFlowStat : public CDlgNetFlowStat {
+public:
+    std::wstring exportPath;
+
+protected:
+    void ExportList(CListCtrl* list, LPCWSTR sheetName) override
+    {
+        HWND header = reinterpret_cast<HWND>(::SendMessageW(list->GetSafeHwnd(), LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        ASSERT_EQ(S_OK, WriteExcelFile(exportPath.c_str(), sheetName, ReadListForExcel(list, columns - 2)));
+    }
+};
+
 class NetFlowDialog : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -68,22 +85,13 @@ protected:
         o.port = 0;
         o.tickMs = 0;
         ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
-                                       platform->Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
-        ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
-        LINKDESK_MCStartWork();
+        ASSERT_TRUE(FakeSession::LogIn(*platform));
         MergeFleet(platform->Fleet());
     }
     static void TearDownTestSuite()
     {
         CDevStore::GetInstance().DeleteAll();
-        LINKDESK_MCStopWork();
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
+        FakeSession::LogOut();
         platform->Stop();
         delete platform;
     }
@@ -102,8 +110,8 @@ protected:
         return PumpUntil([&] { return !dlg.IsBusy(); });
     }
     static CFakePlatform* platform;
-    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007,
-                          60012, 61022, 61023, 10525, 68031, 68032, 68033, 68034, 68035, 68036};
+    TestLanguage language{10001, 10002, 10003, 68001, 68022, 68023, 68024, 68025, 68026, 60007, 60012, 61022, 61023,
+                          10525, 68031, 68032, 68033, 68034, 68035, 68036, 35017, 39782, 68003, 68004, 68005, 68006};
 };
 CFakePlatform* NetFlowDialog::platform = nullptr;
 }  // namespace
@@ -295,5 +303,50 @@ TEST_F(NetFlowDialog, StatisticsListOnlineDevicesAndNeverAskADvs)
     for (size_t i = logBefore; i < log.size(); ++i)
         for (const std::string& number : dvs)
             EXPECT_EQ(log[i].find("netflow read " + number), std::string::npos) << log[i];
+    dlg.DestroyWindow();
+}
+
+TEST_F(NetFlowDialog, TheStatisticsExportReadsBack)
+{
+    const CFakeFleet fleet = platform->Fleet();
+    std::map<int, DevInfoRecord> devices;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < fleet.Vehicles().size() && names.size() < 4; ++i) {
+        const CFakeFleet::Vehicle& v = fleet.Vehicles()[i];
+        if (v.nType == 3 || !v.bOnline)
+            continue;
+        devices[v.nId] = *CDevStore::GetInstance().FindById(v.nId)->GetDeviceInfo();
+        names.push_back(v.name);
+    }
+    TempFolder folder;
+    ProbeNetFlowStat dlg;
+    dlg.exportPath = folder.File(L"traffic.xls");
+    dlg.SetDevices(devices);
+    ASSERT_TRUE(dlg.Create(CDlgNetFlowStat::IDD, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetPendingCount() == 0; }));
+    ASSERT_EQ(static_cast<size_t>(dlg.GetList().GetItemCount()), names.size());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1089, BN_CLICKED), 0);
+    ReadBack book = ReadWorkbook(dlg.exportPath);
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(L"t35017", book.sheet);
+    const wchar_t* const captions[] = {L"t39782", L"t68003", L"t68004", L"t68005", L"t68006"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(captions[c], (book.cells[{0, c}])) << c;
+    EXPECT_EQ(0u, book.cells.count({0, 5})) << "the hidden columns stay out";
+    for (int row = 0; row < dlg.GetList().GetItemCount(); ++row) {
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(std::wstring(dlg.GetList().GetItemText(row, c).GetString()), (book.cells[{row + 1, c}]))
+                << row << "," << c;
+    }
+    std::vector<std::wstring> exported;
+    for (size_t row = 1; row <= names.size(); ++row)
+        exported.push_back(book.cells[{static_cast<int>(row), 0}]);
+    std::vector<std::wstring> expected;
+    for (const std::string& n : names)
+        expected.push_back(std::wstring(n.begin(), n.end()));
+    std::sort(exported.begin(), exported.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, exported);
+    EXPECT_EQ(L"500.00", (book.cells[{1, 4}]));
     dlg.DestroyWindow();
 }

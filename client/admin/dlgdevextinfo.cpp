@@ -1,0 +1,126 @@
+#include "dlgdevextinfo.h"
+#include "admintext.h"
+#include "devbase.h"
+#include "devextrules.h"
+#include "devstore.h"
+#include "devtext.h"
+#include "recordhelpers.h"
+#include "uitheme.h"
+
+namespace {
+const int kTabIds[3] = {1004, 1005, 1006};
+const int kListId = 1257;
+}  // namespace
+
+CDlgDevExtInfo::CDlgDevExtInfo(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nTab(0), m_nRefills(0) {}
+
+CDlgDevExtInfo::~CDlgDevExtInfo() {}
+
+BOOL CDlgDevExtInfo::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(AdminText(20013) + AdminText(10026));
+    const CString captions[3] = {AdminText(10084) + AdminText(10026), AdminText(39068),
+                                 AdminText(30967) + AdminText(10026)};
+    const CString skin = GetSkinPath();
+    const CString normal = skin + L"playback_tab.jpg", over = skin + L"playback_tab_over.jpg";
+    for (int tab = 0; tab < 3; ++tab) {
+        CImageButton& button = m_tabs[tab];
+        button.SubclassDlgItem(kTabIds[tab], this);
+        button.SetImages(normal, over);
+        button.SetCaption(captions[tab]);
+        button.SetTextColor(RGB(5, 5, 5));
+        button.SetHotTextColor(RGB(128, 128, 128));
+    }
+    m_list.SubclassDlgItem(kListId, this);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
+                            LVS_EX_ONECLICKACTIVATE);
+    m_list.AddColumn(0, AdminText(16109), LVCFMT_LEFT, 100);
+    m_list.AddColumn(1, AdminText(20013), LVCFMT_LEFT, 180);
+    m_list.AddColumn(2, L"", LVCFMT_LEFT, 0);
+    m_list.AddColumn(3, L"", LVCFMT_LEFT, 0);
+    m_list.SetIdAndStateColumns(2, 3);
+    FitLastListColumn(m_list.m_hWnd, 1);
+    m_list.SortByColumn(2, FALSE);
+    RECT rc;
+    GetClientRect(&rc);
+    Layout(rc.right, rc.bottom);
+    SelectTab(0, true);
+    return TRUE;
+}
+
+BOOL CDlgDevExtInfo::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        for (int tab = 0; tab < 3; ++tab) {
+            if (LOWORD(wParam) == kTabIds[tab]) {
+                SelectTab(tab, false);
+                return TRUE;
+            }
+        }
+    }
+    return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgDevExtInfo::SelectTab(int tab, bool opening)
+{
+    if (tab == m_nTab && !opening)
+        return;
+    for (int t = 0; t < 3; ++t) {
+        m_tabs[t].SetToggled(t == tab);
+        if (m_tabs[t].m_hWnd)
+            m_tabs[t].Invalidate();
+    }
+    m_nTab = tab;
+    Refill();
+}
+
+void CDlgDevExtInfo::Refill()
+{
+    ++m_nRefills;
+    m_list.SetRedraw(FALSE);
+    m_list.DeleteAllItems();
+    CDevStore& store = CDevStore::GetInstance();
+    CString reason;
+    // The map is in ascending device id.
+    for (const auto& entry : m_devices) {
+        const CString idno = DecodeDevText(entry.second.szIDNO, sizeof(entry.second.szIDNO));
+        CDevBase* device = store.FindByIdno(idno);
+        int state = 0;
+        if (!device || !CDevExtRules::RowFor(*device, m_nTab, reason, state))
+            continue;
+        const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName());
+        m_list.SetItemText(row, 1, reason);
+        m_list.SetItemId(row, state);
+        m_list.SetItemState(row, state);
+    }
+    m_list.Resort();
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
+}
+
+void CDlgDevExtInfo::OnSizeExtra(UINT type, int cx, int cy)
+{
+    CSkinDialog::OnSizeExtra(type, cx, cy);
+    Layout(cx, cy);
+}
+
+void CDlgDevExtInfo::Layout(int cx, int cy)
+{
+    if (!m_list.m_hWnd)
+        return;
+    int top = 28, right = 0;
+    for (CImageButton& button : m_tabs) {
+        if (!button.m_hWnd)
+            continue;
+        RECT rc;
+        button.GetWindowRect(&rc);
+        const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+        button.MoveWindow(0, top, w, h);
+        top += h;
+        if (w > right)
+            right = w;
+    }
+    m_list.MoveWindow(right + 1, 28, cx - 1 - (right + 1), cy - 38 - 28);
+    FitLastListColumn(m_list.m_hWnd, 1);
+}

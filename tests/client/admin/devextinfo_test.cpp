@@ -1,0 +1,175 @@
+// The fee, storage-media and lost lists under Xvfb, over the fake platform's fleet with vehicles that
+// need attention, their statuses taken as the status poll hands them over.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+#include "devstore.h"
+#include "dlgdevextinfo.h"
+#include "fakeplatform.h"
+#include "fleetstore.h"
+#include "langfile.h"
+#include "pump.h"
+#include "vehiclestatustext.h"
+
+namespace {
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+struct Row {
+    std::wstring name, reason;
+    int state;
+    bool operator<(const Row& o) const
+    {
+        return name != o.name ? name < o.name : reason != o.reason ? reason < o.reason : state < o.state;
+    }
+    bool operator==(const Row& o) const { return name == o.name && reason == o.reason && state == o.state; }
+};
+
+void PrintTo(const Row& r, std::ostream* out)
+{
+    *out << std::string(r.name.begin(), r.name.end()) << " | " << std::string(r.reason.begin(), r.reason.end()) << " | "
+         << r.state;
+}
+
+class DevExtInfoDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.attention = true;
+        ASSERT_TRUE(m_platform.Start(o)) << m_platform.Error();
+        m_fleet = m_platform.Fleet();
+        MergeFleet(m_fleet);
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        const uint32_t now = CFakeFleet::PackTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        for (size_t i = 0; i < m_fleet.Vehicles().size(); ++i) {
+            const CFakeFleet::Vehicle& v = m_fleet.Vehicles()[i];
+            CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+            ASSERT_NE(device, nullptr);
+            device->UpdateRunStatus(FleetRecord<GPSVehiStatus>(m_fleet.StatusRecord(i, 0, now)), false);
+            m_devices[v.nId] = *device->GetDeviceInfo();
+        }
+        // One the store does not know: skipped on every tab.
+        DevInfoRecord gone = DevTest::MakeRecord(999999, "GONE-1", "gone", 1, 1, 0);
+        m_devices[gone.nID] = gone;
+        InstallAlarmTexts();
+    }
+    void TearDown() override
+    {
+        SetDescribeAlarmStatusFunction(nullptr);
+        CDevStore::GetInstance().DeleteAll();
+        m_platform.Stop();
+    }
+    // The rows the fleet's seeds call for on a tab.
+    std::set<Row> Expected(int tab) const
+    {
+        std::set<Row> rows;
+        for (const CFakeFleet::Vehicle& v : m_fleet.Vehicles()) {
+            const std::wstring name = Wide(v.name);
+            if (tab == 0 && v.bService)
+                rows.insert(v.nServiceStart < time(nullptr) ? Row{name, L"t100825t68029", 3}
+                                                            : Row{name, L"t100853t68029", 0});
+            if (tab == 1 && v.bDiskAlarm)
+                rows.insert(Row{name, L"t39068t19993", 3});
+            if (tab == 2 && v.nSilentHours == 79)
+                rows.insert(Row{name, L"t30967", 3});
+        }
+        return rows;
+    }
+    static std::vector<Row> Shown(CDlgDevExtInfo& dlg)
+    {
+        std::vector<Row> rows;
+        CStatusListCtrl& list = dlg.GetList();
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            rows.push_back(
+                Row{list.GetItemText(r, 0).GetString(), list.GetItemText(r, 1).GetString(), list.GetItemState(r)});
+            EXPECT_EQ(list.GetItemState(r), list.GetItemId(r)) << "the id column holds the state code";
+        }
+        return rows;
+    }
+    CFakePlatform m_platform;
+    CFakeFleet m_fleet{1};
+    std::map<int, DevInfoRecord> m_devices;
+    TestLanguage language{10002, 10026, 10082, 10084, 10085, 16109, 19993, 20013, 30967,
+                          39068, 68029, 63028, 63029, 63030, 63031, 63032, 63033, 63034};
+};
+}  // namespace
+
+TEST_F(DevExtInfoDialog, EachTabListsItsDevicesWarningsFirst)
+{
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices(m_devices);
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    wchar_t title[64] = {};
+    GetWindowTextW(dlg.m_hWnd, title, 64);
+    EXPECT_EQ(std::wstring(L"t20013t10026"), title);
+    EXPECT_EQ(dlg.GetTabButton(0).GetCaption(), CString(L"t10084t10026"));
+    EXPECT_EQ(dlg.GetTabButton(1).GetCaption(), CString(L"t39068"));
+    EXPECT_EQ(dlg.GetTabButton(2).GetCaption(), CString(L"t30967t10026"));
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        if (tab > 0)
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004 + tab, BN_CLICKED), 0);
+        EXPECT_EQ(tab, dlg.GetCurrentTab());
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(t == tab, dlg.GetTabButton(t).IsToggled() != FALSE);
+        const std::vector<Row> shown = Shown(dlg);
+        const std::set<Row> expected = Expected(tab);
+        ASSERT_FALSE(expected.empty()) << "the fleet seeds every tab";
+        EXPECT_EQ(expected, std::set<Row>(shown.begin(), shown.end()));
+        EXPECT_EQ(expected.size(), shown.size());
+        bool normalSeen = false;
+        for (const Row& r : shown) {
+            EXPECT_FALSE(normalSeen && r.state == 3) << "a warning after a normal row";
+            normalSeen = normalSeen || r.state == 0;
+        }
+    }
+    // The fee tab holds both kinds.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
+    std::set<int> states;
+    for (const Row& r : Shown(dlg))
+        states.insert(r.state);
+    EXPECT_EQ((std::set<int>{0, 3}), states);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DevExtInfoDialog, TheCurrentTabIsNotRefilledAndTheLayoutFollowsTheSize)
+{
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices(m_devices);
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
+    EXPECT_EQ(1, dlg.GetRefillCount());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
+    EXPECT_EQ(1, dlg.GetRefillCount());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+    EXPECT_EQ(2, dlg.GetRefillCount());
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+    EXPECT_EQ(2, dlg.GetRefillCount());
+
+    dlg.SetWindowPos(nullptr, 0, 0, 700, 420, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client, list, first, second;
+    dlg.GetClientRect(&client);
+    auto rectOf = [&](HWND w, RECT& rc) {
+        ::GetWindowRect(w, &rc);
+        ::MapWindowPoints(nullptr, dlg.m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    };
+    rectOf(dlg.GetList().m_hWnd, list);
+    rectOf(dlg.GetTabButton(0).m_hWnd, first);
+    rectOf(dlg.GetTabButton(1).m_hWnd, second);
+    EXPECT_EQ(0, first.left);
+    EXPECT_EQ(28, first.top);
+    EXPECT_EQ(first.bottom, second.top) << "one below the other";
+    EXPECT_EQ(first.right + 1, list.left);
+    EXPECT_EQ(28, list.top);
+    EXPECT_EQ(client.right - 1, list.right);
+    EXPECT_EQ(client.bottom - 38, list.bottom);
+    dlg.DestroyWindow();
+}
