@@ -1,8 +1,8 @@
 // The running main window against the fake platform, logged in through linkdesk, with the report
 // plug-in (feature bit 0) and code page 936: the top bar's Reports tab, an alarm-log search over every
 // terminal chosen in the plug-in's chooser, then its last page by the link under the list; the rows
-// read from the list equal the platform's records, and the page shows the plug-in's colours where the
-// device tree was.
+// read from the list equal the platform's records, and the page shows the plug-in's colours over what
+// the video page left.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
@@ -203,6 +203,9 @@ protected:
 TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
 {
     RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        // The video page with its device tree on the screen first.
+        ::RedrawWindow(main.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
         CTopBarDlg* top = main.GetTopBar();
         ASSERT_NE(nullptr, top);
         HWND tab = ::GetDlgItem(top->m_hWnd, IDC_TOP_REPORT);
@@ -217,7 +220,19 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         ::UpdateWindow(main.m_hWnd);
         Pump();
 
-        // Where the device tree stood: the plug-in's colours, inside its group boxes too.
+        // Where the device tree stood: the plug-in's colours. The host paints nothing of its own, so
+        // what another page left there stays unless the plug-in's windows cover it.
+        ::ShowWindow(report, SW_HIDE);
+        ::UpdateWindow(host->m_hWnd);
+        HDC dc = ::GetDC(host->m_hWnd);
+        HBRUSH other = ::CreateSolidBrush(RGB(255, 0, 255));
+        const RECT left = {0, 0, 245, 600};
+        ::FillRect(dc, &left, other);
+        ::ReleaseDC(host->m_hWnd, dc);
+        ::DeleteObject(other);
+        ::ShowWindow(report, SW_SHOW);
+        ::UpdateWindow(report);
+        Pump();
         RECT group = {};
         ::GetClientRect(::GetDlgItem(panel, kChosenGroup), &group);
         EXPECT_EQ(ShownPixel(::GetDlgItem(panel, kChosenGroup), group.left + 3, group.bottom - 5), kPanelBack);
