@@ -16,6 +16,7 @@
 #include "devstore.h"
 #include "fakefleet.h"
 #include "fakelogs.h"
+#include "gbktext.h"
 #include "mainprobe.h"
 #include "mainsession.h"
 #include "memorydc.h"
@@ -65,25 +66,6 @@ std::wstring Text(HWND window, int id)
     wchar_t text[128] = {};
     ::GetDlgItemTextW(window, id, text, 127);
     return text;
-}
-
-std::wstring Gbk(const char* bytes, size_t size)
-{
-    const int length = static_cast<int>(strnlen(bytes, size));
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const int n = MultiByteToWideChar(936, 0, bytes, length, &text[0], length + 1);
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
-// One pixel of a window as it stands on the screen, through a memory DC.
-COLORREF ShownPixel(HWND window, int x, int y)
-{
-    MemoryDC memory(1, 1, RGB(1, 2, 3));
-    HDC dc = ::GetDC(window);
-    ::BitBlt(memory.dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    ::ReleaseDC(window, dc);
-    return memory.Pixel(0, 0);
 }
 
 // The chooser runs modally inside the click on its button: a timer of this thread checks its root

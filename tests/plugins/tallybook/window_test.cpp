@@ -411,16 +411,6 @@ TEST_F(ReportWindow, WhiteBehindTheListsAndBlueGreyBehindThePanel)
 }  // namespace
 
 namespace {
-// One pixel of a window as it stands on the screen, through a memory DC.
-COLORREF ShownPixel(HWND window, int x, int y)
-{
-    MemoryDC memory(1, 1, RGB(1, 2, 3));
-    HDC dc = ::GetDC(window);
-    ::BitBlt(memory.dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    ::ReleaseDC(window, dc);
-    return memory.Pixel(0, 0);
-}
-
 // What another page left on the screen must not stay inside the panel's group boxes and radio buttons
 // when the report window shows over it.
 TEST_F(ReportWindow, ThePanelCoversWhatWasShownBeforeIt)
