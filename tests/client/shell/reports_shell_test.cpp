@@ -286,12 +286,24 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
             EXPECT_EQ(Cell(list, row, 0), std::to_wstring(i + 1));
             EXPECT_EQ(Cell(list, row, 1), name) << i;
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-            EXPECT_EQ(swscanf(Cell(list, row, 2).c_str(), L"%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute,
-                              &second),
-                      6)
+            EXPECT_EQ(
+                swscanf(Cell(list, row, 2).c_str(), L"%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second),
+                6)
                 << i;
             EXPECT_EQ(CFakeFleet::PackTime(year, month, day, hour, minute, second), alarm->nAlarmTime) << i;
             EXPECT_EQ(Cell(list, row, 4), Gbk(reinterpret_cast<const char*>(alarm->cValues164), 256)) << i;
         }
+
+        // To the video page and back: the same window with its rows, in its own colours.
+        for (int id : {IDC_TOP_VIDEO, IDC_TOP_REPORT})
+            ::SendMessageW(top->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(top->m_hWnd, id)));
+        ::UpdateWindow(main.m_hWnd);
+        Pump();
+        EXPECT_EQ(static_cast<HWND>(host->GetHandle()), report);
+        EXPECT_TRUE(::IsWindowVisible(report));
+        EXPECT_EQ(Rows(list), static_cast<int>(rows.size()));
+        EXPECT_EQ(ShownPixel(panel, 100, panelRect.bottom - 10), kPanelBack);
+        EXPECT_EQ(ShownPixel(report, reportRect.right - 20, (470 + reportRect.bottom) / 2), RGB(255, 255, 255));
     });
 }
