@@ -36,21 +36,26 @@ typedef void(__stdcall* TapedeckSearchDataCB)(const TapedeckFileRecord* record, 
 extern "C" {
 #endif
 // decoder: the process-wide decoder handle; folder: the login's relative path ("\vexra\<login>\"),
-// placed on the recording drive. Initialising again replaces both. A path with ".." or a drive is
-// refused (1). Zeros for the three values that follow.
+// placed on the recording drives. Initialising again replaces both. A path with ".." or a drive is
+// refused (1). The first initialisation starts the disk manager vaultkeep.dll from the program's
+// folder, which chooses each recording's drive: without it, 1 with the reason in the log. Zeros for
+// the three values that follow.
 int TAPEDECK_API TAPEDECK_Initialize(intptr_t decoder, const wchar_t* folder, int reserved1, int reserved2,
                                   int reserved3);
 // Closes the record manager, finishes every open recording and forgets the login; harmless without
 // Initialize.
 int TAPEDECK_API TAPEDECK_UnInitialize(void);
 int TAPEDECK_API TAPEDECK_SetLanguage(const wchar_t* language);
-// Shows the record manager (the files of the login's folder and of its device folders, the latter as
-// "device\file") owned by parent; value: a 32-bit 0.
+// Shows the record manager (the files of the login's folder on every drive of the disk manager, those
+// of its device folders as "device\day\file") owned by parent, with a "Disks..." button that runs the
+// disk manager's dialog; value: a 32-bit 0.
 // 1 when not initialised.
 int TAPEDECK_API TAPEDECK_ManageRec(HWND parent, int* value);
 
 // Recording of live channels. One file per handle, "YYYYMMDD-HHMMSS-CHnn-k.tdrec" (channel from 1,
-// record kind k), in a folder named after the device number (made path-safe) below the login's folder.
+// record kind k), in the day's folder "YYYY-MM-DD" of a folder named after the device number (made
+// path-safe) below the login's folder, on the drive the disk manager chooses when the file opens (the
+// last one's when it still has room); the drive counts the recording until the file is closed.
 // OpenRecHandle: 1 and a null handle when not initialised or without a device number. The file is
 // opened on the handle's own writer thread once a callback is set or the first frame came.
 int TAPEDECK_API TAPEDECK_OpenRecHandle(const wchar_t* devIdno, int devId, int channel, int recordKind,

@@ -840,6 +840,50 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
+# Local recording through the disk manager (diskmanage.png): the first vehicle's entry below its
+# picture preview records all its channels (on C:, the only drive the prefix's disk settings allow);
+# the Settings menu's second entry opens the record manager and its "Disks..." (at the window's
+# bottom right) the disk manager's dialog, with C:'s space and the recordings it takes.
+record_manager_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Records - '; }
+disk_manage_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Disk management"'; }
+shoot_disk_manage() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  xdotool mousemove 50 159 click 3
+  sleep 1
+  xdotool key Down Down Return
+  wait_until 20 since_mark '^live ' || echo "the recording asked the fake platform for no live video" >&2
+  sleep 5
+  open_menu settings
+  xdotool key Down Down Return
+  if ! wait_until 15 record_manager_shown; then
+    echo "the record manager did not open" >&2
+    return 0
+  fi
+  sleep 1
+  eval "$(xdotool search --name '^Records - ' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + WIDTH - 62))" "$((Y + HEIGHT - 26))" click 1
+  if wait_until 15 disk_manage_shown; then
+    sleep 2
+    # The recordings each drive takes are the list's last column, which the dialog keeps at no width:
+    # pulled open by the divider after the free space (the list's fourth, 440 pixels in).
+    eval "$(xdotool search --name '^Disk management$' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+    xdotool mousemove "$((X + 471))" "$((Y + 57))" mousedown 1
+    xdotool mousemove "$((X + 500))" "$((Y + 57))" mousemove "$((X + 560))" "$((Y + 57))" mouseup 1
+    sleep 1
+    screenshot diskmanage
+    xdotool key Escape
+    sleep 1
+  else
+    echo "the disk manager's dialog did not open" >&2
+  fi
+}
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    shoot_disk_manage
+  fi
+  end_run
+fi
+
 # The track page (track.png), last: a run after it has not logged in yet (the query of a whole day
 # leaves that Wine session unwell). With display flags 4 and 5 the top bar shows the track tab beside the
 # video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for

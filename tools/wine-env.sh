@@ -30,6 +30,22 @@ wine_env_start() {
   /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d vexra-no-debugger /f >/dev/null 2>&1 </dev/null || true
   # No window manager runs on Xvfb: Wine would wait 2 s for one whenever a captioned window hides.
   /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
+  vaultkeep_seed
+}
+
+# The recording-disk manager's settings of the prefix's user (tapedeck initialises it with the folder
+# "\vexra\"): recordings go to C: only. Without a DISK_ key the manager would enable every drive, Wine's
+# Z: (the host's root) and any letter a test links for a while among them.
+vaultkeep_seed() {
+  local folder letter
+  folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/vexra/vaultkeep"
+  mkdir -p "$folder" || return 0
+  {
+    printf '[DISKCONFIG]\r\nDISK_C=1\r\nDISKTYPE_C=0\r\n'
+    for letter in D E F G H I J K L M N O P Q R S T U V W X Y Z; do
+      printf 'DISK_%s=0\r\n' "$letter"
+    done
+  } >"$folder/vaultkeep.ini"
 }
 
 wine_env_stop() {

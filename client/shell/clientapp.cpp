@@ -205,7 +205,9 @@ void CClientApp::OnLoginFinished(int succeeded)
     MAP_Initialize();
     MAP_LoadSkin(0);
     CString folder = L"\\vexra\\" + CAppPaths::GetLoginFolderName(m_strUser, m_strServer) + L"\\";
-    TAPEDECK_Initialize(STREAMHUB_GetDecHandle(0), folder, 0, 0, 0);
+    // Without its disk manager tapedeck records nothing; every recording then shows as failed.
+    if (TAPEDECK_Initialize(STREAMHUB_GetDecHandle(0), folder, 0, 0, 0) != 0)
+        Trace(L"login: %s failed, no local recording (see the tapedeck log)", L"TAPEDECK_Initialize");
     TAPEDECK_SetLanguage(language.GetLanguageName());
     CClientConfig& config = GetAppSettings();
     config.LoadMapKeys();

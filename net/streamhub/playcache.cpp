@@ -1,20 +1,51 @@
 #include "playcache.h"
-#include <windows.h>
+#include <algorithm>
 #include <cstring>
 #include "framecodec.h"
 
 namespace {
 constexpr uint32_t kKeyFrame = 0x63643000;
+
+bool WriteAt(HANDLE file, uint32_t offset, const uint8_t* data, uint32_t length)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    DWORD written = 0;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteFile(file, data, length, &written, nullptr) &&
+           written == length;
 }
 
-CPlayCache::CPlayCache() : m_pFile(nullptr), m_nReadPos(0), m_dwFileEnd(0) { memset(m_szPath, 0, sizeof(m_szPath)); }
+uint32_t ReadAt(HANDLE file, uint32_t offset, uint8_t* data, uint32_t length)
+{
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    DWORD read = 0;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !ReadFile(file, data, length, &read, nullptr))
+        return 0;
+    return read;
+}
+}
+
+CPlayCache::CPlayCache()
+    : m_hFile(INVALID_HANDLE_VALUE), m_hRead(INVALID_HANDLE_VALUE), m_chunks(kMaxChunks), m_nCount(0), m_nFloor(0), m_nReadPos(0), m_dwFileEnd(0)
+{
+    memset(m_szPath, 0, sizeof(m_szPath));
+}
 
 CPlayCache::~CPlayCache() { Delete(); }
+
+void CPlayCache::Reset()
+{
+    m_nCount.store(0);
+    m_nFloor.store(0);
+    m_nReadPos.store(0);
+    m_dwFileEnd = 0;
+}
 
 bool CPlayCache::Open()
 {
     CAutoLock lock(&m_lock);
-    if (m_pFile)
+    if (m_hFile.load() != INVALID_HANDLE_VALUE)
         return false;
     char folder[MAX_PATH];
     DWORD n = GetTempPathA(sizeof(folder), folder);
@@ -23,111 +54,140 @@ bool CPlayCache::Open()
     char path[MAX_PATH];
     if (GetTempFileNameA(folder, "qevplay", 0, path) == 0)
         return false;
-    m_pFile = fopen(path, "wb+");
-    if (!m_pFile) {
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE reader = file == INVALID_HANDLE_VALUE
+                        ? INVALID_HANDLE_VALUE
+                        : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (reader == INVALID_HANDLE_VALUE) {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
         DeleteFileA(path);
         return false;
     }
     memcpy(m_szPath, path, sizeof(m_szPath) - 1);
     m_szPath[sizeof(m_szPath) - 1] = 0;
-    m_index.clear();
-    m_nReadPos = 0;
-    m_dwFileEnd = 0;
+    Reset();
+    m_hRead.store(reader);
+    m_hFile.store(file);
     return true;
 }
 
 void CPlayCache::Delete()
 {
     CAutoLock lock(&m_lock);
-    if (m_pFile) {
-        fclose(m_pFile);
-        m_pFile = nullptr;
+    for (std::atomic<HANDLE>* handle : {&m_hFile, &m_hRead}) {
+        HANDLE file = handle->exchange(INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
     }
     if (m_szPath[0])
         DeleteFileA(m_szPath);
     m_szPath[0] = 0;
-    m_index.clear();
-    m_nReadPos = 0;
-    m_dwFileEnd = 0;
+    Reset();
+    for (auto& chunk : m_chunks)
+        chunk.reset();
 }
 
 void CPlayCache::Clear()
 {
-    CAutoLock lock(&m_lock);
-    if (m_pFile)
-        fclose(m_pFile);
-    m_pFile = m_szPath[0] ? fopen(m_szPath, "wb+") : nullptr;
-    m_index.clear();
-    m_nReadPos = 0;
-    m_dwFileEnd = 0;
+    // The file keeps its bytes: a reader may be inside a frame the clear leaves behind.
+    const size_t count = m_nCount.load(std::memory_order_acquire);
+    m_nFloor.store(count, std::memory_order_release);
+    m_nReadPos.store(count, std::memory_order_release);
 }
 
 bool CPlayCache::Append(uint32_t kind, uint64_t stamp, const uint8_t* data, uint32_t length)
 {
-    CAutoLock lock(&m_lock);
-    if (!m_pFile)
+    HANDLE file = m_hFile.load(std::memory_order_acquire);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    IndexEntry entry;
+    const size_t index = m_nCount.load(std::memory_order_relaxed);
+    if (index >= kMaxChunks * kChunkEntries || length > 0xFFFFFFFFu - m_dwFileEnd)
+        return false;
+    std::unique_ptr<IndexEntry[]>& chunk = m_chunks[index >> kChunkBits];
+    if (!chunk)
+        chunk.reset(new IndexEntry[kChunkEntries]);
+    IndexEntry& entry = chunk[index & (kChunkEntries - 1)];
     entry.dwStampLow = static_cast<uint32_t>(stamp);
     entry.dwStampHigh = static_cast<uint32_t>(stamp >> 32);
     entry.dwKind = kind;
     entry.dwOffset = m_dwFileEnd;
     entry.dwLength = length;
     entry.dwZero = 0;
-    bool whole = _fseeki64(m_pFile, m_dwFileEnd, SEEK_SET) == 0 && fwrite(data, 1, length, m_pFile) == length;
+    const bool whole = length == 0 || WriteAt(file, m_dwFileEnd, data, length);
     m_dwFileEnd += length;
-    m_index.push_back(entry);
+    m_nCount.store(index + 1, std::memory_order_release);
     return whole;
 }
 
 bool CPlayCache::Next(const uint8_t*& data, int& kind, uint32_t& length, uint64_t& stamp)
 {
-    CAutoLock lock(&m_lock);
-    if (!m_pFile || m_nReadPos >= m_index.size())
+    HANDLE file = m_hRead.load(std::memory_order_acquire);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    const IndexEntry& entry = m_index[m_nReadPos];
-    if (m_readBuffer.size() < static_cast<size_t>(entry.dwLength) + 256)
-        m_readBuffer.assign(static_cast<size_t>(entry.dwLength) + 256, 0);
-    size_t got = 0;
-    if (_fseeki64(m_pFile, entry.dwOffset, SEEK_SET) == 0)
-        got = fread(m_readBuffer.data(), 1, entry.dwLength, m_pFile);
-    // A frame whose write did not complete is read back as far as it went, the rest zero.
-    if (got < entry.dwLength)
-        memset(m_readBuffer.data() + got, 0, entry.dwLength - got);
-    ++m_nReadPos;
-    data = m_readBuffer.data();
-    length = entry.dwLength;
-    stamp = Stamp(entry);
-    kind = static_cast<int>(entry.dwKind);
-    FRAMECODEC_GetFrmType(nullptr, kind, &kind);
-    return true;
+    for (;;) {
+        size_t pos = m_nReadPos.load(std::memory_order_acquire);
+        const size_t floor = m_nFloor.load(std::memory_order_acquire);
+        if (pos < floor) {
+            m_nReadPos.compare_exchange_strong(pos, floor);
+            continue;
+        }
+        if (pos >= m_nCount.load(std::memory_order_acquire))
+            return false;
+        const IndexEntry entry = EntryAt(pos);
+        if (m_readBuffer.size() < static_cast<size_t>(entry.dwLength) + 256)
+            m_readBuffer.assign(static_cast<size_t>(entry.dwLength) + 256, 0);
+        const uint32_t got = entry.dwLength ? ReadAt(file, entry.dwOffset, m_readBuffer.data(), entry.dwLength) : 0;
+        // A frame whose write did not complete is read back as far as it went, the rest zero.
+        if (got < entry.dwLength)
+            memset(m_readBuffer.data() + got, 0, entry.dwLength - got);
+        // A Seek or Clear meanwhile moved the position: this frame is no longer the next one.
+        if (!m_nReadPos.compare_exchange_strong(pos, pos + 1))
+            continue;
+        data = m_readBuffer.data();
+        length = entry.dwLength;
+        stamp = Stamp(entry);
+        kind = static_cast<int>(entry.dwKind);
+        FRAMECODEC_GetFrmType(nullptr, kind, &kind);
+        return true;
+    }
 }
 
 bool CPlayCache::Holds(uint64_t target)
 {
-    CAutoLock lock(&m_lock);
-    return !m_index.empty() && Stamp(m_index.front()) <= target && target <= Stamp(m_index.back());
+    const size_t floor = m_nFloor.load(std::memory_order_acquire);
+    const size_t count = m_nCount.load(std::memory_order_acquire);
+    return floor < count && Stamp(EntryAt(floor)) <= target && target <= Stamp(EntryAt(count - 1));
 }
 
 bool CPlayCache::Ahead(uint32_t amountMs)
 {
-    CAutoLock lock(&m_lock);
-    if (m_index.empty() || m_nReadPos >= m_index.size())
+    const size_t floor = m_nFloor.load(std::memory_order_acquire);
+    const size_t pos = std::max(m_nReadPos.load(std::memory_order_acquire), floor);
+    const size_t count = m_nCount.load(std::memory_order_acquire);
+    if (pos >= count)
         return false;
-    const uint64_t next = Stamp(m_index[m_nReadPos]);
-    const uint64_t last = Stamp(m_index.back());
+    const uint64_t next = Stamp(EntryAt(pos));
+    const uint64_t last = Stamp(EntryAt(count - 1));
     return last >= next && (last - next) / 1000 >= amountMs;
 }
 
 void CPlayCache::Seek(uint64_t target)
 {
-    CAutoLock lock(&m_lock);
+    const size_t floor = m_nFloor.load(std::memory_order_acquire);
+    const size_t count = m_nCount.load(std::memory_order_acquire);
+    if (floor >= count) {
+        m_nReadPos.store(floor, std::memory_order_release);
+        return;
+    }
     // A binary search that stops within two entries of the target...
-    size_t low = 0;
-    size_t high = m_index.size();
+    size_t low = floor;
+    size_t high = count;
     while (low < high && high - low > 2) {
         size_t middle = low + (high - low) / 2;
-        uint64_t stamp = Stamp(m_index[middle]);
+        uint64_t stamp = Stamp(EntryAt(middle));
         if (target < stamp) {
             high = middle;
         } else if (target > stamp) {
@@ -137,42 +197,36 @@ void CPlayCache::Seek(uint64_t target)
             break;
         }
     }
-    if (m_index.empty()) {
-        m_nReadPos = 0;
-        return;
-    }
-    if (low >= m_index.size())
-        low = m_index.size() - 1;
     // ...then the key frame at or before it, else the nearest one after it, else the entry itself.
-    for (size_t i = low + 1; i-- > 0;) {
-        if (m_index[i].dwKind == kKeyFrame) {
-            m_nReadPos = i;
-            return;
+    size_t chosen = low;
+    bool found = false;
+    for (size_t i = low + 1; i-- > floor;) {
+        if (EntryAt(i).dwKind == kKeyFrame) {
+            chosen = i;
+            found = true;
+            break;
         }
     }
-    for (size_t i = low; i < m_index.size(); ++i) {
-        if (m_index[i].dwKind == kKeyFrame) {
-            m_nReadPos = i;
-            return;
+    for (size_t i = low; !found && i < count; ++i) {
+        if (EntryAt(i).dwKind == kKeyFrame) {
+            chosen = i;
+            found = true;
         }
     }
-    m_nReadPos = low;
+    m_nReadPos.store(chosen, std::memory_order_release);
 }
 
-bool CPlayCache::IsOpen()
-{
-    CAutoLock lock(&m_lock);
-    return m_pFile != nullptr;
-}
+bool CPlayCache::IsOpen() { return m_hFile.load() != INVALID_HANDLE_VALUE; }
 
 size_t CPlayCache::GetCount()
 {
-    CAutoLock lock(&m_lock);
-    return m_index.size();
+    const size_t floor = m_nFloor.load();  // first: the count never falls below a floor read before it
+    return m_nCount.load() - floor;
 }
 
 size_t CPlayCache::GetReadPos()
 {
-    CAutoLock lock(&m_lock);
-    return m_nReadPos;
+    const size_t floor = m_nFloor.load();
+    const size_t pos = m_nReadPos.load();
+    return pos > floor ? pos - floor : 0;
 }

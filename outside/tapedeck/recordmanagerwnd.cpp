@@ -1,10 +1,13 @@
 #include "recordmanagerwnd.h"
 #include <algorithm>
 #include <vector>
+#include "tapevault.h"
 
 namespace {
 const wchar_t kClassName[] = L"TapedeckRecordManager";
 const int kListId = 100;
+const int kDisksId = 101;
+const int kButtonWidth = 96, kButtonHeight = 24, kMargin = 6;
 HWND g_hwnd = nullptr;
 
 // The names of the files in a folder, each after the prefix; the names of its sub-folders apart.
@@ -26,15 +29,24 @@ void ListFolder(const std::wstring& folder, const std::wstring& prefix, std::vec
 }
 }
 
-// Recordings go into one folder per device below the login's folder: those are listed as
-// "device\file" beside the login folder's own files.
+// Recordings go into a folder per device and day below the login's folder, on every drive of the
+// disk manager: they are listed as "device\day\file" beside the login folder's and the device folders'
+// own files (those of older versions, which had no day folders).
 void CRecordManagerWnd::Fill(HWND list, const std::wstring& folder)
 {
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    std::vector<std::wstring> names, devices;
-    ListFolder(folder, L"", &names, &devices);
-    for (const auto& device : devices)
-        ListFolder(folder + device + L"\\", device + L"\\", &names, nullptr);
+    std::vector<std::wstring> names;
+    for (wchar_t drive : CTapeVault::Drives()) {
+        const std::wstring login = std::wstring(1, drive) + L":" + folder;
+        std::vector<std::wstring> devices;
+        ListFolder(login, L"", &names, &devices);
+        for (const auto& device : devices) {
+            std::vector<std::wstring> days;
+            ListFolder(login + device + L"\\", device + L"\\", &names, &days);
+            for (const auto& day : days)
+                ListFolder(login + device + L"\\" + day + L"\\", device + L"\\" + day + L"\\", &names, nullptr);
+        }
+    }
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -43,9 +55,23 @@ void CRecordManagerWnd::Fill(HWND list, const std::wstring& folder)
 LRESULT CALLBACK CRecordManagerWnd::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_SIZE:
-        MoveWindow(GetDlgItem(hwnd, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    case WM_SIZE: {
+        const int width = LOWORD(lParam), height = HIWORD(lParam);
+        const int bar = kButtonHeight + 2 * kMargin;
+        MoveWindow(GetDlgItem(hwnd, kListId), 0, 0, width, height > bar ? height - bar : 0, TRUE);
+        MoveWindow(GetDlgItem(hwnd, kDisksId), width - kButtonWidth - kMargin, height - kButtonHeight - kMargin,
+                   kButtonWidth, kButtonHeight, TRUE);
         return 0;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kDisksId && HIWORD(wParam) == BN_CLICKED) {
+            // The dialog has no owner: this window waits for it, so that it is not opened twice.
+            EnableWindow(hwnd, FALSE);
+            CTapeVault::ManageDisks();
+            EnableWindow(hwnd, TRUE);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_DESTROY:
         if (g_hwnd == hwnd)
             g_hwnd = nullptr;
@@ -81,6 +107,11 @@ bool CRecordManagerWnd::Show(HWND parent, const std::wstring& folder, const std:
         CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0,
                         0, rc.right, rc.bottom, g_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
                         instance, nullptr);
+        HWND disks = CreateWindowExW(0, L"BUTTON", L"Disks...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                     0, kButtonWidth, kButtonHeight, g_hwnd,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDisksId)), instance, nullptr);
+        SendMessageW(disks, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        SendMessageW(g_hwnd, WM_SIZE, 0, MAKELPARAM(rc.right, rc.bottom));
     }
     (void)language;
     Fill(GetDlgItem(g_hwnd, kListId), folder);

@@ -8,6 +8,7 @@
 #include "recordmanagerwnd.h"
 #include "taperecorder.h"
 #include "tapesearch.h"
+#include "tapevault.h"
 #include "safename.h"
 
 // The component's state for the current login.
@@ -15,7 +16,7 @@ namespace {
 CLock g_lock;
 bool g_bInitialised = false;
 intptr_t g_decoder = 0;
-std::wstring g_folder;  // absolute, ends with a backslash
+std::wstring g_folder;  // the login's folder below each drive's root, "\vexra\<login>\"
 std::wstring g_language;
 // Never destroyed: recordings still open at process exit are not joined from the loader's detach, when
 // their threads are gone already (UnInitialize finishes them in order).
@@ -31,15 +32,6 @@ CLogWriter* Log()
         return writer;
     }();
     return log;
-}
-
-// The drive recordings go to. The disk manager chooses it once it exists; until then the system drive.
-std::wstring ChooseRecordDrive()
-{
-    wchar_t windows[MAX_PATH] = {};
-    if (GetWindowsDirectoryW(windows, MAX_PATH) >= 2 && windows[1] == L':')
-        return std::wstring(windows, 2);
-    return L"C:";
 }
 
 // "\a\b\" with no empty, "." or ".." step and no drive or stream colon.
@@ -91,15 +83,27 @@ try {
         Log()->Write(3, "TAPEDECK_Initialize refused a folder outside the recording drive");
         return 1;
     }
-    std::wstring absolute = ChooseRecordDrive() + relative;
-    CreateChain(absolute);
+    std::wstring language;
+    {
+        CAutoLock guard(&g_lock);
+        language = g_language;
+    }
+    // Without the disk manager no recording has a drive: the login is refused rather than recorded
+    // where nothing watches the space.
+    std::string failure;
+    if (!CTapeVault::Open(language, &failure)) {
+        Log()->Write(3, "TAPEDECK_Initialize failed: %s", failure.c_str());
+        return 1;
+    }
+    if (wchar_t drive = CTapeVault::ChooseDrive())
+        CreateChain(std::wstring(1, drive) + L":" + relative);
     {
         CAutoLock guard(&g_lock);
         bool again = g_bInitialised;
         g_bInitialised = true;
         g_decoder = decoder;
-        g_folder = absolute;
-        Log()->Write(2, "TAPEDECK_Initialize%s %s", again ? " (again)" : "", Narrow(absolute).c_str());
+        g_folder = relative;
+        Log()->Write(2, "TAPEDECK_Initialize%s %s", again ? " (again)" : "", Narrow(relative).c_str());
     }
     return 0;
 }
@@ -120,6 +124,7 @@ try {
     g_bInitialised = false;
     g_decoder = 0;
     g_folder.clear();
+    CTapeVault::Close();
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -129,6 +134,7 @@ try {
     CAutoLock guard(&g_lock);
     g_language = language ? std::wstring(language).substr(0, 64) : std::wstring();
     Log()->Write(2, "TAPEDECK_SetLanguage %s", Narrow(g_language).c_str());
+    CTapeVault::SetLanguage(g_language);
     return 0;
 }
 VX_EXPORT_CATCH(1)
@@ -287,6 +293,44 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
+namespace {
+// Where the device's recordings of a day may lie on each drive of the disk manager: that day's folder,
+// the day before's (a file begun before midnight) and the device's folder itself (files of older
+// versions, which had no day folders).
+std::vector<std::wstring> SearchFolders(const std::wstring& device, int year, int month, int day)
+{
+    std::vector<std::wstring> days;
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(year);
+    date.wMonth = static_cast<WORD>(month);
+    date.wDay = static_cast<WORD>(day);
+    FILETIME ft;
+    if (SystemTimeToFileTime(&date, &ft)) {
+        ULARGE_INTEGER t;
+        t.LowPart = ft.dwLowDateTime;
+        t.HighPart = ft.dwHighDateTime;
+        for (int back = 0; back < 2; ++back) {
+            ULARGE_INTEGER d;
+            d.QuadPart = t.QuadPart - static_cast<ULONGLONG>(back) * 864000000000ull;
+            FILETIME dayTime{d.LowPart, d.HighPart};
+            SYSTEMTIME s;
+            if (!FileTimeToSystemTime(&dayTime, &s))
+                continue;
+            wchar_t name[16];
+            _snwprintf(name, 16, L"%04u-%02u-%02u\\", s.wYear, s.wMonth, s.wDay);
+            name[15] = 0;
+            days.push_back(name);
+        }
+    }
+    days.push_back(std::wstring());
+    std::vector<std::wstring> folders;
+    for (wchar_t drive : CTapeVault::Drives())
+        for (const std::wstring& name : days)
+            folders.push_back(std::wstring(1, drive) + L":" + device + name);
+    return folders;
+}
+}  // namespace
+
 // The login's recordings of the device: channel and record type -1 for all, files whose span overlaps
 // the window of the day. 1 when not initialised, without a device number or while a search runs.
 extern "C" int __stdcall TAPEDECK_StartSearch(void* handle, const wchar_t* devIdno, int channel, int recordType,
@@ -296,16 +340,19 @@ try {
     std::wstring idno = devIdno ? std::wstring(devIdno).substr(0, 63) : std::wstring();
     if (!search || idno.empty())
         return 1;
-    std::wstring folder;
+    std::wstring device;
     {
         CAutoLock guard(&g_lock);
         if (!g_bInitialised)
             return 1;
-        folder = g_folder + MakeSafeFolderName(idno) + L"\\";
+        device = g_folder + MakeSafeFolderName(idno) + L"\\";
     }
     Log()->Write(2, "TAPEDECK_StartSearch %s channel %d type %d %04d-%02d-%02d %d-%d", Narrow(idno).c_str(), channel,
                  recordType, year, month, day, startSecond, endSecond);
-    return search->Start(folder, channel, recordType, year, month, day, startSecond, endSecond) ? 0 : 1;
+    return search->Start(SearchFolders(device, year, month, day), channel, recordType, year, month, day, startSecond,
+                         endSecond)
+               ? 0
+               : 1;
 }
 VX_EXPORT_CATCH(1)
 

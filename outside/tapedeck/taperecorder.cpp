@@ -1,5 +1,6 @@
 #include "taperecorder.h"
 #include "tapefile.h"
+#include "tapevault.h"
 
 namespace {
 constexpr int kKeyFrame = 0x63643000;
@@ -28,8 +29,10 @@ CTapeRecorder::~CTapeRecorder()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_hFile != INVALID_HANDLE_VALUE)
+    if (m_hFile != INVALID_HANDLE_VALUE) {
         CloseHandle(m_hFile);
+        CTapeVault::CountUse(m_drive, -1);
+    }
 }
 
 void CTapeRecorder::SetCallback(void* user, TapedeckRecMsgCB callback)
@@ -96,9 +99,16 @@ bool CTapeRecorder::OpenFile()
 {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    CreateChain(m_folder);
+    const wchar_t drive = CTapeVault::ChooseDrive();
+    if (!drive)
+        return false;
+    wchar_t day[16];
+    _snwprintf(day, 16, L"%04u-%02u-%02u\\", now.wYear, now.wMonth, now.wDay);
+    day[15] = 0;
+    const std::wstring folder = std::wstring(1, drive) + L":" + m_folder + day;
+    CreateChain(folder);
     for (int attempt = 0; attempt < 100 && m_hFile == INVALID_HANDLE_VALUE; ++attempt) {
-        std::wstring path = m_folder + MakeTapeFileName(now, m_nChannel, m_nKind, attempt);
+        std::wstring path = folder + MakeTapeFileName(now, m_nChannel, m_nKind, attempt);
         m_hFile = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
         if (m_hFile != INVALID_HANDLE_VALUE) {
@@ -110,6 +120,8 @@ bool CTapeRecorder::OpenFile()
     }
     if (m_hFile == INVALID_HANDLE_VALUE)
         return false;
+    m_drive = drive;
+    CTapeVault::CountUse(m_drive, +1);
     TapeFileHead head;
     MakeTapeFileHead(head, m_idno.c_str(), m_nDevId, m_nChannel, m_nKind, now);
     DWORD written = 0;

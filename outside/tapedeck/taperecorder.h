@@ -24,7 +24,9 @@ public:
     static constexpr size_t kQueueBytes = 8u << 20;
     static constexpr size_t kQueueFrames = 2048;
 
-    // folder: the device's folder, with a trailing backslash; created when the file is opened.
+    // folder: the device's folder below a drive's root ("\vexra\<login>\<device>\"). The file goes
+    // into the day's folder in it on the drive the disk manager chooses when the file is opened; that
+    // drive counts the recording until the file is closed.
     CTapeRecorder(const std::wstring& folder, const wchar_t* devIdno, int devId, int channel, int recordKind);
     // Writes what is queued, closes the file and joins the writer. No callback runs afterwards.
     ~CTapeRecorder();
@@ -72,6 +74,7 @@ private:
     TapedeckRecMsgCB m_pCallback = nullptr;
 
     HANDLE m_hFile = INVALID_HANDLE_VALUE;  // writer thread only
+    wchar_t m_drive = 0;                    // writer thread only: the drive counting this recording
     bool m_bFailed = false;                 // writer thread only: open or write failed, nothing more is written
     std::thread m_thread;
 };

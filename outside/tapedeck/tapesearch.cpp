@@ -46,8 +46,8 @@ void CTapeSearch::SetDataCallback(void* user, TapedeckSearchDataCB callback)
     m_pData = callback;
 }
 
-bool CTapeSearch::Start(const std::wstring& folder, int channel, int recordType, int year, int month, int day,
-                        int startSecond, int endSecond)
+bool CTapeSearch::Start(const std::vector<std::wstring>& folders, int channel, int recordType, int year, int month,
+                        int day, int startSecond, int endSecond)
 {
     if (m_thread.joinable())
         return false;
@@ -62,7 +62,7 @@ bool CTapeSearch::Start(const std::wstring& folder, int channel, int recordType,
     to.wMinute = static_cast<WORD>(endSecond % 3600 / 60);
     to.wSecond = static_cast<WORD>(endSecond % 60);
     m_bStop = false;
-    m_thread = std::thread([=] { Run(folder, channel, recordType, from, to); });
+    m_thread = std::thread([=] { Run(folders, channel, recordType, from, to); });
     return true;
 }
 
@@ -79,24 +79,25 @@ void CTapeSearch::Stop()
     m_thread.join();
 }
 
-void CTapeSearch::Run(std::wstring folder, int channel, int recordType, SYSTEMTIME from, SYSTEMTIME to)
+void CTapeSearch::Run(std::vector<std::wstring> folders, int channel, int recordType, SYSTEMTIME from, SYSTEMTIME to)
 {
     const int64_t windowStart = SecondsOf(from);
     const int64_t windowEnd = SecondsOf(to);
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"*.tdrec").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
+    std::vector<std::wstring> paths;
+    for (const std::wstring& folder : folders) {
+        WIN32_FIND_DATAW found;
+        HANDLE h = FindFirstFileW((folder + L"*.tdrec").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
         do
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(found.cFileName);
+                paths.push_back(folder + found.cFileName);
         while (FindNextFileW(h, &found));
         FindClose(h);
     }
-    for (const std::wstring& name : names) {
+    for (const std::wstring& path : paths) {
         if (m_bStop)
             break;
-        const std::wstring path = folder + name;
         if (path.size() >= 260)
             continue;
         TapeFileHead head;

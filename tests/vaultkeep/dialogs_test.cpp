@@ -7,6 +7,7 @@
 #include "civaultkeepapp.h"
 #include "dlgdiskpanel.h"
 #include "dlgnetdisk.h"
+#include "listcell.h"
 #include "netdiskentry.h"
 #include "protectedtext.h"
 #include "vaultfixture.h"
@@ -59,13 +60,7 @@ protected:
     }
     std::wstring Cell(HWND panel, int row, int column)
     {
-        wchar_t text[64] = {};
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = 63;
-        ::SendDlgItemMessageW(panel, IDC_DISK_LIST, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        return text;
+        return ListCellText(::GetDlgItem(panel, IDC_DISK_LIST), row, column);
     }
     bool NothingWritten()
     {

@@ -53,7 +53,7 @@ TEST_F(TapedeckRecording, AFileReadBackHoldsTheHeaderAndEveryFrame)
     // The name is known once the file is open; the callback follows.
     ASSERT_TRUE(WaitFor([&] { return !FileName(handle).empty() && m.calls.load() == 1; }));
     std::wstring path = FileName(handle);
-    EXPECT_EQ(0u, path.find(m_folder + L"1001\\")) << path.c_str();
+    EXPECT_EQ(0u, path.find(m_folder + L"1001\\" + Today() + L"\\")) << path.c_str();
     EXPECT_EQ(L".tdrec", path.substr(path.size() - 6));
     ASSERT_EQ(0, TAPEDECK_CloseRecHandle(handle));
     EXPECT_EQ(std::vector<int>{0}, m.Codes());
@@ -92,12 +92,13 @@ TEST_F(TapedeckRecording, DeviceNumbersStayInsideTheFolderAndNamesDoNotCollide)
     std::wstring pa = FileName(a), pb = FileName(b);
     EXPECT_NE(pa, pb);
     for (const std::wstring& p : {pa, pb}) {
-        // One folder level below the login's folder, and that folder is a name, not a step up.
+        // The device's folder below the login's folder, a name and not a step up, then the day's folder.
         ASSERT_EQ(0u, p.find(m_folder)) << p.c_str();
         std::wstring rest = p.substr(m_folder.size());
         size_t slash = rest.find(L'\\');
         ASSERT_NE(std::wstring::npos, slash) << p.c_str();
-        EXPECT_EQ(std::wstring::npos, rest.find(L'\\', slash + 1)) << p.c_str();
+        EXPECT_EQ(Today() + L"\\", rest.substr(slash + 1, Today().size() + 1)) << p.c_str();
+        EXPECT_EQ(std::wstring::npos, rest.find(L'\\', slash + Today().size() + 2)) << p.c_str();
         EXPECT_NE(L"..", rest.substr(0, slash));
         EXPECT_EQ(std::wstring::npos, rest.find(L':')) << p.c_str();
     }

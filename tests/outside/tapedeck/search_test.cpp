@@ -65,8 +65,10 @@ protected:
         CreateDirectoryW((m_folder + L"bus-7").c_str(), nullptr);
     }
     // A file of the device with frames every second from `start` for `seconds`, the last one cut
-    // short when `torn` (a file still being written). Returns its size.
-    DWORD Write(const std::wstring& name, int channel, int kind, const SYSTEMTIME& start, int seconds, bool torn = false)
+    // short when `torn` (a file still being written), in the folder of its start's day or, `undated`,
+    // in the device's folder itself as older versions wrote them. Returns its size.
+    DWORD Write(const std::wstring& name, int channel, int kind, const SYSTEMTIME& start, int seconds,
+                bool torn = false, bool undated = false)
     {
         TapeFileHead head;
         MakeTapeFileHead(head, L"bus-7", 7, channel, kind, start);
@@ -83,7 +85,12 @@ protected:
             frame(s % 4 ? kPicture : kKey, base + static_cast<uint64_t>(s) * 1000000, std::string(50, 'p'));
         if (torn)
             bytes += std::string("TDFR\0\0\0\0", 8);
-        std::wstring path = m_folder + L"bus-7\\" + name;
+        wchar_t day[16];
+        _snwprintf(day, 16, L"%04u-%02u-%02u\\", start.wYear, start.wMonth, start.wDay);
+        day[15] = 0;
+        std::wstring folder = m_folder + L"bus-7\\" + (undated ? L"" : day);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        std::wstring path = folder + name;
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD done = 0;
         WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
@@ -97,19 +104,20 @@ protected:
 // size, then exactly one status; -1 asks for every channel and type.
 TEST_F(TapedeckSearch, FindsTheFilesOverlappingTheWindowThenReportsOnce)
 {
-    const DWORD size1 = Write(L"a.tdrec", 1, 0, At(10, 0, 0), 600);       // 10:00:00 - 10:10:00
-    Write(L"b.tdrec", 2, 0, At(10, 5, 0), 60);                            // another channel
-    Write(L"c.tdrec", 1, 1, At(10, 20, 0), 30);                           // alarm
-    Write(L"d.tdrec", 1, 0, At(11, 0, 1), 30);                            // after the window
-    Write(L"e.tdrec", 1, 0, At(23, 59, 0, 13), 3600);                     // from the day before into it
+    const DWORD size1 = Write(L"a.tdrec", 1, 0, At(10, 0, 0), 600);        // 10:00:00 - 10:10:00
+    Write(L"b.tdrec", 2, 0, At(10, 5, 0), 60);                             // another channel
+    Write(L"c.tdrec", 1, 1, At(10, 20, 0), 30);                            // alarm
+    Write(L"d.tdrec", 1, 0, At(11, 0, 1), 30);                             // after the window
+    Write(L"e.tdrec", 1, 0, At(23, 59, 0, 13), 3600);                      // from the day before into it
     const DWORD size6 = Write(L"f.tdrec", 1, 0, At(10, 59, 0), 20, true);  // still being written
+    Write(L"g.tdrec", 1, 0, At(10, 30, 0), 10, false, true);               // of an older version
     struct Case {
         int channel, type;
         std::vector<std::wstring> names;
     } cases[] = {
-        {1, 0, {L"a.tdrec", L"e.tdrec", L"f.tdrec"}},
+        {1, 0, {L"a.tdrec", L"e.tdrec", L"f.tdrec", L"g.tdrec"}},
         {1, 1, {L"c.tdrec"}},
-        {-1, -1, {L"a.tdrec", L"b.tdrec", L"c.tdrec", L"e.tdrec", L"f.tdrec"}},
+        {-1, -1, {L"a.tdrec", L"b.tdrec", L"c.tdrec", L"e.tdrec", L"f.tdrec", L"g.tdrec"}},
         {3, -1, {}},
     };
     for (const Case& c : cases) {
@@ -124,7 +132,7 @@ TEST_F(TapedeckSearch, FindsTheFilesOverlappingTheWindowThenReportsOnce)
         ASSERT_EQ(0, TAPEDECK_CloseSearchHandle(handle));
         std::vector<std::wstring> names;
         for (const auto& r : found.records)
-            names.push_back(std::wstring(r.szPath).substr(m_folder.size() + 6));
+            names.push_back(std::wstring(r.szPath).substr(std::wstring(r.szPath).rfind(L'\\') + 1));
         std::sort(names.begin(), names.end());
         EXPECT_EQ(c.names, names) << c.channel << " " << c.type;
         ASSERT_EQ(found.order.back(), 2);

@@ -1,4 +1,5 @@
-// A login folder of its own on the recording drive for each tapedeck test, removed afterwards.
+// A login folder of its own on the recording drive for each tapedeck test, removed afterwards. The
+// disk manager's settings of the test prefix record on C: only.
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,9 +16,7 @@ protected:
         _snwprintf(name, 64, L"\\vexra\\rec%lu_%lu_127.0.0.1\\", GetCurrentProcessId(), GetTickCount());
         name[63] = 0;
         m_relative = name;
-        wchar_t windows[MAX_PATH] = {};
-        GetWindowsDirectoryW(windows, MAX_PATH);
-        m_folder = std::wstring(windows, 2) + m_relative;
+        m_folder = L"C:" + m_relative;
         ASSERT_EQ(0, TAPEDECK_Initialize(0, m_relative.c_str(), 0, 0, 0));
     }
     void TearDown() override
@@ -27,4 +26,15 @@ protected:
     }
     std::wstring m_relative, m_folder;
 };
+
+// The day folder a recording begun now goes to: "YYYY-MM-DD".
+inline std::wstring Today()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t day[16];
+    _snwprintf(day, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    day[15] = 0;
+    return day;
+}
 }  // namespace TapedeckTest
