@@ -17,6 +17,7 @@
 #include "fakefleet.h"
 #include "fakelogs.h"
 #include "gbktext.h"
+#include "listcell.h"
 #include "mainprobe.h"
 #include "mainsession.h"
 #include "memorydc.h"
@@ -46,17 +47,6 @@ HWND FindPanel(HWND report)
         if (::GetDlgItem(child, kChosen) && ::GetDlgItem(child, kChoose))
             return child;
     return nullptr;
-}
-
-std::wstring Cell(HWND list, int row, int column)
-{
-    wchar_t text[300] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 299;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
 }
 
 int Rows(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
@@ -283,15 +273,15 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
             for (const auto& vehicle : fleet.Vehicles())
                 if (vehicle.idno == alarm->szDevIDNO)
                     name = Gbk(vehicle.name.c_str(), vehicle.name.size());
-            EXPECT_EQ(Cell(list, row, 0), std::to_wstring(i + 1));
-            EXPECT_EQ(Cell(list, row, 1), name) << i;
+            EXPECT_EQ(ListCellText(list, row, 0), std::to_wstring(i + 1));
+            EXPECT_EQ(ListCellText(list, row, 1), name) << i;
             int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-            EXPECT_EQ(
-                swscanf(Cell(list, row, 2).c_str(), L"%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second),
-                6)
+            EXPECT_EQ(swscanf(ListCellText(list, row, 2).c_str(), L"%d-%d-%d %d:%d:%d", &year, &month, &day, &hour,
+                              &minute, &second),
+                      6)
                 << i;
             EXPECT_EQ(CFakeFleet::PackTime(year, month, day, hour, minute, second), alarm->nAlarmTime) << i;
-            EXPECT_EQ(Cell(list, row, 4), Gbk(reinterpret_cast<const char*>(alarm->cValues164), 256)) << i;
+            EXPECT_EQ(ListCellText(list, row, 4), Gbk(reinterpret_cast<const char*>(alarm->cValues164), 256)) << i;
         }
 
         // To the video page and back: the same window with its rows, in its own colours.
