@@ -19,6 +19,13 @@
 # settings and statistics (netflow.png, netflowstat.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# --features N: the feature bits of Versions.ini for this run (the runs below that need other bits
+# write their own); the built file is back when the script ends.
+features=
+if [ "${1:-}" = --features ]; then
+  features=${2:?--features needs a number}
+  shift 2
+fi
 build=${1:-$root/build}
 if [ "$(id -u)" = 0 ]; then
   bash "$root/tools/setup.sh"
@@ -30,6 +37,12 @@ if [ ! -f "$build/bin/vexra.exe" ]; then
   echo "The build did not produce $build/bin/vexra.exe." >&2
   exit 1
 fi
+if [ -n "$features" ]; then
+  cp "$build/bin/Versions.ini" "$build/bin/Versions.ini.built"
+  printf '[VERSIONS]\r\nClient=%d\r\n' "$features" >"$build/bin/Versions.ini"
+fi
+restore_versions() { [ ! -f "$build/bin/Versions.ini.built" ] || mv "$build/bin/Versions.ini.built" "$build/bin/Versions.ini"; }
+trap restore_versions EXIT
 source "$root/tools/wine-env.sh"
 # The private Xvfb has no compositor: the skinned dialogs' shadows (windows with an alpha channel over
 # their dialogs) would show black over them. Without the Composite extension Wine cuts their
@@ -47,7 +60,7 @@ stop_fake() {
   wait "$fake_pid" 2>/dev/null || true
   fake_pid=
 }
-trap 'stop_fake; wine_env_stop' EXIT
+trap 'stop_fake; wine_env_stop; restore_versions' EXIT
 if [ -x "$build/bin/fakeplatform.exe" ]; then
   fake_in=$(mktemp -u)
   mkfifo -m 600 "$fake_in"
@@ -745,35 +758,56 @@ if command -v xdotool >/dev/null; then
 fi
 
 # The report page (reports.png): feature bit 0 of Versions.ini loads the report plug-in, display flag 11
-# offers its page as the View menu's third entry from the end. On the search panel (at the page's left
-# edge) the alarm log, its chooser run by keyboard (the root checked: every terminal), a search over
-# today, then the last page by its link under the list.
+# adds the Reports tab (the third of four: video, records, reports, other). The run has code page 936,
+# as a Chinese system: the plug-in's texts and the fleet's GBK names show. On the search panel (at the
+# page's left edge, laid out in that code page's dialog font) the alarm log, its chooser of terminals run
+# by keyboard (the root checked: every terminal), a search over today, then the last page by its link
+# under the list. Every step waits for what it needs: the page's colours, the chooser's window, the
+# fake's log lines and a screen that has stopped changing.
+pixel_is() { [ "$(xwd -root -display "$DISPLAY" | convert xwd:- -format "%[pixel:p{$1,$2}]" info:)" = "$3" ]; }
+window_named() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
+screen_settled() {
+  local a b
+  a=$(xwd -root -display "$DISPLAY" | md5sum)
+  sleep 0.5
+  b=$(xwd -root -display "$DISPLAY" | md5sum)
+  [ "$a" = "$b" ]
+}
+report_page_shown() { pixel_is 600 700 'srgb(255,255,255)' && pixel_is 100 800 'srgb(222,227,233)'; }
 if command -v xdotool >/dev/null; then
   versions=$build/bin/Versions.ini
   cp "$versions" "$versions.keep"
   printf '[VERSIONS]\r\nClient=1\r\n' >"$versions"
-  if start_run 3,11; then
-    open_menu view
-    xdotool key Up Up Up Return
-    sleep 3
-    xdotool mousemove 131 316 click 1
-    sleep 1
-    xdotool mousemove 183 135 click 1
-    sleep 2
-    xdotool key Home space
-    sleep 1
-    xdotool key Return
-    sleep 1
-    xdotool mousemove 183 407 click 1
-    if wait_until 20 since_mark '^alarm log of .* start row 0,'; then
-      sleep 2
-      xdotool mousemove 754 520 click 1
-      wait_until 20 since_mark '^alarm log of .* start row [1-9]' ||
-        echo "the report's last page was not asked for: see $build/fakeplatform.log" >&2
-      sleep 3
-      screenshot reports
+  if LC_ALL=zh_CN.UTF-8 start_run 3,11; then
+    xdotool mousemove 703 24 click 1
+    if ! wait_until 60 report_page_shown; then
+      echo "the report page did not show" >&2
     else
-      echo "the report page asked for no alarm log: see $build/fakeplatform.log" >&2
+      xdotool mousemove 131 316 click 1
+      sleep 1
+      xdotool mousemove 183 135 click 1
+      if ! wait_until 30 window_named 选择终端; then
+        echo "the report page's chooser of terminals did not open" >&2
+      else
+        xdotool key Home space
+        sleep 1
+        xdotool key Return
+        wait_until 30 eval '! window_named 选择终端' || true
+        xdotool mousemove 183 407 click 1
+        if wait_until 60 since_mark '^alarm log of .* start row 0, .* sent'; then
+          wait_until 30 screen_settled || true
+          xdotool mousemove 754 520 click 1
+          if wait_until 60 since_mark '^alarm log of .* start row [1-9][0-9]*, .* sent'; then
+            wait_until 30 screen_settled || true
+            xdotool mousemove 700 700
+            screenshot reports
+          else
+            echo "the report's last page was not asked for: see $build/fakeplatform.log" >&2
+          fi
+        else
+          echo "the report page asked for no alarm log: see $build/fakeplatform.log" >&2
+        fi
+      fi
     fi
   fi
   end_run

@@ -34,3 +34,12 @@ COLORREF MemoryDC::Pixel(int x, int y) const
     DWORD v = m_bits[y * m_width + x];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
+
+COLORREF ShownPixel(HWND window, int x, int y)
+{
+    MemoryDC memory(1, 1, RGB(1, 2, 3));
+    HDC dc = GetDC(window);
+    BitBlt(memory.dc(), 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    ReleaseDC(window, dc);
+    return memory.Pixel(0, 0);
+}

@@ -18,3 +18,6 @@ private:
     const DWORD* m_bits;
     int m_width;
 };
+
+// One pixel of a window as it stands on the screen (what its DC reads back), through a memory DC.
+COLORREF ShownPixel(HWND window, int x, int y);

@@ -14,6 +14,7 @@
 #include "fakelogs.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
+#include "gbktext.h"
 #include "pump.h"
 #include "reportrowtext.h"
 #include "tallybookres.h"
@@ -22,15 +23,6 @@ namespace {
 
 const SYSTEMTIME kBegin = FakeLoggedIn::Time(2026, 12, 14, 0, 0, 0);
 const SYSTEMTIME kEnd = FakeLoggedIn::Time(2026, 12, 14, 23, 59, 59);
-
-std::wstring Gbk(const char* bytes, size_t size)
-{
-    const int length = static_cast<int>(strnlen(bytes, size));
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const int n = MultiByteToWideChar(936, 0, bytes, length, &text[0], length + 1);
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
 
 std::wstring PagesText(HWND report)
 {

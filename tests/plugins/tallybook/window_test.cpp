@@ -10,6 +10,7 @@
 #include "dlgreport.h"
 #include "dlgsearchoption.h"
 #include "dlgserachuser.h"
+#include "memorydc.h"
 #include "pump.h"
 #include "tallybookres.h"
 
@@ -406,5 +407,38 @@ TEST_F(ReportWindow, WhiteBehindTheListsAndBlueGreyBehindThePanel)
 {
     EXPECT_EQ(ErasedPixel(m_report->m_hWnd, 600, 560), RGB(255, 255, 255));
     EXPECT_EQ(ErasedPixel(m_report->GetSearchPanel()->m_hWnd, 100, 560), RGB(222, 227, 233));
+}
+}  // namespace
+
+namespace {
+// What another page left on the screen must not stay inside the panel's group boxes and radio buttons
+// when the report window shows over it.
+TEST_F(ReportWindow, ThePanelCoversWhatWasShownBeforeIt)
+{
+    HWND panel = m_report->GetSearchPanel()->m_hWnd;
+    m_report->ShowWindow(SW_HIDE);
+    ::UpdateWindow(m_parent);
+    Pump();
+    HDC dc = ::GetDC(m_parent);
+    HBRUSH other = ::CreateSolidBrush(RGB(255, 0, 255));
+    const RECT area = {0, 0, 245, 600};
+    ::FillRect(dc, &area, other);
+    ::ReleaseDC(m_parent, dc);
+    ::DeleteObject(other);
+    m_report->ShowWindow(SW_SHOW);
+    ::UpdateWindow(m_report->m_hWnd);
+    Pump();
+    for (int id : {IDC_SEARCH_CHOSEN_GROUP, IDC_SEARCH_KIND_GROUP, IDC_SEARCH_ALARMTYPE_GROUP}) {
+        HWND group = ::GetDlgItem(panel, id);
+        RECT r = {};
+        ::GetClientRect(group, &r);
+        EXPECT_EQ(ShownPixel(group, r.left + 3, r.bottom - 5), RGB(222, 227, 233)) << id;
+    }
+    for (int id : {IDC_SEARCH_LOG, IDC_SEARCH_ALARMLOG}) {
+        HWND radio = ::GetDlgItem(panel, id);
+        RECT r = {};
+        ::GetClientRect(radio, &r);
+        EXPECT_EQ(ShownPixel(radio, r.right - 2, (r.top + r.bottom) / 2), RGB(222, 227, 233)) << id;
+    }
 }
 }  // namespace
