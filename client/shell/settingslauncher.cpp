@@ -91,7 +91,8 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case 1004:
-        // The alarm-linkage dialog opens here once it exists.
+        if (main)
+            main->RunAlarmLinkDlg();
         return TRUE;
     case 1347: {
         CLocalSettingsDlg dlg(main);
