@@ -91,8 +91,9 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case 1004:
-        if (main)
-            main->RunAlarmLinkDlg();
+        // The launcher is the main window's child, also where no application object is (tests).
+        if (CMainDlg* owner = main ? main : dynamic_cast<CMainDlg*>(GetParent()))
+            owner->RunAlarmLinkDlg();
         return TRUE;
     case 1347: {
         CLocalSettingsDlg dlg(main);
