@@ -26,12 +26,12 @@ constexpr int kNotANumberTextId = 22501;
 constexpr int kTwoSpeedClass = 8;
 constexpr int kMaxIoInputs = 12;
 
-const int kEnableSet[] = {IDC_ALARMLINK_TYPES,        IDC_ALARMLINK_PREVIEW,   IDC_ALARMLINK_CHANNELS,
-                          IDC_ALARMLINK_STREAMS,      IDC_ALARMLINK_SOUND,     IDC_ALARMLINK_SOUNDS,
-                          IDC_ALARMLINK_COUNT,        IDC_ALARMLINK_MAPLOCK,   IDC_ALARMLINK_ARMED,
-                          IDC_ALARMLINK_START,        IDC_ALARMLINK_END,       IDC_ALARMLINK_SAVE,
-                          IDC_ALARMLINK_SAVE_COPY,    IDC_ALARMLINK_SET_DEFAULT, IDC_ALARMLINK_LOAD_DEFAULT,
-                          IDC_ALARMLINK_LISTEN,       IDC_ALARMLINK_RECORD,    IDC_ALARMLINK_RECORD_SECONDS};
+const int kEnableSet[] = {IDC_ALARMLINK_TYPES,     IDC_ALARMLINK_PREVIEW,     IDC_ALARMLINK_CHANNELS,
+                          IDC_ALARMLINK_STREAMS,   IDC_ALARMLINK_SOUND,       IDC_ALARMLINK_SOUNDS,
+                          IDC_ALARMLINK_COUNT,     IDC_ALARMLINK_MAPLOCK,     IDC_ALARMLINK_ARMED,
+                          IDC_ALARMLINK_START,     IDC_ALARMLINK_END,         IDC_ALARMLINK_SAVE,
+                          IDC_ALARMLINK_SAVE_COPY, IDC_ALARMLINK_SET_DEFAULT, IDC_ALARMLINK_LOAD_DEFAULT,
+                          IDC_ALARMLINK_LISTEN,    IDC_ALARMLINK_RECORD,      IDC_ALARMLINK_RECORD_SECONDS};
 
 CString TypeText(int textId, int number)
 {
@@ -72,18 +72,15 @@ BOOL CDlgAlarmLink::OnInitDialog()
     static const struct {
         int id;
         int textId;
-    } kTexts[] = {{IDC_ALARMLINK_TYPE_LABEL, 30002},    {IDC_ALARMLINK_LINK_LABEL, 30003},
-                  {IDC_ALARMLINK_PREVIEW, 30012},       {IDC_ALARMLINK_CHANNEL_LABEL, 30011},
-                  {IDC_ALARMLINK_STREAM_LABEL, 30027},  {IDC_ALARMLINK_SOUND, 30013},
-                  {IDC_ALARMLINK_SOUND_LABEL, 30010},   {IDC_ALARMLINK_LISTEN, 30024},
-                  {IDC_ALARMLINK_COUNT_LABEL, 30009},   {IDC_ALARMLINK_COUNT_RANGE, 30025},
-                  {IDC_ALARMLINK_MAPLOCK, 30007},       {IDC_ALARMLINK_RECORD, 30031},
-                  {IDC_ALARMLINK_RECORD_LABEL, 30032},  {IDC_ALARMLINK_PARAMS, 39041},
-                  {IDC_ALARMLINK_PERIOD_GROUP, 30004},  {IDC_ALARMLINK_ARMED, 30005},
-                  {IDC_ALARMLINK_TO, 30006},            {IDC_ALARMLINK_SAVE, 30022},
-                  {IDC_ALARMLINK_SAVE_COPY, 30023},     {IDC_ALARMLINK_SET_DEFAULT, 30028},
-                  {IDC_ALARMLINK_LOAD_DEFAULT, 30029},  {IDC_ALARMLINK_DEFAULT_NOTE, 30030},
-                  {IDC_ALARMLINK_SOUND_NOTE, 30034},    {IDC_ALARMLINK_BROWSE, 39764}};
+    } kTexts[] = {
+        {IDC_ALARMLINK_TYPE_LABEL, 30002},    {IDC_ALARMLINK_LINK_LABEL, 30003},   {IDC_ALARMLINK_PREVIEW, 30012},
+        {IDC_ALARMLINK_CHANNEL_LABEL, 30011}, {IDC_ALARMLINK_STREAM_LABEL, 30027}, {IDC_ALARMLINK_SOUND, 30013},
+        {IDC_ALARMLINK_SOUND_LABEL, 30010},   {IDC_ALARMLINK_LISTEN, 30024},       {IDC_ALARMLINK_COUNT_LABEL, 30009},
+        {IDC_ALARMLINK_COUNT_RANGE, 30025},   {IDC_ALARMLINK_MAPLOCK, 30007},      {IDC_ALARMLINK_RECORD, 30031},
+        {IDC_ALARMLINK_RECORD_LABEL, 30032},  {IDC_ALARMLINK_PARAMS, 39041},       {IDC_ALARMLINK_PERIOD_GROUP, 30004},
+        {IDC_ALARMLINK_ARMED, 30005},         {IDC_ALARMLINK_TO, 30006},           {IDC_ALARMLINK_SAVE, 30022},
+        {IDC_ALARMLINK_SAVE_COPY, 30023},     {IDC_ALARMLINK_SET_DEFAULT, 30028},  {IDC_ALARMLINK_LOAD_DEFAULT, 30029},
+        {IDC_ALARMLINK_DEFAULT_NOTE, 30030},  {IDC_ALARMLINK_SOUND_NOTE, 30034},   {IDC_ALARMLINK_BROWSE, 39764}};
     for (const auto& entry : kTexts)
         SetDlgItemText(entry.id, Text(entry.textId));
     SetDlgItemText(IDC_ALARMLINK_SOUND_FOLDER, CString(GetProgramFolder()) + L"AlarmWav");
@@ -141,8 +138,8 @@ std::vector<CDlgAlarmLink::AlarmTypeItem> CDlgAlarmLink::ListAlarmTypes(const CD
         items.push_back({Text(31025), 18});
         if (device.IsMdvr()) {
             static const Row kMdvr[] = {{31008, 6},  {31013, 11}, {31023, 14}, {31011, 9},  {31068, 46},
-                                           {31069, 47}, {31072, 49}, {31029, 29}, {31031, 31}, {31033, 33},
-                                           {31030, 30}, {31032, 32}, {31034, 34}};
+                                        {31069, 47}, {31072, 49}, {31029, 29}, {31031, 31}, {31033, 33},
+                                        {31030, 30}, {31032, 32}, {31034, 34}};
             for (const Row& row : kMdvr)
                 items.push_back({Text(row.textId), row.type});
         }
@@ -164,8 +161,7 @@ bool CDlgAlarmLink::IsStorableSoundName(LPCWSTR name)
         return false;
     char ansi[64] = {};
     BOOL lossy = FALSE;
-    const int bytes =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, sizeof ansi, nullptr, &lossy);
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, ansi, sizeof ansi, nullptr, &lossy);
     // The count holds the NUL; the field keeps 31 bytes and its NUL.
     if (bytes <= 0 || bytes > static_cast<int>(sizeof(AlarmLinkEntry::szSoundFile)) || lossy)
         return false;

@@ -176,7 +176,8 @@ protected:
         HWND button = Item(id);
         if (id == IDC_ALARMLINK_SOUND || id == IDC_ALARMLINK_PREVIEW || id == IDC_ALARMLINK_RECORD ||
             id == IDC_ALARMLINK_MAPLOCK)
-            ::SendMessageW(button, BM_SETCHECK, ::SendMessageW(button, BM_GETCHECK, 0, 0) ? BST_UNCHECKED : BST_CHECKED, 0);
+            ::SendMessageW(button, BM_SETCHECK, ::SendMessageW(button, BM_GETCHECK, 0, 0) ? BST_UNCHECKED : BST_CHECKED,
+                           0);
         m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     }
     void Type(int id, LPCWSTR text) { ::SetWindowTextW(Item(id), text); }
@@ -210,12 +211,12 @@ protected:
     }
 
     FlagHost m_host;
-    TestLanguage m_lang{{30001, 30002, 30003, 30004, 30005, 30006, 30007, 30009, 30010, 30011, 30012, 30013, 30020,
-                         30021, 30022, 30023, 30024, 30025, 30026, 30027, 30028, 30029, 30030, 30031, 30032, 30034,
-                         39041, 39764, 16054, 16055, 11003, 31004, 64008, 10010, 31005, 31006, 31012, 31024, 31025,
-                         31008, 31013, 31023, 31011, 31068, 31069, 31072, 31029, 31031, 31033, 31030, 31032, 31034,
-                         31027, 31028, 22500, 22501},
-                        {{30033, "t30033 %d..%d"}}};
+    TestLanguage m_lang{
+        {30001, 30002, 30003, 30004, 30005, 30006, 30007, 30009, 30010, 30011, 30012, 30013, 30020, 30021,
+         30022, 30023, 30024, 30025, 30026, 30027, 30028, 30029, 30030, 30031, 30032, 30034, 39041, 39764,
+         16054, 16055, 11003, 31004, 64008, 10010, 31005, 31006, 31012, 31024, 31025, 31008, 31013, 31023,
+         31011, 31068, 31069, 31072, 31029, 31031, 31033, 31030, 31032, 31034, 31027, 31028, 22500, 22501},
+        {{30033, "t30033 %d..%d"}}};
     TempFolder m_store;
     TempFolder m_sounds;
     CWnd m_parent;
@@ -240,8 +241,8 @@ TEST_F(AlarmLinkTest, EachDeviceKindListsItsAlarmTypes)
     ASSERT_TRUE(SelectDevice(kMobile));
     EXPECT_EQ((std::vector<int>{2, 3, 4, 10, 15, 18, 27, 28}), TypeNumbers());
     ASSERT_TRUE(SelectDevice(kMdvr));
-    const std::vector<int> mdvr = {2,  3,  4,  10, 15, 18, 6,  11, 14, 9,  46, 47, 49, 29, 31, 33, 30,
-                                   32, 34, 27, 28, 19, 20, 21, 22, 23, 24, 25, 26, 41, 42};
+    const std::vector<int> mdvr = {2,  3,  4,  10, 15, 18, 6,  11, 14, 9,  46, 47, 49, 29, 31, 33,
+                                   30, 32, 34, 27, 28, 19, 20, 21, 22, 23, 24, 25, 26, 41, 42};
     EXPECT_EQ(mdvr, TypeNumbers());
     EXPECT_EQ("door", Types()[21].first);
     EXPECT_EQ(2, SelectedType());

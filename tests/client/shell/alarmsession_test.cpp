@@ -196,8 +196,10 @@ void CALLBACK OperateLinkage(HWND, UINT, UINT_PTR, DWORD)
         if (!item || !link->GetTree().SelectItem(item) || link->GetCurrentDevice() != op->vehicleId)
             op->failures.push_back("the vehicle is not in the dialog's tree");
         // Type 2 is the first item of every device.
-        for (int id : {1197, 1198})
-            link->CheckDlgButton(id, BST_CHECKED), Command(link, id, BN_CLICKED);
+        for (int id : {1197, 1198}) {
+            link->CheckDlgButton(id, BST_CHECKED);
+            Command(link, id, BN_CLICKED);
+        }
         HWND sounds = ::GetDlgItem(link->m_hWnd, 1118);
         if (::SendMessageW(sounds, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(L"beep.wav")) == CB_ERR)
             op->failures.push_back("beep.wav is not listed");
