@@ -1000,6 +1000,36 @@ if command -v xdotool >/dev/null; then
   echo "switches 5" >&3
 fi
 
+# The alarm linkage dialog (alarm-linkage.png): the Settings menu's linkage entry, the third from the
+# menu's end. In the dialog the first vehicle (below its group) is clicked in the tree, then by keyboard
+# (the boxes follow the tree in tab order) its first alarm type's preview and sound checked and
+# beep.wav chosen.
+alarm_linkage_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Alarm linkage"'; }
+alarm_linkage_click() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN
+  eval "$(xdotool search --name 'Alarm linkage' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+}
+if command -v xdotool >/dev/null; then
+  if start_run 3,5; then
+    open_menu settings
+    xdotool key Up Up Up Return
+    if wait_until 15 alarm_linkage_shown; then
+      sleep 1
+      alarm_linkage_click 111 49
+      sleep 1
+      xdotool key Tab Tab space Tab Tab space Tab b
+      sleep 1
+      screenshot alarm-linkage
+      xdotool key Escape
+      sleep 1
+    else
+      echo "the alarm linkage dialog did not open" >&2
+    fi
+  fi
+  end_run
+fi
+
 # The track page (track.png), last: a run after it has not logged in yet (the query of a whole day
 # leaves that Wine session unwell). With display flags 4 and 5 the top bar shows the track tab beside the
 # video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for

@@ -5,6 +5,10 @@
 #include "paths.h"
 
 namespace {
+// Records read per call: a large "action" file (10,000 vehicles, 48 MB) is read in big pieces, not
+// record by record.
+const size_t kRecordsPerRead = 256;
+
 // Whole records from the file, up to the first short read; false when the file does not open.
 template <typename Take>
 bool ReadRecords(const CString& path, Take take)
@@ -14,10 +18,18 @@ bool ReadRecords(const CString& path, Take take)
     FILE* file = _wfopen(path, L"rb");
     if (!file)
         return false;
-    AlarmLinkRecord record;
-    while (fread(&record, 1, sizeof record, file) == sizeof record)
-        if (!take(record))
-            break;
+    std::vector<AlarmLinkRecord> records(kRecordsPerRead);
+    for (bool more = true; more;) {
+        // Short only at the end: a partial record there is ignored.
+        const size_t whole = fread(records.data(), 1, records.size() * sizeof(AlarmLinkRecord), file) /
+                             sizeof(AlarmLinkRecord);
+        more = whole == records.size();
+        for (size_t i = 0; i < whole; ++i)
+            if (!take(records[i])) {
+                more = false;
+                break;
+            }
+    }
     fclose(file);
     return true;
 }
@@ -39,7 +51,8 @@ void CAlarmLinkStore::Load(const CString& folder)
     m_strActionPath = folder + L"action";
     m_strDefaultPath = folder + L"default";
     ReadRecords(m_strActionPath, [this](const AlarmLinkRecord& record) {
-        m_records.emplace(record.nValue0, record);
+        // The file is in ascending id order: the hint makes each insert cheap; a repeated id is dropped.
+        m_records.emplace_hint(m_records.end(), record.nValue0, record);
         return true;
     });
     ReadRecords(m_strDefaultPath, [this](const AlarmLinkRecord& record) {

@@ -137,6 +137,8 @@ public:
     void CaptureAndSaveSnapshot(int deviceId, int channel);
     void ShowPollSetupDlg(int windowIndex);
     void ShowDeviceParamDlg(CDevBase* device, int page);
+    // The alarm linkage dialog (Settings and the settings launcher); its listen plays as alarms do.
+    void RunAlarmLinkDlg();
     BOOL IsModalGuardSet() const { return m_nModalGuard != 0; }
 
     // View settings to every video pane of the grid and the single view.

@@ -5,6 +5,7 @@
 #include <new>
 #include "alarmlinkstore.h"
 #include "alarmshieldset.h"
+#include "dlgalarmlink.h"
 #include "clientconfig.h"
 #include "devbase.h"
 #include "devfactory.h"
@@ -446,6 +447,12 @@ void CMainDlg::PlayAlarmSound(LPCWSTR file, int count)
         if (m_pSoundPlayer->Play(m_hWnd, m_strSoundFile) != 0)
             m_nPlaysLeft = 0;
     }
+}
+
+void CMainDlg::RunAlarmLinkDlg()
+{
+    CDlgAlarmLink dialog(this, m_strAlarmSoundFolder, [this](LPCWSTR path, int count) { PlayAlarmSound(path, count); });
+    dialog.DoModal();
 }
 
 void CMainDlg::StopAlarmSound()

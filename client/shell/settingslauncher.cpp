@@ -91,7 +91,9 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case 1004:
-        // The alarm-linkage dialog opens here once it exists.
+        // The launcher is the main window's child, also where no application object is (tests).
+        if (CMainDlg* owner = main ? main : dynamic_cast<CMainDlg*>(GetParent()))
+            owner->RunAlarmLinkDlg();
         return TRUE;
     case 1347: {
         CLocalSettingsDlg dlg(main);

@@ -516,6 +516,9 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case 32871:  // alarm linkage
+        if (main)
+            main->RunAlarmLinkDlg();
+        return TRUE;
     case 32998:  // oil values
         // Their dialogs are not built yet, so none is made.
         return TRUE;

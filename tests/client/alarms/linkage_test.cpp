@@ -275,8 +275,10 @@ TEST(LinkageStore, TheBuiltInDefaultArmsTheDayAndSetsItsEntriesAndNothingElse)
     }
     EXPECT_EQ(expected, Bytes(record));
 
-    // A store with no files gives every device the built-in default: armed, yet no entry acts.
+    // A folder without either file gives every device the built-in default: armed, yet no entry acts.
+    TempFolder empty;
     CAlarmLinkStore store;
+    store.Load(CString(empty.Path().c_str()));
     AlarmLinkRecord got;
     store.Get(12, &got);
     EXPECT_EQ(expected, Bytes(got));

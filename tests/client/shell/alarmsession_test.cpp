@@ -20,6 +20,7 @@
 #include "clientconfig.h"
 #include "devlistenerregistry.h"
 #include "devstore.h"
+#include "dlgalarmlink.h"
 #include "dlgdevtree.h"
 #include "dlgeventlist.h"
 #include "dlgmapview.h"
@@ -29,14 +30,19 @@
 #include "langtable.h"
 #include "mainprobe.h"
 #include "mainsession.h"
+#include "messageboxdlg.h"
 #include "platformsession.h"
 #include "postloginloader.h"
 #include "programresources.h"
 #include "pump.h"
 #include "shellservices.h"
+#include "singleviewdlg.h"
+#include "liveviewpane.h"
+#include "topbardlg.h"
 #include "tone.h"
 #include "useroptions.h"
 #include "usersetup.h"
+#include "waverecorder.h"
 
 namespace {
 std::string Narrow(const CString& text)
@@ -46,58 +52,6 @@ std::string Narrow(const CString& text)
         out.push_back(text[i] < 128 ? static_cast<char>(text[i]) : '?');
     return out;
 }
-
-// Records the default source (the sink's monitor) while the caller pumps the thread's messages.
-class Recorder {
-public:
-    explicit Recorder(int milliseconds)
-    {
-        WAVEFORMATEX f = {};
-        f.wFormatTag = WAVE_FORMAT_PCM;
-        f.nChannels = 1;
-        f.nSamplesPerSec = kToneRate;
-        f.wBitsPerSample = 16;
-        f.nBlockAlign = 2;
-        f.nAvgBytesPerSec = kToneRate * 2;
-        if (waveInOpen(&m_in, WAVE_MAPPER, &f, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
-            m_in = nullptr;
-            return;
-        }
-        const size_t blocks = static_cast<size_t>(milliseconds + 99) / 100;
-        m_data.assign(blocks, std::vector<int16_t>(kToneRate / 10));
-        m_headers.assign(blocks, WAVEHDR{});
-        for (size_t i = 0; i < blocks; ++i) {
-            m_headers[i].lpData = reinterpret_cast<LPSTR>(m_data[i].data());
-            m_headers[i].dwBufferLength = static_cast<DWORD>(m_data[i].size() * 2);
-            waveInPrepareHeader(m_in, &m_headers[i], sizeof(WAVEHDR));
-            waveInAddBuffer(m_in, &m_headers[i], sizeof(WAVEHDR));
-        }
-        waveInStart(m_in);
-    }
-    ~Recorder()
-    {
-        if (!m_in)
-            return;
-        waveInReset(m_in);
-        for (WAVEHDR& header : m_headers)
-            waveInUnprepareHeader(m_in, &header, sizeof(WAVEHDR));
-        waveInClose(m_in);
-    }
-    bool Open() const { return m_in != nullptr; }
-    bool Full() const { return m_headers.empty() || (m_headers.back().dwFlags & WHDR_DONE); }
-    std::vector<int16_t> Samples() const
-    {
-        std::vector<int16_t> samples;
-        for (size_t i = 0; i < m_headers.size(); ++i)
-            samples.insert(samples.end(), m_data[i].begin(), m_data[i].begin() + m_headers[i].dwBytesRecorded / 2);
-        return samples;
-    }
-
-private:
-    HWAVEIN m_in = nullptr;
-    std::vector<std::vector<int16_t>> m_data;
-    std::vector<WAVEHDR> m_headers;
-};
 
 class AlarmSession : public testing::Test {
 protected:
@@ -177,7 +131,7 @@ TEST_F(AlarmSession, AConsoleAlarmWhoseEntryAsksForSoundPlaysItsAlarmWavFile)
         ASSERT_NE(nullptr, panel);
         // The window's initialisation loaded the (empty) store of this session.
         PutLinkRecord(vehicle.nId, record);
-        Recorder recorder(4000);
+        CWaveRecorder recorder(4000);
         ASSERT_TRUE(recorder.Open());
         ASSERT_TRUE(Console("alarm " + vehicle.idno + " 19"));
         CStatusListCtrl& alarms = panel->GetList(CDlgEventList::kListAlarm);
@@ -192,6 +146,130 @@ TEST_F(AlarmSession, AConsoleAlarmWhoseEntryAsksForSoundPlaysItsAlarmWavFile)
     const int beeps = CountToneBlocks(heard.data(), heard.size(), 880);
     EXPECT_GE(beeps, 6) << "two plays of three 150 ms beeps";
     EXPECT_EQ(0, CountToneBlocks(heard.data(), heard.size(), 988)) << "another file played";
+}
+
+namespace {
+// The operator's steps in the alarm linkage dialog, run from a timer of the main thread so that they
+// also run inside the modal loops of the dialog and its message box.
+struct LinkageOperator {
+    int vehicleId = 0;
+    int step = 0;
+    bool busy = false;
+    std::vector<std::string> failures;
+};
+LinkageOperator* g_operator = nullptr;
+
+template <typename Kind>
+Kind* FindShown()
+{
+    struct Search {
+        Kind* found;
+    } search = {nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* kind = dynamic_cast<Kind*>(CWnd::FromHandlePermanent(hwnd));
+            if (!kind || !IsWindowVisible(hwnd))
+                return TRUE;
+            reinterpret_cast<Search*>(param)->found = kind;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void Command(CWnd* dialog, int id, int code)
+{
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(::GetDlgItem(dialog->m_hWnd, id)));
+}
+
+void CALLBACK OperateLinkage(HWND, UINT, UINT_PTR, DWORD)
+{
+    LinkageOperator* op = g_operator;
+    if (!op || op->busy)
+        return;
+    op->busy = true;
+    CDlgAlarmLink* link = FindShown<CDlgAlarmLink>();
+    CMessageBoxDlg* box = FindShown<CMessageBoxDlg>();
+    if (op->step == 0 && link) {
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&link->GetTree(), op->vehicleId);
+        if (!item || !link->GetTree().SelectItem(item) || link->GetCurrentDevice() != op->vehicleId)
+            op->failures.push_back("the vehicle is not in the dialog's tree");
+        // Type 2 is the first item of every device.
+        for (int id : {1197, 1198}) {
+            link->CheckDlgButton(id, BST_CHECKED);
+            Command(link, id, BN_CLICKED);
+        }
+        HWND sounds = ::GetDlgItem(link->m_hWnd, 1118);
+        if (::SendMessageW(sounds, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(L"beep.wav")) == CB_ERR)
+            op->failures.push_back("beep.wav is not listed");
+        Command(link, 1118, CBN_SELCHANGE);
+        link->SetDlgItemText(1120, L"2");
+        // The save's message box is modal: posted, so that this tick returns.
+        link->PostMessage(WM_COMMAND, MAKEWPARAM(1051, BN_CLICKED), 0);
+        op->step = 1;
+    } else if (op->step == 1 && box) {
+        box->PostMessage(WM_COMMAND, IDOK, 0);
+        op->step = 2;
+    } else if (op->step == 2 && link && !box) {
+        link->PostMessage(WM_COMMAND, IDCANCEL, 0);
+        op->step = 3;
+    }
+    op->busy = false;
+}
+}  // namespace
+
+// The first session saves type 2's sound (beep.wav twice) and preview in the dialog opened from
+// Settings; the second reads them from its "action" file, and a console alarm of type 2 opens the
+// preview of channel 0 and plays the sound.
+TEST_F(AlarmSession, ALinkageSavedInTheDialogServesTheNextSessionsAlarms)
+{
+    size_t index = 0;
+    const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
+    CString actionFile;
+    RunMainWindow([&](MainProbe& main) {
+        actionFile = main.GetAlarmActionDir() + L"action";
+        LinkageOperator op;
+        op.vehicleId = vehicle.nId;
+        g_operator = &op;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, OperateLinkage);
+        main.GetTopBar()->PostMessage(WM_COMMAND, 32871, 0);
+        EXPECT_TRUE(PumpUntil([&] { return op.step == 3 && !FindShown<CDlgAlarmLink>(); }));
+        KillTimer(nullptr, timer);
+        g_operator = nullptr;
+        EXPECT_EQ(std::vector<std::string>{}, op.failures);
+    });
+    WIN32_FILE_ATTRIBUTE_DATA file = {};
+    ASSERT_TRUE(GetFileAttributesExW(actionFile, GetFileExInfoStandard, &file));
+    EXPECT_EQ(sizeof(AlarmLinkRecord), file.nFileSizeLow);
+    // Nothing carries over in memory: the next window reads the file.
+    CAlarmLinkStore::GetInstance().Clear();
+
+    std::vector<int16_t> heard;
+    RunMainWindow([&](MainProbe& main) {
+        AlarmLinkRecord record;
+        CAlarmLinkStore::GetInstance().Get(vehicle.nId, &record);
+        EXPECT_EQ(vehicle.nId, record.nValue0);
+        EXPECT_EQ(1, record.entries[16].nPreview);
+        EXPECT_EQ(1, record.entries[16].nSound);
+        EXPECT_STREQ("beep.wav", record.entries[16].szSoundFile);
+        EXPECT_EQ(2, record.entries[16].nPlayCount);
+        CDlgEventList* panel = main.GetEventPanel();
+        CSingleViewDlg* single = main.GetSingleView();
+        ASSERT_TRUE(panel && single);
+        CWaveRecorder recorder(4000);
+        ASSERT_TRUE(recorder.Open());
+        ASSERT_TRUE(Console("alarm " + vehicle.idno + " 2"));
+        ASSERT_TRUE(PumpUntil([&] { return panel->GetList(CDlgEventList::kListAlarm).GetItemCount() == 1; }));
+        EXPECT_TRUE(single->IsWindowVisible());
+        int number = 0;
+        EXPECT_EQ(1, single->GetPane()->FindWindow(vehicle.nId, 0, 1, &number)) << "channel 0, main stream";
+        EXPECT_EQ("beep.wav", Narrow(main.GetCurrentSoundFile().Mid(main.GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
+        EXPECT_TRUE(PumpUntil([&] { return recorder.Full(); }));
+        heard = recorder.Samples();
+        single->GetPane()->CloseAllVideo();
+    });
+    EXPECT_GE(CountToneBlocks(heard.data(), heard.size(), 880), 6) << "two plays of three 150 ms beeps";
 }
 
 // Confirming a device's alarm from the tree (32886) lists a kind-105 event naming the device and sends

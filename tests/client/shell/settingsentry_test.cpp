@@ -4,6 +4,7 @@
 #include <string>
 #include "apppaths.h"
 #include "cwinapp.h"
+#include "dlgalarmlink.h"
 #include "langfile.h"
 #include "localsettingsdlg.h"
 #include "mainprobe.h"
@@ -77,6 +78,9 @@ TEST(SettingsEntries, OpenFromTheTopBar)
             {main.GetTopBar(), 32910, [](CWnd* w) { return dynamic_cast<CChangePasswordDlg*>(w) != nullptr; }},
             {launcher, MAKEWPARAM(1347, BN_CLICKED),
              [](CWnd* w) { return dynamic_cast<CLocalSettingsDlg*>(w) != nullptr; }},
+            {main.GetTopBar(), 32871, [](CWnd* w) { return dynamic_cast<CDlgAlarmLink*>(w) != nullptr; }},
+            {launcher, MAKEWPARAM(1004, BN_CLICKED),
+             [](CWnd* w) { return dynamic_cast<CDlgAlarmLink*>(w) != nullptr; }},
         };
         for (const Entry& entry : entries) {
             SCOPED_TRACE(LOWORD(entry.command));
