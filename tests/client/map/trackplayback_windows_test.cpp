@@ -26,6 +26,7 @@
 #include "tempfolder.h"
 #include "trackmessages.h"
 #include "trackplaybackrules.h"
+#include "uicolorstore.h"
 #include "uiformat.h"
 
 namespace {
@@ -434,6 +435,60 @@ TEST_F(TrackPlaybackWindow, TheHiddenListsChooseARecorderOfAGroup)
     EXPECT_GT(recorders, 0u);
     EXPECT_GT(others, 0u);
     EXPECT_NE(chosen, 0);
+}
+
+COLORREF DcPixel(HWND wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = ::SelectObject(memory, one);
+    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = ::GetPixel(memory, 0, 0);
+    ::SelectObject(memory, old);
+    ::DeleteObject(one);
+    ::DeleteDC(memory);
+    ::ReleaseDC(wnd, dc);
+    return c;
+}
+
+// Inside the group boxes, which draw only their frames, the panel's own colour: what the page shown
+// before left on the screen there is painted over when the panel is shown.
+TEST_F(TrackPlaybackWindow, ThePanelPaintsInsideItsGroupBoxes)
+{
+    parent.SetWindowPos(nullptr, 0, 0, 420, 800, SWP_NOZORDER | SWP_SHOWWINDOW);
+    DevTreeFake::Pump();
+    const COLORREF back = CUiColorStore::GetInstance().GetRecordSearchColor();
+    struct Case {
+        int box;
+        POINT free;  // in dialog units: inside the box, under no control
+    } cases[] = {{IDC_TRKPLAY_VEHICLE_BOX, {60, 28}},
+                 {IDC_TRKPLAY_TIME_BOX, {7, 70}},
+                 {IDC_TRKPLAY_POSITION_BOX, {7, 145}},
+                 {IDC_TRKPLAY_MODE_BOX, {76, 190}}};
+    for (const Case& c : cases) {
+        RECT r = {c.free.x, c.free.y, c.free.x + 1, c.free.y + 1};
+        ::MapDialogRect(panel.m_hWnd, &r);
+        POINT at = {r.left, r.top};
+        HWND box = ::GetDlgItem(panel.m_hWnd, c.box);
+        ASSERT_NE(nullptr, box);
+        ::MapWindowPoints(panel.m_hWnd, box, &at, 1);
+        // The previous page's pixels, as they are left behind on the screen.
+        panel.ShowWindow(SW_HIDE);
+        HDC dc = ::GetDC(parent.m_hWnd);
+        RECT all;
+        ::GetClientRect(parent.m_hWnd, &all);
+        HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(dc, &all, magenta);
+        ::DeleteObject(magenta);
+        ::ReleaseDC(parent.m_hWnd, dc);
+        ::ValidateRect(parent.m_hWnd, nullptr);
+        EXPECT_EQ(RGB(255, 0, 255), DcPixel(box, at.x, at.y)) << c.box;
+        panel.ShowWindow(SW_SHOW);
+        ::UpdateWindow(panel.m_hWnd);
+        DevTreeFake::Pump();
+        EXPECT_EQ(back, DcPixel(box, at.x, at.y)) << c.box;
+    }
 }
 
 // A track marker's popup carries the km its point lies from the track's first point, with distance
