@@ -956,6 +956,8 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
                                     stallRows);
     if (!whole)
         Write("track answer cut");
+    else
+        Write("track answer sent: " + std::to_string(total) + " points");
 }
 
 void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
