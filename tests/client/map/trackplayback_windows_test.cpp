@@ -21,6 +21,7 @@
 #include "loadingdlg.h"
 #include "mapeventlinks.h"
 #include "mappanelsres.h"
+#include "memorydc.h"
 #include "maptestpump.h"
 #include "resulttext.h"
 #include "tempfolder.h"
@@ -437,21 +438,6 @@ TEST_F(TrackPlaybackWindow, TheHiddenListsChooseARecorderOfAGroup)
     EXPECT_NE(chosen, 0);
 }
 
-COLORREF DcPixel(HWND wnd, int x, int y)
-{
-    HDC dc = ::GetDC(wnd);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
-    HGDIOBJ old = ::SelectObject(memory, one);
-    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    const COLORREF c = ::GetPixel(memory, 0, 0);
-    ::SelectObject(memory, old);
-    ::DeleteObject(one);
-    ::DeleteDC(memory);
-    ::ReleaseDC(wnd, dc);
-    return c;
-}
-
 // Inside the group boxes, which draw only their frames, the panel's own colour: what the page shown
 // before left on the screen there is painted over when the panel is shown.
 TEST_F(TrackPlaybackWindow, ThePanelPaintsInsideItsGroupBoxes)
@@ -483,11 +469,11 @@ TEST_F(TrackPlaybackWindow, ThePanelPaintsInsideItsGroupBoxes)
         ::DeleteObject(magenta);
         ::ReleaseDC(parent.m_hWnd, dc);
         ::ValidateRect(parent.m_hWnd, nullptr);
-        EXPECT_EQ(RGB(255, 0, 255), DcPixel(box, at.x, at.y)) << c.box;
+        EXPECT_EQ(RGB(255, 0, 255), WindowPixel(box, at.x, at.y)) << c.box;
         panel.ShowWindow(SW_SHOW);
         ::UpdateWindow(panel.m_hWnd);
         DevTreeFake::Pump();
-        EXPECT_EQ(back, DcPixel(box, at.x, at.y)) << c.box;
+        EXPECT_EQ(back, WindowPixel(box, at.x, at.y)) << c.box;
     }
 }
 

@@ -34,3 +34,18 @@ COLORREF MemoryDC::Pixel(int x, int y) const
     DWORD v = m_bits[y * m_width + x];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
+
+COLORREF WindowPixel(HWND wnd, int x, int y)
+{
+    HDC dc = GetDC(wnd);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP one = CreateCompatibleBitmap(dc, 1, 1);
+    HGDIOBJ old = SelectObject(memory, one);
+    BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
+    const COLORREF c = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(one);
+    DeleteDC(memory);
+    ReleaseDC(wnd, dc);
+    return c;
+}

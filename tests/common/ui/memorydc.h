@@ -18,3 +18,6 @@ private:
     const DWORD* m_bits;
     int m_width;
 };
+
+// A window's pixel as its own DC reads it: what the screen shows there, stale pixels included.
+COLORREF WindowPixel(HWND wnd, int x, int y);
