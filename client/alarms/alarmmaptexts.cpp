@@ -3,8 +3,8 @@
 #include "vehiclepopuptext.h"
 #include "vehiclestatustext.h"
 
-CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode,
-                                              double distance, int mileageOnly) const
+CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
+                                              int mileageOnly) const
 {
     return ::BuildVehiclePopupHtml(gps, device, distanceMode, distance, mileageOnly);
 }

@@ -9,8 +9,8 @@
 
 CIDirRecv::CIDirRecv()
     : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0), m_dwKeepaliveStamp(0),
-      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bAnswerLimited(false),
-      m_dwAnswerStamp(0), m_qwAnnounced(0), m_dwReceiveBytes(kReceiveBytes)
+      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bAnswerLimited(false), m_dwAnswerStamp(0),
+      m_qwAnnounced(0), m_dwReceiveBytes(kReceiveBytes)
 {
 }
 

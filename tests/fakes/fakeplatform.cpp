@@ -948,12 +948,13 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
              static_cast<long long>(CFakeTracks::Seconds(query.begin)),
              static_cast<long long>(CFakeTracks::Seconds(query.end)), query.distance, query.parking, total);
     Write(line);
-    const bool whole = StreamAnswer(conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total),
-                                    CFakeTracks::kRowKind, [&](const std::function<bool(const std::string&)>& send) {
-                                        if (route >= 0)
-                                            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
-                                    },
-                                    stallRows);
+    const bool whole = StreamAnswer(
+        conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total), CFakeTracks::kRowKind,
+        [&](const std::function<bool(const std::string&)>& send) {
+        if (route >= 0)
+            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
+        },
+        stallRows);
     if (!whole)
         Write("track answer cut");
     else

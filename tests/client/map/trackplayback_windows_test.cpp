@@ -376,7 +376,8 @@ TEST_F(TrackPlaybackWindow, NormalModeStartsPlayingBeforeTheAnswerEnds)
 // chosen one becomes the panel's vehicle.
 TEST_F(TrackPlaybackWindow, TheHiddenListsChooseARecorderOfAGroup)
 {
-    HWND groups = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_GROUPS), devices = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_DEVICES);
+    HWND groups = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_GROUPS),
+         devices = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_DEVICES);
     EXPECT_FALSE(::IsWindowVisible(groups));
     EXPECT_FALSE(::IsWindowVisible(devices));
     auto command = [&](int id, int code, HWND from) {
