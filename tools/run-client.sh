@@ -1030,8 +1030,14 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
-# The track page (track.png), last: a run after it has not logged in yet (the query of a whole day
-# leaves that Wine session unwell). With display flags 4 and 5 the top bar shows the track tab beside the
+# Pixels of the played line's blue (#2060E0) in the track page's map.
+track_drawn() {
+  local n
+  n=$(xwd -root -display "$DISPLAY" | convert xwd:- -crop 1000x560+250+70 +repage -fuzz 8% -fill white \
+    +opaque '#2060E0' -fill black -opaque '#2060E0' -format '%[fx:int(w*h*(1-mean))]' info: 2>/dev/null)
+  [ "${n:-0}" -gt 100 ]
+}
+# The track page (track.png), last. With display flags 4 and 5 the top bar shows the track tab beside the
 # video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for
 # today's track, and it plays on the page's own map while the rest arrives.
 if command -v xdotool >/dev/null; then
@@ -1042,7 +1048,10 @@ if command -v xdotool >/dev/null; then
     sleep 2
     xdotool mousemove 179 511 click 1
     wait_until 30 since_mark '^track of ' || echo "the track page asked for no track" >&2
-    sleep 8
+    # The whole day sent, the page plays it from its start: the shot once its line is on the map.
+    wait_until 60 since_mark '^track answer sent' || echo "the track answer did not end" >&2
+    wait_until 20 track_drawn || echo "no track was drawn on the track page's map" >&2
+    sleep 3
     screenshot track
   fi
   end_run

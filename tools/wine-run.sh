@@ -14,4 +14,15 @@ fi
 source "$(dirname "$0")/pulse-env.sh"
 pulse_env_start || { echo "wine-run.sh: no private PulseAudio could be started" >&2; exit 1; }
 trap pulse_env_stop EXIT
-/usr/lib/wine/wine64 "$@"
+# A stop of this script (kill, timeout) is passed on to the program, and its sound server goes only
+# after the program has ended: a program left running without it goes on in the Wine session of the
+# next runs (and its sound library asserts when the server vanishes).
+/usr/lib/wine/wine64 "$@" &
+program=$!
+trap 'kill -TERM "$program" 2>/dev/null' TERM INT HUP
+status=0
+wait "$program" || status=$?
+while kill -0 "$program" 2>/dev/null; do
+  wait "$program" || status=$?
+done
+exit "$status"

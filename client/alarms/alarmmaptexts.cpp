@@ -3,9 +3,10 @@
 #include "vehiclepopuptext.h"
 #include "vehiclestatustext.h"
 
-CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device) const
+CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
+                                              int mileageOnly) const
 {
-    return ::BuildVehiclePopupHtml(gps, device, 0, 0.0, 0);
+    return ::BuildVehiclePopupHtml(gps, device, distanceMode, distance, mileageOnly);
 }
 
 void CAlarmMapTexts::BuildVehicleStatusText(const GpsBlock& gps, CDevBase* device, CString& status, CString& alarm,

@@ -5,7 +5,9 @@
 // vehicle reads the same on the map as in the monitored list. InstallAlarmTexts installs it.
 class CAlarmMapTexts : public CMapVehicleTexts {
 public:
-    CString BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device) const override;
+    using CMapVehicleTexts::BuildVehiclePopupHtml;
+    CString BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
+                                  int mileageOnly) const override;
     void BuildVehicleStatusText(const GpsBlock& gps, CDevBase* device, CString& status, CString& alarm,
                                 CString& extra) const override;
     int ClassifyVehicleRow(CDevBase* device, const GpsBlock& gps) const override;

@@ -1,6 +1,7 @@
 #include "dlgtrackhost.h"
 #include <new>
 #include "cpaintdc.h"
+#include "devtreehost.h"
 #include "dlgmapview.h"
 #include "dlgtrackplayback.h"
 #include "loadingdlg.h"
@@ -27,8 +28,7 @@ void DestroyChild(T*& child)
 }  // namespace
 
 CDlgTrackHost::CDlgTrackHost(CWnd* pParent)
-    : CDialog(IDD_TRACK_HOST, pParent), m_pMapView(nullptr), m_pLoading(nullptr), m_pDetail(nullptr), m_pPanel(nullptr),
-      m_bShowMap(true)
+    : CDialog(IDD_TRACK_HOST, pParent), m_pMapView(nullptr), m_pLoading(nullptr), m_pDetail(nullptr), m_pPanel(nullptr)
 {
 }
 
@@ -89,10 +89,16 @@ void CDlgTrackHost::SetSpeedUnit(int unit)
         m_pPanel->SetDistanceUnit(unit);
 }
 
-void CDlgTrackHost::SetShowMap(bool show)
+void CDlgTrackHost::OnShowWindow(BOOL show, UINT status)
 {
-    m_bShowMap = show;
+    CDialog::OnShowWindow(show, status);
+    if (!show)
+        return;
+    // The page is made before the login brings the display flags: the map's place and its start
+    // follow them when the page is shown.
     DoLayout();
+    if (m_pMapView && m_pMapView->GetSafeHwnd() && CDevTreeHost::Get().GetDisplayFlag(5))
+        m_pMapView->Refresh();
 }
 
 void CDlgTrackHost::PassAllPoints(const std::vector<TrackPointRecord*>& points)
@@ -123,7 +129,7 @@ void CDlgTrackHost::DoLayout()
         return;
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    const Layout layout = ComputeLayout(client, m_bShowMap);
+    const Layout layout = ComputeLayout(client, CDevTreeHost::Get().GetDisplayFlag(5));
     auto place = [](CWnd* child, const RECT& r) {
         if (child && child->GetSafeHwnd())
             child->SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

@@ -23,8 +23,6 @@ public:
     void SetVehicle(int deviceId);
     // Speed unit 0, 1 or 2: the distance unit of the playback panel.
     void SetSpeedUnit(int unit);
-    // Whether the page shows its map (the client's display option); laid out again at once.
-    void SetShowMap(bool show);
     void PassAllPoints(const std::vector<TrackPointRecord*>& points);
 
     CDlgMapView* GetMapView() const { return m_pMapView; }
@@ -42,6 +40,7 @@ public:
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnShowWindow(BOOL show, UINT status) override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnPaint() override;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -56,5 +55,4 @@ private:
     CLoadingDlg* m_pLoading;
     CDialog* m_pDetail;
     CDlgTrackPlayback* m_pPanel;
-    bool m_bShowMap;
 };

@@ -681,7 +681,10 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
         parking.Format(Text(39634), GetTrackParkedSeconds(point));
     const bool emphasis = kind == CTrackPlayer::kKindParked || kind == CTrackPlayer::kKindFirst ||
                           kind == CTrackPlayer::kKindLast;
-    const CString popup = CMapVehicleTexts::Get().BuildVehiclePopupHtml(point.gps, device);
+    const auto& kept = m_filter.GetKept();
+    const double fromFirstKm = kept.empty() ? 0.0 : GetTrackMileageFromFirstKm(*kept.front(), point);
+    const CString popup = CMapVehicleTexts::Get().BuildVehiclePopupHtml(point.gps, device, 1, fromFirstKm,
+                                                                        m_bRecomputed ? 1 : 0);
     Geoboard().MAP_TKUpdateMarker(
         m_hTrack, id, device ? device->GetName().GetString() : L"", FormatGpsLongitude(point.gps),
         FormatGpsLatitude(point.gps), GetCompassSector(static_cast<int>(GetTrackHeading(point))), kind, parking, popup,

@@ -10,7 +10,10 @@ std::atomic<const CMapAlarmLink*> g_alarms{&g_noAlarms};
 
 CMapVehicleTexts::~CMapVehicleTexts() = default;
 
-CString CMapVehicleTexts::BuildVehiclePopupHtml(const GpsBlock&, CDevBase*) const { return CString(); }
+CString CMapVehicleTexts::BuildVehiclePopupHtml(const GpsBlock&, CDevBase*, int, double, int) const
+{
+    return CString();
+}
 
 void CMapVehicleTexts::BuildVehicleStatusText(const GpsBlock&, CDevBase*, CString&, CString&, CString&) const {}
 

@@ -10,7 +10,14 @@ class CMapVehicleTexts {
 public:
     virtual ~CMapVehicleTexts();
     // The popup of a vehicle on the map (distance mode off).
-    virtual CString BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device) const;
+    CString BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device) const
+    {
+        return BuildVehiclePopupHtml(gps, device, 0, 0.0, 0);
+    }
+    // Distance mode 1 (a track's marker) adds `distance`, the km from the track's first point;
+    // `mileageOnly` is the track's mileage-recomputed flag.
+    virtual CString BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
+                                          int mileageOnly) const;
     virtual void BuildVehicleStatusText(const GpsBlock& gps, CDevBase* device, CString& status, CString& alarm,
                                         CString& extra) const;
     // The map icon state: 0 moving, 1 offline, 2 parked long, 3 alarm, 4 parked.

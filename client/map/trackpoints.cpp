@@ -19,6 +19,13 @@ uint32_t GetTrackSpeed(const TrackPointRecord& point) { return point.gps.nSpeed 
 
 uint32_t GetTrackHeading(const TrackPointRecord& point) { return point.gps.nHeading & 0x1FF; }
 
+double GetTrackMileageFromFirstKm(const TrackPointRecord& first, const TrackPointRecord& point)
+{
+    return (static_cast<double>(static_cast<uint32_t>(point.gps.nMileage)) -
+            static_cast<uint32_t>(first.gps.nMileage)) *
+           0.001;
+}
+
 CString GetTrackDeviceNumber(const TrackPointRecord& point)
 {
     return ReadFieldText(point.szDevIdno, sizeof point.szDevIdno);

@@ -18,6 +18,8 @@ bool IsTrackPointParked(const TrackPointRecord& point);
 int32_t GetTrackParkedSeconds(const TrackPointRecord& point);
 uint32_t GetTrackSpeed(const TrackPointRecord& point);  // tenths of km/h
 uint32_t GetTrackHeading(const TrackPointRecord& point);
+// The km a point's odometer has run since the track's first point (each counter in metres).
+double GetTrackMileageFromFirstKm(const TrackPointRecord& first, const TrackPointRecord& point);
 // The device number as sent, never read past its field.
 CString GetTrackDeviceNumber(const TrackPointRecord& point);
 // Latin-1/ANSI text of at most `width` bytes, ending at the first NUL or at the field's end.

@@ -215,8 +215,6 @@ void CMainDlg::CreatePanels()
         m_pPages[i] = m_pPreviewPage;
     m_pSingleView = MakePanel<CSingleViewDlg>(this, false);
     m_pTrackHost = MakePanel<CDlgTrackHost>(this, false);
-    if (m_pTrackHost)
-        m_pTrackHost->SetShowMap(CClientOptions::GetInstance().GetFlagD());
     m_pPages[4] = m_pTrackHost;
     m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
     m_pPages[5] = m_pRecordPage;

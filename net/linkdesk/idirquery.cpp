@@ -18,7 +18,7 @@ const uint32_t kHeadWaitMs = 12000;
 
 CIDirQuery::CIDirQuery(uint16_t command, int dataKind, int countKind)
     : m_wCommand(command), m_nDataKind(dataKind), m_nCountKind(countKind), m_pfnData(nullptr), m_pDataUser(nullptr),
-      m_pfnCount(nullptr), m_pCountUser(nullptr)
+      m_pfnCount(nullptr), m_pCountUser(nullptr), m_nRowDirty(0)
 {
     SetParser(new (std::nothrow) CIPackParser(kParserBytes));
 }
@@ -91,9 +91,12 @@ const uint8_t* CIDirQuery::PadRow(const uint8_t* payload, uint32_t length)
     const size_t needed = static_cast<size_t>(length) + kRowSlack;
     if (m_row.size() < needed)
         m_row.resize(needed);
-    memset(m_row.data(), 0, m_row.size());
     if (length)
         memcpy(m_row.data(), payload, length);
+    // Only what the last row wrote beyond this one is cleared, not the whole slack every row.
+    if (m_nRowDirty > length)
+        memset(m_row.data() + length, 0, m_nRowDirty - length);
+    m_nRowDirty = length;
     return m_row.data();
 }
 

@@ -52,4 +52,5 @@ private:
     LINKDESK_QueryDataCB m_pfnCount;
     void* m_pCountUser;
     std::vector<uint8_t> m_row;
+    size_t m_nRowDirty;  // m_row is zero from here on
 };

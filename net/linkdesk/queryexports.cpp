@@ -24,6 +24,8 @@ const uint32_t kDevIdBytes = 32;
 const uint32_t kFenceTextBytes = 256;
 // Far beyond any real selection; keeps a wild count from asking for gigabytes.
 const int kMaxItems = 1 << 20;
+// A track of days is tens of megabytes of fixed rows: read in large parts.
+const uint32_t kTrackReceiveBytes = 256 * 1024;
 
 // A query with the two values of its Open export.
 class CIValueQuery : public CIDirQuery {
@@ -241,7 +243,10 @@ VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_VTOpenVehiTrack(LINKDESK_HANDLE* handle)
 try {
-    return OpenQuery(handle, new (std::nothrow) CIValueQuery(kTrackCommand, 6, 19));
+    CIValueQuery* query = new (std::nothrow) CIValueQuery(kTrackCommand, 6, 19);
+    if (query)
+        query->SetReceiveBytes(kTrackReceiveBytes);
+    return OpenQuery(handle, query);
 }
 VX_EXPORT_CATCH(1)
 

@@ -1,4 +1,5 @@
 #include "idirrecv.h"
+#include <vector>
 #include "addressrequest.h"
 #include "packhead.h"
 #include "processrun.h"
@@ -6,14 +7,10 @@
 #include "tcptransact.h"
 #include "timeutil.h"
 
-namespace {
-const int kReceiveBytes = 2920;
-}
-
 CIDirRecv::CIDirRecv()
     : m_dwSendTimeout(10000), m_dwRecvTimeout(12000), m_thread(m_socket, true), m_bFinished(0), m_dwKeepaliveStamp(0),
-      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bAnswerLimited(false),
-      m_dwAnswerStamp(0), m_qwAnnounced(0)
+      m_dwRecvStamp(0), m_pParser(nullptr), m_bNeedsAddress(0), m_record{}, m_bAnswerLimited(false), m_dwAnswerStamp(0),
+      m_qwAnnounced(0), m_dwReceiveBytes(kReceiveBytes)
 {
 }
 
@@ -105,7 +102,17 @@ void CIDirRecv::ReceiveLoop()
     const SOCKET sock = m_socket.Get();
     m_dwRecvStamp = GetTickNow();
     m_dwKeepaliveStamp = m_dwRecvStamp;
-    uint8_t buffer[kReceiveBytes];
+    std::vector<uint8_t> buffer;
+    try {
+        buffer.resize(m_dwReceiveBytes);
+    } catch (...) {
+        buffer.clear();
+    }
+    if (buffer.empty()) {
+        m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
+        m_socket.Close();
+        return;
+    }
     while (!m_thread.IsStopping()) {
         if (IsFinished()) {
             m_status.Report(NETMSG_COMPLETE, 0);
@@ -115,7 +122,7 @@ void CIDirRecv::ReceiveLoop()
             break;
         int ready = WaitSocketReady(sock, false, 200);
         if (ready > 0) {
-            int n = recv(sock, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
+            int n = recv(sock, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
             if (n <= 0) {
                 // A socket closed by Stop is no failure to report.
                 if (!m_thread.IsStopping())
@@ -123,7 +130,7 @@ void CIDirRecv::ReceiveLoop()
                 break;
             }
             m_dwRecvStamp = GetTickNow();
-            if (!HandleBytes(buffer, static_cast<uint32_t>(n))) {
+            if (!HandleBytes(buffer.data(), static_cast<uint32_t>(n))) {
                 m_status.Report(NETMSG_FAILED, NETCODE_CLOSED);
                 break;
             }

@@ -47,12 +47,16 @@ public:
     bool IsOwnThread() const { return m_thread.IsCurrent(); }
 
     void SetNeedsAddress(bool on) { m_bNeedsAddress = on ? 1 : 0; }
+    // The most one receive takes (2920 unless set); before Start. A long streamed answer reads in
+    // larger parts: fewer waits and receives, the same bytes.
+    void SetReceiveBytes(uint32_t bytes) { m_dwReceiveBytes = bytes < kReceiveBytes ? kReceiveBytes : bytes; }
     // Made and sized by the subclass; deleted with this object.
     void SetParser(CIPackParser* parser);
     bool HasFinishedFlag() const { return m_bFinished != 0; }
 
     static const uint32_t kSilenceMs = 60000;
     static const uint32_t kKeepaliveMs = 3000;
+    static const uint32_t kReceiveBytes = 2920;
 
 protected:
     // For SendRequest: hands the connected socket to the connection (false when stopping: closed).
@@ -78,6 +82,7 @@ protected:
     bool m_bAnswerLimited;
     uint32_t m_dwAnswerStamp;
     uint64_t m_qwAnnounced;  // bytes of the answer header and the sub-packets parsed so far
+    uint32_t m_dwReceiveBytes;
 
 private:
     void Process();

@@ -995,7 +995,7 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
     }
     CFakeRoutes routes;
     int route = -1;
-    uint32_t cuts;
+    uint32_t cuts, stallRows;
     bool stall;
     {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -1005,6 +1005,7 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
         routes = m_fleet->Routes();
         cuts = m_trackCuts;
         stall = m_trackStall;
+        stallRows = m_trackStallRows;
     }
     const size_t total = route < 0 ? 0 : CFakeTracks::Count(routes, static_cast<uint32_t>(route), query);
     char line[200];
@@ -1012,13 +1013,17 @@ void CFakePlatform::AnswerTrack(CFakeDirTcpConn& conn)
              static_cast<long long>(CFakeTracks::Seconds(query.begin)),
              static_cast<long long>(CFakeTracks::Seconds(query.end)), query.distance, query.parking, total);
     Write(line);
-    const bool whole = StreamAnswer(conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total),
-                                    CFakeTracks::kRowKind, [&](const std::function<bool(const std::string&)>& send) {
-                                        if (route >= 0)
-                                            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
-                                    });
+    const bool whole = StreamAnswer(
+        conn, cuts, stall, CFakeTracks::kCountKind, static_cast<uint32_t>(total), CFakeTracks::kRowKind,
+        [&](const std::function<bool(const std::string&)>& send) {
+        if (route >= 0)
+            CFakeTracks::Rows(routes, static_cast<uint32_t>(route), query, send);
+        },
+        stallRows);
     if (!whole)
         Write("track answer cut");
+    else
+        Write("track answer sent: " + std::to_string(total) + " points");
 }
 
 void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
@@ -1058,7 +1063,7 @@ void CFakePlatform::AnswerLog(CFakeDirTcpConn& conn)
 }
 
 bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stall, uint32_t countKind, uint32_t total,
-                                 uint32_t rowKind, const RowSource& rows)
+                                 uint32_t rowKind, const RowSource& rows, uint32_t stallAfterRows)
 {
     if (!conn.Send(Head(4, static_cast<uint16_t>(conn.head.wCommand + 1), 0, 48)))
         return true;
@@ -1067,6 +1072,7 @@ bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stal
     PutU32(count, 0);
     PutU32(count, 0);
     std::string pending = DataSubPacket(0, countKind, count);
+    uint32_t pendingRows = 0, sentRows = 0;
     bool cut = false;
     auto cutNow = [&]() {
         std::lock_guard<std::mutex> g(m_mutex);
@@ -1080,7 +1086,9 @@ bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stal
         if (!conn.Send(pending))
             return false;
         pending.clear();
-        while (stall) {
+        sentRows += pendingRows;
+        pendingRows = 0;
+        while (stall && sentRows >= stallAfterRows) {
             if (cutNow()) {
                 cut = true;
                 return false;
@@ -1093,6 +1101,7 @@ bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stal
     bool open = true;
     rows([&](const std::string& row) {
         pending += DataSubPacket(0, rowKind, row);
+        ++pendingRows;
         if (pending.size() < 65536)
             return true;
         open = flush();
@@ -1105,10 +1114,11 @@ bool CFakePlatform::StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stal
     return !cut;
 }
 
-void CFakePlatform::StallTrackAnswers(bool stall)
+void CFakePlatform::StallTrackAnswers(bool stall, uint32_t afterRows)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     m_trackStall = stall;
+    m_trackStallRows = afterRows;
 }
 
 void CFakePlatform::CutTrackAnswers()

@@ -169,8 +169,9 @@ public:
     // or the platform stops, and are then served (null: at once again). The event stays the caller's.
     void Hold(uint8_t type, uint16_t command, HANDLE release);
     // Track queries (4/1) from the fleet's history (CFakeTracks). A stalled answer stops after its
-    // count and first rows until it is cut; a cut closes every answer running now.
-    void StallTrackAnswers(bool stall);
+    // count and first rows (at least `afterRows` of them) until it is cut; a cut closes every answer
+    // running now.
+    void StallTrackAnswers(bool stall, uint32_t afterRows = 0);
     void CutTrackAnswers();
     // The report queries' logs (4/3 alarms, 4/14 user log, 4/11 transparent data), streamed as the
     // track answer is (stalled and cut with it); hostile rows from now on, or valid ones again.
@@ -191,7 +192,7 @@ private:
     // 64 KB; `stall` holds it after each send, a cut since `cuts` closes it. False when it was cut.
     using RowSource = std::function<void(const std::function<bool(const std::string& row)>& send)>;
     bool StreamAnswer(CFakeDirTcpConn& conn, uint32_t cuts, bool stall, uint32_t countKind, uint32_t total,
-                      uint32_t rowKind, const RowSource& rows);
+                      uint32_t rowKind, const RowSource& rows, uint32_t stallAfterRows = 0);
     std::string AppInfoRecord() const;
     // The user's map start view (user information part 2), set by message-centre command 6/34, and
     // the fixed positions of 2/56.
@@ -247,6 +248,7 @@ private:
     std::set<std::string> m_cameraFailing;                // vehicles whose PTZ and colour requests fail
     uint32_t m_trackCuts = 0;                             // under m_mutex: how many cuts so far
     bool m_trackStall = false;
+    uint32_t m_trackStallRows = 0;  // under m_mutex: rows a stalled track answer sends first
 
     std::mutex m_deviceMutex;  // the devices and their switches
     std::map<std::string, std::unique_ptr<CFakeConfigDevice>> m_devices;

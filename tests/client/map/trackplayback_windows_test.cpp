@@ -19,12 +19,15 @@
 #include "gpsdatafiles.h"
 #include "langtable.h"
 #include "loadingdlg.h"
+#include "mapeventlinks.h"
 #include "mappanelsres.h"
+#include "memorydc.h"
 #include "maptestpump.h"
 #include "resulttext.h"
 #include "tempfolder.h"
 #include "trackmessages.h"
 #include "trackplaybackrules.h"
+#include "uicolorstore.h"
 #include "uiformat.h"
 
 namespace {
@@ -336,10 +339,194 @@ TEST_F(TrackPlaybackWindow, StartNotBeforeEndAsksNothing)
     EXPECT_EQ(TrackRequests(), before);
 }
 
+// Normal mode plays once more than 100 kept points wait ahead, while the rest still comes; fast mode
+// waits for the end.
+TEST_F(TrackPlaybackWindow, NormalModeStartsPlayingBeforeTheAnswerEnds)
+{
+    for (int mode : {kTrackModeNormal, kTrackModeFast}) {
+        SCOPED_TRACE(mode);
+        const int radio = mode == kTrackModeNormal ? IDC_TRKPLAY_NORMAL : IDC_TRKPLAY_FAST;
+        Click(radio);
+        ::CheckRadioButton(panel.m_hWnd, IDC_TRKPLAY_NORMAL, IDC_TRKPLAY_FAST, radio);
+        // The answer holds after its first few hundred rows.
+        platform->StallTrackAnswers(true, 300);
+        SetRange(Day(0, 0, 0), Day(23, 59, 59));
+        parent.posted.clear();
+        Click(IDC_TRKPLAY_SEARCH);
+        ASSERT_TRUE(panel.GetQuery().IsRunning());
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetReceivedCount() > 250; }));
+        DevTreeFake::Pump();
+        EXPECT_TRUE(panel.GetQuery().IsRunning());
+        EXPECT_GT(panel.GetKeptPoints().size(), 100u);
+        if (mode == kTrackModeNormal) {
+            EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStatePlaying);
+            EXPECT_EQ(parent.Count(kTrackPlayStart), 1);
+        } else {
+            EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStateStopped);
+            EXPECT_EQ(parent.Count(kTrackPlayStart), 0);
+        }
+        Click(IDC_TRKPLAY_SEARCH);
+        platform->StallTrackAnswers(false);
+        platform->CutTrackAnswers();
+        DevTreeFake::Pump();
+    }
+}
+
+// The hidden group and vehicle lists: the top groups, then a group's recorders of type 3, and the
+// chosen one becomes the panel's vehicle.
+TEST_F(TrackPlaybackWindow, TheHiddenListsChooseARecorderOfAGroup)
+{
+    HWND groups = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_GROUPS),
+         devices = ::GetDlgItem(panel.m_hWnd, IDC_TRKPLAY_DEVICES);
+    EXPECT_FALSE(::IsWindowVisible(groups));
+    EXPECT_FALSE(::IsWindowVisible(devices));
+    auto command = [&](int id, int code, HWND from) {
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(from));
+    };
+    auto itemData = [](HWND list) {
+        std::vector<int> data;
+        const int n = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+            data.push_back(static_cast<int>(::SendMessageW(list, CB_GETITEMDATA, i, 0)));
+        std::sort(data.begin(), data.end());
+        return data;
+    };
+    const CFakeFleet& fleet = platform->Fleet();
+    std::vector<int> topGroups;
+    for (const CFakeFleet::Group& g : fleet.Groups())
+        if (g.nParent == 0)
+            topGroups.push_back(g.nId);
+    std::sort(topGroups.begin(), topGroups.end());
+    // Twice: a second drop-down lists each group once.
+    for (int round = 0; round < 2; ++round) {
+        command(IDC_TRKPLAY_GROUPS, CBN_DROPDOWN, groups);
+        EXPECT_EQ(itemData(groups), topGroups);
+    }
+    size_t recorders = 0, others = 0;
+    int chosen = 0;
+    for (int at = 0; at < static_cast<int>(topGroups.size()); ++at) {
+        ::SendMessageW(groups, CB_SETCURSEL, at, 0);
+        command(IDC_TRKPLAY_GROUPS, CBN_SELCHANGE, groups);
+        const int group = static_cast<int>(::SendMessageW(groups, CB_GETITEMDATA, at, 0));
+        std::vector<int> expected;
+        for (const CFakeFleet::Vehicle& v : fleet.Vehicles()) {
+            if (v.nGroup != group)
+                continue;
+            if (v.nType == 3)
+                expected.push_back(v.nId);
+            else
+                ++others;
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(itemData(devices), expected) << "group " << group;
+        recorders += expected.size();
+        if (!expected.empty() && !chosen) {
+            chosen = expected.back();
+            for (int i = 0; i < static_cast<int>(expected.size()); ++i)
+                if (static_cast<int>(::SendMessageW(devices, CB_GETITEMDATA, i, 0)) == chosen)
+                    ::SendMessageW(devices, CB_SETCURSEL, i, 0);
+            DevTreeFake::Pump();
+            parent.posted.clear();
+            command(IDC_TRKPLAY_DEVICES, CBN_SELCHANGE, devices);
+            EXPECT_EQ(panel.GetVehicle(), chosen);
+            DevTreeFake::Pump();
+            EXPECT_EQ(parent.Values(kTrackVehicle), std::vector<WPARAM>{static_cast<WPARAM>(chosen)});
+        }
+    }
+    // The fleet has both kinds, so the type rule was put to work.
+    EXPECT_GT(recorders, 0u);
+    EXPECT_GT(others, 0u);
+    EXPECT_NE(chosen, 0);
+}
+
+// Inside the group boxes, which draw only their frames, the panel's own colour: what the page shown
+// before left on the screen there is painted over when the panel is shown.
+TEST_F(TrackPlaybackWindow, ThePanelPaintsInsideItsGroupBoxes)
+{
+    parent.SetWindowPos(nullptr, 0, 0, 420, 800, SWP_NOZORDER | SWP_SHOWWINDOW);
+    DevTreeFake::Pump();
+    const COLORREF back = CUiColorStore::GetInstance().GetRecordSearchColor();
+    struct Case {
+        int box;
+        POINT free;  // in dialog units: inside the box, under no control
+    } cases[] = {{IDC_TRKPLAY_VEHICLE_BOX, {60, 28}},
+                 {IDC_TRKPLAY_TIME_BOX, {7, 70}},
+                 {IDC_TRKPLAY_POSITION_BOX, {7, 145}},
+                 {IDC_TRKPLAY_MODE_BOX, {76, 190}}};
+    for (const Case& c : cases) {
+        RECT r = {c.free.x, c.free.y, c.free.x + 1, c.free.y + 1};
+        ::MapDialogRect(panel.m_hWnd, &r);
+        POINT at = {r.left, r.top};
+        HWND box = ::GetDlgItem(panel.m_hWnd, c.box);
+        ASSERT_NE(nullptr, box);
+        ::MapWindowPoints(panel.m_hWnd, box, &at, 1);
+        // The previous page's pixels, as they are left behind on the screen.
+        panel.ShowWindow(SW_HIDE);
+        HDC dc = ::GetDC(parent.m_hWnd);
+        RECT all;
+        ::GetClientRect(parent.m_hWnd, &all);
+        HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(dc, &all, magenta);
+        ::DeleteObject(magenta);
+        ::ReleaseDC(parent.m_hWnd, dc);
+        ::ValidateRect(parent.m_hWnd, nullptr);
+        EXPECT_EQ(RGB(255, 0, 255), ShownPixel(box, at.x, at.y)) << c.box;
+        panel.ShowWindow(SW_SHOW);
+        ::UpdateWindow(panel.m_hWnd);
+        DevTreeFake::Pump();
+        EXPECT_EQ(back, ShownPixel(box, at.x, at.y)) << c.box;
+    }
+}
+
+// A track marker's popup carries the km its point lies from the track's first point, with distance
+// mode 1 and the mileage-recomputed flag.
+class RecordingPopups : public CMapVehicleTexts {
+public:
+    using CMapVehicleTexts::BuildVehiclePopupHtml;
+    CString BuildVehiclePopupHtml(const GpsBlock&, CDevBase*, int distanceMode, double distance,
+                                  int mileageOnly) const override
+    {
+        CString text;
+        text.Format(L"popup %d %.3f %d", distanceMode, distance, mileageOnly);
+        return text;
+    }
+};
+
+TEST_F(TrackPlaybackWindow, MarkerPopupsGiveTheDistanceFromTheFirstPoint)
+{
+    RecordingPopups popups;
+    CMapVehicleTexts::Install(&popups);
+    Click(IDC_TRKPLAY_FAST);
+    ::CheckRadioButton(panel.m_hWnd, IDC_TRKPLAY_NORMAL, IDC_TRKPLAY_FAST, IDC_TRKPLAY_FAST);
+    SetRange(Day(9, 0, 0), Day(11, 0, 0));
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackStopped) > 0; }));
+    CMapVehicleTexts::Install(nullptr);
+    const auto& kept = panel.GetKeptPoints();
+    ASSERT_GE(kept.size(), 3u);
+    const int last = panel.GetPlayer().GetLastValid();
+    ASSERT_GT(last, 0);
+    const double km = (static_cast<double>(static_cast<uint32_t>(kept[static_cast<size_t>(last)]->gps.nMileage)) -
+                       static_cast<uint32_t>(kept.front()->gps.nMileage)) *
+                      0.001;
+    ASSERT_GT(km, 1.0);
+    char expected[64];
+    snprintf(expected, sizeof expected, "[popup 1 %.3f 0]", km);
+    const std::string track = "MAP_TKUpdateMarker " + TrackKey() + " ";
+    const auto firstMarker = FakeGeoboard::CallsStartingWith(track + "0 ");
+    const auto lastMarker = FakeGeoboard::CallsStartingWith(track + std::to_string(last) + " ");
+    ASSERT_EQ(firstMarker.size(), 1u);
+    ASSERT_EQ(lastMarker.size(), 1u);
+    EXPECT_NE(firstMarker[0].find("[popup 1 0.000 0]"), std::string::npos) << firstMarker[0];
+    EXPECT_NE(lastMarker[0].find(expected), std::string::npos) << lastMarker[0] << " / " << expected;
+}
+
 // The page: its children, the panel 245 wide, the map over 0.618 of the height.
 TEST(TrackHostWindow, ChildrenAndLayout)
 {
     FakeGeoboardScope geoboard;
+    DevTreeFake::RecordingHost treeHost;
+    CDevTreeHost::Install(&treeHost);
     Recorder parent;
     ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
     parent.ShowWindow(SW_SHOW);
@@ -372,9 +559,13 @@ TEST(TrackHostWindow, ChildrenAndLayout)
     EXPECT_EQ(map.bottom, static_cast<int>(client.bottom * 0.618));
     EXPECT_EQ(detail.top, map.bottom);
     EXPECT_EQ(detail.right, client.right - 1);
-    host.SetShowMap(false);
-    EXPECT_FALSE(shown(host.GetMapView()));
-    EXPECT_EQ(rectOf(host.GetDetailPanel()).top, 0);
+    // Display flag 5 off: the next layout hides the map at every size.
+    treeHost.flag5 = false;
+    for (int height : {900, 700}) {
+        host.SetWindowPos(nullptr, 0, 0, 1200, height, SWP_NOZORDER);
+        EXPECT_FALSE(shown(host.GetMapView()));
+        EXPECT_EQ(rectOf(host.GetDetailPanel()).top, 0);
+    }
 
     // 5639 shows and hides the loading animation.
     host.SendMessage(kTrackBusy, 1, 0);
@@ -383,5 +574,6 @@ TEST(TrackHostWindow, ChildrenAndLayout)
     EXPECT_FALSE(shown(host.GetLoading()));
     host.DestroyWindow();
     parent.DestroyWindow();
+    CDevTreeHost::Install(nullptr);
 }
 }  // namespace

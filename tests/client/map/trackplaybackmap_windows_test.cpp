@@ -128,20 +128,23 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
     Services services;
     CMapServices::Install(&services);
     DevTreeFake::RecordingHost treeHost;
-    treeHost.flag5 = true;
     CDevTreeHost::Install(&treeHost);
     {
         Parent parent;
         ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
         parent.ShowWindow(SW_SHOW);
-        // The preview page's map starts first; the page's own map follows it.
+        // The main window makes the page, hidden, before the login brings display flag 5.
+        treeHost.flag5 = false;
+        CDlgTrackHost host(&parent);
+        ASSERT_TRUE(host.Create(IDD_TRACK_HOST, &parent));
+        host.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER);
+        treeHost.flag5 = true;
+        // The preview page's map starts first; the page's own map follows it once the page is shown.
         CDlgMapView mainView(&parent);
         mainView.SetMode(1);
         ASSERT_TRUE(mainView.Create(IDD_MAP_VIEW, &parent));
         ASSERT_TRUE(PumpUntil([&] { return mainView.IsMapLoaded() != FALSE; }, 60000));
-        CDlgTrackHost host(&parent);
-        ASSERT_TRUE(host.Create(IDD_TRACK_HOST, &parent));
-        host.SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_SHOWWINDOW);
+        host.ShowWindow(SW_SHOW);
         CDlgMapView* view = host.GetMapView();
         ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded() != FALSE; }, 60000));
         HWND map = FindMapWindow(view->m_hWnd);

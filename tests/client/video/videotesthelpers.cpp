@@ -5,6 +5,7 @@
 #include <cstdio>
 #include "devtesthelpers.h"
 #include "fakewire.h"
+#include "memorydc.h"
 #include "streamhub.h"
 #include "waitfor.h"
 
@@ -226,20 +227,7 @@ std::vector<int> RecordingObserver::Codes()
     return m_codes;
 }
 
-COLORREF DcPixel(HWND wnd, int x, int y)
-{
-    HDC dc = ::GetDC(wnd);
-    HDC memory = ::CreateCompatibleDC(dc);
-    HBITMAP one = ::CreateCompatibleBitmap(dc, 1, 1);
-    HGDIOBJ old = ::SelectObject(memory, one);
-    ::BitBlt(memory, 0, 0, 1, 1, dc, x, y, SRCCOPY);
-    const COLORREF c = ::GetPixel(memory, 0, 0);
-    ::SelectObject(memory, old);
-    ::DeleteObject(one);
-    ::DeleteDC(memory);
-    ::ReleaseDC(wnd, dc);
-    return c;
-}
+COLORREF DcPixel(HWND wnd, int x, int y) { return ShownPixel(wnd, x, y); }
 
 void StopRecordPlatform(CFakePlatform*& platform)
 {

@@ -194,6 +194,8 @@ TEST_F(QueryTest, EveryQueryStreamsCountAndRowsToItsEnd)
             if (k.countKind >= 0)
                 bytes += DataSubPacket(0, static_cast<uint32_t>(k.countKind), CountPayload(2));
             bytes += DataSubPacket(0, k.dataKind, "R001");
+            // A full-size row before a short one: the short one still has zeros behind it.
+            bytes += DataSubPacket(0, k.dataKind, "L001" + std::string(748, 'y'));
             bytes += DataSubPacket(0, 77, "XXXX");
             c.Send(bytes);
             Sleep(30);
@@ -210,6 +212,7 @@ TEST_F(QueryTest, EveryQueryStreamsCountAndRowsToItsEnd)
         if (k.countKind >= 0)
             expected.push_back("count:2");
         expected.push_back("row:R001");
+        expected.push_back("row:L001 (no slack)");
         if (k.countKind < 0)
             expected.push_back("row:XXXX");  // the fence query takes every kind
         expected.push_back("row:R002");
