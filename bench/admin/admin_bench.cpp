@@ -14,8 +14,8 @@
 #include <cstring>
 #include <map>
 #include <vector>
+#include "benchdevconfig.h"
 #include "benchutil.h"
-#include "devfactory.h"
 #include "devstore.h"
 #include "dlgnetflowstat.h"
 #include "dlgoilpage.h"
@@ -88,26 +88,14 @@ bool RunProbed(Probe& probe, Done done, double bound)
     return true;
 }
 
-void FillStore(const CFakeFleet& fleet, std::map<int, DevInfoRecord>& records, size_t wanted)
+// The first `wanted` online devices that are no DVS, as the device store holds them.
+void PickAsked(const CFakeFleet& fleet, std::map<int, DevInfoRecord>& records, size_t wanted)
 {
-    DevObjectMap devices;
-    GroupObjectMap groups;
     for (const auto& v : fleet.Vehicles()) {
-        const std::string bytes = CFakeFleet::DeviceRecord(v);
-        DevInfoRecord r;
-        memcpy(&r, bytes.data(), sizeof(r));
-        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
-        if (!device)
-            continue;
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
-        if (records.size() < wanted && device->GetOnline() && !device->IsDvs())
-            records[r.nID] = r;
+        CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+        if (records.size() < wanted && device && device->GetOnline() && !device->IsDvs())
+            records[v.nId] = *device->GetDeviceInfo();
     }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
 }
 }  // namespace
 
@@ -135,7 +123,8 @@ int main(int argc, char** argv)
     LINKDESK_MCStartWork();
     const CFakeFleet fleet = platform.Fleet();
     std::map<int, DevInfoRecord> asked;
-    FillStore(fleet, asked, 1000);
+    BenchConfigVehicle(fleet);
+    PickAsked(fleet, asked, 1000);
     Probe probe;
     if (!probe.Make())
         return 1;

@@ -15,6 +15,7 @@
 #include "dlgdevtree.h"
 #include "langtable.h"
 #include "mainprobe.h"
+#include "mainscript.h"
 #include "mainsession.h"
 #include "platformsession.h"
 #include "programresources.h"
@@ -27,43 +28,6 @@
 using VideoTest::PumpUntil;
 
 namespace {
-// Steps run from a timer of the main thread, so they run inside the modal loops the program opens;
-// each is tried at every tick until it reports done, then the next one.
-class Script {
-public:
-    using Step = std::function<bool()>;
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        s_current = this;
-        m_timer = SetTimer(nullptr, 0, 30, &Script::OnTick);
-    }
-    ~Script()
-    {
-        KillTimer(nullptr, m_timer);
-        s_current = nullptr;
-    }
-    bool Done() const { return m_next >= m_steps.size(); }
-    size_t Next() const { return m_next; }
-
-private:
-    static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        Script* self = s_current;
-        if (!self || self->m_busy || self->Done())
-            return;
-        self->m_busy = true;
-        if (self->m_steps[self->m_next]())
-            ++self->m_next;
-        self->m_busy = false;
-    }
-    static Script* s_current;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    bool m_busy = false;
-    UINT_PTR m_timer = 0;
-};
-Script* Script::s_current = nullptr;
-
 struct Search {
     int controlId;
     int sibling;  // 0: any parent
@@ -106,11 +70,6 @@ HWND FindBelow(HWND root, int controlId)
     return search.found;
 }
 
-void PostClick(HWND dialog, int id)
-{
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
 std::wstring Text(HWND dialog, int id)
 {
     wchar_t text[256] = {};
@@ -119,20 +78,6 @@ std::wstring Text(HWND dialog, int id)
 }
 
 std::wstring LangText(int id) { return CLangTable::GetInstance()->GetString(id); }
-
-HTREEITEM FindItemByData(HWND tree, HTREEITEM from, LPARAM data)
-{
-    for (HTREEITEM item = from; item; item = TreeView_GetNextSibling(tree, item)) {
-        TVITEMW tv = {};
-        tv.mask = TVIF_PARAM | TVIF_HANDLE;
-        tv.hItem = item;
-        if (TreeView_GetItem(tree, &tv) && tv.lParam == data)
-            return item;
-        if (HTREEITEM below = FindItemByData(tree, TreeView_GetChild(tree, item), data))
-            return below;
-    }
-    return nullptr;
-}
 
 std::wstring ListText(HWND list, int row, int column)
 {
