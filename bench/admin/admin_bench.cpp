@@ -1,8 +1,8 @@
 // The device administration windows against the fake platform in-process and the real linkdesk:
-// - traffic statistics of 1,000 devices: from the dialog's creation to its last row (goal < 3 s), and
-//   the longest wait of a message posted to the main thread meanwhile (goal < 100 ms);
 // - the fuel page with 10,000 records: from its creation to every record downloaded and stored
 //   (goal < 2 s);
+// - traffic statistics of 1,000 devices: from the dialog's creation to its last row (goal < 3 s), and
+//   the longest wait of a message posted to the main thread meanwhile (goal < 100 ms);
 // each the median of the rounds.
 // Usage (under a display): bench_admin.exe [rounds]   (5)
 #include <winsock2.h>
@@ -129,6 +129,29 @@ int main(int argc, char** argv)
     if (!probe.Make())
         return 1;
 
+    std::vector<double> fuel;
+    bool fuelWhole = true;
+    for (int round = 0; round < rounds; ++round) {
+        CDlgOilPage page;
+        const Clock::time_point start = Clock::now();
+        if (!page.Create(CDlgOilPage::IDD, nullptr)) {
+            fuelWhole = false;
+            break;
+        }
+        const double made = Ms(start, Clock::now());
+        page.ShowWindow(SW_SHOW);
+        CDlgOilStat* stat = page.GetStatPanel();
+        const bool done = RunProbed(
+            probe, [&] { return !stat->IsDownloading(); }, 60000);
+        fuel.push_back(Ms(start, Clock::now()));
+        printf("  round %d: page made in %.0f ms, records stored after %.0f ms\n", round + 1, made, fuel.back());
+        fuelWhole = fuelWhole && done && stat->GetRecords().GetCount() == fleet.Vehicles().size();
+        page.DestroyWindow();
+        Pump();
+    }
+    PrintFigure("admin", "fuel page, 10,000 records downloaded and stored", "ms", fuel, BenchGoal::Under(2000),
+                fuelWhole);
+
     std::vector<double> statistics, waits;
     bool statisticsWhole = asked.size() == 1000;
     for (int round = 0; round < rounds; ++round) {
@@ -153,29 +176,6 @@ int main(int argc, char** argv)
                 statisticsWhole);
     PrintFigure("admin", "longest wait of a posted probe meanwhile", "ms", waits, BenchGoal::Under(100),
                 statisticsWhole);
-
-    std::vector<double> fuel;
-    bool fuelWhole = true;
-    for (int round = 0; round < rounds; ++round) {
-        CDlgOilPage page;
-        const Clock::time_point start = Clock::now();
-        if (!page.Create(CDlgOilPage::IDD, nullptr)) {
-            fuelWhole = false;
-            break;
-        }
-        const double made = Ms(start, Clock::now());
-        page.ShowWindow(SW_SHOW);
-        CDlgOilStat* stat = page.GetStatPanel();
-        const bool done = RunProbed(
-            probe, [&] { return !stat->IsDownloading(); }, 60000);
-        fuel.push_back(Ms(start, Clock::now()));
-        printf("  round %d: page made in %.0f ms, records stored after %.0f ms\n", round + 1, made, fuel.back());
-        fuelWhole = fuelWhole && done && stat->GetRecords().GetCount() == fleet.Vehicles().size();
-        page.DestroyWindow();
-        Pump();
-    }
-    PrintFigure("admin", "fuel page, 10,000 records downloaded and stored", "ms", fuel, BenchGoal::Under(2000),
-                fuelWhole);
 
     CDevStore::GetInstance().DeleteAll();
     LINKDESK_MCStopWork();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "adminplatform.h"
 #include "devlistenerregistry.h"
 #include "devstore.h"
 #include "dlgoilpage.h"
@@ -18,8 +19,6 @@
 #include "pump.h"
 
 namespace {
-std::atomic<int> g_login{-1};
-void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
 class ProbeStat : public CDlgOilStat {
 public:
@@ -65,33 +64,8 @@ std::string Field(const std::string& record, size_t offset, size_t width)
 
 class FuelPage : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        o.fleet = 12;
-        ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_EQ(LINKDESK_Initialize(), 0);
-        LINKDESK_RegLoginMsg(nullptr, &OnLogin);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
-                                       platform->Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([] { return g_login != -1; }));
-        ASSERT_EQ(g_login.load(), GPS_LOGIN_SUCCESS);
-        LINKDESK_MCStartWork();
-        MergeFleet(platform->Fleet());
-    }
-    static void TearDownTestSuite()
-    {
-        CDevStore::GetInstance().DeleteAll();
-        LINKDESK_MCStopWork();
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_UnInitialize();
-        platform->Stop();
-        delete platform;
-    }
+    static void SetUpTestSuite() { StartAdminPlatform(platform, 12); }
+    static void TearDownTestSuite() { StopAdminPlatform(platform); }
     void TearDown() override
     {
         platform->Refuse(6, 54, 0);
