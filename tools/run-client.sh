@@ -1030,6 +1030,33 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
+# The fuel calibration page (fuel.png): the Settings menu's last entry opens it and it downloads every
+# vehicle's table from the fake platform (a seeded one on every third vehicle). A click on its tree's
+# root row (the tree panel 200 pixels wide at the page's left, 30 below its top, its groups open), then
+# Down to the first group, Right to its first vehicle and Down three times to Bus 107 (the fleet's
+# seventh vehicle), whose seeded table the page shows.
+fuel_page_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Oil calibration"'; }
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    open_menu settings
+    xdotool key Up Return
+    if wait_until 15 fuel_page_shown && wait_until 20 since_mark '^fuel tables downloaded'; then
+      sleep 2
+      eval "$(xdotool search --name 'Oil calibration' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+      xdotool mousemove "$((X + 40))" "$((Y + 40))" click 1
+      sleep 1
+      xdotool key Down Right Down Down Down
+      sleep 2
+      screenshot fuel
+      xdotool key Escape
+      sleep 1
+    else
+      echo "the fuel calibration page did not open or downloaded nothing: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+fi
+
 # Pixels of the played line's blue (#2060E0) in the track page's map.
 track_drawn() {
   local n

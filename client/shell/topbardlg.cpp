@@ -1,5 +1,6 @@
 #include "topbardlg.h"
 #include "dlgalarmshield.h"
+#include "dlgoilpage.h"
 #include "aboutdlg.h"
 #include "apppaths.h"
 #include "brandingdownload.h"
@@ -515,12 +516,14 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         dlg.DoModal();
         return TRUE;
     }
+    case 32998: {  // fuel calibration
+        CDlgOilPage page(main);
+        page.DoModal();
+        return TRUE;
+    }
     case 32871:  // alarm linkage
         if (main)
             main->RunAlarmLinkDlg();
-        return TRUE;
-    case 32998:  // oil values
-        // Their dialogs are not built yet, so none is made.
         return TRUE;
     default:
         return CDialog::OnCommand(wParam, lParam);

@@ -446,6 +446,74 @@ std::string CFakePlatform::NetFlowBlock(const std::string& idno)
     return found != m_netFlow.end() ? found->second : SeedNetFlowBlock(static_cast<size_t>(at));
 }
 
+std::string CFakePlatform::SeedFuelRecord(size_t index, const std::string& idno)
+{
+    // Number [32], statistics time, threshold, scale list [512], volume list [512].
+    std::string r(1064, '\0');
+    r.replace(0, std::min<size_t>(idno.size(), 31), idno.substr(0, 31));
+    std::string scales, volumes;
+    uint32_t seconds = 30, litres = 2;
+    if (index % 3 == 0) {
+        seconds = static_cast<uint32_t>(60 + index % 5 * 10);
+        litres = static_cast<uint32_t>(3 + index % 4);
+        for (size_t k = 1; k <= 4; ++k) {
+            scales += (k > 1 ? "," : "") + std::to_string(k * 10 + index % 7);
+            volumes += (k > 1 ? "," : "") + std::to_string(k * 12 + index % 5);
+        }
+    }
+    std::string settings;
+    PutU32(settings, seconds);
+    PutU32(settings, litres);
+    r.replace(32, 8, settings);
+    r.replace(40, scales.size(), scales);
+    r.replace(552, volumes.size(), volumes);
+    return r;
+}
+
+std::string CFakePlatform::FuelRecord(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    const int at = m_fleet->Find(idno);
+    if (at < 0)
+        return std::string();
+    auto found = m_fuel.find(idno);
+    return found != m_fuel.end() ? found->second : SeedFuelRecord(static_cast<size_t>(at), idno);
+}
+
+std::vector<std::vector<std::string>> CFakePlatform::FuelSets()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_fuelSets;
+}
+
+void CFakePlatform::AnswerFuelSet(CFakeDirTcpConn& conn)
+{
+    const std::string& b = conn.body;
+    const uint32_t count = b.size() >= 4 ? GetU32(b, 0) : 0;
+    if (b.size() < 4 || (b.size() - 4) / 1064 < count) {
+        Write("fuel tables set: a body shorter than its count");
+        conn.Answer(1);
+        return;
+    }
+    std::vector<std::string> numbers;
+    std::ostringstream line;
+    line << "fuel tables set: " << count << " records";
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string record = b.substr(4 + static_cast<size_t>(i) * 1064, 1064);
+            const std::string idno = FieldText(record, 0, 32);
+            numbers.push_back(idno);
+            if (m_fleet->Find(idno) >= 0)
+                m_fuel[idno] = record;
+            line << " " << idno << " (" << FieldText(record, 40, 512) << " / " << FieldText(record, 552, 512) << ")";
+        }
+        m_fuelSets.push_back(numbers);
+    }
+    Write(line.str());
+    conn.Answer(0);
+}
+
 std::pair<uint8_t, std::string> CFakePlatform::OnNetFlow(uint8_t type, uint16_t command, const std::string& d)
 {
     const std::string device = FieldText(d, 48, 32);
@@ -941,11 +1009,21 @@ void CFakePlatform::Serve()
         c.Answer(0, body);
     });
     OnDownload(6, 52, [this](CFakeDirTcpConn& c) { c.Answer(0, CFakeLogs::UserListBody(m_options.user)); });
-    m_dir.On(6, 56, [](CFakeDirTcpConn& c) {
+    OnDownload(6, 56, [this](CFakeDirTcpConn& c) {
+        std::vector<std::string> numbers;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (const CFakeFleet::Vehicle& v : m_fleet->Vehicles())
+                numbers.push_back(v.idno);
+        }
         std::string body;
-        PutU32(body, 0);
+        PutU32(body, static_cast<uint32_t>(numbers.size()));
+        for (const std::string& idno : numbers)
+            body += FuelRecord(idno);
+        Write("fuel tables downloaded: " + std::to_string(numbers.size()) + " records");
         c.Answer(0, body);
     });
+    OnDownload(6, 54, [this](CFakeDirTcpConn& c) { AnswerFuelSet(c); });
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
     m_records.Serve(m_dir);
     OnDownload(4, 1, [this](CFakeDirTcpConn& c) { AnswerTrack(c); });
@@ -1611,6 +1689,11 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         }
         if (answer.empty())
             Write("attention " + arg + " from the next login");
+    } else if (word == "fuel") {
+        if (arg == "fail" || arg == "ok")
+            Refuse(6, 54, arg == "fail" ? 1 : 0);
+        else
+            answer = "fuel fail | ok";
     } else if (word == "fleet") {
         CFakeFleet fleet = Fleet();
         std::ostringstream out;
@@ -1624,7 +1707,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | quit | attention on|off | switches N";
+            "fleet | where [number] | call SHAPE | fuel fail|ok | quit | attention on|off | switches N";
     }
     return true;
 }

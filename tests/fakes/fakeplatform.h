@@ -114,6 +114,13 @@ public:
     // and channel with patterned words where the client reads none. Empty for an unknown vehicle.
     std::string MotionBlock(const std::string& idno, uint32_t channel);
     static std::string SeedMotionBlock(size_t index, uint32_t channel);
+    // Fuel calibration: 6/56 downloads every vehicle's 1064-byte record (a seeded table on every third
+    // vehicle from the first, empty lists with 30 and 2 on the others); 6/54 keeps each record it takes
+    // (Refuse(6, 54, code) fails it). A vehicle's record as it stands (empty for an unknown number), and
+    // the device numbers of each 6/54 body taken, in order.
+    std::string FuelRecord(const std::string& idno);
+    static std::string SeedFuelRecord(size_t index, const std::string& idno);
+    std::vector<std::vector<std::string>> FuelSets();
 
     // "N,N,...": the display flags of those indices (0..27) set, the others clear.
     static bool ParseDisplayFlags(const char* list, std::string& flags);
@@ -223,6 +230,9 @@ private:
     CFakeAddrService m_addrService;
     std::map<std::string, uint32_t> m_gpsIntervals;  // under m_mutex
     std::map<std::string, std::string> m_netFlow;     // under m_mutex
+    std::map<std::string, std::string> m_fuel;                      // under m_mutex
+    std::vector<std::vector<std::string>> m_fuelSets;                // under m_mutex
+    void AnswerFuelSet(CFakeDirTcpConn& conn);
     std::pair<uint8_t, std::string> OnNetFlow(uint8_t type, uint16_t command, const std::string& datagram);
     std::map<std::string, std::string> m_motion;  // "number/channel" -> block, under m_mutex
     std::pair<uint8_t, std::string> OnMotion(uint16_t command, const std::string& datagram);

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "adminplatform.h"
 #include "cwinapp.h"
 #include "devstore.h"
 #include "dlgmonthflow.h"
@@ -78,23 +79,8 @@ protected:
 
 class NetFlowDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        ASSERT_TRUE(platform->Start(o)) << platform->Error();
-        ASSERT_TRUE(FakeSession::LogIn(*platform));
-        MergeFleet(platform->Fleet());
-    }
-    static void TearDownTestSuite()
-    {
-        CDevStore::GetInstance().DeleteAll();
-        FakeSession::LogOut();
-        platform->Stop();
-        delete platform;
-    }
+    static void SetUpTestSuite() { StartAdminPlatform(platform); }
+    static void TearDownTestSuite() { StopAdminPlatform(platform); }
     void TearDown() override
     {
         platform->SetMcAnswer(6, 38, CFakeSessionServer::kMcNormal);

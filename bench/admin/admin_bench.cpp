@@ -1,0 +1,187 @@
+// The device administration windows against the fake platform in-process and the real linkdesk:
+// - the fuel page with 10,000 records: from its creation to every record downloaded and stored
+//   (goal < 2 s);
+// - traffic statistics of 1,000 devices: from the dialog's creation to its last row (goal < 3 s), and
+//   the longest wait of a message posted to the main thread meanwhile (goal < 100 ms);
+// each the median of the rounds.
+// Usage (under a display): bench_admin.exe [rounds]   (5)
+#include <winsock2.h>
+#include <windows.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+#include "benchdevconfig.h"
+#include "benchutil.h"
+#include "devstore.h"
+#include "dlgnetflowstat.h"
+#include "dlgoilpage.h"
+#include "fakeplatform.h"
+#include "linkdesk.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+std::atomic<int> g_login{-1};
+void CALLBACK OnLogin(int code, void*) { g_login = code; }
+
+// A window whose posted probes tell how long the main thread's queue kept them waiting.
+struct Probe {
+    static const UINT kProbe = WM_APP + 7;
+    HWND hWnd = nullptr;
+    Clock::time_point posted;
+    bool waiting = false;
+    double longest = 0;
+
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kProbe) {
+            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+            const double waited = Ms(self->posted, Clock::now());
+            if (waited > self->longest)
+                self->longest = waited;
+            self->waiting = false;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    bool Make()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"vx_bench_probe";
+        RegisterClassW(&wc);
+        hWnd = CreateWindowW(L"vx_bench_probe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (hWnd)
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return hWnd != nullptr;
+    }
+    // A new probe whenever the last one was answered.
+    void Send()
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        posted = Clock::now();
+        PostMessageW(hWnd, kProbe, 0, 0);
+    }
+};
+
+// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
+template <class Done>
+bool RunProbed(Probe& probe, Done done, double bound)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Ms(start, Clock::now()) > bound)
+            return false;
+        probe.Send();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// The first `wanted` online devices that are no DVS, as the device store holds them.
+void PickAsked(const CFakeFleet& fleet, std::map<int, DevInfoRecord>& records, size_t wanted)
+{
+    for (const auto& v : fleet.Vehicles()) {
+        CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+        if (records.size() < wanted && device && device->GetOnline() && !device->IsDvs())
+            records[v.nId] = *device->GetDeviceInfo();
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CFakePlatform platform;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.fleet = 10000;
+    if (!platform.Start(o)) {
+        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+        return 1;
+    }
+    LINKDESK_Initialize();
+    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
+    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
+    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
+        printf("no login (%d)\n", g_login.load());
+        return 1;
+    }
+    LINKDESK_MCStartWork();
+    const CFakeFleet fleet = platform.Fleet();
+    std::map<int, DevInfoRecord> asked;
+    BenchConfigVehicle(fleet);
+    PickAsked(fleet, asked, 1000);
+    Probe probe;
+    if (!probe.Make())
+        return 1;
+
+    std::vector<double> fuel;
+    bool fuelWhole = true;
+    for (int round = 0; round < rounds; ++round) {
+        CDlgOilPage page;
+        const Clock::time_point start = Clock::now();
+        if (!page.Create(CDlgOilPage::IDD, nullptr)) {
+            fuelWhole = false;
+            break;
+        }
+        const double made = Ms(start, Clock::now());
+        page.ShowWindow(SW_SHOW);
+        CDlgOilStat* stat = page.GetStatPanel();
+        const bool done = RunProbed(
+            probe, [&] { return !stat->IsDownloading(); }, 60000);
+        fuel.push_back(Ms(start, Clock::now()));
+        printf("  round %d: page made in %.0f ms, records stored after %.0f ms\n", round + 1, made, fuel.back());
+        fuelWhole = fuelWhole && done && stat->GetRecords().GetCount() == fleet.Vehicles().size();
+        page.DestroyWindow();
+        Pump();
+    }
+    PrintFigure("admin", "fuel page, 10,000 records downloaded and stored", "ms", fuel, BenchGoal::Under(2000),
+                fuelWhole);
+
+    std::vector<double> statistics, waits;
+    bool statisticsWhole = asked.size() == 1000;
+    for (int round = 0; round < rounds; ++round) {
+        CDlgNetFlowStat dialog;
+        dialog.SetDevices(asked);
+        probe.longest = 0;
+        const Clock::time_point start = Clock::now();
+        if (!dialog.Create(CDlgNetFlowStat::IDD, nullptr)) {
+            statisticsWhole = false;
+            break;
+        }
+        dialog.ShowWindow(SW_SHOW);
+        const bool done = RunProbed(
+            probe, [&] { return dialog.GetPendingCount() == 0; }, 60000);
+        statistics.push_back(Ms(start, Clock::now()));
+        waits.push_back(probe.longest);
+        statisticsWhole = statisticsWhole && done;
+        dialog.DestroyWindow();
+        Pump();
+    }
+    PrintFigure("admin", "traffic statistics of 1,000 devices, every row", "ms", statistics, BenchGoal::Under(3000),
+                statisticsWhole);
+    PrintFigure("admin", "longest wait of a posted probe meanwhile", "ms", waits, BenchGoal::Under(100),
+                statisticsWhole);
+
+    CDevStore::GetInstance().DeleteAll();
+    LINKDESK_MCStopWork();
+    LINKDESK_LogoutDirSvr();
+    LINKDESK_UnInitialize();
+    platform.Stop();
+    WSACleanup();
+    return 0;
+}

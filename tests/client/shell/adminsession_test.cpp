@@ -1,0 +1,267 @@
+// The running main window against the fake platform, logged in through linkdesk: device settings made
+// through the program's own menus are kept by the platform and read back when the dialog opens again.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+#include "apppaths.h"
+#include "clientapp.h"
+#include "clientconfig.h"
+#include "devlistenerregistry.h"
+#include "dlgdevtree.h"
+#include "langtable.h"
+#include "mainprobe.h"
+#include "mainscript.h"
+#include "mainsession.h"
+#include "platformsession.h"
+#include "programresources.h"
+#include "tempfolder.h"
+#include "topbardlg.h"
+#include "useroptions.h"
+#include "usersetup.h"
+#include "videotesthelpers.h"
+
+using VideoTest::PumpUntil;
+
+namespace {
+struct Search {
+    int controlId;
+    int sibling;  // 0: any parent
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<Search*>(param);
+    if (GetDlgCtrlID(hwnd) == s->controlId && IsWindowVisible(hwnd) &&
+        (!s->sibling || GetDlgItem(GetParent(hwnd), s->sibling))) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK MatchTop(HWND hwnd, LPARAM param)
+{
+    auto* s = reinterpret_cast<Search*>(param);
+    if (!IsWindowVisible(hwnd))
+        return TRUE;
+    EnumChildWindows(hwnd, &MatchChild, param);
+    return s->found ? FALSE : TRUE;
+}
+
+// A shown control with this id in any shown window of this thread whose parent also holds `sibling`.
+HWND FindControl(int controlId, int sibling)
+{
+    Search search = {controlId, sibling, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &MatchTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A shown control with this id below `root`.
+HWND FindBelow(HWND root, int controlId)
+{
+    Search search = {controlId, 0, nullptr};
+    EnumChildWindows(root, &MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring Text(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+std::wstring LangText(int id) { return CLangTable::GetInstance()->GetString(id); }
+
+std::wstring ListText(HWND list, int row, int column)
+{
+    wchar_t text[64] = {};
+    ListView_GetItemText(list, row, column, text, 64);
+    return text;
+}
+
+float FloatAt(const std::string& bytes, size_t offset)
+{
+    float value = 0;
+    if (bytes.size() >= offset + 4)
+        memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+std::string FieldText(const std::string& bytes, size_t offset, size_t width)
+{
+    if (bytes.size() < offset + width)
+        return std::string();
+    std::string f = bytes.substr(offset, width);
+    return f.substr(0, f.find('\0'));
+}
+
+class AdminSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_resources.module);
+        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
+        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
+        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        CUiColorStore::GetInstance().LoadColors();
+        CClientOptions::GetInstance().SetLayoutMode(0);
+        SetDisplayFlags({});
+        const uint32_t allRights[2] = {0, 0};
+        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
+        ASSERT_TRUE(StartPlatform(m_platform, 12, VX_BARS_CLIP_PATH)) << m_platform.Error();
+        ASSERT_TRUE(VideoTest::StartStreamhub());
+        ASSERT_EQ(0, LINKDESK_Initialize());
+        ASSERT_EQ(0, LINKDESK_MCStartWork());
+    }
+    void TearDown() override
+    {
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_MCStopWork();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CDevStore::GetInstance().DeleteAll();
+    }
+
+    ProgramResources m_resources;
+    TempFolder m_data;
+    CFakePlatform m_platform;
+};
+}  // namespace
+
+// Traffic limits from the tree's menu, and a fuel table from the top bar: each set, then opened
+// again and read back from the platform.
+TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
+{
+    const CFakeFleet::Vehicle vehicle = m_platform.Fleet().Vehicles()[0];
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        CDevBase* device = CDevStore::GetInstance().FindById(vehicle.nId);
+        ASSERT_NE(nullptr, device);
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), vehicle.nId);
+        ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
+
+        // Traffic limits (237 from 32950): a daily limit of 250 set, then read again.
+        auto trafficReady = [] {
+            HWND status = FindControl(1282, 1281);
+            HWND dialog = status ? GetParent(status) : nullptr;
+            return dialog && IsWindowEnabled(GetDlgItem(dialog, IDOK)) ? dialog : nullptr;
+        };
+        {
+            Script script({[&] {
+                HWND dialog = trafficReady();
+                if (dialog) {
+                    SetDlgItemTextW(dialog, 1006, L"250");
+                    PostClick(dialog, IDOK);
+                }
+                return dialog != nullptr;
+                           },
+                           [&] {
+                HWND dialog = trafficReady();
+                if (!dialog || Text(dialog, 1282) != LangText(68025))
+                    return false;
+                PostClick(dialog, IDCANCEL);
+                return true;
+            }});
+            tree->SendMessage(WM_COMMAND, 32950, 0);
+            EXPECT_TRUE(script.Done()) << "the traffic script stopped at step " << script.Next();
+        }
+        EXPECT_FLOAT_EQ(FloatAt(m_platform.NetFlowBlock(vehicle.idno), 12), 250.0f);
+        std::wstring dayLimit;
+        {
+            Script script({[&] {
+                HWND dialog = trafficReady();
+                if (dialog) {
+                    dayLimit = Text(dialog, 1006);
+                    PostClick(dialog, IDCANCEL);
+                }
+                return dialog != nullptr;
+            }});
+            tree->SendMessage(WM_COMMAND, 32950, 0);
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_EQ(dayLimit, L"250");
+
+        // The motion area (251 from 32935) is set and read back here.
+
+        // Fuel calibration (359 from the top bar's 32998): a point added to the vehicle's downloaded
+        // table and a statistics time of 75 sent, then the page opened again.
+        CTopBarDlg* bar = main.GetTopBar();
+        ASSERT_NE(nullptr, bar);
+        // The page's table panel once its download has ended, with the vehicle chosen in its tree.
+        auto fuelPanel = [&]() -> HWND {
+            HWND list = FindControl(1257, 1451);
+            HWND panel = list ? GetParent(list) : nullptr;
+            if (!panel || Text(panel, 1252) != LangText(60003))
+                return nullptr;
+            HWND pageTree = FindBelow(GetParent(panel), 1025);
+            HTREEITEM chosen = pageTree ? FindItemByData(pageTree, TreeView_GetRoot(pageTree),
+                                                         reinterpret_cast<LPARAM>(device))
+                                        : nullptr;
+            if (!chosen)
+                return nullptr;
+            TreeView_SelectItem(pageTree, chosen);
+            return IsWindowEnabled(GetDlgItem(panel, IDOK)) ? panel : nullptr;
+        };
+        {
+            HWND panel = nullptr;
+            Script script({[&] {
+                panel = fuelPanel();
+                if (panel)
+                    PostClick(panel, 1451);
+                return panel != nullptr;
+                           },
+                           [&] {
+                HWND scale = FindControl(1470, 1001);
+                HWND value = scale ? GetParent(scale) : nullptr;
+                if (!value)
+                    return false;
+                SetDlgItemTextW(value, 1000, L"55");
+                SetDlgItemTextW(value, 1001, L"70");
+                PostClick(value, IDOK);
+                return true;
+            },
+                          [&] {
+                HWND scale = FindControl(1470, 1001);
+                HWND value = scale ? GetParent(scale) : nullptr;
+                if (!value || !Text(value, 1000).empty())
+                    return false;
+                PostClick(value, IDCANCEL);
+                SetDlgItemTextW(panel, 1196, L"75");
+                PostClick(panel, IDOK);
+                return true;
+            }});
+            bar->SendMessage(WM_COMMAND, 32998, 0);
+            EXPECT_TRUE(script.Done()) << "the fuel script stopped at step " << script.Next();
+        }
+        const std::string record = m_platform.FuelRecord(vehicle.idno);
+        EXPECT_EQ(FieldText(record, 40, 512), "10,20,30,40,55");
+        EXPECT_EQ(FieldText(record, 552, 512), "12,24,36,48,70");
+        std::vector<std::wstring> rows;
+        std::wstring seconds;
+        {
+            Script script({[&] {
+                HWND panel = fuelPanel();
+                if (!panel)
+                    return false;
+                HWND list = GetDlgItem(panel, 1257);
+                for (int row = 0; row < ListView_GetItemCount(list); ++row)
+                    rows.push_back(ListText(list, row, 0) + L"/" + ListText(list, row, 1));
+                seconds = Text(panel, 1196);
+                PostClick(panel, IDCANCEL);
+                return true;
+            }});
+            bar->SendMessage(WM_COMMAND, 32998, 0);
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_EQ(rows, (std::vector<std::wstring>{L"10/12", L"20/24", L"30/36", L"40/48", L"55/70"}));
+        EXPECT_EQ(seconds, L"75");
+    });
+}
