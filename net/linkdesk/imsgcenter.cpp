@@ -124,31 +124,42 @@ int CIMsgCenter::Submit(CIMCCmd* command, LINKDESK_HANDLE* out)
         delete command;
         return kResultNotLoggedIn;
     }
-    CAutoLock guard(&m_lock);
-    if (!m_thread.IsRunning() || m_socket == INVALID_SOCKET || m_pending.size() >= 65535) {
-        delete command;
-        return 1;
-    }
-    command->AddRef();
-    // The counter wraps; a number still pending is skipped so no command is overwritten.
-    do {
-        ++m_wSequence;
-    } while (m_pending.count(m_wSequence));
-    m_pending[m_wSequence] = command;
-    if (out) {
-        *out = command;
+    {
+        CAutoLock guard(&m_lock);
+        if (!m_thread.IsRunning() || m_socket == INVALID_SOCKET || m_pending.size() >= 65535) {
+            SecureZeroMemory(session, sizeof session);
+            delete command;
+            return 1;
+        }
+        command->AddRef();
+        // The counter wraps; a number still pending is skipped so no command is overwritten.
+        do {
+            ++m_wSequence;
+        } while (m_pending.count(m_wSequence));
+        m_pending[m_wSequence] = command;
+        if (out) {
+            *out = command;
+            command->AddRef();
+        }
+        command->BuildPacket(session, m_wSequence);
+        SecureZeroMemory(session, sizeof session);
+        MarkSent(command);
+        // Sent after the lock is left (a send may wait for room): this reference keeps the command.
         command->AddRef();
     }
-    command->BuildPacket(session, m_wSequence);
-    SecureZeroMemory(session, sizeof session);
-    SendCommand(command);
+    SendPacket(command);
+    command->Release();
     return 0;
 }
 
-void CIMsgCenter::SendCommand(CIMCCmd* command)
+void CIMsgCenter::MarkSent(CIMCCmd* command)
 {
     ++command->m_nSends;
     command->m_dwLastSend = GetTickNow();
+}
+
+void CIMsgCenter::SendPacket(CIMCCmd* command)
+{
     sockaddr_in server{};
     char session[40];
     if (CIDirLogin::SnapshotLoggedIn(server, session, sizeof session))
@@ -235,7 +246,22 @@ void CIMsgCenter::HandleDatagram(const uint8_t* data, int length, const sockaddr
 
 void CIMsgCenter::Sweep()
 {
-    CAutoLock guard(&m_lock);
+    // Resends go out after the lock is left: with many commands pending, each send's wait for room
+    // would otherwise hold up every caller submitting or releasing meanwhile.
+    std::vector<CIMCCmd*> resend;
+    {
+        CAutoLock guard(&m_lock);
+        CollectDue(resend);
+    }
+    // Only this thread deletes commands, and the references taken keep them meanwhile.
+    for (CIMCCmd* command : resend) {
+        SendPacket(command);
+        command->Release();
+    }
+}
+
+void CIMsgCenter::CollectDue(std::vector<CIMCCmd*>& resend)
+{
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         CIMCCmd* command = it->second;
         if (command->Refs() <= 0) {
@@ -245,8 +271,11 @@ void CIMsgCenter::Sweep()
         }
         if (!command->m_bDelivered && !command->m_bAnswered) {
             if (command->m_nSends < command->m_nMaxSends) {
-                if (HasTickElapsed(command->m_dwLastSend, kResendMs))
-                    SendCommand(command);
+                if (HasTickElapsed(command->m_dwLastSend, kResendMs)) {
+                    MarkSent(command);
+                    command->AddRef();
+                    resend.push_back(command);
+                }
             } else if (HasTickElapsed(command->m_dwLastSend, kTimeoutMs)) {
                 Deliver(command, kResultTimeout);
             }

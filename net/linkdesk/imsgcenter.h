@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <map>
+#include <vector>
 #include "imccmd.h"
 #include "linkdesk.h"
 #include "lock.h"
@@ -48,7 +49,9 @@ private:
     void Sweep();
     void Deliver(CIMCCmd* command, int result);
     MCAnswer* MakeAnswer(CIMCCmd* command, int result);
-    void SendCommand(CIMCCmd* command);
+    void MarkSent(CIMCCmd* command);
+    void SendPacket(CIMCCmd* command);
+    void CollectDue(std::vector<CIMCCmd*>& resend);
     bool IsLive(const CIMCCmd* command) const;
     static bool IsAnswerCommand(uint8_t type, uint16_t command);
 
