@@ -2,6 +2,7 @@
 #include "devicecall.h"
 #include "devuserinfostore.h"
 #include "dlgeventlist.h"
+#include "dlgtextchat.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -594,27 +595,58 @@ CControlPanel* CMainDlg::GetControlPanel() const
     return bar ? static_cast<CControlPanel*>(bar->GetControlPanel()) : nullptr;
 }
 
-// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
-// as when its creation fails.
+CDlgTextChat* CMainDlg::TextChatDlg(int kind)
+{
+    CDialog*& slot = kind == 1 ? m_pChatDlg : m_pTransparentDataDlg;
+    if (!slot) {
+        auto* dialog = new CDlgTextChat(this);
+        if (!dialog->Create(CDlgTextChat::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        dialog->SetMode(kind);
+        if (kind == 1) {
+            if (!m_pTtsTexts)
+                m_pTtsTexts.reset(new CConfigTtsTexts);
+            dialog->SetPresetTexts(m_pTtsTexts.get());
+        }
+        slot = dialog;
+    }
+    return static_cast<CDlgTextChat*>(slot);
+}
+
 void CMainDlg::ShowChatDlg()
 {
-    if (m_pChatDlg && !m_pChatDlg->IsWindowVisible()) {
-        m_pChatDlg->ShowWindow(SW_SHOW);
-        m_pChatDlg->CenterWindow();
+    CDlgTextChat* dialog = TextChatDlg(1);
+    if (dialog && !dialog->IsWindowVisible()) {
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
     }
 }
 
 void CMainDlg::ShowTransparentDataDlg()
 {
-    if (m_pTransparentDataDlg && !m_pTransparentDataDlg->IsWindowVisible()) {
-        m_pTransparentDataDlg->ShowWindow(SW_SHOW);
-        m_pTransparentDataDlg->CenterWindow();
+    CDlgTextChat* dialog = TextChatDlg(4096);
+    if (dialog && !dialog->IsWindowVisible()) {
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
     }
 }
 
-void CMainDlg::OpenChatFor(int, int) {}
+void CMainDlg::OpenChatFor(int scope, int device)
+{
+    if (CDlgTextChat* dialog = TextChatDlg(1))
+        dialog->AddVehicles(scope, device);
+}
 
-void CMainDlg::OpenTransparentDataFor(int, int) {}
+void CMainDlg::OpenTransparentDataFor(int scope, int device)
+{
+    if (CDlgTextChat* dialog = TextChatDlg(4096))
+        dialog->AddVehicles(scope, device);
+}
+
+// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
+// as when its creation fails.
 
 int CMainDlg::ShowDeviceUpgradeDlg()
 {

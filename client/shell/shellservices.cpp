@@ -434,6 +434,14 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     case DevWindow::PttIntercom:
         main->ShowPttIntercomDlg();
         break;
+    case DevWindow::Chat:
+        main->ShowChatDlg();
+        main->OpenChatFor(a, b);
+        break;
+    case DevWindow::TransparentData:
+        main->ShowTransparentDataDlg();
+        main->OpenTransparentDataFor(a, b);
+        break;
     case DevWindow::DeviceParam:
         // (device id, 1 for the encoding parameters)
         main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);

@@ -32,6 +32,9 @@ public:
         uint8_t cSubType = 0;
         // The driver's phone (recorders byte 780, DVS byte 760); every sixth vehicle has none.
         std::string driverPhone;
+        // The SIM number SMS go to (record byte 68) and the ability bits (byte 100); none by default.
+        std::string simNumber;
+        int32_t nAbility = 0;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a
@@ -60,6 +63,8 @@ public:
         return m_routes.At(m_vehicles.at(index).nRoute, seconds);
     }
     void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
+    // Every vehicle but each seventh (index 6, 13, ...) gets a SIM number and the text-message ability (bit 3).
+    void GiveTextAbility();
     // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
     // channels, when `channel` is one of them).
     void Remove(size_t index);

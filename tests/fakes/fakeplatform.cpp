@@ -195,6 +195,8 @@ bool CFakePlatform::Start(const Options& options)
         return false;
     }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
+    if (m_options.textVehicles)
+        m_fleet->GiveTextAbility();
     m_fleet->SetCity(*city);
 
     for (const std::string& path : m_options.clips) {
@@ -316,6 +318,7 @@ bool CFakePlatform::Start(const Options& options)
         }
     }
     m_session.SetTaker(2, kTransparentCommand, [this](const CFakeSessionServer::Datagram& d) { OnTransparent(d); });
+    ServeTextRequests();
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -626,7 +629,7 @@ std::string CFakePlatform::AppInfoRecord() const
     PutText(r, "", 128);
     PutText(r, "", 32);
     PutText(r, "", 128);
-    PutU8(r, 0);
+    PutU8(r, m_options.utf8Texts ? 1 : 0);
     r.resize(328, '\0');
     return r;
 }
@@ -1625,6 +1628,13 @@ void CFakePlatform::OnTransparent(const CFakeSessionServer::Datagram& d)
         Write("transparent " + idno + (at < 0 ? ": no such device" : ": offline") + " " +
               Numbers(2, kTransparentCommand));
         send(at < 0 ? kUnknownDevice : kDeviceOffline, std::string());
+        return;
+    }
+    if (GetU32(d.bytes, 84) == 0) {
+        const std::string reply = TextDataReply(idno);
+        Write("transparent " + idno + ": empty block, answered '" + reply.substr(4, GetU32(reply, 0)) + "' " +
+              Numbers(2, kTransparentCommand));
+        send(0, reply);
         return;
     }
     CFakeConfigDevice::Answer answer;

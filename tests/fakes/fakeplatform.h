@@ -66,6 +66,10 @@ public:
         // The logs of the report queries: their "today", the last day with history (0: the clock's,
         // whose history ends now).
         int logYear = 0, logMonth = 0, logDay = 0;
+        // Texts to devices in UTF-8 (application information byte 296); most vehicles with a SIM
+        // number and the text-message ability bit (3), a few with neither.
+        bool utf8Texts = false;
+        bool textVehicles = false;
     };
 
     CFakePlatform();
@@ -204,6 +208,12 @@ private:
     CFakeConfigDevice* Device(const std::string& idno);
     void LoadDeviceState();
     void SaveDeviceState();
+    // Text messages, SMS and dispatch at the message centre, decoded into the log.
+    static constexpr uint16_t kSmsCommand = 3, kTextCommand = 5, kDispatchCommand = 34, kSmsUtf8Command = 62,
+                              kTextUtf8Command = 64;
+    void ServeTextRequests();
+    std::pair<uint8_t, std::string> OnTextRequest(uint16_t command, const std::string& datagram);
+    static std::string TextDataReply(const std::string& idno);
 
     Options m_options;
     std::string m_error;

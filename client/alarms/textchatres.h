@@ -1,0 +1,9 @@
+#pragma once
+// The text message window: one template for the text-message and transparent-data instances.
+#define IDD_TEXTCHAT 180
+#define IDC_TEXTCHAT_RECORD 1001
+#define IDC_TEXTCHAT_INPUT 1000
+#define IDC_TEXTCHAT_LIST 1104
+#define IDC_TEXTCHAT_PRESETS 1004
+#define IDC_TEXTCHAT_RECORD_LABEL 1106
+#define IDC_TEXTCHAT_INPUT_LABEL 1105
