@@ -7,3 +7,9 @@
 #define IDC_TEXTCHAT_PRESETS 1004
 #define IDC_TEXTCHAT_RECORD_LABEL 1106
 #define IDC_TEXTCHAT_INPUT_LABEL 1105
+
+// The dispatch window.
+#define IDD_DISPATCH 311
+
+// The SMS window.
+#define IDD_SMSWINDOW 314

@@ -44,22 +44,22 @@ void CVehicleTextDlg::AppendRecord(HWND pane, const CString& text)
 {
     if (!pane || text.IsEmpty())
         return;
-    if (SendMessageW(pane, EM_GETLINECOUNT, 0, 0) > kMaxPaneLines)
-        SetWindowTextW(pane, L"");
+    if (::SendMessageW(pane, EM_GETLINECOUNT, 0, 0) > kMaxPaneLines)
+        ::SetWindowTextW(pane, L"");
     SYSTEMTIME now;
     GetLocalTime(&now);
     CString entry;
     entry.Format(L"%04d-%02d-%02d %02d:%02d:%02d\r\n%s", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                  now.wSecond, static_cast<LPCWSTR>(text));
-    const int length = GetWindowTextLengthW(pane);
+    const int length = ::GetWindowTextLengthW(pane);
     if (length > 0) {
-        SendMessageW(pane, EM_SETSEL, length, length);
+        ::SendMessageW(pane, EM_SETSEL, length, length);
         const CString joined = CString(L"\r\n") + entry;
-        SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(joined)));
+        ::SendMessageW(pane, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(joined)));
     } else {
-        SetWindowTextW(pane, entry);
+        ::SetWindowTextW(pane, entry);
     }
-    SendMessageW(pane, EM_LINESCROLL, 0, SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
+    ::SendMessageW(pane, EM_LINESCROLL, 0, ::SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
 }
 
 void CVehicleTextDlg::CloseWindow()

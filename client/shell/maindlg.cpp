@@ -2,6 +2,7 @@
 #include "devicecall.h"
 #include "devuserinfostore.h"
 #include "dlgeventlist.h"
+#include "dlgdispatch.h"
 #include "dlgtextchat.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
@@ -687,7 +688,18 @@ int CMainDlg::ShowMultiSmsDlg()
     return visible ? 1 : 0;
 }
 
-CDialog* CMainDlg::GetTextDispatchDlg() { return m_pDispatchDlg; }
+CDialog* CMainDlg::GetTextDispatchDlg()
+{
+    if (!m_pDispatchDlg) {
+        auto* dialog = new CDlgDispatch(this);
+        if (!dialog->Create(CDlgDispatch::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        m_pDispatchDlg = dialog;
+    }
+    return m_pDispatchDlg;
+}
 
 CDialog* CMainDlg::GetPictureViewerDlg() { return m_pPictureViewer; }
 

@@ -141,8 +141,9 @@ public:
     // One round of the ticker (the ticker thread calls it every tickMs).
     void Tick();
 
-    // Camera requests of the message centre (PTZ 2/9, picture colour 2/50): each is decoded into the
-    // log and answered 0, or 1 for a vehicle set failing. The bodies received, in order.
+    // Camera requests of the message centre (PTZ 2/9, picture colour 2/50), and texts, SMS and dispatch
+    // (2/5, 2/64, 2/3, 2/62, 2/34): each is decoded into the log and answered 0, or 1 for a vehicle set
+    // failing. The bodies received of any type-2 command, in order.
     void SetCameraFailing(const std::string& idno, bool failing);
     std::vector<std::string> CameraBodies(uint16_t command);
 

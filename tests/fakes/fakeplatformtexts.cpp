@@ -84,9 +84,16 @@ std::pair<uint8_t, std::string> CFakePlatform::OnTextRequest(uint16_t command, c
              << static_cast<int32_t>(GetU32(d, block + 48)) << " '" << FromCodePage(Field(d, block + 52, 256), 936)
              << "'";
     }
-    line << ": answered 0 " << Tag(command);
+    // A vehicle set failing (SetCameraFailing) refuses them as it refuses camera requests.
+    const std::string device = Field(d, kHead + (command == kSmsCommand || command == kSmsUtf8Command ? 4 : 0), 32);
+    uint8_t result;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        result = m_cameraFailing.count(device) ? 1 : 0;
+    }
+    line << ": answered " << static_cast<int>(result) << " " << Tag(command);
     Write(line.str());
-    return {0, std::string()};
+    return {result, std::string()};
 }
 
 // The text window's transparent-data request is an empty block: the device answers with a short text

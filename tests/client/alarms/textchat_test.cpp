@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <atomic>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 #include "coledatasource.h"
@@ -13,7 +15,10 @@
 #include "devtesthelpers.h"
 #include "devtext.h"
 #include "devtreehost.h"
+#include "dlgdispatch.h"
+#include "dlgsmswindow.h"
 #include "dlgtextchat.h"
+#include "smscommandtext.h"
 #include "dlgttspresets.h"
 #include "droptarget.h"
 #include "fakeplatform.h"
@@ -34,10 +39,12 @@ std::string Narrow(const CString& text)
     return out;
 }
 
-DevInfoRecord TextRecord(int id, const std::string& idno, const std::string& name, int parent = 0, bool texts = true)
+DevInfoRecord TextRecord(int id, const std::string& idno, const std::string& name, int parent = 0, bool texts = true,
+                         const std::string& sim = "")
 {
     DevInfoRecord r = MakeRecord(id, idno, name, 1, 4, 1, parent);
     r.nValue100 = texts ? 8 : 0;
+    strncpy(r.szShowText, sim.c_str(), sizeof r.szShowText - 1);
     return r;
 }
 
@@ -214,7 +221,7 @@ TEST_F(TextChatTest, OnlyTheTextMessageWindowTakesDropsAndOffersPresets)
         chat.dlg.GetWindowText(caption);
         EXPECT_EQ(c.caption, Narrow(caption));
         EXPECT_EQ(c.drops, chat.dlg.AcceptsDrops()) << c.kind;
-        EXPECT_EQ(c.drops, chat.dlg.GetDlgItem(1004)->IsWindowVisible() != FALSE) << c.kind;
+        EXPECT_EQ(c.drops, (chat.dlg.GetDlgItem(1004)->GetStyle() & WS_VISIBLE) != 0) << c.kind;
     }
     ChatWindow unknown;
     unknown.Open(2);
@@ -337,6 +344,15 @@ struct LoginCode {
     static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
 };
 
+// Time moved on until the message centre has given up its resends and answered 101.
+bool TimeOutUntil(const std::function<bool()>& done)
+{
+    return PumpUntil([&] {
+        TestClock::Advance(13000);
+        return done();
+    });
+}
+
 std::string Field(const std::string& body, size_t at, size_t width)
 {
     std::string field = body.substr(at, width);
@@ -364,8 +380,9 @@ protected:
         std::vector<DevInfoRecord> records;
         for (int i = 0; i < 3; ++i) {
             m_idnos.push_back(fleet.Vehicles()[static_cast<size_t>(i)].idno);
-            if (i != 1)  // the second has left the store
-                records.push_back(TextRecord(i + 1, m_idnos.back(), "Bus " + std::to_string(i + 1)));
+            if (i != 1)  // the second has left the store; the third has no SIM number
+                records.push_back(TextRecord(i + 1, m_idnos.back(), "Bus " + std::to_string(i + 1), 0, true,
+                                             i == 0 ? "13910001234" : ""));
         }
         MergeRecords(CDevStore::GetInstance(), records);
         SetDeviceTextUtf8(utf8);
@@ -394,7 +411,8 @@ protected:
         return false;
     }
 
-    TestLanguage m_lang{{39712, 39713, 39714, 39715, 39717, 39718, 39719, 39720, 16076, 16124, 1101, 1102, 1103}};
+    TestLanguage m_lang{{39712, 39713, 39714, 39715, 39717, 39718, 39719, 39720, 16076, 16124, 69513, 69514, 69515,
+                         61002, 10001, 10003, 20034, 61007, 69516}};
     CFakePlatform m_platform;
     LoginCode m_code;
     std::vector<std::string> m_idnos;
@@ -450,8 +468,7 @@ TEST_F(TextChatPlatformTest, RefusedAndUnansweredTextsGiveTheirFailureLines)
     chat.Type(L"silent");
     chat.dlg.Send();
     ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(5).size() == 2; }));
-    TestClock::Advance(13000);
-    EXPECT_TRUE(PumpUntil([&] { return chat.Pane().find("Bus 1:(silent)t39717") != std::string::npos; }));
+    EXPECT_TRUE(TimeOutUntil([&] { return chat.Pane().find("Bus 1:(silent)t39717") != std::string::npos; }));
 }
 
 TEST_F(TextChatPlatformTest, TransparentDataKeepsSendAndCloseDisabledUntilTheAnswer)
@@ -476,7 +493,225 @@ TEST_F(TextChatPlatformTest, TransparentDataKeepsSendAndCloseDisabledUntilTheAns
     Pump();
     EXPECT_FALSE(chat.Enabled(IDOK));
     EXPECT_FALSE(chat.Enabled(IDCANCEL));
-    TestClock::Advance(13000);
-    EXPECT_TRUE(PumpUntil([&] { return chat.Enabled(IDOK) && chat.Enabled(IDCANCEL); }));
+    EXPECT_TRUE(TimeOutUntil([&] { return chat.Enabled(IDOK) && chat.Enabled(IDCANCEL); }));
     EXPECT_FALSE(chat.dlg.GetRequest()->HoldsHandle());
+}
+
+// ---- the dispatch window ----
+
+namespace {
+class DispatchWindow {
+public:
+    CDlgDispatch dlg;
+    DispatchWindow() { EXPECT_TRUE(dlg.Create(CDlgDispatch::IDD, nullptr)); }
+    ~DispatchWindow()
+    {
+        if (dlg.GetSafeHwnd())
+            dlg.DestroyWindow();
+        Pump();
+    }
+    std::string Status(int row) { return Narrow(dlg.GetStatusList().GetItemText(row, 1)); }
+    bool Checked(int row) { return dlg.GetStatusList().GetCheck(row) != FALSE; }
+    // A click as the list reports it, on the middle of a row's name.
+    void ClickName(int row)
+    {
+        CStatusListCtrl& list = dlg.GetStatusList();
+        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        CRect label;
+        list.GetItemRect(row, &label, LVIR_LABEL);
+        NMITEMACTIVATE click = {};
+        click.hdr.hwndFrom = list.GetSafeHwnd();
+        click.hdr.idFrom = CVehicleTextDlg::kVehicleList;
+        click.hdr.code = NM_CLICK;
+        click.iItem = row;
+        click.ptAction = label.CenterPoint();
+        dlg.SendMessage(WM_NOTIFY, CVehicleTextDlg::kVehicleList, reinterpret_cast<LPARAM>(&click));
+    }
+};
+}  // namespace
+
+TEST_F(TextChatPlatformTest, EachCheckedVehicleGetsItsOwnKeyAndOnlyItsRowTakesItsAnswer)
+{
+    Start(false);
+    DispatchWindow window;
+    window.dlg.SetCenter(103851234, -1352345);
+    window.dlg.SetVehicles({{1, L"Bus 1"}, {2, L"gone"}, {3, L"Bus 3"}, {1, L"Bus 1 again"}});
+    window.dlg.GetStatusList().SetCheck(3, FALSE);
+    m_platform.SetCameraFailing(m_idnos[2], true);
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"Go to \x4e2d");
+    window.dlg.Send();
+    EXPECT_EQ("t69513", window.Status(0));
+    EXPECT_EQ("", window.Status(1)) << "no longer in the store";
+    EXPECT_EQ("t69513", window.Status(2));
+    EXPECT_EQ("", window.Status(3)) << "unchecked";
+    EXPECT_FALSE(window.dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return window.dlg.GetPendingCount() == 0; }));
+    const std::vector<std::string> bodies = m_platform.CameraBodies(34);
+    ASSERT_EQ(2u, bodies.size());
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& b = bodies[i];
+        ASSERT_EQ(340u, b.size());
+        EXPECT_EQ(m_idnos[i * 2], Field(b, 0, 32));
+        keys.push_back(Field(b, 32, 40));
+        EXPECT_EQ(32u, keys.back().size());
+        EXPECT_EQ(std::string::npos, keys.back().find_first_not_of("0123456789ABCDEF"));
+        uint32_t kind;
+        int32_t longitude, latitude;
+        memcpy(&kind, b.data() + 72, 4);
+        memcpy(&longitude, b.data() + 76, 4);
+        memcpy(&latitude, b.data() + 80, 4);
+        EXPECT_EQ(1u, kind);
+        EXPECT_EQ(103851234, longitude);
+        EXPECT_EQ(-1352345, latitude);
+        EXPECT_EQ("Go to \xd6\xd0", Field(b, 84, 256));
+    }
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ("t69514", window.Status(0));
+    EXPECT_EQ("t69515", window.Status(2)) << "the refused one, by its own key";
+    EXPECT_EQ("t69514", window.Status(3)) << "the same vehicle's rows show its answer";
+    EXPECT_TRUE(window.dlg.GetDlgItem(IDOK)->IsWindowEnabled());
+    EXPECT_NE(std::string::npos, [&] {
+        CString pane;
+        window.dlg.GetDlgItemText(CVehicleTextDlg::kRecordPane, pane);
+        return Narrow(pane);
+    }().find("Go to"));
+}
+
+TEST_F(TextChatPlatformTest, UnansweredDispatchesWaitForTheTimeOutAndClickingANameUnchecksIt)
+{
+    Start(false);
+    DispatchWindow window;
+    window.dlg.SetVehicles({{1, L"Bus 1"}, {3, L"Bus 3"}});
+    window.ClickName(1);
+    EXPECT_FALSE(window.Checked(1));
+    window.ClickName(1);
+    EXPECT_TRUE(window.Checked(1));
+    window.ClickName(1);
+    m_platform.SetMcAnswer(2, 34, CFakeSessionServer::kMcSilent);
+    FrozenTestClock clock;
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"wait");
+    window.dlg.Send();
+    ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(34).size() == 1; }));
+    Pump();
+    EXPECT_EQ(1u, window.dlg.GetPendingCount());
+    EXPECT_EQ("t69513", window.Status(0));
+    EXPECT_EQ("", window.Status(1));
+    EXPECT_FALSE(window.dlg.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+    ASSERT_TRUE(TimeOutUntil([&] { return window.dlg.GetPendingCount() == 0; }));
+    EXPECT_EQ("t69515", window.Status(0));
+    EXPECT_TRUE(window.dlg.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+}
+
+TEST_F(TextChatTest, DroppedVehiclesComeUncheckedAndOnlyThoseThatTakeTexts)
+{
+    DispatchWindow window;
+    window.dlg.SetVehicles({{5, L"Five"}});
+    window.dlg.AddVehicles(2, 10);
+    CStatusListCtrl& list = window.dlg.GetStatusList();
+    ASSERT_EQ(3, list.GetItemCount());
+    EXPECT_EQ(5, list.GetItemId(0));
+    EXPECT_EQ(2, list.GetItemId(1));
+    EXPECT_EQ(7, list.GetItemId(2));
+    EXPECT_TRUE(window.Checked(0));
+    EXPECT_FALSE(window.Checked(1));
+    EXPECT_FALSE(window.Checked(2));
+}
+
+// ---- SMS ----
+
+TEST(SmsCommandTexts, EachCommandAfterTheLoginAndTheReply)
+{
+    using namespace SmsCommandText;
+    struct Case {
+        CString phone;
+        CString command;
+        const char* text;
+    } cases[] = {
+        {L"", Reboot(L"5", L"10"), "*u,p,0,110,REBOOT:5,10"},
+        {L"13800138000", Reboot(L"0", L"0"), "*u,p,1,13800138000,REBOOT:0,0"},
+        {L"13800138000", SetCentre(L"gps.example.org", L"8501"), "*u,p,1,13800138000,SETIP:gps.example.org:8501"},
+        {L"", SetCentre(L"10.0.0.1", L"6605"), "*u,p,0,110,SETIP:10.0.0.1:6605"},
+        {L"", SetNetwork(-1), "*u,p,0,110,SET3G:"},
+        {L"", SetNetwork(0), "*u,p,0,110,SET3G:ON"},
+        {L"1", SetNetwork(1), "*u,p,1,1,SET3G:OFF"},
+        {L"", SetNumber(L"20001"), "*u,p,0,110,SETNUM:20001"},
+        {L"13800138000", GetState(L"VIDEO"), "*u,p,1,13800138000,GETSTATE:VIDEO"},
+        {L"13800138000", GetState(L"3G"), "*u,p,1,13800138000,GETSTATE:3G"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, Narrow(Build(L"u", L"p", c.phone, c.command)));
+    EXPECT_TRUE(Fits(CString(std::wstring(140, L'a').c_str())));
+    EXPECT_FALSE(Fits(CString(std::wstring(141, L'a').c_str())));
+}
+
+TEST_F(TextChatPlatformTest, SmsCommandsArriveWholeAndOverlongOnesAreRefused)
+{
+    Start(false);
+    CDevBase* device = CDevStore::GetInstance().FindById(1);
+    ASSERT_NE(nullptr, device);
+    const CString text = SmsCommandText::Build(L"admin", L"s3cret", L"", SmsCommandText::Reboot(L"5", L"10"));
+    EXPECT_EQ(0, SmsCommandText::Send(device, text));
+    const CString longText = SmsCommandText::Build(L"admin", L"s3cret", L"", SmsCommandText::SetCentre(
+                                                                               CString(std::wstring(120, L'h').c_str()), L"1"));
+    EXPECT_NE(0, SmsCommandText::Send(device, longText));
+    ASSERT_TRUE(WaitFor([&] { return LogHas("(2/62)"); }));
+    const std::vector<std::string> bodies = m_platform.CameraBodies(62);
+    ASSERT_EQ(1u, bodies.size());
+    ASSERT_EQ(216u, bodies[0].size());
+    EXPECT_EQ(m_idnos[0], Field(bodies[0], 4, 32));
+    EXPECT_EQ("13910001234", Field(bodies[0], 36, 32));
+    EXPECT_EQ("*admin,s3cret,0,110,REBOOT:5,10", Field(bodies[0], 68, 141));
+    EXPECT_TRUE(LogHas("'*admin,***,0,110,REBOOT:5,10'"));
+    EXPECT_FALSE(LogHas("s3cret")) << "the login's password stays out of the log";
+}
+
+namespace {
+class SmsWindow {
+public:
+    class Quiet : public CDlgSmsWindow {
+    public:
+        int logins = 0;
+
+    protected:
+        void RunLoginStep(CDevBase*) override { ++logins; }
+    };
+    Quiet dlg;
+    SmsWindow() { EXPECT_TRUE(dlg.Create(CDlgSmsWindow::IDD, nullptr)); }
+    ~SmsWindow()
+    {
+        if (dlg.GetSafeHwnd())
+            dlg.DestroyWindow();
+        Pump();
+    }
+    std::string Status(int row) { return Narrow(dlg.GetStatusList().GetItemText(row, 2)); }
+};
+}  // namespace
+
+TEST_F(TextChatPlatformTest, SmsRowsWithAPhoneGetTheTextAndTheirStatus)
+{
+    Start(false);
+    SmsWindow window;
+    window.dlg.AddVehicles(3, 1);
+    window.dlg.AddVehicles(3, 1);
+    window.dlg.AddVehicles(3, 3);
+    ASSERT_EQ(2, window.dlg.GetStatusList().GetItemCount()) << "dropped twice, listed once";
+    EXPECT_EQ(3, window.dlg.logins);
+    EXPECT_EQ("13910001234", Narrow(window.dlg.GetStatusList().GetItemText(0, 1)));
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"Depot closed");
+    window.dlg.Send();
+    EXPECT_EQ("t69514", window.Status(0));
+    EXPECT_EQ("", window.Status(1)) << "no phone: no status";
+    ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(3).size() == 1; }));
+    const std::string body = m_platform.CameraBodies(3)[0];
+    ASSERT_EQ(216u, body.size());
+    EXPECT_EQ(m_idnos[0], Field(body, 4, 32));
+    EXPECT_EQ("13910001234", Field(body, 36, 32));
+    EXPECT_EQ("Depot closed", Field(body, 68, 141));
+
+    LINKDESK_LogoutDirSvr();
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"Not logged in");
+    window.dlg.Send();
+    EXPECT_EQ("t69515", window.Status(0));
+    EXPECT_EQ("", window.Status(1));
 }
