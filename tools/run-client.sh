@@ -806,6 +806,36 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
+# The text message window (text-chat.png): with the fleet's text vehicles, the tree root's first entry
+# opens the window with every vehicle that takes texts; the fake refuses the first vehicle's text
+# (camerafail), so its answer is a line of the pane.
+text_chat_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Send text message"'; }
+if command -v xdotool >/dev/null; then
+  echo "textvehicles on" >&3
+  echo "camerafail 10001" >&3
+  if start_run 3; then
+    xdotool mousemove 50 141 click 1
+    sleep 1
+    xdotool mousemove 50 141 click 3
+    sleep 1
+    xdotool key Down Return
+    if wait_until 15 text_chat_shown; then
+      sleep 1
+      xdotool type "Please return to the depot"
+      xdotool key Return
+      wait_until 20 since_mark "^text 10001 'Please return to the depot': answered 1" ||
+        echo "no text reached the fake platform: see $build/fakeplatform.log" >&2
+      sleep 3
+      screenshot text-chat
+    else
+      echo "the text message window did not open" >&2
+    fi
+  fi
+  end_run
+  echo "cameraok 10001" >&3
+  echo "textvehicles off" >&3
+fi
+
 # The track page (track.png), last: a run after it has not logged in yet (the query of a whole day
 # leaves that Wine session unwell). With display flags 4 and 5 the top bar shows the track tab beside the
 # video tab; a vehicle chosen in the tree becomes the page's vehicle, Search asks the fake platform for

@@ -94,24 +94,17 @@ void CDlgDispatch::SetVehicles(const std::vector<std::pair<int, CString>>& vehic
     }
 }
 
-bool CDlgDispatch::ContainsVehicle(int deviceId) const
-{
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        if (m_list.GetItemId(row) == deviceId)
-            return true;
-    return false;
-}
-
 void CDlgDispatch::AddVehicles(int what, int id)
 {
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     CDevStore& store = CDevStore::GetInstance();
+    std::set<int> listed = ListedIds();
     for (int deviceId : CollectVehicleIds(what, id)) {
         CDevBase* device = store.FindById(deviceId);
-        if (!device || !(device->GetAbility() & kTextAbility) || ContainsVehicle(deviceId))
+        if (!device || !(device->GetAbility() & kTextAbility) || !listed.insert(deviceId).second)
             continue;
-        const int row =
-            m_list.InsertItem(m_list.GetItemCount(), device->GetName(), device->GetOnline() ? kIconOnline : kIconOffline);
+        const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName(),
+                                          device->GetOnline() ? kIconOnline : kIconOffline);
         m_list.SetItemId(row, deviceId);
         m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
         m_list.SetCheck(row, FALSE);
@@ -184,8 +177,7 @@ void CALLBACK CDlgDispatch::OnDispatchAnswer(MCAnswer* answer, void* user)
     if (!answer)
         return;
     HWND window = static_cast<HWND>(user);
-    if (!window || !::IsWindow(window) ||
-        !::PostMessageW(window, kReplyMessage, reinterpret_cast<WPARAM>(answer), 0))
+    if (!window || !::IsWindow(window) || !::PostMessageW(window, kReplyMessage, reinterpret_cast<WPARAM>(answer), 0))
         LINKDESK_MCReleaseMsg(answer);
 }
 

@@ -49,7 +49,6 @@ protected:
 private:
     void OnAnswer(MCAnswer* answer);
     void EnableSending(bool enable);
-    bool ContainsVehicle(int deviceId) const;
     void ToggleClickedName(const NMITEMACTIVATE* click);
 
     CStatusListCtrl m_list;

@@ -20,10 +20,7 @@ const int kIdColumn = 3;
 const int kStateColumn = 4;
 }  // namespace
 
-CDlgSmsWindow::CDlgSmsWindow(CWnd* pParent) : CVehicleTextDlg(IDD, pParent), m_bLoginForAll(false)
-{
-    SetList(&m_list);
-}
+CDlgSmsWindow::CDlgSmsWindow(CWnd* pParent) : CVehicleTextDlg(IDD, pParent), m_bLoginForAll(false) { SetList(&m_list); }
 
 BOOL CDlgSmsWindow::OnInitDialog()
 {
@@ -51,14 +48,13 @@ void CDlgSmsWindow::OnDestroy()
     CVehicleTextDlg::OnDestroy();
 }
 
-bool CDlgSmsWindow::AddVehicle(int deviceId)
+bool CDlgSmsWindow::AddVehicle(int deviceId) { return !ListedIds().count(deviceId) && AppendVehicle(deviceId); }
+
+bool CDlgSmsWindow::AppendVehicle(int deviceId)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     if (!device)
         return false;
-    for (int row = 0; row < m_list.GetItemCount(); ++row)
-        if (static_cast<int>(m_list.GetItemData(row)) == deviceId)
-            return false;
     const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName());
     m_list.SetItemText(row, 1, device->GetSimNumber());
     m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
@@ -87,8 +83,10 @@ void CDlgSmsWindow::AddVehicles(int what, int id)
             AddVehicle(id);
         }
     } else {
+        std::set<int> listed = ListedIds();
         for (int deviceId : CollectVehicleIds(what, id))
-            AddVehicle(deviceId);
+            if (!listed.count(deviceId) && AppendVehicle(deviceId))
+                listed.insert(deviceId);
     }
     ::SetCursor(previous);
 }
@@ -111,7 +109,8 @@ void CDlgSmsWindow::Send()
         char number[64] = {}, phone[64] = {};
         WideToAnsi(device->GetIdno(), number, sizeof number);
         WideToAnsi(device->GetSimNumber(), phone, sizeof phone);
-        const int result = utf8 ? LINKDESK_MCSendSMSEx(number, 0, phone, text) : LINKDESK_MCSendSMS(number, 0, phone, text);
+        const int result = utf8 ? LINKDESK_MCSendSMSEx(number, 0, phone, text)
+                                : LINKDESK_MCSendSMS(number, 0, phone, text);
         m_list.SetItemText(row, 2, Text(result == 0 ? kTakenTextId : kFailedTextId));
     }
     AppendRecord(GetDlgItem(kRecordPane)->GetSafeHwnd(), input);

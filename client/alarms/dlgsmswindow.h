@@ -31,6 +31,7 @@ protected:
     virtual void RunLoginStep(CDevBase* device);
 
 private:
+    bool AppendVehicle(int deviceId);
     CStatusListCtrl m_list;
     bool m_bLoginForAll;
 };

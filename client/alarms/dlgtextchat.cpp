@@ -100,13 +100,15 @@ bool CDlgTextChat::ContainsVehicle(int deviceId) const
     return false;
 }
 
-bool CDlgTextChat::AddVehicle(int deviceId)
+bool CDlgTextChat::AddVehicle(int deviceId) { return !ContainsVehicle(deviceId) && AppendVehicle(deviceId); }
+
+bool CDlgTextChat::AppendVehicle(int deviceId)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
-    if (!device || ContainsVehicle(deviceId) || !(device->GetAbility() & kTextAbility))
+    if (!device || !(device->GetAbility() & kTextAbility))
         return false;
-    const int row =
-        m_list.InsertItem(m_list.GetItemCount(), device->GetName(), device->GetOnline() ? kIconOnline : kIconOffline);
+    const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName(),
+                                      device->GetOnline() ? kIconOnline : kIconOffline);
     m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
     return true;
 }
@@ -115,8 +117,10 @@ void CDlgTextChat::AddVehicles(int what, int id)
 {
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     m_list.SetRedraw(FALSE);
+    std::set<int> listed = ListedIds();
     for (int deviceId : CollectVehicleIds(what, id))
-        AddVehicle(deviceId);
+        if (!listed.count(deviceId) && AppendVehicle(deviceId))
+            listed.insert(deviceId);
     m_list.SetRedraw(TRUE);
     ::SetCursor(previous);
 }

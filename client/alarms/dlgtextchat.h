@@ -51,6 +51,7 @@ protected:
 
 private:
     void ShowPresetMenu();
+    bool AppendVehicle(int deviceId);
     void OnAnswer(WPARAM first, LPARAM answer);
     void EnableSending(bool enable);
 

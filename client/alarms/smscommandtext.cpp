@@ -12,10 +12,7 @@ CString Reboot(const CString& closeDelay, const CString& restartDelay)
 
 CString SetCentre(const CString& address, const CString& port) { return CString(L"SETIP:") + address + L":" + port; }
 
-CString SetNetwork(int choice)
-{
-    return CString(L"SET3G:") + (choice == 0 ? L"ON" : choice == 1 ? L"OFF" : L"");
-}
+CString SetNetwork(int choice) { return CString(L"SET3G:") + (choice == 0 ? L"ON" : choice == 1 ? L"OFF" : L""); }
 
 CString SetNumber(const CString& number) { return CString(L"SETNUM:") + number; }
 

@@ -62,6 +62,14 @@ void CVehicleTextDlg::AppendRecord(HWND pane, const CString& text)
     ::SendMessageW(pane, EM_LINESCROLL, 0, ::SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
 }
 
+std::set<int> CVehicleTextDlg::ListedIds() const
+{
+    std::set<int> ids;
+    for (int row = 0; m_pList && row < m_pList->GetItemCount(); ++row)
+        ids.insert(static_cast<int>(m_pList->GetItemData(row)));
+    return ids;
+}
+
 void CVehicleTextDlg::CloseWindow()
 {
     SetDlgItemText(kRecordPane, L"");
@@ -166,7 +174,7 @@ BOOL CVehicleTextDlg::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResul
     case WM_DROP_DRAGENTER:
     case WM_DROP_DRAGOVER:
         *pResult = data && format && data->IsDataAvailable(static_cast<CLIPFORMAT>(format)) ? DROPEFFECT_COPY
-                                                                                              : DROPEFFECT_NONE;
+                                                                                            : DROPEFFECT_NONE;
         return TRUE;
     case WM_DROP_DROP: {
         std::string bytes;

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <set>
 #include <vector>
 #include "clistctrl.h"
 #include "cstring.h"
@@ -25,6 +26,8 @@ public:
     static void AppendRecord(HWND pane, const CString& text);
 
     CListCtrl& GetVehicleList() { return *m_pList; }
+    // The device ids of the rows (item data), for adding many without a scan of the list each.
+    std::set<int> ListedIds() const;
     bool AcceptsDrops() const { return m_bDropsRegistered; }
     // Pane, input and rows emptied, the window hidden; it stays for the next opening.
     void CloseWindow();

@@ -83,15 +83,19 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
     IndexNumbers();
 }
 
-void CFakeFleet::GiveTextAbility()
+void CFakeFleet::GiveTextAbility(bool give)
 {
     for (size_t i = 0; i < m_vehicles.size(); ++i) {
-        if (i % 7 == 6)
+        Vehicle& v = m_vehicles[i];
+        if (!give || i % 7 == 6) {
+            v.simNumber.clear();
+            v.nAbility &= ~8;
             continue;
+        }
         char text[32];
         snprintf(text, sizeof text, "1391000%04d", static_cast<int>(i % 10000));
-        m_vehicles[i].simNumber = text;
-        m_vehicles[i].nAbility |= 8;
+        v.simNumber = text;
+        v.nAbility |= 8;
     }
 }
 

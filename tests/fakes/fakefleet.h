@@ -63,8 +63,9 @@ public:
         return m_routes.At(m_vehicles.at(index).nRoute, seconds);
     }
     void SetOnline(size_t index, bool online) { m_vehicles.at(index).bOnline = online; }
-    // Every vehicle but each seventh (index 6, 13, ...) gets a SIM number and the text-message ability (bit 3).
-    void GiveTextAbility();
+    // Every vehicle but each seventh (index 6, 13, ...) gets a SIM number and the text-message ability
+    // (bit 3); false takes them away again.
+    void GiveTextAbility(bool give = true);
     // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
     // channels, when `channel` is one of them).
     void Remove(size_t index);

@@ -1412,6 +1412,14 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "mc TYPE/COMMAND RESULT|silent|normal (not the login or keepalive)";
         else
             SetMcAnswer(static_cast<uint8_t>(type), static_cast<uint16_t>(command), static_cast<int>(result));
+    } else if (word == "textvehicles") {
+        // Read by the client at its next device list download.
+        if (arg != "on" && arg != "off") {
+            answer = "textvehicles on|off";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_fleet->GiveTextAbility(arg == "on");
+        }
     } else if (word == "picture" || word == "picture-ready") {
         int channel = 0;
         in >> channel;
@@ -1534,7 +1542,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | quit";
+            "fleet | where [number] | call SHAPE | textvehicles on|off | quit";
     }
     return true;
 }

@@ -50,8 +50,7 @@ std::string Tag(uint16_t command) { return "(2/" + std::to_string(command) + ")"
 void CFakePlatform::ServeTextRequests()
 {
     for (uint16_t command : {kTextCommand, kTextUtf8Command, kSmsCommand, kSmsUtf8Command, kDispatchCommand})
-        m_session.SetAnswerer(2, command,
-                              [this, command](const std::string& d) { return OnTextRequest(command, d); });
+        m_session.SetAnswerer(2, command, [this, command](const std::string& d) { return OnTextRequest(command, d); });
 }
 
 std::pair<uint8_t, std::string> CFakePlatform::OnTextRequest(uint16_t command, const std::string& d)
@@ -64,8 +63,8 @@ std::pair<uint8_t, std::string> CFakePlatform::OnTextRequest(uint16_t command, c
             return {1, std::string()};
         }
         const std::string text = Field(d, kHead + 32, 256);
-        line << "text " << Field(d, kHead, 32) << " '"
-             << (command == kTextUtf8Command ? text : FromCodePage(text, 936)) << "'";
+        line << "text " << Field(d, kHead, 32) << " '" << (command == kTextUtf8Command ? text : FromCodePage(text, 936))
+             << "'";
     } else if (command == kSmsCommand || command == kSmsUtf8Command) {
         if (body != 216) {
             Write("sms: " + std::to_string(body) + " bytes " + Tag(command));

@@ -155,12 +155,12 @@ protected:
     void SetUp() override
     {
         // Groups: 9 at the root, 10 below it, 11 below 10; 20 apart.
-        MergeRecords(CDevStore::GetInstance(),
-                     {TextRecord(7, "D7", "Seven", 11), TextRecord(2, "D2", "Two", 9), TextRecord(5, "D5", "Five", 10),
-                      TextRecord(3, "D3", "Three", 20), TextRecord(4, "D4", "Four", 10, false),
-                      TextRecord(6, "D6", "Six", 0)},
-                     {MakeGroup(9, "North", 0), MakeGroup(10, "Depot", 9), MakeGroup(11, "Yard", 10),
-                      MakeGroup(20, "South", 0)});
+        MergeRecords(
+            CDevStore::GetInstance(),
+            {TextRecord(7, "D7", "Seven", 11), TextRecord(2, "D2", "Two", 9), TextRecord(5, "D5", "Five", 10),
+             TextRecord(3, "D3", "Three", 20), TextRecord(4, "D4", "Four", 10, false), TextRecord(6, "D6", "Six", 0)},
+            {MakeGroup(9, "North", 0), MakeGroup(10, "Depot", 9), MakeGroup(11, "Yard", 10),
+             MakeGroup(20, "South", 0)});
     }
     void TearDown() override { MergeRecords(CDevStore::GetInstance(), {}); }
 
@@ -437,7 +437,8 @@ TEST_F(TextChatPlatformTest, TextsReachTheListedVehiclesStillKnownInGbk)
     EXPECT_EQ(m_idnos[0], Field(bodies[0], 0, 32));
     EXPECT_EQ(m_idnos[2], Field(bodies[1], 0, 32));
     EXPECT_EQ("Depot \xd6\xd0\xce\xc4", Field(bodies[0], 32, 256)) << "GBK";
-    EXPECT_TRUE(WaitFor([&] { return LogHas("text " + m_idnos[2] + " 'Depot \xe4\xb8\xad\xe6\x96\x87': answered 0 (2/5)"); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return LogHas("text " + m_idnos[2] + " 'Depot \xe4\xb8\xad\xe6\x96\x87': answered 0 (2/5)"); }));
     EXPECT_TRUE(m_platform.CameraBodies(64).empty());
 }
 
@@ -451,7 +452,8 @@ TEST_F(TextChatPlatformTest, Utf8TextsGoAsTheOtherCommand)
     ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(64).size() == 1; }));
     EXPECT_EQ("Depot \xe4\xb8\xad\xe6\x96\x87", Field(m_platform.CameraBodies(64)[0], 32, 256));
     EXPECT_TRUE(m_platform.CameraBodies(5).empty());
-    EXPECT_TRUE(WaitFor([&] { return LogHas("text " + m_idnos[0] + " 'Depot \xe4\xb8\xad\xe6\x96\x87': answered 0 (2/64)"); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return LogHas("text " + m_idnos[0] + " 'Depot \xe4\xb8\xad\xe6\x96\x87': answered 0 (2/64)"); }));
 }
 
 TEST_F(TextChatPlatformTest, RefusedAndUnansweredTextsGiveTheirFailureLines)
@@ -571,11 +573,13 @@ TEST_F(TextChatPlatformTest, EachCheckedVehicleGetsItsOwnKeyAndOnlyItsRowTakesIt
     EXPECT_EQ("t69515", window.Status(2)) << "the refused one, by its own key";
     EXPECT_EQ("t69514", window.Status(3)) << "the same vehicle's rows show its answer";
     EXPECT_TRUE(window.dlg.GetDlgItem(IDOK)->IsWindowEnabled());
-    EXPECT_NE(std::string::npos, [&] {
+    EXPECT_NE(std::string::npos,
+              [&] {
         CString pane;
         window.dlg.GetDlgItemText(CVehicleTextDlg::kRecordPane, pane);
         return Narrow(pane);
-    }().find("Go to"));
+              }()
+                  .find("Go to"));
 }
 
 TEST_F(TextChatPlatformTest, UnansweredDispatchesWaitForTheTimeOutAndClickingANameUnchecksIt)
@@ -652,8 +656,8 @@ TEST_F(TextChatPlatformTest, SmsCommandsArriveWholeAndOverlongOnesAreRefused)
     ASSERT_NE(nullptr, device);
     const CString text = SmsCommandText::Build(L"admin", L"s3cret", L"", SmsCommandText::Reboot(L"5", L"10"));
     EXPECT_EQ(0, SmsCommandText::Send(device, text));
-    const CString longText = SmsCommandText::Build(L"admin", L"s3cret", L"", SmsCommandText::SetCentre(
-                                                                               CString(std::wstring(120, L'h').c_str()), L"1"));
+    const CString longText = SmsCommandText::Build(
+        L"admin", L"s3cret", L"", SmsCommandText::SetCentre(CString(std::wstring(120, L'h').c_str()), L"1"));
     EXPECT_NE(0, SmsCommandText::Send(device, longText));
     ASSERT_TRUE(WaitFor([&] { return LogHas("(2/62)"); }));
     const std::vector<std::string> bodies = m_platform.CameraBodies(62);
@@ -708,6 +712,17 @@ TEST_F(TextChatPlatformTest, SmsRowsWithAPhoneGetTheTextAndTheirStatus)
     EXPECT_EQ(m_idnos[0], Field(body, 4, 32));
     EXPECT_EQ("13910001234", Field(body, 36, 32));
     EXPECT_EQ("Depot closed", Field(body, 68, 141));
+
+    // 141 bytes in GBK: cut here after a whole character, not mid-character by the platform's 140.
+    window.dlg.ShowWindow(SW_SHOW);
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, (L"a" + std::wstring(70, L'\x4e2d')).c_str());
+    window.dlg.Send();
+    EXPECT_FALSE(window.dlg.IsWindowVisible()) << "sent: the window closes";
+    ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(3).size() == 2; }));
+    std::string gbk = "a";
+    for (int i = 0; i < 69; ++i)
+        gbk += "\xd6\xd0";
+    EXPECT_EQ(gbk, Field(m_platform.CameraBodies(3)[1], 68, 141));
 
     LINKDESK_LogoutDirSvr();
     window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"Not logged in");

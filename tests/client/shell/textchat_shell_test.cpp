@@ -107,7 +107,8 @@ TEST_F(TextChatSession, TheTreesChatEntryOpensTheWindowWithEveryVehicleThatTakes
         SendMessageW(GetDlgItem(chat, IDOK), BM_CLICK, 0, 0);
         ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(5).size() == listed.size(); }));
         // The transparent-data window is the other one.
-        CDevTreeHost::Get().OpenWindow(DevWindow::TransparentData, 3, CDevStore::GetInstance().FindByIdno(L"10001")->GetId());
+        CDevTreeHost::Get().OpenWindow(DevWindow::TransparentData, 3,
+                                       CDevStore::GetInstance().FindByIdno(L"10001")->GetId());
         EXPECT_NE(nullptr, VisibleWindow(16124));
     });
     // Each seventh vehicle (index 6) takes no texts.
