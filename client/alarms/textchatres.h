@@ -13,3 +13,6 @@
 
 // The SMS window.
 #define IDD_SMSWINDOW 314
+
+// The SMS commands to several vehicles.
+#define IDD_SMSMULTI 217

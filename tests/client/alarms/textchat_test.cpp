@@ -16,6 +16,7 @@
 #include "devtext.h"
 #include "devtreehost.h"
 #include "dlgdispatch.h"
+#include "dlgsmsmulti.h"
 #include "dlgsmswindow.h"
 #include "dlgtextchat.h"
 #include "smscommandtext.h"
@@ -412,7 +413,8 @@ protected:
     }
 
     TestLanguage m_lang{{39712, 39713, 39714, 39715, 39717, 39718, 39719, 39720, 16076, 16124, 69513, 69514, 69515,
-                         61002, 10001, 10003, 20034, 61007, 69516}};
+                         61002, 10001, 10003, 20034, 61007, 69516},
+                        {{39716, "at most %d"}}};
     CFakePlatform m_platform;
     LoginCode m_code;
     std::vector<std::string> m_idnos;
@@ -729,4 +731,147 @@ TEST_F(TextChatPlatformTest, SmsRowsWithAPhoneGetTheTextAndTheirStatus)
     window.dlg.Send();
     EXPECT_EQ("t69515", window.Status(0));
     EXPECT_EQ("", window.Status(1));
+}
+
+namespace {
+class ScriptedSmsMulti : public CDlgSmsMulti {
+public:
+    std::vector<int> alerts;
+    std::vector<std::string> alertTexts;
+    std::vector<std::string> opened;
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+    int AlertText(const CString& text) override
+    {
+        alertTexts.push_back(Narrow(text));
+        return IDOK;
+    }
+    void OpenHelp(const CString& path) override { opened.push_back(Narrow(path)); }
+};
+
+struct SmsMultiWindow {
+    ScriptedSmsMulti dlg;
+    int resets = 0;
+    SmsMultiWindow()
+    {
+        EXPECT_TRUE(dlg.Create(CDlgSmsMulti::IDD, nullptr));
+        dlg.SetResetHook([this] { ++resets; });
+        dlg.SetTarget(1, L"admin", L"s3cret");
+        dlg.AddVehicles(3, 1);
+        dlg.AddVehicles(3, 3);  // no SIM number: skipped silently
+        dlg.AddVehicles(3, 1);
+    }
+    ~SmsMultiWindow()
+    {
+        if (dlg.GetSafeHwnd())
+            dlg.DestroyWindow();
+        Pump();
+    }
+    std::string Field(int id)
+    {
+        CString text;
+        dlg.GetDlgItemText(id, text);
+        return Narrow(text);
+    }
+};
+}  // namespace
+
+TEST(SmsHelp, TheLanguagesDocumentOrTheFolder)
+{
+    EXPECT_EQ("C:\\vexra\\SendMessageDoc\\english.pdf", Narrow(CDlgSmsMulti::HelpPath(L"C:\\vexra\\", L"english")));
+    EXPECT_EQ("C:\\vexra\\SendMessageDoc\\chinese.pdf", Narrow(CDlgSmsMulti::HelpPath(L"C:\\vexra", L"chinese")));
+    EXPECT_EQ("C:\\vexra\\SendMessageDoc", Narrow(CDlgSmsMulti::HelpPath(L"C:\\vexra", L"french")));
+}
+
+TEST_F(TextChatPlatformTest, SmsCommandsToSeveralVehiclesLeadWithTheirLogin)
+{
+    Start(false);
+    struct Case {
+        int command;
+        const char* closeDelay;
+        const char* address;
+        const char* port;
+        int network;
+        const char* phone;
+        const char* text;
+    } cases[] = {
+        {CDlgSmsMulti::kRestart, "5", "", "", -1, "", "*admin,s3cret,0,110,REBOOT:5,10"},
+        {CDlgSmsMulti::kCentre, "0", "127.0.0.1", "6605", -1, "13800138000",
+         "*admin,s3cret,1,13800138000,SETIP:127.0.0.1:6605"},
+        {CDlgSmsMulti::kNetwork, "0", "", "", -1, "", "*admin,s3cret,0,110,SET3G:"},
+        {CDlgSmsMulti::kNetwork, "0", "", "", 1, "", "*admin,s3cret,0,110,SET3G:OFF"},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SmsMultiWindow window;
+        ASSERT_EQ(2, window.dlg.GetVehicleList().GetItemCount());
+        window.dlg.SelectCommand(c.command);
+        window.dlg.SetDlgItemText(1000, CString(c.closeDelay));
+        window.dlg.SetDlgItemText(1001, L"10");
+        if (*c.address) {
+            window.dlg.SetDlgItemText(1002, CString(c.address));
+            window.dlg.SetDlgItemText(1003, CString(c.port));
+        }
+        window.dlg.SendDlgItemMessage(1222, CB_SETCURSEL, static_cast<WPARAM>(c.network), 0);
+        if (*c.phone) {
+            window.dlg.CheckDlgButton(1212, BST_CHECKED);
+            window.dlg.SetDlgItemText(1005, CString(c.phone));
+        }
+        window.dlg.Send();
+        ++sent;
+        ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(62).size() == sent; })) << c.text;
+        const std::string body = m_platform.CameraBodies(62).back();
+        EXPECT_EQ(c.text, Field(body, 68, 141));
+        EXPECT_EQ("13910001234", Field(body, 36, 32));
+        // After a send the fields start again.
+        EXPECT_EQ(0, window.dlg.GetVehicleList().GetItemCount());
+        EXPECT_EQ("127.0.0.1", window.Field(1002));
+        EXPECT_EQ("0", window.Field(1003));
+        EXPECT_EQ("0", window.Field(1000));
+        EXPECT_EQ(BST_UNCHECKED, window.dlg.IsDlgButtonChecked(1212));
+        EXPECT_EQ(1, window.resets);
+        EXPECT_TRUE(window.dlg.alerts.empty());
+    }
+    EXPECT_FALSE(LogHas("s3cret"));
+}
+
+TEST_F(TextChatPlatformTest, SmsCommandChecksStopBeforeAnythingIsSent)
+{
+    Start(false);
+    {
+        SmsMultiWindow window;
+        window.dlg.CheckDlgButton(1212, BST_CHECKED);
+        window.dlg.Send();
+        window.dlg.CheckDlgButton(1212, BST_UNCHECKED);
+        window.dlg.SelectCommand(CDlgSmsMulti::kCentre);
+        window.dlg.SetDlgItemText(1003, L"0");
+        window.dlg.Send();
+        window.dlg.SetDlgItemText(1002, L"");
+        window.dlg.Send();
+        EXPECT_EQ((std::vector<int>{61008, 61000, 61001}), window.dlg.alerts);
+        // A text over 140 bytes would reach the recorder cut: refused.
+        window.dlg.SelectCommand(CDlgSmsMulti::kRestart);
+        window.dlg.SetDlgItemText(1000, CString(std::wstring(130, L'9').c_str()));
+        window.dlg.Send();
+        EXPECT_EQ((std::vector<std::string>{"at most 140"}), window.dlg.alertTexts);
+        EXPECT_EQ(2, window.dlg.GetVehicleList().GetItemCount()) << "nothing sent, nothing reset";
+        window.dlg.SetLanguageName(L"english");
+        window.dlg.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+        ASSERT_EQ(1u, window.dlg.opened.size());
+        EXPECT_NE(std::string::npos, window.dlg.opened[0].find("\\SendMessageDoc\\english.pdf"));
+    }
+    {
+        ScriptedSmsMulti empty;
+        ASSERT_TRUE(empty.Create(CDlgSmsMulti::IDD, nullptr));
+        empty.Send();
+        EXPECT_EQ((std::vector<int>{61016}), empty.alerts);
+        empty.DestroyWindow();
+    }
+    Pump();
+    EXPECT_TRUE(m_platform.CameraBodies(62).empty());
 }
