@@ -14,8 +14,8 @@
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
-# service (devicecall.png) and the position report interval (gpsinterval.png). The fake platform stops
-# with vexra.exe.
+# service (devicecall.png), the position report interval (gpsinterval.png) and the text message window
+# with a failure line (text-chat.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

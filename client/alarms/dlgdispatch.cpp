@@ -112,10 +112,6 @@ void CDlgDispatch::AddVehicles(int what, int id)
     ::SetCursor(previous);
 }
 
-int CDlgDispatch::Alert(int textId) { return ShowMessageById(textId, 0); }
-
-int CDlgDispatch::AlertText(const CString& text) { return ShowMessageText(text, 0); }
-
 void CDlgDispatch::EnableSending(bool enable)
 {
     for (int id : {IDOK, IDCANCEL, kVehicleList})

@@ -42,10 +42,6 @@ public:
 
     static void CALLBACK OnDispatchAnswer(MCAnswer* answer, void* user);
 
-protected:
-    virtual int Alert(int textId);
-    virtual int AlertText(const CString& text);
-
 private:
     void OnAnswer(MCAnswer* answer);
     void EnableSending(bool enable);

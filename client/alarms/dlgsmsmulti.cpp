@@ -24,9 +24,9 @@ const int kPhoneDigits = 11;
 const struct {
     int id;
     int textId;
-} kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026}, {1221, 27032},
-              {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005}, {1266, 61030}, {1265, 61027},
-              {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
+} kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026},
+              {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005},
+              {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
 const int kCommandTextIds[] = {16074, 61013, 61014};
 const int kRestartFields[] = {1217, 1000, 1218, 1001};
 const int kCentreFields[] = {1219, 1002, 1220, 1003};
@@ -127,8 +127,8 @@ bool CDlgSmsMulti::AppendVehicle(int deviceId)
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     if (!device || ContainsVehicle(deviceId))
         return false;
-    const int row =
-        m_list.InsertItem(m_list.GetItemCount(), device->GetName(), device->GetOnline() ? kIconOnline : kIconOffline);
+    const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName(),
+                                      device->GetOnline() ? kIconOnline : kIconOffline);
     m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
     m_logins[deviceId] = m_current;
     return true;
@@ -141,10 +141,6 @@ void CDlgSmsMulti::AddVehicles(int what, int id)
         AppendVehicle(deviceId);
     ::SetCursor(previous);
 }
-
-int CDlgSmsMulti::Alert(int textId) { return ShowMessageById(textId, 0); }
-
-int CDlgSmsMulti::AlertText(const CString& text) { return ShowMessageText(text, 0); }
 
 void CDlgSmsMulti::Send()
 {

@@ -41,8 +41,6 @@ public:
     void OnCancel() override;
 
 protected:
-    virtual int Alert(int textId);
-    virtual int AlertText(const CString& text);
     // Opens the document with the shell; a test records it.
     virtual void OpenHelp(const CString& path);
 

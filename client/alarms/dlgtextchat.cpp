@@ -125,10 +125,6 @@ void CDlgTextChat::AddVehicles(int what, int id)
     ::SetCursor(previous);
 }
 
-int CDlgTextChat::Alert(int textId) { return ShowMessageById(textId, 0); }
-
-int CDlgTextChat::AlertText(const CString& text) { return ShowMessageText(text, 0); }
-
 void CDlgTextChat::Send()
 {
     CString input;

@@ -44,8 +44,6 @@ public:
     void OnCancel() override;
 
 protected:
-    virtual int Alert(int textId);
-    virtual int AlertText(const CString& text);
     // The preset dialog, modal.
     virtual void RunPresetDialog();
 

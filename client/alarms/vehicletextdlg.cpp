@@ -6,6 +6,7 @@
 #include "devtreehost.h"
 #include "dlgeventlist.h"
 #include "langtable.h"
+#include "messageboxdlg.h"
 
 CVehicleTextDlg::CVehicleTextDlg(UINT templateId, CWnd* pParent)
     : CSkinDialog(templateId, pParent), m_pList(nullptr), m_bDropsRegistered(false)
@@ -13,6 +14,10 @@ CVehicleTextDlg::CVehicleTextDlg(UINT templateId, CWnd* pParent)
 }
 
 CString CVehicleTextDlg::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
+
+int CVehicleTextDlg::Alert(int textId) { return ShowMessageById(textId, 0); }
+
+int CVehicleTextDlg::AlertText(const CString& text) { return ShowMessageText(text, 0); }
 
 std::vector<int> CVehicleTextDlg::CollectVehicleIds(int what, int id)
 {

@@ -47,6 +47,9 @@ protected:
     // A popup of the device tree's menu container (submenu `index`) emptied; null when none.
     static HMENU EmptyPopup(CMenu& container, int index);
     CString Text(int id) const;
+    // The window's message boxes; a test keeps them instead.
+    virtual int Alert(int textId);
+    virtual int AlertText(const CString& text);
 
 private:
     BOOL OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult);

@@ -3,7 +3,10 @@
 #include "devuserinfostore.h"
 #include "dlgeventlist.h"
 #include "dlgdispatch.h"
+#include "dlgsmsmulti.h"
+#include "dlgsmswindow.h"
 #include "dlgtextchat.h"
+#include "langconfig.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -675,9 +678,28 @@ void CMainDlg::ShowDeviceInfoDlg(CDevBase*)
     m_pDevInfoDlg->SetForegroundWindow();
 }
 
+CDlgSmsMulti* CMainDlg::GetMultiSmsDlg()
+{
+    if (!m_pMultiSmsDlg) {
+        auto* dialog = new CDlgSmsMulti(this);
+        dialog->SetCentreDefault(GetClientApp() ? GetClientApp()->GetLoggedInServer() : CString(L"127.0.0.1"));
+        dialog->SetLanguageName(CLangConfig::GetInstance().GetLanguageName());
+        if (!dialog->Create(CDlgSmsMulti::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        dialog->SetResetHook([this] {
+            if (CDlgDevTree* tree = GetDeviceTreePanel())
+                tree->ResetSharedLogin();
+        });
+        m_pMultiSmsDlg = dialog;
+    }
+    return static_cast<CDlgSmsMulti*>(m_pMultiSmsDlg);
+}
+
 int CMainDlg::ShowMultiSmsDlg()
 {
-    if (!m_pMultiSmsDlg)
+    if (!GetMultiSmsDlg())
         return 0;
     const bool visible = m_pMultiSmsDlg->IsWindowVisible() != FALSE;
     if (!visible) {
@@ -703,7 +725,18 @@ CDialog* CMainDlg::GetTextDispatchDlg()
 
 CDialog* CMainDlg::GetPictureViewerDlg() { return m_pPictureViewer; }
 
-CDialog* CMainDlg::GetSmsWindowDlg() { return m_pSmsWindow; }
+CDialog* CMainDlg::GetSmsWindowDlg()
+{
+    if (!m_pSmsWindow) {
+        auto* dialog = new CDlgSmsWindow(this);
+        if (!dialog->Create(CDlgSmsWindow::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        m_pSmsWindow = dialog;
+    }
+    return m_pSmsWindow;
+}
 
 void CMainDlg::ShowPttIntercomDlg()
 {

@@ -37,6 +37,7 @@ class CVehiRunChannel;
 // bar, one of eight pages and the status bar. Other windows reach each other through it. Main thread
 // only, except SignalLogin and the login server.
 class CDlgTextChat;
+class CDlgSmsMulti;
 class CMainDlg : public CDialog, private CAlarmLinkTarget {
 public:
     static constexpr int kPageCount = 8;
@@ -128,6 +129,8 @@ public:
     void AddDevicesToUpgrade(int mode, int id);
     void ShowDeviceInfoDlg(CDevBase* device);
     int ShowMultiSmsDlg();
+    // The SMS commands to several vehicles, made hidden on first use; null when it cannot be made.
+    CDlgSmsMulti* GetMultiSmsDlg();
     CDialog* GetTextDispatchDlg();
     CDialog* GetPictureViewerDlg();
     CDialog* GetSmsWindowDlg();

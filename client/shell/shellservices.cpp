@@ -1,4 +1,5 @@
 #include "shellservices.h"
+#include "dlgsmsmulti.h"
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
@@ -484,6 +485,29 @@ bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId
         return false;
     password = dialog.GetPassword();
     return true;
+}
+
+bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (!main || !main->GetSafeHwnd())
+        return false;
+    main->ShowMultiSmsDlg();
+    CDlgSmsMulti* dialog = main->GetMultiSmsDlg();
+    if (!dialog)
+        return false;
+    dialog->SelectCommand(variant);
+    return device && dialog->ContainsVehicle(device->GetId());
+}
+
+void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgSmsMulti* dialog = main ? main->GetMultiSmsDlg() : nullptr;
+    if (!dialog || !device)
+        return;
+    dialog->SetTarget(device->GetId(), user, password);
+    dialog->AddVehicles(3, device->GetId());
 }
 
 bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const

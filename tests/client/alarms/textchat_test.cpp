@@ -56,14 +56,12 @@ public:
     void Set(int slot, LPCWSTR text) override { slots[slot] = text; }
 };
 
-// Message boxes and menus answered by the test.
-class ScriptedChat : public CDlgTextChat {
+// The message boxes a window shows, kept instead.
+template <class Dialog>
+class AlertsKept : public Dialog {
 public:
     std::vector<int> alerts;
     std::vector<std::string> alertTexts;
-    std::vector<std::vector<std::pair<UINT, std::string>>> menus;  // each shown menu: (command, caption)
-    UINT choice = 0;
-    int presetDialogs = 0;
 
 protected:
     int Alert(int textId) override
@@ -76,6 +74,16 @@ protected:
         alertTexts.push_back(Narrow(text));
         return IDOK;
     }
+};
+
+// Message boxes and menus answered by the test.
+class ScriptedChat : public AlertsKept<CDlgTextChat> {
+public:
+    std::vector<std::vector<std::pair<UINT, std::string>>> menus;  // each shown menu: (command, caption)
+    UINT choice = 0;
+    int presetDialogs = 0;
+
+protected:
     void RunPresetDialog() override { ++presetDialogs; }
     UINT TrackMenu(HMENU menu, CPoint) override
     {
@@ -734,23 +742,11 @@ TEST_F(TextChatPlatformTest, SmsRowsWithAPhoneGetTheTextAndTheirStatus)
 }
 
 namespace {
-class ScriptedSmsMulti : public CDlgSmsMulti {
+class ScriptedSmsMulti : public AlertsKept<CDlgSmsMulti> {
 public:
-    std::vector<int> alerts;
-    std::vector<std::string> alertTexts;
     std::vector<std::string> opened;
 
 protected:
-    int Alert(int textId) override
-    {
-        alerts.push_back(textId);
-        return IDOK;
-    }
-    int AlertText(const CString& text) override
-    {
-        alertTexts.push_back(Narrow(text));
-        return IDOK;
-    }
     void OpenHelp(const CString& path) override { opened.push_back(Narrow(path)); }
 };
 

@@ -10,6 +10,7 @@
 #include "clientconfig.h"
 #include "configttstexts.h"
 #include "devtreehost.h"
+#include "dlgsmsmulti.h"
 #include "langtable.h"
 #include "mainprobe.h"
 #include "mainsession.h"
@@ -130,4 +131,27 @@ TEST_F(TextChatSession, ThePresetTextsAreTheConfigurationsSlots)
     EXPECT_EQ(L"", std::wstring(texts.Get(7)));
     texts.Set(2, L"");
     EXPECT_EQ(L"", std::wstring(GetAppSettings().GetTtsText(2)));
+}
+
+TEST_F(TextChatSession, TheTreesSmsCommandsReachTheVehiclesSimNumber)
+{
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CDevBase* device = CDevStore::GetInstance().FindByIdno(L"10001");
+        ASSERT_NE(nullptr, device);
+        const CDevTreeHost& host = CDevTreeHost::Get();
+        EXPECT_FALSE(host.ShowMultiSms(0, device));
+        host.SetMultiSmsTarget(device, L"admin", L"s3cret");
+        EXPECT_TRUE(host.ShowMultiSms(0, device)) << "listed already";
+        HWND dialog = VisibleWindow(61002);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(main.GetMultiSmsDlg()->GetSafeHwnd(), dialog);
+        SetDlgItemTextW(dialog, 1000, L"5");
+        SetDlgItemTextW(dialog, 1001, L"10");
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(62).size() == 1; }));
+        EXPECT_FALSE(IsWindowVisible(dialog));
+    });
+    const std::string body = m_platform.CameraBodies(62)[0];
+    EXPECT_EQ("*admin,s3cret,0,110,REBOOT:5,10", std::string(body.c_str() + 68));
+    EXPECT_EQ("13910000000", std::string(body.c_str() + 36));
 }
