@@ -814,9 +814,9 @@ if command -v xdotool >/dev/null; then
   echo "textvehicles on" >&3
   echo "camerafail 10001" >&3
   if start_run 3; then
-    xdotool mousemove 50 141 click 1
+    xdotool mousemove 50 125 click 1
     sleep 1
-    xdotool mousemove 50 141 click 3
+    xdotool mousemove 50 125 click 3
     sleep 1
     xdotool key Down Return
     if wait_until 15 text_chat_shown; then

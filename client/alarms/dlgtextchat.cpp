@@ -29,7 +29,8 @@ const UINT kPresetSettings = 32993;
 }  // namespace
 
 CDlgTextChat::CDlgTextChat(CWnd* pParent)
-    : CVehicleTextDlg(IDD, pParent), m_nKind(0), m_nLastEnter(0), m_bEnterSent(false), m_pPresets(nullptr)
+    : CVehicleTextDlg(IDD, pParent), m_nKind(0), m_nLastEnter(0), m_bEnterSent(false), m_pPresets(nullptr),
+      m_input(*this)
 {
     SetList(&m_list);
 }
@@ -48,8 +49,9 @@ BOOL CDlgTextChat::OnInitDialog()
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
     m_list.InsertColumn(0, Text(kListHeaderTextId), LVCFMT_LEFT, 120);
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
-    SendDlgItemMessage(kInput, EM_LIMITTEXT, kMaxInputChars, 0);
-    GetDlgItem(kInput)->SetFocus();
+    m_input.SubclassDlgItem(kInput, this);
+    m_input.SendMessage(EM_LIMITTEXT, kMaxInputChars, 0);
+    m_input.SetFocus();
     return FALSE;
 }
 
@@ -171,17 +173,32 @@ void CDlgTextChat::OnAnswer(WPARAM first, LPARAM answer)
     EnableSending(true);
 }
 
+void CDlgTextChat::OnReturnKey()
+{
+    CWnd* send = GetDlgItem(IDOK);
+    if ((!m_bEnterSent || HasTickElapsed(m_nLastEnter, kEnterGapMs)) && send && send->IsWindowEnabled()) {
+        PostMessage(kEnterMessage, 0, 0);
+        m_nLastEnter = GetTickNow();
+        m_bEnterSent = true;
+    }
+}
+
+LRESULT CTextChatInput::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_RETURN && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR)) {
+        if (message == WM_KEYDOWN)
+            m_owner.OnReturnKey();
+        return 0;
+    }
+    return CEdit::WindowProc(message, wParam, lParam);
+}
+
 BOOL CDlgTextChat::PreTranslateMessage(MSG* pMsg)
 {
     const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP || pMsg->message == WM_CHAR;
     if (key && pMsg->wParam == VK_RETURN) {
-        CWnd* send = GetDlgItem(IDOK);
-        if (pMsg->message == WM_KEYDOWN && (!m_bEnterSent || HasTickElapsed(m_nLastEnter, kEnterGapMs)) && send &&
-            send->IsWindowEnabled()) {
-            PostMessage(kEnterMessage, 0, 0);
-            m_nLastEnter = GetTickNow();
-            m_bEnterSent = true;
-        }
+        if (pMsg->message == WM_KEYDOWN)
+            OnReturnKey();
         return TRUE;
     }
     return CVehicleTextDlg::PreTranslateMessage(pMsg);

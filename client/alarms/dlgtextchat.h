@@ -1,12 +1,27 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include "cedit.h"
 #include "cimagelist.h"
 #include "imagebutton.h"
 #include "textrequest.h"
 #include "vehicletextdlg.h"
 
 class CTtsPresetTexts;
+class CDlgTextChat;
+
+// The text window's input: Return reaches it even where the program's message loop keeps the key from
+// the windows' filters, and never inserts a line break.
+class CTextChatInput : public CEdit {
+public:
+    explicit CTextChatInput(CDlgTextChat& owner) : m_owner(owner) {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CDlgTextChat& m_owner;
+};
 
 // The text message window (template 180): the operator's line goes to the listed vehicles through a
 // request of the window's kind (1 text messages, 4096 transparent data); the record pane keeps what was
@@ -34,6 +49,8 @@ public:
     bool ContainsVehicle(int deviceId) const;
     // Sends the input as button 1 does.
     void Send();
+    // Return on the input: a send posted at most once per 500 ms, while the send button is enabled.
+    void OnReturnKey();
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -59,6 +76,7 @@ private:
     bool m_bEnterSent;
     CTtsPresetTexts* m_pPresets;
     CListCtrl m_list;
+    CTextChatInput m_input;
     CImageList m_icons;
     CImageButton m_btnSend;
     CImageButton m_btnPresets;

@@ -262,6 +262,27 @@ TEST_F(TextChatTest, APaneOfMoreThanFiveHundredLinesIsEmptiedFirst)
     }
 }
 
+TEST_F(TextChatTest, ReturnOnTheInputItselfSendsWithoutALineBreak)
+{
+    // The program's loop keeps Return from the windows' filters: the input takes it as dispatched.
+    m_chat.Open(1);
+    m_chat.dlg.AddVehicle(2);
+    FrozenTestClock clock;
+    m_chat.Type(L"direct");
+    CWnd* input = m_chat.dlg.GetDlgItem(CDlgTextChat::kInput);
+    input->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    input->SendMessage(WM_CHAR, '\r', 0);
+    input->SendMessage(WM_KEYUP, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ("", m_chat.Input());
+    EXPECT_NE(std::string::npos, m_chat.Pane().find("direct"));
+    m_chat.Type(L"again");
+    input->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    input->SendMessage(WM_CHAR, '\r', 0);
+    Pump();
+    EXPECT_EQ("again", m_chat.Input()) << "within 500 ms, and no line break";
+}
+
 TEST_F(TextChatTest, ReturnTwiceWithinHalfASecondSendsOnce)
 {
     m_chat.Open(1);
