@@ -155,3 +155,13 @@ TEST_F(TextChatSession, TheTreesSmsCommandsReachTheVehiclesSimNumber)
     EXPECT_EQ("*admin,s3cret,0,110,REBOOT:5,10", std::string(body.c_str() + 68));
     EXPECT_EQ("13910000000", std::string(body.c_str() + 36));
 }
+
+TEST(SmsHelpDocuments, BothLanguagesDocumentsLieBesideTheProgram)
+{
+    for (LPCWSTR language : {L"english", L"chinese"}) {
+        const CString path = CDlgSmsMulti::HelpPath(GetProgramFolder(), language);
+        const DWORD attributes = GetFileAttributesW(path);
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            << static_cast<LPCWSTR>(path);
+    }
+}
