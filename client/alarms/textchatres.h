@@ -16,3 +16,6 @@
 
 // The SMS commands to several vehicles.
 #define IDD_SMSMULTI 217
+
+// The SMS commands to one vehicle.
+#define IDD_SMSDEVICE 218

@@ -1,5 +1,7 @@
 #include "shellservices.h"
+#include "dlgsmsdevice.h"
 #include "dlgsmsmulti.h"
+#include "langconfig.h"
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
@@ -508,6 +510,18 @@ void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user,
         return;
     dialog->SetTarget(device->GetId(), user, password);
     dialog->AddVehicles(3, device->GetId());
+}
+
+void CShellDevTreeHost::RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const
+{
+    if (!device)
+        return;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgSmsDevice dialog(main);
+    dialog.SetTarget(device->GetId(), user, password);
+    dialog.SetCommand(variant);
+    dialog.SetLanguageName(CLangConfig::GetInstance().GetLanguageName());
+    dialog.DoModal();
 }
 
 bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const

@@ -16,6 +16,7 @@
 #include "devtext.h"
 #include "devtreehost.h"
 #include "dlgdispatch.h"
+#include "dlgsmsdevice.h"
 #include "dlgsmsmulti.h"
 #include "dlgsmswindow.h"
 #include "dlgtextchat.h"
@@ -891,4 +892,63 @@ TEST_F(TextChatPlatformTest, SmsCommandChecksStopBeforeAnythingIsSent)
     }
     Pump();
     EXPECT_TRUE(m_platform.CameraBodies(62).empty());
+}
+
+namespace {
+class ScriptedSmsDevice : public CDlgSmsDevice {
+public:
+    std::vector<int> alerts;
+
+protected:
+    int Alert(int textId) override
+    {
+        alerts.push_back(textId);
+        return IDOK;
+    }
+};
+}  // namespace
+
+TEST_F(TextChatPlatformTest, SmsCommandsToOneVehicleSetItsNumberOrAskItsState)
+{
+    Start(false);
+    {
+        ScriptedSmsDevice dlg;
+        dlg.SetTarget(1, L"admin", L"s3cret");
+        dlg.SetCommand(CDlgSmsDevice::kState);
+        ASSERT_TRUE(dlg.Create(CDlgSmsDevice::IDD, nullptr));
+        EXPECT_EQ(BST_CHECKED, dlg.IsDlgButtonChecked(1212));
+        EXPECT_FALSE(dlg.GetDlgItem(1212)->IsWindowEnabled()) << "a state query always asks for the reply";
+        dlg.OnOK();
+        dlg.SetDlgItemText(1001, L"13800138000");
+        dlg.OnOK();
+        EXPECT_EQ((std::vector<int>{61008}), dlg.alerts);
+    }
+    {
+        ScriptedSmsDevice dlg;
+        dlg.SetTarget(1, L"admin", L"s3cret");
+        dlg.SetCommand(CDlgSmsDevice::kState);
+        ASSERT_TRUE(dlg.Create(CDlgSmsDevice::IDD, nullptr));
+        dlg.SelectCommand(CDlgSmsDevice::kNumber);
+        EXPECT_EQ(BST_UNCHECKED, dlg.IsDlgButtonChecked(1212));
+        CString number;
+        dlg.GetDlgItemText(1014, number);
+        EXPECT_EQ(m_idnos[0], Narrow(number));
+        dlg.SetDlgItemText(1014, L"");
+        dlg.OnOK();
+        dlg.SetDlgItemText(1014, L"20001");
+        dlg.OnOK();
+        EXPECT_EQ((std::vector<int>{61009}), dlg.alerts);
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(62).size() == 2; }));
+    EXPECT_EQ("*admin,s3cret,1,13800138000,GETSTATE:VIDEO", Field(m_platform.CameraBodies(62)[0], 68, 141));
+    EXPECT_EQ("*admin,s3cret,0,110,SETNUM:20001", Field(m_platform.CameraBodies(62)[1], 68, 141));
+    {
+        ScriptedSmsDevice noSim;
+        noSim.SetTarget(3, L"admin", L"s3cret");
+        ASSERT_TRUE(noSim.Create(CDlgSmsDevice::IDD, nullptr));
+        noSim.OnOK();
+        EXPECT_EQ((std::vector<int>{61010}), noSim.alerts);
+        noSim.DestroyWindow();
+    }
+    Pump();
 }
