@@ -15,8 +15,12 @@
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
 # service (devicecall.png) and the position report interval (gpsinterval.png), motion detection over a
-# channel's snapshot (motion.png), the fee, storage and lost lists (feelists.png) and a vehicle's traffic
-# settings and statistics (netflow.png, netflowstat.png). The fake platform stops with vexra.exe.
+# channel's snapshot (motion.png), the fee, storage and lost lists (feelists.png), a vehicle's traffic
+# settings and statistics (netflow.png, netflowstat.png), the report page's alarm log at its last page
+# (reports.png) and the bus management page (rfid.png), the disk manager beside the record manager
+# (diskmanage.png), the alarm linkage dialog (alarm-linkage.png), the fuel calibration page (fuel.png),
+# the text message window with a failure line (text-chat.png) and, last, the track page playing a
+# vehicle's day (track.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # --features N: the feature bits of Versions.ini for this run (the runs below that need other bits
@@ -1055,6 +1059,36 @@ if command -v xdotool >/dev/null; then
     fi
   fi
   end_run
+fi
+
+# The text message window (text-chat.png): with the fleet's text vehicles, the tree root's first entry
+# opens the window with every vehicle that takes texts; the fake refuses the first vehicle's text
+# (camerafail), so its answer is a line of the pane.
+text_chat_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Send text message"'; }
+if command -v xdotool >/dev/null; then
+  echo "textvehicles on" >&3
+  echo "camerafail 10001" >&3
+  if start_run 3; then
+    xdotool mousemove 50 125 click 1
+    sleep 1
+    xdotool mousemove 50 125 click 3
+    sleep 1
+    xdotool key Down Return
+    if wait_until 15 text_chat_shown; then
+      sleep 1
+      xdotool type "Please return to the depot"
+      xdotool key Return
+      wait_until 20 since_mark "^text 10001 'Please return to the depot': answered 1" ||
+        echo "no text reached the fake platform: see $build/fakeplatform.log" >&2
+      sleep 3
+      screenshot text-chat
+    else
+      echo "the text message window did not open" >&2
+    fi
+  fi
+  end_run
+  echo "cameraok 10001" >&3
+  echo "textvehicles off" >&3
 fi
 
 # Pixels of the played line's blue (#2060E0) in the track page's map.

@@ -563,9 +563,8 @@ bool CDlgEventList::ReadDropBlock(bool nodeFormat, const void* data, size_t size
     return true;
 }
 
-namespace {
 // The block of a format, read within the size the block says it has.
-bool ReadDropData(COleDataObject* data, UINT format, std::string& bytes)
+bool CDlgEventList::ReadDropData(COleDataObject* data, UINT format, std::string& bytes)
 {
     bytes.clear();
     if (!format || !data->IsDataAvailable(static_cast<CLIPFORMAT>(format)))
@@ -584,7 +583,6 @@ bool ReadDropData(COleDataObject* data, UINT format, std::string& bytes)
     }
     ReleaseStgMedium(&medium);
     return read;
-}
 }
 
 bool CDlgEventList::CanDropVehicles(COleDataObject* data)

@@ -103,3 +103,16 @@ make_track_controls() {  # folder, face, face hovered
 }
 make_track_controls Default '#c8c8c8' '#5a5a5a'
 make_track_controls Blue '#b8cce0' '#3c6496'
+# The text message window's split send button and its drop-down arrow: normal, hovered, disabled.
+make_split_buttons() {  # folder, face, face hovered
+  local dir=$1 face=$2 over=$3
+  for name in btn_split_bk:"$face" btn_split_bk_over:"$over" btn_split_bk_unable:'#e4e4e4'; do
+    convert -size 75x22 "xc:${name#*:}" -quality 95 "$dir/${name%%:*}.jpg"
+  done
+  for name in btn_drop_bk:"$face" btn_drop_bk_over:"$over" btn_drop_bk_unable:'#e4e4e4'; do
+    convert -size 18x22 "xc:${name#*:}" -fill '#404040' -draw 'polygon 5,9 13,9 9,14' -quality 95 \
+      "$dir/${name%%:*}.jpg"
+  done
+}
+make_split_buttons Default '#c8c8c8' '#dcdcdc'
+make_split_buttons Blue '#b8cce0' '#d0dcec'

@@ -2,6 +2,11 @@
 #include "devicecall.h"
 #include "devuserinfostore.h"
 #include "dlgeventlist.h"
+#include "dlgdispatch.h"
+#include "dlgsmsmulti.h"
+#include "dlgsmswindow.h"
+#include "dlgtextchat.h"
+#include "langconfig.h"
 #include "dlgmapview.h"
 #include "apppaths.h"
 #include "clientapp.h"
@@ -592,27 +597,58 @@ CControlPanel* CMainDlg::GetControlPanel() const
     return bar ? static_cast<CControlPanel*>(bar->GetControlPanel()) : nullptr;
 }
 
-// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
-// as when its creation fails.
+CDlgTextChat* CMainDlg::TextChatDlg(int kind)
+{
+    CDialog*& slot = kind == 1 ? m_pChatDlg : m_pTransparentDataDlg;
+    if (!slot) {
+        auto* dialog = new CDlgTextChat(this);
+        if (!dialog->Create(CDlgTextChat::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        dialog->SetMode(kind);
+        if (kind == 1) {
+            if (!m_pTtsTexts)
+                m_pTtsTexts.reset(new CConfigTtsTexts);
+            dialog->SetPresetTexts(m_pTtsTexts.get());
+        }
+        slot = dialog;
+    }
+    return static_cast<CDlgTextChat*>(slot);
+}
+
 void CMainDlg::ShowChatDlg()
 {
-    if (m_pChatDlg && !m_pChatDlg->IsWindowVisible()) {
-        m_pChatDlg->ShowWindow(SW_SHOW);
-        m_pChatDlg->CenterWindow();
+    CDlgTextChat* dialog = TextChatDlg(1);
+    if (dialog && !dialog->IsWindowVisible()) {
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
     }
 }
 
 void CMainDlg::ShowTransparentDataDlg()
 {
-    if (m_pTransparentDataDlg && !m_pTransparentDataDlg->IsWindowVisible()) {
-        m_pTransparentDataDlg->ShowWindow(SW_SHOW);
-        m_pTransparentDataDlg->CenterWindow();
+    CDlgTextChat* dialog = TextChatDlg(4096);
+    if (dialog && !dialog->IsWindowVisible()) {
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
     }
 }
 
-void CMainDlg::OpenChatFor(int, int) {}
+void CMainDlg::OpenChatFor(int scope, int device)
+{
+    if (CDlgTextChat* dialog = TextChatDlg(1))
+        dialog->AddVehicles(scope, device);
+}
 
-void CMainDlg::OpenTransparentDataFor(int, int) {}
+void CMainDlg::OpenTransparentDataFor(int scope, int device)
+{
+    if (CDlgTextChat* dialog = TextChatDlg(4096))
+        dialog->AddVehicles(scope, device);
+}
+
+// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
+// as when its creation fails.
 
 int CMainDlg::ShowDeviceUpgradeDlg()
 {
@@ -640,9 +676,28 @@ void CMainDlg::ShowDeviceInfoDlg(CDevBase*)
     m_pDevInfoDlg->SetForegroundWindow();
 }
 
+CDlgSmsMulti* CMainDlg::GetMultiSmsDlg()
+{
+    if (!m_pMultiSmsDlg) {
+        auto* dialog = new CDlgSmsMulti(this);
+        dialog->SetCentreDefault(GetClientApp() ? GetClientApp()->GetLoggedInServer() : CString(L"127.0.0.1"));
+        dialog->SetLanguageName(CLangConfig::GetInstance().GetLanguageName());
+        if (!dialog->Create(CDlgSmsMulti::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        dialog->SetResetHook([this] {
+            if (CDlgDevTree* tree = GetDeviceTreePanel())
+                tree->ResetSharedLogin();
+        });
+        m_pMultiSmsDlg = dialog;
+    }
+    return static_cast<CDlgSmsMulti*>(m_pMultiSmsDlg);
+}
+
 int CMainDlg::ShowMultiSmsDlg()
 {
-    if (!m_pMultiSmsDlg)
+    if (!GetMultiSmsDlg())
         return 0;
     const bool visible = m_pMultiSmsDlg->IsWindowVisible() != FALSE;
     if (!visible) {
@@ -653,11 +708,33 @@ int CMainDlg::ShowMultiSmsDlg()
     return visible ? 1 : 0;
 }
 
-CDialog* CMainDlg::GetTextDispatchDlg() { return m_pDispatchDlg; }
+CDialog* CMainDlg::GetTextDispatchDlg()
+{
+    if (!m_pDispatchDlg) {
+        auto* dialog = new CDlgDispatch(this);
+        if (!dialog->Create(CDlgDispatch::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        m_pDispatchDlg = dialog;
+    }
+    return m_pDispatchDlg;
+}
 
 CDialog* CMainDlg::GetPictureViewerDlg() { return m_pPictureViewer; }
 
-CDialog* CMainDlg::GetSmsWindowDlg() { return m_pSmsWindow; }
+CDialog* CMainDlg::GetSmsWindowDlg()
+{
+    if (!m_pSmsWindow) {
+        auto* dialog = new CDlgSmsWindow(this);
+        if (!dialog->Create(CDlgSmsWindow::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        m_pSmsWindow = dialog;
+    }
+    return m_pSmsWindow;
+}
 
 void CMainDlg::ShowPttIntercomDlg()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include "configttstexts.h"
 #include "alarmlinkage.h"
 #include "cdialog.h"
 #include "cstring.h"
@@ -35,6 +36,8 @@ class CVehiRunChannel;
 // cancelled, index 1 logged in), then builds the session's folders and lays out its panels: the top
 // bar, one of eight pages and the status bar. Other windows reach each other through it. Main thread
 // only, except SignalLogin and the login server.
+class CDlgTextChat;
+class CDlgSmsMulti;
 class CMainDlg : public CDialog, private CAlarmLinkTarget {
 public:
     static constexpr int kPageCount = 8;
@@ -126,6 +129,8 @@ public:
     void AddDevicesToUpgrade(int mode, int id);
     void ShowDeviceInfoDlg(CDevBase* device);
     int ShowMultiSmsDlg();
+    // The SMS commands to several vehicles, made hidden on first use; null when it cannot be made.
+    CDlgSmsMulti* GetMultiSmsDlg();
     CDialog* GetTextDispatchDlg();
     CDialog* GetPictureViewerDlg();
     CDialog* GetSmsWindowDlg();
@@ -284,6 +289,9 @@ private:
     CDialog* m_pFenceQueryDlg;
     CDialog* m_pChatDlg;
     CDialog* m_pTransparentDataDlg;
+    // The text message windows of both kinds, made hidden on first use; the presets they offer.
+    CDlgTextChat* TextChatDlg(int kind);
+    std::unique_ptr<CConfigTtsTexts> m_pTtsTexts;
     CSingleViewDlg* m_pSingleView;
     CReportHostDlg* m_pReportHost;
     CDialog* m_pIntercomDlg;

@@ -1,4 +1,7 @@
 #include "shellservices.h"
+#include "dlgsmsdevice.h"
+#include "dlgsmsmulti.h"
+#include "langconfig.h"
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
 #include "passworddlg.h"
@@ -437,6 +440,14 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     case DevWindow::PttIntercom:
         main->ShowPttIntercomDlg();
         break;
+    case DevWindow::Chat:
+        main->ShowChatDlg();
+        main->OpenChatFor(a, b);
+        break;
+    case DevWindow::TransparentData:
+        main->ShowTransparentDataDlg();
+        main->OpenTransparentDataFor(a, b);
+        break;
     case DevWindow::DeviceParam:
         // (device id, 1 for the encoding parameters)
         main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
@@ -479,6 +490,41 @@ bool CShellDevTreeHost::RunPasswordConfirm(int kind, int parameter, int deviceId
         return false;
     password = dialog.GetPassword();
     return true;
+}
+
+bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    if (!main || !main->GetSafeHwnd())
+        return false;
+    main->ShowMultiSmsDlg();
+    CDlgSmsMulti* dialog = main->GetMultiSmsDlg();
+    if (!dialog)
+        return false;
+    dialog->SelectCommand(variant);
+    return device && dialog->ContainsVehicle(device->GetId());
+}
+
+void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgSmsMulti* dialog = main ? main->GetMultiSmsDlg() : nullptr;
+    if (!dialog || !device)
+        return;
+    dialog->SetTarget(device->GetId(), user, password);
+    dialog->AddVehicles(3, device->GetId());
+}
+
+void CShellDevTreeHost::RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const
+{
+    if (!device)
+        return;
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    CDlgSmsDevice dialog(main);
+    dialog.SetTarget(device->GetId(), user, password);
+    dialog.SetCommand(variant);
+    dialog.SetLanguageName(CLangConfig::GetInstance().GetLanguageName());
+    dialog.DoModal();
 }
 
 bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const

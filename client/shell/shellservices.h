@@ -112,6 +112,10 @@ public:
     bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const override;
     // The device login dialog prefilled from the login store; applyToAll asks for its check box.
     bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const override;
+    // The SMS commands to several vehicles: shown on the variant's command, filled with the logged-in device.
+    bool ShowMultiSms(int variant, CDevBase* device) const override;
+    void SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const override;
+    void RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const override;
     bool RunGpsIntervalDlg(int& interval) const override;
     // The traffic statistics (32949) of the collected devices.
     void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const override;

@@ -104,6 +104,22 @@ void CFakeFleet::SeedAttention(int64_t now)
     }
 }
 
+void CFakeFleet::GiveTextAbility(bool give)
+{
+    for (size_t i = 0; i < m_vehicles.size(); ++i) {
+        Vehicle& v = m_vehicles[i];
+        if (!give || i % 7 == 6) {
+            v.simNumber.clear();
+            v.nAbility &= ~8;
+            continue;
+        }
+        char text[32];
+        snprintf(text, sizeof text, "1391000%04d", static_cast<int>(i % 10000));
+        v.simNumber = text;
+        v.nAbility |= 8;
+    }
+}
+
 void CFakeFleet::IndexNumbers()
 {
     m_byNumber.clear();
@@ -237,12 +253,12 @@ std::string CFakeFleet::DeviceRecord(const Vehicle& v)
     PutI32(head, v.nId);
     PutText(head, v.idno, 32);
     PutText(head, v.name, 32);
-    PutText(head, "", 16);
+    PutText(head, v.simNumber, 16);
     PutI32(head, v.nType);
     PutI32(head, 0);
     PutI32(head, v.nGroup);
     PutI32(head, v.bOnline ? 1 : 0);
-    PutI32(head, 0);
+    PutI32(head, v.nAbility);
     PutU8(head, static_cast<uint8_t>(v.nChannels));
     r.replace(0, head.size(), head);
     r[200] = static_cast<char>(v.cClass);

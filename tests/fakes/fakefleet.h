@@ -39,6 +39,9 @@ public:
         int32_t nServiceStart = 0;
         bool bDiskAlarm = false;
         uint32_t nSilentHours = 0;
+        // The SIM number SMS go to (record byte 68) and the ability bits (byte 100); none by default.
+        std::string simNumber;
+        int32_t nAbility = 0;
     };
 
     // How the groups hang together. Normal: every group below the root. The others are lists a
@@ -72,6 +75,9 @@ public:
     // from the fourth reports a disk alarm; of the offline ones, the even-numbered last reported 79 hours
     // ago, every fourth from the second 77 hours ago. A negative `now` takes all of it away again.
     void SeedAttention(int64_t now);
+    // Every vehicle but each seventh (index 6, 13, ...) gets a SIM number and the text-message ability
+    // (bit 3); false takes them away again.
+    void GiveTextAbility(bool give = true);
     // The server's own changes: a vehicle taken off the list, a vehicle renamed (and one of its
     // channels, when `channel` is one of them).
     void Remove(size_t index);

@@ -196,6 +196,8 @@ bool CFakePlatform::Start(const Options& options)
         return false;
     }
     m_fleet.reset(new CFakeFleet(m_options.fleet, 20120113, m_options.shape, m_options.groups));
+    if (m_options.textVehicles)
+        m_fleet->GiveTextAbility();
     m_fleet->SetCity(*city);
     if (m_options.attention)
         m_fleet->SeedAttention(static_cast<int64_t>(time(nullptr)));
@@ -322,6 +324,7 @@ bool CFakePlatform::Start(const Options& options)
         }
     }
     m_session.SetTaker(2, kTransparentCommand, [this](const CFakeSessionServer::Datagram& d) { OnTransparent(d); });
+    ServeTextRequests();
     Serve();
 
     // One port for both sides, as the real server has; the wished-for port first, then any.
@@ -757,7 +760,7 @@ std::string CFakePlatform::AppInfoRecord() const
     PutText(r, "", 128);
     PutText(r, "", 32);
     PutText(r, "", 128);
-    PutU8(r, 0);
+    PutU8(r, m_options.utf8Texts ? 1 : 0);
     r.resize(328, '\0');
     return r;
 }
@@ -1562,6 +1565,14 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "mc TYPE/COMMAND RESULT|silent|normal (not the login or keepalive)";
         else
             SetMcAnswer(static_cast<uint8_t>(type), static_cast<uint16_t>(command), static_cast<int>(result));
+    } else if (word == "textvehicles") {
+        // Read by the client at its next device list download.
+        if (arg != "on" && arg != "off") {
+            answer = "textvehicles on|off";
+        } else {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_fleet->GiveTextAbility(arg == "on");
+        }
     } else if (word == "picture" || word == "picture-ready") {
         int channel = 0;
         in >> channel;
@@ -1707,7 +1718,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
             "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
-            "fleet | where [number] | call SHAPE | fuel fail|ok | quit | attention on|off | switches N";
+            "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
     }
     return true;
 }
@@ -1801,6 +1812,13 @@ void CFakePlatform::OnTransparent(const CFakeSessionServer::Datagram& d)
         Write("transparent " + idno + (at < 0 ? ": no such device" : ": offline") + " " +
               Numbers(2, kTransparentCommand));
         send(at < 0 ? kUnknownDevice : kDeviceOffline, std::string());
+        return;
+    }
+    if (GetU32(d.bytes, 84) == 0) {
+        const std::string reply = TextDataReply(idno);
+        Write("transparent " + idno + ": empty block, answered '" + reply.substr(4, GetU32(reply, 0)) + "' " +
+              Numbers(2, kTransparentCommand));
+        send(0, reply);
         return;
     }
     CFakeConfigDevice::Answer answer;

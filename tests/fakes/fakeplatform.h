@@ -69,6 +69,10 @@ public:
         // Vehicles that need attention: service periods ended or ending, disk alarms, long silences
         // (CFakeFleet::SeedAttention).
         bool attention = false;
+        // Texts to devices in UTF-8 (application information byte 296); most vehicles with a SIM
+        // number and the text-message ability bit (3), a few with neither.
+        bool utf8Texts = false;
+        bool textVehicles = false;
     };
 
     CFakePlatform();
@@ -151,8 +155,9 @@ public:
     // One round of the ticker (the ticker thread calls it every tickMs).
     void Tick();
 
-    // Camera requests of the message centre (PTZ 2/9, picture colour 2/50): each is decoded into the
-    // log and answered 0, or 1 for a vehicle set failing. The bodies received, in order.
+    // Camera requests of the message centre (PTZ 2/9, picture colour 2/50), and texts, SMS and dispatch
+    // (2/5, 2/64, 2/3, 2/62, 2/34): each is decoded into the log and answered 0, or 1 for a vehicle set
+    // failing. The bodies received of any type-2 command, in order.
     void SetCameraFailing(const std::string& idno, bool failing);
     std::vector<std::string> CameraBodies(uint16_t command);
 
@@ -219,6 +224,12 @@ private:
     CFakeConfigDevice* Device(const std::string& idno);
     void LoadDeviceState();
     void SaveDeviceState();
+    // Text messages, SMS and dispatch at the message centre, decoded into the log.
+    static constexpr uint16_t kSmsCommand = 3, kTextCommand = 5, kDispatchCommand = 34, kSmsUtf8Command = 62,
+                              kTextUtf8Command = 64;
+    void ServeTextRequests();
+    std::pair<uint8_t, std::string> OnTextRequest(uint16_t command, const std::string& datagram);
+    static std::string TextDataReply(const std::string& idno);
 
     Options m_options;
     std::string m_error;

@@ -4,7 +4,7 @@
 //                  [--ptt-port N] [--download-cut P] [--download-refuse TEXT] [--download-pace KB]
 //                  [--bench-record-mb N] [--voice-codec alaw|mulaw|pcm16|none] [--city NAME]
 //                  [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--hostile CASE]...
-//                  [--log-day YYYY-MM-DD] [--attention 1]
+//                  [--log-day YYYY-MM-DD] [--attention 1] [--utf8-texts 0|1] [--text-vehicles 0|1]
 // Serves the platform on 127.0.0.1 until Ctrl+C, "quit" or the end of standard input, or for the
 // given seconds. Prints the port, the user and the password, then every line of its log; reads
 // console commands ("help") from standard input. Each --hostile CASE serves what a broken or hostile
@@ -30,6 +30,8 @@
 // data lengths of 0x7FFFFFFF), "logs normal" valid again.
 // --attention 1 gives some vehicles an ended or ending service period, a disk alarm or a last status
 // 77 or 79 hours old (the fee, storage and lost lists).
+// --utf8-texts 1 announces texts to devices in UTF-8; --text-vehicles 1 gives most vehicles a SIM number
+// and the text-message ability (each seventh neither). Text messages, SMS and dispatch are logged.
 #include <winsock2.h>
 #include <windows.h>
 #include <algorithm>
@@ -158,7 +160,8 @@ int Usage()
         "       [--download-cut P] [--download-refuse TEXT] [--download-pace KB] [--bench-record-mb N] [--ptt-port N]\n"
         "       [--voice-codec alaw|mulaw|pcm16|none] [--city %s]\n"
         "       [--device-state FILE] [--device-fault NUMBER|all:SWITCH[:VALUE]]... [--log-day YYYY-MM-DD] [--attention 1]\n"
-        "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n",
+        "       [--hostile deep|orphans|no-groups|group-zero|cut-list|short-appinfo|no-appinfo|trickle-query]\n"
+        "       [--utf8-texts 0|1] [--text-vehicles 0|1]\n",
         CFakeRoutes::CityNames().c_str());
     return 2;
 }
@@ -200,6 +203,10 @@ int main(int argc, char** argv)
             options.logPath = value;
         else if (arg == "--clips")
             clipFolder = value;
+        else if (arg == "--utf8-texts" && (number == 0 || number == 1))
+            options.utf8Texts = number == 1;
+        else if (arg == "--text-vehicles" && (number == 0 || number == 1))
+            options.textVehicles = number == 1;
         else if (arg == "--tick-ms" && number >= 0)
             options.tickMs = static_cast<uint32_t>(number);
         else if (arg == "--record-day" && sscanf(value, "%d-%d-%d", &options.records.year, &options.records.month,

@@ -1,0 +1,167 @@
+// The program's text message windows against the fake platform through linkdesk, under Xvfb: the device
+// tree's seam opens them hidden-made and filled, what is typed reaches the message centre, and the
+// preset texts they offer are the configuration's.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "apppaths.h"
+#include "clientconfig.h"
+#include "configttstexts.h"
+#include "devtreehost.h"
+#include "dlgsmsmulti.h"
+#include "langtable.h"
+#include "mainprobe.h"
+#include "mainsession.h"
+#include "programresources.h"
+#include "pump.h"
+#include "uicolorstore.h"
+#include "useroptions.h"
+#include "usersetup.h"
+
+namespace {
+struct Found {
+    std::wstring caption;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindCaption(HWND window, LPARAM lParam)
+{
+    Found* found = reinterpret_cast<Found*>(lParam);
+    wchar_t caption[128] = {};
+    GetWindowTextW(window, caption, 127);
+    if (found->caption == caption && IsWindowVisible(window)) {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND VisibleWindow(int captionTextId)
+{
+    Found found;
+    found.caption = CLangTable::GetInstance()->GetString(captionTextId);
+    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+class TextChatSession : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, m_resources.module);
+        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
+        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
+        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        CUiColorStore::GetInstance().LoadColors();
+        CClientOptions::GetInstance().SetLayoutMode(0);
+        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
+        SetDisplayFlags({});
+        const uint32_t allRights[2] = {0, 0};
+        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
+        CFakePlatform::Options options;
+        options.port = 0;
+        options.fleet = 8;
+        options.tickMs = 0;
+        options.textVehicles = true;
+        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        ASSERT_EQ(0, LINKDESK_Initialize());
+        ASSERT_EQ(0, LINKDESK_MCStartWork());
+    }
+    void TearDown() override
+    {
+        LINKDESK_LogoutDirSvr();
+        LINKDESK_MCStopWork();
+        LINKDESK_UnInitialize();
+        m_platform.Stop();
+        CDevStore::GetInstance().DeleteAll();
+    }
+
+    ProgramResources m_resources;
+    TempFolder m_data;
+    CFakePlatform m_platform;
+};
+}  // namespace
+
+TEST_F(TextChatSession, TheTreesChatEntryOpensTheWindowWithEveryVehicleThatTakesTexts)
+{
+    std::vector<std::string> listed;
+    RunLoggedInMainWindow(m_platform, [&](MainProbe&) {
+        CDevTreeHost::Get().OpenWindow(DevWindow::Chat, 1, 0);
+        HWND chat = VisibleWindow(16076);
+        ASSERT_NE(nullptr, chat);
+        HWND list = GetDlgItem(chat, 1104);
+        const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+            LVITEMW item = {};
+            item.mask = LVIF_PARAM;
+            item.iItem = row;
+            SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            CDevBase* device = CDevStore::GetInstance().FindById(static_cast<int>(item.lParam));
+            ASSERT_NE(nullptr, device);
+            char idno[64] = {};
+            WideCharToMultiByte(CP_ACP, 0, device->GetIdno(), -1, idno, 63, nullptr, nullptr);
+            listed.push_back(idno);
+        }
+        SetDlgItemTextW(chat, 1000, L"Back to the depot");
+        SendMessageW(GetDlgItem(chat, IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(5).size() == listed.size(); }));
+        // The transparent-data window is the other one.
+        CDevTreeHost::Get().OpenWindow(DevWindow::TransparentData, 3,
+                                       CDevStore::GetInstance().FindByIdno(L"10001")->GetId());
+        EXPECT_NE(nullptr, VisibleWindow(16124));
+    });
+    // Each seventh vehicle (index 6) takes no texts.
+    EXPECT_EQ((std::vector<std::string>{"10001", "10002", "10003", "10004", "10005", "10006", "10008"}), listed);
+    std::vector<std::string> numbers;
+    for (const std::string& body : m_platform.CameraBodies(5))
+        numbers.push_back(body.substr(0, body.find('\0')));
+    EXPECT_EQ(listed, numbers);
+}
+
+TEST_F(TextChatSession, ThePresetTextsAreTheConfigurationsSlots)
+{
+    CConfigTtsTexts texts;
+    texts.Set(2, L"Call the depot");
+    texts.Set(7, L"none");
+    EXPECT_EQ(L"Call the depot", std::wstring(GetAppSettings().GetTtsText(2)));
+    GetAppSettings().SetTtsText(0, L"Come back");
+    EXPECT_EQ(L"Come back", std::wstring(texts.Get(0)));
+    EXPECT_EQ(L"", std::wstring(texts.Get(7)));
+    texts.Set(2, L"");
+    EXPECT_EQ(L"", std::wstring(GetAppSettings().GetTtsText(2)));
+}
+
+TEST_F(TextChatSession, TheTreesSmsCommandsReachTheVehiclesSimNumber)
+{
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CDevBase* device = CDevStore::GetInstance().FindByIdno(L"10001");
+        ASSERT_NE(nullptr, device);
+        const CDevTreeHost& host = CDevTreeHost::Get();
+        EXPECT_FALSE(host.ShowMultiSms(0, device));
+        host.SetMultiSmsTarget(device, L"admin", L"s3cret");
+        EXPECT_TRUE(host.ShowMultiSms(0, device)) << "listed already";
+        HWND dialog = VisibleWindow(61002);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(main.GetMultiSmsDlg()->GetSafeHwnd(), dialog);
+        SetDlgItemTextW(dialog, 1000, L"5");
+        SetDlgItemTextW(dialog, 1001, L"10");
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(62).size() == 1; }));
+        EXPECT_FALSE(IsWindowVisible(dialog));
+    });
+    const std::string body = m_platform.CameraBodies(62)[0];
+    EXPECT_EQ("*admin,s3cret,0,110,REBOOT:5,10", std::string(body.c_str() + 68));
+    EXPECT_EQ("13910000000", std::string(body.c_str() + 36));
+}
+
+TEST(SmsHelpDocuments, BothLanguagesDocumentsLieBesideTheProgram)
+{
+    for (LPCWSTR language : {L"english", L"chinese"}) {
+        const CString path = CDlgSmsMulti::HelpPath(GetProgramFolder(), language);
+        const DWORD attributes = GetFileAttributesW(path);
+        EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            << static_cast<LPCWSTR>(path);
+    }
+}
