@@ -910,3 +910,47 @@ bool CFakeConfigDevice::LoadLine(const std::string& line)
     it->second = bytes;
     return true;
 }
+
+std::string CFakeConfigDevice::ConfFile() const
+{
+    // Named fields first (what a panel shows for editing), then every block as its hex line.
+    std::string text = "device=" + m_vehicle.idno + "\nclock=" + std::to_string(m_nClockOffset) + "\n";
+    for (const std::string& line : SaveState())
+        if (line.compare(0, 6, "block ") == 0)
+            text += line + "\n";
+    return text;
+}
+
+bool CFakeConfigDevice::ApplyConf(const std::string& text)
+{
+    const std::map<uint16_t, std::string> blocks = m_blocks;
+    const int64_t clock = m_nClockOffset;
+    std::istringstream in(text);
+    std::string line;
+    bool sound = true, named = false;
+    while (sound && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            sound = line.compare(0, 6, "block ") == 0 && LoadLine(line);
+            continue;
+        }
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key == "device") {
+            named = value == m_vehicle.idno;
+            sound = named;
+        } else if (key == "clock") {
+            sound = LoadLine("clock " + value);
+        } else {
+            sound = false;
+        }
+    }
+    if (sound && named)
+        return true;
+    m_blocks = blocks;
+    m_nClockOffset = clock;
+    return false;
+}

@@ -65,6 +65,12 @@ public:
     // One line per block, "block CODE HEX", and "clock SECONDS"; Load takes such lines back.
     std::vector<std::string> SaveState() const;
     bool LoadLine(const std::string& line);
+    // The whole state as a configuration file of our own: named fields "device=NUMBER" and
+    // "clock=SECONDS", then the block lines above. Apply takes such a file, or any part of it that names
+    // the device, whole or not at all: a line it cannot read, or another device's number, and nothing
+    // changes.
+    std::string ConfFile() const;
+    bool ApplyConf(const std::string& text);
 
     // The 16 + n byte frame of a command with a payload, big-endian header and checksum.
     static std::string Frame(uint32_t command, const std::string& payload);

@@ -232,6 +232,10 @@ bool CFakePlatform::Start(const Options& options)
         m_error = "no port for the record servers";
         return false;
     }
+    if (!StartConfigFiles()) {
+        m_error = "no port for the configuration file server";
+        return false;
+    }
     std::vector<std::string> clipBytes;
     for (const std::string& path : m_options.clips) {
         clipBytes.emplace_back();
@@ -369,6 +373,7 @@ void CFakePlatform::Stop()
     m_dir.Stop();
     m_feed.Stop();
     m_records.Stop();
+    m_configFiles.Stop();
     m_snapshots.Stop();
     m_addrService.Stop();
     m_voice.Stop();
@@ -535,6 +540,8 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     const std::string device = FieldText(datagram, 56, 32);
     uint8_t result = 0;
     std::string answer;
+    if (m_configFiles.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, result, answer))
+        return {result, answer};
     if (m_voice.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, result, answer)) {
         Write("voice " + device + " kind " + std::to_string(kind) + " " + Numbers(3, 1));
         return {result, answer};
@@ -1714,4 +1721,52 @@ void CFakePlatform::SaveDeviceState()
     if (fclose(f) != 0 || !written ||
         !MoveFileExA(temporary.c_str(), m_options.deviceState.c_str(), MOVEFILE_REPLACE_EXISTING))
         Write("cannot save the device state to " + m_options.deviceState);
+}
+
+std::string CFakePlatform::DeviceConf(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_deviceMutex);
+    CFakeConfigDevice* device = Device(idno);
+    return device ? device->ConfFile() : std::string();
+}
+
+// A device's configuration goes out and comes back whole through the data server; an offline vehicle
+// answers neither, as on the transparent channel.
+bool CFakePlatform::StartConfigFiles()
+{
+    CFakeConfigFiles::Hooks hooks;
+    auto online = [this](const std::string& idno, uint8_t& code) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const int at = m_fleet->Find(idno);
+        code = at < 0 ? kUnknownDevice : kDeviceOffline;
+        return at >= 0 && m_fleet->Vehicles()[static_cast<size_t>(at)].bOnline;
+    };
+    hooks.read = [this, online](const std::string& idno, std::string& conf) -> uint8_t {
+        uint8_t code = 0;
+        if (!online(idno, code))
+            return code;
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        CFakeConfigDevice* device = Device(idno);
+        if (!device)
+            return kUnknownDevice;
+        conf = device->ConfFile();
+        return 0;
+    };
+    hooks.apply = [this, online](const std::string& idno, const std::string& conf) -> uint32_t {
+        uint8_t code = 0;
+        if (!online(idno, code))
+            return code;
+        bool applied;
+        {
+            std::lock_guard<std::mutex> g(m_deviceMutex);
+            CFakeConfigDevice* device = Device(idno);
+            applied = device && device->ApplyConf(conf);
+        }
+        if (!applied)
+            return CFakeConfigDevice::kBadRequest;
+        SaveDeviceState();
+        return 0;
+    };
+    hooks.log = [this](const std::string& line) { Write(line); };
+    return m_configFiles.Start(hooks);
 }

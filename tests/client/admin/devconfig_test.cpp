@@ -188,7 +188,8 @@ protected:
         explicit Resources(HMODULE h) { AfxSetResourceHandle(h); }
         ~Resources() { AfxSetResourceHandle(nullptr); }
     } useResources{resources};
-    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007};
+    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007,
+                          60001, 60002, 60004, 60005, 60006, 60021, 60034, 60035, 22700, 22701, 40008};
 
 public:
     ~DevConfigTest() override
@@ -1016,4 +1017,127 @@ TEST_F(DevConfigTest, ARecordSearchListsTheDevicesRecordingsOfTheChosenDay)
     const auto batches = std::count_if(transcript.begin() + std::min(before, transcript.size()), transcript.end(),
                                        [](const CFakeConfigDevice::Request& r) { return r.dwCommand == 0x2D00; });
     EXPECT_EQ(size_t(batches), (files.size() + 5) / 6);
+}
+
+namespace {
+typedef int(WINAPI* PanelTransferFn)(int, const char*);
+PanelTransferFn PanelTransfer(const wchar_t* module)
+{
+    HMODULE h = GetModuleHandleW(module);
+    return h ? reinterpret_cast<PanelTransferFn>(reinterpret_cast<void*>(GetProcAddress(h, "TESTPANEL_TransferFile")))
+             : nullptr;
+}
+
+// The configuration file with the block of this read command replaced by `bytes` (same size).
+std::string WithBlock(const std::string& conf, uint16_t getCommand, const std::string& bytes)
+{
+    std::string out, line;
+    size_t at = 0;
+    while (at < conf.size()) {
+        const size_t end = conf.find('\n', at);
+        line = conf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? conf.size() : end + 1;
+        if (line.compare(0, 6, "block ") == 0 && strtoul(line.c_str() + 6, nullptr, 16) == getCommand) {
+            line = line.substr(0, line.find(' ', 6) + 1);
+            for (unsigned char c : bytes) {
+                char hex[3];
+                snprintf(hex, sizeof(hex), "%02X", c);
+                line += hex;
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+}  // namespace
+
+TEST(DevConfigWriteData, GapsAreZeroFilledEarlierOffsetsWrittenOverAndTheCapHolds)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File(L"out.conf");
+    CDlgDevConfig dlg;
+    EXPECT_EQ(CDlgDevConfig::WriteConfigData("abc", 3, 0, &dlg), 0);  // no file open
+    ASSERT_TRUE(dlg.OpenOutput(path.c_str()));
+    const uint32_t cap = CDlgDevConfig::kMaxConfigBytes;
+    const struct {
+        uint32_t offset;
+        std::string data;
+        int written;
+        size_t size;  // of the file after the write
+    } steps[] = {
+        {0, "ABCD", 4, 4},
+        {10, "XY", 2, 12},        // a gap: zeros from 4 to 9
+        {2, "q", 1, 12},          // back inside: written over, nothing cut
+        {12, "Z", 1, 13},         // right at the end
+        {cap - 2, "ok", 2, cap},  // up to the cap exactly
+        {cap - 1, "no", 0, cap},  // one byte beyond
+        {cap, "n", 0, cap},
+        {0xFFFFFFF0u, "far", 0, cap},  // never filled towards a wild offset
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(CDlgDevConfig::WriteConfigData(s.data.data(), static_cast<int>(s.data.size()), s.offset, &dlg),
+                  s.written)
+            << s.offset;
+        WIN32_FILE_ATTRIBUTE_DATA a = {};
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a));
+        EXPECT_EQ(a.nFileSizeLow, s.size) << s.offset;
+    }
+    dlg.CloseOutput();
+    const std::string file = TempFolder::ReadFile(path);
+    ASSERT_EQ(file.size(), cap);
+    EXPECT_EQ(file.substr(0, 13), std::string("ABqD\0\0\0\0\0\0XYZ", 13));
+    EXPECT_EQ(file.substr(cap - 2), "ok");
+    EXPECT_EQ(file.find_first_not_of('\0', 13), cap - 2);
+}
+
+TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsAChangedOne)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");
+    ASSERT_NE(transfer, nullptr);
+
+    // Export: the file is the device's configuration as the platform holds it.
+    const std::string exported = folder->PathA() + "exported.conf";
+    EXPECT_EQ(transfer(0, exported.c_str()), 1);
+    ASSERT_EQ(dlg.alerts.size(), 1u);
+    EXPECT_EQ(dlg.alerts[0], L"t60035");
+    const std::string conf = TempFolder::ReadFile(exported.c_str());
+    EXPECT_EQ(conf, platform->DeviceConf(v.idno));
+    EXPECT_NE(conf.find("device=" + v.idno + "\n"), std::string::npos);
+    EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+
+    // Import of a changed file: the device applies it, and the next read through the panel sees it.
+    const std::string power("\1\0\1\0\1", 5);
+    ASSERT_NE(platform->DeviceBlock(v.idno, 0x6600), power);
+    const std::string changed = WithBlock(conf, 0x6600, power);
+    ASSERT_NE(changed, conf);
+    const std::string imported = folder->PathA() + "changed.conf";
+    TempFolder::WriteFile(std::wstring(imported.begin(), imported.end()), changed);
+    EXPECT_EQ(transfer(1, imported.c_str()), 1);
+    ASSERT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_EQ(dlg.alerts[1], L"t60034");
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x6600), power);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    TransparentData in = Request(0x6600, ""), out = {};
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, 5), power);
+
+    // A broken file is refused by the device whole: one failure message, nothing changed.
+    const std::string broken = folder->PathA() + "broken.conf";
+    TempFolder::WriteFile(std::wstring(broken.begin(), broken.end()), WithBlock(changed, 0x6600, "\2\2") );
+    const std::string before = platform->DeviceConf(v.idno);
+    EXPECT_EQ(transfer(1, broken.c_str()), 0);
+    ASSERT_EQ(dlg.alerts.size(), 3u);
+    EXPECT_EQ(dlg.alerts[2], FormatResultMessage(CFakeConfigDevice::kBadRequest).GetString());
+    EXPECT_EQ(platform->DeviceConf(v.idno), before);
+
+    // A file that is not there fails before anything is sent.
+    EXPECT_EQ(transfer(1, (folder->PathA() + "missing.conf").c_str()), 0);
+    ASSERT_EQ(dlg.alerts.size(), 4u);
+    EXPECT_EQ(dlg.alerts[3], L"t22701");
+    dlg.DestroyWindow();
 }
