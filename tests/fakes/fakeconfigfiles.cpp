@@ -67,6 +67,25 @@ bool CFakeConfigFiles::AnswerAddress(uint32_t requestKind, uint32_t blockKind, u
     return false;
 }
 
+void CFakeConfigFiles::Hold(Stage stage, HANDLE release)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_holds[static_cast<int>(stage)] = release;
+}
+
+void CFakeConfigFiles::WaitAt(Stage stage, HANDLE stop)
+{
+    HANDLE release;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        release = m_holds[static_cast<int>(stage)];
+    }
+    if (!release)
+        return;
+    HANDLE events[2] = {release, stop};
+    WaitForMultipleObjects(2, events, FALSE, 60000);
+}
+
 std::string CFakeConfigFiles::Stored(const std::string& name)
 {
     std::lock_guard<std::mutex> g(m_mutex);
@@ -94,6 +113,7 @@ void CFakeConfigFiles::Download(CFakeDataConn& conn)
     m_hooks.log("configuration download of " + idno + ": " + std::to_string(conf.size()) + " bytes");
     if (!conn.Answer(0))
         return;
+    WaitAt(Stage::Download, conn.StopEvent());
     std::string out;
     for (size_t at = 0; at < conf.size(); at += kPieceBytes)
         out += DataSubPacket(static_cast<uint32_t>(at), kConfigData, conf.substr(at, kPieceBytes));
@@ -108,6 +128,7 @@ void CFakeConfigFiles::Receive(CFakeUploadConn& conn)
     const uint32_t kind = GetU32(conn.block, 0);
     if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
         return;
+    WaitAt(Stage::Receive, conn.StopEvent());
     std::string file;
     for (const auto& piece : conn.data) {
         if (piece.first > file.size())
@@ -148,9 +169,10 @@ void CFakeConfigFiles::Apply(CFakeUploadConn& conn)
     }
     uint32_t result = kNoSuchFile;
     if (known) {
-        conn.Send(SubPacket(kDeviceProgressPacket, U32s(4, 1)));
+        conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 37)));
+        WaitAt(Stage::Apply, conn.StopEvent());
         result = m_hooks.apply(idno, conf);
-        conn.Send(SubPacket(kDeviceProgressPacket, U32s(4, 4)));
+        conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 100)));
     }
     m_hooks.log("configuration set of " + idno + " from " + name + ": " +
                 (result == 0 ? std::string("applied") : "refused (" + std::to_string(result) + ")"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <windows.h>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,7 +25,14 @@ public:
     // A set of a name the store does not hold.
     static constexpr uint32_t kNoSuchFile = 5;
 
+    // Where a transfer can be held: a download before its data, a file sent in before its result, a
+    // device's apply after its first progress (37 %) and before it applies.
+    enum class Stage { Download, Receive, Apply, Count };
+
     bool Start(Hooks hooks);
+    // From now on that stage waits until `release` is set or the server stops (null: no wait). The
+    // event stays the caller's.
+    void Hold(Stage stage, HANDLE release);
     void Stop();
     // The address answer of a configuration download (request kind 2, block kind 4) or of any send
     // (request kind 3); false for every other request.
@@ -32,11 +40,14 @@ public:
     // A file of the store (empty when the name is unknown), and how many it holds.
     std::string Stored(const std::string& name);
     size_t StoredCount();
+    // Connections of sends and sets accepted so far.
+    int SendConnections() const { return m_upload.Connections(); }
 
 private:
     void Download(CFakeDataConn& conn);
     void Receive(CFakeUploadConn& conn);
     void Apply(CFakeUploadConn& conn);
+    void WaitAt(Stage stage, HANDLE stop);
 
     Hooks m_hooks;
     CFakeDataServer m_download;
@@ -44,4 +55,5 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_store;
     uint32_t m_nNextName = 1;
+    HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
 };

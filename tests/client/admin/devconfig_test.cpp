@@ -48,6 +48,7 @@ class ProbeConfig : public CDlgDevConfig {
 public:
     std::vector<std::wstring> alerts;
     int probes = 0;
+    int answer = IDOK;  // the button every message box is answered with
 
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
@@ -62,7 +63,7 @@ protected:
     int Alert(LPCWSTR text, int) override
     {
         alerts.push_back(text);
-        return IDOK;
+        return answer;
     }
 };
 
@@ -189,7 +190,8 @@ protected:
         ~Resources() { AfxSetResourceHandle(nullptr); }
     } useResources{resources};
     TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007,
-                          60001, 60002, 60004, 60005, 60006, 60021, 60034, 60035, 22700, 22701, 40008};
+                          60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012, 60017, 60018, 60021, 60022, 60026,
+                          60034, 60035, 22700, 22701, 40008};
 
 public:
     ~DevConfigTest() override
@@ -1140,4 +1142,188 @@ TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsACh
     ASSERT_EQ(dlg.alerts.size(), 4u);
     EXPECT_EQ(dlg.alerts[3], L"t22701");
     dlg.DestroyWindow();
+}
+
+namespace {
+// Our file-mode panel installed under the stand-in's names, for a scope.
+struct FilePanels {
+    TempFolder panels;
+    FilePanels()
+    {
+        const std::wstring from = GetProgramFolder();
+        for (const wchar_t* name : {L"tunedeck_5.dll", L"tunedeck_default.dll"})
+            EXPECT_TRUE(CopyFileW((from + L"tunedeck_106.dll").c_str(), panels.File(name).c_str(), FALSE));
+        CConfigPluginManager::ReleaseInstance();
+        SetPluginFolder(panels.Path().c_str());
+    }
+    ~FilePanels()
+    {
+        CConfigPluginManager::ReleaseInstance();
+        SetPluginFolder(DevConfigTestFolder().c_str());
+    }
+    static std::wstring& DevConfigTestFolder()
+    {
+        static std::wstring folder;
+        return folder;
+    }
+};
+
+// The dialog's temporary files in the user's temporary folder.
+std::vector<std::wstring> TemporaryFiles()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((std::wstring(folder) + L"qev*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+void Press(CDlgDevConfig& dlg, int id) { SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// The edit box of a named field of our file panel.
+HWND FieldEdit(HWND panel, const wchar_t* key)
+{
+    HWND label = FindBelow(panel, [key](HWND child) {
+        wchar_t text[64] = {};
+        GetWindowTextW(child, text, 64);
+        return GetDlgCtrlID(child) >= 1000 && GetDlgCtrlID(child) < 2000 && wcscmp(text, key) == 0;
+    });
+    return label ? GetDlgItem(panel, GetDlgCtrlID(label) + 1000) : nullptr;
+}
+
+struct Release {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Release()
+    {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+};
+}  // namespace
+
+TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
+{
+    FilePanels::DevConfigTestFolder() = folder->Path();
+    const FilePanels panels;
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    EXPECT_TRUE(dlg.IsFileMode());
+    for (int id : {1004, 1005, IDCANCEL, 1170, 1201})
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) << id;
+    EXPECT_EQ(TemporaryFiles().size(), before.size() + 2);
+    EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
+    HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
+    ASSERT_NE(clock, nullptr);
+
+    // Nothing changed: only the hint, nothing sent.
+    const size_t stored = platform->ConfigFiles().StoredCount();
+    Press(dlg, 1005);
+    ASSERT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60027"});
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(platform->ConfigFiles().StoredCount(), stored);
+
+    // A change goes up, the device applies it, and the dialog closes after saying so.
+    SetWindowTextW(clock, L"3600");
+    Press(dlg, 1005);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    ASSERT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_EQ(dlg.alerts[1], L"t60008");
+    EXPECT_NE(platform->DeviceConf(v.idno).find("\nclock=3600\n"), std::string::npos);
+    EXPECT_EQ(platform->ConfigFiles().StoredCount(), stored + 1);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
+{
+    FilePanels::DevConfigTestFolder() = folder->Path();
+    const FilePanels panels;
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
+    ASSERT_NE(clock, nullptr);
+    SetWindowTextW(clock, L"-7200");
+    CFakeConfigFiles& files = platform->ConfigFiles();
+
+    // Stopped while the file goes up; the next press sends it again without asking the panel.
+    Release upload;
+    files.Hold(CFakeConfigFiles::Stage::Receive, upload.event);
+    Press(dlg, 1005);
+    EXPECT_NE(dlg.GetUploadHandle(), nullptr);
+    Press(dlg, 1005);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60011");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60007");
+    files.Hold(CFakeConfigFiles::Stage::Receive, nullptr);
+    SetEvent(upload.event);
+
+    // Stopped while the device applies (at 37 %); the next press sets again from the kept name.
+    Release apply;
+    files.Hold(CFakeConfigFiles::Stage::Apply, apply.event);
+    Press(dlg, 1005);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(dlg.m_hWnd, 1170) == L"t6002637%"; }, 20000))
+        << ItemText(dlg.m_hWnd, 1170);
+    const std::string kept = dlg.GetDestName();
+    EXPECT_FALSE(kept.empty());
+    const int sends = files.SendConnections();
+    Press(dlg, 1005);
+    EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60010");
+    files.Hold(CFakeConfigFiles::Stage::Apply, nullptr);
+    SetEvent(apply.event);
+    Press(dlg, 1005);
+    EXPECT_NE(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60008"});
+    EXPECT_EQ(files.SendConnections(), sends + 1);  // the set alone, nothing sent again
+    EXPECT_EQ(std::string(dlg.GetDestName()), kept);
+    EXPECT_NE(platform->DeviceConf(v.idno).find("\nclock=-7200\n"), std::string::npos);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, ClosingDuringTheDownloadAsksAndKeepsItUnlessConfirmed)
+{
+    FilePanels::DevConfigTestFolder() = folder->Path();
+    const FilePanels panels;
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    Release download;
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, download.event);
+    ProbeConfig dlg;
+    dlg.SetDeviceId(v.nId);
+    ASSERT_TRUE(dlg.Create(CDlgDevConfig::IDD, nullptr));
+    EXPECT_NE(dlg.GetDownloadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60001");
+    dlg.answer = IDCANCEL;
+    Press(dlg, IDCANCEL);
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60022"});
+    ASSERT_TRUE(dlg.GetSafeHwnd());
+    EXPECT_NE(dlg.GetDownloadHandle(), nullptr);
+    dlg.answer = IDOK;
+    Press(dlg, IDCANCEL);
+    EXPECT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }));
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, nullptr);
+    EXPECT_EQ(dlg.GetPanelWnd(), nullptr);
+    EXPECT_EQ(TemporaryFiles(), before);
 }
