@@ -11,8 +11,8 @@
 // nothing changed, and its "all parameters" file is the whole configuration. Main thread only.
 class CCfgFilePanel {
 public:
-    static constexpr int kWidth = 520;
-    static constexpr int kHeight = 420;
+    static constexpr int kWidth = 790;
+    static constexpr int kHeight = 470;
     static constexpr int kFirstLabelId = 1000;  // the field's key; its edit box is 1000 further on
     static constexpr int kFirstEditId = 2000;
 
