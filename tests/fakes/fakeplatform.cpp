@@ -1731,7 +1731,7 @@ std::string CFakePlatform::DeviceConf(const std::string& idno)
 }
 
 // A device's configuration goes out and comes back whole through the data server; an offline vehicle
-// answers neither, as on the transparent channel.
+// answers neither, as on the transparent channel, and a device switched to refuse refuses both with its code.
 bool CFakePlatform::StartConfigFiles()
 {
     CFakeConfigFiles::Hooks hooks;
@@ -1749,6 +1749,8 @@ bool CFakePlatform::StartConfigFiles()
         CFakeConfigDevice* device = Device(idno);
         if (!device)
             return kUnknownDevice;
+        if (device->GetFault().kind == CFakeConfigDevice::Fault::Refuse)
+            return static_cast<uint8_t>(device->GetFault().value);
         conf = device->ConfFile();
         return 0;
     };
@@ -1760,6 +1762,8 @@ bool CFakePlatform::StartConfigFiles()
         {
             std::lock_guard<std::mutex> g(m_deviceMutex);
             CFakeConfigDevice* device = Device(idno);
+            if (device && device->GetFault().kind == CFakeConfigDevice::Fault::Refuse)
+                return device->GetFault().value;
             applied = device && device->ApplyConf(conf);
         }
         if (!applied)

@@ -191,7 +191,7 @@ protected:
     } useResources{resources};
     TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007,
                           60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012, 60017, 60018, 60021, 60022, 60026,
-                          60034, 60035, 22700, 22701, 40008};
+                          60034, 60035, 22700, 22701, 40008, 63012};
 
 public:
     ~DevConfigTest() override
@@ -1325,5 +1325,43 @@ TEST_F(DevConfigTest, ClosingDuringTheDownloadAsksAndKeepsItUnlessConfirmed)
     EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }));
     platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, nullptr);
     EXPECT_EQ(dlg.GetPanelWnd(), nullptr);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, RefusedTransfersFailOnceWithTheirTexts)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    {
+        // Direct mode: a set the device refuses fails the import; the device keeps its state.
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");
+        ASSERT_NE(transfer, nullptr);
+        const std::string path = folder->PathA() + "refused.conf";
+        const std::string conf = platform->DeviceConf(v.idno);
+        TempFolder::WriteFile(std::wstring(path.begin(), path.end()), conf);
+        ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 2"));
+        EXPECT_EQ(transfer(1, path.c_str()), 0);
+        EXPECT_EQ(transfer(0, path.c_str()), 0);
+        ASSERT_EQ(dlg.alerts.size(), 2u);
+        EXPECT_EQ(dlg.alerts[0], FormatResultMessage(2).GetString());
+        EXPECT_EQ(dlg.alerts[1], FormatResultMessage(2).GetString());
+        EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+        EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+        platform->SetDeviceFault(v.idno, "normal");
+        dlg.DestroyWindow();
+    }
+    // File mode: a download refused with 36 says the device is offline or busy, and the dialog closes
+    // without leaving its temporary files.
+    FilePanels::DevConfigTestFolder() = folder->Path();
+    const FilePanels panels;
+    const auto before = TemporaryFiles();
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 36"));
+    ProbeConfig dlg;
+    dlg.SetDeviceId(v.nId);
+    ASSERT_TRUE(dlg.Create(CDlgDevConfig::IDD, nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t10525t63012"});
+    platform->SetDeviceFault(v.idno, "normal");
     EXPECT_EQ(TemporaryFiles(), before);
 }
