@@ -502,20 +502,10 @@ void CDlgDevConfig::OnUploadStateMessage(int kind, int code)
 {
     if (!m_hUpload && code != kUnreadableCode)
         return;  // a state of an upload stopped already
-    const bool fileMode = IsFileMode();
     if (kind == LINKDESK_TRANSFER_FAILED) {
-        SetDlgItemText(kConfigButton, LangText(60007));
-        EnablePanel(true);
-        EnableFileButtons(true);
         StopUpload();
-        m_nSuccess = 0;
-        m_nError = code;
-        if (!fileMode) {
-            m_wait.End();
-            return;
-        }
-        ShowLoading(false);
-        Alert(FailureText(code), 0);
+        if (EndSendStage(0, code))
+            Alert(FailureText(code), 0);
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
         SetStatus(LangText(60005));
         uint32_t value = 0;
@@ -536,40 +526,39 @@ void CDlgDevConfig::OnSetStateMessage(int kind, int code)
 {
     if (!m_hSetConfig)
         return;
-    const bool fileMode = IsFileMode();
     if (kind == LINKDESK_TRANSFER_FAILED) {
         StopSetConfig();
-        SetDlgItemText(kConfigButton, LangText(60007));
-        EnablePanel(true);
-        EnableFileButtons(true);
         SetStatus(LangText(60006));
-        m_nSuccess = 0;
-        m_nError = code;
-        if (!fileMode) {
-            m_wait.End();
-            return;
-        }
-        ShowLoading(false);
-        Alert(GetResultCodeText(code), 0);
+        if (EndSendStage(0, code))
+            Alert(GetResultCodeText(code), 0);
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
         StopSetConfig();
         SetStatus(LangText(60021));
-        SetDlgItemText(kConfigButton, LangText(60007));
-        EnablePanel(true);
-        EnableFileButtons(true);
-        m_nSuccess = 1;
-        if (!fileMode) {
-            m_wait.End();
-            return;
+        if (EndSendStage(1, 0)) {
+            Alert(LangText(60008), 0);
+            PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         }
-        ShowLoading(false);
-        Alert(LangText(60008), 0);
-        PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-    } else if (kind == LINKDESK_TRANSFER_PROGRESS && fileMode) {
+    } else if (kind == LINKDESK_TRANSFER_PROGRESS && IsFileMode()) {
         CString text = LangText(60026);
         text.AppendFormat(L"%d%%", code);
         SetStatus(text);
     }
+}
+
+bool CDlgDevConfig::EndSendStage(int success, int code)
+{
+    SetDlgItemText(kConfigButton, LangText(60007));
+    EnablePanel(true);
+    EnableFileButtons(true);
+    m_nSuccess = success;
+    if (!success)
+        m_nError = code;
+    if (!IsFileMode()) {
+        m_wait.End();
+        return false;
+    }
+    ShowLoading(false);
+    return true;
 }
 
 void CDlgDevConfig::OnConfig()

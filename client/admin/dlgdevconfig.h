@@ -106,6 +106,9 @@ private:
     void OnDownloadStateMessage(int kind, int code);
     void OnUploadStateMessage(int kind, int code);
     void OnSetStateMessage(int kind, int code);
+    // The end of a send or a set: the controls back and the result kept. A direct-mode wait ends;
+    // true in file mode, where the caller tells the operator.
+    bool EndSendStage(int success, int code);
     void OnConfig();
     void StopDownload();
     void StopUpload();
