@@ -182,7 +182,8 @@ bool CFakeConfigDevice::ParseFault(const std::string& text, FaultSwitch& fault)
     } names[] = {{"normal", Fault::Normal, false},       {"slow", Fault::Slow, true},
                  {"silent", Fault::Silent, false},       {"refuse", Fault::Refuse, true},
                  {"badsum", Fault::BadSum, false},       {"short", Fault::Short, false},
-                 {"overcount", Fault::Overcount, false}, {"longlen", Fault::LongLen, false}};
+                 {"overcount", Fault::Overcount, false}, {"longlen", Fault::LongLen, false},
+                 {"disks127", Fault::ManyDisks, false}};
     for (const auto& n : names) {
         if (word != n.name)
             continue;
@@ -214,6 +215,8 @@ std::string CFakeConfigDevice::FaultName(const FaultSwitch& fault)
         return "overcount";
     case Fault::LongLen:
         return "longlen";
+    case Fault::ManyDisks:
+        return "disks127";
     }
     return "normal";
 }
@@ -720,7 +723,7 @@ CFakeConfigDevice::Answer CFakeConfigDevice::Exchange(uint32_t value, const std:
         frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] + 1);
     const uint32_t field = m_fault.kind == Fault::LongLen ? 1100 : static_cast<uint32_t>(frame.size());
     a.body = TransparentBlock(frame, field);
-    if (m_fault.kind != Fault::Normal)
+    if (m_fault.kind != Fault::Normal && m_fault.kind != Fault::ManyDisks)
         a.log.push_back(who + " " + Hex(command) + " answered " + FaultName(m_fault));
     return a;
 }
@@ -953,4 +956,34 @@ bool CFakeConfigDevice::ApplyConf(const std::string& text)
     m_blocks = blocks;
     m_nClockOffset = clock;
     return false;
+}
+
+std::string CFakeConfigDevice::StatusRecord() const
+{
+    std::string r(380, '\0');
+    const std::string info = Block(kInfo);
+    const size_t i = m_index;
+    if (info.size() >= 146) {
+        const std::string version = info.substr(104, 41);
+        PutText(r, 0, version.substr(0, version.find('\0')), 128);
+    }
+    const unsigned channels = info.size() > 145 ? static_cast<uint8_t>(info[145]) : 0;
+    Put16(r, 128, 1);
+    Put8(r, 132, m_fault.kind == Fault::ManyDisks ? 127 : 2);
+    Put8(r, 133, channels);
+    Put32(r, 172, 1);
+    Put32(r, 176, static_cast<uint32_t>(i % 5));
+    PutText(r, 184, Text("10.64.%u.%u", U(i / 250 % 250), U(i % 250 + 2)), 32);
+    Put32(r, 216, i % 2 ? 1 : 0);
+    if (i % 2)
+        PutText(r, 256, Text("192.168.43.%u", U(i % 250 + 2)), 32);
+    Put32(r, 288, 3200);  // the SD card: 32.00, of which 12.34 free
+    Put32(r, 292, 1234);
+    Put32(r, 296, 50000 + static_cast<uint32_t>(i % 7) * 100);
+    Put32(r, 300, 6789);
+    const uint32_t all = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    Put32(r, 352, all & static_cast<uint32_t>(0x5555 >> (i % 2)));
+    Put32(r, 356, all);
+    Put32(r, 360, static_cast<uint32_t>(i % 7));
+    return r;
 }

@@ -290,6 +290,25 @@ bool CFakePlatform::Start(const Options& options)
         m_session.SetAnswerer(type, command,
                               [this, type, command](const std::string& d) { return OnNetFlow(type, command, d); });
     }
+    // A device's running status: number [32]; the 380-byte record of an online device.
+    m_session.SetAnswerer(2, 11, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string idno = FieldText(d, 48, 32);
+        bool online = false;
+        int at;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            at = m_fleet->Find(idno);
+            online = at >= 0 && m_fleet->Vehicles()[static_cast<size_t>(at)].bOnline;
+        }
+        if (!online) {
+            Write("device status of " + idno + (at < 0 ? ": no such device" : ": offline"));
+            return {at < 0 ? kUnknownDevice : kDeviceOffline, std::string()};
+        }
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        CFakeConfigDevice* device = Device(idno);
+        Write("device status of " + idno);
+        return {0, device ? device->StatusRecord() : std::string(380, '\0')};
+    });
     // The position report interval: number [32], then four values; the third is the interval.
     m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
         const std::string device = FieldText(d, 48, 32);
@@ -1488,7 +1507,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::string fault;
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
-            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE";
+            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127";
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();

@@ -13,6 +13,7 @@
 #include "configpluginmanager.h"
 #include "cwinapp.h"
 #include "devstore.h"
+#include "devstatusview.h"
 #include "dlgdevconfig.h"
 #include "exchangewaitdlg.h"
 #include "fakeconfigdevice.h"
@@ -1364,4 +1365,61 @@ TEST_F(DevConfigTest, RefusedTransfersFailOnceWithTheirTexts)
     EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t10525t63012"});
     platform->SetDeviceFault(v.idno, "normal");
     EXPECT_EQ(TemporaryFiles(), before);
+}
+
+namespace {
+struct StatusAnswer {
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::string idno;
+    std::vector<uint8_t> record;
+    static void CALLBACK OnAnswer(MCAnswer* answer, void* user)
+    {
+        StatusAnswer* self = static_cast<StatusAnswer*>(user);
+        self->result = answer->nResult;
+        if (answer->nValue1)
+            self->idno = reinterpret_cast<const char*>(answer->nValue1);
+        if (answer->nResult == 0 && answer->nValue2) {
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(answer->nValue2);
+            self->record.assign(r, r + CDevStatusView::kRecordBytes);
+        }
+        LINKDESK_MCReleaseMsg(answer);
+        self->done = true;
+    }
+};
+}  // namespace
+
+TEST_F(DevConfigTest, TheDevicesStatusAnswerCarriesItsVersionChannelsAndDisks)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    StatusAnswer answer;
+    ASSERT_EQ(LINKDESK_MCReadDevStatus(v.idno.c_str(), &answer, &StatusAnswer::OnAnswer), 0);
+    ASSERT_TRUE(WaitFor([&] { return answer.done.load(); }));
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.idno, v.idno);
+    ASSERT_EQ(answer.record.size(), CDevStatusView::kRecordBytes);
+    CDevStatusView view;
+    view.Read(answer.record.data(), v.nChannels);
+    const std::string info = platform->DeviceBlock(v.idno, 0x2000);
+    const std::string version = info.substr(104, 41);
+    const std::string text = version.substr(0, version.find('\0'));
+    EXPECT_EQ(view.version, std::wstring(text.begin(), text.end()));
+    EXPECT_EQ(view.channelCount, static_cast<uint8_t>(info[145]));
+    ASSERT_EQ(view.disks.size(), 2u);
+    EXPECT_EQ(view.disks[0].first, L"32.00");
+    EXPECT_EQ(view.disks[0].second, L"12.34");
+    EXPECT_EQ(view.machineType, 1);
+    EXPECT_TRUE(view.wireless);
+
+    // Switched to count 127 disks: the record still holds 8 at most.
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "disks127"));
+    StatusAnswer many;
+    ASSERT_EQ(LINKDESK_MCReadDevStatus(v.idno.c_str(), &many, &StatusAnswer::OnAnswer), 0);
+    ASSERT_TRUE(WaitFor([&] { return many.done.load(); }));
+    platform->SetDeviceFault(v.idno, "normal");
+    ASSERT_EQ(many.record.size(), CDevStatusView::kRecordBytes);
+    CDevStatusView manyView;
+    manyView.Read(many.record.data(), v.nChannels);
+    EXPECT_EQ(manyView.diskCount, 127);
+    EXPECT_EQ(manyView.disks.size(), 8u);
 }
