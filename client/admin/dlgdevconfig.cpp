@@ -43,10 +43,10 @@ void DeviceNumber(const CDevBase* device, char (&idno)[32])
 
 CDlgDevConfig::CDlgDevConfig(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nEncodingParams(0), m_pPlugin(nullptr), m_hPanel(nullptr),
-      m_szPathA(), m_szPathB(), m_szPathC(), m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false),
-      m_nOutputError(0), m_hDownload(nullptr), m_hUpload(nullptr), m_hSetConfig(nullptr), m_nServerValue(0),
-      m_szDestName(), m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this),
-      m_hCommand(nullptr), m_answer(), m_nSuccess(0), m_nError(0), m_bClosing(false)
+      m_szPathA(), m_szPathB(), m_szPathC(), m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false), m_nOutputError(0),
+      m_hDownload(nullptr), m_hUpload(nullptr), m_hSetConfig(nullptr), m_nServerValue(0), m_szDestName(),
+      m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr), m_answer(),
+      m_nSuccess(0), m_nError(0), m_bClosing(false)
 {
 }
 

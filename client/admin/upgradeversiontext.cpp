@@ -8,8 +8,8 @@ std::wstring UpgradeVersionText(const std::string& name, int kind)
     if (kind != 3 || name.size() < 16)
         return asIs;
     const char* h = name.c_str();
-    const bool model = h[10] == '3' && ((h[11] == '3' && h[8] == '5' && h[9] == '9') ||
-                                        (h[11] == '5' && h[8] == '1' && h[9] == '5'));
+    const bool model = h[10] == '3' &&
+                       ((h[11] == '3' && h[8] == '5' && h[9] == '9') || (h[11] == '5' && h[8] == '1' && h[9] == '5'));
     if (!model)
         return asIs;
     wchar_t text[32];

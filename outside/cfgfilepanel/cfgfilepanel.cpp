@@ -124,9 +124,9 @@ HWND CCfgFilePanel::Display(HWND parent, const char* path)
         // The device's own number names the file's device: shown, never edited.
         const DWORD readOnly = field.key == kDeviceKey ? ES_READONLY : 0;
         field.edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(field.value).c_str(),
-                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | readOnly,
-                                       16 + kLabelWidth, y, 280, 22, m_hWnd,
-                                       reinterpret_cast<HMENU>(INT_PTR(kFirstEditId + row)), nullptr, nullptr);
+                                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | readOnly, 16 + kLabelWidth,
+                                       y, 280, 22, m_hWnd, reinterpret_cast<HMENU>(INT_PTR(kFirstEditId + row)),
+                                       nullptr, nullptr);
         ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         ::SendMessageW(field.edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         m_fields.push_back(field);

@@ -9,7 +9,10 @@ HWND TUNEDECK_API MDVR_DisplayConfig(HWND parent, const char* path)
     return CCfgFilePanel::Instance().Display(parent, path);
 }
 
-int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value) { return CCfgFilePanel::Instance().Save(path, value); }
+int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value)
+{
+    return CCfgFilePanel::Instance().Save(path, value);
+}
 
 int TUNEDECK_API MDVR_DllPreTranslateMessage(MSG*) { return 0; }
 

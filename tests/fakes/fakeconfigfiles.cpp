@@ -36,13 +36,12 @@ std::string U32s(uint32_t a, uint32_t b)
 bool CFakeConfigFiles::Start(Hooks hooks)
 {
     m_hooks = std::move(hooks);
-    return m_download.Start({[this](CFakeDataConn& c) { Download(c); }}) &&
-           m_upload.Start({[this](CFakeUploadConn& c) {
-               if (GetU32(c.block, 0) == 4)
-                   Apply(c);
-               else
-                   Receive(c);
-           }});
+    return m_download.Start({[this](CFakeDataConn& c) { Download(c); }}) && m_upload.Start({[this](CFakeUploadConn& c) {
+        if (GetU32(c.block, 0) == 4)
+            Apply(c);
+        else
+            Receive(c);
+    }});
 }
 
 void CFakeConfigFiles::Stop()
@@ -51,8 +50,7 @@ void CFakeConfigFiles::Stop()
     m_upload.Stop();
 }
 
-bool CFakeConfigFiles::AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result,
-                                     std::string& body) const
+bool CFakeConfigFiles::AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result, std::string& body) const
 {
     if (requestKind == 2 && blockKind == 4) {
         result = 0;

@@ -190,9 +190,9 @@ protected:
         explicit Resources(HMODULE h) { AfxSetResourceHandle(h); }
         ~Resources() { AfxSetResourceHandle(nullptr); }
     } useResources{resources};
-    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007,
-                          60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012, 60017, 60018, 60021, 60022, 60026,
-                          60034, 60035, 22700, 22701, 40008, 63012};
+    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042,
+                          39927, 50007, 60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012,
+                          60017, 60018, 60021, 60022, 60026, 60034, 60035, 22700, 22701, 40008, 63012};
 
 public:
     ~DevConfigTest() override
@@ -1068,14 +1068,12 @@ TEST(DevConfigWriteData, GapsAreZeroFilledEarlierOffsetsWrittenOverAndTheCapHold
         int written;
         size_t size;  // of the file after the write
     } steps[] = {
-        {0, "ABCD", 4, 4},
-        {10, "XY", 2, 12},        // a gap: zeros from 4 to 9
-        {2, "q", 1, 12},          // back inside: written over, nothing cut
-        {12, "Z", 1, 13},         // right at the end
-        {cap - 2, "ok", 2, cap},  // up to the cap exactly
-        {cap - 1, "no", 0, cap},  // one byte beyond
-        {cap, "n", 0, cap},
-        {0xFFFFFFF0u, "far", 0, cap},  // never filled towards a wild offset
+        {0, "ABCD", 4, 4},       {10, "XY", 2, 12},             // a gap: zeros from 4 to 9
+        {2, "q", 1, 12},                                        // back inside: written over, nothing cut
+        {12, "Z", 1, 13},                                       // right at the end
+        {cap - 2, "ok", 2, cap},                                // up to the cap exactly
+        {cap - 1, "no", 0, cap},                                // one byte beyond
+        {cap, "n", 0, cap},      {0xFFFFFFF0u, "far", 0, cap},  // never filled towards a wild offset
     };
     for (const auto& s : steps) {
         EXPECT_EQ(CDlgDevConfig::WriteConfigData(s.data.data(), static_cast<int>(s.data.size()), s.offset, &dlg),
@@ -1131,7 +1129,7 @@ TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsACh
 
     // A broken file is refused by the device whole: one failure message, nothing changed.
     const std::string broken = folder->PathA() + "broken.conf";
-    TempFolder::WriteFile(std::wstring(broken.begin(), broken.end()), WithBlock(changed, 0x6600, "\2\2") );
+    TempFolder::WriteFile(std::wstring(broken.begin(), broken.end()), WithBlock(changed, 0x6600, "\2\2"));
     const std::string before = platform->DeviceConf(v.idno);
     EXPECT_EQ(transfer(1, broken.c_str()), 0);
     ASSERT_EQ(dlg.alerts.size(), 3u);

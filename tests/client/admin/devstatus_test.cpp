@@ -61,8 +61,8 @@ TEST(DevStatusView, DisksInHundredthsChannelFlagsAndBounds)
     PutU32(r, 292, 6789);
     PutU32(r, 296, static_cast<uint32_t>(-150));
     PutU32(r, 300, 0);
-    PutU32(r, 356, 5);       // flags A: channels 1 and 3
-    PutU32(r, 352, 0x10002); // flags B: channel 2, and bit 16 which no channel reads
+    PutU32(r, 356, 5);        // flags A: channels 1 and 3
+    PutU32(r, 352, 0x10002);  // flags B: channel 2, and bit 16 which no channel reads
     CDevStatusView view;
     view.Read(r.data(), 3);
     EXPECT_EQ(view.version, L"V2.1.7 T150101");
