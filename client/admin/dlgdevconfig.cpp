@@ -112,9 +112,9 @@ BOOL CDlgDevConfig::OnInitDialog()
         m_pPlugin->SetConfigFunction(&CDlgDevConfig::TransparentExchange, &CDlgDevConfig::TransferConfigFile, this);
         PostMessage(kShowPanelMessage, 0, 0);
     } else {
-        // The batch is reached from here, and the transfers say where they are.
-        for (int id : {kSaveToDevices, kStatusLine})
-            ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
+        // The transfers say where they are. Saving to several devices stays hidden until the batch
+        // configuration it leads to exists.
+        ::ShowWindow(::GetDlgItem(m_hWnd, kStatusLine), SW_SHOW);
         ShowLoading(true);
         if (!StartGetConfig())
             OnDownloadStateMessage(LINKDESK_TRANSFER_FAILED, m_nError);

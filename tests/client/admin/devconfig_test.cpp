@@ -1223,8 +1223,9 @@ TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
     ProbeConfig dlg;
     ASSERT_TRUE(Open(dlg, v));
     EXPECT_TRUE(dlg.IsFileMode());
-    for (int id : {1004, 1005, IDCANCEL, 1170, 1201})
+    for (int id : {1005, IDCANCEL, 1170, 1201})
         EXPECT_TRUE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) << id;
+    EXPECT_FALSE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1004), GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(TemporaryFiles().size(), before.size() + 2);
     EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
     HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
