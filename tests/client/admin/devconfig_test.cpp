@@ -1144,10 +1144,11 @@ TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsACh
 }
 
 namespace {
-// Our file-mode panel installed under the stand-in's names, for a scope.
+// Our file-mode panel installed under the stand-in's names, for a scope; then the stand-in's folder again.
 struct FilePanels {
     TempFolder panels;
-    FilePanels()
+    std::wstring restore;
+    explicit FilePanels(const std::wstring& standIns) : restore(standIns)
     {
         const std::wstring from = GetProgramFolder();
         for (const wchar_t* name : {L"tunedeck_5.dll", L"tunedeck_default.dll"})
@@ -1158,12 +1159,7 @@ struct FilePanels {
     ~FilePanels()
     {
         CConfigPluginManager::ReleaseInstance();
-        SetPluginFolder(DevConfigTestFolder().c_str());
-    }
-    static std::wstring& DevConfigTestFolder()
-    {
-        static std::wstring folder;
-        return folder;
+        SetPluginFolder(restore.c_str());
     }
 };
 
@@ -1216,8 +1212,7 @@ struct Release {
 
 TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
 {
-    FilePanels::DevConfigTestFolder() = folder->Path();
-    const FilePanels panels;
+    const FilePanels panels(folder->Path());
     const auto before = TemporaryFiles();
     const CFakeFleet::Vehicle v = Vehicle(5);
     ProbeConfig dlg;
@@ -1252,8 +1247,7 @@ TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
 
 TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
 {
-    FilePanels::DevConfigTestFolder() = folder->Path();
-    const FilePanels panels;
+    const FilePanels panels(folder->Path());
     const auto before = TemporaryFiles();
     const CFakeFleet::Vehicle v = Vehicle(5);
     ProbeConfig dlg;
@@ -1303,8 +1297,7 @@ TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
 
 TEST_F(DevConfigTest, ClosingDuringTheDownloadAsksAndKeepsItUnlessConfirmed)
 {
-    FilePanels::DevConfigTestFolder() = folder->Path();
-    const FilePanels panels;
+    const FilePanels panels(folder->Path());
     const auto before = TemporaryFiles();
     const CFakeFleet::Vehicle v = Vehicle(5);
     Release download;
@@ -1353,8 +1346,7 @@ TEST_F(DevConfigTest, RefusedTransfersFailOnceWithTheirTexts)
     }
     // File mode: a download refused with 36 says the device is offline or busy, and the dialog closes
     // without leaving its temporary files.
-    FilePanels::DevConfigTestFolder() = folder->Path();
-    const FilePanels panels;
+    const FilePanels panels(folder->Path());
     const auto before = TemporaryFiles();
     ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 36"));
     ProbeConfig dlg;
