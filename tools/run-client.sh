@@ -11,7 +11,8 @@
 # (control-ptz.png, control-colour.png), a device snapshot (snapshot.png) and a vehicle's picture feed
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
-# (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png), the
+# (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png) and a
+# file-mode vehicle's (devconfig-file.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
 # service (devicecall.png) and the position report interval (gpsinterval.png), motion detection over a
@@ -1089,6 +1090,24 @@ if command -v xdotool >/dev/null; then
   end_run
   echo "cameraok 10001" >&3
   echo "textvehicles off" >&3
+fi
+
+# A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the
+# airport depot, by its menu's last entry ("Parameter configuration"); the dialog downloads the device's
+# configuration file from the fake's data server and our file panel lists its named fields.
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    xdotool mousemove 141 333 click 3
+    sleep 1
+    xdotool key Up Return
+    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'; then
+      sleep 3
+      screenshot devconfig-file
+    else
+      echo "the file-mode configuration did not download: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
 fi
 
 # Pixels of the played line's blue (#2060E0) in the track page's map.

@@ -16,11 +16,16 @@ const int kConfigButton = 1005;
 const int kExportButton = 1089;
 const int kImportButton = 1090;
 const int kHint = 1201;
+const int kStatusLine = 1170;
 
 // Texts of our own failures: a request or an answer longer than the channel carries, a device gone.
 const int kRequestTooLongTextId = 60040;
 const int kAnswerTooLongTextId = 60041;
 const int kDeviceGoneTextId = 60042;
+const int kTooLargeTextId = 22700;
+const int kUnreadableTextId = 22701;
+const int kWriteFailedTextId = 40008;
+const wchar_t kTempPrefix[] = L"qevclientbmp";
 // The result shown when an answer could not be handed to the dialog.
 const int kLostAnswerCode = 6;
 
@@ -38,16 +43,24 @@ void DeviceNumber(const CDevBase* device, char (&idno)[32])
 
 CDlgDevConfig::CDlgDevConfig(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nEncodingParams(0), m_pPlugin(nullptr), m_hPanel(nullptr),
-      m_szPathA(), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr), m_answer(), m_nSuccess(0), m_nError(0),
-      m_bClosing(false)
+      m_szPathA(), m_szPathB(), m_szPathC(), m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false), m_nOutputError(0),
+      m_hDownload(nullptr), m_hUpload(nullptr), m_hSetConfig(nullptr), m_nServerValue(0), m_szDestName(),
+      m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr), m_answer(),
+      m_nSuccess(0), m_nError(0), m_bClosing(false)
 {
 }
 
 CDlgDevConfig::~CDlgDevConfig()
 {
+    StopDownload();
+    StopUpload();
+    StopSetConfig();
+    CloseOutput();
     ReleaseCommand();
     delete m_pLoading;
 }
+
+bool CDlgDevConfig::IsFileMode() const { return m_pPlugin && m_pPlugin->IsLoadConfigFile() != 0; }
 
 int CDlgDevConfig::ChoosePluginNumber(int devClass, int subType, int encodingFlag, bool feature0)
 {
@@ -98,6 +111,13 @@ BOOL CDlgDevConfig::OnInitDialog()
             ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
         m_pPlugin->SetConfigFunction(&CDlgDevConfig::TransparentExchange, &CDlgDevConfig::TransferConfigFile, this);
         PostMessage(kShowPanelMessage, 0, 0);
+    } else {
+        // The transfers say where they are. Saving to several devices stays hidden until the batch
+        // configuration it leads to exists.
+        ::ShowWindow(::GetDlgItem(m_hWnd, kStatusLine), SW_SHOW);
+        ShowLoading(true);
+        if (!StartGetConfig())
+            OnDownloadStateMessage(LINKDESK_TRANSFER_FAILED, m_nError);
     }
     return TRUE;
 }
@@ -180,10 +200,421 @@ int WINAPI CDlgDevConfig::TransparentExchange(int mode, TransparentData* request
     return dialog->Exchange(mode, request, answer);
 }
 
-int WINAPI CDlgDevConfig::TransferConfigFile(int, const char*, void*)
+int WINAPI CDlgDevConfig::TransferConfigFile(int flag, const char* path, void* user)
 {
-    // Moving whole configuration files between disk and device is not offered yet.
-    return 0;
+    CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
+    if (!dialog || !path || dialog->m_bClosing)
+        return 0;
+    wchar_t wide[MAX_PATH] = {};
+    if (!::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
+        return 0;
+    dialog->m_nSuccess = 0;
+    dialog->m_wait.Arm();
+    if (flag) {
+        wcscpy_s(dialog->m_szPathB, wide);
+        dialog->StartParamUpload();
+    } else {
+        wcscpy_s(dialog->m_szPathC, wide);
+        if (!dialog->StartGetConfig())
+            dialog->m_wait.End();
+    }
+    dialog->RunWait();
+    if (dialog->m_nSuccess == 1)
+        dialog->Alert(LangText(flag ? 60034 : 60035), 0);
+    else
+        dialog->Alert(FailureText(dialog->m_nError), 0);
+    return dialog->m_nSuccess;
+}
+
+bool CDlgDevConfig::OpenOutput(LPCWSTR path)
+{
+    CloseOutput();
+    m_bOutputFailed = false;
+    m_nOutputError = 0;
+    m_hOutput = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    return m_hOutput != INVALID_HANDLE_VALUE;
+}
+
+void CDlgDevConfig::CloseOutput()
+{
+    if (m_hOutput != INVALID_HANDLE_VALUE)
+        ::CloseHandle(m_hOutput);
+    m_hOutput = INVALID_HANDLE_VALUE;
+}
+
+int CDlgDevConfig::WriteConfigData(const void* data, int length, uint32_t offset, void* user)
+{
+    CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
+    if (!dialog || dialog->m_hOutput == INVALID_HANDLE_VALUE || !data || length <= 0)
+        return 0;
+    // The offsets are the server's: a gap is filled only up to the cap, never to wherever it points.
+    if (offset > kMaxConfigBytes || static_cast<uint64_t>(offset) + static_cast<uint32_t>(length) > kMaxConfigBytes) {
+        dialog->m_nOutputError = kTooLargeCode;
+        return 0;
+    }
+    HANDLE file = dialog->m_hOutput;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file, &size))
+        return 0;
+    LARGE_INTEGER to = {};
+    if (offset > static_cast<uint64_t>(size.QuadPart)) {
+        if (!::SetFilePointerEx(file, size, nullptr, FILE_BEGIN))
+            return 0;
+        static const char zeros[4096] = {};
+        uint64_t gap = offset - static_cast<uint64_t>(size.QuadPart);
+        while (gap) {
+            const DWORD part = static_cast<DWORD>(gap < sizeof(zeros) ? gap : sizeof(zeros));
+            DWORD written = 0;
+            if (!::WriteFile(file, zeros, part, &written, nullptr) || written != part)
+                return 0;
+            gap -= part;
+        }
+    } else {
+        to.QuadPart = offset;
+        if (!::SetFilePointerEx(file, to, nullptr, FILE_BEGIN))
+            return 0;
+    }
+    DWORD written = 0;
+    if (!::WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr))
+        return 0;
+    return static_cast<int>(written);
+}
+
+void CALLBACK CDlgDevConfig::OnDownloadData(const void* data, int length, uint32_t offset, void* user)
+{
+    CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
+    if (!dialog || length <= 0 || dialog->m_bOutputFailed)
+        return;
+    if (WriteConfigData(data, length, offset, user) == length)
+        return;
+    // A file that cannot be had whole is not had at all: the download fails once.
+    dialog->m_bOutputFailed = true;
+    const int code = dialog->m_nOutputError == kTooLargeCode ? kTooLargeCode : kWriteFailedCode;
+    dialog->PostState(kDownloadStateMessage, LINKDESK_TRANSFER_FAILED, code);
+}
+
+void CALLBACK CDlgDevConfig::OnDownloadState(int kind, int code, void* user)
+{
+    if (user)
+        static_cast<CDlgDevConfig*>(user)->PostState(kDownloadStateMessage, kind, code);
+}
+
+void CALLBACK CDlgDevConfig::OnUploadState(int kind, int code, void* user)
+{
+    if (user)
+        static_cast<CDlgDevConfig*>(user)->PostState(kUploadStateMessage, kind, code);
+}
+
+void CALLBACK CDlgDevConfig::OnSetState(int kind, int code, void* user)
+{
+    if (user)
+        static_cast<CDlgDevConfig*>(user)->PostState(kSetStateMessage, kind, code);
+}
+
+void CDlgDevConfig::PostState(UINT message, int kind, int code)
+{
+    HWND hWnd = m_hWnd;
+    if (hWnd && ::PostMessageW(hWnd, message, static_cast<WPARAM>(kind), static_cast<LPARAM>(code)))
+        return;
+    if (kind == LINKDESK_TRANSFER_FAILED) {
+        m_nSuccess = 0;
+        m_nError = code;
+        m_wait.End();
+    }
+}
+
+CString CDlgDevConfig::FailureText(int code)
+{
+    switch (code) {
+    case kTooLargeCode:
+        return LangText(kTooLargeTextId);
+    case kUnreadableCode:
+        return LangText(kUnreadableTextId);
+    case kWriteFailedCode:
+        return LangText(kWriteFailedTextId);
+    default:
+        return FormatResultMessage(code);
+    }
+}
+
+int CDlgDevConfig::StartGetConfig()
+{
+    if (m_hDownload)
+        return 0;
+    m_nError = kWriteFailedCode;
+    LPCWSTR output = m_szPathC;
+    if (IsFileMode()) {
+        wchar_t folder[MAX_PATH] = {};
+        if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, kTempPrefix, 0, m_szPathA))
+            return 0;
+        if (!::GetTempFileNameW(folder, kTempPrefix, 0, m_szPathB))
+            return 0;
+        output = m_szPathA;
+    }
+    if (!OpenOutput(output))
+        return 0;
+    SetStatus(LangText(60001));
+    EnableFileButtons(false);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kConfigButton), FALSE);
+    char idno[32] = {};
+    CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
+    if (device)
+        DeviceNumber(device, idno);
+    LINKDESK_DLOpenGetDevCfg(&m_hDownload, idno);
+    if (!m_hDownload) {
+        CloseOutput();
+        m_nError = LINKDESK_FAIL_NO_ANSWER;
+        return 0;
+    }
+    LINKDESK_DLSetGetDCfgMsgCB(m_hDownload, this, &CDlgDevConfig::OnDownloadState);
+    LINKDESK_DLSetGetDCfgDataCB(m_hDownload, this, &CDlgDevConfig::OnDownloadData);
+    LINKDESK_DLStartGetDevCfg(m_hDownload);
+    return 1;
+}
+
+void CDlgDevConfig::StartParamUpload()
+{
+    ShowLoading(true);
+    char path[MAX_PATH * 2] = {};
+    LINKDESK_HANDLE handle = nullptr;
+    if (::WideCharToMultiByte(CP_ACP, 0, m_szPathB, -1, path, sizeof(path), nullptr, nullptr))
+        LINKDESK_ULOpenDevParamFile(&handle, path);
+    m_hUpload = handle;
+    if (handle) {
+        LINKDESK_ULSetUploadMsgCB(handle, this, &CDlgDevConfig::OnUploadState);
+        if (LINKDESK_ULStartUpload(handle) == 0)
+            return;
+    }
+    // The file cannot be read: the same end as an upload that failed.
+    PostState(kUploadStateMessage, LINKDESK_TRANSFER_FAILED, kUnreadableCode);
+}
+
+void CDlgDevConfig::StartSetConfig()
+{
+    char idno[32] = {};
+    CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
+    if (device)
+        DeviceNumber(device, idno);
+    LINKDESK_HANDLE handle = nullptr;
+    LINKDESK_ULOpenSetDevCfg(&handle, idno, m_nServerValue, m_szDestName);
+    m_hSetConfig = handle;
+    if (!handle) {
+        PostState(kSetStateMessage, LINKDESK_TRANSFER_FAILED, LINKDESK_FAIL_NO_ANSWER);
+        return;
+    }
+    LINKDESK_ULSetSetDCfgMsgCB(handle, this, &CDlgDevConfig::OnSetState);
+    LINKDESK_ULStartSetDevCfg(handle);
+}
+
+void CDlgDevConfig::StopDownload()
+{
+    if (m_hDownload) {
+        LINKDESK_DLStopGetDevCfg(m_hDownload);
+        LINKDESK_DLCloseGetDevCfg(m_hDownload);
+        m_hDownload = nullptr;
+    }
+    CloseOutput();
+}
+
+void CDlgDevConfig::StopUpload()
+{
+    if (!m_hUpload)
+        return;
+    LINKDESK_ULStopUpload(m_hUpload);
+    LINKDESK_ULCloseUpload(m_hUpload);
+    m_hUpload = nullptr;
+}
+
+void CDlgDevConfig::StopSetConfig()
+{
+    if (!m_hSetConfig)
+        return;
+    LINKDESK_ULStopSetDevCfg(m_hSetConfig);
+    LINKDESK_ULCloseSetDevCfg(m_hSetConfig);
+    m_hSetConfig = nullptr;
+}
+
+void CDlgDevConfig::EnableFileButtons(bool enable)
+{
+    for (int id : {kSaveToDevices, kExportButton, kImportButton})
+        ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
+}
+
+void CDlgDevConfig::EnablePanel(bool enable)
+{
+    if (m_hPanel)
+        ::EnableWindow(m_hPanel, enable);
+}
+
+void CDlgDevConfig::SetStatus(const CString& text)
+{
+    if (m_hWnd)
+        SetDlgItemText(kStatusLine, text);
+}
+
+void CDlgDevConfig::ShowLoading(bool show)
+{
+    if (!IsFileMode() || !m_pLoading || !m_pLoading->GetSafeHwnd())
+        return;
+    if (show)
+        m_pLoading->ShowCentered(this);
+    else
+        m_pLoading->HideAnimation();
+}
+
+void CDlgDevConfig::OnDownloadStateMessage(int kind, int code)
+{
+    const bool fileMode = IsFileMode();
+    if (kind == LINKDESK_TRANSFER_FAILED) {
+        SetStatus(LangText(60002));
+        StopDownload();
+        StopUpload();
+        StopSetConfig();
+        m_nSuccess = 0;
+        m_nError = code;
+        if (!fileMode) {
+            m_wait.End();
+            return;
+        }
+        ShowLoading(false);
+        Alert(code == 36 ? LangText(10525) + LangText(63012) : FailureText(code), 0);
+        PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (kind == 3) {
+        if (!m_hDownload)
+            return;  // the end of a download stopped already
+        StopDownload();
+        EnableFileButtons(true);
+        ::EnableWindow(::GetDlgItem(m_hWnd, kConfigButton), TRUE);
+        SetStatus(CString());
+        if (!fileMode) {
+            m_nSuccess = 1;
+            m_wait.End();
+            return;
+        }
+        ShowLoading(false);
+        if (m_pPlugin && !m_hPanel)
+            m_hPanel = m_pPlugin->DisplayConfig(::GetDlgItem(m_hWnd, kPanelArea), m_szPathA);
+    }
+}
+
+void CDlgDevConfig::OnUploadStateMessage(int kind, int code)
+{
+    if (!m_hUpload && code != kUnreadableCode)
+        return;  // a state of an upload stopped already
+    if (kind == LINKDESK_TRANSFER_FAILED) {
+        StopUpload();
+        if (EndSendStage(0, code))
+            Alert(FailureText(code), 0);
+    } else if (kind == LINKDESK_TRANSFER_FINISHED) {
+        SetStatus(LangText(60005));
+        uint32_t value = 0;
+        char name[260] = {};
+        LINKDESK_ULGetDestFileName(m_hUpload, &value, name);
+        name[sizeof(name) - 1] = 0;
+        m_nServerValue = value;
+        memcpy(m_szDestName, name, sizeof(m_szDestName));
+        StopUpload();
+        StartSetConfig();
+    } else if (kind == LINKDESK_TRANSFER_PROGRESS) {
+        SetStatus(LangText(60004));
+        EnablePanel(false);
+    }
+}
+
+void CDlgDevConfig::OnSetStateMessage(int kind, int code)
+{
+    if (!m_hSetConfig)
+        return;
+    if (kind == LINKDESK_TRANSFER_FAILED) {
+        StopSetConfig();
+        SetStatus(LangText(60006));
+        if (EndSendStage(0, code))
+            Alert(GetResultCodeText(code), 0);
+    } else if (kind == LINKDESK_TRANSFER_FINISHED) {
+        StopSetConfig();
+        SetStatus(LangText(60021));
+        if (EndSendStage(1, 0)) {
+            Alert(LangText(60008), 0);
+            PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    } else if (kind == LINKDESK_TRANSFER_PROGRESS && IsFileMode()) {
+        CString text = LangText(60026);
+        text.AppendFormat(L"%d%%", code);
+        SetStatus(text);
+    }
+}
+
+bool CDlgDevConfig::EndSendStage(int success, int code)
+{
+    SetDlgItemText(kConfigButton, LangText(60007));
+    EnablePanel(true);
+    EnableFileButtons(true);
+    m_nSuccess = success;
+    if (!success)
+        m_nError = code;
+    if (!IsFileMode()) {
+        m_wait.End();
+        return false;
+    }
+    ShowLoading(false);
+    return true;
+}
+
+void CDlgDevConfig::OnConfig()
+{
+    if (!IsFileMode())
+        return;
+    if (m_hSetConfig) {
+        // A press during a run stops it: never two runs at once.
+        StopSetConfig();
+        EnableFileButtons(true);
+        SetDlgItemText(kConfigButton, LangText(60007));
+        SetStatus(LangText(60010));
+        m_nSetStopped = 1;
+        ShowLoading(false);
+    } else if (m_hUpload) {
+        StopUpload();
+        SetDlgItemText(kConfigButton, LangText(60007));
+        EnableFileButtons(true);
+        SetStatus(LangText(60011));
+        m_nUploadStopped = 1;
+        ShowLoading(false);
+    } else if (m_nSetStopped) {
+        SetDlgItemText(kConfigButton, LangText(60012));
+        StartSetConfig();
+    } else if (m_nUploadStopped) {
+        SetDlgItemText(kConfigButton, LangText(60012));
+        EnableFileButtons(false);
+        StartParamUpload();
+        ShowLoading(false);
+    } else if (m_pPlugin && m_pPlugin->ActivePage() != 0) {
+        if (m_pPlugin->SaveLocalCfgFile(m_szPathB, 0) == 0) {
+            Alert(LangText(60027), 0);
+            return;
+        }
+        SetDlgItemText(kConfigButton, LangText(60012));
+        EnableFileButtons(false);
+        StartParamUpload();
+    }
+}
+
+BOOL CDlgDevConfig::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kConfigButton && HIWORD(wParam) == BN_CLICKED) {
+        OnConfig();
+        return TRUE;
+    }
+    return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgDevConfig::DeleteTemporaryFiles()
+{
+    for (wchar_t* path : {m_szPathA, m_szPathB}) {
+        if (path[0])
+            ::DeleteFileW(path);
+        path[0] = 0;
+    }
 }
 
 int CDlgDevConfig::Exchange(int mode, const TransparentData* request, TransparentData* answer)
@@ -275,6 +706,15 @@ BOOL CDlgDevConfig::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     case kShowPanelMessage:
         OnShowPanel();
         break;
+    case kDownloadStateMessage:
+        OnDownloadStateMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
+    case kUploadStateMessage:
+        OnUploadStateMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
+    case kSetStateMessage:
+        OnSetStateMessage(static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
     default:
         return CSkinDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
@@ -284,8 +724,22 @@ BOOL CDlgDevConfig::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 bool CDlgDevConfig::CanClose()
 {
-    // Direct mode runs its transfers inside the panel's calls only; there is no temporary file yet.
-    m_szPathA[0] = 0;
+    const struct {
+        LINKDESK_HANDLE handle;
+        int textId;
+        void (CDlgDevConfig::*stop)();
+    } running[] = {{m_hDownload, 60022, &CDlgDevConfig::StopDownload},
+                   {m_hUpload, 60017, &CDlgDevConfig::StopUpload},
+                   {m_hSetConfig, 60018, &CDlgDevConfig::StopSetConfig}};
+    for (const auto& r : running) {
+        if (!r.handle)
+            continue;
+        if (Alert(LangText(r.textId), 1) != 1)
+            return false;
+        (this->*r.stop)();
+        return true;
+    }
+    DeleteTemporaryFiles();
     return true;
 }
 
@@ -305,6 +759,11 @@ void CDlgDevConfig::ReleaseCommand()
 void CDlgDevConfig::OnDestroy()
 {
     CanClose();
+    // Whatever the answer, nothing may run on into a dialog that is gone.
+    StopDownload();
+    StopUpload();
+    StopSetConfig();
+    DeleteTemporaryFiles();
     if (m_pLoading) {
         if (m_pLoading->GetSafeHwnd())
             m_pLoading->DestroyWindow();

@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
+#include <cstdint>
 #include "exchangewaitdlg.h"
 #include "linkdesk.h"
 #include "loadingdlg.h"
@@ -10,15 +12,27 @@ class CConfigPlugin;
 class CDevBase;
 
 // The remote configuration of one device (template 214): the device's configuration panel plug-in
-// fills the dialog, and the panel's device traffic goes through the dialog to linkdesk's transparent
-// channel. A panel in direct mode exchanges one frame at a time and the dialog waits for each answer
-// in a modal loading animation. Moving whole configuration files (file mode) is not done yet: such a
-// plug-in gets no download, and the file callback answers 0. Main thread only, modal.
+// fills the dialog, and the panel's device traffic goes through the dialog to linkdesk. A panel in
+// direct mode exchanges one frame at a time, and moves whole configuration files through the file
+// callback; each waits in a modal loading animation. A panel in file mode gets the device's whole
+// configuration as a temporary file, and the dialog sends back what the panel wrote and has the device
+// apply it. Main thread only, except WriteConfigData (linkdesk's download thread).
 class CDlgDevConfig : public CSkinDialog {
 public:
     enum { IDD = 214 };
     static constexpr UINT kTransparentAnswerMessage = WM_USER + 6406;  // 7430, wParam: the MCAnswer
     static constexpr UINT kShowPanelMessage = WM_USER + 6408;          // 7432
+    // Transfer states: wParam the kind (1 failed, 2 finished, 3 progress or, for the download, its
+    // end), lParam the result code or the percent.
+    static constexpr UINT kDownloadStateMessage = WM_USER + 6403;  // 7427
+    static constexpr UINT kUploadStateMessage = WM_USER + 6404;    // 7428
+    static constexpr UINT kSetStateMessage = WM_USER + 6405;       // 7429
+    // A device's configuration file is never taken beyond this size, nor written beyond it.
+    static constexpr uint32_t kMaxConfigBytes = 1024 * 1024;
+    // Failures of our own side, in the codes' place: the output file, the size cap, the sent file.
+    static constexpr int kWriteFailedCode = -1;
+    static constexpr int kTooLargeCode = -2;
+    static constexpr int kUnreadableCode = -3;
     // Where the panel's area goes inside the client rectangle, in pixels.
     static constexpr int kPanelTop = 30;
     static constexpr int kPanelBottomDirect = 10;
@@ -46,11 +60,26 @@ public:
     // library answered; 1 with the answer copied, 0 after its failure was shown.
     static int WINAPI TransparentExchange(int mode, TransparentData* request, TransparentData* answer, void* user);
     static int WINAPI TransferConfigFile(int flag, const char* path, void* user);
+    // The download's data at its offset into the open output file: a gap before it zero-filled, an
+    // offset before the end written over; the bytes written (0 with no file, or past the size cap).
+    static int WriteConfigData(const void* data, int length, uint32_t offset, void* user);
+    // The download's output file, opened for writing (emptied) and closed.
+    bool OpenOutput(LPCWSTR path);
+    void CloseOutput();
+
+    bool IsFileMode() const;
+    LINKDESK_HANDLE GetDownloadHandle() const { return m_hDownload; }
+    LINKDESK_HANDLE GetUploadHandle() const { return m_hUpload; }
+    LINKDESK_HANDLE GetSetHandle() const { return m_hSetConfig; }
+    LPCWSTR GetPathA() const { return m_szPathA; }
+    LPCWSTR GetPathB() const { return m_szPathB; }
+    const char* GetDestName() const { return m_szDestName; }
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnCancel() override;
     void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
@@ -65,9 +94,35 @@ private:
     static void CALLBACK OnMCAnswer(MCAnswer* answer, void* user);
     void OnTransparentAnswer(MCAnswer* answer);
     void OnShowPanel();
+    static void CALLBACK OnDownloadData(const void* data, int length, uint32_t offset, void* user);
+    static void CALLBACK OnDownloadState(int kind, int code, void* user);
+    static void CALLBACK OnUploadState(int kind, int code, void* user);
+    static void CALLBACK OnSetState(int kind, int code, void* user);
+    // Posts a transfer state; when it cannot, a direct-mode wait ends failed here instead.
+    void PostState(UINT message, int kind, int code);
+    int StartGetConfig();
+    void StartParamUpload();
+    void StartSetConfig();
+    void OnDownloadStateMessage(int kind, int code);
+    void OnUploadStateMessage(int kind, int code);
+    void OnSetStateMessage(int kind, int code);
+    // The end of a send or a set: the controls back and the result kept. A direct-mode wait ends;
+    // true in file mode, where the caller tells the operator.
+    bool EndSendStage(int success, int code);
+    void OnConfig();
+    void StopDownload();
+    void StopUpload();
+    void StopSetConfig();
+    void EnableFileButtons(bool enable);
+    void EnablePanel(bool enable);
+    void SetStatus(const CString& text);
+    void ShowLoading(bool show);
+    // A failure's message: our own side's texts, else the result code's.
+    static CString FailureText(int code);
+    void DeleteTemporaryFiles();
     void SetTexts(CDevBase* device);
     void FitToPlugin();
-    // Closing is always allowed in direct mode: no transfer outlives its wait.
+    // Asks before a running transfer is cut; deletes the temporary files once nothing runs.
     bool CanClose();
     void ReleaseCommand();
 
@@ -76,6 +131,18 @@ private:
     CConfigPlugin* m_pPlugin;
     HWND m_hPanel;
     wchar_t m_szPathA[MAX_PATH];
+    wchar_t m_szPathB[MAX_PATH];
+    wchar_t m_szPathC[MAX_PATH];
+    HANDLE m_hOutput;
+    std::atomic<bool> m_bOutputFailed;  // set on the download thread, once per download
+    std::atomic<int> m_nOutputError;
+    LINKDESK_HANDLE m_hDownload;
+    LINKDESK_HANDLE m_hUpload;
+    LINKDESK_HANDLE m_hSetConfig;
+    uint32_t m_nServerValue;
+    char m_szDestName[260];
+    int m_nSetStopped;
+    int m_nUploadStopped;
     CLoadingDlg* m_pLoading;  // modeless animation of file transfers
     CExchangeWaitDlg m_wait;
     LINKDESK_HANDLE m_hCommand;

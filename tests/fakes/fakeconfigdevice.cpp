@@ -182,7 +182,8 @@ bool CFakeConfigDevice::ParseFault(const std::string& text, FaultSwitch& fault)
     } names[] = {{"normal", Fault::Normal, false},       {"slow", Fault::Slow, true},
                  {"silent", Fault::Silent, false},       {"refuse", Fault::Refuse, true},
                  {"badsum", Fault::BadSum, false},       {"short", Fault::Short, false},
-                 {"overcount", Fault::Overcount, false}, {"longlen", Fault::LongLen, false}};
+                 {"overcount", Fault::Overcount, false}, {"longlen", Fault::LongLen, false},
+                 {"disks127", Fault::ManyDisks, false}};
     for (const auto& n : names) {
         if (word != n.name)
             continue;
@@ -214,6 +215,8 @@ std::string CFakeConfigDevice::FaultName(const FaultSwitch& fault)
         return "overcount";
     case Fault::LongLen:
         return "longlen";
+    case Fault::ManyDisks:
+        return "disks127";
     }
     return "normal";
 }
@@ -720,7 +723,7 @@ CFakeConfigDevice::Answer CFakeConfigDevice::Exchange(uint32_t value, const std:
         frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] + 1);
     const uint32_t field = m_fault.kind == Fault::LongLen ? 1100 : static_cast<uint32_t>(frame.size());
     a.body = TransparentBlock(frame, field);
-    if (m_fault.kind != Fault::Normal)
+    if (m_fault.kind != Fault::Normal && m_fault.kind != Fault::ManyDisks)
         a.log.push_back(who + " " + Hex(command) + " answered " + FaultName(m_fault));
     return a;
 }
@@ -909,4 +912,78 @@ bool CFakeConfigDevice::LoadLine(const std::string& line)
     }
     it->second = bytes;
     return true;
+}
+
+std::string CFakeConfigDevice::ConfFile() const
+{
+    // Named fields first (what a panel shows for editing), then every block as its hex line.
+    std::string text = "device=" + m_vehicle.idno + "\nclock=" + std::to_string(m_nClockOffset) + "\n";
+    for (const std::string& line : SaveState())
+        if (line.compare(0, 6, "block ") == 0)
+            text += line + "\n";
+    return text;
+}
+
+bool CFakeConfigDevice::ApplyConf(const std::string& text)
+{
+    const std::map<uint16_t, std::string> blocks = m_blocks;
+    const int64_t clock = m_nClockOffset;
+    std::istringstream in(text);
+    std::string line;
+    bool sound = true, named = false;
+    while (sound && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            sound = line.compare(0, 6, "block ") == 0 && LoadLine(line);
+            continue;
+        }
+        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key == "device") {
+            named = value == m_vehicle.idno;
+            sound = named;
+        } else if (key == "clock") {
+            sound = LoadLine("clock " + value);
+        } else {
+            sound = false;
+        }
+    }
+    if (sound && named)
+        return true;
+    m_blocks = blocks;
+    m_nClockOffset = clock;
+    return false;
+}
+
+std::string CFakeConfigDevice::StatusRecord() const
+{
+    std::string r(380, '\0');
+    const std::string info = Block(kInfo);
+    const size_t i = m_index;
+    if (info.size() >= 146) {
+        const std::string version = info.substr(104, 41);
+        PutText(r, 0, version.substr(0, version.find('\0')), 128);
+    }
+    const unsigned channels = info.size() > 145 ? static_cast<uint8_t>(info[145]) : 0;
+    Put16(r, 128, 1);
+    Put8(r, 132, m_fault.kind == Fault::ManyDisks ? 127 : 2);
+    Put8(r, 133, channels);
+    Put32(r, 172, 1);
+    Put32(r, 176, static_cast<uint32_t>(i % 5));
+    PutText(r, 184, Text("10.64.%u.%u", U(i / 250 % 250), U(i % 250 + 2)), 32);
+    Put32(r, 216, i % 2 ? 1 : 0);
+    if (i % 2)
+        PutText(r, 256, Text("192.168.43.%u", U(i % 250 + 2)), 32);
+    Put32(r, 288, 3200);  // the SD card: 32.00, of which 12.34 free
+    Put32(r, 292, 1234);
+    Put32(r, 296, 50000 + static_cast<uint32_t>(i % 7) * 100);
+    Put32(r, 300, 6789);
+    const uint32_t all = channels >= 32 ? 0xFFFFFFFFu : (1u << channels) - 1;
+    Put32(r, 352, all & static_cast<uint32_t>(0x5555 >> (i % 2)));
+    Put32(r, 356, all);
+    Put32(r, 360, static_cast<uint32_t>(i % 7));
+    return r;
 }

@@ -15,12 +15,13 @@
 // Not thread-safe: the owner serialises the calls.
 class CFakeConfigDevice {
 public:
-    enum class Fault { Normal, Slow, Silent, Refuse, BadSum, Short, Overcount, LongLen };
+    enum class Fault { Normal, Slow, Silent, Refuse, BadSum, Short, Overcount, LongLen, ManyDisks };
     struct FaultSwitch {
         Fault kind = Fault::Normal;
         uint32_t value = 0;  // slow: milliseconds; refuse: the message centre's result
     };
-    // "normal", "silent", "badsum", "short", "overcount", "longlen", "slow MS", "refuse CODE".
+    // "normal", "silent", "badsum", "short", "overcount", "longlen", "slow MS", "refuse CODE", and
+    // "disks127" (a status that counts 127 disks; the frames stay normal).
     static bool ParseFault(const std::string& text, FaultSwitch& fault);
     static std::string FaultName(const FaultSwitch& fault);
 
@@ -65,6 +66,17 @@ public:
     // One line per block, "block CODE HEX", and "clock SECONDS"; Load takes such lines back.
     std::vector<std::string> SaveState() const;
     bool LoadLine(const std::string& line);
+    // The whole state as a configuration file of our own: named fields "device=NUMBER" and
+    // "clock=SECONDS", then the block lines above. Apply takes such a file, or any part of it that names
+    // the device, whole or not at all: a line it cannot read, or another device's number, and nothing
+    // changes.
+    std::string ConfFile() const;
+    // The 380-byte running status (MC 2/11) made from the device's state: the software version of its
+    // information block, machine type 1, an SD card and a hard disk (capacity and free room in
+    // hundredths of a gigabyte), its channels, a mobile and (every other device) a Wi-Fi module with
+    // their addresses, a transfer count and the channels' two flags; 127 disks when so switched.
+    std::string StatusRecord() const;
+    bool ApplyConf(const std::string& text);
 
     // The 16 + n byte frame of a command with a payload, big-endian header and checksum.
     static std::string Frame(uint32_t command, const std::string& payload);

@@ -73,6 +73,8 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
         if (v.nType == 1) {
             v.cClass = 1;
             v.cSubType = i % 5 == 3 ? 6 : 5;
+        } else if (i % 3 == 1) {
+            v.cClass = 6;  // its configuration moves as one file (file mode)
         }
         if (i % 6 != 5) {
             snprintf(text, sizeof text, "1380013%04d", i % 10000);

@@ -237,6 +237,10 @@ bool CFakePlatform::Start(const Options& options)
         m_error = "no port for the record servers";
         return false;
     }
+    if (!StartConfigFiles()) {
+        m_error = "no port for the configuration file server";
+        return false;
+    }
     std::vector<std::string> clipBytes;
     for (const std::string& path : m_options.clips) {
         clipBytes.emplace_back();
@@ -294,6 +298,25 @@ bool CFakePlatform::Start(const Options& options)
     // Motion detection of a channel: number [32], channel, and for the set the 44-byte block.
     for (uint16_t command : {uint16_t(19), uint16_t(21)})
         m_session.SetAnswerer(2, command, [this, command](const std::string& d) { return OnMotion(command, d); });
+    // A device's running status: number [32]; the 380-byte record of an online device.
+    m_session.SetAnswerer(2, 11, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string idno = FieldText(d, 48, 32);
+        bool online = false;
+        int at;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            at = m_fleet->Find(idno);
+            online = at >= 0 && m_fleet->Vehicles()[static_cast<size_t>(at)].bOnline;
+        }
+        if (!online) {
+            Write("device status of " + idno + (at < 0 ? ": no such device" : ": offline"));
+            return {at < 0 ? kUnknownDevice : kDeviceOffline, std::string()};
+        }
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        CFakeConfigDevice* device = Device(idno);
+        Write("device status of " + idno);
+        return {0, device ? device->StatusRecord() : std::string(380, '\0')};
+    });
     // The position report interval: number [32], then four values; the third is the interval.
     m_session.SetAnswerer(2, 15, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
         const std::string device = FieldText(d, 48, 32);
@@ -378,6 +401,7 @@ void CFakePlatform::Stop()
     m_dir.Stop();
     m_feed.Stop();
     m_records.Stop();
+    m_configFiles.Stop();
     m_snapshots.Stop();
     m_addrService.Stop();
     m_voice.Stop();
@@ -669,6 +693,8 @@ std::pair<uint8_t, std::string> CFakePlatform::OnMediaAddress(const std::string&
     const std::string device = FieldText(datagram, 56, 32);
     uint8_t result = 0;
     std::string answer;
+    if (m_configFiles.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, result, answer))
+        return {result, answer};
     if (m_voice.AnswerAddress(datagram.size() >= 52 ? GetU32(datagram, 48) : 0, kind, result, answer)) {
         Write("voice " + device + " kind " + std::to_string(kind) + " " + Numbers(3, 1));
         return {result, answer};
@@ -1645,7 +1671,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::string fault;
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
-            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE";
+            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127";
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();
@@ -1908,4 +1934,56 @@ void CFakePlatform::SaveDeviceState()
     if (fclose(f) != 0 || !written ||
         !MoveFileExA(temporary.c_str(), m_options.deviceState.c_str(), MOVEFILE_REPLACE_EXISTING))
         Write("cannot save the device state to " + m_options.deviceState);
+}
+
+std::string CFakePlatform::DeviceConf(const std::string& idno)
+{
+    std::lock_guard<std::mutex> g(m_deviceMutex);
+    CFakeConfigDevice* device = Device(idno);
+    return device ? device->ConfFile() : std::string();
+}
+
+// A device's configuration goes out and comes back whole through the data server; an offline vehicle
+// answers neither, as on the transparent channel, and a device switched to refuse refuses both with its code.
+bool CFakePlatform::StartConfigFiles()
+{
+    CFakeConfigFiles::Hooks hooks;
+    auto online = [this](const std::string& idno, uint8_t& code) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        const int at = m_fleet->Find(idno);
+        code = at < 0 ? kUnknownDevice : kDeviceOffline;
+        return at >= 0 && m_fleet->Vehicles()[static_cast<size_t>(at)].bOnline;
+    };
+    hooks.read = [this, online](const std::string& idno, std::string& conf) -> uint8_t {
+        uint8_t code = 0;
+        if (!online(idno, code))
+            return code;
+        std::lock_guard<std::mutex> g(m_deviceMutex);
+        CFakeConfigDevice* device = Device(idno);
+        if (!device)
+            return kUnknownDevice;
+        if (device->GetFault().kind == CFakeConfigDevice::Fault::Refuse)
+            return static_cast<uint8_t>(device->GetFault().value);
+        conf = device->ConfFile();
+        return 0;
+    };
+    hooks.apply = [this, online](const std::string& idno, const std::string& conf) -> uint32_t {
+        uint8_t code = 0;
+        if (!online(idno, code))
+            return code;
+        bool applied;
+        {
+            std::lock_guard<std::mutex> g(m_deviceMutex);
+            CFakeConfigDevice* device = Device(idno);
+            if (device && device->GetFault().kind == CFakeConfigDevice::Fault::Refuse)
+                return device->GetFault().value;
+            applied = device && device->ApplyConf(conf);
+        }
+        if (!applied)
+            return CFakeConfigDevice::kBadRequest;
+        SaveDeviceState();
+        return 0;
+    };
+    hooks.log = [this](const std::string& line) { Write(line); };
+    return m_configFiles.Start(hooks);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include "fakeconfigdevice.h"
+#include "fakeconfigfiles.h"
 #include "fakedirtcpserver.h"
 #include "fakefeedserver.h"
 #include "fakefleet.h"
@@ -174,6 +175,10 @@ public:
     bool SetDeviceFault(const std::string& who, const std::string& fault);
     std::vector<CFakeConfigDevice::Request> DeviceTranscript(const std::string& idno);
     std::string DeviceBlock(const std::string& idno, uint16_t getCommand);
+    // A device's whole configuration file as its download serves it (empty for an unknown device), and
+    // the data server's store of files sent in.
+    std::string DeviceConf(const std::string& idno);
+    CFakeConfigFiles& ConfigFiles() { return m_configFiles; }
 
     // From now on the downloads of (type, command) are refused with `result` (0: served again).
     void Refuse(uint8_t type, uint16_t command, uint8_t result);
@@ -277,6 +282,8 @@ private:
     std::map<std::string, CFakeConfigDevice::FaultSwitch> m_deviceFaults;
     CFakeLater m_later;
     CFakeLogs m_logs;
+    CFakeConfigFiles m_configFiles;
+    bool StartConfigFiles();
 
     HANDLE m_hStop;
     std::thread m_ticker;

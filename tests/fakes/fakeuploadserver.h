@@ -30,6 +30,7 @@ public:
     size_t DataBytes() const { return m_nDataBytes; }
 
     int Index() const { return m_nIndex; }
+    HANDLE StopEvent() const { return m_hStop; }
     FakeWire::HeadFields head;
     std::string block;
     std::vector<uint32_t> offsets;         // of each data sub-packet, in order

@@ -13,6 +13,7 @@
 #include "configpluginmanager.h"
 #include "cwinapp.h"
 #include "devstore.h"
+#include "devstatusview.h"
 #include "dlgdevconfig.h"
 #include "exchangewaitdlg.h"
 #include "fakeconfigdevice.h"
@@ -48,6 +49,7 @@ class ProbeConfig : public CDlgDevConfig {
 public:
     std::vector<std::wstring> alerts;
     int probes = 0;
+    int answer = IDOK;  // the button every message box is answered with
 
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
@@ -62,7 +64,7 @@ protected:
     int Alert(LPCWSTR text, int) override
     {
         alerts.push_back(text);
-        return IDOK;
+        return answer;
     }
 };
 
@@ -188,7 +190,9 @@ protected:
         explicit Resources(HMODULE h) { AfxSetResourceHandle(h); }
         ~Resources() { AfxSetResourceHandle(nullptr); }
     } useResources{resources};
-    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042, 39927, 50007};
+    TestLanguage language{10003, 10525, 60007, 60013, 60014, 60024, 60025, 60027, 60040, 60041, 60042,
+                          39927, 50007, 60001, 60002, 60004, 60005, 60006, 60008, 60010, 60011, 60012,
+                          60017, 60018, 60021, 60022, 60026, 60034, 60035, 22700, 22701, 40008, 63012};
 
 public:
     ~DevConfigTest() override
@@ -1016,4 +1020,397 @@ TEST_F(DevConfigTest, ARecordSearchListsTheDevicesRecordingsOfTheChosenDay)
     const auto batches = std::count_if(transcript.begin() + std::min(before, transcript.size()), transcript.end(),
                                        [](const CFakeConfigDevice::Request& r) { return r.dwCommand == 0x2D00; });
     EXPECT_EQ(size_t(batches), (files.size() + 5) / 6);
+}
+
+namespace {
+typedef int(WINAPI* PanelTransferFn)(int, const char*);
+PanelTransferFn PanelTransfer(const wchar_t* module)
+{
+    HMODULE h = GetModuleHandleW(module);
+    return h ? reinterpret_cast<PanelTransferFn>(reinterpret_cast<void*>(GetProcAddress(h, "TESTPANEL_TransferFile")))
+             : nullptr;
+}
+
+// The configuration file with the block of this read command replaced by `bytes` (same size).
+std::string WithBlock(const std::string& conf, uint16_t getCommand, const std::string& bytes)
+{
+    std::string out, line;
+    size_t at = 0;
+    while (at < conf.size()) {
+        const size_t end = conf.find('\n', at);
+        line = conf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? conf.size() : end + 1;
+        if (line.compare(0, 6, "block ") == 0 && strtoul(line.c_str() + 6, nullptr, 16) == getCommand) {
+            line = line.substr(0, line.find(' ', 6) + 1);
+            for (unsigned char c : bytes) {
+                char hex[3];
+                snprintf(hex, sizeof(hex), "%02X", c);
+                line += hex;
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+}  // namespace
+
+TEST(DevConfigWriteData, GapsAreZeroFilledEarlierOffsetsWrittenOverAndTheCapHolds)
+{
+    TempFolder folder;
+    const std::wstring path = folder.File(L"out.conf");
+    CDlgDevConfig dlg;
+    EXPECT_EQ(CDlgDevConfig::WriteConfigData("abc", 3, 0, &dlg), 0);  // no file open
+    ASSERT_TRUE(dlg.OpenOutput(path.c_str()));
+    const uint32_t cap = CDlgDevConfig::kMaxConfigBytes;
+    const struct {
+        uint32_t offset;
+        std::string data;
+        int written;
+        size_t size;  // of the file after the write
+    } steps[] = {
+        {0, "ABCD", 4, 4},       {10, "XY", 2, 12},             // a gap: zeros from 4 to 9
+        {2, "q", 1, 12},                                        // back inside: written over, nothing cut
+        {12, "Z", 1, 13},                                       // right at the end
+        {cap - 2, "ok", 2, cap},                                // up to the cap exactly
+        {cap - 1, "no", 0, cap},                                // one byte beyond
+        {cap, "n", 0, cap},      {0xFFFFFFF0u, "far", 0, cap},  // never filled towards a wild offset
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(CDlgDevConfig::WriteConfigData(s.data.data(), static_cast<int>(s.data.size()), s.offset, &dlg),
+                  s.written)
+            << s.offset;
+        WIN32_FILE_ATTRIBUTE_DATA a = {};
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a));
+        EXPECT_EQ(a.nFileSizeLow, s.size) << s.offset;
+    }
+    dlg.CloseOutput();
+    const std::string file = TempFolder::ReadFile(path);
+    ASSERT_EQ(file.size(), cap);
+    EXPECT_EQ(file.substr(0, 13), std::string("ABqD\0\0\0\0\0\0XYZ", 13));
+    EXPECT_EQ(file.substr(cap - 2), "ok");
+    EXPECT_EQ(file.find_first_not_of('\0', 13), cap - 2);
+}
+
+TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsAChangedOne)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");
+    ASSERT_NE(transfer, nullptr);
+
+    // Export: the file is the device's configuration as the platform holds it.
+    const std::string exported = folder->PathA() + "exported.conf";
+    EXPECT_EQ(transfer(0, exported.c_str()), 1);
+    ASSERT_EQ(dlg.alerts.size(), 1u);
+    EXPECT_EQ(dlg.alerts[0], L"t60035");
+    const std::string conf = TempFolder::ReadFile(exported.c_str());
+    EXPECT_EQ(conf, platform->DeviceConf(v.idno));
+    EXPECT_NE(conf.find("device=" + v.idno + "\n"), std::string::npos);
+    EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+
+    // Import of a changed file: the device applies it, and the next read through the panel sees it.
+    const std::string power("\1\0\1\0\1", 5);
+    ASSERT_NE(platform->DeviceBlock(v.idno, 0x6600), power);
+    const std::string changed = WithBlock(conf, 0x6600, power);
+    ASSERT_NE(changed, conf);
+    const std::string imported = folder->PathA() + "changed.conf";
+    TempFolder::WriteFile(std::wstring(imported.begin(), imported.end()), changed);
+    EXPECT_EQ(transfer(1, imported.c_str()), 1);
+    ASSERT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_EQ(dlg.alerts[1], L"t60034");
+    EXPECT_EQ(platform->DeviceBlock(v.idno, 0x6600), power);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+    PanelExchangeFn exchange = PanelExchange(L"tunedeck_5.dll");
+    TransparentData in = Request(0x6600, ""), out = {};
+    EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, 5), power);
+
+    // A broken file is refused by the device whole: one failure message, nothing changed.
+    const std::string broken = folder->PathA() + "broken.conf";
+    TempFolder::WriteFile(std::wstring(broken.begin(), broken.end()), WithBlock(changed, 0x6600, "\2\2"));
+    const std::string before = platform->DeviceConf(v.idno);
+    EXPECT_EQ(transfer(1, broken.c_str()), 0);
+    ASSERT_EQ(dlg.alerts.size(), 3u);
+    EXPECT_EQ(dlg.alerts[2], FormatResultMessage(CFakeConfigDevice::kBadRequest).GetString());
+    EXPECT_EQ(platform->DeviceConf(v.idno), before);
+
+    // A file that is not there fails before anything is sent.
+    EXPECT_EQ(transfer(1, (folder->PathA() + "missing.conf").c_str()), 0);
+    ASSERT_EQ(dlg.alerts.size(), 4u);
+    EXPECT_EQ(dlg.alerts[3], L"t22701");
+    dlg.DestroyWindow();
+}
+
+namespace {
+// Our file-mode panel installed under the stand-in's names, for a scope; then the stand-in's folder again.
+struct FilePanels {
+    TempFolder panels;
+    std::wstring restore;
+    explicit FilePanels(const std::wstring& standIns) : restore(standIns)
+    {
+        const std::wstring from = GetProgramFolder();
+        for (const wchar_t* name : {L"tunedeck_5.dll", L"tunedeck_default.dll"})
+            EXPECT_TRUE(CopyFileW((from + L"tunedeck_106.dll").c_str(), panels.File(name).c_str(), FALSE));
+        CConfigPluginManager::ReleaseInstance();
+        SetPluginFolder(panels.Path().c_str());
+    }
+    ~FilePanels()
+    {
+        CConfigPluginManager::ReleaseInstance();
+        SetPluginFolder(restore.c_str());
+    }
+};
+
+// The dialog's temporary files in the user's temporary folder.
+std::vector<std::wstring> TemporaryFiles()
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((std::wstring(folder) + L"qev*.tmp").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(dialog, id, text, 256);
+    return text;
+}
+
+void Press(CDlgDevConfig& dlg, int id) { SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+// The edit box of a named field of our file panel.
+HWND FieldEdit(HWND panel, const wchar_t* key)
+{
+    HWND label = FindBelow(panel, [key](HWND child) {
+        wchar_t text[64] = {};
+        GetWindowTextW(child, text, 64);
+        return GetDlgCtrlID(child) >= 1000 && GetDlgCtrlID(child) < 2000 && wcscmp(text, key) == 0;
+    });
+    return label ? GetDlgItem(panel, GetDlgCtrlID(label) + 1000) : nullptr;
+}
+
+struct Release {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Release()
+    {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+};
+}  // namespace
+
+TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
+{
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    EXPECT_TRUE(dlg.IsFileMode());
+    for (int id : {1005, IDCANCEL, 1170, 1201})
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) << id;
+    EXPECT_FALSE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1004), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(TemporaryFiles().size(), before.size() + 2);
+    EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
+    HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
+    ASSERT_NE(clock, nullptr);
+
+    // Nothing changed: only the hint, nothing sent.
+    const size_t stored = platform->ConfigFiles().StoredCount();
+    Press(dlg, 1005);
+    ASSERT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60027"});
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(platform->ConfigFiles().StoredCount(), stored);
+
+    // A change goes up, the device applies it, and the dialog closes after saying so.
+    SetWindowTextW(clock, L"3600");
+    Press(dlg, 1005);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    ASSERT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_EQ(dlg.alerts[1], L"t60008");
+    EXPECT_NE(platform->DeviceConf(v.idno).find("\nclock=3600\n"), std::string::npos);
+    EXPECT_EQ(platform->ConfigFiles().StoredCount(), stored + 1);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, FileModeStopsTheUploadAndTheSetAndGoesOnWithTheKeptName)
+{
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
+    ASSERT_NE(clock, nullptr);
+    SetWindowTextW(clock, L"-7200");
+    CFakeConfigFiles& files = platform->ConfigFiles();
+
+    // Stopped while the file goes up; the next press sends it again without asking the panel.
+    Release upload;
+    files.Hold(CFakeConfigFiles::Stage::Receive, upload.event);
+    Press(dlg, 1005);
+    EXPECT_NE(dlg.GetUploadHandle(), nullptr);
+    Press(dlg, 1005);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60011");
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60007");
+    files.Hold(CFakeConfigFiles::Stage::Receive, nullptr);
+    SetEvent(upload.event);
+
+    // Stopped while the device applies (at 37 %); the next press sets again from the kept name.
+    Release apply;
+    files.Hold(CFakeConfigFiles::Stage::Apply, apply.event);
+    Press(dlg, 1005);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1005), L"t60012");
+    ASSERT_TRUE(PumpUntil([&] { return ItemText(dlg.m_hWnd, 1170) == L"t6002637%"; }, 20000))
+        << ItemText(dlg.m_hWnd, 1170);
+    const std::string kept = dlg.GetDestName();
+    EXPECT_FALSE(kept.empty());
+    const int sends = files.SendConnections();
+    Press(dlg, 1005);
+    EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60010");
+    files.Hold(CFakeConfigFiles::Stage::Apply, nullptr);
+    SetEvent(apply.event);
+    Press(dlg, 1005);
+    EXPECT_NE(dlg.GetSetHandle(), nullptr);
+    EXPECT_EQ(dlg.GetUploadHandle(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60008"});
+    EXPECT_EQ(files.SendConnections(), sends + 1);  // the set alone, nothing sent again
+    EXPECT_EQ(std::string(dlg.GetDestName()), kept);
+    EXPECT_NE(platform->DeviceConf(v.idno).find("\nclock=-7200\n"), std::string::npos);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, ClosingDuringTheDownloadAsksAndKeepsItUnlessConfirmed)
+{
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    Release download;
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, download.event);
+    ProbeConfig dlg;
+    dlg.SetDeviceId(v.nId);
+    ASSERT_TRUE(dlg.Create(CDlgDevConfig::IDD, nullptr));
+    EXPECT_NE(dlg.GetDownloadHandle(), nullptr);
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"t60001");
+    dlg.answer = IDCANCEL;
+    Press(dlg, IDCANCEL);
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t60022"});
+    ASSERT_TRUE(dlg.GetSafeHwnd());
+    EXPECT_NE(dlg.GetDownloadHandle(), nullptr);
+    dlg.answer = IDOK;
+    Press(dlg, IDCANCEL);
+    EXPECT_EQ(dlg.alerts.size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }));
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, nullptr);
+    EXPECT_EQ(dlg.GetPanelWnd(), nullptr);
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+TEST_F(DevConfigTest, RefusedTransfersFailOnceWithTheirTexts)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    {
+        // Direct mode: a set the device refuses fails the import; the device keeps its state.
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");
+        ASSERT_NE(transfer, nullptr);
+        const std::string path = folder->PathA() + "refused.conf";
+        const std::string conf = platform->DeviceConf(v.idno);
+        TempFolder::WriteFile(std::wstring(path.begin(), path.end()), conf);
+        ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 2"));
+        EXPECT_EQ(transfer(1, path.c_str()), 0);
+        EXPECT_EQ(transfer(0, path.c_str()), 0);
+        ASSERT_EQ(dlg.alerts.size(), 2u);
+        EXPECT_EQ(dlg.alerts[0], FormatResultMessage(2).GetString());
+        EXPECT_EQ(dlg.alerts[1], FormatResultMessage(2).GetString());
+        EXPECT_EQ(dlg.GetSetHandle(), nullptr);
+        EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+        platform->SetDeviceFault(v.idno, "normal");
+        dlg.DestroyWindow();
+    }
+    // File mode: a download refused with 36 says the device is offline or busy, and the dialog closes
+    // without leaving its temporary files.
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 36"));
+    ProbeConfig dlg;
+    dlg.SetDeviceId(v.nId);
+    ASSERT_TRUE(dlg.Create(CDlgDevConfig::IDD, nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }, 20000));
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"t10525t63012"});
+    platform->SetDeviceFault(v.idno, "normal");
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
+namespace {
+struct StatusAnswer {
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::string idno;
+    std::vector<uint8_t> record;
+    static void CALLBACK OnAnswer(MCAnswer* answer, void* user)
+    {
+        StatusAnswer* self = static_cast<StatusAnswer*>(user);
+        self->result = answer->nResult;
+        if (answer->nValue1)
+            self->idno = reinterpret_cast<const char*>(answer->nValue1);
+        if (answer->nResult == 0 && answer->nValue2) {
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(answer->nValue2);
+            self->record.assign(r, r + CDevStatusView::kRecordBytes);
+        }
+        LINKDESK_MCReleaseMsg(answer);
+        self->done = true;
+    }
+};
+}  // namespace
+
+TEST_F(DevConfigTest, TheDevicesStatusAnswerCarriesItsVersionChannelsAndDisks)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    StatusAnswer answer;
+    ASSERT_EQ(LINKDESK_MCReadDevStatus(v.idno.c_str(), &answer, &StatusAnswer::OnAnswer), 0);
+    ASSERT_TRUE(WaitFor([&] { return answer.done.load(); }));
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.idno, v.idno);
+    ASSERT_EQ(answer.record.size(), CDevStatusView::kRecordBytes);
+    CDevStatusView view;
+    view.Read(answer.record.data(), v.nChannels);
+    const std::string info = platform->DeviceBlock(v.idno, 0x2000);
+    const std::string version = info.substr(104, 41);
+    const std::string text = version.substr(0, version.find('\0'));
+    EXPECT_EQ(view.version, std::wstring(text.begin(), text.end()));
+    EXPECT_EQ(view.channelCount, static_cast<uint8_t>(info[145]));
+    ASSERT_EQ(view.disks.size(), 2u);
+    EXPECT_EQ(view.disks[0].first, L"32.00");
+    EXPECT_EQ(view.disks[0].second, L"12.34");
+    EXPECT_EQ(view.machineType, 1);
+    EXPECT_TRUE(view.wireless);
+
+    // Switched to count 127 disks: the record still holds 8 at most.
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "disks127"));
+    StatusAnswer many;
+    ASSERT_EQ(LINKDESK_MCReadDevStatus(v.idno.c_str(), &many, &StatusAnswer::OnAnswer), 0);
+    ASSERT_TRUE(WaitFor([&] { return many.done.load(); }));
+    platform->SetDeviceFault(v.idno, "normal");
+    ASSERT_EQ(many.record.size(), CDevStatusView::kRecordBytes);
+    CDevStatusView manyView;
+    manyView.Read(many.record.data(), v.nChannels);
+    EXPECT_EQ(manyView.diskCount, 127);
+    EXPECT_EQ(manyView.disks.size(), 8u);
 }

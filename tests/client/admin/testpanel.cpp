@@ -2,7 +2,8 @@
 // looks for. Its panel is a static child filling the given parent; showing it reads the device
 // information through the host (one GET 0x2000) as a real panel's first page does. Every call is
 // appended to the environment variable VX_PANEL_LOG as "<file name>:<call>;". TESTPANEL_Exchange
-// makes one exchange through the registered callback (-1 when none is registered).
+// makes one exchange through the registered callback, TESTPANEL_TransferFile hands a file to the
+// file callback (both -1 when none is registered).
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace {
 HMODULE g_module = nullptr;
 ConfigExchangeCallback g_exchange = nullptr;
+ConfigFileCallback g_file = nullptr;
 void* g_user = nullptr;
 
 void Log(const std::string& call)
@@ -52,8 +54,13 @@ EXPORT int WINAPI MDVR_SetConfigFunction(ConfigExchangeCallback exchange, Config
 {
     Log(std::string("SetConfigFunction(") + (exchange && file && user ? "set" : "null") + ")");
     g_exchange = exchange;
+    g_file = file;
     g_user = user;
     return 1;
+}
+EXPORT int WINAPI TESTPANEL_TransferFile(int flag, const char* path)
+{
+    return g_file ? g_file(flag, path, g_user) : -1;
 }
 EXPORT int WINAPI TESTPANEL_Exchange(int mode, TransparentData* in, TransparentData* out)
 {

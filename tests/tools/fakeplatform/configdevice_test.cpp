@@ -694,3 +694,48 @@ TEST(FakeConfigDevice, AResetBringsEveryBlockBack)
         EXPECT_EQ(Get(d, w.get, w.get == 0x1700 ? Bytes({0, 0}) : std::string()).payload, fresh.Block(w.get))
             << std::hex << w.get;
 }
+
+TEST(FakeConfigDevice, TheConfigurationFileComesBackWholeOrNotAtAll)
+{
+    CFakeFleet::Vehicle other = Bus(4);
+    other.idno = "20002";
+    Device a(Bus(3), 2), b(other, 3);
+    const std::string conf = a.ConfFile();
+    EXPECT_EQ(conf.rfind("device=" + Bus(3).idno + "\n", 0), 0u);
+    EXPECT_NE(conf.find("\nclock=" + std::to_string(a.ClockOffset()) + "\n"), std::string::npos);
+
+    // Its own file changes nothing; another device's number is refused, and so is any broken line.
+    EXPECT_TRUE(a.ApplyConf(conf));
+    EXPECT_EQ(a.ConfFile(), conf);
+    EXPECT_FALSE(b.ApplyConf(conf));
+    const std::string before = b.ConfFile();
+    const struct {
+        const char* name;
+        std::string text;
+        bool applied;
+    } cases[] = {
+        {"named fields only", "device=" + other.idno + "\nclock=42\n", true},
+        {"CRLF lines", "device=" + other.idno + "\r\nclock=43\r\n", true},
+        {"no device", "clock=44\n", false},
+        {"an unknown field", "device=" + other.idno + "\nclock=45\ncolour=red\n", false},
+        {"a block of the wrong size", "device=" + other.idno + "\nclock=46\nblock 2000 00\n", false},
+        {"a block the device lacks", "device=" + other.idno + "\nblock 7F00 00\n", false},
+        {"a line that is nothing", "device=" + other.idno + "\nclock=47\nrubbish\n", false},
+    };
+    for (const auto& c : cases) {
+        Device d(other, 3);
+        EXPECT_EQ(d.ApplyConf(c.text), c.applied) << c.name;
+        if (!c.applied) {
+            EXPECT_EQ(d.ConfFile(), before) << c.name;
+        }
+    }
+    Device d(other, 3);
+    ASSERT_TRUE(d.ApplyConf("device=" + other.idno + "\nclock=42\n"));
+    EXPECT_EQ(d.ClockOffset(), 42);
+
+    // The status record: 380 bytes, the information block's version first.
+    const std::string status = a.StatusRecord();
+    ASSERT_EQ(status.size(), 380u);
+    const std::string info = a.Block(0x2000);
+    EXPECT_EQ(status.substr(0, status.find('\0')), info.substr(104, info.find('\0', 104) - 104));
+}

@@ -1046,20 +1046,23 @@ TEST_F(FakePlatformTest, TheTransparentChannelReachesEachVehiclesOwnDevice)
 {
     LoggedIn();
     LINKDESK_MCStartWork();
-    // Recorders carry class 1 and sub-type 5 or 6 in their device records; the others neither.
+    // Recorders carry class 1 and sub-type 5 or 6 in their device records; every third of the others
+    // class 6 (its configuration moves as one file), without a sub-type.
     std::vector<size_t> online;
     CFakeFleet fleet = platform->Fleet();
-    int sixes = 0;
+    int sixes = 0, fileDevices = 0;
     for (size_t i = 0; i < fleet.Vehicles().size(); ++i) {
         const auto& v = fleet.Vehicles()[i];
         const std::string record = CFakeFleet::DeviceRecord(v);
-        EXPECT_EQ(record[200], v.nType == 1 ? 1 : 0) << v.idno;
+        EXPECT_EQ(record[200], v.nType == 1 ? 1 : i % 3 == 1 ? 6 : 0) << v.idno;
+        fileDevices += record[200] == 6;
         EXPECT_EQ(record[203], v.nType != 1 ? 0 : i % 5 == 3 ? 6 : 5) << v.idno;
         sixes += record[203] == 6;
         if (v.bOnline)
             online.push_back(i);
     }
     EXPECT_GT(sixes, 0);
+    EXPECT_GT(fileDevices, 0);
     ASSERT_GE(online.size(), 2u);
     const auto& a = fleet.Vehicles()[online[0]];
     const auto& b = fleet.Vehicles()[online[1]];

@@ -1,0 +1,179 @@
+#include "fakeconfigfiles.h"
+#include <algorithm>
+#include "fakewire.h"
+
+using FakeWire::DataSubPacket;
+using FakeWire::GetU32;
+using FakeWire::PutText;
+using FakeWire::PutU32;
+using FakeWire::ServerRecord;
+using FakeWire::SubPacket;
+
+namespace {
+const int kEndPacket = 14;
+const uint32_t kConfigData = 16;
+const int kResultPacket = 18;
+const int kDeviceResultPacket = 19;
+const int kDeviceProgressPacket = 20;
+
+std::string Field(const std::string& bytes, size_t offset, size_t width)
+{
+    if (bytes.size() <= offset)
+        return std::string();
+    const std::string field = bytes.substr(offset, width);
+    return field.substr(0, field.find('\0'));
+}
+
+std::string U32s(uint32_t a, uint32_t b)
+{
+    std::string s;
+    PutU32(s, a);
+    PutU32(s, b);
+    return s;
+}
+}  // namespace
+
+bool CFakeConfigFiles::Start(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+    return m_download.Start({[this](CFakeDataConn& c) { Download(c); }}) && m_upload.Start({[this](CFakeUploadConn& c) {
+        if (GetU32(c.block, 0) == 4)
+            Apply(c);
+        else
+            Receive(c);
+    }});
+}
+
+void CFakeConfigFiles::Stop()
+{
+    m_download.Stop();
+    m_upload.Stop();
+}
+
+bool CFakeConfigFiles::AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result, std::string& body) const
+{
+    if (requestKind == 2 && blockKind == 4) {
+        result = 0;
+        body = ServerRecord("127.0.0.1", "", "", m_download.Port());
+        return true;
+    }
+    if (requestKind == 3) {
+        result = 0;
+        body = ServerRecord("127.0.0.1", "", "", m_upload.Port());
+        return true;
+    }
+    return false;
+}
+
+void CFakeConfigFiles::Hold(Stage stage, HANDLE release)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_holds[static_cast<int>(stage)] = release;
+}
+
+void CFakeConfigFiles::WaitAt(Stage stage, HANDLE stop)
+{
+    HANDLE release;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        release = m_holds[static_cast<int>(stage)];
+    }
+    if (!release)
+        return;
+    HANDLE events[2] = {release, stop};
+    WaitForMultipleObjects(2, events, FALSE, 60000);
+}
+
+std::string CFakeConfigFiles::Stored(const std::string& name)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    auto it = m_store.find(name);
+    return it == m_store.end() ? std::string() : it->second;
+}
+
+size_t CFakeConfigFiles::StoredCount()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_store.size();
+}
+
+// Block: 4, device id [32].
+void CFakeConfigFiles::Download(CFakeDataConn& conn)
+{
+    const std::string idno = Field(conn.block, 4, 32);
+    std::string conf;
+    const uint8_t result = m_hooks.read(idno, conf);
+    if (result != 0) {
+        m_hooks.log("configuration download of " + idno + ": refused (" + std::to_string(result) + ")");
+        conn.Answer(result);
+        return;
+    }
+    m_hooks.log("configuration download of " + idno + ": " + std::to_string(conf.size()) + " bytes");
+    if (!conn.Answer(0))
+        return;
+    WaitAt(Stage::Download, conn.StopEvent());
+    std::string out;
+    for (size_t at = 0; at < conf.size(); at += kPieceBytes)
+        out += DataSubPacket(static_cast<uint32_t>(at), kConfigData, conf.substr(at, kPieceBytes));
+    conn.Send(out + SubPacket(kEndPacket));
+    conn.WaitClientClose(10000);
+}
+
+// Block: kind (1 upgrade file, 3 parameter file), device id [32], value, then the size or the upgrade
+// file's information. The whole file is kept under a name of the server's own.
+void CFakeConfigFiles::Receive(CFakeUploadConn& conn)
+{
+    const uint32_t kind = GetU32(conn.block, 0);
+    if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
+        return;
+    WaitAt(Stage::Receive, conn.StopEvent());
+    std::string file;
+    for (const auto& piece : conn.data) {
+        if (piece.first > file.size())
+            file.resize(piece.first, '\0');
+        file.replace(piece.first, std::min(piece.second.size(), file.size() - piece.first), piece.second);
+    }
+    std::string name;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        name = std::string(kind == 1 ? "/store/upgrade_" : "/store/param_") + std::to_string(m_nNextName++) +
+               (kind == 1 ? ".bin" : ".conf");
+        m_store[name] = file;
+    }
+    m_hooks.log("upload of kind " + std::to_string(kind) + ": " + std::to_string(file.size()) + " bytes as " + name);
+    std::string block;
+    PutU32(block, 0);
+    PutU32(block, 0);
+    PutText(block, name, 260);
+    conn.Send(SubPacket(kResultPacket, block));
+    conn.ReadUntil([] { return false; }, 2000);
+}
+
+// Block: 4, device id [32], the server's value, the stored file's name [260].
+void CFakeConfigFiles::Apply(CFakeUploadConn& conn)
+{
+    const std::string idno = Field(conn.block, 4, 32);
+    const std::string name = Field(conn.block, 40, 260);
+    if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
+        return;
+    bool known;
+    std::string conf;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        auto it = m_store.find(name);
+        known = it != m_store.end();
+        if (known)
+            conf = it->second;
+    }
+    uint32_t result = kNoSuchFile;
+    if (known) {
+        conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 37)));
+        WaitAt(Stage::Apply, conn.StopEvent());
+        result = m_hooks.apply(idno, conf);
+        conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 100)));
+    }
+    m_hooks.log("configuration set of " + idno + " from " + name + ": " +
+                (result == 0 ? std::string("applied") : "refused (" + std::to_string(result) + ")"));
+    conn.Send(SubPacket(kDeviceResultPacket, U32s(result, 0).substr(0, 4)));
+    conn.ReadUntil([] { return false; }, 2000);
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include "fakedataserver.h"
+#include "fakeuploadserver.h"
+
+// The platform's configuration-file traffic on its data server: a device's configuration read out
+// (3/5, block kind 4) as kind-16 pieces at their offsets, files sent in (3/7, kinds 1 and 3) kept in
+// the server's own store under a name of its own, and a device told to apply a stored file (3/7,
+// kind 4) with its progress and result. The devices themselves stay the owner's (hooks).
+class CFakeConfigFiles {
+public:
+    struct Hooks {
+        // The device's whole configuration file; its result code when it has none (unknown, offline).
+        std::function<uint8_t(const std::string& idno, std::string& conf)> read;
+        // The device applies the file: 0, or the code it refuses it with (nothing changed then).
+        std::function<uint32_t(const std::string& idno, const std::string& conf)> apply;
+        std::function<void(const std::string& line)> log;
+    };
+    static constexpr size_t kPieceBytes = 4096;
+    // A set of a name the store does not hold.
+    static constexpr uint32_t kNoSuchFile = 5;
+
+    // Where a transfer can be held: a download before its data, a file sent in before its result, a
+    // device's apply after its first progress (37 %) and before it applies.
+    enum class Stage { Download, Receive, Apply, Count };
+
+    bool Start(Hooks hooks);
+    // From now on that stage waits until `release` is set or the server stops (null: no wait). The
+    // event stays the caller's.
+    void Hold(Stage stage, HANDLE release);
+    void Stop();
+    // The address answer of a configuration download (request kind 2, block kind 4) or of any send
+    // (request kind 3); false for every other request.
+    bool AnswerAddress(uint32_t requestKind, uint32_t blockKind, uint8_t& result, std::string& body) const;
+    // A file of the store (empty when the name is unknown), and how many it holds.
+    std::string Stored(const std::string& name);
+    size_t StoredCount();
+    // Connections of sends and sets accepted so far.
+    int SendConnections() const { return m_upload.Connections(); }
+
+private:
+    void Download(CFakeDataConn& conn);
+    void Receive(CFakeUploadConn& conn);
+    void Apply(CFakeUploadConn& conn);
+    void WaitAt(Stage stage, HANDLE stop);
+
+    Hooks m_hooks;
+    CFakeDataServer m_download;
+    CFakeUploadServer m_upload;
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_store;
+    uint32_t m_nNextName = 1;
+    HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
+};
