@@ -127,20 +127,20 @@ std::vector<CDlgAlarmLink::AlarmTypeItem> CDlgAlarmLink::ListAlarmTypes(const CD
     } else {
         items.push_back({Text(31004), 2});
     }
-    struct Row {
+    struct TypeRow {
         int textId;
         int type;
     };
-    static const Row kCommon[] = {{31005, 3}, {31006, 4}, {31012, 10}, {31024, 15}};
-    for (const Row& row : kCommon)
+    static const TypeRow kCommon[] = {{31005, 3}, {31006, 4}, {31012, 10}, {31024, 15}};
+    for (const TypeRow& row : kCommon)
         items.push_back({Text(row.textId), row.type});
     if (!device.IsDvs()) {
         items.push_back({Text(31025), 18});
         if (device.IsMdvr()) {
-            static const Row kMdvr[] = {{31008, 6},  {31013, 11}, {31023, 14}, {31011, 9},  {31068, 46},
+            static const TypeRow kMdvr[] = {{31008, 6},  {31013, 11}, {31023, 14}, {31011, 9},  {31068, 46},
                                         {31069, 47}, {31072, 49}, {31029, 29}, {31031, 31}, {31033, 33},
                                         {31030, 30}, {31032, 32}, {31034, 34}};
-            for (const Row& row : kMdvr)
+            for (const TypeRow& row : kMdvr)
                 items.push_back({Text(row.textId), row.type});
         }
         items.push_back({Text(31027), 27});

@@ -507,7 +507,10 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
         EXPECT_EQ(L"Shows the program's version", std::wstring(static_cast<LPCWSTR>(text))) << "cut at the line feed";
         EXPECT_EQ(100, main.ReturnOneHundred());
         EXPECT_EQ(0, main.ShowDeviceUpgradeDlg()) << "a dialog not built is not made";
-        EXPECT_EQ(nullptr, main.GetSmsWindowDlg());
+        CDialog* sms = main.GetSmsWindowDlg();
+        ASSERT_NE(nullptr, sms) << "made on first use";
+        EXPECT_EQ(sms, main.GetSmsWindowDlg()) << "and kept";
+        EXPECT_FALSE(sms->IsWindowVisible()) << "hidden until shown";
 
         auto owned = [&main]() {
             std::pair<HWND, int> count{main.m_hWnd, 0};

@@ -162,10 +162,19 @@ protected:
 
 TEST_F(VexraRun, AFirstStartSeedsTheDataFolderAndTheExitButtonShutsDownInOrder)
 {
-    TempFolder::RemoveTree(DataFolder() + L"\\");
-    CancelWithAndCheckTheShutdown(1003);
+    // Only what a first start seeds goes: the prefix's disk manager settings beside it serve every
+    // recording test running meanwhile.
+    const wchar_t* const seeded[] = {L"\\config.ini", L"\\Lang.ini", L"\\logo.ini", L"\\logo", L"\\MarkerPicture"};
     std::wstring data = DataFolder();
-    for (const wchar_t* name : {L"\\config.ini", L"\\Lang.ini", L"\\logo.ini", L"\\logo", L"\\MarkerPicture"})
+    for (const wchar_t* name : seeded) {
+        const std::wstring path = data + name;
+        if (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+            TempFolder::RemoveTree(path + L"\\");
+        DeleteFileW(path.c_str());
+        RemoveDirectoryW(path.c_str());
+    }
+    CancelWithAndCheckTheShutdown(1003);
+    for (const wchar_t* name : seeded)
         EXPECT_TRUE(FileExists((data + name).c_str())) << std::string(name, name + wcslen(name));
 }
 
