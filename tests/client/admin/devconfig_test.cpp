@@ -104,6 +104,15 @@ protected:
         for (const wchar_t* name : {L"tunedeck_5.dll", L"tunedeck_6.dll", L"tunedeck_default.dll"})
             ASSERT_TRUE(CopyFileW((from + L"vxtest_panel.dll").c_str(), folder->File(name).c_str(), FALSE));
         SetPluginFolder(folder->Path().c_str());
+        // The dialog's temporary files are counted: other test programs of the prefix run at the same
+        // time and make theirs in the shared temporary folder, so this program gets one of its own.
+        const std::wstring temp = folder->File(L"temp\\");
+        ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
+        for (auto& kept : keptTemp) {
+            wchar_t value[MAX_PATH] = {};
+            kept.second = GetEnvironmentVariableW(kept.first, value, MAX_PATH) ? value : L"";
+            SetEnvironmentVariableW(kept.first, temp.c_str());
+        }
         platform = new CFakePlatform;
         CFakePlatform::Options o;
         o.port = 0;
@@ -129,6 +138,8 @@ protected:
         delete platform;
         CConfigPluginManager::ReleaseInstance();
         SetPluginFolder(nullptr);
+        for (const auto& kept : keptTemp)
+            SetEnvironmentVariableW(kept.first, kept.second.empty() ? nullptr : kept.second.c_str());
         delete folder;
     }
     void SetUp() override
@@ -184,6 +195,8 @@ protected:
 
     static TempFolder* folder;
     static CFakePlatform* platform;
+    // The temporary-folder variables as they were before the suite.
+    static std::pair<const wchar_t*, std::wstring> keptTemp[2];
     HMODULE resources = LoadLibraryExW((std::wstring(GetProgramFolder()) + L"vexra.exe").c_str(), nullptr,
                                        LOAD_LIBRARY_AS_DATAFILE);
     struct Resources {
@@ -202,6 +215,7 @@ public:
     }
 };
 TempFolder* DevConfigTest::folder;
+std::pair<const wchar_t*, std::wstring> DevConfigTest::keptTemp[2] = {{L"TMP", L""}, {L"TEMP", L""}};
 CFakePlatform* DevConfigTest::platform;
 }  // namespace
 
