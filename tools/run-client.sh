@@ -748,16 +748,28 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
+# A pixel of the screen, as ImageMagick names its colour.
+pixel_is() { [ "$(xwd -root -display "$DISPLAY" | convert xwd:- -format "%[pixel:p{$1,$2}]" info:)" = "$3" ]; }
+
 # The bus management page (rfid.png): display flag 12 adds the Bus management tab, which shows the RFID
 # panel (cardtrace.dll, red) in page 7. The top bar centres its tabs: the three of the main run put the
 # record tab at 654, so the four of this run (video, record, bus management, other) put bus management
-# at 721.
+# at 721. A click that comes while the window is still busy after the login is lost, so the tab is
+# clicked again until the panel's red fills the page.
+rfid_page_shown() { pixel_is 640 500 'srgb(255,0,0)'; }
 if command -v xdotool >/dev/null; then
   if start_run 3,12; then
-    xdotool mousemove 721 24 click 1
-    sleep 2
-    screenshot rfid
+    for _ in 1 2 3 4 5; do
+      xdotool mousemove 721 24 click 1
+      wait_until 10 rfid_page_shown && break
+    done
     xdotool mousemove 700 600
+    if rfid_page_shown; then
+      sleep 1
+      screenshot rfid
+    else
+      echo "the bus management page did not show the RFID panel" >&2
+    fi
   fi
   end_run
 fi
@@ -769,7 +781,6 @@ fi
 # by keyboard (the root checked: every terminal), a search over today, then the last page by its link
 # under the list. Every step waits for what it needs: the page's colours, the chooser's window, the
 # fake's log lines and a screen that has stopped changing.
-pixel_is() { [ "$(xwd -root -display "$DISPLAY" | convert xwd:- -format "%[pixel:p{$1,$2}]" info:)" = "$3" ]; }
 window_named() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 screen_settled() {
   local a b

@@ -64,6 +64,9 @@ void CDlgDiskPanel::SetTexts()
 {
     SetText(m_hWnd, IDC_RESERVE_LABEL, IDS_RESERVE);
     SetText(m_hWnd, IDC_SHORT_LABEL, IDS_SPACE_SHORT);
+    // The template's own captions are Chinese and show as boxes under another code page's fonts.
+    SetText(m_hWnd, IDC_PANEL_GROUP, IDS_DISK_MANAGE);
+    SetText(m_hWnd, IDC_ADD_NET_DISK, IDS_ADD_NET_DISK);
 }
 
 BOOL CDlgDiskPanel::OnInitDialog()

@@ -1,5 +1,6 @@
 #include "dlgnetdisk.h"
 #include <string>
+#include "langtable.h"
 #include "netdiskentry.h"
 #include "vaultkeepres.h"
 #include "vaultmessage.h"
@@ -18,6 +19,16 @@ CDlgNetDisk::CDlgNetDisk(CWnd* parent) : CDialog(IDD_NET_DISK, parent) {}
 BOOL CDlgNetDisk::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    const struct {
+        int id;
+        int textId;
+    } labels[] = {{IDC_NET_LETTER_LABEL, IDS_NET_LETTER},
+                  {IDC_NET_USER_LABEL, IDS_NET_USER},
+                  {IDC_NET_PASSWORD_LABEL, IDS_NET_PASSWORD},
+                  {IDC_NET_ADDRESS_LABEL, IDS_NET_ADDRESS},
+                  {IDC_NET_SHARE_LABEL, IDS_NET_SHARE}};
+    for (const auto& label : labels)
+        ::SetDlgItemTextW(m_hWnd, label.id, CLangTable::GetInstance()->GetString(label.textId).c_str());
     HWND letters = ::GetDlgItem(m_hWnd, IDC_NET_LETTER);
     for (wchar_t letter = L'C'; letter <= L'Z'; ++letter) {
         const wchar_t text[] = {letter, L':', 0};

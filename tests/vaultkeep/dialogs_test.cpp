@@ -3,6 +3,7 @@
 // dialog and putting its values in force, the embedded panel, and the network-drive dialog.
 #include <commctrl.h>
 #include <atomic>
+#include <utility>
 #include <thread>
 #include "civaultkeepapp.h"
 #include "dlgdiskpanel.h"
@@ -93,6 +94,14 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
         EXPECT_EQ(Cell(panel, 0, 2), L"291000");
         EXPECT_EQ(Cell(panel, 1, 3), L"8000");
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel, IDC_ADD_NET_DISK)));
+        // No caption of the template's own (Chinese) is left for another language.
+        for (const auto& item : {std::make_pair(IDC_ADD_NET_DISK, L"Add network drive..."),
+                                 std::make_pair(IDC_PANEL_GROUP, L"Disk management"),
+                                 std::make_pair(IDC_RESERVE_LABEL, L"Reserved space")}) {
+            wchar_t text[64] = {};
+            ::GetDlgItemTextW(panel, item.first, text, 63);
+            EXPECT_STREQ(text, item.second) << item.first;
+        }
         wchar_t caption[64] = {};
         ::GetWindowTextW(dialog, caption, 63);
         EXPECT_STREQ(caption, L"Disk management");
@@ -194,6 +203,12 @@ TEST_F(VaultDialogTest, NetDiskDialogStoresItsKeysProtected)
             }))
             return;
         HWND dialog = window;
+        for (const auto& label : {std::make_pair(IDC_NET_LETTER_LABEL, L"Drive letter"),
+                                  std::make_pair(IDC_NET_SHARE_LABEL, L"Share name")}) {
+            wchar_t text[64] = {};
+            ::GetDlgItemTextW(dialog, label.first, text, 63);
+            EXPECT_STREQ(text, label.second) << label.first;
+        }
         auto set = [&](int id, const wchar_t* text) {
             ::SendDlgItemMessageW(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
         };

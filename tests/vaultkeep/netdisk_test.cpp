@@ -157,7 +157,7 @@ TEST_F(VaultNetDiskTest, LanguageFilesBesideTheProgram)
     EXPECT_EQ(CLangTable::GetInstance()->GetString(10043), L"Select at least one disk to record on.");
     CIVaultkeepApp::Get().SetLanguage(L"chinese");
     EXPECT_EQ(CLangTable::GetInstance()->GetString(10041), L"\x78c1\x76d8\x7ba1\x7406");
-    for (int id : {10024, 10025, 10026, 10027, 10032, 10033, 10034, 10035, 10036, 10037, 10041, 10043}) {
+    for (int id : {10024, 10025, 10026, 10027, 10032, 10033, 10034, 10035, 10036, 10037, 10041, 10043, 10044, 10045, 10046, 10047, 10048, 10049, 10050}) {
         CIVaultkeepApp::Get().SetLanguage(L"english");
         EXPECT_FALSE(CLangTable::GetInstance()->GetString(id).empty()) << id;
         CIVaultkeepApp::Get().SetLanguage(L"chinese");
