@@ -220,6 +220,7 @@ void CDlgMapView::StartMap()
 
 void CDlgMapView::FillFromStore()
 {
+    // What the operator has taken off the maps stays off.
     CMapMarkerStore& store = CMapMarkerStore::GetInstance();
     for (const MarkerEntry& entry : m_areas)
         Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
@@ -227,7 +228,8 @@ void CDlgMapView::FillFromStore()
     std::vector<MapMarkerRecord> areas;
     store.CopyAreas(areas);
     for (const MapMarkerRecord& area : areas)
-        AddMarker(area, FALSE, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindArea, area.nId))
+            AddMarker(area, FALSE, TRUE);
 
     for (const MarkerEntry& entry : m_points)
         Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
@@ -235,7 +237,8 @@ void CDlgMapView::FillFromStore()
     std::vector<MapMarkerRecord> points;
     store.CopyPoints(points);
     for (const MapMarkerRecord& point : points)
-        AddMarker(point, TRUE, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindPoint, point.nId))
+            AddMarker(point, TRUE, TRUE);
 
     for (const RouteEntry& entry : m_routes)
         Geoboard().MAP_TKDeleteTrack(entry.hTrack);
@@ -243,7 +246,8 @@ void CDlgMapView::FillFromStore()
     std::vector<std::unique_ptr<MapRouteRecord>> routes;
     store.CopyRoutes(routes);
     for (const auto& route : routes)
-        DrawRoute(*route, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindRoute, route->head.nId))
+            DrawRoute(*route, TRUE);
 }
 
 void CDlgMapView::ShowToolbars()
@@ -398,6 +402,22 @@ void CDlgMapView::SelectMarker(int id, BOOL isPoint)
             return;
         }
     }
+}
+
+bool CDlgMapView::HasMarker(int id, BOOL isPoint) const
+{
+    for (const MarkerEntry& entry : isPoint ? m_points : m_areas)
+        if (entry.record.nId == id)
+            return true;
+    return false;
+}
+
+bool CDlgMapView::HasRoute(int id) const
+{
+    for (const RouteEntry& entry : m_routes)
+        if (entry.route->head.nId == id)
+            return true;
+    return false;
 }
 
 void CDlgMapView::DrawRoute(const MapRouteRecord& route, BOOL keep)
