@@ -14,6 +14,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
+#include "mapmenus.h"
 #include "mappanelsres.h"
 #include "mapservices.h"
 #include "messageboxdlg.h"
@@ -536,13 +537,9 @@ void CDlgMapView::OnAreaQuery(const CString& longitudes, const CString& latitude
 void CDlgMapView::ShowMapTypeMenu()
 {
     CMenu container;
-    if (!container.LoadMenu(IDR_MAP_MENUS))
-        return;
-    HMENU menu = ::GetSubMenu(container.GetSafeHmenu(), kMenuMapTypes);
+    HMENU menu = LoadEmptiedMapMenu(container, kMenuMapTypes);
     if (!menu)
         return;
-    while (::GetMenuItemCount(menu) > 0)
-        ::DeleteMenu(menu, 0, MF_BYPOSITION);
     int position = 0;
     CMapServices::Get().AddMapTypeEntries(menu, position);
     UINT command = TrackMenu(menu);
@@ -550,13 +547,7 @@ void CDlgMapView::ShowMapTypeMenu()
         OnCommand(command, 0);
 }
 
-UINT CDlgMapView::TrackMenu(HMENU menu)
-{
-    POINT cursor;
-    GetCursorPos(&cursor);
-    return static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0, m_hWnd, nullptr));
-}
+UINT CDlgMapView::TrackMenu(HMENU menu) { return TrackMenuAtCursor(m_hWnd, menu); }
 
 BOOL CDlgMapView::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -23,7 +23,6 @@ const int kTextAreaTitle2 = 69410;
 const int kTextAreaTitle3 = 69411;
 const int kTextSending = 10032;
 const int kTextDone = 10030;
-const int kFirstTypeText = 69419;
 const int kTypeCount = 10;
 const int kDefaultType = 6;
 const int kNameLimit = 32;
@@ -32,7 +31,7 @@ const int kDescriptionLimit = 64;
 // Static captions and their texts.
 const struct {
     int control;
-    int text;
+    int textId;
 } kCaptions[] = {
     {IDC_MKED_POSITION_BOX, 69402}, {IDC_MKED_START_LABEL, 69412},       {IDC_MKED_END_LABEL, 69413},
     {IDC_MKED_NAME_LABEL, 69405},   {IDC_MKED_TYPE_LABEL, 69408},        {IDC_MKED_SHARED, 69409},
@@ -113,8 +112,8 @@ BOOL CDlgMarkerEditor::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.control, Text(caption.text));
-    SetWindowText(ShapeTitle());
+        SetDlgItemText(caption.control, Text(caption.textId));
+    SetTitle(ShapeTitle());
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
         m_btnOK.SetCaption(Text(10001));
@@ -124,8 +123,8 @@ BOOL CDlgMarkerEditor::OnInitDialog()
         m_btnCancel.SetCaption(Text(10003));
     }
     HWND types = ::GetDlgItem(m_hWnd, IDC_MKED_TYPE);
-    for (int i = 0; i < kTypeCount; ++i)
-        ::SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(kFirstTypeText + i).GetString()));
+    for (int type = 1; type <= kTypeCount; ++type)
+        ::SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetMarkerTypeText(type).GetString()));
     ::SendMessageW(types, CB_SETCURSEL, kDefaultType, 0);
     ::CheckDlgButton(m_hWnd, IDC_MKED_SHARED, BST_CHECKED);
     ::SendDlgItemMessageW(m_hWnd, IDC_MKED_NAME, EM_LIMITTEXT, kNameLimit, 0);
@@ -146,7 +145,10 @@ BOOL CDlgMarkerEditor::OnInitDialog()
                     DecodeAnsiText(m_record.szLatitude, sizeof(m_record.szLatitude)), first, last);
     SetDlgItemText(IDC_MKED_START, first);
     SetDlgItemText(IDC_MKED_END, last);
-    return TRUE;
+    // The operator starts with the name.
+    if (HWND name = ::GetDlgItem(m_hWnd, IDC_MKED_NAME))
+        ::SetFocus(name);
+    return FALSE;
 }
 
 BOOL CDlgMarkerEditor::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -157,6 +159,15 @@ BOOL CDlgMarkerEditor::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);
+}
+
+void CDlgMarkerEditor::SetTitle(const CString& title)
+{
+    SetWindowText(title);
+    // The skinned title bar paints the window's text.
+    if (CSkinTitleBar* bar = GetTitleBar())
+        if (bar->GetSafeHwnd())
+            bar->Invalidate();
 }
 
 void CDlgMarkerEditor::EnableFields(BOOL enable)
@@ -186,7 +197,7 @@ void CDlgMarkerEditor::OnOK()
     choice.mapType = CMapServices::Get().GetMapType();
     ApplyMarkerChoice(m_record, choice);
     if (m_nMode == kModeMarker)
-        SetWindowText(ShapeTitle() + L" - " + Text(kTextSending));
+        SetTitle(ShapeTitle() + L" - " + Text(kTextSending));
     EnableFields(FALSE);
     void* command = nullptr;
     int sent;
@@ -204,7 +215,7 @@ void CDlgMarkerEditor::OnOK()
     if (sent != 0 || !command) {
         // Nothing went out: the operator may try again.
         TellUser(FormatResultMessage(sent));
-        SetWindowText(ShapeTitle());
+        SetTitle(ShapeTitle());
         EnableFields(TRUE);
     }
 }
@@ -237,7 +248,7 @@ void CDlgMarkerEditor::OnMarkerAnswer(_tagMCAnswer* answer)
             ReleaseCommands();
             LINKDESK_MCReleaseMsg(answer);
             TellUser(FormatResultMessage(result));
-            SetWindowText(ShapeTitle());
+            SetTitle(ShapeTitle());
             EnableFields(TRUE);
             return;
         }

@@ -48,6 +48,7 @@ protected:
 
 private:
     CString ShapeTitle() const;
+    void SetTitle(const CString& title);
     void EnableFields(BOOL enable);
     void ReleaseCommands();
 

@@ -7,6 +7,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
+#include "mapmenus.h"
 #include "mappanelsres.h"
 #include "mapservices.h"
 #include "messageboxdlg.h"
@@ -31,7 +32,7 @@ const int kCaptionOffset = 10;
 // Per list: the list control, its button and caption, and the store's kind.
 const UINT kListIds[3] = {CDlgMyMap::IDC_POINTS, CDlgMyMap::IDC_ROUTES, CDlgMyMap::IDC_AREAS};
 const UINT kButtonIds[3] = {CDlgMyMap::IDC_SHOW_POINTS, CDlgMyMap::IDC_SHOW_ROUTES, CDlgMyMap::IDC_SHOW_AREAS};
-const int kButtonTexts[3] = {69109, 69110, 69111};
+const int kButtonTextIds[3] = {69109, 69110, 69111};
 const CMapMarkerStore::Kind kKinds[3] = {CMapMarkerStore::KindPoint, CMapMarkerStore::KindRoute,
                                          CMapMarkerStore::KindArea};
 
@@ -89,7 +90,7 @@ BOOL CDlgMyMap::OnInitDialog()
     for (int i = 0; i < 3; ++i) {
         if (m_buttons[i].SubclassDlgItem(kButtonIds[i], this)) {
             m_buttons[i].SetImages(normal, over, over);
-            m_buttons[i].SetCaption(Text(kButtonTexts[i]));
+            m_buttons[i].SetCaption(Text(kButtonTextIds[i]));
             m_buttons[i].SetTextX(kCaptionOffset);
         }
         CStatusListCtrl& list = m_lists[i];
@@ -320,13 +321,9 @@ BOOL CDlgMyMap::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 void CDlgMyMap::ShowMenu(int list)
 {
     CMenu container;
-    if (!container.LoadMenu(IDR_MAP_MENUS))
-        return;
-    HMENU menu = ::GetSubMenu(container.GetSafeHmenu(), kMenuMyMap);
+    HMENU menu = LoadEmptiedMapMenu(container, kMenuMyMap);
     if (!menu)
         return;
-    while (::GetMenuItemCount(menu) > 0)
-        ::DeleteMenu(menu, 0, MF_BYPOSITION);
     if (m_lists[list].GetNextItem(-1, LVNI_SELECTED) < 0)
         return;
     ::AppendMenuW(menu, MF_STRING, kCmdDelete, Text(kTextDelete));
@@ -335,13 +332,7 @@ void CDlgMyMap::ShowMenu(int list)
         OnCommand(command, 0);
 }
 
-UINT CDlgMyMap::TrackMenu(HMENU menu)
-{
-    POINT cursor;
-    GetCursorPos(&cursor);
-    return static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0, m_hWnd, nullptr));
-}
+UINT CDlgMyMap::TrackMenu(HMENU menu) { return TrackMenuAtCursor(m_hWnd, menu); }
 
 BOOL CDlgMyMap::OnCommand(WPARAM wParam, LPARAM lParam)
 {

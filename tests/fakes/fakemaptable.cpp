@@ -73,25 +73,18 @@ void CFakeMapTable::Seed(double longitude, double latitude)
     m_markers.insert(m_markers.begin(), seeded.begin(), seeded.end());
 }
 
-uint32_t CFakeMapTable::AddMarker(const std::string& record)
+uint32_t CFakeMapTable::AddMarker(const std::string& record) { return Add(record, kMarkerBytes, m_markers); }
+
+uint32_t CFakeMapTable::AddRoute(const std::string& route) { return Add(route, kRouteBytes, m_routes); }
+
+uint32_t CFakeMapTable::Add(const std::string& record, size_t bytes, std::vector<std::string>& list)
 {
     std::string kept = record;
-    kept.resize(kMarkerBytes, '\0');
+    kept.resize(bytes, '\0');
     std::lock_guard<std::mutex> g(m_mutex);
     const uint32_t id = m_nextId++;
     SetId(kept, id);
-    m_markers.push_back(kept);
-    return id;
-}
-
-uint32_t CFakeMapTable::AddRoute(const std::string& route)
-{
-    std::string kept = route;
-    kept.resize(kRouteBytes, '\0');
-    std::lock_guard<std::mutex> g(m_mutex);
-    const uint32_t id = m_nextId++;
-    SetId(kept, id);
-    m_routes.push_back(kept);
+    list.push_back(kept);
     return id;
 }
 

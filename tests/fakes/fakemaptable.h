@@ -29,6 +29,8 @@ public:
                                     const std::string& latitudes);
 
 private:
+    uint32_t Add(const std::string& record, size_t bytes, std::vector<std::string>& list);
+
     std::mutex m_mutex;
     bool m_bSeeded = false;
     uint32_t m_nextId = kFirstNewId;

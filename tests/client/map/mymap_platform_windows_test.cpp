@@ -245,6 +245,15 @@ protected:
             return nullptr;
         return view;
     }
+    // The track page's map made again: it fills itself from the store.
+    bool RemakeSecondMap()
+    {
+        services.second = nullptr;
+        second.reset();
+        second = MakeView(0);
+        services.second = second.get();
+        return second != nullptr;
+    }
     int RowOf(int list, int id)
     {
         CStatusListCtrl& control = myMap.GetList(list);
@@ -387,11 +396,7 @@ TEST_F(MyMapOnPlatform, AnUntickedAreaLeavesBothMapsAndStaysOffWhenAMapFillsItse
     EXPECT_EQ(selects, FakeGeoboard::CallsStartingWith("MAP_SelectMarker").size()) << "unticked: nothing more";
 
     // A map made again fills itself from the store without it.
-    second.reset();
-    services.second = nullptr;
-    second = MakeView(0);
-    ASSERT_TRUE(second);
-    services.second = second.get();
+    ASSERT_TRUE(RemakeSecondMap());
     EXPECT_FALSE(second->HasMarker(depot, FALSE));
     EXPECT_GT(second->GetPointCount(), 0u);
 
@@ -440,11 +445,7 @@ TEST_F(MyMapOnPlatform, ADeletedAreaLeavesListMapsStoreAndTableWhileASecondDelet
     EXPECT_FALSE(platform->MapTable().Has(static_cast<uint32_t>(id)));
 
     // Neither a map filling itself again nor the next login brings it back.
-    second.reset();
-    services.second = nullptr;
-    second = MakeView(0);
-    ASSERT_TRUE(second);
-    services.second = second.get();
+    ASSERT_TRUE(RemakeSecondMap());
     EXPECT_FALSE(second->HasMarker(id, FALSE));
     ASSERT_TRUE(DownloadMapTable());
     EXPECT_FALSE(CMapMarkerStore::GetInstance().FindArea(id, nullptr));
