@@ -497,5 +497,20 @@ TEST_F(MyMapOnPlatform, APlayedTrackSavedAsARouteShowsOnTheMainMapAndInTheRouteL
     EXPECT_EQ(MAP_SHAPE_ROUTE, route->head.nShapeKind);
     EXPECT_STREQ("FF0000", route->head.szColor);
     EXPECT_TRUE(platform->MapTable().Has(static_cast<uint32_t>(id)));
+
+    // Deleted from the route list: it leaves the map, the list, the store and the table.
+    myMap.told.clear();
+    myMap.ShowList(CDlgMyMap::kListRoutes);
+    const int row = RowOf(CDlgMyMap::kListRoutes, id);
+    ASSERT_GE(row, 0);
+    Select(CDlgMyMap::kListRoutes, row);
+    Notify(CDlgMyMap::kListRoutes, NM_RCLICK, row, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !myMap.IsDeletePending(); }));
+    EXPECT_EQ(std::vector<CString>{Text(10031)}, myMap.told);
+    EXPECT_FALSE(main->HasRoute(id));
+    EXPECT_EQ(routes, main->GetRouteCount());
+    EXPECT_EQ(-1, RowOf(CDlgMyMap::kListRoutes, id));
+    EXPECT_FALSE(CMapMarkerStore::GetInstance().FindRoute(id, nullptr));
+    EXPECT_FALSE(platform->MapTable().Has(static_cast<uint32_t>(id)));
     panel.DestroyWindow();
 }
