@@ -1103,6 +1103,42 @@ if command -v xdotool >/dev/null; then
   echo "textvehicles off" >&3
 fi
 
+# The my-map page with a drawn area (mymap.png): with display flag 5 the map stands beside the grid and
+# the left tab bar offers the my-map page (server switch 0, every right). The map's rectangle tool (its
+# second button, 301, 91) and a drag over the sea south-west of the city open the marker editor; a name
+# and its OK (the editor is centred: 145, 203 of its 240 x 216 dialog units) add the area on the fake
+# platform, which logs it; the saved box's OK (centred on the screen) ends the editor. Then the page's
+# tab (163, 84) and its Areas button (162, 111) list the area beside the fake's depot yard.
+mymap_editor_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Add rectangle'; }
+mymap_editor_gone() { ! mymap_editor_shown; }
+if command -v xdotool >/dev/null; then
+  if start_run 3,5; then
+    xdotool mousemove 301 91 click 1
+    sleep 1
+    xdotool mousemove 313 439 mousedown 1 mousemove 380 480 mousemove 439 522 mouseup 1
+    if wait_until 20 mymap_editor_shown; then
+      sleep 1
+      xdotool type "Drawn yard"
+      dialog_click "Add rectangle" 240 216 145 203
+      if wait_until 20 since_mark '^map marker .* added: Drawn yard'; then
+        sleep 1
+        xdotool mousemove 639 579 click 1
+        wait_until 10 mymap_editor_gone || echo "the marker editor did not close" >&2
+        xdotool mousemove 163 84 click 1
+        sleep 1
+        xdotool mousemove 162 111 click 1
+        sleep 2
+        screenshot mymap
+      else
+        echo "no map marker reached the fake platform: see $build/fakeplatform.log" >&2
+      fi
+    else
+      echo "the marker editor did not open" >&2
+    fi
+  fi
+  end_run
+fi
+
 # A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the
 # airport depot, by its menu's last entry ("Parameter configuration"); the dialog downloads the device's
 # configuration file from the fake's data server and our file panel lists its named fields.

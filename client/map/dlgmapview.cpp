@@ -14,6 +14,7 @@
 #include "langtable.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
+#include "mapmenus.h"
 #include "mappanelsres.h"
 #include "mapservices.h"
 #include "messageboxdlg.h"
@@ -220,6 +221,7 @@ void CDlgMapView::StartMap()
 
 void CDlgMapView::FillFromStore()
 {
+    // What the operator has taken off the maps stays off.
     CMapMarkerStore& store = CMapMarkerStore::GetInstance();
     for (const MarkerEntry& entry : m_areas)
         Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
@@ -227,7 +229,8 @@ void CDlgMapView::FillFromStore()
     std::vector<MapMarkerRecord> areas;
     store.CopyAreas(areas);
     for (const MapMarkerRecord& area : areas)
-        AddMarker(area, FALSE, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindArea, area.nId))
+            AddMarker(area, FALSE, TRUE);
 
     for (const MarkerEntry& entry : m_points)
         Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
@@ -235,7 +238,8 @@ void CDlgMapView::FillFromStore()
     std::vector<MapMarkerRecord> points;
     store.CopyPoints(points);
     for (const MapMarkerRecord& point : points)
-        AddMarker(point, TRUE, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindPoint, point.nId))
+            AddMarker(point, TRUE, TRUE);
 
     for (const RouteEntry& entry : m_routes)
         Geoboard().MAP_TKDeleteTrack(entry.hTrack);
@@ -243,7 +247,8 @@ void CDlgMapView::FillFromStore()
     std::vector<std::unique_ptr<MapRouteRecord>> routes;
     store.CopyRoutes(routes);
     for (const auto& route : routes)
-        DrawRoute(*route, TRUE);
+        if (!store.IsHidden(CMapMarkerStore::KindRoute, route->head.nId))
+            DrawRoute(*route, TRUE);
 }
 
 void CDlgMapView::ShowToolbars()
@@ -400,6 +405,22 @@ void CDlgMapView::SelectMarker(int id, BOOL isPoint)
     }
 }
 
+bool CDlgMapView::HasMarker(int id, BOOL isPoint) const
+{
+    for (const MarkerEntry& entry : isPoint ? m_points : m_areas)
+        if (entry.record.nId == id)
+            return true;
+    return false;
+}
+
+bool CDlgMapView::HasRoute(int id) const
+{
+    for (const RouteEntry& entry : m_routes)
+        if (entry.route->head.nId == id)
+            return true;
+    return false;
+}
+
 void CDlgMapView::DrawRoute(const MapRouteRecord& route, BOOL keep)
 {
     GB_HTRACK track = nullptr;
@@ -516,13 +537,9 @@ void CDlgMapView::OnAreaQuery(const CString& longitudes, const CString& latitude
 void CDlgMapView::ShowMapTypeMenu()
 {
     CMenu container;
-    if (!container.LoadMenu(IDR_MAP_MENUS))
-        return;
-    HMENU menu = ::GetSubMenu(container.GetSafeHmenu(), kMenuMapTypes);
+    HMENU menu = LoadEmptiedMapMenu(container, kMenuMapTypes);
     if (!menu)
         return;
-    while (::GetMenuItemCount(menu) > 0)
-        ::DeleteMenu(menu, 0, MF_BYPOSITION);
     int position = 0;
     CMapServices::Get().AddMapTypeEntries(menu, position);
     UINT command = TrackMenu(menu);
@@ -530,13 +547,7 @@ void CDlgMapView::ShowMapTypeMenu()
         OnCommand(command, 0);
 }
 
-UINT CDlgMapView::TrackMenu(HMENU menu)
-{
-    POINT cursor;
-    GetCursorPos(&cursor);
-    return static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, cursor.x, cursor.y, 0, m_hWnd, nullptr));
-}
+UINT CDlgMapView::TrackMenu(HMENU menu) { return TrackMenuAtCursor(m_hWnd, menu); }
 
 BOOL CDlgMapView::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -62,6 +62,9 @@ public:
     static CString BuildMarkerPopupHtml(const MapMarkerRecord& record, const CString& address);
     void OnMarkerAddress(GB_HMARKER marker, const CString& address);
     size_t GetPointCount() const { return m_points.size(); }
+    // Whether the view shows the point or area, or the route, of this id.
+    bool HasMarker(int id, BOOL isPoint) const;
+    bool HasRoute(int id) const;
     size_t GetAreaCount() const { return m_areas.size(); }
     size_t GetRouteCount() const { return m_routes.size(); }
 

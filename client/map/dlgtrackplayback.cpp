@@ -13,6 +13,7 @@
 #include "mapeventlinks.h"
 #include "geoboardcalls.h"
 #include "mappanelsres.h"
+#include "mapservices.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
 #include "timeutil.h"
@@ -290,8 +291,7 @@ BOOL CDlgTrackPlayback::OnCommand(WPARAM wParam, LPARAM lParam)
         OnExport();
         return TRUE;
     case IDC_TRKPLAY_ROUTE:
-        if (m_filter.GetKept().size() < 2)
-            ShowMessage(39669, 0);
+        SaveAsRoute();
         return TRUE;
     case IDC_TRKPLAY_OPEN:
         OpenTrackFile();
@@ -736,4 +736,31 @@ void CDlgTrackPlayback::OnPaint()
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
+}
+
+void CDlgTrackPlayback::SaveAsRoute()
+{
+    const std::vector<TrackPointRecord*>& kept = m_filter.GetKept();
+    if (kept.size() < 2) {
+        ShowMessage(39669, 0);
+        return;
+    }
+    CString longitudes, latitudes;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i) {
+            longitudes += L",";
+            latitudes += L",";
+        }
+        longitudes += FormatGpsLongitude(kept[i]->gps);
+        latitudes += FormatGpsLatitude(kept[i]->gps);
+    }
+    const CMapServices& services = CMapServices::Get();
+    // 215 KiB: on the heap.
+    auto route = std::make_unique<MapRouteRecord>();
+    if (!services.RunRouteEditor(longitudes, latitudes, *route))
+        return;
+    CDlgMapView* main = services.GetMapView(0);
+    if (main && main->GetSafeHwnd())
+        main->DrawRoute(*route, TRUE);
+    services.AddRouteToMyMap(*route);
 }

@@ -42,6 +42,8 @@ public:
     // Null at or past the number of kept points.
     TrackPointRecord* GetPoint(size_t index) const;
     const std::vector<TrackPointRecord*>& GetKeptPoints() const { return m_filter.GetKept(); }
+    // The kept points as a route of the operator's map, through the marker editor (1004).
+    void SaveAsRoute();
 
     void OnSearch();
     void OpenTrackFile();

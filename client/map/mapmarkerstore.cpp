@@ -128,3 +128,50 @@ int CMapMarkerStore::FindRoute(int32_t id, MapRouteRecord* out)
     }
     return 0;
 }
+
+int CMapMarkerStore::RemovePoint(int32_t id)
+{
+    CAutoLock guard(&m_lock);
+    const size_t before = m_points.size();
+    RemoveFirstWithId(m_points, id, MarkerId);
+    return m_points.size() != before ? 1 : 0;
+}
+
+int CMapMarkerStore::RemoveArea(int32_t id)
+{
+    CAutoLock guard(&m_lock);
+    const size_t before = m_areas.size();
+    RemoveFirstWithId(m_areas, id, MarkerId);
+    return m_areas.size() != before ? 1 : 0;
+}
+
+int CMapMarkerStore::RemoveRoute(int32_t id)
+{
+    CAutoLock guard(&m_lock);
+    auto it = std::find_if(m_routes.begin(), m_routes.end(), [&](const auto& route) { return RouteId(route) == id; });
+    if (it == m_routes.end())
+        return 0;
+    m_routes.erase(it);
+    return 1;
+}
+
+void CMapMarkerStore::SetHidden(Kind kind, int32_t id, bool hidden)
+{
+    CAutoLock guard(&m_lock);
+    if (hidden)
+        m_hidden.insert({kind, id});
+    else
+        m_hidden.erase({kind, id});
+}
+
+bool CMapMarkerStore::IsHidden(Kind kind, int32_t id)
+{
+    CAutoLock guard(&m_lock);
+    return m_hidden.count({kind, id}) != 0;
+}
+
+void CMapMarkerStore::ClearHidden()
+{
+    CAutoLock guard(&m_lock);
+    m_hidden.clear();
+}

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 #include "lock.h"
 #include "mapmarkerrecords.h"
@@ -34,10 +36,24 @@ public:
     int FindArea(int32_t id, MapMarkerRecord* out);
     int FindRoute(int32_t id, MapRouteRecord* out);
 
+    // What the server has deleted leaves the store, so a map that fills itself later does not bring
+    // it back. 1 when an entry was removed.
+    int RemovePoint(int32_t id);
+    int RemoveArea(int32_t id);
+    int RemoveRoute(int32_t id);
+
+    // Objects the operator has taken off the maps; a map view filling itself leaves them out. Kept
+    // by kind, as a point, an area and a route may share an id.
+    enum Kind { KindPoint = 0, KindArea = 1, KindRoute = 2 };
+    void SetHidden(Kind kind, int32_t id, bool hidden);
+    bool IsHidden(Kind kind, int32_t id);
+    void ClearHidden();
+
 private:
     CLock m_lock;
     std::vector<MapMarkerRecord> m_points;
     std::vector<MapMarkerRecord> m_areas;
     // A route is 215 KiB: held on the heap, one block per route.
     std::vector<std::unique_ptr<MapRouteRecord>> m_routes;
+    std::set<std::pair<int, int32_t>> m_hidden;
 };

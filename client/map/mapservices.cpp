@@ -40,6 +40,10 @@ bool CMapServices::RunMarkerEditor(int, const CString&, const CString&, const CS
 
 void CMapServices::AddToMyMap(const MapMarkerRecord&) const {}
 
+bool CMapServices::RunRouteEditor(const CString&, const CString&, MapRouteRecord&) const { return false; }
+void CMapServices::AddRouteToMyMap(const MapRouteRecord&) const {}
+CDlgMapView* CMapServices::GetMapView(int) const { return nullptr; }
+
 const CMapServices& CMapServices::Get() { return *g_installed.load(); }
 
 void CMapServices::Install(const CMapServices* services) { g_installed.store(services ? services : &g_defaults); }

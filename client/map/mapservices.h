@@ -6,6 +6,7 @@
 #include "mapmarkerrecords.h"
 
 class CDevBase;
+class CDlgMapView;
 
 // What the map windows ask of the program around them that the device windows' host does not answer
 // (rights, feature bits, display flags, server switches, the video grid and the device commands'
@@ -50,6 +51,12 @@ public:
     virtual bool RunMarkerEditor(int kind, const CString& longitudes, const CString& latitudes, const CString& colour,
                                  MapMarkerRecord& marker) const;
     virtual void AddToMyMap(const MapMarkerRecord& marker) const;
+    // The marker editor in route mode for a played track's points, modal; true with the new route on
+    // OK. The my-map panel takes a new route into its list.
+    virtual bool RunRouteEditor(const CString& longitudes, const CString& latitudes, MapRouteRecord& route) const;
+    virtual void AddRouteToMyMap(const MapRouteRecord& route) const;
+    // The program's map views: 0 the main map, 1 the track page's; null when there is none.
+    virtual CDlgMapView* GetMapView(int which) const;
 
     // The installed answers, or the defaults. The caller keeps the object alive while installed.
     static const CMapServices& Get();

@@ -116,3 +116,14 @@ make_split_buttons() {  # folder, face, face hovered
 }
 make_split_buttons Default '#c8c8c8' '#dcdcdc'
 make_split_buttons Blue '#b8cce0' '#d0dcec'
+# The my-map page's three list buttons of both themes: one face for the three, the caption drawn by
+# the program.
+make_my_map_buttons() {  # folder, face, face hovered or selected
+  local dir=$1 face=$2 over=$3
+  convert -size 60x22 "xc:$face" -fill none -stroke '#a0a0a0' -draw "rectangle 0,0 59,21" -quality 95 \
+    "$dir/my_map_btn.jpg"
+  convert -size 60x22 "xc:$over" -fill none -stroke '#a76f16' -draw "rectangle 0,0 59,21" -quality 95 \
+    "$dir/my_map_btn_over.jpg"
+}
+make_my_map_buttons Default '#e4e4e4' '#f4e2c4'
+make_my_map_buttons Blue '#dce6f0' '#f4e2c4'

@@ -1,4 +1,5 @@
 #include "maindlg.h"
+#include "dlgmymap.h"
 #include "devicecall.h"
 #include "devuserinfostore.h"
 #include "dlgeventlist.h"
@@ -188,7 +189,10 @@ BOOL CMainDlg::OnInitDialog()
     MoveWindow(m_rcRestore, TRUE);
     // A window already of the work area's size gets no WM_SIZE from the move.
     RecalcPageArea();
-    // The grid's panes and the my-map lists follow here once they exist.
+    // The grid's panes follow here once they exist; the my-map lists come from the login's map table.
+    if (CDlgLeftTabBar* bar = GetLeftTabBar())
+        if (CDialog* page = bar->GetMyMapPage(); page && page->GetSafeHwnd())
+            static_cast<CDlgMyMap*>(page)->RefreshLists();
     CVideoTimeoutWatcher& watcher = CVideoTimeoutWatcher::GetInstance();
     watcher.Start();
     watcher.SetIdleSources(

@@ -19,6 +19,7 @@
 #include "dlgdevtree.h"
 #include "dlgeventlist.h"
 #include "dlglefttabbar.h"
+#include "dlgmarkereditor.h"
 #include "dlgmymap.h"
 #include "dlgmapview.h"
 #include "dlgtrackhost.h"
@@ -941,6 +942,52 @@ void CShellMapServices::GetMapAdminTextIds(CDevBase* device, std::vector<int>& a
 void CShellMapServices::AddMapTypeEntries(HMENU menu, int& position) const
 {
     CPopupMenuBuilder::GetInstance().PopupMenuAddMapTypes(CMenu::FromHandle(menu), position);
+}
+
+namespace {
+// The shell makes the tab bar's my-map page (CShellLeftPaneHost::CreateMyMapPage), so the cast holds.
+CDlgMyMap* MyMapPage()
+{
+    CMainDlg* main = MainWindow();
+    CDlgLeftTabBar* bar = main ? main->GetLeftTabBar() : nullptr;
+    CDialog* page = bar ? bar->GetMyMapPage() : nullptr;
+    return page && page->GetSafeHwnd() ? static_cast<CDlgMyMap*>(page) : nullptr;
+}
+}
+
+bool CShellMapServices::RunMarkerEditor(int kind, const CString& longitudes, const CString& latitudes,
+                                        const CString& colour, MapMarkerRecord& marker) const
+{
+    return RunMarkerEditorDialog(MainWindow(), kind, longitudes, latitudes, colour, marker);
+}
+
+void CShellMapServices::AddToMyMap(const MapMarkerRecord& marker) const
+{
+    if (CDlgMyMap* page = MyMapPage())
+        page->AddMarker(marker);
+}
+
+bool CShellMapServices::RunRouteEditor(const CString& longitudes, const CString& latitudes,
+                                       MapRouteRecord& route) const
+{
+    return RunRouteEditorDialog(MainWindow(), longitudes, latitudes, route);
+}
+
+void CShellMapServices::AddRouteToMyMap(const MapRouteRecord& route) const
+{
+    if (CDlgMyMap* page = MyMapPage())
+        page->AddRoute(route);
+}
+
+CDlgMapView* CShellMapServices::GetMapView(int which) const
+{
+    CMainDlg* main = MainWindow();
+    if (!main)
+        return nullptr;
+    if (which == 0)
+        return main->GetMapView();
+    CDlgTrackHost* track = main->GetTrackPlaybackPanel();
+    return track ? track->GetMapView() : nullptr;
 }
 
 namespace {

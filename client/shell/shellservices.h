@@ -196,6 +196,13 @@ public:
     void SetMapVehicleMenu(void* map, void* vehicle, CDevBase* device) const override;
     void GetMapAdminTextIds(CDevBase* device, std::vector<int>& adminTextIds) const override;
     void AddMapTypeEntries(HMENU menu, int& position) const override;
+    // The marker editor over the main window, and the my-map page of the left tab bar.
+    bool RunMarkerEditor(int kind, const CString& longitudes, const CString& latitudes, const CString& colour,
+                         MapMarkerRecord& marker) const override;
+    void AddToMyMap(const MapMarkerRecord& marker) const override;
+    bool RunRouteEditor(const CString& longitudes, const CString& latitudes, MapRouteRecord& route) const override;
+    void AddRouteToMyMap(const MapRouteRecord& route) const override;
+    CDlgMapView* GetMapView(int which) const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

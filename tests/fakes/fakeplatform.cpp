@@ -28,6 +28,7 @@ const Named kRequests[] = {
     {2, 13, "status poll"},         {7, 1, "subscribe"},
     {4, 1, "query track"},          {4, 3, "query alarmlog"},
     {4, 14, "query userlog"},       {4, 11, "query transparent"},
+    {6, 25, "upload mapline"},
 };
 
 std::string RequestName(uint8_t type, uint16_t command)
@@ -100,29 +101,6 @@ std::string FieldText(const std::string& bytes, size_t offset, size_t width)
         return std::string();
     std::string f = bytes.substr(offset, width);
     return f.substr(0, f.find('\0'));
-}
-
-// 672-byte map marker: id at 0, shape kind at 4 (1 point, 2 and 3 areas), type at 8, shared at 16,
-// name [32] at 20, longitude and latitude texts [256] at 52 and 308, colour [10] at 564 ("RRGGBB": points
-// red, areas blue), description [64] at 574, coordinate system at 640.
-std::string MarkerRecord(int32_t id, int32_t shape, const std::string& name, const std::string& longitudes,
-                         const std::string& latitudes)
-{
-    std::string r;
-    PutU32(r, static_cast<uint32_t>(id));
-    PutU32(r, static_cast<uint32_t>(shape));
-    PutU32(r, 1);
-    PutU32(r, 0);
-    PutU32(r, 1);
-    PutText(r, name, 32);
-    PutText(r, longitudes, 256);
-    PutText(r, latitudes, 256);
-    PutText(r, shape == 1 ? "D7263D" : "1F6FB4", 10);
-    PutText(r, "made by the fake platform", 64);
-    PutU16(r, 0);
-    PutU16(r, 1);
-    r.resize(672, '\0');
-    return r;
 }
 
 // Alarm starts the ticker and the bursts raise, each with what its type carries. Their ends are the
@@ -1008,35 +986,8 @@ void CFakePlatform::Serve()
             PutU32(body, type);
         c.Answer(0, body);
     });
-    OnDownload(6, 21, [this](CFakeDirTcpConn& c) {
-        // Three points and an area near the centre of the city the fleet drives in; no routes.
-        double latitude, longitude;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            latitude = m_fleet->City().latitude;
-            longitude = m_fleet->City().longitude;
-        }
-        // "%f" texts of the centre moved by the given degrees, joined by ",".
-        auto at = [](double centre, std::initializer_list<double> offsets) {
-            std::string list;
-            for (double d : offsets) {
-                char text[32];
-                snprintf(text, sizeof text, "%f", centre + d);
-                list += (list.empty() ? "" : ",") + std::string(text);
-            }
-            return list;
-        };
-        std::string body;
-        PutU32(body, 4);
-        PutU32(body, 0);
-        PutU32(body, 0);
-        body += MarkerRecord(1, 1, "North depot", at(longitude, {0.002}), at(latitude, {0.015}));
-        body += MarkerRecord(2, 1, "Harbour gate", at(longitude, {0.070}), at(latitude, {0.030}));
-        body += MarkerRecord(3, 1, "Fuel station", at(longitude, {0.030}), at(latitude, {0.020}));
-        body += MarkerRecord(4, 2, "Depot yard", at(longitude, {0.000, 0.006, 0.006, 0.000}),
-                             at(latitude, {0.012, 0.012, 0.018, 0.018}));
-        c.Answer(0, body);
-    });
+    OnDownload(6, 21, [this](CFakeDirTcpConn& c) { c.Answer(0, MapTable().Body()); });
+    ServeMapTable();
     OnDownload(6, 52, [this](CFakeDirTcpConn& c) { c.Answer(0, CFakeLogs::UserListBody(m_options.user)); });
     OnDownload(6, 56, [this](CFakeDirTcpConn& c) {
         std::vector<std::string> numbers;
@@ -1986,4 +1937,62 @@ bool CFakePlatform::StartConfigFiles()
     };
     hooks.log = [this](const std::string& line) { Write(line); };
     return m_configFiles.Start(hooks);
+}
+
+// ---- the operator's map table -------------------------------------------------------------------
+
+CFakeMapTable& CFakePlatform::MapTable()
+{
+    double latitude, longitude;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        latitude = m_fleet->City().latitude;
+        longitude = m_fleet->City().longitude;
+    }
+    m_mapTable.Seed(longitude, latitude);
+    return m_mapTable;
+}
+
+// A marker added (6/19: the 672-byte record, answered with its new id), a marker or route deleted
+// (6/23: u32 id, u32 0) and a route uploaded (6/25 on the directory's TCP side: the 220672-byte route,
+// answered with its new id).
+void CFakePlatform::ServeMapTable()
+{
+    m_session.SetAnswerer(6, 19, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string record = McRecord(d, CFakeMapTable::kMarkerBytes);
+        if (record.empty())
+            return RefuseShort("map marker", d, Numbers(6, 19));
+        const uint32_t id = MapTable().AddMarker(record);
+        Write("map marker " + std::to_string(id) + " added: " + FieldText(record, 20, 32) + " shape " +
+              std::to_string(GetU32(record, 4)) + " type " + std::to_string(GetU32(record, 8)) + " colour " +
+              FieldText(record, 564, 10) + " (6/19)");
+        std::string body;
+        PutU32(body, id);
+        return {0, body};
+    });
+    m_session.SetAnswerer(6, 23, [this](const std::string& d) -> std::pair<uint8_t, std::string> {
+        const std::string record = McRecord(d, 4);
+        if (record.empty())
+            return RefuseShort("map marker delete", d, Numbers(6, 23));
+        const uint32_t id = GetU32(record, 0);
+        const bool known = MapTable().Delete(id);
+        Write("map marker " + std::to_string(id) + (known ? " deleted" : ": no such marker, answered 3") + " (6/23)");
+        return {known ? uint8_t(0) : kBadValues, std::string()};
+    });
+    OnDownload(6, 25, [this](CFakeDirTcpConn& c) {
+        if (c.body.size() < CFakeMapTable::kRouteBytes) {
+            Write("map route of " + std::to_string(c.body.size()) + " bytes, too short: answered 3 (6/25)");
+            c.Answer(kBadValues);
+            return;
+        }
+        const std::string route = c.body.substr(0, CFakeMapTable::kRouteBytes);
+        const uint32_t id = MapTable().AddRoute(route);
+        const std::string longitudes = FieldText(route, 672, 110000);
+        const size_t points = longitudes.empty() ? 0 : 1 + std::count(longitudes.begin(), longitudes.end(), ',');
+        Write("map route " + std::to_string(id) + " added: " + FieldText(route, 20, 32) + " colour " +
+              FieldText(route, 564, 10) + " points " + std::to_string(points) + " (6/25)");
+        std::string body;
+        PutU32(body, id);
+        c.Answer(0, body);
+    });
 }

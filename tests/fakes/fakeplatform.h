@@ -19,6 +19,7 @@
 #include "fakefleet.h"
 #include "fakelater.h"
 #include "fakelogs.h"
+#include "fakemaptable.h"
 #include "fakerecordserver.h"
 #include "fakertspserver.h"
 #include "fakesessionserver.h"
@@ -96,6 +97,8 @@ public:
     void WriteLog(const std::string& line) { Write(line); }
     // A copy of the fleet as it stands now.
     CFakeFleet Fleet();
+    // The operator's map table, seeded at its first use around the fleet's city.
+    CFakeMapTable& MapTable();
     // The fleet's clock: seconds driven since Start. Each round of the ticker moves it on by the
     // ticker's period, or by 3 s when the rounds are turned by hand (tickMs 0), so that a test can
     // tell where each vehicle is from CFakeFleet::Motion.
@@ -215,6 +218,7 @@ private:
     // the fixed positions of 2/56.
     std::string StartView();
     std::pair<uint8_t, std::string> OnStartView(const std::string& datagram);
+    void ServeMapTable();
     // The user's alarm shield (6/1): logged with its types, kept for the shield download (6/3).
     std::pair<uint8_t, std::string> OnAlarmShield(const std::string& datagram);
     std::pair<uint8_t, std::string> OnFixedPosition(const std::string& datagram);
@@ -265,6 +269,7 @@ private:
     uint32_t m_step;
     uint64_t m_fleetMs;                               // the fleet's clock
     std::map<std::string, std::string> m_startViews;  // user -> 144-byte map start record
+    CFakeMapTable m_mapTable;
     // user -> shielded alarm types
     std::map<std::string, std::vector<uint32_t>> m_alarmShields;
     uint32_t m_random;
