@@ -20,7 +20,8 @@
 # settings and statistics (netflow.png, netflowstat.png), the report page's alarm log at its last page
 # (reports.png) and the bus management page (rfid.png), the disk manager beside the record manager
 # (diskmanage.png), the alarm linkage dialog (alarm-linkage.png), the fuel calibration page (fuel.png),
-# the text message window with a failure line (text-chat.png) and, last, the track page playing a
+# the text message window with a failure line (text-chat.png), a vehicle's device login asked by an SMS
+# command (devlogin.png) and the SMS command dialog (sms-commands.png) and, last, the track page playing a
 # vehicle's day (track.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -475,7 +476,7 @@ fi
 set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 
 # The push-to-talk intercom (intercom.png): a third run with feature bit 1 of Versions.ini, where a
-# vehicle's talk entry opens the intercom. That entry by keyboard, the seventh from the menu's end
+# vehicle's talk entry opens the intercom. That entry by keyboard, the eighth from the menu's end
 # (the picture preview above it comes and goes with the grid's windows); in the dialog (centred, so
 # at a fixed place) a click into the baud rate, back to the port list before it, COM3, then clicks on
 # the connect button (the fake's PTT server) and the group button.
@@ -538,7 +539,7 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 15 intercom_shown; then
       sleep 1
       intercom_click 516 142
@@ -559,14 +560,14 @@ fi
 
 # The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
 # login on. The first vehicle (the one that played live video above) talks from its tree menu's talk
-# entry, the seventh from the menu's end as in the intercom's run: the control panel's voice page talks
+# entry, the eighth from the menu's end as in the intercom's run: the control panel's voice page talks
 # with it while the fake platform logs the talk.
 if command -v xdotool >/dev/null; then
   talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
   if [ -n "$talker" ] && start_run 3,8,10; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 20 since_mark "^talk $talker channel"; then
       sleep 3
       screenshot control-voice
@@ -820,7 +821,7 @@ if command -v xdotool >/dev/null; then
 fi
 
 # The device call (devicecall.png): with feature bit 5 of Versions.ini (and bit 1 clear) the tree's talk
-# entry (display flag 8; the seventh from the menu's end, as in the intercom's run) asks the fake's
+# entry (display flag 8; the eighth from the menu's end, as in the intercom's run) asks the fake's
 # address service to ring the first vehicle's driver phone; its answer shows in a message box.
 if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; then
   versions=$build/bin/Versions.ini
@@ -829,7 +830,7 @@ if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; th
   if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 20 since_mark '^devicecall '; then
       sleep 2
       screenshot devicecall
@@ -1089,6 +1090,50 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
   echo "cameraok 10001" >&3
+  echo "textvehicles off" >&3
+fi
+
+# The SMS commands (devlogin.png, sms-commands.png): with the fleet's SIM numbers, the first vehicle's
+# SMS sub-menu (the fifth entry from the menu's end) opened by Right, and its first entry, the restart:
+# the command dialog shows and asks for the vehicle's device login (template 184, 200 x 118 units: the
+# password's edit at 66, 42 and 120 x 12), in devlogin.png once a password is typed; OK, then the delays
+# 5 and 10 typed into the command dialog (template 217, 360 x 246 units: the edits at 216, 70 and 216,
+# 88, 60 x 12), in sms-commands.png; Send (at 246, 222 and 50 x 14), and the fake platform logs the
+# command text (2/62) with the login's password masked.
+devlogin_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Device login-'; }
+sms_multi_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"SMS"'; }
+sms_type() {
+  dialog_click "$1" "$2" "$3" "$4" "$5"
+  xdotool key End shift+Home
+  xdotool type "$6"
+  sleep 0.5
+}
+if command -v xdotool >/dev/null; then
+  echo "textvehicles on" >&3
+  if start_run 3; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Right Return
+    if wait_until 15 devlogin_shown; then
+      sleep 1
+      sms_type 'Device login-' 200 118 126 48 s3cret
+      screenshot devlogin
+      dialog_click 'Device login-' 200 118 98 104
+      if wait_until 15 eval '! devlogin_shown' && wait_until 15 sms_multi_shown; then
+        sms_type 'SMS$' 360 246 246 76 5
+        sms_type 'SMS$' 360 246 246 94 10
+        screenshot sms-commands
+        dialog_click 'SMS$' 360 246 271 229
+        wait_until 20 since_mark "REBOOT:5,10': answered 0 (2/62)" ||
+          echo "no SMS command reached the fake platform: see $build/fakeplatform.log" >&2
+      else
+        echo "the device login did not close on OK, or the SMS command dialog is not shown" >&2
+      fi
+    else
+      echo "the SMS command did not ask for the device login" >&2
+    fi
+  fi
+  end_run
   echo "textvehicles off" >&3
 fi
 
