@@ -201,8 +201,9 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
         // The motion area (251 from 32935 on a channel of an online recorder): the dialog is ready once
         // the channel's snapshot and parameters have come; an area dragged over its grid is set, then the
         // dialog opened again reads it back.
+        const CFakeFleet fleet = m_platform.Fleet();
         const CFakeFleet::Vehicle* recorder = nullptr;
-        for (const CFakeFleet::Vehicle& v : m_platform.Fleet().Vehicles())
+        for (const CFakeFleet::Vehicle& v : fleet.Vehicles())
             if (!recorder && v.bOnline && v.nType == 1)
                 recorder = &v;
         ASSERT_NE(nullptr, recorder);
@@ -233,6 +234,8 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * cw + cw / 2, 2 * ch + ch / 2));
                 SendMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 * cw + cw / 2, 4 * ch + ch / 2));
                 SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(5 * cw + cw / 2, 4 * ch + ch / 2));
+                // The grid takes the dragged cells when it paints the selection.
+                UpdateWindow(grid);
                 PostClick(dialog, IDOK);
                 return true;
                            },
