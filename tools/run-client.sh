@@ -1094,40 +1094,41 @@ if command -v xdotool >/dev/null; then
 fi
 
 # The SMS commands (devlogin.png, sms-commands.png): with the fleet's SIM numbers, the first vehicle's
-# SMS sub-menu (the fifth entry from the menu's end) opened by Right, and its first entry, the restart:
-# the command dialog shows and asks for the vehicle's device login (template 184, 200 x 118 units: the
-# password's edit at 66, 42 and 120 x 12), in devlogin.png once a password is typed; OK, then the delays
-# 5 and 10 typed into the command dialog (template 217, 360 x 246 units: the edits at 216, 70 and 216,
-# 88, 60 x 12), in sms-commands.png; Send (at 246, 222 and 50 x 14), and the fake platform logs the
-# command text (2/62) with the login's password masked.
-devlogin_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Device login-'; }
-sms_multi_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"SMS"'; }
-sms_type() {
-  dialog_click "$1" "$2" "$3" "$4" "$5"
-  xdotool key End shift+Home
-  xdotool type "$6"
-  sleep 0.5
-}
+# SMS sub-menu (the fifth entry from the menu's end) opened by Right, and in it the device number
+# command (the fourth entry: three commands to vehicles come first). It asks for the vehicle's device
+# login (template 184, 200 x 118 units: the password's edit at 66, 42 and 120 x 12; OK at 70, 96 and
+# 56 x 16), in devlogin.png once a password is typed; after OK the command dialog (template 218, 240 x
+# 206 units) opens with the vehicle's device number (the field at 80, 70 and 144 x 12); a new number
+# typed there, in sms-commands.png; its OK sends it (at 126, 182 and 50 x 14: 175 units down the
+# window, whose caption bar adds to its height; the skinned dialog takes no Return), and the fake
+# platform logs the command text (2/62) with the login's password masked.
+window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 if command -v xdotool >/dev/null; then
   echo "textvehicles on" >&3
   if start_run 3; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Right Return
-    if wait_until 15 devlogin_shown; then
+    xdotool key Up Up Up Up Up Right Down Down Down Return
+    if wait_until 15 window_shown '^Device login-'; then
       sleep 1
-      sms_type 'Device login-' 200 118 126 48 s3cret
+      dialog_click 'Device login-' 200 118 126 48
+      xdotool key End shift+Home
+      xdotool type s3cret
+      sleep 1
       screenshot devlogin
       dialog_click 'Device login-' 200 118 98 104
-      if wait_until 15 eval '! devlogin_shown' && wait_until 15 sms_multi_shown; then
-        sms_type 'SMS$' 360 246 246 76 5
-        sms_type 'SMS$' 360 246 246 94 10
+      if wait_until 15 window_shown '^SMS-'; then
+        sleep 1
+        dialog_click 'SMS-' 240 206 152 72
+        xdotool key End shift+Home
+        xdotool type 20120
+        sleep 1
         screenshot sms-commands
-        dialog_click 'SMS$' 360 246 271 229
-        wait_until 20 since_mark "REBOOT:5,10': answered 0 (2/62)" ||
+        dialog_click 'SMS-' 240 206 151 175
+        wait_until 20 since_mark "SETNUM:20120': answered 0 (2/62)" ||
           echo "no SMS command reached the fake platform: see $build/fakeplatform.log" >&2
       else
-        echo "the device login did not close on OK, or the SMS command dialog is not shown" >&2
+        echo "the SMS command dialog did not open after the device login" >&2
       fi
     else
       echo "the SMS command did not ask for the device login" >&2

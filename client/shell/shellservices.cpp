@@ -524,6 +524,10 @@ void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user,
         return;
     dialog->SetTarget(device->GetId(), user, password);
     dialog->AddVehicles(3, device->GetId());
+    // The device login that came first gave the activation back to the main window on closing,
+    // which left the commands under it (Wine without a window manager): they come to the front.
+    if (dialog->IsWindowVisible())
+        dialog->SetForegroundWindow();
 }
 
 void CShellDevTreeHost::RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const
