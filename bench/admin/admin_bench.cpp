@@ -24,7 +24,9 @@
 #include "dlgnetflowstat.h"
 #include "dlgoilpage.h"
 #include "fakeplatform.h"
+#include "langtable.h"
 #include "linkdesk.h"
+#include "paths.h"
 #include "vehiclestatustext.h"
 
 namespace {
@@ -208,6 +210,8 @@ int main(int argc, char** argv)
 
     // The lists over the whole fleet: the dialog opens on the fee tab, then each tab is chosen in turn
     // (the first back again), each refilling the list from the device objects.
+    // The lists' reasons and the disk alarm's description come from the language texts.
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     InstallAlarmTexts();
     std::map<int, DevInfoRecord> everyDevice;
     StoreAttention(fleet, everyDevice);
