@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "coledatasource.h"
 #include "devstore.h"
 #include "devtesthelpers.h"
 #include "devtext.h"
@@ -22,6 +21,7 @@
 #include "dlgtextchat.h"
 #include "smscommandtext.h"
 #include "dlgttspresets.h"
+#include "dropblock.h"
 #include "droptarget.h"
 #include "fakeplatform.h"
 #include "fakesessionserver.h"
@@ -99,21 +99,11 @@ protected:
     }
 };
 
-// A block of the device tree's node format dropped on a window, as its drop target hands it over.
+// A block of the device tree's node format dropped on a window.
 bool DropOn(CWnd& window, const int32_t* values, size_t bytes)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    memcpy(GlobalLock(block), values, bytes);
-    GlobalUnlock(block);
-    COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(CDevTreeHost::Get().GetDevNodeDragFormat()), block);
-    COleDataObject data;
-    data.Attach(source.GetInterface(), FALSE);
-    COleDropInfo info;
-    info.m_pDataObject = &data;
-    const LRESULT over = window.SendMessage(WM_DROP_DRAGOVER, reinterpret_cast<WPARAM>(&info));
-    const LRESULT dropped = window.SendMessage(WM_DROP_DROP, reinterpret_cast<WPARAM>(&info));
-    return over == DROPEFFECT_COPY && dropped != 0;
+    const DropAnswers answers = DropBlock(window, CDevTreeHost::Get().GetDevNodeDragFormat(), values, bytes);
+    return answers.over == DROPEFFECT_COPY && answers.dropped != 0;
 }
 
 class ChatWindow {
