@@ -24,6 +24,7 @@
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "usersetup.h"
+#include "vehicletextdlg.h"
 
 namespace {
 struct Found {
@@ -297,6 +298,23 @@ TEST_F(TextChatSession, TheTreesSmsMenuAsksTheDeviceLoginUntilItIsAppliedToAll)
     EXPECT_EQ("*admin,s3cret,0,110,REBOOT:5,10", std::string(commands[0].c_str() + 68));
     EXPECT_EQ("13910000002", std::string(commands[1].c_str() + 36));
     EXPECT_EQ("*admin,s3cret,0,110,SETNUM:20003", std::string(commands[1].c_str() + 68));
+}
+
+// The SMS window entry on the tree's root lists every vehicle the text windows take, asking no login.
+TEST_F(TextChatSession, TheTreesSmsWindowEntryOnTheRootListsEveryVehicle)
+{
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        ASSERT_TRUE(tree->GetTree().SelectItem(tree->GetTree().GetRootItem()));
+        tree->SendMessage(WM_COMMAND, CDlgDevTree::kSmsWindowCommand, 0);
+        CDialog* window = main.GetSmsWindowDlg();
+        ASSERT_TRUE(window && window->IsWindowVisible());
+        EXPECT_EQ(nullptr, VisibleVehicleWindow(39731));
+        const size_t expected = CVehicleTextDlg::CollectVehicleIds(1, 0).size();
+        EXPECT_EQ(8u, expected);
+        EXPECT_EQ(expected, static_cast<size_t>(window->SendDlgItemMessage(1104, LVM_GETITEMCOUNT, 0, 0)));
+    });
 }
 
 TEST(SmsHelpDocuments, BothLanguagesDocumentsLieBesideTheProgram)
