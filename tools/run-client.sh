@@ -20,7 +20,8 @@
 # settings and statistics (netflow.png, netflowstat.png), the report page's alarm log at its last page
 # (reports.png) and the bus management page (rfid.png), the disk manager beside the record manager
 # (diskmanage.png), the alarm linkage dialog (alarm-linkage.png), the fuel calibration page (fuel.png),
-# the text message window with a failure line (text-chat.png) and, last, the track page playing a
+# the text message window with a failure line (text-chat.png), a vehicle's device login asked by an SMS
+# command (devlogin.png) and the SMS command dialog (sms-commands.png) and, last, the track page playing a
 # vehicle's day (track.png). The fake platform stops with vexra.exe.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -475,7 +476,7 @@ fi
 set_ini "$config_ini" LOGIN AUTO_LOGIN 0
 
 # The push-to-talk intercom (intercom.png): a third run with feature bit 1 of Versions.ini, where a
-# vehicle's talk entry opens the intercom. That entry by keyboard, the seventh from the menu's end
+# vehicle's talk entry opens the intercom. That entry by keyboard, the eighth from the menu's end
 # (the picture preview above it comes and goes with the grid's windows); in the dialog (centred, so
 # at a fixed place) a click into the baud rate, back to the port list before it, COM3, then clicks on
 # the connect button (the fake's PTT server) and the group button.
@@ -538,7 +539,7 @@ if [ -n "$(field 'ptt port')" ] && command -v xdotool >/dev/null; then
   if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 15 intercom_shown; then
       sleep 1
       intercom_click 516 142
@@ -559,14 +560,14 @@ fi
 
 # The voice page (control-voice.png): display flags 8 and 10 offer talk and broadcast from the next
 # login on. The first vehicle (the one that played live video above) talks from its tree menu's talk
-# entry, the seventh from the menu's end as in the intercom's run: the control panel's voice page talks
+# entry, the eighth from the menu's end as in the intercom's run: the control panel's voice page talks
 # with it while the fake platform logs the talk.
 if command -v xdotool >/dev/null; then
   talker=$(sed -n 's/^live \([^ ]*\) -> .*/\1/p' "$build/fakeplatform.log" | head -n 1)
   if [ -n "$talker" ] && start_run 3,8,10; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 20 since_mark "^talk $talker channel"; then
       sleep 3
       screenshot control-voice
@@ -831,7 +832,7 @@ if command -v xdotool >/dev/null; then
 fi
 
 # The device call (devicecall.png): with feature bit 5 of Versions.ini (and bit 1 clear) the tree's talk
-# entry (display flag 8; the seventh from the menu's end, as in the intercom's run) asks the fake's
+# entry (display flag 8; the eighth from the menu's end, as in the intercom's run) asks the fake's
 # address service to ring the first vehicle's driver phone; its answer shows in a message box.
 if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; then
   versions=$build/bin/Versions.ini
@@ -840,7 +841,7 @@ if command -v xdotool >/dev/null && [ -n "$(field 'address service port')" ]; th
   if start_run 3,8; then
     xdotool mousemove 50 159 click 3
     sleep 1
-    xdotool key Up Up Up Up Up Up Up Return
+    xdotool key Up Up Up Up Up Up Up Up Return
     if wait_until 20 since_mark '^devicecall '; then
       sleep 2
       screenshot devicecall
@@ -1137,6 +1138,51 @@ if command -v xdotool >/dev/null; then
     fi
   fi
   end_run
+fi
+
+# The SMS commands (devlogin.png, sms-commands.png): with the fleet's SIM numbers, the first vehicle's
+# SMS sub-menu (the fifth entry from the menu's end) opened by Right, and in it the device number
+# command (the fourth entry: three commands to vehicles come first). It asks for the vehicle's device
+# login (template 184, 200 x 118 units: the password's edit at 66, 42 and 120 x 12; OK at 70, 96 and
+# 56 x 16), in devlogin.png once a password is typed; after OK the command dialog (template 218, 240 x
+# 206 units) opens with the vehicle's device number (the field at 80, 70 and 144 x 12); a new number
+# typed there, in sms-commands.png; its OK sends it (at 126, 182 and 50 x 14: 175 units down the
+# window, whose caption bar adds to its height; the skinned dialog takes no Return), and the fake
+# platform logs the command text (2/62) with the login's password masked.
+window_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+if command -v xdotool >/dev/null; then
+  echo "textvehicles on" >&3
+  if start_run 3; then
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Up Up Up Up Right Down Down Down Return
+    if wait_until 15 window_shown '^Device login-'; then
+      sleep 1
+      dialog_click 'Device login-' 200 118 126 48
+      xdotool key End shift+Home
+      xdotool type s3cret
+      sleep 1
+      screenshot devlogin
+      dialog_click 'Device login-' 200 118 98 104
+      if wait_until 15 window_shown '^SMS-'; then
+        sleep 1
+        dialog_click 'SMS-' 240 206 152 72
+        xdotool key End shift+Home
+        xdotool type 20120
+        sleep 1
+        screenshot sms-commands
+        dialog_click 'SMS-' 240 206 151 175
+        wait_until 20 since_mark "SETNUM:20120': answered 0 (2/62)" ||
+          echo "no SMS command reached the fake platform: see $build/fakeplatform.log" >&2
+      else
+        echo "the SMS command dialog did not open after the device login" >&2
+      fi
+    else
+      echo "the SMS command did not ask for the device login" >&2
+    fi
+  fi
+  end_run
+  echo "textvehicles off" >&3
 fi
 
 # A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the

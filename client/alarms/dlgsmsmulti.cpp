@@ -3,6 +3,7 @@
 #include "devbase.h"
 #include "devlistenerregistry.h"
 #include "devstore.h"
+#include "devtreehost.h"
 #include "devtreeimages.h"
 #include "fieldcheck.h"
 #include "messageboxdlg.h"
@@ -140,6 +141,26 @@ void CDlgSmsMulti::AddVehicles(int what, int id)
     for (int deviceId : CollectVehicleIds(what, id))
         AppendVehicle(deviceId);
     ::SetCursor(previous);
+}
+
+void CDlgSmsMulti::DropVehicles(int what, int id)
+{
+    CDevBase* device = what == 3 && !ContainsVehicle(id) ? CDevStore::GetInstance().FindById(id) : nullptr;
+    if (device) {
+        const CDevTreeHost& host = CDevTreeHost::Get();
+        CString user, password;
+        bool applyToAll = true;
+        if (host.GetSharedLogin(user, password)) {
+            SetTarget(id, user, password);
+        } else if (host.RunDeviceLogin(device, user, password, applyToAll)) {
+            SetTarget(id, user, password);
+            if (applyToAll)
+                host.ShareLogin(user, password);
+        }
+        Wipe(password);
+    }
+    // The modal login may have run a merge: the device is looked up again.
+    AddVehicles(what, id);
 }
 
 void CDlgSmsMulti::Send()

@@ -43,6 +43,8 @@ public:
 protected:
     // Opens the document with the shell; a test records it.
     virtual void OpenHelp(const CString& path);
+    // One dropped device gets its device login first (the tree's shared one when it is set).
+    void DropVehicles(int what, int id) override;
 
 private:
     struct Login {

@@ -20,7 +20,7 @@ const int kIdColumn = 3;
 const int kStateColumn = 4;
 }  // namespace
 
-CDlgSmsWindow::CDlgSmsWindow(CWnd* pParent) : CVehicleTextDlg(IDD, pParent), m_bLoginForAll(false) { SetList(&m_list); }
+CDlgSmsWindow::CDlgSmsWindow(CWnd* pParent) : CVehicleTextDlg(IDD, pParent) { SetList(&m_list); }
 
 BOOL CDlgSmsWindow::OnInitDialog()
 {
@@ -63,12 +63,14 @@ bool CDlgSmsWindow::AppendVehicle(int deviceId)
 
 void CDlgSmsWindow::RunLoginStep(CDevBase* device)
 {
-    if (m_bLoginForAll)
-        return;
+    // The tree panel's shared login: a pair applied to all vehicles there serves here too, and one
+    // applied here serves the tree's SMS commands, so the flag never stands without its pair.
+    const CDevTreeHost& host = CDevTreeHost::Get();
     CString user, password;
     bool applyToAll = true;
-    if (CDevTreeHost::Get().RunDeviceLogin(device, user, password, applyToAll) && applyToAll)
-        m_bLoginForAll = true;
+    if (!host.GetSharedLogin(user, password) && host.RunDeviceLogin(device, user, password, applyToAll) &&
+        applyToAll)
+        host.ShareLogin(user, password);
     SecureZeroMemory(password.GetBuffer(password.GetLength()), password.GetLength() * sizeof(wchar_t));
     password.ReleaseBuffer(0);
 }

@@ -27,11 +27,10 @@ public:
     void OnCancel() override;
 
 protected:
-    // The device login of a dropped device, modal unless the operator applied one to all already.
+    // The device login of a dropped device, modal unless the tree panel's shared login is set.
     virtual void RunLoginStep(CDevBase* device);
 
 private:
     bool AppendVehicle(int deviceId);
     CStatusListCtrl m_list;
-    bool m_bLoginForAll;
 };

@@ -186,7 +186,7 @@ BOOL CVehicleTextDlg::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResul
         int what = 0, id = 0;
         if (data && CDlgEventList::ReadDropData(data, format, bytes) &&
             CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), what, id))
-            AddVehicles(what, id);
+            DropVehicles(what, id);
         *pResult = what != 0;
         return TRUE;
     }

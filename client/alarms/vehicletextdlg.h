@@ -42,6 +42,8 @@ protected:
     void RegisterDrops();
     void RevokeDrops();
     void OnListCommand(UINT command);
+    // What a drop from the device tree adds; a window that asks a device login first takes it over.
+    virtual void DropVehicles(int what, int id) { AddVehicles(what, id); }
     // The command a popup menu returned (0: none). A test chooses itself.
     virtual UINT TrackMenu(HMENU menu, CPoint at);
     // A popup of the device tree's menu container (submenu `index`) emptied; null when none.

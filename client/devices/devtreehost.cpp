@@ -135,3 +135,5 @@ bool CDevTreeHost::ShowMultiSms(int, CDevBase*) const { return false; }
 void CDevTreeHost::SetMultiSmsTarget(CDevBase*, const CString&, const CString&) const {}
 bool CDevTreeHost::RunDeviceLogin(CDevBase*, CString&, CString&, bool&) const { return false; }
 void CDevTreeHost::RunSmsDevice(CDevBase*, const CString&, const CString&, int) const {}
+bool CDevTreeHost::GetSharedLogin(CString&, CString&) const { return false; }
+void CDevTreeHost::ShareLogin(const CString&, const CString&) const {}

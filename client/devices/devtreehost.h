@@ -113,6 +113,7 @@ enum class DevWindow {
     DeviceParam,      // (device id, 0 or 1 for the encoding parameters)
     Upgrade,          // the same pairs as Chat
     NetFlowConfig,    // (device id), modal
+    SmsWindow,        // the same pairs as Chat: the SMS window gets them (a device after its login step)
 };
 
 class CDevTreeHost {
@@ -181,6 +182,10 @@ public:
     virtual void SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const;
     virtual bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const;
     virtual void RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const;
+    // The tree panel's shared device login, for the SMS windows outside the tree: true when one login
+    // serves all vehicles, with that pair; ShareLogin makes a pair the shared one and sets the flag.
+    virtual bool GetSharedLogin(CString& user, CString& password) const;
+    virtual void ShareLogin(const CString& user, const CString& password) const;
 
     // The installed answers, or the defaults. Install(nullptr) goes back to them; the caller keeps
     // the object alive while installed.

@@ -73,6 +73,8 @@ public:
     int ShowItemMenu();
     // Fills `menu` for the selected item; the count of entries.
     int BuildItemMenu(HMENU menu);
+    // The SMS sub-menu's entry that opens the SMS window for the selection.
+    static const UINT kSmsWindowCommand = 47500;
     // Vehicle commands, also for the map's vehicle menu: the device is the target.
     void OnCutOil(CDevBase* device);
     void OnRestoreOil(CDevBase* device);
@@ -82,6 +84,8 @@ public:
     void SetSharedLoginFlag(bool flag) { m_bSharedLogin = flag; }
     void ResetSharedLogin();
     void SetSharedLogin(const CString& user, const CString& password);
+    // True when the flag is set, with the shared pair.
+    bool GetSharedLogin(CString& user, CString& password) const;
 
     // linkdesk's callbacks (library threads): copy and post.
     static void CALLBACK OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user);
@@ -181,6 +185,9 @@ private:
     void SendSmsToVehicles(int variant);
     bool SendSmsToDevice(CDevBase* device, int variant, bool tellDuplicate);
     void SendSmsToOneDevice(int variant);
+    // The SMS sub-menu (right 656, online or not): the commands to vehicles, for a device also those
+    // to one device, and the SMS window.
+    void AddSmsMenu(HMENU menu, int& count, CDevBase* device);
     void RunStatistics(int command);
     void RunMotionDetect();
     void OpenRecordFolder();

@@ -25,6 +25,8 @@ const int kMaxRecordings = 64;
 const int kTextTooManyRecordings = 39704;
 const int kTextAlreadyListed = 61021;
 const int kTextNoDevices = 68030;
+const int kSmsMenuTextId = 61002;
+const int kSmsWindowTextId = 47500;
 const int kRightSnapshot = 625;
 const int kRightTalk = 626;
 const int kRightListen = 624;
@@ -36,6 +38,21 @@ void AddEntry(HMENU menu, int& position, int textId, UINT command)
     CString text = Text(textId);
     ::InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, command, text.GetString());
     ++position;
+}
+
+// Command, its text.
+struct SmsEntry {
+    UINT command;
+    int textId;
+};
+const SmsEntry kSmsToVehicles[] = {{32917, 16074}, {32919, 61013}, {32920, 61014}};
+const SmsEntry kSmsToDevice[] = {{32918, 61011}, {32921, 61012}};
+
+template <size_t N>
+void AppendEntries(HMENU menu, const SmsEntry (&entries)[N])
+{
+    for (const SmsEntry& e : entries)
+        ::AppendMenuW(menu, MF_STRING, e.command, Text(e.textId).GetString());
 }
 
 CString WithNumber(const CString& text, int number)
@@ -146,6 +163,15 @@ void CDlgDevTree::SetSharedLogin(const CString& user, const CString& password)
     m_strSharedPassword = password;
 }
 
+bool CDlgDevTree::GetSharedLogin(CString& user, CString& password) const
+{
+    if (!m_bSharedLogin)
+        return false;
+    user = m_strSharedUser;
+    password = m_strSharedPassword;
+    return true;
+}
+
 int CDlgDevTree::BuildItemMenu(HMENU menu)
 {
     HTREEITEM item = m_treeDev.GetSelectedItem();
@@ -180,6 +206,7 @@ int CDlgDevTree::BuildItemMenu(HMENU menu)
             add(DevMenuPart::VehicleCommands, device);
             add(DevMenuPart::TextCommands, device);
         }
+        AddSmsMenu(menu, count, device);
         if (device->GetType() != 3) {
             if (online)
                 add(DevMenuPart::DeviceCommands, device);
@@ -219,11 +246,37 @@ int CDlgDevTree::BuildItemMenu(HMENU menu)
     CDevGroup* group = SelectedGroup();
     if ((group && CDevStore::GetInstance().FindGroup(group->GetId())) || IsRootSelected()) {
         add(DevMenuPart::Sms, nullptr);
+        AddSmsMenu(menu, count, nullptr);
         add(DevMenuPart::DeviceUpgrade, nullptr);
         add(DevMenuPart::Netflow, nullptr, 0, 0);
         add(DevMenuPart::FeeStats, nullptr);
     }
     return count;
+}
+
+void CDlgDevTree::AddSmsMenu(HMENU menu, int& count, CDevBase* device)
+{
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (!host.HasRight(kRightCommands))
+        return;
+    HMENU sms = ::CreatePopupMenu();
+    if (!sms)
+        return;
+    AppendEntries(sms, kSmsToVehicles);
+    if (device) {
+        ::AppendMenuW(sms, MF_SEPARATOR, 0, nullptr);
+        AppendEntries(sms, kSmsToDevice);
+    }
+    ::AppendMenuW(sms, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(sms, MF_STRING, kSmsWindowCommand, Text(kSmsWindowTextId).GetString());
+    host.AddMenuEntries(DevMenuPart::Separator, menu, count, device);
+    // The menu that takes it destroys it with itself.
+    if (!::InsertMenuW(menu, count, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sms),
+                       Text(kSmsMenuTextId).GetString())) {
+        ::DestroyMenu(sms);
+        return;
+    }
+    ++count;
 }
 
 int CDlgDevTree::ShowItemMenu()
@@ -372,8 +425,8 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
         return false;
     CString user = m_strSharedUser, password = m_strSharedPassword;
     if (!m_bSharedLogin) {
-        // Only a run over several devices has further devices to apply the pair to.
-        bool applyToAll = !tellDuplicate;
+        // Offered for a single vehicle too: the further vehicles may come with the next command.
+        bool applyToAll = true;
         if (!host.RunDeviceLogin(device, user, password, applyToAll))
             return false;
         SetSharedLogin(user, password);
@@ -642,6 +695,9 @@ bool CDlgDevTree::OnMenuCommand(UINT id)
         return true;
     case 32921:
         SendSmsToOneDevice(1);
+        return true;
+    case kSmsWindowCommand:
+        OpenForSelection(static_cast<int>(DevWindow::SmsWindow));
         return true;
     case 32933: {
         int interval = 0;

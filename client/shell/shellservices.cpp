@@ -1,6 +1,7 @@
 #include "shellservices.h"
 #include "dlgsmsdevice.h"
 #include "dlgsmsmulti.h"
+#include "dlgsmswindow.h"
 #include "langconfig.h"
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
@@ -475,6 +476,16 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         // (device id, channel or -1)
         main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
         break;
+    case DevWindow::SmsWindow:
+        if (auto* sms = static_cast<CDlgSmsWindow*>(main->GetSmsWindowDlg())) {
+            sms->AddVehicles(a, b);
+            if (!sms->IsWindowVisible()) {
+                sms->CenterWindow();
+                sms->ShowWindow(SW_SHOW);
+            }
+            sms->SetForegroundWindow();
+        }
+        break;
     default:
         CDevTreeHost::OpenWindow(window, a, b, c);
         break;
@@ -514,6 +525,10 @@ void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user,
         return;
     dialog->SetTarget(device->GetId(), user, password);
     dialog->AddVehicles(3, device->GetId());
+    // The device login that came first gave the activation back to the main window on closing,
+    // which left the commands under it (Wine without a window manager): they come to the front.
+    if (dialog->IsWindowVisible())
+        dialog->SetForegroundWindow();
 }
 
 void CShellDevTreeHost::RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const
@@ -526,6 +541,28 @@ void CShellDevTreeHost::RunSmsDevice(CDevBase* device, const CString& user, cons
     dialog.SetCommand(variant);
     dialog.SetLanguageName(CLangConfig::GetInstance().GetLanguageName());
     dialog.DoModal();
+}
+
+namespace {
+CDlgDevTree* TreePanel()
+{
+    CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
+    return main ? main->GetDeviceTreePanel() : nullptr;
+}
+}  // namespace
+
+bool CShellDevTreeHost::GetSharedLogin(CString& user, CString& password) const
+{
+    CDlgDevTree* tree = TreePanel();
+    return tree && tree->GetSharedLogin(user, password);
+}
+
+void CShellDevTreeHost::ShareLogin(const CString& user, const CString& password) const
+{
+    if (CDlgDevTree* tree = TreePanel()) {
+        tree->SetSharedLogin(user, password);
+        tree->SetSharedLoginFlag(true);
+    }
 }
 
 bool CShellDevTreeHost::RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const

@@ -116,6 +116,9 @@ public:
     bool ShowMultiSms(int variant, CDevBase* device) const override;
     void SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const override;
     void RunSmsDevice(CDevBase* device, const CString& user, const CString& password, int variant) const override;
+    // The device tree panel's shared login.
+    bool GetSharedLogin(CString& user, CString& password) const override;
+    void ShareLogin(const CString& user, const CString& password) const override;
     bool RunGpsIntervalDlg(int& interval) const override;
     // The traffic statistics (32949) of the collected devices.
     void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const override;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "adminplatform.h"
 #include "bars.h"
 #include "devstore.h"
 #include "dlgmotiondetect.h"
 #include "fakeplatform.h"
-#include "fakesession.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "linkdesk.h"

@@ -16,7 +16,6 @@
 #include "excelexport.h"
 #include "excelreadback.h"
 #include "fakeplatform.h"
-#include "fakesession.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "linkdesk.h"

@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 #include "alarmshieldset.h"
-#include "coledatasource.h"
-#include "coledataobject.h"
 #include "dlgmapview.h"
 #include "dlgrunvehicles.h"
 #include "mapvehicleops.h"
 #include "statusrecordpool.h"
 #include "devtesthelpers.h"
+#include "dropblock.h"
 #include "dlgeventlist.h"
 #include "eventpanelres.h"
 #include "eventrecordpool.h"
@@ -742,18 +741,8 @@ TEST_F(EventPanelTest, ADroppedGroupAddsItsDevicesAtTheEndInStoreOrder)
     Open();
     m_panel.AddMonitoredVehicle(Device(2), 0);
     auto drop = [&](UINT format, const int32_t* values, size_t bytes) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        memcpy(GlobalLock(block), values, bytes);
-        GlobalUnlock(block);
-        COleDataSource source;
-        source.CacheGlobalData(static_cast<CLIPFORMAT>(format), block);
-        COleDataObject data;
-        data.Attach(source.GetInterface(), FALSE);
-        COleDropInfo info;
-        info.m_pDataObject = &data;
-        const LRESULT over = m_panel.SendMessage(WM_DROP_DRAGOVER, reinterpret_cast<WPARAM>(&info));
-        const LRESULT dropped = m_panel.SendMessage(WM_DROP_DROP, reinterpret_cast<WPARAM>(&info));
-        return over != DROPEFFECT_NONE && dropped != 0;
+        const DropAnswers answers = DropBlock(m_panel, format, values, bytes);
+        return answers.over != DROPEFFECT_NONE && answers.dropped != 0;
     };
     const CDevTreeHost& host = CDevTreeHost::Get();
     const int32_t group[] = {2, 9};

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "coledatasource.h"
 #include "devstore.h"
 #include "devtesthelpers.h"
 #include "devtext.h"
@@ -22,6 +21,7 @@
 #include "dlgtextchat.h"
 #include "smscommandtext.h"
 #include "dlgttspresets.h"
+#include "dropblock.h"
 #include "droptarget.h"
 #include "fakeplatform.h"
 #include "fakesessionserver.h"
@@ -99,6 +99,13 @@ protected:
     }
 };
 
+// A block of the device tree's node format dropped on a window.
+bool DropOn(CWnd& window, const int32_t* values, size_t bytes)
+{
+    const DropAnswers answers = DropBlock(window, CDevTreeHost::Get().GetDevNodeDragFormat(), values, bytes);
+    return answers.over == DROPEFFECT_COPY && answers.dropped != 0;
+}
+
 class ChatWindow {
 public:
     ScriptedChat dlg;
@@ -143,21 +150,7 @@ public:
         return dlg.PreTranslateMessage(&msg) != FALSE;
     }
     bool Enabled(int id) { return dlg.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    bool Drop(const int32_t* values, size_t bytes)
-    {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        memcpy(GlobalLock(block), values, bytes);
-        GlobalUnlock(block);
-        COleDataSource source;
-        source.CacheGlobalData(static_cast<CLIPFORMAT>(CDevTreeHost::Get().GetDevNodeDragFormat()), block);
-        COleDataObject data;
-        data.Attach(source.GetInterface(), FALSE);
-        COleDropInfo info;
-        info.m_pDataObject = &data;
-        const LRESULT over = dlg.SendMessage(WM_DROP_DRAGOVER, reinterpret_cast<WPARAM>(&info));
-        const LRESULT dropped = dlg.SendMessage(WM_DROP_DROP, reinterpret_cast<WPARAM>(&info));
-        return over == DROPEFFECT_COPY && dropped != 0;
-    }
+    bool Drop(const int32_t* values, size_t bytes) { return DropOn(dlg, values, bytes); }
 };
 
 class TextChatTest : public ::testing::Test {
@@ -856,6 +849,70 @@ TEST_F(TextChatPlatformTest, SmsCommandsToSeveralVehiclesLeadWithTheirLogin)
         EXPECT_TRUE(window.dlg.alerts.empty());
     }
     EXPECT_FALSE(LogHas("s3cret"));
+}
+
+namespace {
+// The device login as the tree's host asks it, answered "u1"/"p1"; the tree's shared login kept here.
+class LoginHost : public CDevTreeHost {
+public:
+    bool RunDeviceLogin(CDevBase* device, CString& user, CString& password, bool& applyToAll) const override
+    {
+        asked.push_back(device->GetId());
+        user = L"u1";
+        password = L"p1";
+        applyToAll = applyToAll && tick;
+        return true;
+    }
+    bool GetSharedLogin(CString& user, CString& password) const override
+    {
+        if (!shared)
+            return false;
+        user = sharedUser;
+        password = sharedPassword;
+        return true;
+    }
+    void ShareLogin(const CString& user, const CString& password) const override
+    {
+        shared = true;
+        sharedUser = user;
+        sharedPassword = password;
+    }
+    bool tick = true;
+    mutable bool shared = false;
+    mutable CString sharedUser, sharedPassword;
+    mutable std::vector<int> asked;
+};
+}  // namespace
+
+// A vehicle dropped on the SMS commands asks its device login, whose "apply to the other vehicles"
+// shares it; the next drop asks none and takes the shared pair, and a drop of a listed vehicle asks
+// nothing at all.
+TEST_F(TextChatPlatformTest, ADroppedVehicleAsksItsLoginUntilOneIsShared)
+{
+    Start(false);
+    LoginHost host;
+    CDevTreeHost::Install(&host);
+    const int32_t device[] = {3, 1};
+    const char* const expected[] = {"*u1,p1,0,110,REBOOT:0,0", "*tree,pw,0,110,REBOOT:0,0"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ScriptedSmsMulti dlg;
+        ASSERT_TRUE(dlg.Create(CDlgSmsMulti::IDD, nullptr));
+        EXPECT_TRUE(DropOn(dlg, device, sizeof device));
+        EXPECT_TRUE(DropOn(dlg, device, sizeof device));
+        EXPECT_EQ(1, dlg.GetVehicleList().GetItemCount());
+        EXPECT_EQ(round == 0 ? std::vector<int>{1} : std::vector<int>{}, host.asked);
+        EXPECT_TRUE(host.shared);
+        dlg.Send();
+        ASSERT_TRUE(WaitFor([&] { return m_platform.CameraBodies(62).size() == static_cast<size_t>(round + 1); }));
+        EXPECT_EQ(expected[round], Field(m_platform.CameraBodies(62).back(), 68, 141));
+        dlg.DestroyWindow();
+        host.asked.clear();
+        host.sharedUser = L"tree";
+        host.sharedPassword = L"pw";
+    }
+    CDevTreeHost::Install(nullptr);
+    Pump();
 }
 
 TEST_F(TextChatPlatformTest, SmsCommandChecksStopBeforeAnythingIsSent)

@@ -12,6 +12,7 @@
 #include "clientapp.h"
 #include "clientconfig.h"
 #include "devlistenerregistry.h"
+#include "dlgmotiondetect.h"
 #include "dlgdevtree.h"
 #include "langtable.h"
 #include "mainprobe.h"
@@ -94,6 +95,14 @@ float FloatAt(const std::string& bytes, size_t offset)
     return value;
 }
 
+uint32_t WordAt(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (bytes.size() >= offset + 4)
+        memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
 std::string FieldText(const std::string& bytes, size_t offset, size_t width)
 {
     if (bytes.size() < offset + width)
@@ -135,8 +144,8 @@ protected:
 };
 }  // namespace
 
-// Traffic limits from the tree's menu, and a fuel table from the top bar: each set, then opened
-// again and read back from the platform.
+// Traffic limits and a motion area from the tree's menu, and a fuel table from the top bar: each set,
+// then opened again and read back from the platform.
 TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
 {
     const CFakeFleet::Vehicle vehicle = m_platform.Fleet().Vehicles()[0];
@@ -189,7 +198,76 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
         }
         EXPECT_EQ(dayLimit, L"250");
 
-        // The motion area (251 from 32935) is set and read back here.
+        // The motion area (251 from 32935 on a channel of an online recorder): the dialog is ready once
+        // the channel's snapshot and parameters have come; an area dragged over its grid is set, then the
+        // dialog opened again reads it back.
+        const CFakeFleet fleet = m_platform.Fleet();
+        const CFakeFleet::Vehicle* recorder = nullptr;
+        for (const CFakeFleet::Vehicle& v : fleet.Vehicles())
+            if (!recorder && v.bOnline && v.nType == 1)
+                recorder = &v;
+        ASSERT_NE(nullptr, recorder);
+        HTREEITEM recorderItem =
+            CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), recorder->nId);
+        ASSERT_NE(nullptr, recorderItem);
+        HTREEITEM channelItem = tree->GetTree().GetChildItem(recorderItem);
+        while (channelItem && tree->GetTree().GetItemData(channelItem) != 0)
+            channelItem = tree->GetTree().GetNextSiblingItem(channelItem);
+        ASSERT_TRUE(channelItem && tree->GetTree().SelectItem(channelItem));
+        auto motionReady = []() -> HWND {
+            HWND grid = FindControl(1003, 1276);
+            HWND dialog = grid ? GetParent(grid) : nullptr;
+            return dialog && IsWindowEnabled(GetDlgItem(dialog, 1276)) && IsWindowEnabled(GetDlgItem(dialog, IDOK))
+                       ? dialog
+                       : nullptr;
+        };
+        {
+            Script script({[&] {
+                HWND dialog = motionReady();
+                if (!dialog)
+                    return false;
+                // From cell (3, 2) to cell (5, 4) of the 11 x 9 grid, with the mouse's messages.
+                HWND grid = GetDlgItem(dialog, 1003);
+                RECT rc;
+                GetClientRect(grid, &rc);
+                const int cw = rc.right / 11, ch = rc.bottom / 9;
+                SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3 * cw + cw / 2, 2 * ch + ch / 2));
+                SendMessageW(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 * cw + cw / 2, 4 * ch + ch / 2));
+                SendMessageW(grid, WM_LBUTTONUP, 0, MAKELPARAM(5 * cw + cw / 2, 4 * ch + ch / 2));
+                // The grid takes the dragged cells when it paints the selection.
+                UpdateWindow(grid);
+                PostClick(dialog, IDOK);
+                return true;
+                           },
+                           [&] {
+                HWND dialog = motionReady();
+                if (!dialog || Text(dialog, 1277) != LangText(67015))
+                    return false;
+                PostClick(dialog, IDCANCEL);
+                return true;
+            }});
+            tree->SendMessage(WM_COMMAND, 32935, 0);
+            EXPECT_TRUE(script.Done()) << "the motion script stopped at step " << script.Next();
+        }
+        const std::string kept = m_platform.MotionBlock(recorder->idno, 0);
+        ASSERT_EQ(44u, kept.size());
+        std::string readBack;
+        {
+            Script script({[&] {
+                HWND dialog = motionReady();
+                auto* motion = dialog ? dynamic_cast<CDlgMotionDetect*>(CWnd::FromHandlePermanent(dialog)) : nullptr;
+                if (!motion)
+                    return false;
+                readBack.assign(reinterpret_cast<const char*>(&motion->GetBlock()), sizeof(MotionParamBlock));
+                PostClick(dialog, IDCANCEL);
+                return true;
+            }});
+            tree->SendMessage(WM_COMMAND, 32935, 0);
+            EXPECT_TRUE(script.Done());
+        }
+        for (size_t row = 0; row < 7; ++row)
+            EXPECT_EQ(row >= 1 && row <= 3 ? 224u : 0u, WordAt(kept, 4 + 4 * row)) << "row " << row + 1;
+        EXPECT_EQ(kept, readBack);
 
         // Fuel calibration (359 from the top bar's 32998): a point added to the vehicle's downloaded
         // table and a statistics time of 75 sent, then the page opened again.

@@ -38,9 +38,9 @@ const std::initializer_list<int> kTextIds = {
     11003, 16007, 16008, 16015, 16016, 16066, 16067, 16079, 16098, 16068, 16069, 16096, 16097, 16080,
     16100, 16078, 68000, 68001, 64007, 16076, 16070, 16071, 16072, 16073, 16074, 16075, 67000, 64100,
     64101, 64102, 64103, 64104, 64105, 64108, 64109, 20013, 10026, 33031, 16077, 39704, 61021, 68030,
-    10525, 50007};
+    10525, 50007, 61002, 61011, 61012, 61013, 61014, 47500};
 
-// The menu's command ids in order, "-" for a separator.
+// The menu's command ids in order, "-" for a separator, a sub-menu's in brackets.
 std::string Commands(HMENU menu)
 {
     std::string out;
@@ -49,10 +49,17 @@ std::string Commands(HMENU menu)
         if (i)
             out += " ";
         UINT state = GetMenuState(menu, i, MF_BYPOSITION);
-        out += (state & MF_SEPARATOR) ? std::string("-") : std::to_string(GetMenuItemID(menu, i));
+        if (HMENU sub = GetSubMenu(menu, i))
+            out += "[" + Commands(sub) + "]";
+        else
+            out += (state & MF_SEPARATOR) ? std::string("-") : std::to_string(GetMenuItemID(menu, i));
     }
     return out;
 }
+
+// The SMS sub-menu of a device and of a group or the root.
+#define SMS_DEVICE "[32917 32919 32920 - 32918 32921 - 47500]"
+#define SMS_GROUP "[32917 32919 32920 - 47500]"
 
 std::string TextAt(HMENU menu, int position)
 {
@@ -140,7 +147,8 @@ public:
         calls.push_back("login " + std::to_string(device->GetId()));
         user = L"u";
         password = L"p";
-        applyToAll = applyAll;
+        // Ticked only where the box was offered.
+        applyToAll = applyToAll && applyAll;
         Modal();
         return true;
     }
@@ -280,29 +288,33 @@ TEST_F(DevTreeMenuTest, EntriesPerItemKindAndDeviceState)
          -1,
          0,
          {},
-         "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - 32994 32995 32996 "
-         "32997 - 33007 - 32949 32950 32933 - 32915 32903"},
-        // Offline: no picture preview, listen, recording, upgrade, commands, GPS or parameters.
-        {"offline mdvr", 8, -1, 0, {}, "32949 32950 32903"},
-        {"offline mdvr, talk feature", 8, -1, 1 << 1, {}, "32821 - 32949 32950 32903"},
+         "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - " SMS_DEVICE
+         " - 32994 32995 32996 32997 - 33007 - 32949 32950 32933 - 32915 32903"},
+        // Offline: no picture preview, listen, recording, upgrade, commands, GPS or parameters; SMS is
+        // for vehicles the network does not reach.
+        {"offline mdvr", 8, -1, 0, {}, SMS_DEVICE " - 32949 32950 32903"},
+        {"offline mdvr, talk feature", 8, -1, 1 << 1, {}, "32821 - " SMS_DEVICE " - 32949 32950 32903"},
+        {"offline mdvr without right 656", 8, -1, 0, {652, 654}, "32949 32950 32903"},
         // A DVS never shows device commands, traffic or the GPS interval.
         {"dvs",
          9,
          -1,
          0,
          {},
-         "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - "
-         "32915 32903"},
+         "32965 32821 32869 32883 - 32908 - 32898 - 32894 32895 - 32896 32897 - 32899 32900 - " SMS_DEVICE
+         " - 32915 32903"},
         {"expired", 10, -1, 0, {}, ""},
         // A mobile terminal has no vehicle information.
-        {"mobile", 11, -1, 0, {}, "32965 32821 32869 32883 - 32908 - 32899 32900 - 33007 - 32949 32950 32933 - 32915"},
+        {"mobile", 11, -1, 0, {},
+         "32965 32821 32869 32883 - 32908 - 32899 32900 - " SMS_DEVICE " - 33007 - 32949 32950 32933 - 32915"},
         {"channel", 7, 2, 0, {}, "32818 32798 32821 32869 32880 32935 32996 32997"},
         // The device command pair of protocol 1 sub-type 4 needs nothing else.
         {"channel without rights", 7, 2, 0, {1}, "32996 32997"},
         {"channel of offline device", 8, 1, 0, {}, ""},
-        {"group", 0, -1, 0, {}, "32898 - 32908 - 32949 33004"},
-        {"root", -1, -1, 0, {}, "32898 - 32908 - 32949 33004"},
-        {"group, fee feature off", 0, -1, 1, {}, "32898 - 32908 - 32949"},
+        {"group", 0, -1, 0, {}, "32898 - " SMS_GROUP " - 32908 - 32949 33004"},
+        {"root", -1, -1, 0, {}, "32898 - " SMS_GROUP " - 32908 - 32949 33004"},
+        {"group, fee feature off", 0, -1, 1, {}, "32898 - " SMS_GROUP " - 32908 - 32949"},
+        {"group without right 656", 0, -1, 0, {653, 654}, "32908 - 32949 33004"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,7 +359,82 @@ TEST_F(DevTreeMenuTest, RightClickTracksOnlyAMenuWithEntries)
     EXPECT_TRUE(m_panel->tracked.empty());
     Select(8);
     m_panel->SendMessage(WM_DEVTREE_RIGHT_CLICK, 0, 0);
-    EXPECT_EQ(Calls({"32949 32950 32903"}), m_panel->tracked);
+    EXPECT_EQ(Calls({SMS_DEVICE " - 32949 32950 32903"}), m_panel->tracked);
+}
+
+// The SMS sub-menu's texts, and each of its entries, as the menu holds its id, reaching its command.
+TEST_F(DevTreeMenuTest, TheSmsSubMenuOffersTheCommandsAndTheSmsWindow)
+{
+    struct Case {
+        const char* what;
+        int device;  // 0: group 2; -1: root
+        int position;
+        const char* texts;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"offline device",
+         8,
+         0,
+         "t16074 t61013 t61014 - t61011 t61012 - t47500",
+         {"sms 0 8", "login 8", "target 8 u:p", "sms 1 8", "login 8", "target 8 u:p", "sms 2 8", "login 8",
+          "target 8 u:p", "login 8", "sms device 8 0", "login 8", "sms device 8 1", "window 12 3/8/0"}},
+        // Only online vehicles of the group and its subgroup take the commands.
+        {"group",
+         0,
+         2,
+         "t16074 t61013 t61014 - t47500",
+         {"sms 0 7", "login 7", "target 7 u:p", "sms 0 9", "login 9", "target 9 u:p", "sms 1 7", "login 7",
+          "target 7 u:p", "sms 1 9", "login 9", "target 9 u:p", "sms 2 7", "login 7", "target 7 u:p", "sms 2 9",
+          "login 9", "target 9 u:p", "window 12 2/2/0"}},
+        {"root", -1, 2, "t16074 t61013 t61014 - t47500", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.calls.clear();
+        if (c.device > 0)
+            Select(c.device);
+        else if (c.device == 0)
+            SelectGroup(2);
+        else
+            Tree().SelectItem(Tree().GetRootItem());
+        Build();
+        HMENU popup = m_popup.GetSafeHmenu();
+        EXPECT_EQ("t61002", TextAt(popup, c.position));
+        HMENU sms = GetSubMenu(popup, c.position);
+        ASSERT_NE(nullptr, sms);
+        std::string texts;
+        std::vector<UINT> ids;
+        for (int i = 0; i < GetMenuItemCount(sms); ++i) {
+            const bool separator = (GetMenuState(sms, i, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+            texts += (i ? " " : "") + (separator ? std::string("-") : TextAt(sms, i));
+            if (!separator)
+                ids.push_back(GetMenuItemID(sms, i));
+        }
+        EXPECT_EQ(c.texts, texts);
+        if (c.device < 0) {
+            // The root: the SMS window takes every vehicle.
+            Command(ids.back());
+            EXPECT_EQ(Calls({"window 12 1/0/0"}), m_host.calls);
+            continue;
+        }
+        for (UINT id : ids)
+            Command(id);
+        EXPECT_EQ(c.calls, m_host.calls);
+    }
+}
+
+// The login of a device selection offers to serve the further vehicles; ticked, the next command
+// to another vehicle asks for none and carries the pair.
+TEST_F(DevTreeMenuTest, ALoginAppliedToAllServesTheNextVehicle)
+{
+    m_host.applyAll = true;
+    Select(8);
+    Command(32917);
+    EXPECT_TRUE(m_panel->GetSharedLoginFlag());
+    Select(7);
+    Command(32920);
+    EXPECT_EQ(Calls({"sms 0 8", "login 8", "target 8 u:p", "sms 2 7", "target 7 u:p"}), m_host.calls);
 }
 
 TEST_F(DevTreeMenuTest, RecordingStopsAtSixtyFourEntries)
