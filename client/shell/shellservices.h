@@ -196,6 +196,9 @@ public:
     void SetMapVehicleMenu(void* map, void* vehicle, CDevBase* device) const override;
     void GetMapAdminTextIds(CDevBase* device, std::vector<int>& adminTextIds) const override;
     void AddMapTypeEntries(HMENU menu, int& position) const override;
+    void DispatchToMembers(int32_t longitude, int32_t latitude,
+                           const std::vector<std::pair<int, CString>>& members) const override;
+    void ShowPictureViewer() const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

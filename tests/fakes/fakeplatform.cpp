@@ -1035,6 +1035,7 @@ void CFakePlatform::Serve()
         body += MarkerRecord(3, 1, "Fuel station", at(longitude, {0.030}), at(latitude, {0.020}));
         body += MarkerRecord(4, 2, "Depot yard", at(longitude, {0.000, 0.006, 0.006, 0.000}),
                              at(latitude, {0.012, 0.012, 0.018, 0.018}));
+        AppendResourcePoints(body);
         c.Answer(0, body);
     });
     OnDownload(6, 52, [this](CFakeDirTcpConn& c) { c.Answer(0, CFakeLogs::UserListBody(m_options.user)); });
@@ -1056,6 +1057,7 @@ void CFakePlatform::Serve()
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
     m_records.Serve(m_dir);
     OnDownload(4, 1, [this](CFakeDirTcpConn& c) { AnswerTrack(c); });
+    OnDownload(4, 18, [this](CFakeDirTcpConn& c) { AnswerFence(c); });
     for (uint16_t command : {CFakeLogs::kAlarmCommand, CFakeLogs::kUserLogCommand, CFakeLogs::kTransparentCommand})
         OnDownload(4, command, [this](CFakeDirTcpConn& c) { AnswerLog(c); });
     if (m_options.trickleQueries)
