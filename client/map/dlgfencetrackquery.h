@@ -26,6 +26,7 @@ public:
     void StartIfIdle();
     CStatusListCtrl& GetResultList() { return m_list; }
     CDlgOilDevTree* GetVehicleTree() const { return m_pTree; }
+    const CString& GetOkCaption() const { return m_btnOK.GetCaption(); }
 
     BOOL OnInitDialog() override;
     int OnCreateExtra(LPCREATESTRUCTW lpCreateStruct) override;

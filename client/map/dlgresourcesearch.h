@@ -14,11 +14,11 @@
 class CDlgResourceSearch : public CDialog {
 public:
     enum { IDD = 309 };
-    static const int kTopHeight = 250;
-    static const int kMemberIdColumn = 4, kMemberStateColumn = 5;
-    static const int kPointIdColumn = 5, kPointStateColumn = 6;
+    static constexpr int kTopHeight = 250;
+    static constexpr int kMemberIdColumn = 4, kMemberStateColumn = 5;
+    static constexpr int kPointIdColumn = 5, kPointStateColumn = 6;
     // The dispatch window's name field holds 32 UTF-16 units with its terminator.
-    static const int kDispatchNameChars = 31;
+    static constexpr int kDispatchNameChars = 31;
 
     explicit CDlgResourceSearch(CWnd* pParent = nullptr);
     ~CDlgResourceSearch() override;
