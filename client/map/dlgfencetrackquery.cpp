@@ -79,8 +79,10 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
     SetWindowText(Text(kTextTitle));
     for (const auto& label : kLabels)
         SetDlgItemText(label.id, Text(label.textId));
-    if (m_btnOK.SubclassDlgItem(IDOK, this))
+    if (m_btnOK.SubclassDlgItem(IDOK, this)) {
+        m_btnOK.SetImages(nullptr, nullptr);
         m_btnOK.SetCaption(Text(kTextSearch));
+    }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
 
     SYSTEMTIME today, start, end;
@@ -228,6 +230,16 @@ void CDlgFenceTrackQuery::OnRow(FenceTrackRecord* record)
     for (int column = 1; column < 6; ++column)
         if (!texts.columns[column].IsEmpty())
             m_list.SetItemText(row, column, texts.columns[column]);
+}
+
+// The labels and the group box on the skinned body's white, which they never erase themselves.
+HBRUSH CDlgFenceTrackQuery::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN) {
+        ::SetBkColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    return CSkinDialog::OnCtlColor(pDC, pWnd, ctlColor);
 }
 
 void CDlgFenceTrackQuery::ShowMessage(int textId) { ShowMessageById(textId, 0); }

@@ -39,6 +39,7 @@ protected:
     virtual void ShowMessage(int textId);
     virtual void ShowText(const CString& text);
     void OnDestroy() override;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
 
 private:
     void StartQuery();
