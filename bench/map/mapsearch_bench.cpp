@@ -13,6 +13,7 @@
 #include "benchutil.h"
 #include "devstore.h"
 #include "devtesthelpers.h"
+#include "fleetstore.h"
 #include "fakefleet.h"
 #include "fakegeoqueries.h"
 #include "resourcesearch.h"
@@ -26,33 +27,21 @@ double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-template <class Record>
-Record FromBytes(const std::string& bytes)
-{
-    Record r;
-    memset(&r, 0, sizeof r);
-    memcpy(&r, bytes.data(), bytes.size() < sizeof r ? bytes.size() : sizeof r);
-    return r;
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 5;
     const CFakeFleet fleet(kFleet);
-    std::vector<DevInfoRecord> records;
-    for (const CFakeFleet::Vehicle& v : fleet.Vehicles())
-        records.push_back(FromBytes<DevInfoRecord>(CFakeFleet::DeviceRecord(v)));
+    MergeFleet(fleet);
     CDevStore& store = CDevStore::GetInstance();
-    DevTest::MergeRecords(store, records);
     const uint32_t packed = CFakeFleet::PackTime(2026, 12, 15, 8, 0, 0);
     for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
         if (CDevBase* device = store.FindById(fleet.Vehicles()[i].nId))
-            device->UpdateRunStatus(FromBytes<GPSVehiStatus>(fleet.StatusRecord(i, 0, packed)), false);
+            device->UpdateRunStatus(FleetRecord<GPSVehiStatus>(fleet.StatusRecord(i, 0, packed)), false);
     std::vector<MapMarkerRecord> points;
     for (const std::string& bytes : CFakeGeoQueries::ResourcePoints(fleet.Routes()))
-        points.push_back(FromBytes<MapMarkerRecord>(bytes));
+        points.push_back(FleetRecord<MapMarkerRecord>(bytes));
     int32_t longitude, latitude;
     CFakeGeoQueries::PointPosition(fleet.Routes(), 0, longitude, latitude);
 

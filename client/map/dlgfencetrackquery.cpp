@@ -8,6 +8,7 @@
 #include "geoqueryres.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
+#include "pickertimes.h"
 #include "resulttext.h"
 #include "timeutil.h"
 
@@ -28,18 +29,6 @@ const struct {
                {IDC_FENCE_END_TIME_LABEL, 35006}};
 const int kTextNumber = 39649, kTextName = 39907, kTextEntry = 69113, kTextExit = 69114, kTextDate = 20001,
           kTextPlace = 27020;
-
-SYSTEMTIME Join(const SYSTEMTIME& date, const SYSTEMTIME& time)
-{
-    SYSTEMTIME joined = {};
-    joined.wYear = date.wYear;
-    joined.wMonth = date.wMonth;
-    joined.wDay = date.wDay;
-    joined.wHour = time.wHour;
-    joined.wMinute = time.wMinute;
-    joined.wSecond = time.wSecond;
-    return joined;
-}
 
 SYSTEMTIME Picked(HWND dialog, int id)
 {
@@ -86,12 +75,7 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
     ::ShowWindow(::GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
 
     SYSTEMTIME today, start, end;
-    GetLocalTime(&today);
-    start = end = today;
-    start.wHour = start.wMinute = start.wSecond = start.wMilliseconds = 0;
-    end.wHour = 23;
-    end.wMinute = end.wSecond = 59;
-    end.wMilliseconds = 0;
+    GetTodayRange(today, start, end);
     for (int id : {IDC_FENCE_START_DATE, IDC_FENCE_END_DATE})
         ::SendDlgItemMessageW(m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&today));
     ::SendDlgItemMessageW(m_hWnd, IDC_FENCE_START_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
@@ -101,14 +85,14 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                                 LVS_EX_ONECLICKACTIVATE | LVS_EX_SUBITEMIMAGES);
         const struct {
-            int first, second, width;
+            int firstTextId, secondTextId, width;
         } columns[] = {{kTextNumber, 0, 50},  {kTextName, 0, 80},  {kTextEntry, kTextDate, 115},
                        {kTextEntry, kTextPlace, 125}, {kTextExit, kTextDate, 115}, {kTextExit, kTextPlace, 125}};
         int column = 0;
         for (const auto& c : columns) {
-            CString title = Text(c.first);
-            if (c.second)
-                title += Text(c.second);
+            CString title = Text(c.firstTextId);
+            if (c.secondTextId)
+                title += Text(c.secondTextId);
             m_list.AddColumn(column++, title, LVCFMT_LEFT, c.width);
         }
         m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
@@ -163,8 +147,9 @@ void CDlgFenceTrackQuery::StartQuery()
         ShowMessage(kTextNoVehicle);
         return;
     }
-    const SYSTEMTIME start = Join(Picked(m_hWnd, IDC_FENCE_START_DATE), Picked(m_hWnd, IDC_FENCE_START_TIME));
-    const SYSTEMTIME end = Join(Picked(m_hWnd, IDC_FENCE_END_DATE), Picked(m_hWnd, IDC_FENCE_END_TIME));
+    const SYSTEMTIME start =
+        JoinPickedDateTime(Picked(m_hWnd, IDC_FENCE_START_DATE), Picked(m_hWnd, IDC_FENCE_START_TIME));
+    const SYSTEMTIME end = JoinPickedDateTime(Picked(m_hWnd, IDC_FENCE_END_DATE), Picked(m_hWnd, IDC_FENCE_END_TIME));
     if (CompareDateTime(start, end) != -1) {
         ShowMessage(kTextStartNotEarlier);
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_FENCE_END_TIME));

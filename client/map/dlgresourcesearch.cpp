@@ -44,13 +44,21 @@ CString Number(long value)
     return text;
 }
 
-void SetUpList(CStatusListCtrl& list, const int (*columns)[2], int count, int idColumn, int stateColumn,
+struct ListColumn {
+    int textId;
+    int width;
+};
+const ListColumn kMemberColumns[] = {{kTextName, 100}, {kTextContact, 100}, {kTextLongitude, 90}, {kTextLatitude, 90}};
+const ListColumn kPointColumns[] = {
+    {kTextName, 100}, {kTextExtinguishers, 90}, {kTextContact, 100}, {kTextLongitude, 90}, {kTextLatitude, 90}};
+
+void SetUpList(CStatusListCtrl& list, const ListColumn* columns, int count, int idColumn, int stateColumn,
                bool checkBoxes)
 {
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                           (checkBoxes ? LVS_EX_CHECKBOXES : 0));
     for (int i = 0; i < count; ++i)
-        list.AddColumn(i, Text(columns[i][0]), LVCFMT_LEFT, columns[i][1]);
+        list.AddColumn(i, Text(columns[i].textId), LVCFMT_LEFT, columns[i].width);
     list.AddColumn(idColumn, L"Relation", LVCFMT_LEFT, 0);
     list.AddColumn(stateColumn, L"Status", LVCFMT_LEFT, 0);
     list.SetIdAndStateColumns(idColumn, stateColumn);
@@ -104,10 +112,6 @@ BOOL CDlgResourceSearch::OnInitDialog()
                             skin + L"uinbut_terminal_monitor_over.jpg");
         t.button->SetCaption(Text(t.textId));
     }
-    static const int kMemberColumns[][2] = {
-        {kTextName, 100}, {kTextContact, 100}, {kTextLongitude, 90}, {kTextLatitude, 90}};
-    static const int kPointColumns[][2] = {
-        {kTextName, 100}, {kTextExtinguishers, 90}, {kTextContact, 100}, {kTextLongitude, 90}, {kTextLatitude, 90}};
     if (m_members.SubclassDlgItem(IDC_RESSEARCH_MEMBER_LIST, this))
         SetUpList(m_members, kMemberColumns, 4, kMemberIdColumn, kMemberStateColumn, true);
     if (m_points.SubclassDlgItem(IDC_RESSEARCH_POINT_LIST, this))

@@ -49,15 +49,6 @@ double Metres(double lon1, double lat1, double lon2, double lat2)
     return 2 * std::asin(std::sqrt(a * a + std::cos(lat1 * k) * std::cos(lat2 * k) * b * b)) * 6378137.0;
 }
 
-template <class Record>
-Record FromBytes(const std::string& bytes)
-{
-    Record r;
-    memset(&r, 0, sizeof r);
-    memcpy(&r, bytes.data(), bytes.size() < sizeof r ? bytes.size() : sizeof r);
-    return r;
-}
-
 std::wstring Degrees(int32_t millionths)
 {
     wchar_t text[32];
@@ -75,9 +66,9 @@ protected:
         for (size_t i = 0; i < fleet.Vehicles().size(); ++i)
             CDevStore::GetInstance()
                 .FindById(fleet.Vehicles()[i].nId)
-                ->UpdateRunStatus(FromBytes<GPSVehiStatus>(fleet.StatusRecord(i, 600, packed)), false);
+                ->UpdateRunStatus(FleetRecord<GPSVehiStatus>(fleet.StatusRecord(i, 600, packed)), false);
         for (const std::string& point : CFakeGeoQueries::ResourcePoints(fleet.Routes())) {
-            const MapMarkerRecord record = FromBytes<MapMarkerRecord>(point);
+            const MapMarkerRecord record = FleetRecord<MapMarkerRecord>(point);
             CMapMarkerStore::GetInstance().PutPoint(&record);
         }
         CMapServices::Install(&services);
