@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
-benches=(bench_mapdata bench_mapdraw)
+benches=(bench_mapdata bench_mapdraw bench_mapsearch)
 cmake --build "$build" --target "${benches[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"

@@ -1140,6 +1140,42 @@ if command -v xdotool >/dev/null; then
   end_run
 fi
 
+# The track-in-fence query (fence.png): on the map page (display flag 5) the area query button of the
+# main map's toolbar (the fifth of its row, 8 pixels into the map at the page's top left, 32 pixels a
+# button) and a rectangle dragged over the city's centre open the fence dialog; its OK asks the fake
+# platform for today's visits of every vehicle of the tree, and the shot waits for their rows' text.
+fence_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Vehicles in an area"'; }
+# Dark pixels of the rows' text in the result list (130 to 494 by 46 to 272 of the 520 x 300 template).
+fence_rows_shown() {
+  local X Y WINDOW WIDTH HEIGHT SCREEN n
+  eval "$(xdotool search --name '^Vehicles in an area' getwindowgeometry --shell 2>/dev/null | head -n 6)"
+  [ -n "${WIDTH:-}" ] || return 1
+  n=$(xwd -root -display "$DISPLAY" | convert xwd:- -crop "$((WIDTH * 364 / 520))x$((HEIGHT * 226 / 300))+$((X + WIDTH * 130 / 520))+$((Y + HEIGHT * 46 / 300))" \
+    +repage -threshold 30% -negate -format '%[fx:int(w*h*mean)]' info: 2>/dev/null)
+  [ "${n:-0}" -gt 3000 ]
+}
+if command -v xdotool >/dev/null; then
+  if start_run 3,5; then
+    sleep 5
+    xdotool mousemove 399 92 click 1
+    sleep 1
+    xdotool mousemove 440 240 mousedown 1 mousemove 600 330 mousemove 752 418 mouseup 1
+    if wait_until 15 fence_shown; then
+      sleep 2
+      dialog_click "Vehicles in an area" 520 300 65 285
+      if wait_until 60 since_mark '^fence query of .* visits'; then
+        wait_until 60 fence_rows_shown || echo "the fence dialog showed no rows" >&2
+        screenshot fence
+      else
+        echo "the fence dialog asked the fake platform nothing: see $build/fakeplatform.log" >&2
+      fi
+    else
+      echo "the fence dialog did not open" >&2
+    fi
+  fi
+  end_run
+fi
+
 # The SMS commands (devlogin.png, sms-commands.png): with the fleet's SIM numbers, the first vehicle's
 # SMS sub-menu (the fifth entry from the menu's end) opened by Right, and in it the device number
 # command (the fourth entry: three commands to vehicles come first). It asks for the vehicle's device

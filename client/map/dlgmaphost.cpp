@@ -1,5 +1,6 @@
 #include "dlgmaphost.h"
 #include "dlgmapview.h"
+#include "dlgresourcesearch.h"
 #include "geoboardcalls.h"
 #include "mapeventlinks.h"
 #include "mappanelsres.h"
@@ -15,6 +16,7 @@ CDlgMapHost::~CDlgMapHost()
     if (m_hWnd)
         DestroyWindow();
     delete m_pMapView;
+    delete m_pPane;
 }
 
 BOOL CDlgMapHost::OnInitDialog()
@@ -85,6 +87,14 @@ BOOL CDlgMapHost::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 void CDlgMapHost::OnAlarmMarkerMenu(void* key)
 {
+    if (!m_pPane) {
+        auto* pane = new CDlgResourceSearch(this);
+        if (!pane->Create(CDlgResourceSearch::IDD, this)) {
+            delete pane;
+            return;
+        }
+        m_pPane = pane;
+    }
     // Once shown, the pane stays shown while the host exists.
     m_bPaneShown = TRUE;
     Layout();
@@ -92,6 +102,8 @@ void CDlgMapHost::OnAlarmMarkerMenu(void* key)
     if (CMapAlarmLink::Get().GetPositionText(key, longitude, latitude)) {
         m_strSearchLongitude = longitude;
         m_strSearchLatitude = latitude;
+        m_pPane->SetCentre(longitude, latitude);
+        m_pPane->Search();
     }
 }
 
@@ -108,6 +120,12 @@ void CDlgMapHost::OnDestroy()
             m_pMapView->DestroyWindow();
         delete m_pMapView;
         m_pMapView = nullptr;
+    }
+    if (m_pPane) {
+        if (m_pPane->GetSafeHwnd())
+            m_pPane->DestroyWindow();
+        delete m_pPane;
+        m_pPane = nullptr;
     }
     CDialog::OnDestroy();
 }

@@ -4,6 +4,7 @@
 #include "cstring.h"
 
 class CDlgMapView;
+class CDlgResourceSearch;
 
 // The map area of the preview page (template 310): the main map view and, once an alarm marker's menu
 // asked for it, the resource search pane beside it; the map view's requests go on to the main window.
@@ -17,6 +18,7 @@ public:
     ~CDlgMapHost() override;
 
     CDlgMapView* GetMapView() const { return m_pMapView; }
+    CDlgResourceSearch* GetResourcePane() const { return m_pPane; }
     // After login: the map view's timers and toolbars.
     void ReloadMap();
     void Layout();
@@ -40,8 +42,8 @@ private:
     void OnAreaQuery();
 
     CDlgMapView* m_pMapView;
-    // The resource search pane: none until its window exists in the program.
-    CWnd* m_pPane;
+    // The resource search pane: none until an alarm marker's menu first asks for it.
+    CDlgResourceSearch* m_pPane;
     BOOL m_bPaneShown;
     CString m_strSearchLongitude;
     CString m_strSearchLatitude;

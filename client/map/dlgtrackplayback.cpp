@@ -1,4 +1,5 @@
 #include "dlgtrackplayback.h"
+#include "pickertimes.h"
 #include <commctrl.h>
 #include <new>
 #include "cdc.h"
@@ -46,17 +47,6 @@ const int kOnBrush[] = {IDC_TRKPLAY_VEHICLE_BOX, IDC_TRKPLAY_TIME_BOX, IDC_TRKPL
                         IDC_TRKPLAY_NORMAL,      IDC_TRKPLAY_FAST,     IDC_TRKPLAY_MODE_BOX};
 // Keep the system's colours.
 const int kDefaultColours[] = {IDC_TRKPLAY_VEHICLE, IDC_TRKPLAY_MILEAGE, IDC_TRKPLAY_SPEED, IDC_TRKPLAY_SLIDER};
-
-SYSTEMTIME Join(const SYSTEMTIME& date, const SYSTEMTIME& time)
-{
-    SYSTEMTIME t = date;
-    t.wHour = time.wHour;
-    t.wMinute = time.wMinute;
-    t.wSecond = time.wSecond;
-    t.wMilliseconds = 0;
-    t.wDayOfWeek = 0;
-    return t;
-}
 }  // namespace
 
 CDlgTrackPlayback::CDlgTrackPlayback(CWnd* pParent)
@@ -99,12 +89,7 @@ BOOL CDlgTrackPlayback::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SYSTEMTIME today, start, end;
-    GetLocalTime(&today);
-    start = end = today;
-    start.wHour = start.wMinute = start.wSecond = start.wMilliseconds = 0;
-    end.wHour = 23;
-    end.wMinute = end.wSecond = 59;
-    end.wMilliseconds = 0;
+    GetTodayRange(today, start, end);
     for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_END_DATE})
         ::SendDlgItemMessageW(m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&today));
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_START_TIME, DTM_SETSYSTEMTIME, GDT_VALID,
@@ -338,7 +323,7 @@ void CDlgTrackPlayback::OnSearch()
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_START_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&startTime));
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_END_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&endDate));
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_END_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&endTime));
-    const SYSTEMTIME start = Join(startDate, startTime), end = Join(endDate, endTime);
+    const SYSTEMTIME start = JoinPickedDateTime(startDate, startTime), end = JoinPickedDateTime(endDate, endTime);
     if (CompareDateTime(start, end) != -1) {
         ShowMessage(27029, 0);
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_TRKPLAY_END_TIME));

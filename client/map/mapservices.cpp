@@ -39,6 +39,8 @@ bool CMapServices::RunMarkerEditor(int, const CString&, const CString&, const CS
 }
 
 void CMapServices::AddToMyMap(const MapMarkerRecord&) const {}
+void CMapServices::DispatchToMembers(int32_t, int32_t, const std::vector<std::pair<int, CString>>&) const {}
+void CMapServices::ShowPictureViewer() const {}
 
 bool CMapServices::RunRouteEditor(const CString&, const CString&, MapRouteRecord&) const { return false; }
 void CMapServices::AddRouteToMyMap(const MapRouteRecord&) const {}

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <utility>
 #include <vector>
 #include "cstring.h"
 #include "mapmarkerrecords.h"
@@ -57,6 +58,11 @@ public:
     virtual void AddRouteToMyMap(const MapRouteRecord& route) const;
     // The program's map views: 0 the main map, 1 the track page's; null when there is none.
     virtual CDlgMapView* GetMapView(int which) const;
+    // The resource search's checked members (device id, name) with the centre (millionths of a degree)
+    // to the dispatch window, unless it is already showing; and the picture viewer, centred.
+    virtual void DispatchToMembers(int32_t longitude, int32_t latitude,
+                                   const std::vector<std::pair<int, CString>>& members) const;
+    virtual void ShowPictureViewer() const;
 
     // The installed answers, or the defaults. The caller keeps the object alive while installed.
     static const CMapServices& Get();

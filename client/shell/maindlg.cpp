@@ -32,6 +32,7 @@
 #include "paths.h"
 #include "pollgroupstore.h"
 #include "pictureviewerdlg.h"
+#include "dlgfencetrackquery.h"
 #include "previewpage.h"
 #include "pttintercomdlg.h"
 #include "dlgdevconfig.h"
@@ -757,7 +758,32 @@ void CMainDlg::ShowPttIntercomDlg()
     m_pIntercomDlg->SetForegroundWindow();
 }
 
-void CMainDlg::ShowGeoQueryDlg(const void*) {}
+void CMainDlg::ShowGeoQueryDlg(const void* areaRecord)
+{
+    if (!areaRecord)
+        return;
+    if (!m_pFenceQueryDlg) {
+        auto* dialog = new CDlgFenceTrackQuery(this);
+        if (!dialog->Create(CDlgFenceTrackQuery::IDD, this)) {
+            delete dialog;
+            return;
+        }
+        m_pFenceQueryDlg = dialog;
+    }
+    auto* fence = static_cast<CDlgFenceTrackQuery*>(m_pFenceQueryDlg);
+    if (fence->IsQueryRunning()) {
+        ShowMessageById(27093, 0);
+        return;
+    }
+    fence->SetFence(*static_cast<const MapMarkerRecord*>(areaRecord));
+    if (fence->IsWindowVisible()) {
+        fence->StartIfIdle();
+        return;
+    }
+    fence->CenterWindow();
+    fence->ShowWindow(SW_SHOW);
+    fence->SetForegroundWindow();
+}
 
 void CMainDlg::RefreshReportDevices()
 {

@@ -136,6 +136,8 @@ public:
     CDialog* GetSmsWindowDlg();
     void ShowPttIntercomDlg();
     void ShowGeoQueryDlg(const void* areaRecord);
+    // The track-in-fence dialog once ShowGeoQueryDlg made it; null before.
+    CDialog* GetGeoQueryDlg() const { return m_pFenceQueryDlg; }
     void RefreshReportDevices();
 
     // The main window's own modal dialogs; the first two are dropped while one of them runs.

@@ -2,6 +2,7 @@
 #include "dlgsmsdevice.h"
 #include "dlgsmsmulti.h"
 #include "dlgsmswindow.h"
+#include "dlgdispatch.h"
 #include "langconfig.h"
 #include <shellapi.h>
 #include "dlgpollgrouptree.h"
@@ -979,6 +980,30 @@ void CShellMapServices::GetMapAdminTextIds(CDevBase* device, std::vector<int>& a
 void CShellMapServices::AddMapTypeEntries(HMENU menu, int& position) const
 {
     CPopupMenuBuilder::GetInstance().PopupMenuAddMapTypes(CMenu::FromHandle(menu), position);
+}
+
+void CShellMapServices::DispatchToMembers(int32_t longitude, int32_t latitude,
+                                          const std::vector<std::pair<int, CString>>& members) const
+{
+    CMainDlg* main = MainWindow();
+    auto* dispatch = main ? static_cast<CDlgDispatch*>(main->GetTextDispatchDlg()) : nullptr;
+    // A dispatch under way keeps its vehicles.
+    if (!dispatch || dispatch->IsWindowVisible())
+        return;
+    dispatch->SetCenter(longitude, latitude);
+    dispatch->SetVehicles(members);
+    dispatch->CenterWindow();
+    dispatch->ShowWindow(SW_SHOW);
+}
+
+void CShellMapServices::ShowPictureViewer() const
+{
+    CMainDlg* main = MainWindow();
+    CDialog* viewer = main ? main->GetPictureViewerDlg() : nullptr;
+    if (!viewer)
+        return;
+    viewer->CenterWindow();
+    viewer->ShowWindow(SW_SHOW);
 }
 
 namespace {

@@ -206,6 +206,9 @@ public:
     bool RunRouteEditor(const CString& longitudes, const CString& latitudes, MapRouteRecord& route) const override;
     void AddRouteToMyMap(const MapRouteRecord& route) const override;
     CDlgMapView* GetMapView(int which) const override;
+    void DispatchToMembers(int32_t longitude, int32_t latitude,
+                           const std::vector<std::pair<int, CString>>& members) const override;
+    void ShowPictureViewer() const override;
 };
 
 // Installs the program's answers into the libraries that ask for them (toolkit, video, device windows,

@@ -63,13 +63,17 @@ std::vector<std::string> CFakeMapTable::SeededMarkers(double longitude, double l
     };
 }
 
-void CFakeMapTable::Seed(double longitude, double latitude)
+void CFakeMapTable::Seed(double longitude, double latitude, const std::function<std::vector<std::string>()>& more)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     if (m_bSeeded)
         return;
     m_bSeeded = true;
     std::vector<std::string> seeded = SeededMarkers(longitude, latitude);
+    if (more) {
+        const std::vector<std::string> further = more();
+        seeded.insert(seeded.end(), further.begin(), further.end());
+    }
     m_markers.insert(m_markers.begin(), seeded.begin(), seeded.end());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,8 +12,9 @@ class CFakeMapTable {
 public:
     enum : size_t { kMarkerBytes = 672, kRouteBytes = 220672, kFirstNewId = 1001 };
 
-    // The seeded entries, once, around the city's centre in degrees.
-    void Seed(double longitude, double latitude);
+    // The seeded entries, once, around the city's centre in degrees, and after them the further
+    // markers `more` makes (asked only when the table is seeded).
+    void Seed(double longitude, double latitude, const std::function<std::vector<std::string>()>& more = {});
     // The record kept with a new id written at byte 0; the id.
     uint32_t AddMarker(const std::string& record);
     uint32_t AddRoute(const std::string& route);

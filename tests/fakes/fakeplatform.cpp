@@ -1007,6 +1007,7 @@ void CFakePlatform::Serve()
     m_dir.On(2, 13, [this](CFakeDirTcpConn& c) { AnswerStatus(c); });
     m_records.Serve(m_dir);
     OnDownload(4, 1, [this](CFakeDirTcpConn& c) { AnswerTrack(c); });
+    OnDownload(4, 18, [this](CFakeDirTcpConn& c) { AnswerFence(c); });
     for (uint16_t command : {CFakeLogs::kAlarmCommand, CFakeLogs::kUserLogCommand, CFakeLogs::kTransparentCommand})
         OnDownload(4, command, [this](CFakeDirTcpConn& c) { AnswerLog(c); });
     if (m_options.trickleQueries)
@@ -1949,7 +1950,8 @@ CFakeMapTable& CFakePlatform::MapTable()
         latitude = m_fleet->City().latitude;
         longitude = m_fleet->City().longitude;
     }
-    m_mapTable.Seed(longitude, latitude);
+    // The fire-extinguisher points near the fleet follow the seeded markers.
+    m_mapTable.Seed(longitude, latitude, [this] { return ResourcePoints(); });
     return m_mapTable;
 }
 

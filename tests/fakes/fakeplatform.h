@@ -207,6 +207,10 @@ private:
     void AnswerUserInfo(CFakeDirTcpConn& conn);
     void TrickleQuery(CFakeDirTcpConn& conn);
     void AnswerTrack(CFakeDirTcpConn& conn);
+    // The track-in-fence query (4/18): the visits of each asked vehicle's history to the area.
+    void AnswerFence(CFakeDirTcpConn& conn);
+    // The fire-extinguisher points near the fleet, as map markers.
+    std::vector<std::string> ResourcePoints();
     void AnswerLog(CFakeDirTcpConn& conn);
     // The answer header, the count record, the rows `rows` hands over, then the end, in sends of about
     // 64 KB; `stall` holds it after each send, a cut since `cuts` closes it. False when it was cut.

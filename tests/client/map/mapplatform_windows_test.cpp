@@ -309,11 +309,12 @@ TEST_F(MapOnPlatform, StartsAtTheUsersStartViewWithTheStoresMarkersAndTheirAddre
     CMapMarkerStore::GetInstance().CopyAreas(areas);
     EXPECT_EQ(points.size(), view.GetPointCount());
     EXPECT_EQ(areas.size(), view.GetAreaCount());
-    // Each of them went to the map with its texts.
-    for (const MapMarkerRecord& marker : points)
-        EXPECT_EQ(1u, Spy::Starting(std::string("MAP_UpdateMarker ") + marker.szName + " = ").size()) << marker.szName;
-    for (const MapMarkerRecord& marker : areas)
-        EXPECT_EQ(1u, Spy::Starting(std::string("MAP_UpdateMarker ") + marker.szName + " = ").size()) << marker.szName;
+    // Each of them went to the map with its texts; its address, when it is back already, sent them once more.
+    for (const std::vector<MapMarkerRecord>* list : {&points, &areas})
+        for (const MapMarkerRecord& marker : *list) {
+            const size_t sent = Spy::Starting(std::string("MAP_UpdateMarker ") + marker.szName + " = ").size();
+            EXPECT_TRUE(sent == 1u || sent == 2u) << marker.szName << ": " << sent;
+        }
     // Every marker's address comes back on the map window's thread.
     EXPECT_TRUE(PumpUntil([] { return CAddressResolver::GetInstance().GetPendingCount() == 0; }));
 }

@@ -10,6 +10,8 @@
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
 #include "dlgmaphost.h"
+#include "dlgresourcesearch.h"
+#include "geoqueryres.h"
 #include "dlgmapview.h"
 #include "fakegeoboard.h"
 #include "langtable.h"
@@ -572,6 +574,13 @@ TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
     EXPECT_TRUE(host.IsPaneShown());
     EXPECT_EQ(L"103.85", std::wstring(host.GetSearchLongitude().GetString()));
     EXPECT_EQ(L"1.29", std::wstring(host.GetSearchLatitude().GetString()));
+    // The pane was made for it, took the position as its centre and searched around it.
+    ASSERT_NE(nullptr, host.GetResourcePane());
+    CString centre;
+    host.GetResourcePane()->GetDlgItemText(IDC_RESSEARCH_LONGITUDE, centre);
+    EXPECT_EQ(L"103.85", std::wstring(centre.GetString()));
+    host.GetResourcePane()->GetDlgItemText(IDC_RESSEARCH_MEMBERS, centre);
+    EXPECT_EQ(L"0", std::wstring(centre.GetString()));
     EXPECT_EQ((Calls{"MAP_ChangeToolbar 6 0"}), FakeGeoboard::CallsStartingWith("MAP_ChangeToolbar"));
     view->DeleteMapVehicle(alarm);
     host.DestroyWindow();

@@ -308,7 +308,7 @@ TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
     std::vector<MapMarkerRecord> points, areas;
     CMapMarkerStore::GetInstance().CopyPoints(points);
     CMapMarkerStore::GetInstance().CopyAreas(areas);
-    ASSERT_EQ(3u, points.size()) << "shape kind 1 goes to the points";
+    ASSERT_EQ(7u, points.size()) << "shape kind 1 goes to the points: three and the four extinguisher points";
     ASSERT_EQ(1u, areas.size());
     EXPECT_STREQ("Depot yard", areas[0].szName);
 

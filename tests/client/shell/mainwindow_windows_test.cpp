@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 #include <string>
+#include "dlgfencetrackquery.h"
 #include "apppaths.h"
 #include "clientapp.h"
 #include "controlpanel.h"
@@ -787,6 +788,35 @@ TEST_F(MainWindow, ThePollingSetupOpensOnceForItsWindow)
     };
     EXPECT_EQ(kMarker, Run(probe));
     RemoveProgramServices();
+}
+
+// The map's area query: the fence dialog is made hidden on the first request, then shown centred with the
+// area; a later request while it is hidden shows the same dialog with the new area.
+TEST_F(MainWindow, TheFenceDialogIsMadeOnceAndShownWithTheArea)
+{
+    MainProbe probe;
+    probe.body = [](MainProbe& main) {
+        EXPECT_EQ(nullptr, main.GetGeoQueryDlg());
+        MapMarkerRecord area = {};
+        area.nType = 4;
+        strcpy(area.szLongitude, "103.8,103.9,103.9");
+        strcpy(area.szLatitude, "1.3,1.3,1.4");
+        main.ShowGeoQueryDlg(&area);
+        auto* fence = static_cast<CDlgFenceTrackQuery*>(main.GetGeoQueryDlg());
+        ASSERT_NE(nullptr, fence);
+        EXPECT_TRUE(fence->IsWindowVisible());
+        EXPECT_STREQ("103.8,103.9,103.9", fence->GetFence().szLongitude);
+        EXPECT_FALSE(fence->IsQueryRunning()) << "shown, not started";
+        fence->ShowWindow(SW_HIDE);
+        strcpy(area.szLatitude, "1.2,1.2,1.3");
+        main.ShowGeoQueryDlg(&area);
+        EXPECT_EQ(fence, main.GetGeoQueryDlg()) << "made once";
+        EXPECT_TRUE(fence->IsWindowVisible());
+        EXPECT_STREQ("1.2,1.2,1.3", fence->GetFence().szLatitude);
+        main.ShowGeoQueryDlg(nullptr);
+        EXPECT_STREQ("1.2,1.2,1.3", fence->GetFence().szLatitude) << "no area, no change";
+    };
+    EXPECT_EQ(kMarker, Run(probe));
 }
 
 // Closing the main window while the platform's web port holds the branding request and never

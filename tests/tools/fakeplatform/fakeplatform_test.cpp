@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "fakeconfigdevice.h"
+#include "fakegeoqueries.h"
 #include "fakeplatform.h"
 #include "filerecord.h"
 #include "fakewire.h"
@@ -18,6 +19,7 @@
 #include "streamhub.h"
 #include "tempfolder.h"
 
+using FakeWire::GetU16;
 using FakeWire::GetU32;
 
 namespace {
@@ -313,15 +315,26 @@ TEST_F(FakePlatformTest, TheLoginDownloadsDeliverTheGeneratedFleetAndAreLoggedIn
     ASSERT_TRUE(WaitUntil([&] { return markers.With([&] { return !markers.ends.empty(); }); }));
     LINKDESK_DEVCloseMapTabDown(h);
     EXPECT_EQ(std::vector<int>{3}, markers.ends);
-    EXPECT_EQ((std::vector<int>{4, 4, 4, 4}), markers.kinds);
+    EXPECT_EQ((std::vector<int>{4, 4, 4, 4, 4, 4, 4, 4}), markers.kinds);
     std::vector<uint32_t> shapes;
     for (const auto& m : markers.records)
         shapes.push_back(GetU32(m, 4));
-    EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2}), shapes) << "points and an area";
-    // Where the fleet drives (Singapore).
-    for (const auto& m : markers.records) {
-        EXPECT_NEAR(103.85, atof(Text(m, 52, 256).c_str()), 0.1) << Text(m, 20, 32);
-        EXPECT_NEAR(1.29, atof(Text(m, 308, 256).c_str()), 0.1) << Text(m, 20, 32);
+    EXPECT_EQ((std::vector<uint32_t>{1, 1, 1, 2, 1, 1, 1, 1}), shapes) << "points, an area, the extinguisher points";
+    // Where the fleet drives (Singapore): the first four near its centre, the extinguisher points inside
+    // its box, each with its count at byte 638.
+    const CFakeRoutes::City& city = *CFakeRoutes::FindCity("singapore");
+    for (size_t i = 0; i < markers.records.size(); ++i) {
+        const std::string& m = markers.records[i];
+        const double lon = atof(Text(m, 52, 256).c_str()), lat = atof(Text(m, 308, 256).c_str());
+        if (i < 4) {
+            EXPECT_NEAR(103.85, lon, 0.1) << Text(m, 20, 32);
+            EXPECT_NEAR(1.29, lat, 0.1) << Text(m, 20, 32);
+            EXPECT_EQ(0u, GetU16(m, 638)) << Text(m, 20, 32);
+            continue;
+        }
+        EXPECT_TRUE(lon > city.west && lon < city.east && lat > city.south && lat < city.north) << Text(m, 20, 32);
+        EXPECT_EQ(static_cast<uint16_t>(CFakeGeoQueries::Extinguishers(static_cast<int>(i) - 4)), GetU16(m, 638));
+        EXPECT_EQ(static_cast<uint32_t>(CFakeGeoQueries::kFirstPointId) + i - 4, GetU32(m, 0));
     }
 
     auto downloads = Downloads();

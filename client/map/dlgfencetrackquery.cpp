@@ -1,0 +1,244 @@
+#include "dlgfencetrackquery.h"
+#include <commctrl.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "devstore.h"
+#include "dlgoildevtree.h"
+#include "geoqueryres.h"
+#include "langtable.h"
+#include "messageboxdlg.h"
+#include "pickertimes.h"
+#include "resulttext.h"
+#include "timeutil.h"
+
+namespace {
+CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
+
+const int kTextTitle = 69112;
+const int kTextSearch = 27009;
+const int kTextStop = 27026;
+const int kTextNoVehicle = 60020;
+const int kTextStartNotEarlier = 27029;
+const int kTextFailed = 27033;
+const struct {
+    int id, textId;
+} kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 27030},
+               {IDC_FENCE_START_DATE_LABEL, 20001},
+               {IDC_FENCE_START_TIME_LABEL, 35005},
+               {IDC_FENCE_END_TIME_LABEL, 35006}};
+const int kTextNumber = 39649, kTextName = 39907, kTextEntry = 69113, kTextExit = 69114, kTextDate = 20001,
+          kTextPlace = 27020;
+
+SYSTEMTIME Picked(HWND dialog, int id)
+{
+    SYSTEMTIME t = {};
+    ::SendDlgItemMessageW(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+    return t;
+}
+}  // namespace
+
+CDlgFenceTrackQuery::CDlgFenceTrackQuery(CWnd* pParent) : CSkinDialog(IDD, pParent), m_fence(), m_pTree(nullptr) {}
+
+CDlgFenceTrackQuery::~CDlgFenceTrackQuery()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    delete m_pTree;
+}
+
+void CDlgFenceTrackQuery::SetFence(const MapMarkerRecord& fence) { memcpy(&m_fence, &fence, sizeof m_fence); }
+
+int CDlgFenceTrackQuery::OnCreateExtra(LPCREATESTRUCTW lpCreateStruct)
+{
+    const int result = CSkinDialog::OnCreateExtra(lpCreateStruct);
+    m_pTree = new CDlgOilDevTree();
+    m_pTree->m_bCheckBoxes = TRUE;
+    m_pTree->m_bCheckAll = TRUE;
+    if (!m_pTree->Create(CDlgOilDevTree::IDD, this)) {
+        delete m_pTree;
+        m_pTree = nullptr;
+    }
+    return result;
+}
+
+BOOL CDlgFenceTrackQuery::OnInitDialog()
+{
+    CSkinDialog::OnInitDialog();
+    SetWindowText(Text(kTextTitle));
+    for (const auto& label : kLabels)
+        SetDlgItemText(label.id, Text(label.textId));
+    if (m_btnOK.SubclassDlgItem(IDOK, this)) {
+        m_btnOK.SetImages(nullptr, nullptr);
+        m_btnOK.SetCaption(Text(kTextSearch));
+    }
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
+
+    SYSTEMTIME today, start, end;
+    GetTodayRange(today, start, end);
+    for (int id : {IDC_FENCE_START_DATE, IDC_FENCE_END_DATE})
+        ::SendDlgItemMessageW(m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&today));
+    ::SendDlgItemMessageW(m_hWnd, IDC_FENCE_START_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+    ::SendDlgItemMessageW(m_hWnd, IDC_FENCE_END_TIME, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
+
+    if (m_list.SubclassDlgItem(IDC_FENCE_RESULTS, this)) {
+        m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
+                                LVS_EX_ONECLICKACTIVATE | LVS_EX_SUBITEMIMAGES);
+        const struct {
+            int firstTextId, secondTextId, width;
+        } columns[] = {{kTextNumber, 0, 50},  {kTextName, 0, 80},  {kTextEntry, kTextDate, 115},
+                       {kTextEntry, kTextPlace, 125}, {kTextExit, kTextDate, 115}, {kTextExit, kTextPlace, 125}};
+        int column = 0;
+        for (const auto& c : columns) {
+            CString title = Text(c.firstTextId);
+            if (c.secondTextId)
+                title += Text(c.secondTextId);
+            m_list.AddColumn(column++, title, LVCFMT_LEFT, c.width);
+        }
+        m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
+        m_list.AddColumn(7, L"", LVCFMT_LEFT, 0);
+        m_list.SetIdAndStateColumns(2, 3);
+    }
+    PlaceTree();
+    return TRUE;
+}
+
+// At the left edge of the group box, 3 pixels below it, as wide as it, down to 10 pixels above OK.
+void CDlgFenceTrackQuery::PlaceTree()
+{
+    HWND box = ::GetDlgItem(m_hWnd, IDC_FENCE_VEHICLE_BOX), ok = ::GetDlgItem(m_hWnd, IDOK);
+    if (!m_pTree || !m_pTree->GetSafeHwnd() || !box || !ok)
+        return;
+    RECT boxRect, okRect;
+    ::GetWindowRect(box, &boxRect);
+    ::GetWindowRect(ok, &okRect);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&boxRect), 2);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&okRect), 2);
+    const int top = boxRect.bottom + 3, bottom = okRect.top - 10;
+    m_pTree->SetWindowPos(nullptr, boxRect.left, top, boxRect.right - boxRect.left, bottom > top ? bottom - top : 0,
+                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CDlgFenceTrackQuery::OnOK()
+{
+    if (!m_pQuery)
+        m_pQuery.reset(new CFenceTrackQuery(m_hWnd));
+    if (m_pQuery->IsRunning())
+        StopQuery();
+    else
+        StartQuery();
+}
+
+// The title bar's close hides the dialog; it lives as long as the main window.
+void CDlgFenceTrackQuery::OnCancel() { ShowWindow(SW_HIDE); }
+
+void CDlgFenceTrackQuery::StartIfIdle()
+{
+    if (!IsQueryRunning())
+        OnOK();
+}
+
+void CDlgFenceTrackQuery::StartQuery()
+{
+    std::vector<int> ids;
+    if (m_pTree && m_pTree->GetSafeHwnd())
+        m_pTree->WalkTree(ids);
+    if (ids.empty()) {
+        ShowMessage(kTextNoVehicle);
+        return;
+    }
+    const SYSTEMTIME start =
+        JoinPickedDateTime(Picked(m_hWnd, IDC_FENCE_START_DATE), Picked(m_hWnd, IDC_FENCE_START_TIME));
+    const SYSTEMTIME end = JoinPickedDateTime(Picked(m_hWnd, IDC_FENCE_END_DATE), Picked(m_hWnd, IDC_FENCE_END_TIME));
+    if (CompareDateTime(start, end) != -1) {
+        ShowMessage(kTextStartNotEarlier);
+        ::SetFocus(::GetDlgItem(m_hWnd, IDC_FENCE_END_TIME));
+        return;
+    }
+    m_list.DeleteAllItems();
+    m_btnOK.SetCaption(Text(kTextStop));
+    m_btnOK.Invalidate();
+    // The lists are taken within their fields: a record from outside may lack its terminators.
+    const std::string longitudes(m_fence.szLongitude, strnlen(m_fence.szLongitude, sizeof m_fence.szLongitude));
+    const std::string latitudes(m_fence.szLatitude, strnlen(m_fence.szLatitude, sizeof m_fence.szLatitude));
+    if (!m_pQuery->Start(ids, start, end, static_cast<uint16_t>(m_fence.nCoordSystem), m_fence.nShapeKind,
+                         longitudes.c_str(), latitudes.c_str())) {
+        m_btnOK.SetCaption(Text(kTextSearch));
+        m_btnOK.Invalidate();
+    }
+}
+
+void CDlgFenceTrackQuery::StopQuery()
+{
+    if (m_pQuery)
+        m_pQuery->Stop();
+    m_btnOK.SetCaption(Text(kTextSearch));
+    m_btnOK.Invalidate();
+}
+
+BOOL CDlgFenceTrackQuery::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    switch (message) {
+    case CFenceTrackQuery::kStatusMessage:
+        OnStatus(static_cast<int>(wParam), static_cast<int>(lParam));
+        *pResult = 0;
+        return TRUE;
+    case CFenceTrackQuery::kRowMessage:
+        OnRow(reinterpret_cast<FenceTrackRecord*>(wParam));
+        *pResult = 0;
+        return TRUE;
+    default:
+        return CSkinDialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+}
+
+void CDlgFenceTrackQuery::OnStatus(int kind, int code)
+{
+    if (kind == CFenceTrackQuery::kFailed) {
+        StopQuery();
+        ShowText(Text(kTextFailed) + GetResultCodeText(code));
+    } else if (kind == CFenceTrackQuery::kComplete) {
+        StopQuery();
+    }
+}
+
+void CDlgFenceTrackQuery::OnRow(FenceTrackRecord* record)
+{
+    std::unique_ptr<FenceTrackRecord> owned(record);
+    if (!owned || !m_list.GetSafeHwnd())
+        return;
+    const int at = m_list.GetItemCount();
+    FenceRowTexts texts;
+    if (!MakeFenceRow(CDevStore::GetInstance(), *owned, at + 1, texts))
+        return;
+    const int row = m_list.InsertItem(at, texts.columns[0]);
+    for (int column = 1; column < 6; ++column)
+        if (!texts.columns[column].IsEmpty())
+            m_list.SetItemText(row, column, texts.columns[column]);
+}
+
+// The labels and the group box on the skinned body's white, which they never erase themselves.
+HBRUSH CDlgFenceTrackQuery::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if (ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN) {
+        ::SetBkColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    return CSkinDialog::OnCtlColor(pDC, pWnd, ctlColor);
+}
+
+void CDlgFenceTrackQuery::ShowMessage(int textId) { ShowMessageById(textId, 0); }
+
+void CDlgFenceTrackQuery::ShowText(const CString& text) { ShowMessageText(text, 0); }
+
+void CDlgFenceTrackQuery::OnDestroy()
+{
+    CSkinDialog::OnDestroy();
+    if (m_pTree) {
+        if (m_pTree->GetSafeHwnd())
+            m_pTree->DestroyWindow();
+        delete m_pTree;
+        m_pTree = nullptr;
+    }
+    m_pQuery.reset();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <windows.h>
+#include <memory>
+#include "fencetrackquery.h"
+#include "imagebutton.h"
+#include "mapmarkerrecords.h"
+#include "skindialog.h"
+#include "statuslistctrl.h"
+
+class CDlgOilDevTree;
+
+// The track-in-fence query (template 370): the operator ticks vehicles and a time range, and every
+// visit of a ticked vehicle to the area comes back as a row. Made once by the main window, modeless
+// and hidden until needed; OK starts the query and, while it runs, stops it. Main thread.
+class CDlgFenceTrackQuery : public CSkinDialog {
+public:
+    enum { IDD = 370 };
+
+    explicit CDlgFenceTrackQuery(CWnd* pParent = nullptr);
+    ~CDlgFenceTrackQuery() override;
+
+    void SetFence(const MapMarkerRecord& fence);
+    const MapMarkerRecord& GetFence() const { return m_fence; }
+    bool IsQueryRunning() const { return m_pQuery && m_pQuery->IsRunning(); }
+    // When no query runs, the same as OK.
+    void StartIfIdle();
+    CStatusListCtrl& GetResultList() { return m_list; }
+    CDlgOilDevTree* GetVehicleTree() const { return m_pTree; }
+    const CString& GetOkCaption() const { return m_btnOK.GetCaption(); }
+
+    BOOL OnInitDialog() override;
+    int OnCreateExtra(LPCREATESTRUCTW lpCreateStruct) override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    // The message boxes, replaceable where no one can answer them.
+    virtual void ShowMessage(int textId);
+    virtual void ShowText(const CString& text);
+    void OnDestroy() override;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
+
+private:
+    void StartQuery();
+    void StopQuery();
+    void OnStatus(int kind, int code);
+    void OnRow(FenceTrackRecord* record);
+    void PlaceTree();
+
+    MapMarkerRecord m_fence;
+    CStatusListCtrl m_list;
+    CSkinButton m_btnOK;
+    CDlgOilDevTree* m_pTree;
+    std::unique_ptr<CFenceTrackQuery> m_pQuery;
+};

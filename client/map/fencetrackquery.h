@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+#include <vector>
+#include "cstring.h"
+#include "fencetrackrecord.h"
+#include "linkdesk.h"
+
+// Which vehicles entered and left an area in a time range, asked of the servers through linkdesk. The
+// worker thread's callbacks only copy and post to the target window. The handle is made on the first
+// start and kept. Main thread, but for the callbacks.
+class CFenceTrackQuery {
+public:
+    // wParam 1 failed (lParam the result code), 3 complete.
+    static constexpr UINT kStatusMessage = WM_USER + 4656;  // 5680
+    // wParam a heap copy of one FenceTrackRecord; the window deletes it.
+    static constexpr UINT kRowMessage = WM_USER + 4657;  // 5681
+    static constexpr int kFailed = 1;
+    static constexpr int kComplete = 3;
+
+    explicit CFenceTrackQuery(HWND target);
+    ~CFenceTrackQuery();
+    CFenceTrackQuery(const CFenceTrackQuery&) = delete;
+    CFenceTrackQuery& operator=(const CFenceTrackQuery&) = delete;
+
+    bool Open();
+    // Only when idle and with at least one id; false when nothing was started.
+    bool Start(const std::vector<int>& deviceIds, const SYSTEMTIME& start, const SYSTEMTIME& end, int coordinateKind,
+               int shapeType, const char* longitudes, const char* latitudes);
+    void Stop();
+    void Close();
+    bool IsRunning() const { return m_bRunning; }
+
+private:
+    static void CALLBACK OnStatus(int kind, int code, void* user);
+    static void CALLBACK OnRow(const void* payload, void* user);
+
+    HWND m_hTarget;
+    LINKDESK_HANDLE m_hQuery;
+    bool m_bRunning;
+};
+
+// The texts of one result row: number, name, entry time and place, and exit time and place only when
+// the exit time carries a date.
+struct FenceRowTexts {
+    CString columns[6];
+};
+bool IsPackedTimeSet(uint32_t packed);
+FenceRowTexts MakeFenceRowTexts(const FenceTrackRecord& record, int rowNumber, const CString& deviceName);
+class CDevStore;
+// The row of a visit of a device the store knows; false (the visit is dropped) for any other.
+bool MakeFenceRow(CDevStore& store, const FenceTrackRecord& record, int rowNumber, FenceRowTexts& row);

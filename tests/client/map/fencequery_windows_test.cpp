@@ -1,0 +1,259 @@
+// The track-in-fence dialog over the real linkdesk and the fake platform: the visits of the ticked
+// vehicles to an area over a day, the second OK that stops, and a refused query.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "cdialog.h"
+#include "devtreefakes.h"
+#include "dlgfencetrackquery.h"
+#include "dlgoildevtree.h"
+#include "fakegeoqueries.h"
+#include "fakeloggedin.h"
+#include "fakeplatform.h"
+#include "faketracks.h"
+#include "fleetstore.h"
+#include "geoqueryres.h"
+#include "langtable.h"
+#include "mappanelsres.h"
+#include "maptestpump.h"
+#include "resulttext.h"
+
+namespace {
+
+class TestFence : public CDlgFenceTrackQuery {
+public:
+    using CDlgFenceTrackQuery::CDlgFenceTrackQuery;
+    std::vector<int> messages;
+    std::vector<std::wstring> texts;
+
+protected:
+    void ShowMessage(int textId) override { messages.push_back(textId); }
+    void ShowText(const CString& text) override { texts.push_back(text.GetString()); }
+};
+
+const SYSTEMTIME kDayStart = FakeLoggedIn::Time(2026, 12, 14, 0, 0, 0);
+const SYSTEMTIME kDayEnd = FakeLoggedIn::Time(2026, 12, 14, 23, 59, 59);
+
+std::string List(const std::vector<double>& values)
+{
+    std::string list;
+    for (double v : values) {
+        char text[32];
+        snprintf(text, sizeof text, "%f", v);
+        list += (list.empty() ? "" : ",") + std::string(text);
+    }
+    return list;
+}
+
+std::wstring Text(int id) { return CLangTable::GetInstance()->GetString(id); }
+
+std::wstring Cell(CListCtrl& list, int row, int column) { return list.GetItemText(row, column).GetString(); }
+
+// "%04d-%02d-%02d %02d:%02d:%02d" of a packed time, read here bit by bit.
+std::wstring PackedText(uint32_t packed)
+{
+    wchar_t text[32];
+    _snwprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", 2000 + (packed & 0x3F), (packed >> 6) & 0xF,
+               (packed >> 10) & 0x1F, (packed >> 15) & 0x1F, (packed >> 20) & 0x3F, (packed >> 26) & 0x3F);
+    return text;
+}
+
+class FenceQueryWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
+        platform = new CFakePlatform;
+        std::string error;
+        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 6, error)) << error;
+        MergeFleet(platform->Fleet());
+    }
+    static void TearDownTestSuite()
+    {
+        FakeLoggedIn::Stop(*platform);
+        delete platform;
+        CDevStore::GetInstance().DeleteAll();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.Create(IDD_FIXED_GPS, nullptr));
+        ASSERT_TRUE(dialog.Create(CDlgFenceTrackQuery::IDD, &parent));
+        dialog.ShowWindow(SW_SHOW);
+        // An area of about a kilometre around where the first vehicle is at the day's last point, so
+        // that one visit is still under way when the range ends.
+        const CFakeFleet fleet = platform->Fleet();
+        const CFakeFleet::Vehicle& first = fleet.Vehicles()[0];
+        const CFakeRoutes::State end = fleet.Routes().At(first.nRoute, static_cast<uint32_t>(
+                                                                           CFakeTracks::Seconds(kDayEnd) - 9));
+        const double lon = end.nLongitude / 1e6, lat = end.nLatitude / 1e6;
+        query.longitudes = {lon - 0.005, lon + 0.005, lon + 0.005, lon - 0.005};
+        query.latitudes = {lat - 0.005, lat - 0.005, lat + 0.005, lat + 0.005};
+        query.begin = kDayStart;
+        query.end = kDayEnd;
+        MapMarkerRecord fence = {};
+        fence.nType = 4;
+        strcpy(fence.szLongitude, List(query.longitudes).c_str());
+        strcpy(fence.szLatitude, List(query.latitudes).c_str());
+        strcpy(fence.szColor, "00FF00");
+        dialog.SetFence(fence);
+        SetRange(kDayStart, kDayEnd);
+    }
+    void TearDown() override
+    {
+        dialog.DestroyWindow();
+        parent.DestroyWindow();
+        DevTreeFake::Pump();
+    }
+    void SetRange(const SYSTEMTIME& start, const SYSTEMTIME& end)
+    {
+        for (int id : {IDC_FENCE_START_DATE, IDC_FENCE_START_TIME})
+            ::SendDlgItemMessageW(dialog.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+        for (int id : {IDC_FENCE_END_DATE, IDC_FENCE_END_TIME})
+            ::SendDlgItemMessageW(dialog.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
+    }
+    void ClickOk() { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+    int FenceRequests()
+    {
+        int n = 0;
+        for (const std::string& line : platform->Log())
+            if (line.rfind("fence query of ", 0) == 0)
+                ++n;
+        return n;
+    }
+    // The fake's own rows for the ticked vehicles, in the order the tree asks for them.
+    std::vector<std::string> ExpectedRows(const std::vector<int>& ids)
+    {
+        std::vector<std::string> rows;
+        const CFakeFleet fleet = platform->Fleet();
+        for (int id : ids)
+            for (const CFakeFleet::Vehicle& v : fleet.Vehicles())
+                if (v.nId == id)
+                    CFakeGeoQueries::FenceVisits(fleet.Routes(), v.nRoute, static_cast<uint32_t>(id), query,
+                                                 [&](const std::string& row) { rows.push_back(row); });
+        return rows;
+    }
+
+    static CFakePlatform* platform;
+    CDialog parent{IDD_FIXED_GPS};
+    TestFence dialog;
+    CFakeGeoQueries::FenceQuery query;
+};
+CFakePlatform* FenceQueryWindow::platform = nullptr;
+
+uint32_t U32(const std::string& row, size_t at)
+{
+    uint32_t v;
+    memcpy(&v, row.data() + at, 4);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(FenceQueryWindow, TickedVehiclesOverADayGiveTheFakesRowsOneWithoutAnExit)
+{
+    EXPECT_EQ(Text(27009), std::wstring(dialog.GetOkCaption().GetString()));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog.m_hWnd, IDCANCEL)));
+    std::vector<int> ticked;
+    ASSERT_NE(nullptr, dialog.GetVehicleTree());
+    dialog.GetVehicleTree()->WalkTree(ticked);
+    EXPECT_EQ(platform->Fleet().Vehicles().size(), ticked.size()) << "the root starts checked";
+    const std::vector<std::string> expected = ExpectedRows(ticked);
+    ASSERT_GE(expected.size(), 2u);
+    int withoutExit = 0;
+    for (const std::string& row : expected)
+        withoutExit += U32(row, 8) == 0;
+    ASSERT_EQ(1, withoutExit);
+
+    const int before = FenceRequests();
+    ClickOk();
+    EXPECT_TRUE(dialog.IsQueryRunning());
+    EXPECT_EQ(Text(27026), std::wstring(dialog.GetOkCaption().GetString()));
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }));
+    EXPECT_EQ(Text(27009), std::wstring(dialog.GetOkCaption().GetString()));
+    EXPECT_EQ(before + 1, FenceRequests());
+    EXPECT_TRUE(dialog.messages.empty());
+    EXPECT_TRUE(dialog.texts.empty());
+
+    CStatusListCtrl& list = dialog.GetResultList();
+    ASSERT_EQ(static_cast<int>(expected.size()), list.GetItemCount());
+    const CFakeFleet fleet = platform->Fleet();
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const std::string& row = expected[static_cast<size_t>(i)];
+        EXPECT_EQ(std::to_wstring(i + 1), Cell(list, i, 0));
+        std::wstring name;
+        for (const CFakeFleet::Vehicle& v : fleet.Vehicles())
+            if (static_cast<uint32_t>(v.nId) == U32(row, 0))
+                name.assign(v.name.begin(), v.name.end());
+        EXPECT_EQ(name, Cell(list, i, 1)) << i;
+        EXPECT_EQ(PackedText(U32(row, 4)), Cell(list, i, 2)) << i;
+        EXPECT_FALSE(Cell(list, i, 3).empty());
+        const bool exited = U32(row, 8) != 0;
+        EXPECT_EQ(exited ? PackedText(U32(row, 8)) : L"", Cell(list, i, 4)) << i;
+        EXPECT_EQ(exited, !Cell(list, i, 5).empty()) << i;
+    }
+    // The area's lists went out as the record holds them, as shape type 0.
+    bool logged = false;
+    for (const std::string& line : platform->Log())
+        logged |= line.find("shape 0, 4 corners: " + std::to_string(expected.size()) + " visits") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(FenceQueryWindow, OkWhileTheQueryRunsStopsItWithNoMessage)
+{
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->Hold(4, 18, release);
+    ClickOk();
+    ASSERT_TRUE(dialog.IsQueryRunning());
+    ASSERT_TRUE(PumpUntil([&] { return FenceRequests() >= 0 && dialog.IsQueryRunning(); }));
+    ClickOk();
+    EXPECT_FALSE(dialog.IsQueryRunning());
+    EXPECT_EQ(Text(27009), std::wstring(dialog.GetOkCaption().GetString()));
+    platform->Hold(4, 18, nullptr);
+    SetEvent(release);
+    // Nothing of the stopped query arrives later.
+    for (int i = 0; i < 20; ++i)
+        DevTreeFake::Pump();
+    EXPECT_TRUE(dialog.messages.empty());
+    EXPECT_TRUE(dialog.texts.empty());
+    EXPECT_EQ(0, dialog.GetResultList().GetItemCount());
+    CloseHandle(release);
+}
+
+TEST_F(FenceQueryWindow, ARefusedQueryShowsTheFailureWithTheServersReason)
+{
+    platform->Refuse(4, 18, 5);
+    ClickOk();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.texts.empty(); }));
+    platform->Refuse(4, 18, 0);
+    EXPECT_EQ(Text(27033) + GetResultCodeText(5).GetString(), dialog.texts[0]);
+    EXPECT_FALSE(dialog.IsQueryRunning());
+    EXPECT_EQ(Text(27009), std::wstring(dialog.GetOkCaption().GetString()));
+    EXPECT_TRUE(dialog.messages.empty());
+}
+
+TEST_F(FenceQueryWindow, NothingIsSentWithoutAVehicleOrWithAnEmptyRange)
+{
+    const int before = FenceRequests();
+    SetRange(kDayEnd, kDayStart);
+    ClickOk();
+    EXPECT_EQ(std::vector<int>{27029}, dialog.messages);
+    EXPECT_FALSE(dialog.IsQueryRunning());
+
+    dialog.messages.clear();
+    SetRange(kDayStart, kDayEnd);
+    CDragCheckTreeCtrl& tree = dialog.GetVehicleTree()->GetTree();
+    tree.SetItemCheckState(tree.GetRootItem(), INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK, TRUE);
+    std::vector<int> ticked;
+    dialog.GetVehicleTree()->WalkTree(ticked);
+    ASSERT_TRUE(ticked.empty());
+    ClickOk();
+    EXPECT_EQ(std::vector<int>{60020}, dialog.messages);
+    EXPECT_FALSE(dialog.IsQueryRunning());
+    for (int i = 0; i < 5; ++i)
+        DevTreeFake::Pump();
+    EXPECT_EQ(before, FenceRequests());
+}
