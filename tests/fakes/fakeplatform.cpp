@@ -1671,7 +1671,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::string fault;
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
-            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127";
+            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127|upgradefail CODE";
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();
@@ -1985,5 +1985,8 @@ bool CFakePlatform::StartConfigFiles()
         return 0;
     };
     hooks.log = [this](const std::string& line) { Write(line); };
+    hooks.upgrade = [this](const std::string& idno, uint32_t kind, const std::string& name) {
+        return UpgradeDevice(idno, kind, name);
+    };
     return m_configFiles.Start(hooks);
 }
