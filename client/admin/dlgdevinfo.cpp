@@ -6,6 +6,7 @@
 #include "devstatusview.h"
 #include "devstore.h"
 #include "devtreehost.h"
+#include "dlgeventlist.h"
 #include "resulttext.h"
 
 namespace {
@@ -210,20 +211,8 @@ BOOL CDlgDevInfo::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult)
     COleDataObject* data = info ? info->m_pDataObject : nullptr;
     const UINT format = CDevTreeHost::Get().GetDevNodeDragFormat();
     std::string bytes;
-    if (data && format && data->IsDataAvailable(static_cast<CLIPFORMAT>(format)) &&
-        (message == WM_DROP_DRAGENTER || message == WM_DROP_DRAGOVER || message == WM_DROP_DROP)) {
-        STGMEDIUM medium = {};
-        if (data->GetData(static_cast<CLIPFORMAT>(format), &medium)) {
-            if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-                const SIZE_T size = std::min<SIZE_T>(::GlobalSize(medium.hGlobal), 64);
-                if (const char* p = static_cast<const char*>(::GlobalLock(medium.hGlobal))) {
-                    bytes.assign(p, p + size);
-                    ::GlobalUnlock(medium.hGlobal);
-                }
-            }
-            ::ReleaseStgMedium(&medium);
-        }
-    }
+    if (data && message != WM_DROP_DROPEX && message != WM_DROP_DRAGLEAVE)
+        CDlgEventList::ReadDropData(data, format, bytes);
     int32_t kind = 0;
     if (bytes.size() >= 2 * sizeof(int32_t))
         memcpy(&kind, bytes.data(), sizeof kind);

@@ -10,6 +10,7 @@
 #include "devstore.h"
 #include "devtreeimages.h"
 #include "devtreehost.h"
+#include "dlgeventlist.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
 #include "upgradeversiontext.h"
@@ -193,7 +194,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     m_strPath = path;
     SetDlgItemText(kPath, path);
     if (LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &m_info) != 0) {
-        Alert(AdminText(kUnreadableTextId), kFileCaptionTextId);
+        ShowAlert(AdminText(kUnreadableTextId), kFileCaptionTextId);
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
         return false;
@@ -213,7 +214,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
         UpdateWindow();
-        Alert(AdminText(kWrongKindTextId), kWrongKindCaptionTextId);
+        ShowAlert(AdminText(kWrongKindTextId), kWrongKindCaptionTextId);
         return false;
     }
     m_nListKind = static_cast<int>(m_info.nFileType);
@@ -341,7 +342,7 @@ void CDlgDevUpgrade::OnUpgrade()
         m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
     }
     if (m_hUpgrade) {
-        if (Ask(kStopUpgradeTextId, 1) != IDOK)
+        if (AskById(kStopUpgradeTextId, 1) != IDOK)
             return;
         StopUpgrade();
         SetUpgradeCaption(kUpgradeTextId);
@@ -365,9 +366,9 @@ void CDlgDevUpgrade::OnUpgrade()
         SetDlgItemText(kProgress, L"");
         StartUpload();
     } else if (m_strPath.IsEmpty()) {
-        Ask(kNoFileTextId, 0);
+        AskById(kNoFileTextId, 0);
     } else if (m_list.GetItemCount() == 0) {
-        Ask(kNoRowsTextId, 0);
+        AskById(kNoRowsTextId, 0);
     } else if (m_nUpgradeCaptionTextId == kStopTextId) {
         SetUpgradeCaption(kUpgradeTextId);
         EnableBrowse(true);
@@ -429,7 +430,7 @@ void CDlgDevUpgrade::OnUploadState(int kind, int value)
         // stay dead with nothing running.
         EnableBrowse(true);
         if (value == kHaltCode)
-            Alert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
+            ShowAlert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
         else
             SetDlgItemText(kProgress, AdminText(kUploadTextId) + GetResultCodeText(value));
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
@@ -460,7 +461,7 @@ void CDlgDevUpgrade::EndRun(bool clearStop)
     EnableBrowse(true);
     StopUpgrade();
     SetUpgradeCaption(kUpgradeTextId);
-    Ask(kRunEndedTextId, 0);
+    AskById(kRunEndedTextId, 0);
     if (clearStop)
         m_nUpgradeStopped = 0;
 }
@@ -510,7 +511,7 @@ void CDlgDevUpgrade::OnUpgradeState(int kind, int value)
         if (value == kHaltCode) {
             EnableBrowse(true);
             SetUpgradeCaption(kUpgradeTextId);
-            Alert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
+            ShowAlert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
             return;
         }
         if (rowValid)
@@ -535,28 +536,23 @@ void CDlgDevUpgrade::OnUpgradeState(int kind, int value)
 void CDlgDevUpgrade::OnCancel()
 {
     if (m_hUpload) {
-        if (Ask(kStopUploadTextId, 1) != IDOK)
+        if (AskById(kStopUploadTextId, 1) != IDOK)
             return;
         StopUpload();
     }
     if (m_hUpgrade) {
-        if (Ask(kStopUpgradeTextId, 1) != IDOK)
+        if (AskById(kStopUpgradeTextId, 1) != IDOK)
             return;
         StopUpgrade();
-    }
-    // A run stopped by closing leaves the dialog idle for the next opening.
-    if (m_nUpgradeCaptionTextId == kStopTextId) {
-        SetUpgradeCaption(kUpgradeTextId);
-        EnableBrowse(true);
     }
     ShowWindow(SW_HIDE);
     m_nUploadStopped = 0;
     m_nUpgradeStopped = 0;
 }
 
-int CDlgDevUpgrade::Ask(int messageTextId, int style) { return ShowMessageById(messageTextId, style); }
+int CDlgDevUpgrade::AskById(int messageTextId, int style) { return ShowMessageById(messageTextId, style); }
 
-void CDlgDevUpgrade::Alert(const CString& text, int captionTextId)
+void CDlgDevUpgrade::ShowAlert(const CString& text, int captionTextId)
 {
     ::MessageBoxW(GetSafeHwnd(), text, captionTextId ? static_cast<LPCWSTR>(AdminText(captionTextId)) : L"", MB_OK);
 }
@@ -599,17 +595,6 @@ void CDlgDevUpgrade::OnListRightClick(CPoint at)
     }
 }
 
-bool CDlgDevUpgrade::ReadNodeBlock(const std::string& bytes, int& kind, int& value)
-{
-    if (bytes.size() < 2 * sizeof(int32_t))
-        return false;
-    int32_t values[2];
-    memcpy(values, bytes.data(), sizeof values);
-    kind = values[0];
-    value = values[1];
-    return true;
-}
-
 BOOL CDlgDevUpgrade::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult)
 {
     COleDropInfo* info = reinterpret_cast<COleDropInfo*>(wParam);
@@ -629,20 +614,9 @@ BOOL CDlgDevUpgrade::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult
             *pResult = FALSE;
             return TRUE;
         }
-        if (offered) {
-            STGMEDIUM medium = {};
-            if (data->GetData(static_cast<CLIPFORMAT>(format), &medium)) {
-                if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-                    const SIZE_T size = std::min<SIZE_T>(::GlobalSize(medium.hGlobal), 64);
-                    if (const char* p = static_cast<const char*>(::GlobalLock(medium.hGlobal))) {
-                        bytes.assign(p, p + size);
-                        ::GlobalUnlock(medium.hGlobal);
-                    }
-                }
-                ::ReleaseStgMedium(&medium);
-            }
-        }
-        if (!ReadNodeBlock(bytes, kind, value)) {
+        if (offered)
+            CDlgEventList::ReadDropData(data, format, bytes);
+        if (!CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), kind, value)) {
             kind = 0;
             value = 0;
         }

@@ -79,13 +79,10 @@ protected:
     // The open-file dialog; false on cancel. A test chooses itself.
     virtual bool AskFilePath(CString& path);
     // ShowMessageById; a test answers instead.
-    virtual int Ask(int messageTextId, int style);
+    virtual int AskById(int messageTextId, int style);
     // A message box of a text and a caption id.
-    virtual void Alert(const CString& text, int captionTextId);
+    virtual void ShowAlert(const CString& text, int captionTextId);
     virtual UINT TrackMenu(HMENU menu, CPoint at);
-    // The drop data's node block {kind, value}; false when the data is not a device-tree node of at
-    // least 8 bytes. A test hands in its own bytes.
-    static bool ReadNodeBlock(const std::string& bytes, int& kind, int& value);
 
 private:
     void OnUploadState(int kind, int value);

@@ -46,12 +46,12 @@ protected:
         path = file;
         return !file.IsEmpty();
     }
-    int Ask(int messageTextId, int style) override
+    int AskById(int messageTextId, int style) override
     {
         asked.push_back(messageTextId);
         return style ? answer : IDOK;
     }
-    void Alert(const CString& text, int) override { alerts.push_back(static_cast<LPCWSTR>(text)); }
+    void ShowAlert(const CString& text, int) override { alerts.push_back(static_cast<LPCWSTR>(text)); }
     UINT TrackMenu(HMENU menu, CPoint) override
     {
         std::vector<UINT> items;
@@ -173,6 +173,18 @@ protected:
         const LRESULT ex = target.SendMessage(WM_DROP_DROPEX, reinterpret_cast<WPARAM>(&info));
         EXPECT_EQ(ex, static_cast<LRESULT>(static_cast<DWORD>(-1)));
         return target.SendMessage(WM_DROP_DROP, reinterpret_cast<WPARAM>(&info));
+    }
+    // The dialog with one MDVR row and the sample chosen, its upload pressed and held by the fake
+    // after the data (until `release`); false when the upload did not reach the fake.
+    bool HeldUpload(int deviceId, HANDLE release)
+    {
+        dlg.file = Sample(L"MDVR_V3.9.1.crc");
+        dlg.OnBrowse();
+        dlg.AddDevices(3, deviceId);
+        platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Receive, release);
+        const int sends = platform->ConfigFiles().SendConnections();
+        Press();
+        return PumpUntil([&] { return platform->ConfigFiles().SendConnections() > sends; }) && dlg.IsUploading();
     }
     // The run ended: its closing message came and nothing transfers.
     bool RunEnds(size_t runs)
@@ -310,7 +322,7 @@ TEST_F(DevUpgrade, DropsNeedTheNodeFormatAndEightBytes)
     EXPECT_EQ(over, DROPEFFECT_COPY);
     EXPECT_TRUE(Rows().empty());
     const int32_t unknown[] = {9, group};
-    EXPECT_EQ(Drop(unknown, sizeof unknown, dlg), 1);
+    EXPECT_EQ(Drop(unknown, sizeof unknown, dlg), 0);
     EXPECT_TRUE(Rows().empty());
 
     dlg.file = Sample(L"MDVR_V3.9.1.crc");
@@ -389,15 +401,8 @@ TEST_F(DevUpgrade, UpgradeDuringTheUploadStopsItAndTheNextPressUploadsAgain)
 {
     const auto mdvr = Pick(1, true, 1);
     ASSERT_EQ(mdvr.size(), 1u);
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
-    dlg.AddDevices(3, mdvr[0].nId);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Receive, release);
-    const int sends = platform->ConfigFiles().SendConnections();
-    Press();
-    ASSERT_TRUE(PumpUntil([&] { return platform->ConfigFiles().SendConnections() > sends; }));
-    ASSERT_TRUE(dlg.IsUploading());
+    ASSERT_TRUE(HeldUpload(mdvr[0].nId, release));
     Press();
     EXPECT_FALSE(dlg.IsUploading());
     EXPECT_TRUE(BrowseEnabled());
@@ -567,4 +572,30 @@ TEST_F(DevUpgrade, TheInformationDialogReadsEachStatusSwitch)
     EXPECT_EQ(text(1134), std::wstring(online[0].idno.begin(), online[0].idno.end()));
     ASSERT_TRUE(PumpUntil([&] { return text(CDlgDevInfo::kStatusLine) == T(39804); }));
     info.DestroyWindow();
+}
+
+TEST_F(DevUpgrade, ClosingDuringTheUploadAsksAndHidesKeepingTheRows)
+{
+    const auto mdvr = Pick(1, true, 1);
+    ASSERT_EQ(mdvr.size(), 1u);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(HeldUpload(mdvr[0].nId, release));
+    dlg.answer = IDCANCEL;
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.IsUploading());
+    dlg.answer = IDOK;
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_FALSE(dlg.IsUploading());
+    EXPECT_EQ(dlg.Count(39922), 2u);
+    EXPECT_EQ(Rows(), (std::vector<int>{mdvr[0].nId}));
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Receive, nullptr);
+    SetEvent(release);
+    // Stop flags cleared: the next press after the halted caption only makes the dialog idle again.
+    Press();
+    EXPECT_EQ(Item(CDlgDevUpgrade::kUpgrade), T(39908));
+    EXPECT_TRUE(BrowseEnabled());
+    EXPECT_FALSE(dlg.IsUploading());
+    CloseHandle(release);
 }
