@@ -284,22 +284,28 @@ bool CDlgDevUpgrade::CanList(CDevStore& store, int deviceId, int listKind, bool 
 
 void CDlgDevUpgrade::AddDevices(int kind, int value)
 {
-    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     CDevStore& store = CDevStore::GetInstance();
     const bool anyType = m_strPath.IsEmpty();
-    if (kind == 1 || kind == 2) {
-        const std::vector<int> ids = PickDevices(store, kind, value, m_nListKind, anyType);
-        m_list.SetRedraw(FALSE);
-        for (int id : ids) {
-            if (m_addHook)
-                m_addHook(3, id);
-            else
-                AddDevices(3, id);
-        }
-        m_list.SetRedraw(TRUE);
-    } else if (kind == 3 && CanList(store, value, m_nListKind, anyType)) {
-        AddOneDevice(value);
+    if (kind == 3) {
+        if (CanList(store, value, m_nListKind, anyType))
+            AddOneDevice(value);
+        return;
     }
+    if (kind != 1 && kind != 2)
+        return;
+    // One wait cursor and one redraw for the whole batch, not one per device.
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const std::vector<int> ids = PickDevices(store, kind, value, m_nListKind, anyType);
+    m_strWaitingText = AdminText(kWaitingTextId);
+    m_list.SetRedraw(FALSE);
+    for (int id : ids) {
+        if (m_addHook)
+            m_addHook(3, id);
+        else
+            AddDevices(3, id);
+    }
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate();
     ::SetCursor(previous);
 }
 
@@ -308,13 +314,21 @@ bool CDlgDevUpgrade::AddOneDevice(int deviceId)
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     if (!device || IsListed(deviceId) || !device->GetOnline() || device->IsMobile())
         return false;
-    const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName(),
-                                      CDevListenerRegistry::GetDeviceIconIndex(device, 0));
+    // Text, icon and device id in one insert.
+    const CString name = device->GetName();
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = m_list.GetItemCount();
+    item.pszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(name));
+    item.iImage = CDevListenerRegistry::GetDeviceIconIndex(device, 0);
+    item.lParam = static_cast<LPARAM>(deviceId);
+    const int row = m_list.InsertItem(&item);
     if (row < 0)
         return false;
-    m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
+    if (m_strWaitingText.IsEmpty())
+        m_strWaitingText = AdminText(kWaitingTextId);
     m_list.SetItemText(row, kColKind, kDeviceText);
-    m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
+    m_list.SetItemText(row, kColState, m_strWaitingText);
     m_listed.insert(deviceId);
     return true;
 }

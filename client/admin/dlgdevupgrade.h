@@ -119,5 +119,6 @@ private:
     int m_nUpgradeStopped;
     int m_nUpgradeCaptionTextId;
     std::set<int> m_listed;
+    CString m_strWaitingText;  // the new rows' state text, read once per batch
     std::function<void(int, int)> m_addHook;
 };
