@@ -1106,8 +1106,6 @@ upgrades_done() { [ "$(tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" | 
 if command -v xdotool >/dev/null && [ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" ]; then
   if start_run 3; then
     for row in 159 175; do
-      xdotool mousemove 50 "$row" click 1
-      sleep 0.5
       xdotool mousemove 50 "$row" click 3
       sleep 1
       xdotool key Down Down Down Return
@@ -1123,16 +1121,16 @@ if command -v xdotool >/dev/null && [ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.
         sleep 2
         # Upgrade (215, 226 and 62 x 16 units).
         dialog_click 'Device upgrade' 349 252 246 234
-        if wait_until 60 upgrades_done; then
-          sleep 2
-          screenshot upgrade
-        else
-          echo "the two devices were not upgraded: see $build/fakeplatform.log" >&2
-          screenshot upgrade
-        fi
-        # The run's closing message, then the dialog hidden.
-        xdotool key Return
+        wait_until 60 upgrades_done || echo "the two devices were not upgraded: see $build/fakeplatform.log" >&2
+        # The run's closing message, centred on the screen with its one button at the bottom, is
+        # answered; the dialog is raised again for the shot (Xvfb has no compositor: the skinned
+        # windows' shadows may stand over it once the modal message has gone).
+        sleep 2
+        xdotool mousemove 640 580 click 1
         sleep 1
+        xdotool search --name '^Device upgrade' windowraise 2>/dev/null || true
+        sleep 1
+        screenshot upgrade
         dialog_click 'Device upgrade' 349 252 312 234
       else
         echo "the upgrade dialog's file dialog did not open" >&2
@@ -1143,8 +1141,6 @@ if command -v xdotool >/dev/null && [ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.
     # The first vehicle back online after its reboot, its information.
     wait_until 20 since_mark '^online ' || true
     sleep 2
-    xdotool mousemove 50 159 click 1
-    sleep 0.5
     xdotool mousemove 50 159 click 3
     sleep 1
     xdotool key Up Return

@@ -18,6 +18,7 @@ const int kPresentTextId = 39824;
 const int kAbsentTextId = 39825;
 const int kSetTextId = 39820;
 const int kClearTextId = 39821;
+const int kCloseTextId = 10002;
 
 // Label controls and their texts.
 const struct {
@@ -74,7 +75,18 @@ BOOL CDlgDevInfo::OnInitDialog()
     m_channels.InsertColumn(2, AdminText(39823), LVCFMT_LEFT, std::max(0, client.Width() - 170));
     SetDlgItemText(1189, AdminText(kAbsentTextId));
     SetDlgItemText(1190, AdminText(kAbsentTextId));
+    SetDlgItemText(IDCANCEL, AdminText(kCloseTextId));
     return TRUE;
+}
+
+// Labels and group boxes on the dialog's white body: without a brush the group boxes fill black.
+HBRUSH CDlgDevInfo::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if ((ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN) && pDC) {
+        ::SetBkColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    return CSkinDialog::OnCtlColor(pDC, pWnd, ctlColor);
 }
 
 void CDlgDevInfo::OnDestroy()

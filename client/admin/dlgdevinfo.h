@@ -40,6 +40,7 @@ public:
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnCancel() override;
     void OnDestroy() override;
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
     // A dropped node block: a single device (kind 3 and its id) is shown; anything else, or fewer than
     // 8 bytes, is ignored. True when a device was shown.
     bool DropNodeBlock(const std::string& bytes);

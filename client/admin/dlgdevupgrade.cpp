@@ -312,8 +312,18 @@ void CDlgDevUpgrade::AddDevices(int kind, int value)
 bool CDlgDevUpgrade::AddOneDevice(int deviceId)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
-    if (!device || IsListed(deviceId) || !device->GetOnline() || device->IsMobile())
+    if (!device || !device->GetOnline() || device->IsMobile())
         return false;
+    if (IsListed(deviceId)) {
+        // The listener registry drops the rows of devices that left the store: a kept id without its
+        // row is forgotten rather than refused.
+        LVFINDINFOW find = {};
+        find.flags = LVFI_PARAM;
+        find.lParam = static_cast<LPARAM>(deviceId);
+        if (m_list.FindItem(&find) >= 0)
+            return false;
+        m_listed.erase(deviceId);
+    }
     // Text, icon and device id in one insert.
     const CString name = device->GetName();
     LVITEMW item = {};
