@@ -12,7 +12,8 @@
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png) and a
-# file-mode vehicle's (devconfig-file.png), the
+# file-mode vehicle's (devconfig-file.png), two vehicles upgraded from a sample file (upgrade.png) and
+# the first one's information with its new version (devinfo.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
 # service (devicecall.png) and the position report interval (gpsinterval.png), motion detection over a
@@ -1219,6 +1220,68 @@ if command -v xdotool >/dev/null; then
   fi
   end_run
   echo "textvehicles off" >&3
+fi
+
+# The device upgrade (upgrade.png) and the device information (devinfo.png): the tree's first two
+# vehicles, each by its menu's device upgrade entry (the third, below the picture preview and the
+# recording of every channel), go into the upgrade
+# dialog; Browse takes the MDVR sample from UpgradeSamples beside the program, Upgrade uploads it to the
+# fake's data server and both devices upgrade from it. Once the first is back from its reboot, its menu's
+# last entry shows its information with the file's name as its version.
+upgrade_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Device upgrade"'; }
+open_file_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Open"'; }
+devinfo_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Vehicle information"'; }
+upgrades_done() { [ "$(tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" | grep -c '^device upgrade of .*: upgraded')" -ge 2 ]; }
+if command -v xdotool >/dev/null && [ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" ]; then
+  if start_run 3; then
+    for row in 159 175; do
+      xdotool mousemove 50 "$row" click 3
+      sleep 1
+      xdotool key Down Down Down Return
+      wait_until 10 upgrade_shown || break
+      sleep 1
+    done
+    if upgrade_shown; then
+      # Browse (274, 189 and 69 x 15 units of 349 x 252), the sample's path typed into the file dialog.
+      dialog_click 'Device upgrade' 349 252 308 196
+      if wait_until 10 open_file_shown; then
+        xdotool type --delay 20 "Z:$(echo "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" | tr / '\\')"
+        xdotool key Return
+        sleep 2
+        # Upgrade (215, 226 and 62 x 16 units).
+        dialog_click 'Device upgrade' 349 252 246 234
+        wait_until 60 upgrades_done || echo "the two devices were not upgraded: see $build/fakeplatform.log" >&2
+        # The run's closing message, centred on the screen with its one button at the bottom, is
+        # answered; the dialog is raised again for the shot (Xvfb has no compositor: the skinned
+        # windows' shadows may stand over it once the modal message has gone).
+        sleep 2
+        xdotool mousemove 640 580 click 1
+        sleep 1
+        xdotool search --name '^Device upgrade' windowraise 2>/dev/null || true
+        sleep 1
+        screenshot upgrade
+        dialog_click 'Device upgrade' 349 252 312 234
+      else
+        echo "the upgrade dialog's file dialog did not open" >&2
+      fi
+    else
+      echo "the device upgrade dialog did not open" >&2
+    fi
+    # The first vehicle back online after its reboot, its information.
+    wait_until 20 since_mark '^online ' || true
+    sleep 2
+    xdotool mousemove 50 159 click 3
+    sleep 1
+    xdotool key Up Return
+    if wait_until 15 devinfo_shown && wait_until 15 since_mark '^device status of '; then
+      sleep 2
+      screenshot devinfo
+      since_mark '^software version of ' || echo "no device reported a new version" >&2
+    else
+      echo "the device information did not open or asked no status: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
 fi
 
 # A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the

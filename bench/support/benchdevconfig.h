@@ -32,14 +32,16 @@ inline std::atomic<int>& BenchLoginCode()
 
 inline void CALLBACK BenchOnLogin(int code, void*) { BenchLoginCode() = code; }
 
-// WinSock, the platform and the login; false with the reason printed.
-inline bool BenchStartAndLogIn(CFakePlatform& platform)
+// WinSock, the platform (of `fleet` vehicles, 0 its default) and the login; false with the reason printed.
+inline bool BenchStartAndLogIn(CFakePlatform& platform, int fleet = 0)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform::Options o;
     o.port = 0;
     o.tickMs = 0;
+    if (fleet > 0)
+        o.fleet = fleet;
     if (!platform.Start(o)) {
         printf("the fake platform did not start: %s\n", platform.Error().c_str());
         return false;

@@ -36,6 +36,8 @@
 #include "previewpage.h"
 #include "pttintercomdlg.h"
 #include "dlgdevconfig.h"
+#include "dlgdevinfo.h"
+#include "dlgdevupgrade.h"
 #include "liveviewpane.h"
 #include "quadviewdlg.h"
 #include "recordsearchpage.h"
@@ -652,33 +654,68 @@ void CMainDlg::OpenTransparentDataFor(int scope, int device)
         dialog->AddVehicles(scope, device);
 }
 
-// The dialogs of the table below are not built yet: each operation finds no dialog and does nothing,
-// as when its creation fails.
+CDlgDevUpgrade* CMainDlg::GetUpgradeDlg()
+{
+    if (!m_pUpgradeDlg) {
+        auto* dialog = new CDlgDevUpgrade(this);
+        if (!dialog->Create(CDlgDevUpgrade::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        dialog->SetAddHook([this](int kind, int value) { AddUpgradeDevices(kind, value); });
+        m_pUpgradeDlg = dialog;
+    }
+    return static_cast<CDlgDevUpgrade*>(m_pUpgradeDlg);
+}
 
+// Shown centred and reset when it was hidden; a dialog already showing keeps its rows and its run.
 int CMainDlg::ShowDeviceUpgradeDlg()
 {
-    if (!m_pUpgradeDlg)
+    CDlgDevUpgrade* dialog = GetUpgradeDlg();
+    if (!dialog)
         return 0;
-    const bool visible = m_pUpgradeDlg->IsWindowVisible() != FALSE;
+    const bool visible = dialog->IsWindowVisible() != FALSE;
     if (!visible) {
-        m_pUpgradeDlg->ShowWindow(SW_SHOW);
-        m_pUpgradeDlg->CenterWindow();
+        dialog->ResetUpgradePanel();
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
     }
-    m_pUpgradeDlg->SetForegroundWindow();
+    dialog->SetForegroundWindow();
     return visible ? 1 : 0;
 }
 
-void CMainDlg::AddDevicesToUpgrade(int, int) {}
-
-void CMainDlg::ShowDeviceInfoDlg(CDevBase*)
+void CMainDlg::AddUpgradeDevices(int kind, int value)
 {
-    if (!m_pDevInfoDlg)
-        return;
-    if (!m_pDevInfoDlg->IsWindowVisible()) {
-        m_pDevInfoDlg->ShowWindow(SW_SHOW);
-        m_pDevInfoDlg->CenterWindow();
+    if (CDlgDevUpgrade* dialog = GetUpgradeDlg())
+        dialog->AddDevices(kind, value);
+}
+
+void CMainDlg::AddDevicesToUpgrade(int mode, int id) { AddUpgradeDevices(mode, id); }
+
+CDlgDevInfo* CMainDlg::GetDevInfoDlg()
+{
+    if (!m_pDevInfoDlg) {
+        auto* dialog = new CDlgDevInfo(this);
+        if (!dialog->Create(CDlgDevInfo::IDD, this)) {
+            delete dialog;
+            return nullptr;
+        }
+        m_pDevInfoDlg = dialog;
     }
-    m_pDevInfoDlg->SetForegroundWindow();
+    return static_cast<CDlgDevInfo*>(m_pDevInfoDlg);
+}
+
+void CMainDlg::ShowDeviceInfoDlg(CDevBase* device)
+{
+    CDlgDevInfo* dialog = GetDevInfoDlg();
+    if (!dialog)
+        return;
+    dialog->FillFromDevice(device);
+    if (!dialog->IsWindowVisible()) {
+        dialog->ShowWindow(SW_SHOW);
+        dialog->CenterWindow();
+    }
+    dialog->SetForegroundWindow();
 }
 
 CDlgSmsMulti* CMainDlg::GetMultiSmsDlg()

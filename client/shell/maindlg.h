@@ -12,6 +12,8 @@ struct _tagGPSAlarmInfo;
 struct EventRecord;
 
 class CDevBase;
+class CDlgDevInfo;
+class CDlgDevUpgrade;
 class CMciSoundPlayer;
 class CControlPanel;
 class CDlgDevTree;
@@ -125,8 +127,14 @@ public:
     void ShowTransparentDataDlg();
     void OpenChatFor(int scope, int device);
     void OpenTransparentDataFor(int scope, int device);
+    // The device upgrade dialog, made hidden on first use; null when it cannot be made.
+    CDlgDevUpgrade* GetUpgradeDlg();
     int ShowDeviceUpgradeDlg();
+    // Makes the upgrade dialog if needed and adds (1 all, 2 a group's family, 3 a device).
+    void AddUpgradeDevices(int kind, int value);
     void AddDevicesToUpgrade(int mode, int id);
+    // The device information dialog, made hidden on first use; null when it cannot be made.
+    CDlgDevInfo* GetDevInfoDlg();
     void ShowDeviceInfoDlg(CDevBase* device);
     int ShowMultiSmsDlg();
     // The SMS commands to several vehicles, made hidden on first use; null when it cannot be made.

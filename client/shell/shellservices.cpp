@@ -473,6 +473,15 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         dialog.DoModal();
         break;
     }
+    case DevWindow::Upgrade:
+        // (1 all, 2 a group, 3 a device, and its id)
+        main->ShowDeviceUpgradeDlg();
+        main->AddUpgradeDevices(a, b);
+        break;
+    case DevWindow::VehicleInfo:
+        if (CDevBase* device = CDevStore::GetInstance().FindById(a))
+            main->ShowDeviceInfoDlg(device);
+        break;
     case DevWindow::AlarmConfirmed:
         // (device id, channel or -1)
         main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);

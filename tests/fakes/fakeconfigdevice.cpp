@@ -183,11 +183,12 @@ bool CFakeConfigDevice::ParseFault(const std::string& text, FaultSwitch& fault)
                  {"silent", Fault::Silent, false},       {"refuse", Fault::Refuse, true},
                  {"badsum", Fault::BadSum, false},       {"short", Fault::Short, false},
                  {"overcount", Fault::Overcount, false}, {"longlen", Fault::LongLen, false},
-                 {"disks127", Fault::ManyDisks, false}};
+                 {"disks127", Fault::ManyDisks, false},  {"upgradefail", Fault::UpgradeFail, true}};
     for (const auto& n : names) {
         if (word != n.name)
             continue;
-        if (n.value && (value < 0 || (n.kind == Fault::Refuse && (value < 1 || value > 255)) || value > 600000))
+        const bool code = n.kind == Fault::Refuse || n.kind == Fault::UpgradeFail;
+        if (n.value && (value < 0 || (code && (value < 1 || value > 255)) || value > 600000))
             return false;
         fault.kind = n.kind;
         fault.value = n.value ? static_cast<uint32_t>(value) : 0;
@@ -217,6 +218,8 @@ std::string CFakeConfigDevice::FaultName(const FaultSwitch& fault)
         return "longlen";
     case Fault::ManyDisks:
         return "disks127";
+    case Fault::UpgradeFail:
+        return "upgradefail " + std::to_string(fault.value);
     }
     return "normal";
 }
@@ -723,7 +726,7 @@ CFakeConfigDevice::Answer CFakeConfigDevice::Exchange(uint32_t value, const std:
         frame[frame.size() - 1] = static_cast<char>(frame[frame.size() - 1] + 1);
     const uint32_t field = m_fault.kind == Fault::LongLen ? 1100 : static_cast<uint32_t>(frame.size());
     a.body = TransparentBlock(frame, field);
-    if (m_fault.kind != Fault::Normal && m_fault.kind != Fault::ManyDisks)
+    if (m_fault.kind != Fault::Normal && m_fault.kind != Fault::ManyDisks && m_fault.kind != Fault::UpgradeFail)
         a.log.push_back(who + " " + Hex(command) + " answered " + FaultName(m_fault));
     return a;
 }
@@ -986,4 +989,21 @@ std::string CFakeConfigDevice::StatusRecord() const
     Put32(r, 356, all);
     Put32(r, 360, static_cast<uint32_t>(i % 7));
     return r;
+}
+
+void CFakeConfigDevice::SetSoftwareVersion(const std::string& version)
+{
+    auto it = m_blocks.find(kInfo);
+    if (it == m_blocks.end() || it->second.size() < 145)
+        return;
+    PutText(it->second, 104, version.substr(0, 40), 41);
+}
+
+std::string CFakeConfigDevice::SoftwareVersion() const
+{
+    const std::string info = Block(kInfo);
+    if (info.size() < 145)
+        return std::string();
+    const std::string version = info.substr(104, 41);
+    return version.substr(0, version.find('\0'));
 }

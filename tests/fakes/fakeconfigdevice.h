@@ -15,13 +15,14 @@
 // Not thread-safe: the owner serialises the calls.
 class CFakeConfigDevice {
 public:
-    enum class Fault { Normal, Slow, Silent, Refuse, BadSum, Short, Overcount, LongLen, ManyDisks };
+    enum class Fault { Normal, Slow, Silent, Refuse, BadSum, Short, Overcount, LongLen, ManyDisks, UpgradeFail };
     struct FaultSwitch {
         Fault kind = Fault::Normal;
-        uint32_t value = 0;  // slow: milliseconds; refuse: the message centre's result
+        uint32_t value = 0;  // slow: milliseconds; refuse: the message centre's result; upgradefail: the code
     };
     // "normal", "silent", "badsum", "short", "overcount", "longlen", "slow MS", "refuse CODE", and
-    // "disks127" (a status that counts 127 disks; the frames stay normal).
+    // "disks127" (a status that counts 127 disks; the frames stay normal), "upgradefail CODE" (a firmware
+    // upgrade ends with that code; the frames stay normal).
     static bool ParseFault(const std::string& text, FaultSwitch& fault);
     static std::string FaultName(const FaultSwitch& fault);
 
@@ -77,6 +78,9 @@ public:
     // their addresses, a transfer count and the channels' two flags; 127 disks when so switched.
     std::string StatusRecord() const;
     bool ApplyConf(const std::string& text);
+    // After a firmware upgrade: the information block's software version (at most 40 characters).
+    void SetSoftwareVersion(const std::string& version);
+    std::string SoftwareVersion() const;
 
     // The 16 + n byte frame of a command with a payload, big-endian header and checksum.
     static std::string Frame(uint32_t command, const std::string& payload);

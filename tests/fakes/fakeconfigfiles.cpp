@@ -39,6 +39,8 @@ bool CFakeConfigFiles::Start(Hooks hooks)
     return m_download.Start({[this](CFakeDataConn& c) { Download(c); }}) && m_upload.Start({[this](CFakeUploadConn& c) {
         if (GetU32(c.block, 0) == 4)
             Apply(c);
+        else if (GetU32(c.block, 0) == 2)
+            Upgrade(c);
         else
             Receive(c);
     }});
@@ -174,6 +176,52 @@ void CFakeConfigFiles::Apply(CFakeUploadConn& conn)
     }
     m_hooks.log("configuration set of " + idno + " from " + name + ": " +
                 (result == 0 ? std::string("applied") : "refused (" + std::to_string(result) + ")"));
+    conn.Send(SubPacket(kDeviceResultPacket, U32s(result, 0).substr(0, 4)));
+    conn.ReadUntil([] { return false; }, 2000);
+}
+
+int CFakeConfigFiles::UpgradeRequests()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_nUpgrades;
+}
+
+// Block: 2, device id [32], the server's value, the stored file's name [260], then at 300 the file's
+// 40-byte information: name [32], kind, size. Progress comes over a couple of seconds, then the result.
+void CFakeConfigFiles::Upgrade(CFakeUploadConn& conn)
+{
+    const std::string idno = Field(conn.block, 4, 32);
+    const std::string name = Field(conn.block, 40, 260);
+    const std::string fileName = Field(conn.block, 300, 32);
+    const uint32_t fileKind = conn.block.size() >= 336 ? GetU32(conn.block, 332) : 0;
+    if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
+        return;
+    bool known;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        ++m_nUpgrades;
+        known = m_store.count(name) != 0;
+    }
+    uint32_t result = kNoSuchFile;
+    if (known) {
+        for (int step = 1; step <= kUpgradeSteps; ++step) {
+            conn.Send(SubPacket(kDeviceProgressPacket, U32s(kUpgradeSteps, static_cast<uint32_t>(step - 1))));
+            if (step == 2)
+                WaitAt(Stage::Upgrade, conn.StopEvent());
+            // A client that stopped the upgrade has closed the connection: the device is left as it was.
+            if (conn.WaitClientClose(kUpgradeStepMs)) {
+                m_hooks.log("device upgrade of " + idno + ": stopped by the client");
+                return;
+            }
+            if (WaitForSingleObject(conn.StopEvent(), 0) == WAIT_OBJECT_0)
+                return;
+        }
+        result = m_hooks.upgrade ? m_hooks.upgrade(idno, fileKind, fileName) : kNoSuchFile;
+        if (result == 0)
+            conn.Send(SubPacket(kDeviceProgressPacket, U32s(kUpgradeSteps, kUpgradeSteps)));
+    }
+    m_hooks.log("device upgrade of " + idno + " from " + name + " (" + fileName + "): " +
+                (result == 0 ? std::string("upgraded") : "refused (" + std::to_string(result) + ")"));
     conn.Send(SubPacket(kDeviceResultPacket, U32s(result, 0).substr(0, 4)));
     conn.ReadUntil([] { return false; }, 2000);
 }

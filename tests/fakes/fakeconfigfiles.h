@@ -20,14 +20,21 @@ public:
         // The device applies the file: 0, or the code it refuses it with (nothing changed then).
         std::function<uint32_t(const std::string& idno, const std::string& conf)> apply;
         std::function<void(const std::string& line)> log;
+        // The device upgrades from a stored upgrade file of `fileKind` (1 MDVR, 3 DVR) whose information
+        // names it `fileName`: 0, or the code it refuses or fails with. Unset: every upgrade fails.
+        std::function<uint32_t(const std::string& idno, uint32_t fileKind, const std::string& fileName)> upgrade;
     };
     static constexpr size_t kPieceBytes = 4096;
     // A set of a name the store does not hold.
     static constexpr uint32_t kNoSuchFile = 5;
+    // A device upgrade's progress steps (20 % each) and the time between them.
+    static constexpr int kUpgradeSteps = 5;
+    static constexpr uint32_t kUpgradeStepMs = 400;
 
     // Where a transfer can be held: a download before its data, a file sent in before its result, a
-    // device's apply after its first progress (37 %) and before it applies.
-    enum class Stage { Download, Receive, Apply, Count };
+    // device's apply after its first progress (37 %) and before it applies, a device upgrade after its
+    // first progress (20 %).
+    enum class Stage { Download, Receive, Apply, Upgrade, Count };
 
     bool Start(Hooks hooks);
     // From now on that stage waits until `release` is set or the server stops (null: no wait). The
@@ -40,6 +47,8 @@ public:
     // A file of the store (empty when the name is unknown), and how many it holds.
     std::string Stored(const std::string& name);
     size_t StoredCount();
+    // Device upgrades asked for so far (refused or not).
+    int UpgradeRequests();
     // Connections of sends and sets accepted so far.
     int SendConnections() const { return m_upload.Connections(); }
 
@@ -47,6 +56,7 @@ private:
     void Download(CFakeDataConn& conn);
     void Receive(CFakeUploadConn& conn);
     void Apply(CFakeUploadConn& conn);
+    void Upgrade(CFakeUploadConn& conn);
     void WaitAt(Stage stage, HANDLE stop);
 
     Hooks m_hooks;
@@ -55,5 +65,6 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_store;
     uint32_t m_nNextName = 1;
+    int m_nUpgrades = 0;
     HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
 };

@@ -1623,7 +1623,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::string fault;
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
-            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127";
+            answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127|upgradefail CODE";
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();
@@ -1937,6 +1937,9 @@ bool CFakePlatform::StartConfigFiles()
         return 0;
     };
     hooks.log = [this](const std::string& line) { Write(line); };
+    hooks.upgrade = [this](const std::string& idno, uint32_t kind, const std::string& name) {
+        return UpgradeDevice(idno, kind, name);
+    };
     return m_configFiles.Start(hooks);
 }
 

@@ -237,6 +237,10 @@ private:
     CFakeConfigDevice* Device(const std::string& idno);
     void LoadDeviceState();
     void SaveDeviceState();
+    // A firmware upgrade of a vehicle's device from a file of `fileKind` named `fileName`: 0 and the
+    // device takes the name as its software version and reboots (offline, then online), or the code
+    // of the refusal (offline or unknown device, a file of the other device kind, an upgradefail switch).
+    uint32_t UpgradeDevice(const std::string& idno, uint32_t fileKind, const std::string& fileName);
     // Text messages, SMS and dispatch at the message centre, decoded into the log.
     static constexpr uint16_t kSmsCommand = 3, kTextCommand = 5, kDispatchCommand = 34, kSmsUtf8Command = 62,
                               kTextUtf8Command = 64;

@@ -42,6 +42,24 @@ bool CFakeUploadConn::ReadUntil(const std::function<bool()>& done, uint32_t time
         m_sock, m_hStop, done, [this](const std::string& bytes) { Absorb(bytes); }, timeoutMs);
 }
 
+bool CFakeUploadConn::WaitClientClose(uint32_t timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= timeoutMs || WaitForSingleObject(m_hStop, 0) == WAIT_OBJECT_0)
+            return false;
+        std::string bytes;
+        WSASetLastError(0);
+        const int n = FakeIo::RecvSome(m_sock, bytes, timeoutMs - spent, m_hStop);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return WSAGetLastError() == WSAECONNRESET;
+        Absorb(bytes);
+    }
+}
+
 bool CFakeUploadServer::Start(std::vector<Script> scripts)
 {
     m_scripts = std::move(scripts);

@@ -26,6 +26,8 @@ public:
     {
         return ReadUntil([&] { return bEnd; }, timeoutMs);
     }
+    // True when the client closed the connection (or reset it) within the time; its bytes are kept.
+    bool WaitClientClose(uint32_t timeoutMs);
     // Data bytes received on this connection.
     size_t DataBytes() const { return m_nDataBytes; }
 

@@ -1,9 +1,11 @@
 // The running main window against the fake platform, logged in through linkdesk: device settings made
-// through the program's own menus are kept by the platform and read back when the dialog opens again.
+// through the program's own menus are kept by the platform and read back when the dialog opens again;
+// a device upgraded from the tree reports its new version.
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,11 +15,14 @@
 #include "clientconfig.h"
 #include "devlistenerregistry.h"
 #include "dlgmotiondetect.h"
+#include "dlgdevinfo.h"
 #include "dlgdevtree.h"
+#include "dlgdevupgrade.h"
 #include "langtable.h"
 #include "mainprobe.h"
 #include "mainscript.h"
 #include "mainsession.h"
+#include "messageboxdlg.h"
 #include "platformsession.h"
 #include "programresources.h"
 #include "tempfolder.h"
@@ -341,5 +346,70 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
         }
         EXPECT_EQ(rows, (std::vector<std::wstring>{L"10/12", L"20/24", L"30/36", L"40/48", L"55/70"}));
         EXPECT_EQ(seconds, L"75");
+    });
+}
+
+// 32908 on an online vehicle, the MDVR sample and Upgrade; then 32903 on it: its version is the file's name.
+TEST_F(AdminSession, AVehicleUpgradedFromTheTreeReportsTheFilesNameInItsInformation)
+{
+    const CFakeFleet fleet = m_platform.Fleet();
+    const CFakeFleet::Vehicle* vehicle = nullptr;
+    for (const auto& v : fleet.Vehicles())
+        if (!vehicle && v.bOnline && v.nType == 1)
+            vehicle = &v;
+    ASSERT_NE(nullptr, vehicle);
+    RunLoggedInMainWindow(m_platform, [&](MainProbe& main) {
+        CDlgDevTree* tree = main.GetDeviceTreePanel();
+        ASSERT_NE(nullptr, tree);
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&tree->GetTree(), vehicle->nId);
+        ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
+
+        // 32908 on the vehicle: the dialog made, shown and reset, with the vehicle's row.
+        tree->SendMessage(WM_COMMAND, 32908, 0);
+        CDlgDevUpgrade* upgrade = main.GetUpgradeDlg();
+        ASSERT_NE(nullptr, upgrade);
+        EXPECT_TRUE(upgrade->IsWindowVisible());
+        ASSERT_EQ(upgrade->GetList().GetItemCount(), 1);
+        EXPECT_EQ(static_cast<int>(upgrade->GetList().GetItemData(0)), vehicle->nId);
+        ASSERT_TRUE(upgrade->ChooseFile(VX_UPGRADE_SAMPLES L"/MDVR_V3.9.1.crc"));
+
+        // The run ends with its message box, answered here.
+        std::vector<std::wstring> boxes;
+        {
+            VideoTest::BoxWatcher watcher([&](HWND box) {
+                auto* dlg = dynamic_cast<CMessageBoxDlg*>(CWnd::FromHandlePermanent(box));
+                boxes.push_back(dlg ? dlg->GetMessageText().GetString() : L"?");
+            });
+            upgrade->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgDevUpgrade::kUpgrade, BN_CLICKED), 0);
+            EXPECT_TRUE(PumpUntil([&] { return !boxes.empty(); }, 60000));
+        }
+        EXPECT_EQ(upgrade->GetList().GetItemText(0, 4), CString(L"SUCCESS"));
+        EXPECT_EQ(boxes, (std::vector<std::wstring>{CLangTable::GetInstance()->GetString(39901)}));
+
+        // 32903 on the vehicle once it is back from its reboot: its version is the file's name.
+        const std::string upgraded = "software version of " + vehicle->idno + ": MDVR_V3.9.1_4096";
+        const std::string back = "online " + vehicle->idno;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                const std::vector<std::string> log = m_platform.Log();
+                auto at = std::find(log.begin(), log.end(), upgraded);
+                return at != log.end() && std::find(at, log.end(), back) != log.end();
+            },
+            30000));
+        tree->SendMessage(WM_COMMAND, 32903, 0);
+        CDlgDevInfo* info = main.GetDevInfoDlg();
+        ASSERT_NE(nullptr, info);
+        EXPECT_TRUE(info->IsWindowVisible());
+        CString version;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                info->GetDlgItemText(1169, version);
+                return version == L"MDVR_V3.9.1_4096";
+            },
+            30000))
+            << "version " << static_cast<LPCWSTR>(version);
+        CString idno;
+        info->GetDlgItemText(1134, idno);
+        EXPECT_EQ(idno, CString(std::wstring(vehicle->idno.begin(), vehicle->idno.end()).c_str()));
     });
 }
