@@ -244,7 +244,7 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
 CLiveViewPane::CLiveViewPane(int kind, int paneNumber, CWnd* pParent)
     : CDialog(IDD_LIVE_VIEW_PANE, pParent), m_splitButtons{}, m_windows{}, m_nSplit(3), m_nActive(-1), m_nFirst(0),
       m_bMaximised(false), m_bColumnMode(false), m_nKind(kind), m_nPaneNumber(paneNumber), m_nRotation(0),
-      m_dwLastNoVideoWarning(GetTickCount() - kNoVideoWarningMs), m_hColorRequest(nullptr)
+      m_dwLastNoVideoWarning(GetTickNow() - kNoVideoWarningMs), m_hColorRequest(nullptr)
 {
     int count = CVideoServices::Get().GetPaneWindowCount();
     m_nCount = count == 64 || count == 36 ? count : 16;
@@ -941,7 +941,7 @@ int CLiveViewPane::SendPtz(int command, int parameter, int speed)
     if (!active || !active->GetChannel(&device, &channel)) {
         if (HasTickElapsed(m_dwLastNoVideoWarning, kNoVideoWarningMs)) {
             CVideoServices::Get().ShowPopupNotice(LangText(kNoVideoText), LangText(kNoticeTitle));
-            m_dwLastNoVideoWarning = GetTickCount();
+            m_dwLastNoVideoWarning = GetTickNow();
         }
         return 0;
     }
