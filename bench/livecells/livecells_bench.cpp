@@ -236,17 +236,19 @@ public:
     bool IsLive(int i) const { return m_pane.GetWindow(i) && m_pane.GetWindow(i)->IsLive(); }
     // A click on a split button (as the operator's: the button's own click) until every window of
     // the grid has painted again; milliseconds.
-    double ClickSplit(int buttonId)
+    double ClickSplit(int buttonId, double* layoutMs)
     {
         HWND button = GetDlgItem(m_pane.GetSafeHwnd(), buttonId);
         if (!button)
             return -1;
-        LARGE_INTEGER frequency, before, after;
+        LARGE_INTEGER frequency, before, laidOut, after;
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&before);
         SendMessageW(button, BM_CLICK, 0, 0);
+        QueryPerformanceCounter(&laidOut);
         RedrawWindow(m_pane.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         QueryPerformanceCounter(&after);
+        *layoutMs = (laidOut.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
         return (after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
     }
     int GetSplit() const { return m_pane.GetSplit(); }
@@ -435,7 +437,7 @@ int main(int argc, char** argv)
     }
     // After the probes' figures are taken: a probe still queued would wait through the clicks.
     // The pane's split buttons while every channel plays: to the next smaller grid and back, three times.
-    std::vector<double> clicks;
+    std::vector<double> clicks, layouts;
     bool splitsFollowed = true;
     if (pane) {
         const int first = paneCells->GetSplit();
@@ -444,7 +446,9 @@ int main(int argc, char** argv)
                                     first == 8 ? IDC_PANE_SPLIT8 : IDC_PANE_SPLIT4};
             const int splits[2] = {first == 8 ? 4 : 2, first};
             for (int b = 0; b < 2; ++b) {
-                clicks.push_back(paneCells->ClickSplit(buttons[b]));
+                double layout = 0;
+                clicks.push_back(paneCells->ClickSplit(buttons[b], &layout));
+                layouts.push_back(layout);
                 splitsFollowed = splitsFollowed && paneCells->GetSplit() == splits[b];
             }
         }
@@ -486,10 +490,11 @@ int main(int argc, char** argv)
         printf(" %ls x %lld %.0f ms", p.first.c_str(), paints[p.first], p.second);
     printf("\n");
     if (pane) {
-        printf("a split button clicked to the grid repainted (%zu clicks%s): min %.1f ms, median %.1f ms, max %.1f ms\n",
+        printf("a split button clicked to the grid repainted (%zu clicks%s): min %.1f ms, median %.1f ms, max %.1f ms; "
+               "the click's layout alone median %.1f ms\n",
                clicks.size(), splitsFollowed ? "" : ", SOME NOT FOLLOWED",
                *std::min_element(clicks.begin(), clicks.end()), Median(clicks),
-               *std::max_element(clicks.begin(), clicks.end()));
+               *std::max_element(clicks.begin(), clicks.end()), Median(layouts));
     }
     std::vector<double> sorted = delays;
     std::sort(sorted.begin(), sorted.end());
