@@ -500,17 +500,25 @@ bool CPlayHandle::EnsureSurface(int width, int height)
     return true;
 }
 
+namespace {
+// A memory DC with its DIB selected: the DIB put back out, both freed, the three handles cleared.
+void FreeMemoryDib(HDC& dc, HBITMAP& dib, HGDIOBJ& old)
+{
+    if (dc && old)
+        SelectObject(dc, old);
+    if (dib)
+        DeleteObject(dib);
+    if (dc)
+        DeleteDC(dc);
+    dc = nullptr;
+    dib = nullptr;
+    old = nullptr;
+}
+}
+
 void CPlayHandle::FreeSurface()
 {
-    if (m_hMemDC && m_hOldBitmap)
-        SelectObject(m_hMemDC, m_hOldBitmap);
-    if (m_hDib)
-        DeleteObject(m_hDib);
-    if (m_hMemDC)
-        DeleteDC(m_hMemDC);
-    m_hMemDC = nullptr;
-    m_hDib = nullptr;
-    m_hOldBitmap = nullptr;
+    FreeMemoryDib(m_hMemDC, m_hDib, m_hOldBitmap);
     m_pDibBits = nullptr;
     m_nDibWidth = 0;
     m_nDibHeight = 0;
@@ -544,15 +552,7 @@ bool CPlayHandle::EnsureScaled(int width, int height)
 
 void CPlayHandle::FreeScaled()
 {
-    if (m_hScaledDC && m_hScaledOld)
-        SelectObject(m_hScaledDC, m_hScaledOld);
-    if (m_hScaledDib)
-        DeleteObject(m_hScaledDib);
-    if (m_hScaledDC)
-        DeleteDC(m_hScaledDC);
-    m_hScaledDC = nullptr;
-    m_hScaledDib = nullptr;
-    m_hScaledOld = nullptr;
+    FreeMemoryDib(m_hScaledDC, m_hScaledDib, m_hScaledOld);
     m_nScaledWidth = 0;
     m_nScaledHeight = 0;
 }
