@@ -15,10 +15,25 @@ source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap 'wine_env_stop' EXIT
 results=$(mktemp)
+# The prefix's wineserver: its CPU counts with the client's (its idle rate, taken here first, is
+# subtracted); the benchmark reads its process entry through Wine's Z: drive.
+server_pid=
+for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
+  if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server_pid=$p; fi
+done
+server_idle=0
+if [ -n "$server_pid" ]; then
+  export VX_WINESERVER_STAT="Z:\\proc\\$server_pid\\stat"
+  ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$server_pid/stat"; }
+  idle0=$(ticks)
+  sleep 2
+  server_idle=$(awk -v a="$idle0" -v b="$(ticks)" 'BEGIN { print (b - a) / 100 / 2 }')
+  echo "the prefix's wineserver idles at $server_idle cores"
+fi
 for cells in 16 64; do
   for run in $(seq "$runs"); do
     for mode in plain pane; do
-      echo "== $cells channels, $mode, run $run"
+      echo "== $cells channels, $mode, run $run (load $(cut -d' ' -f1-3 /proc/loadavg))"
       (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds" "$mode") | tr -d '\r' |
         tee -a "$results" | grep -v '^result '
     done
@@ -73,8 +88,14 @@ for cells in 16 64; do
   bench_figure livecells "$cells channels, plain windows: drawn per channel (reference)" "/s" - $(field plain "$cells" 4)
   bench_figure livecells "$cells channels, pane: probe delay median" ms "$(goal "< 10")" $(field pane "$cells" 8)
   bench_figure livecells "$cells channels, pane: probe delay 99th percentile" ms "$(goal "< 50")" $(field pane "$cells" 10)
-  bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores "$(goal "< 4")" \
+  bench_figure livecells "$cells channels, pane: split click to the grid repainted" ms "$(goal "< 150")" \
+    $(field pane "$cells" 11 | awk '{ print $1 < 0 ? "short" : $1 }')
+  bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores - \
     $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
+  # The wineserver's share without its idle rate; the in-process fake's sockets are in it too.
+  bench_figure livecells "$cells channels, pane: client plus wineserver cores" cores "$(goal "< 4")" \
+    $(awk -v c="$cells" -v idle="$server_idle" '$1 == "result" && $2 == "pane" && $3 == c && $12 >= 0 {
+      print $5 / 100 + ($12 > idle ? $12 - idle : 0) }' "$results")
   bench_figure livecells "$cells channels, pane: peak working set" MB "$(goal "< 450")" $(field pane "$cells" 6)
 done
 rm -f "$results"

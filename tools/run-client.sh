@@ -200,7 +200,34 @@ fill_grid() {
   open_vehicles 670:120 654:140 638:140 622:140 574:158 542:158 526:158 510:158 446:158 382:140 366:140 \
     350:140 222:100 206:100 175:100 159:100
   sleep 15
+  grid64_figures
   screenshot grid64
+}
+# While the 64 windows play: the client's main-thread delay (tools/uiprobe, 10 s of probes) and the
+# cores of vexra.exe and of the prefix's wineserver over the same seconds, printed and kept in
+# screens/grid64-figures.txt. A figure that cannot be taken says why; the run goes on.
+grid64_figures() {
+  local client server p c0 s0 c1 s1 t0 t1 probe
+  client=$(pgrep -x vexra.exe | head -1)
+  server=
+  for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && server=$p
+  done
+  if [ -z "$client" ] || [ -z "$server" ]; then
+    echo "grid64: no figures (vexra.exe '$client', wineserver '$server' not found)"
+    return 0
+  fi
+  ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+  c0=$(ticks "$client") s0=$(ticks "$server") t0=$(date +%s.%N)
+  probe=$(/usr/lib/wine/wine64 "$build/bin/uiprobe.exe" vexra.exe 10 2>/dev/null | tr -d '\r') || true
+  c1=$(ticks "$client") s1=$(ticks "$server") t1=$(date +%s.%N)
+  mkdir -p "$build/screens"
+  {
+    awk -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v t0="$t0" -v t1="$t1" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
+      'BEGIN { t = t1 - t0; printf "grid64: cores over %.1f s: vexra.exe %.2f, wineserver %.2f, together %.2f (goal < 4); load %s\n",
+        t, c / 100 / t, s / 100 / t, (c + s) / 100 / t, load }'
+    echo "grid64: ${probe:-uiprobe gave no figure} (goals: median < 10 ms, 99th percentile < 50 ms)"
+  } | tee "$build/screens/grid64-figures.txt"
 }
 
 # The top bar's System, View and Settings menus, each opened by pointing at its button (they open on

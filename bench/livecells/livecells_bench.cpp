@@ -5,8 +5,9 @@
 // a probe that another thread posts every 100 ms. Printed, not asserted. The fake server runs in the
 // same process, so the CPU figure includes its sending threads.
 //   bench_livecells.exe [channels] [seconds] [plain|pane]
-// The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max" for
-// bench/livecells.sh to gather.
+// The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
+// probe-p99 click-median wineserver-cores" for bench/livecells.sh to gather (the pane's split clicks: to the next smaller
+// grid and back, each until the grid has painted again; -1 when a click missed its split).
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -32,6 +33,7 @@
 #include "streamhub.h"
 #include "videoservices.h"
 #include "videownd.h"
+#include "videopanelsres.h"
 #include "benchutil.h"
 
 namespace {
@@ -115,6 +117,30 @@ double CpuSeconds()
         return ((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
     };
     return seconds(kernel) + seconds(user);
+}
+
+// The prefix's wineserver's CPU seconds (user and system), read from its Linux process entry whose
+// path the script passes in VX_WINESERVER_STAT ("Z:\\proc\\<pid>\\stat"); -1 without one.
+double WineserverSeconds()
+{
+    const char* path = getenv("VX_WINESERVER_STAT");
+    if (!path || !*path)
+        return -1;
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return -1;
+    char text[1024] = {};
+    const size_t n = fread(text, 1, sizeof(text) - 1, f);
+    fclose(f);
+    text[n] = 0;
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+    const char* at = strrchr(text, ')');
+    if (!at)
+        return -1;
+    unsigned long long utime = 0, stime = 0;
+    if (sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
+    return (utime + stime) / 100.0;
 }
 
 void AddDevices(int count)
@@ -208,6 +234,24 @@ public:
         return live == cells;
     }
     bool IsLive(int i) const { return m_pane.GetWindow(i) && m_pane.GetWindow(i)->IsLive(); }
+    // A click on a split button (as the operator's: the button's own click) until every window of
+    // the grid has painted again; milliseconds.
+    double ClickSplit(int buttonId, double* layoutMs)
+    {
+        HWND button = GetDlgItem(m_pane.GetSafeHwnd(), buttonId);
+        if (!button)
+            return -1;
+        LARGE_INTEGER frequency, before, laidOut, after;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&before);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        QueryPerformanceCounter(&laidOut);
+        RedrawWindow(m_pane.GetSafeHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        QueryPerformanceCounter(&after);
+        *layoutMs = (laidOut.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
+        return (after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
+    }
+    int GetSplit() const { return m_pane.GetSplit(); }
     long long Drawn(int i) const
     {
         CVideoWnd* wnd = m_pane.GetWindow(i);
@@ -294,6 +338,7 @@ int main(int argc, char** argv)
         c->bytes = 0;
     }
     const double cpuStart = CpuSeconds();
+    const double serverStart = WineserverSeconds();
     const DWORD start = GetTickCount();
 
     std::atomic<bool> stop{false};
@@ -357,6 +402,8 @@ int main(int argc, char** argv)
     poster.join();
     const double elapsed = (GetTickCount() - start) / 1000.0;
     const double cpu = CpuSeconds() - cpuStart;
+    const double serverEnd = WineserverSeconds();
+    const double serverCores = serverStart < 0 || serverEnd < 0 ? -1 : (serverEnd - serverStart) / elapsed;
     long long received = 0, drawn = 0, bytes = 0;
     long long minDrawn = -1;
     for (int i = 0; i < cells; ++i) {
@@ -387,6 +434,24 @@ int main(int argc, char** argv)
         delays = g_delays;
         for (size_t i = g_delays.size(); i < g_posted.size(); ++i, ++waiting)
             delays.push_back((now.QuadPart - g_posted[i]) * 1000.0 / g_frequency.QuadPart);
+    }
+    // After the probes' figures are taken: a probe still queued would wait through the clicks.
+    // The pane's split buttons while every channel plays: to the next smaller grid and back, three times.
+    std::vector<double> clicks, layouts;
+    bool splitsFollowed = true;
+    if (pane) {
+        const int first = paneCells->GetSplit();
+        for (int round = 0; round < 3; ++round) {
+            const int buttons[2] = {first == 8 ? IDC_PANE_SPLIT4 : IDC_PANE_SPLIT2,
+                                    first == 8 ? IDC_PANE_SPLIT8 : IDC_PANE_SPLIT4};
+            const int splits[2] = {first == 8 ? 4 : 2, first};
+            for (int b = 0; b < 2; ++b) {
+                double layout = 0;
+                clicks.push_back(paneCells->ClickSplit(buttons[b], &layout));
+                layouts.push_back(layout);
+                splitsFollowed = splitsFollowed && paneCells->GetSplit() == splits[b];
+            }
+        }
     }
     const double probeMin = delays.empty() ? 0 : *std::min_element(delays.begin(), delays.end());
     const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
@@ -424,11 +489,23 @@ int main(int argc, char** argv)
     for (const auto& p : paintMs)
         printf(" %ls x %lld %.0f ms", p.first.c_str(), paints[p.first], p.second);
     printf("\n");
+    if (pane) {
+        printf("a split button clicked to the grid repainted (%zu clicks%s): min %.1f ms, median %.1f ms, max %.1f ms; "
+               "the click's layout alone median %.1f ms\n",
+               clicks.size(), splitsFollowed ? "" : ", SOME NOT FOLLOWED",
+               *std::min_element(clicks.begin(), clicks.end()), Median(clicks),
+               *std::max_element(clicks.begin(), clicks.end()), Median(layouts));
+    }
     std::vector<double> sorted = delays;
     std::sort(sorted.begin(), sorted.end());
     const double probeP99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
-           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99);
+    // The click's median; -1 when a click did not reach its split (the work came out short).
+    const double clickMedian = !pane ? 0 : splitsFollowed ? Median(clicks) : -1;
+    if (serverCores >= 0)
+        printf("the prefix's wineserver meanwhile: %.2f cores (the fake's sockets included)\n", serverCores);
+    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
+           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99, clickMedian,
+           serverCores);
     fflush(stdout);
     for (int i = 0; i < cells; ++i)
         CLiveSessionRegistry::GetInstance().RemoveViewer(i + 1, 0, 0, counters[i].get());

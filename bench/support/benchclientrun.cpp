@@ -39,6 +39,13 @@ struct WindowSearch {
     CBenchClientRun::Windows found;
 };
 
+long long Area(HWND hwnd)
+{
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
+
 BOOL CALLBACK FindDialogs(HWND hwnd, LPARAM param)
 {
     auto* search = reinterpret_cast<WindowSearch*>(param);
@@ -49,7 +56,10 @@ BOOL CALLBACK FindDialogs(HWND hwnd, LPARAM param)
     if (pid != search->process || wcscmp(cls, L"#32770") != 0)
         return TRUE;
     if (!GetDlgItem(hwnd, 1003)) {
-        if (!search->found.main)
+        // The main window is the largest shown dialog of the process: the client keeps other
+        // top-level dialogs too (made on first use, hidden, or a small picture window).
+        if (!search->found.main || (IsWindowVisible(hwnd) && Area(hwnd) > Area(search->found.main)) ||
+            (IsWindowVisible(hwnd) && !IsWindowVisible(search->found.main)))
             search->found.main = hwnd;
     } else if (IsWindowVisible(hwnd)) {
         search->found.login = hwnd;

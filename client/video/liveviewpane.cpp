@@ -1,4 +1,5 @@
 #include "liveviewpane.h"
+#include "uidraw.h"
 #include <algorithm>
 #include "devbase.h"
 #include "devstore.h"
@@ -376,7 +377,7 @@ void CLiveViewPane::OnPaint()
     RECT client;
     GetClientRect(&client);
     HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HBITMAP bitmap = CreatePaintBitmap(client.right, client.bottom);
     HGDIOBJ old = SelectObject(mem, bitmap);
     std::wstring title = m_nKind == 2 ? CLangTable::GetInstance()->GetString(kPlaybackTitle) : std::wstring();
     CUiColorStore::GetInstance().PaintViewPane(mem, client, title.c_str(), m_nKind == 1);

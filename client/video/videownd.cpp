@@ -1,4 +1,5 @@
 #include "videownd.h"
+#include "uidraw.h"
 #include <cstring>
 #include "coledatasource.h"
 #include <algorithm>
@@ -65,7 +66,7 @@ public:
         m_hDc = BeginPaint(wnd, &m_ps);
         GetClientRect(wnd, &m_rect);
         m_hMem = CreateCompatibleDC(m_hDc);
-        m_hBitmap = CreateCompatibleBitmap(m_hDc, std::max<LONG>(1, m_rect.right), std::max<LONG>(1, m_rect.bottom));
+        m_hBitmap = CreatePaintBitmap(m_rect.right, m_rect.bottom);
         m_hOld = SelectObject(m_hMem, m_hBitmap);
     }
     ~MemoryPaint()

@@ -7,6 +7,11 @@
 // and keeps no state. Lines and frames are one pixel wide.
 
 void FillRectColor(HDC hdc, const RECT& rect, COLORREF color);
+// A paint's memory picture: a 32-bit top-down DIB section, zeroed, at least 1 x 1. Unlike a bitmap
+// compatible with a window's DC it asks nothing of the display: under Wine each of those costs six
+// wineserver round trips (the display settings are checked twice), a grid of 64 windows repaints
+// hundreds of them at a split change, and every round trip waits behind the video's socket calls.
+HBITMAP CreatePaintBitmap(int width, int height);
 // The window's client rectangle, in the DC's coordinates; nothing for a null window.
 void FillClientRect(HDC hdc, HWND hWnd, COLORREF color);
 // From the top colour at the top edge to the bottom colour at the bottom edge; nothing for a

@@ -21,7 +21,8 @@ CPlayHandle::CPlayHandle()
       m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
       m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
       m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
-      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
+      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hScaledDC(nullptr), m_hScaledDib(nullptr),
+      m_hScaledOld(nullptr), m_nScaledWidth(0), m_nScaledHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
 {
 }
 
@@ -29,6 +30,7 @@ CPlayHandle::~CPlayHandle()
 {
     ReleaseWindowDC();
     FreeSurface();
+    FreeScaled();
     if (m_hWake)
         CloseHandle(m_hWake);
 }
@@ -373,6 +375,7 @@ void CPlayHandle::Run()
     }
     ReleaseWindowDC();
     FreeSurface();
+    FreeScaled();
 }
 
 void CPlayHandle::HandleFrame(Frame& frame)
@@ -497,20 +500,61 @@ bool CPlayHandle::EnsureSurface(int width, int height)
     return true;
 }
 
+namespace {
+// A memory DC with its DIB selected: the DIB put back out, both freed, the three handles cleared.
+void FreeMemoryDib(HDC& dc, HBITMAP& dib, HGDIOBJ& old)
+{
+    if (dc && old)
+        SelectObject(dc, old);
+    if (dib)
+        DeleteObject(dib);
+    if (dc)
+        DeleteDC(dc);
+    dc = nullptr;
+    dib = nullptr;
+    old = nullptr;
+}
+}
+
 void CPlayHandle::FreeSurface()
 {
-    if (m_hMemDC && m_hOldBitmap)
-        SelectObject(m_hMemDC, m_hOldBitmap);
-    if (m_hDib)
-        DeleteObject(m_hDib);
-    if (m_hMemDC)
-        DeleteDC(m_hMemDC);
-    m_hMemDC = nullptr;
-    m_hDib = nullptr;
-    m_hOldBitmap = nullptr;
+    FreeMemoryDib(m_hMemDC, m_hDib, m_hOldBitmap);
     m_pDibBits = nullptr;
     m_nDibWidth = 0;
     m_nDibHeight = 0;
+}
+
+bool CPlayHandle::EnsureScaled(int width, int height)
+{
+    if (m_hScaledDib && m_nScaledWidth == width && m_nScaledHeight == height)
+        return true;
+    FreeScaled();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;  // the window surfaces' own format: the copy converts nothing
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_hScaledDC = CreateCompatibleDC(nullptr);
+    m_hScaledDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!m_hScaledDC || !m_hScaledDib || !bits) {
+        FreeScaled();
+        return false;
+    }
+    m_hScaledOld = SelectObject(m_hScaledDC, m_hScaledDib);
+    SetStretchBltMode(m_hScaledDC, COLORONCOLOR);
+    m_nScaledWidth = width;
+    m_nScaledHeight = height;
+    return true;
+}
+
+void CPlayHandle::FreeScaled()
+{
+    FreeMemoryDib(m_hScaledDC, m_hScaledDib, m_hScaledOld);
+    m_nScaledWidth = 0;
+    m_nScaledHeight = 0;
 }
 
 HDC CPlayHandle::WindowDC(HWND window)
@@ -564,7 +608,18 @@ void CPlayHandle::Present(int frameType)
     HDC dc = WindowDC(window);
     if (!dc)
         return;
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    if (width == m_nDibWidth && height == m_nDibHeight) {
+        BitBlt(dc, target.left, target.top, width, height, m_hMemDC, 0, 0, SRCCOPY);
+        return;
+    }
+    if (EnsureScaled(width, height)) {
+        StretchBlt(m_hScaledDC, 0, 0, width, height, m_hMemDC, 0, 0, m_nDibWidth, m_nDibHeight, SRCCOPY);
+        GdiFlush();
+        BitBlt(dc, target.left, target.top, width, height, m_hScaledDC, 0, 0, SRCCOPY);
+        return;
+    }
+    // No memory for the scaled copy: stretched straight onto the window, as before.
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_hMemDC, 0, 0,
-               m_nDibWidth, m_nDibHeight, SRCCOPY);
+    StretchBlt(dc, target.left, target.top, width, height, m_hMemDC, 0, 0, m_nDibWidth, m_nDibHeight, SRCCOPY);
 }

@@ -88,6 +88,11 @@ private:
     void Present(int frameType);
     bool EnsureSurface(int width, int height);
     void FreeSurface();
+    // The picture stretched to the window's size, in a DIB of the thread's own: the stretch runs off
+    // the window, and the window's drawing surface (shared with every other window of its top-level
+    // window, and locked while anything draws into it) is held only for a plain copy.
+    bool EnsureScaled(int width, int height);
+    void FreeScaled();
     // The bound window's device context, taken once per window; null when there is none.
     HDC WindowDC(HWND window);
     void ReleaseWindowDC();
@@ -147,6 +152,11 @@ private:
     uint8_t* m_pDibBits;
     int m_nDibWidth;
     int m_nDibHeight;
+    HDC m_hScaledDC;
+    HBITMAP m_hScaledDib;
+    HGDIOBJ m_hScaledOld;
+    int m_nScaledWidth;
+    int m_nScaledHeight;
     HWND m_hDrawWnd;
     HDC m_hWndDC;
 
