@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,13 +18,15 @@ public:
     struct Hooks {
         // The device's whole configuration file; its result code when it has none (unknown, offline).
         std::function<uint8_t(const std::string& idno, std::string& conf)> read;
-        // The device applies the file: 0, or the code it refuses it with (nothing changed then).
+        // The device applies the file: 0, the code it refuses it with (nothing changed then), or
+        // kNoAnswer for a device that stays silent.
         std::function<uint32_t(const std::string& idno, const std::string& conf)> apply;
         std::function<void(const std::string& line)> log;
     };
     static constexpr size_t kPieceBytes = 4096;
     // A set of a name the store does not hold.
     static constexpr uint32_t kNoSuchFile = 5;
+    static constexpr uint32_t kNoAnswer = 0xFFFFFFFFu;
 
     // Where a transfer can be held: a download before its data, a file sent in before its result, a
     // device's apply after its first progress (37 %) and before it applies.
@@ -40,6 +43,8 @@ public:
     // A file of the store (empty when the name is unknown), and how many it holds.
     std::string Stored(const std::string& name);
     size_t StoredCount();
+    // From now on files sent in are refused with the code (0: taken again).
+    void RefuseUploads(uint8_t code) { m_nUploadRefusal = code; }
     // Connections of sends and sets accepted so far.
     int SendConnections() const { return m_upload.Connections(); }
 
@@ -55,5 +60,6 @@ private:
     std::mutex m_mutex;
     std::map<std::string, std::string> m_store;
     uint32_t m_nNextName = 1;
+    std::atomic<uint8_t> m_nUploadRefusal{0};
     HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
 };
