@@ -1,8 +1,10 @@
 #include "dlgdevconfig.h"
 #include <cstring>
+#include "configpluginbatchops.h"
 #include "configpluginmanager.h"
 #include "devbase.h"
 #include "devstore.h"
+#include "dlgdevselecttree.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
 #include "pluginwrappers.h"
@@ -112,9 +114,9 @@ BOOL CDlgDevConfig::OnInitDialog()
         m_pPlugin->SetConfigFunction(&CDlgDevConfig::TransparentExchange, &CDlgDevConfig::TransferConfigFile, this);
         PostMessage(kShowPanelMessage, 0, 0);
     } else {
-        // The transfers say where they are. Saving to several devices stays hidden until the batch
-        // configuration it leads to exists.
-        ::ShowWindow(::GetDlgItem(m_hWnd, kStatusLine), SW_SHOW);
+        // The batch is reached from here, and the transfers say where they are.
+        for (int id : {kSaveToDevices, kStatusLine})
+            ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
         ShowLoading(true);
         if (!StartGetConfig())
             OnDownloadStateMessage(LINKDESK_TRANSFER_FAILED, m_nError);
@@ -599,10 +601,33 @@ void CDlgDevConfig::OnConfig()
     }
 }
 
+void CDlgDevConfig::OnSaveToDevices()
+{
+    if (!IsFileMode() || m_hDownload || m_hUpload || m_hSetConfig || !m_hPanel)
+        return;
+    // Path B is named to the panel as this dialog's file of changes, so that the batch's changed
+    // parameters are the changes alone (the panel's save rule); nothing is sent by this.
+    m_pPlugin->SaveLocalCfgFile(m_szPathB, 0);
+    CConfigPluginBatchOps ops(m_pPlugin, this);
+    RunDeviceSelection(ops);
+}
+
+void CDlgDevConfig::RunDeviceSelection(CBatchConfigOps& ops)
+{
+    CDlgDevSelectTree tree(this);
+    tree.m_pPlugin = &ops;
+    tree.PrepareParamFile(m_szPathA, m_szPathB);
+    tree.DoModal();
+}
+
 BOOL CDlgDevConfig::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == kConfigButton && HIWORD(wParam) == BN_CLICKED) {
         OnConfig();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == kSaveToDevices && HIWORD(wParam) == BN_CLICKED) {
+        OnSaveToDevices();
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);
