@@ -1,4 +1,5 @@
 #include "dlgdevconfig.h"
+#include <algorithm>
 #include <cstring>
 #include "configpluginbatchops.h"
 #include "configpluginmanager.h"
@@ -153,6 +154,28 @@ void CDlgDevConfig::FitToPlugin()
     ::MoveWindow(::GetDlgItem(m_hWnd, kPanelArea), client.left + 1, client.top + kPanelTop,
                  client.right - 1 - (client.left + 1),
                  client.bottom - (direct ? kPanelBottomDirect : kPanelTop) - (client.top + kPanelTop), TRUE);
+    if (!direct)
+        MoveFileControlsBelowPanel(client);
+}
+
+void CDlgDevConfig::MoveFileControlsBelowPanel(const RECT& client)
+{
+    // The panel's area reaches down to the band at the bottom; the controls the template put higher
+    // would lie under the panel, seen but never clicked. The buttons keep their columns.
+    const int band = client.bottom - kPanelTop;
+    for (int id : {kSaveToDevices, kConfigButton, IDCANCEL, kExportButton, kImportButton, kStatusLine, kHint}) {
+        HWND item = ::GetDlgItem(m_hWnd, id);
+        RECT r = {};
+        if (!item || !::GetWindowRect(item, &r))
+            continue;
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        const bool line = id == kStatusLine || id == kHint;
+        const int height = line ? std::min<int>(r.bottom - r.top, kPanelTop / 2)
+                                : std::min<int>(r.bottom - r.top, kPanelTop - 2);
+        const int top = id == kStatusLine ? band : id == kHint ? band + kPanelTop / 2 : band + (kPanelTop - height) / 2;
+        ::MoveWindow(item, r.left, top, r.right - r.left, height, FALSE);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CDlgDevConfig::OnShowPanel()

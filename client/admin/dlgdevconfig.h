@@ -127,6 +127,8 @@ private:
     void DeleteTemporaryFiles();
     void SetTexts(CDevBase* device);
     void FitToPlugin();
+    // File mode: the buttons and the two text lines into the band below the panel's area.
+    void MoveFileControlsBelowPanel(const RECT& client);
     // Asks before a running transfer is cut; deletes the temporary files once nothing runs.
     bool CanClose();
     void ReleaseCommand();

@@ -1483,6 +1483,15 @@ TEST_F(DevConfigTest, SavingToSeveralDevicesSendsTheChangesOrTheWholeFileEachDev
         SelectingConfig dlg;
         dlg.devices = {v.nId, w.nId};
         ASSERT_TRUE(Open(dlg, v));
+        // The dialog's buttons and lines lie below the panel's area, where a click reaches them.
+        RECT area = {};
+        GetWindowRect(GetDlgItem(dlg.m_hWnd, 1198), &area);
+        for (int id : {1004, 1005, IDCANCEL, 1170, 1201}) {
+            RECT r = {}, both = {};
+            GetWindowRect(GetDlgItem(dlg.m_hWnd, id), &r);
+            EXPECT_FALSE(IntersectRect(&both, &r, &area)) << id;
+            EXPECT_GT(r.bottom, r.top) << id;
+        }
         HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
         ASSERT_NE(clock, nullptr);
         SetWindowTextW(clock, L"2468");
