@@ -1111,8 +1111,8 @@ if command -v xdotool >/dev/null; then
 fi
 
 # A finished batch configuration (batch.png): Bus 129's file-mode configuration as in the block before,
-# its "Save to several devices" (1004, at 270, 254 of the 447 x 268 template, the panel sized to it), the
-# device selection's first group checked (Home, Down, Space in its tree, then Return for OK), and in the
+# its "Save to several devices" (1004, at 478, 455 pixels into the dialog the panel sized to 790 x 470), the
+# device selection's first group checked (Home, Down, Space in its tree, then OK at 101, 235 of 190 x 250), in the
 # batch window (351 x 282) Config (1199 at 258, 266): the unchanged configuration leaves only all
 # parameters, preselected. Once the fake's devices stop applying, the closing message is confirmed.
 select_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Select devices"'; }
@@ -1135,16 +1135,19 @@ if command -v xdotool >/dev/null; then
     xdotool key Up Return
     if wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'; then
       sleep 3
-      dialog_click "Bus 129 - Parameter configuration" 447 268 270 254
+      dialog_click "Bus 129 - Parameter configuration" 790 470 478 455
       if wait_until 15 select_shown; then
         sleep 2
         dialog_click "Select devices" 190 250 60 40
-        xdotool key Home Down space Return
+        xdotool key Home Down space
+        sleep 1
+        dialog_click "Select devices" 190 250 101 235
         if wait_until 15 batch_shown; then
           sleep 2
           dialog_click "Parameter configuration" 351 282 258 266
           if wait_until 60 since_mark '^configuration set of ' && batch_settled; then
-            xdotool key Return
+            # The closing message box, centred on the screen: its OK button, 67 pixels below the middle.
+            xdotool mousemove 640 579 click 1
             sleep 2
             screenshot batch
           else
