@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "adminplatform.h"
+#include "cwinthread.h"
 #include "dlgbatchconfig.h"
 #include "dlgdevselecttree.h"
 #include "langfile.h"
@@ -142,6 +143,15 @@ TEST_F(BatchConfigWindow, ThreeRowsTheMiddleOfflineThenASecondPressForItAlone)
     }
     EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_FULLROWSELECT);
 
+    // The main window, minimised meanwhile, comes back maximised when the run ends.
+    CWinThread thread;
+    thread.BindToCurrentThread();
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    thread.m_pMainWnd = &main;
+    ShowWindow(main.m_hWnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main.m_hWnd));
+
     // All parameters: path A written and sent once, the two online devices apply it.
     const size_t stored = platform->ConfigFiles().StoredCount();
     const int connections = platform->ConfigFiles().SendConnections();
@@ -159,6 +169,10 @@ TEST_F(BatchConfigWindow, ThreeRowsTheMiddleOfflineThenASecondPressForItAlone)
     }
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), T(60008));
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60007));
+    EXPECT_FALSE(IsIconic(main.m_hWnd));
+    EXPECT_TRUE(IsZoomed(main.m_hWnd));
+    thread.m_pMainWnd = nullptr;
+    main.DestroyWindow();
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, 1092)));
     const std::vector<std::wstring> saves = {changes + L",1", pathA + L",1"};
     EXPECT_EQ(ops.saves, saves);
