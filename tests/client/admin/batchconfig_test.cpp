@@ -7,7 +7,7 @@
 #include <vector>
 #include "adminplatform.h"
 #include "cwinthread.h"
-#include "dlgbatchconfig.h"
+#include "batchprobe.h"
 #include "dlgdevselecttree.h"
 #include "langfile.h"
 #include "listcell.h"
@@ -16,20 +16,6 @@
 #include "tempfolder.h"
 
 namespace {
-// The window with its message boxes recorded instead of shown.
-class ProbeBatch : public CDlgBatchConfig {
-public:
-    using CDlgBatchConfig::CDlgBatchConfig;
-    std::vector<std::wstring> alerts;
-
-protected:
-    int Alert(const CString& text, int) override
-    {
-        alerts.push_back(text.GetString());
-        return 1;
-    }
-};
-
 // The panel's side: every save writes the same file for several devices.
 class FileOps : public CBatchConfigOps {
 public:
@@ -77,6 +63,15 @@ protected:
         EXPECT_EQ(found.size(), count);
         return found;
     }
+    // The window made modeless, its panel's saves writing `conf`; path B an empty file of the test's.
+    bool Open(BatchProbe& dlg, FileOps& ops, const std::string& conf)
+    {
+        ops.conf = conf;
+        changes = folder.File(L"changes.conf");
+        TempFolder::WriteFile(changes, "");
+        dlg.PrepareParamFile(L"first", changes.c_str());
+        return dlg.Create(CDlgBatchConfig::IDD, nullptr) != FALSE;
+    }
     static void SetStoreOnline(int id, bool online)
     {
         CDevStore::GetInstance().FindById(id)->SetOnline(online ? 1 : 0);
@@ -84,6 +79,7 @@ protected:
 
     static CFakePlatform* platform;
     TempFolder folder;
+    std::wstring changes;
     TestLanguage language{10003,
                           10525,
                           10544,
@@ -124,15 +120,10 @@ TEST_F(BatchConfigWindow, ThreeRowsTheMiddleOfflineThenASecondPressForItAlone)
     const std::string middleBefore = platform->DeviceConf(v[1].idno);
     SetStoreOnline(v[1].nId, false);
     FileOps ops;
-    ops.conf = "device=*\nclock=4321\n";
     std::vector<int> devices = {v[0].nId, v[1].nId, v[2].nId};
-    const std::wstring changes = folder.File(L"changes.conf");
-    TempFolder::WriteFile(changes, "");
-
-    ProbeBatch dlg(&ops, &devices);
-    dlg.PrepareParamFile(L"first", changes.c_str());
+    BatchProbe dlg(&ops, &devices);
+    ASSERT_TRUE(Open(dlg, ops, "device=*\nclock=4321\n"));
     const std::wstring pathA = dlg.Run().GetPathA();
-    ASSERT_TRUE(dlg.Create(CDlgBatchConfig::IDD, nullptr));
     HWND list = GetDlgItem(dlg.m_hWnd, 1104);
     ASSERT_EQ(ListView_GetItemCount(list), 3);
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60007));
@@ -203,13 +194,9 @@ TEST_F(BatchConfigWindow, ConfigWhileADeviceAppliesStopsItAndARefusalGoesOnToThe
     const std::vector<CFakeFleet::Vehicle> v = Online(2);
     ASSERT_EQ(v.size(), 2u);
     FileOps ops;
-    ops.conf = "device=*\nclock=-99\n";
     std::vector<int> devices = {v[0].nId, v[1].nId};
-    const std::wstring changes = folder.File(L"changes.conf");
-    TempFolder::WriteFile(changes, "");
-    ProbeBatch dlg(&ops, &devices);
-    dlg.PrepareParamFile(L"first", changes.c_str());
-    ASSERT_TRUE(dlg.Create(CDlgBatchConfig::IDD, nullptr));
+    BatchProbe dlg(&ops, &devices);
+    ASSERT_TRUE(Open(dlg, ops, "device=*\nclock=-99\n"));
     HWND list = GetDlgItem(dlg.m_hWnd, 1104);
 
     // Held at 37 % on the first device: a press stops it, no set stays open.
@@ -247,13 +234,9 @@ TEST_F(BatchConfigWindow, ARefusedUploadIsShownOnceAndASilentDeviceWaitsForAStop
     const std::vector<CFakeFleet::Vehicle> v = Online(1);
     ASSERT_EQ(v.size(), 1u);
     FileOps ops;
-    ops.conf = "device=*\nclock=5\n";
     std::vector<int> devices = {v[0].nId};
-    const std::wstring changes = folder.File(L"changes.conf");
-    TempFolder::WriteFile(changes, "");
-    ProbeBatch dlg(&ops, &devices);
-    dlg.PrepareParamFile(L"first", changes.c_str());
-    ASSERT_TRUE(dlg.Create(CDlgBatchConfig::IDD, nullptr));
+    BatchProbe dlg(&ops, &devices);
+    ASSERT_TRUE(Open(dlg, ops, "device=*\nclock=5\n"));
     HWND list = GetDlgItem(dlg.m_hWnd, 1104);
     CFakeConfigFiles& files = platform->ConfigFiles();
 

@@ -16,7 +16,7 @@
 #include "cwinapp.h"
 #include "devstore.h"
 #include "devstatusview.h"
-#include "dlgbatchconfig.h"
+#include "batchprobe.h"
 #include "dlgdevconfig.h"
 #include "exchangewaitdlg.h"
 #include "fakeconfigdevice.h"
@@ -1418,20 +1418,6 @@ TEST_F(DevConfigTest, TheDevicesStatusAnswerCarriesItsVersionChannelsAndDisks)
 }
 
 namespace {
-// The batch window with its message boxes recorded.
-class BatchProbe : public CDlgBatchConfig {
-public:
-    using CDlgBatchConfig::CDlgBatchConfig;
-    std::vector<std::wstring> alerts;
-
-protected:
-    int Alert(const CString& text, int) override
-    {
-        alerts.push_back(text.GetString());
-        return IDOK;
-    }
-};
-
 // The configuration dialog whose device selection checks `devices` and, as its OK does, saves the
 // panel's parameters into a file of its own and opens the batch window, here modeless for the test.
 class SelectingConfig : public ProbeConfig {
