@@ -1095,12 +1095,16 @@ fi
 # A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the
 # airport depot, by its menu's last entry ("Parameter configuration"); the dialog downloads the device's
 # configuration file from the fake's data server and our file panel lists its named fields.
+# Bus 129's menu entry opens it; true once the configuration file came from the fake.
+open_file_config() {
+  xdotool mousemove 141 333 click 3
+  sleep 1
+  xdotool key Up Return
+  wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'
+}
 if command -v xdotool >/dev/null; then
   if start_run 3; then
-    xdotool mousemove 141 333 click 3
-    sleep 1
-    xdotool key Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'; then
+    if open_file_config; then
       sleep 3
       screenshot devconfig-file
     else
@@ -1130,10 +1134,7 @@ batch_settled() {
 }
 if command -v xdotool >/dev/null; then
   if start_run 3; then
-    xdotool mousemove 141 333 click 3
-    sleep 1
-    xdotool key Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'; then
+    if open_file_config; then
       sleep 3
       dialog_click "Bus 129 - Parameter configuration" 790 470 478 455
       if wait_until 15 select_shown; then
