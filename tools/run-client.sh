@@ -12,8 +12,9 @@
 # (pictures.png), the push-to-talk intercom (intercom.png), a talk on the voice page (control-voice.png,
 # the client having a sound device of its own there), the map page at the fleet's city with its markers
 # (map.png), a vehicle's remote configuration (devconfig.png) with its pages (devconfig-*.png) and a
-# file-mode vehicle's (devconfig-file.png), two vehicles upgraded from a sample file (upgrade.png) and
-# the first one's information with its new version (devinfo.png), the
+# file-mode vehicle's (devconfig-file.png) with a finished batch configuration from it (batch.png),
+# two vehicles upgraded from a sample file (upgrade.png) and the first one's information with its new
+# version (devinfo.png), the
 # polling setup of a window that polls a group (tour-setup.png), the event panel with console alarms
 # (events.png) and the alarm shield dialog (alarm-shield.png), a device call answered by the fake's address
 # service (devicecall.png) and the position report interval (gpsinterval.png), motion detection over a
@@ -1314,14 +1315,71 @@ fi
 # A file-mode vehicle's configuration (devconfig-file.png): Bus 129, a mobile terminal of class 6 in the
 # airport depot, by its menu's last entry ("Parameter configuration"); the dialog downloads the device's
 # configuration file from the fake's data server and our file panel lists its named fields.
+# Bus 129's menu entry opens it; true once the configuration file came from the fake.
+open_file_config() {
+  xdotool mousemove 141 333 click 3
+  sleep 1
+  xdotool key Up Return
+  wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'
+}
 if command -v xdotool >/dev/null; then
   if start_run 3; then
-    xdotool mousemove 141 333 click 3
-    sleep 1
-    xdotool key Up Return
-    if wait_until 20 devconfig_shown && wait_until 20 since_mark '^configuration download of .*bytes'; then
+    if open_file_config; then
       sleep 3
       screenshot devconfig-file
+    else
+      echo "the file-mode configuration did not download: see $build/fakeplatform.log" >&2
+    fi
+  fi
+  end_run
+fi
+
+# A finished batch configuration (batch.png): Bus 129's file-mode configuration as in the block before,
+# its "Save to several devices" (1004, at 478, 455 pixels into the dialog the panel sized to 790 x 470), the
+# device selection's first group checked (Home, Down, Space in its tree, then OK at 101, 235 of 190 x 250), in the
+# batch window (351 x 282) Config (1199 at 258, 266): the unchanged configuration leaves only all
+# parameters, preselected. Once the fake's devices stop applying, the closing message is confirmed.
+select_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Select devices"'; }
+batch_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Parameter configuration"'; }
+batch_sets() { tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" 2>/dev/null | grep -c '^configuration set of ' || true; }
+# Up to a minute, until no device applied the file for three seconds.
+batch_settled() {
+  local before _
+  for _ in $(seq 20); do
+    before=$(batch_sets)
+    sleep 3
+    [ "$before" -gt 0 ] && [ "$(batch_sets)" = "$before" ] && return 0
+  done
+  return 1
+}
+if command -v xdotool >/dev/null; then
+  if start_run 3; then
+    if open_file_config; then
+      sleep 3
+      dialog_click "Bus 129 - Parameter configuration" 790 470 478 455
+      if wait_until 15 select_shown; then
+        sleep 2
+        dialog_click "Select devices" 190 250 60 40
+        xdotool key Home Down space
+        sleep 1
+        dialog_click "Select devices" 190 250 101 235
+        if wait_until 15 batch_shown; then
+          sleep 2
+          dialog_click "Parameter configuration" 351 282 258 266
+          if wait_until 60 since_mark '^configuration set of ' && batch_settled; then
+            # The closing message box, centred on the screen: its OK button, 67 pixels below the middle.
+            xdotool mousemove 640 579 click 1
+            sleep 2
+            screenshot batch
+          else
+            echo "the batch configured no device: see $build/fakeplatform.log" >&2
+          fi
+        else
+          echo "the batch configuration did not open" >&2
+        fi
+      else
+        echo "the device selection did not open from the file-mode configuration" >&2
+      fi
     else
       echo "the file-mode configuration did not download: see $build/fakeplatform.log" >&2
     fi

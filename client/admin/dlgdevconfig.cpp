@@ -1,8 +1,11 @@
 #include "dlgdevconfig.h"
+#include <algorithm>
 #include <cstring>
+#include "configpluginbatchops.h"
 #include "configpluginmanager.h"
 #include "devbase.h"
 #include "devstore.h"
+#include "dlgdevselecttree.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
 #include "pluginwrappers.h"
@@ -112,9 +115,9 @@ BOOL CDlgDevConfig::OnInitDialog()
         m_pPlugin->SetConfigFunction(&CDlgDevConfig::TransparentExchange, &CDlgDevConfig::TransferConfigFile, this);
         PostMessage(kShowPanelMessage, 0, 0);
     } else {
-        // The transfers say where they are. Saving to several devices stays hidden until the batch
-        // configuration it leads to exists.
-        ::ShowWindow(::GetDlgItem(m_hWnd, kStatusLine), SW_SHOW);
+        // The batch is reached from here, and the transfers say where they are.
+        for (int id : {kSaveToDevices, kStatusLine})
+            ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
         ShowLoading(true);
         if (!StartGetConfig())
             OnDownloadStateMessage(LINKDESK_TRANSFER_FAILED, m_nError);
@@ -151,6 +154,28 @@ void CDlgDevConfig::FitToPlugin()
     ::MoveWindow(::GetDlgItem(m_hWnd, kPanelArea), client.left + 1, client.top + kPanelTop,
                  client.right - 1 - (client.left + 1),
                  client.bottom - (direct ? kPanelBottomDirect : kPanelTop) - (client.top + kPanelTop), TRUE);
+    if (!direct)
+        MoveFileControlsBelowPanel(client);
+}
+
+void CDlgDevConfig::MoveFileControlsBelowPanel(const RECT& client)
+{
+    // The panel's area reaches down to the band at the bottom; the controls the template put higher
+    // would lie under the panel, seen but never clicked. The buttons keep their columns.
+    const int band = client.bottom - kPanelTop;
+    for (int id : {kSaveToDevices, kConfigButton, IDCANCEL, kExportButton, kImportButton, kStatusLine, kHint}) {
+        HWND item = ::GetDlgItem(m_hWnd, id);
+        RECT r = {};
+        if (!item || !::GetWindowRect(item, &r))
+            continue;
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        const bool line = id == kStatusLine || id == kHint;
+        const int height = line ? std::min<int>(r.bottom - r.top, kPanelTop / 2)
+                                : std::min<int>(r.bottom - r.top, kPanelTop - 2);
+        const int top = id == kStatusLine ? band : id == kHint ? band + kPanelTop / 2 : band + (kPanelTop - height) / 2;
+        ::MoveWindow(item, r.left, top, r.right - r.left, height, FALSE);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CDlgDevConfig::OnShowPanel()
@@ -599,10 +624,33 @@ void CDlgDevConfig::OnConfig()
     }
 }
 
+void CDlgDevConfig::OnSaveToDevices()
+{
+    if (!IsFileMode() || m_hDownload || m_hUpload || m_hSetConfig || !m_hPanel)
+        return;
+    // Path B is named to the panel as this dialog's file of changes, so that the batch's changed
+    // parameters are the changes alone (the panel's save rule); nothing is sent by this.
+    m_pPlugin->SaveLocalCfgFile(m_szPathB, 0);
+    CConfigPluginBatchOps ops(m_pPlugin, this);
+    RunDeviceSelection(ops);
+}
+
+void CDlgDevConfig::RunDeviceSelection(CBatchConfigOps& ops)
+{
+    CDlgDevSelectTree tree(this);
+    tree.m_pPlugin = &ops;
+    tree.PrepareParamFile(m_szPathA, m_szPathB);
+    tree.DoModal();
+}
+
 BOOL CDlgDevConfig::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == kConfigButton && HIWORD(wParam) == BN_CLICKED) {
         OnConfig();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == kSaveToDevices && HIWORD(wParam) == BN_CLICKED) {
+        OnSaveToDevices();
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);

@@ -8,6 +8,7 @@
 #include "skindialog.h"
 #include "tunedeck.h"
 
+class CBatchConfigOps;
 class CConfigPlugin;
 class CDevBase;
 
@@ -87,6 +88,8 @@ protected:
     virtual int Alert(LPCWSTR text, int style);
     // Runs the wait until the answer's handler or the callback ends it.
     virtual void RunWait();
+    // The device selection (template 216) that leads to the batch configuration, modal.
+    virtual void RunDeviceSelection(CBatchConfigOps& ops);
 
 private:
     int Exchange(int mode, const TransparentData* request, TransparentData* answer);
@@ -110,6 +113,8 @@ private:
     // true in file mode, where the caller tells the operator.
     bool EndSendStage(int success, int code);
     void OnConfig();
+    // Button 1004: the devices that get this configuration too.
+    void OnSaveToDevices();
     void StopDownload();
     void StopUpload();
     void StopSetConfig();
@@ -122,6 +127,8 @@ private:
     void DeleteTemporaryFiles();
     void SetTexts(CDevBase* device);
     void FitToPlugin();
+    // File mode: the buttons and the two text lines into the band below the panel's area.
+    void MoveFileControlsBelowPanel(const RECT& client);
     // Asks before a running transfer is cut; deletes the temporary files once nothing runs.
     bool CanClose();
     void ReleaseCommand();

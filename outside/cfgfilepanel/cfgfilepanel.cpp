@@ -4,6 +4,7 @@
 namespace {
 const wchar_t kClassName[] = L"VxCfgFilePanel";
 const char kDeviceKey[] = "device";
+const char kAnyDevice[] = "*";
 const int kRowHeight = 26;
 const int kLabelWidth = 140;
 
@@ -102,6 +103,7 @@ HWND CCfgFilePanel::Display(HWND parent, const char* path)
 {
     RegisterClassOnce();
     m_path = path ? path : "";
+    m_changesPath.clear();
     m_fields.clear();
     ReadLines(path, m_lines);
     RECT area = {};
@@ -155,24 +157,33 @@ int CCfgFilePanel::Save(const char* path, int flag)
 {
     if (!path || !IsShown())
         return 0;
-    if (flag && _stricmp(path, m_path.c_str()) == 0) {
-        std::vector<std::string> lines = m_lines;
+    if (!flag)
+        m_changesPath = path;
+    const bool changesOnly = !flag || _stricmp(path, m_changesPath.c_str()) == 0;
+    // A file for several devices names none of them: each keeps its own identity.
+    const std::string deviceLine = std::string(kDeviceKey) + "=" + (flag ? kAnyDevice : DeviceNumber());
+    std::vector<std::string> lines;
+    if (!changesOnly) {
+        lines = m_lines;
         for (const Field& field : m_fields)
-            lines[field.line] = field.key + "=" + Current(field);
+            lines[field.line] = field.key == kDeviceKey ? deviceLine : field.key + "=" + Current(field);
         return WriteLines(path, lines) ? 1 : 0;
     }
-    std::vector<std::string> changed;
-    bool any = false;
+    lines.push_back(deviceLine);
     for (const Field& field : m_fields) {
         const std::string value = Current(field);
-        if (field.key == kDeviceKey) {
-            changed.insert(changed.begin(), field.key + "=" + field.value);
-        } else if (value != field.value) {
-            changed.push_back(field.key + "=" + value);
-            any = true;
-        }
+        if (field.key != kDeviceKey && value != field.value)
+            lines.push_back(field.key + "=" + value);
     }
-    if (!any)
+    if (lines.size() == 1)
         return 0;
-    return WriteLines(path, changed) ? 1 : 0;
+    return WriteLines(path, lines) ? 1 : 0;
+}
+
+std::string CCfgFilePanel::DeviceNumber() const
+{
+    for (const Field& field : m_fields)
+        if (field.key == kDeviceKey)
+            return field.value;
+    return std::string();
 }

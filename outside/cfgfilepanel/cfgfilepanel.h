@@ -5,10 +5,14 @@
 
 // The panel of a device whose configuration moves as one file: the file's lines are kept as they came,
 // its named fields ("key=value" lines) are listed with an edit box each, and Save writes them back.
-// Save's flag: 0 writes the changed fields only (with the device's own field, which names the file's
-// device) and answers 0 when nothing changed; 1 does the same, except into the file the panel was shown
-// with, which it rewrites whole with the edits. So the batch's "changed parameters" file is refused when
-// nothing changed, and its "all parameters" file is the whole configuration. Main thread only.
+// Save's flag says who the file is for:
+//  0, the shown device: its own field ("device=NUMBER") and the changed fields only; 0 when nothing
+//     changed (the file is left as it was). That file becomes the panel's file of changes.
+//  1, several devices: "device=*" in place of the device's field, so each device keeps its identity.
+//     Into the file of changes the changed fields only (0 when nothing changed), into any other file
+//     the whole configuration with the edits.
+// So a batch's "changed parameters" file, once its host has named it with a save of flag 0, holds
+// only the changes, and its "all parameters" file the whole configuration. Main thread only.
 class CCfgFilePanel {
 public:
     static constexpr int kWidth = 790;
@@ -30,9 +34,11 @@ private:
         HWND edit;
     };
     std::string Current(const Field& field) const;
+    std::string DeviceNumber() const;
 
     HWND m_hWnd = nullptr;
     std::string m_path;
+    std::string m_changesPath;  // the last file saved with flag 0
     std::vector<std::string> m_lines;
     std::vector<Field> m_fields;
 };

@@ -933,7 +933,7 @@ bool CFakeConfigDevice::ApplyConf(const std::string& text)
     const int64_t clock = m_nClockOffset;
     std::istringstream in(text);
     std::string line;
-    bool sound = true, named = false;
+    bool sound = true, named = false, anyDevice = false;
     while (sound && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -946,7 +946,8 @@ bool CFakeConfigDevice::ApplyConf(const std::string& text)
         }
         const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
         if (key == "device") {
-            named = value == m_vehicle.idno;
+            anyDevice = value == "*";
+            named = anyDevice || value == m_vehicle.idno;
             sound = named;
         } else if (key == "clock") {
             sound = LoadLine("clock " + value);
@@ -954,8 +955,12 @@ bool CFakeConfigDevice::ApplyConf(const std::string& text)
             sound = false;
         }
     }
-    if (sound && named)
+    if (sound && named) {
+        // A file for several devices leaves each its own identity: name, serial, hardware, version.
+        if (anyDevice)
+            m_blocks[kInfo] = blocks.at(kInfo);
         return true;
+    }
     m_blocks = blocks;
     m_nClockOffset = clock;
     return false;

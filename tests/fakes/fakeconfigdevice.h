@@ -70,7 +70,8 @@ public:
     // The whole state as a configuration file of our own: named fields "device=NUMBER" and
     // "clock=SECONDS", then the block lines above. Apply takes such a file, or any part of it that names
     // the device, whole or not at all: a line it cannot read, or another device's number, and nothing
-    // changes.
+    // changes. A file for several devices ("device=*") applies too, except the information block (the
+    // device's name, serial, hardware and version stay its own).
     std::string ConfFile() const;
     // The 380-byte running status (MC 2/11) made from the device's state: the software version of its
     // information block, machine type 1, an SD card and a hard disk (capacity and free room in

@@ -126,6 +126,12 @@ void CFakeConfigFiles::Download(CFakeDataConn& conn)
 void CFakeConfigFiles::Receive(CFakeUploadConn& conn)
 {
     const uint32_t kind = GetU32(conn.block, 0);
+    const uint8_t refusal = m_nUploadRefusal;
+    if (refusal) {
+        m_hooks.log("upload of kind " + std::to_string(kind) + ": refused (" + std::to_string(refusal) + ")");
+        conn.Answer(refusal, 0);
+        return;
+    }
     if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
         return;
     WaitAt(Stage::Receive, conn.StopEvent());
@@ -172,6 +178,11 @@ void CFakeConfigFiles::Apply(CFakeUploadConn& conn)
         conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 37)));
         WaitAt(Stage::Apply, conn.StopEvent());
         result = m_hooks.apply(idno, conf);
+        if (result == kNoAnswer) {
+            m_hooks.log("configuration set of " + idno + " from " + name + ": silent");
+            conn.ReadUntil([] { return false; }, 600000);
+            return;
+        }
         conn.Send(SubPacket(kDeviceProgressPacket, U32s(100, 100)));
     }
     m_hooks.log("configuration set of " + idno + " from " + name + ": " +

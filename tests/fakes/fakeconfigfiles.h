@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -17,7 +18,8 @@ public:
     struct Hooks {
         // The device's whole configuration file; its result code when it has none (unknown, offline).
         std::function<uint8_t(const std::string& idno, std::string& conf)> read;
-        // The device applies the file: 0, or the code it refuses it with (nothing changed then).
+        // The device applies the file: 0, the code it refuses it with (nothing changed then), or
+        // kNoAnswer for a device that stays silent.
         std::function<uint32_t(const std::string& idno, const std::string& conf)> apply;
         std::function<void(const std::string& line)> log;
         // The device upgrades from a stored upgrade file of `fileKind` (1 MDVR, 3 DVR) whose information
@@ -30,6 +32,7 @@ public:
     // A device upgrade's progress steps (20 % each) and the time between them.
     static constexpr int kUpgradeSteps = 5;
     static constexpr uint32_t kUpgradeStepMs = 400;
+    static constexpr uint32_t kNoAnswer = 0xFFFFFFFFu;
 
     // Where a transfer can be held: a download before its data, a file sent in before its result, a
     // device's apply after its first progress (37 %) and before it applies, a device upgrade after its
@@ -49,6 +52,8 @@ public:
     size_t StoredCount();
     // Device upgrades asked for so far (refused or not).
     int UpgradeRequests();
+    // From now on files sent in are refused with the code (0: taken again).
+    void RefuseUploads(uint8_t code) { m_nUploadRefusal = code; }
     // Connections of sends and sets accepted so far.
     int SendConnections() const { return m_upload.Connections(); }
 
@@ -66,5 +71,6 @@ private:
     std::map<std::string, std::string> m_store;
     uint32_t m_nNextName = 1;
     int m_nUpgrades = 0;
+    std::atomic<uint8_t> m_nUploadRefusal{0};
     HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
 };

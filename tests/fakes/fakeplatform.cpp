@@ -1624,6 +1624,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
         std::getline(in >> std::ws, fault);
         if (arg.empty() || !SetDeviceFault(arg, fault))
             answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127|upgradefail CODE";
+    } else if (word == "upload") {
+        answer = UploadSwitch(arg, in);
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();
@@ -1695,7 +1697,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | track cut|stall|flow | logs hostile|normal | tick | "
+            "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|normal | track cut|stall|flow | "
+            "logs hostile|normal | tick | "
             "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
     }
     return true;
@@ -1897,6 +1900,20 @@ std::string CFakePlatform::DeviceConf(const std::string& idno)
 
 // A device's configuration goes out and comes back whole through the data server; an offline vehicle
 // answers neither, as on the transparent channel, and a device switched to refuse refuses both with its code.
+std::string CFakePlatform::UploadSwitch(const std::string& arg, std::istream& in)
+{
+    long code = 0;
+    if (arg == "normal") {
+        m_configFiles.RefuseUploads(0);
+    } else if (arg == "refuse" && (in >> code) && code > 0 && code < 256) {
+        m_configFiles.RefuseUploads(static_cast<uint8_t>(code));
+    } else {
+        return "upload refuse CODE | normal";
+    }
+    Write("upload " + arg + (code ? " " + std::to_string(code) : std::string()));
+    return std::string();
+}
+
 bool CFakePlatform::StartConfigFiles()
 {
     CFakeConfigFiles::Hooks hooks;
@@ -1929,6 +1946,8 @@ bool CFakePlatform::StartConfigFiles()
             CFakeConfigDevice* device = Device(idno);
             if (device && device->GetFault().kind == CFakeConfigDevice::Fault::Refuse)
                 return device->GetFault().value;
+            if (device && device->GetFault().kind == CFakeConfigDevice::Fault::Silent)
+                return CFakeConfigFiles::kNoAnswer;
             applied = device && device->ApplyConf(conf);
         }
         if (!applied)

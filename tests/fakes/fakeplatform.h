@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -297,6 +298,8 @@ private:
     CFakeLogs m_logs;
     CFakeConfigFiles m_configFiles;
     bool StartConfigFiles();
+    // The console's "upload refuse CODE | normal": files sent in refused from now on, or taken again.
+    std::string UploadSwitch(const std::string& arg, std::istream& in);
 
     HANDLE m_hStop;
     std::thread m_ticker;

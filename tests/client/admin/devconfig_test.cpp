@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+#include "configpluginbatchops.h"
 #include "configpluginmanager.h"
 #include "cwinapp.h"
 #include "devstore.h"
 #include "devstatusview.h"
+#include "batchprobe.h"
 #include "dlgdevconfig.h"
 #include "exchangewaitdlg.h"
 #include "fakeconfigdevice.h"
@@ -1232,9 +1235,8 @@ TEST_F(DevConfigTest, FileModeSendsOnlyAChangeAndClosesOnceTheDeviceAppliedIt)
     ProbeConfig dlg;
     ASSERT_TRUE(Open(dlg, v));
     EXPECT_TRUE(dlg.IsFileMode());
-    for (int id : {1005, IDCANCEL, 1170, 1201})
+    for (int id : {1004, 1005, IDCANCEL, 1170, 1201})
         EXPECT_TRUE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, id), GWL_STYLE) & WS_VISIBLE) << id;
-    EXPECT_FALSE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1004), GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(TemporaryFiles().size(), before.size() + 2);
     EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
     HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
@@ -1427,4 +1429,117 @@ TEST_F(DevConfigTest, TheDevicesStatusAnswerCarriesItsVersionChannelsAndDisks)
     manyView.Read(many.record.data(), v.nChannels);
     EXPECT_EQ(manyView.diskCount, 127);
     EXPECT_EQ(manyView.disks.size(), 8u);
+}
+
+namespace {
+// The configuration dialog whose device selection checks `devices` and, as its OK does, saves the
+// panel's parameters into a file of its own and opens the batch window, here modeless for the test.
+class SelectingConfig : public ProbeConfig {
+public:
+    std::vector<int> devices;
+    std::vector<int> list;
+    std::unique_ptr<CConfigPluginBatchOps> ops;
+    std::unique_ptr<BatchProbe> batch;
+    std::string selectionFile;
+    int selections = 0;
+
+protected:
+    void RunDeviceSelection(CBatchConfigOps& given) override
+    {
+        ++selections;
+        wchar_t folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        GetTempFileNameW(folder, L"qevclientbmp", 0, file);
+        if (given.SaveLocalCfgFile(file, 1) && given.ActivePage()) {
+            selectionFile = TempFolder::ReadFile(file);
+            ops.reset(new CConfigPluginBatchOps(GetPlugin(), this));
+            list = devices;
+            batch.reset(new BatchProbe(ops.get(), &list, this));
+            batch->PrepareParamFile(file, GetPathB());
+            batch->Create(CDlgBatchConfig::IDD, this);
+        }
+        DeleteFileW(file);
+    }
+};
+
+void PressIn(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+std::string InfoLine(const std::string& conf)
+{
+    const size_t at = conf.find("\nblock 0x2000 ");
+    return at == std::string::npos ? std::string() : conf.substr(at, conf.find('\n', at + 1) - at);
+}
+}  // namespace
+
+TEST_F(DevConfigTest, SavingToSeveralDevicesSendsTheChangesOrTheWholeFileEachDeviceKeepingItsIdentity)
+{
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5), w = Vehicle(5, v.idno);
+    const std::string ownInfo = InfoLine(platform->DeviceConf(w.idno));
+    ASSERT_FALSE(ownInfo.empty());
+    ASSERT_NE(ownInfo, InfoLine(platform->DeviceConf(v.idno)));
+    {
+        SelectingConfig dlg;
+        dlg.devices = {v.nId, w.nId};
+        ASSERT_TRUE(Open(dlg, v));
+        // The dialog's buttons and lines lie below the panel's area, where a click reaches them.
+        RECT area = {};
+        GetWindowRect(GetDlgItem(dlg.m_hWnd, 1198), &area);
+        for (int id : {1004, 1005, IDCANCEL, 1170, 1201}) {
+            RECT r = {}, both = {};
+            GetWindowRect(GetDlgItem(dlg.m_hWnd, id), &r);
+            EXPECT_FALSE(IntersectRect(&both, &r, &area)) << id;
+            EXPECT_GT(r.bottom, r.top) << id;
+        }
+        HWND clock = FieldEdit(dlg.GetPanelWnd(), L"clock");
+        ASSERT_NE(clock, nullptr);
+        SetWindowTextW(clock, L"2468");
+        Press(dlg, 1004);
+        ASSERT_EQ(dlg.selections, 1);
+        ASSERT_TRUE(dlg.batch && dlg.batch->GetSafeHwnd());
+        // The selection's own file is the whole configuration for several devices.
+        EXPECT_EQ(dlg.selectionFile.rfind("device=*\n", 0), 0u);
+        EXPECT_NE(dlg.selectionFile.find("\nclock=2468\n"), std::string::npos);
+        EXPECT_NE(dlg.selectionFile.find("\nblock 0x2000 "), std::string::npos);
+        HWND batch = dlg.batch->m_hWnd;
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(batch, 1202)));
+
+        // The changed parameters: the change alone goes up, and both devices take it.
+        PressIn(batch, 1202);
+        PressIn(batch, 1199);
+        ASSERT_TRUE(PumpUntil([&] { return !dlg.batch->alerts.empty(); }, 30000));
+        EXPECT_EQ(dlg.batch->alerts, std::vector<std::wstring>{L"t60008"});
+        EXPECT_EQ(platform->ConfigFiles().Stored(dlg.batch->Run().GetDestName()), "device=*\nclock=2468\n");
+        for (const auto& x : {v, w})
+            EXPECT_NE(platform->DeviceConf(x.idno).find("\nclock=2468\n"), std::string::npos) << x.idno;
+
+        // All parameters: the whole file goes up; the other device keeps its own information block.
+        SetWindowTextW(clock, L"1357");
+        PressIn(batch, 1203);
+        PressIn(batch, 1199);
+        ASSERT_TRUE(PumpUntil([&] { return dlg.batch->alerts.size() == 2; }, 30000));
+        const std::string whole = platform->ConfigFiles().Stored(dlg.batch->Run().GetDestName());
+        EXPECT_EQ(whole.rfind("device=*\nclock=1357\n", 0), 0u);
+        EXPECT_NE(whole.find("\nblock 0x2000 "), std::string::npos);
+        EXPECT_NE(platform->DeviceConf(w.idno).find("\nclock=1357\n"), std::string::npos);
+        EXPECT_EQ(InfoLine(platform->DeviceConf(w.idno)), ownInfo);
+        PressIn(batch, IDCANCEL);
+        EXPECT_FALSE(dlg.batch->GetSafeHwnd());
+        dlg.DestroyWindow();
+    }
+    {
+        // Nothing changed: only all parameters can go, and that mode is chosen already.
+        SelectingConfig dlg;
+        dlg.devices = {w.nId};
+        ASSERT_TRUE(Open(dlg, v));
+        Press(dlg, 1004);
+        ASSERT_TRUE(dlg.batch && dlg.batch->GetSafeHwnd());
+        HWND batch = dlg.batch->m_hWnd;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(batch, 1202)));
+        EXPECT_EQ(IsDlgButtonChecked(batch, 1203), BST_CHECKED);
+        dlg.batch->DestroyWindow();
+        dlg.DestroyWindow();
+    }
+    EXPECT_EQ(TemporaryFiles(), before);
 }

@@ -733,6 +733,20 @@ TEST(FakeConfigDevice, TheConfigurationFileComesBackWholeOrNotAtAll)
     ASSERT_TRUE(d.ApplyConf("device=" + other.idno + "\nclock=42\n"));
     EXPECT_EQ(d.ClockOffset(), 42);
 
+    // A file for several devices ("device=*") takes every block but the device's own information.
+    Device e(other, 3);
+    const std::string ownInfo = e.Block(0x2000);
+    ASSERT_NE(ownInfo, a.Block(0x2000));
+    std::string shared = conf;
+    shared.replace(0, shared.find('\n'), "device=*");
+    ASSERT_TRUE(e.ApplyConf(shared));
+    EXPECT_EQ(e.Block(0x2000), ownInfo);
+    EXPECT_EQ(e.ClockOffset(), a.ClockOffset());
+    for (uint16_t get : {0x0500, 0x0B00, 0x1300, 0x5900})
+        EXPECT_EQ(e.Block(get), a.Block(get)) << std::hex << get;
+    EXPECT_FALSE(e.ApplyConf("device=*\nclock=49\nrubbish\n"));
+    EXPECT_EQ(e.ClockOffset(), a.ClockOffset());
+
     // The status record: 380 bytes, the information block's version first.
     const std::string status = a.StatusRecord();
     ASSERT_EQ(status.size(), 380u);
