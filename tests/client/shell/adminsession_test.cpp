@@ -25,6 +25,7 @@
 #include "messageboxdlg.h"
 #include "platformsession.h"
 #include "programresources.h"
+#include "programsession.h"
 #include "tempfolder.h"
 #include "topbardlg.h"
 #include "useroptions.h"
@@ -116,36 +117,15 @@ std::string FieldText(const std::string& bytes, size_t offset, size_t width)
     return f.substr(0, f.find('\0'));
 }
 
-class AdminSession : public testing::Test {
+class AdminSession : public ProgramSession {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, m_resources.module);
-        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
-        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
-        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
-        CUiColorStore::GetInstance().LoadColors();
-        CClientOptions::GetInstance().SetLayoutMode(0);
-        SetDisplayFlags({});
-        const uint32_t allRights[2] = {0, 0};
-        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
-        ASSERT_TRUE(StartPlatform(m_platform, 12, VX_BARS_CLIP_PATH)) << m_platform.Error();
+        CFakePlatform::Options options = PlatformOptions(12);
+        options.clips = {VX_BARS_CLIP_PATH};
+        StartSession(options);
         ASSERT_TRUE(VideoTest::StartStreamhub());
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        ASSERT_EQ(0, LINKDESK_MCStartWork());
     }
-    void TearDown() override
-    {
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_MCStopWork();
-        LINKDESK_UnInitialize();
-        m_platform.Stop();
-        CDevStore::GetInstance().DeleteAll();
-    }
-
-    ProgramResources m_resources;
-    TempFolder m_data;
-    CFakePlatform m_platform;
 };
 }  // namespace
 

@@ -34,6 +34,7 @@
 #include "platformsession.h"
 #include "postloginloader.h"
 #include "programresources.h"
+#include "programsession.h"
 #include "pump.h"
 #include "shellservices.h"
 #include "singleviewdlg.h"
@@ -53,36 +54,17 @@ std::string Narrow(const CString& text)
     return out;
 }
 
-class AlarmSession : public testing::Test {
+class AlarmSession : public ProgramSession {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, m_resources.module);
-        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
-        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
-        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
-        CUiColorStore::GetInstance().LoadColors();
-        CClientOptions::GetInstance().SetLayoutMode(0);
         CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
-        SetDisplayFlags({});
-        const uint32_t allRights[2] = {0, 0};
-        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
         CAlarmShieldSet::GetInstance().Assign(std::set<int32_t>());
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 6;
-        options.tickMs = 0;
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        ASSERT_EQ(0, LINKDESK_MCStartWork());
+        StartSession(PlatformOptions(6));
     }
     void TearDown() override
     {
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_MCStopWork();
-        LINKDESK_UnInitialize();
-        m_platform.Stop();
-        CDevStore::GetInstance().DeleteAll();
+        ProgramSession::TearDown();
         CAlarmLinkStore::GetInstance().Clear();
     }
     void RunMainWindow(const std::function<void(MainProbe&)>& body) { RunLoggedInMainWindow(m_platform, body); }
@@ -102,10 +84,6 @@ protected:
         m_platform.Command(line, answer);
         return answer.empty();
     }
-
-    ProgramResources m_resources;
-    TempFolder m_data;
-    CFakePlatform m_platform;
 };
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "pollgroupstore.h"
 #include "popupmenubuilder.h"
 #include "programresources.h"
+#include "programsession.h"
 #include "pttintercomdlg.h"
 #include "quadviewdlg.h"
 #include "shellservices.h"
@@ -95,32 +96,18 @@ int CountLines(CFakePlatform& platform, const std::string& line)
     return static_cast<int>(std::count(log.begin(), log.end(), line));
 }
 
-class DeviceTreeSession : public testing::Test {
+class DeviceTreeSession : public ProgramSession {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, m_resources.module);
-        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
-        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
-        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
-        CUiColorStore::GetInstance().LoadColors();
-        CClientOptions::GetInstance().SetLayoutMode(0);
-        SetDisplayFlags({});
-        // The platform's answer for a user with every right: all-rights value 0.
-        const uint32_t allRights[2] = {0, 0};
-        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
-        ASSERT_TRUE(StartPlatform(m_platform, 40, VX_BARS_CLIP_PATH)) << m_platform.Error();
+        CFakePlatform::Options options = PlatformOptions(40);
+        options.clips = {VX_BARS_CLIP_PATH};
+        StartSession(options);
         ASSERT_TRUE(VideoTest::StartStreamhub());
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        ASSERT_EQ(0, LINKDESK_MCStartWork());
     }
     void TearDown() override
     {
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_MCStopWork();
-        LINKDESK_UnInitialize();
-        m_platform.Stop();
-        CDevStore::GetInstance().DeleteAll();
+        ProgramSession::TearDown();
         CPollGroupStore::GetInstance().DeleteAll();
     }
     // One start of the program's main window as after a login: logged in, the device list merged,
@@ -135,10 +122,6 @@ protected:
                 return i;
         return 0;
     }
-
-    ProgramResources m_resources;
-    TempFolder m_data;
-    CFakePlatform m_platform;
 };
 }  // namespace
 

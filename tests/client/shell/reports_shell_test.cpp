@@ -23,6 +23,7 @@
 #include "memorydc.h"
 #include "platformsession.h"
 #include "programresources.h"
+#include "programsession.h"
 #include "pump.h"
 #include "reporthostdlg.h"
 #include "resource.h"
@@ -101,41 +102,23 @@ struct ChooserDriver {
 std::wstring ChooserDriver::s_caption;
 bool ChooserDriver::s_confirmed = false;
 
-class ReportSession : public testing::Test {
+class ReportSession : public ProgramSession {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(GetACP(), 936u) << "run with LC_ALL=zh_CN.UTF-8";
-        ASSERT_NE(nullptr, m_resources.module);
-        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
-        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
-        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
-        CUiColorStore::GetInstance().LoadColors();
-        CClientOptions::GetInstance().SetLayoutMode(0);
         CFeatureBits::GetInstance().SetMask(1);
-        SetDisplayFlags({11});
-        const uint32_t allRights[2] = {0, 0};
-        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
         // The logs' day is the one the search panel's pickers start at.
         ::GetLocalTime(&m_today);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 12;
-        options.tickMs = 0;
+        CFakePlatform::Options options = PlatformOptions(12);
         options.logYear = m_today.wYear;
         options.logMonth = m_today.wMonth;
         options.logDay = m_today.wDay;
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        ASSERT_EQ(0, LINKDESK_MCStartWork());
+        StartSession(options, {11});
     }
     void TearDown() override
     {
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_MCStopWork();
-        LINKDESK_UnInitialize();
-        m_platform.Stop();
-        CDevStore::GetInstance().DeleteAll();
+        ProgramSession::TearDown();
         CFeatureBits::GetInstance().SetMask(0);
         SetDisplayFlags({});
     }
@@ -165,9 +148,6 @@ protected:
         return logs.Answer(m_platform.Fleet(), query, total);
     }
 
-    ProgramResources m_resources;
-    TempFolder m_data;
-    CFakePlatform m_platform;
     SYSTEMTIME m_today = {};
 };
 }  // namespace

@@ -20,6 +20,7 @@
 #include "mainscript.h"
 #include "mainsession.h"
 #include "programresources.h"
+#include "programsession.h"
 #include "pump.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
@@ -90,41 +91,15 @@ UINT SubMenuEntry(HMENU menu, int subMenuTextId, int entryTextId)
     return 0;
 }
 
-class TextChatSession : public testing::Test {
+class TextChatSession : public ProgramSession {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(nullptr, m_resources.module);
-        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
-        CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
-        GetAppSettings().Init(folder.c_str(), GetProgramFolder());
-        CUiColorStore::GetInstance().LoadColors();
-        CClientOptions::GetInstance().SetLayoutMode(0);
         CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
-        SetDisplayFlags({});
-        const uint32_t allRights[2] = {0, 0};
-        CRightList::GetInstance().SetFromServer(allRights, sizeof allRights);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 8;
-        options.tickMs = 0;
+        CFakePlatform::Options options = PlatformOptions(8);
         options.textVehicles = true;
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        ASSERT_EQ(0, LINKDESK_Initialize());
-        ASSERT_EQ(0, LINKDESK_MCStartWork());
+        StartSession(options);
     }
-    void TearDown() override
-    {
-        LINKDESK_LogoutDirSvr();
-        LINKDESK_MCStopWork();
-        LINKDESK_UnInitialize();
-        m_platform.Stop();
-        CDevStore::GetInstance().DeleteAll();
-    }
-
-    ProgramResources m_resources;
-    TempFolder m_data;
-    CFakePlatform m_platform;
 };
 }  // namespace
 
