@@ -1260,6 +1260,7 @@ upgrade_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q
 open_file_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Open"'; }
 devinfo_shown() { xwininfo -root -tree -display "$DISPLAY" 2>/dev/null | grep -q '"Vehicle information"'; }
 upgrades_done() { [ "$(tail -n +"$((log_mark + 1))" "$build/fakeplatform.log" | grep -c '^device upgrade of .*: upgraded')" -ge 2 ]; }
+[ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" ] || echo "no upgrade sample beside the program: the upgrade run is left out" >&2
 if command -v xdotool >/dev/null && [ -f "$build/bin/UpgradeSamples/MDVR_V3.9.1.crc" ]; then
   if start_run 3; then
     for row in 159 175; do
