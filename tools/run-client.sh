@@ -22,7 +22,8 @@
 # settings and statistics (netflow.png, netflowstat.png), the report page's alarm log at its last page
 # (reports.png) and the bus management page (rfid.png), the disk manager beside the record manager
 # (diskmanage.png), the alarm linkage dialog (alarm-linkage.png), the fuel calibration page (fuel.png),
-# the text message window with a failure line (text-chat.png), a vehicle's device login asked by an SMS
+# the text message window with a failure line (text-chat.png), the my-map page with an area drawn on the
+# map (mymap.png), the vehicles that visited an area (fence.png), a vehicle's device login asked by an SMS
 # command (devlogin.png) and the SMS command dialog (sms-commands.png) and, last, the track page playing a
 # vehicle's day (track.png). The fake platform stops with vexra.exe.
 set -euo pipefail
