@@ -31,6 +31,21 @@ std::string U32s(uint32_t a, uint32_t b)
     PutU32(s, b);
     return s;
 }
+
+// The file so far with a connection's pieces laid over it at their offsets: gaps zero-filled, or with
+// `contiguous` only the pieces that follow on without a gap.
+std::string Joined(std::string file, const std::map<uint32_t, std::string>& pieces, bool contiguous)
+{
+    for (const auto& piece : pieces) {
+        if (piece.first > file.size()) {
+            if (contiguous)
+                break;
+            file.resize(piece.first, '\0');
+        }
+        file.replace(piece.first, std::min(piece.second.size(), file.size() - piece.first), piece.second);
+    }
+    return file;
+}
 }  // namespace
 
 bool CFakeConfigFiles::Start(Hooks hooks)
@@ -132,18 +147,44 @@ void CFakeConfigFiles::Receive(CFakeUploadConn& conn)
         conn.Answer(refusal, 0);
         return;
     }
-    if (!conn.Answer(0, 0) || !conn.ReadUntilEnd())
+    // A send broken earlier goes on where its bytes end.
+    const std::string key = conn.head.session + '\0' + conn.block;
+    std::string file;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        auto it = m_partial.find(key);
+        if (it != m_partial.end())
+            file = it->second;
+        m_uploadOffsets.push_back(static_cast<uint32_t>(file.size()));
+    }
+    const uint32_t resume = static_cast<uint32_t>(file.size());
+    if (resume)
+        m_hooks.log("upload of kind " + std::to_string(kind) + ": resumed at " + std::to_string(resume));
+    if (!conn.Answer(0, resume))
+        return;
+    auto breakDue = [&] {
+        const uint32_t at = m_nBreakAt;
+        return at != 0 && resume + conn.DataBytes() > at;
+    };
+    if (!conn.ReadUntil([&] { return conn.bEnd || breakDue(); }))
+        return;
+    uint32_t at = m_nBreakAt;
+    if (!conn.bEnd && at != 0 && m_nBreakAt.compare_exchange_strong(at, 0)) {
+        // Only whole pieces that follow on count; the connection is dropped without a word.
+        file = Joined(std::move(file), conn.data, true);
+        m_hooks.log("upload of kind " + std::to_string(kind) + ": broken at " + std::to_string(file.size()));
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_partial[key] = file;
+        return;
+    }
+    if (!conn.bEnd && !conn.ReadUntilEnd())
         return;
     WaitAt(Stage::Receive, conn.StopEvent());
-    std::string file;
-    for (const auto& piece : conn.data) {
-        if (piece.first > file.size())
-            file.resize(piece.first, '\0');
-        file.replace(piece.first, std::min(piece.second.size(), file.size() - piece.first), piece.second);
-    }
+    file = Joined(std::move(file), conn.data, false);
     std::string name;
     {
         std::lock_guard<std::mutex> g(m_mutex);
+        m_partial.erase(key);
         name = std::string(kind == 1 ? "/store/upgrade_" : "/store/param_") + std::to_string(m_nNextName++) +
                (kind == 1 ? ".bin" : ".conf");
         m_store[name] = file;
@@ -189,6 +230,12 @@ void CFakeConfigFiles::Apply(CFakeUploadConn& conn)
                 (result == 0 ? std::string("applied") : "refused (" + std::to_string(result) + ")"));
     conn.Send(SubPacket(kDeviceResultPacket, U32s(result, 0).substr(0, 4)));
     conn.ReadUntil([] { return false; }, 2000);
+}
+
+std::vector<uint32_t> CFakeConfigFiles::UploadOffsets()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_uploadOffsets;
 }
 
 int CFakeConfigFiles::UpgradeRequests()

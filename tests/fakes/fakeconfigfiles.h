@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 #include "fakedataserver.h"
 #include "fakeuploadserver.h"
 
@@ -54,6 +55,11 @@ public:
     int UpgradeRequests();
     // From now on files sent in are refused with the code (0: taken again).
     void RefuseUploads(uint8_t code) { m_nUploadRefusal = code; }
+    // The next file sent in loses its connection once more than `offset` of its bytes arrived; the
+    // client's next announcement of it is answered with the offset it got to (0: no break).
+    void BreakUploadOnce(uint32_t offset) { m_nBreakAt = offset; }
+    // The resume offsets that files sent in were answered with, in order.
+    std::vector<uint32_t> UploadOffsets();
     // Connections of sends and sets accepted so far.
     int SendConnections() const { return m_upload.Connections(); }
 
@@ -72,5 +78,9 @@ private:
     uint32_t m_nNextName = 1;
     int m_nUpgrades = 0;
     std::atomic<uint8_t> m_nUploadRefusal{0};
+    std::atomic<uint32_t> m_nBreakAt{0};
+    // What broken sends left, by their session and block, until they are sent again.
+    std::map<std::string, std::string> m_partial;
+    std::vector<uint32_t> m_uploadOffsets;
     HANDLE m_holds[static_cast<int>(Stage::Count)] = {};
 };

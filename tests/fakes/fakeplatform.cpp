@@ -1697,7 +1697,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|normal | track cut|stall|flow | "
+            "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|break OFFSET|normal | track cut|stall|flow | "
             "logs hostile|normal | tick | "
             "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
     }
@@ -1905,10 +1905,13 @@ std::string CFakePlatform::UploadSwitch(const std::string& arg, std::istream& in
     long code = 0;
     if (arg == "normal") {
         m_configFiles.RefuseUploads(0);
+        m_configFiles.BreakUploadOnce(0);
     } else if (arg == "refuse" && (in >> code) && code > 0 && code < 256) {
         m_configFiles.RefuseUploads(static_cast<uint8_t>(code));
+    } else if (arg == "break" && (in >> code) && code > 0 && code <= 0x7FFFFFFF) {
+        m_configFiles.BreakUploadOnce(static_cast<uint32_t>(code));
     } else {
-        return "upload refuse CODE | normal";
+        return "upload refuse CODE | break OFFSET | normal";
     }
     Write("upload " + arg + (code ? " " + std::to_string(code) : std::string()));
     return std::string();

@@ -298,7 +298,8 @@ private:
     CFakeLogs m_logs;
     CFakeConfigFiles m_configFiles;
     bool StartConfigFiles();
-    // The console's "upload refuse CODE | normal": files sent in refused from now on, or taken again.
+    // The console's "upload refuse CODE | break OFFSET | normal": files sent in refused from now on, the
+    // next one's connection broken once past the offset, or taken again.
     std::string UploadSwitch(const std::string& arg, std::istream& in);
 
     HANDLE m_hStop;

@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "adminplatform.h"
 #include "coledatasource.h"
@@ -598,4 +601,88 @@ TEST_F(DevUpgrade, ClosingDuringTheUploadAsksAndHidesKeepingTheRows)
     EXPECT_TRUE(BrowseEnabled());
     EXPECT_FALSE(dlg.IsUploading());
     CloseHandle(release);
+}
+
+// The data server breaks a file's connection once past an offset: the library connects again, the
+// server answers the second announcement with the offset its bytes reached, and the file arrives whole
+// with one finished status and no failure.
+TEST_F(DevUpgrade, AnUploadBrokenOnceResumesAtTheServersOffsetAndArrivesWhole)
+{
+    std::string answer;
+    for (const char* bad : {"upload break", "upload break 0", "upload break x", "upload bend 5"}) {
+        EXPECT_TRUE(platform->Command(bad, answer));
+        EXPECT_EQ(answer, "upload refuse CODE | break OFFSET | normal") << bad;
+    }
+    struct Statuses {
+        std::mutex mutex;
+        std::vector<std::pair<int, int>> list;
+        static void CALLBACK On(int kind, int code, void* user)
+        {
+            Statuses* self = static_cast<Statuses*>(user);
+            std::lock_guard<std::mutex> g(self->mutex);
+            self->list.push_back({kind, code});
+        }
+        std::vector<std::pair<int, int>> Ends()
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            std::vector<std::pair<int, int>> ends;
+            for (const auto& s : list)
+                if (s.first != 3)
+                    ends.push_back(s);
+            return ends;
+        }
+    };
+    // Far more than one reception holds, so the break comes while the data still flows.
+    std::string bytes(1500000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 13 + i / 4099) & 0xFF);
+    TempFolder temp;
+    const std::wstring path = temp.File(L"resumed.conf");
+    TempFolder::WriteFile(path, bytes);
+
+    CFakeConfigFiles& files = platform->ConfigFiles();
+    const size_t offsetsBefore = files.UploadOffsets().size();
+    const int connections = files.SendConnections();
+    ASSERT_TRUE(platform->Command("upload break 5000", answer));
+    EXPECT_EQ(answer, "");
+    Statuses statuses;
+    LINKDESK_HANDLE h = nullptr;
+    ASSERT_EQ(LINKDESK_ULOpenDevParamFile(&h, std::string(path.begin(), path.end()).c_str()), 0);
+    ASSERT_EQ(LINKDESK_ULSetUploadMsgCB(h, &statuses, &Statuses::On), 0);
+    ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !statuses.Ends().empty(); }, 60000));
+    EXPECT_EQ(statuses.Ends(), (std::vector<std::pair<int, int>>{{2, 0}}));
+    uint32_t value = 0;
+    char dest[260] = {0};
+    EXPECT_EQ(LINKDESK_ULGetDestFileName(h, &value, dest), 0);
+    EXPECT_EQ(LINKDESK_ULStopUpload(h), 0);
+    EXPECT_EQ(LINKDESK_ULCloseUpload(h), 0);
+
+    EXPECT_EQ(files.SendConnections(), connections + 2);  // one reconnect
+    std::vector<uint32_t> offsets = files.UploadOffsets();
+    offsets.erase(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offsetsBefore));
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0], 0u);
+    // Whole pieces past the break offset, short of the end.
+    EXPECT_GT(offsets[1], 5000u);
+    EXPECT_LT(offsets[1], bytes.size());
+    EXPECT_EQ(offsets[1] % 4096, 0u);
+    const std::string stored = files.Stored(dest);
+    EXPECT_EQ(stored.size(), bytes.size());
+    EXPECT_TRUE(stored == bytes);
+
+    // Broken once: the next file goes through on one connection from its start.
+    const std::wstring second = temp.File(L"second.conf");
+    TempFolder::WriteFile(second, bytes.substr(0, 9000));
+    Statuses again;
+    ASSERT_EQ(LINKDESK_ULOpenDevParamFile(&h, std::string(second.begin(), second.end()).c_str()), 0);
+    ASSERT_EQ(LINKDESK_ULSetUploadMsgCB(h, &again, &Statuses::On), 0);
+    ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !again.Ends().empty(); }, 60000));
+    EXPECT_EQ(again.Ends(), (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_EQ(LINKDESK_ULGetDestFileName(h, &value, dest), 0);
+    EXPECT_EQ(LINKDESK_ULCloseUpload(h), 0);
+    EXPECT_EQ(files.SendConnections(), connections + 3);
+    EXPECT_EQ(files.UploadOffsets().back(), 0u);
+    EXPECT_TRUE(files.Stored(dest) == bytes.substr(0, 9000));
 }
