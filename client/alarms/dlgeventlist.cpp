@@ -645,7 +645,7 @@ BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_EVENT_AUTOSORT:
         if (HIWORD(wParam) == BN_CLICKED && IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
-            m_lists[kListMonitor].Resort();
+            ResortMonitorList();
         return TRUE;
     case IDC_EVENT_EXPORT:
         if (HIWORD(wParam) == BN_CLICKED)

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 #include "alarmstore.h"
 #include "devtreehost.h"
 #include "droptarget.h"
@@ -82,6 +84,8 @@ public:
     void UpdateVehicleMapInfo(CDevBase* device) override;
     void UpdateVehicleStatus(const GPSVehiStatus& record) override;
     void PurgeMissingVehicles() override;
+    void BeginUpdates() override;
+    void EndUpdates() override;
     void AddVehiclesByState(int online);
     void RemoveVehiclesByState(int online);
     // Column 0 again from the device's name; the row's data or null.
@@ -214,6 +218,17 @@ private:
     std::map<int, GPSAlarmInfo*> m_alarms;
     std::map<int, EventRecord*> m_events;
     std::map<int, MonitorRow*> m_monitors;
+    // The monitor list's row id of each device, and the row ids in the list's order as last known
+    // (checked against the list on every use, read again when the list sorted itself): a fleet's
+    // status looked its rows up by reading every row's text, minutes for thousands of vehicles.
+    std::unordered_map<int, int> m_monitorOfDevice;
+    std::vector<int> m_monitorOrder;
+    void ReadMonitorOrder();
+    // Inside BeginUpdates/EndUpdates the counters and the automatic sort wait for the end.
+    int m_nUpdateDepth = 0;
+    bool m_bCountersPending = false;
+    bool m_bResortPending = false;
+    void ResortMonitorList();
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;
     bool m_bSettingCheck = false;

@@ -70,13 +70,57 @@ const int kRunStateTextIds[] = {0, 19999, 19998, 19997, 19996};
 
 int CDlgEventList::FindMonitorRow(int deviceId)
 {
+    auto known = m_monitorOfDevice.find(deviceId);
+    if (known == m_monitorOfDevice.end())
+        return -1;
+    const int id = known->second;
     CStatusListCtrl& list = m_lists[kListMonitor];
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        MonitorRow* record = GetMonitorRow(row);
-        if (record && record->nDevId == deviceId)
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            ReadMonitorOrder();
+        auto at = std::find(m_monitorOrder.begin(), m_monitorOrder.end(), id);
+        if (at == m_monitorOrder.end())
+            continue;
+        const int row = static_cast<int>(at - m_monitorOrder.begin());
+        if (row < list.GetItemCount() && list.GetItemId(row) == id)
             return row;
     }
     return -1;
+}
+
+void CDlgEventList::ReadMonitorOrder()
+{
+    CStatusListCtrl& list = m_lists[kListMonitor];
+    const int rows = list.GetSafeHwnd() ? list.GetItemCount() : 0;
+    m_monitorOrder.assign(static_cast<size_t>(rows), 0);
+    for (int row = 0; row < rows; ++row)
+        m_monitorOrder[static_cast<size_t>(row)] = list.GetItemId(row);
+}
+
+void CDlgEventList::ResortMonitorList()
+{
+    if (m_nUpdateDepth > 0) {
+        m_bResortPending = true;
+        return;
+    }
+    m_lists[kListMonitor].Resort();
+    m_monitorOrder.clear();
+}
+
+void CDlgEventList::BeginUpdates() { ++m_nUpdateDepth; }
+
+void CDlgEventList::EndUpdates()
+{
+    if (m_nUpdateDepth == 0 || --m_nUpdateDepth > 0)
+        return;
+    if (m_bResortPending) {
+        m_bResortPending = false;
+        ResortMonitorList();
+    }
+    if (m_bCountersPending) {
+        m_bCountersPending = false;
+        RecomputeCounters();
+    }
 }
 
 CDlgEventList::MonitorRow* CDlgEventList::GetMonitorRow(int row)
@@ -107,6 +151,11 @@ void CDlgEventList::CreateMonitorRow(CDevBase* device, int position)
     const int id = NewRowId();
     m_monitors[id] = record;
     list.SetItemId(row, id);
+    m_monitorOfDevice[device->GetId()] = id;
+    if (static_cast<size_t>(row) <= m_monitorOrder.size())
+        m_monitorOrder.insert(m_monitorOrder.begin() + row, id);
+    else
+        m_monitorOrder.clear();
     if (CMapVehicleOps* map = CMapVehicleOps::GetMain())
         map->CreateMapVehicle(record->pMapVehicle, device, 0);
     if (CDevTreeHost::Get().GetDisplayFlag(5))
@@ -134,6 +183,9 @@ void CDlgEventList::RemoveMonitorRow(int row)
     auto found = m_monitors.find(id);
     if (found != m_monitors.end()) {
         MonitorRow* record = found->second;
+        auto known = m_monitorOfDevice.find(record->nDevId);
+        if (known != m_monitorOfDevice.end() && known->second == id)
+            m_monitorOfDevice.erase(known);
         if (record->pMapVehicle)
             if (CMapVehicleOps* map = CMapVehicleOps::GetMain())
                 map->DeleteMapVehicle(record->pMapVehicle);
@@ -143,6 +195,8 @@ void CDlgEventList::RemoveMonitorRow(int row)
     m_bSettingCheck = true;
     list.DeleteItem(row);
     m_bSettingCheck = false;
+    if (static_cast<size_t>(row) < m_monitorOrder.size())
+        m_monitorOrder.erase(m_monitorOrder.begin() + row);
     CVehiRunChannel& running = GetVehicleRunRegistry();
     if (running.IsEmpty())
         running.Stop();
@@ -164,23 +218,29 @@ void CDlgEventList::RemoveAllMonitorRows()
         delete entry.second;
     }
     m_monitors.clear();
+    m_monitorOfDevice.clear();
+    m_monitorOrder.clear();
 }
 
 void CDlgEventList::AddCollected(const std::map<int, DevInfoRecord>& devices)
 {
     CDevStore& store = CDevStore::GetInstance();
+    BeginUpdates();
     for (const auto& entry : devices)
         if (CDevBase* device = store.FindById(entry.first))
             AddMonitoredVehicle(device, 0);
+    EndUpdates();
 }
 
 void CDlgEventList::RemoveCollected(const std::map<int, DevInfoRecord>& devices)
 {
+    BeginUpdates();
     for (const auto& entry : devices) {
         int row = FindMonitorRow(entry.first);
         if (row >= 0)
             RemoveMonitorRow(row);
     }
+    EndUpdates();
 }
 
 void CDlgEventList::AddAllVehicles()
@@ -299,7 +359,7 @@ void CDlgEventList::UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& stat
     list.SetItemState(row, ClassifyVehicleRowState(gps, alarmText.IsEmpty() ? 1 : 0, device));
     RecomputeCounters();
     if (IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
-        list.Resort();
+        ResortMonitorList();
     ShowRowOnMap(record, device);
     record->nHasStatus = 1;
 }
@@ -393,6 +453,11 @@ RECT CDlgEventList::CounterRect(int index) const
 
 void CDlgEventList::RecomputeCounters()
 {
+    // Each pass reads every row's state text.
+    if (m_nUpdateDepth > 0) {
+        m_bCountersPending = true;
+        return;
+    }
     int counts[kCounterCount] = {};
     CStatusListCtrl& list = m_lists[kListMonitor];
     const int rows = list.GetSafeHwnd() ? list.GetItemCount() : 0;

@@ -517,6 +517,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (listener) {
         listener->m_pFill.reset();
         listener->m_deviceItems.clear();
+        listener->m_deviceParents.clear();
         listener->m_groupItems.clear();
         listener->m_groupParents.clear();
         listener->m_deviceIcons.clear();
@@ -583,8 +584,7 @@ void CDevListenerRegistry::OnItemExpanding(CTreeCtrl* tree, HTREEITEM item, void
 {
     if (!tree)
         return;
-    CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree)
-                                          : nullptr;
+    CDevTreeListener* listener = registry ? static_cast<CDevListenerRegistry*>(registry)->FindTreeListener(tree) : nullptr;
     if (listener && listener->m_pFill && listener->m_pFill->MakeGroup(item))
         return;
     MakeWaitingChannels(tree, item, registry);
@@ -659,7 +659,7 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
     UpdateChannelIcons(tree, listener, item, device);
     if (!changed)
         return 0;
-    HTREEITEM parent = tree->GetParentItem(item);
+    HTREEITEM parent = ParentOfDeviceItem(tree, device->GetId(), item);
     if (!parent)
         return 0;
     if (status != 0)
@@ -762,6 +762,7 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
     if (item) {
         if (device->GetAlarmFlag() == 0) {
             listener->m_deviceItems.erase(device->GetId());
+            listener->m_deviceParents.erase(device->GetId());
             listener->m_deviceIcons.erase(device->GetId());
             listener->m_plainChannels.erase(device->GetId());
             tree->DeleteItem(item);
@@ -780,6 +781,7 @@ void CDevListenerRegistry::ShowAlarmDevice(CDevTreeListener* listener, CDevBase*
                              HasCheckBoxes(tree) ? 1 : 0);
     if (item) {
         listener->m_deviceItems[device->GetId()] = item;
+        listener->m_deviceParents[device->GetId()] = parent;
         listener->m_deviceIcons[device->GetId()] = icon;
         listener->m_plainChannels.insert(device->GetId());
     }
@@ -823,6 +825,19 @@ HTREEITEM CDevListenerRegistry::LookupDeviceItem(CTreeCtrl* tree, int deviceId, 
     }
     HTREEITEM root = tree->GetRootItem();
     return root ? WalkFor(tree, tree->GetChildItem(root), deviceId, true) : nullptr;
+}
+
+HTREEITEM CDevListenerRegistry::ParentOfDeviceItem(CTreeCtrl* tree, int deviceId, HTREEITEM item)
+{
+    if (!tree || !item)
+        return nullptr;
+    if (CDevTreeListener* listener = FindTreeListener(tree)) {
+        auto known = listener->m_deviceParents.find(deviceId);
+        auto made = listener->m_deviceItems.find(deviceId);
+        if (known != listener->m_deviceParents.end() && made != listener->m_deviceItems.end() && made->second == item)
+            return known->second;
+    }
+    return tree->GetParentItem(item);
 }
 
 HTREEITEM CDevListenerRegistry::FindGroupItem(CTreeCtrl* tree, int groupId)

@@ -51,6 +51,9 @@ public:
     // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
     std::unordered_map<int, HTREEITEM> m_deviceItems;
     std::unordered_map<int, HTREEITEM> m_groupItems;
+    // Device id -> the item its item was made below (device items never move), so that a status
+    // change reaches the parent without asking the tree control.
+    std::unordered_map<int, HTREEITEM> m_deviceParents;
     // Group id -> the id of the group whose item it hangs below (0: the root). Not always the
     // group's own parent: a group whose parents never lead to the root hangs below the root.
     std::unordered_map<int, int> m_groupParents;
@@ -113,6 +116,8 @@ public:
     void ShowAlarmDevice(CDevTreeListener* listener, CDevBase* device);
 
     HTREEITEM FindDeviceItem(CTreeCtrl* tree, int deviceId);
+    // The parent of the device's item `item`: as kept at its making, else asked of the tree.
+    HTREEITEM ParentOfDeviceItem(CTreeCtrl* tree, int deviceId, HTREEITEM item);
     HTREEITEM FindGroupItem(CTreeCtrl* tree, int groupId);
 
     static bool IsRootItem(const CTreeCtrl* tree, HTREEITEM item);

@@ -37,6 +37,7 @@ HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* 
     if (!listener || !item)
         return item;
     listener->m_deviceItems[device->GetId()] = item;
+    listener->m_deviceParents[device->GetId()] = parent;
     listener->m_deviceIcons[device->GetId()] = icon;
     bool plain = !style.showChannels;
     if (style.lazyChannels) {

@@ -60,6 +60,10 @@ public:
     virtual void AddAlarm(const GPSAlarmInfo& alarm) {}
     virtual void UpdateVehicleMapInfo(CDevBase* device) {}
     virtual void PurgeMissingVehicles() {}
+    // Around a batch of the calls above (a fleet's status or boxes): a panel may hold its whole-list
+    // work (counters, sorting) until the end. Nested pairs end with the outermost.
+    virtual void BeginUpdates() {}
+    virtual void EndUpdates() {}
     // Takes the record over (gives it back to its pool when done).
     virtual void AddSystemEvent(EventRecord* record);
 };

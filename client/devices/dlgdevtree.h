@@ -15,6 +15,7 @@
 
 class CDevBase;
 class CDevGroup;
+class CEventPanelOps;
 class CUiImage;
 class CVehiRunChannel;
 
@@ -223,6 +224,8 @@ private:
     bool m_bCountsPending;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
+    // The event panel told of the outermost batch's begin, told of its end.
+    CEventPanelOps* m_pBatchEvents = nullptr;
 
     CString m_strSharedUser;
     CString m_strSharedPassword;

@@ -213,7 +213,12 @@ void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
     // Each change's steps stay in order; sibling re-sorts, the parents' boxes and the recount wait for
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
-    ++m_nBatchDepth;
+    if (++m_nBatchDepth == 1) {
+        // The event panel's whole-list work (its counters read every row) once at the end, not per record.
+        m_pBatchEvents = CDevTreeHost::Get().GetEventPanel();
+        if (m_pBatchEvents)
+            m_pBatchEvents->BeginUpdates();
+    }
     // A large batch works on a hidden tree whose root is collapsed, then expands and shows it once:
     // the tree control measures every item below expanded parents on each item change (tens of
     // milliseconds for a shown fleet, under a millisecond hidden), and below a collapsed root only
@@ -235,6 +240,11 @@ void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
     if (m_nBatchDepth == 0 && m_bCountsPending) {
         m_bCountsPending = false;
         UpdateCounts();
+    }
+    if (m_nBatchDepth == 0 && m_pBatchEvents) {
+        CEventPanelOps* events = m_pBatchEvents;
+        m_pBatchEvents = nullptr;
+        events->EndUpdates();
     }
     EndQuietTree(quiet);
 }
@@ -318,7 +328,10 @@ void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
     // In a batch the parents follow once at its end. Nothing is pushed: a device item's children
     // are channel items, which carry no box.
     SetTreeCheckIndex(m_treeDev, item, index);
-    if (HTREEITEM parent = m_treeDev.GetParentItem(item))
+    HTREEITEM parent = device
+                           ? CDevListenerRegistry::GetInstance().ParentOfDeviceItem(&m_treeDev, device->GetId(), item)
+                           : m_treeDev.GetParentItem(item);
+    if (parent)
         m_pendingCheckParents.insert(parent);
     if (!m_treeDev.m_uCheckMessage)
         return;

@@ -868,3 +868,70 @@ TEST_F(EventPanelTest, TheMonitoredMenuNeedsASelectedRow)
 }
 
 }  // namespace
+
+// A fleet's boxes and status come as one batch: the counters (a read of every row) wait for the
+// batch's end, and a vehicle's row is found wherever the list's own sorting or removals moved it.
+TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThem)
+{
+    MergeRecords(CDevStore::GetInstance(),
+                 {MakeRecord(1, "M1", "Bus", 1, 4), MakeRecord(2, "M2", "Van", 1, 4),
+                  MakeRecord(3, "M3", "Car", 1, 4, 0), MakeRecord(4, "M4", "Axe", 1, 4)},
+                 {});
+    Open();
+    auto rowOf = [&](int id) {
+        const int row = m_panel.FindMonitorRow(id);
+        return row < 0 ? std::string("-") : Narrow(Monitored().GetItemText(row, 0));
+    };
+    m_panel.BeginUpdates();
+    m_panel.BeginUpdates();
+    m_panel.AddMonitoredVehicle(Device(1), 0);
+    m_panel.AddMonitoredVehicle(Device(2), 1);
+    m_panel.AddMonitoredVehicle(Device(3), 1);
+    m_panel.EndUpdates();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0}), Counters()) << "the inner end leaves the batch open";
+    m_panel.EndUpdates();
+    EXPECT_EQ(3, Counters()[0]) << "the outer end counts every row once";
+    m_panel.EndUpdates();
+    m_panel.AddMonitoredVehicle(Device(4), 0);
+    EXPECT_EQ(4, Counters()[0]) << "an unmatched end leaves later calls counted at once";
+
+    // Rows inserted on top and at the end, then the list sorted by its own header.
+    ASSERT_EQ(4, Monitored().GetItemCount());
+    EXPECT_EQ("Car", Narrow(Monitored().GetItemText(0, 0)));
+    const std::vector<std::pair<int, std::string>> names = {{1, "Bus"}, {2, "Van"}, {3, "Car"}, {4, "Axe"}};
+    for (const auto& n : names)
+        EXPECT_EQ(n.second, rowOf(n.first)) << "device " << n.first << " before the sort";
+    Monitored().SortByColumn(0, TRUE);
+    EXPECT_EQ("Axe", Narrow(Monitored().GetItemText(0, 0)));
+    for (const auto& n : names)
+        EXPECT_EQ(n.second, rowOf(n.first)) << "device " << n.first << " after the sort";
+
+    // A removal moves the rows after it up; the rest are still found, the removed one is not.
+    m_panel.RemoveMonitoredVehicle(Device(2));
+    m_panel.RemoveMonitoredVehicle(Device(1));
+    EXPECT_EQ(2, Monitored().GetItemCount());
+    EXPECT_EQ("-", rowOf(1));
+    EXPECT_EQ("-", rowOf(2));
+    EXPECT_EQ("Car", rowOf(3));
+    EXPECT_EQ("Axe", rowOf(4));
+    m_panel.AddMonitoredVehicle(Device(2), 1);
+    EXPECT_EQ("Van", rowOf(2));
+    EXPECT_EQ(0, m_panel.FindMonitorRow(2));
+
+    // Status in a batch lands in its row; the counters follow at the end.
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    pool.GiveBack(pool.Take());
+    const int freeBefore = pool.GetFreeCount();
+    m_panel.BeginUpdates();
+    Device(3)->SetOnline(1);
+    PostStatus("M3", kCalm, 0);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    const int carRow = m_panel.FindMonitorRow(3);
+    ASSERT_GE(carRow, 0);
+    EXPECT_EQ("2026-05-06 07:08:09", Narrow(Monitored().GetItemText(carRow, 1)));
+    EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(carRow));
+    EXPECT_EQ(0, Counters()[1]) << "no online count inside the batch";
+    m_panel.EndUpdates();
+    EXPECT_EQ(3, Counters()[0]);
+    EXPECT_EQ(1, Counters()[1]);
+}
