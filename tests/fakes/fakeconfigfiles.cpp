@@ -129,9 +129,19 @@ void CFakeConfigFiles::Download(CFakeDataConn& conn)
     if (!conn.Answer(0))
         return;
     WaitAt(Stage::Download, conn.StopEvent());
+    int breaks = m_nDownloadBreaks;
+    while (breaks > 0 && !m_nDownloadBreaks.compare_exchange_weak(breaks, breaks - 1)) {
+    }
+    // A broken download carries the first half of the bytes, and the connection goes without its end.
+    const size_t size = breaks > 0 ? conf.size() / 2 : conf.size();
     std::string out;
-    for (size_t at = 0; at < conf.size(); at += kPieceBytes)
-        out += DataSubPacket(static_cast<uint32_t>(at), kConfigData, conf.substr(at, kPieceBytes));
+    for (size_t at = 0; at < size; at += kPieceBytes)
+        out += DataSubPacket(static_cast<uint32_t>(at), kConfigData, conf.substr(at, std::min(kPieceBytes, size - at)));
+    if (breaks > 0) {
+        conn.Send(out);
+        m_hooks.log("configuration download of " + idno + ": broken at " + std::to_string(size));
+        return;
+    }
     conn.Send(out + SubPacket(kEndPacket));
     conn.WaitClientClose(10000);
 }

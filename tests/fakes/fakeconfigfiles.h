@@ -62,6 +62,11 @@ public:
     std::vector<uint32_t> UploadOffsets();
     // Connections of sends and sets accepted so far.
     int SendConnections() const { return m_upload.Connections(); }
+    // The next `count` configuration downloads (1: the next one only, 0: none) each send the first half
+    // of the file's bytes and then drop the connection without the end.
+    void BreakDownloads(int count) { m_nDownloadBreaks = count; }
+    // Configuration download connections accepted so far.
+    int DownloadConnections() const { return m_download.Connections(); }
 
 private:
     void Download(CFakeDataConn& conn);
@@ -79,6 +84,7 @@ private:
     int m_nUpgrades = 0;
     std::atomic<uint8_t> m_nUploadRefusal{0};
     std::atomic<uint32_t> m_nBreakAt{0};
+    std::atomic<int> m_nDownloadBreaks{0};
     // What broken sends left, by their session and block, until they are sent again.
     std::map<std::string, std::string> m_partial;
     std::vector<uint32_t> m_uploadOffsets;

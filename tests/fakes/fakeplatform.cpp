@@ -1626,6 +1626,8 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             answer = "device NUMBER|all normal|silent|badsum|short|overcount|longlen|slow MS|refuse CODE|disks127|upgradefail CODE";
     } else if (word == "upload") {
         answer = UploadSwitch(arg, in);
+    } else if (word == "download") {
+        answer = DownloadSwitch(arg);
     } else if (word == "track") {
         if (arg == "cut")
             CutTrackAnswers();
@@ -1697,7 +1699,7 @@ bool CFakePlatform::Command(const std::string& line, std::string& answer)
             "mc TYPE/COMMAND RESULT|silent|normal | picture [number] [channel] | picture-ready [number] "
             "[channel] | snapshots last-first|in-order | online [number] | offline [number] | remove [number] | "
             "rename NUMBER NAME | flags [N,N,...] | camerafail NUMBER | cameraok NUMBER | busy NUMBER | "
-            "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|break OFFSET|normal | track cut|stall|flow | "
+            "free NUMBER | voice | device NUMBER|all SWITCH | upload refuse CODE|break OFFSET|normal | download break|normal | track cut|stall|flow | "
             "logs hostile|normal | tick | "
             "fleet | where [number] | call SHAPE | fuel fail|ok | textvehicles on|off | quit | attention on|off | switches N";
     }
@@ -1914,6 +1916,20 @@ std::string CFakePlatform::UploadSwitch(const std::string& arg, std::istream& in
         return "upload refuse CODE | break OFFSET | normal";
     }
     Write("upload " + arg + (code ? " " + std::to_string(code) : std::string()));
+    return std::string();
+}
+
+// The next configuration download sends half the file and drops its connection; the client connects
+// again and reads it whole.
+std::string CFakePlatform::DownloadSwitch(const std::string& arg)
+{
+    if (arg == "break")
+        m_configFiles.BreakDownloads(1);
+    else if (arg == "normal")
+        m_configFiles.BreakDownloads(0);
+    else
+        return "download break | normal";
+    Write("download " + arg);
     return std::string();
 }
 

@@ -301,6 +301,8 @@ private:
     // The console's "upload refuse CODE | break OFFSET | normal": files sent in refused from now on, the
     // next one's connection broken once past the offset, or taken again.
     std::string UploadSwitch(const std::string& arg, std::istream& in);
+    // The console's "download break | normal": the next configuration download broken halfway, or none.
+    std::string DownloadSwitch(const std::string& arg);
 
     HANDLE m_hStop;
     std::thread m_ticker;

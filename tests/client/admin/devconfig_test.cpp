@@ -1337,6 +1337,42 @@ TEST_F(DevConfigTest, ClosingDuringTheDownloadAsksAndKeepsItUnlessConfirmed)
     EXPECT_EQ(TemporaryFiles(), before);
 }
 
+// The data server drops the download halfway once: the library connects again and the panel opens on
+// the whole file, with nothing shown.
+TEST_F(DevConfigTest, ADownloadBrokenHalfwayIsReadAgainWhole)
+{
+    std::string answer;
+    for (const char* bad : {"download", "download bend", "download breaks"}) {
+        EXPECT_TRUE(platform->Command(bad, answer));
+        EXPECT_EQ(answer, "download break | normal") << bad;
+    }
+    const FilePanels panels(folder->Path());
+    const auto before = TemporaryFiles();
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    CFakeConfigFiles& files = platform->ConfigFiles();
+    const int connections = files.DownloadConnections();
+    ASSERT_TRUE(platform->Command("download break", answer));
+    EXPECT_EQ(answer, "");
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        EXPECT_EQ(files.DownloadConnections() - connections, 2);
+        EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
+        EXPECT_TRUE(dlg.alerts.empty());
+        EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"");
+        dlg.DestroyWindow();
+    }
+    // Once only: the next download reads on one connection.
+    {
+        ProbeConfig dlg;
+        ASSERT_TRUE(Open(dlg, v));
+        EXPECT_EQ(files.DownloadConnections() - connections, 3);
+        EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
+        dlg.DestroyWindow();
+    }
+    EXPECT_EQ(TemporaryFiles(), before);
+}
+
 TEST_F(DevConfigTest, RefusedTransfersFailOnceWithTheirTexts)
 {
     const CFakeFleet::Vehicle v = Vehicle(5);

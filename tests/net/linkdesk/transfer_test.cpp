@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "fakeconfigfiles.h"
 #include "fakedataserver.h"
 #include "fakesessionserver.h"
 #include "fakeuploadserver.h"
@@ -497,6 +498,76 @@ TEST_F(TransferTest, DeviceConfigurationArrivesThroughTheDataStream)
     EXPECT_EQ(block.substr(4, 6), std::string("DEV-7\0", 6));
     EXPECT_EQ(LINKDESK_DLCloseGetDevCfg(h), 0);
     cfgServer.Stop();
+}
+
+// The configuration as a host writes it: each piece at its offset, a gap zero-filled first.
+struct CfgFile {
+    std::mutex mutex;
+    std::string bytes;
+    static void CALLBACK OnData(const void* payload, int length, uint32_t value, void* user)
+    {
+        CfgFile* self = static_cast<CfgFile*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (value > self->bytes.size())
+            self->bytes.resize(value, '\0');
+        self->bytes.replace(value, std::min(static_cast<size_t>(length), self->bytes.size() - value),
+                            static_cast<const char*>(payload), static_cast<size_t>(length));
+    }
+    std::string Bytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+};
+
+TEST_F(TransferTest, AConfigurationDownloadBrokenHalfwayIsReadAgainOnceThenFails)
+{
+    // Five whole pieces and a short one; a broken connection carries the first half.
+    const std::string conf = FileBytes(5 * CFakeConfigFiles::kPieceBytes + 123);
+    CFakeConfigFiles files;
+    CFakeConfigFiles::Hooks hooks;
+    hooks.read = [&](const std::string& idno, std::string& out) {
+        out = conf;
+        return static_cast<uint8_t>(idno == "DEV-7" ? 0 : 36);
+    };
+    hooks.apply = [](const std::string&, const std::string&) { return 0u; };
+    hooks.log = [](const std::string&) {};
+    ASSERT_TRUE(files.Start(hooks));
+    uint8_t result = 0xFF;
+    std::string record;
+    ASSERT_TRUE(files.AnswerAddress(2, 4, result, record));
+    session.SetMcReply(3, 1, result, record);
+
+    // One break: the stream connects once more and the whole file arrives. A second break in that
+    // attempt ends the download with the lost connection's code, never with its end.
+    const struct {
+        int breaks;
+        std::vector<std::pair<int, int>> statuses;
+        std::string file;
+    } cases[] = {
+        {1, {{3, 0}}, conf},
+        {2, {{1, 110}}, conf.substr(0, conf.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.breaks);
+        TransferStatus done;
+        CfgFile file;
+        const int before = files.DownloadConnections();
+        files.BreakDownloads(c.breaks);
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(LINKDESK_DLOpenGetDevCfg(&h, "DEV-7"), 0);
+        LINKDESK_DLSetGetDCfgMsgCB(h, &done, &TransferStatus::OnStatus);
+        LINKDESK_DLSetGetDCfgDataCB(h, &file, &CfgFile::OnData);
+        ASSERT_EQ(LINKDESK_DLStartGetDevCfg(h), 1);
+        ASSERT_TRUE(WaitFor([&] { return !done.All().empty(); }, 20000));
+        // Stopped: the thread has ended, so nothing more is reported or written.
+        LINKDESK_DLStopGetDevCfg(h);
+        EXPECT_EQ(done.All(), c.statuses);
+        EXPECT_EQ(file.Bytes(), c.file);
+        EXPECT_EQ(files.DownloadConnections() - before, 2);
+        EXPECT_EQ(LINKDESK_DLCloseGetDevCfg(h), 0);
+    }
+    files.Stop();
 }
 
 TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
