@@ -103,20 +103,15 @@ void CDlgMotionDetect::ShowBlockArea()
 
 void CDlgMotionDetect::HandleRead(MCAnswer* answer)
 {
-    if (!IsPendingAnswer(answer, m_hRead))
+    int result = 0;
+    if (!TakePendingAnswer(answer, m_hRead, result, &m_block, sizeof(m_block), &MCAnswer::nValue2))
         return;
-    ReleaseMcHandle(m_hRead);
-    const int result = answer->nResult;
-    const void* data = reinterpret_cast<const void*>(answer->nValue2);
-    if (result == 0 && data)
-        memcpy(&m_block, data, sizeof(m_block));
-    LINKDESK_MCReleaseMsg(answer);
     SetDlgItemText(IDOK, AdminText(60007));
-    if (result != 0 || !data) {
+    if (result != 0) {
         m_bParamRead = false;
         EnableControls(false);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-        SetDlgItemText(kStatus, AdminText(10525) + GetResultCodeText(result != 0 ? result : 1));
+        SetDlgItemText(kStatus, AdminText(10525) + GetResultCodeText(result));
         return;
     }
     SetDlgItemText(kStatus, CString());
@@ -236,11 +231,9 @@ void CDlgMotionDetect::OnOK()
 
 void CDlgMotionDetect::HandleSet(MCAnswer* answer)
 {
-    if (!IsPendingAnswer(answer, m_hSet))
+    int result = 0;
+    if (!TakePendingAnswer(answer, m_hSet, result))
         return;
-    ReleaseMcHandle(m_hSet);
-    const int result = answer->nResult;
-    LINKDESK_MCReleaseMsg(answer);
     SetDlgItemText(IDOK, AdminText(60007));
     if (result == 0) {
         SetDlgItemText(kStatus, AdminText(67015));

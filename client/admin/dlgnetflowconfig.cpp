@@ -137,17 +137,12 @@ void CDlgNetFlowConfig::ShowBlock()
 
 void CDlgNetFlowConfig::HandleRead(MCAnswer* answer)
 {
-    if (!IsPendingAnswer(answer, m_hRead))
+    int result = 0;
+    if (!TakePendingAnswer(answer, m_hRead, result, &m_block, sizeof(m_block), &MCAnswer::nValue1))
         return;
-    ReleaseMcHandle(m_hRead);
-    const int result = answer->nResult;
-    const void* data = reinterpret_cast<const void*>(answer->nValue1);
-    if (result == 0 && data)
-        memcpy(&m_block, data, sizeof(m_block));
-    LINKDESK_MCReleaseMsg(answer);
-    if (result != 0 || !data) {
+    if (result != 0) {
         EnableControls(false);
-        SetDlgItemText(1282, AdminText(68023) + GetResultCodeText(result != 0 ? result : 1));
+        SetDlgItemText(1282, AdminText(68023) + GetResultCodeText(result));
         return;
     }
     ShowBlock();
@@ -209,11 +204,9 @@ void CDlgNetFlowConfig::OnOK()
 
 void CDlgNetFlowConfig::HandleSet(MCAnswer* answer)
 {
-    if (!IsPendingAnswer(answer, m_hSet))
+    int result = 0;
+    if (!TakePendingAnswer(answer, m_hSet, result))
         return;
-    ReleaseMcHandle(m_hSet);
-    const int result = answer->nResult;
-    LINKDESK_MCReleaseMsg(answer);
     SetDlgItemText(IDOK, AdminText(60007));
     EnableControls(true);
     SetDlgItemText(1282, result == 0 ? AdminText(68025) : AdminText(68026) + GetResultCodeText(result));

@@ -54,3 +54,25 @@ inline bool IsPendingAnswer(MCAnswer* answer, LINKDESK_HANDLE handle)
         LINKDESK_MCReleaseMsg(answer);
     return false;
 }
+
+// The answer of the pending command `handle` taken: the handle let go, the record a success carries
+// (the pointer in `recordValue`, one of the answer's values) copied into `block`, the answer released.
+// False for an answer of no pending command. `result` is the answer's, or 1 when a success that
+// should carry a record carried none.
+inline bool TakePendingAnswer(MCAnswer* answer, LINKDESK_HANDLE& handle, int& result, void* block = nullptr,
+                              size_t size = 0, uintptr_t MCAnswer::*recordValue = nullptr)
+{
+    if (!IsPendingAnswer(answer, handle))
+        return false;
+    ReleaseMcHandle(handle);
+    result = answer->nResult;
+    if (block && recordValue) {
+        const void* data = reinterpret_cast<const void*>(answer->*recordValue);
+        if (result == 0 && data)
+            memcpy(block, data, size);
+        else if (result == 0)
+            result = 1;
+    }
+    LINKDESK_MCReleaseMsg(answer);
+    return true;
+}

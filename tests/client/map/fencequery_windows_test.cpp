@@ -18,6 +18,7 @@
 #include "fleetstore.h"
 #include "geoqueryres.h"
 #include "langtable.h"
+#include "loggedinsuite.h"
 #include "mappanelsres.h"
 #include "maptestpump.h"
 #include "resulttext.h"
@@ -66,17 +67,11 @@ class FenceQueryWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
-        platform = new CFakePlatform;
-        std::string error;
-        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 6, error)) << error;
-        MergeFleet(platform->Fleet());
+        StartLoggedInSuite(platform, 6);
     }
     static void TearDownTestSuite()
     {
-        FakeLoggedIn::Stop(*platform);
-        delete platform;
-        CDevStore::GetInstance().DeleteAll();
+        StopLoggedInSuite(platform);
     }
     void SetUp() override
     {

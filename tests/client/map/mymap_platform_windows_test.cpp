@@ -21,6 +21,7 @@
 #include "fleetstore.h"
 #include "gpsdatafiles.h"
 #include "langtable.h"
+#include "loggedinsuite.h"
 #include "mapmarkerstore.h"
 #include "mappanelsres.h"
 #include "mapservices.h"
@@ -176,19 +177,15 @@ class MyMapOnPlatform : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
-        platform = new CFakePlatform;
-        std::string error;
-        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 4, error)) << error;
+        StartLoggedInSuite(platform, 4);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(0, LINKDESK_MCStartWork());
-        MergeFleet(platform->Fleet());
     }
     static void TearDownTestSuite()
     {
         LINKDESK_MCStopWork();
-        FakeLoggedIn::Stop(*platform);
-        delete platform;
-        CDevStore::GetInstance().DeleteAll();
+        StopLoggedInSuite(platform);
     }
     void SetUp() override
     {

@@ -18,6 +18,7 @@
 #include "fleetstore.h"
 #include "gpsdatafiles.h"
 #include "langtable.h"
+#include "loggedinsuite.h"
 #include "loadingdlg.h"
 #include "mapeventlinks.h"
 #include "mappanelsres.h"
@@ -90,17 +91,11 @@ class TrackPlaybackWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
-        platform = new CFakePlatform;
-        std::string error;
-        ASSERT_TRUE(FakeLoggedIn::Start(*platform, 8, error)) << error;
-        MergeFleet(platform->Fleet());
+        StartLoggedInSuite(platform, 8);
     }
     static void TearDownTestSuite()
     {
-        FakeLoggedIn::Stop(*platform);
-        delete platform;
-        CDevStore::GetInstance().DeleteAll();
+        StopLoggedInSuite(platform);
     }
     void SetUp() override
     {
