@@ -172,11 +172,23 @@ struct ShownLogin {
     bool save = false, offered = false;
 };
 ShownLogin g_shown;
+// The login dialog among this thread's windows: by its caption, not by activation, which another
+// program on the shared display may take away meanwhile.
+BOOL CALLBACK FindLoginDialog(HWND window, LPARAM found)
+{
+    wchar_t caption[64] = {};
+    if (!GetWindowTextW(window, caption, 64) || std::wstring(caption).compare(0, 6, L"t39731") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 void CALLBACK AnswerLogin(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dlg = GetActiveWindow();
+    HWND dlg = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindLoginDialog, reinterpret_cast<LPARAM>(&dlg));
     wchar_t caption[64] = {};
-    if (!dlg || !GetWindowTextW(dlg, caption, 64) || std::wstring(caption).compare(0, 6, L"t39731") != 0)
+    if (!dlg || !GetWindowTextW(dlg, caption, 64))
         return;
     KillTimer(nullptr, timer);
     g_shown.caption = caption;
