@@ -1063,7 +1063,7 @@ if command -v xdotool >/dev/null; then
     xdotool key Up Up Up Return
     if wait_until 15 alarm_linkage_shown; then
       sleep 1
-      alarm_linkage_click 111 49
+      alarm_linkage_click 111 83
       sleep 1
       xdotool key Tab Tab space Tab Tab space Tab b
       sleep 1
