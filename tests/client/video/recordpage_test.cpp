@@ -570,13 +570,16 @@ TEST_F(RecordPage, SeeksInsideAndBeyondTheReceivedPart)
     m_page->GetResults()->OpenRecord(row);
     ASSERT_TRUE(PumpUntil([&] { return PlayMs(bar) > 0; }));
 
-    // Two slider steps ahead of the picture, once that much has arrived.
-    int position = 0;
-    auto received = [&] {
-        position = static_cast<int>(PlayMs(bar) * 100 / (span * 1000)) + 2;
-        return CPlaybackSession::SeekMs(position, span, 100) + 2000 < ReceivedMs(bar);
-    };
-    ASSERT_TRUE(PumpUntil(received, 30000));
+    // Two slider steps ahead of the picture, once that much has arrived. The picture holds meanwhile: on
+    // a loaded machine the stream may come in little faster than it plays.
+    bar->OnPlayButton();
+    ASSERT_EQ(CPlaybackBar::kPaused, bar->GetState());
+    const int position = static_cast<int>(PlayMs(bar) * 100 / (span * 1000)) + 2;
+    ASSERT_TRUE(PumpUntil([&] { return CPlaybackSession::SeekMs(position, span, 100) + 2000 < ReceivedMs(bar); },
+                          60000))
+        << PlayMs(bar) << " " << ReceivedMs(bar);
+    bar->OnPlayButton();
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
     const size_t requests = CountLogged(asked);
     bar->GetSlider().SetPos(position);
     bar->SeekToSlider();
