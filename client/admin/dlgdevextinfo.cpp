@@ -89,7 +89,14 @@ void CDlgDevExtInfo::Refill()
         int state = 0;
         if (!device || !CDevExtRules::RowFor(*device, m_nTab, reason, state))
             continue;
-        const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName());
+        // Numbered as the sort that follows numbers its rows, so it need not change each row again.
+        const CString name = device->GetName();
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = m_list.GetItemCount();
+        item.pszText = const_cast<LPWSTR>(name.GetString());
+        item.lParam = item.iItem;
+        const int row = m_list.InsertItem(&item);
         m_list.SetItemText(row, 1, reason);
         m_list.SetItemId(row, state);
         m_list.SetItemState(row, state);

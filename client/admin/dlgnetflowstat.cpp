@@ -7,7 +7,10 @@
 #include "netflowblock.h"
 #include "recordhelpers.h"
 
-CDlgNetFlowStat::CDlgNetFlowStat(CWnd* pParent) : CSkinDialog(IDD, pParent), m_hImages(nullptr) {}
+CDlgNetFlowStat::CDlgNetFlowStat(CWnd* pParent)
+    : CSkinDialog(IDD, pParent), m_hImages(nullptr), m_bDrawingHeld(false), m_dwHeldAt(0)
+{
+}
 
 CDlgNetFlowStat::~CDlgNetFlowStat() { ReleaseHolders(); }
 
@@ -93,9 +96,48 @@ BOOL CDlgNetFlowStat::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
 {
     if (message != WM_NETFLOW_ANSWER)
         return CSkinDialog::OnAppMessage(message, wParam, lParam, pResult);
-    HandleAnswer(reinterpret_cast<MCAnswer*>(wParam), reinterpret_cast<CNetMsgHolder*>(lParam));
+    // The answers come in a burst, each posted: they are all taken off the queue into our own, which goes
+    // into the list a bounded slice at a time. A message of no answer stands for the rest, posted behind
+    // what else came meanwhile. The list's drawing is held while rows wait (a row of a shown list costs
+    // tens of milliseconds otherwise, letting it draw again tens more): it shows them a few times a
+    // second and once all are in.
+    TakeAnswer(wParam, lParam);
+    MSG msg;
+    while (::PeekMessageW(&msg, m_hWnd, WM_NETFLOW_ANSWER, WM_NETFLOW_ANSWER, PM_REMOVE))
+        TakeAnswer(msg.wParam, msg.lParam);
+    if (!m_bDrawingHeld && !m_waiting.empty()) {
+        m_list.SetRedraw(FALSE);
+        m_bDrawingHeld = true;
+        m_dwHeldAt = ::GetTickCount();
+    }
+    const DWORD began = ::GetTickCount();
+    while (!m_waiting.empty() && ::GetTickCount() - began < kSliceMs) {
+        const Waiting next = m_waiting.front();
+        m_waiting.pop_front();
+        HandleAnswer(next.answer, next.holder);
+    }
+    if (m_bDrawingHeld && (m_waiting.empty() || ::GetTickCount() - m_dwHeldAt >= kShowEveryMs)) {
+        m_list.SetRedraw(TRUE);
+        m_list.Invalidate(FALSE);
+        m_bDrawingHeld = false;
+    }
+    if (!m_waiting.empty() && !::PostMessageW(m_hWnd, WM_NETFLOW_ANSWER, 0, 0))
+        ReleaseWaiting();
     *pResult = 0;
     return TRUE;
+}
+
+void CDlgNetFlowStat::TakeAnswer(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam)
+        m_waiting.push_back({reinterpret_cast<MCAnswer*>(wParam), reinterpret_cast<CNetMsgHolder*>(lParam)});
+}
+
+void CDlgNetFlowStat::ReleaseWaiting()
+{
+    for (const Waiting& w : m_waiting)
+        LINKDESK_MCReleaseMsg(w.answer);
+    m_waiting.clear();
 }
 
 void CDlgNetFlowStat::ExportList(CListCtrl* list, LPCWSTR sheetName) { ExportListToExcel(list, sheetName); }
@@ -124,7 +166,8 @@ void CDlgNetFlowStat::OnCancel()
 void CDlgNetFlowStat::OnDestroy()
 {
     ReleaseHolders();
-    // Their holders are still alive while the posted answers go.
+    // Their holders are still alive while the taken and posted answers go.
+    ReleaseWaiting();
     DrainPostedAnswers(m_hWnd, WM_NETFLOW_ANSWER, WM_NETFLOW_ANSWER, true);
     if (m_hImages) {
         m_list.SetImageList(static_cast<HIMAGELIST>(nullptr), LVSIL_SMALL);

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -40,7 +41,16 @@ private:
         int deviceId;
         bool answered;
     };
+    static const DWORD kBatchMs = 40;
+    struct Waiting {
+        MCAnswer* answer;
+        CNetMsgHolder* holder;
+    };
+    static const DWORD kSliceMs = 20;
+    static const DWORD kShowEveryMs = 250;
     void HandleAnswer(MCAnswer* answer, CNetMsgHolder* holder);
+    void TakeAnswer(WPARAM wParam, LPARAM lParam);
+    void ReleaseWaiting();
     void ReleaseHolders();
 
     CStatusListCtrl m_list;
@@ -49,4 +59,7 @@ private:
     CSkinButton m_btnCancel;
     std::map<int, DevInfoRecord> m_devices;
     std::vector<Asked> m_holders;
+    std::deque<Waiting> m_waiting;
+    bool m_bDrawingHeld;
+    DWORD m_dwHeldAt;
 };

@@ -106,9 +106,12 @@ COLORREF CStatusListCtrl::StateColor(int row) const
 
 void CStatusListCtrl::NumberRows()
 {
+    // A row already numbered is left alone: every change notifies the parent, which under Wine costs
+    // tens of microseconds a row.
     const int count = GetItemCount();
     for (int i = 0; i < count; ++i)
-        SetItemData(i, static_cast<DWORD_PTR>(i));
+        if (GetItemData(i) != static_cast<DWORD_PTR>(i))
+            SetItemData(i, static_cast<DWORD_PTR>(i));
 }
 
 void CStatusListCtrl::SortByColumn(int column, BOOL ascending)
@@ -185,6 +188,11 @@ BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
             } else {
                 *pResult = CDRF_DODEFAULT;
             }
+            return TRUE;
+        }
+        // Rows carry no data of their own to free: one notice for a clearing, not one per row.
+        if (hdr->code == LVN_DELETEALLITEMS) {
+            *pResult = TRUE;
             return TRUE;
         }
         if (hdr->code == LVN_COLUMNCLICK) {

@@ -131,6 +131,9 @@ bool CFakeUdpEndpoint::Start(Handler handler, uint16_t port)
     int len = sizeof a;
     getsockname(m_sock, reinterpret_cast<sockaddr*>(&a), &len);
     m_port = ntohs(a.sin_port);
+    // Bursts of requests (a thousand reads at once) must not outrun this one reader.
+    const int bytes = 4 << 20;
+    setsockopt(m_sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
     ResetEvent(m_hStop);
     if (m_handler)
         m_thread = std::thread([this] { Loop(); });
