@@ -194,22 +194,38 @@ void CDlgEventList::SelectList(ListKind kind)
 
 void CDlgEventList::HoldAlarmRedraw()
 {
-    if (m_bAlarmRedrawHeld || !m_lists[kListAlarm].GetSafeHwnd())
+    if (m_bRedrawHeld[kListAlarm] || !m_lists[kListAlarm].GetSafeHwnd())
         return;
-    m_lists[kListAlarm].SendMessage(WM_SETREDRAW, FALSE);
-    m_bAlarmRedrawHeld = true;
+    HoldListRedraw(kListAlarm);
     SetTimer(kAlarmRedrawTimer, kAlarmRedrawMs, nullptr);
 }
 
 void CDlgEventList::ReleaseAlarmRedraw()
 {
-    if (!m_bAlarmRedrawHeld)
+    if (!m_bRedrawHeld[kListAlarm])
         return;
     KillTimer(kAlarmRedrawTimer);
-    m_bAlarmRedrawHeld = false;
-    CStatusListCtrl& list = m_lists[kListAlarm];
+    ReleaseListRedraw(kListAlarm);
+}
+
+void CDlgEventList::HoldListRedraw(ListKind kind)
+{
+    if (m_bRedrawHeld[kind] || !m_lists[kind].GetSafeHwnd())
+        return;
+    m_lists[kind].SendMessage(WM_SETREDRAW, FALSE);
+    m_bRedrawHeld[kind] = true;
+}
+
+void CDlgEventList::ReleaseListRedraw(ListKind kind)
+{
+    if (!m_bRedrawHeld[kind])
+        return;
+    m_bRedrawHeld[kind] = false;
+    CStatusListCtrl& list = m_lists[kind];
+    if (!list.GetSafeHwnd())
+        return;
     // Redraw off also took the visible style: the list's own state comes back with it.
-    const bool shown = GetShownList() == kListAlarm;
+    const bool shown = GetShownList() == kind;
     list.SendMessage(WM_SETREDRAW, TRUE);
     list.ShowWindow(shown ? SW_SHOW : SW_HIDE);
     list.Invalidate(FALSE);
@@ -227,6 +243,7 @@ void CDlgEventList::OnTimer(UINT_PTR id)
 void CDlgEventList::ShowListOfTab()
 {
     ReleaseAlarmRedraw();
+    ReleaseListRedraw(kListMonitor);
     ListKind shown = GetShownList();
     for (int kind = 0; kind < kListCount; ++kind)
         if (m_lists[kind].GetSafeHwnd())

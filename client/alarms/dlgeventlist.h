@@ -210,9 +210,12 @@ private:
     // is idle (a timer), since every insert or redraw of a shown list costs a repaint of its own.
     static constexpr UINT_PTR kAlarmRedrawTimer = 41;
     static constexpr UINT kAlarmRedrawMs = 250;
-    bool m_bAlarmRedrawHeld = false;
     void HoldAlarmRedraw();
     void ReleaseAlarmRedraw();
+    // A list's drawing held (the alarm list's burst; the monitor list through a batch of updates).
+    bool m_bRedrawHeld[kListCount] = {};
+    void HoldListRedraw(ListKind kind);
+    void ReleaseListRedraw(ListKind kind);
     bool m_bFeature0 = false;
     int m_nLastRowId = 0;
     std::map<int, GPSAlarmInfo*> m_alarms;
@@ -228,6 +231,7 @@ private:
     int m_nUpdateDepth = 0;
     bool m_bCountersPending = false;
     bool m_bResortPending = false;
+    bool m_bSelectMonitorPending = false;
     void ResortMonitorList();
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;

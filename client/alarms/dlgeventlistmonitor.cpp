@@ -121,6 +121,11 @@ void CDlgEventList::EndUpdates()
         m_bCountersPending = false;
         RecomputeCounters();
     }
+    ReleaseListRedraw(kListMonitor);
+    if (m_bSelectMonitorPending) {
+        m_bSelectMonitorPending = false;
+        SelectList(kListMonitor);
+    }
 }
 
 CDlgEventList::MonitorRow* CDlgEventList::GetMonitorRow(int row)
@@ -141,6 +146,10 @@ void CDlgEventList::AddMonitoredVehicle(CDevBase* device, int notify)
 void CDlgEventList::CreateMonitorRow(CDevBase* device, int position)
 {
     CStatusListCtrl& list = m_lists[kListMonitor];
+    // In a batch the list draws once at its end: a row put at the top of a shown list has every row
+    // below it placed and drawn again (a whole fleet ticked took minutes).
+    if (m_nUpdateDepth > 0)
+        HoldListRedraw(kListMonitor);
     m_bSettingCheck = true;
     int row = list.InsertItem(position, device->GetName());
     m_bSettingCheck = false;
@@ -158,8 +167,12 @@ void CDlgEventList::CreateMonitorRow(CDevBase* device, int position)
         m_monitorOrder.clear();
     if (CMapVehicleOps* map = CMapVehicleOps::GetMain())
         map->CreateMapVehicle(record->pMapVehicle, device, 0);
-    if (CDevTreeHost::Get().GetDisplayFlag(5))
-        SelectList(kListMonitor);
+    if (CDevTreeHost::Get().GetDisplayFlag(5)) {
+        if (m_nUpdateDepth > 0)
+            m_bSelectMonitorPending = true;
+        else
+            SelectList(kListMonitor);
+    }
     if (device->CheckRunStatusBits()) {
         GPSVehiStatus status;
         device->GetRunStatus(status);
@@ -192,6 +205,8 @@ void CDlgEventList::RemoveMonitorRow(int row)
         delete record;
         m_monitors.erase(found);
     }
+    if (m_nUpdateDepth > 0)
+        HoldListRedraw(kListMonitor);
     m_bSettingCheck = true;
     list.DeleteItem(row);
     m_bSettingCheck = false;
