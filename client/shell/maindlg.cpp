@@ -882,7 +882,7 @@ static void ForEachViewPane(CQuadViewDlg* grid, CSingleViewDlg* single, F apply)
 {
     if (grid)
         for (int i = 0; i < CQuadViewDlg::kPaneCount; ++i)
-            if (CLiveViewPane* pane = grid->GetPane(i))
+            if (CLiveViewPane* pane = grid->GetMadePane(i))
                 apply(pane);
     if (CLiveViewPane* pane = single ? single->GetPane() : nullptr)
         apply(pane);

@@ -792,7 +792,7 @@ template <class Call>
 void ForEachTourCell(CQuadViewDlg* grid, Call call)
 {
     for (int p = 0; grid && p < CQuadViewDlg::kPaneCount; ++p) {
-        CLiveViewPane* pane = grid->GetPane(p);
+        CLiveViewPane* pane = grid->GetMadePane(p);
         for (int i = 0; pane && i < pane->GetWindowCount(); ++i) {
             CVideoWnd* wnd = pane->GetWindow(i);
             if (wnd && wnd->GetMode() == CVideoWnd::kTour && wnd->GetTourCell())

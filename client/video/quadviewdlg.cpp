@@ -30,8 +30,6 @@ BOOL CQuadViewDlg::OnInitDialog()
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTabId)), GetModuleHandleW(nullptr), nullptr);
     const wchar_t* captions[kPaneCount] = {L"1", L"2", L"3", L"4"};
     for (int i = 0; i < kPaneCount; ++i) {
-        m_panes[i] = new CLiveViewPane(0, i + 1, this);
-        m_panes[i]->Create(this);
         if (m_hTab) {
             TCITEMW item = {};
             item.mask = TCIF_TEXT;
@@ -39,6 +37,7 @@ BOOL CQuadViewDlg::OnInitDialog()
             ::SendMessageW(m_hTab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         }
     }
+    MakePane(0);
     if (m_hTab)
         ::SendMessageW(m_hTab, TCM_SETCURSEL, 0, 0);
     SetRedraw(TRUE);
@@ -80,6 +79,7 @@ void CQuadViewDlg::PlaceTabs()
     RECT display = client;
     ::SendMessageW(m_hTab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
     const int current = GetCurrentTab();
+    MakePane(current);
     for (int i = 0; i < kPaneCount; ++i) {
         if (!m_panes[i] || !m_panes[i]->GetSafeHwnd())
             continue;
@@ -142,9 +142,30 @@ BOOL CQuadViewDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-CLiveViewPane* CQuadViewDlg::GetPane(int index) const
+CLiveViewPane* CQuadViewDlg::GetPane(int index) { return MakePane(index); }
+
+CLiveViewPane* CQuadViewDlg::GetMadePane(int index) const
 {
     return index >= 0 && index < kPaneCount ? m_panes[index] : nullptr;
+}
+
+CLiveViewPane* CQuadViewDlg::MakePane(int index)
+{
+    if (index < 0 || index >= kPaneCount)
+        return nullptr;
+    if (m_panes[index] || !m_hWnd)
+        return m_panes[index];
+    CLiveViewPane* pane = new CLiveViewPane(0, index + 1, this);
+    m_panes[index] = pane;
+    if (!pane->Create(this))
+        return pane;
+    if (index != GetCurrentTab())
+        pane->ShowWindow(SW_HIDE);
+    if (m_bRightsApplied)
+        pane->ApplyRights();
+    if (m_nColumnMode >= 0)
+        pane->SetColumnMode(m_nColumnMode != 0);
+    return pane;
 }
 
 CLiveViewPane* CQuadViewDlg::GetActivePane() const { return Ready() ? m_panes[GetCurrentTab()] : nullptr; }
@@ -285,8 +306,16 @@ int CQuadViewDlg::StartTourGroup(const CString& name)
                 pane->call;                  \
     } while (0)
 
-void CQuadViewDlg::ApplyRights() { VX_EVERY_PANE(ApplyRights()); }
-void CQuadViewDlg::SetColumnModeAll(bool on) { VX_EVERY_PANE(SetColumnMode(on)); }
+void CQuadViewDlg::ApplyRights()
+{
+    m_bRightsApplied = true;
+    VX_EVERY_PANE(ApplyRights());
+}
+void CQuadViewDlg::SetColumnModeAll(bool on)
+{
+    m_nColumnMode = on ? 1 : 0;
+    VX_EVERY_PANE(SetColumnMode(on));
+}
 void CQuadViewDlg::StopSoundAll() { VX_EVERY_PANE(StopSoundAll()); }
 void CQuadViewDlg::NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm)
 {

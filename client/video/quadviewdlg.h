@@ -20,7 +20,11 @@ public:
 
     BOOL Create(CWnd* pParent);
 
-    CLiveViewPane* GetPane(int index) const;
+    // A pane is made when first shown or asked for: each is 64 video windows, seconds of a login
+    // under Wine for panes that may never be looked at.
+    CLiveViewPane* GetPane(int index);
+    // Null for a pane not made yet (it has nothing to act on).
+    CLiveViewPane* GetMadePane(int index) const;
     CLiveViewPane* GetActivePane() const;
     int GetCurrentTab() const;
     void SelectTab(int index);
@@ -75,7 +79,11 @@ public:
 private:
     void PlaceTabs();
     bool Ready() const { return m_hTab != nullptr; }
+    // The pane made and brought to the state the others were given.
+    CLiveViewPane* MakePane(int index);
 
     HWND m_hTab;
     CLiveViewPane* m_panes[kPaneCount];
+    bool m_bRightsApplied = false;
+    int m_nColumnMode = -1;  // -1: never set
 };

@@ -703,7 +703,14 @@ TEST_F(Grid, ThePreviewPagesGridOpensWhatTheDeviceTreeAsks)
     EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 1)) << "not on the main stream";
     ASSERT_TRUE(PumpUntil([&] { return ShowsBars(pane->GetWindow(1)->GetPictureHwnd()); }));
 
+    // The other tabs' panes are made when first shown, in the state the others were given.
+    EXPECT_EQ(nullptr, grid->GetMadePane(2));
+    grid->SetColumnModeAll(true);
     grid->SelectTab(2);
+    ASSERT_NE(nullptr, grid->GetMadePane(2));
+    EXPECT_TRUE(grid->GetMadePane(2)->IsColumnMode());
+    EXPECT_TRUE(grid->GetMadePane(2)->IsWindowVisible());
+    EXPECT_EQ(nullptr, grid->GetMadePane(1));
     EXPECT_EQ(grid->GetPane(2), grid->GetActivePane());
     EXPECT_FALSE(grid->GetPane(0)->IsWindowVisible());
     EXPECT_EQ(0, ops->FindChannelWindow(7, 1, 0)) << "the new tab's pane shows nothing";
