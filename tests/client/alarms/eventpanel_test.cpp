@@ -869,6 +869,43 @@ TEST_F(EventPanelTest, TheMonitoredMenuNeedsASelectedRow)
 
 }  // namespace
 
+// Vehicles ticked in a batch are listed with the list's drawing held and its tab chosen once, at the
+// batch's end; one ticked alone shows its list at once.
+TEST_F(EventPanelTest, ABatchOfMonitoredVehiclesShowsTheirListAtItsEnd)
+{
+    m_host.flagD = true;
+    MergeRecords(CDevStore::GetInstance(),
+                 {MakeRecord(1, "M1", "Bus", 1, 4), MakeRecord(2, "M2", "Van", 1, 4), MakeRecord(3, "M3", "Car", 1, 4)},
+                 {});
+    Open();
+    m_panel.SelectList(CDlgEventList::kListEvent);
+    m_panel.BeginUpdates();
+    m_panel.AddMonitoredVehicle(Device(1), 1);
+    m_panel.AddMonitoredVehicle(Device(2), 1);
+    EXPECT_EQ(CDlgEventList::kListEvent, m_panel.GetShownList()) << "the tab waits for the batch's end";
+    m_panel.EndUpdates();
+    EXPECT_EQ(CDlgEventList::kListMonitor, m_panel.GetShownList());
+    EXPECT_TRUE(Monitored().IsWindowVisible()) << "drawing back on, the list shows again";
+    EXPECT_FALSE(Events().IsWindowVisible());
+    ASSERT_EQ(2, Monitored().GetItemCount());
+    EXPECT_EQ("Van", Narrow(Monitored().GetItemText(0, 0)));
+
+    m_panel.SelectList(CDlgEventList::kListEvent);
+    m_panel.AddMonitoredVehicle(Device(3), 1);
+    EXPECT_EQ(CDlgEventList::kListMonitor, m_panel.GetShownList());
+    EXPECT_TRUE(Monitored().IsWindowVisible());
+
+    // A batch that removes rows while another list shows leaves that list shown.
+    m_panel.SelectList(CDlgEventList::kListEvent);
+    m_panel.BeginUpdates();
+    m_panel.RemoveMonitoredVehicle(Device(1));
+    m_panel.EndUpdates();
+    EXPECT_EQ(CDlgEventList::kListEvent, m_panel.GetShownList());
+    EXPECT_FALSE(Monitored().IsWindowVisible());
+    EXPECT_TRUE(Events().IsWindowVisible());
+    EXPECT_EQ(2, Monitored().GetItemCount());
+}
+
 // A fleet's boxes and status come as one batch: the counters (a read of every row) wait for the
 // batch's end, and a vehicle's row is found wherever the list's own sorting or removals moved it.
 TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThem)
