@@ -228,8 +228,6 @@ void CMainDlg::CreatePanels()
     m_pSingleView = MakePanel<CSingleViewDlg>(this, false);
     m_pTrackHost = MakePanel<CDlgTrackHost>(this, false);
     m_pPages[4] = m_pTrackHost;
-    m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
-    m_pPages[5] = m_pRecordPage;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
     m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
@@ -271,7 +269,13 @@ CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kP
 
 int CMainDlg::EnsurePage(int index)
 {
-    if (index == 6 && !m_pPages[6]) {
+    if (index == 5 && !m_pPages[5] && m_hWnd) {
+        m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
+        m_pPages[5] = m_pRecordPage;
+        LayoutPanels();
+        if (m_pRecordPage && m_nLoggedIn)
+            m_pRecordPage->ApplyRights();
+    } else if (index == 6 && !m_pPages[6]) {
         m_pReportHost = MakePanel<CReportHostDlg>(this, false);
         m_pPages[6] = m_pReportHost;
         LayoutPanels();
@@ -884,7 +888,7 @@ static void ForEachViewPane(CQuadViewDlg* grid, CSingleViewDlg* single, F apply)
         for (int i = 0; i < CQuadViewDlg::kPaneCount; ++i)
             if (CLiveViewPane* pane = grid->GetMadePane(i))
                 apply(pane);
-    if (CLiveViewPane* pane = single ? single->GetPane() : nullptr)
+    if (CLiveViewPane* pane = single ? single->GetMadePane() : nullptr)
         apply(pane);
 }
 

@@ -98,7 +98,12 @@ public:
     CQuadViewDlg* GetVideoGrid() const;
     CDlgMapView* GetMapView() const;
     CDlgTrackHost* GetTrackPlaybackPanel() const { return m_pTrackHost; }
-    CRecordSearchPage* GetRecordSearchPanel() const { return m_pRecordPage; }
+    // Made when first shown or asked for (most of a second of a login under Wine otherwise).
+    CRecordSearchPage* GetRecordSearchPanel()
+    {
+        EnsurePage(5);
+        return m_pRecordPage;
+    }
     CTopBarDlg* GetTopBar() const { return m_pTopBar; }
     CDialog* GetSettingsLauncher() const { return m_pSettingsLauncher; }
     CStatBarDlg* GetStatusBar() const { return m_pStatBar; }

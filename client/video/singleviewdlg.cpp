@@ -24,14 +24,6 @@ BOOL CSingleViewDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(CLangTable::GetInstance()->GetString(kTitleText).c_str());
-    m_pPane = new CLiveViewPane(1, 0, this);
-    if (!m_pPane->Create(this)) {
-        delete m_pPane;
-        m_pPane = nullptr;
-    } else {
-        m_pPane->SetSplit(2);
-        m_pPane->ShowWindow(SW_SHOW);
-    }
     CVideoServices::Get().SetSingleViewMode(0);
     const int width = static_cast<int>(0.4 * GetSystemMetrics(SM_CXFULLSCREEN));
     const int height = static_cast<int>(0.5 * GetSystemMetrics(SM_CYFULLSCREEN));
@@ -50,6 +42,22 @@ void CSingleViewDlg::OnDestroy()
         m_pPane = nullptr;
     }
     CSkinDialog::OnDestroy();
+}
+
+CLiveViewPane* CSingleViewDlg::MakePane()
+{
+    if (m_pPane || !m_hWnd)
+        return m_pPane;
+    CLiveViewPane* pane = new CLiveViewPane(1, 0, this);
+    if (!pane->Create(this)) {
+        delete pane;
+        return nullptr;
+    }
+    m_pPane = pane;
+    pane->SetSplit(2);
+    pane->ShowWindow(SW_SHOW);
+    PlacePane();
+    return pane;
 }
 
 void CSingleViewDlg::PlacePane()
@@ -95,7 +103,7 @@ void CSingleViewDlg::ShowChannel(int deviceId, int channel, const AlarmLinkEntry
 
 void CSingleViewDlg::ShowChannel(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds)
 {
-    if (!m_pPane)
+    if (!MakePane())
         return;
     if (!IsWindowVisible() || IsIconic()) {
         if (CWnd* top = GetTopLevelParent())

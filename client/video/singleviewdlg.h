@@ -22,7 +22,11 @@ public:
     // Every video window lays itself out again for the window-title setting.
     void RepaintAll();
 
-    CLiveViewPane* GetPane() const { return m_pPane; }
+    // The pane is made when first needed: its video windows cost most of a second of a login under
+    // Wine, and many sessions never show this window.
+    CLiveViewPane* GetPane() { return MakePane(); }
+    // Null while the pane is not made (it has nothing to act on).
+    CLiveViewPane* GetMadePane() const { return m_pPane; }
 
     BOOL OnInitDialog() override;
     void OnDestroy() override;
@@ -33,6 +37,7 @@ public:
 
 private:
     void PlacePane();
+    CLiveViewPane* MakePane();
 
     CLiveViewPane* m_pPane = nullptr;
 };

@@ -152,6 +152,9 @@ TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
             EXPECT_TRUE(EqualRect(&top, &expectTop)) << Describe(top);
             EXPECT_TRUE(EqualRect(&page, &expectPage)) << Describe(page);
             EXPECT_TRUE(EqualRect(&bottom, &expectBottom)) << Describe(bottom);
+            // The record page and the single view's pane are made when first needed, in their places.
+            EXPECT_EQ(nullptr, main.GetPageWindow(5));
+            EXPECT_EQ(nullptr, main.GetSingleView()->GetMadePane());
             RECT track = ChildRect(&main, main.GetTrackPlaybackPanel());
             RECT record = ChildRect(&main, main.GetRecordSearchPanel());
             EXPECT_TRUE(EqualRect(&track, &expectPage) && EqualRect(&record, &expectPage));
