@@ -16,7 +16,7 @@
 namespace {
 
 const int kAlarmList = 5010, kPages = 5017, kChosen = 5021, kSearch = 5006, kLog = 5007, kUserLog = 5009,
-          kAlarmLog = 5010;
+          kAlarmLog = 5010, kBeginDate = 5000;
 
 HWND FindPanel(HWND report)
 {
@@ -94,6 +94,20 @@ protected:
             ::SendMessageW(chosen, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(idno.c_str()));
         }
         ::SendMessageW(chosen, CB_SETCURSEL, 0, 0);
+        // From yesterday: the platform's alarms of a day start in its morning, so today alone may
+        // hold none yet.
+        FILETIME now;
+        ::GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t;
+        t.LowPart = now.dwLowDateTime;
+        t.HighPart = now.dwHighDateTime;
+        t.QuadPart -= 86400ULL * 10000000ULL;
+        FILETIME before = {t.LowPart, t.HighPart}, local;
+        SYSTEMTIME yesterday;
+        ::FileTimeToLocalFileTime(&before, &local);
+        ::FileTimeToSystemTime(&local, &yesterday);
+        ::SendMessageW(::GetDlgItem(m_panel, kBeginDate), DTM_SETSYSTEMTIME, GDT_VALID,
+                       reinterpret_cast<LPARAM>(&yesterday));
         ::SendMessageW(m_panel, WM_COMMAND, MAKEWPARAM(kSearch, BN_CLICKED), 0);
     }
 
