@@ -184,16 +184,28 @@ TEST_F(ConfigFixture, TheFolderRuleUsesTheStoredFolderThenTheProgramDrive)
     EXPECT_EQ(L"", Raw(L"CONFIG", L"IMGPATH")) << "the replacement is not written back";
 }
 
+// A drive letter no drive uses, below those the disk tests link for a while (from P on).
+static std::wstring MissingDrive()
+{
+    const DWORD used = ::GetLogicalDrives();
+    for (wchar_t letter = L'B'; letter < L'P'; ++letter)
+        if (!(used & (1u << (letter - L'A'))))
+            return std::wstring(1, letter) + L":";
+    return L"";
+}
+
 TEST_F(ConfigFixture, WhenTheDriveRootRefusesTheFolderTheUserDataFolderHoldsIt)
 {
+    const std::wstring drive = MissingDrive();
+    ASSERT_FALSE(drive.empty());
     // A program folder on a drive that does not exist: nothing can be made at its root.
-    config.Init(DataFolder().c_str(), L"Q:\\nowhere\\");
+    config.Init(DataFolder().c_str(), (drive + L"\\nowhere\\").c_str());
     CString path = config.GetDownloadPath();
     EXPECT_EQ(CString((DataFolder() + L"\\GPS_DOWNLOAD\\DOWNLOAD_FILE\\").c_str()), path);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
 
     // Nowhere at all: no folder is named rather than one that does not exist.
     CClientConfig homeless;
-    homeless.Init(L"Q:\\no-data", L"Q:\\nowhere\\");
+    homeless.Init((drive + L"\\no-data").c_str(), (drive + L"\\nowhere\\").c_str());
     EXPECT_TRUE(homeless.GetDownloadPath().IsEmpty());
 }
