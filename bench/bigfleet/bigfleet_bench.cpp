@@ -68,6 +68,17 @@ int main(int argc, char** argv)
     int lastCount = 0;
     std::vector<double> delays;
     while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
+        // The dialog taken at the hand-over may be another hidden one of the client's: until a main
+        // window shows, the largest shown dialog is looked for again.
+        if (shown == Clock::time_point()) {
+            const CBenchClientRun::Windows now = run.FindWindows();
+            if (now.main && IsWindowVisible(now.main))
+                windows.main = now.main;
+            if (Ms(handedOver, Clock::now()) > 600000) {
+                printf("no main window shown 600 s after the hand-over\n");
+                break;
+            }
+        }
         const Clock::time_point sent = Clock::now();
         DWORD_PTR result = 0;
         if (!SendMessageTimeoutW(windows.main, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &result)) {
