@@ -7,9 +7,12 @@
 #include "timeutil.h"
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
-const int kReceiveBytes = 5840;
+// Each receive is a round trip to the wineserver: a few kilobytes at a time held a download to
+// about 14 MB/s on loopback.
+const size_t kReceiveBytes = 256 * 1024;
 const int kAttempts = 2;
 }
 
@@ -144,7 +147,8 @@ int CIDataRecv::RecvFromSvr()
     uint32_t keepaliveStamp = recvStamp;
     const SOCKET sock = m_socket.Get();
     int result = NETCODE_OK;
-    uint8_t buffer[kReceiveBytes];
+    std::vector<uint8_t> received(kReceiveBytes);
+    uint8_t* buffer = received.data();
     while (!IsStopping()) {
         if (m_bEnd) {
             SendSubPack(sock, SUBPACK_CLIENT_CLOSE);
@@ -153,7 +157,7 @@ int CIDataRecv::RecvFromSvr()
         }
         int ready = WaitSocketReady(sock, false, 200);
         if (ready > 0) {
-            int n = recv(sock, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
+            int n = recv(sock, reinterpret_cast<char*>(buffer), static_cast<int>(kReceiveBytes), 0);
             if (n <= 0) {
                 DebugTrace("CIDataecv::RecvFromSvr Disconnect");
                 result = NETCODE_CLOSED;
