@@ -428,6 +428,34 @@ TEST_F(DevTreeFeedsTest, TimerWaitsForTheMapThenSyncsTheRunningChannel)
     EXPECT_EQ(std::vector<int>({7, 8, 9}), m_panel->running);
 }
 
+// The reload the panel starts has no platform to read from here: its own failure notice comes from
+// linkdesk's thread whenever that thread gets to it. A test that hands over records itself lets that
+// notice through first, or it would clear the records when it came between them and their end.
+static std::vector<std::pair<WPARAM, LPARAM>> g_reloadEnds;
+static HWND g_reloadPanel = nullptr;
+static LRESULT CALLBACK KeepReloadEnds(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && m->hwnd == g_reloadPanel && m->message == WM_DEVTREE_RELOAD_END)
+        g_reloadEnds.emplace_back(m->wParam, m->lParam);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Pumps until the failure notice of the reload numbered `generation` has been handled; false after 20 s.
+static bool LetReloadFailureThrough(LPARAM generation)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        DevTreeFake::Pump();
+        for (const auto& end : g_reloadEnds)
+            if (end.first == 2 && end.second == generation)
+                return true;
+        if (::GetTickCount() - start > 20000)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
 TEST_F(DevTreeFeedsTest, OnlyTheLastReloadsEndMerges)
 {
     Open();
@@ -437,8 +465,18 @@ TEST_F(DevTreeFeedsTest, OnlyTheLastReloadsEndMerges)
     CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&a), m_panel.get());
     CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&b), m_panel.get());
     CDlgDevTree::OnReloadRecord(3, 0, m_panel.get());  // posted, not yet handled
+    MSG queued = {};
+    ASSERT_TRUE(::PeekMessageW(&queued, m_panel->GetSafeHwnd(), WM_DEVTREE_RELOAD_END, WM_DEVTREE_RELOAD_END,
+                               PM_NOREMOVE));
     // A notice restarts the reload before that end is handled; the new one has only one device so far.
+    g_reloadEnds.clear();
+    g_reloadPanel = m_panel->GetSafeHwnd();
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, KeepReloadEnds, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
     m_panel->SendMessage(WM_DEVTREE_LIST_CHANGED, 0, 0);
+    const bool through = LetReloadFailureThrough(queued.lParam + 1);
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(through) << "the restarted reload's own failure";
     GPSGroupInfo north = MakeGroup(2, "North", 0);
     CDlgDevTree::OnReloadRecord(1, reinterpret_cast<intptr_t>(&north), m_panel.get());
     CDlgDevTree::OnReloadRecord(0, reinterpret_cast<intptr_t>(&a), m_panel.get());
