@@ -76,9 +76,10 @@ if [ -x "$build/bin/fakeplatform.exe" ]; then
   fake_out=$build/fakeplatform.out
   (umask 077 && : >"$fake_out")
   # On the private Xvfb the vehicles keep their state, so that the tree's rows stay where the clicks
-  # below expect them.
+  # below expect them, and the logs hold the whole of today, so that the report shown has its pages
+  # at any hour (a day's alarms begin in its morning).
   ticks=()
-  [ -z "${VEXRA_XVFB_PID:-}" ] || ticks=(--tick-ms 0)
+  [ -z "${VEXRA_XVFB_PID:-}" ] || ticks=(--tick-ms 0 --log-day "$(date +%F)")
   # Server switch 2 and display flag 3 offer the download server to the record search; display flag
   # 8 the talk entry of a vehicle's menu.
   (cd "$build/bin" && exec "$root/tools/wine-run.sh" fakeplatform.exe --port 6605 "${ticks[@]}" \
