@@ -938,6 +938,10 @@ shoot_disk_manage() {
   sleep 1
   eval "$(xdotool search --name '^Records - ' getwindowgeometry --shell 2>/dev/null | head -n 6)"
   xdotool mousemove "$((X + WIDTH - 62))" "$((Y + HEIGHT - 26))" click 1
+  # The settings menu that opened the manager may take that first click for itself: once more if no
+  # dialog came.
+  sleep 2
+  disk_manage_shown || xdotool click 1
   if wait_until 15 disk_manage_shown; then
     sleep 2
     # The recordings each drive takes are the list's last column, which the dialog keeps at no width:
