@@ -6,14 +6,24 @@
 # display: a finished test would wait with it. The program's own watchdog
 # (tests/support/testwatchdog.h) ends it at its bounds; whatever still runs <seconds> after the start
 # (a hang before the watchdog starts, or one it cannot end) is killed here, as failed.
+#
+# Every program gets a temporary folder of its own, made here and removed when it has ended, so that
+# no test sees another program's temporary files: the test main makes it the program's %TEMP% and
+# %TMP% (tests/support/testmain.cpp). It lies on the prefix's C: drive, inside the build folder, and
+# its Windows name stays short wherever the build folder is.
 set -u
 bound=$1
 shift
-out=$(mktemp "${TMPDIR:-/tmp}/vexra-test.XXXXXX")
+prefix=${VEXRA_WINEPREFIX:-$PWD/wineprefix}
+temps=$prefix/drive_c/vexra-test-temp
+mkdir -p "$temps"
+temp=$(mktemp -d "$temps/$(basename "$1" .exe).XXXXXX")
+export VEXRA_TEST_TEMP="C:\\vexra-test-temp\\${temp##*/}\\"
+out=$temp.out
 timeout -k 10 "$bound" "$(dirname "$0")/wine-run.sh" "$@" >"$out" 2>&1 </dev/null
 status=$?
 cat "$out"
-rm -f "$out"
+rm -rf "$temp" "$out"
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-test.sh: $(basename "$1") was still running after ${bound} s and was killed"
   status=124

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "testwatchdog.h"
 
 extern "C" uint32_t VxTestTickSource();
@@ -55,10 +56,25 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
 }
+
+// The runner (tools/wine-test.sh) gives every test program a temporary folder of its own; as %TEMP%
+// and %TMP% it reaches the program's own temporary files and those of every program it starts.
+void UseOwnTemporaryFolder()
+{
+    const DWORD size = GetEnvironmentVariableW(L"VEXRA_TEST_TEMP", nullptr, 0);
+    if (size == 0)
+        return;
+    std::wstring folder(size, L'\0');
+    folder.resize(GetEnvironmentVariableW(L"VEXRA_TEST_TEMP", &folder[0], size));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    SetEnvironmentVariableW(L"TEMP", folder.c_str());
+    SetEnvironmentVariableW(L"TMP", folder.c_str());
+}
 }
 
 int main(int argc, char** argv)
 {
+    UseOwnTemporaryFolder();
     // Keep the exported tick source in the program even when no test names it.
     volatile auto keep = &VxTestTickSource;
     (void)keep;
