@@ -15,6 +15,7 @@
 #include "vaultkeepres.h"
 #include "vaultmessage.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -98,13 +99,11 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
         for (const auto& item : {std::make_pair(IDC_ADD_NET_DISK, L"Add network drive..."),
                                  std::make_pair(IDC_PANEL_GROUP, L"Disk management"),
                                  std::make_pair(IDC_RESERVE_LABEL, L"Reserved space")}) {
-            wchar_t text[64] = {};
-            ::GetDlgItemTextW(panel, item.first, text, 63);
-            EXPECT_STREQ(text, item.second) << item.first;
+            const std::wstring text = ::ItemText(panel, item.first);
+            EXPECT_STREQ(text.c_str(), item.second) << item.first;
         }
-        wchar_t caption[64] = {};
-        ::GetWindowTextW(dialog, caption, 63);
-        EXPECT_STREQ(caption, L"Disk management");
+        const std::wstring caption = ::WindowText(dialog);
+        EXPECT_STREQ(caption.c_str(), L"Disk management");
         struct {
             const wchar_t* reserve;
             std::vector<bool> checks;
@@ -155,9 +154,8 @@ TEST_F(VaultDialogTest, EmbeddedPanelKeepsEnterAndSavesThroughTheExport)
     ASSERT_EQ(VAULTKEEP_ShowDiskManage(host, &panel), 0);
     ASSERT_TRUE(::IsWindow(panel));
     EXPECT_EQ(::GetParent(panel), host);
-    wchar_t frame[64] = {};
-    ::GetDlgItemTextW(panel, IDC_PANEL_GROUP, frame, 63);
-    EXPECT_STREQ(frame, L"Disk management");
+    const std::wstring frame = ::ItemText(panel, IDC_PANEL_GROUP);
+    EXPECT_STREQ(frame.c_str(), L"Disk management");
 
     HWND edit = ::GetDlgItem(panel, IDC_RESERVE_EDIT);
     ::SetFocus(edit);
@@ -205,9 +203,8 @@ TEST_F(VaultDialogTest, NetDiskDialogStoresItsKeysProtected)
         HWND dialog = window;
         for (const auto& label : {std::make_pair(IDC_NET_LETTER_LABEL, L"Drive letter"),
                                   std::make_pair(IDC_NET_SHARE_LABEL, L"Share name")}) {
-            wchar_t text[64] = {};
-            ::GetDlgItemTextW(dialog, label.first, text, 63);
-            EXPECT_STREQ(text, label.second) << label.first;
+            const std::wstring text = ::ItemText(dialog, label.first);
+            EXPECT_STREQ(text.c_str(), label.second) << label.first;
         }
         auto set = [&](int id, const wchar_t* text) {
             ::SendDlgItemMessageW(dialog, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));

@@ -14,6 +14,7 @@
 #include "pump.h"
 #include "resulttext.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 namespace {
 // The panel's side: every save writes the same file for several devices.
@@ -34,13 +35,6 @@ public:
 std::wstring T(int id) { return L"t" + std::to_wstring(id); }
 
 void Press(HWND dialog, int id) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-
-std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
 
 class BatchConfigWindow : public testing::Test {
 protected:

@@ -31,6 +31,7 @@
 #include "testclock.h"
 #include "pump.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 namespace {
 const UINT kProbeMessage = WM_USER + 7001;
@@ -545,9 +546,7 @@ TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
 namespace {
 std::wstring TextOf(HWND control)
 {
-    wchar_t text[256] = {};
-    GetWindowTextW(control, text, 256);
-    return text;
+    return ::WindowText(control);
 }
 
 // Selects the tree's pages in turn, as clicks would, until the page shown (the dialog itself stays
@@ -1197,22 +1196,14 @@ std::vector<std::wstring> TemporaryFiles()
     return names;
 }
 
-std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
-}
-
 void Press(CDlgDevConfig& dlg, int id) { SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 // The edit box of a named field of our file panel.
 HWND FieldEdit(HWND panel, const wchar_t* key)
 {
     HWND label = FindBelow(panel, [key](HWND child) {
-        wchar_t text[64] = {};
-        GetWindowTextW(child, text, 64);
-        return GetDlgCtrlID(child) >= 1000 && GetDlgCtrlID(child) < 2000 && wcscmp(text, key) == 0;
+        const std::wstring text = ::WindowText(child);
+        return GetDlgCtrlID(child) >= 1000 && GetDlgCtrlID(child) < 2000 && wcscmp(text.c_str(), key) == 0;
     });
     return label ? GetDlgItem(panel, GetDlgCtrlID(label) + 1000) : nullptr;
 }

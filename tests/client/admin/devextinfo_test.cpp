@@ -14,6 +14,7 @@
 #include "langfile.h"
 #include "pump.h"
 #include "vehiclestatustext.h"
+#include "windowtext.h"
 
 namespace {
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
@@ -108,8 +109,7 @@ TEST_F(DevExtInfoDialog, EachTabListsItsDevicesWarningsFirst)
     ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
     dlg.ShowWindow(SW_SHOW);
     Pump();
-    wchar_t title[64] = {};
-    GetWindowTextW(dlg.m_hWnd, title, 64);
+    const std::wstring title = ::WindowText(dlg.m_hWnd);
     EXPECT_EQ(std::wstring(L"t20013t10026"), title);
     EXPECT_EQ(dlg.GetTabButton(0).GetCaption(), CString(L"t10084t10026"));
     EXPECT_EQ(dlg.GetTabButton(1).GetCaption(), CString(L"t39068"));

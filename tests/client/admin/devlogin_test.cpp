@@ -12,6 +12,7 @@
 #include "tempfolder.h"
 #include "langfile.h"
 #include "pump.h"
+#include "windowtext.h"
 
 namespace {
 struct Stored {
@@ -42,13 +43,6 @@ protected:
         stored.push_back(Stored{id, static_cast<LPCWSTR>(user), static_cast<LPCWSTR>(password)});
     }
 };
-
-std::wstring ItemText(HWND dlg, int id)
-{
-    wchar_t text[64] = {};
-    GetDlgItemTextW(dlg, id, text, 64);
-    return text;
-}
 
 bool Checked(HWND dlg, int id) { return SendDlgItemMessageW(dlg, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -85,8 +79,7 @@ TEST_F(DevLoginDialog, OpensWithTheGivenPairOrAdmin)
         EXPECT_EQ((GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1112), GWL_STYLE) & WS_VISIBLE) != 0, c.offerAll);
         EXPECT_EQ(ItemText(dlg.m_hWnd, 1110), L"t10101");
         EXPECT_EQ(ItemText(dlg.m_hWnd, 1111), L"t39732");
-        wchar_t caption[64] = {};
-        GetWindowTextW(dlg.m_hWnd, caption, 64);
+        const std::wstring caption = ::WindowText(dlg.m_hWnd);
         EXPECT_EQ(std::wstring(caption), L"t39731") << "a device the store does not know adds no name";
         // The password edit takes 6 characters, the user-name edit 10.
         EXPECT_EQ(SendDlgItemMessageW(dlg.m_hWnd, 1013, EM_GETLIMITTEXT, 0, 0), 6);
@@ -176,8 +169,7 @@ ShownLogin g_shown;
 // program on the shared display may take away meanwhile.
 BOOL CALLBACK FindLoginDialog(HWND window, LPARAM found)
 {
-    wchar_t caption[64] = {};
-    if (!GetWindowTextW(window, caption, 64) || std::wstring(caption).compare(0, 6, L"t39731") != 0)
+    if (::WindowText(window).compare(0, 6, L"t39731") != 0)
         return TRUE;
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
@@ -187,8 +179,8 @@ void CALLBACK AnswerLogin(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND dlg = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &FindLoginDialog, reinterpret_cast<LPARAM>(&dlg));
-    wchar_t caption[64] = {};
-    if (!dlg || !GetWindowTextW(dlg, caption, 64))
+    const std::wstring caption = ::WindowText(dlg);
+    if (caption.empty())
         return;
     KillTimer(nullptr, timer);
     g_shown.caption = caption;

@@ -17,6 +17,7 @@
 #include "langfile.h"
 #include "linkdesk.h"
 #include "pump.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ protected:
 
 std::wstring Item(HWND dlg, int id)
 {
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dlg, id, text, 256);
-    return text;
+    return ::ItemText(dlg, id);
 }
 
 std::string Field(const std::string& record, size_t offset, size_t width)

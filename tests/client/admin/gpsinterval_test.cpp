@@ -7,6 +7,7 @@
 #include "dlggpsinterval.h"
 #include "langfile.h"
 #include "pump.h"
+#include "windowtext.h"
 
 namespace {
 class ProbeInterval : public CDlgGpsInterval {
@@ -33,8 +34,7 @@ TEST_F(GpsIntervalDialog, OpensAtTenSeconds)
     ProbeInterval dlg;
     ASSERT_TRUE(dlg.Create(CDlgGpsInterval::IDD, nullptr));
     EXPECT_EQ(GetDlgItemInt(dlg.m_hWnd, 1196, nullptr, FALSE), 10u);
-    wchar_t caption[32] = {};
-    GetWindowTextW(dlg.m_hWnd, caption, 32);
+    const std::wstring caption = ::WindowText(dlg.m_hWnd);
     EXPECT_EQ(std::wstring(caption), L"t64004");
     EXPECT_NE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1196), GWL_STYLE) & ES_NUMBER, 0);
     dlg.DestroyWindow();

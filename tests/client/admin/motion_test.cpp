@@ -20,6 +20,7 @@
 #include "streamhub.h"
 #include "tempfolder.h"
 #include "testpictures.h"
+#include "windowtext.h"
 
 namespace {
 class ProbeMotion : public CDlgMotionDetect {
@@ -35,9 +36,7 @@ protected:
 
 std::wstring Item(HWND dlg, int id)
 {
-    wchar_t text[128] = {};
-    GetDlgItemTextW(dlg, id, text, 128);
-    return text;
+    return ::ItemText(dlg, id);
 }
 
 bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
@@ -144,8 +143,7 @@ TEST_F(MotionDialog, TheSnapshotIsDrawnUnderTheGridWithTheAreaRead)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&dlg.GetBlock()), 44),
               CFakePlatform::SeedMotionBlock(index, static_cast<uint32_t>(channel)));
     EXPECT_EQ(kBarsWidth, dlg.GetGrid().GetImageWidth());
-    wchar_t title[160] = {};
-    GetWindowTextW(dlg.m_hWnd, title, 160);
+    const std::wstring title = ::WindowText(dlg.m_hWnd);
     EXPECT_EQ(std::wstring(L"t67000 - ") + CString(v.name.c_str()).GetString() + L" - " +
                   CString(v.channelNames[static_cast<size_t>(channel)].c_str()).GetString(),
               std::wstring(title));

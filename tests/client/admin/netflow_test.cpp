@@ -21,6 +21,7 @@
 #include "linkdesk.h"
 #include "pump.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 namespace {
 class ProbeNetFlow : public CDlgNetFlowConfig {
@@ -57,9 +58,7 @@ protected:
 
 std::wstring Item(HWND dlg, int id)
 {
-    wchar_t text[128] = {};
-    GetDlgItemTextW(dlg, id, text, 128);
-    return text;
+    return ::ItemText(dlg, id);
 }
 
 // Exports to a file of the test's own instead of asking for one.

@@ -23,6 +23,7 @@
 #include "tempfolder.h"
 #include "tone.h"
 #include "waverecorder.h"
+#include "windowtext.h"
 
 namespace {
 std::string Narrow(const CString& text)
@@ -183,9 +184,8 @@ protected:
     void Type(int id, LPCWSTR text) { ::SetWindowTextW(Item(id), text); }
     std::string FieldText(int id)
     {
-        wchar_t text[64] = {};
-        ::GetWindowTextW(Item(id), text, 64);
-        return Narrow(text);
+        const std::wstring text = ::WindowText(Item(id));
+        return Narrow(text.c_str());
     }
     void SetTime(int id, int seconds)
     {
@@ -446,9 +446,8 @@ TEST_F(AlarmLinkTest, TheSoundListOffersStorableNamesAndFollowsTheFolder)
     m_dlg.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ((std::vector<std::string>{"", "a-name-of-exactly-31-bytes-.wav", "bell.wav", "siren.wav"}), listed());
     EXPECT_EQ("a-name-of-exactly-31-bytes-.wav", Narrow(m_dlg.GetCurrentSoundFile()));
-    wchar_t shown[64] = {};
-    ::GetWindowTextW(list, shown, 64);
-    EXPECT_EQ("a-name-of-exactly-31-bytes-.wav", Narrow(shown));
+    const std::wstring shown = ::WindowText(list);
+    EXPECT_EQ("a-name-of-exactly-31-bytes-.wav", Narrow(shown.c_str()));
 }
 
 TEST_F(AlarmLinkTest, BrowseOpensTheProgramsSoundFolderQuoted)

@@ -26,6 +26,7 @@
 #include "langfile.h"
 #include "pump.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 using namespace DevTest;
 
@@ -660,8 +661,7 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateConfirmedWarning));
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(0, window->GetList().GetItemCount());
-    wchar_t title[64] = {};
-    ::GetWindowTextW(window->GetSafeHwnd(), title, 64);
+    const std::wstring title = ::WindowText(window->GetSafeHwnd());
     EXPECT_EQ(L"t19996:0", std::wstring(title));
 }
 
@@ -679,8 +679,7 @@ TEST_F(EventPanelTest, TheOfflineWindowWithNoRowsReadsItsStateAndNought)
         },
         reinterpret_cast<LPARAM>(&window));
     ASSERT_NE(nullptr, window);
-    wchar_t title[64] = {};
-    ::GetWindowTextW(window, title, 64);
+    const std::wstring title = ::WindowText(window);
     EXPECT_EQ(L"t19998:0", std::wstring(title));
     EXPECT_EQ(0, ::SendMessageW(::GetDlgItem(window, IDC_RUNVEHICLES_LIST), LVM_GETITEMCOUNT, 0, 0));
 }

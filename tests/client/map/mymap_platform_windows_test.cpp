@@ -29,6 +29,7 @@
 #include "postloginloader.h"
 #include "tempfolder.h"
 #include "uiformat.h"
+#include "windowtext.h"
 
 namespace {
 CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
@@ -40,11 +41,8 @@ public:
     BOOL OnInitDialog() override
     {
         CDlgMarkerEditor::OnInitDialog();
-        wchar_t text[128] = {};
-        ::GetDlgItemTextW(m_hWnd, IDC_MKED_START, text, 128);
-        start = text;
-        ::GetDlgItemTextW(m_hWnd, IDC_MKED_END, text, 128);
-        end = text;
+        start = ::ItemText(m_hWnd, IDC_MKED_START);
+        end = ::ItemText(m_hWnd, IDC_MKED_END);
         SetDlgItemText(IDC_MKED_NAME, m_strName);
         PostMessage(WM_COMMAND, IDOK, 0);
         // A dialog still open long after that ends the case instead of holding it.
@@ -66,8 +64,7 @@ protected:
     void TellUser(const CString& text) override
     {
         told.push_back(text);
-        wchar_t title[128] = {};
-        ::GetWindowTextW(m_hWnd, title, 128);
+        const std::wstring title = ::WindowText(m_hWnd);
         titleAtAnswer = title;
         if (text != Text(10030))
             PostMessage(WM_COMMAND, IDCANCEL, 0);

@@ -31,6 +31,7 @@
 #include "useroptions.h"
 #include "usersetup.h"
 #include "videotesthelpers.h"
+#include "windowtext.h"
 
 using VideoTest::PumpUntil;
 
@@ -79,9 +80,7 @@ HWND FindBelow(HWND root, int controlId)
 
 std::wstring Text(HWND dialog, int id)
 {
-    wchar_t text[256] = {};
-    GetDlgItemTextW(dialog, id, text, 256);
-    return text;
+    return ::ItemText(dialog, id);
 }
 
 std::wstring LangText(int id) { return CLangTable::GetInstance()->GetString(id); }

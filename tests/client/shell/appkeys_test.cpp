@@ -12,6 +12,7 @@
 #include "tempfolder.h"
 #include "useroptions.h"
 #include "programresources.h"
+#include "windowtext.h"
 
 namespace {
 const UINT kEndWithMarker = WM_APP + 7;
@@ -108,8 +109,7 @@ TEST(AboutBox, ShowsTheProgramsFileVersionAndNothingWithoutOne)
         BOOL OnInitDialog() override
         {
             CAboutDlg::OnInitDialog();
-            wchar_t text[260] = {};
-            ::GetDlgItemTextW(m_hWnd, IDC_ABOUT_VERSION, text, 260);
+            const std::wstring text = ::ItemText(m_hWnd, IDC_ABOUT_VERSION);
             shown = text;
             EndDialog(IDOK);
             return TRUE;
@@ -163,7 +163,7 @@ TEST(LangConfigCombo, ListsTheNamesOfTheCurrentLanguageAndSelectsItsIndex)
     ASSERT_EQ(2, combo.GetCount());
     wchar_t text[32] = {};
     combo.SendMessage(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(L"Chino", text);
+    EXPECT_STREQ(L"Chino", text.c_str());
     EXPECT_EQ(CB_ERR, combo.GetCurSel()) << "index 2 of two names selects nothing";
     combo.DestroyWindow();
 }

@@ -12,6 +12,7 @@
 #include "tempfolder.h"
 #include "useroptions.h"
 #include "programresources.h"
+#include "windowtext.h"
 
 namespace {
 // The dialog with its outside effects recorded: message boxes answered, the panes' clocks and the restart.
@@ -65,6 +66,8 @@ protected:
         const std::wstring dataFolder = data.Path().substr(0, data.Path().size() - 1);
         CClientConfig& config = GetAppSettings();
         config.Init(dataFolder.c_str(), program.Path().c_str());
+        config.SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
+        config.SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
         config.LoadMapKeys();
         config.LoadViewKeys();
         config.LoadStreamKeys();
@@ -85,9 +88,7 @@ protected:
     }
     static std::wstring Text(CWnd& dlg, int id)
     {
-        wchar_t text[64] = {};
-        GetDlgItemTextW(dlg.m_hWnd, id, text, 64);
-        return text;
+        return ::ItemText(dlg.m_hWnd, id);
     }
     static bool Shown(CWnd& dlg, int id)
     {

@@ -31,6 +31,7 @@
 #include "upgradepromptdlg.h"
 #include "useroptions.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 // The login dialog from the program's own template, on a login thread of its own, against the fake
 // platform in this process and the real linkdesk. Language texts are "T<id>", so a shown text names
@@ -107,6 +108,8 @@ protected:
         m_app.SetMainWindowReady();
         CAppPaths::GetInstance().SetFolders(NoSlash(m_data.Path()).c_str(), GetProgramFolder());
         GetAppSettings().Init(NoSlash(m_data.Path()).c_str(), GetProgramFolder());
+        GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
+        GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
         GetAppSettings().SetAutoLogin(0);
         std::string texts = "[STRING]\r\n";
         for (int id : kTextIds)
@@ -167,9 +170,7 @@ protected:
     void Type(int id, const std::wstring& text) { ::SetDlgItemTextW(Dlg(), id, text.c_str()); }
     std::wstring ItemText(int id)
     {
-        wchar_t text[256] = {};
-        ::GetDlgItemTextW(Dlg(), id, text, 256);
-        return text;
+        return ::ItemText(Dlg(), id);
     }
     void Click(int id)
     {

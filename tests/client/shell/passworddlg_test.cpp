@@ -19,6 +19,7 @@
 #include "waitfor.h"
 #include "programresources.h"
 #include "usersetup.h"
+#include "windowtext.h"
 
 namespace {
 void Pump()
@@ -230,9 +231,8 @@ TEST_F(PasswordDialogs, ConfirmationCaptionAndEmptyPassword)
         dlg.SetTarget(c.kind, c.value);
         dlg.SetDeviceId(c.device);
         Open(dlg, IDD_PASSWORD_CONFIRM);
-        wchar_t caption[64] = {};
-        GetWindowTextW(dlg.m_hWnd, caption, 64);
-        EXPECT_STREQ(caption, c.caption) << c.kind;
+        const std::wstring caption = ::WindowText(dlg.m_hWnd);
+        EXPECT_STREQ(caption.c_str(), c.caption) << c.kind;
         dlg.DestroyWindow();
     }
     store.DeleteAll();

@@ -20,6 +20,7 @@
 #include "snapshotpanelsres.h"
 #include "tempfolder.h"
 #include "vehialarmchannel.h"
+#include "windowtext.h"
 
 namespace {
 // The thread's dialogs as the test sees them: the snapshot dialog's title is kept and the dialog
@@ -47,8 +48,7 @@ BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
         return TRUE;
 
     if (GetDlgItem(wnd, IDC_SNAPSHOT_FOLDER) && GetDlgItem(wnd, IDC_SNAPSHOT_PICTURE)) {
-        wchar_t title[128] = {};
-        GetWindowTextW(wnd, title, 128);
+        const std::wstring title = ::WindowText(wnd);
         g_watch->snapshotTitles.push_back(title);
         PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
     } else if (IsDialog(wnd) && !GetDlgItem(wnd, kWaitStatusText) && IsWindowEnabled(wnd)) {

@@ -27,6 +27,7 @@
 #include "useroptions.h"
 #include "videownd.h"
 #include "videoservices.h"
+#include "windowtext.h"
 
 using namespace VideoTest;
 
@@ -45,8 +46,7 @@ BOOL CALLBACK EachWindow(HWND wnd, LPARAM)
     if (!g_watch || wnd == g_watch->main || !IsWindowVisible(wnd))
         return TRUE;
     if (GetDlgItem(wnd, IDC_SNAPSHOT_FOLDER) && GetDlgItem(wnd, IDC_SNAPSHOT_PICTURE)) {
-        wchar_t title[128] = {};
-        GetWindowTextW(wnd, title, 128);
+        const std::wstring title = ::WindowText(wnd);
         g_watch->titles.push_back(title);
         PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
     } else if (g_watch->ticks > 600 && IsWindowEnabled(wnd)) {

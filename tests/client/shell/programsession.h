@@ -36,6 +36,9 @@ protected:
         const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
         CAppPaths::GetInstance().SetFolders(folder.c_str(), GetProgramFolder());
         GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        // Downloads and captures into the session's own folder, not the default at the drive's root.
+        GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
+        GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
         CUiColorStore::GetInstance().LoadColors();
         CClientOptions::GetInstance().SetLayoutMode(0);
         SetDisplayFlags(displayFlags);

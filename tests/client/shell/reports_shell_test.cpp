@@ -31,6 +31,7 @@
 #include "topbardlg.h"
 #include "useroptions.h"
 #include "usersetup.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ int Rows(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCO
 
 std::wstring Text(HWND window, int id)
 {
-    wchar_t text[128] = {};
-    ::GetDlgItemTextW(window, id, text, 127);
-    return text;
+    return ::ItemText(window, id);
 }
 
 // The chooser runs modally inside the click on its button: a timer of this thread checks its root
@@ -78,8 +77,7 @@ struct ChooserDriver {
         ::EnumThreadWindows(::GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&chooser));
         if (!chooser || s_confirmed)
             return;
-        wchar_t caption[64] = {};
-        ::GetWindowTextW(chooser, caption, 63);
+        const std::wstring caption = ::WindowText(chooser);
         s_caption = caption;
         HWND tree = ::GetDlgItem(chooser, kChooserTree);
         HTREEITEM root = TreeView_GetRoot(tree);

@@ -17,6 +17,7 @@
 #include "uicolorstore.h"
 #include "useroptions.h"
 #include "programresources.h"
+#include "windowtext.h"
 
 namespace {
 // Cancels the first modal dialog of the kind it waits for and remembers that it saw it.
@@ -62,9 +63,8 @@ TEST(SettingsEntries, OpenFromTheTopBar)
         EXPECT_FALSE(launcher->IsWindowVisible());
         main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOP_OTHER, BN_CLICKED), 0);
         EXPECT_TRUE(launcher->IsWindowVisible());
-        wchar_t caption[32] = {};
-        GetWindowTextW(launcher->m_hWnd, caption, 32);
-        EXPECT_STREQ(caption, L"t69313");
+        const std::wstring caption = ::WindowText(launcher->m_hWnd);
+        EXPECT_STREQ(caption.c_str(), L"t69313");
         launcher->SendMessage(WM_COMMAND, IDCANCEL, 0);
         EXPECT_FALSE(launcher->IsWindowVisible()) << "closing only hides it";
         EXPECT_TRUE(launcher->IsWindow());

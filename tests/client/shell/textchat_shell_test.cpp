@@ -26,6 +26,7 @@
 #include "useroptions.h"
 #include "usersetup.h"
 #include "vehicletextdlg.h"
+#include "windowtext.h"
 
 namespace {
 struct Found {
@@ -36,8 +37,7 @@ struct Found {
 BOOL CALLBACK FindCaption(HWND window, LPARAM lParam)
 {
     Found* found = reinterpret_cast<Found*>(lParam);
-    wchar_t caption[128] = {};
-    GetWindowTextW(window, caption, 127);
+    const std::wstring caption = ::WindowText(window);
     if (found->caption == caption && IsWindowVisible(window)) {
         found->window = window;
         return FALSE;
@@ -56,8 +56,7 @@ HWND VisibleWindow(int captionTextId)
 BOOL CALLBACK FindCaptionStart(HWND window, LPARAM lParam)
 {
     Found* found = reinterpret_cast<Found*>(lParam);
-    wchar_t caption[128] = {};
-    GetWindowTextW(window, caption, 127);
+    const std::wstring caption = ::WindowText(window);
     if (std::wstring(caption).rfind(found->caption, 0) == 0 && IsWindowVisible(window)) {
         found->window = window;
         return FALSE;

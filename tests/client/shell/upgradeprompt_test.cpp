@@ -13,6 +13,7 @@
 #include "tempfolder.h"
 #include "upgradepromptdlg.h"
 #include "programresources.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ struct TextsAsIds {
     }
     ~TextsAsIds() { CLangTable::ReleaseInstance(); }
 };
-
-std::wstring WindowText(HWND hwnd)
-{
-    wchar_t text[256] = {};
-    ::GetWindowTextW(hwnd, text, 256);
-    return text;
-}
 
 // Once shown, notes what the prompt shows and presses one of its buttons as a user would.
 class PromptProbe : public CUpgradePromptDlg {

@@ -5,6 +5,7 @@
 #include <vector>
 #include "paths.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 // vexra.exe itself, copied into a folder whose name has spaces, started, its login cancelled.
 namespace {
@@ -113,9 +114,8 @@ protected:
     {
         HWND login = StartAndFindLogin(folder);
         ASSERT_NE(nullptr, login) << "the login dialog shows";
-        wchar_t title[128] = {};
-        GetWindowTextW(login, title, 128);
-        EXPECT_STREQ(L"vexra - Log in", title) << "texts come from Language\\english";
+        const std::wstring title = ::WindowText(login);
+        EXPECT_STREQ(L"vexra - Log in", title.c_str()) << "texts come from Language\\english";
         PostMessageW(login, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(login, buttonId)));
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000)) << "the program ends";

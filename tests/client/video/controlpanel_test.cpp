@@ -32,6 +32,7 @@
 #include "uiimage.h"
 #include "videocolordlg.h"
 #include "videownd.h"
+#include "windowtext.h"
 
 using namespace VideoTest;
 
@@ -375,16 +376,13 @@ TEST_F(PtzPage, PresetNumbersAreCheckedAsTheyAreTypedAndUsed)
     ASSERT_TRUE(page.Create(CPtzDlg::IDD, &m_hostWnd));
     page.ShowWindow(SW_SHOW);
     HWND edit = ::GetDlgItem(page.m_hWnd, IDC_PTZ_PRESET_EDIT);
-    wchar_t text[16] = {};
-    ::GetWindowTextW(edit, text, 16);
-    EXPECT_STREQ(L"1", text);
+    EXPECT_EQ(L"1", ::WindowText(edit));
     EXPECT_EQ(MAKELONG(128, 1), ::SendDlgItemMessageW(page.m_hWnd, IDC_PTZ_PRESET_SPIN, UDM_GETRANGE, 0, 0));
     ::SetFocus(edit);
     ::SetWindowTextW(edit, L"");
     for (wchar_t key : std::wstring(L"129"))
         ::SendMessageW(edit, WM_CHAR, key, 0);
-    ::GetWindowTextW(edit, text, 16);
-    EXPECT_STREQ(L"12", text) << "129 after 12 keeps 12";
+    EXPECT_EQ(L"12", ::WindowText(edit)) << "129 after 12 keeps 12";
     DWORD start = 0, end = 0;
     ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(2u, start);
@@ -429,9 +427,7 @@ protected:
     }
     static std::wstring Shown(CVideoColorDlg* page, int edit)
     {
-        wchar_t text[16] = {};
-        ::GetDlgItemTextW(page->m_hWnd, edit, text, 16);
-        return text;
+        return ::ItemText(page->m_hWnd, edit);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "uiimage.h"
 #include "videopanelsres.h"
 #include "videownd.h"
+#include "windowtext.h"
 
 using namespace VideoTest;
 
@@ -99,9 +100,9 @@ std::vector<std::wstring> StaticTexts(HWND box)
 {
     std::vector<std::wstring> texts;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t cls[16] = {}, text[256] = {};
+        wchar_t cls[16] = {};
         GetClassNameW(child, cls, 16);
-        GetWindowTextW(child, text, 256);
+        const std::wstring text = ::WindowText(child);
         if (_wcsicmp(cls, L"Static") == 0 && text[0])
             texts.push_back(text);
     }

@@ -26,6 +26,7 @@
 #include "uiimage.h"
 #include "videocellowner.h"
 #include "videotesthelpers.h"
+#include "windowtext.h"
 
 using VideoTest::PumpUntil;
 
@@ -305,13 +306,6 @@ TEST_F(PictureFeed, NoticesFromAPictureAlarm)
     EXPECT_EQ(4u, n.dwLocation);
     EXPECT_EQ(0xFFFFFFFEu, n.dwReserved);
     EXPECT_EQ(0u, n.dwYear + n.dwMonth + n.dwDay + n.dwStart + n.dwEnd);
-}
-
-std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[64] = {};
-    ::GetDlgItemTextW(dialog, id, text, 64);
-    return text;
 }
 
 TEST(PictureViewer, MadeHiddenItPagesThroughItsPicturesAndCancelHides)

@@ -16,6 +16,7 @@
 #include "tempfolder.h"
 #include "videoservices.h"
 #include "videotesthelpers.h"
+#include "windowtext.h"
 
 using VideoTest::Pump;
 using VideoTest::PumpUntil;
@@ -59,9 +60,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
 
 std::wstring Text(HWND window)
 {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
+    return ::WindowText(window);
 }
 
 // The messages of the skinned boxes that show while it lives, each answered with OK.

@@ -26,6 +26,7 @@
 #include "tempfolder.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
+#include "windowtext.h"
 
 using VideoTest::PumpUntil;
 
@@ -309,8 +310,7 @@ TEST_F(RecordDownload, ThePlayerGetsTheQuotedPathAndPlaysTheRecording)
     EXPECT_TRUE(PumpUntil([&] { return PlayerShowsBars(video); }, 30000)) << [&] {
         RECT r;
         ::GetClientRect(video, &r);
-        wchar_t status[256] = {0};
-        GetWindowTextW(GetDlgItem(window, 103), status, 255);
+        const std::wstring status = ::WindowText(GetDlgItem(window, 103));
         std::string seen = Narrow(status) + " " + std::to_string(r.right) + "x" + std::to_string(r.bottom);
         for (const BarSample& s : kBarSamples) {
             char text[32];
@@ -323,9 +323,8 @@ TEST_F(RecordDownload, ThePlayerGetsTheQuotedPathAndPlaysTheRecording)
     // Pause holds the position, play moves it on, the bar moves the play to where it is put.
     HWND button = GetDlgItem(window, 101), bar = GetDlgItem(window, 102), status = GetDlgItem(window, 103);
     auto statusIs = [&](const wchar_t* text) {
-        wchar_t seen[64] = {0};
-        GetWindowTextW(status, seen, 63);
-        return wcscmp(seen, text) == 0;
+        const std::wstring seen = ::WindowText(status);
+        return wcscmp(seen.c_str(), text) == 0;
     };
     auto position = [&] { return static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0)); };
     PostMessageW(button, BM_CLICK, 0, 0);
@@ -361,10 +360,10 @@ TEST_F(RecordDownload, ThePlayerSaysSoWhenItCannotReadTheFile)
     HWND window = nullptr;
     ASSERT_TRUE(
         PumpUntil([&] { return (window = FindWindowW(L"VexraRecPlayer", L"not a record.grec")) != nullptr; }, 30000));
-    wchar_t status[256] = {0};
+    std::wstring status;
     EXPECT_TRUE(PumpUntil([&] {
-        GetWindowTextW(GetDlgItem(window, 103), status, 255);
-        return wcsstr(status, L"cannot be played") != nullptr;
+        status = ::ItemText(window, 103);
+        return status.find(L"cannot be played") != std::wstring::npos;
     }));
     // Nothing to play.
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 101)));

@@ -28,6 +28,7 @@
 #include "tapedeck.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
+#include "windowtext.h"
 
 using VideoTest::PumpUntil;
 
@@ -264,18 +265,18 @@ TEST_F(RecordPage, AStorageSearchListsTheDaysFilesWithAlarmsAndBars)
     CRecordResultsPanel* results = m_page->GetResults();
     CTimerListCtrl& list = results->GetFileList();
     ASSERT_EQ(static_cast<int>(expected.size()), list.GetItemCount());
-    int alarms = 0;
+    // The list, held while the rows poured in, is painted again by itself, alarm rows in the warning
+    // colour and the others in the normal one.
+    EXPECT_TRUE(PumpUntil([&] { return !results->IsListPaintHeld(); }, 5000));
+    int alarms = 0, normals = 0;
     for (int i = 0; i < list.GetItemCount(); ++i) {
         const bool alarm = results->GetRow(i)->info.dwRecordType == 1;
-        alarms += alarm;
+        (alarm ? alarms : normals) += 1;
         EXPECT_EQ(alarm ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal, list.GetItemState(i)) << i;
-        if (alarm)
-            EXPECT_NE(list.StateColor(i), list.StateColor(0));
+        EXPECT_EQ(alarm ? RGB(255, 0, 0) : RGB(0, 0, 0), list.StateColor(i)) << i;
     }
     EXPECT_GT(alarms, 0);
-    // The list, held while the rows poured in, is painted again by itself.
-    EXPECT_TRUE(PumpUntil([&] { return !results->IsListPaintHeld(); }, 5000));
-    EXPECT_NE(list.StateColor(0), list.StateColor(list.GetItemCount() - 1) + 1);  // a colour was read
+    EXPECT_GT(normals, 0);
 
     // Each row's last bar shows its colour.
     CRecordTimeAxis* axis = results->GetAxis();
@@ -348,8 +349,7 @@ TEST_F(RecordPage, ADeviceSearchNamesTheChannelsOfMultiChannelFiles)
     ASSERT_EQ(1u, m_page->Conditions()->texts.size());
     EXPECT_EQ(Text(27033) + GetResultCodeText(23), m_page->Conditions()->texts[0]);
     EXPECT_EQ(Text(27009), CString([&] {
-                  wchar_t t[64] = {0};
-                  ::GetWindowTextW(Item(IDC_RECCOND_SEARCH), t, 63);
+                  const std::wstring t = ::WindowText(Item(IDC_RECCOND_SEARCH));
                   return std::wstring(t);
               }().c_str()));
 }

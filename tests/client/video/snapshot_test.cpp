@@ -20,6 +20,7 @@
 #include "tempfolder.h"
 #include "uiimage.h"
 #include "videotesthelpers.h"
+#include "windowtext.h"
 
 using VideoTest::PumpUntil;
 
@@ -366,8 +367,7 @@ TEST_F(PlatformSnapshot, AnOnlineVehicleFilesAJpegOfTheClipAndTheDialogShowsIt)
             const int seen[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
             EXPECT_TRUE(ColourNear(seen, s.rgb, kColourTolerance + 20)) << s.x << "," << s.y;
         }
-        wchar_t title[128] = {};
-        ::GetWindowTextW(dialog.GetSafeHwnd(), title, 128);
+        const std::wstring title = ::WindowText(dialog.GetSafeHwnd());
         EXPECT_EQ(std::wstring(CString(v.name.c_str()) + L"-" + CString(v.channelNames[1].c_str())),
                   std::wstring(title));
         dialog.DestroyWindow();
@@ -506,8 +506,7 @@ TEST_F(SnapshotFiles, ALocalCaptureIsFiledShownAndSelectedInExplorer)
         EXPECT_NEAR(64.0 / 48, static_cast<double>(area.right) / std::max<LONG>(1, area.bottom), 0.02);
         ::SendMessageW(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SNAPSHOT_FOLDER, BN_CLICKED), 0);
         EXPECT_EQ((std::vector<std::wstring>{L" /select,\"" + std::wstring(filed.GetString()) + L"\""}), dialog.calls);
-        wchar_t title[128] = {};
-        ::GetWindowTextW(dialog.GetSafeHwnd(), title, 128);
+        const std::wstring title = ::WindowText(dialog.GetSafeHwnd());
         EXPECT_EQ(std::wstring(L"Bus 12-CH1"), title);
         dialog.DestroyWindow();
     }

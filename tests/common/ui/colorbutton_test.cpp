@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "colorbutton.h"
 #include "memorydc.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -112,9 +113,8 @@ TEST_F(ColorButtonTest, PickACellByPostedMessages)
     ASSERT_TRUE(IsWindow(palette));
     EXPECT_EQ(palette, GetCapture());
     ReleaseCapture();  // the pointer belongs to the tests running beside this one
-    wchar_t title[16] = {};
-    GetWindowTextW(palette, title, 16);
-    EXPECT_STREQ(L"Palatte", title);
+    const std::wstring title = ::WindowText(palette);
+    EXPECT_STREQ(L"Palatte", title.c_str());
     RECT wr;
     GetWindowRect(palette, &wr);
     EXPECT_EQ(191, wr.right - wr.left);

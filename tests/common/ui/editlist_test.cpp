@@ -6,6 +6,7 @@
 #include "listpump.h"
 #include "skinedit.h"
 #include "timerlistctrl.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -122,9 +123,8 @@ TEST_F(EditList, DeleteRemovesTheMarkedRowInTheListButStaysInTheEditor)
     PostMessageW(editor, WM_KEYDOWN, VK_DELETE, 0);
     PumpFor(30);
     ASSERT_TRUE(IsWindow(editor));
-    wchar_t text[16] = {};
-    GetWindowTextW(editor, text, 16);
-    EXPECT_STREQ(L"ld", text);
+    const std::wstring text = ::WindowText(editor);
+    EXPECT_STREQ(L"ld", text.c_str());
     EXPECT_EQ(3, m_list.GetItemCount());
     m_list.SetFocus();  // ends the edit
     PumpPending();

@@ -9,6 +9,7 @@
 #include "langfile.h"
 #include "messageboxdlg.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -33,9 +34,8 @@ BOOL CALLBACK EndOne(HWND hWnd, LPARAM)
         g_driver->lastMessage = box->GetMessageText().GetString();
         PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
     } else {
-        wchar_t title[64] = {};
-        GetWindowTextW(hWnd, title, 64);
-        if (wcscmp(title, L"t35051") == 0) {
+        const std::wstring title = ::WindowText(hWnd);
+        if (wcscmp(title.c_str(), L"t35051") == 0) {
             ++g_driver->fileDialogs;
             PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
         } else {

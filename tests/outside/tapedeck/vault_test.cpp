@@ -9,6 +9,7 @@
 #include "tapedeck.h"
 #include "tapelogin.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 using namespace TapedeckTest;
 
@@ -113,9 +114,8 @@ TEST_F(TapedeckVault, TheRecordManagersDisksButtonOpensTheDiskDialog)
     ASSERT_NE(nullptr, manager);
     HWND disks = GetDlgItem(manager, 101);
     ASSERT_NE(nullptr, disks);
-    wchar_t text[32] = {};
-    GetWindowTextW(disks, text, 32);
-    EXPECT_STREQ(L"Disks...", text);
+    const std::wstring text = ::WindowText(disks);
+    EXPECT_STREQ(L"Disks...", text.c_str());
     // The dialog runs inside the click; a timer of this thread finds it there and ends it.
     static HWND s_dialog, s_manager;
     static BOOL s_managerEnabled;

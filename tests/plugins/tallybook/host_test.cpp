@@ -12,6 +12,7 @@
 #include "fakeplatform.h"
 #include "pluginwrappers.h"
 #include "pump.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ TEST_F(ReportThroughTheHost, ASearchFromThePanelAndAColumnSortedBothWays)
     HWND list = ::GetDlgItem(m_report, kAlarmList);
     ASSERT_TRUE(PumpUntil([&] { return Rows(list) > 1; }));
     ASSERT_TRUE(PumpUntil([&] {
-        wchar_t text[64] = {};
-        ::GetDlgItemTextW(m_report, kPages, text, 63);
+        const std::wstring text = ::ItemText(m_report, kPages);
         return std::wstring(text).rfind(L"总 ", 0) == 0;
     }));
     EXPECT_TRUE(::IsWindowVisible(list));

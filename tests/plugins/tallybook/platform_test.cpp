@@ -18,6 +18,7 @@
 #include "pump.h"
 #include "reportrowtext.h"
 #include "tallybookres.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ const SYSTEMTIME kEnd = FakeLoggedIn::Time(2026, 12, 14, 23, 59, 59);
 
 std::wstring PagesText(HWND report)
 {
-    wchar_t text[64] = {};
-    ::GetDlgItemTextW(report, IDC_REPORT_PAGES, text, 63);
-    return text;
+    return ::ItemText(report, IDC_REPORT_PAGES);
 }
 
 bool LogHas(CFakePlatform& platform, const std::string& part, size_t* count = nullptr)

@@ -13,14 +13,13 @@
 #include "memorydc.h"
 #include "pump.h"
 #include "tallybookres.h"
+#include "windowtext.h"
 
 namespace {
 
 std::wstring Text(HWND window, int id)
 {
-    wchar_t text[256] = {};
-    ::GetDlgItemTextW(window, id, text, 255);
-    return text;
+    return ::ItemText(window, id);
 }
 
 RECT ChildRect(HWND parent, int id)

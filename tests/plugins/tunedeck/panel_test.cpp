@@ -18,6 +18,7 @@
 #include "tempfolder.h"
 #include "tunedeck.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 namespace {
 // Tree labels of the pages.
@@ -519,9 +520,7 @@ std::string Narrow(const std::wstring& text)
 
 std::wstring TextOf(HWND window)
 {
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
+    return ::WindowText(window);
 }
 
 class TunedeckPanel : public ::testing::Test {
@@ -1061,7 +1060,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         ASSERT_EQ(SendMessageW(Control(list.id), CB_GETCOUNT, 0, 0), 1) << list.id;
         wchar_t text[32] = {};
         SendMessageW(Control(list.id), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-        EXPECT_STREQ(text, list.entry);
+        EXPECT_STREQ(text.c_str(), list.entry);
     }
     // The switch enables the lists when clicked.
     HWND page = PageWith(2002);
@@ -1562,17 +1561,16 @@ std::wstring ComboText(HWND page, int id)
 // The panel's confirmation box ("提示") with OK and Cancel; its message texts joined.
 bool IsConfirmation(HWND window)
 {
-    wchar_t caption[16] = {};
-    GetWindowTextW(window, caption, 16);
+    const std::wstring caption = ::WindowText(window);
     return std::wstring(caption) == L"\x63D0\x793A" && GetDlgItem(window, IDOK) && GetDlgItem(window, IDCANCEL);
 }
 std::wstring MessageOf(HWND box)
 {
     std::wstring all;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[16] = {}, text[256] = {};
+        wchar_t name[16] = {};
         GetClassNameW(child, name, 16);
-        GetWindowTextW(child, text, 256);
+        const std::wstring text = ::WindowText(child);
         if (lstrcmpiW(name, L"Static") == 0)
             all += text;
     }

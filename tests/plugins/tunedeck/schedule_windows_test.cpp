@@ -6,6 +6,7 @@
 #include "alarmstatic.h"
 #include "dlgrecordsetting.h"
 #include "recrodstaticex.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -175,9 +176,7 @@ bool Shown(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_VISIB
 
 std::wstring Text(HWND dialog, int id)
 {
-    wchar_t text[64] = {};
-    GetDlgItemTextW(dialog, id, text, 64);
-    return text;
+    return ::ItemText(dialog, id);
 }
 
 TEST(TunedeckWeekEditor, WholeWeekTogglesAndOkWritesEveryDay)

@@ -7,6 +7,7 @@
 #include "ctunedeckapp.h"
 #include "langtext.h"
 #include "tempfolder.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ public:
     ~CControlsWindow() { DestroyWindow(m_hWnd); }
     std::string Text(int id) const
     {
-        char text[256] = {};
-        GetDlgItemTextA(m_hWnd, id, text, sizeof(text));
-        return text;
+        return ::ItemTextA(m_hWnd, id);
     }
     HWND m_hWnd;
 };
@@ -63,9 +62,7 @@ TEST(TunedeckTranslate, LinesGoToTheirControlsAndTheTitle)
         TranslateDialogFrom((folder.PathA() + "english").c_str(), window.m_hWnd, 137, title);
         EXPECT_EQ(window.Text(c.control), c.controlText) << c.name;
         EXPECT_STREQ(title, c.title) << c.name;
-        char caption[64] = {};
-        GetWindowTextA(window.m_hWnd, caption, sizeof(caption));
-        EXPECT_STREQ(caption, "caption") << c.name;
+        EXPECT_EQ(::WindowTextA(window.m_hWnd), "caption") << c.name;
     }
 }
 

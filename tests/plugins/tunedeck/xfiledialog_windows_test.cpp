@@ -9,6 +9,7 @@
 #include "tempfolder.h"
 #include "waitfor.h"
 #include "xfiledialog.h"
+#include "windowtext.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ RECT ScreenRect(HWND window)
 
 std::wstring Text(HWND window)
 {
-    wchar_t text[MAX_PATH] = {};
-    GetWindowTextW(window, text, MAX_PATH);
-    return text;
+    return ::WindowText(window);
 }
 
 std::wstring NoSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }
