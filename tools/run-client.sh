@@ -106,19 +106,34 @@ fi
 wine_do() { /usr/lib/wine/wine64 "$@" </dev/null 2>/dev/null | tr -d '\r' || true; }
 profile='HKCU\Software\vexra\vexra'
 
-# config.ini in the client's data folder (seeded as the client would) gets the fake's port; the
-# recent lists get its server and user first.
-preset_login() {
-  local port=$1 user=$2
+# config.ini in the client's data folder, seeded as the client would. Record downloads and captures
+# go to folders of the prefix's C: drive, inside the build folder: the client's default folders lie
+# at the root of the program's drive, which under Wine is the host's /.
+client_config() {
   local appdata data
   appdata=$(wine_do cmd /c 'echo %APPDATA%')
   data=$(wine_do winepath -u "$appdata\\vexra")
   if [ -z "$appdata" ] || [ -z "$data" ]; then
-    echo "the client's data folder was not found: log in with the port, server and user above" >&2
+    echo "the client's data folder was not found" >&2
     return 0
   fi
-  mkdir -p "$data"
+  mkdir -p "$data" "$WINEPREFIX/drive_c/vexra-client/DOWNLOAD_FILE" "$WINEPREFIX/drive_c/vexra-client/CAPTURE_IMAGE"
   [ -f "$data/config.ini" ] || cp "$build/bin/config.ini.bak" "$data/config.ini"
+  # set_ini's awk reads escapes in the value: each backslash is doubled.
+  set_ini "$data/config.ini" CONFIG DOWNPATH 'C:\\vexra-client\\DOWNLOAD_FILE\\'
+  set_ini "$data/config.ini" CONFIG IMGPATH 'C:\\vexra-client\\CAPTURE_IMAGE\\'
+  config_ini=$data/config.ini
+}
+
+# config.ini gets the fake's port; the recent lists get its server and user first.
+preset_login() {
+  local port=$1 user=$2
+  local data
+  if [ -z "$config_ini" ]; then
+    echo "log in with the port, server and user above" >&2
+    return 0
+  fi
+  data=$(dirname "$config_ini")
   set_ini "$data/config.ini" CONFIG DirPort "$port"
   set_ini "$data/config.ini" LOGIN AUTO_LOGIN 0
   # Panes of 64 windows, and a full grid that neither asks nor covers the active window.
@@ -132,7 +147,6 @@ preset_login() {
   fi
   wine_do reg add "$profile\\Ostrel-Pallux-IP" /v '#1' /d 127.0.0.1 /f >/dev/null
   wine_do reg add "$profile\\Ostrel-Pallux-User" /v '#1' /d "$user" /f >/dev/null
-  config_ini=$data/config.ini
 }
 
 # KEY=value in [SECTION] of an INI file, replaced or added.
@@ -399,6 +413,7 @@ shoot_downloads() {
 }
 
 config_ini=
+client_config
 if [ -n "$fake_pid" ]; then
   preset_login "$(field port)" "$(field user)"
   preset_intercom
@@ -426,7 +441,7 @@ else
 fi
 kill "$client" 2>/dev/null || true
 wait "$client" 2>/dev/null || true
-[ -n "$config_ini" ] || exit 0
+[ -n "$config_ini" ] && [ -n "$fake_pid" ] || exit 0
 
 wine_do reg add "$profile\\user-psw-ip" /v '#1' /d "$(field user),$(field password),127.0.0.1" /f >/dev/null
 set_ini "$config_ini" LOGIN AUTO_LOGIN 1

@@ -182,6 +182,9 @@ TEST_F(ConfigFixture, TheFolderRuleUsesTheStoredFolderThenTheProgramDrive)
     EXPECT_EQ(CString(expected), path);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
     EXPECT_EQ(L"", Raw(L"CONFIG", L"IMGPATH")) << "the replacement is not written back";
+    // What the rule made at the drive's root goes again (a folder other programs fill stays).
+    RemoveDirectoryW(path);
+    RemoveDirectoryW(CString(expected).Left(static_cast<int>(wcslen(L"C:\\GPS_DOWNLOAD"))));
 }
 
 // A drive letter no drive uses, below those the disk tests link for a while (from P on).

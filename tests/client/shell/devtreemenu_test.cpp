@@ -201,6 +201,8 @@ protected:
     {
         m_language.reset(new TestLanguage(kTextIds));
         GetAppSettings().Init(m_data.Path().substr(0, m_data.Path().size() - 1).c_str(), m_program.Path().c_str());
+        GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
+        GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
         GrantAllRights();
         CFeatureBits::GetInstance().SetMask(0);
         SetSwitches(0xFFFFFFFFu);

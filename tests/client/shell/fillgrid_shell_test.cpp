@@ -144,6 +144,8 @@ TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLi
     // The panes hold 64 windows, as VIEW64 asks.
     TempFolder::WriteFile(data.File(L"config.ini"), "[VIEW_WND]\r\nVIEW64=1\r\n");
     GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+    GetAppSettings().SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
+    GetAppSettings().SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
     ASSERT_EQ(1, GetAppSettings().GetView64());
     CUiColorStore::GetInstance().LoadColors();
     CClientOptions::GetInstance().SetLayoutMode(0);

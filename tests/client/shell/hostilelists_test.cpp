@@ -52,6 +52,8 @@ protected:
         UseDataFolder(m_data);
         const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
         GetAppSettings().Init(folder.c_str(), GetProgramFolder());
+        GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
+        GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
         CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str());
         InstallProgramServices();
         CDevStore::GetInstance().DeleteAll();

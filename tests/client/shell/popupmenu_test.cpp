@@ -103,6 +103,8 @@ protected:
     {
         m_pLanguage.reset(new TestLanguage(kTextIds));
         GetAppSettings().Init(DataFolder().c_str(), m_program.Path().c_str());
+        GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
+        GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
         GetAppSettings().LoadMapKeys();
         GrantAllRights();
         CFeatureBits::GetInstance().SetMask(0);

@@ -37,6 +37,8 @@ TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
     TempFolder data, program;
     std::wstring folder = data.Path().substr(0, data.Path().size() - 1);
     GetAppSettings().Init(folder.c_str(), program.Path().c_str());
+    GetAppSettings().SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
+    GetAppSettings().SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
     CShellVideoServices services;
 
     PttIntercomSettings defaults;
