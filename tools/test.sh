@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything for Windows x64 and runs every test under Wine.
 # Usage: bash tools/test.sh [build folder]   (default: build/ in the checkout)
+#
+# The suite runs from a copy of the checkout at a long path that holds blanks and letters outside
+# ASCII, made inside the build folder, so that no test and no program passes only where the checkout
+# happens to lie. The copy's own build folder is <build folder>/suite (a link), the compiler cache
+# ignores the checkout's path (CMakeLists.txt), so the copy's build costs what a build in place would.
+# The run fails when it left a file or folder at the host's root or in the user's home.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -9,21 +15,62 @@ jobs=${VEXRA_JOBS:-$(nproc)}
 if [ "$(id -u)" = 0 ]; then
   bash "$root/tools/setup.sh"
 fi
+# Wine reads the host's file names in the locale's character set: the copy's path needs UTF-8.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+
+# What the host's root and the user's home hold before the run.
+listing() { ls -A "$1" 2>/dev/null | LC_ALL=C sort; }
+home=$HOME
+root_before=$(listing /)
+home_before=$(listing "$home")
+
+# The copy: the checkout's tracked files and those git does not ignore, with their times kept, so a
+# second run rebuilds only what changed.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+checkout="$build/suite checkout ünïcödé"
+while [ "${#checkout}" -lt 150 ]; do checkout="$checkout/a folder nested deeper"; done
+mkdir -p "$checkout"
+find "$checkout" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+     tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -C "$checkout" -xf -
+else
+  (cd "$root" && tar --exclude=./build --exclude='./build-*' -cf - .) | tar -C "$checkout" -xf -
+fi
+ln -sfn "$checkout/build" "$build/suite"
+echo "test.sh: the suite runs from $checkout (${#checkout} characters)"
 
 t0=$(date +%s)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake -S "$checkout" -B "$checkout/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$checkout/build" -j "$jobs"
 t1=$(date +%s)
 
-source "$root/tools/wine-env.sh"
-wine_env_start "$build"
+source "$checkout/tools/wine-env.sh"
+wine_env_start "$checkout/build"
 trap wine_env_stop EXIT
 
-cd "$build"
+cd "$checkout/build"
 t2=$(date +%s)
 status=0
 ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
 t3=$(date +%s)
+wine_env_stop
+trap - EXIT
+
+# Anything new at the host's root or in the home is something a program wrote outside the build folder.
+left=0
+while read -r name; do
+  [ -n "$name" ] || continue
+  echo "test.sh: the run left /$name at the host's root"
+  left=1
+done < <(LC_ALL=C comm -13 <(printf '%s\n' "$root_before") <(listing /))
+while read -r name; do
+  [ -n "$name" ] || continue
+  echo "test.sh: the run left $home/$name in the user's home"
+  left=1
+done < <(LC_ALL=C comm -13 <(printf '%s\n' "$home_before") <(listing "$home"))
+[ "$left" = 0 ] || [ "$status" != 0 ] || status=1
 # Both times as the run's last line, whatever the tests gave (ctest's summary stands above it).
 echo "test.sh: build took $((t1 - t0)) s, tests took $((t3 - t2)) s"
 exit $status

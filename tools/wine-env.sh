@@ -7,7 +7,14 @@ wine_env_start() {
   export VEXRA_WINEPREFIX="$build/wineprefix"
   export WINEPREFIX="$VEXRA_WINEPREFIX"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No menu entries or file associations on the host.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # A home of the build's own: the prefix links the user's Documents, Desktop and the like to folders
+  # of the home, and what Wine, the display's libraries or a started program keep there stays inside
+  # the build folder.
+  export HOME="$build/home"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+  mkdir -p "$HOME"
   # The display first: Wine's desktop process, started by wineboot below, picks the graphics
   # driver for every later program of the prefix; without a display it picks none.
   if [ -z "${DISPLAY:-}" ] || [ -n "${VEXRA_OWN_XVFB:-}" ]; then

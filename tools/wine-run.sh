@@ -5,7 +5,7 @@
 set -u
 export WINEPREFIX="${VEXRA_WINEPREFIX:-$PWD/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 if [ "${VEXRA_SOUND:-0}" != 1 ]; then
   # No sound device: a PulseAudio left in the environment must not be reached by accident.
   unset PULSE_SERVER
