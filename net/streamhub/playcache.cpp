@@ -47,27 +47,29 @@ bool CPlayCache::Open()
     CAutoLock lock(&m_lock);
     if (m_hFile.load() != INVALID_HANDLE_VALUE)
         return false;
-    char folder[MAX_PATH];
-    DWORD n = GetTempPathA(sizeof(folder), folder);
-    if (n == 0 || n >= sizeof(folder))
+    // Wide names: the temporary folder lies in the user's profile, whose name may be outside the
+    // ANSI code page.
+    wchar_t folder[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, folder);
+    if (n == 0 || n >= MAX_PATH)
         return false;
-    char path[MAX_PATH];
-    if (GetTempFileNameA(folder, "qevplay", 0, path) == 0)
+    wchar_t path[MAX_PATH];
+    if (GetTempFileNameW(folder, L"qevplay", 0, path) == 0)
         return false;
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_TEMPORARY, nullptr);
     HANDLE reader = file == INVALID_HANDLE_VALUE
                         ? INVALID_HANDLE_VALUE
-                        : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        : CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (reader == INVALID_HANDLE_VALUE) {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
-        DeleteFileA(path);
+        DeleteFileW(path);
         return false;
     }
-    memcpy(m_szPath, path, sizeof(m_szPath) - 1);
-    m_szPath[sizeof(m_szPath) - 1] = 0;
+    wcsncpy(m_szPath, path, MAX_PATH - 1);
+    m_szPath[MAX_PATH - 1] = 0;
     Reset();
     m_hRead.store(reader);
     m_hFile.store(file);
@@ -83,7 +85,7 @@ void CPlayCache::Delete()
             CloseHandle(file);
     }
     if (m_szPath[0])
-        DeleteFileA(m_szPath);
+        DeleteFileW(m_szPath);
     m_szPath[0] = 0;
     Reset();
     for (auto& chunk : m_chunks)

@@ -50,7 +50,7 @@ public:
     bool IsOpen();
     size_t GetCount();
     size_t GetReadPos();
-    const char* GetPath() const { return m_szPath; }
+    const wchar_t* GetPath() const { return m_szPath; }
 
     static constexpr size_t kChunkBits = 12;
     static constexpr size_t kChunkEntries = size_t(1) << kChunkBits;
@@ -61,7 +61,7 @@ private:
     const IndexEntry& EntryAt(size_t i) const { return m_chunks[i >> kChunkBits][i & (kChunkEntries - 1)]; }
     void Reset();
 
-    char m_szPath[260];
+    wchar_t m_szPath[MAX_PATH];
     CLock m_lock;
     std::atomic<HANDLE> m_hFile;  // the writer's
     std::atomic<HANDLE> m_hRead;  // the reader's: each moves its own file position

@@ -104,8 +104,8 @@ TEST_F(PlaybackTest, PlaysTheWholeFileFromTheCacheAndEndsWithMinus16)
     EXPECT_EQ(1, play.SetPlayTime(100));  // no stream header yet
     ASSERT_EQ(0, play.StartPlayback(record, 11, 0, 33, 0, nullptr));
     EXPECT_EQ(1, play.StartPlayback(record, 11, 0, 33, 0, nullptr));
-    const std::string cachePath = play.GetCache().GetPath();
-    EXPECT_NE(std::string::npos, cachePath.find("qev"));
+    const std::wstring cachePath = play.GetCache().GetPath();
+    EXPECT_NE(std::wstring::npos, cachePath.find(L"qev"));
     ASSERT_TRUE(WaitFor([&] { return codes.Get().size() == 3; }));
     EXPECT_EQ((std::vector<int>{-5, -12, -16}), codes.Get());
     EXPECT_FALSE(play.IsStarted());
@@ -117,7 +117,7 @@ TEST_F(PlaybackTest, PlaysTheWholeFileFromTheCacheAndEndsWithMinus16)
     EXPECT_EQ(0, play.GetDownTime(ms));
     EXPECT_EQ(3960, ms);
     EXPECT_EQ(1, play.StopPlayback());  // it stopped by itself; the cache goes all the same
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(cachePath.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(cachePath.c_str()));
 
     auto requests = media.Requests();
     ASSERT_EQ(1u, requests.size());

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 #include "playcache.h"
+#include "tempfolder.h"
 
 namespace {
 constexpr uint32_t kKey = 0x63643000;
@@ -165,9 +166,42 @@ TEST(PlayCacheTest, SeekHoldsAndCountsStayWithinWhatFollowsTheLastClear)
     EXPECT_TRUE(cache.Ahead(18 * 40));  // 111 to 129
     EXPECT_FALSE(cache.Ahead(18 * 40 + 1));
 
-    const std::string path = cache.GetPath();
+    const std::wstring path = cache.GetPath();
     cache.Delete();
     EXPECT_FALSE(cache.IsOpen());
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
     EXPECT_FALSE(cache.Next(data, kind, length, stamp));
+}
+
+// An operator whose user name the ANSI code page cannot hold has such a temporary folder: the cache
+// file is made, used and removed there all the same.
+TEST(PlayCacheTest, OpensInATemporaryFolderWhoseNameTheAnsiCodePageLacks)
+{
+    TempFolder parent;
+    const std::wstring folder = parent.Path() + L"t\u0151\u4e2d\u0436\\";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t kept[2][MAX_PATH] = {};
+    const wchar_t* const names[2] = {L"TEMP", L"TMP"};
+    for (int i = 0; i < 2; ++i) {
+        GetEnvironmentVariableW(names[i], kept[i], MAX_PATH);
+        SetEnvironmentVariableW(names[i], folder.c_str());
+    }
+    {
+        CPlayCache cache;
+        EXPECT_TRUE(cache.Open());
+        const std::wstring path = cache.GetPath();
+        EXPECT_EQ(folder, path.substr(0, folder.size()));
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+        EXPECT_TRUE(AppendFrame(cache, 0));
+        const uint8_t* data = nullptr;
+        int kind = 0;
+        uint32_t length = 0;
+        uint64_t stamp = 0;
+        ASSERT_TRUE(cache.Next(data, kind, length, stamp));
+        EXPECT_TRUE(IsWhole(data, length, stamp));
+        cache.Delete();
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str()));
+    }
+    for (int i = 0; i < 2; ++i)
+        SetEnvironmentVariableW(names[i], kept[i][0] ? kept[i] : nullptr);
 }
