@@ -14,6 +14,10 @@ public:
     // Unloads, loads the path (its own folder searched first for what it needs) and returns
     // ResolveExports(); 0 when it cannot be loaded.
     virtual int Load(LPCTSTR path);
+#ifndef UNICODE
+    // The same by a wide path: a folder whose name the ANSI code page cannot hold still loads.
+    int LoadWide(const wchar_t* path);
+#endif
     virtual int Unload();
     // Non-zero when every entry point the wrapper needs was bound.
     virtual int ResolveExports();
@@ -21,6 +25,7 @@ public:
 
     HMODULE GetModule() const { return m_hModule; }
     LPCTSTR GetPath() const { return m_szPath; }
+    const wchar_t* GetWidePath() const { return m_wszPath; }
 
 protected:
     // Binds one entry point by its exact name; false when it is missing.
@@ -37,4 +42,5 @@ private:
 
     HMODULE m_hModule;
     TCHAR m_szPath[MAX_PATH];
+    wchar_t m_wszPath[MAX_PATH];
 };

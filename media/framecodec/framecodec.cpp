@@ -21,16 +21,16 @@ CDecoderBase* ResolveDecoder(CDecoderBase* decoder)
 
 DecoderHandle* LiveHandle(DecoderHandle* handle) { return LiveHandlesOf<DecoderHandle>().Find(handle); }
 
-void GetOwnFolder(char* folder, size_t size)
+void GetOwnFolder(wchar_t* folder, size_t size)
 {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(g_hModule, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path))
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(g_hModule, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
         path[0] = 0;
-    char* slash = strrchr(path, '\\');
+    wchar_t* slash = wcsrchr(path, L'\\');
     if (slash)
         *slash = 0;
-    lstrcpynA(folder, path, static_cast<int>(size));
+    lstrcpynW(folder, path, static_cast<int>(size));
 }
 
 // Wraps a new plug-in handle and records it as live; null on no memory.
@@ -73,8 +73,8 @@ extern "C" {
 CDecoderBase* __stdcall FRAMECODEC_Initialize(void* value)
 try {
     if (!g_pDecoder) {
-        char folder[MAX_PATH];
-        GetOwnFolder(folder, sizeof(folder));
+        wchar_t folder[MAX_PATH];
+        GetOwnFolder(folder, MAX_PATH);
         auto* made = new (std::nothrow) CPluginDecoder(folder);
         if (!made || !LiveHandlesOf<CDecoderBase>().Add(made)) {
             delete made;

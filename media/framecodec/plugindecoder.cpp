@@ -3,10 +3,7 @@
 #include "recordname.h"
 #include "textconv.h"
 
-CPluginDecoder::CPluginDecoder(const char* ownFolder) : m_szOwnFolder()
-{
-    CopyTextA(m_szOwnFolder, sizeof(m_szOwnFolder), ownFolder ? ownFolder : "");
-}
+CPluginDecoder::CPluginDecoder(const wchar_t* ownFolder) : m_strOwnFolder(ownFolder ? ownFolder : L"") {}
 
 CPluginDecoder::~CPluginDecoder()
 {
@@ -14,51 +11,36 @@ CPluginDecoder::~CPluginDecoder()
     UnloadPlugin();
 }
 
-bool CPluginDecoder::TryLoadFrom(const char* folder)
+bool CPluginDecoder::TryLoadFrom(const std::wstring& folder)
 {
-    static const char kFile[] = "reelforge.dll";
-    char path[MAX_PATH];
-    if (strlen(folder) + sizeof(kFile) > sizeof(path))
-        return false;
-    strcpy(path, folder);
-    strcat(path, kFile);
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    const std::wstring path = folder + L"reelforge.dll";
+    if (path.size() >= MAX_PATH || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
     // The plug-in finds its own files from the current directory while it loads; the caller's
     // current directory is put back afterwards.
-    char saved[MAX_PATH];
-    DWORD savedLength = GetCurrentDirectoryA(sizeof(saved), saved);
-    bool restore = savedLength > 0 && savedLength < sizeof(saved);
-    SetCurrentDirectoryA(folder);
-    m_library.Load(path);
+    wchar_t saved[MAX_PATH];
+    DWORD savedLength = GetCurrentDirectoryW(MAX_PATH, saved);
+    bool restore = savedLength > 0 && savedLength < MAX_PATH;
+    SetCurrentDirectoryW(folder.c_str());
+    m_library.LoadWide(path.c_str());
     if (restore)
-        SetCurrentDirectoryA(saved);
+        SetCurrentDirectoryW(saved);
     return IsPluginLoaded();
 }
 
 int CPluginDecoder::LoadPlugin()
 {
     UnloadPlugin();
-    char folders[3][MAX_PATH] = {};
-    const size_t own = strlen(m_szOwnFolder);
-    if (own + 14 < MAX_PATH) {
-        strcpy(folders[0], m_szOwnFolder);
-        strcat(folders[0], "\\plugin\\MDVR\\");
-    }
-    const char* slash = strrchr(m_szOwnFolder, '\\');
-    if (slash) {
-        const size_t parent = static_cast<size_t>(slash - m_szOwnFolder);
-        if (parent + 14 < MAX_PATH) {
-            memcpy(folders[1], m_szOwnFolder, parent);
-            strcpy(folders[1] + parent, "\\plugin\\MDVR\\");
-        }
-    }
-    if (own + 2 < MAX_PATH) {
-        strcpy(folders[2], m_szOwnFolder);
-        strcat(folders[2], "\\");
-    }
-    for (const char* folder : folders) {
-        if (folder[0] && TryLoadFrom(folder))
+    std::wstring folders[3];
+    if (!m_strOwnFolder.empty())
+        folders[0] = m_strOwnFolder + L"\\plugin\\MDVR\\";
+    const size_t slash = m_strOwnFolder.rfind(L'\\');
+    if (slash != std::wstring::npos)
+        folders[1] = m_strOwnFolder.substr(0, slash) + L"\\plugin\\MDVR\\";
+    if (!m_strOwnFolder.empty())
+        folders[2] = m_strOwnFolder + L"\\";
+    for (const std::wstring& folder : folders) {
+        if (!folder.empty() && TryLoadFrom(folder))
             break;
     }
     return 0;

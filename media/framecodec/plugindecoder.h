@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "decoderbase.h"
 #include "reelforgelibrary.h"
 
@@ -8,7 +9,8 @@
 class CPluginDecoder : public CDecoderBase {
 public:
     // The folder framecodec lives in, without a trailing backslash; the plug-in is looked for from it.
-    explicit CPluginDecoder(const char* ownFolder);
+    // Wide, as every path of the search: the folder's name may hold letters the ANSI code page lacks.
+    explicit CPluginDecoder(const wchar_t* ownFolder);
     // Runs UnInitialize, then UnloadPlugin.
     ~CPluginDecoder() override;
 
@@ -48,8 +50,8 @@ public:
 #undef VX_PD_HANDLE0
 
 private:
-    bool TryLoadFrom(const char* folder);
+    bool TryLoadFrom(const std::wstring& folder);
 
-    char m_szOwnFolder[MAX_PATH];
+    std::wstring m_strOwnFolder;
     CReelforgeLibrary m_library;
 };

@@ -14,7 +14,7 @@ namespace {
 // A decoder with no plug-in file whose open and close operations only record what they are given.
 class RecordingDecoder : public CPluginDecoder {
 public:
-    RecordingDecoder() : CPluginDecoder("") {}
+    RecordingDecoder() : CPluginDecoder(L"") {}
     std::vector<std::string> calls;
 
     int OpenPlayHandle(int* handle) override { return Open("OpenPlayHandle", handle, 11); }

@@ -585,6 +585,18 @@ TEST(FramecodecPlugin, FoldersAreTriedInOrderAndTheCurrentFolderStays)
     }
 }
 
+// Installed below a folder whose name the ANSI code page cannot hold, framecodec still finds and
+// loads the player plug-in beside it.
+TEST(FramecodecPlugin, LoadsFromAFolderWhoseNameTheAnsiCodePageLacks)
+{
+    FramecodecCopy copy(L"r\u0151\u4e2d\u0436");
+    copy.PutPlugin(FramecodecCopy::kOwnPluginFolder);
+    ASSERT_TRUE(copy.Load());
+    ASSERT_NE(nullptr, copy.fc.Initialize(nullptr));
+    EXPECT_NE(nullptr, GetModuleHandleW(copy.PluginPath(FramecodecCopy::kOwnPluginFolder).c_str()));
+    EXPECT_TRUE(copy.BindFake(FramecodecCopy::kOwnPluginFolder));
+}
+
 TEST(FramecodecPlugin, NoPluginFileGivesNonZeroResults)
 {
     FramecodecCopy copy;

@@ -21,9 +21,9 @@ std::string FakeControls::Log() const
     return text.data();
 }
 
-FramecodecCopy::FramecodecCopy()
+FramecodecCopy::FramecodecCopy(const std::wstring& rootName)
 {
-    m_root = m_temp.Path() + L"root";
+    m_root = m_temp.Path() + rootName;
     m_app = m_root + L"\\app";
     CreateDirectoryW(m_root.c_str(), nullptr);
     CreateDirectoryW(m_app.c_str(), nullptr);

@@ -36,8 +36,8 @@ struct FakeControls {
 
 class FramecodecCopy {
 public:
-    // Layout: <temp>\root\app\framecodec.dll; plug-ins go to app\plugin\MDVR, root\plugin\MDVR or app.
-    FramecodecCopy();
+    // Layout: <temp>\<root>\app\framecodec.dll; plug-ins go to app\plugin\MDVR, <root>\plugin\MDVR or app.
+    explicit FramecodecCopy(const std::wstring& rootName = L"root");
     ~FramecodecCopy();
     enum Place { kOwnPluginFolder, kParentPluginFolder, kOwnFolder };
     // Copies a fake (file name in the program folder) as reelforge.dll to a place.
