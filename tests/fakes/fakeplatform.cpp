@@ -39,6 +39,19 @@ std::string RequestName(uint8_t type, uint16_t command)
     return "request";
 }
 
+std::wstring WideOfUtf8(const std::string& text)
+{
+    std::wstring wide(text.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        std::max(0, MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                        static_cast<int>(wide.size())))));
+    return wide;
+}
+
+// The options' paths are UTF-8 (the build's paths and the program's wide command line give them so):
+// files open through the wide calls, wherever the checkout lies.
+FILE* OpenUtf8(const std::string& path, const wchar_t* mode) { return _wfopen(WideOfUtf8(path).c_str(), mode); }
+
 std::string Numbers(uint8_t type, uint16_t command)
 {
     return "(" + std::to_string(type) + "/" + std::to_string(command) + ")";
@@ -46,7 +59,7 @@ std::string Numbers(uint8_t type, uint16_t command)
 
 bool ReadFile(const std::string& path, std::string& bytes)
 {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = OpenUtf8(path, L"rb");
     if (!f)
         return false;
     char buffer[65536];
@@ -162,7 +175,7 @@ bool CFakePlatform::Start(const Options& options)
     if (m_options.password.empty())
         m_options.password = RandomPassword();
     if (!m_options.logPath.empty()) {
-        m_logFile = fopen(m_options.logPath.c_str(), "wb");
+        m_logFile = OpenUtf8(m_options.logPath, L"wb");
         if (!m_logFile) {
             m_error = "cannot write the log " + m_options.logPath;
             return false;
@@ -1842,7 +1855,7 @@ void CFakePlatform::LoadDeviceState()
 {
     if (m_options.deviceState.empty())
         return;
-    FILE* f = fopen(m_options.deviceState.c_str(), "rb");
+    FILE* f = OpenUtf8(m_options.deviceState, L"rb");
     if (!f)
         return;
     std::string text, line;
@@ -1882,14 +1895,14 @@ void CFakePlatform::SaveDeviceState()
         }
     }
     const std::string temporary = m_options.deviceState + ".new";
-    FILE* f = fopen(temporary.c_str(), "wb");
+    FILE* f = OpenUtf8(temporary, L"wb");
     if (!f) {
         Write("cannot write " + temporary);
         return;
     }
     const bool written = fwrite(text.data(), 1, text.size(), f) == text.size();
     if (fclose(f) != 0 || !written ||
-        !MoveFileExA(temporary.c_str(), m_options.deviceState.c_str(), MOVEFILE_REPLACE_EXISTING))
+        !MoveFileExW(WideOfUtf8(temporary).c_str(), WideOfUtf8(m_options.deviceState).c_str(), MOVEFILE_REPLACE_EXISTING))
         Write("cannot save the device state to " + m_options.deviceState);
 }
 

@@ -50,13 +50,22 @@ std::string TempFolder::ReadFile(const std::wstring& path)
     return out;
 }
 
-std::string TempFolder::ReadFile(const char* path)
+std::wstring TempFolder::WidePath(const char* path)
 {
-    wchar_t wide[MAX_PATH];
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH))
-        return std::string();
-    return ReadFile(std::wstring(wide));
+    for (UINT codePage : {UINT(CP_UTF8), UINT(CP_ACP)}) {
+        const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int size = MultiByteToWideChar(codePage, flags, path, -1, nullptr, 0);
+        if (size <= 0)
+            continue;
+        std::wstring wide(static_cast<size_t>(size), L'\0');
+        MultiByteToWideChar(codePage, flags, path, -1, &wide[0], size);
+        wide.resize(static_cast<size_t>(size - 1));
+        return wide;
+    }
+    return std::wstring();
 }
+
+std::string TempFolder::ReadFile(const char* path) { return ReadFile(WidePath(path)); }
 
 std::string TempFolder::Listing(const std::wstring& folder)
 {

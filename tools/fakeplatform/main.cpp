@@ -34,6 +34,7 @@
 // and the text-message ability (each seventh neither). Text messages, SMS and dispatch are logged.
 #include <winsock2.h>
 #include <windows.h>
+#include <shellapi.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -84,38 +85,64 @@ DWORD WINAPI ReadConsoleCommands(void*)
     return 0;
 }
 
+// Paths are kept in UTF-8 (as the fakes take them) and opened through the wide calls, so the
+// program runs from any folder.
+std::string Utf8(const std::wstring& wide)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(std::max(size, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &text[0], size, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring text(static_cast<size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &text[0], size);
+    text.resize(text.size() - 1);
+    return text;
+}
+
 std::string ProgramFolder()
 {
-    char path[MAX_PATH] = {0};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string p = path;
-    size_t at = p.find_last_of('\\');
-    return at == std::string::npos ? std::string() : p.substr(0, at + 1);
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t at = path.find_last_of(L'\\');
+    return at == std::wstring::npos ? std::string() : Utf8(path.substr(0, at + 1));
 }
 
 // The client version the installed client announces: [PRODUCT] VERSION of upgrade.ini beside us
 // (the build puts the client's manifest there), its leading digits. False when there is none.
 bool ManifestVersion(uint32_t& version)
 {
-    std::string file = ProgramFolder() + "upgrade.ini";
-    char text[32] = {0};
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+    const std::wstring file = Wide(ProgramFolder() + "upgrade.ini");
+    wchar_t text[32] = {0};
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
-    GetPrivateProfileStringA("PRODUCT", "VERSION", "", text, sizeof text, file.c_str());
-    version = static_cast<uint32_t>(strtoul(text, nullptr, 10));
+    GetPrivateProfileStringW(L"PRODUCT", L"VERSION", L"", text, 32, file.c_str());
+    version = static_cast<uint32_t>(wcstoul(text, nullptr, 10));
     return true;
 }
 
 std::vector<std::string> ClipsIn(const std::string& folder)
 {
     std::vector<std::string> clips;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((folder + "\\*.h264").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(Wide(folder + "\\*.h264").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)
         return clips;
     do
-        clips.push_back(folder + "\\" + found.cFileName);
-    while (FindNextFileA(h, &found));
+        clips.push_back(folder + "\\" + Utf8(found.cFileName));
+    while (FindNextFileW(h, &found));
     FindClose(h);
     return clips;
 }
@@ -167,8 +194,18 @@ int Usage()
 }
 }
 
-int main(int argc, char** argv)
+int main(int, char**)
 {
+    // The arguments in UTF-8, from the wide command line: a path argument may hold any letter.
+    int argc = 0;
+    LPWSTR* wideArgs = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(Utf8(wideArgs[i]));
+    LocalFree(wideArgs);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
     CFakePlatform::Options options;
     options.logPath = "fakeplatform.log";
     options.displayFlags[5] = 1;
