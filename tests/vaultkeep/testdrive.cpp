@@ -1,4 +1,5 @@
 #include "testdrive.h"
+#include <algorithm>
 #include <winioctl.h>
 #include <cstring>
 #include <vector>
@@ -142,12 +143,16 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     std::string into = CTestDrive::UnixPath(parent);
     if (from.empty() || into.empty())
         return false;
-    std::string name;
-    for (wchar_t c : link.substr(link.rfind(L'\\') + 1))
-        name += static_cast<char>(c);
-    std::wstring command = L"ln -s ";
-    for (char c : from + " " + into + "/" + name)
-        command += static_cast<wchar_t>(c);
+    // The host's names are UTF-8 and may hold blanks: each argument is quoted whole.
+    auto wide = [](const std::string& utf8) {
+        std::wstring text(utf8.size() + 1, L'\0');
+        text.resize(static_cast<size_t>(std::max(
+            0, ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0],
+                                     static_cast<int>(text.size())))));
+        return text;
+    };
+    const std::wstring command =
+        L"ln -s \"" + wide(from) + L"\" \"" + wide(into) + L"/" + link.substr(link.rfind(L'\\') + 1) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
