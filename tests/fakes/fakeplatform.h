@@ -43,8 +43,8 @@ public:
         int groups = 0;  // 0: about one per ten vehicles
         uint32_t serverVersion = 0;      // the client version the application information announces
         uint32_t tickMs = 3000;          // 0: no ticker
-        std::vector<std::string> clips;  // H.264 Annex B files the live channels loop (paths in UTF-8)
-        std::string logPath;             // UTF-8; empty: the log is kept in memory only
+        std::vector<std::string> clips;  // H.264 Annex B files the live channels loop
+        std::string logPath;             // empty: the log is kept in memory only
         uint32_t serverSwitches = 1;     // user information part 0; bit 0 offers the map markers
         bool duplicateFirst = false;     // the device list ends with a second record of the first vehicle
         // A hostile or broken server: how the fleet's groups hang together; a device list that

@@ -50,7 +50,10 @@ std::string TempFolder::ReadFile(const std::wstring& path)
     return out;
 }
 
-std::wstring TempFolder::WidePath(const char* path)
+namespace {
+// A narrow path in UTF-8 (the build's own paths, compiled into the tests, are) or, where it is not
+// valid UTF-8, in the ANSI code page (what the programs' narrow calls give).
+std::wstring WidePath(const char* path)
 {
     for (UINT codePage : {UINT(CP_UTF8), UINT(CP_ACP)}) {
         const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
@@ -64,6 +67,7 @@ std::wstring TempFolder::WidePath(const char* path)
     }
     return std::wstring();
 }
+}  // namespace
 
 std::string TempFolder::ReadFile(const char* path) { return ReadFile(WidePath(path)); }
 

@@ -16,9 +16,6 @@ public:
 
     static void WriteFile(const std::wstring& path, const std::string& bytes);
     static std::string ReadFile(const std::wstring& path);
-    // A narrow path in UTF-8 (the build's own paths, compiled in, are) or, where it is not valid UTF-8,
-    // in the ANSI code page (what the programs' narrow calls give).
-    static std::wstring WidePath(const char* path);
     static std::string ReadFile(const char* path);
     static void RemoveTree(const std::wstring& folder);
     // Every file below the folder (a trailing backslash), sub-folders in brackets, for a failure's message.
