@@ -15,7 +15,7 @@
 
 namespace {
 
-const int kAlarmList = 5010, kPages = 5017, kChosen = 5021, kSearch = 5006, kLog = 5007, kUserLog = 5009,
+const int kAlarmList = 5010, kPages = 5017, kFirst = 5020, kChosen = 5021, kSearch = 5006, kLog = 5007, kUserLog = 5009,
           kAlarmLog = 5010, kBeginDate = 5000;
 
 HWND FindPanel(HWND report)
@@ -54,7 +54,10 @@ protected:
         wcscpy(wcsrchr(path, L'\\') + 1, L"tallybook.dll");
         ASSERT_EQ(m_plugin.Load(path), 0);
         EXPECT_EQ(m_plugin.Initialize(), 0);
-        EXPECT_EQ(m_plugin.SetLangPath(L"C:\\plugin\\Report\\english"), 0);
+        // The English language file the build installs beside the program, named as the client names it.
+        std::wstring language(path);
+        language.replace(language.rfind(L'\\') + 1, std::wstring::npos, L"plugin/Report/english");
+        EXPECT_EQ(m_plugin.SetLangPath(language.c_str()), 0);
         void* none = nullptr;
         EXPECT_EQ(m_plugin.OpenHandle(nullptr, &none), 1);
         ASSERT_EQ(m_plugin.OpenHandle(m_parent, &m_handle), 0);
@@ -128,8 +131,12 @@ TEST_F(ReportThroughTheHost, ASearchFromThePanelAndAColumnSortedBothWays)
     ASSERT_TRUE(PumpUntil([&] {
         wchar_t text[64] = {};
         ::GetDlgItemTextW(m_report, kPages, text, 63);
-        return std::wstring(text).rfind(L"总 ", 0) == 0;
+        const std::wstring pages(text);
+        return pages.size() > 13 && pages.compare(pages.size() - 13, 13, L" pages in all") == 0;
     }));
+    wchar_t first[32] = {};
+    ::GetDlgItemTextW(m_report, kFirst, first, 31);
+    EXPECT_STREQ(first, L"First");
     EXPECT_TRUE(::IsWindowVisible(list));
     NMLISTVIEW click = {};
     click.hdr.hwndFrom = list;
