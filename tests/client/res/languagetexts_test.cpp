@@ -3,6 +3,7 @@
 // here instead of showing a blank label.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -216,9 +217,9 @@ TEST_F(LanguageTexts, EveryLanguageFileOfALibraryHasATextForItsIds)
 
 // A text a template carries must be replaced from a language file before the window shows: in the
 // configuration panel by a line keyed by the control's id (the dialog's id for its caption) in each of
-// its files; elsewhere by the code, which gives the control a language text (a text target), while
-// captions are left empty in the template and set by the code. Texts without a letter (empty, digits,
-// ">>") are exempt.
+// its files; elsewhere by the dialog's code, which gives the control a language text (a text target),
+// while captions are left empty in the template and set by the code. Texts without a letter (empty,
+// digits, ">>") are exempt.
 TEST_F(LanguageTexts, EveryTemplateTextIsReplacedFromALanguageFile)
 {
     std::vector<std::set<int>> panelKeys;
@@ -240,14 +241,34 @@ TEST_F(LanguageTexts, EveryTemplateTextIsReplacedFromALanguageFile)
         } else if (t.caption) {
             ADD_FAILURE() << where << ": a fixed caption";
         } else {
-            const auto targets = s_walk->Targets().find(t.scope);
-            EXPECT_TRUE(t.control > 0 && targets != s_walk->Targets().end() && targets->second.count(t.control))
-                << where << ": control " << t.control << " is given no language text";
+            EXPECT_TRUE(s_walk->Replaced(t)) << where << ": control " << t.control << " is given no language text";
         }
     }
     EXPECT_GT(templates, 300);
     for (const char* scope : {"vexra", "vaultkeep", "plugins/tunedeck", "plugins/tallybook", "plugins/cardtrace"})
         EXPECT_TRUE(scopes.count(scope)) << scope;
+}
+
+// Every text of the configuration panel's string table has a line in each of its files, so no table
+// text of another language shows (the table is only the fallback of a file without the line).
+TEST(PanelLanguageFiles, EveryTableTextHasALineInEachFile)
+{
+    const std::string header = TempFolder::ReadFile(SourceRoot() + L"\\plugins\\tunedeck\\tunedeckres.h");
+    std::stringstream lines(header);
+    std::string line;
+    std::vector<std::pair<std::string, int>> ids;
+    while (std::getline(lines, line)) {
+        char name[128] = {};
+        int id = 0;
+        if (sscanf(line.c_str(), "#define IDS_%127s %d", name, &id) == 2)
+            ids.push_back({name, id});
+    }
+    ASSERT_GT(ids.size(), 80u);
+    for (const wchar_t* file : kPanelFiles) {
+        const std::set<int> keys = KeysOf(SourceRoot() + L"\\" + file);
+        for (const auto& id : ids)
+            EXPECT_TRUE(keys.count(id.second)) << "IDS_" << id.first << " (" << id.second << ") in " << Narrow(file);
+    }
 }
 
 TEST_F(LanguageTexts, ALineTakenOutOfTheFileIsFound)
@@ -433,7 +454,8 @@ TEST(TextIdWalk, TemplateTextsAndTheControlsTheCodeGivesTexts)
     walk.AddFile("plugins/x/x.cpp",
                  "#include \"xres.h\"\nCString Text(int id) { return CLangTable::GetInstance()->GetString(id); }\n"
                  "struct Pair { int control; int textId; };\nconst Pair kTexts[] = {{IDC_A, 10}};\n"
-                 "void f(HWND h, int n) { SetDlgItemText(h, IDC_B, Text(11)); SetDlgItemText(h, IDC_C, L\"x\"); }\n");
+                 "void f(HWND h, int n) { CDialog d(IDD_X); SetDlgItemText(h, IDC_B, Text(11)); SetDlgItemText(h, IDC_C, L\"x\"); }\n");
+    walk.AddFile("plugins/x/other.cpp", "#include \"xres.h\"\nstruct P { int c; int textId; };\nconst P kOther[] = {{IDC_C, 12}};\n");
     walk.Run();
     std::vector<std::string> seen;
     for (const auto& t : walk.Templates())
@@ -442,7 +464,12 @@ TEST(TextIdWalk, TemplateTextsAndTheControlsTheCodeGivesTexts)
                                                "100 -1 MB", "100 1 >>"};
     EXPECT_EQ(expected, seen);
     ASSERT_EQ(1u, walk.Targets().count("plugins/x"));
-    EXPECT_EQ((std::set<int>{1001, 1002}), walk.Targets().at("plugins/x"));
+    EXPECT_EQ((std::set<int>{1001, 1002, 1003}), walk.Targets().at("plugins/x"));
+    // Only the code that names the template counts: IDC_C is given a text in another file.
+    std::vector<bool> replaced;
+    for (const auto& t : walk.Templates())
+        replaced.push_back(walk.Replaced(t));
+    EXPECT_EQ((std::vector<bool>{false, true, true, false, false}), replaced);
     EXPECT_TRUE(CTextIdWalk::IsVisibleText("MB"));
     EXPECT_TRUE(CTextIdWalk::IsVisibleText("\xE5\x90\x8D"));
     for (const char* exempt : {"", ">>", "10041", "(5 - 30)", "-"})

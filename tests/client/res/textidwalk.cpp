@@ -207,6 +207,16 @@ void CTextIdWalk::AddFile(const std::string& path, const std::string& text)
 void CTextIdWalk::Run()
 {
     for (File& f : m_files) {
+        if (!f.script) {
+            for (size_t k = 0; k < f.toks.size(); ++k) {
+                const Token& t = f.toks[k];
+                if (t.kind == Token::Ident && t.text.rfind("IDD_", 0) == 0)
+                    m_templateUsers[t.text].insert(f.stem);
+                if (t.kind == Token::Ident && t.text == "IDD" && k + 2 < f.toks.size() && f.toks[k + 1].text == "=" &&
+                    f.toks[k + 2].kind == Token::Number)
+                    m_templateNumberUsers[static_cast<int>(NumberValue(f.toks[k + 2].text))].insert(f.stem);
+            }
+        }
         if (!f.script)
             CollectConstants(f);
         if (f.header) {
@@ -783,8 +793,33 @@ bool CTextIdWalk::ResolveId(const File& f, int begin, int end, int& id) const
 void CTextIdWalk::AddTarget(const File& f, int begin, int end)
 {
     int id = 0;
-    if (ResolveId(f, begin, end, id) && id > 0)
+    if (ResolveId(f, begin, end, id) && id > 0) {
         m_targets[Scope(f.path)].insert(id);
+        m_stemTargets[f.stem].insert(id);
+    }
+}
+
+bool CTextIdWalk::Replaced(const TemplateText& t) const
+{
+    if (t.caption || t.control <= 0)
+        return false;
+    std::set<std::string> users;
+    auto named = m_templateUsers.find(t.dialog);
+    if (named != m_templateUsers.end())
+        users = named->second;
+    auto numbered = m_templateNumberUsers.find(t.dialogId);
+    if (t.dialogId > 0 && numbered != m_templateNumberUsers.end())
+        users.insert(numbered->second.begin(), numbered->second.end());
+    if (!users.empty()) {
+        for (const std::string& stem : users) {
+            auto targets = m_stemTargets.find(stem);
+            if (targets != m_stemTargets.end() && targets->second.count(t.control))
+                return true;
+        }
+        return false;
+    }
+    auto targets = m_targets.find(t.scope);
+    return targets != m_targets.end() && targets->second.count(t.control) > 0;
 }
 
 // Dialog templates: "NAME DIALOG[EX] x, y, cx, cy" ... "CAPTION" ... BEGIN controls END.

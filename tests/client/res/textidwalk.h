@@ -34,7 +34,7 @@
 //    replaced at run time; the templates here carry empty captions that the code fills (rules 1-4).
 //    Not so in the configuration panel plug-in, whose templates are translated from its own files.
 // 6. Text targets. Where the code gives a control a language text, the control id is a target of the
-//    file's library (Scope): the first member of a row of a table whose struct has a text-id member
+//    file's library (Scope) and of the file: the first member of a row of a table whose struct has a text-id member
 //    (rule 4) when that member is not itself a text id, and the control of SetDlgItemText(W) whose
 //    text argument holds a lookup or a name as above.
 // 7. Templates. Every dialog template of the scripts is read: its caption and each control's text
@@ -90,6 +90,9 @@ public:
     const std::vector<TemplateText>& Templates() const { return m_templates; }
     // Control ids that the code of each library gives a language text (rule 6).
     const std::map<std::string, std::set<int>>& Targets() const { return m_targets; }
+    // Whether the code gives the template's control a language text: code in the files (a source and
+    // its header) that name the template (IDD_... or "IDD = number"), or anywhere in its library when no file names it.
+    bool Replaced(const TemplateText& t) const;
 
 private:
     struct Token {
@@ -155,6 +158,9 @@ private:
     std::vector<Problem> m_problems;
     std::vector<TemplateText> m_templates;
     std::map<std::string, std::set<int>> m_targets;
+    std::map<std::string, std::set<int>> m_stemTargets;          // file stem -> control ids
+    std::map<std::string, std::set<std::string>> m_templateUsers;  // IDD_ name -> file stems naming it
+    std::map<int, std::set<std::string>> m_templateNumberUsers;    // "IDD = number" -> file stems
     // scope -> name -> value, from the scope's headers
     std::map<std::string, std::map<std::string, int>> m_scopeConstants;
 };
