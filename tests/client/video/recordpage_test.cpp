@@ -383,6 +383,9 @@ TEST_F(RecordPage, RefusalsAndInterlocks)
     EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
     Click(IDC_RECCOND_STORAGE);
     ::ShowWindow(Item(IDC_RECCOND_DEVLOG), SW_SHOW);
+    wchar_t devLog[32] = {};
+    ::GetWindowTextW(Item(IDC_RECCOND_DEVLOG), devLog, 31);
+    EXPECT_STREQ(L"Device log", devLog);
     Click(IDC_RECCOND_DEVLOG);
     EXPECT_EQ(4, c->GetFileType());
     EXPECT_EQ(1, c->GetLocation());
