@@ -383,9 +383,6 @@ TEST_F(RecordPage, RefusalsAndInterlocks)
     EXPECT_TRUE(::IsWindowEnabled(Item(IDC_RECCOND_LOCAL)));
     Click(IDC_RECCOND_STORAGE);
     ::ShowWindow(Item(IDC_RECCOND_DEVLOG), SW_SHOW);
-    wchar_t devLog[32] = {};
-    ::GetWindowTextW(Item(IDC_RECCOND_DEVLOG), devLog, 31);
-    EXPECT_STREQ(L"Device log", devLog);
     Click(IDC_RECCOND_DEVLOG);
     EXPECT_EQ(4, c->GetFileType());
     EXPECT_EQ(1, c->GetLocation());
@@ -716,4 +713,28 @@ TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
         VideoTest::Pump();
         EXPECT_EQ(back, VideoTest::DcPixel(box, at.x, at.y)) << c.box;
     }
+}
+
+// The same page in the English client: the device-log radio has a caption of its own.
+class EnglishRecordPage : public RecordPage {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH));
+        RecordPage::SetUp();
+    }
+    void TearDown() override
+    {
+        RecordPage::TearDown();
+        CLangTable::ReleaseInstance();
+    }
+};
+
+TEST_F(EnglishRecordPage, TheDeviceLogRadioHasItsCaption)
+{
+    wchar_t text[32] = {};
+    ::GetWindowTextW(Item(IDC_RECCOND_DEVLOG), text, 31);
+    EXPECT_STREQ(L"Device log", text);
+    ::GetWindowTextW(Item(IDC_RECCOND_PICTURE), text, 31);
+    EXPECT_STREQ(L"Pictures", text);
 }
