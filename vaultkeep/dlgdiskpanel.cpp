@@ -35,10 +35,16 @@ std::wstring Number(unsigned long long value)
     return text;
 }
 
-void SetText(HWND dialog, int id, int textId)
-{
-    ::SetDlgItemTextW(dialog, id, CLangTable::GetInstance()->GetString(textId).c_str());
-}
+// The panel's controls and their language texts. The template's own captions are Chinese and show
+// as boxes under another code page's fonts.
+const struct {
+    int id;
+    int textId;
+} kTexts[] = {{IDC_RESERVE_LABEL, IDS_RESERVE},
+              {IDC_SHORT_LABEL, IDS_SPACE_SHORT},
+              {IDC_RESERVE_UNIT, IDS_MEGABYTES},
+              {IDC_PANEL_GROUP, IDS_DISK_MANAGE},
+              {IDC_ADD_NET_DISK, IDS_ADD_NET_DISK}};
 }  // namespace
 
 CDlgDiskPanel::CDlgDiskPanel()
@@ -62,11 +68,8 @@ CDlgDiskPanel* CDlgDiskPanel::FromLiveHandle(HWND panel)
 
 void CDlgDiskPanel::SetTexts()
 {
-    SetText(m_hWnd, IDC_RESERVE_LABEL, IDS_RESERVE);
-    SetText(m_hWnd, IDC_SHORT_LABEL, IDS_SPACE_SHORT);
-    // The template's own captions are Chinese and show as boxes under another code page's fonts.
-    SetText(m_hWnd, IDC_PANEL_GROUP, IDS_DISK_MANAGE);
-    SetText(m_hWnd, IDC_ADD_NET_DISK, IDS_ADD_NET_DISK);
+    for (const auto& text : kTexts)
+        ::SetDlgItemTextW(m_hWnd, text.id, CLangTable::GetInstance()->GetString(text.textId).c_str());
 }
 
 BOOL CDlgDiskPanel::OnInitDialog()

@@ -26,7 +26,9 @@ BOOL CDlgNetDisk::OnInitDialog()
                   {IDC_NET_USER_LABEL, IDS_NET_USER},
                   {IDC_NET_PASSWORD_LABEL, IDS_NET_PASSWORD},
                   {IDC_NET_ADDRESS_LABEL, IDS_NET_ADDRESS},
-                  {IDC_NET_SHARE_LABEL, IDS_NET_SHARE}};
+                  {IDC_NET_SHARE_LABEL, IDS_NET_SHARE},
+                  {IDOK, IDS_OK},
+                  {IDCANCEL, IDS_CANCEL}};
     for (const auto& label : labels)
         ::SetDlgItemTextW(m_hWnd, label.id, CLangTable::GetInstance()->GetString(label.textId).c_str());
     HWND letters = ::GetDlgItem(m_hWnd, IDC_NET_LETTER);

@@ -5,12 +5,15 @@
 #include "devtext.h"
 #include "devtreehost.h"
 #include "linkdesk.h"
+#include "textchatres.h"
 #include "textconv.h"
 
 namespace {
 const int kCaptionTextId = 61002;
 const int kSendTextId = 10001;
 const int kCloseTextId = 10003;
+const int kRecordLabelTextId = 39719;
+const int kInputLabelTextId = 39720;
 const int kNameHeaderTextId = 20034;
 const int kPhoneHeaderTextId = 61007;
 const int kStatusHeaderTextId = 69516;
@@ -28,6 +31,8 @@ BOOL CDlgSmsWindow::OnInitDialog()
     SetWindowText(Text(kCaptionTextId));
     SetDlgItemText(IDOK, Text(kSendTextId));
     SetDlgItemText(IDCANCEL, Text(kCloseTextId));
+    SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, Text(kRecordLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, Text(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     m_list.SetExtendedStyle(LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES);
     m_list.AddColumn(0, Text(kNameHeaderTextId), LVCFMT_LEFT, 100);

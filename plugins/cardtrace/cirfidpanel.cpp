@@ -1,8 +1,16 @@
 #include "cirfidpanel.h"
+#include <string>
 #include "cardtraceres.h"
+#include "langtable.h"
 
 namespace {
 const COLORREF kFace = RGB(255, 0, 0);
+
+// The panel's controls and their texts in the plug-in's language file.
+const struct ControlText {
+    int control;
+    int textId;
+} kTexts[] = {{IDOK, 100}, {IDCANCEL, 101}};
 
 template <typename T>
 void BindName(HMODULE module, T& function, const char* name)
@@ -34,6 +42,8 @@ BOOL CIRfidPanel::Create(CWnd* pParent)
 BOOL CIRfidPanel::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    for (const ControlText& t : kTexts)
+        ::SetDlgItemTextW(m_hWnd, t.control, CLangTable::GetInstance()->GetString(t.textId).c_str());
     FitToParent();
     return TRUE;
 }

@@ -1,12 +1,14 @@
 // The RFID panel's exports. Each runs inside the plug-in's own module (CCardtraceModuleScope), and none
 // lets an exception out.
 #include <objbase.h>
+#include <string>
 #include "cardtrace.h"
 #include "cardtracemodulescope.h"
 #include "cirfidapp.h"
 #include "cirfidpanel.h"
 #include "cirfidsettings.h"
 #include "exportguard.h"
+#include "langtable.h"
 
 // The library's application object, made when the library loads and ended when it unloads.
 CIRfidApp theApp;
@@ -34,9 +36,18 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
+// The panel's texts are read from this file (the host's language under StudentMgr/).
 int CARDTRACE_API RFID_SetLangPath(const char* path)
 try {
     CIRfidSettings::GetInstance().SetPath(path);
+    if (path && *path) {
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+        if (length > 0) {
+            std::wstring wide(static_cast<size_t>(length), L'\0');
+            ::MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
+            CLangTable::GetInstance()->SetLanguageFile(wide.c_str());
+        }
+    }
     return 0;
 }
 VX_EXPORT_CATCH(0)

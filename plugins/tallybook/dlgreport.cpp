@@ -1,4 +1,3 @@
-// Fixed texts are the platform's own, written here in UTF-8.
 #include "dlgreport.h"
 #include <stdlib.h>
 #include <string.h>
@@ -7,6 +6,7 @@
 #include "reportlayout.h"
 #include "reportpickers.h"
 #include "reportrowtext.h"
+#include "reporttext.h"
 #include "tallybookres.h"
 
 namespace {
@@ -14,6 +14,9 @@ const int kListIds[3] = {IDC_REPORT_USERLOG_LIST, IDC_REPORT_ALARM_LIST, IDC_REP
 // Hot links by number: 1 previous, 2 next, 3 first, 4 last.
 const int kLinkIds[4] = {IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_FIRST, IDC_REPORT_LAST};
 const DWORD kGuardWait = 10000;
+const ControlText kTexts[] = {{IDC_REPORT_BEGIN_LABEL, 100}, {IDC_REPORT_END_LABEL, 101}, {IDC_REPORT_SEARCH, 102},
+                              {IDC_REPORT_FIRST, 103},       {IDC_REPORT_PREV, 104},      {IDC_REPORT_NEXT, 105},
+                              {IDC_REPORT_LAST, 106},        {IDC_REPORT_JUMP, 108}};
 
 QueryTime ToQueryTime(const SYSTEMTIME& time)
 {
@@ -28,6 +31,17 @@ CString Number(long long value)
     wchar_t text[24] = {};
     _snwprintf(text, 23, L"%lld", value);
     return text;
+}
+
+// The language text of the id with its first "%d" replaced by the number; the text is never a format.
+CString NumberText(int textId, int number)
+{
+    CString text = ReportText(textId);
+    const int at = text.Find(L"%d");
+    const CString value = Number(number);
+    if (at < 0)
+        return text.IsEmpty() ? value : text + L" " + value;
+    return text.Left(at) + value + text.Mid(at + 2);
 }
 }  // namespace
 
@@ -56,6 +70,7 @@ BOOL CDlgReport::OnInitDialog()
     m_listUserLog.SubclassDlgItem(IDC_REPORT_USERLOG_LIST, this);
     m_listAlarm.SubclassDlgItem(IDC_REPORT_ALARM_LIST, this);
     m_editPage.SubclassDlgItem(IDC_REPORT_PAGE, this);
+    ApplyControlTexts(m_hWnd, kTexts);
     m_pSearchPanel = new CDlgSearchOption(this);
     if (!m_pSearchPanel->Create(IDD_SEARCH_OPTION, this))
         return FALSE;
@@ -84,18 +99,19 @@ void CDlgReport::SetupColumns()
     const DWORD styles = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
     for (CXListCtrl* list : {&m_listTransparent, &m_listUserLog, &m_listAlarm})
         list->SetExtendedStyle(list->GetExtendedStyle() | styles);
-    for (LPCWSTR title : {L"设备名称", L"时间", L"透传信息"})
-        m_listTransparent.InsertColumn(m_listTransparent.m_wndHeader.GetItemCount(), title, LVCFMT_LEFT, third);
+    for (int textId : {125, 126, 127})
+        m_listTransparent.InsertColumn(m_listTransparent.m_wndHeader.GetItemCount(), ReportText(textId), LVCFMT_LEFT,
+                                       third);
     const struct {
-        LPCWSTR title;
+        int textId;
         int width;
-    } userColumns[5] = {{L"用户名", 80}, {L"时间", 80}, {L"操作", 80}, {L"日志内容", 140}, {L"设备名称", 60}};
+    } userColumns[5] = {{128, 80}, {126, 80}, {129, 80}, {130, 140}, {125, 60}};
     for (int i = 0; i < 5; ++i)
-        m_listUserLog.InsertColumn(i, userColumns[i].title, LVCFMT_LEFT, userColumns[i].width);
+        m_listUserLog.InsertColumn(i, ReportText(userColumns[i].textId), LVCFMT_LEFT, userColumns[i].width);
     const int alarmWidth = (third / 4 - 10) / 5 - 10;
     int column = 0;
-    for (LPCWSTR title : {L"序号", L"设备名称", L"报警时间", L"类型", L"状态"})
-        m_listAlarm.InsertColumn(column++, title, LVCFMT_LEFT, alarmWidth);
+    for (int textId : {131, 125, 132, 133, 134})
+        m_listAlarm.InsertColumn(column++, ReportText(textId), LVCFMT_LEFT, alarmWidth);
 }
 
 CXListCtrl& CDlgReport::GetList(int kind)
@@ -193,9 +209,7 @@ void CDlgReport::GoToPage(int page)
 void CDlgReport::SetPageCount(int pages)
 {
     m_nPageCount = pages;
-    wchar_t text[40] = {};
-    _snwprintf(text, 39, L"总 %d 页", pages);
-    SetDlgItemText(IDC_REPORT_PAGES, text);
+    SetDlgItemText(IDC_REPORT_PAGES, NumberText(107, pages));
 }
 
 void CDlgReport::OnCountMessage(uint32_t total)
@@ -206,9 +220,7 @@ void CDlgReport::OnCountMessage(uint32_t total)
 
 void CDlgReport::OnQueryFailed(int code)
 {
-    wchar_t text[48] = {};
-    _snwprintf(text, 47, L"查询失败 %d", code);
-    SetDlgItemText(IDC_REPORT_PAGES, text);
+    SetDlgItemText(IDC_REPORT_PAGES, NumberText(124, code));
 }
 
 // ---- starting a page --------------------------------------------------------------------------
@@ -364,7 +376,7 @@ bool CDlgReport::IsCurrent(const CPostedCopy* copy) const
 
 void CDlgReport::QueryStatusCallback(int family, int kind, int code)
 {
-    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "失败 \n" : (kind == LINKDESK_QUERY_END ? "成功 \n" : ""));
+    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n" : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
     m_ids[family].Release();
     if (kind == LINKDESK_QUERY_FAILED)
         PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);

@@ -1,16 +1,24 @@
-// Fixed texts are the platform's own, written here in UTF-8.
 #include "dlgsearchoption.h"
 #include <stdio.h>
 #include "dlgreport.h"
 #include "dlgserachuser.h"
 #include "reportlayout.h"
 #include "reportpickers.h"
+#include "reporttext.h"
 #include "tallybookres.h"
 
 namespace {
 const COLORREF kBack = RGB(222, 227, 233);
 const int kLogOnlyIds[6] = {IDC_SEARCH_LOGTYPE_GROUP,   IDC_SEARCH_USERLOG,   IDC_SEARCH_ALARMLOG,
                             IDC_SEARCH_ALARMTYPE_GROUP, IDC_SEARCH_ALARMTYPE, IDC_SEARCH_ALARMTYPE_LABEL};
+const ControlText kTexts[] = {{IDC_SEARCH_TIME_GROUP, 111},     {IDC_SEARCH_BEGIN_LABEL, 100},
+                              {IDC_SEARCH_END_LABEL, 101},      {IDC_SEARCH_KIND_GROUP, 112},
+                              {IDC_SEARCH_LOG, 113},            {IDC_SEARCH_TRANSPARENT, 114},
+                              {IDC_SEARCH_VOLTAGE, 115},        {IDC_SEARCH_LOGTYPE_GROUP, 116},
+                              {IDC_SEARCH_USERLOG, 117},        {IDC_SEARCH_ALARMLOG, 118},
+                              {IDC_SEARCH_ALARMTYPE_GROUP, 119}, {IDC_SEARCH_ALARMTYPE_LABEL, 119},
+                              {IDC_SEARCH_START, 102},          {IDC_SEARCH_CHOSEN_GROUP, 109},
+                              {IDC_SEARCH_CHOOSE, 109}};
 
 void RunChooser(CDlgSearchOption* panel, int mode)
 {
@@ -36,13 +44,14 @@ BOOL CDlgSearchOption::OnInitDialog()
     CDialog::OnInitDialog();
     m_comboChosen.SubclassDlgItem(IDC_SEARCH_CHOSEN, this);
     m_comboAlarmType.SubclassDlgItem(IDC_SEARCH_ALARMTYPE, this);
+    ApplyControlTexts(m_hWnd, kTexts);
     const struct {
-        LPCWSTR text;
+        int textId;
         int type;
-    } types[7] = {{L"所有报警", 0},  {L"设备上线", 17}, {L"设备断线", 67}, {L"IO_1报警", 19},
-                  {L"IO_2报警", 20}, {L"IO_3报警", 21}, {L"IO_4报警", 22}};
+    } types[7] = {{136, 0}, {137, 17}, {138, 67}, {139, 19}, {140, 20}, {141, 21}, {142, 22}};
     for (const auto& type : types)
-        m_comboAlarmType.SetItemData(m_comboAlarmType.AddString(type.text), static_cast<DWORD_PTR>(type.type));
+        m_comboAlarmType.SetItemData(m_comboAlarmType.AddString(ReportText(type.textId)),
+                                     static_cast<DWORD_PTR>(type.type));
     m_comboAlarmType.SetCurSel(0);
     m_comboAlarmType.EnableWindow(FALSE);
     const struct {
@@ -63,7 +72,7 @@ BOOL CDlgSearchOption::OnInitDialog()
 
 void CDlgSearchOption::SetChooserCaptions(bool users)
 {
-    LPCWSTR caption = users ? L"选择用户" : L"选择终端";
+    const CString caption = ReportText(users ? 110 : 109);
     SetDlgItemText(IDC_SEARCH_CHOSEN_GROUP, caption);
     SetDlgItemText(IDC_SEARCH_CHOOSE, caption);
 }
@@ -173,7 +182,8 @@ void CDlgSearchOption::OnSearch()
             list.SendMessage(LVM_SETCOLUMNWIDTH, i, widths[i]);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT;
-        column.pszText = const_cast<LPWSTR>(kind == CDlgReport::KindTransparent ? L"透传信息" : L"电压信息");
+        const CString title = ReportText(kind == CDlgReport::KindTransparent ? 127 : 135);
+        column.pszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(title));
         list.SendMessage(LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column));
         m_pReport->SetSearchEntries(ReadChosenEntries());
         m_pReport->QueryTransparent(begin, end, 0, CDlgReport::RowsPerPage);

@@ -1,4 +1,3 @@
-// Fixed texts are the platform's own, written here in UTF-8.
 #include "dlgserachuser.h"
 #include <stdlib.h>
 #include <string.h>
@@ -7,9 +6,12 @@
 #include "dlgsearchoption.h"
 #include "reportrecords.h"
 #include "reportrowtext.h"
+#include "reporttext.h"
 #include "tallybookres.h"
 
 namespace {
+const ControlText kTexts[] = {{IDOK, 120}, {IDCANCEL, 121}};
+
 // The tree control seen by the check rule.
 struct CTreeCheckView {
     CTreeCtrl& tree;
@@ -32,17 +34,18 @@ CDlgSerachUser::~CDlgSerachUser() { CloseDownload(); }
 BOOL CDlgSerachUser::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    ApplyControlTexts(m_hWnd, kTexts);
     m_tree.SubclassDlgItem(IDC_SEARCH_USER_TREE, this);
     m_tree.ModifyStyle(0, TVS_CHECKBOXES);
     if (m_nMode == 0) {
-        m_hRoot = m_tree.InsertItem(L"所有用户");
-        SetWindowText(L"选择用户");
+        m_hRoot = m_tree.InsertItem(ReportText(122));
+        SetWindowText(ReportText(110));
         if (LINKDESK_USROpenDownUsrList(&m_hDownload, 0, 0) == 0 && m_hDownload) {
             LINKDESK_USRSetDownUsrListCB(m_hDownload, this, &UserListCallback);
             LINKDESK_USRStartDownUsrList(m_hDownload);
         }
     } else {
-        m_hRoot = m_tree.InsertItem(L"所有终端");
+        m_hRoot = m_tree.InsertItem(ReportText(123));
         CDlgReport* report = m_pPanel ? m_pPanel->GetReport() : nullptr;
         if (report) {
             for (const GPSDevInfo& device : report->GetDevList()) {
@@ -53,7 +56,7 @@ BOOL CDlgSerachUser::OnInitDialog()
                 m_tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(record));
             }
         }
-        SetWindowText(L"选择终端");
+        SetWindowText(ReportText(109));
     }
     m_tree.Expand(m_hRoot, TVE_EXPAND);
     return TRUE;

@@ -5,6 +5,7 @@
 #include "ctallybookapp.h"
 #include "dlgreport.h"
 #include "exportguard.h"
+#include "reporttext.h"
 #include "tallybookmodulescope.h"
 
 // The library's application object, made when the library loads and ended when it unloads.
@@ -26,7 +27,13 @@ VX_EXPORT_CATCH(0)
 
 int TALLYBOOK_API REPORT_SetCompetence(const char*) { return 0; }
 
-int TALLYBOOK_API REPORT_SetLangPath(const char*) { return 0; }
+// The report window's texts are read from this file (the host's language under plugin/Report/).
+int TALLYBOOK_API REPORT_SetLangPath(const char* path)
+try {
+    SetReportLanguageFileA(path);
+    return 0;
+}
+VX_EXPORT_CATCH(0)
 
 int TALLYBOOK_API REPORT_SetThemePath(const char*) { return 0; }
 

@@ -1,5 +1,5 @@
-// Fixed texts are the platform's own, written here in UTF-8.
 #include "reportrowtext.h"
+#include "reporttext.h"
 #include <string.h>
 #include <initializer_list>
 
@@ -10,63 +10,63 @@ const int kMask = 9;
 
 struct CLogEntry {
     uint32_t nSubType;
-    const wchar_t* pOperation;
-    const wchar_t* pDetail;  // null: empty
-    int params[4];           // 1 to 4: the record's parameter, kMask: the asterisks, 0: none
+    int operationTextId;
+    int detailTextId;  // 0: empty
+    int params[4];     // 1 to 4: the record's parameter, kMask: the asterisks, 0: none
 };
 
 const CLogEntry kLoginTexts[] = {
-    {1, L"客户端登录", L"地址:%s, 会话号:%s", {1, kMask}},
-    {2, L"客户端退出", nullptr, {}},
-    {3, L"客户端中断", nullptr, {}},
-    {4, L"客户端中转", L"服务器IDNO:%s, 地址:%s", {1, 2}},
-    {5, L"未知用户名和密码信息", L"地址:%s, 用户:%s, 密码:%s", {1, 2, kMask}},
-    {6, L"分配服务器信息失败", L"地址:%s", {1}},
+    {1, 201, 221, {1, kMask}},
+    {2, 202, 0, {}},
+    {3, 203, 0, {}},
+    {4, 204, 224, {1, 2}},
+    {5, 205, 225, {1, 2, kMask}},
+    {6, 206, 226, {1}},
 };
 
 const CLogEntry kControlTexts[] = {
-    {1, L"发送TTS指令", L"TTS:%s", {1}},
-    {2, L"发送短信息到设备", L"电话:%s, 内容:%s", {1, 2}},
-    {3, L"发送控制指令", L"控制类型:%s, 用户:%s, 密码:%s", {1, 2, kMask}},
-    {4, L"云台控制", L"通道号:%s, 控制命令:%s, 速度:%s, 参数:%s", {1, 2, 3, 4}},
-    {5, L"获取车辆状态", nullptr, {}},
-    {6, L"设置GPS时间间隔", L"时间:%s", {1}},
-    {7, L"获取移动侦测参数", L"通道号:%s", {1}},
-    {8, L"设置移动侦测参数", L"通道号:%s", {1}},
-    {9, L"获取网络流量信息", nullptr, {}},
-    {10, L"配置网络流量参数", nullptr, {}},
-    {11, L"清空网络流量统计", nullptr, {}},
-    {12, L"校正网络流量统计", L"流量:%s", {1}},
-    {13, L"下发调度指令", nullptr, {}},
-    {14, L"配置视频参数", nullptr, {}},
-    {15, L"获取视频参数", nullptr, {}},
-    {16, L"配置音频参数", nullptr, {}},
-    {17, L"获取音频参数", nullptr, {}},
-    {18, L"配置音频输入参数", nullptr, {}},
-    {19, L"获取音频输入参数", nullptr, {}},
-    {20, L"配置云台参数", nullptr, {}},
-    {21, L"获取云台参数", nullptr, {}},
-    {22, L"获取参数", nullptr, {}},
-    {23, L"配置参数", nullptr, {}},
-    {24, L"配置参数", nullptr, {}},
-    {25, L"获取空闲预置位", nullptr, {}},
-    {26, L"获取视频颜色", nullptr, {}},
-    {27, L"设置视频颜色", nullptr, {}},
+    {1, 301, 341, {1}},
+    {2, 302, 342, {1, 2}},
+    {3, 303, 343, {1, 2, kMask}},
+    {4, 304, 344, {1, 2, 3, 4}},
+    {5, 305, 0, {}},
+    {6, 306, 346, {1}},
+    {7, 307, 347, {1}},
+    {8, 308, 348, {1}},
+    {9, 309, 0, {}},
+    {10, 310, 0, {}},
+    {11, 311, 0, {}},
+    {12, 312, 352, {1}},
+    {13, 313, 0, {}},
+    {14, 314, 0, {}},
+    {15, 315, 0, {}},
+    {16, 316, 0, {}},
+    {17, 317, 0, {}},
+    {18, 318, 0, {}},
+    {19, 319, 0, {}},
+    {20, 320, 0, {}},
+    {21, 321, 0, {}},
+    {22, 322, 0, {}},
+    {23, 323, 0, {}},
+    {24, 324, 0, {}},
+    {25, 325, 0, {}},
+    {26, 326, 0, {}},
+    {27, 327, 0, {}},
 };
 
 const CLogEntry kMediaTexts[] = {
-    {1, L"视频预览", L"通道号:%s", {1}},
-    {2, L"音频监听", L"通道号:%s", {1}},
-    {4, L"图片抓拍", L"通道号:%s", {1}},
-    {5, L"录像搜索", L"通道号:%s, 时间:%s", {1, 2}},
-    {6, L"录像下载", L"文件:%s", {1}},
-    {7, L"获取设备参数", nullptr, {}},
-    {8, L"上传设备参数文件", L"文件长度:%s", {1}},
-    {9, L"上传设备参数", L"文件:%s, 文件长度:%s", {1, 2}},
-    {10, L"上传设备升级文件", L"版本号:%s, 设备类型:%s, 文件长度:%s", {1, 2, 3}},
-    {11, L"设备远程升级", L"版本号:%s, 文件:%s", {1, 2}},
-    {12, L"远程回放", L"文件:%s", {1}},
-    {13, L"广播", L"通道:%s", {1}},
+    {1, 401, 421, {1}},
+    {2, 402, 422, {1}},
+    {4, 404, 424, {1}},
+    {5, 405, 425, {1, 2}},
+    {6, 406, 426, {1}},
+    {7, 407, 0, {}},
+    {8, 408, 428, {1}},
+    {9, 409, 429, {1, 2}},
+    {10, 410, 430, {1, 2, 3}},
+    {11, 411, 431, {1, 2}},
+    {12, 412, 432, {1}},
+    {13, 413, 433, {1}},
 };
 
 CString ParamText(const UserLogRecord& row, int which)
@@ -94,13 +94,13 @@ void LookUp(const CLogEntry (&table)[N], const UserLogRecord& row, CString& oper
     for (const CLogEntry& entry : table) {
         if (entry.nSubType != row.nSubType)
             continue;
-        operation = entry.pOperation;
-        if (entry.pDetail)
-            detail = FillTemplate(entry.pDetail, {ParamText(row, entry.params[0]), ParamText(row, entry.params[1]),
+        operation = ReportText(entry.operationTextId);
+        if (entry.detailTextId)
+            detail = FillTemplate(ReportText(entry.detailTextId), {ParamText(row, entry.params[0]), ParamText(row, entry.params[1]),
                                                   ParamText(row, entry.params[2]), ParamText(row, entry.params[3])});
         return;
     }
-    operation = L"未知日志";
+    operation = ReportText(149);
 }
 }  // namespace
 
@@ -142,17 +142,17 @@ CString AlarmKindText(int type)
 {
     switch (type) {
     case 17:
-        return L"上线";
+        return ReportText(143);
     case 67:
-        return L"下线";
+        return ReportText(144);
     case 19:
-        return L"O_1报警";
+        return ReportText(145);
     case 20:
-        return L"O_2报警";
+        return ReportText(146);
     case 21:
-        return L"O_3报警";
+        return ReportText(147);
     case 22:
-        return L"O_4报警";
+        return ReportText(148);
     default:
         return CString();
     }

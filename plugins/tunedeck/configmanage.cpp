@@ -2,6 +2,7 @@
 #include <string.h>
 #include <algorithm>
 #include "ctunedeckapp.h"
+#include "langtext.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -14,12 +15,8 @@ void PutBigEndian(uint8_t* at, uint32_t value, int bytes)
     }
 }
 
-CString TableText(int id)
-{
-    const wchar_t* text = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? CString(text, length) : CString();
-}
+// The language file's text, else the string table's.
+CString TableText(int id) { return CString(LangTextW(id)); }
 
 }  // namespace
 

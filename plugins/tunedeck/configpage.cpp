@@ -14,7 +14,7 @@ CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr)
     memset(m_szTitle, 0, sizeof(m_szTitle));
 }
 
-std::wstring CConfigPage::TableTextW(int id) { return LoadTableTextW(id); }
+std::wstring CConfigPage::TableTextW(int id) { return LangTextW(id); }
 
 void CConfigPage::Translate()
 {

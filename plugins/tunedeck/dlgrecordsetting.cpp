@@ -10,12 +10,7 @@ const int kPresetCount = 63;
 
 bool IsMidnight(const SYSTEMTIME& time) { return time.wHour == 0 && time.wMinute == 0 && time.wSecond == 0; }
 
-CString TableString(int id)
-{
-    const wchar_t* text = nullptr;
-    int length = ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-    return length > 0 && text ? CString(text, length) : CString();
-}
+CString TableString(int id) { return CString(LangTextW(id)); }
 }  // namespace
 
 CDlgRecordSetting::CDlgRecordSetting(CScheduleTarget* target, CWnd* pParent)
@@ -59,6 +54,10 @@ BOOL CDlgRecordSetting::OnInitDialog()
 {
     CDialog::OnInitDialog();
     TranslateDialog(m_hWnd, IDD_RECORD_SETTING, nullptr);
+    // The dialog's own line is its caption here: the editor is a window of its own, not a page.
+    const std::wstring caption = LangTextW(IDD_RECORD_SETTING);
+    if (!caption.empty())
+        ::SetWindowTextW(m_hWnd, caption.c_str());
     for (int id = IDC_WEEK_START1; id <= IDC_WEEK_END4; ++id) {
         ::SendDlgItemMessageW(m_hWnd, id, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"HH:mm:ss"));
         SetPicker(id, 0, 0, 0);

@@ -102,7 +102,10 @@ std::string LoadTableText(int id, UINT codePage)
     return WideToCodePage(text, length, codePage);
 }
 
-std::string GetLangText(const char* path, int id, UINT codePage)
+namespace {
+
+// The file's own text for id, empty when it has none.
+std::string FileText(const char* path, int id, UINT codePage)
 {
     std::string result;
     CStdioFileEx file;
@@ -116,9 +119,24 @@ std::string GetLangText(const char* path, int id, UINT codePage)
             }
         }
     }
+    return result;
+}
+
+}  // namespace
+
+std::string GetLangText(const char* path, int id, UINT codePage)
+{
+    std::string result = FileText(path, id, codePage);
     if (result.empty())
         result = LoadTableText(id, codePage);
     return result;
+}
+
+std::wstring LangTextW(int id)
+{
+    CtunedeckApp* app = CtunedeckApp::GetInstance();
+    const std::string text = FileText(app ? app->GetLangPath() : "", id, CP_ACP);
+    return text.empty() ? LoadTableTextW(id) : WideText(text);
 }
 
 std::string GetLangText(int id)

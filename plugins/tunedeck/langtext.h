@@ -19,6 +19,9 @@ void TranslateDialogFrom(const char* path, HWND dialog, int dialogId, char* titl
 std::string GetLangText(const char* path, int id, UINT codePage = CP_ACP);
 // GetLangText with the application's language path.
 std::string GetLangText(int id);
+// The application's language file's text for id, else the string table's, in UTF-16 (a table text
+// keeps its characters whatever the ANSI code page holds).
+std::wstring LangTextW(int id);
 // The string table's text for id in the code page, or empty.
 std::string LoadTableText(int id, UINT codePage = CP_ACP);
 

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "configpagetable.h"
 #include "cwinapp.h"
+#include "langtext.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -40,9 +41,8 @@ BOOL CPage3gDlg::OnInitDialog()
     HWND list = ::GetDlgItem(m_hWnd, IDC_3G_OPERATOR);
     ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (const auto& entry : operators) {
-        wchar_t text[64] = {};
-        ::LoadStringW(AfxGetResourceHandle(), static_cast<UINT>(entry.nTableId), text, 64);
-        int at = static_cast<int>(::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)));
+        const std::wstring text = LangTextW(entry.nTableId);
+        int at = static_cast<int>(::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
         ::SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(at), entry.nCode);
     }
     ::SendMessageW(list, CB_SETCURSEL, 0, 0);

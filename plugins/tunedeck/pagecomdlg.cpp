@@ -40,10 +40,10 @@ BOOL CPageComDlg::OnInitDialog()
     const std::string stopBits[2] = {"1", "2"};
     std::string protocols[3];
     for (int i = 0; i < 3; ++i)
-        protocols[i] = LoadTableText(kProtocolTexts[i]);
+        protocols[i] = GetLangText(kProtocolTexts[i]);
     std::string parities[3];
     for (int i = 0; i < 3; ++i)
-        parities[i] = LoadTableText(kParityTexts[i]);
+        parities[i] = GetLangText(kParityTexts[i]);
     FillList(IDC_SERIAL_PROTOCOL, protocols, 3);
     for (int id : {IDC_SERIAL_BAUD, IDC_RS232_BAUD})
         FillList(id, bauds, 11);

@@ -19,8 +19,8 @@ BOOL CPageEncodeAudio::OnInitDialog()
 {
     CConfigPage::OnInitDialog();
     Translate();
-    const std::string rate = LoadTableText(IDS_AUDIO_RATE_8K);
-    const std::string type = LoadTableText(IDS_AUDIO_TYPE_G726);
+    const std::string rate = GetLangText(IDS_AUDIO_RATE_8K);
+    const std::string type = GetLangText(IDS_AUDIO_TYPE_G726);
     const std::string width = std::to_string(kAudioBitWidth);
     FillList(IDC_AUDIO_RATE, &rate, 1);
     FillList(IDC_AUDIO_TYPE, &type, 1);

@@ -23,6 +23,7 @@ void* CPageEnergyDlg::GetBlock(uint32_t command) { return command == 0x6600 || c
 BOOL CPageEnergyDlg::OnInitDialog()
 {
     CConfigPage::OnInitDialog();
+    Translate();
     memset(&m_block, 0, sizeof(m_block));
     return TRUE;
 }

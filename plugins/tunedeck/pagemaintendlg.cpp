@@ -121,7 +121,7 @@ BOOL CPageMaintenDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 bool CPageMaintenDlg::Confirm(int langKey)
 {
     // The caption is the family's own Chinese text, which the ANSI code page may lack.
-    return ::MessageBoxW(m_hWnd, WideText(GetLangText(langKey)).c_str(), LoadTableTextW(IDS_PROMPT_CAPTION).c_str(),
+    return ::MessageBoxW(m_hWnd, WideText(GetLangText(langKey)).c_str(), LangTextW(IDS_PROMPT_CAPTION).c_str(),
                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
@@ -140,9 +140,9 @@ void CPageMaintenDlg::OnReboot()
 std::string CPageMaintenDlg::AskConfigFile(int titleId)
 {
     CXFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                        LoadTableTextW(IDS_CONF_FILTER).c_str(), this);
+                        LangTextW(IDS_CONF_FILTER).c_str(), this);
     dialog.SetOsVersion(CXFileDialog::kOsOld);
-    dialog.SetTitle(LoadTableTextW(titleId).c_str());
+    dialog.SetTitle(LangTextW(titleId).c_str());
     if (dialog.DoModal() != IDOK)
         return std::string();
     CString path = dialog.GetPathName();

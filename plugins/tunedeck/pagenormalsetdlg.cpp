@@ -29,7 +29,7 @@ BOOL CPageNormalSetDlg::OnInitDialog()
     Translate();
     const std::string languages[] = {GetLangText(IDS_LANG_CHINESE), GetLangText(IDS_LANG_ENGLISH)};
     FillList(IDC_NORMAL_LANG, languages, 2);
-    const std::string formats[] = {LoadTableText(IDS_FORMAT_PAL), LoadTableText(IDS_FORMAT_NTSC)};
+    const std::string formats[] = {GetLangText(IDS_FORMAT_PAL), GetLangText(IDS_FORMAT_NTSC)};
     FillList(IDC_NORMAL_FORMAT, formats, 2);
     ::SendDlgItemMessageW(m_hWnd, IDC_NORMAL_DATE, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"yyy-MM-dd"));
     ::SendDlgItemMessageW(m_hWnd, IDC_NORMAL_TIME, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(L"HH:mm"));

@@ -41,6 +41,7 @@ void* CPagePortBind::GetBlock(uint32_t command) { return command == 0x6800 || co
 BOOL CPagePortBind::OnInitDialog()
 {
     CConfigPage::OnInitDialog();
+    Translate();
     memset(&m_block, 0, sizeof(m_block));
     for (int id : kEditIds)
         ::SendDlgItemMessageW(m_hWnd, id, EM_LIMITTEXT, kPortLimit, 0);

@@ -3,6 +3,7 @@
 #include <wchar.h>
 #include <string>
 #include "cwinapp.h"
+#include "langtext.h"
 #include "tunedeckres.h"
 
 CRecrodStaticEx::CRecrodStaticEx()
@@ -35,10 +36,8 @@ void CRecrodStaticEx::Draw(HDC dc, const RECT& client)
     DrawBase(dc, client, height - 1);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, kTextColour);
-    // The label is the device family's own Chinese, drawn in Unicode whatever the code page.
-    const wchar_t* word = nullptr;
-    int wordLength = ::LoadStringW(AfxGetResourceHandle(), IDS_PRESET_LABEL, reinterpret_cast<LPWSTR>(&word), 0);
-    const std::wstring label = wordLength > 0 && word ? std::wstring(word, static_cast<size_t>(wordLength)) : L"";
+    // The label is drawn in Unicode whatever the code page.
+    const std::wstring label = LangTextW(IDS_PRESET_LABEL);
     for (int i = 0; i < kSegments; ++i) {
         if (SameTime(m_start[i], m_end[i]))
             continue;

@@ -1,4 +1,5 @@
 #include "xfiledialog.h"
+#include "langtext.h"
 #include "paths.h"
 #include "tunedeckres.h"
 
@@ -90,6 +91,7 @@ int CXFileDialog::FileNameBoxId() const
 BOOL CXFileDialog::OnInitDialog()
 {
     CFileDialog::OnInitDialog();
+    TranslateDialog(m_hWnd, 0, nullptr);
     m_recentFolders.SubclassDlgItem(IDC_XFILE_RECENT, this);
     m_recentFolders.SetCheckExists(TRUE);
     m_recentFolders.LoadHistory(L"FolderHistory", L"Folder", TRUE, nullptr);

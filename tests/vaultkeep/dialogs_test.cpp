@@ -98,7 +98,8 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
         // No caption of the template's own (Chinese) is left for another language.
         for (const auto& item : {std::make_pair(IDC_ADD_NET_DISK, L"Add network drive..."),
                                  std::make_pair(IDC_PANEL_GROUP, L"Disk management"),
-                                 std::make_pair(IDC_RESERVE_LABEL, L"Reserved space")}) {
+                                 std::make_pair(IDC_RESERVE_LABEL, L"Reserved space"),
+                                 std::make_pair(IDC_RESERVE_UNIT, L"MB")}) {
             const std::wstring text = ::ItemText(panel, item.first);
             EXPECT_STREQ(text.c_str(), item.second) << item.first;
         }
@@ -202,7 +203,8 @@ TEST_F(VaultDialogTest, NetDiskDialogStoresItsKeysProtected)
             return;
         HWND dialog = window;
         for (const auto& label : {std::make_pair(IDC_NET_LETTER_LABEL, L"Drive letter"),
-                                  std::make_pair(IDC_NET_SHARE_LABEL, L"Share name")}) {
+                                  std::make_pair(IDC_NET_SHARE_LABEL, L"Share name"), std::make_pair(IDOK, L"OK"),
+                                  std::make_pair(IDCANCEL, L"Cancel")}) {
             const std::wstring text = ::ItemText(dialog, label.first);
             EXPECT_STREQ(text.c_str(), label.second) << label.first;
         }

@@ -3,6 +3,7 @@
 // here instead of showing a blank label.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,60 @@ const std::vector<CTextIdWalk::ComputedRange> kComputedIds = {
 std::wstring SourceRoot() { return VX_SOURCE_ROOT; }
 
 std::wstring EnglishFile() { return SourceRoot() + L"\\client\\res\\Language\\english"; }
+
+// Libraries with language files of their own (every language each), read through the same table;
+// every other library's ids are the client's.
+struct OwnLanguage {
+    const char* scope;
+    std::vector<const wchar_t*> files;
+};
+const OwnLanguage kOwnLanguages[] = {
+    {"vaultkeep", {L"vaultkeep\\lang\\english", L"vaultkeep\\lang\\chinese"}},
+    {"plugins/tallybook", {L"plugins\\tallybook\\lang\\english", L"plugins\\tallybook\\lang\\chinese"}},
+    {"plugins/cardtrace", {L"plugins\\cardtrace\\lang\\english", L"plugins\\cardtrace\\lang\\chinese"}},
+};
+// The configuration panel's files, keyed by control and dialog ids (its own form).
+const wchar_t* const kPanelFiles[] = {
+    L"plugins\\tunedeck\\lang\\default\\english", L"plugins\\tunedeck\\lang\\default\\chinese",
+    L"plugins\\tunedeck\\lang\\5\\english",       L"plugins\\tunedeck\\lang\\5\\chinese"};
+
+const OwnLanguage* OwnLanguageOf(const std::string& scope)
+{
+    for (const OwnLanguage& own : kOwnLanguages) {
+        if (scope == own.scope)
+            return &own;
+    }
+    return nullptr;
+}
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// The numeric keys of a key=text file in UTF-16 with its mark or in ASCII.
+std::set<int> KeysOf(const std::wstring& path)
+{
+    std::string bytes = TempFolder::ReadFile(path);
+    std::string text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text.push_back(bytes[i + 1] == 0 && static_cast<unsigned char>(bytes[i]) < 0x80 ? bytes[i] : '?');
+    } else {
+        text = bytes;
+    }
+    std::set<int> keys;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || equals + 1 >= line.size())
+            continue;
+        const int key = atoi(line.c_str());
+        if (key > 0)
+            keys.insert(key);
+    }
+    return keys;
+}
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -78,7 +133,10 @@ std::vector<int> MissingIn(const CTextIdWalk& walk, const std::wstring& path)
     EXPECT_TRUE(table.SetLanguageFile(path.c_str()));
     std::vector<int> missing;
     for (const auto& id : walk.Ids()) {
-        if (table.GetString(id.first).empty())
+        bool client = false;
+        for (const auto& use : id.second)
+            client = client || !OwnLanguageOf(CTextIdWalk::Scope(use.file));
+        if (client && table.GetString(id.first).empty())
             missing.push_back(id.first);
     }
     return missing;
@@ -132,6 +190,85 @@ TEST_F(LanguageTexts, TheEnglishFileHasATextForEveryId)
 {
     for (int id : MissingIn(*s_walk, EnglishFile()))
         ADD_FAILURE() << "no English text for " << id << " (asked for at " << Where(*s_walk, id) << ")";
+}
+
+TEST_F(LanguageTexts, EveryLanguageFileOfALibraryHasATextForItsIds)
+{
+    for (const OwnLanguage& own : kOwnLanguages) {
+        for (const wchar_t* file : own.files) {
+            CLangTable table;
+            ASSERT_TRUE(table.SetLanguageFile((SourceRoot() + L"\\" + file).c_str())) << Narrow(file);
+            int asked = 0;
+            for (const auto& id : s_walk->Ids()) {
+                for (const auto& use : id.second) {
+                    if (CTextIdWalk::Scope(use.file) != own.scope)
+                        continue;
+                    ++asked;
+                    EXPECT_FALSE(table.GetString(id.first).empty())
+                        << "no text for " << id.first << " in " << Narrow(file) << " (asked for at " << use.file
+                        << ":" << use.line << ")";
+                    break;
+                }
+            }
+            EXPECT_GT(asked, 0) << own.scope;
+        }
+    }
+}
+
+// A text a template carries must be replaced from a language file before the window shows: in the
+// configuration panel by a line keyed by the control's id (the dialog's id for its caption) in each of
+// its files; elsewhere by the dialog's code, which gives the control a language text (a text target),
+// while captions are left empty in the template and set by the code. Texts without a letter (empty,
+// digits, ">>") are exempt.
+TEST_F(LanguageTexts, EveryTemplateTextIsReplacedFromALanguageFile)
+{
+    std::vector<std::set<int>> panelKeys;
+    for (const wchar_t* file : kPanelFiles)
+        panelKeys.push_back(KeysOf(SourceRoot() + L"\\" + file));
+    int templates = 0;
+    std::set<std::string> scopes;
+    for (const CTextIdWalk::TemplateText& t : s_walk->Templates()) {
+        ++templates;
+        scopes.insert(t.scope);
+        if (!CTextIdWalk::IsVisibleText(t.text))
+            continue;
+        const std::string where = t.file + ":" + std::to_string(t.line) + " (" + t.dialog + ") \"" + t.text + "\"";
+        if (t.scope == "plugins/tunedeck") {
+            const int key = t.caption ? t.dialogId : t.control;
+            for (size_t i = 0; i < panelKeys.size(); ++i)
+                EXPECT_TRUE(key > 0 && panelKeys[i].count(key)) << where << ": no line for " << key << " in "
+                                                               << Narrow(kPanelFiles[i]);
+        } else if (t.caption) {
+            ADD_FAILURE() << where << ": a fixed caption";
+        } else {
+            EXPECT_TRUE(s_walk->Replaced(t)) << where << ": control " << t.control << " is given no language text";
+        }
+    }
+    EXPECT_GT(templates, 300);
+    for (const char* scope : {"vexra", "vaultkeep", "plugins/tunedeck", "plugins/tallybook", "plugins/cardtrace"})
+        EXPECT_TRUE(scopes.count(scope)) << scope;
+}
+
+// Every text of the configuration panel's string table has a line in each of its files, so no table
+// text of another language shows (the table is only the fallback of a file without the line).
+TEST(PanelLanguageFiles, EveryTableTextHasALineInEachFile)
+{
+    const std::string header = TempFolder::ReadFile(SourceRoot() + L"\\plugins\\tunedeck\\tunedeckres.h");
+    std::stringstream lines(header);
+    std::string line;
+    std::vector<std::pair<std::string, int>> ids;
+    while (std::getline(lines, line)) {
+        char name[128] = {};
+        int id = 0;
+        if (sscanf(line.c_str(), "#define IDS_%127s %d", name, &id) == 2)
+            ids.push_back({name, id});
+    }
+    ASSERT_GT(ids.size(), 80u);
+    for (const wchar_t* file : kPanelFiles) {
+        const std::set<int> keys = KeysOf(SourceRoot() + L"\\" + file);
+        for (const auto& id : ids)
+            EXPECT_TRUE(keys.count(id.second)) << "IDS_" << id.first << " (" << id.second << ") in " << Narrow(file);
+    }
 }
 
 TEST_F(LanguageTexts, ALineTakenOutOfTheFileIsFound)
@@ -304,4 +441,37 @@ TEST(TextIdWalk, DigitCaptionsInTemplatesAreTextIds)
     walk.Run();
     ASSERT_EQ(1u, walk.Ids().size());
     EXPECT_EQ(39001, walk.Ids().begin()->first);
+}
+
+TEST(TextIdWalk, TemplateTextsAndTheControlsTheCodeGivesTexts)
+{
+    CTextIdWalk walk(kComputedIds);
+    walk.AddFile("plugins/x/xres.h", "#define IDD_X 100\n#define IDC_A 1001\n#define IDC_B 1002\n#define IDC_C 1003\n");
+    walk.AddFile("plugins/x/x.rc",
+                 "#include \"xres.h\"\nIDD_X DIALOGEX 0, 0, 10, 10\nCAPTION \"Title\"\nBEGIN\n"
+                 "LTEXT \"Name\", IDC_A, 1, 1, 5, 5\nCONTROL \"\xE5\x90\x8D\", IDC_B, \"Button\", BS_AUTORADIOBUTTON, 1, 1, 5, 5\n"
+                 "EDITTEXT IDC_C, 1, 1, 5, 5\nLTEXT \"MB\", -1, 1, 1, 5, 5\nPUSHBUTTON \">>\", IDOK, 1, 1, 5, 5\nEND\n");
+    walk.AddFile("plugins/x/x.cpp",
+                 "#include \"xres.h\"\nCString Text(int id) { return CLangTable::GetInstance()->GetString(id); }\n"
+                 "struct Pair { int control; int textId; };\nconst Pair kTexts[] = {{IDC_A, 10}};\n"
+                 "void f(HWND h, int n) { CDialog d(IDD_X); SetDlgItemText(h, IDC_B, Text(11)); SetDlgItemText(h, IDC_C, L\"x\"); }\n");
+    walk.AddFile("plugins/x/other.cpp", "#include \"xres.h\"\nstruct P { int c; int textId; };\nconst P kOther[] = {{IDC_C, 12}};\n");
+    walk.Run();
+    std::vector<std::string> seen;
+    for (const auto& t : walk.Templates())
+        seen.push_back(std::to_string(t.dialogId) + (t.caption ? " caption " : " ") + std::to_string(t.control) + " " + t.text);
+    const std::vector<std::string> expected = {"100 caption -1 Title", "100 1001 Name", "100 1002 \xE5\x90\x8D",
+                                               "100 -1 MB", "100 1 >>"};
+    EXPECT_EQ(expected, seen);
+    ASSERT_EQ(1u, walk.Targets().count("plugins/x"));
+    EXPECT_EQ((std::set<int>{1001, 1002, 1003}), walk.Targets().at("plugins/x"));
+    // Only the code that names the template counts: IDC_C is given a text in another file.
+    std::vector<bool> replaced;
+    for (const auto& t : walk.Templates())
+        replaced.push_back(walk.Replaced(t));
+    EXPECT_EQ((std::vector<bool>{false, true, true, false, false}), replaced);
+    EXPECT_TRUE(CTextIdWalk::IsVisibleText("MB"));
+    EXPECT_TRUE(CTextIdWalk::IsVisibleText("\xE5\x90\x8D"));
+    for (const char* exempt : {"", ">>", "10041", "(5 - 30)", "-"})
+        EXPECT_FALSE(CTextIdWalk::IsVisibleText(exempt)) << exempt;
 }

@@ -207,8 +207,24 @@ void CTextIdWalk::AddFile(const std::string& path, const std::string& text)
 void CTextIdWalk::Run()
 {
     for (File& f : m_files) {
+        if (!f.script) {
+            for (size_t k = 0; k < f.toks.size(); ++k) {
+                const Token& t = f.toks[k];
+                if (t.kind == Token::Ident && t.text.rfind("IDD_", 0) == 0)
+                    m_templateUsers[t.text].insert(f.stem);
+                if (t.kind == Token::Ident && t.text == "IDD" && k + 2 < f.toks.size() && f.toks[k + 1].text == "=" &&
+                    f.toks[k + 2].kind == Token::Number)
+                    m_templateNumberUsers[static_cast<int>(NumberValue(f.toks[k + 2].text))].insert(f.stem);
+            }
+        }
         if (!f.script)
             CollectConstants(f);
+        if (f.header) {
+            for (const auto& c : f.constants) {
+                if (c.second.size() == 1)
+                    m_scopeConstants[Scope(f.path)][c.first] = *c.second.begin();
+            }
+        }
     }
     for (File& f : m_files) {
         if (!f.script)
@@ -241,6 +257,8 @@ void CTextIdWalk::Run()
             WalkScript(f);
         else if (!f.script)
             Walk(f);
+        if (f.script)
+            ReadTemplates(f);
     }
 }
 
@@ -518,6 +536,8 @@ void CTextIdWalk::WalkTable(File& f, int brace, const std::set<int>& fields, boo
         if (!Is(f, e.begin, "{") || f.match[e.begin] != e.end - 1)
             continue;
         const std::vector<Range> items = Elements(f, e.begin + 1, e.end - 1);
+        if (items.size() > 1 && !fields.count(0))
+            AddTarget(f, items[0].begin, items[0].end);
         for (int k : fields) {
             if (k < static_cast<int>(items.size())) {
                 for (const Range& v : Values(f, items[k].begin, items[k].end))
@@ -637,6 +657,17 @@ void CTextIdWalk::Walk(File& f)
         const std::vector<Range> args = Elements(f, i + 2, f.match[i + 1]);
         if (args.empty())
             continue;
+        if ((t.text == "SetDlgItemText" || t.text == "SetDlgItemTextW") && (args.size() == 2 || args.size() == 3)) {
+            const Range& text = args.back();
+            bool given = false;
+            for (int x = text.begin; x < text.end && !given; ++x) {
+                const std::string& name = f.toks[x].text;
+                given = f.toks[x].kind == Token::Ident &&
+                        (IsTextIdName(name) || IsWrapperIn(name, f) || name == "GetString" || name == "GetLangText");
+            }
+            if (given)
+                AddTarget(f, args[args.size() - 2].begin, args[args.size() - 2].end);
+        }
         const bool member = Is(f, i - 1, ".") || Is(f, i - 1, "->");
         bool lookup = false;
         if (member && (t.text == "GetString" || t.text == "Lookup")) {
@@ -692,5 +723,150 @@ void CTextIdWalk::WalkScript(File& f)
         const std::string inner = t.text.substr(1, t.text.size() - 2);
         if (!inner.empty() && inner.find_first_not_of("0123456789") == std::string::npos)
             Add(atoi(inner.c_str()), f, t.line);
+    }
+}
+
+std::string CTextIdWalk::Scope(const std::string& path)
+{
+    for (const char* top : {"plugins/", "outside/"}) {
+        if (path.rfind(top, 0) == 0) {
+            const size_t slash = path.find('/', strlen(top));
+            return path.substr(0, slash);
+        }
+    }
+    if (path.rfind("vaultkeep/", 0) == 0)
+        return "vaultkeep";
+    return "vexra";
+}
+
+bool CTextIdWalk::IsVisibleText(const std::string& text)
+{
+    for (unsigned char c : text) {
+        if (c >= 0x80 || isalpha(c))
+            return true;
+    }
+    return false;
+}
+
+bool CTextIdWalk::ResolveId(const File& f, int begin, int end, int& id) const
+{
+    static const std::map<std::string, int> kWindows = {{"IDOK", 1},  {"IDCANCEL", 2}, {"IDABORT", 3},
+                                                        {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6},
+                                                        {"IDNO", 7},   {"IDCLOSE", 8},  {"IDHELP", 9},
+                                                        {"IDC_STATIC", -1}};
+    bool negative = false;
+    if (end - begin == 2 && Is(f, begin, "-")) {
+        negative = true;
+        ++begin;
+    }
+    if (end - begin != 1)
+        return false;
+    const Token& t = f.toks[begin];
+    if (t.kind == Token::Number) {
+        const long long v = NumberValue(t.text);
+        id = static_cast<int>(negative ? -v : v);
+        return true;
+    }
+    if (t.kind != Token::Ident || negative)
+        return false;
+    auto windows = kWindows.find(t.text);
+    if (windows != kWindows.end()) {
+        id = windows->second;
+        return true;
+    }
+    auto scope = m_scopeConstants.find(Scope(f.path));
+    if (scope != m_scopeConstants.end()) {
+        auto it = scope->second.find(t.text);
+        if (it != scope->second.end()) {
+            id = it->second;
+            return true;
+        }
+    }
+    const std::set<int> values = Constant(f, t.text);
+    if (values.size() == 1) {
+        id = *values.begin();
+        return true;
+    }
+    return false;
+}
+
+void CTextIdWalk::AddTarget(const File& f, int begin, int end)
+{
+    int id = 0;
+    if (ResolveId(f, begin, end, id) && id > 0) {
+        m_targets[Scope(f.path)].insert(id);
+        m_stemTargets[f.stem].insert(id);
+    }
+}
+
+bool CTextIdWalk::Replaced(const TemplateText& t) const
+{
+    if (t.caption || t.control <= 0)
+        return false;
+    std::set<std::string> users;
+    auto named = m_templateUsers.find(t.dialog);
+    if (named != m_templateUsers.end())
+        users = named->second;
+    auto numbered = m_templateNumberUsers.find(t.dialogId);
+    if (t.dialogId > 0 && numbered != m_templateNumberUsers.end())
+        users.insert(numbered->second.begin(), numbered->second.end());
+    if (!users.empty()) {
+        for (const std::string& stem : users) {
+            auto targets = m_stemTargets.find(stem);
+            if (targets != m_stemTargets.end() && targets->second.count(t.control))
+                return true;
+        }
+        return false;
+    }
+    auto targets = m_targets.find(t.scope);
+    return targets != m_targets.end() && targets->second.count(t.control) > 0;
+}
+
+// Dialog templates: "NAME DIALOG[EX] x, y, cx, cy" ... "CAPTION" ... BEGIN controls END.
+void CTextIdWalk::ReadTemplates(File& f)
+{
+    static const std::set<std::string> kTextFirst = {"LTEXT",    "RTEXT",        "CTEXT",    "PUSHBUTTON",
+                                                     "DEFPUSHBUTTON", "PUSHBOX", "GROUPBOX", "CHECKBOX",
+                                                     "AUTOCHECKBOX",  "RADIOBUTTON", "AUTORADIOBUTTON",
+                                                     "STATE3",        "AUTO3STATE",  "CONTROL"};
+    const int n = static_cast<int>(f.toks.size());
+    const std::string scope = Scope(f.path);
+    auto inner = [](const std::string& quoted) {
+        return quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : std::string();
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!Is(f, i + 1, "DIALOG") && !Is(f, i + 1, "DIALOGEX"))
+            continue;
+        if (f.toks[i].kind != Token::Ident && f.toks[i].kind != Token::Number)
+            continue;
+        TemplateText base = {f.path, f.toks[i].line, scope, f.toks[i].text, 0, false, -1, std::string()};
+        ResolveId(f, i, i + 1, base.dialogId);
+        int j = i + 2;
+        while (j < n && !Is(f, j, "BEGIN") && !Is(f, j, "{")) {
+            if (Is(f, j, "CAPTION") && j + 1 < n && f.toks[j + 1].kind == Token::String) {
+                TemplateText caption = base;
+                caption.line = f.toks[j].line;
+                caption.caption = true;
+                caption.text = inner(f.toks[j + 1].text);
+                m_templates.push_back(caption);
+            }
+            ++j;
+        }
+        for (++j; j < n && !Is(f, j, "END") && !Is(f, j, "}"); ++j) {
+            if (f.toks[j].kind != Token::Ident || !kTextFirst.count(f.toks[j].text) || j + 2 >= n ||
+                f.toks[j + 1].kind != Token::String || !Is(f, j + 2, ","))
+                continue;
+            TemplateText control = base;
+            control.line = f.toks[j].line;
+            control.text = inner(f.toks[j + 1].text);
+            int k = j + 3;
+            while (k < n && !Is(f, k, ",") && f.toks[k].line == f.toks[j].line)
+                ++k;
+            if (!ResolveId(f, j + 3, k, control.control))
+                control.control = -1;
+            m_templates.push_back(control);
+            j = k - 1;
+        }
+        i = j;
     }
 }

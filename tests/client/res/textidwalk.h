@@ -33,6 +33,13 @@
 // 5. Resource scripts. A caption made of digits only in a dialog or menu template would be a text id
 //    replaced at run time; the templates here carry empty captions that the code fills (rules 1-4).
 //    Not so in the configuration panel plug-in, whose templates are translated from its own files.
+// 6. Text targets. Where the code gives a control a language text, the control id is a target of the
+//    file's library (Scope) and of the file: the first member of a row of a table whose struct has a text-id member
+//    (rule 4) when that member is not itself a text id, and the control of SetDlgItemText(W) whose
+//    text argument holds a lookup or a name as above.
+// 7. Templates. Every dialog template of the scripts is read: its caption and each control's text
+//    with the control's id (resolved through the library's headers), for the caller to hold against
+//    the targets or the library's language files.
 class CTextIdWalk {
 public:
     struct Use {
@@ -62,6 +69,30 @@ public:
     const std::vector<Problem>& Problems() const { return m_problems; }
 
     static bool IsTextIdName(const std::string& name);
+
+    // The library a source belongs to: "plugins/<name>", "outside/<name>", "vaultkeep", or "vexra"
+    // for the program and its common libraries.
+    static std::string Scope(const std::string& path);
+    // A template text that is shown as it stands: one with a letter of any script. Empty texts, text
+    // ids (digits) and texts of digits, blanks and punctuation only (">>", "-") are not.
+    static bool IsVisibleText(const std::string& text);
+
+    struct TemplateText {
+        std::string file;
+        int line;
+        std::string scope;
+        std::string dialog;  // the template's name as written
+        int dialogId;        // 0 when it cannot be resolved
+        bool caption;        // the template's caption, else a control's text
+        int control;         // the control's id; -1 for IDC_STATIC or one that cannot be resolved
+        std::string text;    // as written, without the quotes
+    };
+    const std::vector<TemplateText>& Templates() const { return m_templates; }
+    // Control ids that the code of each library gives a language text (rule 6).
+    const std::map<std::string, std::set<int>>& Targets() const { return m_targets; }
+    // Whether the code gives the template's control a language text: code in the files (a source and
+    // its header) that name the template (IDD_... or "IDD = number"), or anywhere in its library when no file names it.
+    bool Replaced(const TemplateText& t) const;
 
 private:
     struct Token {
@@ -103,6 +134,9 @@ private:
     void CollectStructs(File& f);
     void Walk(File& f);
     void WalkScript(File& f);
+    void ReadTemplates(File& f);
+    bool ResolveId(const File& f, int begin, int end, int& id) const;
+    void AddTarget(const File& f, int begin, int end);
     void WalkTable(File& f, int brace, const std::set<int>& fields, bool array);
     void Classify(File& f, int begin, int end, bool strict);
     void Add(int id, const File& f, int line);
@@ -122,4 +156,11 @@ private:
     std::map<std::pair<size_t, int>, std::set<int>> m_structAt;
     std::map<int, std::vector<Use>> m_ids;
     std::vector<Problem> m_problems;
+    std::vector<TemplateText> m_templates;
+    std::map<std::string, std::set<int>> m_targets;
+    std::map<std::string, std::set<int>> m_stemTargets;          // file stem -> control ids
+    std::map<std::string, std::set<std::string>> m_templateUsers;  // IDD_ name -> file stems naming it
+    std::map<int, std::set<std::string>> m_templateNumberUsers;    // "IDD = number" -> file stems
+    // scope -> name -> value, from the scope's headers
+    std::map<std::string, std::map<std::string, int>> m_scopeConstants;
 };

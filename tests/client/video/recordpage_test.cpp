@@ -714,3 +714,27 @@ TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
         EXPECT_EQ(back, VideoTest::DcPixel(box, at.x, at.y)) << c.box;
     }
 }
+
+// The same page in the English client: the device-log radio has a caption of its own.
+class EnglishRecordPage : public RecordPage {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH));
+        RecordPage::SetUp();
+    }
+    void TearDown() override
+    {
+        RecordPage::TearDown();
+        CLangTable::ReleaseInstance();
+    }
+};
+
+TEST_F(EnglishRecordPage, TheDeviceLogRadioHasItsCaption)
+{
+    wchar_t text[32] = {};
+    ::GetWindowTextW(Item(IDC_RECCOND_DEVLOG), text, 31);
+    EXPECT_STREQ(L"Device log", text);
+    ::GetWindowTextW(Item(IDC_RECCOND_PICTURE), text, 31);
+    EXPECT_STREQ(L"Pictures", text);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 #include <windows.h>
+#include <string.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -192,3 +193,29 @@ TEST_F(CardtracePanel, ClosingDuringAHeldDownloadReturnsAndEndsIt)
     CloseHandle(release);
 }
 }  // namespace
+
+// The buttons take their texts from the language file the host names (the one the build installs
+// beside the program), in each language.
+TEST_F(CardtracePanel, TheButtonsSpeakTheHostsLanguage)
+{
+    char folder[MAX_PATH] = {};
+    GetModuleFileNameA(module, folder, MAX_PATH - 32);
+    strrchr(folder, '\\')[1] = 0;
+    const struct {
+        const char* language;
+        const wchar_t* ok;
+        const wchar_t* cancel;
+    } cases[] = {{"chinese", L"确定", L"取消"}, {"english", L"OK", L"Cancel"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Export<int(CARDTRACE_API*)(const char*)>("RFID_SetLangPath")(
+                      (std::string(folder) + "StudentMgr/" + c.language).c_str()),
+                  0);
+        ASSERT_EQ(Open(host, &handle), 0);
+        wchar_t text[32] = {};
+        GetDlgItemTextW(Panel(), IDOK, text, 31);
+        EXPECT_STREQ(text, c.ok) << c.language;
+        GetDlgItemTextW(Panel(), IDCANCEL, text, 31);
+        EXPECT_STREQ(text, c.cancel) << c.language;
+        EXPECT_EQ(Close(), 0);
+    }
+}

@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kAlarmList = 5010, kPages = 5017, kChosen = 5021, kSearch = 5006, kLog = 5007, kUserLog = 5009,
+const int kAlarmList = 5010, kPages = 5017, kFirst = 5020, kChosen = 5021, kSearch = 5006, kLog = 5007, kUserLog = 5009,
           kAlarmLog = 5010, kBeginDate = 5000;
 
 HWND FindPanel(HWND report)
@@ -55,7 +55,10 @@ protected:
         wcscpy(wcsrchr(path, L'\\') + 1, L"tallybook.dll");
         ASSERT_EQ(m_plugin.Load(path), 0);
         EXPECT_EQ(m_plugin.Initialize(), 0);
-        EXPECT_EQ(m_plugin.SetLangPath(L"C:\\plugin\\Report\\english"), 0);
+        // The English language file the build installs beside the program, named as the client names it.
+        std::wstring language(path);
+        language.replace(language.rfind(L'\\') + 1, std::wstring::npos, L"plugin/Report/english");
+        EXPECT_EQ(m_plugin.SetLangPath(language.c_str()), 0);
         void* none = nullptr;
         EXPECT_EQ(m_plugin.OpenHandle(nullptr, &none), 1);
         ASSERT_EQ(m_plugin.OpenHandle(m_parent, &m_handle), 0);
@@ -127,9 +130,10 @@ TEST_F(ReportThroughTheHost, ASearchFromThePanelAndAColumnSortedBothWays)
     HWND list = ::GetDlgItem(m_report, kAlarmList);
     ASSERT_TRUE(PumpUntil([&] { return Rows(list) > 1; }));
     ASSERT_TRUE(PumpUntil([&] {
-        const std::wstring text = ::ItemText(m_report, kPages);
-        return std::wstring(text).rfind(L"总 ", 0) == 0;
+        const std::wstring pages = ::ItemText(m_report, kPages);
+        return pages.size() > 13 && pages.compare(pages.size() - 13, 13, L" pages in all") == 0;
     }));
+    EXPECT_EQ(::ItemText(m_report, kFirst), L"First");
     EXPECT_TRUE(::IsWindowVisible(list));
     NMLISTVIEW click = {};
     click.hdr.hwndFrom = list;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "ctallybookapp.h"
+#include "reporttext.h"
 #include "dlgreport.h"
 #include "dlgsearchoption.h"
 #include "dlgserachuser.h"
@@ -46,6 +47,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(GetACP(), 936u) << "run with LC_ALL=zh_CN.UTF-8";
+        // The Chinese client: the texts below are the Chinese language file's.
+        SetReportLanguageFile((std::wstring(VX_SOURCE_ROOT) + L"\\plugins\\tallybook\\lang\\chinese").c_str());
         std::string error;
         ASSERT_TRUE(FakeLoggedIn::Start(m_platform, 6, error, [](CFakePlatform::Options& o) {
             o.logYear = 2026;

@@ -5,8 +5,21 @@
 #include <string>
 #include <vector>
 #include "reportrowtext.h"
+#include "reporttext.h"
 
 namespace {
+
+std::wstring LanguageFile(const wchar_t* language)
+{
+    return std::wstring(VX_SOURCE_ROOT) + L"\\plugins\\tallybook\\lang\\" + language;
+}
+
+// The cases below are the texts of the Chinese language file.
+class ChineseRowTexts : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(SetReportLanguageFile(LanguageFile(L"chinese").c_str())); }
+};
+[[maybe_unused]] const ::testing::Environment* const kChinese = ::testing::AddGlobalTestEnvironment(new ChineseRowTexts);
 
 UserLogRecord LogRow(uint32_t family, uint32_t subType, const char* p1 = "a", const char* p2 = "b",
                      const char* p3 = "c", const char* p4 = "d")
@@ -202,3 +215,24 @@ TEST(ReportRowText, AHostileLengthIsCutToOneSubPacket)
     EXPECT_EQ(TransparentDataLength(head), 64u);
 }
 }  // namespace
+
+// The English file gives every row, alarm kind and detail in English, filled the same way.
+TEST(ReportRowText, TheEnglishFileGivesEnglishRows)
+{
+    ASSERT_TRUE(SetReportLanguageFile(LanguageFile(L"english").c_str()));
+    for (const LogCase& c : kLogCases) {
+        CString operation, detail;
+        UserLogText(LogRow(c.family, c.subType), operation, detail);
+        for (const CString& text : {operation, detail}) {
+            for (int i = 0; i < text.GetLength(); ++i)
+                EXPECT_LT(text[i], 0x80) << c.family << "/" << c.subType;
+        }
+        EXPECT_EQ(operation.IsEmpty(), c.operation[0] == 0) << c.family << "/" << c.subType;
+        EXPECT_EQ(detail.IsEmpty(), c.detail[0] == 0) << c.family << "/" << c.subType;
+    }
+    CString operation, detail;
+    UserLogText(LogRow(2, 3, "t", "u", "secret"), operation, detail);
+    EXPECT_STREQ(detail.GetString(), L"Control type: t, user: u, password: ******");
+    EXPECT_STREQ(AlarmKindText(17).GetString(), L"Online");
+    ASSERT_TRUE(SetReportLanguageFile(LanguageFile(L"chinese").c_str()));
+}

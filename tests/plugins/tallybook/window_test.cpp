@@ -11,7 +11,9 @@
 #include "dlgsearchoption.h"
 #include "dlgserachuser.h"
 #include "memorydc.h"
+#include "langtable.h"
 #include "pump.h"
+#include "reporttext.h"
 #include "tallybookres.h"
 #include "windowtext.h"
 
@@ -42,6 +44,8 @@ class ReportWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(SetReportLanguageFile(LanguageFile(Language()).c_str()) ||
+                    CLangTable::GetInstance()->GetLanguageFile() == LanguageFile(Language()));
         m_parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 600,
                                      nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_parent, nullptr);
@@ -64,10 +68,41 @@ protected:
         return texts;
     }
 
+    virtual const wchar_t* Language() const { return L"chinese"; }
+    static std::wstring LanguageFile(const wchar_t* language)
+    {
+        return std::wstring(VX_SOURCE_ROOT) + L"\\plugins\\tallybook\\lang\\" + language;
+    }
+
     CtallybookApp m_app;
     HWND m_parent = nullptr;
     CDlgReport* m_report = nullptr;
 };
+
+// The same window in the English client.
+class EnglishReportWindow : public ReportWindow {
+protected:
+    const wchar_t* Language() const override { return L"english"; }
+};
+
+bool IsAscii(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        if (c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Every text of a window and its children, with where it stands.
+void CollectTexts(HWND window, std::vector<std::pair<int, std::wstring>>& texts)
+{
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 255);
+    texts.push_back({::GetDlgCtrlID(window), text});
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        CollectTexts(child, texts);
+}
 
 TEST_F(ReportWindow, PagingControlsFromTheMiddleOfTheListArea)
 {
@@ -441,3 +476,46 @@ TEST_F(ReportWindow, ThePanelCoversWhatWasShownBeforeIt)
     }
 }
 }  // namespace
+
+TEST_F(EnglishReportWindow, EveryLabelColumnAndChoiceIsEnglish)
+{
+    std::vector<std::pair<int, std::wstring>> texts;
+    CollectTexts(m_report->m_hWnd, texts);
+    for (const auto& t : texts)
+        EXPECT_TRUE(IsAscii(t.second)) << "control " << t.first;
+    CDlgSearchOption* panel = m_report->GetSearchPanel();
+    ASSERT_NE(panel, nullptr);
+    const struct {
+        HWND window;
+        int id;
+        const wchar_t* text;
+    } labels[] = {{m_report->m_hWnd, IDC_REPORT_FIRST, L"First"},  {m_report->m_hWnd, IDC_REPORT_LAST, L"Last"},
+                  {m_report->m_hWnd, IDC_REPORT_JUMP, L"Go"},      {panel->m_hWnd, IDC_SEARCH_TIME_GROUP, L"Search time"},
+                  {panel->m_hWnd, IDC_SEARCH_START, L"Search"},    {panel->m_hWnd, IDC_SEARCH_ALARMLOG, L"Alarm log"},
+                  {panel->m_hWnd, IDC_SEARCH_CHOOSE, L"Choose users"}};
+    for (const auto& label : labels)
+        EXPECT_EQ(Text(label.window, label.id), label.text) << label.id;
+    for (CXListCtrl* list : {&m_report->GetList(CDlgReport::KindUserLog), &m_report->GetList(CDlgReport::KindAlarmLog),
+                             &m_report->GetList(CDlgReport::KindTransparent)}) {
+        HWND header = reinterpret_cast<HWND>(list->SendMessage(LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        ASSERT_GT(columns, 0);
+        for (int i = 0; i < columns; ++i) {
+            wchar_t title[64] = {};
+            LVCOLUMNW column = {};
+            column.mask = LVCF_TEXT;
+            column.pszText = title;
+            column.cchTextMax = 63;
+            list->SendMessage(LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+            EXPECT_TRUE(title[0] != 0 && IsAscii(title)) << "column " << i;
+        }
+    }
+    HWND combo = ::GetDlgItem(panel->m_hWnd, IDC_SEARCH_ALARMTYPE);
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_EQ(count, 7);
+    for (int i = 0; i < count; ++i) {
+        wchar_t item[64] = {};
+        ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_TRUE(item[0] != 0 && IsAscii(item)) << "alarm type " << i;
+    }
+}

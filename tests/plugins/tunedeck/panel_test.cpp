@@ -27,7 +27,7 @@ const wchar_t kNetworkPage[] = L"Network Settings";
 const wchar_t k3gPage[] = L"Mobile Network";
 const wchar_t kAudioPage[] = L"Audio Encoding";
 const wchar_t kRecordPage[] = L"Record Schedule";
-const wchar_t kPowerPage[] = L"\x7701\x7535\x6A21\x5F0F";
+const wchar_t kPowerPage[] = L"Power Saving";
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -732,16 +732,16 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     EXPECT_EQ(m_device.Transcript().size(), 1u);
 
     HTREEITEM root = TreeView_GetRoot(Tree());
-    EXPECT_EQ(ItemText(root), L"\x63A7\x5236\x9762\x677F");
+    EXPECT_EQ(ItemText(root), L"Control Panel");
     EXPECT_EQ(TreeView_GetItemState(Tree(), root, TVIS_EXPANDED) & TVIS_EXPANDED, UINT(TVIS_EXPANDED));
     std::vector<std::wstring> labels;
     for (HTREEITEM item : PageItems())
         labels.push_back(ItemText(item));
     const std::vector<std::wstring> expected = {
         L"Device Information", L"Normal Settings", L"Network Settings", L"Wi-Fi",
-        L"Mobile Network",     L"\x7AEF\x53E3\x7ED1\x5B9A", L"Video Encoding", L"Audio Encoding",
+        L"Mobile Network",     L"Port Binding", L"Video Encoding", L"Audio Encoding",
         L"Record Schedule",    L"Alarm Input",     L"Serial Ports",     L"Data Centres",
-        L"\x7701\x7535\x6A21\x5F0F", L"Maintenance",     L"Record Search",    L"Snapshot Search"};
+        L"Power Saving", L"Maintenance",     L"Record Search",    L"Snapshot Search"};
     EXPECT_EQ(labels, expected);
 
     // Laid out for the client area the panel got.
@@ -752,8 +752,8 @@ TEST_F(TunedeckPanel, OpensOnTheInformationPageWithTheTreeAndLayout)
     ExpectRect(ChildRect(PageWith(1003)), 180, 10, cx - 185, cy - 46, "page");
     ExpectRect(ChildRect(GetDlgItem(m_panel, 1004)), cx / 2 - 130, cy - 31, 100, 26, "refresh");
     ExpectRect(ChildRect(GetDlgItem(m_panel, 2001)), cx / 2 + 30, cy - 31, 100, 26, "set");
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"\x5237\x65B0");
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"\x8BBE\x7F6E");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"Refresh");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"Set");
 }
 
 TEST_F(TunedeckPanel, EveryPageKeepsItsControlsWithinItsWidth)
@@ -781,6 +781,56 @@ TEST_F(TunedeckPanel, EveryPageKeepsItsControlsWithinItsWidth)
             GetWindowRect(control, &r);
             MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
             EXPECT_LE(r.right, area.right) << "control " << GetDlgCtrlID(control) << " of " << area.right;
+        }
+    }
+}
+
+// With the English file the client installs, the tree, both buttons and every text of every page are
+// English: nothing is left to draw as boxes.
+TEST_F(TunedeckPanel, EveryTextOfThePanelIsEnglish)
+{
+    ASSERT_NE(Open(), nullptr);
+    auto english = [](const std::wstring& text) {
+        for (wchar_t c : text) {
+            if (c >= 0x80)
+                return false;
+        }
+        return true;
+    };
+    HTREEITEM root = TreeView_GetRoot(Tree());
+    EXPECT_EQ(ItemText(root), L"Control Panel");
+    const std::vector<HTREEITEM> items = PageItems();
+    ASSERT_EQ(items.size(), 16u);
+    for (HTREEITEM item : items) {
+        const std::wstring label = ItemText(item);
+        EXPECT_TRUE(!label.empty() && english(label)) << Narrow(label);
+        TreeView_SelectItem(Tree(), item);
+        for (int button : {1004, 2001}) {
+            const std::wstring text = TextOf(GetDlgItem(m_panel, button));
+            EXPECT_TRUE(!text.empty() && english(text)) << Narrow(label) << " button " << button;
+        }
+        EXPECT_NE(TextOf(GetDlgItem(m_panel, 1004)), TextOf(GetDlgItem(m_panel, 2001))) << Narrow(label);
+        HWND page = nullptr;
+        for (HWND child = GetWindow(m_panel, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
+            if (child != Tree() && GetDlgCtrlID(child) != 1004 && GetDlgCtrlID(child) != 2001 &&
+                IsWindowVisible(child))
+                page = child;
+        ASSERT_NE(page, nullptr) << Narrow(label);
+        for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+            if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+                continue;
+            EXPECT_TRUE(english(TextOf(control))) << Narrow(label) << " control " << GetDlgCtrlID(control);
+            wchar_t className[32] = {};
+            GetClassNameW(control, className, 31);
+            if (_wcsicmp(className, L"ComboBox") != 0)
+                continue;
+            const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                wchar_t entry[256] = {};
+                if (SendMessageW(control, CB_GETLBTEXTLEN, i, 0) < 255)
+                    SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
+                EXPECT_TRUE(english(entry)) << Narrow(label) << " control " << GetDlgCtrlID(control) << " entry " << i;
+            }
         }
     }
 }
@@ -998,10 +1048,10 @@ TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
 {
     ASSERT_NE(Open(), nullptr);
     SelectPage(kPowerPage);
-    HWND page = PageWith(2012);
-    EXPECT_EQ(IsDlgButtonChecked(page, 2012), UINT(BST_UNCHECKED));
-    EXPECT_EQ(IsDlgButtonChecked(page, 2013), UINT(BST_CHECKED));
-    const int checks[4] = {2014, 2015, 2016, 1542};
+    HWND page = PageWith(2212);
+    EXPECT_EQ(IsDlgButtonChecked(page, 2212), UINT(BST_UNCHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2213), UINT(BST_CHECKED));
+    const int checks[4] = {2214, 2215, 2216, 1542};
     const uint8_t expectedChecks[4] = {1, 0, 1, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(IsDlgButtonChecked(page, checks[i]), UINT(expectedChecks[i])) << checks[i];
@@ -1017,8 +1067,8 @@ TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
         {"no radio: the mode read", BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED, {0, 1, 0, 1, 1}},
     };
     for (const Case& c : cases) {
-        CheckDlgButton(page, 2012, c.normal);
-        CheckDlgButton(page, 2013, c.low);
+        CheckDlgButton(page, 2212, c.normal);
+        CheckDlgButton(page, 2213, c.low);
         CheckDlgButton(page, 1542, c.audioOn);
         m_device.ClearTranscript();
         PressSet();
@@ -1097,7 +1147,7 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
                              "1457=Name on the coach\r\n"
                              "1456=\r\n"  // leaves the edit as it is
                              "1020=\r\n"
-                             "2017=Mode group\r\n";  // the power page is not translated
+                             "2017=Mode group\r\n";  // the power page is translated too
     TempFolder::WriteFile(folder.File(L"english"), body);
     ASSERT_NE(Open(true, folder.PathA() + "english"), nullptr);
     std::vector<HTREEITEM> items = PageItems();
@@ -1105,14 +1155,14 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     EXPECT_EQ(ItemText(items[0]), std::wstring(31, L'T'));
     EXPECT_EQ(ItemText(items[13]), L"");                         // no key 152
     EXPECT_EQ(ItemText(items[1]), L"");                          // no key 138
-    EXPECT_EQ(ItemText(items[12]), L"\x7701\x7535\x6A21\x5F0F");  // fixed label
+    EXPECT_EQ(ItemText(items[12]), L"\x7701\x7535\x6A21\x5F0F");  // the table's label: the file has none
     EXPECT_EQ(ItemText(items[14]), L"");                         // no key 178
     EXPECT_EQ(ItemText(items[15]), L"");                         // no key 179
     TreeView_SelectItem(Tree(), items[1]);
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
-    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2015), 2017)), L"\x7701\x7535\x6A21\x5F0F");
+    EXPECT_EQ(TextOf(GetDlgItem(PageWith(2015), 2017)), L"Mode group");
 }
 
 TEST_F(TunedeckPanel, WithoutALanguagePathTheFileBesideTheProgramServes)
@@ -1217,7 +1267,7 @@ private:
     }
     static BOOL CALLBACK Close(HWND window, LPARAM self)
     {
-        if (IsWindowVisible(window) && QuietText(window) == L"\x63D0\x793A") {
+        if (IsWindowVisible(window) && QuietText(window) == L"Note") {
             CPromptCloser* closer = static_cast<CPromptCloser*>(reinterpret_cast<void*>(self));
             {
                 std::lock_guard<std::mutex> hold(closer->m_lock);
@@ -1456,16 +1506,16 @@ TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
     }
     const UINT uploads[4] = {BST_CHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), uploads[i]) << i;
+        EXPECT_EQ(IsDlgButtonChecked(page, 2250 + i), uploads[i]) << i;
 
     // Another channel: the bars are redrawn from the block, nothing is asked, the uploads stay.
     m_device.ClearTranscript();
     PickChannel(page, 1);
     EXPECT_TRUE(m_device.Transcript().empty());
-    EXPECT_EQ(IsDlgButtonChecked(page, 2016), UINT(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2250), UINT(BST_CHECKED));
 
-    CheckDlgButton(page, 2017, BST_CHECKED);
-    CheckDlgButton(page, 2018, BST_UNCHECKED);
+    CheckDlgButton(page, 2251, BST_CHECKED);
+    CheckDlgButton(page, 2252, BST_UNCHECKED);
     PressSet();
     ASSERT_EQ(m_device.Sets().size(), 1u);
     EXPECT_EQ(m_device.Sets()[0].command, 0x1E00u);
@@ -1488,7 +1538,7 @@ TEST_F(TunedeckPanel, RecordDayEditorWritesTheChannelsDay)
         CEditorDriver::SetTime(editor, 1205, 18, 0, 0);
         SendDlgItemMessageW(editor, 2030, CB_SETCURSEL, 2, 0);
     });
-    Click(page, 2032);  // Tuesday
+    Click(page, 2232);  // Tuesday
     ASSERT_TRUE(driver.Finish());
     CBarCapture tuesday(GetDlgItem(page, 1407));
     EXPECT_TRUE(tuesday.FilledAt(tuesday.X(8) + 1));
@@ -1541,7 +1591,7 @@ TEST_F(TunedeckPanel, RecordPageWithoutChannelsShowsAndSendsNothing)
     HWND page = PageWith(1030);
     EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(IsDlgButtonChecked(page, 2016 + i), UINT(BST_UNCHECKED)) << i;
+        EXPECT_EQ(IsDlgButtonChecked(page, 2250 + i), UINT(BST_UNCHECKED)) << i;
     m_device.ClearTranscript();
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
@@ -1561,8 +1611,7 @@ std::wstring ComboText(HWND page, int id)
 // The panel's confirmation box ("提示") with OK and Cancel; its message texts joined.
 bool IsConfirmation(HWND window)
 {
-    const std::wstring caption = ::WindowText(window);
-    return std::wstring(caption) == L"\x63D0\x793A" && GetDlgItem(window, IDOK) && GetDlgItem(window, IDCANCEL);
+    return ::WindowText(window) == L"Note" && GetDlgItem(window, IDOK) && GetDlgItem(window, IDCANCEL);
 }
 std::wstring MessageOf(HWND box)
 {
@@ -1855,7 +1904,7 @@ TEST_F(TunedeckPanel, SerialPageRefusesAnAddressAbove255AndKeepsTheRs232Choices)
     EXPECT_TRUE(m_device.Sets().empty());
     std::vector<std::wstring> texts = closer.Texts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], L"\x8BF7\x8F93\x5165\x6B63\x786E\x7684\x5730\x5740\x4F4D,\x4ECB\x4E8E(0~255)\x4E4B\x95F4");
+    EXPECT_EQ(texts[0], L"Please enter an address from 0 to 255");
 
     // Corrected, the next Set sends the RS232 choices with the channel's.
     SetWindowTextW(GetDlgItem(page, 1238), L"200");
@@ -1939,8 +1988,8 @@ TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
     ASSERT_EQ(SendDlgItemMessageW(page, 1933, CB_GETCOUNT, 0, 0), 7);
-    EXPECT_EQ(Entry(page, 1933, 0), L"\x6570\x636E\x4E2D\x5FC3 1");
-    EXPECT_EQ(Entry(page, 1933, 6), L"\x6570\x636E\x4E2D\x5FC3 7");
+    EXPECT_EQ(Entry(page, 1933, 0), L"Data centre 1");
+    EXPECT_EQ(Entry(page, 1933, 6), L"Data centre 7");
     EXPECT_EQ(Selected(page, 1933), 0);
 
     // Centre 1; its password in a password-style edit.
@@ -2319,7 +2368,7 @@ TEST_F(TunedeckPanel, PortBindingPageListsChannelsAndSessionsAndSendsItsBlock)
     SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(item));
     EXPECT_STREQ(item, L"Channel 6");
     SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
-    EXPECT_STREQ(item, L"\x4F1A\x8BDD 4");
+    EXPECT_STREQ(item, L"Session 4");
     const struct {
         int id;
         const wchar_t* shown;
@@ -2386,7 +2435,7 @@ TEST_F(TunedeckPanel, PortBindingListsFollowTheDevicesInputs)
             SendDlgItemMessageW(page, 2040, CB_GETLBTEXT, c.channels - 1, reinterpret_cast<LPARAM>(item));
             EXPECT_EQ(std::wstring(item), L"Channel " + std::to_wstring(c.channels));
             SendDlgItemMessageW(page, 2039, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
-            EXPECT_STREQ(item, L"\x4F1A\x8BDD 2");
+            EXPECT_STREQ(item, L"Session 2");
         } else {
             // Without a channel or a session their edits stay empty, and the ports all read go back.
             EXPECT_EQ(TextOf(GetDlgItem(page, 1441)), L"");
@@ -2413,9 +2462,9 @@ TEST_F(TunedeckPanel, PortBindingSetRefusesBadAndDuplicatePorts)
         const wchar_t* message;
     } cases[] = {
         {"sub stream 70000", 1442, L"70000", L"Please enter a number from 0 to 65535"},
-        {"talk = session 3 snapshot", 1443, L"8302", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
-        {"main = channel 6 sub stream", 1441, L"7105", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
-        {"registration = upgrade", 2037, L"6001", L"\x6570\x636E\x4E0D\x5408\x6CD5"},
+        {"talk = session 3 snapshot", 1443, L"8302", L"Invalid data"},
+        {"main = channel 6 sub stream", 1441, L"7105", L"Invalid data"},
+        {"registration = upgrade", 2037, L"6001", L"Invalid data"},
     };
     for (const auto& c : cases) {
         const std::wstring before = TextOf(GetDlgItem(page, c.id));
@@ -2495,7 +2544,7 @@ TEST_F(TunedeckPanel, EncodingPageReadsTheChannelAndWritesItsRecordsBack)
     SendDlgItemMessageW(page, 1032, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
     EXPECT_STREQ(item, L"Half D1");
     SendDlgItemMessageW(page, 1034, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
-    EXPECT_STREQ(item, L"\x52A8\x6001\x7801\x6D41");
+    EXPECT_STREQ(item, L"Variable bitrate");
 
     // A new bitrate: channel 1's two stream records and its display record go out, the rest as read.
     SetDlgItemTextW(page, 1049, L"2048");
@@ -2570,9 +2619,7 @@ TEST_F(TunedeckPanel, EncodingPageRefusesAndSendsNothing)
     PressSet();
     EXPECT_TRUE(m_device.Transcript().empty());
     EXPECT_EQ(closer.Texts(),
-              std::vector<std::wstring>({L"\x6B64\x5206\x8FA8\x7387\x4E0B\x6807\x9898\x5B57\x7B26\x8FC7\x957F,"
-                                         L"\x6700\x5927\x5B57\x7B26\x957F\x5EA6\x4E3A"
-                                         L"22"}));
+              std::vector<std::wstring>({L"The title is too long for this resolution: at most 22 characters"}));
     // The same title at the bottom goes out.
     SendMessageW(GetDlgItem(page, 2010), BM_CLICK, 0, 0);
     PressSet();
@@ -2656,7 +2703,7 @@ TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
     EXPECT_EQ(ItemTextOf(page, 1082), L"Door 1");
     EXPECT_EQ(Selection(page, 1266), 0);
     EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_UNCHECKED));
-    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_EQ(ItemTextOf(page, 2018), L"Arm");
     EXPECT_EQ(ItemTextOf(page, 1675), L"5");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));  // "Enable" has the last word
     const UINT on = BST_CHECKED, off = BST_UNCHECKED;
@@ -2789,10 +2836,10 @@ TEST_F(TunedeckPanel, AlarmEnableAndArmingSwitchTheirControls)
     // Armed: the scan interval can be set; disarmed it cannot.
     SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
     EXPECT_EQ(IsDlgButtonChecked(page, 2018), UINT(BST_CHECKED));
-    EXPECT_EQ(ItemTextOf(page, 2018), L"\x64A4\x9632");
+    EXPECT_EQ(ItemTextOf(page, 2018), L"Disarm");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1675)));
     SendMessageW(GetDlgItem(page, 2018), BM_CLICK, 0, 0);
-    EXPECT_EQ(ItemTextOf(page, 2018), L"\x5E03\x9632");
+    EXPECT_EQ(ItemTextOf(page, 2018), L"Arm");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1675)));
     m_device.ClearTranscript();
     PressSet();
@@ -2950,8 +2997,8 @@ TEST_F(TunedeckSearchPages, RecordSearchAsksForTheSecondBatchAfterTheFirst)
     ASSERT_NE(page, nullptr);
     // Shown without asking; the buttons now search and download.
     EXPECT_TRUE(m_device.Transcript().empty());
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"\x67E5\x8BE2");
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"\x4E0B\x8F7D");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"Query");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 2001)), L"Download");
     ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 6);
     EXPECT_EQ(SendDlgItemMessageW(page, 1554, CB_GETCOUNT, 0, 0), 3);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 1563)));
@@ -3017,7 +3064,7 @@ TEST_F(TunedeckSearchPages, SnapshotSearchOfNineAndTheChannelOnReturn)
     ASSERT_NE(Open(), nullptr);
     HWND page = SelectPageNamed(L"Snapshot Search");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"\x67E5\x8BE2");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"Query");
     EXPECT_EQ(SendDlgItemMessageW(page, 1554, CB_GETCOUNT, 0, 0), 1);
     m_device.ClearTranscript();
     SetPicker(page, 1555, 2024, 3, 5, 0, 0, 0);
@@ -3036,7 +3083,7 @@ TEST_F(TunedeckSearchPages, SnapshotSearchOfNineAndTheChannelOnReturn)
     // Away and back: channel 1 again.
     SendDlgItemMessageW(page, 1030, CB_SETCURSEL, 3, 0);
     SelectPage(L"Device Information");
-    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"\x5237\x65B0");
+    EXPECT_EQ(TextOf(GetDlgItem(m_panel, 1004)), L"Refresh");
     EXPECT_EQ(SelectPageNamed(L"Snapshot Search"), page);
     EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 6);

@@ -187,7 +187,7 @@ TEST(TunedeckWeekEditor, WholeWeekTogglesAndOkWritesEveryDay)
     HWND dialog = editor.m_hWnd;
     EXPECT_EQ(SendDlgItemMessageW(dialog, 2031, CB_GETCOUNT, 0, 0), 63);
     EXPECT_EQ(SendDlgItemMessageW(dialog, 2031, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_TRUE(Shown(GetDlgItem(dialog, 2034)));
+    EXPECT_TRUE(Shown(GetDlgItem(dialog, 2240)));
     EXPECT_EQ(PickerTime(dialog, 1205).wHour, 0);
 
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1194, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1194)));
