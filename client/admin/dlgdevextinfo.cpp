@@ -46,6 +46,7 @@ BOOL CDlgDevExtInfo::OnInitDialog()
     GetClientRect(&rc);
     Layout(rc.right, rc.bottom);
     SelectTab(0, true);
+    CenterWindow();
     return TRUE;
 }
 
