@@ -545,9 +545,11 @@ TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
     ASSERT_EQ(L"", std::wstring(m_page->GetStatusText().GetString()));
     EXPECT_EQ(0, inkOfStatus()) << "nothing of the old status is left";
 
-    // A page narrower than the template (164 units): every radio stays inside it, in order.
+    // A page narrower than the template (164 units): every radio stays inside it, in order, with room
+    // for its box and its whole caption in its font.
     m_page->SetWindowPos(nullptr, 0, 0, 200, client.bottom, SWP_NOZORDER | SWP_NOMOVE);
     int left = 0;
+    HDC dc = GetDC(m_page->m_hWnd);
     for (int id : {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST}) {
         RECT r;
         GetWindowRect(Item(id), &r);
@@ -555,5 +557,13 @@ TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
         EXPECT_GE(r.left, left) << id;
         EXPECT_LE(r.right, 200) << id;
         left = r.right;
+        wchar_t caption[64] = {};
+        const int length = GetWindowTextW(Item(id), caption, 64);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Item(id), WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        GetTextExtentPoint32W(dc, caption, length, &text);
+        SelectObject(dc, old);
+        EXPECT_GE(r.right - r.left, text.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4) << id;
     }
+    ReleaseDC(m_page->m_hWnd, dc);
 }
