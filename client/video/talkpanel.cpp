@@ -18,7 +18,7 @@ namespace {
 CString Text(int textId) { return CString(CLangTable::GetInstance()->GetString(textId)); }
 
 // Room after a radio's box before its caption, and after the caption.
-const int kRadioTextGap = 8;
+const int kRadioTextGap = 6;
 // By mode: talk, listen, broadcast.
 const int kRadioIds[CTalkPanel::kModeCount] = {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST};
 const int kRadioTextIds[CTalkPanel::kModeCount] = {25023, 25024, 25022};
