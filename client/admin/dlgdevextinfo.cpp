@@ -1,15 +1,19 @@
 #include "dlgdevextinfo.h"
+#include <algorithm>
 #include "admintext.h"
 #include "devbase.h"
 #include "devextrules.h"
 #include "devstore.h"
 #include "devtext.h"
 #include "recordhelpers.h"
+#include "uifonts.h"
 #include "uitheme.h"
 
 namespace {
 const int kTabIds[3] = {1004, 1005, 1006};
 const int kListId = 1257;
+// Room either side of a tab's caption.
+const int kTabCaptionMargin = 16;
 }  // namespace
 
 CDlgDevExtInfo::CDlgDevExtInfo(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nTab(0), m_nRefills(0) {}
@@ -32,6 +36,7 @@ BOOL CDlgDevExtInfo::OnInitDialog()
         button.SetTextColor(RGB(5, 5, 5));
         button.SetHotTextColor(RGB(128, 128, 128));
     }
+    FitTabsToCaptions();
     m_list.SubclassDlgItem(kListId, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
                             LVS_EX_ONECLICKACTIVATE);
@@ -46,6 +51,7 @@ BOOL CDlgDevExtInfo::OnInitDialog()
     GetClientRect(&rc);
     Layout(rc.right, rc.bottom);
     SelectTab(0, true);
+    CenterWindow();
     return TRUE;
 }
 
@@ -110,6 +116,32 @@ void CDlgDevExtInfo::OnSizeExtra(UINT type, int cx, int cy)
 {
     CSkinDialog::OnSizeExtra(type, cx, cy);
     Layout(cx, cy);
+}
+
+// The tab pictures are narrower than the longer captions: the column takes the widest caption.
+void CDlgDevExtInfo::FitTabsToCaptions()
+{
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ oldFont = ::SelectObject(dc, CUiFonts::GetNormalFont());
+    int width = 0;
+    for (CImageButton& button : m_tabs) {
+        SIZE text = {};
+        const CString& caption = button.GetCaption();
+        ::GetTextExtentPoint32W(dc, caption.GetString(), caption.GetLength(), &text);
+        RECT rc = {};
+        if (button.m_hWnd)
+            button.GetWindowRect(&rc);
+        width = std::max<int>(width, std::max<int>(rc.right - rc.left, text.cx + kTabCaptionMargin));
+    }
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(m_hWnd, dc);
+    for (CImageButton& button : m_tabs) {
+        if (!button.m_hWnd)
+            continue;
+        RECT rc = {};
+        button.GetWindowRect(&rc);
+        button.SetWindowPos(nullptr, 0, 0, width, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CDlgDevExtInfo::Layout(int cx, int cy)

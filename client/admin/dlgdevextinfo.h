@@ -31,6 +31,7 @@ public:
 private:
     void SelectTab(int tab, bool opening);
     void Refill();
+    void FitTabsToCaptions();
     void Layout(int cx, int cy);
 
     std::map<int, DevInfoRecord> m_devices;

@@ -576,9 +576,14 @@ void CDlgDevUpgrade::OnCancel()
 
 int CDlgDevUpgrade::AskById(int messageTextId, int style) { return ShowMessageById(messageTextId, style); }
 
+// The skinned box of the client's other messages, owned by this dialog and titled like it when the
+// alert names no caption of its own.
 void CDlgDevUpgrade::ShowAlert(const CString& text, int captionTextId)
 {
-    ::MessageBoxW(GetSafeHwnd(), text, captionTextId ? static_cast<LPCWSTR>(AdminText(captionTextId)) : L"", MB_OK);
+    CMessageBoxDlg box(0, this);
+    box.SetMessage(text);
+    box.SetCaption(AdminText(captionTextId ? captionTextId : kCaptionTextId));
+    box.DoModal();
 }
 
 UINT CDlgDevUpgrade::TrackMenu(HMENU menu, CPoint at)

@@ -17,6 +17,7 @@ BOOL CDlgGpsInterval::OnInitDialog()
     m_btnOk.SetImages(nullptr, nullptr);
     m_btnCancel.SubclassDlgItem(IDCANCEL, this);
     m_btnCancel.SetImages(nullptr, nullptr);
+    CenterWindow();
     return TRUE;
 }
 

@@ -78,6 +78,7 @@ BOOL CDlgMotionDetect::OnInitDialog()
         LINKDESK_MCReadMotionParam(number, static_cast<uint32_t>(m_nChannel), reinterpret_cast<void*>(m_hWnd),
                                    &OnReadAnswer, &m_hRead) != 0)
         m_hRead = nullptr;
+    CenterWindow();
     return TRUE;
 }
 

@@ -63,6 +63,16 @@ BOOL CDlgNetFlowConfig::OnInitDialog()
     return TRUE;
 }
 
+// Labels and group boxes on the dialog's white body: without a brush the group boxes fill black.
+HBRUSH CDlgNetFlowConfig::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
+{
+    if ((ctlColor == CTLCOLOR_STATIC || ctlColor == CTLCOLOR_BTN) && pDC) {
+        ::SetBkColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
+        return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    }
+    return CSkinDialog::OnCtlColor(pDC, pWnd, ctlColor);
+}
+
 int CDlgNetFlowConfig::Alert(int textId) { return ShowMessageById(textId, 0); }
 
 SYSTEMTIME CDlgNetFlowConfig::GetToday() const

@@ -1,4 +1,5 @@
 #include "dlgpollgrouptree.h"
+#include <algorithm>
 #include <cstring>
 #include "buffereddc.h"
 #include "cdc.h"
@@ -234,8 +235,16 @@ LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
 void CDlgPollGroupTree::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);
-    if (m_tree.GetSafeHwnd())
-        m_tree.MoveWindow(1, 41, cx - 1, cy - 42);
+    if (!m_tree.GetSafeHwnd())
+        return;
+    // Below the hint, which takes two lines in the wider fonts.
+    int top = 41;
+    RECT hint = {};
+    if (HWND label = ::GetDlgItem(m_hWnd, IDC_POLLTREE_HINT); label && ::GetWindowRect(label, &hint)) {
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&hint), 2);
+        top = std::max<int>(top, hint.bottom + 2);
+    }
+    m_tree.MoveWindow(1, top, cx - 1, cy - top - 1);
 }
 
 void CDlgPollGroupTree::OnPaint()

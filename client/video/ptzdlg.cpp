@@ -1,9 +1,11 @@
 #include "ptzdlg.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <cwchar>
 #include "controlpagesres.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
+#include "uifonts.h"
 #include "uiimage.h"
 #include "uitheme.h"
 #include "videoservices.h"
@@ -26,9 +28,14 @@ const int kWiperOffTipTextId = 37010;
 // The whole-number range message of the preset edit: "%d" and "%d" are its bounds.
 const int kRangeTextId = 61712;
 const int kPresetEditX = 10;
-// The focus, iris and zoom labels sit between their minus and plus buttons.
-const int kLabelX = 164;
-const int kLabelWidth = 26;
+// The focus, iris and zoom labels sit between their minus (22 pixels wide) and plus buttons, with room
+// for the words in the wider fallback fonts.
+const int kLabelX = 156;
+const int kLabelWidth = 48;
+// The preset buttons grow to their captions and end inside the 240-pixel background.
+const int kPresetGap = 2;
+const int kPresetRight = 236;
+const int kCaptionMargin = 12;
 const int kLabelHeight = 14;
 const int kLabelDrop = 4;
 const int kSliderTop = 166;
@@ -43,15 +50,15 @@ const CPtzDlg::Control kControls[] = {
     {IDC_PTZ_RIGHT_UP, true, 5, 92, 30, 37015, L"ptz_btn_right_up_normal.jpg", L"ptz_btn_right_up_over.jpg"},
     {IDC_PTZ_LEFT_DOWN, true, 6, 39, 75, 37018, L"ptz_btn_left_down_normal.jpg", L"ptz_btn_left_down_over.jpg"},
     {IDC_PTZ_RIGHT_DOWN, true, 7, 93, 75, 37019, L"ptz_btn_right_down_normal.jpg", L"ptz_btn_right_down_over.jpg"},
-    {IDC_PTZ_FOCUS_MINUS, true, 8, 142, 11, 37004, L"ptz_btn_focus_minus_normal.jpg", L"ptz_btn_focus_minus_over.jpg"},
-    {IDC_PTZ_FOCUS_PLUS, true, 9, 190, 11, 37003, L"ptz_btn_focus_add_normal.jpg", L"ptz_btn_focus_add_over.jpg"},
-    {IDC_PTZ_IRIS_MINUS, true, 10, 142, 39, 37006, L"ptz_btn_light_minus_normal.jpg", L"ptz_btn_light_minus_over.jpg"},
-    {IDC_PTZ_IRIS_PLUS, true, 11, 190, 39, 37005, L"ptz_btn_light_add_normal.jpg", L"ptz_btn_light_add_over.jpg"},
-    {IDC_PTZ_ZOOM_MINUS, true, 12, 142, 67, 37002, L"ptz_btn_zoom_minus_normal.jpg", L"ptz_btn_zoom_minus_over.jpg"},
-    {IDC_PTZ_ZOOM_PLUS, true, 13, 190, 67, 37001, L"ptz_btn_zoom_add_normal.jpg", L"ptz_btn_zoom_add_over.jpg"},
+    {IDC_PTZ_FOCUS_MINUS, true, 8, 134, 11, 37004, L"ptz_btn_focus_minus_normal.jpg", L"ptz_btn_focus_minus_over.jpg"},
+    {IDC_PTZ_FOCUS_PLUS, true, 9, 204, 11, 37003, L"ptz_btn_focus_add_normal.jpg", L"ptz_btn_focus_add_over.jpg"},
+    {IDC_PTZ_IRIS_MINUS, true, 10, 134, 39, 37006, L"ptz_btn_light_minus_normal.jpg", L"ptz_btn_light_minus_over.jpg"},
+    {IDC_PTZ_IRIS_PLUS, true, 11, 204, 39, 37005, L"ptz_btn_light_add_normal.jpg", L"ptz_btn_light_add_over.jpg"},
+    {IDC_PTZ_ZOOM_MINUS, true, 12, 134, 67, 37002, L"ptz_btn_zoom_minus_normal.jpg", L"ptz_btn_zoom_minus_over.jpg"},
+    {IDC_PTZ_ZOOM_PLUS, true, 13, 204, 67, 37001, L"ptz_btn_zoom_add_normal.jpg", L"ptz_btn_zoom_add_over.jpg"},
     {IDC_PTZ_CRUISE, false, 18, 49, 36, 37021, L"ptz_btn_cruise_normal.jpg", L"ptz_btn_cruise_over.jpg"},
-    {IDC_PTZ_LIGHT, false, 14, 142, 101, 37008, L"ptz_btn_light_normal.jpg", L"ptz_btn_light_over.jpg"},
-    {IDC_PTZ_WIPER, false, 16, 190, 101, 37010, L"ptz_btn_wiper_normal.jpg", L"ptz_btn_wiper_over.jpg"},
+    {IDC_PTZ_LIGHT, false, 14, 134, 101, 37008, L"ptz_btn_light_normal.jpg", L"ptz_btn_light_over.jpg"},
+    {IDC_PTZ_WIPER, false, 16, 204, 101, 37010, L"ptz_btn_wiper_normal.jpg", L"ptz_btn_wiper_over.jpg"},
     {IDC_PTZ_PRESET_CALL, false, 21, 98, 145, 37025, L"ptz_btn_preset_point.jpg", L"ptz_btn_preset_point_over.jpg"},
     {IDC_PTZ_PRESET_SET, false, 22, 140, 145, 37026, L"ptz_btn_preset_point.jpg", L"ptz_btn_preset_point_over.jpg"},
     {IDC_PTZ_PRESET_DELETE, false, 23, 182, 145, 37027, L"ptz_btn_preset_point.jpg", L"ptz_btn_preset_point_over.jpg"},
@@ -126,6 +133,36 @@ CImageButton* CPtzDlg::GetButton(int id)
     }
 }
 
+void CPtzDlg::FitPresetButtons()
+{
+    int widths[kPresetCount] = {};
+    int total = kPresetGap * (kPresetCount - 1);
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ oldFont = ::SelectObject(dc, CUiFonts::GetNormalFont());
+    for (int i = 0; i < kPresetCount; ++i) {
+        RECT rc = {};
+        if (m_btnPreset[i].GetSafeHwnd())
+            m_btnPreset[i].GetWindowRect(&rc);
+        const CString& caption = m_btnPreset[i].GetCaption();
+        SIZE text = {};
+        ::GetTextExtentPoint32W(dc, caption.GetString(), caption.GetLength(), &text);
+        widths[i] = std::max<int>(rc.right - rc.left, text.cx + kCaptionMargin);
+        total += widths[i];
+    }
+    ::SelectObject(dc, oldFont);
+    ::ReleaseDC(m_hWnd, dc);
+    int x = std::min(kControls[kPresetRow].x, kPresetRight - total);
+    for (int i = 0; i < kPresetCount; ++i) {
+        if (m_btnPreset[i].GetSafeHwnd()) {
+            RECT rc = {};
+            m_btnPreset[i].GetWindowRect(&rc);
+            m_btnPreset[i].SetWindowPos(nullptr, x, kControls[kPresetRow].y, widths[i], rc.bottom - rc.top,
+                                        SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        x += widths[i] + kPresetGap;
+    }
+}
+
 BOOL CPtzDlg::OnInitDialog()
 {
     CImageBackDlg::OnInitDialog();
@@ -158,9 +195,10 @@ BOOL CPtzDlg::OnInitDialog()
     }
     for (int i = 0; i < kPresetCount; ++i) {
         m_btnPreset[i].SetCaption(Text(kPresetCaptionTextIds[i]));
-        m_btnPreset[i].SetTextColor(RGB(255, 255, 255));
-        m_btnPreset[i].SetHotTextColor(RGB(255, 255, 255));
+        m_btnPreset[i].SetTextColor(RGB(5, 5, 5));
+        m_btnPreset[i].SetHotTextColor(RGB(128, 128, 128));
     }
+    FitPresetButtons();
     // The preset number sits left of the preset row.
     if (HWND edit = ::GetDlgItem(m_hWnd, IDC_PTZ_PRESET_EDIT))
         ::SetWindowPos(edit, nullptr, kPresetEditX, kControls[kPresetRow].y, 0, 0,

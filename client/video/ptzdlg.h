@@ -64,6 +64,7 @@ private:
     void OnPresetUpdate();
     void ShowSwitch(CImageButton& button, bool on, LPCWSTR normal, LPCWSTR over, int onTipTextId, int offTipTextId);
     void ShowPresetAction();
+    void FitPresetButtons();
     CString PresetText() const;
 
     CSkinPressButton m_btnPress[kPressCount];

@@ -17,6 +17,8 @@
 namespace {
 CString Text(int textId) { return CString(CLangTable::GetInstance()->GetString(textId)); }
 
+// Room after a radio's box before its caption, and after the caption.
+const int kRadioTextGap = 6;
 // By mode: talk, listen, broadcast.
 const int kRadioIds[CTalkPanel::kModeCount] = {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST};
 const int kRadioTextIds[CTalkPanel::kModeCount] = {25023, 25024, 25022};
@@ -583,10 +585,31 @@ void CTalkPanel::FitModeRow(int cx)
     if (shown.empty())
         return;
     const int inset = radio.left - box.left;
-    const int cell = (width - 2 * inset) / static_cast<int>(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i)
-        ::SetWindowPos(shown[i], nullptr, margin + inset + static_cast<int>(i) * cell, radio.top, cell - 2,
-                       radio.bottom - radio.top, flags);
+    const int row = width - 2 * inset;
+    const int count = static_cast<int>(shown.size());
+    // Each radio gets its box and its caption, and the rest of the row is shared evenly; a row too
+    // narrow for all captions is shared evenly as it is.
+    std::vector<int> widths(shown.size(), 0);
+    int needed = 0;
+    HDC dc = ::GetDC(m_hWnd);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        wchar_t caption[64] = {};
+        const int length = ::GetWindowTextW(shown[i], caption, 64);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(shown[i], WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        ::GetTextExtentPoint32W(dc, caption, length, &text);
+        ::SelectObject(dc, old);
+        widths[i] = text.cx + ::GetSystemMetrics(SM_CXMENUCHECK) + kRadioTextGap;
+        needed += widths[i];
+    }
+    ::ReleaseDC(m_hWnd, dc);
+    const int spare = row - needed;
+    int x = margin + inset;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int cell = spare >= 0 ? widths[i] + spare / count : row / count;
+        ::SetWindowPos(shown[i], nullptr, x, radio.top, cell - 2, radio.bottom - radio.top, flags);
+        x += cell;
+    }
 }
 
 HBRUSH CTalkPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)

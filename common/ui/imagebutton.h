@@ -36,6 +36,7 @@ public:
     void SetCaption(LPCWSTR caption);
     const CString& GetCaption() const { return m_strCaption; }
     void SetTextColor(COLORREF color) { m_clrNormal = color; }
+    COLORREF GetTextColor() const { return m_clrNormal; }
     void SetHotTextColor(COLORREF color) { m_clrHot = color; }
     void SetTextX(int x) { m_nTextX = x; }
     void SetTextY(int y) { m_nTextY = y; }

@@ -1,19 +1,26 @@
 #include "reportlayout.h"
+#include <algorithm>
 #include "tallybookres.h"
 
 const int CReportLayout::kPagingIds[7] = {IDC_REPORT_FIRST, IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_LAST,
                                           IDC_REPORT_PAGES, IDC_REPORT_PAGE, IDC_REPORT_JUMP};
 
-CReportLayout CReportLayout::Compute(int width, int)
+// The list fills the page's height above the paging row, so no half of a tall page stays empty.
+const int kMinListHeight = 430;
+const int kPagingRowHeight = 40;
+
+CReportLayout CReportLayout::Compute(int width, int height)
 {
     CReportLayout layout = {};
-    layout.rcList = {250, 5, 250 + (width - 255), 5 + 430};
+    const int listBottom = 5 + std::max(kMinListHeight, height - kPagingRowHeight - 5);
+    layout.rcList = {250, 5, 250 + (width - 255), listBottom};
     const int base = (width - 255) / 2;
+    const int row = listBottom + 10;
     const struct {
         int x, y, cx, cy;
-    } places[7] = {{base + 85, 445, 40, 18},  {base + 130, 445, 40, 18}, {base + 175, 445, 40, 18},
-                   {base + 220, 445, 40, 18}, {base + 265, 445, 55, 18}, {base + 325, 442, 40, 22},
-                   {base + 370, 442, 40, 22}};
+    } places[7] = {{base + 85, row, 40, 18},  {base + 130, row, 40, 18},    {base + 175, row, 40, 18},
+                   {base + 220, row, 40, 18}, {base + 265, row, 55, 18},    {base + 325, row - 3, 40, 22},
+                   {base + 370, row - 3, 40, 22}};
     for (int i = 0; i < 7; ++i)
         layout.rcPaging[i] = {places[i].x, places[i].y, places[i].x + places[i].cx, places[i].y + places[i].cy};
     return layout;

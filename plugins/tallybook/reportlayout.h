@@ -4,8 +4,8 @@
 
 // Where the report window puts its lists and paging controls for a parent client size of W x H.
 struct CReportLayout {
-    RECT rcList;       // every list: x 250, y 5, W - 255 wide, 430 high
-    RECT rcPaging[7];  // first, previous, next, last, page count, page edit, jump
+    RECT rcList;       // every list: x 250, y 5, W - 255 wide, down to 40 above the bottom, at least 430 high
+    RECT rcPaging[7];  // first, previous, next, last, page count, page edit, jump; under the list
     static const int kPagingIds[7];
 
     static CReportLayout Compute(int width, int height);

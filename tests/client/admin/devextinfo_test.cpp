@@ -12,7 +12,9 @@
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"
+#include "ownerwindow.h"
 #include "pump.h"
+#include "uifonts.h"
 #include "vehiclestatustext.h"
 #include "windowtext.h"
 
@@ -171,5 +173,32 @@ TEST_F(DevExtInfoDialog, TheCurrentTabIsNotRefilledAndTheLayoutFollowsTheSize)
     EXPECT_EQ(28, list.top);
     EXPECT_EQ(client.right - 1, list.right);
     EXPECT_EQ(client.bottom - 38, list.bottom);
+    dlg.DestroyWindow();
+}
+
+// The tabs in the English client's texts: each button shows its whole caption, in the font the button
+// paints with, and the dialog opens centred on its owner.
+TEST(DevExtInfoLook, TabsHoldTheirCaptionsAndTheDialogOpensCentred)
+{
+    TestLanguage english{{10002, 16109, 20013},
+                         {{10026, "\" statistics\""}, {10084, "Fee"}, {39068, "Storage media"}, {30967, "Long offline"}}};
+    COwnerWindow owner;
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices({});
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, CWnd::FromHandle(owner.Handle())));
+    owner.ExpectCentres(dlg.m_hWnd);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, CUiFonts::GetNormalFont());
+    for (int tab = 0; tab < 3; ++tab) {
+        const CString caption = dlg.GetTabButton(tab).GetCaption();
+        SIZE text = {};
+        GetTextExtentPoint32W(dc, caption.GetString(), caption.GetLength(), &text);
+        RECT rc;
+        dlg.GetTabButton(tab).GetClientRect(&rc);
+        EXPECT_GE(rc.right, text.cx + 6) << std::string(caption.GetString(), caption.GetString() + caption.GetLength());
+    }
+    EXPECT_EQ(dlg.GetTabButton(2).GetCaption(), CString(L"Long offline statistics"));
+    SelectObject(dc, old);
+    DeleteDC(dc);
     dlg.DestroyWindow();
 }

@@ -6,6 +6,7 @@
 #include "cwinapp.h"
 #include "dlggpsinterval.h"
 #include "langfile.h"
+#include "ownerwindow.h"
 #include "pump.h"
 #include "windowtext.h"
 
@@ -37,6 +38,15 @@ TEST_F(GpsIntervalDialog, OpensAtTenSeconds)
     const std::wstring caption = ::WindowText(dlg.m_hWnd);
     EXPECT_EQ(std::wstring(caption), L"t64004");
     EXPECT_NE(GetWindowLongW(GetDlgItem(dlg.m_hWnd, 1196), GWL_STYLE) & ES_NUMBER, 0);
+    dlg.DestroyWindow();
+}
+
+TEST_F(GpsIntervalDialog, OpensCentredOnItsOwner)
+{
+    COwnerWindow owner;
+    ProbeInterval dlg;
+    ASSERT_TRUE(dlg.Create(CDlgGpsInterval::IDD, CWnd::FromHandle(owner.Handle())));
+    owner.ExpectCentres(dlg.m_hWnd);
     dlg.DestroyWindow();
 }
 

@@ -15,6 +15,7 @@
 #include "langfile.h"
 #include "linkdesk.h"
 #include "memorydc.h"
+#include "ownerwindow.h"
 #include "pump.h"
 #include "remotesnapshot.h"
 #include "streamhub.h"
@@ -90,13 +91,13 @@ protected:
         return 0;
     }
     // Vehicle `index`'s channel opened with a snapshot of its own; waits for the picture (or the box).
-    bool Open(ProbeMotion& dlg, size_t index, int channel)
+    bool Open(ProbeMotion& dlg, size_t index, int channel, HWND owner = nullptr)
     {
         const CFakeFleet::Vehicle v = platform->Fleet().Vehicles()[index];
         m_raw = m_temp.File(L"motion" + std::to_wstring(++m_opened) + L".jpg");
         dlg.SetChannel(v.nId, channel);
         dlg.SetSnapshot(new CRemoteSnapshot(m_raw.c_str(), v.nId, channel));
-        if (!dlg.Create(CDlgMotionDetect::IDD, nullptr))
+        if (!dlg.Create(CDlgMotionDetect::IDD, owner ? CWnd::FromHandle(owner) : nullptr))
             return false;
         dlg.ShowWindow(SW_SHOW);
         return PumpUntil([&] { return !dlg.IsBusy() && (dlg.IsPictureShown() || !dlg.boxes.empty()); }, 30000);
@@ -131,8 +132,10 @@ TEST_F(MotionDialog, TheSnapshotIsDrawnUnderTheGridWithTheAreaRead)
     const CFakeFleet::Vehicle v = platform->Fleet().Vehicles()[index];
     // Rows 3 and 5 hold column 5 for an odd index and channel, rows 2 to 4 columns 3 to 5 otherwise.
     const int channel = index % 2 == 0 ? 1 : 0;
+    COwnerWindow owner;
     ProbeMotion dlg;
-    ASSERT_TRUE(Open(dlg, index, channel));
+    ASSERT_TRUE(Open(dlg, index, channel, owner.Handle()));
+    owner.ExpectCentres(dlg.m_hWnd);
     EXPECT_TRUE(dlg.boxes.empty());
     EXPECT_TRUE(dlg.IsParamRead());
     EXPECT_TRUE(Enabled(dlg.m_hWnd, IDOK));

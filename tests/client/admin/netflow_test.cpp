@@ -126,6 +126,26 @@ TEST_F(NetFlowDialog, ReadShowsTheBlockAndAnUnchangedSetSendsItBack)
     dlg.DestroyWindow();
 }
 
+// The group boxes and labels paint on the dialog's white body, never filled black.
+TEST_F(NetFlowDialog, GroupBoxesAndLabelsAreWhite)
+{
+    ProbeNetFlow dlg;
+    ASSERT_TRUE(Open(dlg, 2));
+    HDC dc = GetDC(dlg.m_hWnd);
+    for (int id : {1283, 1286, 1405, 1273, 1288, 1403}) {
+        for (UINT message : {WM_CTLCOLORSTATIC, WM_CTLCOLORBTN}) {
+            const HBRUSH brush = reinterpret_cast<HBRUSH>(
+                dlg.SendMessage(message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(dlg.m_hWnd, id))));
+            LOGBRUSH colour = {};
+            ASSERT_NE(0, GetObjectW(brush, sizeof colour, &colour)) << id;
+            EXPECT_EQ(RGB(255, 255, 255), colour.lbColor) << id;
+            EXPECT_EQ(RGB(255, 255, 255), GetBkColor(dc)) << id;
+        }
+    }
+    ReleaseDC(dlg.m_hWnd, dc);
+    dlg.DestroyWindow();
+}
+
 TEST_F(NetFlowDialog, EditedFieldsAreSentAndOpaqueBytesKept)
 {
     const size_t index = 4;

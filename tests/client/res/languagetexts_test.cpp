@@ -332,6 +332,21 @@ TEST(LanguageFile, QuotedTextsKeepTheirBlanks)
     EXPECT_GT(quoted, 0);
 }
 
+// Texts the code joins to a number and a unit keep the blank between them.
+TEST(LanguageFile, JoinedTextsReadAsWords)
+{
+    CLangTable table;
+    ASSERT_TRUE(table.SetLanguageFile(EnglishFile().c_str()));
+    const struct {
+        int before;
+        const wchar_t* number;
+        int after;
+        const wchar_t* shown;
+    } rows[] = {{10082, L"5", 68029, L"Expired 5 days"}, {10085, L"3", 68029, L"Ending in 3 days"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(table.GetString(r.before) + r.number + table.GetString(r.after), r.shown);
+}
+
 // The rules on small sources: what each place gives, and what must never be taken for a text id.
 TEST(TextIdWalk, RulesFindTextIdsAndNothingElse)
 {

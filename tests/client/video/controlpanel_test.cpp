@@ -29,6 +29,7 @@
 #include "testclock.h"
 #include "toursetupdlg.h"
 #include "uicolorstore.h"
+#include "uifonts.h"
 #include "uiimage.h"
 #include "videocolordlg.h"
 #include "videownd.h"
@@ -315,6 +316,56 @@ TEST_F(PtzPage, PressButtonsSendTheirCommandWhileHeld)
 }
 
 // Light and wiper flip only when the command went out; cruise flips whatever comes of it.
+// In the English client's texts and the font the page runs with: the focus, iris and zoom labels hold
+// their words between their buttons, the preset buttons their dark captions, all inside the 240-pixel
+// background.
+TEST_F(PtzPage, LabelsAndPresetCaptionsShowWhole)
+{
+    CPtzDlg* page = Page();
+    ASSERT_NE(nullptr, page);
+    HDC dc = GetDC(page->m_hWnd);
+    const struct {
+        int label, minus, plus;
+    } rows[] = {{IDC_PTZ_FOCUS_LABEL, IDC_PTZ_FOCUS_MINUS, IDC_PTZ_FOCUS_PLUS},
+                {IDC_PTZ_IRIS_LABEL, IDC_PTZ_IRIS_MINUS, IDC_PTZ_IRIS_PLUS},
+                {IDC_PTZ_ZOOM_LABEL, IDC_PTZ_ZOOM_MINUS, IDC_PTZ_ZOOM_PLUS}};
+    for (const auto& row : rows) {
+        HWND label = ::GetDlgItem(page->m_hWnd, row.label);
+        wchar_t text[32] = {};
+        const int length = GetWindowTextW(label, text, 32);
+        ASSERT_GT(length, 0);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, text, length, &size);
+        SelectObject(dc, old);
+        const RECT at = RectIn(CWnd::FromHandle(label), page);
+        EXPECT_GE(at.right - at.left, size.cx) << row.label;
+        EXPECT_GE(at.left, RectIn(page->GetButton(row.minus), page).right) << row.label;
+        EXPECT_LE(at.right, RectIn(page->GetButton(row.plus), page).left) << row.label;
+        EXPECT_LE(RectIn(page->GetButton(row.plus), page).right, 240) << row.label;
+    }
+    int left = 0;
+    HGDIOBJ old = SelectObject(dc, CUiFonts::GetNormalFont());
+    for (int id : {IDC_PTZ_PRESET_CALL, IDC_PTZ_PRESET_SET, IDC_PTZ_PRESET_DELETE}) {
+        CImageButton* button = page->GetButton(id);
+        ASSERT_NE(nullptr, button);
+        const CString& caption = button->GetCaption();
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, caption.GetString(), caption.GetLength(), &size);
+        const RECT at = RectIn(button, page);
+        EXPECT_GE(at.right - at.left, size.cx + 6) << id;
+        EXPECT_GE(at.left, left) << id;
+        EXPECT_LE(at.right, 240) << id;
+        left = at.right;
+        const COLORREF ink = button->GetTextColor();
+        EXPECT_LT(GetRValue(ink) + GetGValue(ink) + GetBValue(ink), 200) << "dark on the light button " << id;
+    }
+    EXPECT_GE(RectIn(page->GetButton(IDC_PTZ_PRESET_CALL), page).left,
+              RectIn(CWnd::FromHandle(::GetDlgItem(page->m_hWnd, IDC_PTZ_PRESET_EDIT)), page).right);
+    SelectObject(dc, old);
+    ReleaseDC(page->m_hWnd, dc);
+}
+
 TEST_F(PtzPage, LightAndWiperFlipOnlyOnASentCommand)
 {
     CPtzDlg* page = Page();

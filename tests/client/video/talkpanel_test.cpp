@@ -545,15 +545,29 @@ TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
     ASSERT_EQ(L"", std::wstring(m_page->GetStatusText().GetString()));
     EXPECT_EQ(0, inkOfStatus()) << "nothing of the old status is left";
 
-    // A page narrower than the template (164 units): every radio stays inside it, in order.
-    m_page->SetWindowPos(nullptr, 0, 0, 200, client.bottom, SWP_NOZORDER | SWP_NOMOVE);
-    int left = 0;
-    for (int id : {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST}) {
-        RECT r;
-        GetWindowRect(Item(id), &r);
-        MapWindowPoints(nullptr, m_page->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_GE(r.left, left) << id;
-        EXPECT_LE(r.right, 200) << id;
-        left = r.right;
+    // At the left column's width each radio has room for its box and its whole caption in its font; a
+    // page narrower than the template (164 units) keeps every radio inside it, in order.
+    HDC dc = GetDC(m_page->m_hWnd);
+    for (int width : {236, 200}) {
+        m_page->SetWindowPos(nullptr, 0, 0, width, client.bottom, SWP_NOZORDER | SWP_NOMOVE);
+        int left = 0;
+        for (int id : {IDC_TALK_MODE_TALK, IDC_TALK_MODE_LISTEN, IDC_TALK_MODE_BROADCAST}) {
+            RECT r;
+            GetWindowRect(Item(id), &r);
+            MapWindowPoints(nullptr, m_page->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_GE(r.left, left) << id;
+            EXPECT_LE(r.right, width) << id;
+            left = r.right;
+            if (width < 236)
+                continue;
+            wchar_t caption[64] = {};
+            const int length = GetWindowTextW(Item(id), caption, 64);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Item(id), WM_GETFONT, 0, 0)));
+            SIZE text = {};
+            GetTextExtentPoint32W(dc, caption, length, &text);
+            SelectObject(dc, old);
+            EXPECT_GE(r.right - r.left, text.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4) << id;
+        }
     }
+    ReleaseDC(m_page->m_hWnd, dc);
 }

@@ -105,7 +105,7 @@ TEST(TallybookExports, NullRulesAndOneWindow)
     EXPECT_EQ(rect.left, 250);
     EXPECT_EQ(rect.top, 5);
     EXPECT_EQ(rect.right - rect.left, 745);
-    EXPECT_EQ(rect.bottom - rect.top, 430);
+    EXPECT_EQ(rect.bottom - rect.top, 555) << "down to the paging row";
     EXPECT_TRUE(::IsWindowVisible(list)) << "the user log is the first kind";
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(window, 5010)));
     HWND panel = nullptr;

@@ -17,25 +17,27 @@ bool SameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-TEST(ReportLayout, AtThreeWidths)
+TEST(ReportLayout, AtThreeWidthsAndTwoHeights)
 {
+    // The list fills the height above the paging row, 430 high at the least.
     const struct {
-        int width;
+        int width, height;
         RECT list;
         int base;
         int even5, even3;
     } cases[] = {
-        {1000, {250, 5, 995, 435}, 372, 139, 238},
-        {801, {250, 5, 796, 435}, 273, 99, 172},
-        {400, {250, 5, 395, 435}, 72, 19, 38},
+        {1000, 600, {250, 5, 995, 560}, 372, 139, 238},
+        {801, 600, {250, 5, 796, 560}, 273, 99, 172},
+        {400, 400, {250, 5, 395, 435}, 72, 19, 38},
     };
     for (const auto& c : cases) {
-        const CReportLayout layout = CReportLayout::Compute(c.width, 600);
+        const CReportLayout layout = CReportLayout::Compute(c.width, c.height);
         EXPECT_TRUE(SameRect(layout.rcList, c.list)) << c.width;
-        const RECT paging[7] = {{c.base + 85, 445, c.base + 125, 463},  {c.base + 130, 445, c.base + 170, 463},
-                                {c.base + 175, 445, c.base + 215, 463}, {c.base + 220, 445, c.base + 260, 463},
-                                {c.base + 265, 445, c.base + 320, 463}, {c.base + 325, 442, c.base + 365, 464},
-                                {c.base + 370, 442, c.base + 410, 464}};
+        const int y = c.list.bottom + 10;
+        const RECT paging[7] = {{c.base + 85, y, c.base + 125, y + 18},  {c.base + 130, y, c.base + 170, y + 18},
+                                {c.base + 175, y, c.base + 215, y + 18}, {c.base + 220, y, c.base + 260, y + 18},
+                                {c.base + 265, y, c.base + 320, y + 18}, {c.base + 325, y - 3, c.base + 365, y + 19},
+                                {c.base + 370, y - 3, c.base + 410, y + 19}};
         for (int i = 0; i < 7; ++i)
             EXPECT_TRUE(SameRect(layout.rcPaging[i], paging[i])) << c.width << " control " << i;
         EXPECT_EQ(CReportLayout::EvenWidths(c.width - 255, 5), std::vector<int>(5, c.even5)) << c.width;

@@ -106,13 +106,14 @@ void CollectTexts(HWND window, std::vector<std::pair<int, std::wstring>>& texts)
 
 TEST_F(ReportWindow, PagingControlsFromTheMiddleOfTheListArea)
 {
-    const int base = (1000 - 255) / 2;
+    // Under the list, which fills the 600-pixel page down to 40 pixels above its bottom.
+    const int base = (1000 - 255) / 2, y = 570;
     const struct {
         int id, x, y, cx, cy;
-    } places[] = {{IDC_REPORT_FIRST, base + 85, 445, 40, 18},  {IDC_REPORT_PREV, base + 130, 445, 40, 18},
-                  {IDC_REPORT_NEXT, base + 175, 445, 40, 18},  {IDC_REPORT_LAST, base + 220, 445, 40, 18},
-                  {IDC_REPORT_PAGES, base + 265, 445, 55, 18}, {IDC_REPORT_PAGE, base + 325, 442, 40, 22},
-                  {IDC_REPORT_JUMP, base + 370, 442, 40, 22}};
+    } places[] = {{IDC_REPORT_FIRST, base + 85, y, 40, 18},  {IDC_REPORT_PREV, base + 130, y, 40, 18},
+                  {IDC_REPORT_NEXT, base + 175, y, 40, 18},  {IDC_REPORT_LAST, base + 220, y, 40, 18},
+                  {IDC_REPORT_PAGES, base + 265, y, 55, 18}, {IDC_REPORT_PAGE, base + 325, y - 3, 40, 22},
+                  {IDC_REPORT_JUMP, base + 370, y - 3, 40, 22}};
     for (const auto& place : places) {
         const RECT rect = ChildRect(m_report->m_hWnd, place.id);
         EXPECT_EQ(rect.left, place.x) << place.id;
