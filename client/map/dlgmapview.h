@@ -146,6 +146,8 @@ private:
     void SendStartView(const CString& longitude, const CString& latitude, const CString& zoom);
     void OnAdminCommand(CDevBase* device, int item);
     MapVehicleRecord* FindLiveVehicle(void* key) const;
+    bool ShowLastStatus(MapVehicleRecord* record);
+    void PlaceWaitingVehicles();
 
     int m_nMode;
     GB_HMAP m_hMap;

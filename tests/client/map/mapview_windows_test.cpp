@@ -471,6 +471,20 @@ TEST_F(MapViewTest, RefusedVehicleKeepsKeyZeroUntilItsNextUpdateInsertsIt)
     EXPECT_EQ((Calls{"menu 7"}), m_services.calls);
     FakeGeoboard::Calls().clear();
     view.PlaceVehicle(record);
+    EXPECT_EQ((Calls{"MAP_SelectVehicle " + key}), FakeGeoboard::Calls()) << "no position to centre on";
+    // With a position: an explicit locate centres at the zoom the map has; a selection (a position
+    // alarm's marker) leaves the view where the operator put it.
+    GPSVehiStatus status;
+    memset(&status, 0, sizeof status);
+    status.gps.nStatus = 1;
+    status.gps.nLongitude = 103901000;
+    status.gps.nLatitude = 1302000;
+    bus->UpdateRunStatus(status, false);
+    FakeGeoboard::Calls().clear();
+    view.PlaceVehicle(record);
+    EXPECT_EQ((Calls{"MAP_SelectVehicle " + key, "MAP_SetCenter 103.901000 1.302000 0"}), FakeGeoboard::Calls());
+    FakeGeoboard::Calls().clear();
+    view.SelectVehicle(record->pKey);
     EXPECT_EQ((Calls{"MAP_SelectVehicle " + key}), FakeGeoboard::Calls());
     FakeGeoboard::Calls().clear();
     view.DeleteMapVehicle(record);
