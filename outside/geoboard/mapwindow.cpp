@@ -529,7 +529,7 @@ void CMapWindow::ClosePopup()
 void CMapWindow::OpenPopupAt(int x, int y)
 {
     std::wstring html, title;
-    bool found = false;
+    bool found = false, vehicle = false;
     {
         CAutoLock lock(&m_pMap->GetLock());
         const CMapViewport& view = m_pMap->Viewport();
@@ -551,6 +551,7 @@ void CMapWindow::OpenPopupAt(int x, int y)
             if (entry.second.placed)
                 consider(entry.second.longitude, entry.second.latitude, 0, entry.second.popupHtml, entry.second.name);
         }
+        vehicle = found;
         if (!found) {
             for (const auto& track : layers.tracks) {
                 for (const auto& marker : track.second.markers) {
@@ -595,7 +596,7 @@ void CMapWindow::OpenPopupAt(int x, int y)
         m_pPopup.reset(new CPopupWnd());
     POINT screen = {x, y};
     ClientToScreen(m_hWnd, &screen);
-    m_pPopup->Show(m_hWnd, screen, html, title);
+    m_pPopup->Show(m_hWnd, screen, html, title, vehicle);
 }
 
 void CMapWindow::ShowVehicleMenu(void* vehicle, int x, int y)

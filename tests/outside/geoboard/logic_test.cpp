@@ -131,6 +131,32 @@ TEST(PopupHtml, OnlyTheHostsMarksAreReadAndTheRestIsText)
     EXPECT_FALSE(CPopupHtml::IsLocalFile(folder.Path() + L"missing.jpg"));
 }
 
+// A vehicle's popup names it first; a marker's popup shows its name only when its HTML is empty.
+TEST(PopupHtml, AVehiclesPopupStartsWithItsNameInBold)
+{
+    const std::wstring html = L"<span class ='b'>Time:</span>2026-12-15 09:30:05<br/>";
+    struct Case {
+        const wchar_t* html;
+        const wchar_t* title;
+        bool titleFirst;
+        size_t lines;
+        const wchar_t* first;
+    } cases[] = {
+        {html.c_str(), L"Bus 7", true, 3, L"Bus 7"},
+        {L"", L"Bus 7", true, 1, L"Bus 7"},
+        {html.c_str(), L"", true, 2, L"Time:"},
+        {html.c_str(), L"Depot", false, 2, L"Time:"},
+        {L"", L"Depot", false, 1, L"Depot"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CPopupLine> lines = CPopupHtml::Lines(c.html, c.title, c.titleFirst);
+        ASSERT_EQ(c.lines, lines.size()) << c.title;
+        ASSERT_FALSE(lines[0].runs.empty());
+        EXPECT_EQ(std::wstring(c.first), lines[0].runs[0].text);
+        EXPECT_TRUE(lines[0].runs[0].bold);
+    }
+}
+
 TEST(MapViewport, ScreenAndDegreesRoundTripAtEveryZoom)
 {
     CMapViewport view;
