@@ -123,6 +123,11 @@ public:
                            FormatSystemTime(UnpackDateTime(point.gps.nValue0)).GetString());
     }
     void SelectMarker(int id) override { MAP_TKSelectMarker(m_hTrack, id); }
+    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
+    {
+        MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps).GetString(), FormatGpsLatitude(point.gps).GetString(),
+                      GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
+    }
 
 private:
     GB_HMAP m_hMap;

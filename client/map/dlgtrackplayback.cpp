@@ -678,6 +678,13 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
 
 void CDlgTrackPlayback::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }
 
+void CDlgTrackPlayback::ShowPoint(const TrackPointRecord& point, bool keepInSight)
+{
+    if (m_hMap)
+        Geoboard().MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps),
+                                 GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
+}
+
 HBRUSH CDlgTrackPlayback::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
 {
     const int id = pWnd ? ::GetDlgCtrlID(pWnd->GetSafeHwnd()) : 0;

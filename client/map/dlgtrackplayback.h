@@ -98,6 +98,7 @@ private:
     void InsertMarker(int id) override;
     void UpdateMarker(int id, const TrackPointRecord& point, int kind) override;
     void SelectMarker(int id) override;
+    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override;
 
     void OnQueryMessage(int code, int parameter);
     void OnTrackPoint(TrackPointRecord* point);

@@ -26,6 +26,9 @@ public:
     virtual void InsertMarker(int id) = 0;
     virtual void UpdateMarker(int id, const TrackPointRecord& point, int kind) = 0;
     virtual void SelectMarker(int id) = 0;
+    // The map brought to the point: centred on it (the track's start), or with `keepInSight` moved only
+    // when the point nears the view's edge (the moving marker).
+    virtual void ShowPoint(const TrackPointRecord& point, bool keepInSight) = 0;
 };
 
 // Plays kept track points back on a map: one step per timer tick in normal mode, every step at once
