@@ -12,6 +12,7 @@
 #include "dlgmaphost.h"
 #include "dlgresourcesearch.h"
 #include "geoqueryres.h"
+#include "imagebutton.h"
 #include "dlgmapview.h"
 #include "fakegeoboard.h"
 #include "langtable.h"
@@ -560,6 +561,17 @@ TEST_F(MapViewTest, MenuClicksActOnTheClickedVehicleAndIgnoreFreedKeys)
     view.DeleteMapVehicle(phone);
 }
 
+// The caption of a skinned button (its own painting) or of a plain one.
+std::wstring CurrentText(HWND control)
+{
+    if (CWnd* known = CWnd::FromHandlePermanent(control))
+        if (auto* skinned = dynamic_cast<CSkinButton*>(known))
+            return skinned->GetCaption().GetString();
+    wchar_t text[64] = {};
+    ::GetWindowTextW(control, text, 64);
+    return text;
+}
+
 TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
 {
     CDlgMapHost host(&m_parent);
@@ -596,6 +608,20 @@ TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
     host.GetResourcePane()->GetDlgItemText(IDC_RESSEARCH_MEMBERS, centre);
     EXPECT_EQ(L"0", std::wstring(centre.GetString()));
     EXPECT_EQ((Calls{"MAP_ChangeToolbar 6 0"}), FakeGeoboard::CallsStartingWith("MAP_ChangeToolbar"));
+    // Its close gives the map its whole room back; the next alarm's search shows it again.
+    HWND close = ::GetDlgItem(host.GetResourcePane()->GetSafeHwnd(), IDC_RESSEARCH_CLOSE);
+    ASSERT_NE(nullptr, close);
+    EXPECT_TRUE(::IsWindowVisible(close));
+    EXPECT_EQ(std::wstring(CLangTable::GetInstance()->GetString(69520)), CurrentText(close));
+    ::SendMessageW(host.GetResourcePane()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_RESSEARCH_CLOSE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(close));
+    ASSERT_TRUE(PumpUntil([&] { return !host.IsPaneShown(); }));
+    EXPECT_FALSE(::IsWindowVisible(host.GetResourcePane()->GetSafeHwnd()));
+    view->GetWindowRect(&inHost);
+    EXPECT_EQ(client.right, inHost.right - inHost.left);
+    ::SendMessageW(host.GetSafeHwnd(), WM_MAPVIEW_ALARM_MENU, reinterpret_cast<WPARAM>(alarm), 0);
+    EXPECT_TRUE(host.IsPaneShown());
+    EXPECT_TRUE(::IsWindowVisible(host.GetResourcePane()->GetSafeHwnd()));
     view->DeleteMapVehicle(alarm);
     host.DestroyWindow();
     EXPECT_EQ(nullptr, host.GetMapView());
