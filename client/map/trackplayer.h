@@ -52,6 +52,8 @@ public:
     uint32_t GetTotal() const { return m_nTotal; }
     void SetRecomputed(bool recomputed) { m_bRecomputed = recomputed; }
     bool HasTrack() const { return m_bTrack; }
+    // Points handed to the map so far (those without a fix counted).
+    size_t GetPushedCount() const { return m_nPushIndex; }
 
     int GetPointKind(const TrackPointRecord& point);
     bool FindFirstValid();

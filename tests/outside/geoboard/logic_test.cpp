@@ -200,7 +200,12 @@ TEST(MapViewport, ZoomKeepsThePointUnderThePointerAndLongitudeWraps)
     EXPECT_NEAR(lonBefore, lonAfter, 1e-7);
     EXPECT_NEAR(latBefore, latAfter, 1e-7);
     view.SetZoom(40);
-    EXPECT_EQ(18, view.GetZoom());
+    EXPECT_EQ(15, view.GetZoom());
+    // Zoom stops where the outlines' detail ends.
+    view.SetZoom(16);
+    EXPECT_EQ(15, view.GetZoom());
+    view.ZoomAbout(18, 600, 100);
+    EXPECT_EQ(15, view.GetZoom());
     view.SetZoom(-3);
     EXPECT_EQ(1, view.GetZoom());
 }
