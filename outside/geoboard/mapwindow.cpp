@@ -361,7 +361,8 @@ void CMapWindow::OnRButtonUp(int x, int y)
     if (hit)
         ShowVehicleMenu(hit, x, y);
     else
-        ShowMapTypeMenu(x, y);
+        // The host's map-type menu, as the toolbar's map-type button opens it: one menu, in its words.
+        m_pMap->FireMapMarker(6, L"", L"", L"");
 }
 
 void CMapWindow::OnMouseWheel(int delta, int screenX, int screenY)
@@ -639,27 +640,6 @@ void CMapWindow::ShowVehicleMenu(void* vehicle, int x, int y)
         UINT value = chosen - kMenuBase;
         m_pMap->FireClickMenu(vehicle, static_cast<int>(value / 256), static_cast<int>(value % 256));
     }
-}
-
-void CMapWindow::ShowMapTypeMenu(int x, int y)
-{
-    static const struct {
-        int type;
-        const wchar_t* text;
-    } kTypes[] = {{0, L"Street map"}, {1, L"Installed map"}, {3, L"Light map"}};
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return;
-    for (const auto& t : kTypes)
-        AppendMenuW(menu, MF_STRING | (t.type == m_pMap->GetMapType() ? MF_CHECKED : 0),
-                    kMapTypeBase + static_cast<UINT>(t.type), t.text);
-    POINT screen = {x, y};
-    ClientToScreen(m_hWnd, &screen);
-    UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, m_hWnd, nullptr));
-    DestroyMenu(menu);
-    if (chosen >= kMapTypeBase)
-        m_pMap->FireMapMarker(8, std::to_wstring(chosen - kMapTypeBase).c_str(), L"", L"");
 }
 
 void CMapWindow::UpdateTooltip(int x, int y)

@@ -474,13 +474,14 @@ TEST_F(MapWindow, ARightClickOpensTheVehiclesMenuAndTheChoiceComesBack)
         EXPECT_EQ(c.group, g_menuClicks[0].group);
         EXPECT_EQ(c.item, g_menuClicks[0].item);
     }
-    // Away from the vehicle the map's own menu offers the map types: kind 8 with the type.
-    g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
-    SetTimer(nullptr, 0, 100, TypeIntoMenu);
+    // Away from the vehicle the host's map-type menu is asked for (kind 6, as the toolbar's button asks):
+    // the map has no menu of its own that repeats it in other words (one would be left with Escape).
+    g_menuKeys = {VK_ESCAPE};
+    const UINT_PTR escape = SetTimer(nullptr, 0, 100, TypeIntoMenu);
     SendMessageW(m_window, WM_RBUTTONUP, 0, MAKELPARAM(kCentreX + 150, kCentreY + 100));
+    KillTimer(nullptr, escape);
     ASSERT_EQ(1u, g_markerEvents.size());
-    EXPECT_EQ(8, g_markerEvents[0].kind);
-    EXPECT_EQ(L"3", g_markerEvents[0].text1);
+    EXPECT_EQ(6, g_markerEvents[0].kind);
 }
 
 namespace {
