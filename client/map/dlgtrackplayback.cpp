@@ -364,6 +364,11 @@ BOOL CDlgTrackPlayback::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
         m_query.TakePoints(wParam, points);
         for (TrackPointRecord* point : points)
             OnTrackPoint(point);
+        HandOverKept();
+        if (m_bCountReceived) {
+            m_sliderPos.SetProgressPos(GetTrackProgressPos(m_nReceived, m_nTotal));
+            m_sliderPos.Invalidate(FALSE);
+        }
         break;
     }
     case CTrackQuery::kCountMessage:
@@ -439,11 +444,10 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
     if (IsGpsFixValid(point->gps)) {
         CGpsConverter::ConvertGpsBlock(point->gps);
         const bool fast = m_player.GetMode() == kTrackModeFast;
-        const CTrackJumpFilter::Verdict verdict = m_filter.AcceptPoint(point, [this](TrackPointRecord* released) {
-            PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(released), 0);
-        });
+        const CTrackJumpFilter::Verdict verdict =
+            m_filter.AcceptPoint(point, [this](TrackPointRecord* released) { Kept(released); });
         if (verdict == CTrackJumpFilter::kAccepted && !fast)
-            PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+            Kept(point);
         given = verdict == CTrackJumpFilter::kRejected;
     } else {
         given = true;
@@ -452,8 +456,6 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
         m_pool.GiveBack(point);
     if (m_bCountReceived) {
         ++m_nReceived;
-        m_sliderPos.SetProgressPos(GetTrackProgressPos(m_nReceived, m_nTotal));
-        m_sliderPos.Invalidate(FALSE);
         if (m_player.GetMode() == kTrackModeNormal) {
             const size_t ahead = m_filter.GetKept().size() - m_player.GetIndex();
             if (ahead <= 100) {
@@ -464,6 +466,24 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
             }
         }
     }
+}
+
+// A kept point for the detail panel: gathered while a batch is taken, then handed over at once.
+void CDlgTrackPlayback::Kept(TrackPointRecord* point)
+{
+    if (m_passKept)
+        m_newlyKept.push_back(point);
+    else
+        PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+}
+
+void CDlgTrackPlayback::HandOverKept()
+{
+    if (m_newlyKept.empty())
+        return;
+    if (m_passKept)
+        m_passKept(m_newlyKept);
+    m_newlyKept.clear();
 }
 
 void CDlgTrackPlayback::OnTrackCount()
@@ -518,8 +538,9 @@ void CDlgTrackPlayback::OpenTrackFile()
             ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_VEHICLE, deviceName);
             for (TrackPointRecord* point : points) {
                 m_filter.Append(point);
-                PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+                Kept(point);
             }
+            HandOverKept();
             PostToHost(kTrackTotal, points.size(), 0);
             m_nTotal = static_cast<uint32_t>(points.size());
             m_player.SetTotal(m_nTotal);
