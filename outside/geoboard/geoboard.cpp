@@ -8,6 +8,7 @@
 #include "exportguard.h"
 #include "gdiplusstart.h"
 #include "geomap.h"
+#include "geotexts.h"
 #include "georegistry.h"
 #include "lock.h"
 #include "logwriter.h"
@@ -85,6 +86,7 @@ try {
     g_lock.Lock();
     g_language = name;
     g_lock.Unlock();
+    GeoTexts::SetLanguage(language ? std::wstring(language).substr(0, 65) : std::wstring());
     Log()->Write(2, "MAP_InitLangague %s", name.c_str());
     return 0;
 }

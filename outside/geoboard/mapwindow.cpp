@@ -666,7 +666,8 @@ void CMapWindow::UpdateTooltip(int x, int y)
     tool.hwnd = m_hWnd;
     tool.uId = 1;
     tool.rect = rect;
-    tool.lpszText = const_cast<wchar_t*>(CMapToolbar::Tooltip(button));
+    std::wstring tip = CMapToolbar::Tooltip(button);
+    tool.lpszText = &tip[0];
     SendMessageW(m_hTooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(m_hTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -6,6 +6,8 @@
 #include <vector>
 #include "cornerlists.h"
 #include "degreetext.h"
+#include "geotexts.h"
+#include "maptoolbar.h"
 #include "mapviewport.h"
 #include "popuphtml.h"
 #include "tempfolder.h"
@@ -155,6 +157,24 @@ TEST(PopupHtml, AVehiclesPopupStartsWithItsNameInBold)
         EXPECT_EQ(std::wstring(c.first), lines[0].runs[0].text);
         EXPECT_TRUE(lines[0].runs[0].bold);
     }
+}
+
+// The tool tips come from the host's language file; a text it lacks keeps the component's own words,
+// and a language name that is no plain file name is refused.
+TEST(GeoTexts, ToolTipsComeFromTheHostsLanguageFile)
+{
+    TempFolder folder;
+    const std::wstring file = folder.Path() + L"lang";
+    TempFolder::WriteFile(file, "[STRING]\r\n37001=Closer\r\n39016=Kind of map\r\n");
+    GeoTexts::SetLanguageFile(file);
+    EXPECT_EQ(L"Closer", CMapToolbar::Tooltip(CMapToolbar::kZoomIn));
+    EXPECT_EQ(L"Kind of map", CMapToolbar::Tooltip(CMapToolbar::kMapType));
+    EXPECT_EQ(L"Add circle", CMapToolbar::Tooltip(CMapToolbar::kAreaCircle));
+    for (const wchar_t* bad : {L"..\\english", L"c:english", L"a/b", L""})
+        EXPECT_FALSE(GeoTexts::SetLanguage(bad)) << bad;
+    EXPECT_EQ(L"Closer", CMapToolbar::Tooltip(CMapToolbar::kZoomIn)) << "a refused name leaves the file";
+    GeoTexts::SetLanguageFile(L"");
+    EXPECT_EQ(L"Zoom in", CMapToolbar::Tooltip(CMapToolbar::kZoomIn));
 }
 
 TEST(MapViewport, ScreenAndDegreesRoundTripAtEveryZoom)
