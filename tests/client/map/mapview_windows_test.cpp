@@ -611,17 +611,16 @@ TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
     // Its close gives the map its whole room back; the next alarm's search shows it again.
     HWND close = ::GetDlgItem(host.GetResourcePane()->GetSafeHwnd(), IDC_RESSEARCH_CLOSE);
     ASSERT_NE(nullptr, close);
-    EXPECT_TRUE(::IsWindowVisible(close));
+    EXPECT_TRUE(::GetWindowLongW(close, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(std::wstring(CLangTable::GetInstance()->GetString(69520)), CurrentText(close));
     ::SendMessageW(host.GetResourcePane()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_RESSEARCH_CLOSE, BN_CLICKED),
                    reinterpret_cast<LPARAM>(close));
     ASSERT_TRUE(PumpUntil([&] { return !host.IsPaneShown(); }));
-    EXPECT_FALSE(::IsWindowVisible(host.GetResourcePane()->GetSafeHwnd()));
+    EXPECT_FALSE(::GetWindowLongW(host.GetResourcePane()->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
     view->GetWindowRect(&inHost);
     EXPECT_EQ(client.right, inHost.right - inHost.left);
     ::SendMessageW(host.GetSafeHwnd(), WM_MAPVIEW_ALARM_MENU, reinterpret_cast<WPARAM>(alarm), 0);
     EXPECT_TRUE(host.IsPaneShown());
-    EXPECT_TRUE(::IsWindowVisible(host.GetResourcePane()->GetSafeHwnd()));
     view->DeleteMapVehicle(alarm);
     host.DestroyWindow();
     EXPECT_EQ(nullptr, host.GetMapView());

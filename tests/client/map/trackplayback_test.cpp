@@ -409,7 +409,10 @@ TEST_F(TrackPlayer, SelectPointMovesTheVehicleMarker)
     player.SelectPoint(4);
     player.SelectPoint(10);
     EXPECT_EQ(sink.Count("update 999999 kind 3"), 1);
-    EXPECT_EQ(sink.calls.back(), "select -1");
+    // The chosen point is kept in sight.
+    ASSERT_GE(sink.calls.size(), 2u);
+    EXPECT_EQ(sink.calls[sink.calls.size() - 2], "select -1");
+    EXPECT_EQ(sink.calls.back(), "keep " + std::to_string(kept[4]->gps.nLatitude));
 }
 
 TEST_F(TrackPlayer, StopTakesTheTrackOffTheMap)

@@ -290,7 +290,7 @@ TEST_F(TrackPlaybackWindow, KeptPointsReachTheDetailPanelABatchAtATime)
         batches.push_back(points.size());
         passed.insert(passed.end(), points.begin(), points.end());
     });
-    SetRange(Day(6, 0, 0), Day(6, 2, 0));
+    SetRange(Day(6, 0, 0), Day(8, 0, 0));
     Click(IDC_TRKPLAY_SEARCH);
     // Not pumped until the end has been posted behind the points.
     MSG msg;

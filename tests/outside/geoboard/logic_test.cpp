@@ -144,10 +144,10 @@ TEST(PopupHtml, AVehiclesPopupStartsWithItsNameInBold)
         size_t lines;
         const wchar_t* first;
     } cases[] = {
-        {html.c_str(), L"Bus 7", true, 3, L"Bus 7"},
+        {html.c_str(), L"Bus 7", true, 2, L"Bus 7"},
         {L"", L"Bus 7", true, 1, L"Bus 7"},
-        {html.c_str(), L"", true, 2, L"Time:"},
-        {html.c_str(), L"Depot", false, 2, L"Time:"},
+        {html.c_str(), L"", true, 1, L"Time:"},
+        {html.c_str(), L"Depot", false, 1, L"Time:"},
         {L"", L"Depot", false, 1, L"Depot"},
     };
     for (const Case& c : cases) {

@@ -395,7 +395,7 @@ TEST_F(MapWindow, ButtonsHaveTooltips)
         SendMessageW(tooltip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
         return std::wstring(text);
     };
-    EXPECT_NE(std::wstring::npos, textAt(ButtonCentre(0)).find(L"fixed position"));
+    EXPECT_NE(std::wstring::npos, textAt(ButtonCentre(0)).find(L"Fixed position"));
     EXPECT_EQ(L"Zoom in", textAt(POINT{kWidth - 8 - 14, 22}));
 }
 
