@@ -50,7 +50,7 @@ run track bash "$root/bench/track.sh" "$build"
 run alarms bash "$root/bench/alarms.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
-direct=(bench_devices bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade)
+direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade)
 cmake --build "$build" --target "${direct[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
@@ -58,6 +58,7 @@ trap 'wine_env_stop' EXIT
 in_bin() { (cd "$build/bin" && /usr/lib/wine/wine64 "$@") }
 run devices in_bin bench_devices.exe
 run lists in_bin bench_lists.exe
+run fence in_bin bench_fence.exe
 # One login per run: five runs give the median.
 login_five() { for _ in 1 2 3 4 5; do in_bin bench_login.exe; done; }
 run login login_five

@@ -52,7 +52,12 @@ int GEOBOARD_API MAP_MoveWnd(GB_HMAP map);
 int GEOBOARD_API MAP_ShowToolbar(GB_HMAP map, int toolbar, int shown);
 // The look of toolbar 5 (full screen) or 6 (side pane) for `state`.
 int GEOBOARD_API MAP_ChangeToolbar(GB_HMAP map, int toolbar, int state);
+// Centres the map on the position at `zoom` (1-18; 0 keeps the present zoom). `reserved`
+// GB_CENTER_IF_OUTSIDE moves the map only when the position lies outside the view's inner part (a
+// moving marker kept in sight); 0 always centres.
 int GEOBOARD_API MAP_SetCenter(GB_HMAP map, const wchar_t* longitude, const wchar_t* latitude, int zoom, int reserved);
+#define GB_CENTER_KEEP_ZOOM 0
+#define GB_CENTER_IF_OUTSIDE 1
 
 // Callbacks, each with the caller's user pointer.
 int GEOBOARD_API MAP_SetClickMenuCB(GB_HMAP map, void* user, GB_ClickMenuCB callback);
@@ -68,7 +73,7 @@ int GEOBOARD_API MAP_SetVehiIcon(GB_HMAP map, void* vehicle, int iconKind);
 int GEOBOARD_API MAP_UpdateVehicle(GB_HMAP map, void* vehicle, const wchar_t* longitude, const wchar_t* latitude,
                                    int sector, int state, const wchar_t* speed, const wchar_t* time,
                                    const wchar_t* popupHtml);
-// Selects the vehicle and centres the map on it.
+// Selects (highlights) the vehicle; the view stays where it is (MAP_SetCenter moves it).
 int GEOBOARD_API MAP_SelectVehicle(GB_HMAP map, void* vehicle);
 int GEOBOARD_API MAP_DeleteVehicle(GB_HMAP map, void* vehicle);
 // A vehicle's menu: creates or replaces top entry `menu` with its text; hasItems non-zero gives it a

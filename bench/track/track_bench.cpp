@@ -5,6 +5,9 @@
 //  - fast mode's playback of the kept track through the client's player on the real map component:
 //    start, end and parked markers, the points pushed in batches of 1000 with a draw after each, and
 //    the next frame of the map.
+//  - the track page as the operator uses it (its own map, the playback panel and the detail panel): from
+//    the search click to the whole line drawn and the detail list filled with every kept point, in
+//    normal and in fast mode, with the main thread probed all along (worst wait, goal < 200 ms).
 // Prints min / median / max over the rounds beside the goals, the point pool's size and the process's
 // peak working set. The reference, measured in the same run: 100,000 messages posted from another
 // thread to the same window and taken off its queue, the floor of a query that posts every point.
@@ -13,15 +16,30 @@
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 #include "benchutil.h"
+#include "cdialog.h"
+#include "devfactory.h"
+#include "devstore.h"
+#include "devtreehost.h"
+#include "dlgmapview.h"
+#include "dlgtrackdetail.h"
+#include "dlgtrackhost.h"
+#include "dlgtrackplayback.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "geoboard.h"
+#include "geoboardcalls.h"
+#include "gpsdatafiles.h"
+#include "langtable.h"
+#include "mappanelsres.h"
+#include "mapservices.h"
+#include "paths.h"
 #include "trackplaybackrules.h"
 #include "trackplayer.h"
 #include "trackpoints.h"
@@ -123,11 +141,179 @@ public:
                            FormatSystemTime(UnpackDateTime(point.gps.nValue0)).GetString());
     }
     void SelectMarker(int id) override { MAP_TKSelectMarker(m_hTrack, id); }
+    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
+    {
+        MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps).GetString(), FormatGpsLatitude(point.gps).GetString(),
+                      GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
+    }
 
 private:
     GB_HMAP m_hMap;
     GB_HTRACK m_hTrack;
 };
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+const double kProbeGoalMs = 200;
+
+// A window whose posted probes tell how long the main thread's queue kept them waiting.
+struct Probe {
+    static const UINT kProbe = WM_APP + 7;
+    HWND hWnd = nullptr;
+    Clock::time_point posted;
+    bool waiting = false;
+    double longest = 0;
+
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kProbe) {
+            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+            const double waited = Ms(self->posted, Clock::now());
+            if (waited > self->longest)
+                self->longest = waited;
+            self->waiting = false;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    bool Make()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"vx_bench_track_probe";
+        RegisterClassW(&wc);
+        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (hWnd)
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return hWnd != nullptr;
+    }
+    void Send()
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        posted = Clock::now();
+        PostMessageW(hWnd, kProbe, 0, 0);
+    }
+};
+
+// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
+template <class Done>
+bool RunProbed(Probe& probe, Done done, double bound)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Ms(start, Clock::now()) > bound)
+            return false;
+        probe.Send();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// The maps may start: the user's information has come and the map page is shown.
+class CBenchServices : public CMapServices {
+public:
+    bool IsUserInfoReceived() const override { return true; }
+};
+class CBenchTreeHost : public CDevTreeHost {
+public:
+    bool GetDisplayFlag(int index) const override { return index == 5; }
+};
+
+// The fleet's vehicles in the device store, each record as the device list carries it.
+void StoreFleet(const CFakeFleet& fleet)
+{
+    DevObjectMap devices;
+    GroupObjectMap groups;
+    for (const auto& v : fleet.Vehicles()) {
+        const std::string bytes = CFakeFleet::DeviceRecord(v);
+        DevInfoRecord r;
+        memset(&r, 0, sizeof r);
+        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
+        if (!device)
+            continue;
+        device->SetDeviceInfo(r);
+        device->SetOnline(r.nOnline);
+        devices[r.nID] = device;
+    }
+    CDevStore::GetInstance().MergeFrom(devices, groups);
+    for (auto& entry : devices)
+        delete entry.second;
+}
+
+// The track page over the 100,000 points in `mode`: each round one search, alternately ending 5 s
+// apart so that the panel asks again instead of playing what it holds.
+void RunPage(CFakePlatform& platform, int rounds, int mode, const SYSTEMTIME& begin, const SYSTEMTIME& end)
+{
+    CDialog parent(IDD_FIXED_GPS);
+    if (!parent.Create(IDD_FIXED_GPS, nullptr))
+        return;
+    parent.SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    CDlgTrackHost host(&parent);
+    CDlgMapView mainView(&parent);
+    mainView.SetMode(1);
+    Probe probe;
+    if (!host.Create(IDD_TRACK_HOST, &parent) || !mainView.Create(IDD_MAP_VIEW, &parent) || !probe.Make())
+        return;
+    host.SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
+    host.ShowWindow(SW_SHOW);
+    PumpUntil([&] { return mainView.IsMapLoaded() != FALSE; }, 60000);
+    CDlgMapView* view = host.GetMapView();
+    PumpUntil([&] { return view->IsMapLoaded() != FALSE; }, 60000);
+    CDlgTrackPlayback& panel = *host.GetPlaybackPanel();
+    auto* detail = static_cast<CDlgTrackDetail*>(host.GetDetailPanel());
+    panel.SetVehicle(platform.Fleet().Vehicles()[0].nId);
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(mode == kTrackModeFast ? IDC_TRKPLAY_FAST : IDC_TRKPLAY_NORMAL, BN_CLICKED),
+                      0);
+    std::vector<double> whole, waits;
+    bool complete = true;
+    for (int round = 0; round < rounds; ++round) {
+        SYSTEMTIME last = end;
+        last.wSecond = static_cast<WORD>(last.wSecond + (round % 2) * 5);
+        for (int id : {IDC_TRKPLAY_START_DATE, IDC_TRKPLAY_START_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&begin));
+        for (int id : {IDC_TRKPLAY_END_DATE, IDC_TRKPLAY_END_TIME})
+            ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&last));
+        panel.GetPlayer().Stop();
+        Pump();
+        probe.longest = 0;
+        const Clock::time_point start = Clock::now();
+        panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
+        // Fast mode draws the whole line at once; normal mode plays a point a tick with the line pushed a
+        // batch ahead, and the list shows what is on the map.
+        const bool done = RunProbed(
+            probe,
+            [&] {
+                const size_t kept = panel.GetKeptPoints().size(), pushed = panel.GetPlayer().GetPushedCount();
+                return panel.IsLastQueryComplete() && panel.GetPlayer().HasTrack() && kept > 0 &&
+                       (mode == kTrackModeFast ? pushed >= kept : pushed > 0) &&
+                       detail->GetList().GetItemCount() == static_cast<int>(std::min(pushed, kept));
+            },
+            300000);
+        whole.push_back(Ms(start, Clock::now()));
+        waits.push_back(probe.longest);
+        printf("  page round %d (%s): %zu kept, %d listed, %.0f ms, worst probe wait %.0f ms%s\n", round + 1,
+               mode == kTrackModeFast ? "fast" : "normal", panel.GetKeptPoints().size(),
+               detail->GetList().GetItemCount(), whole.back(), waits.back(), done ? "" : " (not done)");
+        complete = complete && done;
+    }
+    const bool fast = mode == kTrackModeFast;
+    PrintFigure("track", fast ? "page, fast mode: search to the line drawn and the list filled"
+                              : "page, normal mode: search to playing with the list filled",
+                "ms", whole, {}, complete);
+    PrintFigure("track", fast ? "page, fast mode: worst probe delay meanwhile" : "page, normal mode: worst probe delay meanwhile",
+                "ms", waits, BenchGoal::Under(kProbeGoalMs), complete);
+    panel.GetPlayer().Stop();
+    Pump();
+    host.DestroyWindow();
+    mainView.DestroyWindow();
+    parent.DestroyWindow();
+    Pump();
+}
 
 HWND MakeWindow(LPCWSTR className, WNDPROC proc, DWORD style, HWND parent, int width, int height)
 {
@@ -248,6 +434,25 @@ int main(int argc, char** argv)
     PrintFigure("track", "point pool at its largest", "buffers", {static_cast<double>(largestPool)});
     PrintFigure("track", "peak working set", "MB", {memory.PeakWorkingSetSize / 1048576.0});
     query.Close();
+
+    // The page as the operator uses it.
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
+    UseGeoboardExports();
+    StoreFleet(platform.Fleet());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring gpsFolder = std::wstring(temp) + L"vx_bench_track\\";
+    CreateDirectoryW(gpsFolder.c_str(), nullptr);
+    CGpsDataFiles::GetInstance().PrepareFolder(gpsFolder.c_str(), L"127.0.0.1", L"tracker");
+    CBenchServices services;
+    CMapServices::Install(&services);
+    CBenchTreeHost treeHost;
+    CDevTreeHost::Install(&treeHost);
+    const int pageRounds = std::min(rounds, 3);
+    RunPage(platform, pageRounds, kTrackModeFast, begin, end);
+    RunPage(platform, pageRounds, kTrackModeNormal, begin, end);
+    CDevTreeHost::Install(nullptr);
+    CMapServices::Install(nullptr);
     DestroyWindow(window);
     MAP_FreeMap(map);
     MAP_UnInitialize();

@@ -12,6 +12,7 @@
 
 namespace {
 const int kAlarmMarkerIcon = 8;
+const int kAlarmTimeTextId = 16111;
 const UINT kRetryTimerMs = 1000;
 
 bool HasOwnMarker(int type) { return type == 35 || type == 36 || type == 38; }
@@ -258,7 +259,7 @@ CString BuildAlarmPopupHtml(const GPSAlarmInfo& record, const CString& address)
         int textId;
         CString value;
     } lines[] = {
-        {16112, FormatSystemTime(UnpackDateTime(record.nAlarmTime))},
+        {kAlarmTimeTextId, FormatSystemTime(UnpackDateTime(record.nAlarmTime))},
         {27109, address.IsEmpty() ? FormatGpsPosition(record.gps) : address},
         {69517, typeText},
         {34005, detailText},

@@ -9,6 +9,8 @@
 
 namespace {
 CString T(int textId) { return AlarmLangText(textId); }
+// The line of the position's time: "Time" (16112 is the tour setup's "Stream").
+const int kTimeTextId = 16111;
 
 // Every value comes from devices, servers or the address service: escaped before it joins the HTML.
 void AddLine(CString& html, int labelTextId, const CString& value)
@@ -69,7 +71,7 @@ CString FuelText(const GpsBlock& gps) { return FormatOilValue(gps.nSpeed >> 14);
 CString RecorderPopup(const GpsBlock& gps, const CDevBase* device, int distanceMode, double distance, int mileageOnly)
 {
     CString html;
-    AddLine(html, 16112, GpsTime(gps));
+    AddLine(html, kTimeTextId, GpsTime(gps));
     if (gps.nMileage != 0)
         AddLine(html, 39631, MileageText(gps, distanceMode, distance, mileageOnly));
     AddLine(html, 20007, FormatGpsSpeedAndDirection(gps));
@@ -94,7 +96,7 @@ CString RecorderPopup(const GpsBlock& gps, const CDevBase* device, int distanceM
 CString DvsPopup(const GpsBlock& gps, const CDevBase* device)
 {
     CString html;
-    AddLine(html, 16112, GpsTime(gps));
+    AddLine(html, kTimeTextId, GpsTime(gps));
     AddLine(html, 35102, device->GetDriverName());
     AddLine(html, 39791, device->GetDriverPhone());
     AddLine(html, 27109, device->GetAddressText());
@@ -105,7 +107,7 @@ CString DvsPopup(const GpsBlock& gps, const CDevBase* device)
 CString MobilePopup(const GpsBlock& gps, const CDevMoblie* device, int distanceMode)
 {
     CString html;
-    AddLine(html, 16112, GpsTime(gps));
+    AddLine(html, kTimeTextId, GpsTime(gps));
     AddLine(html, 27109, AddressOrPosition(gps, device, distanceMode));
     AddLine(html, 20050, device->GetKindText1());
     AddLine(html, 20051, device->GetText19());

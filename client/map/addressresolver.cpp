@@ -32,6 +32,9 @@ CAddressResolver::~CAddressResolver()
         for (AddressRequest* request : m_pending)
             GiveBack(request);
         m_pending.clear();
+        for (AddressRequest* request : m_waiting)
+            GiveBack(request);
+        m_waiting.clear();
     }
     CAutoLock guard(&m_poolLock);
     for (AddressRequest* request : m_all)
@@ -48,6 +51,10 @@ int CAddressResolver::Attach(void* map)
         return 0;
     CAutoLock guard(&m_lock);
     m_hMap = map;
+    std::vector<AddressRequest*> waiting;
+    waiting.swap(m_waiting);
+    for (AddressRequest* request : waiting)
+        Send(request);
     return 1;
 }
 
@@ -73,6 +80,14 @@ void CAddressResolver::CancelFor(void* first)
             ++it;
         }
     }
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if ((*it)->pFirst == first) {
+            GiveBack(*it);
+            it = m_waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 int CAddressResolver::Request(AddressCallback callback, void* first, void* second, int32_t longitude, int32_t latitude)
@@ -85,23 +100,32 @@ int CAddressResolver::Request(AddressCallback callback, void* first, void* secon
     request->pSecond = second;
     request->nLongitude = longitude;
     request->nLatitude = latitude;
-    wchar_t lon[64], lat[64];
-    DegreesText(longitude, lon);
-    DegreesText(latitude, lat);
     CAutoLock guard(&m_lock);
     if (!m_hMap) {
-        GiveBack(request);
-        return 0;
+        if (m_waiting.size() >= kMaxWaiting) {
+            GiveBack(request);
+            return 0;
+        }
+        m_waiting.push_back(request);
+        return 1;
     }
+    return Send(request) ? 1 : 0;
+}
+
+bool CAddressResolver::Send(AddressRequest* request)
+{
+    wchar_t lon[64], lat[64];
+    DegreesText(request->nLongitude, lon);
+    DegreesText(request->nLatitude, lat);
     m_pending.insert(request);
     // Under the lock: an answer that comes at once finds the request registered. A refused request
     // would never be answered, so it goes back at once instead of staying pending.
     if (Geoboard().MAP_ParseAddress(m_hMap, lon, lat, request) != 0) {
         m_pending.erase(request);
         GiveBack(request);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 void CAddressResolver::OnAnswer(int found, const wchar_t* address, void* key)
@@ -163,6 +187,12 @@ size_t CAddressResolver::GetPendingCount()
 {
     CAutoLock guard(&m_lock);
     return m_pending.size();
+}
+
+size_t CAddressResolver::GetWaitingCount()
+{
+    CAutoLock guard(&m_lock);
+    return m_waiting.size();
 }
 
 size_t CAddressResolver::GetFreeCount()

@@ -35,18 +35,22 @@ public:
 
     static CAddressResolver& GetInstance();
 
-    // Registers the answer callback on the map; 1 when the map took it, else 0 (a null map too).
+    // Registers the answer callback on the map; 1 when the map took it, else 0 (a null map too). The
+    // lookups asked while no map was attached are sent to it then.
     int Attach(void* map);
     // The map is going: no more requests are sent to it and the pending ones (whose callers go with the
     // map's window) return to the pool unanswered.
     void Detach(void* map);
     // The requests of a caller that goes away (by its first user value) return to the pool unanswered.
     void CancelFor(void* first);
-    // 1 when the component accepted the lookup; 0 without an attached map or when it refused (the
-    // request then goes back to the pool at once and its callback never runs).
+    // 1 when the component accepted the lookup, or when no map is attached yet and the lookup waits for
+    // the next Attach (at most kMaxWaiting of them); 0 when the component refused it (the request then
+    // goes back to the pool at once and its callback never runs).
     int Request(AddressCallback callback, void* first, void* second, int32_t longitude, int32_t latitude);
+    static constexpr size_t kMaxWaiting = 100000;
 
     size_t GetPendingCount();
+    size_t GetWaitingCount();
     size_t GetFreeCount();
     size_t GetMadeCount();
     // The component's answer; unknown or already answered keys are ignored.
@@ -56,10 +60,14 @@ private:
     AddressRequest* TakeFromPool();
     void GiveBack(AddressRequest* request);
     void TrimPool();
+    // Under m_lock, with a map attached; false (the request back in the pool) when the map refused it.
+    bool Send(AddressRequest* request);
 
     CLock m_lock;
     void* m_hMap;
     std::set<AddressRequest*> m_pending;
+    // Asked before a map was attached, in the order asked.
+    std::vector<AddressRequest*> m_waiting;
 
     CLock m_poolLock;
     std::vector<AddressRequest*> m_all;

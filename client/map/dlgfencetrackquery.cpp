@@ -23,10 +23,14 @@ const int kTextStartNotEarlier = 27029;
 const int kTextFailed = 27033;
 const struct {
     int id, textId;
-} kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 27030},
-               {IDC_FENCE_START_DATE_LABEL, 20001},
-               {IDC_FENCE_START_TIME_LABEL, 35005},
+} kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},     {IDC_FENCE_START_DATE_LABEL, 35025},
+               {IDC_FENCE_START_TIME_LABEL, 35005}, {IDC_FENCE_END_DATE_LABEL, 35026},
                {IDC_FENCE_END_TIME_LABEL, 35006}};
+// A slice of the listing: at most this many rows or this long, whichever ends first.
+const UINT_PTR kListTimer = 1;
+const size_t kSliceRows = 500;
+const DWORD kSliceMs = 40;
+
 const int kTextNumber = 39649, kTextName = 39907, kTextEntry = 69113, kTextExit = 69114, kTextDate = 20001,
           kTextPlace = 27020;
 
@@ -123,7 +127,7 @@ void CDlgFenceTrackQuery::OnOK()
 {
     if (!m_pQuery)
         m_pQuery.reset(new CFenceTrackQuery(m_hWnd));
-    if (m_pQuery->IsRunning())
+    if (IsQueryRunning())
         StopQuery();
     else
         StartQuery();
@@ -156,6 +160,8 @@ void CDlgFenceTrackQuery::StartQuery()
         return;
     }
     m_list.DeleteAllItems();
+    m_listing.clear();
+    m_bAnswerComplete = false;
     m_btnOK.SetCaption(Text(kTextStop));
     m_btnOK.Invalidate();
     // The lists are taken within their fields: a record from outside may lack its terminators.
@@ -172,6 +178,9 @@ void CDlgFenceTrackQuery::StopQuery()
 {
     if (m_pQuery)
         m_pQuery->Stop();
+    m_listing.clear();
+    if (m_hWnd)
+        KillTimer(kListTimer);
     m_btnOK.SetCaption(Text(kTextSearch));
     m_btnOK.Invalidate();
 }
@@ -184,7 +193,7 @@ BOOL CDlgFenceTrackQuery::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
         *pResult = 0;
         return TRUE;
     case CFenceTrackQuery::kRowMessage:
-        OnRow(reinterpret_cast<FenceTrackRecord*>(wParam));
+        TakeRows();
         *pResult = 0;
         return TRUE;
     default:
@@ -198,23 +207,75 @@ void CDlgFenceTrackQuery::OnStatus(int kind, int code)
         StopQuery();
         ShowText(Text(kTextFailed) + GetResultCodeText(code));
     } else if (kind == CFenceTrackQuery::kComplete) {
-        StopQuery();
+        // Every row came before the end: what is still waiting is listed before the query counts as done.
+        TakeRows();
+        if (m_pQuery)
+            m_pQuery->Stop();
+        m_bAnswerComplete = true;
+        if (m_listing.empty())
+            FinishQuery();
     }
 }
 
-void CDlgFenceTrackQuery::OnRow(FenceTrackRecord* record)
+void CDlgFenceTrackQuery::FinishQuery()
 {
-    std::unique_ptr<FenceTrackRecord> owned(record);
-    if (!owned || !m_list.GetSafeHwnd())
+    m_bAnswerComplete = false;
+    StopQuery();
+}
+
+void CDlgFenceTrackQuery::TakeRows()
+{
+    if (!m_pQuery)
         return;
-    const int at = m_list.GetItemCount();
-    FenceRowTexts texts;
-    if (!MakeFenceRow(CDevStore::GetInstance(), *owned, at + 1, texts))
+    m_taken.clear();
+    m_pQuery->TakeRows(m_taken);
+    if (m_taken.empty())
         return;
-    const int row = m_list.InsertItem(at, texts.columns[0]);
-    for (int column = 1; column < 6; ++column)
-        if (!texts.columns[column].IsEmpty())
-            m_list.SetItemText(row, column, texts.columns[column]);
+    const bool idle = m_listing.empty();
+    m_listing.insert(m_listing.end(), m_taken.begin(), m_taken.end());
+    m_taken.clear();
+    if (idle)
+        SetTimer(kListTimer, 1, nullptr);
+}
+
+void CDlgFenceTrackQuery::OnTimer(UINT_PTR id)
+{
+    if (id != kListTimer) {
+        CSkinDialog::OnTimer(id);
+        return;
+    }
+    ListSome();
+    if (m_listing.empty()) {
+        KillTimer(kListTimer);
+        if (m_bAnswerComplete)
+            FinishQuery();
+    }
+}
+
+// One slice of the rows waiting, inserted with the list's drawing held and drawn once after.
+void CDlgFenceTrackQuery::ListSome()
+{
+    if (!m_list.GetSafeHwnd()) {
+        m_listing.clear();
+        return;
+    }
+    const DWORD start = GetTickCount();
+    m_list.SetRedraw(FALSE);
+    CDevStore& store = CDevStore::GetInstance();
+    for (size_t done = 0; !m_listing.empty() && done < kSliceRows && GetTickCount() - start < kSliceMs; ++done) {
+        const FenceTrackRecord record = m_listing.front();
+        m_listing.pop_front();
+        const int at = m_list.GetItemCount();
+        FenceRowTexts texts;
+        if (!MakeFenceRow(store, record, at + 1, texts))
+            continue;
+        const int row = m_list.InsertItem(at, texts.columns[0]);
+        for (int column = 1; column < 6; ++column)
+            if (!texts.columns[column].IsEmpty())
+                m_list.SetItemText(row, column, texts.columns[column]);
+    }
+    m_list.SetRedraw(TRUE);
+    m_list.Invalidate(FALSE);
 }
 
 // The labels and the group box on the skinned body's white, which they never erase themselves.

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
+#include <deque>
 #include <memory>
+#include <vector>
 #include "fencetrackquery.h"
 #include "imagebutton.h"
 #include "mapmarkerrecords.h"
@@ -21,7 +23,8 @@ public:
 
     void SetFence(const MapMarkerRecord& fence);
     const MapMarkerRecord& GetFence() const { return m_fence; }
-    bool IsQueryRunning() const { return m_pQuery && m_pQuery->IsRunning(); }
+    // Also while rows of a finished answer are still being listed.
+    bool IsQueryRunning() const { return (m_pQuery && m_pQuery->IsRunning()) || !m_listing.empty(); }
     // When no query runs, the same as OK.
     void StartIfIdle();
     CStatusListCtrl& GetResultList() { return m_list; }
@@ -39,13 +42,16 @@ protected:
     virtual void ShowMessage(int textId);
     virtual void ShowText(const CString& text);
     void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor) override;
 
 private:
     void StartQuery();
     void StopQuery();
     void OnStatus(int kind, int code);
-    void OnRow(FenceTrackRecord* record);
+    void TakeRows();
+    void ListSome();
+    void FinishQuery();
     void PlaceTree();
 
     MapMarkerRecord m_fence;
@@ -53,4 +59,9 @@ private:
     CSkinButton m_btnOK;
     CDlgOilDevTree* m_pTree;
     std::unique_ptr<CFenceTrackQuery> m_pQuery;
+    // Rows taken from the query and not yet listed; they go into the list a slice at a time on a timer,
+    // so paints, timers and input get through between slices of a large answer.
+    std::deque<FenceTrackRecord> m_listing;
+    std::vector<FenceTrackRecord> m_taken;
+    bool m_bAnswerComplete = false;
 };

@@ -80,6 +80,12 @@ BOOL CDlgMapHost::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         OnAreaQuery();
         *pResult = 0;
         return TRUE;
+    case WM_MAPVIEW_PANE_CLOSE:
+        // The map takes the pane's room again; the next alarm marker's search shows it again.
+        m_bPaneShown = FALSE;
+        Layout();
+        *pResult = 0;
+        return TRUE;
     default:
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
@@ -95,7 +101,7 @@ void CDlgMapHost::OnAlarmMarkerMenu(void* key)
         }
         m_pPane = pane;
     }
-    // Once shown, the pane stays shown while the host exists.
+    // Shown until its close is clicked.
     m_bPaneShown = TRUE;
     Layout();
     CString longitude, latitude;

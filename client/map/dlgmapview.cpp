@@ -178,6 +178,7 @@ void CDlgMapView::OnTimer(UINT_PTR id)
         m_bLoaded = true;
         ShowToolbars();
         FillFromStore();
+        PlaceWaitingVehicles();
         break;
     default:
         CDialog::OnTimer(id);

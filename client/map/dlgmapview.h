@@ -28,6 +28,7 @@ enum : UINT {
     WM_MAPVIEW_ALARM_MENU = WM_USER + 8193,     // 9217 to the parent: wParam the alarm marker's key
     WM_MAPVIEW_CONFIG_ANSWER = WM_USER + 8196,  // 9220 to the view: wParam the start view command's answer
     WM_MAPVIEW_AREA_QUERY = WM_USER + 8197,     // 9221 to the parent: the area tool's record is ready
+    WM_MAPVIEW_PANE_CLOSE = WM_USER + 8198,     // 9222 to the host: the resource search pane's close
 };
 
 // The child dialog (template 198) that hosts one map of the map component in its static 1038: the
@@ -146,6 +147,8 @@ private:
     void SendStartView(const CString& longitude, const CString& latitude, const CString& zoom);
     void OnAdminCommand(CDevBase* device, int item);
     MapVehicleRecord* FindLiveVehicle(void* key) const;
+    bool ShowLastStatus(MapVehicleRecord* record);
+    void PlaceWaitingVehicles();
 
     int m_nMode;
     GB_HMAP m_hMap;

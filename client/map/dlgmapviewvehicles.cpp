@@ -59,23 +59,55 @@ int CDlgMapView::AddVehicle(MapVehicleRecord* record, CDevBase* device, int menu
     return 1;
 }
 
+// Inserts a vehicle the map does not hold yet and shows it where its last status puts it.
+bool CDlgMapView::ShowLastStatus(MapVehicleRecord* record)
+{
+    CDevBase* device = CDevStore::GetInstance().FindById(record->nDeviceId);
+    if (!device || !AddVehicle(record, device, record->nMenuFlag))
+        return false;
+    GPSVehiStatus status;
+    device->GetRunStatus(status);
+    const GpsBlock& gps = status.gps;
+    const CMapVehicleTexts& texts = CMapVehicleTexts::Get();
+    UpdateVehicle(record, FormatGpsLongitude(gps), FormatGpsLatitude(gps), FormatGpsSpeedAndDirection(gps),
+                  FormatSystemTime(UnpackDateTime(gps.nValue0)), gps.nHeading & kHeadingBits,
+                  texts.BuildVehiclePopupHtml(gps, device), texts.ClassifyVehicleRow(device, gps));
+    return true;
+}
+
+// Vehicles given to the view before its map existed were refused by the component: they go on the map
+// now from their devices' last status, those without a position fix stay off until one comes.
+void CDlgMapView::PlaceWaitingVehicles()
+{
+    for (MapVehicleRecord* record : m_vehicles) {
+        if (record->pKey || !record->nDeviceId)
+            continue;
+        CDevBase* device = CDevStore::GetInstance().FindById(record->nDeviceId);
+        if (!device)
+            continue;
+        GPSVehiStatus status;
+        device->GetRunStatus(status);
+        if (IsGpsFixValid(status.gps))
+            ShowLastStatus(record);
+    }
+}
+
+// An explicit locate: the vehicle is selected and the view centred on it at the zoom it has.
 void CDlgMapView::PlaceVehicle(MapVehicleRecord* record)
 {
     if (!record)
         return;
-    if (!record->pKey) {
-        CDevBase* device = CDevStore::GetInstance().FindById(record->nDeviceId);
-        if (device && AddVehicle(record, device, record->nMenuFlag)) {
-            GPSVehiStatus status;
-            device->GetRunStatus(status);
-            const GpsBlock& gps = status.gps;
-            const CMapVehicleTexts& texts = CMapVehicleTexts::Get();
-            UpdateVehicle(record, FormatGpsLongitude(gps), FormatGpsLatitude(gps), FormatGpsSpeedAndDirection(gps),
-                          FormatSystemTime(UnpackDateTime(gps.nValue0)), gps.nHeading & kHeadingBits,
-                          texts.BuildVehiclePopupHtml(gps, device), texts.ClassifyVehicleRow(device, gps));
-        }
-    }
+    if (!record->pKey)
+        ShowLastStatus(record);
     Geoboard().MAP_SelectVehicle(m_hMap, record->pKey);
+    CDevBase* device = record->pKey ? CDevStore::GetInstance().FindById(record->nDeviceId) : nullptr;
+    if (!device)
+        return;
+    GPSVehiStatus status;
+    device->GetRunStatus(status);
+    if (IsGpsFixValid(status.gps))
+        Geoboard().MAP_SetCenter(m_hMap, FormatGpsLongitude(status.gps), FormatGpsLatitude(status.gps),
+                                 GB_CENTER_KEEP_ZOOM, 0);
 }
 
 void CDlgMapView::UpdateVehicle(MapVehicleRecord* record, const CString& longitude, const CString& latitude,

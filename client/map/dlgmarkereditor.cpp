@@ -247,9 +247,7 @@ void CDlgMarkerEditor::OnMarkerAnswer(_tagMCAnswer* answer)
             const int result = answer->nResult;
             ReleaseCommands();
             LINKDESK_MCReleaseMsg(answer);
-            TellUser(FormatResultMessage(result));
-            SetTitle(ShapeTitle());
-            EnableFields(TRUE);
+            Refused(FormatResultMessage(result));
             return;
         }
         m_record.nId = static_cast<int32_t>(answer->nValue2);
@@ -281,8 +279,7 @@ BOOL CDlgMarkerEditor::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case kRouteFailedMessage:
         if (m_hRouteCommand) {
             ReleaseCommands();
-            TellUser(Text(kTextRouteFailed));
-            EnableFields(TRUE);
+            Refused(Text(kTextRouteFailed));
         }
         break;
     case kRouteDoneMessage:
@@ -311,8 +308,25 @@ void CDlgMarkerEditor::ReleaseCommands()
     }
 }
 
+// The server refused: the operator may try again, or the editor closes when Cancel came meanwhile.
+void CDlgMarkerEditor::Refused(const CString& text)
+{
+    TellUser(text);
+    if (m_bCloseWhenAnswered) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    SetTitle(ShapeTitle());
+    EnableFields(TRUE);
+}
+
 void CDlgMarkerEditor::OnCancel()
 {
+    // The object may be stored already: dropping the answer would lose it from every list and map.
+    if (IsSending()) {
+        m_bCloseWhenAnswered = true;
+        return;
+    }
     ReleaseCommands();
     CSkinDialog::OnCancel();
 }

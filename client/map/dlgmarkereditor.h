@@ -51,6 +51,7 @@ private:
     void SetTitle(const CString& title);
     void EnableFields(BOOL enable);
     void ReleaseCommands();
+    void Refused(const CString& text);
 
     int m_nMode;
     MapMarkerRecord m_record;
@@ -60,6 +61,9 @@ private:
     COLORREF m_crPicked;
     void* m_hMarkerCommand;
     void* m_hRouteCommand;
+    // Cancel came while the server had the object: the editor closes with the answer, keeping what the
+    // server stored.
+    bool m_bCloseWhenAnswered = false;
     CColorButton m_btnColour;
     CSkinButton m_btnOK;
     CSkinButton m_btnCancel;

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <cstdlib>
 #include "devstore.h"
+#include "dlgmapview.h"
 #include "geoqueryres.h"
 #include "langtable.h"
 #include "mapmarkerstore.h"
@@ -28,7 +29,7 @@ const int kTransparentStatics[] = {IDC_RESSEARCH_LONGITUDE_LABEL, IDC_RESSEARCH_
 const int kTextName = 69101, kTextContact = 69502, kTextLongitude = 69403, kTextLatitude = 69404,
           kTextExtinguishers = 69505;
 const int kTextDispatch = 69507, kTextIdle = 69506, kTextSearch = 69508, kTextShowMembers = 69511,
-          kTextShowPoints = 69512, kTextPictures = 69519;
+          kTextShowPoints = 69512, kTextPictures = 69519, kTextClose = 69520;
 
 CString Degrees(double value)
 {
@@ -92,7 +93,8 @@ BOOL CDlgResourceSearch::OnInitDialog()
     } plain[] = {{&m_btnDispatch, IDC_RESSEARCH_DISPATCH, kTextDispatch},
                  {&m_btnIdle, IDC_RESSEARCH_IDLE, kTextIdle},
                  {&m_btnSearch, IDC_RESSEARCH_SEARCH, kTextSearch},
-                 {&m_btnPictures, IDC_RESSEARCH_PICTURES, kTextPictures}};
+                 {&m_btnPictures, IDC_RESSEARCH_PICTURES, kTextPictures},
+                 {&m_btnClose, IDC_RESSEARCH_CLOSE, kTextClose}};
     for (const auto& b : plain) {
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
@@ -228,6 +230,10 @@ BOOL CDlgResourceSearch::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_RESSEARCH_PICTURES:
         CMapServices::Get().ShowPictureViewer();
+        return TRUE;
+    case IDC_RESSEARCH_CLOSE:
+        if (CWnd* parent = GetParent())
+            ::PostMessageW(parent->GetSafeHwnd(), WM_MAPVIEW_PANE_CLOSE, 0, 0);
         return TRUE;
     case IDC_RESSEARCH_SHOW_MEMBERS:
         ShowList(true);

@@ -62,6 +62,7 @@ private:
     CSkinButton m_btnDispatch;
     CSkinButton m_btnIdle;
     CSkinButton m_btnPictures;
+    CSkinButton m_btnClose;
     CImageButton m_btnShowMembers;
     CImageButton m_btnShowPoints;
 };

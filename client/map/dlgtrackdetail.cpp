@@ -196,6 +196,17 @@ void CDlgTrackDetail::SetChartPoints(const std::vector<TrackPointRecord*>& point
     RedrawCharts();
 }
 
+void CDlgTrackDetail::AddChartPoints(const std::vector<TrackPointRecord*>& points)
+{
+    for (const TrackPointRecord* point : points) {
+        if (!point)
+            continue;
+        m_speedChart.AddPoint(&point->gps);
+        m_oilChart.AddPoint(&point->gps);
+    }
+    m_mileage.Extend(-1, [this](int i) { return PointAt(i); });
+}
+
 void CDlgTrackDetail::OnVehicle(int deviceId)
 {
     CDevStore& store = CDevStore::GetInstance();

@@ -43,6 +43,8 @@ public:
     // Create(IDD, parent) makes the panel; the parent receives 5635.
     void SetPointSource(PointSource source) { m_source = std::move(source); }
     // Both charts take the whole track at once (fast mode).
+    // Points newly kept while the query runs, in the order kept.
+    void AddChartPoints(const std::vector<TrackPointRecord*>& points);
     void SetChartPoints(const std::vector<TrackPointRecord*>& points);
 
     int GetActiveTab() const { return m_nActiveTab; }

@@ -61,6 +61,11 @@ int CDlgTrackHost::OnCreate(LPCREATESTRUCTW lpCreateStruct)
         if (m_pPanel) {
             m_pPanel->SetMapView(m_pMapView);
             m_pPanel->SetPassAllPoints([this](const std::vector<TrackPointRecord*>& points) { PassAllPoints(points); });
+            // A batch of kept points is one call, not a message per point relayed twice.
+            m_pPanel->SetPassKeptPoints([this](const std::vector<TrackPointRecord*>& points) {
+                if (m_pDetail)
+                    AddTrackDetailPoints(m_pDetail, points);
+            });
             if (m_pPanel->Create(CDlgTrackPlayback::IDD, this))
                 m_pPanel->ShowWindow(SW_SHOW);
         }

@@ -39,7 +39,7 @@ const struct {
     {IDC_TRKPLAY_END_TIME_LABEL, 35006},   {IDC_TRKPLAY_POSITION_BOX, 39670},     {IDC_TRKPLAY_DISTANCE_LABEL, 39663},
     {IDC_TRKPLAY_PARKING_LABEL, 39661},    {IDC_TRKPLAY_MINUTES, 39662},          {IDC_TRKPLAY_MILEAGE_LABEL, 39631},
     {IDC_TRKPLAY_MODE_BOX, 39511},         {IDC_TRKPLAY_NORMAL, 39646},           {IDC_TRKPLAY_FAST, 39647},
-    {IDC_TRKPLAY_SPEED_LABEL, 20007},      {IDC_TRKPLAY_SLIDER_LABEL, 27109},     {IDC_TRKPLAY_OPEN, 27015},
+    {IDC_TRKPLAY_SPEED_LABEL, 20007},      {IDC_TRKPLAY_SLIDER_LABEL, 39670},     {IDC_TRKPLAY_OPEN, 27044},
     {IDC_TRKPLAY_SEARCH, 27009},           {IDC_TRKPLAY_HIDDEN_LABEL, 20006},
 };
 // Drawn transparent on the panel's brush; other statics transparent without one.
@@ -364,6 +364,11 @@ BOOL CDlgTrackPlayback::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
         m_query.TakePoints(wParam, points);
         for (TrackPointRecord* point : points)
             OnTrackPoint(point);
+        HandOverKept();
+        if (m_bCountReceived) {
+            m_sliderPos.SetProgressPos(GetTrackProgressPos(m_nReceived, m_nTotal));
+            m_sliderPos.Invalidate(FALSE);
+        }
         break;
     }
     case CTrackQuery::kCountMessage:
@@ -439,11 +444,10 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
     if (IsGpsFixValid(point->gps)) {
         CGpsConverter::ConvertGpsBlock(point->gps);
         const bool fast = m_player.GetMode() == kTrackModeFast;
-        const CTrackJumpFilter::Verdict verdict = m_filter.AcceptPoint(point, [this](TrackPointRecord* released) {
-            PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(released), 0);
-        });
+        const CTrackJumpFilter::Verdict verdict =
+            m_filter.AcceptPoint(point, [this](TrackPointRecord* released) { Kept(released); });
         if (verdict == CTrackJumpFilter::kAccepted && !fast)
-            PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+            Kept(point);
         given = verdict == CTrackJumpFilter::kRejected;
     } else {
         given = true;
@@ -452,8 +456,6 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
         m_pool.GiveBack(point);
     if (m_bCountReceived) {
         ++m_nReceived;
-        m_sliderPos.SetProgressPos(GetTrackProgressPos(m_nReceived, m_nTotal));
-        m_sliderPos.Invalidate(FALSE);
         if (m_player.GetMode() == kTrackModeNormal) {
             const size_t ahead = m_filter.GetKept().size() - m_player.GetIndex();
             if (ahead <= 100) {
@@ -464,6 +466,24 @@ void CDlgTrackPlayback::OnTrackPoint(TrackPointRecord* point)
             }
         }
     }
+}
+
+// A kept point for the detail panel: gathered while a batch is taken, then handed over at once.
+void CDlgTrackPlayback::Kept(TrackPointRecord* point)
+{
+    if (m_passKept)
+        m_newlyKept.push_back(point);
+    else
+        PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+}
+
+void CDlgTrackPlayback::HandOverKept()
+{
+    if (m_newlyKept.empty())
+        return;
+    if (m_passKept)
+        m_passKept(m_newlyKept);
+    m_newlyKept.clear();
 }
 
 void CDlgTrackPlayback::OnTrackCount()
@@ -518,8 +538,9 @@ void CDlgTrackPlayback::OpenTrackFile()
             ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_VEHICLE, deviceName);
             for (TrackPointRecord* point : points) {
                 m_filter.Append(point);
-                PostToHost(kTrackPointKept, reinterpret_cast<WPARAM>(point), 0);
+                Kept(point);
             }
+            HandOverKept();
             PostToHost(kTrackTotal, points.size(), 0);
             m_nTotal = static_cast<uint32_t>(points.size());
             m_player.SetTotal(m_nTotal);
@@ -677,6 +698,13 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
 }
 
 void CDlgTrackPlayback::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }
+
+void CDlgTrackPlayback::ShowPoint(const TrackPointRecord& point, bool keepInSight)
+{
+    if (m_hMap)
+        Geoboard().MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps),
+                                 GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
+}
 
 HBRUSH CDlgTrackPlayback::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
 {

@@ -35,6 +35,12 @@ public:
     {
         m_passAll = std::move(pass);
     }
+    // The points kept from each batch that arrives, handed over at once; without it each kept point is
+    // posted to the parent on its own (kTrackPointKept).
+    void SetPassKeptPoints(std::function<void(const std::vector<TrackPointRecord*>&)> pass)
+    {
+        m_passKept = std::move(pass);
+    }
 
     void SetVehicle(int deviceId);
     int GetVehicle() const { return m_nVehicle; }
@@ -98,6 +104,9 @@ private:
     void InsertMarker(int id) override;
     void UpdateMarker(int id, const TrackPointRecord& point, int kind) override;
     void SelectMarker(int id) override;
+    void Kept(TrackPointRecord* point);
+    void HandOverKept();
+    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override;
 
     void OnQueryMessage(int code, int parameter);
     void OnTrackPoint(TrackPointRecord* point);
@@ -120,6 +129,9 @@ private:
     GB_HMAP m_hMap;
     GB_HTRACK m_hTrack;
     std::function<void(const std::vector<TrackPointRecord*>&)> m_passAll;
+    std::function<void(const std::vector<TrackPointRecord*>&)> m_passKept;
+    // Kept from the batch being taken, not yet handed over.
+    std::vector<TrackPointRecord*> m_newlyKept;
 
     int m_nVehicle;
     uint32_t m_nTotal;

@@ -50,13 +50,26 @@ void CFenceTrackQuery::Stop()
         return;
     LINKDESK_VTStopVehiTrackInFence(m_hQuery);
     m_bRunning = false;
-    // What the stopped worker posted before it ended is not shown after the stop.
+    DropQueued();
+}
+
+// What the stopped worker handed over before it ended is not shown after the stop.
+void CFenceTrackQuery::DropQueued()
+{
     if (m_hTarget && GetWindowThreadProcessId(m_hTarget, nullptr) == GetCurrentThreadId()) {
         MSG msg;
-        while (PeekMessageW(&msg, m_hTarget, kStatusMessage, kRowMessage, PM_REMOVE))
-            if (msg.message == kRowMessage)
-                delete reinterpret_cast<FenceTrackRecord*>(msg.wParam);
+        while (PeekMessageW(&msg, m_hTarget, kStatusMessage, kRowMessage, PM_REMOVE)) {
+        }
     }
+    CAutoLock guard(&m_lock);
+    m_waiting.clear();
+}
+
+void CFenceTrackQuery::TakeRows(std::vector<FenceTrackRecord>& rows)
+{
+    CAutoLock guard(&m_lock);
+    rows.insert(rows.end(), m_waiting.begin(), m_waiting.end());
+    m_waiting.clear();
 }
 
 void CFenceTrackQuery::Close()
@@ -66,6 +79,7 @@ void CFenceTrackQuery::Close()
     LINKDESK_VTCloseVehiTrackInFence(m_hQuery);
     m_hQuery = nullptr;
     m_bRunning = false;
+    DropQueued();
 }
 
 void CALLBACK CFenceTrackQuery::OnStatus(int kind, int code, void* user)
@@ -80,13 +94,24 @@ void CALLBACK CFenceTrackQuery::OnRow(const void* payload, void* user)
     auto* self = static_cast<CFenceTrackQuery*>(user);
     if (!payload || !self->m_hTarget || !IsWindow(self->m_hTarget))
         return;
-    auto* copy = new (std::nothrow) FenceTrackRecord;
-    if (!copy)
-        return;
+    FenceTrackRecord row;
     // The library pads every row to beyond its largest record: 60 bytes are there to read.
-    memcpy(copy, payload, sizeof *copy);
-    if (!PostMessageW(self->m_hTarget, kRowMessage, reinterpret_cast<WPARAM>(copy), 0))
-        delete copy;
+    memcpy(&row, payload, sizeof row);
+    bool first;
+    {
+        CAutoLock guard(&self->m_lock);
+        first = self->m_waiting.empty();
+        try {
+            self->m_waiting.push_back(row);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+    // The message already posted for the rows waiting takes this one too.
+    if (first && !PostMessageW(self->m_hTarget, kRowMessage, 0, 0)) {
+        CAutoLock guard(&self->m_lock);
+        self->m_waiting.clear();
+    }
 }
 
 bool IsPackedTimeSet(uint32_t packed)

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <vector>
 #include "cstring.h"
+#include "lock.h"
 #include "fencetrackrecord.h"
 #include "linkdesk.h"
 
@@ -12,7 +13,8 @@ class CFenceTrackQuery {
 public:
     // wParam 1 failed (lParam the result code), 3 complete.
     static constexpr UINT kStatusMessage = WM_USER + 4656;  // 5680
-    // wParam a heap copy of one FenceTrackRecord; the window deletes it.
+    // Rows have arrived: take them with TakeRows. One message stands for every row that arrives before
+    // the window takes them, so a large answer costs a message per batch, not one per row.
     static constexpr UINT kRowMessage = WM_USER + 4657;  // 5681
     static constexpr int kFailed = 1;
     static constexpr int kComplete = 3;
@@ -26,17 +28,24 @@ public:
     // Only when idle and with at least one id; false when nothing was started.
     bool Start(const std::vector<int>& deviceIds, const SYSTEMTIME& start, const SYSTEMTIME& end, int coordinateKind,
                int shapeType, const char* longitudes, const char* latitudes);
+    // After it nothing of the stopped query reaches the window: its queued messages and rows are dropped.
     void Stop();
     void Close();
     bool IsRunning() const { return m_bRunning; }
+    // Every row waiting, in the order they arrived, appended to `rows`.
+    void TakeRows(std::vector<FenceTrackRecord>& rows);
 
 private:
     static void CALLBACK OnStatus(int kind, int code, void* user);
     static void CALLBACK OnRow(const void* payload, void* user);
+    void DropQueued();
 
     HWND m_hTarget;
     LINKDESK_HANDLE m_hQuery;
     bool m_bRunning;
+    // Rows copied by the worker thread and not yet taken by the window.
+    CLock m_lock;
+    std::vector<FenceTrackRecord> m_waiting;
 };
 
 // The texts of one result row: number, name, entry time and place, and exit time and place only when

@@ -23,6 +23,12 @@ void PassTrackDetailPoints(CDialog* detail, const std::vector<TrackPointRecord*>
         static_cast<CDlgTrackDetail*>(detail)->SetChartPoints(points);
 }
 
+void AddTrackDetailPoints(CDialog* detail, const std::vector<TrackPointRecord*>& points)
+{
+    if (detail)
+        static_cast<CDlgTrackDetail*>(detail)->AddChartPoints(points);
+}
+
 bool ChooseStoredTrack(CWnd* parent, CString& fileName)
 {
     CDlgTrackList list(parent);

@@ -18,5 +18,7 @@ using TrackPointSource = std::function<const TrackPointRecord*(int)>;
 CDialog* CreateTrackDetailPanel(CWnd* parent, TrackPointSource source);
 // The whole track at once (fast mode).
 void PassTrackDetailPoints(CDialog* detail, const std::vector<TrackPointRecord*>& points);
+// The points kept since the last call, while the query runs.
+void AddTrackDetailPoints(CDialog* detail, const std::vector<TrackPointRecord*>& points);
 // The stored tracks of the login, run modally; true with the chosen name relative to the folder.
 bool ChooseStoredTrack(CWnd* parent, CString& fileName);

@@ -141,10 +141,13 @@ void CTrackPlayer::PlayStep()
         if (kind == kKindParked || kind == kKindFirst || kind == kKindLast) {
             m_pSink->InsertMarker(index);
             m_pSink->UpdateMarker(index, point, kind);
-            if (index == m_nFirstValid)
+            if (index == m_nFirstValid) {
                 m_pSink->SelectMarker(index);
+                m_pSink->ShowPoint(point, false);
+            }
         } else if (m_nMode == kTrackModeNormal) {
             m_pSink->UpdateMarker(kMovingMarker, point, kind);
+            m_pSink->ShowPoint(point, true);
         }
     }
     if (m_nMode == kTrackModeNormal)
@@ -190,6 +193,8 @@ void CTrackPlayer::SelectPoint(size_t index)
     const TrackPointRecord& point = *(*m_pPoints)[index];
     m_pSink->UpdateMarker(kMovingMarker, point, GetPointKind(point));
     m_pSink->SelectMarker(-1);
+    if (IsGpsFixValid(point.gps))
+        m_pSink->ShowPoint(point, true);
 }
 
 void CTrackPlayer::SetSpeed(int position)

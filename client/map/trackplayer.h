@@ -26,6 +26,9 @@ public:
     virtual void InsertMarker(int id) = 0;
     virtual void UpdateMarker(int id, const TrackPointRecord& point, int kind) = 0;
     virtual void SelectMarker(int id) = 0;
+    // The map brought to the point: centred on it (the track's start), or with `keepInSight` moved only
+    // when the point nears the view's edge (the moving marker).
+    virtual void ShowPoint(const TrackPointRecord& point, bool keepInSight) = 0;
 };
 
 // Plays kept track points back on a map: one step per timer tick in normal mode, every step at once
@@ -49,6 +52,8 @@ public:
     uint32_t GetTotal() const { return m_nTotal; }
     void SetRecomputed(bool recomputed) { m_bRecomputed = recomputed; }
     bool HasTrack() const { return m_bTrack; }
+    // Points handed to the map so far (those without a fix counted).
+    size_t GetPushedCount() const { return m_nPushIndex; }
 
     int GetPointKind(const TrackPointRecord& point);
     bool FindFirstValid();

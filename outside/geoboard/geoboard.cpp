@@ -8,6 +8,7 @@
 #include "exportguard.h"
 #include "gdiplusstart.h"
 #include "geomap.h"
+#include "geotexts.h"
 #include "georegistry.h"
 #include "lock.h"
 #include "logwriter.h"
@@ -85,6 +86,7 @@ try {
     g_lock.Lock();
     g_language = name;
     g_lock.Unlock();
+    GeoTexts::SetLanguage(language ? std::wstring(language).substr(0, 65) : std::wstring());
     Log()->Write(2, "MAP_InitLangague %s", name.c_str());
     return 0;
 }
@@ -204,14 +206,24 @@ VX_EXPORT_CATCH(kGeoboardFailed)
 extern "C" int __stdcall MAP_SetCenter(GB_HMAP map, const wchar_t* longitude, const wchar_t* latitude, int zoom,
                                        int reserved)
 try {
-    (void)reserved;
     double lon = 0, lat = 0;
-    if (!ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat) || zoom < CMapViewport::kMinZoom ||
-        zoom > CMapViewport::kMaxZoom)
+    if (!ParseLongitude(longitude, lon) || !ParseLatitude(latitude, lat) ||
+        (zoom != GB_CENTER_KEEP_ZOOM && (zoom < CMapViewport::kMinZoom || zoom > CMapViewport::kMaxZoom)) ||
+        (reserved != 0 && reserved != GB_CENTER_IF_OUTSIDE))
         return kGeoboardFailed;
     return ChangeMap(map, [&](CGeoMap& m) {
-        m.Viewport().SetZoom(zoom);
-        m.Viewport().SetCentre(lon, lat);
+        CMapViewport& view = m.Viewport();
+        if (zoom != GB_CENTER_KEEP_ZOOM)
+            view.SetZoom(zoom);
+        if (reserved == GB_CENTER_IF_OUTSIDE) {
+            // A tenth of the view on each side is margin: the position is brought back before it reaches the edge.
+            double x = 0, y = 0;
+            view.ToScreen(lon, lat, x, y);
+            const double mx = view.GetWidth() * 0.1, my = view.GetHeight() * 0.1;
+            if (x >= mx && y >= my && x <= view.GetWidth() - mx && y <= view.GetHeight() - my)
+                return true;
+        }
+        view.SetCentre(lon, lat);
         return true;
     });
 }

@@ -94,10 +94,8 @@ VX_EXPORT_CATCH(kGeoboardFailed)
 
 extern "C" int __stdcall MAP_SelectVehicle(GB_HMAP map, void* vehicle)
 try {
-    return ChangeVehicle(map, vehicle, [&](CGeoMap& m, CMapVehicle& v) {
+    return ChangeVehicle(map, vehicle, [&](CGeoMap& m, CMapVehicle&) {
         m.Layers().selectedVehicle = vehicle;
-        if (v.placed)
-            m.Viewport().SetCentre(v.longitude, v.latitude);
         return true;
     });
 }

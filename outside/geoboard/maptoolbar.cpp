@@ -1,4 +1,5 @@
 #include "maptoolbar.h"
+#include "geotexts.h"
 #include <objidl.h>  // GDI+ needs it; the build leaves it out of windows.h
 #include <gdiplus.h>
 #include "geomap.h"
@@ -137,31 +138,32 @@ void CMapToolbar::Draw(Graphics& graphics, const std::vector<CPlacedButton>& but
     }
 }
 
-const wchar_t* CMapToolbar::Tooltip(int button)
+std::wstring CMapToolbar::Tooltip(int button)
 {
+    // The host's text ids, each with the words used when the host gave no language file.
     switch (button) {
     case kFixedPosition:
-        return L"Set a fixed position: click the map";
+        return GeoTexts::Text(10038, L"Fixed position");
     case kAreaRectangle:
-        return L"Draw a rectangular area: drag on the map";
+        return GeoTexts::Text(69410, L"Add rectangle");
     case kAreaCircle:
-        return L"Draw a round area: drag from its centre";
+        return GeoTexts::Text(69434, L"Add circle");
     case kPolygon:
-        return L"Draw a polygon: click its corners, double-click to finish";
+        return GeoTexts::Text(69411, L"Add polygon");
     case kAreaQuery:
-        return L"Find tracks in an area: drag a rectangle";
+        return GeoTexts::Text(69112, L"Vehicles in an area");
     case kFullScreen:
-        return L"Full screen";
+        return GeoTexts::Text(69302, L"Full screen");
     case kSidePane:
-        return L"Side pane";
+        return GeoTexts::Text(69435, L"Side pane");
     case kStartView:
-        return L"Save this view as my start view";
+        return GeoTexts::Text(69436, L"Save this view as my start view");
     case kMapType:
-        return L"Map type";
+        return GeoTexts::Text(39016, L"Map type");
     case kZoomIn:
-        return L"Zoom in";
+        return GeoTexts::Text(37001, L"Zoom in");
     case kZoomOut:
-        return L"Zoom out";
+        return GeoTexts::Text(37002, L"Zoom out");
     default:
         return L"";
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <string>
 #include <vector>
 #include "mapstyle.h"
 
@@ -40,5 +41,6 @@ public:
     // `activeTool` is drawn pressed; toolbars 5 and 6 show their state.
     static void Draw(Gdiplus::Graphics& graphics, const std::vector<CPlacedButton>& buttons, const CGeoMap& map,
                      const CMapStyle& style, int activeTool);
-    static const wchar_t* Tooltip(int button);
+    // From the host's language texts where it has them.
+    static std::wstring Tooltip(int button);
 };

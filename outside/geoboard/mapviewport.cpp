@@ -23,7 +23,7 @@ void CMapViewport::SetCentre(double longitude, double latitude)
 
 void CMapViewport::SetZoom(int zoom)
 {
-    m_nZoom = std::min(kMaxZoom, std::max(kMinZoom, zoom));
+    m_nZoom = std::min(kMaxDetailZoom, std::max(kMinZoom, zoom));
     m_dScale = CWebMercator::WorldSize(m_nZoom);
     ClampCentre();
 }

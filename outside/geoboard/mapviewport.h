@@ -2,12 +2,15 @@
 #include <windows.h>
 
 // Where the map looks: a centre in Web Mercator world units (0..1 across and down the world),
-// a whole zoom level 1-18 (the world is 256 * 2^zoom pixels wide) and the window's size.
+// a whole zoom level 1-15 (the world is 256 * 2^zoom pixels wide) and the window's size.
 // Longitude wraps: a point is placed on the copy of the world nearest the centre.
 class CMapViewport {
 public:
     static const int kMinZoom = 1;
     static const int kMaxZoom = 18;
+    // The outlines are 1:10m: beyond this zoom the map would only grow empty, so the view stops here
+    // (hosts may still ask for up to kMaxZoom).
+    static const int kMaxDetailZoom = 15;
 
     CMapViewport();
 

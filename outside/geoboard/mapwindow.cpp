@@ -361,7 +361,8 @@ void CMapWindow::OnRButtonUp(int x, int y)
     if (hit)
         ShowVehicleMenu(hit, x, y);
     else
-        ShowMapTypeMenu(x, y);
+        // The host's map-type menu, as the toolbar's map-type button opens it: one menu, in its words.
+        m_pMap->FireMapMarker(6, L"", L"", L"");
 }
 
 void CMapWindow::OnMouseWheel(int delta, int screenX, int screenY)
@@ -529,7 +530,7 @@ void CMapWindow::ClosePopup()
 void CMapWindow::OpenPopupAt(int x, int y)
 {
     std::wstring html, title;
-    bool found = false;
+    bool found = false, vehicle = false;
     {
         CAutoLock lock(&m_pMap->GetLock());
         const CMapViewport& view = m_pMap->Viewport();
@@ -551,6 +552,7 @@ void CMapWindow::OpenPopupAt(int x, int y)
             if (entry.second.placed)
                 consider(entry.second.longitude, entry.second.latitude, 0, entry.second.popupHtml, entry.second.name);
         }
+        vehicle = found;
         if (!found) {
             for (const auto& track : layers.tracks) {
                 for (const auto& marker : track.second.markers) {
@@ -595,7 +597,7 @@ void CMapWindow::OpenPopupAt(int x, int y)
         m_pPopup.reset(new CPopupWnd());
     POINT screen = {x, y};
     ClientToScreen(m_hWnd, &screen);
-    m_pPopup->Show(m_hWnd, screen, html, title);
+    m_pPopup->Show(m_hWnd, screen, html, title, vehicle);
 }
 
 void CMapWindow::ShowVehicleMenu(void* vehicle, int x, int y)
@@ -640,27 +642,6 @@ void CMapWindow::ShowVehicleMenu(void* vehicle, int x, int y)
     }
 }
 
-void CMapWindow::ShowMapTypeMenu(int x, int y)
-{
-    static const struct {
-        int type;
-        const wchar_t* text;
-    } kTypes[] = {{0, L"Street map"}, {1, L"Installed map"}, {3, L"Light map"}};
-    HMENU menu = CreatePopupMenu();
-    if (!menu)
-        return;
-    for (const auto& t : kTypes)
-        AppendMenuW(menu, MF_STRING | (t.type == m_pMap->GetMapType() ? MF_CHECKED : 0),
-                    kMapTypeBase + static_cast<UINT>(t.type), t.text);
-    POINT screen = {x, y};
-    ClientToScreen(m_hWnd, &screen);
-    UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0, m_hWnd, nullptr));
-    DestroyMenu(menu);
-    if (chosen >= kMapTypeBase)
-        m_pMap->FireMapMarker(8, std::to_wstring(chosen - kMapTypeBase).c_str(), L"", L"");
-}
-
 void CMapWindow::UpdateTooltip(int x, int y)
 {
     if (!m_hTooltip)
@@ -685,7 +666,8 @@ void CMapWindow::UpdateTooltip(int x, int y)
     tool.hwnd = m_hWnd;
     tool.uId = 1;
     tool.rect = rect;
-    tool.lpszText = const_cast<wchar_t*>(CMapToolbar::Tooltip(button));
+    std::wstring tip = CMapToolbar::Tooltip(button);
+    tool.lpszText = &tip[0];
     SendMessageW(m_hTooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(m_hTooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }

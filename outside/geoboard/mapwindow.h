@@ -48,7 +48,6 @@ private:
     void ZoomBy(int steps, double x, double y);
     void OpenPopupAt(int x, int y);
     void ShowVehicleMenu(void* vehicle, int x, int y);
-    void ShowMapTypeMenu(int x, int y);
     void UpdateTooltip(int x, int y);
     void CancelTool();
     std::wstring LongitudeText(double x, double y) const;

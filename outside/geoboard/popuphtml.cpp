@@ -191,3 +191,20 @@ std::vector<CPopupLine> CPopupHtml::Parse(const std::wstring& html)
         lines.pop_back();
     return lines;
 }
+
+std::vector<CPopupLine> CPopupHtml::Lines(const std::wstring& html, const std::wstring& title, bool titleFirst)
+{
+    std::vector<CPopupLine> lines = Parse(html);
+    const bool empty = lines.empty() || (lines.size() == 1 && lines[0].runs.empty());
+    if (title.empty() || (!titleFirst && !empty))
+        return lines;
+    CPopupRun run;
+    run.text = title;
+    run.bold = true;
+    if (empty)
+        lines.assign(1, CPopupLine());
+    else
+        lines.insert(lines.begin(), CPopupLine());
+    lines[0].runs.push_back(run);
+    return lines;
+}

@@ -23,6 +23,9 @@ struct CPopupLine {
 class CPopupHtml {
 public:
     static std::vector<CPopupLine> Parse(const std::wstring& html);
+    // The lines a popup shows: with `titleFirst` (a vehicle's, whose HTML never names it) the title in
+    // bold above the HTML's lines; else the title alone only when the HTML has nothing to show.
+    static std::vector<CPopupLine> Lines(const std::wstring& html, const std::wstring& title, bool titleFirst);
     // True for a path to a file on this machine that exists (no URL, no network share).
     static bool IsLocalFile(const std::wstring& path);
 };

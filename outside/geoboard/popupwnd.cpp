@@ -29,15 +29,9 @@ CPopupWnd::CPopupWnd() : m_hWnd(nullptr) {}
 
 CPopupWnd::~CPopupWnd() { Close(); }
 
-void CPopupWnd::Show(HWND owner, POINT screen, const std::wstring& html, const std::wstring& title)
+void CPopupWnd::Show(HWND owner, POINT screen, const std::wstring& html, const std::wstring& title, bool titleFirst)
 {
-    m_lines = CPopupHtml::Parse(html);
-    if (m_lines.size() == 1 && m_lines[0].runs.empty()) {
-        CPopupRun run;
-        run.text = title;
-        run.bold = true;
-        m_lines[0].runs.push_back(run);
-    }
+    m_lines = CPopupHtml::Lines(html, title, titleFirst);
     HINSTANCE instance = GeoboardModule();
     if (!m_hWnd) {
         WNDCLASSEXW wc = {};

@@ -15,9 +15,9 @@ public:
     CPopupWnd(const CPopupWnd&) = delete;
     CPopupWnd& operator=(const CPopupWnd&) = delete;
 
-    // Opens (or moves and refills) the popup with its top left corner near `screen`. A popup with
-    // no marks shows `title` alone.
-    void Show(HWND owner, POINT screen, const std::wstring& html, const std::wstring& title);
+    // Opens (or moves and refills) the popup with its top left corner near `screen`, with the lines
+    // CPopupHtml::Lines makes.
+    void Show(HWND owner, POINT screen, const std::wstring& html, const std::wstring& title, bool titleFirst);
     void Close();
     HWND GetHwnd() const { return m_hWnd; }
 

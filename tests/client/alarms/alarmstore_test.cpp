@@ -297,7 +297,7 @@ TEST_F(AlarmStore, ThePopupEscapesEveryValue)
 {
     GPSAlarmInfo r = Alarm(35, true);
     const std::string html = Narrow(BuildAlarmPopupHtml(r, L"A&B"));
-    EXPECT_EQ("<span class ='b'>" + T(16112) + ":</span>2026-12-15 09:30:05<br/>" + "<span class ='b'>" + T(27109) +
+    EXPECT_EQ("<span class ='b'>" + T(16111) + ":</span>2026-12-15 09:30:05<br/>" + "<span class ='b'>" + T(27109) +
                   ":</span>A&amp;B<br/>" + "<span class ='b'>" + T(69517) + ":</span>" + T(31037) + "<br/>" +
                   "<span class ='b'>" + T(34005) + ":</span>help &amp; &lt;now&gt;<br/>" + "<span class ='b'>" +
                   T(69518) + ":</span>&lt;img src=x&gt;<br/>",

@@ -531,7 +531,7 @@ TEST_F(AlarmTexts, PopupOfARecorderInOrderWithEscapedValues)
     gps.nMileage = 12000;
     gps.nSpeed = 250u << 14;
     const std::string html = Narrow(BuildVehiclePopupHtml(gps, device.get(), 0, 0, 0));
-    const int order[] = {16112, 39631, 20007, 39665, 26019, 27109, 27035, 26018, 10084};
+    const int order[] = {16111, 39631, 20007, 39665, 26019, 27109, 27035, 26018, 10084};
     size_t last = 0;
     for (int id : order) {
         size_t at = Find(html, "<span class ='b'>" + T(id) + ":</span>");
@@ -563,7 +563,7 @@ TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
     auto dvs = Device(3, [](DevInfoRecord& r) { PutText(&r, 744, "<img src=x>", 16); });
     dvs->SetAddressText(L"a<b");
     const std::string d = Narrow(BuildVehiclePopupHtml(ValidFix(), dvs.get(), 0, 0, 0));
-    for (int id : {16112, 35102, 39791, 27109, 39793})
+    for (int id : {16111, 35102, 39791, 27109, 39793})
         EXPECT_NE(std::string::npos, Find(d, T(id) + ":</span>")) << id;
     EXPECT_NE(std::string::npos, Find(d, T(35102) + ":</span>&lt;img src=x&gt;<br/>")) << d;
     EXPECT_NE(std::string::npos, Find(d, "a&lt;b")) << d;
@@ -573,7 +573,7 @@ TEST_F(AlarmTexts, PopupsOfDvsAndMobileWriteEveryLineEscaped)
         PutText(&r, 332, "'quoted'", 256);
     });
     const std::string m = Narrow(BuildVehiclePopupHtml(ValidFix(), mobile.get(), 0, 0, 0));
-    const int order[] = {16112, 27109, 20050, 20051, 20052, 20053, 20055, 39791, 20056, 39793};
+    const int order[] = {16111, 27109, 20050, 20051, 20052, 20053, 20055, 39791, 20056, 39793};
     size_t last = 0;
     for (int id : order) {
         size_t at = Find(m, "<span class ='b'>" + T(id) + ":</span>");

@@ -35,18 +35,37 @@ protected:
 };
 }  // namespace
 
-TEST_F(AddressResolver, RequestBeforeAttachIsNotSentAndGivesItsRequestBack)
+// Lookups of the login (the monitored list's, the alarms') come before the main map: they wait for it
+// and go out, in the order asked, when it attaches; a cancelled caller's never go.
+TEST_F(AddressResolver, RequestsBeforeAttachWaitAndGoOutWhenTheMapAttaches)
 {
     CAddressResolver resolver;
-    EXPECT_EQ(0, resolver.Request(Record, V(7), V(8), 103850100, 1289700));
+    EXPECT_EQ(1, resolver.Request(Record, V(7), V(8), 103850100, 1289700));
+    EXPECT_EQ(1, resolver.Request(Record, V(9), V(10), -74006000, 40712800));
+    EXPECT_EQ(1, resolver.Request(Record, V(5), V(6), 0, 0));
+    resolver.CancelFor(V(5));
     EXPECT_TRUE(FakeGeoboard::CallsStartingWith("MAP_ParseAddress").empty());
     EXPECT_EQ(0u, resolver.GetPendingCount());
-    EXPECT_EQ(resolver.GetMadeCount(), resolver.GetFreeCount());
+    EXPECT_EQ(2u, resolver.GetWaitingCount());
     EXPECT_EQ(0, resolver.Attach(nullptr));
     FakeGeoboard::Config().callbackResult = 5;
     EXPECT_EQ(0, resolver.Attach(m_map)) << "the map refused the callback";
-    EXPECT_EQ(0, resolver.Request(Record, V(7), V(8), 103850100, 1289700));
-    EXPECT_TRUE(g_answers.empty());
+    EXPECT_EQ(2u, resolver.GetWaitingCount());
+    FakeGeoboard::Config().callbackResult = 0;
+    ASSERT_EQ(1, resolver.Attach(m_map));
+    EXPECT_EQ(
+        (std::vector<std::string>{"MAP_ParseAddress 103.850100 1.289700", "MAP_ParseAddress -74.006000 40.712800"}),
+        FakeGeoboard::CallsStartingWith("MAP_ParseAddress"));
+    EXPECT_EQ(0u, resolver.GetWaitingCount());
+    EXPECT_EQ(2u, resolver.GetPendingCount());
+    Reply(FakeGeoboard::g_parseKeys.at(1), 1, L"New York");
+    Reply(FakeGeoboard::g_parseKeys.at(0), 1, L"Singapore");
+    ASSERT_EQ(2u, g_answers.size());
+    EXPECT_EQ(L"New York", g_answers[0].address);
+    EXPECT_EQ(V(9), g_answers[0].first);
+    EXPECT_EQ(L"Singapore", g_answers[1].address);
+    EXPECT_EQ(V(8), g_answers[1].second);
+    EXPECT_EQ(resolver.GetMadeCount(), resolver.GetFreeCount());
 }
 
 TEST_F(AddressResolver, AnswersReachTheirOwnCallersByKeyOnce)
@@ -102,7 +121,10 @@ TEST_F(AddressResolver, DetachedMapTakesNoRequestsAndDropsItsPendingOnes)
     EXPECT_EQ(0u, resolver.GetPendingCount());
     Reply(key, 1, L"late");
     EXPECT_TRUE(g_answers.empty());
-    EXPECT_EQ(0, resolver.Request(Record, V(1), V(2), 1000000, 1000000));
+    // Asked with no map: it waits for the next one.
+    EXPECT_EQ(1, resolver.Request(Record, V(1), V(2), 1000000, 1000000));
+    EXPECT_EQ(1u, FakeGeoboard::CallsStartingWith("MAP_ParseAddress").size());
+    EXPECT_EQ(1u, resolver.GetWaitingCount());
 }
 
 TEST_F(AddressResolver, PoolGrowsByTenAndIsTrimmedOnlyAfterFiveMinutes)

@@ -30,6 +30,13 @@ public:
     using CDlgFenceTrackQuery::CDlgFenceTrackQuery;
     std::vector<int> messages;
     std::vector<std::wstring> texts;
+    int rowMessages = 0;
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == CFenceTrackQuery::kRowMessage)
+            ++rowMessages;
+        return CDlgFenceTrackQuery::OnAppMessage(message, wParam, lParam, pResult);
+    }
 
 protected:
     void ShowMessage(int textId) override { messages.push_back(textId); }
@@ -91,11 +98,15 @@ protected:
         query.end = kDayEnd;
         MapMarkerRecord fence = {};
         fence.nType = 4;
+        strcpy(fence.szColor, "00FF00");
+        SetFence(fence);
+        SetRange(kDayStart, kDayEnd);
+    }
+    void SetFence(MapMarkerRecord& fence)
+    {
         strcpy(fence.szLongitude, List(query.longitudes).c_str());
         strcpy(fence.szLatitude, List(query.latitudes).c_str());
-        strcpy(fence.szColor, "00FF00");
         dialog.SetFence(fence);
-        SetRange(kDayStart, kDayEnd);
     }
     void TearDown() override
     {
@@ -195,6 +206,57 @@ TEST_F(FenceQueryWindow, TickedVehiclesOverADayGiveTheFakesRowsOneWithoutAnExit)
     for (const std::string& line : platform->Log())
         logged |= line.find("shape 0, 4 corners: " + std::to_string(expected.size()) + " visits") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// The window's thread is busy while the whole answer arrives: the rows wait for it in one batch, not a
+// message each, and every one of them is listed.
+TEST_F(FenceQueryWindow, AnAnswerThatArrivesWhileTheWindowIsBusyComesInOneBatch)
+{
+    std::vector<int> ticked;
+    dialog.GetVehicleTree()->WalkTree(ticked);
+    // Of a few areas along the first vehicle's day, the one it enters most often.
+    const CFakeFleet fleet = platform->Fleet();
+    const CFakeFleet::Vehicle& first = fleet.Vehicles()[0];
+    CFakeGeoQueries::FenceQuery best = query;
+    size_t most = 0;
+    for (int hour = 1; hour < 24; hour += 2)
+        for (double half : {0.002, 0.005, 0.01}) {
+            const CFakeRoutes::State at = fleet.Routes().At(
+                first.nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(kDayStart) + hour * 3600));
+            const double lon = at.nLongitude / 1e6, lat = at.nLatitude / 1e6;
+            query.longitudes = {lon - half, lon + half, lon + half, lon - half};
+            query.latitudes = {lat - half, lat - half, lat + half, lat + half};
+            const size_t rows = ExpectedRows(ticked).size();
+            if (rows > most) {
+                most = rows;
+                best = query;
+            }
+        }
+    query = best;
+    MapMarkerRecord fence = dialog.GetFence();
+    SetFence(fence);
+    const std::vector<std::string> expected = ExpectedRows(ticked);
+    ASSERT_GE(expected.size(), 8u);
+
+    ClickOk();
+    ASSERT_TRUE(dialog.IsQueryRunning());
+    // Not pumped until the end has been posted behind the rows.
+    MSG msg;
+    const DWORD start = GetTickCount();
+    while (!PeekMessageW(&msg, dialog.m_hWnd, CFenceTrackQuery::kStatusMessage, CFenceTrackQuery::kStatusMessage,
+                         PM_NOREMOVE)) {
+        ASSERT_LT(GetTickCount() - start, 30000u) << "no end";
+        Sleep(5);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.IsQueryRunning(); }));
+    EXPECT_EQ(1, dialog.rowMessages);
+    CStatusListCtrl& list = dialog.GetResultList();
+    ASSERT_EQ(static_cast<int>(expected.size()), list.GetItemCount());
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        EXPECT_EQ(std::to_wstring(i + 1), Cell(list, i, 0));
+        EXPECT_EQ(PackedText(U32(expected[static_cast<size_t>(i)], 4)), Cell(list, i, 2)) << i;
+    }
+    EXPECT_TRUE(dialog.texts.empty());
 }
 
 TEST_F(FenceQueryWindow, OkWhileTheQueryRunsStopsItWithNoMessage)

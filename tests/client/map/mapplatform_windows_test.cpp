@@ -191,6 +191,62 @@ public:
     Parent() : CDialog(IDD_FIXED_GPS) {}
 };
 
+HWND FindMapWindow(HWND root)
+{
+    HWND found = nullptr;
+    EnumChildWindows(
+        root,
+        [](HWND wnd, LPARAM l) -> BOOL {
+            wchar_t name[64] = {0};
+            GetClassNameW(wnd, name, 64);
+            if (wcscmp(name, L"VxGeoboardMap") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(l) = wnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The map's own drawing, painted into memory.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture Snapshot(HWND map)
+{
+    RECT r;
+    GetClientRect(map, &r);
+    Picture picture;
+    picture.width = r.right;
+    picture.height = r.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(map, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            picture.pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return picture;
+}
+
+// Pixels that differ within `radius` of (cx, cy) between two pictures of the same map.
+int ChangedNear(const Picture& a, const Picture& b, int cx, int cy, int radius)
+{
+    int count = 0;
+    for (int y = cy - radius; y < cy + radius; ++y)
+        for (int x = cx - radius; x < cx + radius; ++x)
+            if (x >= 0 && y >= 0 && x < a.width && y < a.height && a.At(x, y) != b.At(x, y))
+                ++count;
+    return count;
+}
+
 bool LogHas(CFakePlatform& platform, const std::string& part)
 {
     for (const std::string& line : platform.Log())
@@ -317,6 +373,52 @@ TEST_F(MapOnPlatform, StartsAtTheUsersStartViewWithTheStoresMarkersAndTheirAddre
         }
     // Every marker's address comes back on the map window's thread.
     EXPECT_TRUE(PumpUntil([] { return CAddressResolver::GetInstance().GetPendingCount() == 0; }));
+}
+
+// The login's monitored vehicles are given to the view before its map exists; once the map has loaded
+// they stand on it where their last status puts them, as its pixels show.
+TEST_F(MapOnPlatform, VehiclesGivenBeforeTheMapExistsAreOnItOnceItLoads)
+{
+    m_view.reset(new PlatformView(&m_parent));
+    m_view->SetMode(1);
+    const CUserInfoExtra& info = CUserInfoExtra::GetInstance();
+    // The start view's middle and 0.02 degrees east of it (29 pixels at zoom 11).
+    const int32_t lon = info.GetLongitude(), lat = info.GetLatitude();
+    ASSERT_NE(0, lon);
+    const int32_t offsets[2] = {0, 20000};
+    MapVehicleRecord* records[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        CDevBase* device = Vehicle(i);
+        ASSERT_TRUE(device);
+        GPSVehiStatus status;
+        memset(&status, 0, sizeof status);
+        status.gps.nStatus = 1;
+        status.gps.nLongitude = lon + offsets[i];
+        status.gps.nLatitude = lat;
+        device->UpdateRunStatus(status, false);
+        m_view->CreateMapVehicle(records[i], device, 0);
+        ASSERT_TRUE(records[i]);
+        EXPECT_EQ(nullptr, records[i]->pKey) << "no map yet";
+    }
+    m_parent.SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER);
+    ASSERT_TRUE(m_view->Create(IDD_MAP_VIEW, &m_parent));
+    m_view->SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOZORDER);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->IsMapLoaded() && m_view->GetPointCount() > 0; }));
+    DevTreeFake::Pump();
+    EXPECT_EQ(0, Geoboard().MAP_SetCenter(m_view->GetMapHandle(), FormatLongitudeValue(lon),
+                                          FormatLatitudeValue(lat), 11, 0));
+    HWND map = FindMapWindow(m_view->m_hWnd);
+    ASSERT_NE(nullptr, map);
+    const Picture with = Snapshot(map);
+    for (MapVehicleRecord* record : records)
+        EXPECT_EQ(record, record->pKey) << "placed when the map loaded";
+    for (MapVehicleRecord* record : records)
+        m_view->DeleteMapVehicle(record);
+    const Picture without = Snapshot(map);
+    const int cx = with.width / 2, cy = with.height / 2;
+    EXPECT_GT(ChangedNear(with, without, cx, cy, 10), 40) << "the vehicle in the middle";
+    EXPECT_GT(ChangedNear(with, without, cx + 29, cy, 10), 40) << "the vehicle east of it";
+    EXPECT_EQ(0, ChangedNear(with, without, cx - 60, cy + 60, 10)) << "nothing else changed";
 }
 
 TEST_F(MapOnPlatform, FixedPositionReachesThePlatformAndMarksTheDevice)

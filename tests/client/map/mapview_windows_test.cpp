@@ -12,6 +12,7 @@
 #include "dlgmaphost.h"
 #include "dlgresourcesearch.h"
 #include "geoqueryres.h"
+#include "imagebutton.h"
 #include "dlgmapview.h"
 #include "fakegeoboard.h"
 #include "langtable.h"
@@ -471,6 +472,20 @@ TEST_F(MapViewTest, RefusedVehicleKeepsKeyZeroUntilItsNextUpdateInsertsIt)
     EXPECT_EQ((Calls{"menu 7"}), m_services.calls);
     FakeGeoboard::Calls().clear();
     view.PlaceVehicle(record);
+    EXPECT_EQ((Calls{"MAP_SelectVehicle " + key}), FakeGeoboard::Calls()) << "no position to centre on";
+    // With a position: an explicit locate centres at the zoom the map has; a selection (a position
+    // alarm's marker) leaves the view where the operator put it.
+    GPSVehiStatus status;
+    memset(&status, 0, sizeof status);
+    status.gps.nStatus = 1;
+    status.gps.nLongitude = 103901000;
+    status.gps.nLatitude = 1302000;
+    bus->UpdateRunStatus(status, false);
+    FakeGeoboard::Calls().clear();
+    view.PlaceVehicle(record);
+    EXPECT_EQ((Calls{"MAP_SelectVehicle " + key, "MAP_SetCenter 103.901000 1.302000 0"}), FakeGeoboard::Calls());
+    FakeGeoboard::Calls().clear();
+    view.SelectVehicle(record->pKey);
     EXPECT_EQ((Calls{"MAP_SelectVehicle " + key}), FakeGeoboard::Calls());
     FakeGeoboard::Calls().clear();
     view.DeleteMapVehicle(record);
@@ -546,6 +561,17 @@ TEST_F(MapViewTest, MenuClicksActOnTheClickedVehicleAndIgnoreFreedKeys)
     view.DeleteMapVehicle(phone);
 }
 
+// The caption of a skinned button (its own painting) or of a plain one.
+std::wstring CurrentText(HWND control)
+{
+    if (CWnd* known = CWnd::FromHandlePermanent(control))
+        if (auto* skinned = dynamic_cast<CSkinButton*>(known))
+            return skinned->GetCaption().GetString();
+    wchar_t text[64] = {};
+    ::GetWindowTextW(control, text, 64);
+    return text;
+}
+
 TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
 {
     CDlgMapHost host(&m_parent);
@@ -582,6 +608,19 @@ TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)
     host.GetResourcePane()->GetDlgItemText(IDC_RESSEARCH_MEMBERS, centre);
     EXPECT_EQ(L"0", std::wstring(centre.GetString()));
     EXPECT_EQ((Calls{"MAP_ChangeToolbar 6 0"}), FakeGeoboard::CallsStartingWith("MAP_ChangeToolbar"));
+    // Its close gives the map its whole room back; the next alarm's search shows it again.
+    HWND close = ::GetDlgItem(host.GetResourcePane()->GetSafeHwnd(), IDC_RESSEARCH_CLOSE);
+    ASSERT_NE(nullptr, close);
+    EXPECT_TRUE(::GetWindowLongW(close, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(std::wstring(CLangTable::GetInstance()->GetString(69520)), CurrentText(close));
+    ::SendMessageW(host.GetResourcePane()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_RESSEARCH_CLOSE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(close));
+    ASSERT_TRUE(PumpUntil([&] { return !host.IsPaneShown(); }));
+    EXPECT_FALSE(::GetWindowLongW(host.GetResourcePane()->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
+    view->GetWindowRect(&inHost);
+    EXPECT_EQ(client.right, inHost.right - inHost.left);
+    ::SendMessageW(host.GetSafeHwnd(), WM_MAPVIEW_ALARM_MENU, reinterpret_cast<WPARAM>(alarm), 0);
+    EXPECT_TRUE(host.IsPaneShown());
     view->DeleteMapVehicle(alarm);
     host.DestroyWindow();
     EXPECT_EQ(nullptr, host.GetMapView());

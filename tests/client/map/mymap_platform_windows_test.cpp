@@ -45,6 +45,8 @@ public:
         end = ::ItemText(m_hWnd, IDC_MKED_END);
         SetDlgItemText(IDC_MKED_NAME, m_strName);
         PostMessage(WM_COMMAND, IDOK, 0);
+        if (cancelAfterOk)
+            PostMessage(WM_COMMAND, IDCANCEL, 0);
         // A dialog still open long after that ends the case instead of holding it.
         SetTimer(1, 20000);
         return TRUE;
@@ -59,6 +61,7 @@ public:
     }
     std::vector<CString> told;
     CString start, end, titleAtAnswer;
+    bool cancelAfterOk = false;
 
 protected:
     void TellUser(const CString& text) override
@@ -101,6 +104,7 @@ public:
                          MapMarkerRecord& marker) const override
     {
         EditorForTest editor(parent, name);
+        editor.cancelAfterOk = cancelAfterOk;
         editor.SetMode(CDlgMarkerEditor::kModeMarker);
         editor.Init(kind, lons, lats, colour);
         const INT_PTR result = editor.DoModal();
@@ -146,6 +150,7 @@ public:
     CDlgMapView* main = nullptr;
     CDlgMapView* second = nullptr;
     CString name;
+    bool cancelAfterOk = false;
     mutable std::vector<CString> told;
     mutable CString start, end, title;
 };
@@ -358,6 +363,21 @@ TEST_F(MyMapOnPlatform, AreasOfToolsTwoAndThreeAreAddedShownOnBothMapsListedAndB
     myMap.RefreshLists();
     for (int id : ids)
         EXPECT_GE(RowOf(CDlgMyMap::kListAreas, id), 0);
+}
+
+// Cancel pressed while the server has the new area does not lose it: the editor closes with the answer
+// and the area is listed and shown like any other.
+TEST_F(MyMapOnPlatform, CancelWhileTheAddIsPendingKeepsTheAnswerAndAddsTheArea)
+{
+    services.cancelAfterOk = true;
+    const int id = DrawArea(2, L"Late gate", L"103.871,103.881", L"1.371,1.381");
+    services.cancelAfterOk = false;
+    ASSERT_GE(id, static_cast<int>(CFakeMapTable::kFirstNewId));
+    EXPECT_EQ(std::vector<CString>{Text(10030)}, services.told);
+    EXPECT_EQ(1u, LogCount("map marker " + std::to_string(id) + " added: Late gate"));
+    EXPECT_TRUE(main->HasMarker(id, FALSE));
+    EXPECT_GE(RowOf(CDlgMyMap::kListAreas, id), 0);
+    EXPECT_TRUE(CMapMarkerStore::GetInstance().FindArea(id, nullptr));
 }
 
 TEST_F(MyMapOnPlatform, ABlankNameIsRefusedAndATrimmedOneKept)

@@ -257,6 +257,10 @@ public:
         calls.push_back("update " + std::to_string(id) + " kind " + std::to_string(kind));
     }
     void SelectMarker(int id) override { calls.push_back("select " + std::to_string(id)); }
+    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
+    {
+        calls.push_back(std::string(keepInSight ? "keep " : "centre ") + std::to_string(point.gps.nLatitude));
+    }
     int pointsOnMap = 0;
     int Count(const std::string& line) const { return static_cast<int>(std::count(calls.begin(), calls.end(), line)); }
 };
@@ -313,6 +317,13 @@ TEST_F(TrackPlayer, NormalModePushesBatchesOfAThousand)
     EXPECT_EQ(sink.Count("select 0"), 1);
     EXPECT_EQ(sink.Count("update 2499 kind 6"), 1);
     EXPECT_EQ(sink.Count("post 4624 0"), 1);
+    // The map goes to the track's start, then keeps each moving-marker position in sight.
+    EXPECT_EQ(sink.Count("centre " + std::to_string(kept[0]->gps.nLatitude)), 1);
+    const auto centred = std::find(sink.calls.begin(), sink.calls.end(), "select 0");
+    ASSERT_NE(centred, sink.calls.end());
+    EXPECT_EQ(*(centred + 1), "centre " + std::to_string(kept[0]->gps.nLatitude));
+    for (size_t i = 1; i + 1 < kept.size(); ++i)
+        ASSERT_EQ(sink.Count("keep " + std::to_string(kept[i]->gps.nLatitude)), 1) << i;
     EXPECT_FALSE(sink.timerOn);
     EXPECT_DOUBLE_EQ(sink.mileage, 24.99);
 }
@@ -398,7 +409,10 @@ TEST_F(TrackPlayer, SelectPointMovesTheVehicleMarker)
     player.SelectPoint(4);
     player.SelectPoint(10);
     EXPECT_EQ(sink.Count("update 999999 kind 3"), 1);
-    EXPECT_EQ(sink.calls.back(), "select -1");
+    // The chosen point is kept in sight.
+    ASSERT_GE(sink.calls.size(), 2u);
+    EXPECT_EQ(sink.calls[sink.calls.size() - 2], "select -1");
+    EXPECT_EQ(sink.calls.back(), "keep " + std::to_string(kept[4]->gps.nLatitude));
 }
 
 TEST_F(TrackPlayer, StopTakesTheTrackOffTheMap)

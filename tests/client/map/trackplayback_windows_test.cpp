@@ -280,6 +280,35 @@ TEST_F(TrackPlaybackWindow, ARefusedQueryShowsItsResultText)
     EXPECT_FALSE(panel.IsLastQueryComplete());
 }
 
+// With a detail panel that takes batches, the points kept from what arrived while the window was busy
+// reach it in one call, and no message per point is posted.
+TEST_F(TrackPlaybackWindow, KeptPointsReachTheDetailPanelABatchAtATime)
+{
+    std::vector<size_t> batches;
+    std::vector<TrackPointRecord*> passed;
+    panel.SetPassKeptPoints([&](const std::vector<TrackPointRecord*>& points) {
+        batches.push_back(points.size());
+        passed.insert(passed.end(), points.begin(), points.end());
+    });
+    SetRange(Day(6, 0, 0), Day(8, 0, 0));
+    Click(IDC_TRKPLAY_SEARCH);
+    // Not pumped until the end has been posted behind the points.
+    MSG msg;
+    const DWORD start = GetTickCount();
+    while (!PeekMessageW(&msg, panel.m_hWnd, CTrackQuery::kQueryMessage, CTrackQuery::kQueryMessage, PM_NOREMOVE)) {
+        ASSERT_LT(GetTickCount() - start, 30000u) << "no end";
+        Sleep(5);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !panel.GetQuery().IsRunning(); }));
+    DevTreeFake::Pump();
+    const std::vector<TrackPointRecord*>& kept = panel.GetKeptPoints();
+    ASSERT_GE(kept.size(), 100u);
+    EXPECT_EQ(std::vector<size_t>{kept.size()}, batches);
+    EXPECT_EQ(kept, passed) << "every kept point, in order";
+    EXPECT_EQ(0, parent.Count(kTrackPointKept));
+    panel.SetPassKeptPoints(nullptr);
+}
+
 TEST_F(TrackPlaybackWindow, TwoPointsAreTooFewAndTheListLetsThemGoFirst)
 {
     SetRange(Day(6, 0, 0), Day(6, 0, 10));

@@ -6,6 +6,8 @@
 #include <vector>
 #include "cornerlists.h"
 #include "degreetext.h"
+#include "geotexts.h"
+#include "maptoolbar.h"
 #include "mapviewport.h"
 #include "popuphtml.h"
 #include "tempfolder.h"
@@ -131,6 +133,50 @@ TEST(PopupHtml, OnlyTheHostsMarksAreReadAndTheRestIsText)
     EXPECT_FALSE(CPopupHtml::IsLocalFile(folder.Path() + L"missing.jpg"));
 }
 
+// A vehicle's popup names it first; a marker's popup shows its name only when its HTML is empty.
+TEST(PopupHtml, AVehiclesPopupStartsWithItsNameInBold)
+{
+    const std::wstring html = L"<span class ='b'>Time:</span>2026-12-15 09:30:05<br/>";
+    struct Case {
+        const wchar_t* html;
+        const wchar_t* title;
+        bool titleFirst;
+        size_t lines;
+        const wchar_t* first;
+    } cases[] = {
+        {html.c_str(), L"Bus 7", true, 2, L"Bus 7"},
+        {L"", L"Bus 7", true, 1, L"Bus 7"},
+        {html.c_str(), L"", true, 1, L"Time:"},
+        {html.c_str(), L"Depot", false, 1, L"Time:"},
+        {L"", L"Depot", false, 1, L"Depot"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CPopupLine> lines = CPopupHtml::Lines(c.html, c.title, c.titleFirst);
+        ASSERT_EQ(c.lines, lines.size()) << c.title;
+        ASSERT_FALSE(lines[0].runs.empty());
+        EXPECT_EQ(std::wstring(c.first), lines[0].runs[0].text);
+        EXPECT_TRUE(lines[0].runs[0].bold);
+    }
+}
+
+// The tool tips come from the host's language file; a text it lacks keeps the component's own words,
+// and a language name that is no plain file name is refused.
+TEST(GeoTexts, ToolTipsComeFromTheHostsLanguageFile)
+{
+    TempFolder folder;
+    const std::wstring file = folder.Path() + L"lang";
+    TempFolder::WriteFile(file, "[STRING]\r\n37001=Closer\r\n39016=Kind of map\r\n");
+    GeoTexts::SetLanguageFile(file);
+    EXPECT_EQ(L"Closer", CMapToolbar::Tooltip(CMapToolbar::kZoomIn));
+    EXPECT_EQ(L"Kind of map", CMapToolbar::Tooltip(CMapToolbar::kMapType));
+    EXPECT_EQ(L"Add circle", CMapToolbar::Tooltip(CMapToolbar::kAreaCircle));
+    for (const wchar_t* bad : {L"..\\english", L"c:english", L"a/b", L""})
+        EXPECT_FALSE(GeoTexts::SetLanguage(bad)) << bad;
+    EXPECT_EQ(L"Closer", CMapToolbar::Tooltip(CMapToolbar::kZoomIn)) << "a refused name leaves the file";
+    GeoTexts::SetLanguageFile(L"");
+    EXPECT_EQ(L"Zoom in", CMapToolbar::Tooltip(CMapToolbar::kZoomIn));
+}
+
 TEST(MapViewport, ScreenAndDegreesRoundTripAtEveryZoom)
 {
     CMapViewport view;
@@ -174,7 +220,12 @@ TEST(MapViewport, ZoomKeepsThePointUnderThePointerAndLongitudeWraps)
     EXPECT_NEAR(lonBefore, lonAfter, 1e-7);
     EXPECT_NEAR(latBefore, latAfter, 1e-7);
     view.SetZoom(40);
-    EXPECT_EQ(18, view.GetZoom());
+    EXPECT_EQ(15, view.GetZoom());
+    // Zoom stops where the outlines' detail ends.
+    view.SetZoom(16);
+    EXPECT_EQ(15, view.GetZoom());
+    view.ZoomAbout(18, 600, 100);
+    EXPECT_EQ(15, view.GetZoom());
     view.SetZoom(-3);
     EXPECT_EQ(1, view.GetZoom());
 }

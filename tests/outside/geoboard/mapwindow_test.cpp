@@ -193,16 +193,35 @@ TEST_F(MapWindow, ABadUpdateLeavesTheVehicleWhereItWas)
     EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
 }
 
-TEST_F(MapWindow, SelectingAVehicleCentresTheMapOnIt)
+// Selecting highlights where the vehicle is; only an explicit centring moves the view, at the zoom it
+// has (0) or, asked to keep a position in sight, only once it nears the edge.
+TEST_F(MapWindow, SelectingAVehicleRingsItWhereItIsAndOnlyCentringMovesTheView)
 {
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(3)));
     ASSERT_EQ(0, MAP_UpdateVehicle(m_map, Key(3), L"-139.9", L"-40.05", 0, 3, L"", L"", L""));
-    EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
+    // 0.1 degrees east and 0.05 south at zoom 12.
+    const int dx = static_cast<int>(0.1 / 360.0 * 256 * 4096 + 0.5);
+    auto before = Snapshot();
+    EXPECT_FALSE(Near(before->Pixel(kCentreX, kCentreY), 0xDC1E1E));
     ASSERT_EQ(0, MAP_SelectVehicle(m_map, Key(3)));
     auto selected = Snapshot();
-    EXPECT_TRUE(Near(selected->Pixel(kCentreX, kCentreY), 0xDC1E1E));
-    EXPECT_TRUE(Near(selected->Pixel(kCentreX + 16, kCentreY), 0xFFC800))
-        << "the selection ring " << Hex(selected->Pixel(kCentreX + 16, kCentreY));
+    EXPECT_FALSE(Near(selected->Pixel(kCentreX, kCentreY), 0xDC1E1E)) << "the view stayed";
+    EXPECT_EQ(before->Pixel(kCentreX, kCentreY), selected->Pixel(kCentreX, kCentreY));
+    int ring = 0;
+    for (int y = 0; y < kCentreY * 2; ++y)
+        for (int x = kCentreX + dx - 24; x < kCentreX + dx + 24; ++x)
+            ring += Near(selected->Pixel(x, y), 0xFFC800) && !Near(before->Pixel(x, y), 0xFFC800) ? 1 : 0;
+    EXPECT_GT(ring, 10) << "the selection ring around the vehicle where it is";
+
+    ASSERT_EQ(0, MAP_SetCenter(m_map, L"-140.01", L"-40", GB_CENTER_KEEP_ZOOM, GB_CENTER_IF_OUTSIDE));
+    EXPECT_EQ(selected->Pixel(kCentreX, kCentreY), Snapshot()->Pixel(kCentreX, kCentreY)) << "well inside: stays";
+    ASSERT_EQ(0, MAP_SetCenter(m_map, L"-139.9", L"-40.05", GB_CENTER_KEEP_ZOOM, 0));
+    auto centred = Snapshot();
+    EXPECT_TRUE(Near(centred->Pixel(kCentreX, kCentreY), 0xDC1E1E)) << "centred at the same zoom";
+    EXPECT_TRUE(Near(centred->Pixel(kCentreX + 16, kCentreY), 0xFFC800));
+    ASSERT_EQ(0, MAP_SetCenter(m_map, L"-140", L"-40", 12, 0));
+    ASSERT_EQ(0, MAP_SetCenter(m_map, L"-139.9", L"-40.05", GB_CENTER_KEEP_ZOOM, GB_CENTER_IF_OUTSIDE));
+    EXPECT_TRUE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E)) << "outside the view: brought back";
     ASSERT_EQ(0, MAP_DeleteVehicle(m_map, Key(3)));
     EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX, kCentreY), 0xDC1E1E));
 }
@@ -376,7 +395,7 @@ TEST_F(MapWindow, ButtonsHaveTooltips)
         SendMessageW(tooltip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
         return std::wstring(text);
     };
-    EXPECT_NE(std::wstring::npos, textAt(ButtonCentre(0)).find(L"fixed position"));
+    EXPECT_NE(std::wstring::npos, textAt(ButtonCentre(0)).find(L"Fixed position"));
     EXPECT_EQ(L"Zoom in", textAt(POINT{kWidth - 8 - 14, 22}));
 }
 
@@ -455,13 +474,14 @@ TEST_F(MapWindow, ARightClickOpensTheVehiclesMenuAndTheChoiceComesBack)
         EXPECT_EQ(c.group, g_menuClicks[0].group);
         EXPECT_EQ(c.item, g_menuClicks[0].item);
     }
-    // Away from the vehicle the map's own menu offers the map types: kind 8 with the type.
-    g_menuKeys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN};
-    SetTimer(nullptr, 0, 100, TypeIntoMenu);
+    // Away from the vehicle the host's map-type menu is asked for (kind 6, as the toolbar's button asks):
+    // the map has no menu of its own that repeats it in other words (one would be left with Escape).
+    g_menuKeys = {VK_ESCAPE};
+    const UINT_PTR escape = SetTimer(nullptr, 0, 100, TypeIntoMenu);
     SendMessageW(m_window, WM_RBUTTONUP, 0, MAKELPARAM(kCentreX + 150, kCentreY + 100));
+    KillTimer(nullptr, escape);
     ASSERT_EQ(1u, g_markerEvents.size());
-    EXPECT_EQ(8, g_markerEvents[0].kind);
-    EXPECT_EQ(L"3", g_markerEvents[0].text1);
+    EXPECT_EQ(6, g_markerEvents[0].kind);
 }
 
 namespace {

@@ -1,0 +1,254 @@
+// The track-in-fence query over a fleet of 10,000 vehicles: every vehicle ticked in the dialog's tree,
+// an area in the middle of the fleet's city over three hours of a day, asked of the fake platform
+// in-process through the real linkdesk. From OK to the last row listed, the main thread is probed with
+// a posted message whenever the last one was answered; the worst wait is the figure (goal < 200 ms),
+// and every visit the fake answered must be in the list.
+// Usage (under a display): bench_fence.exe [rounds]   (3)
+#include <winsock2.h>
+#include <windows.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "benchutil.h"
+#include "cdialog.h"
+#include "devfactory.h"
+#include "devgroup.h"
+#include "devstore.h"
+#include "dlgfencetrackquery.h"
+#include "dlgoildevtree.h"
+#include "fakeplatform.h"
+#include "faketracks.h"
+#include "geoqueryres.h"
+#include "linkdesk.h"
+#include "mappanelsres.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+const int kFleet = 10000;
+const double kProbeGoalMs = 200;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+std::atomic<int> g_login{-1};
+void CALLBACK OnLogin(int code, void*) { g_login = code; }
+
+// A window whose posted probes tell how long the main thread's queue kept them waiting.
+struct Probe {
+    static const UINT kProbe = WM_APP + 7;
+    HWND hWnd = nullptr;
+    Clock::time_point posted;
+    bool waiting = false;
+    double longest = 0;
+
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kProbe) {
+            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+            const double waited = Ms(self->posted, Clock::now());
+            if (waited > self->longest)
+                self->longest = waited;
+            self->waiting = false;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    bool Make()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"vx_bench_fence_probe";
+        RegisterClassW(&wc);
+        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (hWnd)
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return hWnd != nullptr;
+    }
+    void Send()
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        posted = Clock::now();
+        PostMessageW(hWnd, kProbe, 0, 0);
+    }
+};
+
+// Runs the loop until `done`, probing it every few milliseconds; false after five minutes.
+template <class Done>
+bool RunProbedUntil(Probe& probe, Done done)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Ms(start, Clock::now()) > 300000)
+            return false;
+        probe.Send();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// The dialog without message boxes: a failure it would show is printed.
+class CBenchFence : public CDlgFenceTrackQuery {
+protected:
+    void ShowMessage(int textId) override { printf("  (message %d)\n", textId); }
+    void ShowText(const CString& text) override { printf("  (message %ls)\n", text.GetString()); }
+};
+
+// The fleet's groups and vehicles in the device store, each record as the device list carries it.
+void StoreFleet(const CFakeFleet& fleet)
+{
+    DevObjectMap devices;
+    GroupObjectMap groups;
+    for (const auto& v : fleet.Vehicles()) {
+        const std::string bytes = CFakeFleet::DeviceRecord(v);
+        DevInfoRecord r;
+        memset(&r, 0, sizeof r);
+        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
+        if (!device)
+            continue;
+        device->SetDeviceInfo(r);
+        device->SetOnline(r.nOnline);
+        devices[r.nID] = device;
+    }
+    for (const auto& g : fleet.Groups()) {
+        const std::string bytes = CFakeFleet::GroupRecord(g);
+        GPSGroupInfo r;
+        memset(&r, 0, sizeof r);
+        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+        auto* group = new CDevGroup;
+        group->SetRecord(r);
+        groups[r.nGroupID] = group;
+    }
+    CDevStore::GetInstance().MergeFrom(devices, groups);
+    for (auto& entry : devices)
+        delete entry.second;
+    for (auto& entry : groups)
+        delete entry.second;
+}
+
+// The visits the fake counted for its last fence query; -1 when it logged none.
+long LastVisits(CFakePlatform& platform)
+{
+    long visits = -1;
+    for (const std::string& line : platform.Log()) {
+        if (line.rfind("fence query of ", 0) != 0)
+            continue;
+        const size_t colon = line.rfind(": ");
+        if (colon != std::string::npos)
+            visits = strtol(line.c_str() + colon + 2, nullptr, 10);
+    }
+    return visits;
+}
+
+std::string List(const std::vector<double>& values)
+{
+    std::string list;
+    for (double v : values) {
+        char text[32];
+        snprintf(text, sizeof text, "%f", v);
+        list += (list.empty() ? "" : ",") + std::string(text);
+    }
+    return list;
+}
+
+SYSTEMTIME Time(int hour)
+{
+    SYSTEMTIME t = {};
+    t.wYear = 2026;
+    t.wMonth = 12;
+    t.wDay = 14;
+    t.wHour = static_cast<WORD>(hour);
+    return t;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    CFakePlatform platform;
+    CFakePlatform::Options o;
+    o.port = 0;
+    o.tickMs = 0;
+    o.fleet = kFleet;
+    if (!platform.Start(o)) {
+        printf("the fake platform did not start: %s\n", platform.Error().c_str());
+        return 1;
+    }
+    LINKDESK_Initialize();
+    LINKDESK_RegLoginMsg(nullptr, &OnLogin);
+    LINKDESK_LoginDirSvr("127.0.0.1", platform.Port(), "", platform.User().c_str(), platform.Password().c_str(), 0);
+    if (!PumpUntil([] { return g_login != -1; }, 20000) || g_login != GPS_LOGIN_SUCCESS) {
+        printf("no login (%d)\n", g_login.load());
+        return 1;
+    }
+    const CFakeFleet fleet = platform.Fleet();
+    StoreFleet(fleet);
+
+    // An area of about 4 km around where the first vehicle is at 07:30: the city's middle.
+    const SYSTEMTIME begin = Time(6), end = Time(9);
+    const CFakeRoutes::State middle = fleet.Routes().At(
+        fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 5400));
+    const double lon = middle.nLongitude / 1e6, lat = middle.nLatitude / 1e6, half = 0.02;
+    MapMarkerRecord fence = {};
+    fence.nType = 4;
+    strcpy(fence.szLongitude, List({lon - half, lon + half, lon + half, lon - half}).c_str());
+    strcpy(fence.szLatitude, List({lat - half, lat - half, lat + half, lat + half}).c_str());
+
+    Probe probe;
+    if (!probe.Make())
+        return 1;
+    CDialog parent(IDD_FIXED_GPS);
+    CBenchFence dialog;
+    const Clock::time_point made = Clock::now();
+    if (!parent.Create(IDD_FIXED_GPS, nullptr) || !dialog.Create(CDlgFenceTrackQuery::IDD, &parent)) {
+        printf("no dialog\n");
+        return 1;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    dialog.SetFence(fence);
+    for (int id : {IDC_FENCE_START_DATE, IDC_FENCE_START_TIME})
+        ::SendDlgItemMessageW(dialog.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&begin));
+    for (int id : {IDC_FENCE_END_DATE, IDC_FENCE_END_TIME})
+        ::SendDlgItemMessageW(dialog.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&end));
+    std::vector<int> ticked;
+    if (dialog.GetVehicleTree())
+        dialog.GetVehicleTree()->WalkTree(ticked);
+    Pump();
+    printf("dialog made in %.0f ms, %zu vehicles ticked\n", Ms(made, Clock::now()), ticked.size());
+
+    std::vector<double> listed, waits;
+    bool whole = ticked.size() == fleet.Vehicles().size();
+    for (int round = 0; round < rounds; ++round) {
+        probe.longest = 0;
+        const Clock::time_point start = Clock::now();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        const bool done = RunProbedUntil(probe, [&] { return !dialog.IsQueryRunning(); });
+        listed.push_back(Ms(start, Clock::now()));
+        waits.push_back(probe.longest);
+        const long visits = LastVisits(platform);
+        const int rows = dialog.GetResultList().GetItemCount();
+        printf("  round %d: %d rows listed of %ld visits after %.0f ms, worst probe wait %.0f ms\n", round + 1, rows,
+               visits, listed.back(), waits.back());
+        whole = whole && done && visits > 0 && rows == visits;
+    }
+    PrintFigure("fence", "10,000 vehicles: OK to every row listed", "ms", listed);
+    PrintFigure("fence", "10,000 vehicles: worst probe delay meanwhile", "ms", waits, BenchGoal::Under(kProbeGoalMs),
+                whole);
+    dialog.DestroyWindow();
+    parent.DestroyWindow();
+    LINKDESK_LogoutDirSvr();
+    LINKDESK_UnInitialize();
+    platform.Stop();
+    WSACleanup();
+    return whole ? 0 : 1;
+}
