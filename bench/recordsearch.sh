@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The record search page with one search of 10,000 records and the playback's seeks, under Xvfb
 # against the fake platform in-process: the figures beside an ordinary day's in the same run.
-# Usage: bash bench/recordsearch.sh [build folder] [records] [rounds] [search]
+# Usage: bash bench/recordsearch.sh [build folder] [records] [rounds] [search|large]
+# ("large": the probed searches of as many records, e.g. 100000, and a Stop pressed while one lists)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)

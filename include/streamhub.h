@@ -148,6 +148,9 @@ int STREAMHUB_API STREAMHUB_DFSetDFileMsgCB(STREAMHUB_HANDLE handle, void* user,
 int STREAMHUB_API STREAMHUB_DFGetDFileMsg(STREAMHUB_HANDLE handle, int* kind, int* code);
 int STREAMHUB_API STREAMHUB_DFGetFlowRate(STREAMHUB_HANDLE handle, int* rate);
 int STREAMHUB_API STREAMHUB_DFStartDownFile(STREAMHUB_HANDLE handle, const void* fileRecord, const char* path);
+// The same with the local path in UTF-16: a path the ANSI code page cannot hold (a vehicle named in
+// another script) is written as named.
+int STREAMHUB_API STREAMHUB_DFStartDownFileW(STREAMHUB_HANDLE handle, const void* fileRecord, const wchar_t* path);
 int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE handle);
 int STREAMHUB_API STREAMHUB_DFCloseDownFile(STREAMHUB_HANDLE handle);
 

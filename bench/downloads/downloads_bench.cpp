@@ -46,7 +46,7 @@ public:
     void SetSpeedTimer(bool) override {}
     void ShowNotice(const CString&, const CString&) override {}
     void AddSystemEvent(int, const CString& text) override { failure = text; }
-    void ShowPicture(const CString&) override {}
+    void ShowPicture(const CString&, const RecordFileInfo&) override {}
     CString GetVehicleName(const RecordFileInfo&) override { return CString(); }
     long changes = 0;
     CString failure;

@@ -4,8 +4,12 @@
 // - the seek latency of a playback at the fake's 8x, from the slider's release to the first picture
 //   of the new position presented (goal: inside the received part < 300 ms, beyond it < 1 s, median
 //   of the rounds), beside the first picture of a fresh start.
-// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search]   (10000, 10; "search":
-// the searches only)
+// - with "large": a storage search answered with 100,000 records (the records argument) while the main
+//   thread is probed every few milliseconds (goal: worst probe delay < 200 ms, the search after
+//   another of as many rows included), and a Stop pressed while such a search is being listed
+//   (goal: answered, the search ended, < 200 ms).
+// Usage (under a display): bench_recordsearch.exe [records] [rounds] [search|large]   (10000, 10;
+// "search": the searches only; "large": the probed searches only)
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -170,6 +174,118 @@ int BarCount(CRecordTimeAxis* axis)
     return static_cast<int>(n);
 }
 
+// A window whose posted probes tell how long the main thread's queue kept them waiting.
+struct Probe {
+    static const UINT kProbe = WM_APP + 7;
+    HWND hWnd = nullptr;
+    Clock::time_point posted;
+    bool waiting = false;
+    double longest = 0;
+
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kProbe) {
+            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+            self->longest = std::max(self->longest, Ms(self->posted, Clock::now()));
+            self->waiting = false;
+            return 0;
+        }
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    }
+    bool Make()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"vx_bench_record_probe";
+        RegisterClassW(&wc);
+        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (hWnd)
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return hWnd != nullptr;
+    }
+    void Send()
+    {
+        if (waiting)
+            return;
+        waiting = true;
+        posted = Clock::now();
+        PostMessageW(hWnd, kProbe, 0, 0);
+    }
+};
+
+// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
+template <class Done>
+bool RunProbed(Probe& probe, Done done, double bound)
+{
+    const Clock::time_point start = Clock::now();
+    while (!done()) {
+        if (Ms(start, Clock::now()) > bound)
+            return false;
+        probe.Send();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        Pump();
+    }
+    return true;
+}
+
+// Storage searches of `records` rows with the main thread probed: the worst delay of each search
+// (Search to every row listed and painted), then a Stop pressed while one is being listed: from the
+// press to the search ended.
+void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
+{
+    Probe probe;
+    if (!probe.Make()) {
+        printf("no probe window\n");
+        return;
+    }
+    CRecordConditionsPanel* c = page.GetConditions();
+    CRecordResultsPanel* results = page.GetResults();
+    page.SetVehicle(deviceId, -1);
+    ::SendMessageW(::GetDlgItem(c->GetSafeHwnd(), IDC_RECCOND_STORAGE), BM_CLICK, 0, 0);
+    Pump();
+    std::vector<double> worst, stops;
+    bool complete = true;
+    int listed = 0;
+    // Each search after the first clears as many rows first.
+    for (int round = 0; round < rounds + 1; ++round) {
+        probe.longest = 0;
+        c->OnSearchButton();
+        const bool ended = RunProbed(probe, [&] { return !c->IsSearching() && !results->IsListPaintHeld(); }, 120000);
+        results->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        listed = results->GetRowCount();
+        complete = complete && ended && listed == records;
+        worst.push_back(probe.longest);
+        printf("  search %d: %d rows, worst probe delay %.1f ms\n", round, listed, probe.longest);
+    }
+    char detail[160];
+    snprintf(detail, sizeof(detail), "%d rows listed", listed);
+    Report("worst probe delay, 100,000 records listed", worst, detail, BenchGoal::Under(200), complete);
+
+    // Stop pressed once a quarter of the rows is listed.
+    bool stopped = true;
+    for (int round = 0; round < rounds; ++round) {
+        c->OnSearchButton();
+        if (!RunProbed(probe, [&] { return !c->IsSearching() || results->GetRowCount() >= records / 4; }, 60000) ||
+            !c->IsSearching()) {
+            printf("  stop round %d: the search ended before the press\n", round);
+            stopped = false;
+            continue;
+        }
+        const auto t0 = Clock::now();
+        ::PostMessageW(c->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_RECCOND_SEARCH, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(c->GetSafeHwnd(), IDC_RECCOND_SEARCH)));
+        if (!RunProbed(probe, [&] { return !c->IsSearching(); }, 10000)) {
+            stopped = false;
+            continue;
+        }
+        stops.push_back(Ms(t0, Clock::now()));
+        printf("  stop round %d: %d rows when it ended\n", round, results->GetRowCount());
+        RunProbed(probe, [&] { return !results->IsListPaintHeld(); }, 5000);
+    }
+    Report("Stop answered while 100,000 records list", stops, "", BenchGoal::Under(200), stopped);
+}
+
 // The first picture presented at `targetMs`: streamhub answers the asked position itself while a
 // seek is pending, so a position near it but not equal to it is a picture's own.
 bool AtPosition(CPlaybackSession* session, int targetMs)
@@ -246,6 +362,7 @@ int main(int argc, char** argv)
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     const bool searchOnly = argc > 3 && strcmp(argv[3], "search") == 0;
+    const bool large = argc > 3 && strcmp(argv[3], "large") == 0;
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     static BenchServices services;
@@ -300,6 +417,18 @@ int main(int argc, char** argv)
            PeakWorkingSetMb());
     char detail[160];
     CRecordTimeAxis* axis = page.GetResults()->GetAxis();
+
+    if (large) {
+        STREAMHUB_SetDirSvr("127.0.0.1", big.Port());
+        RunLarge(page, vehicle->nId, records, rounds);
+        page.DestroyWindow();
+        DestroyWindow(host);
+        big.Stop();
+        ordinary.Stop();
+        fflush(stdout);
+        TerminateProcess(GetCurrentProcess(), 0);
+        return 0;
+    }
 
     // Reference first: the ordinary day's files, then the big answer.
     std::vector<double> ordinarySearch, bigSearch, ordinaryAxis, bigAxis;

@@ -193,10 +193,11 @@ void CDownloadQueue::Finish()
                                                Text(kLabelFile) + L":" + FileNameText(item->row.info) + L"\r" +
                                                Text(kLabelPath) + L":" + item->strLocalPath);
     const CString path = item->strLocalPath;
+    const RecordFileInfo record = item->row.info;
     const bool show = item->bShowAfter;
     CloseCurrent(true);
     if (show)
-        m_host.ShowPicture(path);
+        m_host.ShowPicture(path, record);
 }
 
 void CDownloadQueue::ReportFailure(const CString& reason)
@@ -299,5 +300,5 @@ void CDownloadQueue::OnRowClick(int index)
 {
     const DownloadItem* item = GetItem(index);
     if (item && item->nState == DOWNLOAD_FINISHED && item->bShowAfter)
-        m_host.ShowPicture(item->strLocalPath);
+        m_host.ShowPicture(item->strLocalPath, item->row.info);
 }

@@ -43,7 +43,8 @@ public:
         virtual void ShowNotice(const CString& title, const CString& text) = 0;
         virtual void AddSystemEvent(int kind, const CString& text) = 0;
         // A finished picture to be shown; the host owns what it posts.
-        virtual void ShowPicture(const CString& path) = 0;
+        // The picture downloaded from the record.
+        virtual void ShowPicture(const CString& path, const RecordFileInfo& record) = 0;
         // The display name of the record's vehicle; empty when it is not known.
         virtual CString GetVehicleName(const RecordFileInfo& info) = 0;
     };

@@ -1,5 +1,4 @@
 #include "filedownload.h"
-#include <string>
 #include "filerecord.h"
 #include "streamhub.h"
 
@@ -23,38 +22,16 @@ void CFileDownload::SetCallback(void* user, ExtraCallback callback)
     m_pCallback = callback;
 }
 
-namespace {
-// The path in the ANSI code page, or empty when some character has no form there.
-std::string AnsiPath(LPCWSTR path)
-{
-    if (!path || !path[0])
-        return std::string();
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, &lossy);
-    if (n <= 1 || lossy)
-        return std::string();
-    std::string out(static_cast<size_t>(n), '\0');
-    lossy = FALSE;
-    if (WideCharToMultiByte(CP_ACP, 0, path, -1, &out[0], n, nullptr, &lossy) != n || lossy)
-        return std::string();
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-}
-
 int CFileDownload::Start(const FileRecord& record, LPCWSTR path)
 {
-    if (m_hDownload)
-        return 0;
-    const std::string ansi = AnsiPath(path);
-    if (ansi.empty())
+    if (m_hDownload || !path || !path[0])
         return 0;
     m_bProgressPosted = false;
     STREAMHUB_HANDLE handle = 0;
     if (STREAMHUB_DFOpenDownFile(&handle, m_nFileType) != 0 || !handle)
         return 0;
     STREAMHUB_DFSetDFileMsgCB(handle, this, &CFileDownload::OnStatus);
-    if (STREAMHUB_DFStartDownFile(handle, &record, ansi.c_str()) != 0) {
+    if (STREAMHUB_DFStartDownFileW(handle, &record, path) != 0) {
         STREAMHUB_DFCloseDownFile(handle);
         return 0;
     }

@@ -25,8 +25,8 @@ public:
 
     void SetOwner(HWND hWnd, UINT message) override;
     void SetCallback(void* user, ExtraCallback callback);
-    // 1 when started, 0 when not (the library refused, or the path has no form in the ANSI code
-    // page, which would write another file than the one asked for). The record stays the caller's.
+    // 1 when started, 0 when the library refused. The path goes to the library wide, as named. The
+    // record stays the caller's.
     int Start(const FileRecord& record, LPCWSTR path) override;
     // 1 when a download was stopped and closed, 0 when none ran.
     int Stop() override;

@@ -203,7 +203,7 @@ int CHttpPictureLoader::Transfer(HANDLE file)
         wcscmp(status, L"200") == 0 &&
         HttpQueryInfoW(Current(m_hRequest), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &lengthSize,
                        nullptr) &&
-        static_cast<int>(length) >= 1) {
+        length >= 1 && length <= kMaxPictureBytes) {
         m_nLength = static_cast<int>(length);
         Report(kStart, m_nLength);
         char buffer[kChunkBytes];

@@ -7,7 +7,7 @@
 // Downloads one file over HTTP (WinINet) into a local file on a worker thread and reports through
 // one callback, on that thread: (kStart, announced length) once before the transfer, (kProgress,
 // bytes so far) after every chunk of at most 8192 bytes, and (kEnd, kComplete) when every announced
-// byte arrived or (kEnd, kFailed) otherwise: a status other than 200, no length, an unreachable
+// byte arrived or (kEnd, kFailed) otherwise: a status other than 200, no length or one over kMaxPictureBytes, an unreachable
 // address, a failed read or write, data that end early, a stop, a peer silent for longer than the
 // read time-out, or a target that cannot be made. Users post what they need to their window from
 // the callback and nothing else.
@@ -16,6 +16,8 @@ public:
     enum { kProgress = 0, kEnd = 1, kStart = 2 };
     enum { kFailed = 0, kComplete = 2 };
     typedef void (*Callback)(int kind, int value, void* user);
+    // The most a picture may announce; a longer answer fails before anything is written.
+    static const DWORD kMaxPictureBytes = 8 * 1024 * 1024;
     // How long a connection, a send or a receive may take before the download fails.
     static const DWORD kDefaultTimeoutMs = 30000;
 

@@ -1,4 +1,17 @@
 #include "mcisoundplayer.h"
+#include <cwctype>
+#include <set>
+#include "logwriter.h"
+
+namespace {
+// The files whose failure was shown this run, in lower case; main thread.
+std::set<std::wstring>& ShownFiles()
+{
+    static std::set<std::wstring> files;
+    return files;
+}
+bool g_bShowing = false;
+}
 
 CMciSoundPlayer::CMciSoundPlayer() : m_nOpenDevice(0), m_nPlayingDevice(0) {}
 
@@ -10,11 +23,12 @@ CMciSoundPlayer::~CMciSoundPlayer()
 
 MCIERROR CMciSoundPlayer::Play(HWND window, LPCWSTR path)
 {
+    m_strPath = path ? path : L"";
     MCI_OPEN_PARMSW open = {};
     open.lpstrElementName = path;
     MCIERROR error = mciSendCommandW(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
     if (error) {
-        ShowError(error);
+        ReportError(error, L"open");
         return error;
     }
     m_nPlayingDevice = open.wDeviceID;
@@ -22,7 +36,7 @@ MCIERROR CMciSoundPlayer::Play(HWND window, LPCWSTR path)
     play.dwCallback = reinterpret_cast<DWORD_PTR>(window);
     error = mciSendCommandW(m_nPlayingDevice, MCI_PLAY, MCI_NOTIFY, reinterpret_cast<DWORD_PTR>(&play));
     if (error) {
-        ShowError(error);
+        ReportError(error, L"play");
         Stop();
         return error;
     }
@@ -35,7 +49,7 @@ MCIERROR CMciSoundPlayer::Stop()
         return 0;
     MCIERROR error = mciSendCommandW(m_nPlayingDevice, MCI_CLOSE, 0, 0);
     if (error) {
-        ShowError(error);
+        ReportError(error, L"close");
         return error;
     }
     m_nPlayingDevice = 0;
@@ -48,11 +62,27 @@ MCIERROR CMciSoundPlayer::CloseDevice()
         return 0;
     MCIERROR error = mciSendCommandW(m_nOpenDevice, MCI_CLOSE, 0, 0);
     if (error) {
-        ShowError(error);
+        ReportError(error, L"close");
         return error;
     }
     m_nOpenDevice = 0;
     return 0;
+}
+
+void CMciSoundPlayer::ReportError(MCIERROR code, const wchar_t* step)
+{
+    CLogWriter::GetInstance()->Write(1, L"CMciSoundPlayer %s failed (%u): %s", step, static_cast<unsigned>(code),
+                                     m_strPath.c_str());
+    if (g_bShowing)
+        return;
+    std::wstring key = m_strPath;
+    for (wchar_t& c : key)
+        c = static_cast<wchar_t>(std::towlower(c));
+    if (!ShownFiles().insert(key).second)
+        return;
+    g_bShowing = true;
+    ShowError(code);
+    g_bShowing = false;
 }
 
 void CMciSoundPlayer::ShowError(MCIERROR code)

@@ -1,9 +1,12 @@
 #pragma once
 #include <windows.h>
 #include <mmsystem.h>
+#include <string>
 
 // Plays one sound file at a time through MCI and reports its end to a window as MM_MCINOTIFY. Main
-// thread only. Without a sound device every open fails with an MCI error, which is shown.
+// thread only. Without a sound device every open fails with an MCI error: each failure is logged,
+// and shown at most once per file for the whole run, never while another such box is up (alarm
+// sounds fail at alarm rate, and a box's loop dispatches the next alarm).
 class CMciSoundPlayer {
 public:
     CMciSoundPlayer();
@@ -24,6 +27,9 @@ protected:
     virtual void ShowError(MCIERROR code);
 
 private:
+    void ReportError(MCIERROR code, const wchar_t* step);
+
+    std::wstring m_strPath;
     MCIDEVICEID m_nOpenDevice;
     MCIDEVICEID m_nPlayingDevice;
 };

@@ -36,6 +36,8 @@ CPicturePlay::~CPicturePlay()
 
 void CPicturePlay::SetDevice(int deviceId, int channelCount)
 {
+    // Nothing of the former device may be taken for the new one's.
+    Forget();
     CAutoLock guard(&m_lock);
     m_nDeviceId = deviceId;
     m_nChannelCount = channelCount < 0 ? 0 : channelCount > kMaxChannels ? kMaxChannels : channelCount;
@@ -56,11 +58,32 @@ int CPicturePlay::Start()
 
 int CPicturePlay::Stop()
 {
-    if (!m_bRunning)
-        return 0;
-    m_worker.Stop(kStopReportMs);
-    m_bRunning = false;
-    return 1;
+    const bool running = m_bRunning;
+    if (running) {
+        m_worker.Stop(kStopReportMs);
+        m_bRunning = false;
+    }
+    Forget();
+    return running ? 1 : 0;
+}
+
+// With the worker ended: the download under way stops and the queued and shown pictures go.
+void CPicturePlay::Forget()
+{
+    if (m_bRunning)
+        return;
+    StopFileDownload();
+    CAutoLock guard(&m_lock);
+    m_notices.clear();
+    m_shown.clear();
+    m_nDownloading = 0;
+    m_nDownloadChannel = -1;
+    m_nReady = 1;
+    m_nCurChannel = -1;
+    m_strCaption.Empty();
+    for (int i = 0; i < kMaxChannels; ++i)
+        if (m_pictures[i])
+            m_pictures[i].reset(CUiImage::Create(1));
 }
 
 void CPicturePlay::NotifyNewPicture(const RecordFileInfo& notice)

@@ -43,7 +43,8 @@ public:
     void SetDevice(int deviceId, int channelCount);
     // 1 when the worker started (0 when already running or it cannot start).
     int Start();
-    // 1 when it was running. The worker only posts, so the join is short.
+    // 1 when it was running. The worker only posts, so the join is short. The queued notices, the
+    // pictures and the download under way go with it.
     int Stop();
     // Queues a copy for a channel the device has (0 <= channel < count); others are logged and dropped.
     void NotifyNewPicture(const RecordFileInfo& notice);
@@ -75,6 +76,7 @@ private:
     void WorkerLoop();
     void StartDownload(const RecordFileInfo& notice);
     void ShowPicture(int channel);
+    void Forget();
 
     CVideoCellOwner* m_pOwner;
     CLogWriter* m_pLog;

@@ -51,6 +51,7 @@ BOOL CPlaybackBar::OnInitDialog()
     m_slider.SetThumbColor(colours.GetPlaybackThumbColor());
     m_slider.SetProgressColor(colours.GetPlaybackProgressColor());
     m_slider.SetChannelColor(colours.GetColor(47));
+    m_slider.TakeBackgroundFromParentPaint();
     m_slider.SetRange(0, 100);
     m_slider.SetProgressRange(0, 100);
     m_volume.SubclassDlgItem(IDC_PLAYBAR_VOLUME, this);
@@ -131,8 +132,10 @@ void CPlaybackBar::StartPlayback(const RecordFileInfo* record, int channel, int 
     if (!m_pSession)
         return;
     if (m_pSession->Start(record, channel, startMs, lengthMs, m_bKeyFramesOnly ? 1 : 0, window) != 0) {
-        m_nState = kStopped;
+        // The former playback's timers and handle go first; the state says stopped after that.
         StopPlayback();
+        m_pSession->Close();
+        m_nState = kStopped;
         RefreshPlayButton();
         RefreshEnabled();
         return;
@@ -379,6 +382,13 @@ void CPlaybackBar::RepaintTexts()
 {
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+// The background alone: the position slider takes what is behind it from here.
+void CPlaybackBar::OnPrintClient(CDC* pDC, UINT)
+{
+    if (pDC)
+        CUiColorStore::GetInstance().PaintPlaybackBack(pDC->GetSafeHdc(), m_hWnd);
 }
 
 void CPlaybackBar::OnPaint()

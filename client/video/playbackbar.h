@@ -45,6 +45,7 @@ public:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
+    void OnPrintClient(CDC* pDC, UINT flags) override;
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
     void OnTimer(UINT_PTR id) override;
     void OnHScroll(UINT code, UINT pos, CWnd* pScrollBar) override;

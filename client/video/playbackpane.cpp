@@ -9,6 +9,7 @@
 #include "playbacksession.h"
 #include "recordfileinfo.h"
 #include "recordpanelsres.h"
+#include "videownd.h"
 
 CPlaybackPane::CPlaybackPane(CWnd* pParent) : CDialog(IDD_PLAYBACK_PANE, pParent), m_pView(nullptr), m_pBar(nullptr) {}
 
@@ -71,19 +72,30 @@ void CPlaybackPane::OnPaint()
     ::FillRect(dc.GetSafeHdc(), &c, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 }
 
-void CPlaybackPane::Play(const RecordFileInfo* record, int channel, int startMs)
+namespace {
+// "<vehicle> - <channel>" of a record.
+CString RecordTitle(const RecordFileInfo& record, int channel)
 {
-    if (!record || !m_pView || !m_pBar)
-        return;
     char narrow[33] = {0};
-    memcpy(narrow, record->szDevIdno, sizeof(record->szDevIdno));
+    memcpy(narrow, record.szDevIdno, sizeof(record.szDevIdno));
     wchar_t idno[65] = {0};
     MultiByteToWideChar(CP_ACP, 0, narrow, -1, idno, 64);
     CDevBase* device = idno[0] ? CDevStore::GetInstance().FindByIdno(idno) : nullptr;
     CString title;
     title.Format(L"%s - %s", device ? device->GetName().GetString() : L"",
                  device ? device->GetChannelName(channel).GetString() : L"");
-    m_pView->SetWindowCenterText(title, 0);
+    return title;
+}
+}
+
+void CPlaybackPane::Play(const RecordFileInfo* record, int channel, int startMs)
+{
+    if (!record || !m_pView || !m_pBar)
+        return;
+    // The recording draws into window 0: a picture shown there before must not be painted over it.
+    if (CVideoWnd* first = m_pView->GetWindow(0))
+        first->LeaveStill();
+    m_pView->SetWindowCenterText(RecordTitle(*record, channel), 0);
     const int64_t length = (static_cast<int64_t>(record->dwEnd) - static_cast<int64_t>(record->dwStart)) * 1000;
     m_pBar->StartPlayback(record, channel, startMs, static_cast<int>(std::min<int64_t>(length, 0x7FFFFFFF)),
                           m_pView->GetFirstPictureHwnd());
@@ -95,10 +107,12 @@ void CPlaybackPane::StopPlayback()
         m_pBar->StopPlayback();
 }
 
-void CPlaybackPane::ShowPicture(LPCWSTR path)
+void CPlaybackPane::ShowPicture(LPCWSTR path, const RecordFileInfo& record)
 {
-    if (m_pView && path)
-        m_pView->ShowPictureFileInFirst(path);
+    if (!m_pView || !path)
+        return;
+    m_pView->SetWindowCenterText(RecordTitle(record, static_cast<int>(record.dwChannel)), 0);
+    m_pView->ShowPictureFileInFirst(path);
 }
 
 void CPlaybackPane::ApplyRatio()

@@ -15,7 +15,8 @@ public:
 
     void Play(const RecordFileInfo* record, int channel, int startMs);
     void StopPlayback();
-    void ShowPicture(LPCWSTR path);
+    // Shows the downloaded picture in window 0 under the title of the record it came from.
+    void ShowPicture(LPCWSTR path, const RecordFileInfo& record);
     void ApplyRatio();
     void RelayoutWindows();
 

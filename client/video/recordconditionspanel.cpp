@@ -141,7 +141,9 @@ void CRecordConditionsPanel::ShowVehicle()
     if (m_nChannel != -1)
         text.Format(L"%s(%s)", device->GetName().GetString(), device->GetChannelName(m_nChannel).GetString());
     ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_VEHICLE, text);
-    if (CWnd* parent = GetParent())
+    // The axis keeps the rows of the running search's vehicle; it takes the new one at the next start.
+    CWnd* parent = GetParent();
+    if (parent && !m_pSearch)
         parent->SendMessage(WM_RECORD_VEHICLE, static_cast<WPARAM>(m_nDeviceId), 0);
 }
 
@@ -225,10 +227,13 @@ void CRecordConditionsPanel::StartSearch()
     DropQueued(m_hWnd, WM_RECORD_SEARCH_STATUS);
     DropQueued(m_hWnd, WM_RECORD_FOUND);
     if (!m_pSearch) {
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_RECORD_VEHICLE, static_cast<WPARAM>(m_nDeviceId), 0);
         m_pSearch = MakeSearch(m_nLocation, m_nFileType);
         if (!m_pSearch)
             return;
         m_pSearch->SetOwner(m_hWnd, WM_RECORD_SEARCH_STATUS, WM_RECORD_FOUND);
+        m_strSearchIdno = m_strIdno;
         m_pSearch->Start(m_strIdno.GetString(), m_nChannel, m_nRecordType, date.wYear, date.wMonth, date.wDay,
                          SecondOfDay(start), SecondOfDay(end));
     }
@@ -292,10 +297,11 @@ void CRecordConditionsPanel::ListFile(const RecordFileHit& hit)
     memcpy(&row->info, &hit.info, sizeof(row->info));
     memcpy(row->szWidePath, hit.szWidePath, sizeof(row->szWidePath));
     row->szWidePath[259] = 0;
-    row->dwFileType = static_cast<uint32_t>(m_nFileType);
-    row->dwLocation = static_cast<uint32_t>(m_nLocation);
+    // The conditions may change while a search runs: a row is labelled by the search that found it.
+    row->dwFileType = static_cast<uint32_t>(m_pSearch->GetFileType());
+    row->dwLocation = static_cast<uint32_t>(m_pSearch->GetLocation());
     memset(row->info.szDevIdno, 0, sizeof(row->info.szDevIdno));
-    memcpy(row->info.szDevIdno, m_strIdno.GetString(), strnlen(m_strIdno.GetString(), 31));
+    memcpy(row->info.szDevIdno, m_strSearchIdno.GetString(), strnlen(m_strSearchIdno.GetString(), 31));
     CWnd* parent = GetParent();
     if (!parent || !parent->SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0))
         delete row;

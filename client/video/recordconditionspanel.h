@@ -67,6 +67,8 @@ private:
     int m_nDeviceId;
     int m_nChannel;
     CStringA m_strIdno;
+    // The device number of the running search, fixed at its start.
+    CStringA m_strSearchIdno;
     int m_nLocation;
     int m_nFileType;
     int m_nRecordType;

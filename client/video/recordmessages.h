@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <string>
+#include "recordfileinfo.h"
 
 // Messages between the record search page and its panels, and of their library objects.
 enum : UINT {
@@ -11,9 +13,15 @@ enum : UINT {
     WM_RECORD_SEARCH_STARTED = WM_USER + 8196,  // 9220: wParam file type
     WM_RECORD_PLAY = WM_USER + 8197,            // 9221: wParam a PlayRequest, the sender's
     WM_RECORD_STOP_PLAY = WM_USER + 8198,       // 9222
-    WM_RECORD_SHOW_PICTURE = WM_USER + 8199,    // 9223 posted: wParam a heap UTF-16 path
+    WM_RECORD_SHOW_PICTURE = WM_USER + 8199,    // 9223 posted: wParam a heap RecordPictureShow
     WM_RECORD_AXIS_DBLCLK = WM_USER + 12289,    // 13313 to the results panel: wParam second, lParam row
 };
 
 // Playback states as the bar receives them.
 enum : int { PLAYBACK_ENDED = 1025, PLAYBACK_FAILED = 1026, PLAYBACK_RECEIVED = 1027 };
+
+// What WM_RECORD_SHOW_PICTURE carries: a downloaded picture and the record it came from.
+struct RecordPictureShow {
+    std::wstring path;
+    RecordFileInfo info;
+};

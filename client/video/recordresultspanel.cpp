@@ -19,6 +19,7 @@
 #include "recordsearch.h"
 #include "recordsearchtext.h"
 #include "recordtimeaxis.h"
+#include "statuslistsort.h"
 #include "uicolorstore.h"
 #include "uiformat.h"
 #include "uitheme.h"
@@ -64,7 +65,7 @@ CRecordResultsPanel::CRecordResultsPanel(CWnd* pParent)
     : CDialog(IDD_RECORD_RESULTS, pParent),
       m_pAxis(nullptr),
       m_nView(kViewAxis),
-      m_nNextId(1),
+      m_bUserOrder(false),
       m_bListPaintHeld(false),
       m_downloads(*this)
 {
@@ -196,29 +197,103 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
     if (!row)
         return;
     HoldListPaint();
-    const int at = FindRecordInsertPosition(m_starts, row->info.dwStart);
-    const int id = m_nNextId++;
-    m_ids[id] = row;
+    // In start order, unless the operator ordered the rows by a column: then new rows come last.
+    const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
     m_order.insert(m_order.begin() + at, row);
     m_starts.insert(m_starts.begin() + at, row->info.dwStart);
-    const CString texts[7] = {FormatRecordTimeText(*row),
-                              GetFileTypeText(static_cast<int>(row->info.dwRecordType)),
-                              DeviceName(row->info),
-                              MakeRecordChannelText(row->info),
-                              Text(GetRecordLocationTextId(row->info.dwLocation)),
-                              FormatRecordSizeText(row->info.dwSize),
-                              row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
-                                  ? CString(row->szWidePath)
-                                  : Widen(row->info.szFileName, sizeof(row->info.szFileName))};
-    const int item = m_listFiles.InsertItem(at, texts[0]);
-    for (int c = 1; c < 7; ++c)
-        m_listFiles.SetItemText(item, c, texts[c]);
-    m_listFiles.SetItemId(item, id);
-    m_listFiles.SetItemState(item, row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
-                                                               : CStatusListCtrl::StateNormal);
+    // The list holds no rows of its own: it asks for the texts of the rows it shows, so a row costs
+    // the same however many came before it.
+    if (m_listFiles.GetSafeHwnd())
+        ListView_SetItemCountEx(m_listFiles.GetSafeHwnd(), static_cast<int>(m_order.size()),
+                                LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
         m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
                            row->info.dwRecordType);
+}
+
+CString CRecordResultsPanel::RowText(int index, int column) const
+{
+    const RecordRow* row = GetRow(index);
+    if (!row)
+        return CString();
+    switch (column) {
+    case 0:
+        return FormatRecordTimeText(*row);
+    case 1:
+        return GetFileTypeText(static_cast<int>(row->info.dwRecordType));
+    case 2:
+        return DeviceName(row->info);
+    case 3:
+        return MakeRecordChannelText(row->info);
+    case 4:
+        return Text(GetRecordLocationTextId(row->info.dwLocation));
+    case 5:
+        return FormatRecordSizeText(row->info.dwSize);
+    case 6:
+        return row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
+                   ? CString(row->szWidePath)
+                   : Widen(row->info.szFileName, sizeof(row->info.szFileName));
+    case 7: {
+        CString id;
+        id.Format(L"%d", index);
+        return id;
+    }
+    case 8:
+        return CStatusListCtrl::StateText(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
+                                                                      : CStatusListCtrl::StateNormal);
+    default:
+        return CString();
+    }
+}
+
+void CRecordResultsPanel::FillRowText(int index, int column, LPWSTR buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return;
+    const CString text = RowText(index, column);
+    const int n = std::min(text.GetLength(), size - 1);
+    wmemcpy(buffer, text.GetString(), static_cast<size_t>(n));
+    buffer[n] = 0;
+}
+
+void CRecordResultsPanel::FillRowTextA(int index, int column, LPSTR buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = 0;
+    const CString text = RowText(index, column);
+    if (text.IsEmpty())
+        return;
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, buffer, size, nullptr, nullptr);
+    buffer[n > 0 ? std::min(n, size) - 1 : 0] = 0;
+}
+
+void CRecordResultsPanel::SortRows(int column)
+{
+    CStatusListCtrl& list = m_listFiles;
+    const BOOL ascending = column != list.m_nSortColumn ? TRUE : !list.m_bAscending;
+    list.m_nSortColumn = column;
+    list.m_bAscending = ascending;
+    if (list.m_wndHeader.m_hWnd)
+        list.m_wndHeader.SetSortMark(column, ascending);
+    const int count = GetRowCount();
+    std::vector<CString> texts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        texts[static_cast<size_t>(i)] = RowText(i, column);
+    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
+    std::vector<RecordRow*> rows;
+    std::vector<uint32_t> starts;
+    rows.reserve(order.size());
+    starts.reserve(order.size());
+    for (int i : order) {
+        rows.push_back(m_order[static_cast<size_t>(i)]);
+        starts.push_back(m_starts[static_cast<size_t>(i)]);
+    }
+    m_order.swap(rows);
+    m_starts.swap(starts);
+    m_bUserOrder = true;
+    if (list.GetSafeHwnd())
+        ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
 }
 
 void CRecordResultsPanel::HoldListPaint()
@@ -262,7 +337,7 @@ void CRecordResultsPanel::ClearRecords()
         delete row;
     m_order.clear();
     m_starts.clear();
-    m_ids.clear();
+    m_bUserOrder = false;
     if (m_pAxis)
         m_pAxis->ClearRecords();
 }
@@ -271,11 +346,7 @@ RecordRow* CRecordResultsPanel::GetSelectedRecord() const
 {
     if (m_nView != kViewFiles)
         return nullptr;
-    const int item = GetSelectedListItem(m_listFiles.GetSafeHwnd());
-    if (item < 0)
-        return nullptr;
-    auto it = m_ids.find(m_listFiles.GetItemId(item));
-    return it == m_ids.end() ? nullptr : it->second;
+    return GetRow(GetSelectedListItem(m_listFiles.GetSafeHwnd()));
 }
 
 void CRecordResultsPanel::RequestPlay(RecordRow* row, int channel, int startMs)
@@ -429,6 +500,30 @@ BOOL CRecordResultsPanel::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CRecordResultsPanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->idFrom == IDC_RECRES_FILES) {
+        switch (header->code) {
+        case LVN_GETDISPINFOW: {
+            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
+            if (item.mask & LVIF_TEXT)
+                FillRowText(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
+            *pResult = 0;
+            return TRUE;
+        }
+        case LVN_GETDISPINFOA: {
+            LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(lParam)->item;
+            if (item.mask & LVIF_TEXT)
+                FillRowTextA(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
+            *pResult = 0;
+            return TRUE;
+        }
+        case LVN_COLUMNCLICK:
+            SortRows(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            *pResult = 0;
+            return TRUE;
+        default:
+            break;
+        }
+    }
     if (header && header->idFrom == IDC_RECRES_FILES && m_nView == kViewFiles) {
         if (header->code == NM_DBLCLK) {
             OnRowDoubleClick();
@@ -480,8 +575,11 @@ BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
     case WM_RECORD_AXIS_DBLCLK: {
         RecordRow* row = FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
-        // The playback takes the position from the start of the file.
-        if (row)
+        // Only the server's recordings play remotely, from the position in the file; a local one
+        // opens as the list opens it; a device log plays nowhere.
+        if (row && row->dwLocation == RECORD_LOCATION_LOCAL)
+            OpenResultFile(row->szWidePath, static_cast<int>(row->dwFileType));
+        else if (row && row->dwFileType == RECORD_FILE_VIDEO)
             RequestPlay(row, static_cast<int>(lParam),
                         static_cast<int>((static_cast<int64_t>(wParam) - row->info.dwStart) * 1000));
         *pResult = 0;
@@ -514,10 +612,8 @@ void CRecordResultsPanel::AddDownloads(bool showAfter)
     std::vector<RecordRow*> listed, fresh;
     for (int item = -1;
          (item = ListView_GetNextItem(m_listFiles.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;) {
-        auto it = m_ids.find(m_listFiles.GetItemId(item));
-        if (it == m_ids.end())
-            continue;
-        (m_downloads.IsListed(*it->second) ? listed : fresh).push_back(it->second);
+        if (RecordRow* row = GetRow(item))
+            (m_downloads.IsListed(*row) ? listed : fresh).push_back(row);
     }
     if (!listed.empty()) {
         std::vector<CString> names;
@@ -598,19 +694,18 @@ void CRecordResultsPanel::ShowNotice(const CString& title, const CString& text)
 
 void CRecordResultsPanel::AddSystemEvent(int kind, const CString& text) { AddSystemEventToPanel(kind, text, false); }
 
-void CRecordResultsPanel::ShowPicture(const CString& path)
+void CRecordResultsPanel::ShowPicture(const CString& path, const RecordFileInfo& record)
 {
     CWnd* parent = GetParent();
     if (!parent)
         return;
-    const size_t length = static_cast<size_t>(path.GetLength());
-    auto* copy = new (std::nothrow) wchar_t[length + 1];
-    if (!copy)
+    auto* show = new (std::nothrow) RecordPictureShow;
+    if (!show)
         return;
-    memcpy(copy, path.GetString(), length * sizeof(wchar_t));
-    copy[length] = 0;
-    if (!::PostMessageW(parent->GetSafeHwnd(), WM_RECORD_SHOW_PICTURE, reinterpret_cast<WPARAM>(copy), 0))
-        delete[] copy;
+    show->path = path.GetString();
+    show->info = record;
+    if (!::PostMessageW(parent->GetSafeHwnd(), WM_RECORD_SHOW_PICTURE, reinterpret_cast<WPARAM>(show), 0))
+        delete show;
 }
 
 CString CRecordResultsPanel::GetVehicleName(const RecordFileInfo& info) { return DeviceName(info); }

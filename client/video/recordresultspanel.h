@@ -75,7 +75,7 @@ protected:
     void SetSpeedTimer(bool on) override;
     void ShowNotice(const CString& title, const CString& text) override;
     void AddSystemEvent(int kind, const CString& text) override;
-    void ShowPicture(const CString& path) override;
+    void ShowPicture(const CString& path, const RecordFileInfo& record) override;
     CString GetVehicleName(const RecordFileInfo& info) override;
     virtual int AskMessage(int textId, int type);
     virtual bool ShellOpen(LPCWSTR file, LPCWSTR parameters);
@@ -97,6 +97,12 @@ private:
     void OnRowDoubleClick();
     void HoldListPaint();
     void ReleaseListPaint();
+    // The file list's texts, asked for by the list for the rows it shows.
+    CString RowText(int index, int column) const;
+    void FillRowText(int index, int column, LPWSTR buffer, int size) const;
+    void FillRowTextA(int index, int column, LPSTR buffer, int size) const;
+    // Orders the rows by a clicked column (again: the other way).
+    void SortRows(int column);
 
     CSkinButton m_tabs[3];
     CTimerListCtrl m_listFiles;
@@ -104,11 +110,11 @@ private:
     CRecordTimeAxis* m_pAxis;
     int m_nView;
     CPlayRequestPool m_pool;
-    // The rows in list order, their starts (for the insertion) and the ids the list keeps.
+    // The rows in list order (the list's item k is m_order[k]) and their starts (for the insertion).
     std::vector<RecordRow*> m_order;
     std::vector<uint32_t> m_starts;
-    std::map<int, RecordRow*> m_ids;
-    int m_nNextId;
+    // The operator ordered the rows by a column: the starts are no longer in order.
+    bool m_bUserOrder;
     // Rows arriving by the thousand are painted a few times a second, not once each.
     bool m_bListPaintHeld;
     // The channels of the last menu's playback entries, in entry order.

@@ -146,10 +146,10 @@ BOOL CRecordSearchPage::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam,
         *pResult = 0;
         return TRUE;
     case WM_RECORD_SHOW_PICTURE: {
-        auto* path = reinterpret_cast<wchar_t*>(wParam);
-        if (m_pPlayback)
-            m_pPlayback->ShowPicture(path);
-        delete[] path;
+        auto* show = reinterpret_cast<RecordPictureShow*>(wParam);
+        if (m_pPlayback && show)
+            m_pPlayback->ShowPicture(show->path.c_str(), show->info);
+        delete show;
         *pResult = 0;
         return TRUE;
     }

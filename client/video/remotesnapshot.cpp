@@ -146,10 +146,13 @@ void CRemoteSnapshot::Finish(int code)
         return;
     fflush(m_pFile);
     CString picture;
-    if (SaveIFrameAsPicture(m_pFile, picture)) {
-        wcsncpy(m_szPicturePath, picture.GetString(), MAX_PATH - 1);
-        m_szPicturePath[MAX_PATH - 1] = 0;
+    // A key frame that makes no picture is a failed snapshot: the raw pieces are never filed as one.
+    if (!SaveIFrameAsPicture(m_pFile, picture)) {
+        Notify(kNoticeFailed);
+        return;
     }
+    wcsncpy(m_szPicturePath, picture.GetString(), MAX_PATH - 1);
+    m_szPicturePath[MAX_PATH - 1] = 0;
     Notify(kNoticeDone);
 }
 

@@ -1095,6 +1095,12 @@ void CVideoWnd::ShowPictureFile(LPCWSTR path)
     RepaintPicture();
 }
 
+void CVideoWnd::LeaveStill()
+{
+    if (m_nMode == kStill)
+        FullReset();
+}
+
 void CVideoWnd::SetSelected(bool selected)
 {
     if (!m_pFrame)

@@ -185,6 +185,8 @@ public:
     void StartTour(const CString& groupName);
     void StopTour();
     void ShowPictureFile(LPCWSTR path);
+    // A still picture gives the window back (idle, repainted); any other mode stays.
+    void LeaveStill();
     void SetSelected(bool selected);
     bool IsSelected() const;
     void Select();

@@ -1,7 +1,50 @@
 #include "parentsnapshot.h"
 #include "cwnd.h"
 
-CParentSnapshot::CParentSnapshot() : m_hDC(nullptr), m_hBitmap(nullptr), m_hOldBitmap(nullptr) {}
+CParentSnapshot::CParentSnapshot()
+    : m_bFromPaint(false), m_crFill(0), m_nWidth(0), m_nHeight(0), m_hDC(nullptr), m_hBitmap(nullptr),
+      m_hOldBitmap(nullptr)
+{
+}
+
+void CParentSnapshot::TakeFromParentPaint(COLORREF fill)
+{
+    m_bFromPaint = true;
+    m_crFill = fill;
+}
+
+void CParentSnapshot::PaintParent(CWnd* pControl, int w, int h)
+{
+    HWND parent = ::GetParent(pControl->m_hWnd);
+    if (m_hDC && (w != m_nWidth || h != m_nHeight)) {
+        SelectObject(m_hDC, m_hOldBitmap);
+        DeleteDC(m_hDC);
+        DeleteObject(m_hBitmap);
+        m_hDC = nullptr;
+        m_hBitmap = nullptr;
+    }
+    if (!m_hDC) {
+        HDC screen = ::GetDC(nullptr);
+        m_hDC = CreateCompatibleDC(screen);
+        m_hBitmap = CreateCompatibleBitmap(screen, w, h);
+        ::ReleaseDC(nullptr, screen);
+        m_hOldBitmap = SelectObject(m_hDC, m_hBitmap);
+        m_nWidth = w;
+        m_nHeight = h;
+    }
+    RECT all = {0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(m_crFill);
+    FillRect(m_hDC, &all, brush);
+    DeleteObject(brush);
+    if (!parent)
+        return;
+    POINT origin = {0, 0};
+    ::MapWindowPoints(pControl->m_hWnd, parent, &origin, 1);
+    POINT old = {0, 0};
+    SetViewportOrgEx(m_hDC, -origin.x, -origin.y, &old);
+    ::SendMessageW(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_hDC), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(m_hDC, old.x, old.y, nullptr);
+}
 
 CParentSnapshot::~CParentSnapshot()
 {
@@ -22,7 +65,9 @@ void CParentSnapshot::Composite(CWnd* pControl, HDC hdc)
     const int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    if (!m_hDC) {
+    if (m_bFromPaint) {
+        PaintParent(pControl, w, h);
+    } else if (!m_hDC) {
         // Taken once: later changes behind the control are not seen.
         HWND parent = ::GetParent(pControl->m_hWnd);
         POINT origin = {0, 0};

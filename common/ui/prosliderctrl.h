@@ -18,6 +18,9 @@ public:
     void SetProgressRange(int low, int high);
     int SetProgressPos(int position);
     int GetProgressPos() const { return m_nProgressPos; }
+    // The parent's pixels behind the slider come from its own paint at every paint of the slider
+    // (the parent answers WM_PRINTCLIENT), not from a picture of the screen taken once.
+    void TakeBackgroundFromParentPaint() { m_snapshot.TakeFromParentPaint(m_crBack); }
 
     COLORREF m_crBack;
     COLORREF m_crProgress;

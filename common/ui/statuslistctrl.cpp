@@ -195,7 +195,8 @@ BOOL CStatusListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, 
             *pResult = TRUE;
             return TRUE;
         }
-        if (hdr->code == LVN_COLUMNCLICK) {
+        // A list of owner data has no rows to move: its parent orders its own.
+        if (hdr->code == LVN_COLUMNCLICK && !(GetStyle() & LVS_OWNERDATA)) {
             int column = reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem;
             NumberRows();
             BOOL ascending = column != m_nSortColumn ? TRUE : !m_bAscending;

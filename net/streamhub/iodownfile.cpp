@@ -24,7 +24,6 @@ CIODownFile::CIODownFile()
 {
     memset(m_szOwnHost, 0, sizeof(m_szOwnHost));
     memset(m_szOwnSession, 0, sizeof(m_szOwnSession));
-    memset(m_szPath, 0, sizeof(m_szPath));
     memset(m_szSvrHost, 0, sizeof(m_szSvrHost));
     memset(m_szSession, 0, sizeof(m_szSession));
 }
@@ -42,13 +41,26 @@ int64_t CIODownFile::FileSize() { return m_pFile ? static_cast<int64_t>(m_qwSize
 
 int CIODownFile::StartDown(const FileRecord& record, const char* path)
 {
+    if (!path || !path[0])
+        return 1;
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 1)
+        return 1;
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n) != n)
+        return 1;
+    return StartDown(record, wide.c_str());
+}
+
+int CIODownFile::StartDown(const FileRecord& record, const wchar_t* path)
+{
     if (IsRunning() || !path || !path[0])
         return 1;
     CloseFile();
     // Read and write at offsets, never in append mode: a resumed piece must land where it belongs.
-    FILE* file = fopen(path, "r+b");
+    FILE* file = _wfopen(path, L"r+b");
     if (!file)
-        file = fopen(path, "w+b");
+        file = _wfopen(path, L"w+b");
     if (!file)
         return 1;
     m_pFile = file;
@@ -60,7 +72,7 @@ int CIODownFile::StartDown(const FileRecord& record, const char* path)
         m_qwSize = size > 0 ? static_cast<uint64_t>(size) : 0;
     }
     m_qwPosition = m_qwSize;
-    CopyTextA(m_szPath, sizeof(m_szPath), path);
+    m_strPath = path;
     m_dwAnnounced = record.dwValue312;
     // A file resumed holds its bytes already.
     m_written.clear();
@@ -109,9 +121,9 @@ void CIODownFile::CloseFile()
     const bool empty = FileSize() == 0;
     fclose(m_pFile);
     m_pFile = nullptr;
-    if (empty && m_szPath[0])
-        DeleteFileA(m_szPath);
-    m_szPath[0] = 0;
+    if (empty && !m_strPath.empty())
+        DeleteFileW(m_strPath.c_str());
+    m_strPath.clear();
 }
 
 int CIODownFile::StopDown()

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <map>
+#include <string>
 #include "filerecord.h"
 #include "idatarecv.h"
 #include "streamhub.h"
@@ -17,7 +18,10 @@ public:
     ~CIODownFile() override;
 
     void SetOwnServer(const char* host, uint16_t port);
-    // 1 when running or the local file cannot be opened, else 0 after starting.
+    // 1 when running or the local file cannot be opened, else 0 after starting. The path is kept
+    // wide: a name outside the ANSI code page is written as named.
+    int StartDown(const FileRecord& record, const wchar_t* path);
+    // The same for a path in the ANSI code page.
     int StartDown(const FileRecord& record, const char* path);
     // Stops, closes the file and deletes it when it is empty; 0.
     int StopDown();
@@ -46,7 +50,7 @@ private:
     uint16_t m_wOwnPort;
     char m_szOwnSession[32];
     FILE* m_pFile;
-    char m_szPath[260];
+    std::wstring m_strPath;
     int m_nFileMode;
     // The file size the record announced (0: not known); no byte is written past it.
     uint32_t m_dwAnnounced;

@@ -766,6 +766,17 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
+int STREAMHUB_API STREAMHUB_DFStartDownFileW(STREAMHUB_HANDLE handle, const void* fileRecord, const wchar_t* path)
+try {
+    auto* object = Down(handle);
+    if (!object || !fileRecord)
+        return 1;
+    FileRecord record;
+    memcpy(&record, fileRecord, sizeof(record));
+    return object->StartDown(record, path);
+}
+VX_EXPORT_CATCH(1)
+
 int STREAMHUB_API STREAMHUB_DFStopDownFile(STREAMHUB_HANDLE handle)
 try {
     auto* object = Down(handle);

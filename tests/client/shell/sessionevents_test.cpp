@@ -521,6 +521,35 @@ TEST_F(SessionEvents, TheSoundPlayerFailsCleanlyOnAMissingFile)
     EXPECT_EQ(0u, player.GetPlayingDevice());
 }
 
+// A sound that fails again and again is shown once per file, and never while a box is up: an alarm
+// dispatched inside the box's own loop fails quietly (it is only logged).
+TEST_F(SessionEvents, AFailingSoundIsShownOncePerFileAndNeverInsideABox)
+{
+    struct NestingPlayer : public CMciSoundPlayer {
+        std::wstring nested;
+        int errors = 0;
+        void ShowError(MCIERROR) override
+        {
+            ++errors;
+            if (!nested.empty()) {
+                const std::wstring again = nested;
+                nested.clear();
+                Play(nullptr, again.c_str());
+            }
+        }
+    } player;
+    const std::wstring first = data.Path() + L"gone-first.wav", second = data.Path() + L"gone-second.wav";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(0u, player.Play(nullptr, first.c_str()));
+    EXPECT_EQ(1, player.errors);
+    player.nested = second;
+    EXPECT_NE(0u, player.Play(nullptr, CharUpperW(&std::wstring(second)[0])));
+    EXPECT_EQ(2, player.errors) << "the nested failure shows no box of its own";
+    EXPECT_NE(0u, player.Play(nullptr, first.c_str()));
+    EXPECT_EQ(2, player.errors);
+    EXPECT_EQ(0u, player.GetPlayingDevice());
+}
+
 TEST_F(SessionEvents, ThePlatformsNotice7EndsTheSessionAfterTheNotice)
 {
     LINKDESK_Initialize();

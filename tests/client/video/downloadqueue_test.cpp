@@ -95,7 +95,7 @@ public:
     void SetSpeedTimer(bool on) override { timer = on; }
     void ShowNotice(const CString& title, const CString& text) override { notices.push_back({title, text}); }
     void AddSystemEvent(int kind, const CString& text) override { events.push_back({kind, text}); }
-    void ShowPicture(const CString& path) override { pictures.push_back(path); }
+    void ShowPicture(const CString& path, const RecordFileInfo&) override { pictures.push_back(path); }
     CString GetVehicleName(const RecordFileInfo& info) override
     {
         return strcmp(info.szDevIdno, "DEV") == 0 ? CString(L"Bus 7") : CString();

@@ -149,7 +149,7 @@ TEST_F(FileDownload, AFailureReachesTheOwnerWithItsCode)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.File(L"refused.mdv").c_str()));
 }
 
-TEST_F(FileDownload, RefusesPathsItCannotOpenOrName)
+TEST_F(FileDownload, RefusesPathsItCannotOpen)
 {
     Serve({[&](CFakeDataConn& c) { c.Answer(0); }});
     const struct {
@@ -157,7 +157,6 @@ TEST_F(FileDownload, RefusesPathsItCannotOpenOrName)
         std::wstring path;
     } cases[] = {
         {L"a missing folder", folder.File(L"no\\such\\folder\\a.mdv")},
-        {L"no form in the ANSI code page", folder.File(L"\x0E01\x0E02.mdv")},
         {L"empty", std::wstring()},
     };
     for (const auto& c : cases) {

@@ -95,6 +95,18 @@ TEST_F(Loader, ACutShortAnswerEndsAsAFailureAfterTheBytesThatCame)
     EXPECT_EQ(Bytes(9000), TempFolder::ReadFile(target));
 }
 
+// A length beyond any picture fails at once: nothing is written, however much the server would send.
+TEST_F(Loader, AnAnswerLongerThanAnyPictureFailsBeforeWriting)
+{
+    // The body is announced whole but only its first bytes are sent.
+    std::string body = Bytes(9000);
+    body.resize(CHttpPictureLoader::kMaxPictureBytes + 1, 'x');
+    m_server.SetTruncatedFile("/big.jpg", body, 9000);
+    const std::wstring target = m_folder.File(L"big.jpg");
+    EXPECT_EQ(std::vector<Report>{Report(1, 0)}, Fetch("/big.jpg", target));
+    EXPECT_EQ("", TempFolder::ReadFile(target));
+}
+
 TEST_F(Loader, NoFileNoServerOrNoTargetEndWithOneFailureReport)
 {
     std::wstring target = m_folder.File(L"x.jpg");

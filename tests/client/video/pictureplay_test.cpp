@@ -100,6 +100,7 @@ public:
         return m_paths;
     }
     void End() { OnDownloadStatus(1, 63, this); }
+    bool DownloadOpen() const { return m_open != 0; }
     std::atomic<bool> autoEnd{true};
     std::atomic<int> refuseNames{0};  // how many names of each notice are refused
     std::vector<int> broken;
@@ -267,6 +268,43 @@ TEST_F(PictureFeed, TheQueueDropsItsOldestAndOneDownloadRunsAtATime)
     feed.End();
     EXPECT_TRUE(PumpUntil([&] { return feed.Started().size() == 2; }));
     EXPECT_EQ("pic-" + std::to_string(extra + 1), feed.Started()[1]);
+}
+
+// Stop ends the download under way and forgets the queued and shown pictures: the window then showing
+// another vehicle never takes the former one's for its own.
+TEST_F(PictureFeed, StopAndAnotherDeviceForgetTheFormerDevicesPictures)
+{
+    FrozenTestClock clock(5000);
+    CTestOwner owner;
+    CTestFeed feed;
+    feed.SetOwner(&owner);
+    feed.SetDevice(kBus, 4);
+    ASSERT_EQ(1, feed.Start());
+    feed.NotifyNewPicture(Notice(0, "front"));
+    ASSERT_TRUE(Shows(feed, owner, 0, L"Bus 112 - Front"));
+    feed.autoEnd = false;
+    for (int channel : {1, 2, 3})
+        feed.NotifyNewPicture(Notice(channel, "later-" + std::to_string(channel)));
+    ASSERT_TRUE(PumpUntil([&] { return feed.Started().size() == 2; }));
+    ASSERT_TRUE(feed.DownloadOpen());
+    EXPECT_EQ(1, feed.Stop());
+    EXPECT_FALSE(feed.DownloadOpen()) << "the download under way stopped";
+    EXPECT_EQ(0u, feed.GetQueuedCount());
+    EXPECT_EQ(-1, feed.GetCurrentChannel());
+    EXPECT_EQ(CString(), feed.GetCaption());
+    EXPECT_EQ(RGB(1, 2, 3), DrawnColour(feed));
+
+    feed.SetDevice(kBus + 1, 4);
+    ASSERT_EQ(1, feed.Start());
+    feed.End();  // the stopped download's late end
+    const size_t titles = owner.Titles().size();
+    Idle(400);
+    TestClock::Advance(20000);
+    Idle(400);
+    EXPECT_EQ(2u, feed.Started().size()) << "nothing queued for the former device was downloaded";
+    EXPECT_EQ(titles, owner.Titles().size()) << "nothing of the former device was shown";
+    EXPECT_EQ(RGB(1, 2, 3), DrawnColour(feed));
+    EXPECT_EQ(1, feed.Stop());
 }
 
 TEST_F(PictureFeed, ARefusedNameTriesTheExtraOneAndARefusedNoticeIsDropped)

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 #include "bars.h"
+#include "devstore.h"
 #include "devtesthelpers.h"
+#include "devtext.h"
 #include "downloadqueue.h"
 #include "fakedownloads.h"
 #include "fakeplatform.h"
@@ -180,6 +182,40 @@ TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
     EXPECT_TRUE(Logged(f.name + " from offset " + std::to_string(cut) + " of"));
 }
 
+// A vehicle named in a script the ANSI code page does not hold: its recording lands in its own
+// folder, named as the vehicle is, byte for byte as served.
+TEST_F(RecordDownload, AVehicleNamedOutsideTheAnsiCodePageDownloadsAsServed)
+{
+    static CFakeFleet fleet = g_platform->Fleet();
+    ASSERT_GE(fleet.Vehicles().size(), 2u);
+    const CFakeFleet::Vehicle& v = fleet.Vehicles()[1];
+    const bool utf8 = IsDeviceTextUtf8();
+    SetDeviceTextUtf8(true);
+    DevTest::MergeRecords(CDevStore::GetInstance(), {DevTest::MakeRecord(v.nId, v.idno, "\xE7\xB2\xA4" "A\xC2\xB7" "00031", 1,
+                                                                         v.nChannels, v.bOnline ? 1 : 0)});
+    const std::wstring name = L"\x7CA4" L"A\x00B7" L"00031";
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    ASSERT_NE(nullptr, device);
+    ASSERT_EQ(name, std::wstring(device->GetName().GetString()));
+    const CFakeRecordings::File f = Shortest(v, 2);
+    ASSERT_FALSE(f.name.empty());
+    AddAndSelect(v, f);
+    ASSERT_TRUE(Results()->RunCommand(32863));
+    CDownloadQueue& queue = Results()->GetDownloads();
+    ASSERT_EQ(1, queue.GetCount());
+    ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState != DOWNLOAD_RUNNING; }, 60000));
+    const DownloadItem* item = queue.GetItem(0);
+    EXPECT_EQ(DOWNLOAD_FINISHED, item->nState);
+    const std::wstring path = item->strLocalPath.GetString();
+    EXPECT_EQ(0u, path.find(m_folder.Path() + name + L"(")) << path;
+    const std::string served = CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14);
+    ASSERT_EQ(f.size, served.size());
+    EXPECT_TRUE(TempFolder::ReadFile(path) == served);
+    DevTest::MergeRecords(CDevStore::GetInstance(),
+                          {DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0)});
+    SetDeviceTextUtf8(utf8);
+}
+
 TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
 {
     const CFakeFleet::Vehicle& v = AVehicle();
@@ -206,9 +242,26 @@ TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
         },
         15000))
         << std::hex << ScreenPixel(picture, r.right / 2, r.bottom / 2);
+    // Titled as the picture's own vehicle and channel.
+    CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
+    ASSERT_NE(nullptr, device);
+    ASSERT_NE(nullptr, first->GetTitleStrip());
+    EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(f.channel), first->GetTitleStrip()->GetCenterText());
+    EXPECT_EQ(CVideoWnd::kStill, first->GetMode());
     // Already listed: the second request adds nothing.
     ASSERT_TRUE(Results()->RunCommand(32863));
     EXPECT_EQ(1, queue.GetCount());
+
+    // A recording played afterwards has the window to itself: no still picture under its title.
+    const CFakeRecordings::File rec = Shortest(v, 2);
+    ASSERT_FALSE(rec.name.empty());
+    AddAndSelect(v, rec);
+    ASSERT_TRUE(Results()->RunCommand(32862));
+    EXPECT_NE(CVideoWnd::kStill, first->GetMode());
+    EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(rec.channel),
+              first->GetTitleStrip()->GetCenterText());
+    m_page->GetPlayback()->StopPlayback();
+    EXPECT_NE(CVideoWnd::kStill, first->GetMode());
 }
 
 namespace {

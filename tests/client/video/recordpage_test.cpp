@@ -50,7 +50,16 @@ protected:
         return answer;
     }
     void ShowText(LPCWSTR text) override { texts.push_back(text); }
-    bool ChooseVehicle(int&, int&) override { return false; }
+    bool ChooseVehicle(int& deviceId, int& channel) override
+    {
+        deviceId = chosenId;
+        channel = -1;
+        return chosenId != 0;
+    }
+
+public:
+    // The vehicle the vehicle button's dialog picks; 0: the dialog is cancelled.
+    int chosenId = 0;
 };
 
 class CTestPage : public CRecordSearchPage {
@@ -433,6 +442,47 @@ TEST_F(RecordPage, ALocalSearchFindsWhatTheRecorderWrote)
     TAPEDECK_UnInitialize();
 }
 
+// Another vehicle, file type and location chosen while a search runs change none of its rows.
+TEST_F(RecordPage, RowsKeepTheConditionsOfTheSearchThatFoundThem)
+{
+    const auto& v = Vehicle(1, true, 2);
+    const CFakeFleet fleet = g_platform->Fleet();
+    const CFakeFleet::Vehicle* other = nullptr;
+    for (const auto& w : fleet.Vehicles())
+        if (w.nId != v.nId && w.nType == 1)
+            other = &w;
+    ASSERT_NE(nullptr, other);
+    m_page->SetVehicle(v.nId, -1);
+    Click(IDC_RECCOND_VIDEO);
+    Click(IDC_RECCOND_STORAGE);
+    CTestConditions* c = m_page->Conditions();
+    c->OnSearchButton();
+    ASSERT_TRUE(c->IsSearching());
+    // Before any row came in: the rows are all listed after the changes.
+    c->chosenId = other->nId;
+    Click(IDC_RECCOND_CHOOSE);
+    Click(IDC_RECCOND_PICTURE);
+    Click(IDC_RECCOND_DEVICE);
+    ASSERT_EQ(other->nId, c->GetDeviceId());
+    ASSERT_EQ(1, c->GetFileType());
+    ASSERT_TRUE(PumpUntil([&] { return !c->IsSearching(); }, 30000));
+    VideoTest::Pump();
+    CRecordResultsPanel* results = m_page->GetResults();
+    ASSERT_GT(results->GetRowCount(), 0);
+    int bars = 0;
+    for (int row = 0; row < CRecordTimeAxis::kBarChannels; ++row)
+        bars += static_cast<int>(results->GetAxis()->GetBars(row).size());
+    EXPECT_GT(bars, 0);
+    EXPECT_EQ(v.nChannels, results->GetAxis()->GetRows());
+    for (int i = 0; i < results->GetRowCount(); ++i) {
+        const RecordRow* row = results->GetRow(i);
+        EXPECT_EQ(v.idno, std::string(row->info.szDevIdno)) << i;
+        EXPECT_EQ(2u, row->dwFileType) << i;
+        EXPECT_EQ(2u, row->dwLocation) << i;
+    }
+    c->chosenId = 0;
+}
+
 // A status of a stopped search is dropped: the next search runs on.
 TEST_F(RecordPage, AStaleSearchStatusEndsNothing)
 {
@@ -732,9 +782,162 @@ protected:
 
 TEST_F(EnglishRecordPage, TheDeviceLogRadioHasItsCaption)
 {
-    wchar_t text[32] = {};
-    ::GetWindowTextW(Item(IDC_RECCOND_DEVLOG), text, 31);
-    EXPECT_STREQ(L"Device log", text);
-    ::GetWindowTextW(Item(IDC_RECCOND_PICTURE), text, 31);
-    EXPECT_STREQ(L"Pictures", text);
+    EXPECT_EQ(L"Device log", ::WindowText(Item(IDC_RECCOND_DEVLOG)));
+    EXPECT_EQ(L"Pictures", ::WindowText(Item(IDC_RECCOND_PICTURE)));
+}
+
+namespace {
+// The results panel with the record player answered by the test; its parent counts the playback
+// requests.
+class CTestResults : public CRecordResultsPanel {
+public:
+    using CRecordResultsPanel::CRecordResultsPanel;
+    std::vector<CString> played;
+
+protected:
+    CString LocatePlayer() override { return L"C:\\player\\player.exe"; }
+    bool RunPlayer(const CString&, const CString& commandLine) override
+    {
+        played.push_back(commandLine);
+        return true;
+    }
+};
+
+std::vector<int> g_playChannels;
+LRESULT CALLBACK CountPlays(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_RECORD_PLAY && wParam)
+        g_playChannels.push_back(reinterpret_cast<PlayRequest*>(wParam)->nChannel);
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+RecordRow* AxisRow(uint32_t fileType, uint32_t location, uint32_t channel, const wchar_t* localPath)
+{
+    auto* row = new RecordRow();
+    strcpy(row->info.szFileName, "/rec/a.grec");
+    strcpy(row->info.szDevIdno, "AXIS1");
+    row->info.dwYear = 2026;
+    row->info.dwMonth = 12;
+    row->info.dwDay = 14;
+    row->info.dwStart = 100;
+    row->info.dwEnd = 200;
+    row->info.dwChannel = channel;
+    row->dwFileType = fileType;
+    row->dwLocation = location;
+    if (localPath)
+        wcscpy(row->szWidePath, localPath);
+    return row;
+}
+}
+
+// A double-click on the axis plays a server's recording remotely, opens a local one with the record
+// player and plays no device log.
+TEST(RecordAxis, ADoubleClickPlaysOnlyTheServersRecordings)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CountPlays;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"vx_test_axis_host";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_TRUE(host);
+    {
+        CTestResults results(CWnd::FromHandle(host));
+        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
+        results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(AxisRow(RECORD_FILE_DEVLOG, 1, 0, nullptr)), 0);
+        results.SendMessage(WM_RECORD_FOUND,
+                            reinterpret_cast<WPARAM>(AxisRow(RECORD_FILE_VIDEO, 3, 1, L"C:\\rec\\local.264")), 0);
+        results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(AxisRow(RECORD_FILE_VIDEO, 2, 2, nullptr)), 0);
+        ASSERT_EQ(3, results.GetRowCount());
+        g_playChannels.clear();
+        for (int row = 0; row < 3; ++row)
+            results.SendMessage(WM_RECORD_AXIS_DBLCLK, 150, row);
+        EXPECT_EQ(std::vector<int>{2}, g_playChannels);
+        ASSERT_EQ(1u, results.played.size());
+        EXPECT_NE(-1, results.played[0].Find(L"C:\\rec\\local.264"));
+        results.DestroyWindow();
+    }
+    DestroyWindow(host);
+}
+
+// A hundred thousand rows go into the file list and out again at a cost that does not grow with the
+// list: the list asks for the texts of the rows it shows, which are those of the rows kept, in start
+// order, alarms as warnings; a column click orders them and the rows follow.
+TEST(RecordResultsScale, AHundredThousandRowsListAndClearQuickly)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = &CountPlays;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"vx_test_scale_host";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, wc.lpszClassName, L"host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_TRUE(host);
+    {
+        CTestResults results(CWnd::FromHandle(host));
+        ASSERT_TRUE(results.Create(results.m_nIDTemplate, CWnd::FromHandle(host)));
+        results.ShowWindow(SW_SHOW);
+        ::SetWindowPos(results.GetSafeHwnd(), nullptr, 0, 0, 800, 400, SWP_NOZORDER);
+        results.ShowTab(CRecordResultsPanel::kViewFiles);
+        HWND list = results.GetFileList().GetSafeHwnd();
+        const int kRows = 100000;
+        const DWORD t0 = GetTickCount();
+        for (int round = 0; round < 2; ++round) {
+            results.SendMessage(WM_RECORD_SEARCH_STARTED, RECORD_FILE_VIDEO, 0);
+            for (int i = 0; i < kRows; ++i) {
+                RecordRow* row = AxisRow(RECORD_FILE_VIDEO, 2, static_cast<uint32_t>(i % 4), nullptr);
+                // Every tenth row arrives out of order.
+                const int at = i % 10 == 9 ? i - 5 : i;
+                row->info.dwStart = static_cast<uint32_t>(at) * 86000u / kRows;
+                row->info.dwEnd = row->info.dwStart + 60;
+                row->info.dwRecordType = i % 7 == 0 ? 1 : 0;
+                snprintf(row->info.szFileName, sizeof(row->info.szFileName), "/rec/%06d.grec", i);
+                results.SendMessage(WM_RECORD_FOUND, reinterpret_cast<WPARAM>(row), 0);
+                // As the search page would between its batches.
+                if (i % 256 == 255)
+                    VideoTest::Pump();
+            }
+            VideoTest::Pump();
+        }
+        const DWORD took = GetTickCount() - t0;
+        EXPECT_LT(took, 3000u) << "two lists of " << kRows << " rows, the second after clearing the first";
+        ASSERT_EQ(kRows, results.GetRowCount());
+        ASSERT_EQ(kRows, ListView_GetItemCount(list));
+        uint32_t last = 0;
+        for (int i = 0; i < kRows; ++i) {
+            ASSERT_LE(last, results.GetRow(i)->info.dwStart) << i;
+            last = results.GetRow(i)->info.dwStart;
+        }
+        for (int i : {0, kRows / 2, kRows - 1}) {
+            const RecordRow* row = results.GetRow(i);
+            wchar_t name[300] = {0};
+            ListView_GetItemText(list, i, 6, name, 299);
+            EXPECT_EQ(CString(row->info.szFileName), CString(name)) << i;
+            EXPECT_EQ(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning : CStatusListCtrl::StateNormal,
+                      results.GetFileList().GetItemState(i))
+                << i;
+        }
+        // Selected rows are the rows shown there.
+        ListView_SetItemState(list, kRows - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(results.GetRow(kRows - 1), results.GetSelectedRecord());
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+
+        // A click on the file name column orders by name, again the other way.
+        NMLISTVIEW click = {};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = IDC_RECRES_FILES;
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = 6;
+        for (bool ascending : {true, false}) {
+            results.SendMessage(WM_NOTIFY, IDC_RECRES_FILES, reinterpret_cast<LPARAM>(&click));
+            wchar_t first[300] = {0};
+            ListView_GetItemText(list, 0, 6, first, 299);
+            EXPECT_STREQ(ascending ? L"/rec/000000.grec" : L"/rec/099999.grec", first);
+            EXPECT_EQ(CString(first), CString(results.GetRow(0)->info.szFileName));
+        }
+        results.DestroyWindow();
+    }
+    DestroyWindow(host);
 }

@@ -251,6 +251,25 @@ TEST_F(RemoteSnapshotPieces, StatusesEndTheSnapshotOnce)
     }
 }
 
+// A key frame that does not decode fails the snapshot; no picture is named.
+TEST_F(RemoteSnapshotPieces, AKeyFrameThatMakesNoPictureFailsTheSnapshot)
+{
+    VideoTest::MessageSink sink;
+    const std::wstring path = m_temp.File(L"junk.264");
+    CPieceSnapshot snapshot(path.c_str(), kBus, 0);
+    snapshot.SetNotify(sink.Wnd(), kNotice);
+    snapshot.Open();
+    std::string junk("\x00\x00\x00\x01\x67", 5);
+    for (int i = 0; junk.size() < 3000; ++i)
+        junk += static_cast<char>(i * 37 + 11);
+    CRemoteSnapshot::OnData(junk.data(), static_cast<int>(junk.size()), 0, &snapshot);
+    CRemoteSnapshot::OnStatus(STREAMHUB_STATUS_COMPLETE, &snapshot);
+    snapshot.Close();
+    VideoTest::Pump();
+    EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{1, 0}}), Notices(sink));
+    EXPECT_EQ(path, std::wstring(snapshot.GetPicturePath()));
+}
+
 TEST_F(RemoteSnapshotPieces, ACompletePictureBecomesAJpegOfTheFrame)
 {
     VideoTest::MessageSink sink;

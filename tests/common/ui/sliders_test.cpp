@@ -226,6 +226,52 @@ TEST(ProSlider, ProgressPartEndsAtItsHighEnd)
 
 namespace {
 
+// A parent of one colour that it paints on screen and for WM_PRINTCLIENT alike.
+class CColourParent : public CWnd {
+public:
+    COLORREF colour = kRed;
+    void OnPaint() override
+    {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        Fill(dc);
+        ::EndPaint(m_hWnd, &ps);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void OnPrintClient(CDC* pDC, UINT) override { Fill(pDC->GetSafeHdc()); }
+
+private:
+    void Fill(HDC dc)
+    {
+        RECT r;
+        ::GetClientRect(m_hWnd, &r);
+        HBRUSH brush = ::CreateSolidBrush(colour);
+        ::FillRect(dc, &r, brush);
+        ::DeleteObject(brush);
+    }
+};
+
+// What shows behind the slider is its parent as the parent is now, not as it was at the first paint.
+TEST(ProSlider, TheBackgroundFollowsTheParentsOwnPaint)
+{
+    CColourParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 10, 10, 300, 100, nullptr, nullptr));
+    CProSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS, CRect(20, 30, 260, 60), &parent, 9));
+    slider.SetBackgroundColor(RGB(1, 2, 3));
+    slider.TakeBackgroundFromParentPaint();
+    slider.SetRange(0, 100);
+    ::UpdateWindow(parent.m_hWnd);
+    auto corner = [&] {
+        MemoryDC m(240, 30, RGB(255, 255, 255));
+        slider.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m.dc()), PRF_CLIENT);
+        return m.Pixel(1, 1);
+    };
+    EXPECT_EQ(kRed, corner());
+    parent.colour = kBlue;
+    EXPECT_EQ(kBlue, corner()) << "another page in the parent shows behind the slider at once";
+}
+
 TEST(ProSlider, ThumbTakesTheHotColourUnderThePointerAndThePressedColourWhenDrawnPressed)
 {
     CWnd parent;

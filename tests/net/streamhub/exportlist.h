@@ -1,4 +1,4 @@
-// The 97 names streamhub.dll exports, exactly as hosts and plug-ins bind them.
+// The 98 names streamhub.dll exports, exactly as hosts and plug-ins bind them.
 static const char* const kStreamhubExports[] = {
     "STREAMHUB_AdjustedWndRect",
     "STREAMHUB_BCAddDevice",
@@ -19,6 +19,7 @@ static const char* const kStreamhubExports[] = {
     "STREAMHUB_DFSetDFileMsgCB",
     "STREAMHUB_DFSetRealServer",
     "STREAMHUB_DFStartDownFile",
+    "STREAMHUB_DFStartDownFileW",
     "STREAMHUB_DFStopDownFile",
     "STREAMHUB_GetDecHandle",
     "STREAMHUB_GetDivPlay",

@@ -17,7 +17,7 @@ TEST(StreamhubDll, ExportsExactlyTheInterfaceNames)
     HMODULE module = GetModuleHandleA("streamhub.dll");
     ASSERT_NE(nullptr, module);
     std::set<std::string> expected(std::begin(kStreamhubExports), std::end(kStreamhubExports));
-    EXPECT_EQ(97u, expected.size());
+    EXPECT_EQ(98u, expected.size());
     EXPECT_EQ(expected, ReadExportNames(module));
 }
 
