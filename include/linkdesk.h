@@ -335,7 +335,8 @@ typedef LINKDESK_QueryMsgCB LINKDESK_TransferMsgCB;
 // One block of a device's configuration: payload, its length, the block's value.
 typedef void(CALLBACK* LINKDESK_CfgDataCB)(const void* payload, int length, uint32_t value, void* user);
 
-// 0 with the information (1 for a null pointer).
+// 0 with the information; 1 for a null pointer or a file of size 0 (empty or unreadable), whose
+// information is still filled in.
 int LINKDESK_API LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info);
 int LINKDESK_API LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path);
 int LINKDESK_API LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path);

@@ -16,6 +16,12 @@ const int kImageOffline = 3;
 const int kHaltCode = 2;
 // Texts of our own failures: the file to send cannot be read.
 const int kUnreadableTextId = 22701;
+const int kOfflineTextId = 10544;
+const int kConfiguredTextId = 60008;
+const int kEndCountsTextId = 60031;
+const int kStoppedTextId = 60032;
+const int kSetStoppedStatusTextId = 60010;
+const int kStopCaptionTextId = 60033;
 
 CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
 
@@ -29,7 +35,7 @@ CString Percent(int percent)
 
 CBatchConfigRun::CBatchConfigRun(CBatchTransfers& transfers, CBatchConfigView& view)
     : m_transfers(transfers), m_view(view), m_pDevices(nullptr), m_szPathA(), m_szPathB(), m_nMode(-1), m_nLastMode(-1),
-      m_nChangedImpossible(0), m_nAllDone(0), m_nChangedDone(0), m_nServerValue(0xFFFFFFFFu), m_szDestName(),
+      m_nChangedImpossible(0), m_nAllDone(0), m_nChangedDone(0), m_nServerValue{0xFFFFFFFFu, 0xFFFFFFFFu}, m_szDestName(),
       m_nCurrentRow(-1), m_nUploadStopped(0), m_nSetStopped(0), m_bStopCaption(false)
 {
 }
@@ -133,7 +139,7 @@ void CBatchConfigRun::SetState(int index, const CString& text)
 void CBatchConfigRun::SetCaption(bool stop)
 {
     m_bStopCaption = stop;
-    m_view.SetConfigCaption(LangText(stop ? 60012 : 60007));
+    m_view.SetConfigCaption(LangText(stop ? kStopCaptionTextId : 60007));
 }
 
 void CBatchConfigRun::OnConfig()
@@ -164,6 +170,12 @@ void CBatchConfigRun::OnConfig()
         m_view.RowsReset();
         StartOrStop();
         return;
+    } else {
+        // This mode's file is on the server still, but the rows' marks were earned with the other
+        // mode's file: every device takes this one again.
+        for (BatchDeviceRow& row : m_rows)
+            ResetRow(row);
+        m_view.RowsReset();
     }
     m_nCurrentRow = -1;
     NextDevice(false);
@@ -176,7 +188,8 @@ void CBatchConfigRun::StartOrStop()
         SetCaption(false);
         m_view.EnableControls(true);
         m_nSetStopped = 1;
-        SetState(m_nCurrentRow, LangText(60012));
+        SetState(m_nCurrentRow, LangText(kStoppedTextId));
+        m_view.SetStatus(LangText(kSetStoppedStatusTextId));
     } else if (m_transfers.IsUploading()) {
         m_transfers.StopUpload();
         SetCaption(false);
@@ -228,8 +241,11 @@ void CBatchConfigRun::OnUploadState(int kind, int code)
         char name[260] = {};
         m_transfers.GetDestination(value, name);
         name[sizeof(name) - 1] = 0;
-        m_nServerValue = value;
-        memcpy(m_szDestName, name, sizeof(m_szDestName));
+        m_nServerValue[m_nMode] = value;
+        memcpy(m_szDestName[m_nMode], name, sizeof(m_szDestName[m_nMode]));
+        // A new file on the server: no device has applied it yet.
+        for (BatchDeviceRow& row : m_rows)
+            row.bSuccess = false;
         m_transfers.StopUpload();
         m_nUploadStopped = 0;
         m_nCurrentRow = -1;
@@ -256,14 +272,14 @@ void CBatchConfigRun::NextDevice(bool clearSetStopped)
         CDevBase* device = CDevStore::GetInstance().FindById(row.nDeviceId);
         const DevInfoRecord* record = device ? device->GetDeviceInfo() : nullptr;
         if (!device || !record || !device->GetOnline()) {
-            SetState(m_nCurrentRow, LangText(10544));
+            SetState(m_nCurrentRow, LangText(kOfflineTextId));
             continue;
         }
         m_view.EnableControls(false);
         SetState(m_nCurrentRow, LangText(60023));
         char idno[32] = {};
         memcpy(idno, record->szIDNO, sizeof(idno) - 1);
-        if (m_transfers.StartSet(idno, m_nServerValue, m_szDestName))
+        if (m_transfers.StartSet(idno, m_nServerValue[m_nMode], m_szDestName[m_nMode]))
             return;
         SetState(m_nCurrentRow, GetResultCodeText(LINKDESK_FAIL_NO_ANSWER));
     }
@@ -273,7 +289,21 @@ void CBatchConfigRun::EndRun(bool clearSetStopped)
 {
     m_view.RestoreWindows();
     m_transfers.StopSet();
-    m_view.SetStatus(LangText(60008));
+    // "Configured" only when every device took the file; else how many did, failed and were offline.
+    int configured = 0, offline = 0, failed = 0;
+    const CString offlineText = LangText(kOfflineTextId);
+    for (const BatchDeviceRow& row : m_rows) {
+        if (row.bSuccess)
+            ++configured;
+        else if (row.strState == offlineText)
+            ++offline;
+        else
+            ++failed;
+    }
+    CString end = LangText(kConfiguredTextId);
+    if (offline || failed)
+        end.Format(LangText(kEndCountsTextId), configured, failed, offline);
+    m_view.SetStatus(end);
     SetCaption(false);
     m_view.EnableControls(true);
     m_nLastMode = m_nMode;
@@ -283,7 +313,7 @@ void CBatchConfigRun::EndRun(bool clearSetStopped)
         m_nAllDone = 1;
     if (clearSetStopped)
         m_nSetStopped = 0;
-    m_view.Alert(LangText(60008), 0);
+    m_view.Alert(end, 0);
 }
 
 void CBatchConfigRun::OnSetState(int kind, int code)

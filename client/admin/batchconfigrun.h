@@ -99,7 +99,8 @@ public:
     bool IsRunning() const { return m_transfers.IsUploading() || m_transfers.IsSetting(); }
     LPCWSTR GetPathA() const { return m_szPathA; }
     LPCWSTR GetPathB() const { return m_szPathB; }
-    const char* GetDestName() const { return m_szDestName; }
+    // The stored file of the mode chosen now (empty before its upload finished).
+    const char* GetDestName() const { return m_nMode == kChanged || m_nMode == kAll ? m_szDestName[m_nMode] : ""; }
 
 private:
     BatchDeviceRow MakeRow(int deviceId) const;
@@ -124,10 +125,11 @@ private:
     int m_nChangedImpossible;
     int m_nAllDone;
     int m_nChangedDone;
-    uint32_t m_nServerValue;
-    char m_szDestName[260];
+    // Per mode: the two files live on the server side by side, each a run's own.
+    uint32_t m_nServerValue[2];
+    char m_szDestName[2][260];
     int m_nCurrentRow;
     int m_nUploadStopped;
     int m_nSetStopped;
-    bool m_bStopCaption;  // 1199 reads text 60012
+    bool m_bStopCaption;  // 1199 reads the stop caption
 };

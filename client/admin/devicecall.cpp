@@ -26,10 +26,27 @@ std::string Ansi(const CString& text)
 }
 }  // namespace
 
+CDeviceCall::CDeviceCall() : m_hNotify(nullptr), m_bCalling(false), m_nLastAnswered(0) {}
+
+CDeviceCall::~CDeviceCall()
+{
+    // The request ends within its time-outs by itself; its post then finds no window.
+    if (m_hNotify)
+        ::DestroyWindow(m_hNotify);
+    m_hNotify = nullptr;
+    JoinWorker();
+}
+
 CDeviceCall& CDeviceCall::GetInstance()
 {
     static CDeviceCall call;
     return call;
+}
+
+void CDeviceCall::JoinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void PercentEncode(const char* text, char* out, size_t size)
@@ -96,7 +113,8 @@ bool ParseDeviceCallReply(const HttpBuffer& body, int& errorCode)
         return false;
     const char* value = quote + 1;
     const char* close = strchr(value, '"');
-    if (!close)
+    // An empty value names no code: no answer rather than a call placed.
+    if (!close || close == value)
         return false;
     // From the last character to the first; a non-digit adds nothing but takes its place. A value
     // too long for an int reads as the largest one, an unknown code.
@@ -148,22 +166,80 @@ int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CStrin
     return result;
 }
 
-int CDeviceCall::RequestDeviceCall(const CString& deviceNumber, const CString& phone, int& errorCode)
+void CDeviceCall::GetService(CString& host, int& port, CString& account)
 {
     CClientConfig& config = GetAppSettings();
     CClientApp* app = GetClientApp();
-    return RequestDeviceCallTo(config.GetAddrServiceIp(), config.GetAddrServicePort(),
-                               app ? app->GetLoggedInUser() : CString(), deviceNumber, phone, errorCode);
+    host = config.GetAddrServiceIp();
+    port = config.GetAddrServicePort();
+    account = app ? app->GetLoggedInUser() : CString();
+}
+
+int CDeviceCall::RequestDeviceCall(const CString& deviceNumber, const CString& phone, int& errorCode)
+{
+    CString host, account;
+    int port = 0;
+    GetService(host, port, account);
+    return RequestDeviceCallTo(host, port, account, deviceNumber, phone, errorCode);
 }
 
 int CDeviceCall::Show(LPCWSTR text) { return ShowMessageText(text, 0); }
 
+LRESULT CALLBACK CDeviceCall::NotifyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kResultMessage) {
+        auto* self = reinterpret_cast<CDeviceCall*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        if (self)
+            self->OnResult(static_cast<int>(wParam & 1), static_cast<int>(lParam), static_cast<int>(wParam >> 1));
+        return 0;
+    }
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
 int CDeviceCall::DeviceCall(const CString& deviceNumber, const CString& phone, int show)
 {
-    int errorCode = 0;
-    const int answered = RequestDeviceCall(deviceNumber, phone, errorCode);
+    if (m_bCalling)
+        return 0;
+    if (!m_hNotify) {
+        static const wchar_t kClass[] = L"VexraDeviceCallNotify";
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &CDeviceCall::NotifyProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = kClass;
+        ::RegisterClassW(&wc);
+        m_hNotify = ::CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        if (!m_hNotify)
+            return 0;
+        ::SetWindowLongPtrW(m_hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    JoinWorker();
+    CString host, account;
+    int port = 0;
+    GetService(host, port, account);
+    m_bCalling = true;
+    const HWND notify = m_hNotify;
+    const WPARAM showBit = show ? 2 : 0;
+    try {
+        // Copies only: nothing of the main thread's is touched on the worker.
+        m_worker = std::thread([this, notify, showBit, host, port, account, deviceNumber, phone] {
+            int errorCode = 0;
+            const int answered = RequestDeviceCallTo(host, port, account, deviceNumber, phone, errorCode);
+            if (!::PostMessageW(notify, kResultMessage, showBit | (answered ? 1 : 0), errorCode))
+                m_bCalling = false;
+        });
+    } catch (...) {
+        m_bCalling = false;
+        return 0;
+    }
+    return 1;
+}
+
+void CDeviceCall::OnResult(int answered, int errorCode, int show)
+{
+    JoinWorker();
+    m_bCalling = false;
+    m_nLastAnswered = answered;
     const CString text = answered ? GetDeviceCallResultText(errorCode) : AdminText(kFailedTextId);
     if (show)
         Show(text);
-    return answered;
 }

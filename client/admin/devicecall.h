@@ -1,19 +1,29 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include "cstring.h"
 #include "httpreply.h"
 
 // The device call: the platform's address service (config.ini, section QOLT) is asked over HTTP to
 // ring a device's phone for the logged-in operator, and its error code becomes a language text.
-// Runs synchronously on the calling (main) thread.
+// DeviceCall is made on the main thread; the request runs on a worker thread of its own within the
+// HTTP time-outs, and its result comes back to the main thread in a posted message.
 class CDeviceCall {
 public:
-    virtual ~CDeviceCall() = default;
+    static constexpr UINT kResultMessage = WM_APP + 0x2A1;
+    CDeviceCall();
+    virtual ~CDeviceCall();
     static CDeviceCall& GetInstance();
 
-    // 1 when the service answered with an error code; the text is shown when `show` is non-zero.
+    // Starts the call and returns at once: 1 when it started, 0 when another call is under way (the
+    // press is ignored) or no thread could start. The result's text is shown, when `show` is
+    // non-zero, once the service answered or gave up.
     int DeviceCall(const CString& deviceNumber, const CString& phone, int show);
+    bool IsCalling() const { return m_bCalling; }
+    // The last finished call: 1 answered (with its code), 0 no answer.
+    int LastAnswered() const { return m_nLastAnswered; }
     // The service's address and the operator from the settings and the session.
     int RequestDeviceCall(const CString& deviceNumber, const CString& phone, int& errorCode);
     // The same against a given service and account.
@@ -24,6 +34,18 @@ public:
 
 protected:
     virtual int Show(LPCWSTR text);
+    // Where the call goes, read on the main thread before the worker starts.
+    virtual void GetService(CString& host, int& port, CString& account);
+
+private:
+    static LRESULT CALLBACK NotifyProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnResult(int answered, int errorCode, int show);
+    void JoinWorker();
+
+    HWND m_hNotify;  // message-only window of the main thread
+    std::thread m_worker;
+    std::atomic<bool> m_bCalling;
+    int m_nLastAnswered;
 };
 
 // The request URL in `url` (1024 bytes); false when it would not fit (nothing is sent then).

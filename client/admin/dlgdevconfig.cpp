@@ -46,7 +46,8 @@ void DeviceNumber(const CDevBase* device, char (&idno)[32])
 
 CDlgDevConfig::CDlgDevConfig(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nEncodingParams(0), m_pPlugin(nullptr), m_hPanel(nullptr),
-      m_szPathA(), m_szPathB(), m_szPathC(), m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false), m_nOutputError(0),
+      m_szPathA(), m_szPathB(), m_szPathC(), m_szImport(), m_szPartial(), m_nTransferDeadlineMs(kTransferDeadlineMs),
+      m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false), m_nOutputError(0),
       m_hDownload(nullptr), m_hUpload(nullptr), m_hSetConfig(nullptr), m_nServerValue(0), m_szDestName(),
       m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr), m_answer(),
       m_nSuccess(0), m_nError(0), m_bClosing(false)
@@ -235,15 +236,31 @@ int WINAPI CDlgDevConfig::TransferConfigFile(int flag, const char* path, void* u
         return 0;
     dialog->m_nSuccess = 0;
     dialog->m_wait.Arm();
+    // A device that stays silent must not hold the client for the library's silences: Escape or the
+    // deadline ends the wait and the transfer with it.
+    dialog->m_wait.AllowCancel(dialog->m_nTransferDeadlineMs);
     if (flag) {
-        wcscpy_s(dialog->m_szPathB, wide);
-        dialog->StartParamUpload();
+        // The operator's own file: sent as it is, and never one of the dialog's temporary files.
+        wcscpy_s(dialog->m_szImport, wide);
+        dialog->StartParamUpload(dialog->m_szImport);
     } else {
         wcscpy_s(dialog->m_szPathC, wide);
         if (!dialog->StartGetConfig())
             dialog->m_wait.End();
     }
     dialog->RunWait();
+    if (dialog->m_wait.WasCancelled() && !dialog->m_nSuccess) {
+        const bool timedOut = dialog->m_wait.PastDeadline();
+        dialog->StopDownload();
+        dialog->StopUpload();
+        dialog->StopSetConfig();
+        dialog->EndSendStage(0, LINKDESK_FAIL_NO_ANSWER);
+        dialog->SetStatus(CString());
+        ::EnableWindow(::GetDlgItem(dialog->m_hWnd, kConfigButton), TRUE);
+        if (timedOut)
+            dialog->Alert(FailureText(LINKDESK_FAIL_NO_ANSWER), 0);
+        return 0;
+    }
     if (dialog->m_nSuccess == 1)
         dialog->Alert(LangText(flag ? 60034 : 60035), 0);
     else
@@ -369,7 +386,25 @@ int CDlgDevConfig::StartGetConfig()
         return 0;
     m_nError = kWriteFailedCode;
     LPCWSTR output = m_szPathC;
-    if (IsFileMode()) {
+    if (!IsFileMode()) {
+        // Into a file beside the target (same folder, so the replace is a rename): a download that
+        // fails leaves the operator's file as it was.
+        wchar_t folder[MAX_PATH] = {};
+        wcscpy_s(folder, m_szPathC);
+        wchar_t* slash = wcsrchr(folder, L'\\');
+        wchar_t* other = wcsrchr(folder, L'/');
+        if (other && (!slash || other > slash))
+            slash = other;
+        if (slash)
+            slash[1] = 0;
+        else
+            wcscpy_s(folder, L".");
+        if (!::GetTempFileNameW(folder, kTempPrefix, 0, m_szPartial)) {
+            m_szPartial[0] = 0;
+            return 0;
+        }
+        output = m_szPartial;
+    } else {
         wchar_t folder[MAX_PATH] = {};
         if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, kTempPrefix, 0, m_szPathA))
             return 0;
@@ -377,8 +412,10 @@ int CDlgDevConfig::StartGetConfig()
             return 0;
         output = m_szPathA;
     }
-    if (!OpenOutput(output))
+    if (!OpenOutput(output)) {
+        StopDownload();
         return 0;
+    }
     SetStatus(LangText(60001));
     EnableFileButtons(false);
     ::EnableWindow(::GetDlgItem(m_hWnd, kConfigButton), FALSE);
@@ -388,7 +425,7 @@ int CDlgDevConfig::StartGetConfig()
         DeviceNumber(device, idno);
     LINKDESK_DLOpenGetDevCfg(&m_hDownload, idno);
     if (!m_hDownload) {
-        CloseOutput();
+        StopDownload();
         m_nError = LINKDESK_FAIL_NO_ANSWER;
         return 0;
     }
@@ -398,12 +435,12 @@ int CDlgDevConfig::StartGetConfig()
     return 1;
 }
 
-void CDlgDevConfig::StartParamUpload()
+void CDlgDevConfig::StartParamUpload(LPCWSTR file)
 {
     ShowLoading(true);
     char path[MAX_PATH * 2] = {};
     LINKDESK_HANDLE handle = nullptr;
-    if (::WideCharToMultiByte(CP_ACP, 0, m_szPathB, -1, path, sizeof(path), nullptr, nullptr))
+    if (::WideCharToMultiByte(CP_ACP, 0, file, -1, path, sizeof(path), nullptr, nullptr))
         LINKDESK_ULOpenDevParamFile(&handle, path);
     m_hUpload = handle;
     if (handle) {
@@ -440,6 +477,21 @@ void CDlgDevConfig::StopDownload()
         m_hDownload = nullptr;
     }
     CloseOutput();
+    // An export that did not finish: its part goes, the operator's file stays as it was.
+    if (m_szPartial[0])
+        ::DeleteFileW(m_szPartial);
+    m_szPartial[0] = 0;
+}
+
+bool CDlgDevConfig::CommitExport()
+{
+    CloseOutput();
+    if (!m_szPartial[0])
+        return false;
+    const bool moved = ::MoveFileExW(m_szPartial, m_szPathC, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+    if (moved)
+        m_szPartial[0] = 0;
+    return moved;
 }
 
 void CDlgDevConfig::StopUpload()
@@ -508,12 +560,15 @@ void CDlgDevConfig::OnDownloadStateMessage(int kind, int code)
     } else if (kind == 3) {
         if (!m_hDownload)
             return;  // the end of a download stopped already
+        const bool committed = fileMode || CommitExport();
         StopDownload();
         EnableFileButtons(true);
         ::EnableWindow(::GetDlgItem(m_hWnd, kConfigButton), TRUE);
         SetStatus(CString());
         if (!fileMode) {
-            m_nSuccess = 1;
+            m_nSuccess = committed ? 1 : 0;
+            if (!committed)
+                m_nError = kWriteFailedCode;
             m_wait.End();
             return;
         }
@@ -611,7 +666,7 @@ void CDlgDevConfig::OnConfig()
     } else if (m_nUploadStopped) {
         SetDlgItemText(kConfigButton, LangText(60012));
         EnableFileButtons(false);
-        StartParamUpload();
+        StartParamUpload(m_szPathB);
         ShowLoading(false);
     } else if (m_pPlugin && m_pPlugin->ActivePage() != 0) {
         if (m_pPlugin->SaveLocalCfgFile(m_szPathB, 0) == 0) {
@@ -620,7 +675,7 @@ void CDlgDevConfig::OnConfig()
         }
         SetDlgItemText(kConfigButton, LangText(60012));
         EnableFileButtons(false);
-        StartParamUpload();
+        StartParamUpload(m_szPathB);
     }
 }
 
@@ -658,6 +713,8 @@ BOOL CDlgDevConfig::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CDlgDevConfig::DeleteTemporaryFiles()
 {
+    // Paths A and B are only ever the dialog's own temporary files; the operator's import and export
+    // files are kept apart and never deleted here.
     for (wchar_t* path : {m_szPathA, m_szPathB}) {
         if (path[0])
             ::DeleteFileW(path);
@@ -691,10 +748,17 @@ int CDlgDevConfig::Exchange(int mode, const TransparentData* request, Transparen
 
     ReleaseCommand();
     m_wait.Arm();
+    // Escape gives up on the answer (a panel's search asks batch after batch); the library's own
+    // time-out bounds the wait otherwise.
+    m_wait.AllowCancel(kExchangeCancelDeadlineMs);
     int error = LINKDESK_MCTransparentConfig(idno, static_cast<uint32_t>(mode), &copy, this, &CDlgDevConfig::OnMCAnswer,
                                              &m_hCommand);
     if (error == 0) {
         RunWait();
+        if (m_wait.WasCancelled() && m_nSuccess != 1) {
+            ReleaseCommand();
+            return 0;
+        }
         if (m_nSuccess == 1) {
             if (m_answer.nLength > TUNEDECK_DATA_SIZE) {
                 Alert(LangText(kAnswerTooLongTextId), 0);

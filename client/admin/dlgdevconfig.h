@@ -39,6 +39,10 @@ public:
     static constexpr int kPanelBottomDirect = 10;
     // How long an exchange waits for its answer before the loading animation shows.
     static constexpr DWORD kQuickAnswerMs = 40;
+    // The longest a direct-mode file transfer is waited for (Escape ends the wait sooner).
+    static constexpr DWORD kTransferDeadlineMs = 60000;
+    // An exchange's wait: Escape only, the library's time-out coming long before this.
+    static constexpr DWORD kExchangeCancelDeadlineMs = 600000;
 
     explicit CDlgDevConfig(CWnd* pParent = nullptr);
     ~CDlgDevConfig() override;
@@ -67,6 +71,9 @@ public:
     // The download's output file, opened for writing (emptied) and closed.
     bool OpenOutput(LPCWSTR path);
     void CloseOutput();
+    // A direct-mode file transfer's deadline (tests shorten it).
+    void SetTransferDeadline(DWORD ms) { m_nTransferDeadlineMs = ms; }
+    HWND GetWaitWindow() const { return m_wait.GetSafeHwnd(); }
 
     bool IsFileMode() const;
     LINKDESK_HANDLE GetDownloadHandle() const { return m_hDownload; }
@@ -104,7 +111,9 @@ private:
     // Posts a transfer state; when it cannot, a direct-mode wait ends failed here instead.
     void PostState(UINT message, int kind, int code);
     int StartGetConfig();
-    void StartParamUpload();
+    void StartParamUpload(LPCWSTR path);
+    // Direct-mode export: the finished download replaces the operator's file (false when it cannot).
+    bool CommitExport();
     void StartSetConfig();
     void OnDownloadStateMessage(int kind, int code);
     void OnUploadStateMessage(int kind, int code);
@@ -140,6 +149,11 @@ private:
     wchar_t m_szPathA[MAX_PATH];
     wchar_t m_szPathB[MAX_PATH];
     wchar_t m_szPathC[MAX_PATH];
+    // Direct mode: the operator's file to import (never deleted), and the export's download beside
+    // its target until it replaces it.
+    wchar_t m_szImport[MAX_PATH];
+    wchar_t m_szPartial[MAX_PATH];
+    DWORD m_nTransferDeadlineMs;
     HANDLE m_hOutput;
     std::atomic<bool> m_bOutputFailed;  // set on the download thread, once per download
     std::atomic<int> m_nOutputError;

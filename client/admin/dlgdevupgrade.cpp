@@ -40,6 +40,8 @@ const int kWrongKindTextId = 39933;
 const int kUpgradingTextId = 39934;
 const int kUpgradedTextId = 39935;
 const int kStartingTextId = 39936;
+const int kOtherKindTextId = 39937;
+const int kFileChangedTextId = 39938;
 const int kOtherTextId = 31001;
 const int kOfflineTextId = 10544;
 const int kBrowseTextId = 39764;
@@ -53,7 +55,7 @@ const UINT kDeleteAll = 32952;
 const int kHaltCode = 2;
 const wchar_t kSuccess[] = L"SUCCESS";
 const wchar_t kDeviceText[] = L"Device";
-enum { kColName, kColKind, kColProgress, kColState, kColDone };
+enum { kColName, kColKind, kColProgress, kColState, kColDone, kColMark };
 
 // The kind a device of each store type must match: MDVR files for type 1, DVR files for type 3.
 int FileKindOf(const CDevBase* device) { return device->GetType(); }
@@ -79,7 +81,8 @@ CString Percent(int value)
 
 CDlgDevUpgrade::CDlgDevUpgrade(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_bDropsRegistered(false), m_hIcon(nullptr), m_info(), m_nListKind(-1),
-      m_hUpload(nullptr), m_hUpgrade(nullptr), m_nServerValue(-1), m_nCurrentRow(-1), m_nUploadStopped(0),
+      m_chosenStamp(),
+      m_hUpload(nullptr), m_hUpgrade(nullptr), m_nServerValue(-1), m_nCurrentId(0), m_nUploadStopped(0),
       m_nUpgradeStopped(0), m_nUpgradeCaptionTextId(kUpgradeTextId)
 {
 }
@@ -106,8 +109,11 @@ BOOL CDlgDevUpgrade::OnInitDialog()
     m_list.SubclassDlgItem(kList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                             LVS_EX_SUBITEMIMAGES | LVS_EX_ONECLICKACTIVATE);
-    if (LoadDeviceIcons(m_icons))
+    if (LoadDeviceIcons(m_icons)) {
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
+        // The list view destroys its image list with itself; the dialog must not do it again.
+        m_icons.Detach();
+    }
     CRect client;
     m_list.GetClientRect(&client);
     m_list.InsertColumn(kColName, AdminText(kNameColumnTextId), LVCFMT_LEFT, 90);
@@ -115,6 +121,7 @@ BOOL CDlgDevUpgrade::OnInitDialog()
     m_list.InsertColumn(kColProgress, AdminText(kUpgradeTextId), LVCFMT_LEFT, 70);
     m_list.InsertColumn(kColState, AdminText(kStateColumnTextId), LVCFMT_LEFT, std::max(0, client.Width() - 270));
     m_list.InsertColumn(kColDone, L"", LVCFMT_LEFT, 0);
+    m_list.InsertColumn(kColMark, L"", LVCFMT_LEFT, 0);
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
     m_bDropsRegistered = m_dropTarget.Register(this) != FALSE;
     return TRUE;
@@ -135,7 +142,10 @@ void CDlgDevUpgrade::ResetUpgradePanel()
 {
     m_strPath.Empty();
     m_strVersion.Empty();
+    m_strMark.Empty();
     m_nListKind = -1;
+    m_nCurrentId = 0;
+    m_tried.clear();
     SetDlgItemText(kPath, L"");
     SetDlgItemText(kInfo, L"");
     SetDlgItemText(kProgress, L"");
@@ -193,7 +203,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     memset(&m_info, 0, sizeof m_info);
     m_strPath = path;
     SetDlgItemText(kPath, path);
-    if (LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &m_info) != 0) {
+    if (LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &m_info) != 0 || !ReadFileStamp(path, m_chosenStamp)) {
         ShowAlert(AdminText(kUnreadableTextId), kFileCaptionTextId);
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
@@ -209,6 +219,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
         DeleteAllRows();
         m_strVersion.Empty();
         m_strPrevVersion.Empty();
+        m_strMark.Empty();
         m_nListKind = -1;
         // No file stays chosen: a later Upgrade must not send a file of an unknown kind.
         m_strPath.Empty();
@@ -224,25 +235,56 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     m_strTypeName = typeName;
     SetDlgItemText(kInfo, AdminText(kVersionTextId) + m_strVersion + L"," + AdminText(kTypeTextId) + L":" + typeName);
     UpdateWindow();
-    if (m_strTypeName != m_strPrevTypeName) {
-        m_strPrevVersion = m_strVersion;
-        m_strPrevTypeName = m_strTypeName;
-    } else if (m_strVersion != m_strPrevVersion) {
-        m_strPrevVersion = m_strVersion;
-        for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    // A SUCCESS mark counts only for the file it was earned with: a mark of this kind with another
+    // version is cleared; marks of the other kind stay for a mixed list.
+    m_strMark = DoneMark(m_nListKind, m_strVersion);
+    const CString kindPrefix = DoneMark(m_nListKind, L"");
+    const bool sameType = m_strTypeName == m_strPrevTypeName;
+    const bool newVersion = sameType && m_strVersion != m_strPrevVersion;
+    m_strPrevVersion = m_strVersion;
+    m_strPrevTypeName = m_strTypeName;
+    for (int row = 0; row < m_list.GetItemCount(); ++row) {
+        const bool success = m_list.GetItemText(row, kColDone) == kSuccess;
+        const CString mark = m_list.GetItemText(row, kColMark);
+        if (success && mark == m_strMark)
+            continue;
+        const bool staleMark = success && mark.Left(kindPrefix.GetLength()) == kindPrefix;
+        if (newVersion || staleMark) {
             m_list.SetItemText(row, kColProgress, L"");
             m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
             m_list.SetItemText(row, kColDone, AdminText(kWaitingTextId));
-        }
-    } else {
-        for (int row = 0; row < m_list.GetItemCount(); ++row) {
-            if (m_list.GetItemText(row, kColDone) == kSuccess)
-                continue;
+            m_list.SetItemText(row, kColMark, L"");
+        } else if (sameType && !success) {
             m_list.SetItemText(row, kColProgress, L"");
             m_list.SetItemText(row, kColState, L"");
         }
     }
     return true;
+}
+
+CString CDlgDevUpgrade::DoneMark(int kind, const CString& version)
+{
+    return CString(std::to_wstring(kind).c_str()) + L":" + version;
+}
+
+bool CDlgDevUpgrade::IsDoneWithFile(int row) const
+{
+    if (m_list.GetItemText(row, kColDone) != kSuccess)
+        return false;
+    // Earned with this file, or a mark of the other kind (that device is not for this file).
+    const CString mark = m_list.GetItemText(row, kColMark);
+    const CString kindPrefix = DoneMark(m_nListKind, L"");
+    return mark == m_strMark || mark.Left(kindPrefix.GetLength()) != kindPrefix;
+}
+
+int CDlgDevUpgrade::FindRow(int deviceId) const
+{
+    if (deviceId == 0 || !m_list.GetSafeHwnd())
+        return -1;
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = static_cast<LPARAM>(deviceId);
+    return m_list.FindItem(&find);
 }
 
 // ---- adding devices ----------------------------------------------------------------------------
@@ -360,7 +402,7 @@ void CDlgDevUpgrade::DeleteAllRows()
 void CDlgDevUpgrade::OnUpgrade()
 {
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        if (m_list.GetItemText(row, kColDone) == kSuccess)
+        if (IsDoneWithFile(row))
             continue;
         m_list.SetItemText(row, kColProgress, L"");
         m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
@@ -372,8 +414,9 @@ void CDlgDevUpgrade::OnUpgrade()
         SetUpgradeCaption(kUpgradeTextId);
         EnableBrowse(true);
         m_nUpgradeStopped = 1;
-        if (m_nCurrentRow >= 0 && m_nCurrentRow < m_list.GetItemCount())
-            m_list.SetItemText(m_nCurrentRow, kColState, AdminText(kStopTextId));
+        const int row = FindRow(m_nCurrentId);
+        if (row >= 0)
+            m_list.SetItemText(row, kColState, AdminText(kStopTextId));
     } else if (m_hUpload) {
         StopUpload();
         SetUpgradeCaption(kUpgradeTextId);
@@ -381,14 +424,16 @@ void CDlgDevUpgrade::OnUpgrade()
         SetDlgItemText(kProgress, AdminText(kUploadTextId) + AdminText(kStoppedTextId));
         m_nUploadStopped = 1;
     } else if (m_nUpgradeStopped) {
-        m_nCurrentRow = -1;
+        m_nCurrentId = 0;
+        m_tried.clear();
         SetUpgradeCaption(kStopTextId);
         NextDevice(true);
     } else if (m_nUploadStopped) {
-        SetUpgradeCaption(kStopTextId);
-        EnableBrowse(false);
         SetDlgItemText(kProgress, L"");
-        StartUpload();
+        if (StartUpload()) {
+            SetUpgradeCaption(kStopTextId);
+            EnableBrowse(false);
+        }
     } else if (m_strPath.IsEmpty()) {
         AskById(kNoFileTextId, 0);
     } else if (m_list.GetItemCount() == 0) {
@@ -396,8 +441,7 @@ void CDlgDevUpgrade::OnUpgrade()
     } else if (m_nUpgradeCaptionTextId == kStopTextId) {
         SetUpgradeCaption(kUpgradeTextId);
         EnableBrowse(true);
-    } else {
-        StartUpload();
+    } else if (StartUpload()) {
         SetUpgradeCaption(kStopTextId);
         EnableBrowse(false);
     }
@@ -413,16 +457,37 @@ void CALLBACK CDlgDevUpgrade::OnUpgradeCallback(int kind, int code, void* user)
     ::PostMessageW(static_cast<HWND>(user), kUpgradeMessage, static_cast<WPARAM>(kind), static_cast<LPARAM>(code));
 }
 
-void CDlgDevUpgrade::StartUpload()
+bool CDlgDevUpgrade::ReadFileStamp(const CString& path, FileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.written = data.ftLastWriteTime;
+    return true;
+}
+
+bool CDlgDevUpgrade::StartUpload()
 {
     StopUpload();
+    // The size and version shown are those read when the file was chosen: a file written since would
+    // go up as something else than the rows will report.
+    FileStamp now = {};
+    if (!ReadFileStamp(m_strPath, now) || now.size != m_chosenStamp.size ||
+        ::CompareFileTime(&now.written, &m_chosenStamp.written) != 0) {
+        ShowAlert(AdminText(kFileChangedTextId), kFileCaptionTextId);
+        return false;
+    }
     LINKDESK_HANDLE handle = nullptr;
-    if (LINKDESK_ULOpenDevUpgradeFile(&handle, &m_info, Narrow(m_strPath).c_str()) != 0 || !handle)
-        return;
+    if (LINKDESK_ULOpenDevUpgradeFile(&handle, &m_info, Narrow(m_strPath).c_str()) != 0 || !handle) {
+        SetDlgItemText(kProgress, AdminText(kUploadTextId) + GetResultCodeText(1));
+        return false;
+    }
     m_hUpload = handle;
     LINKDESK_ULSetUploadMsgCB(handle, GetSafeHwnd(), &CDlgDevUpgrade::OnUploadCallback);
     if (LINKDESK_ULStartUpload(handle) != 0)
         ::PostMessageW(GetSafeHwnd(), kUploadMessage, LINKDESK_TRANSFER_FAILED, 1);
+    return true;
 }
 
 void CDlgDevUpgrade::StopUpload()
@@ -468,7 +533,8 @@ void CDlgDevUpgrade::OnUploadState(int kind, int value)
         m_nServerValue = static_cast<int32_t>(server);
         m_strDestName.assign(dest, strnlen(dest, kMaxDestChars));
         StopUpload();
-        m_nCurrentRow = -1;
+        m_nCurrentId = 0;
+        m_tried.clear();
         NextDevice(false);
     } else if (kind == LINKDESK_TRANSFER_PROGRESS) {
         SetDlgItemText(kProgress, AdminText(kUploadTextId) + Percent(value));
@@ -492,22 +558,36 @@ void CDlgDevUpgrade::EndRun(bool clearStop)
 
 void CDlgDevUpgrade::NextDevice(bool clearStopAtEnd)
 {
-    // A loop rather than recursion: a long list of offline or finished rows must not deepen the stack.
-    for (;;) {
-        ++m_nCurrentRow;
-        if (m_nCurrentRow >= m_list.GetItemCount()) {
+    // Goes on after the current device's row, wherever deletions moved it; when that row is gone, from
+    // the top past the devices asked in this pass. A loop rather than recursion: a long list of offline
+    // or finished rows must not deepen the stack.
+    int row = FindRow(m_nCurrentId);
+    row = row >= 0 ? row + 1 : 0;
+    for (;; ++row) {
+        if (row >= m_list.GetItemCount()) {
+            m_nCurrentId = 0;
             EndRun(clearStopAtEnd);
             return;
         }
-        if (m_list.GetItemText(m_nCurrentRow, kColDone) == kSuccess)
+        const int id = static_cast<int>(m_list.GetItemData(row));
+        if (m_tried.count(id) || IsDoneWithFile(row))
             continue;
-        CDevBase* device = CDevStore::GetInstance().FindById(static_cast<int>(m_list.GetItemData(m_nCurrentRow)));
+        m_tried.insert(id);
+        m_nCurrentId = id;
+        CDevBase* device = CDevStore::GetInstance().FindById(id);
         if (!device || !device->GetOnline()) {
-            m_list.SetItemText(m_nCurrentRow, kColState, AdminText(kOfflineTextId));
+            m_list.SetItemText(row, kColState, AdminText(kOfflineTextId));
+            continue;
+        }
+        // A row listed before the file was chosen may be of the other kind: it is not sent a file it
+        // cannot take.
+        if (FileKindOf(device) != m_nListKind) {
+            m_list.SetItemText(row, kColProgress, L"");
+            m_list.SetItemText(row, kColState, AdminText(kOtherKindTextId));
             continue;
         }
         EnableBrowse(false);
-        m_list.SetItemText(m_nCurrentRow, kColState, AdminText(kStartingTextId));
+        m_list.SetItemText(row, kColState, AdminText(kStartingTextId));
         char idno[32] = {};
         const std::string number = Narrow(device->GetIdno());
         strncpy(idno, number.c_str(), sizeof idno - 1);
@@ -515,7 +595,7 @@ void CDlgDevUpgrade::NextDevice(bool clearStopAtEnd)
         if (LINKDESK_DUOpenDevUpgrade(&handle, idno, &m_info, static_cast<uint32_t>(m_nServerValue),
                                       m_strDestName.c_str()) != 0 ||
             !handle) {
-            m_list.SetItemText(m_nCurrentRow, kColState, GetResultCodeText(1));
+            m_list.SetItemText(row, kColState, GetResultCodeText(1));
             continue;
         }
         m_hUpgrade = handle;
@@ -529,29 +609,32 @@ void CDlgDevUpgrade::OnUpgradeState(int kind, int value)
 {
     if (!m_hUpgrade)
         return;
-    const bool rowValid = m_nCurrentRow >= 0 && m_nCurrentRow < m_list.GetItemCount();
+    // The device's row by its id: a device-list reload may have deleted rows above it.
+    const int row = FindRow(m_nCurrentId);
+    const bool rowValid = row >= 0;
     if (kind == LINKDESK_TRANSFER_FAILED) {
         StopUpgrade();
+        if (rowValid)
+            m_list.SetItemText(row, kColState, GetResultCodeText(value));
         if (value == kHaltCode) {
             EnableBrowse(true);
             SetUpgradeCaption(kUpgradeTextId);
             ShowAlert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
             return;
         }
-        if (rowValid)
-            m_list.SetItemText(m_nCurrentRow, kColState, GetResultCodeText(value));
         NextDevice(m_nUpgradeStopped != 0);
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
         StopUpgrade();
         if (rowValid) {
-            m_list.SetItemText(m_nCurrentRow, kColProgress, L"100%");
-            m_list.SetItemText(m_nCurrentRow, kColState, AdminText(kUpgradedTextId));
-            m_list.SetItemText(m_nCurrentRow, kColDone, kSuccess);
+            m_list.SetItemText(row, kColProgress, L"100%");
+            m_list.SetItemText(row, kColState, AdminText(kUpgradedTextId));
+            m_list.SetItemText(row, kColDone, kSuccess);
+            m_list.SetItemText(row, kColMark, m_strMark);
         }
         NextDevice(m_nUpgradeStopped != 0);
     } else if (kind == LINKDESK_TRANSFER_PROGRESS && rowValid) {
-        m_list.SetItemText(m_nCurrentRow, kColProgress, Percent(value));
-        m_list.SetItemText(m_nCurrentRow, kColState, AdminText(kUpgradingTextId));
+        m_list.SetItemText(row, kColProgress, Percent(value));
+        m_list.SetItemText(row, kColState, AdminText(kUpgradingTextId));
     }
 }
 

@@ -66,7 +66,10 @@ public:
     const CString& GetVersionText() const { return m_strVersion; }
     bool IsUploading() const { return m_hUpload != nullptr; }
     bool IsUpgrading() const { return m_hUpgrade != nullptr; }
-    int GetCurrentRow() const { return m_nCurrentRow; }
+    // The row of the device being upgraded, found by its id (rows move when others are deleted); -1 none.
+    int GetCurrentRow() const { return FindRow(m_nCurrentId); }
+    // What the hidden mark column holds beside "SUCCESS": the file kind and version it was earned with.
+    static CString DoneMark(int kind, const CString& version);
     const std::string& GetDestName() const { return m_strDestName; }
 
     BOOL OnInitDialog() override;
@@ -88,7 +91,8 @@ private:
     void OnUploadState(int kind, int value);
     void OnUpgradeState(int kind, int value);
     void NextDevice(bool clearStopAtEnd);
-    void StartUpload();
+    // False (and nothing started) when the file changed since it was chosen or cannot be opened.
+    bool StartUpload();
     void StopUpload();
     void StopUpgrade();
     void EndRun(bool clearStop);
@@ -96,6 +100,9 @@ private:
     void EnableBrowse(bool enable);
     bool BrowseEnabled() const;
     void DeleteRow(int row);
+    int FindRow(int deviceId) const;
+    // The row carries "SUCCESS" earned with the file chosen now.
+    bool IsDoneWithFile(int row) const;
     void DeleteAllRows();
     BOOL OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult);
     static void CALLBACK OnUploadCallback(int kind, int code, void* user);
@@ -110,11 +117,21 @@ private:
     UpgradeFileInfo m_info;
     int m_nListKind;
     CString m_strVersion, m_strTypeName, m_strPrevVersion, m_strPrevTypeName;
+    CString m_strMark;  // DoneMark of the file chosen
+    struct FileStamp {
+        ULONGLONG size;
+        FILETIME written;
+    };
+    static bool ReadFileStamp(const CString& path, FileStamp& stamp);
+    FileStamp m_chosenStamp;  // the file as it was identified: the upload sends only that
     LINKDESK_HANDLE m_hUpload;
     LINKDESK_HANDLE m_hUpgrade;
     int32_t m_nServerValue;
     std::string m_strDestName;
-    int m_nCurrentRow;
+    // The device being upgraded (0 none) and those asked in this pass, by id: the listener registry
+    // deletes the rows of devices that left the store, so row numbers do not hold across a run.
+    int m_nCurrentId;
+    std::set<int> m_tried;
     int m_nUploadStopped;
     int m_nUpgradeStopped;
     int m_nUpgradeCaptionTextId;

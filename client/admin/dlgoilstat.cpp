@@ -189,10 +189,31 @@ bool CDlgOilStat::AddPoint(const CString& scale, const CString& volume)
     return true;
 }
 
+std::vector<CString> CDlgOilStat::ShownTable() const
+{
+    CString statTime, changeLimit;
+    GetDlgItemText(1196, statTime);
+    GetDlgItemText(1001, changeLimit);
+    const std::vector<FuelPoint> rows = GetRows();
+    return {statTime, changeLimit, CFuelTable::JoinScales(rows), CFuelTable::JoinVolumes(rows)};
+}
+
+void CDlgOilStat::RefreshUntouched()
+{
+    if (m_nDeviceId < 0 || m_shownAtSelect.empty() || ShownTable() != m_shownAtSelect)
+        return;
+    CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
+    if (device && m_records.Find(NumberOfDevice(device)))
+        SelectDevice(m_nDeviceId);
+}
+
 void CDlgOilStat::SelectDevice(int deviceId)
 {
+    // Records that arrived but were not read yet are the device's table: they come first.
+    TakeWaitingRecords();
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     m_nDeviceId = deviceId;
+    m_shownAtSelect.clear();
     if (!device) {
         EnableButtons(false);
         return;
@@ -209,10 +230,21 @@ void CDlgOilStat::SelectDevice(int deviceId)
         SetDlgItemText(1196, L"30");
         SetDlgItemText(1001, L"2");
     }
+    m_shownAtSelect = ShownTable();
     EnableButtons(!m_hSet);
 }
 
 bool CDlgOilStat::CanLeaveDevice(int deviceId)
+{
+    // A table shown and left as it was is not the operator's: storing it would put the defaults shown
+    // before the device's record arrived over that record, and OK would send them.
+    if (deviceId == m_nDeviceId && !m_shownAtSelect.empty() && ShownTable() == m_shownAtSelect)
+        return true;
+    StoreShown(deviceId);
+    return true;
+}
+
+void CDlgOilStat::StoreShown(int deviceId)
 {
     GetDlgItemText(1196, m_strStatTime);
     GetDlgItemText(1001, m_strChangeLimit);
@@ -221,7 +253,6 @@ bool CDlgOilStat::CanLeaveDevice(int deviceId)
         m_records.Store(CFuelRecordMap::MakeRecord(NumberOfDevice(device), _wtoi(m_strStatTime),
                                                    _wtoi(m_strChangeLimit), CFuelTable::JoinScales(rows),
                                                    CFuelTable::JoinVolumes(rows)));
-    return true;
 }
 
 void CDlgOilStat::OnAdd()
@@ -266,7 +297,8 @@ bool CDlgOilStat::ChooseDevices(std::vector<int>& ids)
 
 void CDlgOilStat::OnCopy()
 {
-    CanLeaveDevice(m_nDeviceId);
+    // Copying is the operator's choice of the shown table, changed or not.
+    StoreShown(m_nDeviceId);
     CDevBase* shown = CDevStore::GetInstance().FindById(m_nDeviceId);
     std::vector<int> ids;
     if (!shown || !ChooseDevices(ids) || ids.empty())
@@ -364,10 +396,12 @@ BOOL CDlgOilStat::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     switch (message) {
     case kRecordsWaiting:
         TakeWaitingRecords();
+        RefreshUntouched();
         break;
     case kDownFailed:
     case kDownDone:
         TakeWaitingRecords();
+        RefreshUntouched();
         m_bDownEnded = true;
         SetDlgItemText(1252, message == kDownDone ? AdminText(60003) : AdminText(60002));
         break;

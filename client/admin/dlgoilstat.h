@@ -31,7 +31,7 @@ public:
 
     void SetPage(CDlgOilPage* pPage) { m_pPage = pPage; }
     void SelectDevice(int deviceId);
-    // Keeps the shown table as the device's record; always true.
+    // Keeps the shown table as the device's record when the operator changed it; always true.
     bool CanLeaveDevice(int deviceId);
     // False when the point is refused (the table's rules, or a list that would outgrow its field).
     bool AddPoint(const CString& scale, const CString& volume);
@@ -62,6 +62,11 @@ private:
     void StopDownload();
     void ReleaseSet();
     void TakeWaitingRecords();
+    // After records arrived: a shown device the operator has not touched shows what arrived for it.
+    void RefreshUntouched();
+    void StoreShown(int deviceId);
+    // The table and settings as the controls show them: the two settings' texts, scales, volumes.
+    std::vector<CString> ShownTable() const;
     void EnableButtons(bool enable);
     void OnAdd();
     void OnDelete();
@@ -80,6 +85,7 @@ private:
     HWND m_hTarget;  // the window the callbacks post to, set before they can run
     CLock m_inboxLock;
     std::vector<FuelSensorRecord> m_inbox;  // under m_inboxLock
+    std::vector<CString> m_shownAtSelect;  // ShownTable() right after the device was shown
     CString m_strStatTime;
     CString m_strChangeLimit;
     CStatusListCtrl m_list;

@@ -19,5 +19,22 @@ void CExchangeWaitDlg::OnTimer(UINT_PTR id)
     if (m_bEnded) {
         KillTimer(kCheckTimer);
         EndDialog(IDOK);
+    } else if (PastDeadline()) {
+        KillTimer(kCheckTimer);
+        Cancel();
     }
+}
+
+void CExchangeWaitDlg::OnCancel()
+{
+    // Escape stops only a wait its owner can undo; an exchange's own wait ignores it, as the animation does.
+    if (m_bCancellable && !m_bEnded)
+        Cancel();
+}
+
+void CExchangeWaitDlg::Cancel()
+{
+    m_bCancelled = true;
+    MarkEnded();
+    EndDialog(IDCANCEL);
 }

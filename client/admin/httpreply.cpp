@@ -23,7 +23,7 @@ long FindIn(const char* data, uint32_t length, const char* text, uint32_t from =
 
 HttpTimeouts& GetHttpTimeouts()
 {
-    static HttpTimeouts timeouts{10000, 10000, 90000};
+    static HttpTimeouts timeouts{10000, 10000, 90000, 20000};
     return timeouts;
 }
 
@@ -137,12 +137,22 @@ bool ReceiveHttpResponse(SOCKET sock, HttpBuffer& header, HttpBuffer& body)
 {
     header = HttpBuffer{nullptr, 0, 0};
     body = HttpBuffer{nullptr, 0, 0};
-    const uint32_t wait = GetHttpTimeouts().nReceive;
+    const HttpTimeouts timeouts = GetHttpTimeouts();
+    const ULONGLONG deadline = GetTickCount64() + timeouts.nTotal;
+    // Each read waits at most what is left of the whole reply's time; none left fails the read.
+    auto receive = [&](char* into, int size) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return 0;
+        const ULONGLONG left = deadline - now;
+        const uint32_t wait = left < timeouts.nReceive ? static_cast<uint32_t>(left) : timeouts.nReceive;
+        return ReceiveWithTimeout(sock, into, size, wait);
+    };
     HttpBuffer collected{nullptr, 0, 0};
     char piece[512];
     long end = -1;
     while (end < 0) {
-        const int got = ReceiveWithTimeout(sock, piece, 256, wait);
+        const int got = receive(piece, 256);
         // A header section that never ends fails at the reply's bound.
         if (got <= 0 || !HttpBufferAppend(collected, piece, static_cast<uint32_t>(got))) {
             HttpBufferFree(collected);
@@ -159,7 +169,7 @@ bool ReceiveHttpResponse(SOCKET sock, HttpBuffer& header, HttpBuffer& body)
     uint32_t length = 0;
     const int framing = ok ? GetBodyFraming(header.pData, length) : kFramingNone;
     while (ok && !IsBodyComplete(body, framing, length)) {
-        const int got = ReceiveWithTimeout(sock, piece, 512, wait);
+        const int got = receive(piece, 512);
         ok = got > 0 && HttpBufferAppend(body, piece, static_cast<uint32_t>(got));
     }
     if (ok && framing == kFramingChunked)

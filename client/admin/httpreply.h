@@ -19,11 +19,13 @@ constexpr uint32_t kMaxHttpReply = 60 * 1024;
 // The framing found in a header section.
 enum HttpBodyFraming { kFramingNone = 0, kFramingChunked = 2, kFramingLength = 3 };
 
-// Time-outs in milliseconds; tests shorten them.
+// Time-outs in milliseconds; tests shorten them. nReceive bounds each read, nTotal the whole reply:
+// a service that drips a byte now and then cannot hold the call longer than that.
 struct HttpTimeouts {
     uint32_t nConnect;
     uint32_t nSend;
     uint32_t nReceive;
+    uint32_t nTotal;
 };
 HttpTimeouts& GetHttpTimeouts();
 

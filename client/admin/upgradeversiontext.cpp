@@ -1,9 +1,25 @@
 #include "upgradeversiontext.h"
+#include <windows.h>
 #include <cstdio>
+
+namespace {
+// Names come from file names in the ANSI code page (Chinese names on the target systems).
+std::wstring Widen(const std::string& name)
+{
+    if (name.empty())
+        return std::wstring();
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0)
+        return std::wstring(name.begin(), name.end());
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &out[0], n);
+    return out;
+}
+}  // namespace
 
 std::wstring UpgradeVersionText(const std::string& name, int kind)
 {
-    const std::wstring asIs(name.begin(), name.end());
+    const std::wstring asIs = Widen(name);
     // A shorter name has no date in it: it is never read past its end.
     if (kind != 3 || name.size() < 16)
         return asIs;

@@ -15,6 +15,7 @@
 #include "linkdesk.h"
 #include "logwriter.h"
 #include "maindlg.h"
+#include "messageboxdlg.h"
 #include "mywinthread.h"
 #include "paths.h"
 #include "shellservices.h"
@@ -171,6 +172,9 @@ BOOL CClientApp::PreTranslateMessage(MSG* pMsg)
         break;
     case WM_KEYDOWN:
         if (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_RETURN) {
+            // A message box answers to both keys as its buttons say: it has nothing else to lose.
+            if (dynamic_cast<CMessageBoxDlg*>(CWnd::FromHandlePermanent(::GetAncestor(pMsg->hwnd, GA_ROOT))))
+                return CWinApp::PreTranslateMessage(pMsg);
             // Neither key closes or confirms a dialog of the main thread; in full screen both leave it.
             if (CClientOptions::GetInstance().IsFullScreen()) {
                 if (CMainDlg* main = GetMainDlg())

@@ -188,6 +188,8 @@ int CIDataSend::SendLoop()
                 WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwOffset), offset);
                 WriteU32(m_sendBuffer + offsetof(UploadBlockHead, dwZero), 0);
                 m_nToSend = head + size;
+            } else if (IsStopping()) {
+                break;  // the data failed and said so: no end-of-data follows
             } else {
                 FillSubPackHead(m_sendBuffer, SUBPACK_COMPLETE, 8);
                 m_nToSend = 8;

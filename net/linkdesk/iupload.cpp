@@ -7,6 +7,7 @@
 
 namespace {
 const int kResultPacket = 18;
+const int kFileEndedCode = 1;
 
 uint32_t MeasureFile(const char* path)
 {
@@ -18,7 +19,7 @@ uint32_t MeasureFile(const char* path)
 }
 
 CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
-    : m_szPath{}, m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwFileSize(1), m_dwPosition(0)
+    : m_szPath{}, m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwAnnounced(0), m_dwFileSize(1), m_dwPosition(0)
 {
     CopyTextA(m_szPath, sizeof m_szPath, path);
     uint32_t size;
@@ -31,6 +32,7 @@ CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
         size = MeasureFile(m_szPath);
         WriteU32(m_block.cField40, size);
     }
+    m_dwAnnounced = size;
     m_dwFileSize = size ? size : 1;
 }
 
@@ -49,6 +51,14 @@ int CIUpload::StartUpload()
                           nullptr);
     if (m_hFile == INVALID_HANDLE_VALUE)
         return 1;
+    // The server is told the size before any byte: a file that has since grown or shrunk would arrive
+    // as something else than was announced (and identified).
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(m_hFile, &length) || length.QuadPart != static_cast<LONGLONG>(m_dwAnnounced)) {
+        CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
+        return 1;
+    }
     m_dwPosition = 0;
     memset(&m_result, 0, sizeof m_result);
     Start();
@@ -88,9 +98,18 @@ void CIUpload::SeekTo(uint32_t offset)
 
 bool CIUpload::ReadData(uint8_t* buffer, uint32_t& size, uint32_t& value, uint32_t& offset)
 {
-    DWORD read = 0;
-    if (!ReadFile(m_hFile, buffer, size, &read, nullptr) || read == 0)
+    // Nothing past the announced size is sent; a file that ends before it fails the upload rather
+    // than telling the server the data is complete.
+    if (m_dwPosition >= m_dwAnnounced)
         return false;
+    if (size > m_dwAnnounced - m_dwPosition)
+        size = m_dwAnnounced - m_dwPosition;
+    DWORD read = 0;
+    if (!ReadFile(m_hFile, buffer, size, &read, nullptr) || read == 0) {
+        Report(LINKDESK_TRANSFER_FAILED, kFileEndedCode);
+        Finish();
+        return false;
+    }
     offset = m_dwPosition;
     value = 0;
     size = read;

@@ -12,7 +12,8 @@ public:
     CIUpload(const char* path, const UpgradeFileInfo* info);
     ~CIUpload() override;
 
-    // 1 when the file is open already or cannot be opened; else 0 after starting.
+    // 1 when the file is open already, cannot be opened or no longer has the announced size; else 0
+    // after starting. Only the announced size is sent; a file that ends before it fails with code 1.
     int StartUpload();
     // 1 when no file is open; else 0 after stopping and closing it.
     int StopUpload();
@@ -27,6 +28,7 @@ private:
     char m_szPath[MAX_PATH];
     HANDLE m_hFile;
     UploadResult m_result;
-    uint32_t m_dwFileSize;  // at least 1, for the percentage
+    uint32_t m_dwAnnounced;  // the size the server is told
+    uint32_t m_dwFileSize;   // at least 1, for the percentage
     uint32_t m_dwPosition;
 };

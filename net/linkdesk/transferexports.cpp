@@ -59,8 +59,7 @@ int __stdcall LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* 
 try {
     if (!path || !info)
         return 1;
-    IdentifyUpgradeFile(path, *info);
-    return 0;
+    return IdentifyUpgradeFile(path, *info) ? 0 : 1;
 }
 VX_EXPORT_CATCH(1)
 

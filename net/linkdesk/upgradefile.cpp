@@ -38,7 +38,7 @@ std::string NameWithSize(const std::string& own, uint32_t size)
 bool EqualsNoCase(const std::string& a, const char* b) { return a.size() == strlen(b) && _stricmp(a.c_str(), b) == 0; }
 }
 
-void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
+bool IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
 {
     memset(&info, 0, sizeof info);
     const std::string own = OwnName(path ? path : "");
@@ -64,7 +64,7 @@ void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
     if (read == kHeadBytes && (magic == 0xc9b3bed6u || magic == 0x20120905u)) {
         info.nFileType = 1;
         SetName(info, NameWithSize(own, size));
-        return;
+        return true;
     }
     if (read >= 4 && magic == 0xaabbccddu) {
         info.nFileType = 1;
@@ -72,12 +72,12 @@ void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
         while (n < kNameChars && 4 + n < read && head[4 + n])
             ++n;
         SetName(info, std::string(reinterpret_cast<const char*>(head + 4), n));
-        return;
+        return true;
     }
     if (own.size() == 55 && EqualsNoCase(own.substr(0, 8), "KVR3618_") && EqualsNoCase(own.substr(52), ".up")) {
         info.nFileType = 1;
         SetName(info, own.substr(42, 10) + "_" + std::to_string(size));
-        return;
+        return true;
     }
     if (read >= 8 && ((head[5] == '3' && head[4] == 0x59) || (head[5] == '5' && head[4] == 0x15))) {
         info.nFileType = 3;
@@ -85,8 +85,10 @@ void IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
         for (int i = 0; i < 8; ++i)
             sprintf(hex + 2 * i, "%02x", head[i]);
         SetName(info, std::string(hex, 16));
-        return;
+        return true;
     }
     info.nFileType = 3;
     SetName(info, NameWithSize(own, size));
+    // Any name passes the last rule, so an empty or missing file would be taken for DVR firmware.
+    return size != 0;
 }

@@ -251,18 +251,35 @@ int CConfigManage::RefreshPage(int index, int newSearch)
         return -1;
     // A search asks batch after batch, each once the one before has returned, never from inside it.
     page->BeginRefresh(newSearch);
+    // A search batch without an answer (failed, or its wait stopped by the operator) ends the search.
+    bool answered = true;
     do {
         for (const PageExchange& get : row->gets) {
             const int channel = get.nCommand != 0 ? page->ReadChannel(get.nCommand) : -1;
             if (channel < 0)
                 continue;
             const bool search = get.nCommand == kCmdSearchRecords || get.nCommand == kCmdSearchSnapshots;
-            GetDevParam(get.nCommand, page->GetBlock(get.nCommand),
-                        search ? static_cast<int>(sizeof(DeviceSearchCriteria)) : get.nSize, channel);
+            const int result = GetDevParam(get.nCommand, page->GetBlock(get.nCommand),
+                                           search ? static_cast<int>(sizeof(DeviceSearchCriteria)) : get.nSize, channel);
+            if (search && result <= 0)
+                answered = false;
         }
-    } while (page->NextBatch());
+    } while (answered && page->NextBatch());
     page->ShowParams();
     return -1;
+}
+
+void CConfigManage::ReadAgainAfterChange()
+{
+    const CConfigPage* shown = GetPage(m_nCurrent);
+    for (CConfigPage* page : m_pages) {
+        if (!page || page == shown || page->GetIndex() == kPageRecordSearch ||
+            page->GetIndex() == kPageSnapshotSearch)
+            continue;
+        page->ForgetRead();
+    }
+    if (m_nCurrent != kPageRecordSearch && m_nCurrent != kPageSnapshotSearch)
+        RefreshPage(m_nCurrent, 1);
 }
 
 void CConfigManage::OnSet()

@@ -70,6 +70,9 @@ public:
     int RefreshPage(int index, int newSearch);
     // Takes the current page's controls and writes its blocks.
     void OnSet();
+    // After the device's configuration changed as a whole (an import, a reset): the shown page reads
+    // again now, every other page when next shown, so no Set writes the old values back. Searches stay.
+    void ReadAgainAfterChange();
     int GetCurrentIndex() const { return m_nCurrent; }
     CConfigPage* GetPage(int index) const;
     // The device information block (its channel and input counts serve every page).

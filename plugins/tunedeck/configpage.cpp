@@ -9,7 +9,7 @@
 #include "tunedeckres.h"
 
 
-CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false)
+CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false), m_bRead(false)
 {
     memset(m_szTitle, 0, sizeof(m_szTitle));
 }
@@ -25,9 +25,14 @@ void CConfigPage::Translate()
 void CConfigPage::OnShowWindow(BOOL show, UINT status)
 {
     CDialog::OnShowWindow(show, status);
-    if (show && !m_bShownOnce && m_pManage) {
+    if (!show || !m_pManage)
+        return;
+    if (!m_bShownOnce) {
         m_bShownOnce = true;
         OnFirstShow();
+    }
+    if (!m_bRead) {
+        m_bRead = true;
         m_pManage->RefreshPage(m_nIndex, 1);
     }
 }

@@ -35,6 +35,8 @@ public:
     // and after them: true when the page wants its reads once more, prepared (a search's next batch).
     virtual void BeginRefresh(int) {}
     virtual bool NextBatch() { return false; }
+    // The device changed under the page (an import, a reset): it reads again when next shown.
+    void ForgetRead() { m_bRead = false; }
 
     // A device text of a fixed field: read within the field, whether or not it ends inside it.
     static std::string FieldText(const char* field, size_t size);
@@ -99,4 +101,5 @@ protected:
 private:
     int m_nIndex;
     bool m_bShownOnce;
+    bool m_bRead;
 };

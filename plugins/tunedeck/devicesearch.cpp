@@ -61,11 +61,12 @@ CDeviceSearch::Batch CDeviceSearch::TakeReply(const uint8_t* payload, int payloa
     m_nTotal = reply.dwTotal;
     // The device's count may claim more than it sent: only whole entries of this payload are listed.
     const int held = (std::min(payloadBytes, kMaxPayload) - head) / static_cast<int>(m_nEntrySize);
-    const int count = static_cast<int>(std::min<uint32_t>(reply.dwCount, static_cast<uint32_t>(held)));
+    const uint32_t room = m_nReceived < kMaxEntries ? kMaxEntries - m_nReceived : 0;
+    const int count = static_cast<int>(std::min<uint32_t>(std::min<uint32_t>(reply.dwCount, static_cast<uint32_t>(held)), room));
     batch.pFirst = payload + head;
     batch.nCount = count;
     m_nReceived += static_cast<uint32_t>(count);
-    m_bMore = count > 0 && m_nReceived < m_nTotal;
+    m_bMore = count > 0 && m_nReceived < m_nTotal && m_nReceived < kMaxEntries;
     return batch;
 }
 

@@ -10,6 +10,9 @@ class CDeviceSearch {
 public:
     // kind: the criteria's search kind; entrySize: the bytes of one entry of the replies.
     CDeviceSearch(uint8_t kind, size_t entrySize);
+    // The most entries one search lists: a device that keeps sending under a huge total is not asked
+    // for ever.
+    static const uint32_t kMaxEntries = 10000;
 
     // Fills the criteria from the page's choices: dayText as "yyyy-mm-dd" (what does not parse is 0),
     // the times' hour, minute and second, and the entry after the ones received. A new search counts
@@ -29,6 +32,8 @@ public:
     bool WantsMore() const { return m_bMore; }
     // Forgets that: asked for or given up.
     void ClearMore() { m_bMore = false; }
+    // The search stopped at kMaxEntries short of the device's total.
+    bool WasCapped() const { return m_nReceived >= kMaxEntries && m_nReceived < m_nTotal; }
     uint32_t GetReceived() const { return m_nReceived; }
     uint32_t GetTotal() const { return m_nTotal; }
     // The most entries a reply can hold.

@@ -189,9 +189,8 @@ void CPageEncodeSetDlg::FillChannel()
 
 void CPageEncodeSetDlg::CheckPosition(const int* radios, int position)
 {
-    // Nothing matched: the group keeps what it showed.
-    if (position < 0 || position >= kPositions)
-        return;
+    // Nothing matched: no radio is checked (another channel's check would be written into this one),
+    // and the Set sends the stored place back unless the operator picks one.
     for (int i = 0; i < kPositions; ++i)
         ::CheckDlgButton(m_hWnd, radios[i], i == position ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -312,8 +311,9 @@ int CPageEncodeSetDlg::CollectEntry(int channel, const Entry& entry, DevStreamBl
 
     PutFieldText(m.szName, sizeof(m.szName), entry.name.c_str());
 
-    int timeX = 0, timeY = 0;
-    if (!TimePosition(entry.nTimePosition, m.byResolution, &timeX, &timeY))
+    // No place chosen (the stored one matches no radio): the stored place stays as it is.
+    int timeX = o.wTimeX, timeY = o.wTimeY;
+    if (entry.nTimePosition >= 0 && !TimePosition(entry.nTimePosition, m.byResolution, &timeX, &timeY))
         timeX = timeY = 0;
     o.wTimeX = static_cast<uint16_t>(timeX);
     o.wTimeY = static_cast<uint16_t>(timeY);
@@ -325,9 +325,10 @@ int CPageEncodeSetDlg::CollectEntry(int channel, const Entry& entry, DevStreamBl
         entry.title.size() > kSharedLineTitle)
         return refuse(IDS_ENCODE_TITLE_TOO_LONG, true, 0, nullptr);
     PutFieldText(o.szTitle, sizeof(o.szTitle), entry.title.c_str());
-    // Without a place of its own the title goes where the time is.
-    int titleX = timeX, titleY = timeY;
-    if (!TitlePosition(entry.nTitlePosition, m.byResolution, TitleLength(o.szTitle, sizeof(o.szTitle)), &titleX,
+    // Without a place of its own the title goes where the time is; none chosen keeps the stored one.
+    int titleX = o.wTitleX, titleY = o.wTitleY;
+    if (entry.nTitlePosition >= 0 &&
+        !TitlePosition(entry.nTitlePosition, m.byResolution, TitleLength(o.szTitle, sizeof(o.szTitle)), &titleX,
                        &titleY)) {
         titleX = timeX;
         titleY = timeY;

@@ -127,8 +127,8 @@ bool CPageMaintenDlg::Confirm(int langKey)
 
 void CPageMaintenDlg::OnReset()
 {
-    if (Confirm(IDS_MAINT_RESET_ASK) && m_pManage)
-        m_pManage->GetDevParam(kCmdReset, nullptr, 0);
+    if (Confirm(IDS_MAINT_RESET_ASK) && m_pManage && m_pManage->GetDevParam(kCmdReset, nullptr, 0) > 0)
+        m_pManage->ReadAgainAfterChange();
 }
 
 void CPageMaintenDlg::OnReboot()
@@ -153,11 +153,12 @@ std::string CPageMaintenDlg::AskConfigFile(int titleId)
     return ansi;
 }
 
-void CPageMaintenDlg::HandToHost(int direction, const std::string& path)
+int CPageMaintenDlg::HandToHost(int direction, const std::string& path)
 {
     CtunedeckApp* app = CtunedeckApp::GetInstance();
     if (app && app->GetFileCallback())
-        app->GetFileCallback()(direction, path.c_str(), app->GetUser());
+        return app->GetFileCallback()(direction, path.c_str(), app->GetUser());
+    return 0;
 }
 
 void CPageMaintenDlg::OnImport()
@@ -167,8 +168,9 @@ void CPageMaintenDlg::OnImport()
         return;
     SetItemTextA(IDC_MAINT_PATH, path);
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        HandToHost(TUNEDECK_FILE_SEND, path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        HandToHost(TUNEDECK_FILE_SEND, path) == 1 && m_pManage)
+        m_pManage->ReadAgainAfterChange();
 }
 
 void CPageMaintenDlg::OnExport()

@@ -36,7 +36,8 @@ private:
     void OnExport();
     // Runs the file dialog; the chosen path (ANSI), empty when cancelled.
     std::string AskConfigFile(int titleId);
-    void HandToHost(int direction, const std::string& path);
+    // The host's result (1 done), 0 without a host.
+    int HandToHost(int direction, const std::string& path);
 
     DevMaintainBlock m_block;
 };

@@ -90,6 +90,7 @@ void CPageNetWork::ShowMailParams()
     for (TextField& text : m_mailTexts)
         ShowText(text);
     ::SetDlgItemInt(m_hWnd, IDC_MAIL_PORT, static_cast<UINT>(m_mail.nPort), TRUE);
+    m_strShownMailPort = GetItemTextA(IDC_MAIL_PORT);
     ::CheckDlgButton(m_hWnd, IDC_MAIL_ENABLE, m_mail.nEnable ? BST_CHECKED : BST_UNCHECKED);
     EnableMail();
 }
@@ -121,12 +122,17 @@ bool CPageNetWork::SaveNetParams()
 bool CPageNetWork::SaveMailParams()
 {
     TakeText(m_mailTexts[0]);
-    int port = 0;
-    if (!ReadPort(GetItemTextA(IDC_MAIL_PORT), &port)) {
-        ShowPrompt(IDS_PORT_RANGE);
-        return false;
+    // A device's own out-of-range port ("none") is not the operator's to correct on a hidden field:
+    // left as shown, it goes back as read.
+    const std::string portText = GetItemTextA(IDC_MAIL_PORT);
+    if (portText != m_strShownMailPort) {
+        int port = 0;
+        if (!ReadPort(portText, &port)) {
+            ShowPrompt(IDS_PORT_RANGE);
+            return false;
+        }
+        m_mail.nPort = port;
     }
-    m_mail.nPort = port;
     for (int i = 1; i < 8; ++i)
         TakeText(m_mailTexts[i]);
     m_mail.nEnable = ::IsDlgButtonChecked(m_hWnd, IDC_MAIL_ENABLE) == BST_CHECKED ? 1 : 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "configpage.h"
 #include "devnetblocks.h"
 
@@ -36,4 +37,6 @@ private:
     TextField m_mailTexts[8];
     bool m_bNetSaved;
     bool m_bMailSaved;
+    // The mail port's text as shown: left so (its controls are hidden), the read value goes back.
+    std::string m_strShownMailPort;
 };

@@ -69,6 +69,9 @@ BOOL CPageWifiDlg::OnInitDialog()
     if (!m_images.GetSafeHandle())
         m_images.Create(IDB_WIFI_SIGNAL, kImageWidth, 0, kImageMask);
     m_list.SetImageList(&m_images);
+    // The list view (without shared image lists) destroys its image list with itself: the page must
+    // not destroy it a second time.
+    m_images.Detach();
     while (m_list.GetColumnCount() > 0)
         m_list.DeleteColumn(0);
     RECT client = {};

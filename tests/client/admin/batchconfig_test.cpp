@@ -74,7 +74,7 @@ protected:
     static CFakePlatform* platform;
     TempFolder folder;
     std::wstring changes;
-    TestLanguage language{10003,
+    TestLanguage language{{10003,
                           10525,
                           10544,
                           22701,
@@ -87,8 +87,11 @@ protected:
                           60007,
                           60008,
                           60009,
+                          60010,
                           60011,
                           60012,
+                          60032,
+                          60033,
                           60014,
                           60015,
                           60016,
@@ -102,7 +105,8 @@ protected:
                           60029,
                           60030,
                           69429,
-                          GetResultCodeTextId(5)};
+                          GetResultCodeTextId(5)},
+                          {{60031, "end %d/%d/%d"}}};
 };
 CFakePlatform* BatchConfigWindow::platform;
 }  // namespace
@@ -142,17 +146,17 @@ TEST_F(BatchConfigWindow, ThreeRowsTheMiddleOfflineThenASecondPressForItAlone)
     const int connections = platform->ConfigFiles().SendConnections();
     Press(dlg.m_hWnd, 1203);
     Press(dlg.m_hWnd, 1199);
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60012));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60033));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, 1092)));
     ASSERT_TRUE(PumpUntil([&] { return !dlg.alerts.empty(); }, 30000));
-    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{T(60008)});
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"end 2/0/1"});
     const std::wstring states[] = {T(60019), T(10544), T(60019)};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(ListCellText(list, row, 3), states[row]) << row;
         EXPECT_EQ(ListCellText(list, row, 4), row == 1 ? L"" : L"SUCCESS") << row;
         EXPECT_EQ(ListCellText(list, row, 2), row == 1 ? L"" : L"100%") << row;
     }
-    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), T(60008));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"end 2/0/1");
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60007));
     EXPECT_FALSE(IsIconic(main.m_hWnd));
     EXPECT_TRUE(IsZoomed(main.m_hWnd));
@@ -203,7 +207,8 @@ TEST_F(BatchConfigWindow, ConfigWhileADeviceAppliesStopsItAndARefusalGoesOnToThe
     EXPECT_TRUE(dlg.Run().IsRunning());
     Press(dlg.m_hWnd, 1199);
     EXPECT_FALSE(dlg.Run().IsRunning());
-    EXPECT_EQ(ListCellText(list, 0, 3), T(60012));
+    EXPECT_EQ(ListCellText(list, 0, 3), T(60032));
+    EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), T(60010));
     EXPECT_EQ(ItemText(dlg.m_hWnd, 1199), T(60007));
     files.Hold(CFakeConfigFiles::Stage::Apply, nullptr);
     SetEvent(release);
@@ -213,7 +218,7 @@ TEST_F(BatchConfigWindow, ConfigWhileADeviceAppliesStopsItAndARefusalGoesOnToThe
     ASSERT_TRUE(platform->SetDeviceFault(v[1].idno, "refuse 5"));
     Press(dlg.m_hWnd, 1199);
     ASSERT_TRUE(PumpUntil([&] { return !dlg.alerts.empty(); }, 30000));
-    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{T(60008)});
+    EXPECT_EQ(dlg.alerts, std::vector<std::wstring>{L"end 1/1/0"});
     EXPECT_EQ(ListCellText(list, 0, 4), L"SUCCESS");
     EXPECT_EQ(ListCellText(list, 1, 3), L"t" + std::to_wstring(GetResultCodeTextId(5)));
     EXPECT_EQ(ListCellText(list, 1, 4), L"");
@@ -251,7 +256,7 @@ TEST_F(BatchConfigWindow, ARefusedUploadIsShownOnceAndASilentDeviceWaitsForAStop
     ASSERT_TRUE(PumpUntil([&] { return ListCellText(list, 0, 2) == L"37%"; }, 30000)) << ListCellText(list, 0, 2);
     Press(dlg.m_hWnd, 1199);
     EXPECT_FALSE(dlg.Run().IsRunning());
-    EXPECT_EQ(ListCellText(list, 0, 3), T(60012));
+    EXPECT_EQ(ListCellText(list, 0, 3), T(60032));
     EXPECT_EQ(dlg.alerts.size(), 1u);
     dlg.DestroyWindow();
 }

@@ -27,8 +27,10 @@ public:
     void GetDestination(uint32_t& value, char (&name)[260]) override
     {
         value = 77;
-        // A server's name as long as the field: the run keeps it terminated within its own.
+        // A server's name as long as the field: the run keeps it terminated within its own. Its first
+        // character tells the uploads apart ('1' the first).
         memset(name, 'n', sizeof(name));
+        name[0] = static_cast<char>('0' + uploads.size());
     }
     bool StartSet(const char* idno, uint32_t value, const char* name) override
     {
@@ -36,6 +38,7 @@ public:
         EXPECT_EQ(value, 77u);
         EXPECT_EQ(strlen(name), 259u);
         sets.push_back(idno);
+        dests.push_back(name[0]);
         setting = true;
         return true;
     }
@@ -46,6 +49,7 @@ public:
     bool setting = false;
     std::vector<std::string> uploads;
     std::vector<std::string> sets;
+    std::string dests;  // the first character of each set's stored file
 };
 
 class RecordingView : public CBatchConfigView {
@@ -135,15 +139,17 @@ protected:
         }
     }
 
-    TestLanguage language{10525,
+    TestLanguage language{{10525,
                           10544,
                           22701,
                           60005,
                           60007,
                           60008,
                           60009,
+                          60010,
                           60011,
-                          60012,
+                          60032,
+                          60033,
                           60015,
                           60016,
                           60017,
@@ -155,7 +161,8 @@ protected:
                           69429,
                           GetResultCodeTextId(2),
                           GetResultCodeTextId(5),
-                          GetResultCodeTextId(LINKDESK_FAIL_NO_ANSWER)};
+                          GetResultCodeTextId(LINKDESK_FAIL_NO_ANSWER)},
+                          {{60031, "end %d/%d/%d"}}};
 };
 
 struct BatchCase {
@@ -185,7 +192,7 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          "S-S",
          {"A11", "C13"},
          1,
-         {T(60008)},
+         {L"end 2/0/1"},
          T(60007),
          false},
         {"a second press repeats only the rows without success, without sending again",
@@ -196,7 +203,7 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          "SSS",
          {"A11", "C13", "B12"},
          1,
-         {T(60008), T(60008)},
+         {L"end 2/0/1", T(60008)},
          T(60007),
          false},
         {"result 2 halts the run at its row",
@@ -218,7 +225,18 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          "-SS",
          {"A11", "B12", "C13"},
          1,
-         {T(60008)},
+         {L"end 2/1/0"},
+         T(60007),
+         false},
+        {"no device took the file: the end says so",
+         {11, 12},
+         {11},
+         "mode1 config up:done set:fail:5",
+         {off, CodeText(5)},
+         "--",
+         {"B12"},
+         1,
+         {L"end 0/1/1"},
          T(60007),
          false},
         {"no mode chosen", {11}, {}, "config", {wait}, "-", {}, 0, {T(60028)}, T(60007), false},
@@ -227,7 +245,7 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          {11, 12},
          {},
          "mode1 config up:done config",
-         {T(60012), wait},
+         {T(60032), wait},
          "--",
          {"A11"},
          1,
@@ -249,11 +267,11 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          {11, 12, 13},
          {12},
          "mode1 config up:done set:done set:done online:12 config config",
-         {ok, T(60012), ok},
+         {ok, T(60032), ok},
          "S-S",
          {"A11", "C13", "B12"},
          1,
-         {T(60008)},
+         {L"end 2/0/1"},
          T(60007),
          false},
         {"Config during the upload stops it; the next press sends again",
@@ -265,7 +283,7 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          {},
          2,
          {},
-         T(60012),
+         T(60033),
          true},
         {"a failed upload keeps its handle until a press closes it",
          {11},
@@ -286,7 +304,7 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
          "S-S",
          {"A11", "C13"},
          1,
-         {T(60008)},
+         {L"end 2/0/1"},
          T(60007),
          false},
     };
@@ -378,7 +396,7 @@ TEST_F(BatchConfigRunTest, TheModesSaveAndSendTheirOwnFilesAndAnImpossibleChange
         char narrow[MAX_PATH * 2] = {};
         WideCharToMultiByte(CP_ACP, 0, pathA.c_str(), -1, narrow, sizeof(narrow), nullptr, nullptr);
         EXPECT_EQ(transfers.uploads.back(), narrow);
-        EXPECT_EQ(view.caption, T(60012));
+        EXPECT_EQ(view.caption, T(60033));
         EXPECT_FALSE(view.enabled);
         // Closing while it goes up asks; a "no" keeps it, a "yes" stops it and removes path A.
         view.answer = 2;
@@ -432,5 +450,43 @@ TEST_F(BatchConfigRunTest, DeleteClearAndAddedDevicesKeepTheListAndTheFlags)
     run.OnDevicesAdded();
     ASSERT_EQ(run.Rows().size(), 1u);
     EXPECT_EQ(run.Rows()[0].nDeviceId, 13);
+    run.DeletePathA();
+}
+
+// Each mode keeps its own file on the server: all parameters, then the changed ones (one device
+// refusing), then all again sends the file of all parameters to every device, not the changes.
+TEST_F(BatchConfigRunTest, AllThenChangedThenAllSendsEachModesOwnFileToEveryDevice)
+{
+    for (int id : {11, 12, 13})
+        SetOnline(id, true);
+    FakeTransfers transfers;
+    RecordingView view;
+    std::vector<int> devices = {11, 12, 13};
+    CBatchConfigRun run(transfers, view);
+    run.PrepareParamFile(L"first", L"C:\\changes.tmp");
+    run.Start(&devices);
+    Play(run, "mode1 config up:done set:done set:done set:done");
+    Play(run, "mode0 config up:done set:done set:fail:5 set:done");
+    ASSERT_EQ(transfers.uploads.size(), 2u);
+    EXPECT_EQ(transfers.dests, "111222");
+    EXPECT_EQ(view.alerts.back(), L"end 2/1/0");
+
+    const struct {
+        const char* script;
+        const char* dests;
+    } runs[] = {{"mode1 config set:done set:done set:done", "111"}, {"mode0 config set:done set:done set:done", "222"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.script);
+        transfers.sets.clear();
+        transfers.dests.clear();
+        Play(run, r.script);
+        EXPECT_EQ(transfers.uploads.size(), 2u);  // both files are on the server still
+        EXPECT_EQ(transfers.sets, (std::vector<std::string>{"A11", "B12", "C13"}));
+        EXPECT_EQ(transfers.dests, r.dests);
+        for (const BatchDeviceRow& row : run.Rows())
+            EXPECT_TRUE(row.bSuccess);
+        EXPECT_EQ(view.alerts.back(), T(60008));
+        EXPECT_FALSE(run.IsRunning());
+    }
     run.DeletePathA();
 }

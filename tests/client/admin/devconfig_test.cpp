@@ -1159,6 +1159,75 @@ TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsACh
     dlg.DestroyWindow();
 }
 
+// The operator's imported file outlives the dialog. An export that fails, is held past its deadline or
+// is stopped with Escape leaves the file it was aimed at as it was; one that succeeds replaces it, and
+// nothing is left beside it.
+TEST_F(DevConfigTest, DirectTransfersKeepTheOperatorsFilesAndASilentOneEndsAtItsDeadlineOrOnEscape)
+{
+    const CFakeFleet::Vehicle v = Vehicle(5);
+    TempFolder files;
+    ProbeConfig dlg;
+    ASSERT_TRUE(Open(dlg, v));
+    PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");
+    ASSERT_NE(transfer, nullptr);
+    const std::string conf = platform->DeviceConf(v.idno);
+    const std::wstring mine = files.File(L"mine.conf"), target = files.File(L"target.conf");
+    TempFolder::WriteFile(mine, conf);
+    EXPECT_EQ(transfer(1, files.PathA().append("mine.conf").c_str()), 1);
+    EXPECT_EQ(TempFolder::ReadFile(mine), conf);
+
+    const std::string targetA = files.PathA() + "target.conf";
+    TempFolder::WriteFile(target, "an earlier export");
+    ASSERT_TRUE(platform->SetDeviceFault(v.idno, "refuse 36"));
+    EXPECT_EQ(transfer(0, targetA.c_str()), 0);
+    platform->SetDeviceFault(v.idno, "normal");
+    EXPECT_EQ(TempFolder::ReadFile(target), "an earlier export");
+
+    // A download held by the platform: the deadline ends it with the no-answer message.
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, release);
+    dlg.SetTransferDeadline(1500);
+    const size_t alerts = dlg.alerts.size();
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(transfer(0, targetA.c_str()), 0);
+    EXPECT_LT(GetTickCount64() - start, 30000u);
+    ASSERT_EQ(dlg.alerts.size(), alerts + 1);
+    EXPECT_EQ(dlg.alerts.back(), std::wstring(FormatResultMessage(LINKDESK_FAIL_NO_ANSWER)));
+    EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+    EXPECT_EQ(TempFolder::ReadFile(target), "an earlier export");
+
+    // Escape stops the wait at once, without a message.
+    dlg.SetTransferDeadline(600000);
+    std::thread escape([&] {
+        if (WaitFor([&] { return dlg.GetWaitWindow() != nullptr; }))
+            PostMessageW(dlg.GetWaitWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(transfer(0, targetA.c_str()), 0);
+    escape.join();
+    EXPECT_EQ(dlg.alerts.size(), alerts + 1);
+    EXPECT_EQ(dlg.GetDownloadHandle(), nullptr);
+    EXPECT_EQ(TempFolder::ReadFile(target), "an earlier export");
+    platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Download, nullptr);
+    SetEvent(release);
+
+    EXPECT_EQ(transfer(0, targetA.c_str()), 1);
+    EXPECT_EQ(TempFolder::ReadFile(target), conf);
+    WIN32_FIND_DATAW found;
+    std::vector<std::wstring> names;
+    HANDLE h = FindFirstFileW(files.File(L"*").c_str(), &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"mine.conf", L"target.conf"}));
+    dlg.DestroyWindow();
+    EXPECT_EQ(TempFolder::ReadFile(mine), conf);
+    CloseHandle(release);
+}
+
 namespace {
 // Our file-mode panel installed under the stand-in's names, for a scope; then the stand-in's folder again.
 struct FilePanels {

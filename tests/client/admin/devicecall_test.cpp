@@ -4,10 +4,12 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "devicecall.h"
 #include "fakeaddrservice.h"
 #include "fakeplatform.h"
 #include "httpreply.h"
+#include "pump.h"
 
 namespace {
 HttpBuffer Buffer(const std::string& bytes)
@@ -22,7 +24,7 @@ std::string Text(const HttpBuffer& b) { return b.pData ? std::string(b.pData, b.
 // Shorter waits for the tests; the service answers at once or not at all.
 struct ShortTimeouts {
     HttpTimeouts saved = GetHttpTimeouts();
-    ShortTimeouts() { GetHttpTimeouts() = HttpTimeouts{3000, 3000, 1500}; }
+    ShortTimeouts() { GetHttpTimeouts() = HttpTimeouts{3000, 3000, 1500, 3000}; }
     ~ShortTimeouts() { GetHttpTimeouts() = saved; }
 };
 }  // namespace
@@ -163,7 +165,7 @@ TEST(DeviceCallReply, ReadsTheErrorCode)
         {"{\"Result\":1,\"ErrorCode\":\"4\"}", true, 4},
         {"{\"ErrorCode\":\"12\"}", true, 12},
         {"{\"ErrorCode\":\"1a2\"}", true, 102},
-        {"{\"ErrorCode\":\"\"}", true, 0},
+        {"{\"ErrorCode\":\"\"}", false, -1},  // an empty code is no answer
         {"{\"ErrorCode\":7}", false, -1},
         {"{\"ErrorCode\": \"7\"}", false, -1},
         {" {\"ErrorCode\":\"0\"}", false, -1},
@@ -302,4 +304,86 @@ TEST(DeviceCallService, FakePlatformAnswersPerVehicle)
         logged = logged || line.find("devicecall 99999 phone '1' -> 2") != std::string::npos;
     EXPECT_TRUE(logged);
     platform.Stop();
+}
+
+namespace {
+// A service that answers the header at once and then one body byte every 300 ms of a 100-byte body.
+bool StartDrippingService(CFakeTcpListener& listener)
+{
+    return listener.Start([&listener](SOCKET sock, int) {
+        std::string request;
+        FakeIo::RecvSome(sock, request, 5000, listener.StopEvent());
+        if (!FakeIo::SendAll(sock, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n"))
+            return;
+        for (int i = 0; i < 100; ++i) {
+            if (WaitForSingleObject(listener.StopEvent(), 300) == WAIT_OBJECT_0 || !FakeIo::SendAll(sock, "x"))
+                return;
+        }
+    });
+}
+
+class ProbeCall : public CDeviceCall {
+public:
+    int port = 0;
+    std::vector<std::wstring> shown;
+
+protected:
+    int Show(LPCWSTR text) override
+    {
+        shown.push_back(text);
+        return IDOK;
+    }
+    void GetService(CString& host, int& port_, CString& account) override
+    {
+        host = L"127.0.0.1";
+        port_ = port;
+        account = L"oper";
+    }
+};
+}  // namespace
+
+// A service that drips its reply cannot hold the call past the whole reply's time-out.
+TEST(DeviceCallService, ADrippingReplyEndsAtItsTotalTimeOut)
+{
+    ShortTimeouts quick;
+    CFakeTcpListener listener;
+    ASSERT_TRUE(StartDrippingService(listener));
+    int code = -1;
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(CDeviceCall::RequestDeviceCallTo(L"127.0.0.1", listener.Port(), L"o", L"V", L"1", code), 0);
+    EXPECT_LT(GetTickCount64() - start, 10000u);
+}
+
+// The call runs on a thread of its own: the caller gets control back at once, a second press while it
+// runs is ignored, and the result is shown on the caller's thread when it comes.
+TEST(DeviceCallService, TheCallRunsOffTheCallersThreadAndPostsItsResult)
+{
+    ShortTimeouts quick;
+    CFakeTcpListener listener;
+    ASSERT_TRUE(StartDrippingService(listener));
+    ProbeCall call;
+    call.port = listener.Port();
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(call.DeviceCall(L"V-1", L"139 01", 1), 1);
+    EXPECT_LT(GetTickCount64() - start, 1000u);
+    EXPECT_TRUE(call.IsCalling());
+    EXPECT_EQ(call.DeviceCall(L"V-1", L"139 01", 1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !call.IsCalling(); }, 20000));
+    EXPECT_EQ(call.LastAnswered(), 0);
+    EXPECT_EQ(call.shown.size(), 1u);
+
+    // A service that answers: its code's text, and nothing shown without `show`.
+    CFakeAddrService service;
+    ASSERT_TRUE(service.Start());
+    service.SetResolver([](const std::string&, const std::string&) { return 0; });
+    service.SetShape(CFakeAddrService::Shape::Length);
+    call.port = service.Port();
+    ASSERT_EQ(call.DeviceCall(L"V-1", L"139 01", 1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !call.IsCalling(); }, 20000));
+    EXPECT_EQ(call.LastAnswered(), 1);
+    ASSERT_EQ(call.shown.size(), 2u);
+    EXPECT_EQ(call.shown[1], std::wstring(CDeviceCall::GetDeviceCallResultText(0)));
+    ASSERT_EQ(call.DeviceCall(L"V-1", L"139 01", 0), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !call.IsCalling(); }, 20000));
+    EXPECT_EQ(call.shown.size(), 2u);
 }

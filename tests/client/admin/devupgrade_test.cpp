@@ -14,6 +14,7 @@
 #include "adminplatform.h"
 #include "coledatasource.h"
 #include "devbase.h"
+#include "devlistenerregistry.h"
 #include "devstore.h"
 #include "devtreehost.h"
 #include "dlgdevinfo.h"
@@ -195,13 +196,27 @@ protected:
         return PumpUntil([&] { return dlg.Count(39901) >= runs && !dlg.IsUploading() && !dlg.IsUpgrading(); },
                          60000);
     }
+    // What a device-list reload does to the process's store: the fleet's devices as `from` holds them
+    // but `gone`, and the registered lists rebuilt (their rows of vanished devices deleted).
+    static void ReloadStoreWithout(CDevStore& from, int gone)
+    {
+        DevObjectMap devices;
+        GroupObjectMap groups;
+        for (const auto& v : fleet->Vehicles())
+            if (v.nId != gone)
+                if (CDevBase* device = from.FindById(v.nId))
+                    devices[v.nId] = device;
+        from.CopyGroupMap(groups);
+        CDevStore::GetInstance().MergeFrom(devices, groups);
+        CDevListenerRegistry::GetInstance().RebuildAll();
+    }
 
     static CFakePlatform* platform;
     static CFakeFleet* fleet;
     static std::set<int> taken;
     TestLanguage language{{39721, 39722, 39764, 10002, 10544, 31001, 39900, 39901, 39903, 39904, 39905, 39906, 39907,
                            39908, 39909, 39910, 39914, 39916, 39917, 39918, 39919, 39920, 39922, 39923, 39924, 39932,
-                           39933, 39934, 39935, 39936, 39803, 39804, 39805, 39820, 39821, 39824, 39825, 63028,
+                           39933, 39934, 39935, 39936, 39937, 39938, 39803, 39804, 39805, 39820, 39821, 39824, 39825, 63028,
                            63033, 63034, GetResultCodeTextId(2), GetResultCodeTextId(7), GetResultCodeTextId(23)}};
     ProbeUpgrade dlg;
 };
@@ -232,6 +247,7 @@ TEST_F(DevUpgrade, TheSampleFilesAreIdentifiedAndAChoiceAgainKeepsOrRedoesTheRow
     dlg.GetList().SetItemText(0, 2, L"100%");
     dlg.GetList().SetItemText(0, 3, T(39935).c_str());
     dlg.GetList().SetItemText(0, 4, L"SUCCESS");
+    dlg.GetList().SetItemText(0, 5, CDlgDevUpgrade::DoneMark(1, L"MDVR_V3.9.1_4096"));
     dlg.GetList().SetItemText(1, 3, L"failed");
 
     // The same file again: the upgraded row stays, the other is cleared.
@@ -253,7 +269,7 @@ TEST_F(DevUpgrade, TheSampleFilesAreIdentifiedAndAChoiceAgainKeepsOrRedoesTheRow
         EXPECT_EQ(Cell(row, 4), T(39906));
     }
 
-    // Another type: the rows stay as they are.
+    // Another type: the rows stay as they are (a mark of the other kind is kept for a mixed list).
     dlg.file = Sample(L"DVR_0501.up");
     dlg.OnBrowse();
     EXPECT_EQ(dlg.GetList().GetItemCount(), 2);
@@ -476,8 +492,8 @@ TEST_F(DevUpgrade, AFailedUpgradeShowsItsCodeAndCodeTwoHaltsTheRun)
     const auto dvr = Pick(3, true, 1);
     const auto offline = Pick(1, false, 1);
     ASSERT_TRUE(mdvrs.size() == 2 && !dvr.empty() && !offline.empty());
-    // No file while adding: the DVR device and the MDVR ones share the list; the MDVR file refuses the
-    // DVR device with a code of its own, and the offline middle row is skipped.
+    // No file while adding: the DVR device and the MDVR ones share the list; the DVR device is not sent
+    // the MDVR file but skipped with a text, and the offline last row is skipped.
     dlg.AddDevices(3, mdvrs[0].nId);
     dlg.AddDevices(3, dvr[0].nId);
     dlg.AddDevices(3, mdvrs[1].nId);
@@ -485,15 +501,17 @@ TEST_F(DevUpgrade, AFailedUpgradeShowsItsCodeAndCodeTwoHaltsTheRun)
     dlg.OnBrowse();
     // The store's view of the third turns offline after it was listed.
     CDevStore::GetInstance().FindById(mdvrs[1].nId)->SetOnline(0);
+    const int requests = platform->ConfigFiles().UpgradeRequests();
     Press();
     ASSERT_TRUE(RunEnds(1));
     CDevStore::GetInstance().FindById(mdvrs[1].nId)->SetOnline(1);
+    EXPECT_EQ(platform->ConfigFiles().UpgradeRequests() - requests, 1);
     EXPECT_EQ(Cell(0, 4), L"SUCCESS");
-    EXPECT_EQ(Cell(1, 3), T(GetResultCodeTextId(7)));
+    EXPECT_EQ(Cell(1, 3), T(39937));
     EXPECT_EQ(Cell(1, 4), L"");
     EXPECT_EQ(Cell(2, 3), T(10544));
 
-    // Code 2 halts at its row with a message; Browse comes back.
+    // Code 2 halts at its row with a message and the code's text in the row; Browse comes back.
     ASSERT_TRUE(platform->SetDeviceFault(mdvrs[1].idno, "upgradefail 2"));
     dlg.ResetUpgradePanel();
     dlg.file = Sample(L"MDVR_V3.9.1.crc");
@@ -503,9 +521,137 @@ TEST_F(DevUpgrade, AFailedUpgradeShowsItsCodeAndCodeTwoHaltsTheRun)
     ASSERT_TRUE(PumpUntil([&] { return !dlg.alerts.empty() && !dlg.IsUpgrading() && !dlg.IsUploading(); }, 60000));
     platform->SetDeviceFault(mdvrs[1].idno, "normal");
     EXPECT_EQ(dlg.alerts.back(), T(39923) + T(GetResultCodeTextId(2)));
+    EXPECT_EQ(Cell(0, 3), T(GetResultCodeTextId(2)));
+    EXPECT_NE(Cell(0, 4), L"SUCCESS");
     EXPECT_EQ(dlg.Count(39901), 1u);  // no end-of-run message for the halted run
     EXPECT_TRUE(BrowseEnabled());
     EXPECT_EQ(Item(CDlgDevUpgrade::kUpgrade), T(39908));
+}
+
+// A device-list reload deletes the row of a device that left the store while the next one upgrades:
+// the rows move up, and each result still lands on the row of the device it belongs to.
+TEST_F(DevUpgrade, RowsDeletedDuringTheRunLeaveEachResultOnItsOwnDevice)
+{
+    const auto mdvrs = Pick(1, true, 4);
+    ASSERT_EQ(mdvrs.size(), 4u);
+    CDevStore whole;
+    CDevStore::GetInstance().CloneInto(whole);
+    dlg.file = Sample(L"MDVR_V3.9.1.crc");
+    dlg.OnBrowse();
+    for (const auto& v : mdvrs)
+        dlg.AddDevices(3, v.nId);
+    ASSERT_EQ(dlg.GetList().GetItemCount(), 4);
+    const int requests = platform->ConfigFiles().UpgradeRequests();
+    Press();
+    ASSERT_TRUE(PumpUntil([&] { return dlg.GetCurrentRow() == 1 && dlg.IsUpgrading(); }, 60000));
+    ReloadStoreWithout(whole, mdvrs[0].nId);
+    ASSERT_EQ(Rows(), (std::vector<int>{mdvrs[1].nId, mdvrs[2].nId, mdvrs[3].nId}));
+    EXPECT_EQ(dlg.GetCurrentRow(), 0);
+    const bool ended = RunEnds(1);
+    ReloadStoreWithout(whole, 0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(platform->ConfigFiles().UpgradeRequests() - requests, 4);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Cell(row, 2), L"100%") << row;
+        EXPECT_EQ(Cell(row, 3), T(39935)) << row;
+        EXPECT_EQ(Cell(row, 4), L"SUCCESS") << row;
+    }
+}
+
+// A SUCCESS mark holds for the file it was earned with: another version of the same kind asks the
+// device again, even after a file of the other kind was chosen in between.
+TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
+{
+    const auto mdvr = Pick(1, true, 1);
+    ASSERT_EQ(mdvr.size(), 1u);
+    dlg.file = Sample(L"MDVR_V3.9.1.crc");
+    dlg.OnBrowse();
+    dlg.AddDevices(3, mdvr[0].nId);
+    Press();
+    ASSERT_TRUE(RunEnds(1));
+    ASSERT_EQ(Cell(0, 4), L"SUCCESS");
+    // The upgraded device restarts: it is asked again once it is back.
+    bool wentOff = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            bool online = false;
+            for (const auto& v : platform->Fleet().Vehicles())
+                if (v.nId == mdvr[0].nId)
+                    online = v.bOnline;
+            wentOff = wentOff || !online;
+            return wentOff && online;
+        },
+        20000));
+
+    dlg.file = Sample(L"DVR_0501.up");
+    dlg.OnBrowse();
+    EXPECT_EQ(Cell(0, 4), L"SUCCESS");
+    EXPECT_EQ(Cell(0, 3), T(39935));
+    TempFolder temp;
+    const std::wstring newer = temp.File(L"MDVR_V4.0.0.crc");
+    ASSERT_TRUE(CopyFileW(Sample(L"MDVR_V3.9.1.crc"), newer.c_str(), FALSE));
+    dlg.file = newer.c_str();
+    dlg.OnBrowse();
+    EXPECT_NE(Cell(0, 4), L"SUCCESS");
+    EXPECT_EQ(Cell(0, 3), T(39906));
+
+    const int requests = platform->ConfigFiles().UpgradeRequests();
+    Press();
+    ASSERT_TRUE(RunEnds(2));
+    EXPECT_EQ(platform->ConfigFiles().UpgradeRequests() - requests, 1);
+    EXPECT_EQ(Cell(0, 4), L"SUCCESS");
+    // Back to the first version: the mark of the second does not count for it.
+    dlg.file = Sample(L"MDVR_V3.9.1.crc");
+    dlg.OnBrowse();
+    EXPECT_NE(Cell(0, 4), L"SUCCESS");
+}
+
+// An empty file is no upgrade file; a file written after it was chosen is not uploaded.
+TEST_F(DevUpgrade, AnEmptyOrChangedFileIsNotUploaded)
+{
+    const auto mdvr = Pick(1, true, 1);
+    ASSERT_EQ(mdvr.size(), 1u);
+    TempFolder temp;
+    const std::wstring empty = temp.File(L"empty.up");
+    TempFolder::WriteFile(empty, "");
+    dlg.file = empty.c_str();
+    dlg.OnBrowse();
+    ASSERT_FALSE(dlg.alerts.empty());
+    EXPECT_EQ(dlg.alerts.back(), T(39905));
+    EXPECT_EQ(Item(CDlgDevUpgrade::kPath), L"");
+
+    HANDLE sample = CreateFileW(Sample(L"MDVR_V3.9.1.crc"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(sample, INVALID_HANDLE_VALUE);
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    ReadFile(sample, &bytes[0], 4096, &read, nullptr);
+    CloseHandle(sample);
+    ASSERT_EQ(read, 4096u);
+    const struct {
+        const char* name;
+        std::string written;
+    } cases[] = {{"cut", bytes.substr(0, 100)}, {"grown", bytes + std::string(100, 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = temp.File(L"MDVR_V3.9.1.crc");
+        TempFolder::WriteFile(path, bytes);
+        dlg.file = path.c_str();
+        dlg.OnBrowse();
+        ASSERT_EQ(dlg.GetListKind(), 1);
+        dlg.AddDevices(3, mdvr[0].nId);
+        TempFolder::WriteFile(path, c.written);
+        const size_t alerts = dlg.alerts.size();
+        const int sends = platform->ConfigFiles().SendConnections();
+        Press();
+        EXPECT_FALSE(dlg.IsUploading());
+        ASSERT_EQ(dlg.alerts.size(), alerts + 1);
+        EXPECT_EQ(dlg.alerts.back(), T(39938));
+        EXPECT_EQ(Item(CDlgDevUpgrade::kUpgrade), T(39908));
+        EXPECT_TRUE(BrowseEnabled());
+        Pump();
+        EXPECT_EQ(platform->ConfigFiles().SendConnections(), sends);
+    }
 }
 
 TEST_F(DevUpgrade, TheInformationDialogReadsEachStatusSwitch)

@@ -1,6 +1,7 @@
 // Which devices the upgrade dialog lists, over a seeded device store, and the version text's near misses.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string>
 #include <vector>
 #include "devstore.h"
 #include "devtesthelpers.h"
@@ -79,4 +80,15 @@ TEST(UpgradeVersionNearMisses, EachModelDigitOffByOneKeepsTheName)
     for (const char* name : names)
         EXPECT_EQ(UpgradeVersionText(name, 3), std::wstring(name, name + 16)) << name;
     EXPECT_EQ(UpgradeVersionText("0501122015353017", 3), L"2012-01-05 17:30 3515");
+}
+
+TEST(UpgradeVersionNearMisses, ANonAsciiNameIsReadInTheAnsiCodePage)
+{
+    // The euro sign and a Chinese pair in GBK: neither code page widens these bytes one by one.
+    const std::string name = "MDVR_\x80\xC4\xE3_4096";
+    wchar_t expected[64] = {};
+    ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, expected, 64), 0);
+    ASSERT_NE(std::wstring(expected), std::wstring(name.begin(), name.end()));
+    for (int kind : {1, 3})
+        EXPECT_EQ(UpgradeVersionText(name, kind), std::wstring(expected)) << kind;
 }

@@ -69,6 +69,7 @@ protected:
     {
         platform->Refuse(6, 54, 0);
         platform->Refuse(6, 56, 0);
+        platform->Hold(6, 56, nullptr);
         if (page.GetSafeHwnd())
             page.DestroyWindow();
     }
@@ -220,14 +221,14 @@ TEST_F(FuelPage, AFailedSendKeepsThePageForAnotherTry)
     EXPECT_EQ(platform->FuelSets().back(), SortedNumbers());
 }
 
-TEST_F(FuelPage, AFailedDownloadStillSendsWhatWasShown)
+TEST_F(FuelPage, AFailedDownloadSendsOnlyTheTablesTheOperatorChanged)
 {
     platform->Refuse(6, 56, 1);
     ASSERT_TRUE(Open());
     HWND stat = page.Stat()->m_hWnd;
     EXPECT_EQ(Item(stat, 1252), L"t60002");
     EXPECT_EQ(page.Stat()->GetRecords().GetCount(), 0u);
-    // Vehicle 7 edited, vehicle 8 only looked at: both are sent, in byte order.
+    // Vehicle 7 edited, vehicle 8 only looked at: only the edited one is sent.
     ASSERT_TRUE(Choose(7));
     EXPECT_TRUE(Table().empty());
     EXPECT_EQ(Item(stat, 1196), L"30");
@@ -237,17 +238,43 @@ TEST_F(FuelPage, AFailedDownloadStillSendsWhatWasShown)
     EXPECT_FALSE(page.Stat()->AddPoint(L"7", L"60")) << "the table falls";
     ASSERT_TRUE(Choose(8));
     EXPECT_TRUE(Table().empty());
+    const std::string eighth = platform->FuelRecord(Vehicle(8).idno);
     const size_t before = platform->FuelSets().size();
     Click(stat, IDOK);
     ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
     const auto sets = platform->FuelSets();
     ASSERT_EQ(sets.size(), before + 1);
-    std::vector<std::string> both = {Vehicle(7).idno, Vehicle(8).idno};
-    std::sort(both.begin(), both.end());
-    EXPECT_EQ(sets.back(), both);
+    EXPECT_EQ(sets.back(), std::vector<std::string>{Vehicle(7).idno});
     EXPECT_EQ(Field(platform->FuelRecord(Vehicle(7).idno), 40, 512), "5,9");
     EXPECT_EQ(Field(platform->FuelRecord(Vehicle(7).idno), 552, 512), "50,10");
-    EXPECT_EQ(Field(platform->FuelRecord(Vehicle(8).idno), 40, 512), "");
+    EXPECT_EQ(platform->FuelRecord(Vehicle(8).idno), eighth);
+}
+
+// A vehicle shown while the download is held shows the defaults; its record, once it arrives, is
+// shown instead, and neither leaving it nor OK puts the defaults over it.
+TEST_F(FuelPage, AVehicleShownBeforeItsRecordArrivedKeepsItsTable)
+{
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform->Hold(6, 56, release);
+    ASSERT_TRUE(page.Create(CDlgOilPage::IDD, nullptr));
+    page.ShowWindow(SW_SHOW);
+    HWND stat = page.Stat()->m_hWnd;
+    ASSERT_TRUE(Choose(3));
+    EXPECT_TRUE(page.Stat()->IsDownloading());
+    EXPECT_TRUE(Table().empty());
+    EXPECT_EQ(Item(stat, 1196), L"30");
+    platform->Hold(6, 56, nullptr);
+    SetEvent(release);
+    ASSERT_TRUE(PumpUntil([&] { return !page.Stat()->IsDownloading(); }));
+    const std::vector<std::pair<std::wstring, std::wstring>> seeded = {
+        {L"13", L"15"}, {L"23", L"27"}, {L"33", L"39"}, {L"43", L"51"}};
+    EXPECT_EQ(Table(), seeded);
+    EXPECT_EQ(Item(stat, 1196), L"90");
+    ASSERT_TRUE(Choose(1));
+    Click(stat, IDOK);
+    ASSERT_TRUE(PumpUntil([&] { return page.closed != 0; }));
+    EXPECT_EQ(Field(platform->FuelRecord(Vehicle(3).idno), 40, 512), "13,23,33,43");
+    CloseHandle(release);
 }
 
 TEST_F(FuelPage, DeletingTheLastRowSelectsTheNewLast)

@@ -7,6 +7,7 @@
 #include "clientapp.h"
 #include "langconfig.h"
 #include "maindlg.h"
+#include "messageboxdlg.h"
 #include "paths.h"
 #include "resource.h"
 #include "tempfolder.h"
@@ -47,6 +48,42 @@ private:
     std::vector<WPARAM> m_keys;
 };
 
+// A message box of two buttons that is sent one key on its OK button once shown.
+class KeyProbeBox : public CMessageBoxDlg {
+public:
+    explicit KeyProbeBox(WPARAM key) : CMessageBoxDlg(1), m_key(key) {}
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CMessageBoxDlg::OnInitDialog();
+        HWND target = GetButton(IDOK).m_hWnd;
+        ::PostMessageW(target, WM_KEYDOWN, m_key, 0);
+        ::PostMessageW(target, WM_KEYUP, m_key, 0);
+        ::PostMessageW(m_hWnd, kEndWithMarker, 0, 0);
+        return result;
+    }
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == kEndWithMarker) {
+            EndDialog(kMarker);
+            return TRUE;
+        }
+        return CMessageBoxDlg::OnAppMessage(message, wParam, lParam, pResult);
+    }
+
+private:
+    WPARAM m_key;
+};
+}
+
+TEST(ClientAppKeys, AMessageBoxAnswersEnterAndEsc)
+{
+    ProgramResources resources;
+    ASSERT_NE(nullptr, resources.module);
+    CClientApp app;
+    KeyProbeBox enter(VK_RETURN);
+    EXPECT_EQ(IDOK, enter.DoModal());
+    KeyProbeBox escape(VK_ESCAPE);
+    EXPECT_EQ(IDCANCEL, escape.DoModal());
 }
 
 TEST(ClientAppKeys, EscAndEnterCloseNoDialogOfTheMainThreadAndLeaveFullScreen)

@@ -252,7 +252,7 @@ TEST_F(TransferTest, EmptyParameterFileSendsOnlyTheEndOfData)
 }
 
 // What the server says at the end is checked: a cut result block is a failure, the first result is the
-// last, and progress never passes 100 % (an upgrade file larger than it was announced).
+// last, and progress never passes 100 %.
 TEST_F(TransferTest, UploadResultsAreCheckedAndTheFirstEndIsTheLast)
 {
     const std::wstring path = folder.File(L"fw.bin");
@@ -285,7 +285,7 @@ TEST_F(TransferTest, UploadResultsAreCheckedAndTheFirstEndIsTheLast)
         UpgradeFileInfo info{};
         strcpy(info.szName, "fw_1000");
         info.nFileType = 1;
-        info.nFileSize = 1000;  // the file has grown since
+        info.nFileSize = 9000;
         TransferStatus st;
         LINKDESK_HANDLE h = nullptr;
         ASSERT_EQ(LINKDESK_ULOpenDevUpgradeFile(&h, &info, Narrow(path).c_str()), 0);
@@ -308,6 +308,33 @@ TEST_F(TransferTest, UploadResultsAreCheckedAndTheFirstEndIsTheLast)
         EXPECT_STREQ(dest, k.dest.c_str());
         LINKDESK_ULCloseUpload(h);
     }
+}
+
+// An upgrade file is sent only with the size it was identified with: grown or shrunk since, it does
+// not start and the server never hears of it.
+TEST_F(TransferTest, AnUpgradeFileOfAnotherSizeThanAnnouncedIsNotSent)
+{
+    const std::wstring path = folder.File(L"changed.bin");
+    TempFolder::WriteFile(path, FileBytes(9000));
+    ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+        c.Answer(0, 0);
+        c.ReadUntilEnd();
+        c.Send(SubPacket(18, ResultBlock(0, "/dest/changed.bin")));
+        c.ReadUntil([] { return false; }, 2000);
+    }}));
+    NameDataServer(data.Port());
+    for (uint32_t announced : {1000u, 20000u, 0u}) {
+        SCOPED_TRACE(announced);
+        UpgradeFileInfo info{};
+        strcpy(info.szName, "changed_9000");
+        info.nFileType = 1;
+        info.nFileSize = announced;
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(LINKDESK_ULOpenDevUpgradeFile(&h, &info, Narrow(path).c_str()), 0);
+        EXPECT_EQ(LINKDESK_ULStartUpload(h), 1);
+        LINKDESK_ULCloseUpload(h);
+    }
+    EXPECT_TRUE(data.Blocks().empty());
 }
 
 TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAndResult)
@@ -601,6 +628,7 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
         {longUp, std::string(300, 'u'), false, 1, 300, "0123456789_300"},
         {"dev.dat", typed3, false, 3, static_cast<uint32_t>(typed3.size()), "0102030459330708"},
         {"missing.bin", "", true, 3, 0, "missing_0"},
+        {"empty.up", "", false, 3, 0, "empt_0"},
         {"abcdefghijklmnopqrstuvwxyz0123456789.bin", "twelve bytes", false, 3, 12, "abcdefghijklmnopqrstuvwxyz0_12"},
         // Every digit of the size stays: the stem gives way.
         {"abcdefghijklmnopqrstuvwxyz0123456789.img", std::string(123456, 'w'), false, 3, 123456,
@@ -613,7 +641,8 @@ TEST(UpgradeFileInfoTest, FilesAreToldByTheirFirstBytesAndNames)
             TempFolder::WriteFile(path, k.content);
         UpgradeFileInfo info;
         memset(&info, 0x7F, sizeof info);
-        ASSERT_EQ(LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &info), 0);
+        // A file of size 0 is refused: no rule may take it for firmware.
+        ASSERT_EQ(LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &info), k.size == 0 ? 1 : 0);
         EXPECT_EQ(info.nFileType, k.type);
         EXPECT_EQ(info.nFileSize, k.size);
         EXPECT_EQ(std::string(info.szName, strnlen(info.szName, 32)), k.name);

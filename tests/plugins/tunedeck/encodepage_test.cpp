@@ -209,9 +209,10 @@ TEST(EncodePage, PositionsFollowTheResolutionAndTheTitle)
         {"CIF time centre", 1, Page::kCentre, Page::kBottomLeft, "", 95, 135, 1, 270},
         {"Half D1", 2, Page::kTopRight, Page::kBottomRight, "ab", 540, 1, 688, 270},
         {"D1 title centre", 3, Page::kBottomLeft, Page::kCentre, "abc", 1, 558, 340, 279},
-        {"no title place: the time's", 3, Page::kBottomRight, -1, "abc", 540, 558, 540, 558},
+        // No radio checked (the stored place matched none): the stored place is sent back.
+        {"no title place: the stored one", 3, Page::kBottomRight, -1, "abc", 540, 558, 0x3C3C, 0x3C3C},
         {"QCIF: none", 0, Page::kBottomRight, Page::kTopRight, "abc", 0, 0, 0, 0},
-        {"no places", 1, -1, -1, "abc", 0, 0, 0, 0},
+        {"no places: the stored ones", 1, -1, -1, "abc", 0x3C3C, 0x3C3C, 0x3C3C, 0x3C3C},
         // A title wider than the picture starts at its edge instead of wrapping round.
         {"CIF title wider than the picture", 1, Page::kBottomLeft, Page::kTopRight, std::string(50, 'w'), 1, 270, 1, 1},
         {"CIF wide title centred", 1, Page::kTopLeft, Page::kCentre, std::string(50, 'w'), 1, 1, 1, 135},

@@ -1373,6 +1373,30 @@ TEST_F(TunedeckPanel, NetworkPageChecksItsTwoPortsApart)
     }
 }
 
+// The device's own mail port outside the range (its "none"), on hidden controls the operator cannot
+// correct: a Set sends every block, the mail port as it was read, without a message.
+TEST_F(TunedeckPanel, ADevicesOutOfRangeMailPortGoesBackAsRead)
+{
+    Bytes& mail = m_device.Block(0x1300);
+    ASSERT_GE(mail.size(), 72u);
+    for (size_t i = 68; i < 72; ++i)
+        mail[i] = 0xFF;
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kNetworkPage);
+    CPromptCloser closer(GetCurrentThreadId());
+    m_device.ClearTranscript();
+    PressSet();
+    std::vector<uint32_t> sent;
+    for (const Sent& s : m_device.Sets())
+        sent.push_back(s.command);
+    EXPECT_EQ(sent, (std::vector<uint32_t>{0x0600, 0x1000, 0x1400}));
+    EXPECT_TRUE(closer.Texts().empty());
+    ASSERT_EQ(m_device.Sets().size(), 3u);
+    const Bytes payload = m_device.Sets()[2].payload;
+    ASSERT_GE(payload.size(), 72u);
+    EXPECT_EQ(Bytes(payload.begin() + 68, payload.begin() + 72), Bytes(4, 0xFF));
+}
+
 }  // namespace
 
 // --- The record schedule page ---
@@ -1730,14 +1754,44 @@ TEST_F(TunedeckPanel, MaintenanceResetAndRebootGoOutOnlyAfterOk)
         CModalDriver ok(IsConfirmation, Answer(IDOK));
         Click(page, c.button);
         ASSERT_TRUE(ok.Finish()) << c.button;
-        ASSERT_EQ(m_device.Transcript().size(), 1u) << c.button;
+        ASSERT_FALSE(m_device.Transcript().empty()) << c.button;
         EXPECT_EQ(m_device.Transcript()[0].mode, 0);
         EXPECT_EQ(m_device.Transcript()[0].command, c.command);
         EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+        if (c.command == 0x0200) {
+            // The reset changed every block: the shown page reads again at once and shows the
+            // device's own schedule, so a Set cannot write the old one back.
+            ASSERT_GT(m_device.Transcript().size(), 1u);
+            EXPECT_EQ(m_device.Transcript()[1].command, 0x1B00u);
+            EXPECT_EQ(ComboText(page, 1012), L"01:00");
+        } else {
+            EXPECT_EQ(m_device.Transcript().size(), 1u);
+        }
     }
-    // The reset brought the device's own schedule back.
-    PressRefresh();
-    EXPECT_EQ(ComboText(page, 1012), L"01:00");
+}
+
+// After a reset every other page reads the device again when it is next shown.
+TEST_F(TunedeckPanel, AResetMakesThePagesReadAgain)
+{
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(L"Normal Settings");
+    SelectPage(L"Maintenance");
+    HWND page = PageWith(1495);
+    ASSERT_NE(page, nullptr);
+    m_device.ClearTranscript();
+    SelectPage(L"Normal Settings");
+    EXPECT_TRUE(m_device.Transcript().empty()) << "read once only before the reset";
+    SelectPage(L"Maintenance");
+    CModalDriver ok(IsConfirmation, Answer(IDOK));
+    Click(page, 1495);
+    ASSERT_TRUE(ok.Finish());
+    m_device.ClearTranscript();
+    SelectPage(L"Normal Settings");
+    EXPECT_FALSE(m_device.Transcript().empty());
+    m_device.ClearTranscript();
+    SelectPage(L"Maintenance");
+    SelectPage(L"Normal Settings");
+    EXPECT_TRUE(m_device.Transcript().empty());
 }
 
 TEST_F(TunedeckPanel, MaintenanceExportAndImportHandThePathToTheHost)

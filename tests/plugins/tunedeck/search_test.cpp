@@ -129,6 +129,23 @@ TEST(TunedeckSearch, RepliesAreReadOnlyWithinTheirPayload)
     EXPECT_EQ(CDeviceSearch(0x1F, 140).GetCapacity(), 7);
 }
 
+// A device that keeps sending entries under a huge total is asked only until one search holds its cap.
+TEST(TunedeckSearch, OneSearchStopsAtItsCapOfEntries)
+{
+    CDeviceSearch search(0x7F, 147);
+    search.BuildCriteria(true, 0, "2024-03-05", At(0, 0, 0), At(23, 59, 59));
+    const Bytes reply = Reply(4000000000u, 6, 6, 147);
+    int replies = 0, listed = 0;
+    do {
+        listed += search.TakeReply(reply.data(), static_cast<int>(reply.size())).nCount;
+        search.BuildCriteria(false, 0, "2024-03-05", At(0, 0, 0), At(23, 59, 59));
+    } while (search.WantsMore() && ++replies < 5000);
+    EXPECT_EQ(listed, static_cast<int>(CDeviceSearch::kMaxEntries));
+    EXPECT_EQ(search.GetReceived(), CDeviceSearch::kMaxEntries);
+    EXPECT_TRUE(search.WasCapped());
+    EXPECT_EQ(search.TakeReply(reply.data(), static_cast<int>(reply.size())).nCount, 0);
+}
+
 TEST(TunedeckSearch, RowTexts)
 {
     struct Case {
