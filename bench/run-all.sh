@@ -51,7 +51,7 @@ run track bash "$root/bench/track.sh" "$build"
 run alarms bash "$root/bench/alarms.sh" "$build"
 
 # The programs run here directly, under this script's own display and prefix.
-direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade)
+direct=(bench_devices bench_fence bench_lists bench_login bench_bigfleet bench_richtip_table bench_richtip_paint bench_alarmlinks bench_admin bench_textchat bench_upgrade bench_eventpanel)
 cmake --build "$build" --target "${direct[@]}" >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
@@ -70,6 +70,7 @@ run alarmlinks in_bin bench_alarmlinks.exe
 run admin in_bin bench_admin.exe
 run textchat in_bin bench_textchat.exe
 run upgrade in_bin bench_upgrade.exe
+run eventpanel in_bin bench_eventpanel.exe
 wine_env_stop
 trap - EXIT
 

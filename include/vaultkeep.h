@@ -2,8 +2,10 @@
 // vaultkeep: the recording-disk manager. A recording component initialises it with its own folder
 // name, asks it which drive to record on and tells it how many recordings each drive takes; the
 // library keeps the spare room of the enabled drives above its floor by deleting the oldest
-// recording days under the cleanup folder. Bound by plain name (vaultkeep.def); callable from any
-// thread of the host. Every text is UTF-16; a drive letter is one character 'C' to 'Z'.
+// recording days under the cleanup folder: the recorder's own files of the day folders it writes at
+// <cleanup folder>\<login>\<device>\<YYYY-MM-DD>, never today's. Bound by plain name
+// (vaultkeep.def); callable from any thread of the host. Every text is UTF-16; a drive letter is one
+// character 'C' to 'Z'.
 #include <windows.h>
 #include <stdint.h>
 
@@ -80,8 +82,9 @@ int VAULTKEEP_API VAULTKEEP_GetDiskNoSpaceOperateType(int* value);
 int VAULTKEEP_API VAULTKEEP_SetDiskNoSpaceOperateType(int value);
 // *value = the reserve in force, MB. 0.
 int VAULTKEEP_API VAULTKEEP_GetReservedSpace(int* value);
-// Writes the reserve setting (in force from the next start) when it lies from VAULTKEEP_MIN_RESERVE
-// to the largest drive's capacity: 0; otherwise 1 and nothing written.
+// Writes the reserve setting (in force from the next start) when it is VAULTKEEP_MIN_RESERVE or more
+// and the enabled drives' capacities keep it with 5120 MB to spare above it: 0; otherwise 1 and
+// nothing written.
 int VAULTKEEP_API VAULTKEEP_SetReservedSpace(int value);
 
 #ifdef __cplusplus

@@ -5,7 +5,9 @@
 #include "civaultkeepapp.h"
 #include "diskconfig.h"
 #include "drivequery.h"
+#include "vaultkeepres.h"
 #include "vaultlog.h"
+#include "vaultmessage.h"
 
 namespace {
 CLock& InstanceLock()
@@ -44,6 +46,93 @@ std::wstring TodayName()
 bool IsDotName(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
 bool IsLink(const WIN32_FIND_DATAW& found) { return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool IsFolder(const WIN32_FIND_DATAW& found) { return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+bool IsDigits(const wchar_t* text, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+    return true;
+}
+
+// Steps of a relative path, split at either separator.
+std::vector<std::wstring> SplitSteps(const std::wstring& path)
+{
+    std::vector<std::wstring> steps;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find_first_of(L"\\/", start);
+        steps.push_back(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return steps;
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t buffer[1024];
+    DWORD length = ::GetFullPathNameW(path.c_str(), 1024, buffer, nullptr);
+    if (length == 0 || length >= 1024)
+        return std::wstring();
+    std::wstring full(buffer, length);
+    // 8.3 steps of folders that exist read as their long names.
+    length = ::GetLongPathNameW(full.c_str(), buffer, 1024);
+    if (length > 0 && length < 1024)
+        full.assign(buffer, length);
+    return full;
+}
+
+bool IsWithin(const std::wstring& path, const std::wstring& folder)
+{
+    if (folder.size() < 3 || path.size() < folder.size() || ::_wcsnicmp(path.c_str(), folder.c_str(), folder.size()))
+        return false;
+    return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
+}
+
+// The system's own folders on this machine, in full and long form.
+std::vector<std::wstring> SystemFolders()
+{
+    std::vector<std::wstring> folders;
+    wchar_t buffer[MAX_PATH];
+    UINT length = ::GetWindowsDirectoryW(buffer, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        folders.push_back(FullPath(buffer));
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData",
+                                L"ALLUSERSPROFILE", L"PUBLIC", L"USERPROFILE", L"SystemRoot"}) {
+        DWORD got = ::GetEnvironmentVariableW(name, buffer, MAX_PATH);
+        if (got > 0 && got < MAX_PATH)
+            folders.push_back(FullPath(buffer));
+    }
+    // Every user's profile: the folder that holds the current one.
+    DWORD got = ::GetEnvironmentVariableW(L"USERPROFILE", buffer, MAX_PATH);
+    if (got > 0 && got < MAX_PATH) {
+        std::wstring profile = FullPath(buffer);
+        size_t cut = profile.find_last_of(L'\\');
+        if (cut != std::wstring::npos && cut > 3)
+            folders.push_back(profile.substr(0, cut));
+    }
+    return folders;
+}
+
+// The thread that shows the warning keeps the library loaded until the box is closed.
+struct HoldWarning {
+    std::shared_ptr<CleanupHold> hold;
+    HMODULE pinned;
+};
+
+DWORD WINAPI HoldWarningThread(LPVOID argument)
+{
+    auto* warning = static_cast<HoldWarning*>(argument);
+    VaultMessage(nullptr, IDS_CLEANUP_HELD);
+    ::InterlockedExchange(&warning->hold->nSeen, 1);
+    HMODULE pinned = warning->pinned;
+    delete warning;
+    if (pinned)
+        ::FreeLibraryAndExitThread(pinned, 0);
+    return 0;
+}
 }  // namespace
 
 CIDiskCtrl* CIDiskCtrl::Instance()
@@ -73,7 +162,7 @@ void CIDiskCtrl::SetDriveQuery(CDriveQuery* drives) { DriveQueryPointer() = driv
 CIDiskCtrl::CIDiskCtrl()
     : m_cLowest(L'D'), m_cHighest(L'D'), m_dwReserve(kMinReserveMB), m_llReserveSetting(kMinReserveMB),
       m_nAutoDelete(1), m_strDelPath(kDefaultDelPath), m_nNetDisk(0), m_bTodayOnlyLogged(false),
-      m_hWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nPasses(0), m_hPinned(nullptr)
+      m_bUnmeasuredLogged(false), m_bDeletedLastPass(false), m_hold(std::make_shared<CleanupHold>()), m_hWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nPasses(0), m_hPinned(nullptr)
 {
 }
 
@@ -383,34 +472,43 @@ void CIDiskCtrl::SetReserveSetting(int64_t value)
     m_llReserveSetting = value;
 }
 
-bool CIDiskCtrl::IsReserveInRange(int64_t value)
+bool CIDiskCtrl::IsReserveInRange(int64_t value, const std::vector<wchar_t>* enabled)
 {
+    if (value < kMinReserveMB)
+        return false;
     CAutoLock guard(&m_lock);
-    uint32_t largest = 0;
-    for (auto& item : m_table)
-        largest = std::max(largest, item.second.dwTotal);
-    return value >= kMinReserveMB && value <= std::max<int64_t>(largest, kMinReserveMB);
+    uint64_t room = 0;
+    for (auto& item : m_table) {
+        bool on = enabled ? std::find(enabled->begin(), enabled->end(), item.first) != enabled->end()
+                          : item.second.byEnabled != 0;
+        if (on && item.second.dwTotal > value)
+            room += item.second.dwTotal - static_cast<uint64_t>(value);
+    }
+    return room >= kSpareFloorMB;
 }
 
 bool CIDiskCtrl::IsSafeDelPath(const wchar_t* folder)
 {
     if (!folder || !*folder || wcslen(folder) > 200)
         return false;
-    static const wchar_t* const kSystemFolders[] = {L"Windows",     L"Program Files", L"Program Files (x86)",
-                                                    L"ProgramData", L"Users",         L"System Volume Information",
-                                                    L"$Recycle.Bin"};
-    std::wstring path = folder;
-    std::vector<std::wstring> steps;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find_first_of(L"\\/", start);
-        steps.push_back(path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
+    static const wchar_t* const kSystemFolders[] = {L"Windows",
+                                                    L"Program Files",
+                                                    L"Program Files (x86)",
+                                                    L"ProgramData",
+                                                    L"Users",
+                                                    L"Documents and Settings",
+                                                    L"System Volume Information",
+                                                    L"$Recycle.Bin",
+                                                    L"Recovery",
+                                                    L"PerfLogs",
+                                                    L"Boot"};
+    std::vector<std::wstring> steps = SplitSteps(folder);
     for (const std::wstring& step : steps) {
         if (step.empty() || step == L"." || step == L"..")
+            return false;
+        // The system drops a trailing dot or blank ("Users." is Users), and '~' makes short names
+        // ("PROGRA~1"): a step must name one folder in one spelling.
+        if (step.back() == L'.' || step.back() == L' ' || step.find(L'~') != std::wstring::npos)
             return false;
         if (step.find_first_of(L":*?\"<>|") != std::wstring::npos)
             return false;
@@ -418,8 +516,19 @@ bool CIDiskCtrl::IsSafeDelPath(const wchar_t* folder)
             if (c < 32)
                 return false;
     }
+    // Compared in the form the system resolves, on the system's drive.
+    wchar_t windows[MAX_PATH] = L"C:\\";
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring root = std::wstring(1, windows[0]) + L":\\";
+    const std::wstring full = FullPath(root + folder);
+    if (full.size() <= root.size() || ::_wcsnicmp(full.c_str(), root.c_str(), root.size()))
+        return false;
+    const std::wstring first = SplitSteps(full.substr(root.size())).front();
     for (const wchar_t* system : kSystemFolders)
-        if (::_wcsicmp(steps.front().c_str(), system) == 0)
+        if (::_wcsicmp(first.c_str(), system) == 0)
+            return false;
+    for (const std::wstring& system : SystemFolders())
+        if (!system.empty() && (IsWithin(full, system) || IsWithin(system, full)))
             return false;
     return true;
 }
@@ -486,42 +595,187 @@ uint32_t CIDiskCtrl::CleanupThread(void* self)
     return 0;
 }
 
+bool CIDiskCtrl::IsCleanupHeld()
+{
+    CAutoLock guard(&m_lock);
+    return m_hold->nWarned && !m_hold->nSeen;
+}
+
+void CIDiskCtrl::ShowHoldWarning(const std::shared_ptr<CleanupHold>& hold)
+{
+    HMODULE pinned = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldWarningThread),
+                         &pinned);
+    auto* warning = new HoldWarning{hold, pinned};
+    HANDLE thread = ::CreateThread(nullptr, 0, &HoldWarningThread, warning, 0, nullptr);
+    if (thread) {
+        ::CloseHandle(thread);
+        return;
+    }
+    // No thread for the box: the warning stays logged and deleting stays held.
+    delete warning;
+    if (pinned)
+        ::FreeLibrary(pinned);
+}
+
 void CIDiskCtrl::RunCleanupPass()
 {
-    DiskTable snapshot;
     std::wstring folder;
-    uint64_t spare = 0;
     {
         CAutoLock guard(&m_lock);
         if (!m_nAutoDelete || m_strDelPath.empty())
             return;
         folder = m_strDelPath;
-        spare = SumSpareSpace(snapshot);
     }
-    if (spare < kSpareFloorMB)
-        CleanOldestDays(snapshot, folder);
+    DiskTable snapshot;
+    bool unmeasured = false;
+    uint64_t spare = SumSpareSpace(snapshot, &unmeasured);
+    std::shared_ptr<CleanupHold> hold;
+    {
+        CAutoLock guard(&m_lock);
+        // A figure that could not be read never makes room by deleting.
+        if (unmeasured) {
+            if (!m_bUnmeasuredLogged)
+                VaultLog(L"CIDiskCtrl::RunCleanupPass an enabled drive could not be measured, nothing deleted");
+            m_bUnmeasuredLogged = true;
+            return;
+        }
+        m_bUnmeasuredLogged = false;
+        if (spare >= kSpareFloorMB) {
+            m_bDeletedLastPass = false;
+            if (m_hold->nWarned)
+                m_hold = std::make_shared<CleanupHold>();
+            return;
+        }
+        // The last pass deleted and the room is still short: the reserve is more than the recordings
+        // can make room for. No more than that one pass's share goes before the operator has seen it.
+        if (m_bDeletedLastPass && !m_hold->nSeen) {
+            if (!m_hold->nWarned) {
+                m_hold->nWarned = 1;
+                hold = m_hold;
+                VaultLog(L"CIDiskCtrl::RunCleanupPass spare room [%llu] still short after deleting, held",
+                         static_cast<unsigned long long>(spare));
+            }
+        }
+    }
+    if (hold) {
+        ShowHoldWarning(hold);
+        return;
+    }
+    if (IsCleanupHeld())
+        return;
+    uint64_t freed = CleanOldestDays(snapshot, folder);
+    CAutoLock guard(&m_lock);
+    m_bDeletedLastPass = freed > 0;
 }
 
-uint64_t CIDiskCtrl::SumSpareSpace(DiskTable& snapshot)
+uint64_t CIDiskCtrl::SumSpareSpace(DiskTable& snapshot, bool* unmeasured)
 {
-    CAutoLock guard(&m_lock);
-    uint64_t spare = 0;
-    for (auto& item : m_table) {
+    DiskTable table;
+    uint32_t reserve;
+    {
+        CAutoLock guard(&m_lock);
+        table = m_table;
+        reserve = m_dwReserve;
+    }
+    // Measured without the lock: a slow drive never blocks the exports or the panel.
+    CNoCriticalErrorBoxes quiet;
+    std::map<wchar_t, bool> measured;
+    for (auto& item : table) {
         if (!IsUsableDrive(item.first))
             continue;
-        Measure(item.first, item.second.dwTotal, item.second.dwFree);
-        if (!item.second.byEnabled)
+        measured[item.first] = Measure(item.first, item.second.dwTotal, item.second.dwFree);
+    }
+    uint64_t spare = 0;
+    CAutoLock guard(&m_lock);
+    for (auto& item : measured) {
+        auto entry = m_table.find(item.first);
+        if (entry == m_table.end())
             continue;
-        if (item.second.dwFree > m_dwReserve)
-            spare += item.second.dwFree - m_dwReserve;
-        snapshot[item.first] = item.second;
+        const DiskEntry& figures = table[item.first];
+        entry->second.dwTotal = figures.dwTotal;
+        entry->second.dwFree = figures.dwFree;
+        if (!entry->second.byEnabled)
+            continue;
+        if (!item.second) {
+            if (unmeasured)
+                *unmeasured = true;
+            continue;
+        }
+        if (entry->second.dwFree > reserve)
+            spare += entry->second.dwFree - reserve;
+        snapshot[item.first] = entry->second;
     }
     return spare;
 }
 
-void CIDiskCtrl::CollectDayFolders(const std::wstring& folder, std::vector<DayFolderRecord>& list,
+bool CIDiskCtrl::IsRecordingFileName(const wchar_t* name, const wchar_t* day)
+{
+    if (!name || !day || !IsDayFolderName(day))
+        return false;
+    size_t length = wcslen(name);
+    // YYYYMMDD-HHMMSS-CH
+    if (length < 26 || name[8] != L'-' || name[15] != L'-' || name[16] != L'C' || name[17] != L'H')
+        return false;
+    const wchar_t digits[] = {day[0], day[1], day[2], day[3], day[5], day[6], day[8], day[9]};
+    if (wcsncmp(name, digits, 8) != 0 || !IsDigits(name + 9, 6))
+        return false;
+    size_t at = 18, from = at;
+    while (at < length && name[at] >= L'0' && name[at] <= L'9')
+        ++at;
+    if (at - from < 2 || at >= length || name[at++] != L'-')
+        return false;
+    if (at < length && name[at] == L'-')
+        ++at;
+    from = at;
+    while (at < length && name[at] >= L'0' && name[at] <= L'9')
+        ++at;
+    if (at == from)
+        return false;
+    if (at < length && name[at] == L'_') {
+        from = ++at;
+        while (at < length && name[at] >= L'0' && name[at] <= L'9')
+            ++at;
+        if (at == from)
+            return false;
+    }
+    return ::_wcsicmp(name + at, L".tdrec") == 0;
+}
+
+bool CIDiskCtrl::IsRecordingFile(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char magic[8] = {};
+    DWORD got = 0;
+    bool ours = ::ReadFile(file, magic, sizeof(magic), &got, nullptr) && got == sizeof(magic) &&
+                memcmp(magic, "TDREC01", 8) == 0;
+    ::CloseHandle(file);
+    return ours;
+}
+
+bool CIDiskCtrl::IsPlainFolderChain(const std::wstring& root, const std::wstring& folder)
+{
+    std::wstring path = root;
+    for (const std::wstring& step : SplitSteps(folder)) {
+        if (path.back() != L'\\')
+            path += L'\\';
+        path += step;
+        DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return false;
+    }
+    return true;
+}
+
+void CIDiskCtrl::CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
                                    DayFolderRecord& oldest, const std::wstring& today)
 {
+    if (depth <= 0)
+        return;
     WIN32_FIND_DATAW found = {};
     HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -536,11 +790,31 @@ void CIDiskCtrl::CollectDayFolders(const std::wstring& folder, std::vector<DayFo
         // A cut path would name another folder.
         if (path.size() > 259)
             continue;
-        if (!IsDayFolderName(found.cFileName)) {
-            CollectDayFolders(path, list, oldest, today);
+        // Logins and devices may carry any name, a date's too: only the recorder's depth holds days.
+        if (depth > 1) {
+            CollectDayFolders(path, depth - 1, list, oldest, today);
             continue;
         }
-        if (today == found.cFileName)
+        if (!IsDayFolderName(found.cFileName) || today == found.cFileName)
+            continue;
+        {
+            CAutoLock guard(&m_lock);
+            if (m_stuckDays.count(path))
+                continue;
+        }
+        // A day without a recording of the recorder is no one's to delete, nor the oldest.
+        bool recordings = false;
+        WIN32_FIND_DATAW file = {};
+        HANDLE files = ::FindFirstFileW((path + L"\\*").c_str(), &file);
+        if (files != INVALID_HANDLE_VALUE) {
+            do {
+                recordings = !IsFolder(file) && !IsLink(file) && !(file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+                             IsRecordingFileName(file.cFileName, found.cFileName) &&
+                             IsRecordingFile(path + L"\\" + file.cFileName);
+            } while (!recordings && ::FindNextFileW(files, &file));
+            ::FindClose(files);
+        }
+        if (!recordings)
             continue;
         DayFolderRecord record = {};
         wcsncpy(record.szPath, path.c_str(), 259);
@@ -554,7 +828,7 @@ void CIDiskCtrl::CollectDayFolders(const std::wstring& folder, std::vector<DayFo
     ::FindClose(search);
 }
 
-void CIDiskCtrl::CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder)
+uint64_t CIDiskCtrl::CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder)
 {
     std::vector<DayFolderRecord> list;
     DayFolderRecord oldest = {};
@@ -563,16 +837,19 @@ void CIDiskCtrl::CleanOldestDays(const DiskTable& snapshot, const std::wstring& 
         if (!item.second.byEnabled)
             continue;
         const wchar_t root[] = {item.first, L':', L'\\', 0};
-        CollectDayFolders(root + folder, list, oldest, today);
+        // A cleanup folder that is, or lies below, a link is someone else's folder.
+        if (!IsPlainFolderChain(root, folder))
+            continue;
+        CollectDayFolders(root + folder, kDayDepth, list, oldest, today);
     }
     if (IsStopping())
-        return;
+        return 0;
     if (IsEmptyRecord(oldest)) {
         CAutoLock guard(&m_lock);
         if (!m_bTodayOnlyLogged)
             VaultLog(L"CIDiskCtrl::CleanOldestDays no day before [%s] left to delete", today.c_str());
         m_bTodayOnlyLogged = true;
-        return;
+        return 0;
     }
     {
         CAutoLock guard(&m_lock);
@@ -586,22 +863,29 @@ void CIDiskCtrl::CleanOldestDays(const DiskTable& snapshot, const std::wstring& 
     uint64_t freed = 0;
     for (const DayFolderRecord& record : list) {
         if (IsStopping())
-            return;
+            return freed;
         {
             CAutoLock guard(&m_lock);
             if (!m_nAutoDelete)
-                return;
+                return freed;
         }
         if (day != record.szDay) {
             if (freed >= kDayStopBytes)
                 break;
             day = record.szDay;
         }
-        freed += DeleteFolderTree(record.szPath);
+        bool left = false;
+        freed += DeleteDayRecordings(record.szPath, record.szDay, &left);
+        if (left && !IsStopping()) {
+            CAutoLock guard(&m_lock);
+            if (m_stuckDays.insert(record.szPath).second)
+                VaultLog(L"CIDiskCtrl::CleanOldestDays [%s] keeps recordings that could not be deleted", record.szPath);
+        }
     }
+    return freed;
 }
 
-uint64_t CIDiskCtrl::DeleteFolderTree(const std::wstring& folder)
+uint64_t CIDiskCtrl::DeleteDayRecordings(const std::wstring& folder, const wchar_t* day, bool* left)
 {
     uint64_t freed = 0;
     WIN32_FIND_DATAW found = {};
@@ -611,22 +895,22 @@ uint64_t CIDiskCtrl::DeleteFolderTree(const std::wstring& folder)
     do {
         if (IsStopping())
             break;
-        if (found.cFileName[0] == L'.')
+        // Only the recorder's own files go: folders, links and other files in a day stay.
+        if (IsFolder(found) || IsLink(found) || !IsRecordingFileName(found.cFileName, day))
             continue;
         std::wstring path = folder + L"\\" + found.cFileName;
-        if (IsLink(found)) {
-            // Only the link goes; what it points at is not ours.
-            if (IsFolder(found))
-                ::RemoveDirectoryW(path.c_str());
-            else
-                ::DeleteFileW(path.c_str());
-        } else if (IsFolder(found)) {
-            freed += DeleteFolderTree(path);
-        } else if (::DeleteFileW(path.c_str())) {
-            freed += (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        if (!IsRecordingFile(path))
+            continue;
+        // Read-only: kept on purpose by someone.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) || !::DeleteFileW(path.c_str())) {
+            if (left)
+                *left = true;
+            continue;
         }
+        freed += (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+    // Fails while anything else is left in it.
     ::RemoveDirectoryW(folder.c_str());
     return freed;
 }

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include "lock.h"
@@ -29,6 +31,13 @@ struct DayFolderRecord {
 
 using DiskTable = std::map<wchar_t, DiskEntry>;
 
+// Whether the operator has seen that the cleanup stays short after a deleting pass. Shared with the
+// thread that shows the warning, which may outlive the table.
+struct CleanupHold {
+    volatile LONG nWarned = 0;
+    volatile LONG nSeen = 0;
+};
+
 // The process-wide disk table: which drives may hold recordings, their room and use counts, the drive
 // for a new recording, and the cleanup thread that deletes the oldest recording days when the spare
 // room of the enabled drives runs low. Every member is read and written under m_lock; space queries
@@ -41,6 +50,8 @@ public:
     static constexpr DWORD kCheckPeriodMs = 10000;
     static constexpr int64_t kWeekMs = 604800000;
     static constexpr const wchar_t* kDefaultDelPath = L"Vantrel";
+    // The recorder writes <cleanup folder>\<login>\<device>\<day>\<files>: days lie this deep.
+    static constexpr int kDayDepth = 3;
 
     // Creation is guarded: the first caller of any thread makes it.
     static CIDiskCtrl* Instance();
@@ -77,27 +88,45 @@ public:
     void SetAutoDelete(int autoDelete);
     // The reserve setting as read from the file, taken by Start once the drives are known.
     void SetReserveSetting(int64_t value);
-    // True when value lies from kMinReserveMB to the largest capacity of the table.
-    bool IsReserveInRange(int64_t value);
+    // True when value is at least kMinReserveMB and the enabled drives (those of `enabled` when given)
+    // could keep it free with the spare floor above it: their capacities over the reserve sum to
+    // kSpareFloorMB or more.
+    bool IsReserveInRange(int64_t value, const std::vector<wchar_t>* enabled = nullptr);
     // False, the folder in force kept, for anything but a relative path of plain steps outside the
     // system folders.
     bool SetDelPath(const wchar_t* folder);
     std::wstring GetDelPath();
     static bool IsSafeDelPath(const wchar_t* folder);
 
-    // The cleanup, in parts, for the thread and for tests.
+    // The cleanup, in parts, for the thread and for tests. A pass deletes only recording files the
+    // recorder wrote, in day folders at the recorder's depth, oldest days first, never today's. It
+    // deletes nothing while an enabled drive cannot be measured, and after a pass that deleted and
+    // left the spare room short, nothing more until the operator has seen a warning.
     void RunCleanupPass();
-    uint64_t SumSpareSpace(DiskTable& snapshot);
-    void CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder);
-    void CollectDayFolders(const std::wstring& folder, std::vector<DayFolderRecord>& list, DayFolderRecord& oldest,
-                           const std::wstring& today);
-    uint64_t DeleteFolderTree(const std::wstring& folder);
+    // Measures the usable drives outside the lock. *unmeasured: an enabled drive did not answer.
+    uint64_t SumSpareSpace(DiskTable& snapshot, bool* unmeasured = nullptr);
+    // The bytes freed.
+    uint64_t CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder);
+    // depth: the steps still to go down to the day folders.
+    void CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
+                           DayFolderRecord& oldest, const std::wstring& today);
+    // Deletes the recorder's files of the day folder, then the folder when nothing else is left in it.
+    // *left: a recording file of the recorder stayed (in use, read-only).
+    uint64_t DeleteDayRecordings(const std::wstring& folder, const wchar_t* day, bool* left = nullptr);
     static bool IsDayFolderName(const wchar_t* name);
+    // "YYYYMMDD-HHMMSS-CHnn-k.tdrec" (or "..._n.tdrec") of the given day folder name.
+    static bool IsRecordingFileName(const wchar_t* name, const wchar_t* day);
+    // A file that holds the recorder's file head.
+    static bool IsRecordingFile(const std::wstring& path);
+    // The folder below the drive root, and every step to it, is a plain folder (no link).
+    static bool IsPlainFolderChain(const std::wstring& root, const std::wstring& folder);
     static bool IsWithinWeek(const FILETIME& created, const FILETIME& oldest);
     // Starts a pass now instead of at the end of the current wait.
     void WakeCleanup();
     // Passes finished by the cleanup thread.
     LONG GetPassCount() const { return m_nPasses; }
+    // True while deleting waits for the operator to see the warning.
+    bool IsCleanupHeld();
 
 private:
     CIDiskCtrl();
@@ -111,6 +140,8 @@ private:
     bool HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree = nullptr);
     bool IsStopping() const;
     static uint32_t CleanupThread(void* self);
+    // Shows the warning on a thread of its own, so neither the pass nor a stop waits for the operator.
+    static void ShowHoldWarning(const std::shared_ptr<CleanupHold>& hold);
 
     CLock m_lock;
     DiskTable m_table;
@@ -122,6 +153,11 @@ private:
     std::wstring m_strDelPath;
     int m_nNetDisk;
     bool m_bTodayOnlyLogged;
+    bool m_bUnmeasuredLogged;
+    bool m_bDeletedLastPass;
+    std::shared_ptr<CleanupHold> m_hold;
+    // Day folders a pass could not empty of recordings: later passes pass them by.
+    std::set<std::wstring> m_stuckDays;
     HANDLE m_hWake;
     volatile LONG m_nPasses;
     HMODULE m_hPinned;

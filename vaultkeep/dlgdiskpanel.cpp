@@ -171,8 +171,7 @@ bool CDlgDiskPanel::Save()
     }
     wchar_t* end = nullptr;
     long long reserve = ::wcstoll(text, &end, 10);
-    // Not a whole number, or outside the range every drive could keep free.
-    if (*end || end == text || !CIDiskCtrl::Instance()->IsReserveInRange(reserve)) {
+    if (*end || end == text) {
         VaultMessage(m_hWnd, IDS_RESERVE_RANGE);
         return false;
     }
@@ -192,6 +191,15 @@ bool CDlgDiskPanel::Save()
     }
     if (!anyChecked) {
         VaultMessage(m_hWnd, IDS_NO_DISK_CHECKED);
+        return false;
+    }
+    // The checked drives must be able to keep the reserve free with the spare floor above it.
+    std::vector<wchar_t> checked;
+    for (const DiskEntry& entry : flags)
+        if (entry.byEnabled)
+            checked.push_back(entry.cLetter);
+    if (!CIDiskCtrl::Instance()->IsReserveInRange(reserve, &checked)) {
+        VaultMessage(m_hWnd, IDS_RESERVE_RANGE);
         return false;
     }
     for (const DiskEntry& entry : flags) {

@@ -106,7 +106,8 @@ void CDlgEventList::CreateColumns()
 {
     CStatusListCtrl& monitor = m_lists[kListMonitor];
     const int monitorTextIds[] = {20034, 20010, 27109, 20007, 26018, 20013, 20000};
-    const int monitorWidths[] = {50, 130, 300, 110, 160, 360, 180};
+    // The vehicle column shows whole names of the usual length ("Vehicle 10000").
+    const int monitorWidths[] = {140, 130, 300, 110, 160, 360, 180};
     for (int i = 0; i < 7; ++i)
         monitor.AddColumn(i, Text(monitorTextIds[i]), LVCFMT_CENTER, monitorWidths[i]);
     monitor.AddColumn(7, kRelationHeader, LVCFMT_LEFT, 0);
@@ -315,6 +316,7 @@ void CDlgEventList::Layout()
                 child->ShowWindow(SW_HIDE);
         return;
     }
+    MeasureCounters();
     // The counter buttons lie over the painted online, alarm, offline and parked counters.
     const int runIds[] = {IDC_EVENT_RUN_ONLINE, IDC_EVENT_RUN_ALARM, IDC_EVENT_RUN_OFFLINE, IDC_EVENT_RUN_PARKED};
     for (int i = 0; i < 4; ++i)
@@ -507,10 +509,8 @@ BOOL CDlgEventList::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return TRUE;
     }
     if (message == kRunStatusMessage) {
-        if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(wParam)) {
-            UpdateVehicleStatus(*record);
-            CStatusRecordPool::GetInstance().GiveBack(record);
-        }
+        if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(wParam))
+            OnRunStatusRecords(record);
         *pResult = 0;
         return TRUE;
     }

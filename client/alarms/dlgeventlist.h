@@ -28,7 +28,9 @@ public:
     enum { IDD = 173 };
     // WPARAM an EventRecord from the pool, which the panel takes over.
     static constexpr UINT kEventRecordMessage = WM_USER + 256;
-    // WPARAM a notice block made by NewNoticeBlock (result, device id, notice kind), deleted here.
+    // WPARAM a notice block made by NewNoticeBlock (result, device id, notice kind), deleted here. The
+    // client itself posts none: the answers of the six device controls it names reach the panel as the
+    // main window's event rows (CMainDlg::OnControlAnswer), and a notice as well would list each twice.
     static constexpr UINT kNoticeMessage = WM_USER + 255;
     static constexpr int kMaxRows = 120;
     static constexpr int kMinHeight = 180;
@@ -59,6 +61,7 @@ public:
         MapVehicleRecord* pMapVehicle;
         int32_t nHasStatus;
         GPSVehiStatus status;
+        int32_t nState = -1;  // the row's state code as last set, -1 before the first
     };
     // The running-vehicles window's row block: seven ANSI texts, each cut to its field.
     static constexpr size_t kRunRowBytes = 656;
@@ -97,6 +100,8 @@ public:
     int FindMonitorRow(int deviceId);
     MonitorRow* GetMonitorRow(int row);
     int GetCounter(int index) const { return m_counters[index]; }
+    // A counter's painted field, in the panel's client coordinates.
+    RECT CounterRect(int index) const;
     // How often a counter's field was given to repainting.
     int GetCounterRepaints() const { return m_nCounterRepaints; }
     // The drop of a dragged block: a channel block gives its device (kind 3), a node block {kind, id}
@@ -187,7 +192,9 @@ private:
     void RemoveCollected(const std::map<int, DevInfoRecord>& devices);
     void ShowRowOnMap(MonitorRow* record, CDevBase* device);
     void RecomputeCounters();
-    RECT CounterRect(int index) const;
+    // Each counter's field wide enough for its label and a five-digit count in the panel's font.
+    void MeasureCounters();
+    int m_counterWidths[kCounterCount] = {};
     void DrawCounters(CDC* pDC);
     void DrawCounter(HDC dc, int index, const RECT& rect);
     void DrawCounterButton(const DRAWITEMSTRUCT& draw);
@@ -233,6 +240,13 @@ private:
     bool m_bResortPending = false;
     bool m_bSelectMonitorPending = false;
     void ResortMonitorList();
+    // Sets a monitored row's state and keeps the per-state row counts the counters show.
+    void SetMonitorRowState(int row, MonitorRow* record, int state);
+    void ForgetMonitorRowState(MonitorRow* record);
+    int m_stateRows[5] = {};
+    // The status records waiting in the queue, handled as one batch: one sort and one counter update.
+    void OnRunStatusRecords(GPSVehiStatus* first);
+    static constexpr int kRunStatusBatch = 512;
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;
     bool m_bSettingCheck = false;

@@ -16,6 +16,7 @@
 #include "langtable.h"
 #include "mapvehicleops.h"
 #include "recordhelpers.h"
+#include "statusrecordpool.h"
 #include "timeutil.h"
 #include "uicolorstore.h"
 #include "uiformat.h"
@@ -103,8 +104,60 @@ void CDlgEventList::ResortMonitorList()
         m_bResortPending = true;
         return;
     }
-    m_lists[kListMonitor].Resort();
-    m_monitorOrder.clear();
+    CStatusListCtrl& list = m_lists[kListMonitor];
+    const bool known = m_monitorOrder.size() == static_cast<size_t>(list.GetItemCount());
+    list.Resort();
+    // The sort tells where each row went: the ids follow without reading a row.
+    const std::vector<int>& order = list.GetLastSortOrder();
+    if (known && order.size() == m_monitorOrder.size()) {
+        std::vector<int> sorted(order.size());
+        for (size_t pos = 0; pos < order.size(); ++pos)
+            sorted[pos] = order[pos] >= 0 && static_cast<size_t>(order[pos]) < m_monitorOrder.size()
+                              ? m_monitorOrder[static_cast<size_t>(order[pos])]
+                              : 0;
+        m_monitorOrder.swap(sorted);
+    } else {
+        m_monitorOrder.clear();
+    }
+}
+
+void CDlgEventList::SetMonitorRowState(int row, MonitorRow* record, int state)
+{
+    if (state < 0 || state > 4)
+        state = 0;
+    if (record) {
+        ForgetMonitorRowState(record);
+        record->nState = state;
+        ++m_stateRows[state];
+    }
+    m_lists[kListMonitor].SetItemState(row, state);
+}
+
+void CDlgEventList::ForgetMonitorRowState(MonitorRow* record)
+{
+    if (record && record->nState >= 0 && record->nState <= 4 && m_stateRows[record->nState] > 0)
+        --m_stateRows[record->nState];
+    if (record)
+        record->nState = -1;
+}
+
+void CDlgEventList::OnRunStatusRecords(GPSVehiStatus* first)
+{
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    BeginUpdates();
+    UpdateVehicleStatus(*first);
+    pool.GiveBack(first);
+    // The records queued behind it join the batch, up to a bound so the queue's other work goes on.
+    MSG msg;
+    for (int n = 1; n < kRunStatusBatch &&
+                    ::PeekMessageW(&msg, m_hWnd, kRunStatusMessage, kRunStatusMessage, PM_REMOVE | PM_NOYIELD);
+         ++n) {
+        if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(msg.wParam)) {
+            UpdateVehicleStatus(*record);
+            pool.GiveBack(record);
+        }
+    }
+    EndUpdates();
 }
 
 void CDlgEventList::BeginUpdates() { ++m_nUpdateDepth; }
@@ -199,6 +252,7 @@ void CDlgEventList::RemoveMonitorRow(int row)
         auto known = m_monitorOfDevice.find(record->nDevId);
         if (known != m_monitorOfDevice.end() && known->second == id)
             m_monitorOfDevice.erase(known);
+        ForgetMonitorRowState(record);
         if (record->pMapVehicle)
             if (CMapVehicleOps* map = CMapVehicleOps::GetMain())
                 map->DeleteMapVehicle(record->pMapVehicle);
@@ -235,6 +289,8 @@ void CDlgEventList::RemoveAllMonitorRows()
     m_monitors.clear();
     m_monitorOfDevice.clear();
     m_monitorOrder.clear();
+    for (int& rows : m_stateRows)
+        rows = 0;
 }
 
 void CDlgEventList::AddCollected(const std::map<int, DevInfoRecord>& devices)
@@ -371,7 +427,7 @@ void CDlgEventList::UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& stat
     list.SetItemText(row, 5, joined);
     list.SetItemText(row, 6, BuildVehicleExtraText(device, gps));
     device->SetAlarmFlag(alarmText.IsEmpty() ? 0 : 1);
-    list.SetItemState(row, ClassifyVehicleRowState(gps, alarmText.IsEmpty() ? 1 : 0, device));
+    SetMonitorRowState(row, record, ClassifyVehicleRowState(gps, alarmText.IsEmpty() ? 1 : 0, device));
     RecomputeCounters();
     if (IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
         ResortMonitorList();
@@ -462,41 +518,47 @@ void CDlgEventList::OnAddressAnswer(WPARAM block)
 
 RECT CDlgEventList::CounterRect(int index) const
 {
-    const int left = kCounterLeft + index * (kCounterWidth + kCounterGap);
-    return RECT{left, kCounterTop, left + kCounterWidth, kCounterBottom};
+    int left = kCounterLeft;
+    for (int i = 0; i < index && i < kCounterCount; ++i)
+        left += std::max(m_counterWidths[i], kCounterWidth) + kCounterGap;
+    const int width = index >= 0 && index < kCounterCount ? std::max(m_counterWidths[index], kCounterWidth) : 0;
+    return RECT{left, kCounterTop, left + width, kCounterBottom};
+}
+
+void CDlgEventList::MeasureCounters()
+{
+    if (!GetSafeHwnd())
+        return;
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc)
+        return;
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    for (int i = 0; i < kCounterCount; ++i) {
+        CString text;
+        text.Format(L"%s:%d", Text(kCounterTextIds[i]).GetString(), 88888);
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+        m_counterWidths[i] = std::max<int>(kCounterWidth, size.cx + 4);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 void CDlgEventList::RecomputeCounters()
 {
-    // Each pass reads every row's state text.
     if (m_nUpdateDepth > 0) {
         m_bCountersPending = true;
         return;
     }
+    // From the per-state counts the rows' changes keep: no row is read.
     int counts[kCounterCount] = {};
     CStatusListCtrl& list = m_lists[kListMonitor];
-    const int rows = list.GetSafeHwnd() ? list.GetItemCount() : 0;
-    counts[0] = rows;
-    for (int row = 0; row < rows; ++row) {
-        switch (list.GetItemState(row)) {
-        case CStatusListCtrl::StateOnline:
-            ++counts[1];
-            break;
-        case CStatusListCtrl::StateWarning:
-            ++counts[1];
-            ++counts[2];
-            break;
-        case CStatusListCtrl::StateOffline:
-            ++counts[3];
-            break;
-        case CStatusListCtrl::StateConfirmedWarning:
-            ++counts[1];
-            ++counts[4];
-            break;
-        default:
-            break;
-        }
-    }
+    counts[0] = list.GetSafeHwnd() ? list.GetItemCount() : 0;
+    counts[1] = m_stateRows[CStatusListCtrl::StateOnline] + m_stateRows[CStatusListCtrl::StateWarning] +
+                m_stateRows[CStatusListCtrl::StateConfirmedWarning];
+    counts[2] = m_stateRows[CStatusListCtrl::StateWarning];
+    counts[3] = m_stateRows[CStatusListCtrl::StateOffline];
+    counts[4] = m_stateRows[CStatusListCtrl::StateConfirmedWarning];
     for (int i = 0; i < kCounterCount; ++i) {
         if (counts[i] == m_counters[i])
             continue;

@@ -70,6 +70,7 @@ int CStatusListCtrl::GetItemId(int row) const
 {
     if (m_nIdColumn < 0)
         return 0;
+    ++m_nRowReads;
     return _wtoi(GetItemText(row, m_nIdColumn));
 }
 
@@ -84,6 +85,7 @@ int CStatusListCtrl::GetItemState(int row) const
 {
     if (m_nStateColumn < 0)
         return -1;
+    ++m_nRowReads;
     return StateCode(GetItemText(row, m_nStateColumn));
 }
 
@@ -133,6 +135,8 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending)
     for (int pos = 0; pos < count; ++pos)
         rank[order[pos]] = pos;
     SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank), reinterpret_cast<LPARAM>(&CompareByRank));
+    m_lastSortOrder = std::move(order);
+    ++m_nSorts;
     SendMessage(WM_SETREDRAW, TRUE);
     Invalidate(FALSE);
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <map>
 #include <string>
+#include <vector>
 #include "clistctrl.h"
 #include "ctooltipctrl.h"
 #include "statusheaderctrl.h"
@@ -28,6 +29,11 @@ public:
     void SetWarningMark(int row, BOOL warning);
     void SortByColumn(int column, BOOL ascending);
     void Resort();
+    // The last sort's order: the row each position held before it. Sorts and id or state reads so far,
+    // for callers that keep their own index of the rows and for measuring.
+    const std::vector<int>& GetLastSortOrder() const { return m_lastSortOrder; }
+    int GetSortCount() const { return m_nSorts; }
+    long long GetRowReads() const { return m_nRowReads; }
     BOOL EnableItemTips(BOOL enable);
     // Made at the first mouse move over the list.
     CToolTipCtrl& GetItemTip() { return m_tip; }
@@ -71,4 +77,7 @@ protected:
     int m_nTipColumn;
     BOOL m_bTipsOn;
     CString m_strTip;
+    std::vector<int> m_lastSortOrder;
+    int m_nSorts = 0;
+    mutable long long m_nRowReads = 0;
 };

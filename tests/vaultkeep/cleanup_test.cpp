@@ -1,9 +1,13 @@
-// The cleanup over real folders on drive letters of the test's own, their space scripted: whole days
-// go oldest first across drives, within a week of the oldest, until 1 GiB is freed; what it must not
-// touch stays.
+// The cleanup over real folders on drive letters of the test's own, their space scripted: whole days of
+// the recorder's files go oldest first across drives, within a week of the oldest, until 1 GiB is
+// freed; folders at other depths, files and links the recorder did not make, today's recordings and
+// drives that do not answer stay untouched.
+#include <algorithm>
 #include "civaultkeepapp.h"
 #include "testdrive.h"
 #include "vaultfixture.h"
+#include "vaultkeepres.h"
+#include "vaultmessage.h"
 #include "waitfor.h"
 
 namespace {
@@ -11,14 +15,42 @@ namespace {
 using namespace testtree;
 const uint64_t kMiB = 1ull << 20;
 
+std::wstring TodayText()
+{
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    wchar_t today[16];
+    _snwprintf(today, 15, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    today[15] = 0;
+    return today;
+}
+
+// The recorder's name for the n-th file of a day folder "YYYY-MM-DD".
+std::wstring RecName(const std::wstring& day, int n)
+{
+    return day.substr(0, 4) + day.substr(5, 2) + day.substr(8, 2) + L"-100000-CH01-0" +
+           (n ? L"_" + std::to_wstring(n) : std::wstring()) + L".tdrec";
+}
+
 class VaultCleanupTest : public VaultTableTest {
 protected:
     void SetUp() override
     {
         VaultTableTest::SetUp();
+        SetVaultMessageObserver([this](int id) {
+            CAutoLock guard(&m_messageLock);
+            m_messages.push_back(id);
+        });
         ASSERT_TRUE(m_first.IsReady() && m_second.IsReady()) << "no test drive letters";
         // Little spare room: every pass cleans.
         m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 1500)});
+    }
+    void TearDown() override
+    {
+        // A warning's thread still showing it would call a gone observer.
+        WaitFor([this] { return !CIDiskCtrl::Instance()->IsCleanupHeld(); });
+        SetVaultMessageObserver(nullptr);
+        VaultTableTest::TearDown();
     }
     CIDiskCtrl* Table()
     {
@@ -27,21 +59,35 @@ protected:
         EXPECT_TRUE(ctrl->SetDelPath(L"rec"));
         return ctrl;
     }
-    // A day folder below rec\<device>\ with files of the given MiB, made at the given day and hour of May 2024.
+    size_t Messages(int id)
+    {
+        CAutoLock guard(&m_messageLock);
+        return std::count(m_messages.begin(), m_messages.end(), id);
+    }
+    // The recorder's day folder rec\user\<device>\<day> with recordings of the given MiB, made at the
+    // given day and hour of May 2024.
     std::wstring Day(const CTestDrive& drive, const wchar_t* device, const wchar_t* day, std::vector<uint64_t> mib,
                      int mayDay, int hour = 10)
     {
-        std::wstring folder = drive.Root() + L"rec\\" + device + L"\\" + day;
+        std::wstring folder = drive.Root() + L"rec\\user\\" + device + L"\\" + day;
         MakeFolders(folder);
         int n = 0;
         for (uint64_t size : mib)
-            MakeFile(folder + L"\\" + std::to_wstring(n++) + L".rec", size * kMiB);
+            MakeRecording(folder + L"\\" + RecName(day, n++), size * kMiB);
         SetFolderTime(folder, 2024, 5, mayDay, hour);
         return folder;
+    }
+    void Clear()
+    {
+        for (const CTestDrive* drive : {&m_first, &m_second})
+            for (const wchar_t* top : {L"rec", L"rec2"})
+                EXPECT_TRUE(RemoveTreeWithLinks(drive->Root() + top));
     }
 
     CTestDrive m_first;
     CTestDrive m_second;
+    CLock m_messageLock;
+    std::vector<int> m_messages;
 };
 
 struct DayFolder {
@@ -85,32 +131,203 @@ TEST_F(VaultCleanupTest, OnePassTakesWholeDaysOldestFirstUntilAGibibyteWithinAWe
             paths.push_back(Day(f.drive ? m_second : m_first, f.device, f.day, f.mib, f.mayDay, f.hour));
         Table()->RunCleanupPass();
         for (size_t i = 0; i < paths.size(); ++i)
-            EXPECT_EQ(Exists(paths[i] + L"\\0.rec"), !c.folders[i].gone) << TempFolder::Listing(m_first.Root());
-        TempFolder::RemoveTree(m_first.Root() + L"rec\\");
-        TempFolder::RemoveTree(m_second.Root() + L"rec\\");
+            EXPECT_EQ(Exists(paths[i] + L"\\" + RecName(c.folders[i].day, 0)), !c.folders[i].gone)
+                << TempFolder::Listing(m_first.Root());
+        Clear();
+        CIDiskCtrl::Release();
+    }
+}
+
+// What a tree under the cleanup folder holds, and whether the pass must take it.
+struct Entry {
+    enum Kind { Recording, OtherFile, ReadOnly, InUse, Folder };
+    Kind kind;
+    const wchar_t* path;  // below the first test drive's root
+    bool gone;
+};
+
+struct HostileCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const wchar_t* folderLink;   // a link made at this path (below the first drive's root) ...
+    const wchar_t* linkTarget;   // ... to this one
+};
+
+TEST_F(VaultCleanupTest, APassTakesOnlyTheRecordersFilesOfOldDaysAtTheRecordersDepth)
+{
+    const std::wstring today = TodayText();
+    const std::wstring todayFile = RecName(today, 0);
+    // Folders below rec\ the first drive holds; the day folders are dated 2024-05-01 (the oldest day)
+    // on, each made at its own day, so one pass takes them all (far less than 1 GiB).
+    std::vector<std::wstring> owned;  // texts the entries point into
+    auto at = [&](const std::wstring& text) {
+        owned.push_back(text);
+        return owned.back().c_str();
+    };
+    owned.reserve(64);
+    const HostileCase cases[] = {
+        {"a device numbered like a day keeps today's recordings",
+         {{Entry::Recording, at(L"rec\\user\\2024-05-01\\" + today + L"\\" + todayFile), false},
+          {Entry::Recording, at(L"rec\\user\\2024-05-01\\2024-05-02\\20240502-100000-CH01-0.tdrec"), true},
+          {Entry::Folder, L"rec\\user\\2024-05-01", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH02-1.tdrec", true}},
+         nullptr, nullptr},
+        {"a login named like a day is not a day",
+         {{Entry::Recording, L"rec\\2024-05-01\\dev1\\2024-05-02\\20240502-100000-CH01-0.tdrec", true},
+          {Entry::Folder, L"rec\\2024-05-01\\dev1", false}},
+         nullptr, nullptr},
+        {"recordings lying at the device depth or below a day stay",
+         {{Entry::Recording, L"rec\\user\\2024-05-01\\20240501-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-02\\20240502-100000-CH01-0.tdrec", true},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-02\\2024-05-01\\20240501-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\2024-05-03\\20240503-100000-CH01-0.tdrec", false}},
+         nullptr, nullptr},
+        {"files the recorder did not write stay, and their day with them",
+         {{Entry::OtherFile, L"rec\\user\\dev1\\2024-05-02\\notes.txt", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-02\\20240502-100000-CH01-0.tdrec", true},
+          {Entry::OtherFile, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240504-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH01-0.mp4", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-04\\20240504-100000-CH01-0_3.tdrec", true}},
+         nullptr, nullptr},
+        {"read-only recordings and one in use stay, the rest of their day goes",
+         {{Entry::ReadOnly, L"rec\\user\\dev1\\2024-05-02\\20240502-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-02\\20240502-110000-CH01-0.tdrec", true},
+          {Entry::InUse, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-110000-CH01-0.tdrec", true}},
+         nullptr, nullptr},
+        {"a day folder that is a link leads to data that stays",
+         {{Entry::Recording, L"rec2\\2024-05-01\\20240501-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH01-0.tdrec", true}},
+         L"rec\\user\\dev1\\2024-05-01", L"rec2\\2024-05-01"},
+        {"a device folder that is a link is not entered",
+         {{Entry::Recording, L"rec2\\2024-05-01\\20240501-100000-CH01-0.tdrec", false},
+          {Entry::Recording, L"rec\\user\\dev1\\2024-05-03\\20240503-100000-CH01-0.tdrec", true}},
+         L"rec\\user\\dev2", L"rec2"},
+        {"a cleanup folder that is a link is someone else's",
+         {{Entry::Recording, L"rec2\\user\\dev1\\2024-05-02\\20240502-100000-CH01-0.tdrec", false}},
+         L"rec", L"rec2"},
+    };
+    CIDiskCtrl::SetDriveQuery(&m_drives);
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring root = m_first.Root();
+        std::vector<HANDLE> open;
+        for (const Entry& e : c.entries) {
+            std::wstring path = root + e.path;
+            if (e.kind == Entry::Folder) {
+                MakeFolders(path);
+                continue;
+            }
+            MakeFolders(path.substr(0, path.rfind(L'\\')));
+            if (e.kind == Entry::OtherFile)
+                MakeFile(path, kMiB);
+            else
+                MakeRecording(path, kMiB);
+            if (e.kind == Entry::ReadOnly)
+                ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+            if (e.kind == Entry::InUse)
+                open.push_back(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                             nullptr));
+        }
+        if (c.folderLink) {
+            const std::wstring link = root + c.folderLink;
+            MakeFolders(link.substr(0, link.rfind(L'\\')));
+            ASSERT_TRUE(MakeFolderLink(link, root + c.linkTarget));
+        }
+        // Each day folder made at its own day; the linked ones at the oldest of all.
+        for (int mayDay = 1; mayDay <= 4; ++mayDay) {
+            wchar_t name[16];
+            _snwprintf(name, 15, L"2024-05-%02d", mayDay);
+            name[15] = 0;
+            for (const Entry& e : c.entries) {
+                std::wstring path = root + e.path;
+                size_t found = path.find(name);
+                if (found != std::wstring::npos)
+                    SetFolderTime(path.substr(0, found + 10), 2024, 5, mayDay, 10);
+            }
+        }
+        Table()->RunCleanupPass();
+        for (const Entry& e : c.entries)
+            EXPECT_EQ(Exists(root + e.path), !e.gone)
+                << std::string(e.path, e.path + wcslen(e.path)) << "\n"
+                << TempFolder::Listing(root);
+        for (HANDLE file : open)
+            ::CloseHandle(file);
+        for (const Entry& e : c.entries)
+            ::SetFileAttributesW((root + e.path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        Clear();
+        CIDiskCtrl::Release();
+        CIDiskCtrl::SetDriveQuery(&m_drives);
     }
 }
 
 TEST_F(VaultCleanupTest, NothingGoesWithoutAutoDeleteOrWithEnoughRoomOrOnADisabledDrive)
 {
     std::wstring p1 = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
+    const std::wstring file = p1 + L"\\" + RecName(L"2024-05-01", 0);
     CIDiskCtrl* ctrl = Table();
     ctrl->SetSpaceSettings(1024, 0);
     ctrl->RunCleanupPass();
-    EXPECT_TRUE(Exists(p1 + L"\\0.rec"));
+    EXPECT_TRUE(Exists(file));
 
     ctrl->SetSpaceSettings(1024, 1);
     m_drives.SetFree(m_first.Letter(), 4000);
     m_drives.SetFree(m_second.Letter(), 4000);  // 2 x 2976 MB spare
     ctrl->RunCleanupPass();
-    EXPECT_TRUE(Exists(p1 + L"\\0.rec"));
+    EXPECT_TRUE(Exists(file));
 
     m_drives.SetFree(m_first.Letter(), 1500);
     m_drives.SetFree(m_second.Letter(), 1500);
     DiskEntry off = {m_first.Letter(), 0, 0, 0, 0, 0};
     ctrl->SetEnabledFlags({off});
     ctrl->RunCleanupPass();
-    EXPECT_TRUE(Exists(p1 + L"\\0.rec"));
+    EXPECT_TRUE(Exists(file));
+}
+
+TEST_F(VaultCleanupTest, ADriveThatCannotBeMeasuredIsNeverCountedAsFull)
+{
+    // The second drive carries the spare room; while it does not answer, nothing goes anywhere.
+    m_drives.Set({Fixed(m_first.Letter(), 1500), Fixed(m_second.Letter(), 90000)});
+    std::wstring p1 = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
+    std::wstring p2 = Day(m_second, L"dev1", L"2024-05-02", {10}, 2);
+    CIDiskCtrl* ctrl = Table();
+    m_drives.SetError(m_second.Letter(), ERROR_NOT_READY);
+    for (int pass = 0; pass < 2; ++pass)
+        ctrl->RunCleanupPass();
+    EXPECT_TRUE(Exists(p1 + L"\\" + RecName(L"2024-05-01", 0)));
+    EXPECT_TRUE(Exists(p2 + L"\\" + RecName(L"2024-05-02", 0)));
+    EXPECT_TRUE(Logged(L"could not be measured")) << LogText();
+    // Answering again and short of room: the oldest day goes.
+    m_drives.SetError(m_second.Letter(), 0);
+    m_drives.SetFree(m_second.Letter(), 1500);
+    ctrl->RunCleanupPass();
+    EXPECT_FALSE(Exists(p1));
+}
+
+TEST_F(VaultCleanupTest, RoomStillShortAfterADeletingPassHoldsUntilTheWarningWasSeen)
+{
+    // The scripted room never grows: a reserve the recordings cannot make room for.
+    std::wstring d1 = Day(m_first, L"dev1", L"2024-05-01", {600, 600}, 1);
+    std::wstring d2 = Day(m_first, L"dev1", L"2024-05-02", {600, 600}, 2);
+    std::wstring d3 = Day(m_first, L"dev1", L"2024-05-03", {600, 600}, 3);
+    CIDiskCtrl* ctrl = Table();
+    ctrl->RunCleanupPass();
+    EXPECT_FALSE(Exists(d1));
+    EXPECT_TRUE(Exists(d2 + L"\\" + RecName(L"2024-05-02", 0)));
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 0u);
+
+    ctrl->RunCleanupPass();
+    EXPECT_TRUE(Exists(d2 + L"\\" + RecName(L"2024-05-02", 0)));
+    ASSERT_TRUE(WaitFor([&] { return Messages(IDS_CLEANUP_HELD) == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return !ctrl->IsCleanupHeld(); }));
+
+    // Seen: the passes go on, one warning for the whole short spell.
+    ctrl->RunCleanupPass();
+    EXPECT_FALSE(Exists(d2));
+    ctrl->RunCleanupPass();
+    EXPECT_FALSE(Exists(d3));
+    EXPECT_EQ(Messages(IDS_CLEANUP_HELD), 1u);
 }
 
 TEST_F(VaultCleanupTest, AutoDeleteSwitchedOffStopsTheNextPassAtOnce)
@@ -120,90 +337,78 @@ TEST_F(VaultCleanupTest, AutoDeleteSwitchedOffStopsTheNextPassAtOnce)
     ASSERT_EQ(VAULTKEEP_SetDelPath(L"rec"), 0);
     EXPECT_EQ(VAULTKEEP_SetDiskNoSpaceOperateType(0), 0);
     CIDiskCtrl::Instance()->RunCleanupPass();
-    EXPECT_TRUE(Exists(p1 + L"\\0.rec"));
+    EXPECT_TRUE(Exists(p1 + L"\\" + RecName(L"2024-05-01", 0)));
 }
 
 TEST_F(VaultCleanupTest, TodaysFolderSurvivesWhenItIsAllThatIsLeft)
 {
-    SYSTEMTIME now = {};
-    ::GetLocalTime(&now);
-    wchar_t today[16];
-    _snwprintf(today, 15, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-    today[15] = 0;
+    const std::wstring today = TodayText();
     std::wstring old = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
-    std::wstring current = m_first.Root() + L"rec\\dev1\\" + today;
+    std::wstring current = m_first.Root() + L"rec\\user\\dev1\\" + today;
     MakeFolders(current);
-    MakeFile(current + L"\\0.rec", kMiB);
+    MakeRecording(current + L"\\" + RecName(today, 0), kMiB);
     SetFolderTime(current, 2024, 4, 1, 0);  // even when it looks oldest
     CIDiskCtrl* ctrl = Table();
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = 0; pass < 3; ++pass) {
         ctrl->RunCleanupPass();
+        WaitFor([&] { return !ctrl->IsCleanupHeld(); });
+    }
     EXPECT_FALSE(Exists(old));
-    EXPECT_TRUE(Exists(current + L"\\0.rec"));
+    EXPECT_TRUE(Exists(current + L"\\" + RecName(today, 0)));
     int lines = 0;
     for (const std::wstring& line : Log())
-        lines += line.find(L"CleanOldestDays") != std::wstring::npos;
+        lines += line.find(L"no day before") != std::wstring::npos;
     EXPECT_EQ(lines, 1);
-}
-
-TEST_F(VaultCleanupTest, LinksAreNeverEnteredAndWhatTheyLeadToStaysWhole)
-{
-    TempFolder outside;
-    MakeFolders(outside.Path() + L"2024-04-01");
-    MakeFile(outside.Path() + L"2024-04-01\\old.rec", kMiB);
-    SetFolderTime(outside.Path() + L"2024-04-01", 2024, 4, 1, 0);
-    MakeFile(outside.Path() + L"keep.rec", kMiB);
-
-    std::wstring day = Day(m_first, L"dev1", L"2024-05-01", {10}, 1);
-    // A link among the devices leads to an older day; a link inside a day folder to whole other data.
-    ASSERT_TRUE(
-        MakeFolderLink(m_first.Root() + L"rec\\elsewhere", outside.Path().substr(0, outside.Path().size() - 1)));
-    ASSERT_TRUE(MakeFolderLink(day + L"\\inside", outside.Path().substr(0, outside.Path().size() - 1)));
-    SetFolderTime(day, 2024, 5, 1, 10);
-    Table()->RunCleanupPass();
-    EXPECT_FALSE(Exists(day + L"\\0.rec"));
-    EXPECT_TRUE(Exists(outside.Path() + L"2024-04-01\\old.rec"));
-    EXPECT_TRUE(Exists(outside.Path() + L"keep.rec"));
 }
 
 TEST_F(VaultCleanupTest, APathTooLongForARecordIsSkippedNeverCut)
 {
     // The day folder below a long device name: its path passes 259 characters, and cut there it
     // would name the device's folder "2".
-    std::wstring device(250, L'd');
-    std::wstring longDay = L"\\\\?\\" + m_first.Root() + L"rec\\" + device + L"\\2024-05-01";
-    std::wstring cutName = L"\\\\?\\" + m_first.Root() + L"rec\\" + device + L"\\2";
+    std::wstring device(245, L'd');
+    std::wstring longDay = L"\\\\?\\" + m_first.Root() + L"rec\\user\\" + device + L"\\2024-05-01";
+    std::wstring cutName = L"\\\\?\\" + m_first.Root() + L"rec\\user\\" + device + L"\\2";
     ASSERT_EQ(cutName.size() - 4, 259u);
     MakeFolders(cutName);
-    MakeFile(cutName + L"\\keep.rec", kMiB);
+    MakeRecording(cutName + L"\\" + RecName(L"2024-05-01", 0), kMiB);
     MakeFolders(longDay);
-    MakeFile(longDay + L"\\0.rec", kMiB);
+    MakeRecording(longDay + L"\\" + RecName(L"2024-05-01", 0), kMiB);
     SetFolderTime(longDay, 2024, 5, 1, 0);
     std::wstring shortDay = Day(m_second, L"dev1", L"2024-05-02", {10}, 2);
     Table()->RunCleanupPass();
-    EXPECT_TRUE(Exists(longDay + L"\\0.rec"));
-    EXPECT_TRUE(Exists(cutName + L"\\keep.rec"));
+    EXPECT_TRUE(Exists(longDay + L"\\" + RecName(L"2024-05-01", 0)));
+    EXPECT_TRUE(Exists(cutName + L"\\" + RecName(L"2024-05-01", 0)));
     EXPECT_FALSE(Exists(shortDay));
-    TempFolder::RemoveTree(L"\\\\?\\" + m_first.Root() + L"rec\\" + device + L"\\");
+    TempFolder::RemoveTree(L"\\\\?\\" + m_first.Root() + L"rec\\user\\" + device + L"\\");
 }
 
 TEST_F(VaultCleanupTest, UnInitializeDuringAPassReturnsWithFilesLeft)
 {
-    const int folders = 8, files = 2500;
-    for (int f = 0; f < folders; ++f) {
-        std::wstring folder = m_first.Root() + L"rec\\dev1\\2024-05-01\\part" + std::to_wstring(f);
-        MakeFolders(folder);
-        for (int i = 0; i < files; ++i)
-            MakeFile(folder + L"\\" + std::to_wstring(i) + L".rec", 0);
-    }
-    SetFolderTime(m_first.Root() + L"rec\\dev1\\2024-05-01", 2024, 5, 1, 0);
+    const int files = 4000;
+    const std::wstring day = L"2024-05-01";
+    const std::wstring folder = m_first.Root() + L"rec\\user\\dev1\\" + day;
+    MakeFolders(folder);
+    for (int i = 0; i < files; ++i)
+        MakeRecording(folder + L"\\" + RecName(day, i), 0);
+    SetFolderTime(folder, 2024, 5, 1, 0);
+    auto count = [&] {
+        int n = 0;
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder + L"\\*.tdrec").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return 0;
+        do
+            ++n;
+        while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        return n;
+    };
     CIVaultkeepApp::Get().Initialize(nullptr, SettingsFile().c_str(), 0);
     ASSERT_EQ(VAULTKEEP_SetDelPath(L"rec"), 0);
-    const std::wstring first = m_first.Root() + L"rec\\dev1\\2024-05-01\\part0\\0.rec";
     CIDiskCtrl::Instance()->WakeCleanup();
-    ASSERT_TRUE(WaitFor([&] { return !Exists(first); }));
+    ASSERT_TRUE(WaitFor([&] { return count() < files; }));
     EXPECT_EQ(VAULTKEEP_UnInitialize(), 0);
-    EXPECT_TRUE(Exists(m_first.Root() + L"rec\\dev1\\2024-05-01\\part" + std::to_wstring(folders - 1) + L"\\0.rec"));
+    EXPECT_GT(count(), 0);
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
             {L"1023", {true, true}, IDS_RESERVE_RANGE}, {L"", {true, true}, IDS_RESERVE_RANGE},
             {L"12a", {true, true}, IDS_RESERVE_RANGE},  {L"300001", {true, true}, IDS_RESERVE_RANGE},
             {L"-1", {true, true}, IDS_RESERVE_RANGE},   {L"2048", {false, false}, IDS_NO_DISK_CHECKED},
+            // D alone (200000 MB) cannot keep 200000 MB free with room to spare; C could.
+            {L"200000", {false, true}, IDS_RESERVE_RANGE},
         };
         for (auto& c : refused) {
             size_t before = MessageCount();

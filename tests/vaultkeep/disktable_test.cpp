@@ -1,8 +1,12 @@
 // The disk table over scripted drives: the scan, the choice of a drive, use counts, the room answers,
 // the records handed out and the spare-room sum.
 #include <cstddef>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include "vaultfixture.h"
+#include "waitfor.h"
 
 namespace {
 
@@ -236,3 +240,47 @@ TEST_F(VaultTableTest, EnabledFlagsAndSpaceSettings)
 }
 
 }  // namespace
+
+namespace {
+// Drives whose space query asks the table for its reserve from another thread, as the panel and the
+// exports do while a pass measures: the answer must not wait for the measuring.
+class CAskingDrives : public CScriptedDrives {
+public:
+    bool QuerySpace(wchar_t letter, uint64_t& totalBytes, uint64_t& availableBytes, DWORD& error) override
+    {
+        if (m_ctrl) {
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            std::thread([ctrl = m_ctrl, done] {
+                ctrl->GetReserve();
+                *done = true;
+            }).detach();
+            m_bBlocked |= !WaitFor([&] { return done->load(); }, 5000);
+            m_nAsked++;
+        }
+        return CScriptedDrives::QuerySpace(letter, totalBytes, availableBytes, error);
+    }
+    CIDiskCtrl* m_ctrl = nullptr;
+    bool m_bBlocked = false;
+    int m_nAsked = 0;
+};
+}  // namespace
+
+TEST_F(VaultTableTest, APassMeasuresTheDrivesWithoutHoldingTheTable)
+{
+    CAskingDrives drives;
+    drives.Set({Fixed(L'C', 3000), Fixed(L'D', 90000)});
+    CIDiskCtrl::SetDriveQuery(&drives);
+    CIDiskCtrl* ctrl = CIDiskCtrl::Instance();
+    ctrl->ScanDrives();
+    drives.m_ctrl = ctrl;
+    DiskTable snapshot;
+    ctrl->SumSpareSpace(snapshot);
+    ctrl->RunCleanupPass();
+    drives.m_ctrl = nullptr;
+    EXPECT_GT(drives.m_nAsked, 0);
+    EXPECT_FALSE(drives.m_bBlocked);
+    // The askers that waited finish once the lock is free, before the table goes.
+    EXPECT_EQ(ctrl->GetReserve(), 1024u);
+    CIDiskCtrl::Release();
+    CIDiskCtrl::SetDriveQuery(&m_drives);
+}

@@ -30,6 +30,12 @@ public:
         CAutoLock guard(&m_lock);
         m_drives[letter].freeMB = freeMB;
     }
+    // Non-zero: the drive's space query fails with the error from now on; 0 answers again.
+    void SetError(wchar_t letter, DWORD error)
+    {
+        CAutoLock guard(&m_lock);
+        m_drives[letter].error = error;
+    }
     DWORD QueryLogicalDrives() override
     {
         CAutoLock guard(&m_lock);

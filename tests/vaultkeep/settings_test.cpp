@@ -54,14 +54,15 @@ TEST_F(VaultTableTest, InitializeUsesAGivenSettingsFileAsItIs)
 
 TEST_F(VaultTableTest, ReserveSettingOutsideItsRangeIsTheMinimum)
 {
-    // The largest drive holds 300000 MB.
+    // C (300000 MB) has no setting and is left out: D (200000 MB) must keep the reserve with 5120 MB
+    // spare above it.
     struct {
         const wchar_t* value;
         int reserve;
         bool logged;
     } const cases[] = {
         {L"500", 1024, true},        {L"1024", 1024, false},  {L"4096", 4096, false},
-        {L"300000", 300000, false},  {L"300001", 1024, true}, {L"-1", 1024, true},
+        {L"194880", 194880, false},  {L"194881", 1024, true}, {L"300000", 1024, true}, {L"-1", 1024, true},
         {L"4294967295", 1024, true}, {L"x", 1024, false},  // not a number: the default
     };
     for (auto& c : cases) {
@@ -82,10 +83,12 @@ TEST_F(VaultTableTest, SetReservedSpaceWritesOnlyValuesInRangeAndTakesEffectAtTh
 {
     m_drives.Set({Fixed(L'C', 9000, 300000)});
     CIVaultkeepApp::Get().Initialize(nullptr, SettingsFile().c_str(), 0);
-    for (int refused : {1023, 300001, -1, 0}) {
+    // One drive of 300000 MB: the reserve leaves it 5120 MB at least.
+    for (int refused : {1023, 294881, 300000, 300001, -1, 0}) {
         EXPECT_EQ(VAULTKEEP_SetReservedSpace(refused), 1) << refused;
         EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"(none)");
     }
+    EXPECT_EQ(VAULTKEEP_SetReservedSpace(294880), 0);
     EXPECT_EQ(VAULTKEEP_SetReservedSpace(4096), 0);
     EXPECT_EQ(ReadSetting(L"LEFTSIZE"), L"4096");
     int reserve = 0;
@@ -139,6 +142,19 @@ TEST_F(VaultTableTest, CleanupFolderTakesOnlyPlainRelativeSteps)
         {L"System Volume Information", 1},
         {L"$Recycle.Bin", 1},
         {L"a:b", 1},
+        // One folder in other spellings: the system drops trailing dots and blanks, '~' makes short names.
+        {L"Users.", 1},
+        {L"users\\probe\\Pictures", 1},
+        {L"Windows.", 1},
+        {L"WINDOWS \\Temp", 1},
+        {L"Program Files.", 1},
+        {L"ProgramData.", 1},
+        {L"PROGRA~1", 1},
+        {L"rec~1", 1},
+        {L"Documents and Settings", 1},
+        {L"rec\\.\\x", 1},
+        {L"rec.\\x", 1},
+        {L"rec\\x ", 1},
         {L"vexra", 0},
         {L"rec\\2024", 0},
         {L"Vantrel", 0},

@@ -107,6 +107,20 @@ void MakeFile(const std::wstring& path, uint64_t bytes)
     ::CloseHandle(file);
 }
 
+void MakeRecording(const std::wstring& path, uint64_t bytes)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    ::WriteFile(file, "TDREC01", 8, &written, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = static_cast<LONGLONG>(bytes < 8 ? 8 : bytes);
+    ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
+    ::CloseHandle(file);
+}
+
 void SetFolderTime(const std::wstring& path, int year, int month, int day, int hour)
 {
     HANDLE folder = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
@@ -140,6 +154,8 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     // Wine's CreateSymbolicLinkW makes nothing; its drives and links are the host's.
     std::string from = CTestDrive::UnixPath(target);
     std::wstring parent = link.substr(0, link.rfind(L'\\'));
+    if (parent.size() == 2 && parent[1] == L':')
+        parent += L'\\';  // a drive's root
     std::string into = CTestDrive::UnixPath(parent);
     if (from.empty() || into.empty())
         return false;
@@ -166,6 +182,30 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     ::CloseHandle(process.hProcess);
     // Wine signals a host program's handle before the program is done.
     return WaitFor(isLink);
+}
+
+bool RemoveTreeWithLinks(const std::wstring& path)
+{
+    if (!Exists(path))
+        return true;
+    std::string unixPath = CTestDrive::UnixPath(path);
+    if (unixPath.empty())
+        return false;
+    std::wstring command = L"rm -rf ";
+    for (char c : unixPath)
+        command += static_cast<wchar_t>(c);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!::CreateProcessW(L"Z:\\bin\\rm", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+        return false;
+    ::WaitForSingleObject(process.hProcess, 30000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return WaitFor([&] { return !Exists(path); });
 }
 
 }  // namespace testtree

@@ -34,9 +34,14 @@ private:
 namespace testtree {
 void MakeFolders(const std::wstring& path);
 void MakeFile(const std::wstring& path, uint64_t bytes);
+// A file of the given size that starts with the recorder's file head, as the recorder writes them.
+void MakeRecording(const std::wstring& path, uint64_t bytes);
 void SetFolderTime(const std::wstring& path, int year, int month, int day, int hour);
 bool Exists(const std::wstring& path);
 // Makes `link` a link to the folder `target`: through CreateSymbolicLinkW where the system makes one,
 // else (Wine) through the host's ln. False when neither made a link.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// Removes a tree whatever links it holds (the links themselves, never what they lead to), through the
+// host's rm under Wine; true when the path is gone.
+bool RemoveTreeWithLinks(const std::wstring& path);
 }  // namespace testtree

@@ -631,7 +631,7 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     EXPECT_EQ((std::vector<int>{2, 2, 0, 0, 1}), Counters());
     EXPECT_EQ("update 1 h52 s2", m_map.calls[2]);
     const int repaints = m_panel.GetCounterRepaints();
-    EXPECT_EQ(3, repaints - repaintsBefore) << "online at each record, parked once";
+    EXPECT_EQ(2, repaints - repaintsBefore) << "the queued records are one batch: online once, parked once";
 
     // The same records again change no counter and repaint none.
     PostStatus("M1", kParked, 181);
@@ -971,3 +971,91 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
     EXPECT_EQ(3, Counters()[0]);
     EXPECT_EQ(1, Counters()[1]);
 }
+
+namespace {
+// Status records queued together are one batch: the automatic sort runs once for all of them, the
+// counters come from the rows' changes, and no row is read beyond the ones the records change.
+TEST_F(EventPanelTest, QueuedStatusRecordsSortOnceAndReadOnlyTheirOwnRows)
+{
+    std::vector<DevInfoRecord> records;
+    for (int id = 1; id <= 200; ++id)
+        records.push_back(MakeRecord(id, "V" + std::to_string(id), "Vehicle " + std::to_string(id), 1, 4));
+    MergeRecords(CDevStore::GetInstance(), records);
+    Open();
+    ::CheckDlgButton(m_panel.GetSafeHwnd(), IDC_EVENT_AUTOSORT, BST_CHECKED);
+    m_panel.BeginUpdates();
+    for (int id = 1; id <= 200; ++id)
+        m_panel.AddMonitoredVehicle(Device(id), 0);
+    m_panel.EndUpdates();
+    ASSERT_EQ(200, Monitored().GetItemCount());
+    EXPECT_EQ((std::vector<int>{200, 0, 0, 0, 0}), Counters());
+
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    pool.GiveBack(pool.Take());
+    const int freeBefore = pool.GetFreeCount();
+    const int sortsBefore = Monitored().GetSortCount();
+    const long long readsBefore = Monitored().GetRowReads();
+    // Every third of the first hundred parked long (online and parked), the others moving.
+    for (int id = 1; id <= 100; ++id)
+        PostStatus(("V" + std::to_string(id)).c_str(), id % 3 ? kCalm : kParked, 200);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ(1, Monitored().GetSortCount() - sortsBefore);
+    EXPECT_LE(Monitored().GetRowReads() - readsBefore, 300) << "at most a few reads per record";
+    EXPECT_EQ((std::vector<int>{200, 100, 0, 0, 33}), Counters());
+    for (int id : {1, 3, 100, 150}) {
+        const int row = m_panel.FindMonitorRow(id);
+        ASSERT_GE(row, 0) << id;
+        EXPECT_EQ("Vehicle " + std::to_string(id), Narrow(Monitored().GetItemText(row, 0))) << "found after the sort";
+    }
+
+    // A row's state leaves its count as it changes or goes.
+    m_panel.RemoveMonitoredVehicle(Device(3));
+    EXPECT_EQ((std::vector<int>{199, 99, 0, 0, 32}), Counters());
+    Device(6)->SetOnline(0);
+    PostStatus("V6", kParked, 200);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ((std::vector<int>{199, 98, 0, 1, 31}), Counters());
+    m_panel.BeginUpdates();
+    for (int id = 1; id <= 200; ++id)
+        m_panel.RemoveMonitoredVehicle(Device(id));
+    m_panel.EndUpdates();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0}), Counters());
+}
+}  // namespace
+
+namespace {
+int TextWidth(HWND window, const std::wstring& text)
+{
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return size.cx;
+}
+
+// The English labels with a five-digit count fit their fields, side by side; the vehicle column
+// holds a whole usual name.
+TEST_F(EventPanelTest, CountersShowLabelAndNumberAndTheVehicleColumnAWholeName)
+{
+    TestLanguage english({}, {{10025, "Vehicles"}, {20012, "Online"}, {19993, "Alarm"}, {19994, "Offline"},
+                              {19992, "Parked long"}});
+    Open();
+    const wchar_t* const labels[] = {L"Vehicles", L"Online", L"Alarm", L"Offline", L"Parked long"};
+    LONG previousRight = 0;
+    for (int i = 0; i < CDlgEventList::kCounterCount; ++i) {
+        const RECT field = m_panel.CounterRect(i);
+        EXPECT_GE(field.right - field.left, TextWidth(m_panel.GetSafeHwnd(), std::wstring(labels[i]) + L":10000"))
+            << i;
+        EXPECT_GE(field.left, previousRight) << i;
+        previousRight = field.right;
+    }
+    RECT parked;
+    ::GetWindowRect(m_panel.GetDlgItem(IDC_EVENT_RUN_PARKED)->GetSafeHwnd(), &parked);
+    m_panel.ScreenToClient(&parked);
+    EXPECT_EQ(m_panel.CounterRect(4).right - m_panel.CounterRect(4).left, parked.right - parked.left)
+        << "the parked button covers its whole field";
+    EXPECT_GE(Monitored().GetColumnWidth(0), TextWidth(Monitored().GetSafeHwnd(), L"Vehicle 10000") + 12);
+}
+}  // namespace
