@@ -200,7 +200,7 @@ TEST(LangConfigCombo, ListsTheNamesOfTheCurrentLanguageAndSelectsItsIndex)
     ASSERT_EQ(2, combo.GetCount());
     wchar_t text[32] = {};
     combo.SendMessage(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(L"Chino", text.c_str());
+    EXPECT_STREQ(L"Chino", text);
     EXPECT_EQ(CB_ERR, combo.GetCurSel()) << "index 2 of two names selects nothing";
     combo.DestroyWindow();
 }

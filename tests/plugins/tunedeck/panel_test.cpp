@@ -1110,7 +1110,7 @@ TEST_F(TunedeckPanel, AudioPageFollowsItsSwitchAndSendsNothing)
         ASSERT_EQ(SendMessageW(Control(list.id), CB_GETCOUNT, 0, 0), 1) << list.id;
         wchar_t text[32] = {};
         SendMessageW(Control(list.id), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-        EXPECT_STREQ(text.c_str(), list.entry);
+        EXPECT_STREQ(text, list.entry);
     }
     // The switch enables the lists when clicked.
     HWND page = PageWith(2002);
