@@ -95,10 +95,10 @@ TEST_F(VaultDialogTest, DiskManageRefusesBadInputAndClosesOnAGoodSave)
         EXPECT_EQ(Cell(panel, 1, 3), L"8000");
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel, IDC_ADD_NET_DISK)));
         // No caption of the template's own (Chinese) is left for another language.
-        for (const auto& item : {std::make_pair(IDC_ADD_NET_DISK, L"Add network drive..."),
-                                 std::make_pair(IDC_PANEL_GROUP, L"Disk management"),
-                                 std::make_pair(IDC_RESERVE_LABEL, L"Reserved space"),
-                                 std::make_pair(IDC_RESERVE_UNIT, L"MB")}) {
+        for (const auto& item :
+             {std::make_pair(IDC_ADD_NET_DISK, L"Add network drive..."),
+              std::make_pair(IDC_PANEL_GROUP, L"Disk management"), std::make_pair(IDC_RESERVE_LABEL, L"Reserved space"),
+              std::make_pair(IDC_RESERVE_UNIT, L"MB")}) {
             wchar_t text[64] = {};
             ::GetDlgItemTextW(panel, item.first, text, 63);
             EXPECT_STREQ(text, item.second) << item.first;
@@ -204,9 +204,9 @@ TEST_F(VaultDialogTest, NetDiskDialogStoresItsKeysProtected)
             }))
             return;
         HWND dialog = window;
-        for (const auto& label : {std::make_pair(IDC_NET_LETTER_LABEL, L"Drive letter"),
-                                  std::make_pair(IDC_NET_SHARE_LABEL, L"Share name"), std::make_pair(IDOK, L"OK"),
-                                  std::make_pair(IDCANCEL, L"Cancel")}) {
+        for (const auto& label :
+             {std::make_pair(IDC_NET_LETTER_LABEL, L"Drive letter"), std::make_pair(IDC_NET_SHARE_LABEL, L"Share name"),
+              std::make_pair(IDOK, L"OK"), std::make_pair(IDCANCEL, L"Cancel")}) {
             wchar_t text[64] = {};
             ::GetDlgItemTextW(dialog, label.first, text, 63);
             EXPECT_STREQ(text, label.second) << label.first;
