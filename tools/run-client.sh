@@ -841,7 +841,7 @@ if command -v xdotool >/dev/null; then
         xdotool key Home space
         sleep 1
         xdotool key Return
-        wait_until 30 eval '! window_named 'Choose devices'' || true
+        wait_until 30 eval '! window_named "Choose devices"' || true
         xdotool mousemove 183 407 click 1
         if wait_until 60 since_mark '^alarm log of .* start row 0, .* sent'; then
           wait_until 30 screen_settled || true
