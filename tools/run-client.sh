@@ -823,7 +823,8 @@ fi
 
 # The report page (reports.png): feature bit 0 of Versions.ini loads the report plug-in, display flag 11
 # adds the Reports tab (the third of four: video, records, reports, other). The run has code page 936,
-# as a Chinese system: the plug-in's texts and the fleet's GBK names show. On the search panel (at the
+# as a Chinese system: the fleet's GBK names show, the plug-in's texts are those of the client's language
+# (English) from the plug-in's own language file. On the search panel (at the
 # page's left edge, laid out in that code page's dialog font) the alarm log, its chooser of terminals run
 # by keyboard (the root checked: every terminal), a search over today, then the last page by its link
 # under the list. Every step waits for what it needs: the page's colours, the chooser's window, the
@@ -849,13 +850,13 @@ if command -v xdotool >/dev/null; then
       xdotool mousemove 131 316 click 1
       sleep 1
       xdotool mousemove 183 135 click 1
-      if ! wait_until 30 window_named 选择终端; then
+      if ! wait_until 30 window_named 'Choose devices'; then
         echo "the report page's chooser of terminals did not open" >&2
       else
         xdotool key Home space
         sleep 1
         xdotool key Return
-        wait_until 30 eval '! window_named 选择终端' || true
+        wait_until 30 eval '! window_named "Choose devices"' || true
         xdotool mousemove 183 407 click 1
         if wait_until 60 since_mark '^alarm log of .* start row 0, .* sent'; then
           wait_until 30 screen_settled || true

@@ -218,10 +218,7 @@ void CDlgReport::OnCountMessage(uint32_t total)
     SetPageCount(ReportPageCount(total));
 }
 
-void CDlgReport::OnQueryFailed(int code)
-{
-    SetDlgItemText(IDC_REPORT_PAGES, NumberText(124, code));
-}
+void CDlgReport::OnQueryFailed(int code) { SetDlgItemText(IDC_REPORT_PAGES, NumberText(124, code)); }
 
 // ---- starting a page --------------------------------------------------------------------------
 
@@ -376,7 +373,8 @@ bool CDlgReport::IsCurrent(const CPostedCopy* copy) const
 
 void CDlgReport::QueryStatusCallback(int family, int kind, int code)
 {
-    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n" : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
+    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n"
+                                                     : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
     m_ids[family].Release();
     if (kind == LINKDESK_QUERY_FAILED)
         PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);

@@ -11,13 +11,20 @@ namespace {
 const COLORREF kBack = RGB(222, 227, 233);
 const int kLogOnlyIds[6] = {IDC_SEARCH_LOGTYPE_GROUP,   IDC_SEARCH_USERLOG,   IDC_SEARCH_ALARMLOG,
                             IDC_SEARCH_ALARMTYPE_GROUP, IDC_SEARCH_ALARMTYPE, IDC_SEARCH_ALARMTYPE_LABEL};
-const ControlText kTexts[] = {{IDC_SEARCH_TIME_GROUP, 111},     {IDC_SEARCH_BEGIN_LABEL, 100},
-                              {IDC_SEARCH_END_LABEL, 101},      {IDC_SEARCH_KIND_GROUP, 112},
-                              {IDC_SEARCH_LOG, 113},            {IDC_SEARCH_TRANSPARENT, 114},
-                              {IDC_SEARCH_VOLTAGE, 115},        {IDC_SEARCH_LOGTYPE_GROUP, 116},
-                              {IDC_SEARCH_USERLOG, 117},        {IDC_SEARCH_ALARMLOG, 118},
-                              {IDC_SEARCH_ALARMTYPE_GROUP, 119}, {IDC_SEARCH_ALARMTYPE_LABEL, 119},
-                              {IDC_SEARCH_START, 102},          {IDC_SEARCH_CHOSEN_GROUP, 109},
+const ControlText kTexts[] = {{IDC_SEARCH_TIME_GROUP, 111},
+                              {IDC_SEARCH_BEGIN_LABEL, 100},
+                              {IDC_SEARCH_END_LABEL, 101},
+                              {IDC_SEARCH_KIND_GROUP, 112},
+                              {IDC_SEARCH_LOG, 113},
+                              {IDC_SEARCH_TRANSPARENT, 114},
+                              {IDC_SEARCH_VOLTAGE, 115},
+                              {IDC_SEARCH_LOGTYPE_GROUP, 116},
+                              {IDC_SEARCH_USERLOG, 117},
+                              {IDC_SEARCH_ALARMLOG, 118},
+                              {IDC_SEARCH_ALARMTYPE_GROUP, 119},
+                              {IDC_SEARCH_ALARMTYPE_LABEL, 119},
+                              {IDC_SEARCH_START, 102},
+                              {IDC_SEARCH_CHOSEN_GROUP, 109},
                               {IDC_SEARCH_CHOOSE, 109}};
 
 void RunChooser(CDlgSearchOption* panel, int mode)

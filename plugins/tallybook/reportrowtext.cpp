@@ -16,12 +16,8 @@ struct CLogEntry {
 };
 
 const CLogEntry kLoginTexts[] = {
-    {1, 201, 221, {1, kMask}},
-    {2, 202, 0, {}},
-    {3, 203, 0, {}},
-    {4, 204, 224, {1, 2}},
-    {5, 205, 225, {1, 2, kMask}},
-    {6, 206, 226, {1}},
+    {1, 201, 221, {1, kMask}},    {2, 202, 0, {}},    {3, 203, 0, {}}, {4, 204, 224, {1, 2}},
+    {5, 205, 225, {1, 2, kMask}}, {6, 206, 226, {1}},
 };
 
 const CLogEntry kControlTexts[] = {
@@ -55,18 +51,9 @@ const CLogEntry kControlTexts[] = {
 };
 
 const CLogEntry kMediaTexts[] = {
-    {1, 401, 421, {1}},
-    {2, 402, 422, {1}},
-    {4, 404, 424, {1}},
-    {5, 405, 425, {1, 2}},
-    {6, 406, 426, {1}},
-    {7, 407, 0, {}},
-    {8, 408, 428, {1}},
-    {9, 409, 429, {1, 2}},
-    {10, 410, 430, {1, 2, 3}},
-    {11, 411, 431, {1, 2}},
-    {12, 412, 432, {1}},
-    {13, 413, 433, {1}},
+    {1, 401, 421, {1}},        {2, 402, 422, {1}},     {4, 404, 424, {1}},  {5, 405, 425, {1, 2}},
+    {6, 406, 426, {1}},        {7, 407, 0, {}},        {8, 408, 428, {1}},  {9, 409, 429, {1, 2}},
+    {10, 410, 430, {1, 2, 3}}, {11, 411, 431, {1, 2}}, {12, 412, 432, {1}}, {13, 413, 433, {1}},
 };
 
 CString ParamText(const UserLogRecord& row, int which)
@@ -96,8 +83,9 @@ void LookUp(const CLogEntry (&table)[N], const UserLogRecord& row, CString& oper
             continue;
         operation = ReportText(entry.operationTextId);
         if (entry.detailTextId)
-            detail = FillTemplate(ReportText(entry.detailTextId), {ParamText(row, entry.params[0]), ParamText(row, entry.params[1]),
-                                                  ParamText(row, entry.params[2]), ParamText(row, entry.params[3])});
+            detail = FillTemplate(ReportText(entry.detailTextId),
+                                  {ParamText(row, entry.params[0]), ParamText(row, entry.params[1]),
+                                   ParamText(row, entry.params[2]), ParamText(row, entry.params[3])});
         return;
     }
     operation = ReportText(149);

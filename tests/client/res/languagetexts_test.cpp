@@ -37,9 +37,9 @@ const OwnLanguage kOwnLanguages[] = {
     {"plugins/cardtrace", {L"plugins\\cardtrace\\lang\\english", L"plugins\\cardtrace\\lang\\chinese"}},
 };
 // The configuration panel's files, keyed by control and dialog ids (its own form).
-const wchar_t* const kPanelFiles[] = {
-    L"plugins\\tunedeck\\lang\\default\\english", L"plugins\\tunedeck\\lang\\default\\chinese",
-    L"plugins\\tunedeck\\lang\\5\\english",       L"plugins\\tunedeck\\lang\\5\\chinese"};
+const wchar_t* const kPanelFiles[] = {L"plugins\\tunedeck\\lang\\default\\english",
+                                      L"plugins\\tunedeck\\lang\\default\\chinese",
+                                      L"plugins\\tunedeck\\lang\\5\\english", L"plugins\\tunedeck\\lang\\5\\chinese"};
 
 const OwnLanguage* OwnLanguageOf(const std::string& scope)
 {
@@ -57,7 +57,8 @@ std::set<int> KeysOf(const std::wstring& path)
 {
     std::string bytes = TempFolder::ReadFile(path);
     std::string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
             text.push_back(bytes[i + 1] == 0 && static_cast<unsigned char>(bytes[i]) < 0x80 ? bytes[i] : '?');
     } else {
@@ -205,8 +206,8 @@ TEST_F(LanguageTexts, EveryLanguageFileOfALibraryHasATextForItsIds)
                         continue;
                     ++asked;
                     EXPECT_FALSE(table.GetString(id.first).empty())
-                        << "no text for " << id.first << " in " << Narrow(file) << " (asked for at " << use.file
-                        << ":" << use.line << ")";
+                        << "no text for " << id.first << " in " << Narrow(file) << " (asked for at " << use.file << ":"
+                        << use.line << ")";
                     break;
                 }
             }
@@ -236,8 +237,8 @@ TEST_F(LanguageTexts, EveryTemplateTextIsReplacedFromALanguageFile)
         if (t.scope == "plugins/tunedeck") {
             const int key = t.caption ? t.dialogId : t.control;
             for (size_t i = 0; i < panelKeys.size(); ++i)
-                EXPECT_TRUE(key > 0 && panelKeys[i].count(key)) << where << ": no line for " << key << " in "
-                                                               << Narrow(kPanelFiles[i]);
+                EXPECT_TRUE(key > 0 && panelKeys[i].count(key))
+                    << where << ": no line for " << key << " in " << Narrow(kPanelFiles[i]);
         } else if (t.caption) {
             ADD_FAILURE() << where << ": a fixed caption";
         } else {
@@ -462,19 +463,24 @@ TEST(TextIdWalk, TemplateTextsAndTheControlsTheCodeGivesTexts)
 {
     CTextIdWalk walk(kComputedIds);
     walk.AddFile("plugins/x/xres.h", "#define IDD_X 100\n#define IDC_A 1001\n#define IDC_B 1002\n#define IDC_C 1003\n");
-    walk.AddFile("plugins/x/x.rc",
-                 "#include \"xres.h\"\nIDD_X DIALOGEX 0, 0, 10, 10\nCAPTION \"Title\"\nBEGIN\n"
-                 "LTEXT \"Name\", IDC_A, 1, 1, 5, 5\nCONTROL \"\xE5\x90\x8D\", IDC_B, \"Button\", BS_AUTORADIOBUTTON, 1, 1, 5, 5\n"
-                 "EDITTEXT IDC_C, 1, 1, 5, 5\nLTEXT \"MB\", -1, 1, 1, 5, 5\nPUSHBUTTON \">>\", IDOK, 1, 1, 5, 5\nEND\n");
+    walk.AddFile(
+        "plugins/x/x.rc",
+        "#include \"xres.h\"\nIDD_X DIALOGEX 0, 0, 10, 10\nCAPTION \"Title\"\nBEGIN\n"
+        "LTEXT \"Name\", IDC_A, 1, 1, 5, 5\nCONTROL \"\xE5\x90\x8D\", IDC_B, \"Button\", BS_AUTORADIOBUTTON, 1, 1, 5, "
+        "5\n"
+        "EDITTEXT IDC_C, 1, 1, 5, 5\nLTEXT \"MB\", -1, 1, 1, 5, 5\nPUSHBUTTON \">>\", IDOK, 1, 1, 5, 5\nEND\n");
     walk.AddFile("plugins/x/x.cpp",
                  "#include \"xres.h\"\nCString Text(int id) { return CLangTable::GetInstance()->GetString(id); }\n"
                  "struct Pair { int control; int textId; };\nconst Pair kTexts[] = {{IDC_A, 10}};\n"
-                 "void f(HWND h, int n) { CDialog d(IDD_X); SetDlgItemText(h, IDC_B, Text(11)); SetDlgItemText(h, IDC_C, L\"x\"); }\n");
-    walk.AddFile("plugins/x/other.cpp", "#include \"xres.h\"\nstruct P { int c; int textId; };\nconst P kOther[] = {{IDC_C, 12}};\n");
+                 "void f(HWND h, int n) { CDialog d(IDD_X); SetDlgItemText(h, IDC_B, Text(11)); SetDlgItemText(h, "
+                 "IDC_C, L\"x\"); }\n");
+    walk.AddFile("plugins/x/other.cpp",
+                 "#include \"xres.h\"\nstruct P { int c; int textId; };\nconst P kOther[] = {{IDC_C, 12}};\n");
     walk.Run();
     std::vector<std::string> seen;
     for (const auto& t : walk.Templates())
-        seen.push_back(std::to_string(t.dialogId) + (t.caption ? " caption " : " ") + std::to_string(t.control) + " " + t.text);
+        seen.push_back(std::to_string(t.dialogId) + (t.caption ? " caption " : " ") + std::to_string(t.control) + " " +
+                       t.text);
     const std::vector<std::string> expected = {"100 caption -1 Title", "100 1001 Name", "100 1002 \xE5\x90\x8D",
                                                "100 -1 MB", "100 1 >>"};
     EXPECT_EQ(expected, seen);

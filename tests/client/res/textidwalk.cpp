@@ -750,10 +750,9 @@ bool CTextIdWalk::IsVisibleText(const std::string& text)
 
 bool CTextIdWalk::ResolveId(const File& f, int begin, int end, int& id) const
 {
-    static const std::map<std::string, int> kWindows = {{"IDOK", 1},  {"IDCANCEL", 2}, {"IDABORT", 3},
-                                                        {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6},
-                                                        {"IDNO", 7},   {"IDCLOSE", 8},  {"IDHELP", 9},
-                                                        {"IDC_STATIC", -1}};
+    static const std::map<std::string, int> kWindows = {
+        {"IDOK", 1},  {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5},
+        {"IDYES", 6}, {"IDNO", 7},     {"IDCLOSE", 8}, {"IDHELP", 9},  {"IDC_STATIC", -1}};
     bool negative = false;
     if (end - begin == 2 && Is(f, begin, "-")) {
         negative = true;
@@ -825,10 +824,9 @@ bool CTextIdWalk::Replaced(const TemplateText& t) const
 // Dialog templates: "NAME DIALOG[EX] x, y, cx, cy" ... "CAPTION" ... BEGIN controls END.
 void CTextIdWalk::ReadTemplates(File& f)
 {
-    static const std::set<std::string> kTextFirst = {"LTEXT",    "RTEXT",        "CTEXT",    "PUSHBUTTON",
-                                                     "DEFPUSHBUTTON", "PUSHBOX", "GROUPBOX", "CHECKBOX",
-                                                     "AUTOCHECKBOX",  "RADIOBUTTON", "AUTORADIOBUTTON",
-                                                     "STATE3",        "AUTO3STATE",  "CONTROL"};
+    static const std::set<std::string> kTextFirst = {
+        "LTEXT",    "RTEXT",        "CTEXT",       "PUSHBUTTON",      "DEFPUSHBUTTON", "PUSHBOX",    "GROUPBOX",
+        "CHECKBOX", "AUTOCHECKBOX", "RADIOBUTTON", "AUTORADIOBUTTON", "STATE3",        "AUTO3STATE", "CONTROL"};
     const int n = static_cast<int>(f.toks.size());
     const std::string scope = Scope(f.path);
     auto inner = [](const std::string& quoted) {

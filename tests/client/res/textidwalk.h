@@ -158,7 +158,7 @@ private:
     std::vector<Problem> m_problems;
     std::vector<TemplateText> m_templates;
     std::map<std::string, std::set<int>> m_targets;
-    std::map<std::string, std::set<int>> m_stemTargets;          // file stem -> control ids
+    std::map<std::string, std::set<int>> m_stemTargets;            // file stem -> control ids
     std::map<std::string, std::set<std::string>> m_templateUsers;  // IDD_ name -> file stems naming it
     std::map<int, std::set<std::string>> m_templateNumberUsers;    // "IDD = number" -> file stems
     // scope -> name -> value, from the scope's headers

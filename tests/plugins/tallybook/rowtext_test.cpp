@@ -19,7 +19,8 @@ class ChineseRowTexts : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(SetReportLanguageFile(LanguageFile(L"chinese").c_str())); }
 };
-[[maybe_unused]] const ::testing::Environment* const kChinese = ::testing::AddGlobalTestEnvironment(new ChineseRowTexts);
+[[maybe_unused]] const ::testing::Environment* const kChinese = ::testing::AddGlobalTestEnvironment(
+    new ChineseRowTexts);
 
 UserLogRecord LogRow(uint32_t family, uint32_t subType, const char* p1 = "a", const char* p2 = "b",
                      const char* p3 = "c", const char* p4 = "d")

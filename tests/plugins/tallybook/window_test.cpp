@@ -490,10 +490,11 @@ TEST_F(EnglishReportWindow, EveryLabelColumnAndChoiceIsEnglish)
         HWND window;
         int id;
         const wchar_t* text;
-    } labels[] = {{m_report->m_hWnd, IDC_REPORT_FIRST, L"First"},  {m_report->m_hWnd, IDC_REPORT_LAST, L"Last"},
-                  {m_report->m_hWnd, IDC_REPORT_JUMP, L"Go"},      {panel->m_hWnd, IDC_SEARCH_TIME_GROUP, L"Search time"},
-                  {panel->m_hWnd, IDC_SEARCH_START, L"Search"},    {panel->m_hWnd, IDC_SEARCH_ALARMLOG, L"Alarm log"},
-                  {panel->m_hWnd, IDC_SEARCH_CHOOSE, L"Choose users"}};
+    } labels[] = {
+        {m_report->m_hWnd, IDC_REPORT_FIRST, L"First"},     {m_report->m_hWnd, IDC_REPORT_LAST, L"Last"},
+        {m_report->m_hWnd, IDC_REPORT_JUMP, L"Go"},         {panel->m_hWnd, IDC_SEARCH_TIME_GROUP, L"Search time"},
+        {panel->m_hWnd, IDC_SEARCH_START, L"Search"},       {panel->m_hWnd, IDC_SEARCH_ALARMLOG, L"Alarm log"},
+        {panel->m_hWnd, IDC_SEARCH_CHOOSE, L"Choose users"}};
     for (const auto& label : labels)
         EXPECT_EQ(Text(label.window, label.id), label.text) << label.id;
     for (CXListCtrl* list : {&m_report->GetList(CDlgReport::KindUserLog), &m_report->GetList(CDlgReport::KindAlarmLog),

@@ -817,11 +817,15 @@ TEST_F(TunedeckPanel, EveryTextOfThePanelIsEnglish)
                 page = child;
         ASSERT_NE(page, nullptr) << Narrow(label);
         for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
-            if (!(GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE))
+            const LONG style = GetWindowLongW(control, GWL_STYLE);
+            if (!(style & WS_VISIBLE))
                 continue;
-            EXPECT_TRUE(english(TextOf(control))) << Narrow(label) << " control " << GetDlgCtrlID(control);
             wchar_t className[32] = {};
             GetClassNameW(control, className, 31);
+            // A picture's window text names its image, not a text.
+            const bool picture = _wcsicmp(className, L"Static") == 0 &&
+                                 ((style & SS_TYPEMASK) == SS_ICON || (style & SS_TYPEMASK) == SS_BITMAP);
+            EXPECT_TRUE(picture || english(TextOf(control))) << Narrow(label) << " control " << GetDlgCtrlID(control);
             if (_wcsicmp(className, L"ComboBox") != 0)
                 continue;
             const int count = static_cast<int>(SendMessageW(control, CB_GETCOUNT, 0, 0));
@@ -1051,7 +1055,7 @@ TEST_F(TunedeckPanel, PowerPageShowsAndWritesItsBlock)
     HWND page = PageWith(2212);
     EXPECT_EQ(IsDlgButtonChecked(page, 2212), UINT(BST_UNCHECKED));
     EXPECT_EQ(IsDlgButtonChecked(page, 2213), UINT(BST_CHECKED));
-    const int checks[4] = {2214, 2215, 2216, 1542};
+    const int checks[4] = {2214, 2015, 2016, 1542};
     const uint8_t expectedChecks[4] = {1, 0, 1, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(IsDlgButtonChecked(page, checks[i]), UINT(expectedChecks[i])) << checks[i];
