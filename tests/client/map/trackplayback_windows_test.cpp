@@ -476,7 +476,7 @@ TEST_F(TrackPlaybackWindow, ThePanelPaintsInsideItsGroupBoxes)
     } cases[] = {{IDC_TRKPLAY_VEHICLE_BOX, {60, 28}},
                  {IDC_TRKPLAY_TIME_BOX, {7, 70}},
                  {IDC_TRKPLAY_POSITION_BOX, {7, 145}},
-                 {IDC_TRKPLAY_MODE_BOX, {76, 190}}};
+                 {IDC_TRKPLAY_MODE_BOX, {70, 190}}};
     for (const Case& c : cases) {
         RECT r = {c.free.x, c.free.y, c.free.x + 1, c.free.y + 1};
         ::MapDialogRect(panel.m_hWnd, &r);
