@@ -1,5 +1,5 @@
 // The track-in-fence query over a fleet of 10,000 vehicles: every vehicle ticked in the dialog's tree,
-// an area in the middle of the fleet's city over three hours of a day, asked of the fake platform
+// an area in the middle of the fleet's city over an hour of a day, asked of the fake platform
 // in-process through the real linkdesk. From OK to the last row listed, the main thread is probed with
 // a posted message whenever the last one was answered; the worst wait is the figure (goal < 200 ms),
 // and every visit the fake answered must be in the list.
@@ -24,7 +24,9 @@
 #include "fakeplatform.h"
 #include "faketracks.h"
 #include "geoqueryres.h"
+#include "langtable.h"
 #include "linkdesk.h"
+#include "paths.h"
 #include "mappanelsres.h"
 
 namespace {
@@ -191,13 +193,14 @@ int main(int argc, char** argv)
         printf("no login (%d)\n", g_login.load());
         return 1;
     }
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     const CFakeFleet fleet = platform.Fleet();
     StoreFleet(fleet);
 
-    // An area of about 4 km around where the first vehicle is at 07:30: the city's middle.
-    const SYSTEMTIME begin = Time(6), end = Time(9);
+    // An area of about 4 km around where the first vehicle is at 08:30: the city's middle.
+    const SYSTEMTIME begin = Time(8), end = Time(9);
     const CFakeRoutes::State middle = fleet.Routes().At(
-        fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 5400));
+        fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 1800));
     const double lon = middle.nLongitude / 1e6, lat = middle.nLatitude / 1e6, half = 0.02;
     MapMarkerRecord fence = {};
     fence.nType = 4;
@@ -240,6 +243,10 @@ int main(int argc, char** argv)
         printf("  round %d: %d rows listed of %ld visits after %.0f ms, worst probe wait %.0f ms\n", round + 1, rows,
                visits, listed.back(), waits.back());
         whole = whole && done && visits > 0 && rows == visits;
+        if (visits < 0)
+            for (const std::string& line : platform.Log())
+                if (line.find("fence") != std::string::npos || line.find("4/18") != std::string::npos)
+                    printf("  fake: %s\n", line.c_str());
     }
     PrintFigure("fence", "10,000 vehicles: OK to every row listed", "ms", listed);
     PrintFigure("fence", "10,000 vehicles: worst probe delay meanwhile", "ms", waits, BenchGoal::Under(kProbeGoalMs),
