@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "benchutil.h"
 #include "cdialog.h"
@@ -39,19 +40,24 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 std::atomic<int> g_login{-1};
 void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
-// A window whose posted probes tell how long the main thread's queue kept them waiting.
+// A window whose probes tell how long the main thread's queue kept them waiting. A thread of its own
+// posts them, every few milliseconds while none is waiting, so that a probe is queued while a long
+// handler runs too, not only between the loop's turns.
 struct Probe {
     static const UINT kProbe = WM_APP + 7;
     HWND hWnd = nullptr;
-    Clock::time_point posted;
-    bool waiting = false;
+    std::atomic<int64_t> postedNs{0};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> running{false};
     double longest = 0;
+    std::thread poster;
 
+    static int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == kProbe) {
             auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = Ms(self->posted, Clock::now());
+            const double waited = (NowNs() - self->postedNs.load()) / 1e6;
             if (waited > self->longest)
                 self->longest = waited;
             self->waiting = false;
@@ -64,21 +70,37 @@ struct Probe {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = &Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_fence_probe";
+        wc.lpszClassName = L"vx_bench_probe_window";
         RegisterClassW(&wc);
         hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         if (hWnd)
             SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return hWnd != nullptr;
     }
-    void Send()
+    void Start()
     {
-        if (waiting)
-            return;
-        waiting = true;
-        posted = Clock::now();
-        PostMessageW(hWnd, kProbe, 0, 0);
+        longest = 0;
+        waiting = false;
+        running = true;
+        poster = std::thread([this] {
+            while (running) {
+                if (!waiting) {
+                    waiting = true;
+                    postedNs = NowNs();
+                    if (!PostMessageW(hWnd, kProbe, 0, 0))
+                        waiting = false;
+                }
+                Sleep(5);
+            }
+        });
     }
+    void Stop()
+    {
+        running = false;
+        if (poster.joinable())
+            poster.join();
+    }
+    ~Probe() { Stop(); }
 };
 
 // Runs the loop until `done`, probing it every few milliseconds; false after five minutes.
@@ -89,7 +111,6 @@ bool RunProbedUntil(Probe& probe, Done done)
     while (!done()) {
         if (Ms(start, Clock::now()) > 300000)
             return false;
-        probe.Send();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         Pump();
     }
@@ -232,10 +253,11 @@ int main(int argc, char** argv)
     std::vector<double> listed, waits;
     bool whole = ticked.size() == fleet.Vehicles().size();
     for (int round = 0; round < rounds; ++round) {
-        probe.longest = 0;
         const Clock::time_point start = Clock::now();
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        probe.Start();
         const bool done = RunProbedUntil(probe, [&] { return !dialog.IsQueryRunning(); });
+        probe.Stop();
         listed.push_back(Ms(start, Clock::now()));
         waits.push_back(probe.longest);
         const long visits = LastVisits(platform);
