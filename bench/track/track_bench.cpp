@@ -436,9 +436,6 @@ int main(int argc, char** argv)
             printf("the track did not play\n");
             return 1;
         }
-        // Its batches one after another, as the step timer would run them.
-        while (player.GetPlayState() == kTrackStatePlaying)
-            player.OnTick();
         SendMessageW(mapWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(frame), PRF_CLIENT);
         draw.push_back(Now() - a);
         player.DeleteMapTrack();

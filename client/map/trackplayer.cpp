@@ -119,11 +119,6 @@ void CTrackPlayer::OnStartNotice()
 
 void CTrackPlayer::OnTick()
 {
-    if (m_nMode == kTrackModeFast) {
-        if (m_nPlayState == kTrackStatePlaying)
-            PlayFastBatch();
-        return;
-    }
     const size_t count = m_pPoints->size();
     if (m_nIndex < count) {
         PlayStep();
@@ -176,25 +171,15 @@ void CTrackPlayer::PushPendingPoints()
     m_pSink->PostToHost(kTrackPushed, end, 0);
 }
 
-// The whole line, a batch of points a tick: the first batch at once, the rest on the step timer.
 void CTrackPlayer::PlayAll()
 {
     m_pSink->PostToHost(kTrackBusy, 1, 0);
     m_nPlayState = kTrackStatePlaying;
     m_nIndex = 0;
     m_pSink->UpdateControls();
-    PlayFastBatch();
-    if (m_nPlayState == kTrackStatePlaying)
-        m_pSink->StartStepTimer(kFastTickMs);
-}
-
-void CTrackPlayer::PlayFastBatch()
-{
     const size_t count = m_pPoints->size();
-    for (size_t played = 0; played < kPushBatch && m_nIndex < count; ++played)
+    for (size_t i = 0; i < count; ++i)
         PlayStep();
-    if (m_nIndex < count)
-        return;
     if (count > 0)
         m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>((*m_pPoints)[count - 1]));
     StopPlayback();

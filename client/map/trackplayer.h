@@ -38,8 +38,6 @@ class CTrackPlayer {
 public:
     static constexpr int kMovingMarker = 999999;
     static constexpr size_t kPushBatch = 1000;
-    // Fast mode plays a batch a tick of this period, so a long track never holds the window's thread.
-    static constexpr UINT kFastTickMs = 1;
     enum { kKindNormal = 0, kKindAlarm = 3, kKindParked = 4, kKindFirst = 5, kKindLast = 6 };
 
     CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points);
@@ -76,7 +74,6 @@ public:
     void PlayStep();
     void PushPendingPoints();
     void PlayAll();
-    void PlayFastBatch();
     void SelectPoint(size_t index);
     void SetSpeed(int position);
     void SetPosition(int position);

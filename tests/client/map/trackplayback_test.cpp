@@ -328,29 +328,21 @@ TEST_F(TrackPlayer, NormalModePushesBatchesOfAThousand)
     EXPECT_DOUBLE_EQ(sink.mileage, 24.99);
 }
 
-// Fast mode draws the whole line, a batch of points a tick, so a long track never holds the window.
-TEST_F(TrackPlayer, FastModeDrawsTheWholeLineABatchATick)
+TEST_F(TrackPlayer, FastModeDrawsTheWholeLineAtOnce)
 {
-    Fill(2500);
+    Fill(1500);
     kept[700]->gps.nStatus |= 0x2000;
     player.SetMode(kTrackModeFast);
     player.FindFirstValid();
     player.FindLastValid();
     ASSERT_TRUE(player.StartPlayback());
-    EXPECT_EQ(player.GetPlayState(), kTrackStatePlaying);
-    EXPECT_EQ(sink.timers, std::vector<UINT>{CTrackPlayer::kFastTickMs});
-    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000})) << "one batch before the first tick";
-    player.OnTick();
-    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000, 2000}));
-    EXPECT_EQ(player.GetPlayState(), kTrackStatePlaying);
-    player.OnTick();
     EXPECT_EQ(player.GetPlayState(), kTrackStateStopped);
-    EXPECT_FALSE(sink.timerOn);
-    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000, 2000, 2500}));
-    EXPECT_EQ(sink.positions, std::vector<WPARAM>{2499});
+    EXPECT_TRUE(sink.timers.empty());
+    EXPECT_EQ(sink.pushed, (std::vector<WPARAM>{1000, 1500}));
+    EXPECT_EQ(sink.positions, std::vector<WPARAM>{1499});
     EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
     EXPECT_EQ(sink.Count("update 700 kind 4"), 1);
-    EXPECT_EQ(sink.Count("update 2499 kind 6"), 1);
+    EXPECT_EQ(sink.Count("update 1499 kind 6"), 1);
     EXPECT_EQ(sink.Count("update 999999 kind 0"), 0);
     EXPECT_EQ(sink.Count("post 4615 1"), 1);
     EXPECT_EQ(sink.calls.back(), "post 4615 0");
