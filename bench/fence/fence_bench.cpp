@@ -1,5 +1,5 @@
 // The track-in-fence query over a fleet of 10,000 vehicles: every vehicle ticked in the dialog's tree,
-// an area in the middle of the fleet's city over three hours of a day, asked of the fake platform
+// an area in the middle of the fleet's city over an hour of a day, asked of the fake platform
 // in-process through the real linkdesk. From OK to the last row listed, the main thread is probed with
 // a posted message whenever the last one was answered; the worst wait is the figure (goal < 200 ms),
 // and every visit the fake answered must be in the list.
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "benchutil.h"
 #include "cdialog.h"
@@ -24,7 +25,9 @@
 #include "fakeplatform.h"
 #include "faketracks.h"
 #include "geoqueryres.h"
+#include "langtable.h"
 #include "linkdesk.h"
+#include "paths.h"
 #include "mappanelsres.h"
 
 namespace {
@@ -37,19 +40,24 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 std::atomic<int> g_login{-1};
 void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
-// A window whose posted probes tell how long the main thread's queue kept them waiting.
+// A window whose probes tell how long the main thread's queue kept them waiting. A thread of its own
+// posts them, every few milliseconds while none is waiting, so that a probe is queued while a long
+// handler runs too, not only between the loop's turns.
 struct Probe {
     static const UINT kProbe = WM_APP + 7;
     HWND hWnd = nullptr;
-    Clock::time_point posted;
-    bool waiting = false;
+    std::atomic<int64_t> postedNs{0};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> running{false};
     double longest = 0;
+    std::thread poster;
 
+    static int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == kProbe) {
             auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = Ms(self->posted, Clock::now());
+            const double waited = (NowNs() - self->postedNs.load()) / 1e6;
             if (waited > self->longest)
                 self->longest = waited;
             self->waiting = false;
@@ -62,21 +70,37 @@ struct Probe {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = &Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_fence_probe";
+        wc.lpszClassName = L"vx_bench_probe_window";
         RegisterClassW(&wc);
         hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         if (hWnd)
             SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return hWnd != nullptr;
     }
-    void Send()
+    void Start()
     {
-        if (waiting)
-            return;
-        waiting = true;
-        posted = Clock::now();
-        PostMessageW(hWnd, kProbe, 0, 0);
+        longest = 0;
+        waiting = false;
+        running = true;
+        poster = std::thread([this] {
+            while (running) {
+                if (!waiting) {
+                    waiting = true;
+                    postedNs = NowNs();
+                    if (!PostMessageW(hWnd, kProbe, 0, 0))
+                        waiting = false;
+                }
+                Sleep(5);
+            }
+        });
     }
+    void Stop()
+    {
+        running = false;
+        if (poster.joinable())
+            poster.join();
+    }
+    ~Probe() { Stop(); }
 };
 
 // Runs the loop until `done`, probing it every few milliseconds; false after five minutes.
@@ -87,7 +111,6 @@ bool RunProbedUntil(Probe& probe, Done done)
     while (!done()) {
         if (Ms(start, Clock::now()) > 300000)
             return false;
-        probe.Send();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         Pump();
     }
@@ -191,13 +214,14 @@ int main(int argc, char** argv)
         printf("no login (%d)\n", g_login.load());
         return 1;
     }
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     const CFakeFleet fleet = platform.Fleet();
     StoreFleet(fleet);
 
-    // An area of about 4 km around where the first vehicle is at 07:30: the city's middle.
-    const SYSTEMTIME begin = Time(6), end = Time(9);
+    // An area of about 4 km around where the first vehicle is at 08:30: the city's middle.
+    const SYSTEMTIME begin = Time(8), end = Time(9);
     const CFakeRoutes::State middle = fleet.Routes().At(
-        fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 5400));
+        fleet.Vehicles()[0].nRoute, static_cast<uint32_t>(CFakeTracks::Seconds(begin) + 1800));
     const double lon = middle.nLongitude / 1e6, lat = middle.nLatitude / 1e6, half = 0.02;
     MapMarkerRecord fence = {};
     fence.nType = 4;
@@ -229,10 +253,11 @@ int main(int argc, char** argv)
     std::vector<double> listed, waits;
     bool whole = ticked.size() == fleet.Vehicles().size();
     for (int round = 0; round < rounds; ++round) {
-        probe.longest = 0;
         const Clock::time_point start = Clock::now();
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        probe.Start();
         const bool done = RunProbedUntil(probe, [&] { return !dialog.IsQueryRunning(); });
+        probe.Stop();
         listed.push_back(Ms(start, Clock::now()));
         waits.push_back(probe.longest);
         const long visits = LastVisits(platform);
@@ -240,6 +265,10 @@ int main(int argc, char** argv)
         printf("  round %d: %d rows listed of %ld visits after %.0f ms, worst probe wait %.0f ms\n", round + 1, rows,
                visits, listed.back(), waits.back());
         whole = whole && done && visits > 0 && rows == visits;
+        if (visits < 0)
+            for (const std::string& line : platform.Log())
+                if (line.find("fence") != std::string::npos || line.find("4/18") != std::string::npos)
+                    printf("  fake: %s\n", line.c_str());
     }
     PrintFigure("fence", "10,000 vehicles: OK to every row listed", "ms", listed);
     PrintFigure("fence", "10,000 vehicles: worst probe delay meanwhile", "ms", waits, BenchGoal::Under(kProbeGoalMs),

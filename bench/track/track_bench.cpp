@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,19 +157,24 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 const double kProbeGoalMs = 200;
 
-// A window whose posted probes tell how long the main thread's queue kept them waiting.
+// A window whose probes tell how long the main thread's queue kept them waiting. A thread of its own
+// posts them, every few milliseconds while none is waiting, so that a probe is queued while a long
+// handler runs too, not only between the loop's turns.
 struct Probe {
     static const UINT kProbe = WM_APP + 7;
     HWND hWnd = nullptr;
-    Clock::time_point posted;
-    bool waiting = false;
+    std::atomic<int64_t> postedNs{0};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> running{false};
     double longest = 0;
+    std::thread poster;
 
+    static int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == kProbe) {
             auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = Ms(self->posted, Clock::now());
+            const double waited = (NowNs() - self->postedNs.load()) / 1e6;
             if (waited > self->longest)
                 self->longest = waited;
             self->waiting = false;
@@ -181,21 +187,37 @@ struct Probe {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = &Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_track_probe";
+        wc.lpszClassName = L"vx_bench_probe_window";
         RegisterClassW(&wc);
         hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
         if (hWnd)
             SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         return hWnd != nullptr;
     }
-    void Send()
+    void Start()
     {
-        if (waiting)
-            return;
-        waiting = true;
-        posted = Clock::now();
-        PostMessageW(hWnd, kProbe, 0, 0);
+        longest = 0;
+        waiting = false;
+        running = true;
+        poster = std::thread([this] {
+            while (running) {
+                if (!waiting) {
+                    waiting = true;
+                    postedNs = NowNs();
+                    if (!PostMessageW(hWnd, kProbe, 0, 0))
+                        waiting = false;
+                }
+                Sleep(5);
+            }
+        });
     }
+    void Stop()
+    {
+        running = false;
+        if (poster.joinable())
+            poster.join();
+    }
+    ~Probe() { Stop(); }
 };
 
 // Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
@@ -206,7 +228,6 @@ bool RunProbed(Probe& probe, Done done, double bound)
     while (!done()) {
         if (Ms(start, Clock::now()) > bound)
             return false;
-        probe.Send();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         Pump();
     }
@@ -280,11 +301,11 @@ void RunPage(CFakePlatform& platform, int rounds, int mode, const SYSTEMTIME& be
             ::SendDlgItemMessageW(panel.m_hWnd, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&last));
         panel.GetPlayer().Stop();
         Pump();
-        probe.longest = 0;
         const Clock::time_point start = Clock::now();
         panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
         // Fast mode draws the whole line at once; normal mode plays a point a tick with the line pushed a
         // batch ahead, and the list shows what is on the map.
+        probe.Start();
         const bool done = RunProbed(
             probe,
             [&] {
@@ -295,6 +316,7 @@ void RunPage(CFakePlatform& platform, int rounds, int mode, const SYSTEMTIME& be
             },
             300000);
         whole.push_back(Ms(start, Clock::now()));
+        probe.Stop();
         waits.push_back(probe.longest);
         printf("  page round %d (%s): %zu kept, %d listed, %.0f ms, worst probe wait %.0f ms%s\n", round + 1,
                mode == kTrackModeFast ? "fast" : "normal", panel.GetKeptPoints().size(),

@@ -28,8 +28,8 @@ const struct {
                {IDC_FENCE_END_TIME_LABEL, 35006}};
 // A slice of the listing: at most this many rows or this long, whichever ends first.
 const UINT_PTR kListTimer = 1;
-const size_t kSliceRows = 500;
-const DWORD kSliceMs = 40;
+const size_t kSliceRows = 250;
+const DWORD kSliceMs = 20;
 
 const int kTextNumber = 39649, kTextName = 39907, kTextEntry = 69113, kTextExit = 69114, kTextDate = 20001,
           kTextPlace = 27020;

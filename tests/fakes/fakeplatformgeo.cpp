@@ -1,5 +1,6 @@
 // The fake platform's answers about places: the map table's fire-extinguisher points and the
 // track-in-fence query.
+#include <unordered_map>
 #include "fakegeoqueries.h"
 #include "fakeplatform.h"
 #include "faketracks.h"
@@ -31,12 +32,13 @@ void CFakePlatform::AnswerFence(CFakeDirTcpConn& conn)
     {
         std::lock_guard<std::mutex> g(m_mutex);
         routes = m_fleet->Routes();
+        // By id once: a query over a whole large fleet would otherwise search the fleet for every id.
+        std::unordered_map<uint32_t, int> routeOf;
+        for (const CFakeFleet::Vehicle& v : m_fleet->Vehicles())
+            routeOf[static_cast<uint32_t>(v.nId)] = static_cast<int>(v.nRoute);
         for (uint32_t id : query.deviceIds) {
-            int route = -1;
-            for (const CFakeFleet::Vehicle& v : m_fleet->Vehicles())
-                if (static_cast<uint32_t>(v.nId) == id)
-                    route = static_cast<int>(v.nRoute);
-            asked.emplace_back(id, route);
+            const auto found = routeOf.find(id);
+            asked.emplace_back(id, found == routeOf.end() ? -1 : found->second);
         }
     }
     std::string rows;

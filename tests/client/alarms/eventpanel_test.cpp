@@ -808,6 +808,12 @@ TEST_F(EventPanelTest, TrackingFollowsTheMenuAndTheBoxes)
 TEST_F(EventPanelTest, AddressesAreAskedOncePerPositionAndLandInTheRow)
 {
     FakeGeoboardScope geoboard;
+    // Lookups that earlier cases asked with no map attached wait for one: a throwaway map takes them.
+    void* earlier = reinterpret_cast<void*>(2);
+    CAddressResolver::GetInstance().Attach(earlier);
+    CAddressResolver::GetInstance().Detach(earlier);
+    FakeGeoboard::Calls().clear();
+    FakeGeoboard::g_parseKeys.clear();
     void* mapKey = reinterpret_cast<void*>(1);
     ASSERT_EQ(1, CAddressResolver::GetInstance().Attach(mapKey));
     Open();
