@@ -506,6 +506,32 @@ TEST_F(RecordPage, AStaleSearchStatusEndsNothing)
 }
 
 // Playback from a row, a menu entry and the axis; pause, key frames, a seek, a stale state.
+// A start that fails stops the playback before it: its handle is closed and the bar says stopped.
+TEST_F(RecordPage, AFailedStartStopsTheFormerPlaybackFirst)
+{
+    const auto& v = Vehicle(1, true, 3);
+    Search(v, IDC_RECCOND_DEVICE);
+    CRecordResultsPanel* results = m_page->GetResults();
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    ASSERT_NE(nullptr, bar);
+    RecordRow* normal = NormalRow(60);
+    ASSERT_NE(nullptr, normal);
+    results->OpenRecord(normal);
+    ASSERT_EQ(CPlaybackBar::kPlaying, bar->GetState());
+    ASSERT_NE(0u, bar->GetSession()->GetHandle());
+    // No temporary folder: the playback's cache cannot be made, so the next start fails.
+    wchar_t tmp[MAX_PATH] = {0}, temp[MAX_PATH] = {0};
+    ::GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+    ::GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    ::SetEnvironmentVariableW(L"TMP", L"Z:\\no\\such\\folder");
+    ::SetEnvironmentVariableW(L"TEMP", L"Z:\\no\\such\\folder");
+    results->OpenRecord(normal);
+    ::SetEnvironmentVariableW(L"TMP", tmp[0] ? tmp : nullptr);
+    ::SetEnvironmentVariableW(L"TEMP", temp[0] ? temp : nullptr);
+    EXPECT_EQ(CPlaybackBar::kStopped, bar->GetState());
+    EXPECT_EQ(0u, bar->GetSession()->GetHandle()) << "the former playback's handle is closed";
+}
+
 TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
 {
     const auto& v = Vehicle(1, true, 3);
