@@ -56,9 +56,18 @@ public:
 protected:
     int ShowMessage(int textId, int) override
     {
-        printf("  (message %d)\n", textId);
+        // 27025 asks whether to stop the running search.
+        if (textId == 27025)
+            ++stopsAsked;
+        else
+            printf("  (message %d)\n", textId);
         return IDOK;
     }
+
+public:
+    int stopsAsked = 0;
+
+protected:
     void ShowText(LPCWSTR text) override { printf("  (text %ls)\n", text); }
     bool ChooseVehicle(int&, int&) override { return false; }
 };
@@ -262,20 +271,28 @@ void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
     snprintf(detail, sizeof(detail), "%d rows listed", listed);
     Report("worst probe delay, 100,000 records listed", worst, detail, BenchGoal::Under(200), complete);
 
-    // Stop pressed once a quarter of the rows is listed.
+    // Stop pressed once the first rows are listed, the answer pouring in.
+    auto* bench = static_cast<BenchConditions*>(c);
     bool stopped = true;
     for (int round = 0; round < rounds; ++round) {
         c->OnSearchButton();
-        if (!RunProbed(probe, [&] { return !c->IsSearching() || results->GetRowCount() >= records / 4; }, 60000) ||
+        if (!RunProbed(probe, [&] { return !c->IsSearching() || results->GetRowCount() > 0; }, 60000) ||
             !c->IsSearching()) {
             printf("  stop round %d: the search ended before the press\n", round);
             stopped = false;
+            RunProbed(probe, [&] { return !results->IsListPaintHeld(); }, 5000);
             continue;
         }
+        const int asked = bench->stopsAsked;
         const auto t0 = Clock::now();
         ::PostMessageW(c->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_RECCOND_SEARCH, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(c->GetSafeHwnd(), IDC_RECCOND_SEARCH)));
         if (!RunProbed(probe, [&] { return !c->IsSearching(); }, 10000)) {
+            stopped = false;
+            continue;
+        }
+        if (bench->stopsAsked == asked) {
+            printf("  stop round %d: the search ended before the press\n", round);
             stopped = false;
             continue;
         }

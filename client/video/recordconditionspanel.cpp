@@ -52,7 +52,8 @@ const size_t kRowsPerMessage = 256;
 
 CRecordConditionsPanel::CRecordConditionsPanel(CWnd* pParent)
     : CDialog(IDD_RECORD_CONDITIONS, pParent), m_nDeviceId(0), m_nChannel(-1), m_nLocation(RECORD_LOCATION_DEVICE),
-      m_nFileType(RECORD_FILE_VIDEO), m_nRecordType(-1), m_pSearch(nullptr), m_pLoading(nullptr),
+      m_nFileType(RECORD_FILE_VIDEO), m_nRecordType(-1), m_nSearchFileType(RECORD_FILE_VIDEO), m_nSearchLocation(RECORD_LOCATION_DEVICE),
+      m_pSearch(nullptr), m_pLoading(nullptr),
       m_hBackBrush(nullptr)
 {
 }
@@ -226,6 +227,7 @@ void CRecordConditionsPanel::StartSearch()
     // Whatever a former search left queued belongs to it, not to this one.
     DropQueued(m_hWnd, WM_RECORD_SEARCH_STATUS);
     DropQueued(m_hWnd, WM_RECORD_FOUND);
+    m_pending.clear();
     if (!m_pSearch) {
         if (CWnd* parent = GetParent())
             parent->SendMessage(WM_RECORD_VEHICLE, static_cast<WPARAM>(m_nDeviceId), 0);
@@ -234,6 +236,8 @@ void CRecordConditionsPanel::StartSearch()
             return;
         m_pSearch->SetOwner(m_hWnd, WM_RECORD_SEARCH_STATUS, WM_RECORD_FOUND);
         m_strSearchIdno = m_strIdno;
+        m_nSearchFileType = m_pSearch->GetFileType();
+        m_nSearchLocation = m_pSearch->GetLocation();
         m_pSearch->Start(m_strIdno.GetString(), m_nChannel, m_nRecordType, date.wYear, date.wMonth, date.wDay,
                          SecondOfDay(start), SecondOfDay(end));
     }
@@ -252,9 +256,16 @@ void CRecordConditionsPanel::EndSearch(bool listWaiting)
         if (m_pLoading)
             m_pLoading->HideAnimation();
         m_pSearch->Stop();
-        // Files found before the end or the operator's Stop are listed, however few posts got through.
-        if (listWaiting)
-            ListFound(SIZE_MAX);
+        // Files found before the end or the operator's Stop are listed, however few posts got through:
+        // in batches from here on, each after the queue's other messages.
+        if (listWaiting) {
+            std::vector<std::unique_ptr<RecordFileHit>> hits;
+            m_pSearch->TakeHits(hits, SIZE_MAX);
+            for (auto& hit : hits)
+                m_pending.push_back(std::move(hit));
+            if (!m_pending.empty() && m_hWnd)
+                ::PostMessageW(m_hWnd, WM_RECORD_FOUND, 0, 0);
+        }
         delete m_pSearch;
         m_pSearch = nullptr;
         // Stop returned: nothing more is posted; a status still queued would end the next search.
@@ -281,12 +292,18 @@ void CRecordConditionsPanel::OnStatus(int kind, int code)
 
 void CRecordConditionsPanel::ListFound(size_t most)
 {
-    if (!m_pSearch)
-        return;
     std::vector<std::unique_ptr<RecordFileHit>> hits;
-    m_pSearch->TakeHits(hits, most);
+    // An ended search's files first: they were found before any of a running one's.
+    while (hits.size() < most && !m_pending.empty()) {
+        hits.push_back(std::move(m_pending.front()));
+        m_pending.pop_front();
+    }
+    if (m_pSearch && hits.size() < most)
+        m_pSearch->TakeHits(hits, most - hits.size());
     for (const auto& hit : hits)
         ListFile(*hit);
+    if (!m_pending.empty() && m_hWnd)
+        ::PostMessageW(m_hWnd, WM_RECORD_FOUND, 0, 0);
 }
 
 void CRecordConditionsPanel::ListFile(const RecordFileHit& hit)
@@ -298,8 +315,8 @@ void CRecordConditionsPanel::ListFile(const RecordFileHit& hit)
     memcpy(row->szWidePath, hit.szWidePath, sizeof(row->szWidePath));
     row->szWidePath[259] = 0;
     // The conditions may change while a search runs: a row is labelled by the search that found it.
-    row->dwFileType = static_cast<uint32_t>(m_pSearch->GetFileType());
-    row->dwLocation = static_cast<uint32_t>(m_pSearch->GetLocation());
+    row->dwFileType = static_cast<uint32_t>(m_nSearchFileType);
+    row->dwLocation = static_cast<uint32_t>(m_nSearchLocation);
     memset(row->info.szDevIdno, 0, sizeof(row->info.szDevIdno));
     memcpy(row->info.szDevIdno, m_strSearchIdno.GetString(), strnlen(m_strSearchIdno.GetString(), 31));
     CWnd* parent = GetParent();

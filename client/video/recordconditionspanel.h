@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <deque>
 #include <memory>
 #include "cdialog.h"
 #include "cstringa.h"
@@ -67,8 +68,13 @@ private:
     int m_nDeviceId;
     int m_nChannel;
     CStringA m_strIdno;
-    // The device number of the running search, fixed at its start.
+    // The labels of the last search started, fixed at its start: its rows carry them.
     CStringA m_strSearchIdno;
+    int m_nSearchFileType;
+    int m_nSearchLocation;
+    // Files an ended search left, listed a batch per message after it: a Stop is answered at once
+    // however many are waiting.
+    std::deque<std::unique_ptr<RecordFileHit>> m_pending;
     int m_nLocation;
     int m_nFileType;
     int m_nRecordType;

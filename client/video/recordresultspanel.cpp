@@ -203,12 +203,16 @@ void CRecordResultsPanel::AddRecord(RecordRow* row)
     m_starts.insert(m_starts.begin() + at, row->info.dwStart);
     // The list holds no rows of its own: it asks for the texts of the rows it shows, so a row costs
     // the same however many came before it.
-    if (m_listFiles.GetSafeHwnd())
-        ListView_SetItemCountEx(m_listFiles.GetSafeHwnd(), static_cast<int>(m_order.size()),
-                                LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
         m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
                            row->info.dwRecordType);
+}
+
+void CRecordResultsPanel::SyncListCount()
+{
+    HWND list = m_listFiles.GetSafeHwnd();
+    if (list && ListView_GetItemCount(list) != GetRowCount())
+        ListView_SetItemCountEx(list, GetRowCount(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
 CString CRecordResultsPanel::RowText(int index, int column) const
@@ -300,7 +304,7 @@ void CRecordResultsPanel::HoldListPaint()
 {
     if (m_bListPaintHeld || !m_listFiles.GetSafeHwnd() || !m_hWnd)
         return;
-    ::SendMessageW(m_listFiles.GetSafeHwnd(), WM_SETREDRAW, FALSE, 0);
+    // The list learns of the rows when the hold ends: until then it neither counts nor paints them.
     m_bListPaintHeld = true;
     ::SetTimer(m_hWnd, kTimerListPaint, kListPaintMs, nullptr);
 }
@@ -315,8 +319,8 @@ void CRecordResultsPanel::ReleaseListPaint()
     HWND list = m_listFiles.GetSafeHwnd();
     if (!list)
         return;
-    ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    SyncListCount();
+    ::InvalidateRect(list, nullptr, FALSE);
 }
 
 void CRecordResultsPanel::OnTimer(UINT_PTR id)

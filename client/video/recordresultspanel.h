@@ -43,14 +43,19 @@ public:
     // A finished recording goes to the record player, a picture to the shell; other files nowhere.
     void OpenResultFile(const CString& path, int fileType);
 
-    CTimerListCtrl& GetFileList() { return m_listFiles; }
+    // The file list, its count brought up to the rows kept.
+    CTimerListCtrl& GetFileList()
+    {
+        SyncListCount();
+        return m_listFiles;
+    }
     CTimerListCtrl& GetDownloadList() { return m_listDownloads; }
     CDownloadQueue& GetDownloads() { return m_downloads; }
     CRecordTimeAxis* GetAxis() const { return m_pAxis; }
     CPlayRequestPool& GetPool() { return m_pool; }
     RecordRow* GetRow(int index) const;
     int GetRowCount() const { return static_cast<int>(m_order.size()); }
-    // Rows came in the last quarter second and the list shows them when it is over.
+    // Rows came in the last quarter second and the list counts and shows them when it is over.
     bool IsListPaintHeld() const { return m_bListPaintHeld; }
 
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
@@ -97,6 +102,7 @@ private:
     void OnRowDoubleClick();
     void HoldListPaint();
     void ReleaseListPaint();
+    void SyncListCount();
     // The file list's texts, asked for by the list for the rows it shows.
     CString RowText(int index, int column) const;
     void FillRowText(int index, int column, LPWSTR buffer, int size) const;

@@ -26,6 +26,7 @@
 #include "recordsearchpage.h"
 #include "streamhub.h"
 #include "tempfolder.h"
+#include "uiservices.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
 #include "windowtext.h"
@@ -189,13 +190,35 @@ TEST_F(RecordDownload, AVehicleNamedOutsideTheAnsiCodePageDownloadsAsServed)
     static CFakeFleet fleet = g_platform->Fleet();
     ASSERT_GE(fleet.Vehicles().size(), 2u);
     const CFakeFleet::Vehicle& v = fleet.Vehicles()[1];
-    const bool utf8 = IsDeviceTextUtf8();
-    SetDeviceTextUtf8(true);
-    DevTest::MergeRecords(CDevStore::GetInstance(), {DevTest::MakeRecord(v.nId, v.idno, "\xE7\xB2\xA4" "A\xC2\xB7" "00031", 1,
-                                                                         v.nChannels, v.bOnline ? 1 : 0)});
-    const std::wstring name = L"\x7CA4" L"A\x00B7" L"00031";
     CDevBase* device = CDevStore::GetInstance().FindById(v.nId);
     ASSERT_NE(nullptr, device);
+    const DevInfoRecord saved = *device->GetDeviceInfo();
+    DevInfoRecord renamed = saved;
+    memset(renamed.szName, 0, sizeof(renamed.szName));
+    strcpy(renamed.szName, "\xE7\xB2\xA4" "A\xC2\xB7" "00031");
+    memset(renamed.szNameEx, 0, sizeof(renamed.szNameEx));
+    const bool utf8 = IsDeviceTextUtf8();
+    SetDeviceTextUtf8(true);
+    device->SetDeviceInfo(renamed);
+    // As the client names download folders: by the vehicle's name and number.
+    struct StoreNames : public CUiServices {
+        bool FindDeviceByIdno(LPCWSTR number, int channel, CString& name, CString& idno, CString& ch) const override
+        {
+            CDevBase* d = CDevStore::GetInstance().FindByIdno(number);
+            if (!d)
+                return false;
+            name = d->GetName();
+            idno = d->GetIdno();
+            ch = d->GetChannelName(channel);
+            return true;
+        }
+    } names;
+    struct Installed {
+        const CUiServices* before = &CUiServices::Get();
+        explicit Installed(const CUiServices* services) { CUiServices::Install(services); }
+        ~Installed() { CUiServices::Install(before); }
+    } installed(&names);
+    const std::wstring name = L"\x7CA4" L"A\x00B7" L"00031";
     ASSERT_EQ(name, std::wstring(device->GetName().GetString()));
     const CFakeRecordings::File f = Shortest(v, 2);
     ASSERT_FALSE(f.name.empty());
@@ -211,8 +234,7 @@ TEST_F(RecordDownload, AVehicleNamedOutsideTheAnsiCodePageDownloadsAsServed)
     const std::string served = CFakeDownloads::RecordingBytes(g_platform->Recordings(), v, f, 2026, 12, 14);
     ASSERT_EQ(f.size, served.size());
     EXPECT_TRUE(TempFolder::ReadFile(path) == served);
-    DevTest::MergeRecords(CDevStore::GetInstance(),
-                          {DevTest::MakeRecord(v.nId, v.idno, v.name, 1, v.nChannels, v.bOnline ? 1 : 0)});
+    device->SetDeviceInfo(saved);
     SetDeviceTextUtf8(utf8);
 }
 
