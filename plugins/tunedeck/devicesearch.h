@@ -12,7 +12,7 @@ public:
     CDeviceSearch(uint8_t kind, size_t entrySize);
     // The most entries one search lists: a device that keeps sending under a huge total is not asked
     // for ever.
-    static const uint32_t kMaxEntries = 10000;
+    static constexpr uint32_t kMaxEntries = 10000;
 
     // Fills the criteria from the page's choices: dayText as "yyyy-mm-dd" (what does not parse is 0),
     // the times' hour, minute and second, and the entry after the ones received. A new search counts

@@ -575,7 +575,8 @@ TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
     ASSERT_TRUE(PumpUntil(
         [&] {
             bool online = false;
-            for (const auto& v : platform->Fleet().Vehicles())
+            const CFakeFleet now = platform->Fleet();
+            for (const auto& v : now.Vehicles())
                 if (v.nId == mdvr[0].nId)
                     online = v.bOnline;
             wentOff = wentOff || !online;

@@ -2706,6 +2706,39 @@ TEST_F(TunedeckPanel, EncodingTimeAndTitleRadiosKeepApart)
     }
 }
 
+// A channel whose stored time and title places match no radio: shown after another channel, no radio
+// of either group stays checked, and an untouched Set sends its stored places back.
+TEST_F(TunedeckPanel, EncodingPlacesThatMatchNoRadioGoBackAsStored)
+{
+    Bytes& osd = m_device.Block(0x1100);
+    ASSERT_GE(osd.size(), 162u);
+    auto put16 = [&osd](size_t at, uint16_t value) {
+        osd[at] = static_cast<uint8_t>(value & 0xFF);
+        osd[at + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    put16(81 + 5, 100);
+    put16(81 + 7, 40);
+    put16(81 + 13, 300);
+    put16(81 + 15, 500);
+    const Bytes stored = Slice(osd, 81, 81);
+    ASSERT_NE(Open(), nullptr);
+    SelectPage(kEncodingPage);
+    HWND page = PageWith(1040);
+    ASSERT_NE(page, nullptr);
+    PickChannel(page, 1);
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(IsDlgButtonChecked(page, kTimeRadios[p]), UINT(BST_UNCHECKED)) << p;
+        EXPECT_EQ(IsDlgButtonChecked(page, kTitleRadios[p]), UINT(BST_UNCHECKED)) << p;
+    }
+    m_device.ClearTranscript();
+    PressSet();
+    const std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 2u);
+    ASSERT_EQ(sets[1].payload.size(), 81u);
+    EXPECT_EQ(Slice(sets[1].payload, 5, 4), Slice(stored, 5, 4));
+    EXPECT_EQ(Slice(sets[1].payload, 13, 4), Slice(stored, 13, 4));
+}
+
 TEST_F(TunedeckPanel, EncodingPageWithoutChannelsAsksAndSendsNothing)
 {
     m_device.Block(0x2000)[145] = 0;
