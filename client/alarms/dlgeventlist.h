@@ -252,7 +252,7 @@ private:
     // The status records waiting in the queue, handled as one batch: one sort and one counter update.
     void OnRunStatusRecords(GPSVehiStatus* first);
     static constexpr int kRunStatusBatch = 512;
-    static constexpr ULONGLONG kRunStatusBatchMs = 100;
+    static constexpr ULONGLONG kRunStatusBatchMs = 50;
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;
     bool m_bSettingCheck = false;
