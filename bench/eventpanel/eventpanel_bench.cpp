@@ -22,6 +22,7 @@
 #include "devstore.h"
 #include "devtesthelpers.h"
 #include "devtreehost.h"
+#include "dlgmapview.h"
 #include "dlgeventlist.h"
 #include "eventpanelres.h"
 #include "mapvehicleops.h"

@@ -564,9 +564,7 @@ bool CDlgAlarmLink::Ask(int textId) { return ShowMessageById(textId, 1) == IDOK;
 
 bool CDlgAlarmLink::ChooseDevices(std::vector<int>& ids)
 {
-    // The chooser works on a private copy: the live store changes under it while it is open.
-    CDevStore copy;
-    CDevStore::GetInstance().CloneInto(copy);
+    // The chooser reads the live store itself, as every device chooser does.
     CDlgSelectDevices dialog(this);
     dialog.m_nCheckMode = 1;
     dialog.m_nShowChannels = 0;

@@ -1,5 +1,7 @@
 #include "dlgalarmshield.h"
 #include <commctrl.h>
+#include <algorithm>
+#include <set>
 #include "alarmshieldset.h"
 #include "devtreehost.h"
 #include "devtreeimages.h"
@@ -31,7 +33,8 @@ const std::vector<ShieldGroup>& Groups()
         {30035, kFlagA, {{30035, 11, 61, false}, {31023, 14, 64, false}}},
         {30037, kAlways, {{31024, 15, 0, false}, {31006, 4, 0, false}}},
         {30036, kAlways, {{30042, 39, 0, false}, {30041, 40, 0, false}, {31012, 10, 60, false}}},
-        {30040, kFlagAOrB, {{63008, 18, 68, false}, {31025, 45, 85, false}}},
+        // As the alarm texts pair them: "GPS invalid" is the status row type 45 hides, 31025 names type 18.
+        {30040, kFlagAOrB, {{63008, 45, 85, false}, {31025, 18, 68, false}}},
         {30039, kAlways, {{62035, 2, 52, false}, {62037, 6, 56, true}}},
         {30045, kFlagA, {{30046, 46, 86, false}, {30047, 47, 87, false}}},
         {30038, kFlagA, {{30017, 9, 59, false}}},
@@ -117,9 +120,16 @@ void CDlgAlarmShield::SetItemChecked(const Item& item, bool checked)
 std::vector<int32_t> CDlgAlarmShield::CollectCheckedTypes() const
 {
     std::vector<int32_t> types;
-    for (const Item& item : m_items)
+    std::set<int32_t> shown;
+    for (const Item& item : m_items) {
+        shown.insert(item.types.begin(), item.types.end());
         if (IsItemChecked(item))
             types.insert(types.end(), item.types.begin(), item.types.end());
+    }
+    // A shielded type the tree has no item for stays shielded: the operator never saw it.
+    for (int32_t type : CAlarmShieldSet::GetInstance().GetTypes())
+        if (!shown.count(type) && std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
     return types;
 }
 

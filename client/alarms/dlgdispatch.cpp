@@ -150,20 +150,29 @@ void CDlgDispatch::Send()
         CDevBase* device = m_list.GetCheck(row) ? store.FindById(m_list.GetItemId(row)) : nullptr;
         if (!device)
             continue;
-        EnableSending(false);
         wchar_t key[40] = {};
         MakeGuidText(key);
         memset(block.szKey, 0, sizeof block.szKey);
         WideToAnsi(key, block.szKey, sizeof block.szKey);
-        m_keys[block.szKey] = device->GetId();
         // Each command keeps its own handle until its answer: one member for all would lose the others.
         LINKDESK_HANDLE handle = nullptr;
-        LINKDESK_MCSendDispatchCommand(Narrow(device->GetIdno()).c_str(), &block, GetSafeHwnd(), &OnDispatchAnswer,
-                                       &handle);
+        const int sent = LINKDESK_MCSendDispatchCommand(Narrow(device->GetIdno()).c_str(), &block, GetSafeHwnd(),
+                                                        &OnDispatchAnswer, &handle);
+        if (sent != 0) {
+            // Refused at once (no connection): no answer will come for it.
+            if (handle)
+                LINKDESK_MCReleaseHandle(handle);
+            m_list.SetItemText(row, 1, Text(kFailedTextId));
+            continue;
+        }
+        m_keys[block.szKey] = device->GetId();
+        m_outstanding.insert(block.szKey);
         if (handle)
             m_handles[block.szKey] = handle;
         m_list.SetItemText(row, 1, Text(kSendingTextId));
     }
+    // Closed only while a command waits for its answer.
+    EnableSending(m_outstanding.empty());
     SetDlgItemText(kInput, L"");
     AppendRecord(GetDlgItem(kRecordPane)->GetSafeHwnd(), input);
 }
@@ -197,7 +206,8 @@ void CDlgDispatch::OnAnswer(MCAnswer* answer)
     for (int row = 0; row < m_list.GetItemCount(); ++row)
         if (m_list.GetItemId(row) == device->second)
             m_list.SetItemText(row, 1, Text(result == 0 ? kTakenTextId : kFailedTextId));
-    EnableSending(true);
+    m_outstanding.erase(key);
+    EnableSending(m_outstanding.empty());
 }
 
 BOOL CDlgDispatch::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

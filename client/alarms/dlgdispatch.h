@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,4 +54,5 @@ private:
     int32_t m_nLatitude;
     std::map<std::string, int> m_keys;                 // dispatch key -> device id, for the window's life
     std::map<std::string, LINKDESK_HANDLE> m_handles;  // key -> command, until its answer
+    std::set<std::string> m_outstanding;               // keys sent and not yet answered
 };

@@ -238,6 +238,15 @@ void CDlgEventList::OnTimer(UINT_PTR id)
         ReleaseAlarmRedraw();
         return;
     }
+    if (id == kResortTimer) {
+        KillTimer(kResortTimer);
+        m_bResortTimer = false;
+        if (m_bResortPending) {
+            m_bResortPending = false;
+            ResortMonitorList();
+        }
+        return;
+    }
     CImageBackDlg::OnTimer(id);
 }
 

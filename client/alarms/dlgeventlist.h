@@ -240,6 +240,11 @@ private:
     bool m_bResortPending = false;
     bool m_bSelectMonitorPending = false;
     void ResortMonitorList();
+    // The automatic sort reads every row: it runs at most once in this many ms, the rest wait for a timer.
+    static constexpr UINT_PTR kResortTimer = 42;
+    static constexpr DWORD kResortGapMs = 1000;
+    ULONGLONG m_ullLastResort = 0;
+    bool m_bResortTimer = false;
     // Sets a monitored row's state and keeps the per-state row counts the counters show.
     void SetMonitorRowState(int row, MonitorRow* record, int state);
     void ForgetMonitorRowState(MonitorRow* record);
@@ -247,6 +252,7 @@ private:
     // The status records waiting in the queue, handled as one batch: one sort and one counter update.
     void OnRunStatusRecords(GPSVehiStatus* first);
     static constexpr int kRunStatusBatch = 512;
+    static constexpr ULONGLONG kRunStatusBatchMs = 50;
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;
     bool m_bSettingCheck = false;

@@ -104,6 +104,16 @@ void CDlgEventList::ResortMonitorList()
         m_bResortPending = true;
         return;
     }
+    const ULONGLONG now = ::GetTickCount64();
+    if (m_ullLastResort != 0 && now - m_ullLastResort < kResortGapMs) {
+        m_bResortPending = true;
+        if (!m_bResortTimer && GetSafeHwnd()) {
+            m_bResortTimer = true;
+            SetTimer(kResortTimer, static_cast<UINT>(kResortGapMs - (now - m_ullLastResort)) + 1);
+        }
+        return;
+    }
+    m_ullLastResort = now;
     CStatusListCtrl& list = m_lists[kListMonitor];
     const bool known = m_monitorOrder.size() == static_cast<size_t>(list.GetItemCount());
     list.Resort();
@@ -144,12 +154,14 @@ void CDlgEventList::ForgetMonitorRowState(MonitorRow* record)
 void CDlgEventList::OnRunStatusRecords(GPSVehiStatus* first)
 {
     CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    const ULONGLONG start = ::GetTickCount64();
     BeginUpdates();
     UpdateVehicleStatus(*first);
     pool.GiveBack(first);
-    // The records queued behind it join the batch, up to a bound so the queue's other work goes on.
+    // The records queued behind it join the batch, up to a count and a time so the queue's other work
+    // (painting, input) goes on between batches.
     MSG msg;
-    for (int n = 1; n < kRunStatusBatch &&
+    for (int n = 1; n < kRunStatusBatch && ::GetTickCount64() - start < kRunStatusBatchMs &&
                     ::PeekMessageW(&msg, m_hWnd, kRunStatusMessage, kRunStatusMessage, PM_REMOVE | PM_NOYIELD);
          ++n) {
         if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(msg.wParam)) {
@@ -412,6 +424,10 @@ void CDlgEventList::UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& stat
                                                      gps.nLatitude))
             device->SetAddressPending(0);
     }
+    // Only a change of the sorted column's text can move the row.
+    const bool autoSort = IsDlgButtonChecked(IDC_EVENT_AUTOSORT) != 0;
+    const int sortColumn = list.m_nSortColumn;
+    const CString sortedBefore = autoSort ? list.GetItemText(row, sortColumn) : CString();
     CString address = device->GetAddressText();
     list.SetItemText(row, 2, address.IsEmpty() ? FormatGpsPosition(gps) : address);
     list.SetItemText(row, 0, device->GetName());
@@ -429,7 +445,7 @@ void CDlgEventList::UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& stat
     device->SetAlarmFlag(alarmText.IsEmpty() ? 0 : 1);
     SetMonitorRowState(row, record, ClassifyVehicleRowState(gps, alarmText.IsEmpty() ? 1 : 0, device));
     RecomputeCounters();
-    if (IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
+    if (autoSort && list.GetItemText(row, sortColumn) != sortedBefore)
         ResortMonitorList();
     ShowRowOnMap(record, device);
     record->nHasStatus = 1;

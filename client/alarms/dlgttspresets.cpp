@@ -1,4 +1,5 @@
 #include "dlgttspresets.h"
+#include <string>
 #include "langtable.h"
 #include "messageboxdlg.h"
 
@@ -27,8 +28,23 @@ BOOL CDlgTtsPresetEdit::OnInitDialog()
 
 void CDlgTtsPresetEdit::OnOK()
 {
-    CString text;
-    GetDlgItemText(1432, text);
+    CString typed;
+    GetDlgItemText(1432, typed);
+    // A preset is one line (the text window sends it as typed and the store keeps a line per slot):
+    // a pasted line break becomes a blank.
+    std::wstring line;
+    bool lineBreak = false;
+    for (const wchar_t* p = typed.GetString(); *p; ++p) {
+        if (*p == L'\r' || *p == L'\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !line.empty() && line.back() != L' ')
+            line.push_back(L' ');
+        lineBreak = false;
+        line.push_back(*p);
+    }
+    CString text(line.c_str());
     if (text.IsEmpty()) {
         Alert(Text(39714));
         return;

@@ -49,7 +49,11 @@ void CVehicleTextDlg::AppendRecord(HWND pane, const CString& text)
 {
     if (!pane || text.IsEmpty())
         return;
-    if (::SendMessageW(pane, EM_GETLINECOUNT, 0, 0) > kMaxPaneLines)
+    // Past the edit's own limit (about 30,000 characters) an entry would not be added at all.
+    if (static_cast<size_t>(::SendMessageW(pane, EM_GETLIMITTEXT, 0, 0)) < kMaxPaneChars * 2)
+        ::SendMessageW(pane, EM_SETLIMITTEXT, kMaxPaneChars * 2, 0);
+    if (::SendMessageW(pane, EM_GETLINECOUNT, 0, 0) > kMaxPaneLines ||
+        static_cast<size_t>(::GetWindowTextLengthW(pane)) > kMaxPaneChars)
         ::SetWindowTextW(pane, L"");
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -64,7 +68,11 @@ void CVehicleTextDlg::AppendRecord(HWND pane, const CString& text)
     } else {
         ::SetWindowTextW(pane, entry);
     }
-    ::SendMessageW(pane, EM_LINESCROLL, 0, ::SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
+    // The caret at the end brought into view: the newest entry on the view's last lines. Scrolling by
+    // the line count from wherever the view stood left wrapped entries above an empty view.
+    const int end = ::GetWindowTextLengthW(pane);
+    ::SendMessageW(pane, EM_SETSEL, end, end);
+    ::SendMessageW(pane, EM_SCROLLCARET, 0, 0);
 }
 
 std::set<int> CVehicleTextDlg::ListedIds() const

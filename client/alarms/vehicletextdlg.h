@@ -16,6 +16,8 @@ public:
     static constexpr int kVehicleList = 1104;
     static constexpr int kMaxInputChars = 255;
     static constexpr int kMaxPaneLines = 500;
+    // The pane is emptied past this many characters too (long entries wrap into few counted lines).
+    static constexpr size_t kMaxPaneChars = 100000;
 
     CVehicleTextDlg(UINT templateId, CWnd* pParent);
     // What 1 every vehicle, 2 the family of group `id`, 3 device `id`, as a drop or the main window asks.

@@ -262,7 +262,16 @@ void CClientConfig::SetTtsText(int index, LPCWSTR text)
     wchar_t key[16];
     _snwprintf(key, 16, L"tts%d", index);
     key[15] = 0;
-    WriteText(L"TTS", key, text);
+    // A value is one line of the file: a line break would cut it and start a stray line of its own.
+    std::wstring line;
+    for (const wchar_t* p = text ? text : L""; *p; ++p) {
+        const bool lineBreak = *p == L'\r' || *p == L'\n';
+        if (!lineBreak)
+            line.push_back(*p);
+        else if (line.empty() || line.back() != L' ')
+            line.push_back(L' ');
+    }
+    WriteText(L"TTS", key, line.c_str());
 }
 
 // The intercom server of our own deployment: the local host until an operator sets one.

@@ -125,15 +125,30 @@ void CStatusListCtrl::SortByColumn(int column, BOOL ascending)
     // orders its rows by each one's rank, so nothing is read while the rows move.
     // One repaint for the whole sort, not one per renumbered row.
     SendMessage(WM_SETREDRAW, FALSE);
-    NumberRows();
     const int count = GetItemCount();
+    // Rows that already carry distinct small numbers keep them: renumbering every row after each sort
+    // notifies the parent once a row.
+    std::vector<LPARAM> params(count);
+    bool distinct = true;
+    std::vector<char> seen(static_cast<size_t>(count) * 2 + 16, 0);
+    for (int i = 0; i < count && distinct; ++i) {
+        params[i] = static_cast<LPARAM>(GetItemData(i));
+        distinct = params[i] >= 0 && static_cast<size_t>(params[i]) < seen.size() && !seen[params[i]];
+        if (distinct)
+            seen[params[i]] = 1;
+    }
+    if (!distinct) {
+        NumberRows();
+        for (int i = 0; i < count; ++i)
+            params[i] = i;
+    }
     std::vector<CString> texts(count);
     for (int i = 0; i < count; ++i)
         texts[i] = GetItemText(i, column);
     std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
-    std::vector<int> rank(count);
+    std::vector<int> rank(seen.size(), 0);
     for (int pos = 0; pos < count; ++pos)
-        rank[order[pos]] = pos;
+        rank[params[order[pos]]] = pos;
     SendMessage(LVM_SORTITEMS, reinterpret_cast<WPARAM>(&rank), reinterpret_cast<LPARAM>(&CompareByRank));
     m_lastSortOrder = std::move(order);
     ++m_nSorts;

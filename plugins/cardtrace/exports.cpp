@@ -9,6 +9,7 @@
 #include "cirfidsettings.h"
 #include "exportguard.h"
 #include "langtable.h"
+#include "livehandles.h"
 
 // The library's application object, made when the library loads and ended when it unloads.
 CIRfidApp theApp;
@@ -63,6 +64,12 @@ try {
         return 1;
     }
     panel->ShowWindow(SW_SHOW);
+    // Looked up again at every later call: a closed or foreign value is refused, never cast.
+    if (!LiveHandlesOf<CIRfidPanel>().Add(panel)) {
+        panel->DestroyWindow();
+        delete panel;
+        return 1;
+    }
     *handle = panel;
     return 0;
 }
@@ -70,10 +77,10 @@ VX_EXPORT_CATCH(1)
 
 int CARDTRACE_API RFID_CloseHandle(void* handle)
 try {
-    if (!handle)
-        return 1;
     CCardtraceModuleScope scope;
-    CIRfidPanel* panel = static_cast<CIRfidPanel*>(handle);
+    CIRfidPanel* panel = LiveHandlesOf<CIRfidPanel>().Take(handle);
+    if (!panel)
+        return 1;
     if (panel->m_hWnd)
         panel->DestroyWindow();
     delete panel;
@@ -83,10 +90,11 @@ VX_EXPORT_CATCH(1)
 
 int CARDTRACE_API RFID_MoveWnd(void* handle)
 try {
-    if (!handle)
-        return 1;
     CCardtraceModuleScope scope;
-    static_cast<CIRfidPanel*>(handle)->FitToParent();
+    CIRfidPanel* panel = LiveHandlesOf<CIRfidPanel>().Find(handle);
+    if (!panel)
+        return 1;
+    panel->FitToParent();
     return 0;
 }
 VX_EXPORT_CATCH(1)

@@ -17,6 +17,7 @@
 #include "dlgalarmparam.h"
 #include "eventpanelres.h"
 #include "langfile.h"
+#include "titlebarcheck.h"
 #include "mcisoundplayer.h"
 #include "paths.h"
 #include "pump.h"
@@ -222,26 +223,6 @@ protected:
     CWnd m_parent;
     TestLink m_dlg{&m_parent, CString(m_sounds.Path().c_str()), nullptr};
 };
-// No shown control of a skinned dialog lies under its 30-pixel title bar, where it would hide the
-// caption (the skin's two bars are the children as wide as the dialog).
-void ExpectControlsBelowTheTitleBar(HWND dialog)
-{
-    RECT client = {};
-    ::GetClientRect(dialog, &client);
-    int checked = 0;
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (!(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        RECT r = {};
-        ::GetWindowRect(child, &r);
-        ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-        if (r.right - r.left >= client.right - client.left - 4)
-            continue;
-        EXPECT_GE(r.top, 31) << "control " << ::GetDlgCtrlID(child);
-        ++checked;
-    }
-    EXPECT_GT(checked, 0);
-}
 }  // namespace
 
 TEST_F(AlarmLinkTest, EachDeviceKindListsItsAlarmTypes)

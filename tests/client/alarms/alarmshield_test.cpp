@@ -7,17 +7,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 #include "alarmshieldset.h"
 #include "devtreehost.h"
+#include "devtesthelpers.h"
 #include "dlgalarmshield.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "langfile.h"
 #include "pump.h"
+#include "vehiclestatustext.h"
 #include "waitfor.h"
 
 namespace {
@@ -107,7 +110,7 @@ protected:
     bool OkEnabled() { return ::IsWindowEnabled(::GetDlgItem(m_dlg.GetSafeHwnd(), IDOK)) != FALSE; }
 
     FlagHost m_host;
-    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002};
+    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002, 63008, 63011};
     CWnd m_parent;
     TestShield m_dlg;
 };
@@ -143,7 +146,7 @@ TEST_F(AlarmShieldTest, EachCheckSendsItsTypes)
     struct {
         int textId;
         std::vector<int32_t> types;
-    } cases[] = {{31024, {15}}, {62035, {2, 52}}, {30046, {46, 86}}, {62004, {67}}};
+    } cases[] = {{31024, {15}}, {62035, {2, 52}}, {30046, {46, 86}}, {62004, {67}}, {63008, {45, 85}}, {31025, {18, 68}}};
     for (const auto& c : cases) {
         CheckOnly(c.textId);
         PressOk();
@@ -156,12 +159,54 @@ TEST_F(AlarmShieldTest, EachCheckSendsItsTypes)
         EXPECT_EQ(69002, m_dlg.alerts.back());
     }
     EXPECT_TRUE(CAlarmShieldSet::GetInstance().GetTypes().empty());
-    EXPECT_EQ(4u, m_dlg.releasedAnswers.size()) << "each answer released once";
-    EXPECT_EQ(4, m_dlg.releasedHandles);
+    EXPECT_EQ(6u, m_dlg.releasedAnswers.size()) << "each answer released once";
+    EXPECT_EQ(6, m_dlg.releasedHandles);
     // Nothing checked: an empty list is sent.
     CheckOnly(0);
     PressOk();
     EXPECT_TRUE(m_dlg.sent.back().empty());
+}
+
+// Each item hides the status row the alarm texts give its types: "GPS invalid" (63008) its own row,
+// 31025 (type 18) the row of W1 bit 7 (63011).
+TEST_F(AlarmShieldTest, AnItemHidesTheStatusRowItNames)
+{
+    m_host.flagB = true;
+    std::unique_ptr<CDevBase> device(DevTest::MakeDevice(DevTest::MakeRecord(1, "S1", "Bus", 1, 4)));
+    GpsBlock gps = {};
+    gps.nStatus = 1u << 31;  // bits 0 and 7 clear: both rows, no disks
+    for (int textId : {63008, 31025}) {
+        SCOPED_TRACE(textId);
+        CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
+        TestShield dlg;
+        ASSERT_TRUE(dlg.Create(CDlgAlarmShield::IDD, &m_parent));
+        for (const auto& item : dlg.GetItems())
+            dlg.SetItemChecked(item, item.textId == textId);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        dlg.SendMessage(CDlgAlarmShield::kAnswerMessage, 0, reinterpret_cast<LPARAM>(Answer(0)));
+        CString status, alarm, extra;
+        BuildVehicleStatusText(gps, device.get(), status, alarm, extra);
+        const std::wstring hidden = textId == 63008 ? L"t63008" : L"t63011";
+        const std::wstring shown = textId == 63008 ? L"t63011" : L"t63008";
+        EXPECT_EQ(std::wstring::npos, std::wstring(alarm.GetString()).find(hidden)) << alarm.GetString();
+        EXPECT_NE(std::wstring::npos, std::wstring(status.GetString()).find(hidden)) << status.GetString();
+        EXPECT_NE(std::wstring::npos, std::wstring(alarm.GetString()).find(shown)) << alarm.GetString();
+        if (dlg.GetSafeHwnd())
+            dlg.DestroyWindow();
+    }
+}
+
+// A shielded type without an item in the shown tree (its group needs flag A or B) stays shielded.
+TEST_F(AlarmShieldTest, OkKeepsShieldedTypesTheTreeDoesNotShow)
+{
+    const int32_t shielded[] = {45, 15};
+    CAlarmShieldSet::GetInstance().Assign(shielded, 2);
+    Open();
+    ASSERT_EQ(nullptr, Find(63008));
+    CheckOnly(0);
+    PressOk();
+    ASSERT_FALSE(m_dlg.sent.empty());
+    EXPECT_EQ((std::vector<int32_t>{45}), m_dlg.sent.back());
 }
 
 TEST_F(AlarmShieldTest, AnEndTypeAloneChecksItsItem)
@@ -358,7 +403,7 @@ protected:
     }
 
     FlagHost m_host;
-    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002};
+    TestLanguage m_lang{69000, 69001, 69002, 60007, 60012, 10002, 63008, 63011};
     CFakePlatform m_platform;
     LoginCode m_code;
 };

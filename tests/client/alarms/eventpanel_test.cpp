@@ -979,8 +979,8 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
 }
 
 namespace {
-// Status records queued together are one batch: the automatic sort runs once for all of them, the
-// counters come from the rows' changes, and no row is read beyond the ones the records change.
+// A batch of status records sorts the list once, the counters come from the rows' changes, and no row
+// is read beyond the ones the records change (a list sorted again is not read to find its rows).
 TEST_F(EventPanelTest, QueuedStatusRecordsSortOnceAndReadOnlyTheirOwnRows)
 {
     std::vector<DevInfoRecord> records;
@@ -996,15 +996,21 @@ TEST_F(EventPanelTest, QueuedStatusRecordsSortOnceAndReadOnlyTheirOwnRows)
     ASSERT_EQ(200, Monitored().GetItemCount());
     EXPECT_EQ((std::vector<int>{200, 0, 0, 0, 0}), Counters());
 
+    // Sorted by the time column, which every record changes.
+    Monitored().SortByColumn(1, TRUE);
     CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
     pool.GiveBack(pool.Take());
     const int freeBefore = pool.GetFreeCount();
     const int sortsBefore = Monitored().GetSortCount();
     const long long readsBefore = Monitored().GetRowReads();
     // Every third of the first hundred parked long (online and parked), the others moving.
+    // However the queue splits them, the records of one batch sort the list once, at its end.
+    m_panel.BeginUpdates();
     for (int id = 1; id <= 100; ++id)
         PostStatus(("V" + std::to_string(id)).c_str(), id % 3 ? kCalm : kParked, 200);
     ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ(0, Monitored().GetSortCount() - sortsBefore);
+    m_panel.EndUpdates();
     EXPECT_EQ(1, Monitored().GetSortCount() - sortsBefore);
     EXPECT_LE(Monitored().GetRowReads() - readsBefore, 300) << "at most a few reads per record";
     EXPECT_EQ((std::vector<int>{200, 100, 0, 0, 33}), Counters());

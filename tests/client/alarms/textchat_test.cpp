@@ -1,6 +1,7 @@
 // The text message window under Xvfb: over a store of made devices for its list, keys, drops, menus and
 // pane, and over the real linkdesk against the fake platform for what reaches the message centre.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -253,6 +254,41 @@ TEST_F(TextChatTest, APaneOfMoreThanFiveHundredLinesIsEmptiedFirst)
         const std::string now = m_chat.Pane();
         EXPECT_EQ("\r\nentry", now.substr(now.size() - 7)) << c.lines;
         EXPECT_EQ(c.lines == 501 || c.lines == 0, now.find("line") == std::string::npos) << c.lines;
+    }
+}
+
+// Long entries wrap: after many, the newest still fills the view's last lines.
+TEST_F(TextChatTest, LongEntriesKeepTheNewestInSight)
+{
+    m_chat.Open(1);
+    HWND pane = m_chat.dlg.GetDlgItem(CDlgTextChat::kRecordPane)->GetSafeHwnd();
+    SetWindowTextW(pane, L"");
+    std::wstring body;
+    while (body.size() < 240)
+        body += L"word ";
+    HDC dc = GetDC(pane);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(pane, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metric = {};
+    GetTextMetricsW(dc, &metric);
+    SelectObject(dc, old);
+    ReleaseDC(pane, dc);
+    RECT area = {};
+    SendMessageW(pane, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int shown = std::max<int>(1, (area.bottom - area.top) / std::max<int>(1, metric.tmHeight));
+    for (int i = 0; i < 150; ++i) {
+        const std::wstring entry = std::to_wstring(i) + L" " + body;
+        CVehicleTextDlg::AppendRecord(pane, entry.c_str());
+        if (i % 30 != 29)
+            continue;
+        SCOPED_TRACE(i);
+        const int lines = static_cast<int>(SendMessageW(pane, EM_GETLINECOUNT, 0, 0));
+        const int first = static_cast<int>(SendMessageW(pane, EM_GETFIRSTVISIBLELINE, 0, 0));
+        EXPECT_GE(first + shown, lines) << "the last line in the view";
+        EXPECT_LE(first, lines - shown + 1) << "no empty space below the last line";
+        const std::wstring all(static_cast<size_t>(GetWindowTextLengthW(pane)), L' ');
+        std::vector<wchar_t> text(all.size() + 1);
+        GetWindowTextW(pane, text.data(), static_cast<int>(text.size()));
+        EXPECT_EQ(entry, std::wstring(text.data()).substr(all.size() - entry.size()));
     }
 }
 
@@ -645,6 +681,22 @@ TEST_F(TextChatTest, DroppedVehiclesComeUncheckedAndOnlyThoseThatTakeTexts)
     EXPECT_TRUE(window.Checked(0));
     EXPECT_FALSE(window.Checked(1));
     EXPECT_FALSE(window.Checked(2));
+}
+
+TEST_F(TextChatTest, ADispatchRefusedAtOnceMarksItsRowsAndLeavesTheWindowUsable)
+{
+    // No login: every send is refused before anything goes out, and no answer will come.
+    TestLanguage lang{69513, 69514, 69515};
+    DispatchWindow window;
+    window.dlg.SetVehicles({{5, L"Five"}, {2, L"Two"}});
+    window.dlg.SetDlgItemText(CVehicleTextDlg::kInput, L"Go");
+    window.dlg.Send();
+    Pump();
+    EXPECT_EQ("t69515", window.Status(0));
+    EXPECT_EQ("t69515", window.Status(1));
+    EXPECT_EQ(0u, window.dlg.GetPendingCount());
+    for (int id : {IDOK, IDCANCEL, static_cast<int>(CVehicleTextDlg::kVehicleList)})
+        EXPECT_TRUE(window.dlg.GetDlgItem(id)->IsWindowEnabled()) << id;
 }
 
 // ---- SMS ----

@@ -8,6 +8,7 @@
 #include <vector>
 #include "dlgttspresets.h"
 #include "langfile.h"
+#include "titlebarcheck.h"
 
 namespace {
 class TableTexts : public CTtsPresetTexts {
@@ -147,7 +148,8 @@ TEST_F(PresetsTest, TheEditorRefusesEmptyAndOverlongTexts)
         bool ends;
         std::wstring alert;
     } cases[] = {{L"", false, L"t39714"}, {std::wstring(256, L'x'), false, L"t39716"},
-                 {std::wstring(255, L'x'), true, L""}, {L"Stop at the gate", true, L""}};
+                 {std::wstring(255, L'x'), true, L""}, {L"Stop at the gate", true, L""},
+                 {L"\r\n", false, L"t39714"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.size());
         QuietEdit editor(L"old");
@@ -166,4 +168,22 @@ TEST_F(PresetsTest, TheEditorRefusesEmptyAndOverlongTexts)
         if (IsWindow(window))
             editor.DestroyWindow();
     }
+}
+
+TEST_F(PresetsTest, BothDialogsKeepTheCaptionClearAndAPresetIsOneLine)
+{
+    ScriptedPresets dlg(m_texts);
+    ASSERT_TRUE(dlg.Create(CDlgTtsPresets::IDD, nullptr));
+    ExpectControlsBelowTheTitleBar(dlg.GetSafeHwnd());
+    dlg.DestroyWindow();
+
+    QuietEdit editor(L"");
+    ASSERT_TRUE(editor.Create(CDlgTtsPresetEdit::IDD, nullptr));
+    HWND window = editor.GetSafeHwnd();
+    ExpectControlsBelowTheTitleBar(window);
+    EXPECT_FALSE(::GetWindowLongW(::GetDlgItem(window, 1432), GWL_STYLE) & ES_WANTRETURN) << "Return closes";
+    SetDlgItemTextW(window, 1432, L"Stop at\r\nthe gate\n");
+    editor.OnOK();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(std::wstring(L"Stop at the gate"), std::wstring(editor.GetText()));
 }

@@ -312,6 +312,25 @@ TEST(LanguageFile, AsciiLinesOfIdAndTextEachIdOnce)
     }
 }
 
+// No text stands in for a name it lacks ("Alarm type 39"): the operator sees every text.
+TEST(LanguageFile, NoTextIsAPlaceholderOfANumber)
+{
+    std::stringstream lines(TempFolder::ReadFile(EnglishFile()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string text = line.substr(equals + 1);
+        const std::string prefix = "Alarm type ";
+        const bool placeholder = text.compare(0, prefix.size(), prefix) == 0 && text.size() > prefix.size() &&
+                                 text.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+        EXPECT_FALSE(placeholder) << line;
+    }
+}
+
 // A text that starts or ends with a blank (it is joined to another) is written in double quotes: the
 // profile functions drop the blanks around a value and the quotes around it.
 TEST(LanguageFile, QuotedTextsKeepTheirBlanks)

@@ -133,6 +133,10 @@ TEST_F(ConfigFixture, SettersWriteThroughAndTheDragStreamCarriesTheDoubleClickVa
     config.SetTtsText(3, L"hello");
     EXPECT_EQ(L"hello", Raw(L"TTS", L"tts3"));
     EXPECT_EQ(CString(L"hello"), config.GetTtsText(3));
+    // A line break never reaches the file: the text stays whole and no stray line fills another slot.
+    config.SetTtsText(3, L"two\r\nlines\ntts4=stray");
+    EXPECT_EQ(CString(L"two lines tts4=stray"), config.GetTtsText(3));
+    EXPECT_EQ(CString(), config.GetTtsText(4));
 }
 
 TEST_F(ConfigFixture, TextsAreCutAt259Characters)

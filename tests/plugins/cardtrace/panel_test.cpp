@@ -129,6 +129,25 @@ TEST_F(CardtracePanel, NullArgumentsAndPaths)
     EXPECT_EQ(Export<int(CARDTRACE_API*)(void*)>("RFID_MoveWnd")(nullptr), 1);
 }
 
+// A closed handle, or one the plug-in never made, is refused, never used.
+TEST_F(CardtracePanel, AClosedOrForeignHandleIsRefused)
+{
+    auto move = Export<int(CARDTRACE_API*)(void*)>("RFID_MoveWnd");
+    auto close = Export<int(CARDTRACE_API*)(void*)>("RFID_CloseHandle");
+    void* first = nullptr;
+    ASSERT_EQ(Open(host, &first), 0);
+    EXPECT_EQ(move(first), 0);
+    EXPECT_EQ(close(first), 0);
+    EXPECT_EQ(move(first), 1);
+    EXPECT_EQ(close(first), 1);
+    int foreign = 0;
+    EXPECT_EQ(move(&foreign), 1);
+    EXPECT_EQ(close(&foreign), 1);
+    // A later panel is unaffected.
+    ASSERT_EQ(Open(host, &handle), 0);
+    EXPECT_EQ(move(handle), 0);
+}
+
 TEST_F(CardtracePanel, ARedPanelOverTheHostThatOkAndCancelLeaveOpen)
 {
     ASSERT_EQ(Open(host, &handle), 0);
