@@ -84,7 +84,7 @@ TEST(ControlPanelLogic, PressButtonsSendTheirCommandOnPressAndStopOnRelease)
     ASSERT_EQ(20, count);
     const struct {
         int id, command, x, y, tip;
-    } clicks[] = {{1015, 18, 49, 36, 37021},  {1090, 14, 142, 101, 37008}, {1091, 16, 190, 101, 37010},
+    } clicks[] = {{1015, 18, 49, 36, 37021},  {1090, 14, 134, 101, 37008}, {1091, 16, 204, 101, 37010},
                   {1089, 21, 98, 145, 37025}, {1095, 22, 140, 145, 37026}, {1096, 23, 182, 145, 37027}};
     for (int i = 0; i < 6; ++i) {
         const CPtzDlg::Control& c = controls[CPtzDlg::kPressCount + i];

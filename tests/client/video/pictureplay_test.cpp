@@ -285,8 +285,8 @@ TEST_F(PictureFeed, StopAndAnotherDeviceForgetTheFormerDevicesPictures)
     feed.autoEnd = false;
     for (int channel : {1, 2, 3})
         feed.NotifyNewPicture(Notice(channel, "later-" + std::to_string(channel)));
-    ASSERT_TRUE(PumpUntil([&] { return feed.Started().size() == 2; }));
-    ASSERT_TRUE(feed.DownloadOpen());
+    // The download is open once its file is written, a moment after it was counted as started.
+    ASSERT_TRUE(PumpUntil([&] { return feed.Started().size() == 2 && feed.DownloadOpen(); }));
     EXPECT_EQ(1, feed.Stop());
     EXPECT_FALSE(feed.DownloadOpen()) << "the download under way stopped";
     EXPECT_EQ(0u, feed.GetQueuedCount());
