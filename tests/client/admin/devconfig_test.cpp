@@ -29,6 +29,7 @@
 #include "resulttext.h"
 #include "tempfolder.h"
 #include "testclock.h"
+#include "tunedeckres.h"
 #include "pump.h"
 #include "waitfor.h"
 #include "windowtext.h"
@@ -686,7 +687,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
 
         page = ShowPageWith(panel, kPowerPage);
         ASSERT_NE(page, nullptr);
-        HWND normal = FindControl(page, 2012), low = FindControl(page, 2013);
+        HWND normal = FindControl(page, IDC_ENERGY_NORMAL), low = FindControl(page, IDC_ENERGY_LOW);
         ASSERT_TRUE(normal && low);
         EXPECT_EQ(SendMessageW(low, BM_GETCHECK, 0, 0), lowPower ? BST_CHECKED : BST_UNCHECKED);
         EXPECT_EQ(SendMessageW(normal, BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
@@ -710,7 +711,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
         page = ShowPageWith(panel, kPowerPage);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(SendMessageW(FindControl(page, 2013), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_EQ(SendMessageW(FindControl(page, IDC_ENERGY_LOW), BM_GETCHECK, 0, 0), lowPower ? BST_UNCHECKED : BST_CHECKED);
     });
 
     // A platform started on the state file serves them too.
@@ -964,7 +965,7 @@ TEST_F(DevConfigTest, ARecordDayFromTheWeekEditorAndTheRestartHourLastAcrossOpen
         ASSERT_EQ(SendMessageW(FindControl(page, 1030), CB_GETCURSEL, 0, 0), 0);
         EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 13));
         CWeekEditorDriver editor(9, 17);
-        Click(page, 2030);
+        Click(page, IDC_RECORD_DAY_SET_SUNDAY);
         ASSERT_TRUE(editor.Finish());
         EXPECT_TRUE(BarFilledAt(FindControl(page, 1405), 13));
         EXPECT_FALSE(BarFilledAt(FindControl(page, 1405), 8));
