@@ -18,6 +18,7 @@
 #include <map>
 #include <vector>
 #include "benchdevconfig.h"
+#include "benchprobe.h"
 #include "benchutil.h"
 #include "devstore.h"
 #include "dlgdevextinfo.h"
@@ -36,64 +37,6 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 std::atomic<int> g_login{-1};
 void CALLBACK OnLogin(int code, void*) { g_login = code; }
-
-// A window whose posted probes tell how long the main thread's queue kept them waiting.
-struct Probe {
-    static const UINT kProbe = WM_APP + 7;
-    HWND hWnd = nullptr;
-    Clock::time_point posted;
-    bool waiting = false;
-    double longest = 0;
-
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kProbe) {
-            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = Ms(self->posted, Clock::now());
-            if (waited > self->longest)
-                self->longest = waited;
-            self->waiting = false;
-            return 0;
-        }
-        return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    bool Make()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_probe";
-        RegisterClassW(&wc);
-        hWnd = CreateWindowW(L"vx_bench_probe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        if (hWnd)
-            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        return hWnd != nullptr;
-    }
-    // A new probe whenever the last one was answered.
-    void Send()
-    {
-        if (waiting)
-            return;
-        waiting = true;
-        posted = Clock::now();
-        PostMessageW(hWnd, kProbe, 0, 0);
-    }
-};
-
-// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
-template <class Done>
-bool RunProbed(Probe& probe, Done done, double bound)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Ms(start, Clock::now()) > bound)
-            return false;
-        probe.Send();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
 
 // The fleet's vehicles that need attention, as the device store holds them after a login and a status
 // poll: ended and ending service periods, disk alarms in the last status, long silences. Every
@@ -156,7 +99,7 @@ int main(int argc, char** argv)
     std::map<int, DevInfoRecord> asked;
     BenchConfigVehicle(fleet);
     PickAsked(fleet, asked, 1000);
-    Probe probe;
+    BenchProbe probe;
     if (!probe.Make())
         return 1;
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "benchfleet.h"
+#include "benchprobe.h"
 #include "benchutil.h"
 #include "cdialog.h"
 #include "devfactory.h"
@@ -40,83 +42,6 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 std::atomic<int> g_login{-1};
 void CALLBACK OnLogin(int code, void*) { g_login = code; }
 
-// A window whose probes tell how long the main thread's queue kept them waiting. A thread of its own
-// posts them, every few milliseconds while none is waiting, so that a probe is queued while a long
-// handler runs too, not only between the loop's turns.
-struct Probe {
-    static const UINT kProbe = WM_APP + 7;
-    HWND hWnd = nullptr;
-    std::atomic<int64_t> postedNs{0};
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> running{false};
-    double longest = 0;
-    std::thread poster;
-
-    static int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kProbe) {
-            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = (NowNs() - self->postedNs.load()) / 1e6;
-            if (waited > self->longest)
-                self->longest = waited;
-            self->waiting = false;
-            return 0;
-        }
-        return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    bool Make()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_probe_window";
-        RegisterClassW(&wc);
-        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        if (hWnd)
-            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        return hWnd != nullptr;
-    }
-    void Start()
-    {
-        longest = 0;
-        waiting = false;
-        running = true;
-        poster = std::thread([this] {
-            while (running) {
-                if (!waiting) {
-                    waiting = true;
-                    postedNs = NowNs();
-                    if (!PostMessageW(hWnd, kProbe, 0, 0))
-                        waiting = false;
-                }
-                Sleep(5);
-            }
-        });
-    }
-    void Stop()
-    {
-        running = false;
-        if (poster.joinable())
-            poster.join();
-    }
-    ~Probe() { Stop(); }
-};
-
-// Runs the loop until `done`, probing it every few milliseconds; false after five minutes.
-template <class Done>
-bool RunProbedUntil(Probe& probe, Done done)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Ms(start, Clock::now()) > 300000)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
-
 // The dialog without message boxes: a failure it would show is printed.
 class CBenchFence : public CDlgFenceTrackQuery {
 protected:
@@ -129,18 +54,7 @@ void StoreFleet(const CFakeFleet& fleet)
 {
     DevObjectMap devices;
     GroupObjectMap groups;
-    for (const auto& v : fleet.Vehicles()) {
-        const std::string bytes = CFakeFleet::DeviceRecord(v);
-        DevInfoRecord r;
-        memset(&r, 0, sizeof r);
-        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
-        if (!device)
-            continue;
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
-    }
+    BenchFleetDevices(fleet, devices);
     for (const auto& g : fleet.Groups()) {
         const std::string bytes = CFakeFleet::GroupRecord(g);
         GPSGroupInfo r;
@@ -228,7 +142,7 @@ int main(int argc, char** argv)
     strcpy(fence.szLongitude, List({lon - half, lon + half, lon + half, lon - half}).c_str());
     strcpy(fence.szLatitude, List({lat - half, lat - half, lat + half, lat + half}).c_str());
 
-    Probe probe;
+    BenchProbe probe;
     if (!probe.Make())
         return 1;
     CDialog parent(IDD_FIXED_GPS);
@@ -256,7 +170,7 @@ int main(int argc, char** argv)
         const Clock::time_point start = Clock::now();
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         probe.Start();
-        const bool done = RunProbedUntil(probe, [&] { return !dialog.IsQueryRunning(); });
+        const bool done = RunProbed(probe, [&] { return !dialog.IsQueryRunning(); }, 300000);
         probe.Stop();
         listed.push_back(Ms(start, Clock::now()));
         waits.push_back(probe.longest);

@@ -35,6 +35,7 @@
 #include "recordtimeaxis.h"
 #include "streamhub.h"
 #include "videoservices.h"
+#include "benchprobe.h"
 #include "benchutil.h"
 
 namespace {
@@ -183,67 +184,12 @@ int BarCount(CRecordTimeAxis* axis)
     return static_cast<int>(n);
 }
 
-// A window whose posted probes tell how long the main thread's queue kept them waiting.
-struct Probe {
-    static const UINT kProbe = WM_APP + 7;
-    HWND hWnd = nullptr;
-    Clock::time_point posted;
-    bool waiting = false;
-    double longest = 0;
-
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kProbe) {
-            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            self->longest = std::max(self->longest, Ms(self->posted, Clock::now()));
-            self->waiting = false;
-            return 0;
-        }
-        return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    bool Make()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_record_probe";
-        RegisterClassW(&wc);
-        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        if (hWnd)
-            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        return hWnd != nullptr;
-    }
-    void Send()
-    {
-        if (waiting)
-            return;
-        waiting = true;
-        posted = Clock::now();
-        PostMessageW(hWnd, kProbe, 0, 0);
-    }
-};
-
-// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
-template <class Done>
-bool RunProbed(Probe& probe, Done done, double bound)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Ms(start, Clock::now()) > bound)
-            return false;
-        probe.Send();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
-
 // Storage searches of `records` rows with the main thread probed: the worst delay of each search
 // (Search to every row listed and painted), then a Stop pressed while one is being listed: from the
 // press to the search ended.
 void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
 {
-    Probe probe;
+    BenchProbe probe;
     if (!probe.Make()) {
         printf("no probe window\n");
         return;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include "benchfleet.h"
 #include "benchutil.h"
 #include "devfactory.h"
 #include "devstore.h"
@@ -70,25 +71,14 @@ inline void BenchLogOutAndStop(CFakePlatform& platform)
 // store, each record as the device list carries it.
 inline const CFakeFleet::Vehicle* BenchConfigVehicle(const CFakeFleet& fleet)
 {
-    DevObjectMap devices;
-    GroupObjectMap groups;
     const CFakeFleet::Vehicle* found = nullptr;
     for (const auto& v : fleet.Vehicles()) {
-        if (!found && v.bOnline && v.cClass == 1 && v.cSubType == 5)
+        if (v.bOnline && v.cClass == 1 && v.cSubType == 5) {
             found = &v;
-        const std::string bytes = CFakeFleet::DeviceRecord(v);
-        DevInfoRecord r;
-        memcpy(&r, bytes.data(), sizeof(r));
-        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
-        if (!device)
-            continue;
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
+            break;
+        }
     }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
+    BenchStoreFleet(fleet);
     if (!found)
         printf("no online vehicle of sub-type 5\n");
     return found;

@@ -23,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "benchfleet.h"
+#include "benchprobe.h"
 #include "benchutil.h"
 #include "cdialog.h"
 #include "devfactory.h"
@@ -157,83 +159,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 const double kProbeGoalMs = 200;
 
-// A window whose probes tell how long the main thread's queue kept them waiting. A thread of its own
-// posts them, every few milliseconds while none is waiting, so that a probe is queued while a long
-// handler runs too, not only between the loop's turns.
-struct Probe {
-    static const UINT kProbe = WM_APP + 7;
-    HWND hWnd = nullptr;
-    std::atomic<int64_t> postedNs{0};
-    std::atomic<bool> waiting{false};
-    std::atomic<bool> running{false};
-    double longest = 0;
-    std::thread poster;
-
-    static int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kProbe) {
-            auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-            const double waited = (NowNs() - self->postedNs.load()) / 1e6;
-            if (waited > self->longest)
-                self->longest = waited;
-            self->waiting = false;
-            return 0;
-        }
-        return DefWindowProcW(hWnd, message, wParam, lParam);
-    }
-    bool Make()
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"vx_bench_probe_window";
-        RegisterClassW(&wc);
-        hWnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        if (hWnd)
-            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        return hWnd != nullptr;
-    }
-    void Start()
-    {
-        longest = 0;
-        waiting = false;
-        running = true;
-        poster = std::thread([this] {
-            while (running) {
-                if (!waiting) {
-                    waiting = true;
-                    postedNs = NowNs();
-                    if (!PostMessageW(hWnd, kProbe, 0, 0))
-                        waiting = false;
-                }
-                Sleep(5);
-            }
-        });
-    }
-    void Stop()
-    {
-        running = false;
-        if (poster.joinable())
-            poster.join();
-    }
-    ~Probe() { Stop(); }
-};
-
-// Runs the loop until `done`, probing it every few milliseconds; false after `bound` ms.
-template <class Done>
-bool RunProbed(Probe& probe, Done done, double bound)
-{
-    const Clock::time_point start = Clock::now();
-    while (!done()) {
-        if (Ms(start, Clock::now()) > bound)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
-    return true;
-}
-
 // The maps may start: the user's information has come and the map page is shown.
 class CBenchServices : public CMapServices {
 public:
@@ -243,28 +168,6 @@ class CBenchTreeHost : public CDevTreeHost {
 public:
     bool GetDisplayFlag(int index) const override { return index == 5; }
 };
-
-// The fleet's vehicles in the device store, each record as the device list carries it.
-void StoreFleet(const CFakeFleet& fleet)
-{
-    DevObjectMap devices;
-    GroupObjectMap groups;
-    for (const auto& v : fleet.Vehicles()) {
-        const std::string bytes = CFakeFleet::DeviceRecord(v);
-        DevInfoRecord r;
-        memset(&r, 0, sizeof r);
-        memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-        CDevBase* device = CDevFactory::CreateDevice(r.nDevType);
-        if (!device)
-            continue;
-        device->SetDeviceInfo(r);
-        device->SetOnline(r.nOnline);
-        devices[r.nID] = device;
-    }
-    CDevStore::GetInstance().MergeFrom(devices, groups);
-    for (auto& entry : devices)
-        delete entry.second;
-}
 
 // The track page over the 100,000 points in `mode`: each round one search, alternately ending 5 s
 // apart so that the panel asks again instead of playing what it holds.
@@ -277,7 +180,7 @@ void RunPage(CFakePlatform& platform, int rounds, int mode, const SYSTEMTIME& be
     CDlgTrackHost host(&parent);
     CDlgMapView mainView(&parent);
     mainView.SetMode(1);
-    Probe probe;
+    BenchProbe probe;
     if (!host.Create(IDD_TRACK_HOST, &parent) || !mainView.Create(IDD_MAP_VIEW, &parent) || !probe.Make())
         return;
     host.SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER);
@@ -460,7 +363,7 @@ int main(int argc, char** argv)
     // The page as the operator uses it.
     CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
     UseGeoboardExports();
-    StoreFleet(platform.Fleet());
+    BenchStoreFleet(platform.Fleet());
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring gpsFolder = std::wstring(temp) + L"vx_bench_track\\";
