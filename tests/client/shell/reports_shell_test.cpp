@@ -16,6 +16,7 @@
 #include "devstore.h"
 #include "fakefleet.h"
 #include "fakelogs.h"
+#include "langconfig.h"
 #include "gbktext.h"
 #include "listcell.h"
 #include "mainprobe.h"
@@ -51,12 +52,19 @@ HWND FindPanel(HWND report)
     return nullptr;
 }
 
+// The alarm list fills the report's height down to the paging row, 40 pixels above the bottom.
+void ExpectListReachesDown(HWND report, const RECT& reportRect)
+{
+    RECT list = {};
+    ::GetWindowRect(::GetDlgItem(report, kAlarmList), &list);
+    ::MapWindowPoints(nullptr, report, reinterpret_cast<POINT*>(&list), 2);
+    EXPECT_EQ(list.bottom, reportRect.bottom - 40);
+    EXPECT_EQ(list.right, reportRect.right - 5);
+}
+
 int Rows(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
-std::wstring Text(HWND window, int id)
-{
-    return ::ItemText(window, id);
-}
+std::wstring Text(HWND window, int id) { return ::ItemText(window, id); }
 
 // The chooser runs modally inside the click on its button: a timer of this thread checks its root
 // with the space key, as an operator does, and confirms once every terminal is checked.
@@ -113,6 +121,12 @@ protected:
         options.logMonth = m_today.wMonth;
         options.logDay = m_today.wDay;
         StartSession(options, {11});
+        // The client's language as the program resolves it at start-up from its Lang.ini (English):
+        // the host names the plug-in's language file by it.
+        const std::wstring folder = std::wstring(m_data.Path()).substr(0, m_data.Path().size() - 1);
+        CLangConfig::GetInstance().Init(folder.c_str(), GetProgramFolder());
+        CLangConfig::GetInstance().ResolveLanguageFile();
+        ASSERT_EQ(std::wstring(L"english"), std::wstring(CLangConfig::GetInstance().GetLanguageName()));
     }
     void TearDown() override
     {
@@ -192,7 +206,7 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         RECT reportRect = {};
         ::GetClientRect(report, &reportRect);
         ASSERT_GT(reportRect.bottom, 480);
-        EXPECT_EQ(ShownPixel(report, reportRect.right - 20, (470 + reportRect.bottom) / 2), RGB(255, 255, 255));
+        ExpectListReachesDown(report, reportRect);
 
         // The alarm log, its chooser of terminals with the root checked.
         ::SendMessageW(::GetDlgItem(panel, kAlarmLogRadio), BM_CLICK, 0, 0);
@@ -203,7 +217,7 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         const bool picked = PumpUntil([&] { return ::SendMessageW(chosen, CB_GETCOUNT, 0, 0) > 0; });
         ::KillTimer(nullptr, timer);
         ASSERT_TRUE(picked) << "the chooser confirmed nothing";
-        EXPECT_EQ(ChooserDriver::s_caption, L"选择终端");
+        EXPECT_EQ(ChooserDriver::s_caption, L"Choose devices");
         std::vector<std::string> devices;
         const int count = static_cast<int>(::SendMessageW(chosen, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
@@ -221,10 +235,10 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         ::SendMessageW(::GetDlgItem(panel, kSearch), BM_CLICK, 0, 0);
         HWND list = ::GetDlgItem(report, kAlarmList);
         ASSERT_TRUE(PumpUntil([&] { return Logged("start row 0, row count 21") && Rows(list) == 21; }));
-        const std::wstring pagesText = L"总 " + std::to_wstring(pages) + L" 页";
+        const std::wstring pagesText = std::to_wstring(pages) + L" pages in all";
         ASSERT_TRUE(PumpUntil([&] { return Text(report, kPages) == pagesText; })) << Text(report, kPages).size();
 
-        // "末页" by the mouse: the pointer over the link, then the button.
+        // The last page by the mouse: the pointer over the link, then the button.
         RECT link = {};
         ::GetWindowRect(::GetDlgItem(report, kLastLink), &link);
         ::MapWindowPoints(nullptr, report, reinterpret_cast<POINT*>(&link), 2);
@@ -272,6 +286,6 @@ TEST_F(ReportSession, TheReportsTabSearchesTheFleetsAlarmsAndShowsTheLastPage)
         EXPECT_TRUE(::IsWindowVisible(report));
         EXPECT_EQ(Rows(list), static_cast<int>(rows.size()));
         EXPECT_EQ(ShownPixel(panel, 100, panelRect.bottom - 10), kPanelBack);
-        EXPECT_EQ(ShownPixel(report, reportRect.right - 20, (470 + reportRect.bottom) / 2), RGB(255, 255, 255));
+        ExpectListReachesDown(report, reportRect);
     });
 }
