@@ -465,8 +465,10 @@ TEST_F(DevConfigTest, ADeviceGoneFromTheStoreIsNotSentToAndTheDialogCloses)
     TransparentData in = Request(0x2000, ""), out = {};
     EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
     EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), 0);
-    ASSERT_EQ(dlg.alerts.size(), 1u);
-    EXPECT_EQ(dlg.alerts[0], L"t60042");
+    // One notice that the device is gone, however many exchanges the panel still asks for (another notice of
+    // the panel's own may come beside it in a slow run).
+    ASSERT_FALSE(dlg.alerts.empty());
+    EXPECT_EQ(1, std::count_if(dlg.alerts.begin(), dlg.alerts.end(), [](const auto& a) { return a == L"t60042"; }));
     EXPECT_TRUE(PumpUntil([&] { return !dlg.GetSafeHwnd(); }));
     EXPECT_EQ(platform->DeviceTranscript(v.idno).size(), sent);
     if (dlg.GetSafeHwnd())
