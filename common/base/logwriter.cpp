@@ -22,6 +22,17 @@ void FormatNameTime(TCHAR* out, size_t size, const SYSTEMTIME& t)
     out[i] = 0;
 }
 
+// The narrow accessors' copy of a path: cut at MAX_PATH, letters outside the code page replaced.
+void CopyPathText(const std::wstring& path, TCHAR (&out)[MAX_PATH])
+{
+#ifdef UNICODE
+    lstrcpynW(out, path.c_str(), MAX_PATH);
+#else
+    if (WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, out, MAX_PATH, nullptr, nullptr) == 0)
+        out[MAX_PATH - 1] = 0;
+#endif
+}
+
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
     return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay && a.wHour == b.wHour &&
@@ -32,7 +43,7 @@ bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 CLogWriter* CLogWriter::GetInstance()
 {
     if (!g_pWriter)
-        g_pWriter = new CLogWriter(GetProgramFolder());
+        g_pWriter = new CLogWriter(GetProgramFolderW());
     return g_pWriter;
 }
 
@@ -50,14 +61,16 @@ void CLogWriter::OnDllMain(DWORD reason, LPVOID reserved, LPCTSTR moduleName)
         ReleaseInstance();
 }
 
-CLogWriter::CLogWriter(LPCTSTR programFolder)
-    : m_szSettingsPath(), m_nQuota(5), m_nLevel(2), m_szLogFolder(), m_szFilePath(), m_stOpen(), m_stName(),
-      m_hFile(INVALID_HANDLE_VALUE), m_szModuleName(), m_szLine(), m_szMessage()
+CLogWriter::CLogWriter(LPCTSTR programFolder) : CLogWriter(TextToWide(programFolder)) {}
+
+CLogWriter::CLogWriter(const std::wstring& programFolder)
+    : m_settingsPath(programFolder + L"LOG.INI"), m_logFolder(programFolder + L"Log\\"), m_nQuota(5), m_nLevel(2),
+      m_szLogFolder(), m_szFilePath(), m_stOpen(), m_stName(), m_hFile(INVALID_HANDLE_VALUE), m_szModuleName(),
+      m_szLine(), m_szMessage()
 {
-    _sntprintf(m_szSettingsPath, MAX_PATH - 1, _T("%sLOG.INI"), programFolder);
-    _sntprintf(m_szLogFolder, MAX_PATH - 1, _T("%sLog\\"), programFolder);
-    m_nLevel = static_cast<int>(GetPrivateProfileInt(_T("LOG"), _T("LEVEL"), 2, m_szSettingsPath));
-    int size = static_cast<int>(GetPrivateProfileInt(_T("LOG"), _T("SIZE"), 5, m_szSettingsPath));
+    CopyPathText(m_logFolder, m_szLogFolder);
+    m_nLevel = static_cast<int>(GetPrivateProfileIntW(L"LOG", L"LEVEL", 2, m_settingsPath.c_str()));
+    int size = static_cast<int>(GetPrivateProfileIntW(L"LOG", L"SIZE", 5, m_settingsPath.c_str()));
     m_nQuota = (size < 6 || size > 1024) ? 5 : size;
     lstrcpyn(m_szModuleName, _T("unknow"), MAX_PATH);
 }
@@ -115,20 +128,20 @@ bool CLogWriter::OpenFile()
 {
     if (m_hFile != INVALID_HANDLE_VALUE)
         return true;
-    DeleteOldestFiles(m_szLogFolder, m_nQuota);
+    DeleteOldestFilesW(m_logFolder, m_nQuota);
 
     GetLocalTime(&m_stOpen);
     TCHAR openText[64], nameText[64];
     FormatNameTime(openText, 64, m_stOpen);
     GetLocalTime(&m_stName);
     FormatNameTime(nameText, 64, m_stName);
-    _sntprintf(m_szFilePath, MAX_PATH - 1, _T("%s%s----%s----%s----%s.log"), m_szLogFolder, GetProgramName(),
-               m_szModuleName, openText, nameText);
-    m_szFilePath[MAX_PATH - 1] = 0;
+    m_filePath = m_logFolder + GetProgramNameW() + L"----" + TextToWide(m_szModuleName) + L"----" +
+                 TextToWide(openText) + L"----" + TextToWide(nameText) + L".log";
+    CopyPathText(m_filePath, m_szFilePath);
 
-    CreateFolderChain(m_szLogFolder);
-    m_hFile = CreateFile(m_szFilePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CreateFolderChainW(m_logFolder);
+    m_hFile = CreateFileW(m_filePath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return m_hFile != INVALID_HANDLE_VALUE;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <string>
 #include "lock.h"
 
 // The module's diagnostic log: LOG.INI and the Log folder beside the running program, one file set
@@ -21,6 +22,8 @@ public:
     // A writer over another program folder (its LOG.INI and Log folder); GetInstance uses the
     // running program's folder.
     explicit CLogWriter(LPCTSTR programFolder);
+    // The folder whole: its files are opened through the wide calls, at any length and in any letters.
+    explicit CLogWriter(const std::wstring& programFolder);
     ~CLogWriter();
     CLogWriter(const CLogWriter&) = delete;
     CLogWriter& operator=(const CLogWriter&) = delete;
@@ -30,14 +33,20 @@ public:
 
     int GetLevel() const { return m_nLevel; }
     int GetQuotaMegabytes() const { return m_nQuota; }
+    // In the narrow build these hold at most MAX_PATH characters of the ANSI code page; the wide ones
+    // are whole.
     LPCTSTR GetLogFolder() const { return m_szLogFolder; }
     LPCTSTR GetFilePath() const { return m_szFilePath; }
+    const std::wstring& GetLogFolderW() const { return m_logFolder; }
+    const std::wstring& GetFilePathW() const { return m_filePath; }
 
 private:
     bool OpenFile();
     void CloseFile();
 
-    TCHAR m_szSettingsPath[MAX_PATH];
+    std::wstring m_settingsPath;
+    std::wstring m_logFolder;
+    std::wstring m_filePath;
     int m_nQuota;
     int m_nLevel;
     TCHAR m_szLogFolder[MAX_PATH];

@@ -15,10 +15,121 @@ void ProgramLongPath(TCHAR* out)
         lstrcpyn(out, raw, MAX_PATH);
 }
 
-bool Newer(const FileAgeEntry& a, const FileAgeEntry& b)
+// The program's file whole: the buffer grows until the name fits.
+std::wstring ProgramLongPathW()
+{
+    std::wstring raw(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &raw[0], static_cast<DWORD>(raw.size()));
+        if (n == 0)
+            return std::wstring();
+        if (n < raw.size()) {
+            raw.resize(n);
+            break;
+        }
+        raw.resize(raw.size() * 2);
+    }
+    const DWORD need = GetLongPathNameW(raw.c_str(), nullptr, 0);
+    if (need == 0)
+        return raw;
+    std::wstring full(need, L'\0');
+    const DWORD n = GetLongPathNameW(raw.c_str(), &full[0], need);
+    if (n == 0 || n >= need)
+        return raw;
+    full.resize(n);
+    return full;
+}
+
+struct WideAgeEntry {
+    std::wstring path;
+    uint32_t size;
+    WORD dosDate;
+    WORD dosTime;
+};
+
+bool Newer(const WideAgeEntry& a, const WideAgeEntry& b)
 {
     return a.dosDate > b.dosDate || (a.dosDate == b.dosDate && a.dosTime > b.dosTime);
 }
+
+// Files of the folder (text ends with a backslash), oldest first.
+void ListFilesByAgeW(const std::wstring& folder, std::vector<WideAgeEntry>& list, uint64_t& total)
+{
+    total = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*.*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        WideAgeEntry e{folder + fd.cFileName, 0, 0, 0};
+        FILETIME local;
+        FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
+        FileTimeToDosDateTime(&local, &e.dosDate, &e.dosTime);
+        HANDLE f = CreateFileW(e.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            LARGE_INTEGER sz{};
+            GetFileSizeEx(f, &sz);
+            e.size = static_cast<uint32_t>(sz.QuadPart);
+            CloseHandle(f);
+        }
+        auto pos = list.begin();
+        while (pos != list.end() && !Newer(*pos, e))
+            ++pos;
+        total += e.size;
+        list.insert(pos, std::move(e));
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+void WideToText(const std::wstring& wide, TCHAR* out, int size)
+{
+#ifdef UNICODE
+    lstrcpynW(out, wide.c_str(), size);
+#else
+    if (WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, out, size, nullptr, nullptr) == 0)
+        out[size - 1] = 0;
+#endif
+}
+}
+
+std::wstring TextToWide(LPCTSTR text)
+{
+    if (!text)
+        return std::wstring();
+#ifdef UNICODE
+    return text;
+#else
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+#endif
+}
+
+const std::wstring& GetProgramFolderW()
+{
+    static const std::wstring folder = [] {
+        std::wstring path = ProgramLongPathW();
+        return path.substr(0, path.find_last_of(L'\\') + 1);
+    }();
+    return folder;
+}
+
+const std::wstring& GetProgramNameW()
+{
+    static const std::wstring name = [] {
+        std::wstring path = ProgramLongPathW();
+        std::wstring file = path.substr(path.find_last_of(L'\\') + 1);
+        const size_t dot = file.find_last_of(L'.');
+        return dot == std::wstring::npos ? file : file.substr(0, dot);
+    }();
+    return name;
 }
 
 LPCTSTR GetProgramFolder()
@@ -64,21 +175,20 @@ bool GetAppDataFolder(LPTSTR destination)
     return SHGetSpecialFolderPath(nullptr, destination, CSIDL_APPDATA, FALSE) != FALSE;
 }
 
-bool CreateFolderChain(LPCTSTR path)
+bool CreateFolderChain(LPCTSTR path) { return path && CreateFolderChainW(TextToWide(path)); }
+
+bool CreateFolderChainW(const std::wstring& path)
 {
-    if (FileExists(path))
+    if (path.empty())
+        return false;
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
-    const TCHAR* last = _tcsrchr(path, _T('\\'));
-    if (!last)
+    const size_t last = path.find_last_of(L'\\');
+    if (last == std::wstring::npos)
         return false;
-    TCHAR parent[MAX_PATH];
-    size_t n = static_cast<size_t>(last - path);
-    if (n >= MAX_PATH)
-        return false;
-    lstrcpyn(parent, path, static_cast<int>(n) + 1);
-    if (parent[0])
-        CreateFolderChain(parent);
-    CreateDirectory(path, nullptr);
+    if (last > 0)
+        CreateFolderChainW(path.substr(0, last));
+    CreateDirectoryW(path.c_str(), nullptr);
     return false;
 }
 
@@ -86,50 +196,30 @@ bool FileExists(LPCTSTR path) { return path && GetFileAttributes(path) != INVALI
 
 void ListFilesByAge(LPCTSTR folder, std::vector<FileAgeEntry>& list, uint64_t& total)
 {
-    total = 0;
-    TCHAR pattern[MAX_PATH];
-    _sntprintf(pattern, MAX_PATH, _T("%s*.*"), folder);
-    pattern[MAX_PATH - 1] = 0;
-    WIN32_FIND_DATA fd;
-    HANDLE h = FindFirstFile(pattern, &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
+    std::vector<WideAgeEntry> wide;
+    ListFilesByAgeW(TextToWide(folder), wide, total);
+    for (const WideAgeEntry& w : wide) {
         FileAgeEntry e{};
-        _sntprintf(e.path, MAX_PATH, _T("%s%s"), folder, fd.cFileName);
-        e.path[MAX_PATH - 1] = 0;
-        FILETIME local;
-        FileTimeToLocalFileTime(&fd.ftLastWriteTime, &local);
-        FileTimeToDosDateTime(&local, &e.dosDate, &e.dosTime);
-        HANDLE f = CreateFile(e.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        if (f != INVALID_HANDLE_VALUE) {
-            LARGE_INTEGER sz{};
-            GetFileSizeEx(f, &sz);
-            e.size = static_cast<uint32_t>(sz.QuadPart);
-            CloseHandle(f);
-        }
-        auto pos = list.begin();
-        while (pos != list.end() && !Newer(*pos, e))
-            ++pos;
-        list.insert(pos, e);
-        total += e.size;
-    } while (FindNextFile(h, &fd));
-    FindClose(h);
+        WideToText(w.path, e.path, MAX_PATH);
+        e.size = w.size;
+        e.dosDate = w.dosDate;
+        e.dosTime = w.dosTime;
+        list.push_back(e);
+    }
 }
 
-void DeleteOldestFiles(LPCTSTR folder, int quotaMegabytes)
+void DeleteOldestFiles(LPCTSTR folder, int quotaMegabytes) { DeleteOldestFilesW(TextToWide(folder), quotaMegabytes); }
+
+void DeleteOldestFilesW(const std::wstring& folder, int quotaMegabytes)
 {
     uint64_t limit = static_cast<uint64_t>(quotaMegabytes) * 1048576ull;
-    std::vector<FileAgeEntry> list;
+    std::vector<WideAgeEntry> list;
     uint64_t total = 0;
-    ListFilesByAge(folder, list, total);
+    ListFilesByAgeW(folder, list, total);
     if (total < limit)
         return;
-    for (const FileAgeEntry& e : list) {
-        if (!DeleteFile(e.path))
+    for (const WideAgeEntry& e : list) {
+        if (!DeleteFileW(e.path.c_str()))
             continue;
         total -= e.size;
         if (total < limit)

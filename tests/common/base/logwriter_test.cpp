@@ -300,3 +300,30 @@ TEST(LogWriter, InstanceUsesTheProgramFolder)
     EXPECT_EQ(W(GetProgramFolder()) + L"Log\\", W(w->GetLogFolder()));
     CLogWriter::ReleaseInstance();
 }
+
+// A program folder deep enough that the log's file name passes MAX_PATH, with a blank and letters no
+// ANSI code page of the tests holds: the lines still reach their file, in both builds.
+TEST(LogWriter, AProgramFolderOfAnyLengthAndLettersKeepsItsLines)
+{
+    TempFolder root;
+    std::wstring folder = root.Path() + L"w\u0175 \u0915\\";
+    while (folder.size() < MAX_PATH - 20)
+        folder += L"a-folder-nested-deeper\\";
+    std::wstring path;
+    {
+        CLogWriter w(folder);
+        w.SetModuleName(_T("tapedeck"));
+        w.Write(2, _T("deep line %d"), 7);
+        EXPECT_EQ(folder + L"Log\\", w.GetLogFolderW());
+        path = w.GetFilePathW();
+    }
+    EXPECT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(0u, path.find(folder + L"Log\\" + GetProgramNameW() + L"----tapedeck----")) << path.size();
+    const std::string bytes = TempFolder::ReadFile(path);
+#ifdef UNICODE
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    EXPECT_NE(std::wstring::npos, text.find(L"deep line 7")) << "the file holds: " << bytes.size() << " bytes";
+#else
+    EXPECT_NE(std::string::npos, bytes.find("deep line 7")) << "the file holds: " << bytes;
+#endif
+}

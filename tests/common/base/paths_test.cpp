@@ -38,6 +38,8 @@ TEST(Paths, ProgramFolderAndName)
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(L'\\', folder.back());
     EXPECT_STREQ(L"test_base", GetProgramName());
+    EXPECT_EQ(folder, GetProgramFolderW());
+    EXPECT_EQ(L"test_base", GetProgramNameW());
     EXPECT_TRUE(FileExists((folder + L"test_base.exe").c_str()));
     wchar_t moduleFolder[MAX_PATH];
     GetModuleFolder(nullptr, moduleFolder);
