@@ -16,6 +16,7 @@
 #include "tourcell.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 #include "videownd.h"
@@ -95,26 +96,26 @@ int SplitOfCommand(UINT command)
 {
     switch (command) {
     case IDC_PANE_SPLIT1:
-    case 32838:
+    case ID_PANE_SPLIT1:
         return 1;
     case IDC_PANE_SPLIT2:
-    case 32839:
+    case ID_PANE_SPLIT2:
         return 2;
     case IDC_PANE_SPLIT3:
-    case 32840:
+    case ID_PANE_SPLIT3:
         return 3;
     case IDC_PANE_SPLIT4:
-    case 32835:
+    case ID_PANE_SPLIT4:
         return 4;
     case IDC_PANE_SPLIT6:
         return 6;
     case IDC_PANE_SPLIT8:
         return 8;
     case IDC_PANE_SPLIT10:
-    case 32947:
+    case ID_PANE_SPLIT10:
         return 10;
     case IDC_PANE_SPLIT11:
-    case 32948:
+    case ID_PANE_SPLIT11:
         return 11;
     default:
         return 0;
@@ -1160,17 +1161,18 @@ HMENU CLiveViewPane::BuildDropDown(int buttonId)
         services.AddRatioChoice(popup, position, services.GetViewSize());
         break;
     case IDC_PANE_CAPTURE_DROP:
-        AppendItem(popup, 32820, 10016);
+        AppendItem(popup, ID_DEV_CAPTURE, 10016);
         if (services.HasRight(kRightDeviceSnapshot))
-            AppendItem(popup, 32798, 33031);
+            AppendItem(popup, ID_DEV_SNAPSHOT, 33031);
         break;
     case IDC_PANE_START_DROP: {
         bool someIdle = false;
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i] && !m_windows[i]->HasVideo() && m_windows[i]->GetLiveCell()->HasDevice())
                 someIdle = true;
-        AppendItem(popup, 32936, 33104, !active || active->HasVideo() || !active->GetLiveCell()->HasDevice());
-        AppendItem(popup, 32933, 33106, !someIdle);
+        AppendItem(popup, ID_PANE_START_ACTIVE, 33104,
+                   !active || active->HasVideo() || !active->GetLiveCell()->HasDevice());
+        AppendItem(popup, ID_PANE_START_ALL, 33106, !someIdle);
         break;
     }
     case IDC_PANE_STOP_DROP: {
@@ -1178,11 +1180,11 @@ HMENU CLiveViewPane::BuildDropDown(int buttonId)
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i] && m_windows[i]->HasVideo())
                 someVideo = true;
-        AppendItem(popup, 32935, 33105, !active || !active->HasVideo());
-        AppendItem(popup, 32934, 33107, !someVideo);
+        AppendItem(popup, ID_PANE_STOP_ACTIVE, 33105, !active || !active->HasVideo());
+        AppendItem(popup, ID_PANE_STOP_ALL, 33107, !someVideo);
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        AppendItem(popup, 32842, 33108);
-        AppendItem(popup, 32843, 33109);
+        AppendItem(popup, ID_PANE_STOP_CLEAR, 33108);
+        AppendItem(popup, ID_PANE_STOP_CLEAR_ALL, 33109);
         break;
     }
     }
@@ -1248,11 +1250,11 @@ BOOL CLiveViewPane::RunCommand(UINT command)
     CVideoWnd* active = GetWindow(m_nActive);
     switch (command) {
     case IDC_PANE_PAGE_BACK:
-    case 32894:
+    case ID_PANE_PREV_PAGE:
         Page(false);
         return TRUE;
     case IDC_PANE_PAGE_FORWARD:
-    case 32895:
+    case ID_PANE_NEXT_PAGE:
         Page(true);
         return TRUE;
     case IDC_PANE_RATIO:
@@ -1263,11 +1265,11 @@ BOOL CLiveViewPane::RunCommand(UINT command)
         ShowDropDown(static_cast<int>(command));
         return TRUE;
     case IDC_PANE_CAPTURE:
-    case 32820:
+    case ID_DEV_CAPTURE:
         if (active)
             active->Capture();
         return TRUE;
-    case 32798:
+    case ID_DEV_SNAPSHOT:
         if (active)
             active->DeviceSnapshot();
         return TRUE;
@@ -1275,30 +1277,30 @@ BOOL CLiveViewPane::RunCommand(UINT command)
         OnSoundButton();
         return TRUE;
     case IDC_PANE_START:
-    case 32004:
-    case 32936:
+    case ID_PANE_START:
+    case ID_PANE_START_ACTIVE:
         StartActive();
         return TRUE;
     case IDC_PANE_STOP:
-    case 32005:
-    case 32935:
+    case ID_PANE_STOP:
+    case ID_PANE_STOP_ACTIVE:
         StopActive();
         return TRUE;
-    case 32933:
+    case ID_PANE_START_ALL:
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i] && !m_windows[i]->HasVideo())
                 m_windows[i]->ReopenLast();
         return TRUE;
-    case 32934:
+    case ID_PANE_STOP_ALL:
         CloseAllVideo();
         return TRUE;
-    case 32842:
+    case ID_PANE_STOP_CLEAR:
         if (active) {
             StopActive();
             active->ForgetChannel();
         }
         return TRUE;
-    case 32843:
+    case ID_PANE_STOP_CLEAR_ALL:
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i]) {
                 if (m_windows[i]->HasVideo())
@@ -1307,20 +1309,20 @@ BOOL CLiveViewPane::RunCommand(UINT command)
             }
         return TRUE;
     case IDC_PANE_TALK:
-    case 32902:
+    case ID_PANE_TALK:
         TalkActive();
         return TRUE;
     case IDC_PANE_FULL_SCREEN:
         services.ToggleFullScreen();
         return TRUE;
-    case 32910:
-    case 32912:
-    case 32911:
-        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
+    case ID_VIEW_SIZE_FILL:
+    case ID_VIEW_SIZE_4_3:
+    case ID_VIEW_SIZE_16_9:
+        services.StoreViewSize(command == ID_VIEW_SIZE_FILL ? 0 : command == ID_VIEW_SIZE_4_3 ? 1 : 2);
         return TRUE;
-    case 32913:
-    case 32914:
-        services.StoreViewMode(command == 32913 ? 0 : 1);
+    case ID_VIEW_MODE_REALTIME:
+    case ID_VIEW_MODE_SMOOTH:
+        services.StoreViewMode(command == ID_VIEW_MODE_REALTIME ? 0 : 1);
         return TRUE;
     default:
         return FALSE;

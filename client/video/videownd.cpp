@@ -1,4 +1,5 @@
 #include "videownd.h"
+#include "alarmcommands.h"
 #include "uidraw.h"
 #include <cstring>
 #include "coledatasource.h"
@@ -24,6 +25,7 @@
 #include "uicolorstore.h"
 #include "uifonts.h"
 #include "uiimage.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 
@@ -1378,9 +1380,9 @@ void CVideoWnd::Voice(UINT command)
     CControlPanel* panel = CVideoServices::Get().GetControlPanel();
     if (!panel)
         return;
-    if (command == 32821)
+    if (command == ID_DEV_TALK)
         panel->OpenVoiceTab(device, kVoiceTalk, kVoiceNoChannel);
-    else if (command == 32869)
+    else if (command == ID_DEV_LISTEN)
         panel->OpenVoiceTab(device, kVoiceListen, channel);
     else
         panel->StopVoice(device);
@@ -1492,7 +1494,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     switch (m_nMode) {
     case kTour:
         m_pTourCell->AppendTourMenuItem(menu, position);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
@@ -1502,8 +1504,8 @@ void CVideoWnd::BuildMenu(HMENU menu)
         break;
     case kIdle:
         if (m_pTourCell->HasGroup()) {
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, Text(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -1525,8 +1527,8 @@ void CVideoWnd::BuildMenu(HMENU menu)
                 Text(VideoWndText::kRatioMenu).GetString());
     if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, Text(VideoWndText::kPageBack).GetString());
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775, Text(VideoWndText::kPageForward).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK, Text(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD, Text(VideoWndText::kPageForward).GetString());
     }
     services.AddMenuSeparator(menu, position);
     services.AddViewTitleItem(menu, position);
@@ -1555,10 +1557,10 @@ BOOL CVideoWnd::RunCommand(UINT command)
 {
     const CVideoServices& services = CVideoServices::Get();
     switch (command) {
-    case 32818:
+    case ID_VIDEO_CLOSE:
         CloseVideo();
         return TRUE;
-    case 32819:
+    case ID_VIDEO_SOUND_ON:
         if (services.GetTalkPanelState()) {
             PlaySound();
             if (m_pPane)
@@ -1566,62 +1568,62 @@ BOOL CVideoWnd::RunCommand(UINT command)
             services.SetLiveSoundOn(!services.IsLiveSoundOn());
         }
         return TRUE;
-    case 32870:
+    case ID_VIDEO_SOUND_OFF:
         StopSound();
         if (m_pPane)
             m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
         services.SetLiveSoundOn(!services.IsLiveSoundOn());
         return TRUE;
-    case 32820:
+    case ID_DEV_CAPTURE:
         Capture();
         return TRUE;
-    case 32798:
+    case ID_DEV_SNAPSHOT:
         DeviceSnapshot();
         return TRUE;
-    case 32821:
-    case 32869:
-    case 32851:
-    case 32868:
+    case ID_DEV_TALK:
+    case ID_DEV_LISTEN:
+    case ID_DEV_TALK_STOP:
+    case ID_DEV_LISTEN_STOP:
         Voice(command);
         return TRUE;
-    case 32823:
+    case ID_VIDEO_TOUR_TOGGLE:
         ToggleTour();
         return TRUE;
-    case 32824:
+    case ID_VIDEO_TOUR_SETUP:
         services.ShowPollSetupDlg(m_nIndex);
         return TRUE;
-    case 32833:
+    case ID_VIDEO_TOURS_START:
         if (m_pPane)
             m_pPane->StartAllTours();
         return TRUE;
-    case 32834:
+    case ID_VIDEO_TOURS_STOP:
         if (m_pPane)
             m_pPane->StopAllTours();
         return TRUE;
-    case 32775:
-    case 32777:
+    case ID_VIDEO_PAGE_FORWARD:
+    case ID_VIDEO_PAGE_BACK:
         if (m_pPane)
-            m_pPane->Page(command == 32775, true);
+            m_pPane->Page(command == ID_VIDEO_PAGE_FORWARD, true);
         return TRUE;
-    case 32910:
-    case 32912:
-    case 32911:
-        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
+    case ID_VIEW_SIZE_FILL:
+    case ID_VIEW_SIZE_4_3:
+    case ID_VIEW_SIZE_16_9:
+        services.StoreViewSize(command == ID_VIEW_SIZE_FILL ? 0 : command == ID_VIEW_SIZE_4_3 ? 1 : 2);
         return TRUE;
-    case 32913:
-    case 32914:
+    case ID_VIEW_MODE_REALTIME:
+    case ID_VIEW_MODE_SMOOTH:
         if (m_nMode == kIdle || m_nMode == kLive)
-            services.StoreViewMode(command == 32913 ? 0 : 1);
+            services.StoreViewMode(command == ID_VIEW_MODE_REALTIME ? 0 : 1);
         return TRUE;
-    case 32880:
-    case 32882: {
+    case ID_DEV_RECORD:
+    case ID_DEV_RECORD_STOP: {
         if (m_nMode != kLive)
             return TRUE;
         int device = 0, channel = 0;
         m_pLiveCell->GetDeviceChannel(&device, &channel);
         CRealtimeSessionRegistry& registry = CRealtimeSessionRegistry::GetInstance();
         const int stream = m_pLiveCell->GetMainStream();
-        if (command == 32882) {
+        if (command == ID_DEV_RECORD_STOP) {
             registry.Remove(device, channel, stream);
             services.RefreshDeviceItem(device, 0);
         } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
@@ -1633,18 +1635,19 @@ BOOL CVideoWnd::RunCommand(UINT command)
             m_pTitle->Invalidate(FALSE);
         return TRUE;
     }
-    case 32966:
+    case ID_DEV_PICTURES_CLOSE:
         CloseCell();
         return TRUE;
-    case 32961:
+    case ID_VIEW_TITLES:
         services.SetShowViewTitle(!services.GetShowViewTitle());
         // The program lays out the grid's panes and its other windows; a pane of its own goes too.
         if (m_pPane)
             m_pPane->RelayoutAllWindows();
         services.RelayoutViewTitles();
         return TRUE;
-    case 32790:
-    case 32792:
+    case ID_EVENTS_TRACK_VEHICLE:
+    case ID_EVENTS_STOP_TRACKING:
+        // The event list's track commands: no menu of a video window offers them; taken and dropped.
         return TRUE;
     default:
         return FALSE;
