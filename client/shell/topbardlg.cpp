@@ -18,6 +18,7 @@
 #include "messageboxdlg.h"
 #include "popupmenubuilder.h"
 #include "resource.h"
+#include "shellcommands.h"
 #include "tapedeck.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
@@ -415,15 +416,15 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         SwitchPage(options.GetFlagD() ? 2 : 0);
         return TRUE;
     case IDC_TOP_TRACK:
-    case 32937:
+    case ID_TOP_PAGE_TRACK:
         SwitchPage(4);
         return TRUE;
     case IDC_TOP_RECORD:
-    case 32939:
+    case ID_TOP_PAGE_RECORDS:
         SwitchPage(5);
         return TRUE;
     case IDC_TOP_REPORT:
-    case 32940:
+    case ID_TOP_PAGE_REPORTS:
         SwitchPage(6);
         return TRUE;
     case IDC_TOP_BUS:
@@ -435,23 +436,23 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             main->GetSettingsLauncher()->ShowWindow(SW_SHOW);
         }
         return TRUE;
-    case 32776:
+    case ID_TOP_PAGE_VIDEO:
         SwitchPage(0);
         return TRUE;
-    case 32774:
+    case ID_TOP_PAGE_MAP:
         SwitchPage(1);
         return TRUE;
-    case 32828:
+    case ID_TOP_PAGE_VIDEO_MAP:
         SwitchPage(2);
         return TRUE;
-    case 32772:
+    case ID_TOP_PAGE_MAP_VIDEO:
         SwitchPage(3);
         return TRUE;
-    case 32941:
+    case ID_TOP_EVENT_LIST:
         if (main)
             main->ToggleEventPanel();
         return TRUE;
-    case 32906:
+    case ID_VIEW_FULL_SCREEN:
         if (main)
             main->ToggleFullScreen();
         return TRUE;
@@ -487,41 +488,41 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             main->SendMessage(WM_CLOSE);
         return TRUE;
     }
-    case 32872:
+    case ID_TOP_EXIT:
         if (ShowMessageById(69308, 1) == IDOK && main)
             main->SendMessage(WM_CLOSE);
         return TRUE;
-    case 57664: {
+    case ID_APP_ABOUT: {
         CAboutDlg about;
         about.DoModal();
         return TRUE;
     }
-    case 32887: {
+    case ID_TOP_LOCAL_RECORDINGS: {
         int32_t value = 0;
         TAPEDECK_ManageRec(main ? main->m_hWnd : nullptr, &value);
         return TRUE;
     }
-    case 32910: {
+    case ID_TOP_CHANGE_PASSWORD: {
         CChangePasswordDlg dlg(main);
         dlg.DoModal();
         return TRUE;
     }
-    case 32908: {
+    case ID_TOP_SYSTEM_SETTINGS: {
         CLocalSettingsDlg dlg(main);
         dlg.DoModal();
         return TRUE;
     }
-    case 32938: {  // alarm shield
+    case ID_TOP_ALARM_SHIELD: {
         CDlgAlarmShield dlg(main);
         dlg.DoModal();
         return TRUE;
     }
-    case 32998: {  // fuel calibration
+    case ID_TOP_OIL_CALIBRATION: {
         CDlgOilPage page(main);
         page.DoModal();
         return TRUE;
     }
-    case 32871:  // alarm linkage
+    case ID_TOP_ALARM_LINKAGE:
         if (main)
             main->RunAlarmLinkDlg();
         return TRUE;
@@ -594,7 +595,7 @@ void CTopBarDlg::OnMenuButtonHover(int buttonId)
             builder.PopupMenuAddSettingsMenu(menu, position);
             break;
         default:
-            ::AppendMenuW(popup, MF_STRING, 57664, LangText(33020));
+            ::AppendMenuW(popup, MF_STRING, ID_APP_ABOUT, LangText(33020));
             break;
         }
         TrackMenu(popup, buttonId, index);
