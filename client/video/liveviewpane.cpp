@@ -1242,89 +1242,95 @@ BOOL CLiveViewPane::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CLiveViewPane::RunCommand(UINT command)
 {
-    const CVideoServices& services = CVideoServices::Get();
     if (int split = SplitOfCommand(command)) {
         SetSplit(split);
         return TRUE;
     }
-    CVideoWnd* active = GetWindow(m_nActive);
-    switch (command) {
-    case IDC_PANE_PAGE_BACK:
-    case ID_PANE_PREV_PAGE:
-        Page(false);
-        return TRUE;
-    case IDC_PANE_PAGE_FORWARD:
-    case ID_PANE_NEXT_PAGE:
-        Page(true);
-        return TRUE;
-    case IDC_PANE_RATIO:
-    case IDC_PANE_MODE:
-    case IDC_PANE_CAPTURE_DROP:
-    case IDC_PANE_START_DROP:
-    case IDC_PANE_STOP_DROP:
-        ShowDropDown(static_cast<int>(command));
-        return TRUE;
-    case IDC_PANE_CAPTURE:
-    case ID_DEV_CAPTURE:
-        if (active)
+    // The handlers of the buttons and menu commands; a lambda here has the member's access.
+    using Handler = void (*)(CLiveViewPane&, UINT);
+    static const Handler PageBack = [](CLiveViewPane& pane, UINT) { pane.Page(false); };
+    static const Handler PageForward = [](CLiveViewPane& pane, UINT) { pane.Page(true); };
+    static const Handler DropDown = [](CLiveViewPane& pane, UINT id) { pane.ShowDropDown(static_cast<int>(id)); };
+    static const Handler Capture = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive))
             active->Capture();
-        return TRUE;
-    case ID_DEV_SNAPSHOT:
-        if (active)
+    };
+    static const Handler Snapshot = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive))
             active->DeviceSnapshot();
-        return TRUE;
-    case IDC_PANE_SOUND:
-        OnSoundButton();
-        return TRUE;
-    case IDC_PANE_START:
-    case ID_PANE_START:
-    case ID_PANE_START_ACTIVE:
-        StartActive();
-        return TRUE;
-    case IDC_PANE_STOP:
-    case ID_PANE_STOP:
-    case ID_PANE_STOP_ACTIVE:
-        StopActive();
-        return TRUE;
-    case ID_PANE_START_ALL:
-        for (int i = 0; i < m_nCount; ++i)
-            if (m_windows[i] && !m_windows[i]->HasVideo())
-                m_windows[i]->ReopenLast();
-        return TRUE;
-    case ID_PANE_STOP_ALL:
-        CloseAllVideo();
-        return TRUE;
-    case ID_PANE_STOP_CLEAR:
-        if (active) {
-            StopActive();
+    };
+    static const Handler Start = [](CLiveViewPane& pane, UINT) { pane.StartActive(); };
+    static const Handler Stop = [](CLiveViewPane& pane, UINT) { pane.StopActive(); };
+    static const Handler StartAll = [](CLiveViewPane& pane, UINT) {
+        for (int i = 0; i < pane.m_nCount; ++i)
+            if (pane.m_windows[i] && !pane.m_windows[i]->HasVideo())
+                pane.m_windows[i]->ReopenLast();
+    };
+    static const Handler StopClear = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive)) {
+            pane.StopActive();
             active->ForgetChannel();
         }
-        return TRUE;
-    case ID_PANE_STOP_CLEAR_ALL:
-        for (int i = 0; i < m_nCount; ++i)
-            if (m_windows[i]) {
-                if (m_windows[i]->HasVideo())
-                    m_windows[i]->CloseVideo();
-                m_windows[i]->ForgetChannel();
+    };
+    static const Handler StopClearAll = [](CLiveViewPane& pane, UINT) {
+        for (int i = 0; i < pane.m_nCount; ++i)
+            if (pane.m_windows[i]) {
+                if (pane.m_windows[i]->HasVideo())
+                    pane.m_windows[i]->CloseVideo();
+                pane.m_windows[i]->ForgetChannel();
             }
-        return TRUE;
-    case IDC_PANE_TALK:
-    case ID_PANE_TALK:
-        TalkActive();
-        return TRUE;
-    case IDC_PANE_FULL_SCREEN:
-        services.ToggleFullScreen();
-        return TRUE;
-    case ID_VIEW_SIZE_FILL:
-    case ID_VIEW_SIZE_4_3:
-    case ID_VIEW_SIZE_16_9:
-        services.StoreViewSize(command == ID_VIEW_SIZE_FILL ? 0 : command == ID_VIEW_SIZE_4_3 ? 1 : 2);
-        return TRUE;
-    case ID_VIEW_MODE_REALTIME:
-    case ID_VIEW_MODE_SMOOTH:
-        services.StoreViewMode(command == ID_VIEW_MODE_REALTIME ? 0 : 1);
-        return TRUE;
-    default:
-        return FALSE;
+    };
+    static const Handler Talk = [](CLiveViewPane& pane, UINT) { pane.TalkActive(); };
+    static const Handler ViewSize = [](CLiveViewPane&, UINT id) {
+        CVideoServices::Get().StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+    };
+    static const Handler ViewMode = [](CLiveViewPane&, UINT id) {
+        CVideoServices::Get().StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+    };
+    // Every button and command the pane takes beside the split ones, with its handler.
+    // clang-format off
+    static const struct {
+        UINT id;
+        Handler run;
+    } kCommands[] = {
+        {IDC_PANE_PAGE_BACK, PageBack},
+        {ID_PANE_PREV_PAGE, PageBack},
+        {IDC_PANE_PAGE_FORWARD, PageForward},
+        {ID_PANE_NEXT_PAGE, PageForward},
+        {IDC_PANE_RATIO, DropDown},
+        {IDC_PANE_MODE, DropDown},
+        {IDC_PANE_CAPTURE_DROP, DropDown},
+        {IDC_PANE_START_DROP, DropDown},
+        {IDC_PANE_STOP_DROP, DropDown},
+        {IDC_PANE_CAPTURE, Capture},
+        {ID_DEV_CAPTURE, Capture},
+        {ID_DEV_SNAPSHOT, Snapshot},
+        {IDC_PANE_SOUND, [](CLiveViewPane& pane, UINT) { pane.OnSoundButton(); }},
+        {IDC_PANE_START, Start},
+        {ID_PANE_START, Start},
+        {ID_PANE_START_ACTIVE, Start},
+        {IDC_PANE_STOP, Stop},
+        {ID_PANE_STOP, Stop},
+        {ID_PANE_STOP_ACTIVE, Stop},
+        {ID_PANE_START_ALL, StartAll},
+        {ID_PANE_STOP_ALL, [](CLiveViewPane& pane, UINT) { pane.CloseAllVideo(); }},
+        {ID_PANE_STOP_CLEAR, StopClear},
+        {ID_PANE_STOP_CLEAR_ALL, StopClearAll},
+        {IDC_PANE_TALK, Talk},
+        {ID_PANE_TALK, Talk},
+        {IDC_PANE_FULL_SCREEN, [](CLiveViewPane&, UINT) { CVideoServices::Get().ToggleFullScreen(); }},
+        {ID_VIEW_SIZE_FILL, ViewSize},
+        {ID_VIEW_SIZE_4_3, ViewSize},
+        {ID_VIEW_SIZE_16_9, ViewSize},
+        {ID_VIEW_MODE_REALTIME, ViewMode},
+        {ID_VIEW_MODE_SMOOTH, ViewMode},
+    };
+    // clang-format on
+    for (const auto& c : kCommands) {
+        if (c.id == command) {
+            c.run(*this, command);
+            return TRUE;
+        }
     }
+    return FALSE;
 }

@@ -1555,101 +1555,105 @@ BOOL CVideoWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CVideoWnd::RunCommand(UINT command)
 {
-    const CVideoServices& services = CVideoServices::Get();
-    switch (command) {
-    case ID_VIDEO_CLOSE:
-        CloseVideo();
-        return TRUE;
-    case ID_VIDEO_SOUND_ON:
-        if (services.GetTalkPanelState()) {
-            PlaySound();
-            if (m_pPane)
-                m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
-            services.SetLiveSoundOn(!services.IsLiveSoundOn());
+    // The handlers; a lambda here has the member's access.
+    using Handler = void (*)(CVideoWnd&, UINT);
+    static const Handler Sound = [](CVideoWnd& wnd, UINT id) {
+        const CVideoServices& services = CVideoServices::Get();
+        if (id == ID_VIDEO_SOUND_ON) {
+            if (!services.GetTalkPanelState())
+                return;
+            wnd.PlaySound();
+        } else {
+            wnd.StopSound();
         }
-        return TRUE;
-    case ID_VIDEO_SOUND_OFF:
-        StopSound();
-        if (m_pPane)
-            m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
+        if (wnd.m_pPane)
+            wnd.m_pPane->SetSoundButton(wnd.m_pLiveCell->GetSoundFlag() != 0);
         services.SetLiveSoundOn(!services.IsLiveSoundOn());
-        return TRUE;
-    case ID_DEV_CAPTURE:
-        Capture();
-        return TRUE;
-    case ID_DEV_SNAPSHOT:
-        DeviceSnapshot();
-        return TRUE;
-    case ID_DEV_TALK:
-    case ID_DEV_LISTEN:
-    case ID_DEV_TALK_STOP:
-    case ID_DEV_LISTEN_STOP:
-        Voice(command);
-        return TRUE;
-    case ID_VIDEO_TOUR_TOGGLE:
-        ToggleTour();
-        return TRUE;
-    case ID_VIDEO_TOUR_SETUP:
-        services.ShowPollSetupDlg(m_nIndex);
-        return TRUE;
-    case ID_VIDEO_TOURS_START:
-        if (m_pPane)
-            m_pPane->StartAllTours();
-        return TRUE;
-    case ID_VIDEO_TOURS_STOP:
-        if (m_pPane)
-            m_pPane->StopAllTours();
-        return TRUE;
-    case ID_VIDEO_PAGE_FORWARD:
-    case ID_VIDEO_PAGE_BACK:
-        if (m_pPane)
-            m_pPane->Page(command == ID_VIDEO_PAGE_FORWARD, true);
-        return TRUE;
-    case ID_VIEW_SIZE_FILL:
-    case ID_VIEW_SIZE_4_3:
-    case ID_VIEW_SIZE_16_9:
-        services.StoreViewSize(command == ID_VIEW_SIZE_FILL ? 0 : command == ID_VIEW_SIZE_4_3 ? 1 : 2);
-        return TRUE;
-    case ID_VIEW_MODE_REALTIME:
-    case ID_VIEW_MODE_SMOOTH:
-        if (m_nMode == kIdle || m_nMode == kLive)
-            services.StoreViewMode(command == ID_VIEW_MODE_REALTIME ? 0 : 1);
-        return TRUE;
-    case ID_DEV_RECORD:
-    case ID_DEV_RECORD_STOP: {
-        if (m_nMode != kLive)
-            return TRUE;
+    };
+    static const Handler Tours = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_pPane && id == ID_VIDEO_TOURS_START)
+            wnd.m_pPane->StartAllTours();
+        else if (wnd.m_pPane)
+            wnd.m_pPane->StopAllTours();
+    };
+    static const Handler Page = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_pPane)
+            wnd.m_pPane->Page(id == ID_VIDEO_PAGE_FORWARD, true);
+    };
+    static const Handler ViewSize = [](CVideoWnd&, UINT id) {
+        CVideoServices::Get().StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+    };
+    static const Handler ViewMode = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_nMode == kIdle || wnd.m_nMode == kLive)
+            CVideoServices::Get().StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+    };
+    static const Handler Record = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_nMode != kLive)
+            return;
         int device = 0, channel = 0;
-        m_pLiveCell->GetDeviceChannel(&device, &channel);
+        wnd.m_pLiveCell->GetDeviceChannel(&device, &channel);
         CRealtimeSessionRegistry& registry = CRealtimeSessionRegistry::GetInstance();
-        const int stream = m_pLiveCell->GetMainStream();
-        if (command == ID_DEV_RECORD_STOP) {
+        const int stream = wnd.m_pLiveCell->GetMainStream();
+        if (id == ID_DEV_RECORD_STOP) {
             registry.Remove(device, channel, stream);
-            services.RefreshDeviceItem(device, 0);
+            CVideoServices::Get().RefreshDeviceItem(device, 0);
         } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
             registry.Add(device, channel, stream, 0);
         } else {
-            ShowRecordLimit();
+            wnd.ShowRecordLimit();
         }
-        if (m_pTitle)
-            m_pTitle->Invalidate(FALSE);
-        return TRUE;
-    }
-    case ID_DEV_PICTURES_CLOSE:
-        CloseCell();
-        return TRUE;
-    case ID_VIEW_TITLES:
+        if (wnd.m_pTitle)
+            wnd.m_pTitle->Invalidate(FALSE);
+    };
+    static const Handler Titles = [](CVideoWnd& wnd, UINT) {
+        const CVideoServices& services = CVideoServices::Get();
         services.SetShowViewTitle(!services.GetShowViewTitle());
         // The program lays out the grid's panes and its other windows; a pane of its own goes too.
-        if (m_pPane)
-            m_pPane->RelayoutAllWindows();
+        if (wnd.m_pPane)
+            wnd.m_pPane->RelayoutAllWindows();
         services.RelayoutViewTitles();
-        return TRUE;
-    case ID_EVENTS_TRACK_VEHICLE:
-    case ID_EVENTS_STOP_TRACKING:
+    };
+    static const Handler Ignore = [](CVideoWnd&, UINT) {};
+    // Every command a video window takes, with its handler.
+    // clang-format off
+    static const struct {
+        UINT id;
+        Handler run;
+    } kCommands[] = {
+        {ID_VIDEO_CLOSE, [](CVideoWnd& wnd, UINT) { wnd.CloseVideo(); }},
+        {ID_VIDEO_SOUND_ON, Sound},
+        {ID_VIDEO_SOUND_OFF, Sound},
+        {ID_DEV_CAPTURE, [](CVideoWnd& wnd, UINT) { wnd.Capture(); }},
+        {ID_DEV_SNAPSHOT, [](CVideoWnd& wnd, UINT) { wnd.DeviceSnapshot(); }},
+        {ID_DEV_TALK, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_LISTEN, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_TALK_STOP, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_LISTEN_STOP, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_VIDEO_TOUR_TOGGLE, [](CVideoWnd& wnd, UINT) { wnd.ToggleTour(); }},
+        {ID_VIDEO_TOUR_SETUP, [](CVideoWnd& wnd, UINT) { CVideoServices::Get().ShowPollSetupDlg(wnd.m_nIndex); }},
+        {ID_VIDEO_TOURS_START, Tours},
+        {ID_VIDEO_TOURS_STOP, Tours},
+        {ID_VIDEO_PAGE_FORWARD, Page},
+        {ID_VIDEO_PAGE_BACK, Page},
+        {ID_VIEW_SIZE_FILL, ViewSize},
+        {ID_VIEW_SIZE_4_3, ViewSize},
+        {ID_VIEW_SIZE_16_9, ViewSize},
+        {ID_VIEW_MODE_REALTIME, ViewMode},
+        {ID_VIEW_MODE_SMOOTH, ViewMode},
+        {ID_DEV_RECORD, Record},
+        {ID_DEV_RECORD_STOP, Record},
+        {ID_DEV_PICTURES_CLOSE, [](CVideoWnd& wnd, UINT) { wnd.CloseCell(); }},
+        {ID_VIEW_TITLES, Titles},
         // The event list's track commands: no menu of a video window offers them; taken and dropped.
-        return TRUE;
-    default:
-        return FALSE;
+        {ID_EVENTS_TRACK_VEHICLE, Ignore},
+        {ID_EVENTS_STOP_TRACKING, Ignore},
+    };
+    // clang-format on
+    for (const auto& c : kCommands) {
+        if (c.id == command) {
+            c.run(*this, command);
+            return TRUE;
+        }
     }
+    return FALSE;
 }
