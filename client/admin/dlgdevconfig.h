@@ -49,7 +49,7 @@ public:
 
     // Set by the opener before the dialog runs.
     void SetDeviceId(int id) { m_nDeviceId = id; }
-    // 1 for the encoding parameters (menu command 32999), 0 otherwise.
+    // 1 for the encoding parameters (menu command ID_DEV_PARAM_EXT), 0 otherwise.
     void SetEncodingParams(int flag) { m_nEncodingParams = flag; }
 
     // The plug-in number of a device: its sub-type for classes 1 and 2 (class 1 sub-type 6 only

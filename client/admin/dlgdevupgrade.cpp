@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "admintext.h"
+#include "alarmcommands.h"
 #include "cfiledialog.h"
 #include "cmenu.h"
 #include "devbase.h"
@@ -50,8 +51,8 @@ const int kDeleteSelectedTextId = 39721;
 const int kDeleteAllTextId = 39722;
 const int kIconResource = 128;
 const int kListPopup = 21;  // the 22nd popup of the device tree's menu container
-const UINT kDeleteSelected = 32951;
-const UINT kDeleteAll = 32952;
+const UINT kDeleteSelected = ID_LIST_DELETE_SELECTED;
+const UINT kDeleteAll = ID_LIST_DELETE_ALL;
 const int kHaltCode = 2;
 const wchar_t kSuccess[] = L"SUCCESS";
 const wchar_t kDeviceText[] = L"Device";

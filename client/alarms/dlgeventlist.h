@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+#include "alarmcommands.h"
 #include "alarmstore.h"
 #include "devtreehost.h"
 #include "droptarget.h"
@@ -39,14 +40,14 @@ public:
     static constexpr int kSizeBand = 5;
     static constexpr COLORREF kAlarmTabColour = RGB(255, 0, 0);
     static constexpr COLORREF kTabTextColour = RGB(0, 0, 0);
-    static constexpr UINT kCommandClearAlarms = 32800;
-    static constexpr UINT kCommandClearEvents = 32873;
+    static constexpr UINT kCommandClearAlarms = ID_EVENTS_CLEAR_ALARMS;
+    static constexpr UINT kCommandClearEvents = ID_EVENTS_CLEAR_EVENTS;
     // The monitored list's menu.
-    static constexpr UINT kCommandRemoveVehicle = 32785;
-    static constexpr UINT kCommandRemoveAllVehicles = 32788;
-    static constexpr UINT kCommandTrackVehicle = 32790;
-    static constexpr UINT kCommandStopTracking = 32792;
-    static constexpr UINT kCommandCentreVehicle = 32796;
+    static constexpr UINT kCommandRemoveVehicle = ID_EVENTS_REMOVE_VEHICLE;
+    static constexpr UINT kCommandRemoveAllVehicles = ID_EVENTS_REMOVE_ALL_VEHICLES;
+    static constexpr UINT kCommandTrackVehicle = ID_EVENTS_TRACK_VEHICLE;
+    static constexpr UINT kCommandStopTracking = ID_EVENTS_STOP_TRACKING;
+    static constexpr UINT kCommandCentreVehicle = ID_EVENTS_CENTRE_VEHICLE;
     // WPARAM a pooled running-status record, given back to the pool here.
     static constexpr UINT kRunStatusMessage = WM_USER + 12289;
     // WPARAM an address answer made on the map's thread.

@@ -1,4 +1,5 @@
 #include "dlgtextchat.h"
+#include "alarmcommands.h"
 #include "devbase.h"
 #include "devlistenerregistry.h"
 #include "devstore.h"
@@ -24,8 +25,8 @@ const int kPresetSettingsTextId = 37023;
 const int kTextAbility = 8;
 const int kIconOnline = 2;
 const int kIconOffline = 3;
-const UINT kFirstPreset = 32988;
-const UINT kPresetSettings = 32993;
+const UINT kFirstPreset = ID_CHAT_PRESET_FIRST;
+const UINT kPresetSettings = ID_CHAT_PRESET_SETTINGS;
 }  // namespace
 
 CDlgTextChat::CDlgTextChat(CWnd* pParent)

@@ -1,5 +1,6 @@
 #include "vehicletextdlg.h"
 #include <string>
+#include "alarmcommands.h"
 #include "cmenu.h"
 #include "devres.h"
 #include "devstore.h"
@@ -119,11 +120,11 @@ void CVehicleTextDlg::ShowListMenu(CPoint at)
     if (!popup)
         return;
     if (m_pList->GetSelectedCount() > 0) {
-        ::AppendMenuW(popup, MF_STRING, 32951, Text(39721));
+        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_SELECTED, Text(39721));
         ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
     }
     if (m_pList->GetItemCount() > 0)
-        ::AppendMenuW(popup, MF_STRING, 32952, Text(39722));
+        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_ALL, Text(39722));
     if (::GetMenuItemCount(popup) == 0)
         return;
     if (const UINT command = TrackMenu(popup, at))
@@ -134,11 +135,11 @@ void CVehicleTextDlg::OnListCommand(UINT command)
 {
     if (!m_pList)
         return;
-    if (command == 32952) {
+    if (command == ID_LIST_DELETE_ALL) {
         m_pList->DeleteAllItems();
         return;
     }
-    if (command != 32951)
+    if (command != ID_LIST_DELETE_SELECTED)
         return;
     for (int row = m_pList->GetItemCount() - 1; row >= 0; --row)
         if (m_pList->GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)

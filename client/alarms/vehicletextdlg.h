@@ -33,7 +33,7 @@ public:
     bool AcceptsDrops() const { return m_bDropsRegistered; }
     // Pane, input and rows emptied, the window hidden; it stays for the next opening.
     void CloseWindow();
-    // The list menu (32951 delete the selected rows, 32952 delete all) at a point on the screen.
+    // The list menu (ID_LIST_DELETE_SELECTED, ID_LIST_DELETE_ALL) at a point on the screen.
     void ShowListMenu(CPoint at);
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

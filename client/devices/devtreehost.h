@@ -177,7 +177,7 @@ public:
     virtual bool RunGpsIntervalDlg(int& interval) const;
     // Motion detection of a channel with the snapshot file to fill, modal.
     virtual void RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const;
-    // The traffic (32949) or fee (33004) statistics of the collected devices, modal.
+    // The traffic (ID_DEV_TRAFFIC_STATS) or fee (ID_DEV_FEE_STATS) statistics of the collected devices, modal.
     virtual void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const;
     // The SMS dialogs and the device login. MultiSms: shown, set to the variant; true when its list
     // holds the device already. RunDeviceLogin: prefilled with the device's stored login, modal;

@@ -8,6 +8,7 @@
 #include "cdialog.h"
 #include "cimagelist.h"
 #include "ctooltipctrl.h"
+#include "devicecommands.h"
 #include "devrecords.h"
 #include "devstore.h"
 #include "dragchecktreectrl.h"
@@ -75,7 +76,7 @@ public:
     // Fills `menu` for the selected item; the count of entries.
     int BuildItemMenu(HMENU menu);
     // The SMS sub-menu's entry that opens the SMS window for the selection.
-    static const UINT kSmsWindowCommand = 47500;
+    static const UINT kSmsWindowCommand = ID_DEV_SMS_WINDOW;
     // Vehicle commands, also for the map's vehicle menu: the device is the target.
     void OnCutOil(CDevBase* device);
     void OnRestoreOil(CDevBase* device);
@@ -180,6 +181,40 @@ private:
     void StopReload();
     void AddSystemEvent(int kind, const CString& text, bool highlight, bool post);
     bool OnMenuCommand(UINT id);
+    // The menu's commands, by the table in dlgdevtreemenu.cpp; `id` tells apart the commands of a pair.
+    void OnPreviewCommand(UINT id);
+    void OnPreviewStopCommand(UINT id);
+    void OnPicturesCommand(UINT id);
+    void OnDragStreamCommand(UINT id);
+    void OnIgnoredCommand(UINT id);
+    void OnMonitorCommand(UINT id);
+    void OnMonitorStopCommand(UINT id);
+    void OnCaptureCommand(UINT id);
+    void OnSnapshotCommand(UINT id);
+    void OnTalkCommand(UINT id);
+    void OnTalkStopCommand(UINT id);
+    void OnListenCommand(UINT id);
+    void OnListenStopCommand(UINT id);
+    void OnRecordCommand(UINT id);
+    void OnRecordAllCommand(UINT id);
+    void OnRecordStopCommand(UINT id);
+    void OnRecordAllStopCommand(UINT id);
+    void OnRecordFolderCommand(UINT id);
+    void OnAlarmConfirmCommand(UINT id);
+    void OnChatCommand(UINT id);
+    void OnTransparentDataCommand(UINT id);
+    void OnVehicleInfoCommand(UINT id);
+    void OnUpgradeCommand(UINT id);
+    void OnParamCommand(UINT id);
+    void OnVehicleControlCommand(UINT id);
+    void OnControlCommand(UINT id);
+    void OnSmsVehiclesCommand(UINT id);
+    void OnSmsDeviceCommand(UINT id);
+    void OnSmsWindowCommand(UINT id);
+    void OnGpsIntervalCommand(UINT id);
+    void OnMotionDetectCommand(UINT id);
+    void OnStatisticsCommand(UINT id);
+    void OnTrafficConfigCommand(UINT id);
     // By number: the device is looked up again after the modal password dialog.
     void SendControl(int deviceId, int channel, int kind, int parameter);
     void StartRecording(CDevBase* device, int channel, bool allChannels);

@@ -7,6 +7,7 @@
 #include <string>
 #include "cmenu.h"
 #include "devbase.h"
+#include "devicecommands.h"
 #include "devgroup.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
@@ -45,8 +46,9 @@ struct SmsEntry {
     UINT command;
     int textId;
 };
-const SmsEntry kSmsToVehicles[] = {{32917, 16074}, {32919, 61013}, {32920, 61014}};
-const SmsEntry kSmsToDevice[] = {{32918, 61011}, {32921, 61012}};
+const SmsEntry kSmsToVehicles[] = {
+    {ID_DEV_SMS_VEHICLES, 16074}, {ID_DEV_SMS_VEHICLES_CENTRE, 61013}, {ID_DEV_SMS_VEHICLES_NETWORK, 61014}};
+const SmsEntry kSmsToDevice[] = {{ID_DEV_SMS_DEVICE_NUMBER, 61011}, {ID_DEV_SMS_DEVICE_STATE, 61012}};
 
 template <size_t N>
 void AppendEntries(HMENU menu, const SmsEntry (&entries)[N])
@@ -229,17 +231,17 @@ int CDlgDevTree::BuildItemMenu(HMENU menu)
                 add(DevMenuPart::PreviewAll, device);
         }
         if (online && host.HasRight(kRightSnapshot))
-            AddEntry(menu, count, 33031, 32798);
+            AddEntry(menu, count, 33031, ID_DEV_SNAPSHOT);
         talkListen(device, channel);
         if (online) {
             add(DevMenuPart::Record, device, channel, stream);
             if (!RealtimeGetRecordFileName(id, channel, 0).IsEmpty())
-                AddEntry(menu, count, 16077, 32901);
+                AddEntry(menu, count, 16077, ID_DEV_RECORD_FOLDER);
         }
         add(DevMenuPart::MotionDetect, device);
         if (device->GetProtocolKind() == 1 && device->GetSubType() == 4) {
-            AddEntry(menu, count, 64102, 32996);
-            AddEntry(menu, count, 64103, 32997);
+            AddEntry(menu, count, 64102, ID_DEV_DEVICE_RECORD);
+            AddEntry(menu, count, 64103, ID_DEV_DEVICE_RECORD_STOP);
         }
         return count;
     }
@@ -268,7 +270,7 @@ void CDlgDevTree::AddSmsMenu(HMENU menu, int& count, CDevBase* device)
         AppendEntries(sms, kSmsToDevice);
     }
     ::AppendMenuW(sms, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(sms, MF_STRING, kSmsWindowCommand, Text(kSmsWindowTextId).GetString());
+    ::AppendMenuW(sms, MF_STRING, ID_DEV_SMS_WINDOW, Text(kSmsWindowTextId).GetString());
     host.AddMenuEntries(DevMenuPart::Separator, menu, count, device);
     // The menu that takes it destroys it with itself.
     if (!::InsertMenuW(menu, count, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sms),
@@ -477,7 +479,7 @@ void CDlgDevTree::SendSmsToOneDevice(int variant)
 void CDlgDevTree::RunStatistics(int command)
 {
     DevRecordMap devices;
-    int stateMask = command == 33004 ? 0x111 : 0x11;
+    int stateMask = command == ID_DEV_FEE_STATS ? 0x111 : 0x11;
     int channel = -1;
     if (CDevBase* device = SelectedDevice(channel)) {
         if (channel < 0 && device->GetOnline())
@@ -518,217 +520,339 @@ void CDlgDevTree::CloseChannelItem(CDevBase* device, int channel)
         grid->CloseChannel(device->GetId(), channel, CDevTreeHost::Get().GetDragMainStream());
 }
 
+namespace {
+struct MenuCommand {
+    UINT id;
+    void (CDlgDevTree::*handler)(UINT id);
+};
+
+// The control word of each control command beside the four vehicle commands: its kind and parameter.
+struct ControlCommand {
+    UINT id;
+    int kind;
+    int parameter;
+};
+const ControlCommand kControlCommands[] = {
+    {ID_DEV_RESTART, 5, 0},       {ID_DEV_FACTORY_RESET, 6, 0},  {ID_DEV_SLEEP, 7, 0},
+    {ID_DEV_WAKE_UP, 8, 0},       {ID_DEV_DEVICE_RECORD, 9, 0},  {ID_DEV_DEVICE_RECORD_STOP, 10, 0},
+    {ID_DEV_LOG_ON, 13, 1},       {ID_DEV_LOG_OFF, 13, 0},       {ID_DEV_FORMAT_DISK1, 14, 0},
+    {ID_DEV_FORMAT_DISK2, 14, 1}, {ID_DEV_CLEAR_MILEAGE, 15, 0},
+};
+}
+
 bool CDlgDevTree::OnMenuCommand(UINT id)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
+    // Every command the panel takes, with its handler; a handler whose selection does not fit does nothing.
+    static const MenuCommand kMenuCommands[] = {
+        {ID_DEV_PREVIEW, &CDlgDevTree::OnPreviewCommand},
+        {ID_DEV_PREVIEW_MAIN, &CDlgDevTree::OnPreviewCommand},
+        {ID_DEV_PREVIEW_SUB, &CDlgDevTree::OnPreviewCommand},
+        {ID_DEV_PREVIEW_STOP, &CDlgDevTree::OnPreviewStopCommand},
+        {ID_DEV_PICTURES, &CDlgDevTree::OnPicturesCommand},
+        {ID_DEV_PICTURES_CLOSE, &CDlgDevTree::OnPicturesCommand},
+        {ID_DEV_DRAG_MAIN_STREAM, &CDlgDevTree::OnDragStreamCommand},
+        {ID_DEV_DRAG_SUB_STREAM, &CDlgDevTree::OnDragStreamCommand},
+        // Offered by no menu of this program and sent by no window: taken as handled and dropped.
+        {ID_DEV_UNUSED_32876, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_32879, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_33002, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_32825, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_32925, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_32884, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_UNUSED_32885, &CDlgDevTree::OnIgnoredCommand},
+        {ID_DEV_MONITOR, &CDlgDevTree::OnMonitorCommand},
+        {ID_DEV_MONITOR_STOP, &CDlgDevTree::OnMonitorStopCommand},
+        {ID_DEV_CAPTURE, &CDlgDevTree::OnCaptureCommand},
+        {ID_DEV_CAPTURE_ALT, &CDlgDevTree::OnCaptureCommand},
+        {ID_DEV_SNAPSHOT, &CDlgDevTree::OnSnapshotCommand},
+        {ID_DEV_TALK, &CDlgDevTree::OnTalkCommand},
+        {ID_DEV_TALK_STOP, &CDlgDevTree::OnTalkStopCommand},
+        {ID_DEV_LISTEN, &CDlgDevTree::OnListenCommand},
+        {ID_DEV_LISTEN_STOP, &CDlgDevTree::OnListenStopCommand},
+        {ID_DEV_RECORD, &CDlgDevTree::OnRecordCommand},
+        {ID_DEV_RECORD_ALL, &CDlgDevTree::OnRecordAllCommand},
+        {ID_DEV_RECORD_STOP, &CDlgDevTree::OnRecordStopCommand},
+        {ID_DEV_RECORD_ALL_STOP, &CDlgDevTree::OnRecordAllStopCommand},
+        {ID_DEV_RECORD_FOLDER, &CDlgDevTree::OnRecordFolderCommand},
+        {ID_DEV_ALARM_CONFIRM, &CDlgDevTree::OnAlarmConfirmCommand},
+        {ID_DEV_CHAT, &CDlgDevTree::OnChatCommand},
+        {ID_DEV_SMS, &CDlgDevTree::OnChatCommand},
+        {ID_DEV_TRANSPARENT_DATA, &CDlgDevTree::OnTransparentDataCommand},
+        {ID_DEV_VEHICLE_INFO, &CDlgDevTree::OnVehicleInfoCommand},
+        {ID_DEV_UPGRADE, &CDlgDevTree::OnUpgradeCommand},
+        {ID_DEV_PARAM, &CDlgDevTree::OnParamCommand},
+        {ID_DEV_PARAM_EXT, &CDlgDevTree::OnParamCommand},
+        {ID_DEV_CUT_OIL, &CDlgDevTree::OnVehicleControlCommand},
+        {ID_DEV_RESTORE_OIL, &CDlgDevTree::OnVehicleControlCommand},
+        {ID_DEV_POWER_OFF, &CDlgDevTree::OnVehicleControlCommand},
+        {ID_DEV_POWER_ON, &CDlgDevTree::OnVehicleControlCommand},
+        {ID_DEV_RESTART, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_FACTORY_RESET, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_SLEEP, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_WAKE_UP, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_DEVICE_RECORD, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_DEVICE_RECORD_STOP, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_LOG_ON, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_LOG_OFF, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_FORMAT_DISK1, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_FORMAT_DISK2, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_CLEAR_MILEAGE, &CDlgDevTree::OnControlCommand},
+        {ID_DEV_SMS_VEHICLES, &CDlgDevTree::OnSmsVehiclesCommand},
+        {ID_DEV_SMS_VEHICLES_CENTRE, &CDlgDevTree::OnSmsVehiclesCommand},
+        {ID_DEV_SMS_VEHICLES_NETWORK, &CDlgDevTree::OnSmsVehiclesCommand},
+        {ID_DEV_SMS_DEVICE_NUMBER, &CDlgDevTree::OnSmsDeviceCommand},
+        {ID_DEV_SMS_DEVICE_STATE, &CDlgDevTree::OnSmsDeviceCommand},
+        {ID_DEV_SMS_WINDOW, &CDlgDevTree::OnSmsWindowCommand},
+        {ID_DEV_GPS_INTERVAL, &CDlgDevTree::OnGpsIntervalCommand},
+        {ID_DEV_MOTION_DETECT, &CDlgDevTree::OnMotionDetectCommand},
+        {ID_DEV_TRAFFIC_STATS, &CDlgDevTree::OnStatisticsCommand},
+        {ID_DEV_FEE_STATS, &CDlgDevTree::OnStatisticsCommand},
+        {ID_DEV_TRAFFIC_CONFIG, &CDlgDevTree::OnTrafficConfigCommand},
+    };
+    for (const MenuCommand& c : kMenuCommands) {
+        if (c.id == id) {
+            (this->*c.handler)(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDlgDevTree::OnPreviewCommand(UINT id)
+{
+    OpenSelection(id == ID_DEV_PREVIEW_MAIN  ? 1
+                  : id == ID_DEV_PREVIEW_SUB ? 0
+                                             : CDevTreeHost::Get().GetDragMainStream());
+}
+
+void CDlgDevTree::OnPreviewStopCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CloseChannelItem(device, channel);
+}
+
+void CDlgDevTree::OnPicturesCommand(UINT id)
+{
     int channel = -1;
     CDevBase* device = SelectedDevice(channel);
-    int stream = host.GetDragMainStream();
-    switch (id) {
-    case 32818:
-        OpenSelection(stream);
-        return true;
-    case 32874:
-        OpenSelection(1);
-        return true;
-    case 32875:
-        OpenSelection(0);
-        return true;
-    case 32837:
+    if (device && channel < 0)
+        if (CVideoGridOps* grid = CDevTreeHost::Get().GetVideoGrid())
+            grid->ShowDevicePictures(device->GetId(), id == ID_DEV_PICTURES);
+}
+
+void CDlgDevTree::OnDragStreamCommand(UINT id)
+{
+    CDevTreeHost::Get().SetDragMainStream(id == ID_DEV_DRAG_MAIN_STREAM ? 1 : 0);
+}
+
+void CDlgDevTree::OnIgnoredCommand(UINT) {}
+
+void CDlgDevTree::OnMonitorCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel()) {
         if (device)
-            CloseChannelItem(device, channel);
-        return true;
-    case 32965:
-    case 32966:
-        if (device && channel < 0)
-            if (CVideoGridOps* grid = host.GetVideoGrid())
-                grid->ShowDevicePictures(device->GetId(), id == 32965);
-        return true;
-    case 32877:
-    case 32878:
-        host.SetDragMainStream(id == 32877 ? 1 : 0);
-        return true;
-    case 32876:
-    case 32879:
-    case 33002:
-    case 32825:
-    case 32925:
-    case 32884:
-    case 32885:
-        return true;
-    case 32783:
-        if (CEventPanelOps* events = host.GetEventPanel()) {
-            if (device)
-                events->AddMonitoredVehicle(device, 1);
-            else if (CDevGroup* group = SelectedGroup())
-                events->AddGroupVehicles(group->GetId());
-            else if (IsRootSelected())
-                events->AddAllVehicles();
-        }
-        return true;
-    case 32785:
-        if (CEventPanelOps* events = host.GetEventPanel())
-            if (device)
-                events->RemoveMonitoredVehicle(device);
-        return true;
-    case 32820:
-    case 32926:
-        if (device && channel >= 0)
-            host.OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
-        return true;
-    case 32798:
+            events->AddMonitoredVehicle(device, 1);
+        else if (CDevGroup* group = SelectedGroup())
+            events->AddGroupVehicles(group->GetId());
+        else if (IsRootSelected())
+            events->AddAllVehicles();
+    }
+}
+
+void CDlgDevTree::OnMonitorStopCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel())
         if (device)
-            host.OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
-        return true;
-    case 32821:
-        if (!device)
-            return true;
-        if (host.HasFeature(1))
-            host.OpenWindow(DevWindow::PttIntercom, device->GetId());
-        else if (host.HasFeature(5))
-            host.OpenWindow(DevWindow::DeviceCall, device->GetId());
-        else
-            host.OpenWindow(DevWindow::VoiceTab, device->GetId(), 2, kDeviceItemChannel);
-        return true;
-    case 32851:
-        if (device && !host.HasFeature(1))
-            host.OpenWindow(DevWindow::StopVoice, device->GetId());
-        return true;
-    case 32869:
-        if (device)
-            host.OpenWindow(DevWindow::VoiceTab, device->GetId(), 3, channel < 0 ? kDeviceItemChannel : channel);
-        return true;
-    case 32868:
-        if (device)
-            host.OpenWindow(DevWindow::StopVoice, device->GetId());
-        return true;
-    case 32880:
-        if (device && channel >= 0)
-            StartRecording(device, channel, false);
-        return true;
-    case 32883:
-        if (device && channel < 0)
-            StartRecording(device, 0, true);
-        return true;
-    case 32882:
-        if (device && channel >= 0) {
-            RealtimeRemove(device->GetId(), channel, stream);
-            NotifyDeviceChanged(device, device->GetAlarmFlag(), 0);
-        }
-        return true;
-    case 32962:
-        if (device && channel < 0)
-            for (int i = 0; i < device->GetChannelCount(); ++i)
-                RealtimeRemove(device->GetId(), i, stream);
-        return true;
-    case 32901:
-        OpenRecordFolder();
-        return true;
-    case 32886:
-        if (device) {
-            NotifyDeviceChanged(device, 1, 0);
-            host.OpenWindow(DevWindow::AlarmConfirmed, device->GetId(), channel);
-        }
-        return true;
-    case 32889:
-    case 32898:
-        OpenForSelection(static_cast<int>(DevWindow::Chat));
-        return true;
-    case 33003:
-        OpenForSelection(static_cast<int>(DevWindow::TransparentData));
-        return true;
-    case 32903:
-        if (device)
-            host.OpenWindow(DevWindow::VehicleInfo, device->GetId());
-        return true;
-    case 32908:
-        OpenForSelection(static_cast<int>(DevWindow::Upgrade));
-        return true;
-    case 32915:
-    case 32999:
-        if (device)
-            host.OpenWindow(DevWindow::DeviceParam, device->GetId(), id == 32999 ? 1 : 0);
-        return true;
-    case 32894:
+            events->RemoveMonitoredVehicle(device);
+}
+
+void CDlgDevTree::OnCaptureCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && channel >= 0)
+        CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
+}
+
+void CDlgDevTree::OnSnapshotCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, device->GetId(), channel);
+}
+
+void CDlgDevTree::OnTalkCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (!device)
+        return;
+    const CDevTreeHost& host = CDevTreeHost::Get();
+    if (host.HasFeature(1))
+        host.OpenWindow(DevWindow::PttIntercom, device->GetId());
+    else if (host.HasFeature(5))
+        host.OpenWindow(DevWindow::DeviceCall, device->GetId());
+    else
+        host.OpenWindow(DevWindow::VoiceTab, device->GetId(), 2, kDeviceItemChannel);
+}
+
+void CDlgDevTree::OnTalkStopCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && !CDevTreeHost::Get().HasFeature(1))
+        CDevTreeHost::Get().OpenWindow(DevWindow::StopVoice, device->GetId());
+}
+
+void CDlgDevTree::OnListenCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::VoiceTab, device->GetId(), 3,
+                                       channel < 0 ? kDeviceItemChannel : channel);
+}
+
+void CDlgDevTree::OnListenStopCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::StopVoice, device->GetId());
+}
+
+void CDlgDevTree::OnRecordCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && channel >= 0)
+        StartRecording(device, channel, false);
+}
+
+void CDlgDevTree::OnRecordAllCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && channel < 0)
+        StartRecording(device, 0, true);
+}
+
+void CDlgDevTree::OnRecordStopCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (device && channel >= 0) {
+        RealtimeRemove(device->GetId(), channel, CDevTreeHost::Get().GetDragMainStream());
+        NotifyDeviceChanged(device, device->GetAlarmFlag(), 0);
+    }
+}
+
+void CDlgDevTree::OnRecordAllStopCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    const int stream = CDevTreeHost::Get().GetDragMainStream();
+    if (device && channel < 0)
+        for (int i = 0; i < device->GetChannelCount(); ++i)
+            RealtimeRemove(device->GetId(), i, stream);
+}
+
+void CDlgDevTree::OnRecordFolderCommand(UINT) { OpenRecordFolder(); }
+
+void CDlgDevTree::OnAlarmConfirmCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel)) {
+        NotifyDeviceChanged(device, 1, 0);
+        CDevTreeHost::Get().OpenWindow(DevWindow::AlarmConfirmed, device->GetId(), channel);
+    }
+}
+
+void CDlgDevTree::OnChatCommand(UINT) { OpenForSelection(static_cast<int>(DevWindow::Chat)); }
+
+void CDlgDevTree::OnTransparentDataCommand(UINT) { OpenForSelection(static_cast<int>(DevWindow::TransparentData)); }
+
+void CDlgDevTree::OnVehicleInfoCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::VehicleInfo, device->GetId());
+}
+
+void CDlgDevTree::OnUpgradeCommand(UINT) { OpenForSelection(static_cast<int>(DevWindow::Upgrade)); }
+
+void CDlgDevTree::OnParamCommand(UINT id)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::DeviceParam, device->GetId(), id == ID_DEV_PARAM_EXT ? 1 : 0);
+}
+
+void CDlgDevTree::OnVehicleControlCommand(UINT id)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (id == ID_DEV_CUT_OIL)
         OnCutOil(device);
-        return true;
-    case 32895:
+    else if (id == ID_DEV_RESTORE_OIL)
         OnRestoreOil(device);
-        return true;
-    case 32896:
+    else if (id == ID_DEV_POWER_OFF)
         OnPowerOff(device);
-        return true;
-    case 32897:
+    else
         OnPowerOn(device);
-        return true;
-    default:
-        break;
+}
+
+void CDlgDevTree::OnControlCommand(UINT id)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    if (!device)
+        return;
+    for (const ControlCommand& c : kControlCommands)
+        if (c.id == id)
+            SendControl(device->GetId(), channel, c.kind, c.parameter);
+}
+
+void CDlgDevTree::OnSmsVehiclesCommand(UINT id)
+{
+    SendSmsToVehicles(id == ID_DEV_SMS_VEHICLES ? 0 : id == ID_DEV_SMS_VEHICLES_CENTRE ? 1 : 2);
+}
+
+void CDlgDevTree::OnSmsDeviceCommand(UINT id) { SendSmsToOneDevice(id == ID_DEV_SMS_DEVICE_NUMBER ? 0 : 1); }
+
+void CDlgDevTree::OnSmsWindowCommand(UINT) { OpenForSelection(static_cast<int>(DevWindow::SmsWindow)); }
+
+void CDlgDevTree::OnGpsIntervalCommand(UINT)
+{
+    int channel = -1;
+    CDevBase* device = SelectedDevice(channel);
+    int interval = 0;
+    if (!device)
+        return;
+    const int deviceId = device->GetId();
+    if (!CDevTreeHost::Get().RunGpsIntervalDlg(interval))
+        return;
+    // Found again after the modal dialog: a merge may have deleted or replaced the device.
+    if (CDevBase* current = CDevStore::GetInstance().FindById(deviceId)) {
+        char number[32];
+        DeviceNumber(current, number);
+        // A submission the library refused would otherwise look sent.
+        const int result = LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
+        if (result != 0)
+            ShowTextMessage(FormatResultMessage(result));
     }
-    struct Control {
-        UINT id;
-        int kind;
-        int parameter;
-    };
-    static const Control kControls[] = {
-        {32899, 5, 0},  {32900, 6, 0},  {32994, 7, 0},  {32995, 8, 0},  {32996, 9, 0},  {32997, 10, 0},
-        {33000, 13, 1}, {33001, 13, 0}, {33005, 14, 0}, {33006, 14, 1}, {33007, 15, 0},
-    };
-    for (const Control& c : kControls) {
-        if (c.id == id) {
-            if (device)
-                SendControl(device->GetId(), channel, c.kind, c.parameter);
-            return true;
-        }
-    }
-    switch (id) {
-    case 32917:
-        SendSmsToVehicles(0);
-        return true;
-    case 32919:
-        SendSmsToVehicles(1);
-        return true;
-    case 32920:
-        SendSmsToVehicles(2);
-        return true;
-    case 32918:
-        SendSmsToOneDevice(0);
-        return true;
-    case 32921:
-        SendSmsToOneDevice(1);
-        return true;
-    case kSmsWindowCommand:
-        OpenForSelection(static_cast<int>(DevWindow::SmsWindow));
-        return true;
-    case 32933: {
-        int interval = 0;
-        if (!device)
-            return true;
-        const int deviceId = device->GetId();
-        if (!host.RunGpsIntervalDlg(interval))
-            return true;
-        // Found again after the modal dialog: a merge may have deleted or replaced the device.
-        if (CDevBase* current = CDevStore::GetInstance().FindById(deviceId)) {
-            char number[32];
-            DeviceNumber(current, number);
-            // A submission the library refused would otherwise look sent.
-            const int result = LINKDESK_MCSetGpsInterval(number, 1, 0, static_cast<uint32_t>(interval), 2);
-            if (result != 0)
-                ShowTextMessage(FormatResultMessage(result));
-        }
-        return true;
-    }
-    case 32935:
-        RunMotionDetect();
-        return true;
-    case 32949:
-    case 33004:
-        RunStatistics(static_cast<int>(id));
-        return true;
-    case 32950:
-        if (device)
-            host.OpenWindow(DevWindow::NetFlowConfig, device->GetId());
-        return true;
-    default:
-        return false;
-    }
+}
+
+void CDlgDevTree::OnMotionDetectCommand(UINT) { RunMotionDetect(); }
+
+void CDlgDevTree::OnStatisticsCommand(UINT id) { RunStatistics(static_cast<int>(id)); }
+
+void CDlgDevTree::OnTrafficConfigCommand(UINT)
+{
+    int channel = -1;
+    if (CDevBase* device = SelectedDevice(channel))
+        CDevTreeHost::Get().OpenWindow(DevWindow::NetFlowConfig, device->GetId());
 }

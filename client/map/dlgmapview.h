@@ -7,6 +7,7 @@
 #include "cdialog.h"
 #include "cstring.h"
 #include "geoboard.h"
+#include "mapcommands.h"
 #include "mapmarkerrecords.h"
 #include "mapvehicleops.h"
 
@@ -40,7 +41,11 @@ public:
     enum { IDD = 198 };
     enum { kTimerLoad = 1, kTimerSecondMap = 2, kTimerMainMap = 5 };
     // Menu commands of the map-type menu: map types 0, 1 and 3.
-    enum { kCmdMapType0 = 32962, kCmdMapType1 = 32963, kCmdMapType3 = 32964 };
+    enum {
+        kCmdMapType0 = ID_MAP_TYPE_STANDARD,
+        kCmdMapType1 = ID_MAP_TYPE_SATELLITE,
+        kCmdMapType3 = ID_MAP_TYPE_OFFLINE
+    };
 
     explicit CDlgMapView(CWnd* pParent = nullptr);
     ~CDlgMapView() override;

@@ -3,6 +3,7 @@
 #include "cdialog.h"
 #include "cstring.h"
 #include "imagebutton.h"
+#include "mapcommands.h"
 #include "mapmarkerrecords.h"
 #include "statuslistctrl.h"
 
@@ -36,7 +37,7 @@ public:
     enum { kListPoints = 0, kListRoutes = 1, kListAreas = 2 };
     enum { IDC_POINTS = 1259, IDC_ROUTES = 1258, IDC_AREAS = 1257 };
     enum { IDC_SHOW_POINTS = 1006, IDC_SHOW_ROUTES = 1005, IDC_SHOW_AREAS = 1004 };
-    enum { kCmdDelete = 32957, kButtonBarHeight = 31 };
+    enum { kCmdDelete = ID_MYMAP_DELETE, kButtonBarHeight = 31 };
     static constexpr UINT kDeleteAnswerMessage = WM_USER + 4096;  // 5120: wParam the answer
 
     explicit CDlgMyMap(CWnd* pParent = nullptr);

@@ -43,7 +43,7 @@ public:
     virtual void MarkDeviceItem(int deviceId) const;
     virtual void RunVehicleCommand(int commandTextId, CDevBase* device) const;
     // The menu builder: a vehicle's map menu, the captions of its group 4 in index order, and the
-    // map-type entries (32962-32964) into a menu.
+    // map-type entries (ID_MAP_TYPE_...) into a menu.
     virtual void SetMapVehicleMenu(void* map, void* vehicle, CDevBase* device) const;
     virtual void GetMapAdminTextIds(CDevBase* device, std::vector<int>& adminTextIds) const;
     virtual void AddMapTypeEntries(HMENU menu, int& position) const;

@@ -25,6 +25,7 @@
 #include "linkdesk.h"
 #include "alarmlinkstore.h"
 #include "mcisoundplayer.h"
+#include "shellcommands.h"
 #include "vehialarmchannel.h"
 #include "videoservices.h"
 #include "videotimeoutwatcher.h"
@@ -474,7 +475,7 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == 32941) {
+    if (LOWORD(wParam) == ID_TOP_EVENT_LIST) {
         ToggleEventPanel();
         return TRUE;
     }

@@ -176,7 +176,7 @@ public:
 
     // Adds the "alarm confirmed" event record for a device, or one of its channels (not -1).
     void ConfirmAlarm(CDevBase* device, int channel);
-    // Command 32941.
+    // Command ID_TOP_EVENT_LIST.
     void ToggleEventPanel();
     void RequestTalk(WPARAM target);
     // 1 when the caller may go on (no talk runs, or the operator stopped it).

@@ -1,9 +1,12 @@
 #include "popupmenubuilder.h"
+#include "alarmcommands.h"
 #include "clientconfig.h"
 #include "cmenu.h"
 #include "devbase.h"
 #include "geoboard.h"
 #include "langtable.h"
+#include "mapcommands.h"
+#include "shellcommands.h"
 #include "useroptions.h"
 
 namespace {
@@ -103,26 +106,29 @@ void CPopupMenuBuilder::PopupMenuAddSeparator(CMenu* pMenu, int& nPos)
 
 void CPopupMenuBuilder::PopupMenuAddViewSizeChoice(CMenu* pMenu, int& nPos, int viewSize)
 {
-    InsertAt(pMenu, 0, Text(39503), 32910, viewSize == 0);
-    InsertAt(pMenu, 1, Text(39504), 32912, viewSize == 1);
-    InsertAt(pMenu, 2, Text(39505), 32911, viewSize != 0 && viewSize != 1);
+    InsertAt(pMenu, 0, Text(39503), ID_VIEW_SIZE_FILL, viewSize == 0);
+    InsertAt(pMenu, 1, Text(39504), ID_VIEW_SIZE_4_3, viewSize == 1);
+    InsertAt(pMenu, 2, Text(39505), ID_VIEW_SIZE_16_9, viewSize != 0 && viewSize != 1);
     nPos += 3;
 }
 
 void CPopupMenuBuilder::PopupMenuAddViewModeChoice(CMenu* pMenu, int& nPos, int viewMode)
 {
-    InsertAt(pMenu, 0, Text(39501), 32913, viewMode == 0);
-    InsertAt(pMenu, 1, Text(39502), 32914, viewMode != 0);
+    InsertAt(pMenu, 0, Text(39501), ID_VIEW_MODE_REALTIME, viewMode == 0);
+    InsertAt(pMenu, 1, Text(39502), ID_VIEW_MODE_SMOOTH, viewMode != 0);
     nPos += 2;
 }
 
 void CPopupMenuBuilder::PopupMenuAddPreview(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
     if (Usable(pDevice))
-        Add(pMenu, nPos, 16007, 32818);
+        Add(pMenu, nPos, 16007, ID_DEV_PREVIEW);
 }
 
-void CPopupMenuBuilder::PopupMenuAddPreviewAll(CMenu* pMenu, int& nPos) { Add(pMenu, nPos, 16008, 32837); }
+void CPopupMenuBuilder::PopupMenuAddPreviewAll(CMenu* pMenu, int& nPos)
+{
+    Add(pMenu, nPos, 16008, ID_DEV_PREVIEW_STOP);
+}
 
 void CPopupMenuBuilder::PopupMenuAddTalk(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
@@ -130,15 +136,15 @@ void CPopupMenuBuilder::PopupMenuAddTalk(CMenu* pMenu, int& nPos, CDevBase* pDev
         return;
     if (Feature(1)) {
         if (Right(623))
-            Add(pMenu, nPos, 16015, 32821);
+            Add(pMenu, nPos, 16015, ID_DEV_TALK);
         return;
     }
     if (!Online(pDevice) || !Right(623) || !CClientOptions::GetInstance().IsFlagGWithRight626())
         return;
     if (!Feature(5) && IsTalkingTo(pDevice))
-        Add(pMenu, nPos, 16016, 32851);
+        Add(pMenu, nPos, 16016, ID_DEV_TALK_STOP);
     else
-        Add(pMenu, nPos, 16015, 32821);
+        Add(pMenu, nPos, 16015, ID_DEV_TALK);
 }
 
 void CPopupMenuBuilder::PopupMenuAddListen(CMenu* pMenu, int& nPos, int channel, CDevBase* pDevice)
@@ -146,9 +152,9 @@ void CPopupMenuBuilder::PopupMenuAddListen(CMenu* pMenu, int& nPos, int channel,
     if (!Usable(pDevice) || !Online(pDevice) || !Right(624) || !CClientOptions::GetInstance().IsFlagHWithRight624())
         return;
     if (IsListeningTo(pDevice, channel))
-        Add(pMenu, nPos, 16067, 32868);
+        Add(pMenu, nPos, 16067, ID_DEV_LISTEN_STOP);
     else
-        Add(pMenu, nPos, 16066, 32869);
+        Add(pMenu, nPos, 16066, ID_DEV_LISTEN);
 }
 
 void CPopupMenuBuilder::PopupMenuAddDeviceUpgrade(CMenu* pMenu, int& nPos)
@@ -156,13 +162,13 @@ void CPopupMenuBuilder::PopupMenuAddDeviceUpgrade(CMenu* pMenu, int& nPos)
     if (!Right(653))
         return;
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 16079, 32908);
+    Add(pMenu, nPos, 16079, ID_DEV_UPGRADE);
 }
 
 void CPopupMenuBuilder::PopupMenuAddPicturePreview(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
     if (Usable(pDevice) && Right(621))
-        Add(pMenu, nPos, 16098, 32965);
+        Add(pMenu, nPos, 16098, ID_DEV_PICTURES);
 }
 
 void CPopupMenuBuilder::PopupMenuAddRecord(CMenu* pMenu, int& nPos, int channel, int streamKind, CDevBase* pDevice)
@@ -170,9 +176,9 @@ void CPopupMenuBuilder::PopupMenuAddRecord(CMenu* pMenu, int& nPos, int channel,
     if (!Usable(pDevice) || !Online(pDevice) || !Right(627))
         return;
     if (IsRecording(pDevice, channel, streamKind))
-        Add(pMenu, nPos, 16069, 32882);
+        Add(pMenu, nPos, 16069, ID_DEV_RECORD_STOP);
     else
-        Add(pMenu, nPos, 16068, 32880);
+        Add(pMenu, nPos, 16068, ID_DEV_RECORD);
 }
 
 void CPopupMenuBuilder::PopupMenuAddRecordOnChannels(CMenu* pMenu, int& nPos, int streamKind, CDevBase* pDevice)
@@ -189,9 +195,9 @@ void CPopupMenuBuilder::PopupMenuAddRecordOnChannels(CMenu* pMenu, int& nPos, in
             anyIdle = true;
     }
     if (anyIdle)
-        Add(pMenu, nPos, 16096, 32883);
+        Add(pMenu, nPos, 16096, ID_DEV_RECORD_ALL);
     if (anyRecording)
-        Add(pMenu, nPos, 16097, 32962);
+        Add(pMenu, nPos, 16097, ID_DEV_RECORD_ALL_STOP);
 }
 
 void CPopupMenuBuilder::PopupMenuAddParamConfig(CMenu* pMenu, int& nPos, CDevBase* pDevice)
@@ -199,15 +205,15 @@ void CPopupMenuBuilder::PopupMenuAddParamConfig(CMenu* pMenu, int& nPos, CDevBas
     if (!Usable(pDevice) || !Online(pDevice) || !Right(651))
         return;
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 16080, 32915);
+    Add(pMenu, nPos, 16080, ID_DEV_PARAM);
     if (KindSub(pDevice, 1, 6))
-        Add(pMenu, nPos, 16100, 32999);
+        Add(pMenu, nPos, 16100, ID_DEV_PARAM_EXT);
 }
 
 void CPopupMenuBuilder::PopupMenuAddVehicleInfo(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
     if (!Feature(0) && Usable(pDevice) && Right(652) && pDevice->GetType() != 2)
-        Add(pMenu, nPos, 16078, 32903);
+        Add(pMenu, nPos, 16078, ID_DEV_VEHICLE_INFO);
 }
 
 void CPopupMenuBuilder::PopupMenuAddNetflow(CMenu* pMenu, int& nPos, int flag)
@@ -215,21 +221,21 @@ void CPopupMenuBuilder::PopupMenuAddNetflow(CMenu* pMenu, int& nPos, int flag)
     if (!Right(654) || !Switch(3))
         return;
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 68000, 32949);
+    Add(pMenu, nPos, 68000, ID_DEV_TRAFFIC_STATS);
     if (flag != 0)
-        Add(pMenu, nPos, 68001, 32950);
+        Add(pMenu, nPos, 68001, ID_DEV_TRAFFIC_CONFIG);
 }
 
 void CPopupMenuBuilder::PopupMenuAddGpsInterval(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
     if (Usable(pDevice) && Online(pDevice) && Right(656) && pDevice->GetType() != 3)
-        Add(pMenu, nPos, 64007, 32933);
+        Add(pMenu, nPos, 64007, ID_DEV_GPS_INTERVAL);
 }
 
 void CPopupMenuBuilder::PopupMenuAddSms(CMenu* pMenu, int& nPos)
 {
     if (Right(656))
-        Add(pMenu, nPos, 16076, 32898);
+        Add(pMenu, nPos, 16076, ID_DEV_SMS);
 }
 
 void CPopupMenuBuilder::PopupMenuAddVehicleCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
@@ -242,13 +248,13 @@ void CPopupMenuBuilder::PopupMenuAddVehicleCommands(CMenu* pMenu, int& nPos, CDe
     }
     if (Capability(pDevice, kCapFuel)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 16070, 32894);
-        Add(pMenu, nPos, 16071, 32895);
+        Add(pMenu, nPos, 16070, ID_DEV_CUT_OIL);
+        Add(pMenu, nPos, 16071, ID_DEV_RESTORE_OIL);
     }
     if (Capability(pDevice, kCapPower)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 16072, 32896);
-        Add(pMenu, nPos, 16073, 32897);
+        Add(pMenu, nPos, 16072, ID_DEV_POWER_OFF);
+        Add(pMenu, nPos, 16073, ID_DEV_POWER_ON);
     }
 }
 
@@ -257,14 +263,14 @@ void CPopupMenuBuilder::PopupMenuAddTextCommands(CMenu* pMenu, int& nPos, CDevBa
     if (Feature(0) || !Usable(pDevice) || !Online(pDevice) || !Right(656) || !Switch(1))
         return;
     AddSeparatorAlways(pMenu, nPos);
-    Add(pMenu, nPos, 16074, 32899);
-    Add(pMenu, nPos, 16075, 32900);
+    Add(pMenu, nPos, 16074, ID_DEV_RESTART);
+    Add(pMenu, nPos, 16075, ID_DEV_FACTORY_RESET);
 }
 
 void CPopupMenuBuilder::PopupMenuAddMotionDetect(CMenu* pMenu, int& nPos, CDevBase* pDevice)
 {
     if (Usable(pDevice) && Online(pDevice) && Right(655))
-        Add(pMenu, nPos, 67000, 32935);
+        Add(pMenu, nPos, 67000, ID_DEV_MOTION_DETECT);
 }
 
 void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice)
@@ -273,16 +279,16 @@ void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDev
         return;
     if (KindSub(pDevice, 1, 4)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 64100, 32994);
-        Add(pMenu, nPos, 64101, 32995);
-        Add(pMenu, nPos, 64102, 32996);
-        Add(pMenu, nPos, 64103, 32997);
+        Add(pMenu, nPos, 64100, ID_DEV_SLEEP);
+        Add(pMenu, nPos, 64101, ID_DEV_WAKE_UP);
+        Add(pMenu, nPos, 64102, ID_DEV_DEVICE_RECORD);
+        Add(pMenu, nPos, 64103, ID_DEV_DEVICE_RECORD_STOP);
     }
     CClientConfig& config = GetAppSettings();
     if (config.GetDevLogOpen() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 64104, 33000);
-        Add(pMenu, nPos, 64105, 33001);
+        Add(pMenu, nPos, 64104, ID_DEV_LOG_ON);
+        Add(pMenu, nPos, 64105, ID_DEV_LOG_OFF);
     }
     if (config.GetFormatHdd() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
@@ -290,37 +296,37 @@ void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDev
         for (int disk = 1; disk <= 2; ++disk) {
             CString text;
             text.Format(L"%s %d", format.GetString(), disk);
-            Add(pMenu, nPos, text, 33004 + disk);
+            Add(pMenu, nPos, text, disk == 1 ? ID_DEV_FORMAT_DISK1 : ID_DEV_FORMAT_DISK2);
         }
     }
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 64109, 33007);
+    Add(pMenu, nPos, 64109, ID_DEV_CLEAR_MILEAGE);
 }
 
 void CPopupMenuBuilder::PopupMenuAddViewTitle(CMenu* pMenu, int& nPos)
 {
-    Add(pMenu, nPos, GetAppSettings().GetShowViewTitle() ? 16121 : 16120, 32961);
+    Add(pMenu, nPos, GetAppSettings().GetShowViewTitle() ? 16121 : 16120, ID_VIEW_TITLES);
 }
 
 void CPopupMenuBuilder::PopupMenuAddMapTypes(CMenu* pMenu, int& nPos)
 {
     int type = GetAppSettings().GetMapType();
-    InsertAt(pMenu, 0, Text(39506), 32962, type == 0);
-    InsertAt(pMenu, 1, Text(39507), 32963, type == 1);
-    InsertAt(pMenu, 2, Text(39521), 32964, type == 3);
+    InsertAt(pMenu, 0, Text(39506), ID_MAP_TYPE_STANDARD, type == 0);
+    InsertAt(pMenu, 1, Text(39507), ID_MAP_TYPE_SATELLITE, type == 1);
+    InsertAt(pMenu, 2, Text(39521), ID_MAP_TYPE_OFFLINE, type == 3);
     nPos += 3;
 }
 
 void CPopupMenuBuilder::PopupMenuAddNameList(CMenu* pMenu, int& nPos, const std::vector<CString>& names)
 {
     if (names.size() < 2) {
-        Add(pMenu, nPos, 27056, 32862);
+        Add(pMenu, nPos, 27056, ID_RECORD_PLAY);
         return;
     }
     HMENU hList = ::CreatePopupMenu();
     if (!hList)
         return;
-    UINT command = 32972;
+    UINT command = ID_RECORD_PLAY_CHANNEL_FIRST;
     for (const CString& name : names)
         ::AppendMenuW(hList, MF_STRING, command++, name);
     // The menu owns the sub-menu from here on and destroys it with itself.
@@ -338,48 +344,48 @@ void CPopupMenuBuilder::PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos)
         CString text = GetAppSettings().GetTtsText(i);
         if (text.IsEmpty())
             continue;
-        Add(pMenu, nPos, text, 32988 + i);
+        Add(pMenu, nPos, text, ID_CHAT_PRESET_FIRST + i);
         any = true;
     }
     if (any)
         PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 37023, 32993);
+    Add(pMenu, nPos, 37023, ID_CHAT_PRESET_SETTINGS);
 }
 
 void CPopupMenuBuilder::PopupMenuAddFeeStats(CMenu* pMenu, int& nPos)
 {
     if (!Feature(0))
-        Add(pMenu, nPos, Text(20013) + Text(10026), 33004);
+        Add(pMenu, nPos, Text(20013) + Text(10026), ID_DEV_FEE_STATS);
 }
 
 void CPopupMenuBuilder::PopupMenuAddUserMenu(CMenu* pMenu, int& nPos)
 {
-    Add(pMenu, nPos, 33042, 32910);
+    Add(pMenu, nPos, 33042, ID_TOP_CHANGE_PASSWORD);
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 33020, 57664);
+    Add(pMenu, nPos, 33020, ID_APP_ABOUT);
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 33002, 32872);
+    Add(pMenu, nPos, 33002, ID_TOP_EXIT);
 }
 
 void CPopupMenuBuilder::PopupMenuAddSettingsMenu(CMenu* pMenu, int& nPos)
 {
     if (Right(663))
-        Add(pMenu, nPos, 33032, 32908);
+        Add(pMenu, nPos, 33032, ID_TOP_SYSTEM_SETTINGS);
     if (Right(664)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 33035, 32887);
+        Add(pMenu, nPos, 33035, ID_TOP_LOCAL_RECORDINGS);
     }
     if (Right(661)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 33018, 32871);
+        Add(pMenu, nPos, 33018, ID_TOP_ALARM_LINKAGE);
     }
     if (Right(662)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 69000, 32938);
+        Add(pMenu, nPos, 69000, ID_TOP_ALARM_SHIELD);
     }
     if (!Feature(0)) {
         PopupMenuAddSeparator(pMenu, nPos);
-        Add(pMenu, nPos, 27086, 32998);
+        Add(pMenu, nPos, 27086, ID_TOP_OIL_CALIBRATION);
     }
 }
 
@@ -387,12 +393,12 @@ void CPopupMenuBuilder::PopupMenuAddViewMenu(CMenu* pMenu, int& nPos, int curren
 {
     const CClientOptions& options = CClientOptions::GetInstance();
     if (options.GetFlagD()) {
-        Add(pMenu, nPos, 10006, 32774, currentPage == 1);
-        Add(pMenu, nPos, 10007, 32776, currentPage == 0);
-        Add(pMenu, nPos, 10023, 32772, currentPage == 3);
-        Add(pMenu, nPos, 10008, 32828, currentPage == 2);
+        Add(pMenu, nPos, 10006, ID_TOP_PAGE_MAP, currentPage == 1);
+        Add(pMenu, nPos, 10007, ID_TOP_PAGE_VIDEO, currentPage == 0);
+        Add(pMenu, nPos, 10023, ID_TOP_PAGE_MAP_VIDEO, currentPage == 3);
+        Add(pMenu, nPos, 10008, ID_TOP_PAGE_VIDEO_MAP, currentPage == 2);
     } else {
-        Add(pMenu, nPos, 10007, 32776, currentPage == 0);
+        Add(pMenu, nPos, 10007, ID_TOP_PAGE_VIDEO, currentPage == 0);
     }
 
     // One separator before the first of the page entries that appears.
@@ -405,16 +411,16 @@ void CPopupMenuBuilder::PopupMenuAddViewMenu(CMenu* pMenu, int& nPos, int curren
         Add(pMenu, nPos, textId, command, currentPage == page);
     };
     if (Right(631) && options.GetFlag4())
-        addPage(10024, 32937, 4);
+        addPage(10024, ID_TOP_PAGE_TRACK, 4);
     if (Right(641))
-        addPage(69311, 32939, 5);
+        addPage(69311, ID_TOP_PAGE_RECORDS, 5);
     if (options.GetFlag11())
-        addPage(69312, 32940, 6);
+        addPage(69312, ID_TOP_PAGE_REPORTS, 6);
 
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 10011, 32941, options.GetEventListFlag() != 0);
+    Add(pMenu, nPos, 10011, ID_TOP_EVENT_LIST, options.GetEventListFlag() != 0);
     PopupMenuAddSeparator(pMenu, nPos);
-    Add(pMenu, nPos, 33027, 32906);
+    Add(pMenu, nPos, 33027, ID_VIEW_FULL_SCREEN);
 }
 
 void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* pDevice)

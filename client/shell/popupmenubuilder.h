@@ -52,7 +52,7 @@ public:
     void PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDevBase* pDevice);
     void PopupMenuAddViewTitle(CMenu* pMenu, int& nPos);
     void PopupMenuAddMapTypes(CMenu* pMenu, int& nPos);
-    // Two or more names: a sub-menu with one entry per name (commands from 32972 up).
+    // Two or more names: a sub-menu with one entry per name (commands from ID_RECORD_PLAY_CHANNEL_FIRST up).
     void PopupMenuAddNameList(CMenu* pMenu, int& nPos, const std::vector<CString>& names);
     void PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos);
     void PopupMenuAddFeeStats(CMenu* pMenu, int& nPos);

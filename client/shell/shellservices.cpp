@@ -25,6 +25,7 @@
 #include "dlgmymap.h"
 #include "dlgmapview.h"
 #include "dlgtrackhost.h"
+#include "shellcommands.h"
 #include "topbardlg.h"
 #include "dragformats.h"
 #include "maindlg.h"
@@ -607,13 +608,13 @@ bool CShellDevTreeHost::RunGpsIntervalDlg(int& interval) const
 void CShellDevTreeHost::RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    if (command == 33004) {
+    if (command == ID_DEV_FEE_STATS) {
         CDlgDevExtInfo lists(main);
         lists.SetDevices(devices);
         lists.DoModal();
         return;
     }
-    if (command != 32949)
+    if (command != ID_DEV_TRAFFIC_STATS)
         return;
     CDlgNetFlowStat dialog(main);
     dialog.SetDevices(devices);

@@ -120,7 +120,7 @@ public:
     bool GetSharedLogin(CString& user, CString& password) const override;
     void ShareLogin(const CString& user, const CString& password) const override;
     bool RunGpsIntervalDlg(int& interval) const override;
-    // The traffic statistics (32949) of the collected devices.
+    // The traffic statistics (ID_DEV_TRAFFIC_STATS) of the collected devices.
     void RunStatistics(int command, const std::map<int, DevInfoRecord>& devices) const override;
     void RunMotionDetect(int deviceId, int channel, const CString& snapshotPath) const override;
     void ListPollGroupNames(std::vector<CString>& names) const override;

@@ -18,6 +18,7 @@
 #include "messageboxdlg.h"
 #include "popupmenubuilder.h"
 #include "resource.h"
+#include "shellcommands.h"
 #include "tapedeck.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
@@ -405,72 +406,32 @@ void CTopBarDlg::OnLButtonUp(UINT flags, CPoint point)
 
 BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    CMainDlg* main = dynamic_cast<CMainDlg*>(GetParent());
-    const CClientOptions& options = CClientOptions::GetInstance();
-    switch (LOWORD(wParam)) {
-    case IDC_TOP_MAP:
-        SwitchPage(options.GetFlagD() ? 3 : 0);
-        return TRUE;
-    case IDC_TOP_VIDEO:
-        SwitchPage(options.GetFlagD() ? 2 : 0);
-        return TRUE;
-    case IDC_TOP_TRACK:
-    case 32937:
-        SwitchPage(4);
-        return TRUE;
-    case IDC_TOP_RECORD:
-    case 32939:
-        SwitchPage(5);
-        return TRUE;
-    case IDC_TOP_REPORT:
-    case 32940:
-        SwitchPage(6);
-        return TRUE;
-    case IDC_TOP_BUS:
-        SwitchPage(7);
-        return TRUE;
-    case IDC_TOP_OTHER:
+    // The handlers of the bar's buttons and its menus' commands; a lambda here has the member's access.
+    using Handler = void (*)(CTopBarDlg&, CMainDlg*);
+    static const Handler MapPage = [](CTopBarDlg& bar, CMainDlg*) {
+        bar.SwitchPage(CClientOptions::GetInstance().GetFlagD() ? 3 : 0);
+    };
+    static const Handler VideoPage = [](CTopBarDlg& bar, CMainDlg*) {
+        bar.SwitchPage(CClientOptions::GetInstance().GetFlagD() ? 2 : 0);
+    };
+    static const Handler TrackPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(4); };
+    static const Handler RecordsPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(5); };
+    static const Handler ReportsPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(6); };
+    static const Handler OtherWindows = [](CTopBarDlg&, CMainDlg* main) {
         if (main && main->GetSettingsLauncher()) {
             main->GetSettingsLauncher()->CenterWindow();
             main->GetSettingsLauncher()->ShowWindow(SW_SHOW);
         }
-        return TRUE;
-    case 32776:
-        SwitchPage(0);
-        return TRUE;
-    case 32774:
-        SwitchPage(1);
-        return TRUE;
-    case 32828:
-        SwitchPage(2);
-        return TRUE;
-    case 32772:
-        SwitchPage(3);
-        return TRUE;
-    case 32941:
-        if (main)
-            main->ToggleEventPanel();
-        return TRUE;
-    case 32906:
-        if (main)
-            main->ToggleFullScreen();
-        return TRUE;
-    case IDC_TOP_RESTART:
+    };
+    static const Handler Restart = [](CTopBarDlg&, CMainDlg* main) {
         if (ShowMessageById(69307, 1) == IDOK) {
             if (CClientApp* app = GetClientApp())
                 app->m_nRestart = 1;
             if (main)
                 main->PostMessage(WM_CLOSE);
         }
-        return TRUE;
-    case IDC_TOP_MIN:
-        if (main)
-            main->ShowWindow(SW_MINIMIZE);
-        return TRUE;
-    case IDC_TOP_MAX:
-        ToggleMaximize();
-        return TRUE;
-    case IDC_TOP_EXIT: {
+    };
+    static const Handler ExitButton = [](CTopBarDlg&, CMainDlg* main) {
         int answer;
         if (CFeatureBits::GetInstance().HasFeature3()) {
             static const LPCWSTR kCaptions[3] = {L"Karelon \x63D0\x9192\x60A8", L"Karelon Remind You",
@@ -485,49 +446,83 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         if (answer == IDOK && main)
             main->SendMessage(WM_CLOSE);
-        return TRUE;
-    }
-    case 32872:
+    };
+    static const Handler ExitCommand = [](CTopBarDlg&, CMainDlg* main) {
         if (ShowMessageById(69308, 1) == IDOK && main)
             main->SendMessage(WM_CLOSE);
-        return TRUE;
-    case 57664: {
+    };
+    static const Handler About = [](CTopBarDlg&, CMainDlg*) {
         CAboutDlg about;
         about.DoModal();
-        return TRUE;
-    }
-    case 32887: {
+    };
+    static const Handler LocalRecordings = [](CTopBarDlg&, CMainDlg* main) {
         int32_t value = 0;
         TAPEDECK_ManageRec(main ? main->m_hWnd : nullptr, &value);
-        return TRUE;
-    }
-    case 32910: {
+    };
+    static const Handler ChangePassword = [](CTopBarDlg&, CMainDlg* main) {
         CChangePasswordDlg dlg(main);
         dlg.DoModal();
-        return TRUE;
-    }
-    case 32908: {
+    };
+    static const Handler SystemSettings = [](CTopBarDlg&, CMainDlg* main) {
         CLocalSettingsDlg dlg(main);
         dlg.DoModal();
-        return TRUE;
-    }
-    case 32938: {  // alarm shield
+    };
+    static const Handler AlarmShield = [](CTopBarDlg&, CMainDlg* main) {
         CDlgAlarmShield dlg(main);
         dlg.DoModal();
-        return TRUE;
-    }
-    case 32998: {  // fuel calibration
+    };
+    static const Handler OilCalibration = [](CTopBarDlg&, CMainDlg* main) {
         CDlgOilPage page(main);
         page.DoModal();
-        return TRUE;
-    }
-    case 32871:  // alarm linkage
+    };
+    static const Handler AlarmLinkage = [](CTopBarDlg&, CMainDlg* main) {
         if (main)
             main->RunAlarmLinkDlg();
-        return TRUE;
-    default:
-        return CDialog::OnCommand(wParam, lParam);
+    };
+    // Every button and command the bar takes, with its handler.
+    // clang-format off
+    static const struct {
+        UINT id;
+        Handler run;
+    } kCommands[] = {
+        {IDC_TOP_MAP, MapPage},
+        {IDC_TOP_VIDEO, VideoPage},
+        {IDC_TOP_TRACK, TrackPage},
+        {ID_TOP_PAGE_TRACK, TrackPage},
+        {IDC_TOP_RECORD, RecordsPage},
+        {ID_TOP_PAGE_RECORDS, RecordsPage},
+        {IDC_TOP_REPORT, ReportsPage},
+        {ID_TOP_PAGE_REPORTS, ReportsPage},
+        {IDC_TOP_BUS, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(7); }},
+        {IDC_TOP_OTHER, OtherWindows},
+        {ID_TOP_PAGE_VIDEO, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(0); }},
+        {ID_TOP_PAGE_MAP, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(1); }},
+        {ID_TOP_PAGE_VIDEO_MAP, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(2); }},
+        {ID_TOP_PAGE_MAP_VIDEO, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(3); }},
+        {ID_TOP_EVENT_LIST, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ToggleEventPanel(); }},
+        {ID_VIEW_FULL_SCREEN, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ToggleFullScreen(); }},
+        {IDC_TOP_RESTART, Restart},
+        {IDC_TOP_MIN, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ShowWindow(SW_MINIMIZE); }},
+        {IDC_TOP_MAX, [](CTopBarDlg& bar, CMainDlg*) { bar.ToggleMaximize(); }},
+        {IDC_TOP_EXIT, ExitButton},
+        {ID_TOP_EXIT, ExitCommand},
+        {ID_APP_ABOUT, About},
+        {ID_TOP_LOCAL_RECORDINGS, LocalRecordings},
+        {ID_TOP_CHANGE_PASSWORD, ChangePassword},
+        {ID_TOP_SYSTEM_SETTINGS, SystemSettings},
+        {ID_TOP_ALARM_SHIELD, AlarmShield},
+        {ID_TOP_OIL_CALIBRATION, OilCalibration},
+        {ID_TOP_ALARM_LINKAGE, AlarmLinkage},
+    };
+    // clang-format on
+    const UINT id = LOWORD(wParam);
+    for (const auto& c : kCommands) {
+        if (c.id == id) {
+            c.run(*this, dynamic_cast<CMainDlg*>(GetParent()));
+            return TRUE;
+        }
     }
+    return CDialog::OnCommand(wParam, lParam);
 }
 
 BOOL CTopBarDlg::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -594,7 +589,7 @@ void CTopBarDlg::OnMenuButtonHover(int buttonId)
             builder.PopupMenuAddSettingsMenu(menu, position);
             break;
         default:
-            ::AppendMenuW(popup, MF_STRING, 57664, LangText(33020));
+            ::AppendMenuW(popup, MF_STRING, ID_APP_ABOUT, LangText(33020));
             break;
         }
         TrackMenu(popup, buttonId, index);

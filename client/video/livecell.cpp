@@ -6,6 +6,7 @@
 #include "realtimesessionregistry.h"
 #include "textconv.h"
 #include "timeutil.h"
+#include "videocommands.h"
 #include "videoservices.h"
 
 namespace {
@@ -213,10 +214,10 @@ void CLiveCell::AppendMenuItems(HMENU menu, int& position)
 {
     if (!m_nOpen)
         return;
-    InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32818, LangText(16008).GetString());
+    InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_CLOSE, LangText(16008).GetString());
     AppendSoundMenuItem(menu, position);
     CVideoServices::Get().AddChannelMenuItems(menu, position, m_nDevId, m_nChannel, m_nMainStream);
     InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-    InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32820, LangText(16045).GetString());
+    InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_DEV_CAPTURE, LangText(16045).GetString());
     InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
 }

@@ -16,6 +16,7 @@
 #include "tourcell.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 #include "videownd.h"
@@ -95,26 +96,26 @@ int SplitOfCommand(UINT command)
 {
     switch (command) {
     case IDC_PANE_SPLIT1:
-    case 32838:
+    case ID_PANE_SPLIT1:
         return 1;
     case IDC_PANE_SPLIT2:
-    case 32839:
+    case ID_PANE_SPLIT2:
         return 2;
     case IDC_PANE_SPLIT3:
-    case 32840:
+    case ID_PANE_SPLIT3:
         return 3;
     case IDC_PANE_SPLIT4:
-    case 32835:
+    case ID_PANE_SPLIT4:
         return 4;
     case IDC_PANE_SPLIT6:
         return 6;
     case IDC_PANE_SPLIT8:
         return 8;
     case IDC_PANE_SPLIT10:
-    case 32947:
+    case ID_PANE_SPLIT10:
         return 10;
     case IDC_PANE_SPLIT11:
-    case 32948:
+    case ID_PANE_SPLIT11:
         return 11;
     default:
         return 0;
@@ -1160,17 +1161,18 @@ HMENU CLiveViewPane::BuildDropDown(int buttonId)
         services.AddRatioChoice(popup, position, services.GetViewSize());
         break;
     case IDC_PANE_CAPTURE_DROP:
-        AppendItem(popup, 32820, 10016);
+        AppendItem(popup, ID_DEV_CAPTURE, 10016);
         if (services.HasRight(kRightDeviceSnapshot))
-            AppendItem(popup, 32798, 33031);
+            AppendItem(popup, ID_DEV_SNAPSHOT, 33031);
         break;
     case IDC_PANE_START_DROP: {
         bool someIdle = false;
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i] && !m_windows[i]->HasVideo() && m_windows[i]->GetLiveCell()->HasDevice())
                 someIdle = true;
-        AppendItem(popup, 32936, 33104, !active || active->HasVideo() || !active->GetLiveCell()->HasDevice());
-        AppendItem(popup, 32933, 33106, !someIdle);
+        AppendItem(popup, ID_PANE_START_ACTIVE, 33104,
+                   !active || active->HasVideo() || !active->GetLiveCell()->HasDevice());
+        AppendItem(popup, ID_PANE_START_ALL, 33106, !someIdle);
         break;
     }
     case IDC_PANE_STOP_DROP: {
@@ -1178,11 +1180,11 @@ HMENU CLiveViewPane::BuildDropDown(int buttonId)
         for (int i = 0; i < m_nCount; ++i)
             if (m_windows[i] && m_windows[i]->HasVideo())
                 someVideo = true;
-        AppendItem(popup, 32935, 33105, !active || !active->HasVideo());
-        AppendItem(popup, 32934, 33107, !someVideo);
+        AppendItem(popup, ID_PANE_STOP_ACTIVE, 33105, !active || !active->HasVideo());
+        AppendItem(popup, ID_PANE_STOP_ALL, 33107, !someVideo);
         AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        AppendItem(popup, 32842, 33108);
-        AppendItem(popup, 32843, 33109);
+        AppendItem(popup, ID_PANE_STOP_CLEAR, 33108);
+        AppendItem(popup, ID_PANE_STOP_CLEAR_ALL, 33109);
         break;
     }
     }
@@ -1240,89 +1242,95 @@ BOOL CLiveViewPane::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CLiveViewPane::RunCommand(UINT command)
 {
-    const CVideoServices& services = CVideoServices::Get();
     if (int split = SplitOfCommand(command)) {
         SetSplit(split);
         return TRUE;
     }
-    CVideoWnd* active = GetWindow(m_nActive);
-    switch (command) {
-    case IDC_PANE_PAGE_BACK:
-    case 32894:
-        Page(false);
-        return TRUE;
-    case IDC_PANE_PAGE_FORWARD:
-    case 32895:
-        Page(true);
-        return TRUE;
-    case IDC_PANE_RATIO:
-    case IDC_PANE_MODE:
-    case IDC_PANE_CAPTURE_DROP:
-    case IDC_PANE_START_DROP:
-    case IDC_PANE_STOP_DROP:
-        ShowDropDown(static_cast<int>(command));
-        return TRUE;
-    case IDC_PANE_CAPTURE:
-    case 32820:
-        if (active)
+    // The handlers of the buttons and menu commands; a lambda here has the member's access.
+    using Handler = void (*)(CLiveViewPane&, UINT);
+    static const Handler PageBack = [](CLiveViewPane& pane, UINT) { pane.Page(false); };
+    static const Handler PageForward = [](CLiveViewPane& pane, UINT) { pane.Page(true); };
+    static const Handler DropDown = [](CLiveViewPane& pane, UINT id) { pane.ShowDropDown(static_cast<int>(id)); };
+    static const Handler Capture = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive))
             active->Capture();
-        return TRUE;
-    case 32798:
-        if (active)
+    };
+    static const Handler Snapshot = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive))
             active->DeviceSnapshot();
-        return TRUE;
-    case IDC_PANE_SOUND:
-        OnSoundButton();
-        return TRUE;
-    case IDC_PANE_START:
-    case 32004:
-    case 32936:
-        StartActive();
-        return TRUE;
-    case IDC_PANE_STOP:
-    case 32005:
-    case 32935:
-        StopActive();
-        return TRUE;
-    case 32933:
-        for (int i = 0; i < m_nCount; ++i)
-            if (m_windows[i] && !m_windows[i]->HasVideo())
-                m_windows[i]->ReopenLast();
-        return TRUE;
-    case 32934:
-        CloseAllVideo();
-        return TRUE;
-    case 32842:
-        if (active) {
-            StopActive();
+    };
+    static const Handler Start = [](CLiveViewPane& pane, UINT) { pane.StartActive(); };
+    static const Handler Stop = [](CLiveViewPane& pane, UINT) { pane.StopActive(); };
+    static const Handler StartAll = [](CLiveViewPane& pane, UINT) {
+        for (int i = 0; i < pane.m_nCount; ++i)
+            if (pane.m_windows[i] && !pane.m_windows[i]->HasVideo())
+                pane.m_windows[i]->ReopenLast();
+    };
+    static const Handler StopClear = [](CLiveViewPane& pane, UINT) {
+        if (CVideoWnd* active = pane.GetWindow(pane.m_nActive)) {
+            pane.StopActive();
             active->ForgetChannel();
         }
-        return TRUE;
-    case 32843:
-        for (int i = 0; i < m_nCount; ++i)
-            if (m_windows[i]) {
-                if (m_windows[i]->HasVideo())
-                    m_windows[i]->CloseVideo();
-                m_windows[i]->ForgetChannel();
+    };
+    static const Handler StopClearAll = [](CLiveViewPane& pane, UINT) {
+        for (int i = 0; i < pane.m_nCount; ++i)
+            if (pane.m_windows[i]) {
+                if (pane.m_windows[i]->HasVideo())
+                    pane.m_windows[i]->CloseVideo();
+                pane.m_windows[i]->ForgetChannel();
             }
-        return TRUE;
-    case IDC_PANE_TALK:
-    case 32902:
-        TalkActive();
-        return TRUE;
-    case IDC_PANE_FULL_SCREEN:
-        services.ToggleFullScreen();
-        return TRUE;
-    case 32910:
-    case 32912:
-    case 32911:
-        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
-        return TRUE;
-    case 32913:
-    case 32914:
-        services.StoreViewMode(command == 32913 ? 0 : 1);
-        return TRUE;
-    default:
-        return FALSE;
+    };
+    static const Handler Talk = [](CLiveViewPane& pane, UINT) { pane.TalkActive(); };
+    static const Handler ViewSize = [](CLiveViewPane&, UINT id) {
+        CVideoServices::Get().StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+    };
+    static const Handler ViewMode = [](CLiveViewPane&, UINT id) {
+        CVideoServices::Get().StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+    };
+    // Every button and command the pane takes beside the split ones, with its handler.
+    // clang-format off
+    static const struct {
+        UINT id;
+        Handler run;
+    } kCommands[] = {
+        {IDC_PANE_PAGE_BACK, PageBack},
+        {ID_PANE_PREV_PAGE, PageBack},
+        {IDC_PANE_PAGE_FORWARD, PageForward},
+        {ID_PANE_NEXT_PAGE, PageForward},
+        {IDC_PANE_RATIO, DropDown},
+        {IDC_PANE_MODE, DropDown},
+        {IDC_PANE_CAPTURE_DROP, DropDown},
+        {IDC_PANE_START_DROP, DropDown},
+        {IDC_PANE_STOP_DROP, DropDown},
+        {IDC_PANE_CAPTURE, Capture},
+        {ID_DEV_CAPTURE, Capture},
+        {ID_DEV_SNAPSHOT, Snapshot},
+        {IDC_PANE_SOUND, [](CLiveViewPane& pane, UINT) { pane.OnSoundButton(); }},
+        {IDC_PANE_START, Start},
+        {ID_PANE_START, Start},
+        {ID_PANE_START_ACTIVE, Start},
+        {IDC_PANE_STOP, Stop},
+        {ID_PANE_STOP, Stop},
+        {ID_PANE_STOP_ACTIVE, Stop},
+        {ID_PANE_START_ALL, StartAll},
+        {ID_PANE_STOP_ALL, [](CLiveViewPane& pane, UINT) { pane.CloseAllVideo(); }},
+        {ID_PANE_STOP_CLEAR, StopClear},
+        {ID_PANE_STOP_CLEAR_ALL, StopClearAll},
+        {IDC_PANE_TALK, Talk},
+        {ID_PANE_TALK, Talk},
+        {IDC_PANE_FULL_SCREEN, [](CLiveViewPane&, UINT) { CVideoServices::Get().ToggleFullScreen(); }},
+        {ID_VIEW_SIZE_FILL, ViewSize},
+        {ID_VIEW_SIZE_4_3, ViewSize},
+        {ID_VIEW_SIZE_16_9, ViewSize},
+        {ID_VIEW_MODE_REALTIME, ViewMode},
+        {ID_VIEW_MODE_SMOOTH, ViewMode},
+    };
+    // clang-format on
+    for (const auto& c : kCommands) {
+        if (c.id == command) {
+            c.run(*this, command);
+            return TRUE;
+        }
     }
+    return FALSE;
 }

@@ -10,10 +10,11 @@
 #include "timeutil.h"
 #include "uiimage.h"
 #include "videocellowner.h"
+#include "videocommands.h"
 #include "videoservices.h"
 
 namespace {
-const UINT kCloseCommand = 32966;
+const UINT kCloseCommand = ID_DEV_PICTURES_CLOSE;
 const int kCloseTextId = 16099;
 const uint32_t kPassMs = 100;
 const uint32_t kStopReportMs = 5000;

@@ -49,7 +49,7 @@ public:
     // Queues a copy for a channel the device has (0 <= channel < count); others are logged and dropped.
     void NotifyNewPicture(const RecordFileInfo& notice);
     void Draw(HDC dc, const RECT& rect);
-    // While running: command 32966 (close the pictures) and a separator at the position.
+    // While running: ID_DEV_PICTURES_CLOSE and a separator at the position.
     void AddMenuItems(HMENU menu, int& position);
     bool IsRunning() const { return m_bRunning; }
     int GetDeviceId() const { return m_nDeviceId; }

@@ -1,12 +1,13 @@
 #include "quadviewdlg.h"
 #include <commctrl.h>
 #include "liveviewpane.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 
 namespace {
-const UINT kCommandFullScreen = 32906;
-const UINT kCommandWindowTitles = 32961;
+const UINT kCommandFullScreen = ID_VIEW_FULL_SCREEN;
+const UINT kCommandWindowTitles = ID_VIEW_TITLES;
 }
 
 CQuadViewDlg::CQuadViewDlg(CWnd* pParent) : CDialog(IDD_QUAD_VIEW, pParent), m_hTab(nullptr), m_panes{} {}

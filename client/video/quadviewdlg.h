@@ -37,7 +37,7 @@ public:
     // Every pane's live windows of the channel take their title again from the device's record.
     void RefreshChannelTitle(int deviceId, int channel) override;
     void DropTourIndex(const CString& groupName, int index) override;
-    // The tree's picture preview (32965) and its end (32966) on the active pane.
+    // The tree's picture preview (ID_DEV_PICTURES) and its end (ID_DEV_PICTURES_CLOSE) on the active pane.
     void ShowDevicePictures(int deviceId, bool show) override;
 
     int FindChannelInActivePane(int deviceId, int channel, int mainStream, int* number);

@@ -23,6 +23,7 @@
 #include "uicolorstore.h"
 #include "uiformat.h"
 #include "uitheme.h"
+#include "videocommands.h"
 #include "videoservices.h"
 
 namespace {
@@ -409,11 +410,11 @@ HMENU CRecordResultsPanel::BuildRowMenu()
         ::InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, command, Text(textId));
     };
     if (row->dwLocation == RECORD_LOCATION_LOCAL) {
-        add(32861, 27051);
-        add(32859, 27041);
+        add(ID_RECORD_OPEN, 27051);
+        add(ID_RECORD_SHOW_IN_FOLDER, 27041);
         return menu;
     }
-    add(32863, 27052);
+    add(ID_RECORD_DOWNLOAD, 27052);
     std::vector<CString> names;
     if (row->dwFileType == RECORD_FILE_VIDEO)
         CollectRecordChannels(row->info, m_menuChannels, names);
@@ -446,39 +447,39 @@ void CRecordResultsPanel::OnRowDoubleClick()
 BOOL CRecordResultsPanel::RunCommand(UINT command)
 {
     RecordRow* row = GetSelectedRecord();
-    if (command >= 32972 && command <= 32987) {
+    if (command >= ID_RECORD_PLAY_CHANNEL_FIRST && command <= ID_RECORD_PLAY_CHANNEL_LAST) {
         // The k-th entry names the k-th channel collected for the menu, not channel k.
-        const size_t k = command - 32972;
+        const size_t k = command - ID_RECORD_PLAY_CHANNEL_FIRST;
         if (row && k < m_menuChannels.size())
             RequestPlay(row, m_menuChannels[k], 0);
         return TRUE;
     }
     switch (command) {
-    case 32862:
+    case ID_RECORD_PLAY:
         OpenRecord(row);
         return TRUE;
-    case 32859:
+    case ID_RECORD_SHOW_IN_FOLDER:
         ShowSelectedInExplorer();
         return TRUE;
-    case 32861:
+    case ID_RECORD_OPEN:
         OpenSelected();
         return TRUE;
-    case 32863:
+    case ID_RECORD_DOWNLOAD:
         if (m_nView == kViewDownloads)
             m_downloads.Continue(SelectedDownloads());
         else
             AddDownloads(false);
         return TRUE;
-    case 32857:
+    case ID_RECORD_DOWNLOAD_STOP:
         m_downloads.Stop(SelectedDownloads());
         return TRUE;
-    case 32858:
+    case ID_RECORD_DOWNLOAD_CONTINUE:
         m_downloads.Continue(SelectedDownloads());
         return TRUE;
-    case 32860:
+    case ID_RECORD_DELETE:
         DeleteSelected();
         return TRUE;
-    case 32881:
+    case ID_RECORD_DOWNLOAD_FOLDER:
         ChooseDownloadFolder();
         return TRUE;
     default:
@@ -813,7 +814,8 @@ void CRecordResultsPanel::ShowDownloadMenu()
     const struct {
         UINT command;
         int textId;
-    } entries[] = {{32857, 27026}, {32858, 27042}, {32860, 27043}, {32861, 27044}, {32859, 27041}, {0, 0}, {32881, 27045}};
+    } entries[] = {{ID_RECORD_DOWNLOAD_STOP, 27026}, {ID_RECORD_DOWNLOAD_CONTINUE, 27042}, {ID_RECORD_DELETE, 27043},
+                   {ID_RECORD_OPEN, 27044}, {ID_RECORD_SHOW_IN_FOLDER, 27041}, {0, 0}, {ID_RECORD_DOWNLOAD_FOLDER, 27045}};
     for (const auto& e : entries)
         ::AppendMenuW(menu, e.command ? MF_STRING : MF_SEPARATOR, e.command, e.command ? Text(e.textId).GetString() : nullptr);
     POINT cursor;

@@ -34,7 +34,7 @@ public:
     // The selected row of the file list (none in the axis view).
     RecordRow* GetSelectedRecord() const;
     // The context menu's entries for the selected row, as commands and texts (playback channels:
-    // 32972 + k plays the k-th channel named).
+    // ID_RECORD_PLAY_CHANNEL_FIRST + k plays the k-th channel named).
     HMENU BuildRowMenu();
     BOOL RunCommand(UINT command);
 

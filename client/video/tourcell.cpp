@@ -3,6 +3,7 @@
 #include "pollgroupstore.h"
 #include "textconv.h"
 #include "timeutil.h"
+#include "videocommands.h"
 #include "videoservices.h"
 
 namespace {
@@ -133,22 +134,22 @@ int CTourCell::CaptureBMP(const wchar_t* path)
 void CTourCell::AppendMenuItems(HMENU menu, int& position)
 {
     if (m_nRunning) {
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, LangText(16010).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(16010).GetString());
         AppendSoundMenuItem(menu, position);
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32820, LangText(16013).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_DEV_CAPTURE, LangText(16013).GetString());
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     } else if (!m_strGroup.empty()) {
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, LangText(16009).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(16009).GetString());
     }
 }
 
 void CTourCell::AppendTourMenuItem(HMENU menu, int& position)
 {
     if (m_nRunning)
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, LangText(16010).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(16010).GetString());
     else if (!m_strGroup.empty())
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, LangText(16009).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(16009).GetString());
 }
 
 uint32_t CTourCell::TourThread(void* self)

@@ -3,6 +3,7 @@
 #include "langtable.h"
 #include "livesessionregistry.h"
 #include "streamhub.h"
+#include "videocommands.h"
 #include "videoservices.h"
 
 namespace {
@@ -331,6 +332,7 @@ void CVideoCell::AppendSoundMenuItem(HMENU menu, int& position)
         return;
     bool on = m_nSound != 0;
     CString text = LangText(on ? 16012 : 16011);
-    InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, on ? 32870 : 32819, text.GetString());
+    InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, on ? ID_VIDEO_SOUND_OFF : ID_VIDEO_SOUND_ON,
+                text.GetString());
     ++position;
 }

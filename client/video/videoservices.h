@@ -95,7 +95,7 @@ public:
     // The main window's other panes lay out again after the window-title setting changed.
     virtual void RelayoutViewTitles() const;
     // The playback entries of a found file's menu for its channel names: one "play" entry, or a
-    // sub-menu of the names whose k-th entry is command 32972 + k. Advances position.
+    // sub-menu of the names whose k-th entry is ID_RECORD_PLAY_CHANNEL_FIRST + k. Advances position.
     virtual void AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const;
     // The record search may use the download server (server switch 2 and display flag C), and device
     // logs ("OPEN_LOG" of "DEV_LOG").

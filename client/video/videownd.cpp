@@ -1,4 +1,5 @@
 #include "videownd.h"
+#include "alarmcommands.h"
 #include "uidraw.h"
 #include <cstring>
 #include "coledatasource.h"
@@ -24,6 +25,7 @@
 #include "uicolorstore.h"
 #include "uifonts.h"
 #include "uiimage.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
 
@@ -1378,9 +1380,9 @@ void CVideoWnd::Voice(UINT command)
     CControlPanel* panel = CVideoServices::Get().GetControlPanel();
     if (!panel)
         return;
-    if (command == 32821)
+    if (command == ID_DEV_TALK)
         panel->OpenVoiceTab(device, kVoiceTalk, kVoiceNoChannel);
-    else if (command == 32869)
+    else if (command == ID_DEV_LISTEN)
         panel->OpenVoiceTab(device, kVoiceListen, channel);
     else
         panel->StopVoice(device);
@@ -1492,7 +1494,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     switch (m_nMode) {
     case kTour:
         m_pTourCell->AppendTourMenuItem(menu, position);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
@@ -1502,8 +1504,8 @@ void CVideoWnd::BuildMenu(HMENU menu)
         break;
     case kIdle:
         if (m_pTourCell->HasGroup()) {
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, Text(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -1525,8 +1527,8 @@ void CVideoWnd::BuildMenu(HMENU menu)
                 Text(VideoWndText::kRatioMenu).GetString());
     if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, Text(VideoWndText::kPageBack).GetString());
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775, Text(VideoWndText::kPageForward).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK, Text(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD, Text(VideoWndText::kPageForward).GetString());
     }
     services.AddMenuSeparator(menu, position);
     services.AddViewTitleItem(menu, position);
@@ -1553,100 +1555,105 @@ BOOL CVideoWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CVideoWnd::RunCommand(UINT command)
 {
-    const CVideoServices& services = CVideoServices::Get();
-    switch (command) {
-    case 32818:
-        CloseVideo();
-        return TRUE;
-    case 32819:
-        if (services.GetTalkPanelState()) {
-            PlaySound();
-            if (m_pPane)
-                m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
-            services.SetLiveSoundOn(!services.IsLiveSoundOn());
+    // The handlers; a lambda here has the member's access.
+    using Handler = void (*)(CVideoWnd&, UINT);
+    static const Handler Sound = [](CVideoWnd& wnd, UINT id) {
+        const CVideoServices& services = CVideoServices::Get();
+        if (id == ID_VIDEO_SOUND_ON) {
+            if (!services.GetTalkPanelState())
+                return;
+            wnd.PlaySound();
+        } else {
+            wnd.StopSound();
         }
-        return TRUE;
-    case 32870:
-        StopSound();
-        if (m_pPane)
-            m_pPane->SetSoundButton(m_pLiveCell->GetSoundFlag() != 0);
+        if (wnd.m_pPane)
+            wnd.m_pPane->SetSoundButton(wnd.m_pLiveCell->GetSoundFlag() != 0);
         services.SetLiveSoundOn(!services.IsLiveSoundOn());
-        return TRUE;
-    case 32820:
-        Capture();
-        return TRUE;
-    case 32798:
-        DeviceSnapshot();
-        return TRUE;
-    case 32821:
-    case 32869:
-    case 32851:
-    case 32868:
-        Voice(command);
-        return TRUE;
-    case 32823:
-        ToggleTour();
-        return TRUE;
-    case 32824:
-        services.ShowPollSetupDlg(m_nIndex);
-        return TRUE;
-    case 32833:
-        if (m_pPane)
-            m_pPane->StartAllTours();
-        return TRUE;
-    case 32834:
-        if (m_pPane)
-            m_pPane->StopAllTours();
-        return TRUE;
-    case 32775:
-    case 32777:
-        if (m_pPane)
-            m_pPane->Page(command == 32775, true);
-        return TRUE;
-    case 32910:
-    case 32912:
-    case 32911:
-        services.StoreViewSize(command == 32910 ? 0 : command == 32912 ? 1 : 2);
-        return TRUE;
-    case 32913:
-    case 32914:
-        if (m_nMode == kIdle || m_nMode == kLive)
-            services.StoreViewMode(command == 32913 ? 0 : 1);
-        return TRUE;
-    case 32880:
-    case 32882: {
-        if (m_nMode != kLive)
-            return TRUE;
+    };
+    static const Handler Tours = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_pPane && id == ID_VIDEO_TOURS_START)
+            wnd.m_pPane->StartAllTours();
+        else if (wnd.m_pPane)
+            wnd.m_pPane->StopAllTours();
+    };
+    static const Handler Page = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_pPane)
+            wnd.m_pPane->Page(id == ID_VIDEO_PAGE_FORWARD, true);
+    };
+    static const Handler ViewSize = [](CVideoWnd&, UINT id) {
+        CVideoServices::Get().StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+    };
+    static const Handler ViewMode = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_nMode == kIdle || wnd.m_nMode == kLive)
+            CVideoServices::Get().StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+    };
+    static const Handler Record = [](CVideoWnd& wnd, UINT id) {
+        if (wnd.m_nMode != kLive)
+            return;
         int device = 0, channel = 0;
-        m_pLiveCell->GetDeviceChannel(&device, &channel);
+        wnd.m_pLiveCell->GetDeviceChannel(&device, &channel);
         CRealtimeSessionRegistry& registry = CRealtimeSessionRegistry::GetInstance();
-        const int stream = m_pLiveCell->GetMainStream();
-        if (command == 32882) {
+        const int stream = wnd.m_pLiveCell->GetMainStream();
+        if (id == ID_DEV_RECORD_STOP) {
             registry.Remove(device, channel, stream);
-            services.RefreshDeviceItem(device, 0);
+            CVideoServices::Get().RefreshDeviceItem(device, 0);
         } else if (registry.GetCount() < VideoWndText::kMaxRecordings) {
             registry.Add(device, channel, stream, 0);
         } else {
-            ShowRecordLimit();
+            wnd.ShowRecordLimit();
         }
-        if (m_pTitle)
-            m_pTitle->Invalidate(FALSE);
-        return TRUE;
-    }
-    case 32966:
-        CloseCell();
-        return TRUE;
-    case 32961:
+        if (wnd.m_pTitle)
+            wnd.m_pTitle->Invalidate(FALSE);
+    };
+    static const Handler Titles = [](CVideoWnd& wnd, UINT) {
+        const CVideoServices& services = CVideoServices::Get();
         services.SetShowViewTitle(!services.GetShowViewTitle());
         // The program lays out the grid's panes and its other windows; a pane of its own goes too.
-        if (m_pPane)
-            m_pPane->RelayoutAllWindows();
+        if (wnd.m_pPane)
+            wnd.m_pPane->RelayoutAllWindows();
         services.RelayoutViewTitles();
-        return TRUE;
-    case 32790:
-    case 32792:
-        return TRUE;
-    default:
-        return FALSE;
+    };
+    static const Handler Ignore = [](CVideoWnd&, UINT) {};
+    // Every command a video window takes, with its handler.
+    // clang-format off
+    static const struct {
+        UINT id;
+        Handler run;
+    } kCommands[] = {
+        {ID_VIDEO_CLOSE, [](CVideoWnd& wnd, UINT) { wnd.CloseVideo(); }},
+        {ID_VIDEO_SOUND_ON, Sound},
+        {ID_VIDEO_SOUND_OFF, Sound},
+        {ID_DEV_CAPTURE, [](CVideoWnd& wnd, UINT) { wnd.Capture(); }},
+        {ID_DEV_SNAPSHOT, [](CVideoWnd& wnd, UINT) { wnd.DeviceSnapshot(); }},
+        {ID_DEV_TALK, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_LISTEN, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_TALK_STOP, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_DEV_LISTEN_STOP, [](CVideoWnd& wnd, UINT id) { wnd.Voice(id); }},
+        {ID_VIDEO_TOUR_TOGGLE, [](CVideoWnd& wnd, UINT) { wnd.ToggleTour(); }},
+        {ID_VIDEO_TOUR_SETUP, [](CVideoWnd& wnd, UINT) { CVideoServices::Get().ShowPollSetupDlg(wnd.m_nIndex); }},
+        {ID_VIDEO_TOURS_START, Tours},
+        {ID_VIDEO_TOURS_STOP, Tours},
+        {ID_VIDEO_PAGE_FORWARD, Page},
+        {ID_VIDEO_PAGE_BACK, Page},
+        {ID_VIEW_SIZE_FILL, ViewSize},
+        {ID_VIEW_SIZE_4_3, ViewSize},
+        {ID_VIEW_SIZE_16_9, ViewSize},
+        {ID_VIEW_MODE_REALTIME, ViewMode},
+        {ID_VIEW_MODE_SMOOTH, ViewMode},
+        {ID_DEV_RECORD, Record},
+        {ID_DEV_RECORD_STOP, Record},
+        {ID_DEV_PICTURES_CLOSE, [](CVideoWnd& wnd, UINT) { wnd.CloseCell(); }},
+        {ID_VIEW_TITLES, Titles},
+        // The event list's track commands: no menu of a video window offers them; taken and dropped.
+        {ID_EVENTS_TRACK_VEHICLE, Ignore},
+        {ID_EVENTS_STOP_TRACKING, Ignore},
+    };
+    // clang-format on
+    for (const auto& c : kCommands) {
+        if (c.id == command) {
+            c.run(*this, command);
+            return TRUE;
+        }
     }
+    return FALSE;
 }

@@ -222,11 +222,11 @@ public:
     void OnPlayButton();
     // Capture of the current picture; the file goes to the snapshot dialog.
     void Capture();
-    // The device's own picture of the current cell's channel (command 32798).
+    // The device's own picture of the current cell's channel (ID_DEV_SNAPSHOT).
     void DeviceSnapshot();
-    // Talk (32821), listen (32869), stop talk or listen (32851, 32868) through the control panel.
+    // Talk, listen, stop talk or listen (ID_DEV_TALK, ID_DEV_LISTEN, ..._STOP) through the control panel.
     void Voice(UINT command);
-    // Command 32823: an idle window starts its configured tour, a tour window stops.
+    // ID_VIDEO_TOUR_TOGGLE: an idle window starts its configured tour, a tour window stops.
     void ToggleTour();
     // A channel group dropped by name.
     void DropGroup(const std::string& nameA);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include "adminplatform.h"
+#include "alarmcommands.h"
 #include "coledatasource.h"
 #include "devbase.h"
 #include "devlistenerregistry.h"
@@ -305,7 +306,7 @@ TEST_F(DevUpgrade, RowsOnlyForOnlineNonMobileDevicesOnceAndTheMenuDeletesThem)
     // With an MDVR file chosen, a DVR device is not taken.
     dlg.file = Sample(L"MDVR_V3.9.1.crc");
     dlg.OnBrowse();
-    dlg.choice = 32952;
+    dlg.choice = ID_LIST_DELETE_ALL;
     dlg.OnListRightClick(CPoint(0, 0));
     EXPECT_TRUE(Rows().empty());
     dlg.AddDevices(3, dvr[0].nId);
@@ -315,11 +316,11 @@ TEST_F(DevUpgrade, RowsOnlyForOnlineNonMobileDevicesOnceAndTheMenuDeletesThem)
     // The menu: with a selection both commands, without one only "delete all", with no rows none.
     dlg.menus.clear();
     dlg.GetList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    dlg.choice = 32951;
+    dlg.choice = ID_LIST_DELETE_SELECTED;
     dlg.OnListRightClick(CPoint(0, 0));
     EXPECT_TRUE(Rows().empty());
     dlg.AddDevices(3, mdvr[0].nId);
-    dlg.choice = 32952;
+    dlg.choice = ID_LIST_DELETE_ALL;
     dlg.OnListRightClick(CPoint(0, 0));
     dlg.OnListRightClick(CPoint(0, 0));
     ASSERT_EQ(dlg.menus.size(), 2u);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "alarmcommands.h"
 #include "devstore.h"
 #include "devtesthelpers.h"
 #include "devtext.h"
@@ -360,7 +361,7 @@ TEST_F(TextChatTest, ThePresetMenuOffersTheFilledSlotsAndSendsTheChosenOne)
     m_chat.Open(1);
     m_chat.dlg.SetPresetTexts(&presets);
     m_chat.dlg.AddVehicle(2);
-    m_chat.dlg.choice = 32990;
+    m_chat.dlg.choice = ID_CHAT_PRESET_FIRST + 2;
     m_chat.dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
     ASSERT_EQ(1u, m_chat.dlg.menus.size());
     EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{
@@ -369,7 +370,7 @@ TEST_F(TextChatTest, ThePresetMenuOffersTheFilledSlotsAndSendsTheChosenOne)
     EXPECT_NE(std::string::npos, m_chat.Pane().find("Call the depot"));
     presets.slots[0].Empty();
     presets.slots[2].Empty();
-    m_chat.dlg.choice = 32993;
+    m_chat.dlg.choice = ID_CHAT_PRESET_SETTINGS;
     m_chat.dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED), 0);
     EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{32993, "t37023"}}), m_chat.dlg.menus[1]);
     EXPECT_EQ(1, m_chat.dlg.presetDialogs);
@@ -384,14 +385,14 @@ TEST_F(TextChatTest, TheListMenuFollowsTheSelection)
     m_chat.dlg.ShowListMenu(CPoint(0, 0));
     m_chat.dlg.GetVehicleList().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     m_chat.dlg.GetVehicleList().SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
-    m_chat.dlg.choice = 32951;
+    m_chat.dlg.choice = ID_LIST_DELETE_SELECTED;
     m_chat.dlg.ShowListMenu(CPoint(0, 0));
     ASSERT_EQ(2u, m_chat.dlg.menus.size());
     EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{32952, "t39722"}}), m_chat.dlg.menus[0]);
     EXPECT_EQ((std::vector<std::pair<UINT, std::string>>{{32951, "t39721"}, {0, ""}, {32952, "t39722"}}),
               m_chat.dlg.menus[1]);
     EXPECT_EQ((std::vector<int>{2, 5, 7}), m_chat.Rows());
-    m_chat.dlg.choice = 32952;
+    m_chat.dlg.choice = ID_LIST_DELETE_ALL;
     m_chat.dlg.ShowListMenu(CPoint(0, 0));
     EXPECT_TRUE(m_chat.Rows().empty());
 }

@@ -177,7 +177,7 @@ TEST_F(LanguageTexts, TheWalkSeesTheProgramsSources)
     for (int id : {10115, 39002, 10006, 20084})
         EXPECT_EQ(1u, s_walk->Ids().count(id)) << id;
     // Control and command ids beside text ids are not taken for texts.
-    for (int id : {1042, 32774, 57664})
+    for (int id : {1042, 32774, 57664, 32818, 32910})
         EXPECT_EQ(0u, s_walk->Ids().count(id)) << id;
 }
 
@@ -390,18 +390,18 @@ TEST(TextIdWalk, RulesFindTextIdsAndNothingElse)
         {"unclear argument", kWrapper + "void f(int n) { Text(n); }", {}, 1},
         {"named argument", kWrapper + "void f(int nTextId) { Text(nTextId); }", {}, 0},
         {"parameter",
-         kWrapper + "void Add(int& pos, int textId, UINT command) { Text(textId); }\n"
-                    "void f() { int pos = 0; Add(pos, 16007, 32818); }",
+         kWrapper + "#define ID_DEV_PREVIEW 32818\nvoid Add(int& pos, int textId, UINT command) { Text(textId); }\n"
+                    "void f() { int pos = 0; Add(pos, 16007, ID_DEV_PREVIEW); }",
          {16007},
          0},
         {"overload with a text",
          kWrapper + "void Add(int textId, UINT command);\nvoid Add(const CString& text, UINT "
-                    "command);\nvoid f(CString s) { Add(s, 32988); Add(16008, 32837); }",
+                    "command);\nvoid f(CString s) { Add(s, ID_CHAT_PRESET_FIRST); Add(16008, ID_DEV_PREVIEW_STOP); }",
          {16008},
          0},
         {"lambda parameter",
          kWrapper + "void f() { auto add = [&](int textId, UINT c) { Text(textId); };\n"
-                    "add(10024, 32937); }",
+                    "add(10024, ID_TOP_PAGE_TRACK); }",
          {10024},
          0},
         {"struct table",
@@ -426,13 +426,14 @@ TEST(TextIdWalk, RulesFindTextIdsAndNothingElse)
          {16070, 16071, 39781, 39783, 39789},
          0},
         {"text-id function",
-         "int FailureTextId(int code) { switch (code) { case 32818: return 10118; default: "
+         "int FailureTextId(int code) { switch (code) { case ID_DEV_PREVIEW: return 10118; default: "
          "return 10120; } }",
          {10118, 10120},
          0},
         {"not text ids",
-         kWrapper + "const int kTimeoutMs = 30000;\nvoid f(int c) { switch (c) { case 32818: break; "
-                    "} SetTimer(10000, 0); AppendMenuW(m, 0, 57664, Text(33020)); }",
+         kWrapper + "const int kTimeoutMs = 30000;\n#define ID_DEV_PREVIEW 32818\n#define ID_APP_ABOUT 57664\n"
+                    "void f(int c) { switch (c) { case ID_DEV_PREVIEW: break; } SetTimer(10000, 0);\n"
+                    "AppendMenuW(m, 0, ID_APP_ABOUT, Text(33020)); }",
          {33020},
          0},
         {"comments and strings",

@@ -26,6 +26,7 @@
 #include "platformsession.h"
 #include "programresources.h"
 #include "programsession.h"
+#include "shellcommands.h"
 #include "tempfolder.h"
 #include "topbardlg.h"
 #include "useroptions.h"
@@ -163,7 +164,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 PostClick(dialog, IDCANCEL);
                 return true;
             }});
-            tree->SendMessage(WM_COMMAND, 32950, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_TRAFFIC_CONFIG, 0);
             EXPECT_TRUE(script.Done()) << "the traffic script stopped at step " << script.Next();
         }
         EXPECT_FLOAT_EQ(FloatAt(m_platform.NetFlowBlock(vehicle.idno), 12), 250.0f);
@@ -177,7 +178,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 }
                 return dialog != nullptr;
             }});
-            tree->SendMessage(WM_COMMAND, 32950, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_TRAFFIC_CONFIG, 0);
             EXPECT_TRUE(script.Done());
         }
         EXPECT_EQ(dayLimit, L"250");
@@ -230,7 +231,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 PostClick(dialog, IDCANCEL);
                 return true;
             }});
-            tree->SendMessage(WM_COMMAND, 32935, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_MOTION_DETECT, 0);
             EXPECT_TRUE(script.Done()) << "the motion script stopped at step " << script.Next();
         }
         const std::string kept = m_platform.MotionBlock(recorder->idno, 0);
@@ -246,7 +247,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 PostClick(dialog, IDCANCEL);
                 return true;
             }});
-            tree->SendMessage(WM_COMMAND, 32935, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_MOTION_DETECT, 0);
             EXPECT_TRUE(script.Done());
         }
         for (size_t row = 0; row < 7; ++row)
@@ -300,7 +301,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 PostClick(panel, IDOK);
                 return true;
             }});
-            bar->SendMessage(WM_COMMAND, 32998, 0);
+            bar->SendMessage(WM_COMMAND, ID_TOP_OIL_CALIBRATION, 0);
             EXPECT_TRUE(script.Done()) << "the fuel script stopped at step " << script.Next();
         }
         const std::string record = m_platform.FuelRecord(vehicle.idno);
@@ -320,7 +321,7 @@ TEST_F(AdminSession, SettingsMadeInTheProgramAreReadBack)
                 PostClick(panel, IDCANCEL);
                 return true;
             }});
-            bar->SendMessage(WM_COMMAND, 32998, 0);
+            bar->SendMessage(WM_COMMAND, ID_TOP_OIL_CALIBRATION, 0);
             EXPECT_TRUE(script.Done());
         }
         EXPECT_EQ(rows, (std::vector<std::wstring>{L"10/12", L"20/24", L"30/36", L"40/48", L"55/70"}));
@@ -344,7 +345,7 @@ TEST_F(AdminSession, AVehicleUpgradedFromTheTreeReportsTheFilesNameInItsInformat
         ASSERT_TRUE(item && tree->GetTree().SelectItem(item));
 
         // 32908 on the vehicle: the dialog made, shown and reset, with the vehicle's row.
-        tree->SendMessage(WM_COMMAND, 32908, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_UPGRADE, 0);
         CDlgDevUpgrade* upgrade = main.GetUpgradeDlg();
         ASSERT_NE(nullptr, upgrade);
         EXPECT_TRUE(upgrade->IsWindowVisible());
@@ -375,7 +376,7 @@ TEST_F(AdminSession, AVehicleUpgradedFromTheTreeReportsTheFilesNameInItsInformat
                 return at != log.end() && std::find(at, log.end(), back) != log.end();
             },
             30000));
-        tree->SendMessage(WM_COMMAND, 32903, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_VEHICLE_INFO, 0);
         CDlgDevInfo* info = main.GetDevInfoDlg();
         ASSERT_NE(nullptr, info);
         EXPECT_TRUE(info->IsWindowVisible());

@@ -36,6 +36,7 @@
 #include "programresources.h"
 #include "programsession.h"
 #include "pump.h"
+#include "shellcommands.h"
 #include "shellservices.h"
 #include "singleviewdlg.h"
 #include "liveviewpane.h"
@@ -211,7 +212,7 @@ TEST_F(AlarmSession, ALinkageSavedInTheDialogServesTheNextSessionsAlarms)
         op.vehicleId = vehicle.nId;
         g_operator = &op;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, OperateLinkage);
-        main.GetTopBar()->PostMessage(WM_COMMAND, 32871, 0);
+        main.GetTopBar()->PostMessage(WM_COMMAND, ID_TOP_ALARM_LINKAGE, 0);
         EXPECT_TRUE(PumpUntil([&] { return op.step == 3 && !FindShown<CDlgAlarmLink>(); }));
         KillTimer(nullptr, timer);
         g_operator = nullptr;
@@ -274,7 +275,7 @@ TEST_F(AlarmSession, ConfirmingAnAlarmFromTheTreeListsItsEventAndSendsNothing)
         const auto before = sent();
         CStatusListCtrl& events = panel->GetList(CDlgEventList::kListEvent);
         const int rows = events.GetItemCount();
-        tree->SendMessage(WM_COMMAND, 32886, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_ALARM_CONFIRM, 0);
         ASSERT_EQ(rows + 1, events.GetItemCount());
         EventRecord* confirmed = nullptr;
         for (int row = 0; row < events.GetItemCount(); ++row) {

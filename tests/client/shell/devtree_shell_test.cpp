@@ -16,6 +16,7 @@
 #include "cmenu.h"
 #include "controlpanel.h"
 #include "cwinapp.h"
+#include "devicecommands.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "dlgdevtree.h"
@@ -229,7 +230,7 @@ TEST_F(DeviceTreeSession, AVehicleMergedAwayWhileThePasswordDialogIsOpenGetsNoCo
         ASSERT_TRUE(select(kept));
         {
             Script script({confirm});
-            tree->SendMessage(WM_COMMAND, 32894, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_CUT_OIL, 0);
             EXPECT_TRUE(script.Done());
         }
         EXPECT_TRUE(PumpUntil([&] { return CountLines(m_platform, sent) == 1; }));
@@ -250,7 +251,7 @@ TEST_F(DeviceTreeSession, AVehicleMergedAwayWhileThePasswordDialogIsOpenGetsNoCo
         },
                       confirm,
             });
-        tree->SendMessage(WM_COMMAND, 32894, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_CUT_OIL, 0);
         EXPECT_TRUE(script.Done()) << "stopped at step " << script.Next();
         EXPECT_TRUE(merged);
         // Whatever was sent has reached the platform by the time a keepalive-free round trip has.
@@ -335,13 +336,13 @@ TEST_F(DeviceTreeSession, TalkWithFeatureBitOneOpensTheIntercomMadeOnceThatCance
                 int boxes = 0;
                 {
                     VideoTest::BoxWatcher watcher([&](HWND) { ++boxes; });
-                    tree->SendMessage(WM_COMMAND, 32821, 0);
+                    tree->SendMessage(WM_COMMAND, ID_DEV_TALK, 0);
                 }
                 EXPECT_EQ(1, boxes);
                 EXPECT_TRUE(intercoms().empty());
                 return;
             }
-            tree->SendMessage(WM_COMMAND, 32821, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_TALK, 0);
             std::vector<CPttIntercomDlg*> first = intercoms();
             ASSERT_EQ(1u, first.size());
             EXPECT_TRUE(first[0]->IsWindowVisible());
@@ -349,7 +350,7 @@ TEST_F(DeviceTreeSession, TalkWithFeatureBitOneOpensTheIntercomMadeOnceThatCance
             first[0]->SendMessage(WM_COMMAND, IDCANCEL, 0);
             EXPECT_FALSE(first[0]->IsWindowVisible());
             ASSERT_EQ(first, intercoms()) << "hidden, not destroyed";
-            tree->SendMessage(WM_COMMAND, 32821, 0);
+            tree->SendMessage(WM_COMMAND, ID_DEV_TALK, 0);
             EXPECT_EQ(first, intercoms()) << "the same dialog again";
             EXPECT_TRUE(first[0]->IsWindowVisible());
         });
@@ -379,7 +380,7 @@ TEST_F(DeviceTreeSession, VoiceRequestsOfTheTreeAndTheMainWindowReachTheVoicePag
         CDevBase* device = CDevStore::GetInstance().FindById(vehicle.nId);
         ASSERT_NE(nullptr, device);
 
-        tree->SendMessage(WM_COMMAND, 32869, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_LISTEN, 0);
         EXPECT_TRUE(page->IsRunning());
         EXPECT_TRUE(GetListenSession().IsListeningTo(vehicle.nId, CTalkPanel::kNoChannel));
         EXPECT_EQ(CControlPanel::kVoiceTab, panel->GetCurrentTab());
@@ -408,14 +409,14 @@ TEST_F(DeviceTreeSession, VoiceRequestsOfTheTreeAndTheMainWindowReachTheVoicePag
         }
         EXPECT_EQ(1u, boxes.size());
         EXPECT_TRUE(page->IsRunning());
-        tree->SendMessage(WM_COMMAND, 32868, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_LISTEN_STOP, 0);
         EXPECT_FALSE(page->IsRunning());
         EXPECT_FALSE(GetListenSession().IsOpen());
         if (device->GetOnline())
             EXPECT_EQ((std::vector<int>{32869}), menuIds());
         EXPECT_EQ(1, main.GetTalkPanelState()) << "nothing runs: no question";
 
-        tree->SendMessage(WM_COMMAND, 32869, 0);
+        tree->SendMessage(WM_COMMAND, ID_DEV_LISTEN, 0);
         ASSERT_TRUE(page->IsRunning());
         {
             VideoTest::BoxWatcher watcher(keepText);

@@ -14,6 +14,7 @@
 #include "cdialog.h"
 #include "clientconfig.h"
 #include "cmenu.h"
+#include "devicecommands.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtesthelpers.h"
@@ -163,6 +164,7 @@ public:
 class MenuPanel : public CDlgDevTree {
 public:
     explicit MenuPanel(CWnd* parent) : CDlgDevTree(parent) {}
+    using CDlgDevTree::OnCommand;
     void ShowTextMessage(const CString& text) override { messages.push_back(Narrow(text)); }
     void TrackMenu(HMENU menu) override { tracked.push_back(Commands(menu)); }
     void SetRunningDevices(const DevRecordMap&) override {}
@@ -346,7 +348,7 @@ TEST_F(DevTreeMenuTest, ChannelEntriesFollowTheWindowsAndRecordings)
     Select(7, 2);
     EXPECT_EQ("32837 32798 32821 32869 32882 32901 32935 32996 32997", Build());
     EXPECT_EQ("t16077", TextAt(m_popup.GetSafeHmenu(), 5));
-    Command(32901);
+    Command(ID_DEV_RECORD_FOLDER);
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     ASSERT_EQ(1u, m_panel->shell.size());
@@ -432,10 +434,10 @@ TEST_F(DevTreeMenuTest, ALoginAppliedToAllServesTheNextVehicle)
 {
     m_host.applyAll = true;
     Select(8);
-    Command(32917);
+    Command(ID_DEV_SMS_VEHICLES);
     EXPECT_TRUE(m_panel->GetSharedLoginFlag());
     Select(7);
-    Command(32920);
+    Command(ID_DEV_SMS_VEHICLES_NETWORK);
     EXPECT_EQ(Calls({"sms 0 8", "login 8", "target 8 u:p", "sms 2 7", "target 7 u:p"}), m_host.calls);
 }
 
@@ -444,59 +446,74 @@ TEST_F(DevTreeMenuTest, RecordingStopsAtSixtyFourEntries)
     for (int i = 0; i < 62; ++i)
         DevTreeFake::Recordings()[std::make_tuple(100, i, 0)] = {1, 1, L"x"};
     Select(7);
-    Command(32883);  // four channels: two fit
+    Command(ID_DEV_RECORD_ALL);  // four channels: two fit
     EXPECT_EQ(64u, DevTreeFake::Recordings().size());
     EXPECT_EQ(Calls({"t39704 64"}), m_panel->messages);
     Select(7, 3);
-    Command(32880);
+    Command(ID_DEV_RECORD);
     EXPECT_EQ(64u, DevTreeFake::Recordings().size());
     EXPECT_EQ(2u, m_panel->messages.size());
     Select(7, 0);
-    Command(32882);
+    Command(ID_DEV_RECORD_STOP);
     EXPECT_EQ(63u, DevTreeFake::Recordings().size());
     Select(7, 3);
-    Command(32880);
+    Command(ID_DEV_RECORD);
     EXPECT_TRUE(IsRecording(7, 3, 0));
 }
 
 TEST_F(DevTreeMenuTest, SharedLoginServesAGroupWithoutAsking)
 {
     SelectGroup(2);
-    Command(32917);
+    Command(ID_DEV_SMS_VEHICLES);
     // Online MDVRs and DVSs of group 2 and its subgroup, not expired; without the shared flag each asks.
     EXPECT_EQ(Calls({"sms 0 7", "login 7", "target 7 u:p", "sms 0 9", "login 9", "target 9 u:p"}), m_host.calls);
     m_host.calls.clear();
     m_panel->SetSharedLoginFlag(true);
     m_panel->SetSharedLogin(L"shared", L"pw");
     m_host.listed = {9};
-    Command(32919);
+    Command(ID_DEV_SMS_VEHICLES_CENTRE);
     EXPECT_EQ(Calls({"sms 1 7", "target 7 shared:pw", "sms 1 9"}), m_host.calls);
     EXPECT_TRUE(m_panel->messages.empty()) << "the duplicate message is for a device selection only";
     Select(9);
-    Command(32919);
+    Command(ID_DEV_SMS_VEHICLES_CENTRE);
     EXPECT_EQ(Calls({"t61021"}), m_panel->messages);
 }
 
 TEST_F(DevTreeMenuTest, StatisticsWithoutDevicesSaySo)
 {
     Select(8);
-    Command(32949);
+    Command(ID_DEV_TRAFFIC_STATS);
     EXPECT_EQ(Calls({"t68030"}), m_panel->messages);
 }
 
 TEST_F(DevTreeMenuTest, WindowsOfOtherSubsystemsAreAskedForTheSelection)
 {
     SelectGroup(2);
-    Command(32889);
+    Command(ID_DEV_CHAT);
     Tree().SelectItem(Tree().GetRootItem());
-    Command(32908);
+    Command(ID_DEV_UPGRADE);
     Select(7, 1);
-    Command(32869);
+    Command(ID_DEV_LISTEN);
     Select(7);
-    Command(32869);
-    Command(32915);
+    Command(ID_DEV_LISTEN);
+    Command(ID_DEV_PARAM);
     EXPECT_EQ(Calls({"window 6 2/2/0", "window 10 1/0/0", "window 3 7/3/1", "window 3 7/3/98", "window 9 7/0/0"}),
               m_host.calls);
+}
+
+// The commands no menu offers are answered as handled and have no effect; an id the tree does not know
+// is left to the dialog.
+TEST_F(DevTreeMenuTest, CommandsNoMenuOffersAreTakenAndDoNothing)
+{
+    Select(7);
+    for (UINT id : {ID_DEV_UNUSED_32876, ID_DEV_UNUSED_32879, ID_DEV_UNUSED_33002, ID_DEV_UNUSED_32825,
+                    ID_DEV_UNUSED_32925, ID_DEV_UNUSED_32884, ID_DEV_UNUSED_32885})
+        EXPECT_TRUE(m_panel->OnCommand(id, 0)) << id;
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(m_panel->messages.empty());
+    EXPECT_TRUE(m_panel->shell.empty());
+    const UINT kUnknownCommand = 40000;
+    EXPECT_FALSE(m_panel->OnCommand(kUnknownCommand, 0));
 }
 
 // Control commands reach the session fake with the password entered.
@@ -540,7 +557,7 @@ TEST_F(DevTreeMenuTest, AGpsIntervalTheLibraryRefusesIsShown)
 {
     // Not logged in: the library refuses the submission (101) and the operator is told.
     Select(7);
-    Command(32933);
+    Command(ID_DEV_GPS_INTERVAL);
     EXPECT_EQ(Calls({"interval"}), m_host.calls);
     EXPECT_EQ(Calls({"t10525t50007"}), m_panel->messages);
 }
@@ -548,7 +565,7 @@ TEST_F(DevTreeMenuTest, AGpsIntervalTheLibraryRefusesIsShown)
 TEST_F(DevTreeControlTest, TheGpsIntervalGoesOutAsFiveValues)
 {
     Select(7);
-    Command(32933);
+    Command(ID_DEV_GPS_INTERVAL);
     ASSERT_TRUE(m_session.WaitCount(2, 15, 1, 5000));
     const std::string bytes = m_session.All(2, 15)[0].bytes;
     ASSERT_GE(bytes.size(), 96u);
@@ -562,20 +579,20 @@ TEST_F(DevTreeControlTest, TheGpsIntervalGoesOutAsFiveValues)
 TEST_F(DevTreeControlTest, ControlWordsCarryTheChannelOrTheParameter)
 {
     Select(7);
-    Command(32896);
+    Command(ID_DEV_POWER_OFF);
     EXPECT_EQ(3u, SentWord(1));
     Select(7, 2);
-    Command(32996);
+    Command(ID_DEV_DEVICE_RECORD);
     EXPECT_EQ((2u << 16) | 9, SentWord(2));
     Select(7);
-    Command(32996);
+    Command(ID_DEV_DEVICE_RECORD);
     EXPECT_EQ((98u << 16) | 9, SentWord(3));
-    Command(33006);
+    Command(ID_DEV_FORMAT_DISK2);
     EXPECT_EQ((1u << 16) | 14, SentWord(4));
     EXPECT_EQ(Calls({"password 3/0/7", "password 9/0/7", "password 9/0/7", "password 14/1/7"}), m_host.calls);
     // Cancelled at the password: nothing sent. Without right 656 the power handler sends nothing.
     m_host.confirm = false;
-    Command(32897);
+    Command(ID_DEV_POWER_ON);
     SetRights({621});
     m_host.confirm = true;
     m_panel->OnPowerOn(CDevStore::GetInstance().FindById(7));
@@ -595,7 +612,8 @@ TEST_F(DevTreeControlTest, AVehicleMergedAwayDuringTheCommandsDialogGetsNothing)
         MergeRecords(temporary, devices, {MakeGroup(2, "North", 0)});
         m_panel->SendMessage(WM_DEVTREE_MERGE_STORE, reinterpret_cast<WPARAM>(&temporary), 0);
     };
-    const UINT commands[] = {32894, 32896, 32933, 32918, 32917};
+    const UINT commands[] = {ID_DEV_CUT_OIL, ID_DEV_POWER_OFF, ID_DEV_GPS_INTERVAL, ID_DEV_SMS_DEVICE_NUMBER,
+                             ID_DEV_SMS_VEHICLES};
     for (UINT command : commands) {
         SCOPED_TRACE(command);
         merge(with);

@@ -29,6 +29,7 @@
 #include "recordsearchpage.h"
 #include "reporthostdlg.h"
 #include "resource.h"
+#include "shellcommands.h"
 #include "shellservices.h"
 #include "rfidhostdlg.h"
 #include "singleviewdlg.h"
@@ -890,10 +891,10 @@ TEST_F(MainWindow, ThePanesFullScreenButtonsFollowEveryRoadInAndOut)
         ASSERT_FALSE(CClientOptions::GetInstance().IsFullScreen());
         EXPECT_TRUE(all(false)) << "Escape";
         // In and out by the View menu's command.
-        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(32906, 0), 0);
+        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_FULL_SCREEN, 0), 0);
         ASSERT_TRUE(CClientOptions::GetInstance().IsFullScreen());
         EXPECT_TRUE(all(true)) << "View menu";
-        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(32906, 0), 0);
+        main.GetTopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_FULL_SCREEN, 0), 0);
         EXPECT_TRUE(all(false)) << "View menu";
     };
     EXPECT_EQ(kMarker, Run(probe));

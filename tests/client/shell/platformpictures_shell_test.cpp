@@ -25,6 +25,7 @@
 #include "tempfolder.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "videocommands.h"
 #include "videownd.h"
 #include "videoservices.h"
 #include "windowtext.h"
@@ -181,7 +182,7 @@ TEST(PicturesFromThePlatform, PictureNoticesFillAWindowAndAPictureReadyNoticeEnd
         EXPECT_TRUE(PumpUntil([&] { return !watch.titles.empty(); }, 60000))
             << "no snapshot dialog" << Lines(platform.Log(), vehicle.idno);
         EXPECT_FALSE(main.IsModalGuardSet());
-        EXPECT_TRUE(window->RunCommand(32966));
+        EXPECT_TRUE(window->RunCommand(ID_DEV_PICTURES_CLOSE));
     };
     probe.SignalLogin(1);
     EXPECT_EQ(IDOK, probe.DoModal());

@@ -28,6 +28,7 @@
 #include "timeutil.h"
 #include "uicolorstore.h"
 #include "useroptions.h"
+#include "videocommands.h"
 #include "videownd.h"
 #include "programresources.h"
 
@@ -159,7 +160,7 @@ TEST(VideoGridInTheProgram, ASecondViewOfAChannelLeavesTheFirstWindowsDeviceAndT
 
         // Recording from window 1 records device 7's channel, not device 0's.
         pane->SelectWindow(0);
-        EXPECT_TRUE(first->RunCommand(32880));
+        EXPECT_TRUE(first->RunCommand(ID_DEV_RECORD));
         CRealtimeSessionRegistry& recordings = CRealtimeSessionRegistry::GetInstance();
         EXPECT_EQ(1, recordings.Contains(7, 0, 1));
         EXPECT_EQ(0, recordings.Contains(0, 0, 1));

@@ -32,6 +32,7 @@
 #include "uifonts.h"
 #include "uiimage.h"
 #include "videocolordlg.h"
+#include "videocommands.h"
 #include "videownd.h"
 #include "windowtext.h"
 
@@ -621,9 +622,9 @@ TEST_F(ControlPanel, ThePollingSetupOpensFromTheWindowMenu)
         dialog.SetWindow(index, m_services.windowCount);
         dialog.DoModal();
     };
-    EXPECT_TRUE(wnd->RunCommand(32824));
+    EXPECT_TRUE(wnd->RunCommand(ID_VIDEO_TOUR_SETUP));
     m_services.windowCount = 64;
-    EXPECT_TRUE(wnd->RunCommand(32824));
+    EXPECT_TRUE(wnd->RunCommand(ID_VIDEO_TOUR_SETUP));
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ(4, seen[0].index);
     EXPECT_EQ(16, seen[0].count);

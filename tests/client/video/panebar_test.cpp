@@ -17,6 +17,7 @@
 #include "realtimesessionregistry.h"
 #include "tempfolder.h"
 #include "uiimage.h"
+#include "videocommands.h"
 #include "videopanelsres.h"
 #include "videownd.h"
 #include "windowtext.h"
@@ -284,7 +285,7 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
         EXPECT_EQ(i < 4, m_pane->GetWindow(i)->IsWindowVisible() != FALSE) << i;
     Click(IDC_PANE_SPLIT1);
     EXPECT_EQ(1, m_pane->GetSplit());
-    m_pane->SendMessage(WM_COMMAND, 32947, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_SPLIT10, 0);
     EXPECT_EQ(10, m_pane->GetSplit()) << "the grid menu's split 10";
 
     // The sound button shows the open pictures once sound is on.
@@ -358,7 +359,7 @@ TEST_F(PaneBar, MissingRightsHideButtonsAndRefuseWithTheirText)
             ++boxes;
             matching += SkinnedBoxShows(box, L"No permission for this");
         });
-        m_pane->SendMessage(WM_COMMAND, 32004, 0);
+        m_pane->SendMessage(WM_COMMAND, ID_PANE_START, 0);
         EXPECT_FALSE(wnd->HasVideo()) << "start refused";
         HWND play = wnd->GetFrame()->GetPicture().GetPlayButton().m_hWnd;
         SendMessageW(play, BM_CLICK, 0, 0);
@@ -398,9 +399,9 @@ TEST_F(PaneBar, StartStopAndTalkCommands)
     // Talk by the button and the window menu's talk, listen and stop; the device snapshot.
     m_pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PANE_TALK, BN_CLICKED),
                         reinterpret_cast<LPARAM>(Button(IDC_PANE_TALK)));
-    EXPECT_TRUE(wnd->RunCommand(32869));
-    EXPECT_TRUE(wnd->RunCommand(32851));
-    m_pane->SendMessage(WM_COMMAND, 32798, 0);
+    EXPECT_TRUE(wnd->RunCommand(ID_DEV_LISTEN));
+    EXPECT_TRUE(wnd->RunCommand(ID_DEV_TALK_STOP));
+    m_pane->SendMessage(WM_COMMAND, ID_DEV_SNAPSHOT, 0);
     EXPECT_EQ((std::vector<std::wstring>{L"open 7,2,98", L"open 7,3,1", L"stop 7"}), m_panel.calls);
     EXPECT_EQ((std::vector<std::wstring>{L"7,1,0"}), m_services.snapshots);
 
@@ -428,30 +429,30 @@ TEST_F(PaneBar, StartStopAndTalkCommands)
 
     // All windows: start all reopens every idle window with a remembered channel.
     ASSERT_EQ(1, m_pane->OpenInFreeWindow(7, 2, 0));
-    m_pane->SendMessage(WM_COMMAND, 32934, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_STOP_ALL, 0);
     EXPECT_FALSE(wnd->HasVideo());
     EXPECT_FALSE(m_pane->GetWindow(2)->HasVideo());
-    m_pane->SendMessage(WM_COMMAND, 32933, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_START_ALL, 0);
     EXPECT_TRUE(wnd->IsShowing(7, 1, 0));
     EXPECT_TRUE(m_pane->GetWindow(2)->IsShowing(7, 2, 0));
 
     // Stop and forget: the active window has nothing to start again.
-    m_pane->SendMessage(WM_COMMAND, 32842, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_STOP_CLEAR, 0);
     EXPECT_FALSE(wnd->HasVideo());
     greyed.clear();
     DropDown(IDC_PANE_START_DROP, &greyed);
     EXPECT_EQ((std::vector<int>{32936, 32933}), greyed) << "window 2 still plays";
-    m_pane->SendMessage(WM_COMMAND, 32004, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_START, 0);
     EXPECT_FALSE(wnd->HasVideo());
-    m_pane->SendMessage(WM_COMMAND, 32934, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_STOP_ALL, 0);
     greyed.clear();
     DropDown(IDC_PANE_START_DROP, &greyed);
     EXPECT_EQ((std::vector<int>{32936}), greyed) << "idle window 2 can start again";
-    m_pane->SendMessage(WM_COMMAND, 32843, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_STOP_CLEAR_ALL, 0);
     greyed.clear();
     DropDown(IDC_PANE_START_DROP, &greyed);
     EXPECT_EQ((std::vector<int>{32936, 32933}), greyed) << "every channel forgotten";
-    m_pane->SendMessage(WM_COMMAND, 32933, 0);
+    m_pane->SendMessage(WM_COMMAND, ID_PANE_START_ALL, 0);
     EXPECT_FALSE(m_pane->GetWindow(2)->HasVideo());
     servers.Stop();
 }
@@ -499,14 +500,14 @@ TEST_F(PaneBar, The65thRecordingIsRefused)
     std::vector<std::vector<std::wstring>> texts;
     {
         BoxWatcher watcher([&](HWND box) { texts.push_back(StaticTexts(box)); });
-        EXPECT_TRUE(m_pane->GetWindow(0)->RunCommand(32880));
+        EXPECT_TRUE(m_pane->GetWindow(0)->RunCommand(ID_DEV_RECORD));
     }
     ASSERT_EQ(1u, texts.size());
     EXPECT_EQ((std::vector<std::wstring>{L"At most 64 recordings"}), texts[0]);
     EXPECT_EQ(64, registry.GetCount());
     EXPECT_FALSE(registry.Contains(7, 1, 0));
     registry.Remove(8, 0, 0);
-    EXPECT_TRUE(m_pane->GetWindow(0)->RunCommand(32880));
+    EXPECT_TRUE(m_pane->GetWindow(0)->RunCommand(ID_DEV_RECORD));
     EXPECT_TRUE(registry.Contains(7, 1, 0)) << "below the limit it starts";
     registry.RemoveAll();
     m_pane->CloseAllVideo();

@@ -13,6 +13,7 @@
 #include "fakedirserver.h"
 #include "fakewire.h"
 #include "liveviewpane.h"
+#include "videocommands.h"
 #include "videownd.h"
 #include "streamhub.h"
 #include "linkdeskrecords.h"
@@ -506,7 +507,7 @@ TEST_F(PictureWindow, ThreePictureAlarmsFillAWindowInPictureMode)
     for (int channel : {0, 1, 2})
         EXPECT_EQ(Bmp(kColours[channel]), TempFolder::ReadFile(folder + L"9112-" + std::to_wstring(channel) + L".jpg"));
 
-    EXPECT_TRUE(window->RunCommand(32966));
+    EXPECT_TRUE(window->RunCommand(ID_DEV_PICTURES_CLOSE));
     EXPECT_EQ(CVideoWnd::kIdle, window->GetMode());
     EXPECT_EQ(0, pane.FindPictureWindow(kBus, &number));
     EXPECT_EQ(0, pane.ClosePictures(kBus));

@@ -27,6 +27,7 @@
 #include "streamhub.h"
 #include "tempfolder.h"
 #include "uiservices.h"
+#include "videocommands.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
 #include "windowtext.h"
@@ -146,7 +147,7 @@ TEST_F(RecordDownload, ARecordingCutOnceResumesFromItsSizeAndEndsAsServed)
     const CFakeRecordings::File f = Shortest(v, 2, 1500000);
     ASSERT_FALSE(f.name.empty());
     AddAndSelect(v, f);
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     EXPECT_EQ(CRecordResultsPanel::kViewDownloads, Results()->GetView());
     CDownloadQueue& queue = Results()->GetDownloads();
     ASSERT_EQ(1, queue.GetCount());
@@ -223,7 +224,7 @@ TEST_F(RecordDownload, AVehicleNamedOutsideTheAnsiCodePageDownloadsAsServed)
     const CFakeRecordings::File f = Shortest(v, 2);
     ASSERT_FALSE(f.name.empty());
     AddAndSelect(v, f);
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     CDownloadQueue& queue = Results()->GetDownloads();
     ASSERT_EQ(1, queue.GetCount());
     ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState != DOWNLOAD_RUNNING; }, 60000));
@@ -247,7 +248,7 @@ TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
             f = file;
     ASSERT_FALSE(f.name.empty());
     AddAndSelect(v, f);
-    ASSERT_TRUE(Results()->RunCommand(32862));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_PLAY));
     CDownloadQueue& queue = Results()->GetDownloads();
     ASSERT_EQ(1, queue.GetCount());
     ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState == DOWNLOAD_FINISHED; }));
@@ -271,14 +272,14 @@ TEST_F(RecordDownload, APictureOpenedFromTheListShowsInThePlaybackPane)
     EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(f.channel), first->GetTitleStrip()->GetCenterText());
     EXPECT_EQ(CVideoWnd::kStill, first->GetMode());
     // Already listed: the second request adds nothing.
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     EXPECT_EQ(1, queue.GetCount());
 
     // A recording played afterwards has the window to itself: no still picture under its title.
     const CFakeRecordings::File rec = Shortest(v, 2);
     ASSERT_FALSE(rec.name.empty());
     AddAndSelect(v, rec);
-    ASSERT_TRUE(Results()->RunCommand(32862));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_PLAY));
     EXPECT_NE(CVideoWnd::kStill, first->GetMode());
     EXPECT_EQ(device->GetName() + L" - " + device->GetChannelName(rec.channel),
               first->GetTitleStrip()->GetCenterText());
@@ -525,7 +526,7 @@ TEST_F(RecordDownload, TheDownloadCommandsOpenShowDeleteAndChooseAsAsked)
 
     // Open with nothing selected, in the axis view: the download folder in Explorer.
     panel.ShowTab(CRecordResultsPanel::kViewAxis);
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     ASSERT_EQ(1u, panel.opened.size());
     EXPECT_EQ(L"Explorer.exe", panel.opened[0].first);
     EXPECT_EQ(folder, panel.opened[0].second);
@@ -533,19 +534,19 @@ TEST_F(RecordDownload, TheDownloadCommandsOpenShowDeleteAndChooseAsAsked)
     panel.ShowTab(CRecordResultsPanel::kViewDownloads);
     // A recording goes to the player, its path quoted.
     SelectOnly(list, 0);
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     ASSERT_EQ(1u, panel.players.size());
     EXPECT_EQ(L"\"C:\\players\\recplayer.exe\" \"" + recording + L"\"", panel.players[0].second);
     // A picture is opened by the shell; a "picture" that is a program is not.
     SelectOnly(list, 1);
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     SelectOnly(list, 2);
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     ASSERT_EQ(2u, panel.opened.size());
     EXPECT_EQ(picture, panel.opened[1].first);
     // Show in Explorer selects the file.
     SelectOnly(list, 1);
-    panel.RunCommand(32859);
+    panel.RunCommand(ID_RECORD_SHOW_IN_FOLDER);
     ASSERT_EQ(3u, panel.opened.size());
     EXPECT_EQ(L" /select,\"" + picture + L"\"", panel.opened[2].second);
 
@@ -553,42 +554,42 @@ TEST_F(RecordDownload, TheDownloadCommandsOpenShowDeleteAndChooseAsAsked)
     panel.player.Empty();
     panel.answer = IDOK;
     SelectOnly(list, 0);
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     EXPECT_EQ((std::vector<int>{27079}), panel.asked);
     ASSERT_EQ(4u, panel.opened.size());
     EXPECT_EQ(L"download.html", panel.opened[3].first);
     panel.answer = IDCANCEL;
-    panel.RunCommand(32861);
+    panel.RunCommand(ID_RECORD_OPEN);
     EXPECT_EQ(4u, panel.opened.size());
 
     // Delete: Cancel keeps all, No keeps the file, Yes removes it.
     panel.asked.clear();
     SelectOnly(list, 2);
-    panel.RunCommand(32860);
+    panel.RunCommand(ID_RECORD_DELETE);
     EXPECT_EQ(3, queue.GetCount());
     panel.answer = IDNO;
-    panel.RunCommand(32860);
+    panel.RunCommand(ID_RECORD_DELETE);
     EXPECT_EQ(2, queue.GetCount());
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(program.c_str()));
     panel.answer = IDYES;
     SelectOnly(list, 1);
-    panel.RunCommand(32860);
+    panel.RunCommand(ID_RECORD_DELETE);
     EXPECT_EQ(1, queue.GetCount());
     EXPECT_EQ(1, ListView_GetItemCount(list));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(picture.c_str()));
     EXPECT_EQ((std::vector<int>{27046, 27046, 27046}), panel.asked);
     SelectOnly(list, -1);
-    panel.RunCommand(32860);
+    panel.RunCommand(ID_RECORD_DELETE);
     EXPECT_EQ(3u, panel.asked.size());  // nothing selected: no question
 
     // The folder chooser: a chosen folder gets its backslash; cancel stores nothing.
     VideoTest::GetServices().storedDownloadPath.clear();
     panel.chosen = L"C:\\downloads";
-    panel.RunCommand(32881);
+    panel.RunCommand(ID_RECORD_DOWNLOAD_FOLDER);
     EXPECT_EQ(L"C:\\downloads\\", VideoTest::GetServices().storedDownloadPath);
     panel.choose = false;
     VideoTest::GetServices().storedDownloadPath.clear();
-    panel.RunCommand(32881);
+    panel.RunCommand(ID_RECORD_DOWNLOAD_FOLDER);
     EXPECT_EQ(L"", VideoTest::GetServices().storedDownloadPath);
     panel.DestroyWindow();
 }
@@ -607,9 +608,9 @@ TEST_F(RecordDownload, ARefusedFileFailsItsRowAndTheNextOneRuns)
     ASSERT_FALSE(log.name.empty());
     ASSERT_FALSE(picture.name.empty());
     AddAndSelect(v, log);
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     AddAndSelect(v, picture);
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     CDownloadQueue& queue = Results()->GetDownloads();
     ASSERT_EQ(2, queue.GetCount());
     ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(1)->nState == DOWNLOAD_FINISHED; }));
@@ -623,6 +624,6 @@ TEST_F(RecordDownload, ARefusedFileFailsItsRowAndTheNextOneRuns)
     // Continue queues the failed row again; it is refused again.
     ListView_SetItemState(Results()->GetDownloadList().GetSafeHwnd(), -1, 0, LVIS_SELECTED);
     ListView_SetItemState(Results()->GetDownloadList().GetSafeHwnd(), 0, LVIS_SELECTED, LVIS_SELECTED);
-    ASSERT_TRUE(Results()->RunCommand(32863));
+    ASSERT_TRUE(Results()->RunCommand(ID_RECORD_DOWNLOAD));
     ASSERT_TRUE(PumpUntil([&] { return queue.GetItem(0)->nState == DOWNLOAD_FAILED; }));
 }

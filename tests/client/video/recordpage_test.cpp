@@ -26,6 +26,7 @@
 #include "tempfolder.h"
 #include "uicolorstore.h"
 #include "tapedeck.h"
+#include "videocommands.h"
 #include "videotesthelpers.h"
 #include "videownd.h"
 #include "windowtext.h"
@@ -602,7 +603,7 @@ TEST_F(RecordPage, PlaysFromRowsMenuAndAxis)
     HMENU menu = results->BuildRowMenu();
     ASSERT_NE(nullptr, menu);
     ::DestroyMenu(menu);
-    EXPECT_TRUE(results->RunCommand(32973));
+    EXPECT_TRUE(results->RunCommand(ID_RECORD_PLAY_CHANNEL_FIRST + 1));
     EXPECT_TRUE(PumpUntil([&] { return Logged(std::string(masked->info.szFileName) + " channel " +
                                               std::to_string(channels[1]) + " from 0 ms"); }));
 

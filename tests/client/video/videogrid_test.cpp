@@ -29,6 +29,7 @@
 #include "tempfolder.h"
 #include "testclock.h"
 #include "uiimage.h"
+#include "videocommands.h"
 #include "videownd.h"
 
 using namespace VideoTest;
@@ -941,7 +942,7 @@ TEST_F(Grid, TheWindowMenuByMode)
     EXPECT_EQ((T{0, 32777, 32775, 0, 32961}), T(column.end() - 5, column.end()));
     pane.SetColumnMode(false);
 
-    EXPECT_TRUE(wnd->RunCommand(32818));
+    EXPECT_TRUE(wnd->RunCommand(ID_VIDEO_CLOSE));
     EXPECT_FALSE(wnd->HasVideo());
     EXPECT_FALSE(wnd->RunCommand(12345));
     servers.Stop();
