@@ -1,7 +1,7 @@
 #pragma once
 // tallybook: the report plug-in. The host loads "tallybook.dll" from its program folder, binds these
 // names (tallybook.def) and calls them on its user-interface thread: REPORT_Initialize, then
-// REPORT_SetLangPath, REPORT_OpenHandle with its window, REPORT_SetDevList whenever its device list
+// REPORT_SetLangPathW (or REPORT_SetLangPath), REPORT_OpenHandle with its window, REPORT_SetDevList whenever its device list
 // changes, REPORT_MoveWnd on every resize, and REPORT_CloseHandle and REPORT_UnInitialize before it
 // unloads the library. The report window queries the platform through linkdesk itself.
 #include <windows.h>
@@ -19,8 +19,10 @@ int TALLYBOOK_API REPORT_Initialize(void);
 int TALLYBOOK_API REPORT_UnInitialize(void);
 // 0; the value is not used.
 int TALLYBOOK_API REPORT_SetCompetence(const char* value);
-// 0; the path is not used.
+// 0; the report window's texts come from this language file (kept when it cannot be opened). The
+// path is in the ANSI code page; REPORT_SetLangPathW takes any path.
 int TALLYBOOK_API REPORT_SetLangPath(const char* path);
+int TALLYBOOK_API REPORT_SetLangPathW(const wchar_t* path);
 // 0; the path is not used.
 int TALLYBOOK_API REPORT_SetThemePath(const char* path);
 // 1 for a null parent or address, or when the window cannot be made; else makes the report window as

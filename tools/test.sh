@@ -28,9 +28,8 @@ home_before=$(listing "$home")
 # second run rebuilds only what changed.
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-# Blanks and letters outside ASCII in that path are asked for by VEXRA_SUITE_NAME (for example
-# "suite checkout ünïcödé"): some test programs do not pass there yet.
-checkout="$build/${VEXRA_SUITE_NAME:-suite-checkout}"
+# VEXRA_SUITE_NAME names the copy's top folder instead.
+checkout="$build/${VEXRA_SUITE_NAME:-suite checkout ünïcödé}"
 while [ "${#checkout}" -lt 150 ]; do checkout="$checkout/a-folder-nested-deeper"; done
 mkdir -p "$checkout"
 find "$checkout" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +

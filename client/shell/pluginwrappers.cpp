@@ -103,6 +103,7 @@ int CReportPlugin::ResolveExports()
     Bind(m_pfnSetCompetence, "REPORT_SetCompetence");
     Bind(m_pfnSetThemePath, "REPORT_SetThemePath");
     Bind(m_pfnSetLangPath, "REPORT_SetLangPath");
+    Bind(m_pfnSetLangPathW, "REPORT_SetLangPathW");
     Bind(m_pfnOpenHandle, "REPORT_OpenHandle");
     Bind(m_pfnCloseHandle, "REPORT_CloseHandle");
     Bind(m_pfnSetDevList, "REPORT_SetDevList");
@@ -117,6 +118,7 @@ int CReportPlugin::ClearExports()
     m_pfnSetCompetence = nullptr;
     m_pfnSetThemePath = nullptr;
     m_pfnSetLangPath = nullptr;
+    m_pfnSetLangPathW = nullptr;
     m_pfnOpenHandle = nullptr;
     m_pfnCloseHandle = nullptr;
     m_pfnSetDevList = nullptr;
@@ -126,7 +128,13 @@ int CReportPlugin::ClearExports()
 
 int CReportPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
 int CReportPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
-int CReportPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1; }
+// The wide export takes a program folder the ANSI code page cannot spell; older plug-ins have the ANSI one only.
+int CReportPlugin::SetLangPath(LPCWSTR path)
+{
+    if (m_pfnSetLangPathW)
+        return m_pfnSetLangPathW(path);
+    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1;
+}
 int CReportPlugin::OpenHandle(HWND parent, void** handle)
 {
     return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
@@ -154,6 +162,7 @@ int CRfidPlugin::ResolveExports()
     Bind(m_pfnUnInitialize, "RFID_UnInitialize");
     Bind(m_pfnSetThemePath, "RFID_SetThemePath");
     Bind(m_pfnSetLangPath, "RFID_SetLangPath");
+    Bind(m_pfnSetLangPathW, "RFID_SetLangPathW");
     Bind(m_pfnOpenHandle, "RFID_OpenHandle");
     Bind(m_pfnCloseHandle, "RFID_CloseHandle");
     Bind(m_pfnMoveWnd, "RFID_MoveWnd");
@@ -166,6 +175,7 @@ int CRfidPlugin::ClearExports()
     m_pfnUnInitialize = nullptr;
     m_pfnSetThemePath = nullptr;
     m_pfnSetLangPath = nullptr;
+    m_pfnSetLangPathW = nullptr;
     m_pfnOpenHandle = nullptr;
     m_pfnCloseHandle = nullptr;
     m_pfnMoveWnd = nullptr;
@@ -174,7 +184,12 @@ int CRfidPlugin::ClearExports()
 
 int CRfidPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
 int CRfidPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
-int CRfidPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1; }
+int CRfidPlugin::SetLangPath(LPCWSTR path)
+{
+    if (m_pfnSetLangPathW)
+        return m_pfnSetLangPathW(path);
+    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1;
+}
 int CRfidPlugin::OpenHandle(HWND parent, void** handle)
 {
     return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;

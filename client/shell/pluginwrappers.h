@@ -60,7 +60,8 @@ public:
     int ResolveExports() override;
     int ClearExports() override;
 
-    // Each gives 1 when its export is missing, else the export's result.
+    // Each gives 1 when its export is missing, else the export's result. The language path goes to
+    // the wide export where the plug-in has one, else in the ANSI code page.
     int Initialize();
     int UnInitialize();
     int SetLangPath(LPCWSTR path);
@@ -76,6 +77,7 @@ private:
     int(WINAPI* m_pfnSetCompetence)(const char*);
     int(WINAPI* m_pfnSetThemePath)(const char*);
     int(WINAPI* m_pfnSetLangPath)(const char*);
+    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
     int(WINAPI* m_pfnOpenHandle)(HWND, void**);
     int(WINAPI* m_pfnCloseHandle)(void*);
     int(WINAPI* m_pfnSetDevList)(void*, const void*, int);
@@ -91,7 +93,8 @@ public:
     int ResolveExports() override;
     int ClearExports() override;
 
-    // Each gives 1 when its export is missing, else the export's result.
+    // Each gives 1 when its export is missing, else the export's result. The language path goes to
+    // the wide export where the plug-in has one, else in the ANSI code page.
     int Initialize();
     int UnInitialize();
     int SetLangPath(LPCWSTR path);
@@ -104,6 +107,7 @@ private:
     int(WINAPI* m_pfnUnInitialize)();
     int(WINAPI* m_pfnSetThemePath)(const char*);
     int(WINAPI* m_pfnSetLangPath)(const char*);
+    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
     int(WINAPI* m_pfnOpenHandle)(HWND, void**);
     int(WINAPI* m_pfnCloseHandle)(void*);
     int(WINAPI* m_pfnMoveWnd)(void*);

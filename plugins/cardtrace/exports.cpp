@@ -38,6 +38,22 @@ try {
 VX_EXPORT_CATCH(1)
 
 // The panel's texts are read from this file (the host's language under StudentMgr/).
+int CARDTRACE_API RFID_SetLangPathW(const wchar_t* path)
+try {
+    if (path && *path) {
+        // The settings keep the path in the ANSI code page, as they always did.
+        const int length = ::WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
+        if (length > 0) {
+            std::string ansi(static_cast<size_t>(length), '\0');
+            ::WideCharToMultiByte(CP_ACP, 0, path, -1, &ansi[0], length, nullptr, nullptr);
+            CIRfidSettings::GetInstance().SetPath(ansi.c_str());
+        }
+        CLangTable::GetInstance()->SetLanguageFile(path);
+    }
+    return 0;
+}
+VX_EXPORT_CATCH(0)
+
 int CARDTRACE_API RFID_SetLangPath(const char* path)
 try {
     CIRfidSettings::GetInstance().SetPath(path);

@@ -28,6 +28,13 @@ VX_EXPORT_CATCH(0)
 int TALLYBOOK_API REPORT_SetCompetence(const char*) { return 0; }
 
 // The report window's texts are read from this file (the host's language under plugin/Report/).
+int TALLYBOOK_API REPORT_SetLangPathW(const wchar_t* path)
+try {
+    SetReportLanguageFile(path);
+    return 0;
+}
+VX_EXPORT_CATCH(0)
+
 int TALLYBOOK_API REPORT_SetLangPath(const char* path)
 try {
     SetReportLanguageFileA(path);

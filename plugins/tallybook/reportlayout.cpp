@@ -18,9 +18,9 @@ CReportLayout CReportLayout::Compute(int width, int height)
     const int row = listBottom + 10;
     const struct {
         int x, y, cx, cy;
-    } places[7] = {{base + 85, row, 40, 18},  {base + 130, row, 40, 18},    {base + 175, row, 40, 18},
-                   {base + 220, row, 40, 18}, {base + 265, row, 55, 18},    {base + 325, row - 3, 40, 22},
-                   {base + 370, row - 3, 40, 22}};
+    } places[7] = {{base + 85, row, 40, 18},  {base + 130, row, 50, 18},    {base + 185, row, 40, 18},
+                   {base + 230, row, 40, 18}, {base + 275, row, 55, 18},    {base + 335, row - 3, 40, 22},
+                   {base + 380, row - 3, 40, 22}};
     for (int i = 0; i < 7; ++i)
         layout.rcPaging[i] = {places[i].x, places[i].y, places[i].x + places[i].cx, places[i].y + places[i].cy};
     return layout;

@@ -2,7 +2,10 @@
 #include <string>
 #include "langtable.h"
 
-bool SetReportLanguageFile(const wchar_t* path) { return CLangTable::GetInstance()->SetLanguageFile(path); }
+bool SetReportLanguageFile(const wchar_t* path)
+{
+    return path && *path && CLangTable::GetInstance()->SetLanguageFile(path);
+}
 
 bool SetReportLanguageFileA(const char* path)
 {

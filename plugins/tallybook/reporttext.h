@@ -4,11 +4,11 @@
 #include "cstring.h"
 
 // The report window's texts come from the plug-in's own language file ("[STRING]" lines of id=text),
-// which the host names through REPORT_SetLangPath: plugin/Report/<language> beside the program.
+// which the host names through REPORT_SetLangPathW: plugin/Report/<language> beside the program.
 
 // Makes the file the one the texts are read from; false when it cannot be opened (the old one stays).
 bool SetReportLanguageFile(const wchar_t* path);
-// The same with a path in the ANSI code page, as the host passes it.
+// The same with a path in the ANSI code page, as older hosts pass it.
 bool SetReportLanguageFileA(const char* path);
 
 // The text of the language file for the id, empty when it has none.

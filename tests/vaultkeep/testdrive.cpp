@@ -19,6 +19,32 @@ struct UnixDriveRequest {
     USHORT labelOffset;
 };
 const DWORD kDefineUnixDrive = CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+
+// A host path (UTF-8) as one quoted argument of a wide command line; Windows names hold no quote.
+std::wstring Quoted(const std::string& utf8)
+{
+    std::wstring text(utf8.size() + 1, L'\0');
+    text.resize(static_cast<size_t>(std::max(0, ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                                                      static_cast<int>(utf8.size()), &text[0],
+                                                                      static_cast<int>(text.size())))));
+    return L"\"" + text + L"\"";
+}
+
+// Runs a host program and waits for it (at most 30 s); false when it cannot start.
+bool RunHostProgram(const wchar_t* program, const std::wstring& command)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    std::vector<wchar_t> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    ::WaitForSingleObject(process.hProcess, 30000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
+}
 }  // namespace
 
 CTestDrive::CTestDrive() : m_cLetter(0)
@@ -159,27 +185,15 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
     std::string into = CTestDrive::UnixPath(parent);
     if (from.empty() || into.empty())
         return false;
-    // The host's names are UTF-8 and may hold blanks: each argument is quoted whole.
-    auto wide = [](const std::string& utf8) {
-        std::wstring text(utf8.size() + 1, L'\0');
-        text.resize(static_cast<size_t>(std::max(
-            0, ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0],
-                                     static_cast<int>(text.size())))));
-        return text;
-    };
-    const std::wstring command =
-        L"ln -s \"" + wide(from) + L"\" \"" + wide(into) + L"/" + link.substr(link.rfind(L'\\') + 1) + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(0);
-    if (!::CreateProcessW(L"Z:\\bin\\ln", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
+    // The host's names may hold blanks: each argument is quoted whole.
+    const std::wstring name = link.substr(link.rfind(L'\\') + 1);
+    std::string nameUtf8(name.size() * 4 + 1, '\0');
+    nameUtf8.resize(static_cast<size_t>(std::max(0, ::WideCharToMultiByte(CP_UTF8, 0, name.data(),
+                                                                          static_cast<int>(name.size()), &nameUtf8[0],
+                                                                          static_cast<int>(nameUtf8.size()), nullptr,
+                                                                          nullptr))));
+    if (!RunHostProgram(L"Z:\\bin\\ln", L"ln -s " + Quoted(from) + L" " + Quoted(into + "/" + nameUtf8)))
         return false;
-    ::WaitForSingleObject(process.hProcess, 30000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
     // Wine signals a host program's handle before the program is done.
     return WaitFor(isLink);
 }
@@ -191,20 +205,8 @@ bool RemoveTreeWithLinks(const std::wstring& path)
     std::string unixPath = CTestDrive::UnixPath(path);
     if (unixPath.empty())
         return false;
-    std::wstring command = L"rm -rf ";
-    for (char c : unixPath)
-        command += static_cast<wchar_t>(c);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(0);
-    if (!::CreateProcessW(L"Z:\\bin\\rm", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process))
+    if (!RunHostProgram(L"Z:\\bin\\rm", L"rm -rf -- " + Quoted(unixPath)))
         return false;
-    ::WaitForSingleObject(process.hProcess, 30000);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
     return WaitFor([&] { return !Exists(path); });
 }
 

@@ -733,7 +733,8 @@ TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0,
                                              KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    const std::wstring script = VX_BROWSER_SCRIPT;
+    // Quoted whole: Wine splits the value as a command line, and the build's path may hold blanks.
+    const std::wstring script = std::wstring(L"\"") + VX_BROWSER_SCRIPT + L"\"";
     RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(script.c_str()),
                    static_cast<DWORD>((script.size() + 1) * sizeof(wchar_t)));
     DeleteFileW(VX_BROWSER_RECORD);

@@ -284,8 +284,15 @@ TEST_F(PasswordDialogs, LauncherRightsAndTheWebFrontEndInTheBrowser)
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, "Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorder.c_str()),
-                   static_cast<DWORD>(recorder.size() + 1));
+    // The build's path is UTF-8 and may hold blanks: Wine splits the value as a command line.
+    const int length = MultiByteToWideChar(CP_UTF8, 0, recorder.c_str(), -1, nullptr, 0);
+    ASSERT_GT(length, 0);
+    std::wstring command(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, recorder.c_str(), -1, &command[0], length);
+    command.resize(static_cast<size_t>(length - 1));
+    command = L"\"" + command + L"\"";
+    RegSetValueExW(key, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     const CString opened = CSettingsLauncherDlg::OpenWebFrontEndAt(L"http://127.0.0.1:8080/");
     EXPECT_EQ(opened, CString(L"http://127.0.0.1:8080/login.html?userSession=S-7788"));

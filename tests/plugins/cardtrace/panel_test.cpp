@@ -9,6 +9,7 @@
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "pump.h"
+#include "tempfolder.h"
 #include "waitfor.h"
 
 namespace {
@@ -212,6 +213,38 @@ TEST_F(CardtracePanel, ClosingDuringAHeldDownloadReturnsAndEndsIt)
     CloseHandle(release);
 }
 }  // namespace
+
+// A language file in a folder whose name the ANSI code page cannot spell (a user's profile, a program
+// folder) reaches the panel through the wide export.
+TEST_F(CardtracePanel, TheWideLanguagePathKeepsLettersTheCodePageLacks)
+{
+    wchar_t moduleFolder[MAX_PATH] = {};
+    GetModuleFileNameW(module, moduleFolder, MAX_PATH - 32);
+    wcsrchr(moduleFolder, L'\\')[1] = 0;
+    const std::wstring installed = std::wstring(moduleFolder) + L"StudentMgr\\";
+    const std::wstring name = L"j\u0119zyk \u0142\u0105ka";
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lost);
+    ASSERT_TRUE(lost) << "the folder's name must hold a letter outside the ANSI code page";
+    TempFolder temp;
+    const std::wstring folder = temp.File(name) + L"\\";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((installed + L"english").c_str(), (folder + L"english").c_str(), FALSE));
+    auto lang = Export<int(CARDTRACE_API*)(const wchar_t*)>("RFID_SetLangPathW");
+    ASSERT_NE(lang, nullptr);
+    const struct {
+        std::wstring file;
+        const wchar_t* ok;
+    } cases[] = {{installed + L"chinese", L"确定"}, {folder + L"english", L"OK"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(lang(c.file.c_str()), 0);
+        ASSERT_EQ(Open(host, &handle), 0);
+        wchar_t text[32] = {};
+        GetDlgItemTextW(Panel(), IDOK, text, 31);
+        EXPECT_STREQ(text, c.ok);
+        EXPECT_EQ(Close(), 0);
+    }
+}
 
 // The buttons take their texts from the language file the host names (the one the build installs
 // beside the program), in each language.

@@ -39,13 +39,14 @@ HWND MakeParent(int width, int height)
                              nullptr, nullptr, nullptr, nullptr);
 }
 
-TEST(TallybookExports, ExactlyTheNineNames)
+TEST(TallybookExports, ExactlyTheTenNames)
 {
     CLoadedReport report;
     ASSERT_NE(report.Get(), nullptr) << ::GetLastError();
-    const std::set<std::string> expected = {"REPORT_Initialize",  "REPORT_UnInitialize", "REPORT_SetCompetence",
-                                            "REPORT_SetLangPath", "REPORT_SetThemePath", "REPORT_OpenHandle",
-                                            "REPORT_CloseHandle", "REPORT_SetDevList",   "REPORT_MoveWnd"};
+    const std::set<std::string> expected = {
+        "REPORT_Initialize",   "REPORT_UnInitialize", "REPORT_SetCompetence", "REPORT_SetLangPath",
+        "REPORT_SetLangPathW", "REPORT_SetThemePath", "REPORT_OpenHandle",    "REPORT_CloseHandle",
+        "REPORT_SetDevList",   "REPORT_MoveWnd"};
     EXPECT_EQ(ReadExportNames(report.Get()), expected);
 }
 
@@ -64,6 +65,9 @@ TEST(TallybookExports, NullRulesAndOneWindow)
         EXPECT_EQ(report.Bind<TextFn>(name)(nullptr), 0) << name;
         EXPECT_EQ(report.Bind<TextFn>(name)("C:\\x"), 0) << name;
     }
+    auto wideLanguage = report.Bind<int(WINAPI*)(const wchar_t*)>("REPORT_SetLangPathW");
+    EXPECT_EQ(wideLanguage(nullptr), 0);
+    EXPECT_EQ(wideLanguage(L"C:\\x"), 0);
 
     HWND parent = MakeParent(1000, 600);
     ASSERT_NE(parent, nullptr);

@@ -110,10 +110,10 @@ TEST_F(ReportWindow, PagingControlsFromTheMiddleOfTheListArea)
     const int base = (1000 - 255) / 2, y = 570;
     const struct {
         int id, x, y, cx, cy;
-    } places[] = {{IDC_REPORT_FIRST, base + 85, y, 40, 18},  {IDC_REPORT_PREV, base + 130, y, 40, 18},
-                  {IDC_REPORT_NEXT, base + 175, y, 40, 18},  {IDC_REPORT_LAST, base + 220, y, 40, 18},
-                  {IDC_REPORT_PAGES, base + 265, y, 55, 18}, {IDC_REPORT_PAGE, base + 325, y - 3, 40, 22},
-                  {IDC_REPORT_JUMP, base + 370, y - 3, 40, 22}};
+    } places[] = {{IDC_REPORT_FIRST, base + 85, y, 40, 18},  {IDC_REPORT_PREV, base + 130, y, 50, 18},
+                  {IDC_REPORT_NEXT, base + 185, y, 40, 18},  {IDC_REPORT_LAST, base + 230, y, 40, 18},
+                  {IDC_REPORT_PAGES, base + 275, y, 55, 18}, {IDC_REPORT_PAGE, base + 335, y - 3, 40, 22},
+                  {IDC_REPORT_JUMP, base + 380, y - 3, 40, 22}};
     for (const auto& place : places) {
         const RECT rect = ChildRect(m_report->m_hWnd, place.id);
         EXPECT_EQ(rect.left, place.x) << place.id;
@@ -477,6 +477,26 @@ TEST_F(ReportWindow, ThePanelCoversWhatWasShownBeforeIt)
     }
 }
 }  // namespace
+
+// Each paging link shows its English text whole in the font it draws with.
+TEST_F(EnglishReportWindow, ThePagingLinksTextsFitTheirWidths)
+{
+    HDC dc = ::GetDC(m_report->m_hWnd);
+    for (int id : {IDC_REPORT_FIRST, IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_LAST}) {
+        HWND link = ::GetDlgItem(m_report->m_hWnd, id);
+        ASSERT_NE(link, nullptr) << id;
+        const std::wstring text = Text(m_report->m_hWnd, id);
+        ASSERT_FALSE(text.empty()) << id;
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(dc, old);
+        RECT client = {};
+        ::GetClientRect(link, &client);
+        EXPECT_LE(size.cx, client.right) << std::string(text.begin(), text.end());
+    }
+    ::ReleaseDC(m_report->m_hWnd, dc);
+}
 
 TEST_F(EnglishReportWindow, EveryLabelColumnAndChoiceIsEnglish)
 {
