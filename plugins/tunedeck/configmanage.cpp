@@ -1,8 +1,11 @@
 #include "configmanage.h"
 #include <string.h>
 #include <algorithm>
+#include "configpage.h"
 #include "ctunedeckapp.h"
+#include "devsearchblocks.h"
 #include "langtext.h"
+#include "pagefactory.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -30,12 +33,13 @@ CConfigManage::CConfigManage()
     memset(&m_out, 0, sizeof(m_out));
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
-    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
-                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
-                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
-    for (CConfigPage* page : pages)
-        page->SetManage(this);
+    memset(&m_sysInfo, 0, sizeof(m_sysInfo));
+    for (int i = 0; i < kConfigPageCount; ++i) {
+        const int slot = kConfigPages[i].nIndex;
+        m_owned[slot] = MakeConfigPage(slot);
+        if (m_owned[slot])
+            m_owned[slot]->SetHost(this);
+    }
 }
 
 CConfigManage::~CConfigManage()
@@ -171,15 +175,15 @@ CConfigPage* CConfigManage::GetPage(int index) const
 
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
-    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
-                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
-                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
-    for (CConfigPage* page : pages) {
-        if (page->GetIndex() == index)
-            return page;
-    }
-    return nullptr;
+    return index >= 0 && index < kPageSlots ? m_owned[index].get() : nullptr;
+}
+
+int CConfigManage::HandFileToHost(int direction, const char* path)
+{
+    CtunedeckApp* app = CtunedeckApp::GetInstance();
+    if (app && app->GetFileCallback())
+        return app->GetFileCallback()(direction, path, app->GetUser());
+    return 0;
 }
 
 BOOL CConfigManage::OnInitDialog()
