@@ -55,7 +55,7 @@ public:
     // again now, every other page when next shown, so no Set writes the old values back. Searches stay.
     void ReadAgainAfterChange() override;
     int GetCurrentIndex() const { return m_nCurrent; }
-    // The page of a slot whose window is made, or null.
+    // The page of a slot whose window is made, or null: a page's window is made when it is first shown.
     CConfigPage* GetPage(int index) const;
     // The device information block (its channel and input counts serve every page).
     DevSysInfoBlock& GetSysInfo() override { return m_sysInfo; }
@@ -79,7 +79,9 @@ private:
         CConfigPage* pPage;
     };
     void BuildPageTree();
-    void CreatePage(CConfigPage& page, UINT idd, int index);
+    // The window of a slot's page, made (hidden, in the page area) when it is first asked for.
+    CConfigPage* MakePage(int index);
+    void PlacePage(CConfigPage& page, int cx, int cy);
     void InsertPageItem(const CString& label, int index, CConfigPage* page, HTREEITEM parent);
     CConfigPage* PageOfSlot(int index);
     void HandOnReply(uint32_t command, void* block, int size);

@@ -169,6 +169,7 @@ TEST_F(TunedeckPanel, LanguageFileEdgeCases)
     EXPECT_EQ(TextOf(Control(1457)), L"Name on the coach");
     EXPECT_EQ(TextOf(Control(1456)), L"Coach 7");
     EXPECT_EQ(TextOf(Control(1020)), L"Time");
+    TreeView_SelectItem(Tree(), items[12]);
     EXPECT_EQ(TextOf(GetDlgItem(PageWith(2015), 2017)), L"Mode group");
 }
 
@@ -234,6 +235,50 @@ TEST_F(TunedeckPanel, AnEarlierPanelStillWorksBesideANewerOne)
     DestroyWindow(otherHost);
     EXPECT_FALSE(IsWindow(second));
     EXPECT_TRUE(IsWindow(first));
+}
+
+// A page's window is made when the page is first shown, once; a page shown straight after the opening
+// writes its blocks as read, though no other page was made.
+TEST_F(TunedeckPanel, PagesAreMadeWhenFirstShownAndSetWritesTheBlocksAsRead)
+{
+    auto pageWindows = [this] {
+        size_t pages = 0;
+        for (HWND child = GetWindow(m_panel, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[16] = {};
+            GetClassNameW(child, name, 16);
+            pages += wcscmp(name, L"#32770") == 0;
+        }
+        return pages;
+    };
+    const Bytes info = m_device.Block(0x2000);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(pageWindows(), 1u);
+    ASSERT_EQ(PageItems().size(), 16u);
+    m_device.ClearTranscript();
+    SelectPage(kNormalPage);
+    EXPECT_EQ(pageWindows(), 2u);
+    ASSERT_EQ(m_device.Transcript().size(), 2u);
+    PressSet();
+    std::vector<Sent> sets = m_device.Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].command, 0x2100u);
+    EXPECT_EQ(sets[0].payload, info);
+
+    // Shown again, a page is neither made nor read again; the next new one is made.
+    m_device.ClearTranscript();
+    SelectPage(L"Device Information");
+    SelectPage(kNormalPage);
+    EXPECT_TRUE(m_device.Transcript().empty());
+    EXPECT_EQ(pageWindows(), 2u);
+    SelectPage(kPowerPage);
+    EXPECT_EQ(pageWindows(), 3u);
+    // Laid out as the pages made at the opening.
+    MoveWindow(m_panel, 0, 0, 760, 540, TRUE);
+    RECT client = {};
+    GetClientRect(m_panel, &client);
+    ExpectRect(ChildRect(PageWith(1003)), 180, 10, client.right - 185, client.bottom - 46, "information page");
+    SelectPage(k3gPage);
+    ExpectRect(ChildRect(PageWith(1805)), 180, 10, client.right - 185, client.bottom - 46, "page made after the move");
 }
 
 }  // namespace
