@@ -1,6 +1,7 @@
 // The remote configuration dialog with the installed panel (tunedeck_5.dll) against the fake
 // platform in-process and the real linkdesk:
-// - from the dialog's creation to the information page filled with the device's rows (goal < 1 s);
+// - from the dialog's creation to the information page filled with the device's rows, its name row
+//   holding the name the device reported (goal < 1 s);
 // - one exchange, panel to host to linkdesk to the fake device and back (goal < 50 ms);
 // each the median of the rounds, beside a bare message-centre round trip of the same request.
 // Usage (under a display): bench_devconfig.exe [rounds]   (5)
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 #include "benchdevconfig.h"
 #include "fakeconfigdevice.h"
@@ -36,6 +38,18 @@ HWND InfoList(HWND panel)
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// The information list's cell, as its ANSI text.
+std::string Cell(HWND list, int row, int column)
+{
+    char text[256] = {};
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 struct Bare {
@@ -66,6 +80,8 @@ int main(int argc, char** argv)
     request.nLength = static_cast<uint32_t>(frame.size());
     memcpy(request.data, frame.data(), frame.size());
 
+    // The device's name as its information block holds it (55 bytes and a zero at most).
+    const std::string deviceName = vehicle->name.substr(0, 55);
     std::vector<double> opened, exchanged, bare;
     int failedExchanges = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -80,7 +96,9 @@ int main(int argc, char** argv)
         const bool filled = PumpUntil(
             [&] {
             list = dlg.GetPanelWnd() ? InfoList(dlg.GetPanelWnd()) : nullptr;
-            return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 13;
+            // Filled from the device's answer: every row there and the first holding its name (rows
+            // shown without an answer hold empty values).
+            return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) >= 13 && Cell(list, 0, 1) == deviceName;
             },
             20000);
         const Clock::time_point shown = Clock::now();

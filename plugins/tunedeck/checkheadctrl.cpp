@@ -1,5 +1,4 @@
 #include "checkheadctrl.h"
-#include "reportctrl.h"
 
 namespace {
 
@@ -8,11 +7,6 @@ const int kBox = 13;
 }  // namespace
 
 CCheckHeadCtrl::CCheckHeadCtrl() {}
-
-CReportCtrl* CCheckHeadCtrl::List() const
-{
-    return dynamic_cast<CReportCtrl*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd)));
-}
 
 BOOL CCheckHeadCtrl::CreateCheckImages()
 {
@@ -64,15 +58,13 @@ int CCheckHeadCtrl::GetCheckImage() const
     return (item.fmt & HDF_IMAGE) ? item.iImage : 0;
 }
 
-void CCheckHeadCtrl::OnItemClick(int item)
+int CCheckHeadCtrl::OnItemClick(int item, int rows)
 {
-    CReportCtrl* pList = List();
-    if (item != 0 || !pList || !pList->m_bHeaderCheck)
-        return;
+    if (item != 0)
+        return 0;
     int image = GetCheckImage() == kImageSome ? kImageAll : kImageSome;
-    if (pList->GetItemCount() == 0)
+    if (rows == 0)
         image = kImageEmpty;
     SetCheckImage(image);
-    pList->SetAllItemStates(RC_ITEM_ALL, image == kImageAll ? RC_ITEM_CHECKED : RC_ITEM_UNCHECKED);
-    SetCheckImage(image);
+    return image;
 }

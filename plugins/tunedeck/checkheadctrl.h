@@ -2,8 +2,6 @@
 #include "cheaderctrl.h"
 #include "cimagelist.h"
 
-class CReportCtrl;
-
 // The report list's header with a check box in its first item: image 1 some rows unchecked, 2 all rows
 // checked, 3 an empty list.
 class CCheckHeadCtrl : public CHeaderCtrl {
@@ -15,11 +13,10 @@ public:
     BOOL CreateCheckImages();
     void SetCheckImage(int image);
     int GetCheckImage() const;
-    // A click on the first item: flips between 1 and 2 (3 on an empty list), then checks or unchecks
-    // every row of the list to match.
-    void OnItemClick(int item);
+    // A click on the first item of a list of rows rows: flips between 1 and 2 (3 on an empty list) and
+    // gives the image now shown, which the list's rows then follow; 0 for any other item.
+    int OnItemClick(int item, int rows);
 
 private:
-    CReportCtrl* List() const;
     CImageList m_images;
 };

@@ -1,8 +1,12 @@
 #include "configmanage.h"
 #include <string.h>
 #include <algorithm>
+#include "configpage.h"
 #include "ctunedeckapp.h"
+#include "devsearchblocks.h"
 #include "langtext.h"
+#include "langtitle.h"
+#include "pagefactory.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -30,12 +34,13 @@ CConfigManage::CConfigManage()
     memset(&m_out, 0, sizeof(m_out));
     memset(m_frame, 0, sizeof(m_frame));
     memset(m_scan, 0, sizeof(m_scan));
-    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
-                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
-                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
-    for (CConfigPage* page : pages)
-        page->SetManage(this);
+    memset(&m_sysInfo, 0, sizeof(m_sysInfo));
+    for (int i = 0; i < kConfigPageCount; ++i) {
+        const int slot = kConfigPages[i].nIndex;
+        m_owned[slot] = MakeConfigPage(slot);
+        if (m_owned[slot])
+            m_owned[slot]->SetHost(this);
+    }
 }
 
 CConfigManage::~CConfigManage()
@@ -171,15 +176,15 @@ CConfigPage* CConfigManage::GetPage(int index) const
 
 CConfigPage* CConfigManage::PageOfSlot(int index)
 {
-    CConfigPage* pages[] = {&m_pageSysInfo,      &m_pageNormal,       &m_page3g,     &m_pageEncodeAudio,
-                            &m_pageEnergy,       &m_pageNetwork,      &m_pageRecord, &m_pageCom,
-                            &m_pageMidware,      &m_pageWifi,         &m_pagePortBind, &m_pageEncode,
-                            &m_pageAlarm,        &m_pageMainten,      &m_pageQueryRecord, &m_pageQuerySnapshot};
-    for (CConfigPage* page : pages) {
-        if (page->GetIndex() == index)
-            return page;
-    }
-    return nullptr;
+    return index >= 0 && index < kPageSlots ? m_owned[index].get() : nullptr;
+}
+
+int CConfigManage::HandFileToHost(int direction, const char* path)
+{
+    CtunedeckApp* app = CtunedeckApp::GetInstance();
+    if (app && app->GetFileCallback())
+        return app->GetFileCallback()(direction, path, app->GetUser());
+    return 0;
 }
 
 BOOL CConfigManage::OnInitDialog()
@@ -201,24 +206,41 @@ void CConfigManage::BuildPageTree()
         rows[count++] = &kConfigPages[i];
     std::sort(rows, rows + count,
               [](const ConfigPageRow* a, const ConfigPageRow* b) { return a->nTreeOrder < b->nTreeOrder; });
+    // The labels come from the language file as the pages' own titles would; the pages are made later.
     for (int i = 0; i < count; ++i) {
         CConfigPage* page = PageOfSlot(rows[i]->nIndex);
         if (!page)
             continue;
-        CreatePage(*page, rows[i]->nIdd, rows[i]->nIndex);
-        CString label = rows[i]->nFixedLabelId ? TableText(rows[i]->nFixedLabelId) : CString(page->GetTitle());
+        CString label;
+        if (rows[i]->nFixedLabelId) {
+            label = TableText(rows[i]->nFixedLabelId);
+        } else {
+            char title[kLangTitleSize];
+            LangDialogTitle(static_cast<int>(rows[i]->nIdd), title);
+            label = CString(title);
+        }
         InsertPageItem(label, rows[i]->nIndex, page, root);
     }
     m_tree.Expand(root, TVE_EXPAND);
 }
 
-void CConfigManage::CreatePage(CConfigPage& page, UINT idd, int index)
+CConfigPage* CConfigManage::MakePage(int index)
 {
-    if (!page.Create(idd, this))
-        return;
-    m_pages[index] = &page;
-    page.ShowWindow(SW_HIDE);
+    if (CConfigPage* made = GetPage(index))
+        return made;
+    const ConfigPageRow* row = FindConfigPage(index);
+    CConfigPage* page = PageOfSlot(index);
+    if (!row || !page || !m_hWnd || !page->Create(row->nIdd, this))
+        return nullptr;
+    m_pages[index] = page;
+    page->ShowWindow(SW_HIDE);
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    PlacePage(*page, client.right - client.left, client.bottom - client.top);
+    return page;
 }
+
+void CConfigManage::PlacePage(CConfigPage& page, int cx, int cy) { page.MoveWindow(180, 10, cx - 185, cy - 46, TRUE); }
 
 void CConfigManage::InsertPageItem(const CString& label, int index, CConfigPage* page, HTREEITEM parent)
 {
@@ -233,7 +255,7 @@ void CConfigManage::ShowPage(int index)
         if (page && page->m_hWnd)
             page->ShowWindow(SW_HIDE);
     }
-    CConfigPage* shown = GetPage(index);
+    CConfigPage* shown = MakePage(index);
     if (shown && shown->m_hWnd) {
         m_nCurrent = index;
         shown->ShowWindow(SW_SHOW);
@@ -246,7 +268,7 @@ void CConfigManage::ShowPage(int index)
 int CConfigManage::RefreshPage(int index, int newSearch)
 {
     const ConfigPageRow* row = FindConfigPage(index);
-    CConfigPage* page = PageOfSlot(index);
+    CConfigPage* page = GetPage(index);
     if (!row || !page)
         return -1;
     // A search asks batch after batch, each once the one before has returned, never from inside it.
@@ -285,7 +307,7 @@ void CConfigManage::ReadAgainAfterChange()
 void CConfigManage::OnSet()
 {
     const ConfigPageRow* row = FindConfigPage(m_nCurrent);
-    CConfigPage* page = PageOfSlot(m_nCurrent);
+    CConfigPage* page = GetPage(m_nCurrent);
     if (!row || !page || row->sets[0].nCommand == 0)
         return;
     if (!page->SaveParams())
@@ -341,7 +363,7 @@ void CConfigManage::OnSize(UINT type, int cx, int cy)
         m_tree.MoveWindow(5, 10, 180, cy - 46, TRUE);
     for (CConfigPage* page : m_pages) {
         if (page && page->m_hWnd)
-            page->MoveWindow(180, 10, cx - 185, cy - 46, TRUE);
+            PlacePage(*page, cx, cy);
     }
     if (HWND refresh = ::GetDlgItem(m_hWnd, IDC_BTN_REFRESH))
         ::MoveWindow(refresh, cx / 2 - 130, cy - 31, 100, 26, TRUE);

@@ -1,40 +1,21 @@
 #pragma once
 #include <stdint.h>
+#include <memory>
 #include "cdialog.h"
 #include "configpagetable.h"
 #include "ctreectrl.h"
 #include "devblocks.h"
 #include "lock.h"
-#include "page3gdlg.h"
-#include "pagealarmdlg.h"
-#include "pagecomdlg.h"
-#include "pageencodeaudio.h"
-#include "pageencodesetdlg.h"
-#include "pageenergydlg.h"
-#include "pagemaintendlg.h"
-#include "pagenetwork.h"
-#include "pagenormalsetdlg.h"
-#include "pagemidwaredtu.h"
-#include "pageportbind.h"
-#include "pagequeryrecorddlg.h"
-#include "pagequerysnapshot.h"
-#include "pagerecorddlg.h"
-#include "pagesysinfodlg.h"
-#include "pagewifidlg.h"
+#include "pagehost.h"
 #include "tunedeck.h"
 
-// Frame constants: every request carries this magic and 1 in its three header fields.
-const uint32_t kFrameMagic = 0xABBA3AA3;
-const int kFrameOverhead = 16;  // head (14) and checksum (2)
-const int kFrameMaxPayload = TUNEDECK_DATA_SIZE - kFrameOverhead;
-// Messages to the search pages with the reply's payload (wParam 0, lParam the payload).
-const UINT kMsgRecordResults = WM_USER + 1034;
-const UINT kMsgSnapshotResults = WM_USER + 1035;
+class CConfigPage;
 
 // The panel window: the page tree, the shown page, Refresh and Set; and the one road to the device,
-// the parameter exchange through the host's callback. Host user-interface thread only; an exchange may
-// be started again from within a handler that runs during one (the lock is re-entrant).
-class CConfigManage : public CDialog {
+// the parameter exchange through the host's callback. It is its pages' host. Host user-interface thread
+// only; an exchange may be started again from within a handler that runs during one (the lock is
+// re-entrant).
+class CConfigManage : public CDialog, public IConfigPageHost {
 public:
     CConfigManage();
     ~CConfigManage() override;
@@ -51,32 +32,34 @@ public:
     // One read: the callback's result (non-zero: answered), or -1 without a callback. A valid reply
     // fills size bytes of block (payload bytes the reply lacks become zero), or goes to the search page
     // or the scan list for the commands that hand it on. channel > 0 asks for one channel.
-    int GetDevParam(uint32_t command, void* block, int size, int channel = 0, uint8_t value = 0);
+    int GetDevParam(uint32_t command, void* block, int size, int channel = 0, uint8_t value = 0) override;
     // One write of the first size bytes of block: the callback's result, or -1 without a callback; 0
     // without sending when the block does not fit a frame.
-    int SetDevParam(uint32_t command, const void* block, int size);
+    int SetDevParam(uint32_t command, const void* block, int size) override;
 
     // The last Wi-Fi scan reply from its payload on (and its frame length).
-    const uint8_t* GetScanBytes() const { return m_scan; }
-    int GetScanLength() const { return m_nScanLength; }
+    const uint8_t* GetScanBytes() const override { return m_scan; }
+    int GetScanLength() const override { return m_nScanLength; }
     // The windows that take the search replies (null: none).
-    void SetSearchWindow(uint32_t command, HWND window);
+    void SetSearchWindow(uint32_t command, HWND window) override;
     // The payload bytes of the reply being handed on (what a search page may read of it).
-    int GetReplyPayloadSize() const { return m_nReplyPayload; }
+    int GetReplyPayloadSize() const override { return m_nReplyPayload; }
 
     // Shows the page of the slot (when it has one) and hides the rest; the buttons follow.
     void ShowPage(int index);
     // Reads the page's blocks and shows them; -1.
-    int RefreshPage(int index, int newSearch);
+    int RefreshPage(int index, int newSearch) override;
     // Takes the current page's controls and writes its blocks.
     void OnSet();
     // After the device's configuration changed as a whole (an import, a reset): the shown page reads
     // again now, every other page when next shown, so no Set writes the old values back. Searches stay.
-    void ReadAgainAfterChange();
+    void ReadAgainAfterChange() override;
     int GetCurrentIndex() const { return m_nCurrent; }
+    // The page of a slot whose window is made, or null: a page's window is made when it is first shown.
     CConfigPage* GetPage(int index) const;
     // The device information block (its channel and input counts serve every page).
-    DevSysInfoBlock& GetSysInfo() { return m_pageSysInfo.GetBlock(); }
+    DevSysInfoBlock& GetSysInfo() override { return m_sysInfo; }
+    int HandFileToHost(int direction, const char* path) override;
 
     // A panel made on the heap for a host goes with its window.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
@@ -96,31 +79,20 @@ private:
         CConfigPage* pPage;
     };
     void BuildPageTree();
-    void CreatePage(CConfigPage& page, UINT idd, int index);
+    // The window of a slot's page, made (hidden, in the page area) when it is first asked for.
+    CConfigPage* MakePage(int index);
+    void PlacePage(CConfigPage& page, int cx, int cy);
     void InsertPageItem(const CString& label, int index, CConfigPage* page, HTREEITEM parent);
     CConfigPage* PageOfSlot(int index);
     void HandOnReply(uint32_t command, void* block, int size);
 
     CTreeCtrl m_tree;
-    CPageSysInfoDlg m_pageSysInfo;
-    CPageNormalSetDlg m_pageNormal;
-    CPage3gDlg m_page3g;
-    CPageEncodeAudio m_pageEncodeAudio;
-    CPageEnergyDlg m_pageEnergy;
-    CPageNetWork m_pageNetwork;
-    CPageRecordDlg m_pageRecord;
-    CPageEncodeSetDlg m_pageEncode;
-    CPageAlarmDlg m_pageAlarm;
-    CPageComDlg m_pageCom;
-    CPageMidwareDtu m_pageMidware;
-    CPageWifiDlg m_pageWifi;
-    CPagePortBind m_pagePortBind;
-    CPageMaintenDlg m_pageMainten;
-    CPageQueryRecordDlg m_pageQueryRecord;
-    CPageQuerySnapshot m_pageQuerySnapshot;
+    // The page objects of the table's slots, and those whose window is made.
+    std::unique_ptr<CConfigPage> m_owned[kPageSlots];
     CConfigPage* m_pages[kPageSlots];
     int m_nCurrent;
     int m_nGetMode;
+    DevSysInfoBlock m_sysInfo;
     CLock m_lock;
     TransparentData m_in;
     TransparentData m_out;

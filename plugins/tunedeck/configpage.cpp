@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "configmanage.h"
+#include "pagehost.h"
 #include "langtext.h"
 #include "cwinapp.h"
 #include "tunedeckres.h"
 
 
-CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pManage(nullptr), m_nIndex(index), m_bShownOnce(false), m_bRead(false)
+CConfigPage::CConfigPage(UINT idd, int index) : CDialog(idd), m_pHost(nullptr), m_nIndex(index), m_bShownOnce(false), m_bRead(false)
 {
     memset(m_szTitle, 0, sizeof(m_szTitle));
 }
@@ -25,7 +25,7 @@ void CConfigPage::Translate()
 void CConfigPage::OnShowWindow(BOOL show, UINT status)
 {
     CDialog::OnShowWindow(show, status);
-    if (!show || !m_pManage)
+    if (!show || !m_pHost)
         return;
     if (!m_bShownOnce) {
         m_bShownOnce = true;
@@ -33,7 +33,7 @@ void CConfigPage::OnShowWindow(BOOL show, UINT status)
     }
     if (!m_bRead) {
         m_bRead = true;
-        m_pManage->RefreshPage(m_nIndex, 1);
+        m_pHost->RefreshPage(m_nIndex, 1);
     }
 }
 

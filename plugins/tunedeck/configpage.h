@@ -4,16 +4,16 @@
 #include "cdialog.h"
 #include "langtext.h"
 
-class CConfigManage;
+class IConfigPageHost;
 
-// A page of the panel: a borderless child dialog of the manager that keeps its own parameter blocks.
-// The manager reads into and writes from the blocks the page names for each command of its table row;
-// the first time the page is shown it refreshes itself.
+// A page of the panel: a borderless child dialog of the panel that keeps its own parameter blocks.
+// The panel reads into and writes from the blocks the page names for each command of its table row;
+// the first time the page is shown it refreshes itself through its host.
 class CConfigPage : public CDialog {
 public:
     CConfigPage(UINT idd, int index);
 
-    void SetManage(CConfigManage* manage) { m_pManage = manage; }
+    void SetHost(IConfigPageHost* host) { m_pHost = host; }
     int GetIndex() const { return m_nIndex; }
     // The title from the language file (the line keyed by the dialog id), ANSI, maybe empty.
     const char* GetTitle() const { return m_szTitle; }
@@ -95,7 +95,7 @@ protected:
     void ShowPrompt(int langKey);
     void ShowTablePrompt(int tableId);
 
-    CConfigManage* m_pManage;
+    IConfigPageHost* m_pHost;
     char m_szTitle[kLangTitleSize];
 
 private:

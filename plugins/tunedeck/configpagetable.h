@@ -1,6 +1,12 @@
 #pragma once
 #include <stdint.h>
 #include <windows.h>
+#include "tunedeck.h"
+
+// Frame constants: every request carries this magic and 1 in its three header fields.
+const uint32_t kFrameMagic = 0xABBA3AA3;
+const int kFrameOverhead = 16;  // head (14) and checksum (2)
+const int kFrameMaxPayload = TUNEDECK_DATA_SIZE - kFrameOverhead;
 
 // The device's parameter commands: the read (GET) code, its reply block's size, and the write (SET)
 // code with its payload size (0 when the block cannot be written).

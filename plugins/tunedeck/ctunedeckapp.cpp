@@ -1,5 +1,5 @@
 #include "ctunedeckapp.h"
-#include "configmanage.h"
+#include "cwnd.h"
 #include "paths.h"
 
 namespace {
@@ -35,7 +35,7 @@ void CtunedeckApp::SetConfigFunction(ConfigExchangeCallback exchange, ConfigFile
     m_pUser = user;
 }
 
-void CtunedeckApp::ForgetPanel(CConfigManage* panel)
+void CtunedeckApp::ForgetPanel(CWnd* panel)
 {
     if (m_pCurrentPanel == panel)
         m_pCurrentPanel = nullptr;
@@ -43,7 +43,7 @@ void CtunedeckApp::ForgetPanel(CConfigManage* panel)
 
 void CtunedeckApp::CloseCurrentPanel()
 {
-    CConfigManage* panel = m_pCurrentPanel;
+    CWnd* panel = m_pCurrentPanel;
     m_pCurrentPanel = nullptr;
     if (!panel)
         return;

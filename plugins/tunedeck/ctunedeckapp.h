@@ -4,7 +4,7 @@
 #include "cwinapp.h"
 #include "tunedeck.h"
 
-class CConfigManage;
+class CWnd;
 
 // The plug-in's process-wide state: the language file path, the host's two callbacks and the pointer
 // handed back to them, and the panel made last. One per process (the library's own), made when the
@@ -28,9 +28,9 @@ public:
     void* GetUser() const { return m_pUser; }
 
     // The panel made by the last MDVR_DisplayConfig, or null; a panel clears itself when it goes.
-    CConfigManage* GetCurrentPanel() const { return m_pCurrentPanel; }
-    void SetCurrentPanel(CConfigManage* panel) { m_pCurrentPanel = panel; }
-    void ForgetPanel(CConfigManage* panel);
+    CWnd* GetCurrentPanel() const { return m_pCurrentPanel; }
+    void SetCurrentPanel(CWnd* panel) { m_pCurrentPanel = panel; }
+    void ForgetPanel(CWnd* panel);
     // Destroys the current panel's window (which deletes it) or, without a window, deletes it.
     void CloseCurrentPanel();
 
@@ -47,5 +47,5 @@ private:
     ConfigExchangeCallback m_pfnExchange;
     ConfigFileCallback m_pfnFile;
     void* m_pUser;
-    CConfigManage* m_pCurrentPanel;
+    CWnd* m_pCurrentPanel;
 };

@@ -1,4 +1,5 @@
 #include "langtext.h"
+#include "langtitle.h"
 #include <stdlib.h>
 #include <string.h>
 #include "ctunedeckapp.h"
@@ -28,6 +29,8 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.compa
 
 void SetControlText(HWND dialog, int id, const std::string& text)
 {
+    if (!dialog)
+        return;
     if (HWND control = ::GetDlgItem(dialog, id))
         ::SetWindowTextA(control, text.c_str());
 }
@@ -91,6 +94,12 @@ void TranslateDialog(HWND dialog, int dialogId, char* title)
 {
     CtunedeckApp* app = CtunedeckApp::GetInstance();
     TranslateDialogFrom(app ? app->GetLangPath() : "", dialog, dialogId, title);
+}
+
+void LangDialogTitle(int dialogId, char* title)
+{
+    memset(title, 0, kLangTitleSize);
+    TranslateDialog(nullptr, dialogId, title);
 }
 
 std::string LoadTableText(int id, UINT codePage)

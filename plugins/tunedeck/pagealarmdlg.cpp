@@ -1,7 +1,8 @@
 #include "pagealarmdlg.h"
 #include <string.h>
 #include <algorithm>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "dlgrecordsetting.h"
 #include "tunedeckres.h"
 
@@ -102,7 +103,7 @@ void CPageAlarmDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_ALARM_INPUT, IDS_ALARM_INPUT,
-                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byAlarmIn, kInputs) : 0);
+                     m_pHost ? std::min<int>(m_pHost->GetSysInfo().byAlarmIn, kInputs) : 0);
 }
 
 int CPageAlarmDlg::SelectedInput() const { return SelectedEntry(IDC_ALARM_INPUT, kInputs); }

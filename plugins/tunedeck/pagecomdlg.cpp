@@ -2,7 +2,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -109,7 +110,7 @@ void CPageComDlg::OnShowWindow(BOOL show, UINT status)
 {
     // The channels are listed before the first read shows the chosen one.
     if (show && !m_bListFilled) {
-        FillChannels(IDC_SERIAL_CHANNEL, m_pManage ? ChannelCount(m_pManage->GetSysInfo().byVideoIn) : 0);
+        FillChannels(IDC_SERIAL_CHANNEL, m_pHost ? ChannelCount(m_pHost->GetSysInfo().byVideoIn) : 0);
         m_bListFilled = true;
     }
     CConfigPage::OnShowWindow(show, status);

@@ -1,7 +1,8 @@
 #include "pageencodesetdlg.h"
 #include <string.h>
 #include <algorithm>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -141,7 +142,7 @@ void CPageEncodeSetDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_ENCODE_CHANNEL, IDS_CHANNEL,
-                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
+                     m_pHost ? std::min<int>(m_pHost->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
 int CPageEncodeSetDlg::SelectedChannel() const { return SelectedEntry(IDC_ENCODE_CHANNEL, kChannels); }

@@ -1,8 +1,8 @@
 #include "pagemaintendlg.h"
 #include <stdio.h>
 #include <string.h>
-#include "configmanage.h"
-#include "ctunedeckapp.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "langtext.h"
 #include "tunedeckres.h"
 #include "xfiledialog.h"
@@ -127,14 +127,14 @@ bool CPageMaintenDlg::Confirm(int langKey)
 
 void CPageMaintenDlg::OnReset()
 {
-    if (Confirm(IDS_MAINT_RESET_ASK) && m_pManage && m_pManage->GetDevParam(kCmdReset, nullptr, 0) > 0)
-        m_pManage->ReadAgainAfterChange();
+    if (Confirm(IDS_MAINT_RESET_ASK) && m_pHost && m_pHost->GetDevParam(kCmdReset, nullptr, 0) > 0)
+        m_pHost->ReadAgainAfterChange();
 }
 
 void CPageMaintenDlg::OnReboot()
 {
-    if (Confirm(IDS_MAINT_REBOOT_ASK) && m_pManage)
-        m_pManage->GetDevParam(kCmdReboot, nullptr, 0);
+    if (Confirm(IDS_MAINT_REBOOT_ASK) && m_pHost)
+        m_pHost->GetDevParam(kCmdReboot, nullptr, 0);
 }
 
 std::string CPageMaintenDlg::AskConfigFile(int titleId)
@@ -155,10 +155,7 @@ std::string CPageMaintenDlg::AskConfigFile(int titleId)
 
 int CPageMaintenDlg::HandToHost(int direction, const std::string& path)
 {
-    CtunedeckApp* app = CtunedeckApp::GetInstance();
-    if (app && app->GetFileCallback())
-        return app->GetFileCallback()(direction, path.c_str(), app->GetUser());
-    return 0;
+    return m_pHost ? m_pHost->HandFileToHost(direction, path.c_str()) : 0;
 }
 
 void CPageMaintenDlg::OnImport()
@@ -169,8 +166,8 @@ void CPageMaintenDlg::OnImport()
     SetItemTextA(IDC_MAINT_PATH, path);
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        HandToHost(TUNEDECK_FILE_SEND, path) == 1 && m_pManage)
-        m_pManage->ReadAgainAfterChange();
+        HandToHost(TUNEDECK_FILE_SEND, path) == 1 && m_pHost)
+        m_pHost->ReadAgainAfterChange();
 }
 
 void CPageMaintenDlg::OnExport()

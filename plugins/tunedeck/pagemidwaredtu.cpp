@@ -1,7 +1,8 @@
 #include "pagemidwaredtu.h"
 #include <stdio.h>
 #include <string.h>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "pagenetwork.h"
 #include <string.h>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "pagenormalsetdlg.h"
 #include <string.h>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -18,8 +19,8 @@ void* CPageNormalSetDlg::GetBlock(uint32_t command)
 {
     if (command == kCmdGetTime)
         return &m_time;
-    if ((command == kCmdGetSysInfo || command == kCmdSetSysInfo) && m_pManage)
-        return &m_pManage->GetSysInfo();
+    if ((command == kCmdGetSysInfo || command == kCmdSetSysInfo) && m_pHost)
+        return &m_pHost->GetSysInfo();
     return nullptr;
 }
 
@@ -40,9 +41,9 @@ BOOL CPageNormalSetDlg::OnInitDialog()
 
 void CPageNormalSetDlg::ShowParams()
 {
-    if (!m_pManage)
+    if (!m_pHost)
         return;
-    const DevSysInfoBlock& info = m_pManage->GetSysInfo();
+    const DevSysInfoBlock& info = m_pHost->GetSysInfo();
     ::SendDlgItemMessageW(m_hWnd, IDC_NORMAL_LANG, CB_SETCURSEL, info.byLanguage == kLanguageEnglish ? 1 : 0, 0);
     ::SendDlgItemMessageW(m_hWnd, IDC_NORMAL_FORMAT, CB_SETCURSEL, info.byVideoFormat, 0);
     m_strShownName = FieldText(info.szDevName, sizeof(info.szDevName));
@@ -73,9 +74,9 @@ void CPageNormalSetDlg::SetPickers(const SYSTEMTIME& time)
 
 bool CPageNormalSetDlg::SaveParams()
 {
-    if (!m_pManage)
+    if (!m_pHost)
         return false;
-    DevSysInfoBlock& info = m_pManage->GetSysInfo();
+    DevSysInfoBlock& info = m_pHost->GetSysInfo();
     int format = static_cast<int>(::SendDlgItemMessageW(m_hWnd, IDC_NORMAL_FORMAT, CB_GETCURSEL, 0, 0));
     if (format >= 0)
         info.byVideoFormat = static_cast<uint8_t>(format);
@@ -111,8 +112,8 @@ void CPageNormalSetDlg::OnSyncTime()
     ::GetLocalTime(&now);
     DevTimeBlock block = MakeTimeBlock(now);
     SetPickers(now);
-    if (m_pManage)
-        m_pManage->SetDevParam(kCmdSetTime, &block, sizeof(block));
+    if (m_pHost)
+        m_pHost->SetDevParam(kCmdSetTime, &block, sizeof(block));
 }
 
 BOOL CPageNormalSetDlg::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -4,7 +4,8 @@
 #include <string.h>
 #include <algorithm>
 #include <vector>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -64,7 +65,7 @@ void CPagePortBind::FillLists()
 {
     ::SendDlgItemMessageW(m_hWnd, IDC_PORT_CHANNEL, CB_RESETCONTENT, 0, 0);
     ::SendDlgItemMessageW(m_hWnd, IDC_PORT_SESSION, CB_RESETCONTENT, 0, 0);
-    const int inputs = m_pManage ? m_pManage->GetSysInfo().byVideoIn : 0;
+    const int inputs = m_pHost ? m_pHost->GetSysInfo().byVideoIn : 0;
     const std::string word = GetLangText(IDS_CHANNEL);
     const std::wstring sessionFormat = TableTextW(IDS_SESSION_FORMAT);
     for (int n = 1; n <= std::min(inputs, static_cast<int>(kPortBindChannels)); ++n) {

@@ -1,6 +1,7 @@
 #include "pagequeryrecorddlg.h"
 #include <string.h>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -47,8 +48,8 @@ void CPageQueryRecordDlg::AddResult(const uint8_t* entry)
 BOOL CPageQueryRecordDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_SEARCH_QUERY && HIWORD(wParam) == BN_CLICKED) {
-        if (m_pManage)
-            m_pManage->RefreshPage(GetIndex(), 1);
+        if (m_pHost)
+            m_pHost->RefreshPage(GetIndex(), 1);
         return TRUE;
     }
     return CPageSearchDlg::OnCommand(wParam, lParam);

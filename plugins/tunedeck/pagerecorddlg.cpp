@@ -1,7 +1,8 @@
 #include "pagerecorddlg.h"
 #include <string.h>
 #include <algorithm>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "dlgrecordsetting.h"
 #include "tunedeckres.h"
 
@@ -45,7 +46,7 @@ void CPageRecordDlg::OnFirstShow()
 {
     // The block holds four, however many the device reports.
     FillNumberedList(IDC_RECORD_CHANNEL, IDS_CHANNEL,
-                     m_pManage ? std::min<int>(m_pManage->GetSysInfo().byVideoIn, kChannels) : 0);
+                     m_pHost ? std::min<int>(m_pHost->GetSysInfo().byVideoIn, kChannels) : 0);
 }
 
 int CPageRecordDlg::SelectedChannel() const { return SelectedEntry(IDC_RECORD_CHANNEL, kChannels); }

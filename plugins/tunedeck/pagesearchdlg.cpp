@@ -1,6 +1,7 @@
 #include "pagesearchdlg.h"
 #include <commctrl.h>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 CPageSearchDlg::CPageSearchDlg(UINT idd, int index, uint32_t command, UINT resultMessage, uint8_t kind,
@@ -31,15 +32,15 @@ BOOL CPageSearchDlg::OnInitDialog()
     }
     SetUpLists();
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
-    if (m_pManage)
-        m_pManage->SetSearchWindow(m_nCommand, m_hWnd);
+    if (m_pHost)
+        m_pHost->SetSearchWindow(m_nCommand, m_hWnd);
     return TRUE;
 }
 
 void CPageSearchDlg::OnDestroy()
 {
-    if (m_pManage)
-        m_pManage->SetSearchWindow(m_nCommand, nullptr);
+    if (m_pHost)
+        m_pHost->SetSearchWindow(m_nCommand, nullptr);
     CConfigPage::OnDestroy();
 }
 
@@ -52,7 +53,7 @@ void CPageSearchDlg::OnShowWindow(BOOL show, UINT status)
 void CPageSearchDlg::FillChannelList()
 {
     ::SendDlgItemMessageW(m_hWnd, IDC_SEARCH_CHANNEL, CB_RESETCONTENT, 0, 0);
-    const int count = m_pManage ? m_pManage->GetSysInfo().byVideoIn : 0;
+    const int count = m_pHost ? m_pHost->GetSysInfo().byVideoIn : 0;
     const std::string word = GetLangText(IDS_CHANNEL);
     for (int n = 1; n <= count; ++n) {
         const std::string item = word + " " + std::to_string(n);
@@ -130,7 +131,7 @@ bool CPageSearchDlg::NextBatch()
 
 void CPageSearchDlg::OnSearchResult(const uint8_t* payload)
 {
-    const int bytes = m_pManage ? m_pManage->GetReplyPayloadSize() : 0;
+    const int bytes = m_pHost ? m_pHost->GetReplyPayloadSize() : 0;
     CDeviceSearch::Batch batch = m_search.TakeReply(payload, bytes);
     for (int i = 0; i < batch.nCount; ++i)
         AddResult(batch.pFirst + static_cast<size_t>(i) * m_search.GetEntrySize());

@@ -2,14 +2,15 @@
 #include <stdio.h>
 #include <string.h>
 #include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
-CPageSysInfoDlg::CPageSysInfoDlg() : CConfigPage(IDD_PAGE_SYSINFO, kPageSysInfo)
-{
-    memset(&m_block, 0, sizeof(m_block));
-}
+CPageSysInfoDlg::CPageSysInfoDlg() : CConfigPage(IDD_PAGE_SYSINFO, kPageSysInfo) {}
 
-void* CPageSysInfoDlg::GetBlock(uint32_t command) { return command == kCmdGetSysInfo ? &m_block : nullptr; }
+void* CPageSysInfoDlg::GetBlock(uint32_t command)
+{
+    return command == kCmdGetSysInfo && m_pHost ? &m_pHost->GetSysInfo() : nullptr;
+}
 
 BOOL CPageSysInfoDlg::OnInitDialog()
 {
@@ -30,12 +31,13 @@ BOOL CPageSysInfoDlg::OnInitDialog()
         column.pszText = const_cast<char*>(heading.c_str());
         ::SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
     }
-    memset(&m_block, 0, sizeof(m_block));
     return TRUE;
 }
 
 void CPageSysInfoDlg::ShowParams()
 {
+    static const DevSysInfoBlock kNone = {};
+    const DevSysInfoBlock& info = m_pHost ? m_pHost->GetSysInfo() : kNone;
     HWND list = ::GetDlgItem(m_hWnd, IDC_SYSINFO_LIST);
     ListView_DeleteAllItems(list);
     auto number = [](int value) {
@@ -47,19 +49,19 @@ void CPageSysInfoDlg::ShowParams()
         int nLangKey;
         std::string value;
     } rows[kRowCount] = {
-        {IDS_SYSINFO_NAME, FieldText(m_block.szDevName, sizeof(m_block.szDevName))},
-        {IDS_SYSINFO_SERIAL, FieldText(m_block.szSerial, sizeof(m_block.szSerial))},
-        {IDS_SYSINFO_SOFTWARE, FieldText(m_block.szSoftwareVer, sizeof(m_block.szSoftwareVer))},
-        {IDS_SYSINFO_HARDWARE, FieldText(m_block.szHardwareVer, sizeof(m_block.szHardwareVer))},
-        {IDS_SYSINFO_VIDEO_IN, number(m_block.byVideoIn)},
-        {IDS_SYSINFO_VIDEO_OUT, number(m_block.byVideoOut)},
-        {IDS_SYSINFO_AUDIO_IN, number(m_block.byAudioIn)},
-        {IDS_SYSINFO_AUDIO_OUT, number(m_block.byAudioOut)},
-        {IDS_SYSINFO_ALARM_IN, number(m_block.byAlarmIn)},
-        {IDS_SYSINFO_ALARM_OUT, number(m_block.byAlarmOut)},
-        {IDS_SYSINFO_SD, number(m_block.bySdCards)},
-        {IDS_SYSINFO_HD, number(m_block.byHardDisks)},
-        {IDS_SYSINFO_STATUS, FieldText(m_block.szStatus, sizeof(m_block.szStatus))},
+        {IDS_SYSINFO_NAME, FieldText(info.szDevName, sizeof(info.szDevName))},
+        {IDS_SYSINFO_SERIAL, FieldText(info.szSerial, sizeof(info.szSerial))},
+        {IDS_SYSINFO_SOFTWARE, FieldText(info.szSoftwareVer, sizeof(info.szSoftwareVer))},
+        {IDS_SYSINFO_HARDWARE, FieldText(info.szHardwareVer, sizeof(info.szHardwareVer))},
+        {IDS_SYSINFO_VIDEO_IN, number(info.byVideoIn)},
+        {IDS_SYSINFO_VIDEO_OUT, number(info.byVideoOut)},
+        {IDS_SYSINFO_AUDIO_IN, number(info.byAudioIn)},
+        {IDS_SYSINFO_AUDIO_OUT, number(info.byAudioOut)},
+        {IDS_SYSINFO_ALARM_IN, number(info.byAlarmIn)},
+        {IDS_SYSINFO_ALARM_OUT, number(info.byAlarmOut)},
+        {IDS_SYSINFO_SD, number(info.bySdCards)},
+        {IDS_SYSINFO_HD, number(info.byHardDisks)},
+        {IDS_SYSINFO_STATUS, FieldText(info.szStatus, sizeof(info.szStatus))},
     };
     for (int i = 0; i < kRowCount; ++i) {
         std::string label = GetLangText(rows[i].nLangKey);

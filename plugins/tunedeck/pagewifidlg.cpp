@@ -1,7 +1,8 @@
 #include "pagewifidlg.h"
 #include <string.h>
 #include <algorithm>
-#include "configmanage.h"
+#include "configpagetable.h"
+#include "pagehost.h"
 #include "tunedeckres.h"
 
 namespace {
@@ -134,11 +135,11 @@ bool CPageWifiDlg::SaveParams()
 void CPageWifiDlg::OnSearch()
 {
     m_entries.clear();
-    if (m_pManage) {
-        m_pManage->GetDevParam(kCmdScanWifi, nullptr, 0);
+    if (m_pHost) {
+        m_pHost->GetDevParam(kCmdScanWifi, nullptr, 0);
         // A failed scan leaves the manager's last reply, which is listed again.
-        const int count = ScanEntryCount(m_pManage->GetScanLength());
-        const uint8_t* bytes = m_pManage->GetScanBytes();
+        const int count = ScanEntryCount(m_pHost->GetScanLength());
+        const uint8_t* bytes = m_pHost->GetScanBytes();
         for (int i = 0; i < count; ++i) {
             WifiScanEntry entry;
             memcpy(&entry, bytes + i * sizeof(WifiScanEntry), sizeof(entry));

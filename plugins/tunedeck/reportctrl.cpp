@@ -649,8 +649,14 @@ BOOL CReportCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     const NMHEADERW* pHeader = reinterpret_cast<const NMHEADERW*>(lParam);
     if (pHeader->hdr.hwndFrom == m_header.m_hWnd &&
-        (pHeader->hdr.code == HDN_ITEMCLICKW || pHeader->hdr.code == HDN_ITEMCLICKA))
-        m_header.OnItemClick(pHeader->iItem);
+        (pHeader->hdr.code == HDN_ITEMCLICKW || pHeader->hdr.code == HDN_ITEMCLICKA) && m_bHeaderCheck) {
+        const int image = m_header.OnItemClick(pHeader->iItem, GetItemCount());
+        if (image != 0) {
+            // The rows' change redraws the box from their states; the click's image stays.
+            SetAllItemStates(RC_ITEM_ALL, image == CCheckHeadCtrl::kImageAll ? RC_ITEM_CHECKED : RC_ITEM_UNCHECKED);
+            m_header.SetCheckImage(image);
+        }
+    }
     // The list goes on with the click (its column-click notice).
     return CListCtrl::OnNotify(wParam, lParam, pResult);
 }
