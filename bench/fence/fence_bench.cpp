@@ -23,7 +23,7 @@
 #include "devgroup.h"
 #include "devstore.h"
 #include "dlgfencetrackquery.h"
-#include "dlgoildevtree.h"
+#include "dlgvehiclepicker.h"
 #include "fakeplatform.h"
 #include "faketracks.h"
 #include "geoqueryres.h"

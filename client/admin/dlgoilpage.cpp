@@ -13,7 +13,7 @@ BOOL CDlgOilPage::OnInitDialog()
     SetWindowText(AdminText(27086));
     m_pStat.reset(MakeStatPanel());
     m_pStat->SetPage(this);
-    m_tree.Create(CDlgOilDevTree::IDD, this);
+    m_tree.Create(CDlgVehiclePicker::IDD, this);
     m_pStat->Create(CDlgOilStat::IDD, this);
     m_tree.SetOwner(m_pStat.get());
     RECT stat;

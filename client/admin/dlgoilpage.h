@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 #include <memory>
-#include "dlgoildevtree.h"
 #include "dlgoilstat.h"
+#include "dlgvehiclepicker.h"
 #include "skindialog.h"
 
 // The fuel calibration page: the device tree at the left, the calibration panel beside it. One
@@ -13,7 +13,7 @@ public:
     explicit CDlgOilPage(CWnd* pParent = nullptr);
     ~CDlgOilPage() override;
 
-    CDlgOilDevTree& GetTreePanel() { return m_tree; }
+    CDlgVehiclePicker& GetTreePanel() { return m_tree; }
     CDlgOilStat* GetStatPanel() { return m_pStat.get(); }
     // Ends the page (a modeless page for tests is destroyed).
     virtual void ClosePage(int result);
@@ -27,6 +27,6 @@ protected:
     virtual CDlgOilStat* MakeStatPanel();
 
 private:
-    CDlgOilDevTree m_tree;
+    CDlgVehiclePicker m_tree;
     std::unique_ptr<CDlgOilStat> m_pStat;
 };

@@ -10,6 +10,7 @@
 #include "lock.h"
 #include "numberedit.h"
 #include "statuslistctrl.h"
+#include "vehiclepicker.h"
 
 class CDlgOilPage;
 class CDlgOilValue;
@@ -17,7 +18,7 @@ class CDlgOilValue;
 // The calibration table of the device the tree shows, its two settings, and the records of every
 // device downloaded or edited so far, sent all at once with OK. The download and the send report on
 // linkdesk's threads; their callbacks only hand over and post. Main thread only otherwise.
-class CDlgOilStat : public CDialog {
+class CDlgOilStat : public CDialog, public IVehiclePickerOwner {
 public:
     enum { IDD = 357 };
     static constexpr UINT kDownFailed = WM_USER + 1;
@@ -36,6 +37,9 @@ public:
     // False when the point is refused (the table's rules, or a list that would outgrow its field).
     bool AddPoint(const CString& scale, const CString& volume);
     int GetDeviceId() const { return m_nDeviceId; }
+    // The vehicle picker beside the panel.
+    bool CanLeaveVehicle() override { return CanLeaveDevice(m_nDeviceId); }
+    void OnVehiclePicked(int deviceId) override { SelectDevice(deviceId); }
     const CFuelRecordMap& GetRecords() const { return m_records; }
     bool IsDownloading() const { return m_hDown != nullptr && !m_bDownEnded; }
     bool IsSending() const { return m_hSet != nullptr; }

@@ -9,6 +9,7 @@
 #define IDD_POLLGROUPEDIT 247
 #define IDD_POLLGROUPTREE 248
 #define IDD_GROUPNAME 249
+#define IDD_VEHICLEPICKER 358
 #define IDD_DEVLIST 364
 // 19 item icons of 18 x 18 (the lists take 18 x 16) and the four check-box states of 13 x 13;
 // white is transparent (res/make-tree-bitmaps.sh).
@@ -28,6 +29,7 @@
 #define IDC_GROUPNAME_CANCEL 1005
 #define IDC_GROUPNAME_LABEL 1270
 #define IDC_DEVLIST_LIST 1257
+#define IDC_VEHICLEPICKER_TREE 1025
 
 // The device tree's context menu: its first popup is a container filled at run time.
 #define IDR_DEVTREE_MENU 135

@@ -1,6 +1,5 @@
 #include "dlgdevselecttree.h"
 #include <algorithm>
-#include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtreeimages.h"
 #include "langtable.h"
@@ -52,14 +51,7 @@ BOOL CDlgDevSelectTree::OnInitDialog()
         m_btnCancel.SetCaption(Text(10003));
     }
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);
-    LoadDeviceIcons(m_imgNormal);
-    m_tree.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
-    if (LoadCheckStates(m_imgState, RGB(255, 255, 255)))
-        SetTreeCheckBoxes(m_tree, &m_imgState);
-    CString root = Text(11003);
-    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    registry.RebuildTree(&m_tree, root, 0, 0, 0);
-    registry.RegisterTree(&m_tree, root, 0, 0, this, 0);
+    m_picker.Attach(this, &m_tree, nullptr, {true, 0, RGB(255, 255, 255)});
     return TRUE;
 }
 
@@ -94,6 +86,6 @@ void CDlgDevSelectTree::OnCancel()
 
 void CDlgDevSelectTree::OnDestroy()
 {
-    CDevListenerRegistry::GetInstance().Unregister(&m_tree);
+    m_picker.Detach();
     CSkinDialog::OnDestroy();
 }

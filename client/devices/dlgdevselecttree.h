@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <vector>
 #include "checktreectrl.h"
-#include "cimagelist.h"
 #include "imagebutton.h"
 #include "skindialog.h"
+#include "vehiclepicker.h"
 
 // Sent to the parent by the device selection tree: wParam the outside device list
 // (std::vector<int>*), lParam 0.
@@ -55,10 +55,9 @@ private:
     void DeleteParamFile();
 
     CCheckTreeCtrl m_tree;
+    CVehiclePicker m_picker;
     CSkinButton m_btnOK;
     CSkinButton m_btnCancel;
-    CImageList m_imgNormal;
-    CImageList m_imgState;
     CString m_strParamFile;
     CString m_strDeviceText;
 };

@@ -52,6 +52,7 @@ BOOL CDlgDevTree::OnInitDialog()
     CDialog::OnInitDialog();
     m_cboSearch.SubclassDlgItem(IDC_DEVTREE_SEARCH, this);
     m_treeDev.SubclassDlgItem(IDC_DEVTREE_TREE, this);
+    m_search.Attach(&m_cboSearch, &m_treeDev, true, true);
     m_treeDev.SetBkColor(CUiColorStore::GetInstance().GetColor(1));
     LoadDeviceIcons(m_imgNormal);
     m_treeDev.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
@@ -240,19 +241,19 @@ BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) == IDC_DEVTREE_SEARCH) {
         switch (HIWORD(wParam)) {
         case CBN_EDITCHANGE:
-            OnSearchEditChange();
+            m_search.OnEditChange();
             return TRUE;
         case CBN_DROPDOWN:
             SendMessage(WM_SETCURSOR, 0, 0);
             return TRUE;
         case CBN_SELCHANGE:
-            OnSearchSelChange();
+            m_search.OnSelChange();
             return TRUE;
         case CBN_SELENDOK:
             OnSearchSelEndOk();
             return TRUE;
         case CBN_KILLFOCUS:
-            ClearSearchList();
+            m_search.ClearList();
             return TRUE;
         default:
             break;
@@ -261,50 +262,6 @@ BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
     if (lParam == 0 && HIWORD(wParam) == 0 && OnMenuCommand(LOWORD(wParam)))
         return TRUE;
     return CDialog::OnCommand(wParam, lParam);
-}
-
-void CDlgDevTree::ClearSearchList()
-{
-    // Entry by entry: resetting the content would also empty the typed text.
-    for (int i = m_cboSearch.GetCount() - 1; i >= 0; --i)
-        m_cboSearch.DeleteString(i);
-}
-
-void CDlgDevTree::OnSearchEditChange()
-{
-    CString text;
-    m_cboSearch.GetWindowText(text);
-    text.Trim();
-    ClearSearchList();
-    if (text.IsEmpty()) {
-        m_cboSearch.ShowDropDown(FALSE);
-        return;
-    }
-    CDevStore& store = CDevStore::GetInstance();
-    DevRecordMap found;
-    store.SearchDevices(text, found);
-    for (const auto& entry : found) {
-        CDevBase* device = store.FindById(entry.first);
-        if (!device)
-            continue;
-        int index = m_cboSearch.AddString(device->GetName() + L"(" + device->GetIdno() + L")");
-        if (index >= 0)
-            m_cboSearch.SetItemData(index, static_cast<DWORD_PTR>(entry.first));
-    }
-    m_cboSearch.ShowDropDown(TRUE);
-}
-
-void CDlgDevTree::OnSearchSelChange()
-{
-    int index = m_cboSearch.GetCurSel();
-    if (index < 0)
-        return;
-    int id = static_cast<int>(m_cboSearch.GetItemData(index));
-    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, id);
-    if (!item)
-        return;
-    m_treeDev.SelectItem(item);
-    m_treeDev.EnsureVisible(item);
 }
 
 void CDlgDevTree::OnSearchSelEndOk()

@@ -13,6 +13,7 @@
 #include "devstore.h"
 #include "dragchecktreectrl.h"
 #include "lock.h"
+#include "vehiclepicker.h"
 
 class CDevBase;
 class CDevGroup;
@@ -136,10 +137,7 @@ protected:
 
 private:
     void PaintTo(HDC hdc);
-    void OnSearchEditChange();
-    void OnSearchSelChange();
     void OnSearchSelEndOk();
-    void ClearSearchList();
     void OnTreeSelChanged(HTREEITEM item);
     LRESULT OnBeginDrag(HTREEITEM item, TreeDragData* drag);
     void OnCheckChanged(HTREEITEM item, int state);
@@ -231,6 +229,7 @@ private:
     void CloseChannelItem(CDevBase* device, int channel);
 
     CComboBox m_cboSearch;
+    CVehicleSearch m_search;
     CDragCheckTreeCtrl m_treeDev;
     CImageList m_imgNormal;
     CImageList m_imgState;

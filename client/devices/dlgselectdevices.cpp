@@ -2,7 +2,6 @@
 #include "devbase.h"
 #include "devlistenerregistry.h"
 #include "devres.h"
-#include "devstore.h"
 #include "devtreeimages.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
@@ -34,19 +33,7 @@ BOOL CDlgSelectDevices::OnInitDialog()
     }
     m_cboSearch.SubclassDlgItem(IDC_SELECT_SEARCH, this);
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);
-    LoadDeviceIcons(m_imgNormal);
-    m_tree.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
-    COLORREF back = static_cast<COLORREF>(m_tree.SendMessage(TVM_GETBKCOLOR));
-    if (back == CLR_NONE)
-        back = ::GetSysColor(COLOR_WINDOW);
-    if (m_nCheckMode && LoadCheckStates(m_imgState, back))
-        SetTreeCheckBoxes(m_tree, &m_imgState);
-    else
-        SetTreeCheckBoxes(m_tree, nullptr);
-    CString root = Text(11003);
-    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    registry.RebuildTree(&m_tree, root, m_nShowChannels, 0, 0);
-    registry.RegisterTree(&m_tree, root, m_nShowChannels, 0, this, 0);
+    m_picker.Attach(this, &m_tree, &m_cboSearch, {m_nCheckMode != 0, m_nShowChannels, CLR_NONE});
     m_pSearchIcon.reset(CUiImage::Create(1));
     if (m_pSearchIcon)
         m_pSearchIcon->LoadFile(GetSkinPath() + L"search.png");
@@ -67,60 +54,9 @@ void CDlgSelectDevices::ShowMessage(int textId) { ShowMessageById(textId, 0); }
 
 BOOL CDlgSelectDevices::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == IDC_SELECT_SEARCH) {
-        switch (HIWORD(wParam)) {
-        case CBN_EDITCHANGE:
-            OnSearchEditChange();
-            return TRUE;
-        case CBN_SELCHANGE:
-            OnSearchSelChange();
-            return TRUE;
-        case CBN_KILLFOCUS:
-            ClearComboList(m_cboSearch.GetSafeHwnd());
-            return TRUE;
-        default:
-            break;
-        }
-    }
+    if (LOWORD(wParam) == IDC_SELECT_SEARCH && m_picker.GetSearch().OnCommand(HIWORD(wParam)))
+        return TRUE;
     return CSkinDialog::OnCommand(wParam, lParam);
-}
-
-void CDlgSelectDevices::OnSearchEditChange()
-{
-    CString text;
-    m_cboSearch.GetWindowText(text);
-    text.Trim();
-    ClearComboList(m_cboSearch.GetSafeHwnd());
-    if (text.IsEmpty()) {
-        m_cboSearch.ShowDropDown(FALSE);
-        return;
-    }
-    CDevStore& store = CDevStore::GetInstance();
-    DevRecordMap found;
-    store.SearchDevices(text, found);
-    for (const auto& entry : found) {
-        // The name as the device decodes it (the record's bytes are UTF-8 in that mode).
-        CDevBase* device = store.FindById(entry.first);
-        if (!device)
-            continue;
-        int index = m_cboSearch.AddString(device->GetName());
-        if (index >= 0)
-            m_cboSearch.SetItemData(index, static_cast<DWORD_PTR>(entry.first));
-    }
-    m_cboSearch.ShowDropDown(m_cboSearch.GetCount() > 0);
-}
-
-void CDlgSelectDevices::OnSearchSelChange()
-{
-    int index = m_cboSearch.GetCurSel();
-    if (index < 0)
-        return;
-    HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(
-        &m_tree, static_cast<int>(m_cboSearch.GetItemData(index)));
-    if (!item)
-        return;
-    m_tree.SelectItem(item);
-    m_tree.EnsureVisible(item);
 }
 
 BOOL CDlgSelectDevices::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -157,20 +93,20 @@ void CDlgSelectDevices::OnOK()
         ShowMessage(10018);
         return;
     }
-    CDevListenerRegistry::GetInstance().Unregister(&m_tree);
+    m_picker.Detach();
     EndDialog(IDOK);
 }
 
 void CDlgSelectDevices::OnCancel()
 {
     if (!m_nCheckMode)
-        CDevListenerRegistry::GetInstance().Unregister(&m_tree);
+        m_picker.Detach();
     EndDialog(IDCANCEL);
 }
 
 void CDlgSelectDevices::OnDestroy()
 {
-    CDevListenerRegistry::GetInstance().Unregister(&m_tree);
+    m_picker.Detach();
     m_pSearchIcon.reset();
     CSkinDialog::OnDestroy();
 }

@@ -4,9 +4,9 @@
 #include <vector>
 #include "ccombobox.h"
 #include "checktreectrl.h"
-#include "cimagelist.h"
 #include "imagebutton.h"
 #include "skindialog.h"
+#include "vehiclepicker.h"
 
 class CUiImage;
 
@@ -40,14 +40,10 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
-    void OnSearchEditChange();
-    void OnSearchSelChange();
-
     CCheckTreeCtrl m_tree;
     CComboBox m_cboSearch;
+    CVehiclePicker m_picker;
     CSkinButton m_btnOK;
     CSkinButton m_btnCancel;
-    CImageList m_imgNormal;
-    CImageList m_imgState;
     std::unique_ptr<CUiImage> m_pSearchIcon;
 };

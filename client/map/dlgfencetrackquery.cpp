@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "devstore.h"
-#include "dlgoildevtree.h"
+#include "dlgvehiclepicker.h"
 #include "geoqueryres.h"
 #include "langtable.h"
 #include "messageboxdlg.h"
@@ -56,10 +56,10 @@ void CDlgFenceTrackQuery::SetFence(const MapMarkerRecord& fence) { memcpy(&m_fen
 int CDlgFenceTrackQuery::OnCreateExtra(LPCREATESTRUCTW lpCreateStruct)
 {
     const int result = CSkinDialog::OnCreateExtra(lpCreateStruct);
-    m_pTree = new CDlgOilDevTree();
+    m_pTree = new CDlgVehiclePicker();
     m_pTree->m_bCheckBoxes = TRUE;
     m_pTree->m_bCheckAll = TRUE;
-    if (!m_pTree->Create(CDlgOilDevTree::IDD, this)) {
+    if (!m_pTree->Create(CDlgVehiclePicker::IDD, this)) {
         delete m_pTree;
         m_pTree = nullptr;
     }

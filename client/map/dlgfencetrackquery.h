@@ -9,7 +9,7 @@
 #include "skindialog.h"
 #include "statuslistctrl.h"
 
-class CDlgOilDevTree;
+class CDlgVehiclePicker;
 
 // The track-in-fence query (template 370): the operator ticks vehicles and a time range, and every
 // visit of a ticked vehicle to the area comes back as a row. Made once by the main window, modeless
@@ -28,7 +28,7 @@ public:
     // When no query runs, the same as OK.
     void StartIfIdle();
     CStatusListCtrl& GetResultList() { return m_list; }
-    CDlgOilDevTree* GetVehicleTree() const { return m_pTree; }
+    CDlgVehiclePicker* GetVehicleTree() const { return m_pTree; }
     const CString& GetOkCaption() const { return m_btnOK.GetCaption(); }
 
     BOOL OnInitDialog() override;
@@ -57,7 +57,7 @@ private:
     MapMarkerRecord m_fence;
     CStatusListCtrl m_list;
     CSkinButton m_btnOK;
-    CDlgOilDevTree* m_pTree;
+    CDlgVehiclePicker* m_pTree;
     std::unique_ptr<CFenceTrackQuery> m_pQuery;
     // Rows taken from the query and not yet listed; they go into the list a slice at a time on a timer,
     // so paints, timers and input get through between slices of a large answer.

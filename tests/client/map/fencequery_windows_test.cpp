@@ -10,7 +10,7 @@
 #include "cdialog.h"
 #include "devtreefakes.h"
 #include "dlgfencetrackquery.h"
-#include "dlgoildevtree.h"
+#include "dlgvehiclepicker.h"
 #include "fakegeoqueries.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"

@@ -51,8 +51,20 @@ private:
     int(WINAPI* m_pfnSaveLocalCfgFile)(const char*, int);
 };
 
+// What a page host asks of a panel plug-in, the report and the RFID panels alike. Each call gives 1
+// when its export is missing, else the export's result.
+class CPanelPlugin : public CPluginLibrary {
+public:
+    virtual int Initialize() = 0;
+    virtual int UnInitialize() = 0;
+    virtual int SetLangPath(LPCWSTR path) = 0;
+    virtual int OpenHandle(HWND parent, void** handle) = 0;
+    virtual int CloseHandle(void* handle) = 0;
+    virtual int MoveWnd(void* handle) = 0;
+};
+
 // The report panel (one of three variants chosen by the feature bits).
-class CReportPlugin : public CPluginLibrary {
+class CReportPlugin : public CPanelPlugin {
 public:
     CReportPlugin();
     ~CReportPlugin() override;
@@ -62,14 +74,14 @@ public:
 
     // Each gives 1 when its export is missing, else the export's result. The language path goes to
     // the wide export where the plug-in has one, else in the ANSI code page.
-    int Initialize();
-    int UnInitialize();
-    int SetLangPath(LPCWSTR path);
-    int OpenHandle(HWND parent, void** handle);
-    int CloseHandle(void* handle);
+    int Initialize() override;
+    int UnInitialize() override;
+    int SetLangPath(LPCWSTR path) override;
+    int OpenHandle(HWND parent, void** handle) override;
+    int CloseHandle(void* handle) override;
     // count 856-byte device records (null and 0 for none).
     int SetDevList(void* handle, const void* records, int count);
-    int MoveWnd(void* handle);
+    int MoveWnd(void* handle) override;
 
 private:
     int(WINAPI* m_pfnInitialize)();
@@ -85,7 +97,7 @@ private:
 };
 
 // The RFID panel.
-class CRfidPlugin : public CPluginLibrary {
+class CRfidPlugin : public CPanelPlugin {
 public:
     CRfidPlugin();
     ~CRfidPlugin() override;
@@ -95,12 +107,12 @@ public:
 
     // Each gives 1 when its export is missing, else the export's result. The language path goes to
     // the wide export where the plug-in has one, else in the ANSI code page.
-    int Initialize();
-    int UnInitialize();
-    int SetLangPath(LPCWSTR path);
-    int OpenHandle(HWND parent, void** handle);
-    int CloseHandle(void* handle);
-    int MoveWnd(void* handle);
+    int Initialize() override;
+    int UnInitialize() override;
+    int SetLangPath(LPCWSTR path) override;
+    int OpenHandle(HWND parent, void** handle) override;
+    int CloseHandle(void* handle) override;
+    int MoveWnd(void* handle) override;
 
 private:
     int(WINAPI* m_pfnInitialize)();

@@ -1,20 +1,18 @@
 #pragma once
 #include <windows.h>
 #include <vector>
-#include "cimagelist.h"
 #include "dragchecktreectrl.h"
+#include "vehiclepicker.h"
 
-class CDlgOilStat;
-
-// A device tree panel that tells its owner which device is chosen, and asks it first whether the
-// shown one may be left; with check boxes it also hands out the checked devices. The registry keeps
-// it current. Main thread only.
-class CDlgOilDevTree : public CDialog {
+// The vehicle picker panel (a child dialog filled by its tree): tells its owner which vehicle is
+// chosen, and asks it first whether the shown one may be left; with check boxes it also hands out the
+// checked vehicles. The registry keeps it current. Main thread only.
+class CDlgVehiclePicker : public CDialog {
 public:
     enum { IDD = 358 };
-    CDlgOilDevTree();
+    CDlgVehiclePicker();
 
-    void SetOwner(CDlgOilStat* pOwner) { m_pOwner = pOwner; }
+    void SetOwner(IVehiclePickerOwner* pOwner) { m_picker.SetOwner(pOwner); }
     // Appends the id of every checked device, depth-first from the root, not below devices.
     void WalkTree(std::vector<int>& ids) const;
     CDragCheckTreeCtrl& GetTree() { return m_tree; }
@@ -31,8 +29,6 @@ public:
 private:
     void WalkItem(HTREEITEM item, std::vector<int>& ids) const;
 
-    CDlgOilStat* m_pOwner;
     CDragCheckTreeCtrl m_tree;
-    CImageList m_imgNormal;
-    CImageList m_imgState;
+    CVehiclePicker m_picker;
 };

@@ -1,19 +1,21 @@
-#include "reporthostdlg.h"
+#include "pluginhostdlg.h"
 #include <vector>
 #include "devstore.h"
 #include "devtext.h"
 #include "langconfig.h"
 #include "paths.h"
-#include "pluginwrappers.h"
+#include "pluginhostres.h"
 #include "recordhelpers.h"
-#include "resource.h"
 #include "useroptions.h"
 
-CReportHostDlg::CReportHostDlg(CWnd* pParent) : CDialog(IDD_REPORT_HOST, pParent), m_hPluginWnd(nullptr) {}
+CPluginHostDlg::CPluginHostDlg(UINT templateId, int frameId, CWnd* pParent)
+    : CDialog(templateId, pParent), m_nFrameId(frameId), m_hPluginWnd(nullptr)
+{
+}
 
-CReportHostDlg::~CReportHostDlg() = default;
+CPluginHostDlg::~CPluginHostDlg() = default;
 
-BOOL CReportHostDlg::OnInitDialog()
+BOOL CPluginHostDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (LoadPlugin())
@@ -21,31 +23,20 @@ BOOL CReportHostDlg::OnInitDialog()
     return TRUE;
 }
 
-bool CReportHostDlg::LoadPlugin()
+bool CPluginHostDlg::LoadPlugin()
 {
     if (m_pPlugin)
         return m_hPluginWnd != nullptr;
-    const CFeatureBits& bits = CFeatureBits::GetInstance();
-    LPCWSTR file;
-    LPCWSTR dataFolder;
-    if (bits.HasFeature(0)) {
-        file = L"tallybook.dll";
-        dataFolder = L"plugin/Report/";
-    } else if (bits.HasFeature(4)) {
-        file = L"tallybook_station.dll";
-        dataFolder = L"plugin/Report_station/";
-    } else if (bits.HasFeature(6)) {
-        file = L"tallybook_seaship.dll";
-        dataFolder = L"plugin/Report_seaship/";
-    } else {
+    LPCWSTR file = nullptr;
+    LPCWSTR dataFolder = nullptr;
+    if (!ChooseLibrary(file, dataFolder))
         return false;
-    }
     const LPCWSTR folder = GetPluginFolder();
     wchar_t path[MAX_PATH] = {};
     _snwprintf(path, MAX_PATH - 1, L"%s%s", folder, file);
     if (!FileExists(path))
         return false;
-    std::unique_ptr<CReportPlugin> plugin(new CReportPlugin());
+    std::unique_ptr<CPanelPlugin> plugin(MakePlugin());
     if (plugin->Load(path) != 0)
         return false;
     m_pPlugin = std::move(plugin);
@@ -59,9 +50,9 @@ bool CReportHostDlg::LoadPlugin()
     return true;
 }
 
-void CReportHostDlg::FitToHost()
+void CPluginHostDlg::FitToHost()
 {
-    CWnd* frame = GetDlgItem(IDC_REPORT_HOST_FRAME);
+    CWnd* frame = GetDlgItem(m_nFrameId);
     if (!frame || !m_hPluginWnd || !m_pPlugin)
         return;
     RECT client = {};
@@ -70,10 +61,49 @@ void CReportHostDlg::FitToHost()
     m_pPlugin->MoveWnd(m_hPluginWnd);
 }
 
+void CPluginHostDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    FitToHost();
+}
+
+void CPluginHostDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    if (!m_pPlugin)
+        return;
+    if (m_hPluginWnd)
+        m_pPlugin->CloseHandle(m_hPluginWnd);
+    m_hPluginWnd = nullptr;
+    m_pPlugin->UnInitialize();
+    m_pPlugin.reset();
+}
+
+CReportHostDlg::CReportHostDlg(CWnd* pParent) : CPluginHostDlg(IDD_REPORT_HOST, IDC_REPORT_HOST_FRAME, pParent) {}
+
+bool CReportHostDlg::ChooseLibrary(LPCWSTR& file, LPCWSTR& dataFolder) const
+{
+    const CFeatureBits& bits = CFeatureBits::GetInstance();
+    if (bits.HasFeature(0)) {
+        file = L"tallybook.dll";
+        dataFolder = L"plugin/Report/";
+    } else if (bits.HasFeature(4)) {
+        file = L"tallybook_station.dll";
+        dataFolder = L"plugin/Report_station/";
+    } else if (bits.HasFeature(6)) {
+        file = L"tallybook_seaship.dll";
+        dataFolder = L"plugin/Report_seaship/";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CReportHostDlg::RefreshDevices()
 {
     // A plug-in without a window has no list to fill.
-    if (!m_pPlugin || !m_hPluginWnd)
+    CReportPlugin* plugin = GetPlugin();
+    if (!plugin || !GetHandle())
         return;
     DevObjectMap devices;
     CDevStore& store = CDevStore::GetInstance();
@@ -92,13 +122,7 @@ void CReportHostDlg::RefreshDevices()
             ConvertDeviceInfoToAnsi(&records.back(), source);
     }
     store.Unlock();
-    m_pPlugin->SetDevList(m_hPluginWnd, records.empty() ? nullptr : records.data(), static_cast<int>(records.size()));
-}
-
-void CReportHostDlg::OnSize(UINT type, int cx, int cy)
-{
-    CDialog::OnSize(type, cx, cy);
-    FitToHost();
+    plugin->SetDevList(GetHandle(), records.empty() ? nullptr : records.data(), static_cast<int>(records.size()));
 }
 
 void CReportHostDlg::OnPaint()
@@ -107,14 +131,11 @@ void CReportHostDlg::OnPaint()
     ::ValidateRect(m_hWnd, nullptr);
 }
 
-void CReportHostDlg::OnDestroy()
+CRfidHostDlg::CRfidHostDlg(CWnd* pParent) : CPluginHostDlg(IDD_RFID_HOST, IDC_RFID_HOST_FRAME, pParent) {}
+
+bool CRfidHostDlg::ChooseLibrary(LPCWSTR& file, LPCWSTR& dataFolder) const
 {
-    CDialog::OnDestroy();
-    if (!m_pPlugin)
-        return;
-    if (m_hPluginWnd)
-        m_pPlugin->CloseHandle(m_hPluginWnd);
-    m_hPluginWnd = nullptr;
-    m_pPlugin->UnInitialize();
-    m_pPlugin.reset();
+    file = L"cardtrace.dll";
+    dataFolder = L"StudentMgr/";
+    return true;
 }
