@@ -58,6 +58,8 @@ public:
     IDirectDrawSurface7* GetPictureSurface() const { return m_pPicture; }
     IDirectDrawSurface7* GetDisplaySurface() const { return m_pDisplay; }
     HDC GetGdiPictureDC() const { return m_hGdiDC; }
+    // The GDI picture's row order (GetObject reports a DIB section's height positive either way).
+    bool IsGdiPictureTopDown() const { return m_bGdiTopDown; }
 
 private:
     struct OsdEntry {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ddraw.h>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -387,6 +388,27 @@ TEST_F(GdiDraw, ResizesAndPictureSizeChangesBetweenDraws)
             EXPECT_EQ(step.dibHeight, drawn.height());
             EXPECT_EQ("", ScaledBarMisses(drawn, 4, 0, kScaledTolerance));
         }
+    }
+}
+
+// The scaled picture keeps its rows in order: a picture dark in its top half and light in its bottom
+// half reads so from the DIB, at the picture's size and scaled.
+TEST_F(GdiDraw, TopAndBottomStayInPlaceAtEitherSize)
+{
+    YuvPicture picture(kWidth, kHeight);
+    picture.Fill({16, 128, 128});
+    memset(picture.y() + static_cast<size_t>(picture.yStride()) * (kHeight / 2), 235,
+           static_cast<size_t>(picture.yStride()) * (kHeight / 2));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    for (int windowWidth : {kWidth, 161}) {
+        SCOPED_TRACE(windowWidth);
+        DrawWindow cell(windowWidth, windowWidth * 3 / 4);
+        ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), cell.hwnd(), nullptr, 1));
+        ASSERT_EQ(0, Draw(object.get(), picture));
+        const Pixels drawn = ReadDrawn(object.get());
+        ASSERT_GT(drawn.height(), 8);
+        EXPECT_LT(GetGValue(drawn.At(drawn.width() / 2, drawn.height() / 4)), 32) << "the top is dark";
+        EXPECT_GT(GetGValue(drawn.At(drawn.width() / 2, drawn.height() * 3 / 4)), 224) << "the bottom is light";
     }
 }
 
