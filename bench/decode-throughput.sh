@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Decode-and-draw throughput through framecodec + reelforge under Wine beside the native reference,
 # at CIF, D1, 720p and 1080p, in one run. Both sides do the same work per picture: decode one access
-# unit and convert the picture to the drawn format (24-bit BGR with DIB rows) with the same scaler;
+# unit and convert the picture to the drawn format (32-bit BGRX, at the picture's size as no window
+# shows it) with the same scaler;
 # ours also hands it to the display callback through the handle's queue and thread. Both decode on
 # one thread (libavcodec thread count 1) with asm on, and print what they found.
 #

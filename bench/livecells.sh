@@ -3,7 +3,9 @@
 # windows (the reference) and through a live-view pane at split 4 and 8, each run in turn in the same
 # session: frames received and drawn per channel, CPU, peak memory and the main thread's delay on a
 # posted probe. The summary gives min/median/max over the runs and the pane's figures over the plain
-# windows' of the same round.
+# windows' of the same round. Plain windows count only the pictures drawn at the window's size; a run
+# that drew fewer than 95% of the pictures it owed (25 a second a channel, or all received where fewer
+# came) is short, and its rows miss.
 # Usage: bash bench/livecells.sh [build folder] [seconds] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,10 +84,18 @@ grep '^result ' "$results" | awk '
 # share is counted by bench/streamhub_live.sh).
 source "$root/bench/figure.sh"
 field() { awk -v m="$1" -v c="$2" -v f="$3" '$1 == "result" && $2 == m && $3 == c { print $f }' "$results"; }
+# A field of every run, and "short" for each run that drew fewer pictures than it owed (the bench's
+# last field): such a row misses whatever its figures.
+field_or_short() {
+  awk -v m="$1" -v c="$2" -v f="$3" '$1 == "result" && $2 == m && $3 == c { print $f; if ($14 == 1) print "short" }' "$results"
+}
 for cells in 16 64; do
   goal() { if [ "$cells" = 64 ]; then echo "$1"; else echo -; fi; }
-  bench_figure livecells "$cells channels, pane: pictures drawn per channel" "/s" "$(goal ">= 25")" $(field pane "$cells" 4)
-  bench_figure livecells "$cells channels, plain windows: drawn per channel (reference)" "/s" - $(field plain "$cells" 4)
+  bench_figure livecells "$cells channels, pane: pictures drawn per channel" "/s" "$(goal ">= 25")" \
+    $(field_or_short pane "$cells" 4)
+  bench_figure livecells "$cells channels, plain windows: drawn at the window's size per channel (reference)" "/s" - \
+    $(field_or_short plain "$cells" 4)
+  bench_figure livecells "$cells channels, frames received per channel" "/s" - $(field pane "$cells" 13)
   bench_figure livecells "$cells channels, pane: probe delay median" ms "$(goal "< 10")" $(field pane "$cells" 8)
   bench_figure livecells "$cells channels, pane: probe delay 99th percentile" ms "$(goal "< 50")" $(field pane "$cells" 10)
   bench_figure livecells "$cells channels, pane: split click to the grid repainted" ms "$(goal "< 150")" \
@@ -93,9 +103,13 @@ for cells in 16 64; do
   bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores - \
     $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
   # The wineserver's share without its idle rate; the in-process fake's sockets are in it too.
-  bench_figure livecells "$cells channels, pane: client plus wineserver cores" cores "$(goal "< 4")" \
-    $(awk -v c="$cells" -v idle="$server_idle" '$1 == "result" && $2 == "pane" && $3 == c && $12 >= 0 {
-      print $5 / 100 + ($12 > idle ? $12 - idle : 0) }' "$results")
-  bench_figure livecells "$cells channels, pane: peak working set" MB "$(goal "< 450")" $(field pane "$cells" 6)
+  for mode in pane plain; do
+    bench_figure livecells "$cells channels, $mode: client plus wineserver cores" cores "$(goal "< 3")" \
+      $(awk -v c="$cells" -v m="$mode" -v idle="$server_idle" '$1 == "result" && $2 == m && $3 == c && $12 >= 0 {
+        print $5 / 100 + ($12 > idle ? $12 - idle : 0); if ($14 == 1) print "short" }' "$results")
+    bench_figure livecells "$cells channels, $mode: peak working set" MB "$(goal "< 450")" $(field_or_short "$mode" "$cells" 6)
+  done
+  bench_figure livecells "$cells channels, plain: probe delay 99th percentile" ms "$(goal "< 50")" \
+    $(field_or_short plain "$cells" 10)
 done
 rm -f "$results"

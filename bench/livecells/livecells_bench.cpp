@@ -6,8 +6,14 @@
 // same process, so the CPU figure includes its sending threads.
 //   bench_livecells.exe [channels] [seconds] [plain|pane]
 // The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
-// probe-p99 click-median wineserver-cores" for bench/livecells.sh to gather (the pane's split clicks: to the next smaller
-// grid and back, each until the grid has painted again; -1 when a click missed its split).
+// probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
+// split clicks: to the next smaller grid and back, each until the grid has painted again; -1 when a
+// click missed its split). drawn/s counts, in plain windows, only the pictures drawn at the window's
+// client size (the bitmap the display callback is given has that size); the pane's cells are the
+// client's own, counted as drawn. The fake sends faster than the clip's 25 pictures a second (to
+// reach about 2 Mbit/s), and a live cell shows them by their stamps, so each channel owes 25 pictures
+// a second, or every one received where fewer came. short is 1 when fewer than 95% of those were
+// drawn, or a channel drew none: the run did less than it was given.
 #include <winsock2.h>
 #include <windows.h>
 #include <psapi.h>
@@ -39,15 +45,25 @@
 namespace {
 const UINT kProbeMessage = WM_APP + 7;
 
-// A live cell that counts the pictures drawn for it.
+// A live cell that counts the pictures drawn for it at its window's client size.
 class CountingCell : public CLiveCell {
 public:
+    CountingCell(int clientWidth, int clientHeight) : m_nClientWidth(clientWidth), m_nClientHeight(clientHeight) {}
     void OnDraw(HDC dc, int width, int height, int frameNumber, uint32_t low, uint32_t high, int type) override
     {
-        ++drawn;
+        BITMAP bitmap = {};
+        if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap) && bitmap.bmWidth == m_nClientWidth &&
+            bitmap.bmHeight == m_nClientHeight)
+            ++drawn;
+        else
+            ++otherSize;
         CLiveCell::OnDraw(dc, width, height, frameNumber, low, high, type);
     }
     std::atomic<long long> drawn{0};
+    std::atomic<long long> otherSize{0};
+
+private:
+    const int m_nClientWidth, m_nClientHeight;
 };
 
 // Counts what the session hands out, beside the cell.
@@ -183,7 +199,9 @@ public:
                                        (i / columns) * height, width, height, nullptr, nullptr, wc.hInstance, nullptr);
             m_windows.push_back(wnd);
             m_owners.push_back(std::make_unique<Owner>(wnd));
-            m_views.push_back(std::make_unique<CountingCell>());
+            RECT client = {};
+            GetClientRect(wnd, &client);
+            m_views.push_back(std::make_unique<CountingCell>(client.right, client.bottom));
             m_views.back()->SetOwner(m_owners.back().get());
             m_views.back()->Open(i + 1, 0, 1);
         }
@@ -196,6 +214,13 @@ public:
         }
     }
     long long Drawn(int i) const { return m_views[i]->drawn; }
+    long long OtherSize() const
+    {
+        long long n = 0;
+        for (const auto& view : m_views)
+            n += view->otherSize;
+        return n;
+    }
 
 private:
     std::vector<HWND> m_windows;
@@ -460,8 +485,15 @@ int main(int argc, char** argv)
     printf("%d channels into %s, opened in %.1f s, then %.1f s: %.1f Mbit/s received\n", cells,
            pane ? (cells <= 16 ? "a pane at split 4" : "a pane at split 8") : "plain windows", openSeconds, elapsed,
            bytes * 8 / elapsed / 1e6);
-    printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)\n",
-           received / elapsed / cells, drawnRate, minDrawn / elapsed);
+    printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)%s\n",
+           received / elapsed / cells, drawnRate, minDrawn / elapsed,
+           pane ? " (the pane's cells: drawn, size not checked)" : " at the window's size");
+    if (plainCells && plainCells->OtherSize() > 0)
+        printf("pictures drawn at another size than the window's: %lld\n", plainCells->OtherSize());
+    const double owed = std::min(static_cast<double>(received), 25.0 * elapsed * cells);
+    const bool shortRun = minDrawn <= 0 || drawn < owed * 0.95;
+    if (shortRun)
+        printf("SHORT: %lld pictures drawn of %.0f owed (%lld received)\n", drawn, owed, received);
     printf("CPU %.1f s (%.0f%% of one core), peak working set %.0f MB\n", cpu, cpu / elapsed * 100,
            memory.PeakWorkingSetSize / 1048576.0);
     printf(
@@ -503,9 +535,9 @@ int main(int argc, char** argv)
     const double clickMedian = !pane ? 0 : splitsFollowed ? Median(clicks) : -1;
     if (serverCores >= 0)
         printf("the prefix's wineserver meanwhile: %.2f cores (the fake's sockets included)\n", serverCores);
-    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f\n", mode, cells, drawnRate, cpu / elapsed * 100,
-           memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99, clickMedian,
-           serverCores);
+    printf("result %s %d %.2f %.1f %.1f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d\n", mode, cells, drawnRate,
+           cpu / elapsed * 100, memory.PeakWorkingSetSize / 1048576.0, probeMin, Median(delays), probeMax, probeP99,
+           clickMedian, serverCores, received / elapsed / cells, shortRun ? 1 : 0);
     fflush(stdout);
     for (int i = 0; i < cells; ++i)
         CLiveSessionRegistry::GetInstance().RemoveViewer(i + 1, 0, 0, counters[i].get());

@@ -1,8 +1,8 @@
 // The decode bench's native reference, built for Linux by bench/decode-throughput.sh against the same
 // FFmpeg source as reelforge (bench/reelforge/native-ffmpeg.sh): the work a play handle does per
 // picture, with nothing else. Decoder opened as reelforge opens it (one thread, low delay), each
-// access unit sent from a padded buffer, each picture converted to top-down 24-bit BGR with DIB row
-// padding by the scaler reelforge uses, with the same flags and colour details. The decoder, the
+// access unit sent from a padded buffer, each picture converted to top-down 32-bit BGRX (a play
+// handle's drawing surface when no window shows it at another size) by the scaler reelforge uses, with the same flags and colour details. The decoder, the
 // scaler and the picture buffer are made before the timed window.
 // Usage: native_decode <clip> <repeats> <runs>
 #include <chrono>
@@ -30,7 +30,7 @@ bool Convert(const AVFrame* frame, Picture& out)
     const AVPixelFormat source = full ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(frame->format);
     if (!out.scaler || out.width != frame->width || out.height != frame->height) {
         sws_freeContext(out.scaler);
-        out.scaler = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, AV_PIX_FMT_BGR24,
+        out.scaler = sws_getContext(frame->width, frame->height, source, frame->width, frame->height, AV_PIX_FMT_BGRA,
                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!out.scaler)
             return false;
@@ -39,7 +39,7 @@ bool Convert(const AVFrame* frame, Picture& out)
         sws_setColorspaceDetails(out.scaler, table, range, table, 1, 0, 1 << 16, 1 << 16);
         out.width = frame->width;
         out.height = frame->height;
-        out.stride = (frame->width * 3 + 3) & ~3;
+        out.stride = frame->width * 4;
         out.bits.assign(static_cast<size_t>(out.stride) * frame->height, 0);
     }
     uint8_t* dst[4] = {out.bits.data(), nullptr, nullptr, nullptr};

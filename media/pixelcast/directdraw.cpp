@@ -26,7 +26,7 @@ CDirectDraw::CDirectDraw()
       m_nHeight(0), m_hWnd(nullptr), m_hDC(nullptr), m_bInitialised(false), m_nDrawMode(0), m_pfnDisplay(nullptr),
       m_pDisplayUser(nullptr), m_pfnDecode(nullptr), m_pDecodeUser(nullptr), m_pBuffer(nullptr), m_osd(),
       m_bPart(false), m_rcPart(), m_nIndex(0), m_nMirrorMode(0), m_nEnabled(1), m_nInitResult(0), m_hGdiDC(nullptr),
-      m_hGdiBitmap(nullptr), m_hGdiOld(nullptr), m_pGdiBits(nullptr), m_nGdiWidth(0), m_nGdiHeight(0)
+      m_hGdiBitmap(nullptr), m_hGdiOld(nullptr), m_pGdiBits(nullptr), m_nGdiWidth(0), m_nGdiHeight(0), m_bGdiTopDown(false)
 {
 }
 
@@ -310,6 +310,19 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
         return PIXELCAST_ERR_NOT_READY;
     const int w = m_nWidth;
     const int h = m_nHeight;
+    RECT shown;
+    {
+        CAutoLock part(&m_partLock);
+        shown = m_bPart ? m_rcPart : RECT{0, 0, w, h};
+    }
+    // Drawn 2 pixels short of the window on each axis, as the GDI mode always has.
+    const int windowWidth = m_rcDest.right - m_rcDest.left, windowHeight = m_rcDest.bottom - m_rcDest.top;
+    // A window smaller than what it shows gets it at its own size; one as large or larger gets the
+    // whole picture, stretched by GDI.
+    if (windowWidth - 2 >= 1 && windowHeight - 2 >= 1 &&
+        (windowWidth < shown.right - shown.left || windowHeight < shown.bottom - shown.top))
+        return DrawGdiScaled(y, yStride, u, v, uvStride, shown, windowWidth - 2, windowHeight - 2, userValue1,
+                             userValue2);
     // No bitmap (GDI objects ran out): nothing is drawn, and the caller must hear so.
     if (!EnsureGdiPicture(w, h))
         return PIXELCAST_ERR_NO_SURFACE;
@@ -348,9 +361,51 @@ int CDirectDraw::DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const 
     return 0;
 }
 
-bool CDirectDraw::EnsureGdiPicture(int width, int height)
+int CDirectDraw::DrawGdiScaled(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
+                               const RECT& shown, int width, int height, intptr_t userValue1, intptr_t userValue2)
 {
-    if (m_hGdiBitmap && m_nGdiWidth == width && m_nGdiHeight == height)
+    if (!EnsureGdiPicture(width, height, true))
+        return PIXELCAST_ERR_NO_SURFACE;
+    // The chroma planes start on whole samples: the part begins on even coordinates.
+    const int left = shown.left & ~1, top = shown.top & ~1;
+    const int partWidth = shown.right - left, partHeight = shown.bottom - top;
+    GdiFlush();  // GDI is done with the bitmap before its memory is written
+    if (!m_scaler.Convert(y + static_cast<intptr_t>(top) * yStride + left, yStride,
+                          u + static_cast<intptr_t>(top / 2) * uvStride + left / 2,
+                          v + static_cast<intptr_t>(top / 2) * uvStride + left / 2, uvStride, partWidth, partHeight,
+                          m_pGdiBits, DibStride(width), width, height))
+        return 1;  // no picture: the window keeps the last one shown
+    // The texts and the display callback draw in picture coordinates, as at the picture's size.
+    SetMapMode(m_hGdiDC, MM_ANISOTROPIC);
+    SetWindowOrgEx(m_hGdiDC, left, top, nullptr);
+    SetWindowExtEx(m_hGdiDC, partWidth, partHeight, nullptr);
+    SetViewportExtEx(m_hGdiDC, width, height, nullptr);
+    {
+        CAutoLock text(&m_textLock);
+        DrawTexts(m_hGdiDC);
+    }
+    CallDisplay(m_hGdiDC, userValue1, userValue2);
+    SetMapMode(m_hGdiDC, MM_TEXT);
+    SetWindowOrgEx(m_hGdiDC, 0, 0, nullptr);
+    GdiFlush();
+
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    // One to one: a plain copy, or the mirror image of it.
+    const bool mirror = m_nMirrorMode == 1;
+    StretchDIBits(m_hDC, 0, 0, width, height, mirror ? width : 0, 0, mirror ? -width : width, height, m_pGdiBits,
+                  &bi, DIB_RGB_COLORS, SRCCOPY);
+    return 0;
+}
+
+bool CDirectDraw::EnsureGdiPicture(int width, int height, bool topDown)
+{
+    if (m_hGdiBitmap && m_nGdiWidth == width && m_nGdiHeight == height && m_bGdiTopDown == topDown)
         return true;
     FreeGdiPicture();
     if (m_hook.bNoGdiPicture)
@@ -358,7 +413,7 @@ bool CDirectDraw::EnsureGdiPicture(int width, int height)
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;  // bottom-up, as the GDI mode has always laid it out
+    bi.bmiHeader.biHeight = topDown ? -height : height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -373,6 +428,7 @@ bool CDirectDraw::EnsureGdiPicture(int width, int height)
     m_hGdiOld = SelectObject(m_hGdiDC, m_hGdiBitmap);
     m_nGdiWidth = width;
     m_nGdiHeight = height;
+    m_bGdiTopDown = topDown;
     return true;
 }
 

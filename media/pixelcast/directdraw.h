@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "lock.h"
 #include "pixelcast.h"
+#include "yuvscaler.h"
 
 // Faults and choices a test can impose on the DirectDraw set-up of one object. The tests reach it
 // through this header on an object the DLL made (nothing is exported for it); shipped callers
@@ -50,12 +51,15 @@ public:
     bool IsInitialised() const { return m_bInitialised; }
     // What a draw leaves in memory before it reaches the screen: the YUV modes overlay a display-format
     // copy of the picture surface, the RGB565 mode the picture surface itself, and the GDI mode draws
-    // into a DIB selected into its memory DC.
+    // into a DIB selected into its memory DC: the picture's size, or the size it is drawn at in a
+    // window smaller than the picture.
     int GetPictureWidth() const { return m_nWidth; }
     int GetPictureHeight() const { return m_nHeight; }
     IDirectDrawSurface7* GetPictureSurface() const { return m_pPicture; }
     IDirectDrawSurface7* GetDisplaySurface() const { return m_pDisplay; }
     HDC GetGdiPictureDC() const { return m_hGdiDC; }
+    // The GDI picture's row order (GetObject reports a DIB section's height positive either way).
+    bool IsGdiPictureTopDown() const { return m_bGdiTopDown; }
 
 private:
     struct OsdEntry {
@@ -74,12 +78,17 @@ private:
                     intptr_t userValue1, intptr_t userValue2);
     int DrawGdi(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, intptr_t userValue1,
                 intptr_t userValue2);
+    // The GDI mode in a window smaller than the shown part of the picture: that part converted and
+    // scaled in one pass to the size it is drawn at, then copied as it is.
+    int DrawGdiScaled(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride,
+                      const RECT& source, int width, int height, intptr_t userValue1, intptr_t userValue2);
     void DrawOverlay(HDC dc, intptr_t userValue1, intptr_t userValue2, bool textFirst);
     void DrawTexts(HDC dc);
     void CallDisplay(HDC dc, intptr_t userValue1, intptr_t userValue2);
-    // The GDI mode's picture: a bottom-up 24-bit DIB section selected into a memory DC, made once
-    // per picture size; the conversion writes straight into its memory.
-    bool EnsureGdiPicture(int width, int height);
+    // The GDI mode's picture: a 24-bit DIB section selected into a memory DC, made again only when
+    // its size or row order changes; the conversion writes straight into its memory. Bottom-up at the
+    // picture's size, top-down at a scaled size.
+    bool EnsureGdiPicture(int width, int height, bool topDown = false);
     void FreeGdiPicture();
     IDirectDrawColorControl* QueryColorControl();
 
@@ -116,4 +125,6 @@ private:
     uint8_t* m_pGdiBits;
     int m_nGdiWidth;
     int m_nGdiHeight;
+    bool m_bGdiTopDown;
+    CYuvScaler m_scaler;
 };

@@ -49,11 +49,17 @@ bool IsWellFormedAccessUnit(const uint8_t* data, int length)
 
 bool HasKeySlice(const uint8_t* data, int length)
 {
-    bool key = false;
-    ForEachNal(data, length, [&key](const uint8_t* nal, int size) {
-        if (size >= 1 && (nal[0] & 0x1F) == 5)
-            key = true;
-        return true;
-    });
-    return key;
+    // The first slice decides: every slice of one picture is an IDR slice or none is. Only the units
+    // before it (parameter sets, SEI: short) are stepped over, not the slice's own bytes.
+    if (!data)
+        return false;
+    for (int start = NextNalStart(data, length, 0); start >= 0 && start < length;
+         start = NextNalStart(data, length, start)) {
+        const int type = data[start] & 0x1F;
+        if (type == 5)
+            return true;
+        if (type == 1)
+            return false;
+    }
+    return false;
 }

@@ -5,5 +5,5 @@
 // True when the data starts with a start code and every NAL unit has a sound header
 // (forbidden bit clear, a known type, at least one byte of payload).
 bool IsWellFormedAccessUnit(const uint8_t* data, int length);
-// True when the unit holds an IDR slice (NAL type 5).
+// True when the unit's first slice is an IDR slice (NAL type 5); read up to that slice's header.
 bool HasKeySlice(const uint8_t* data, int length);

@@ -8,7 +8,21 @@ CBgrConverter::~CBgrConverter() { sws_freeContext(m_pScaler); }
 
 bool CBgrConverter::Convert(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride)
 {
-    if (!frame || !dst || frame->width <= 0 || frame->height <= 0)
+    if (!frame)
+        return false;
+    return Run(frame, color, dst, stride, frame->width, frame->height, AV_PIX_FMT_BGR24);
+}
+
+bool CBgrConverter::ConvertScaled(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride,
+                                  int width, int height)
+{
+    return Run(frame, color, dst, stride, width, height, AV_PIX_FMT_BGRA);
+}
+
+bool CBgrConverter::Run(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride, int outWidth,
+                        int outHeight, int outFormat)
+{
+    if (!frame || !dst || frame->width <= 0 || frame->height <= 0 || outWidth <= 0 || outHeight <= 0)
         return false;
     const int w = frame->width;
     const int h = frame->height;
@@ -17,17 +31,23 @@ bool CBgrConverter::Convert(const AVFrame* frame, const ColorParams& color, uint
     const bool fullFormat = frame->format == AV_PIX_FMT_YUVJ420P;
     const int source = fullFormat ? AV_PIX_FMT_YUV420P : frame->format;
     const int fullRange = fullFormat || frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    const bool newScaler = !m_pScaler || w != m_nWidth || h != m_nHeight || source != m_nFormat;
+    const bool newScaler = !m_pScaler || w != m_nWidth || h != m_nHeight || source != m_nFormat ||
+                           outWidth != m_nOutWidth || outHeight != m_nOutHeight || outFormat != m_nOutFormat;
     if (newScaler) {
         sws_freeContext(m_pScaler);
-        m_pScaler = sws_getContext(w, h, static_cast<AVPixelFormat>(source), w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR,
-                                   nullptr, nullptr, nullptr);
+        // Bilinear: shrinking, its filter widens with the ratio, so a small cell averages the
+        // picture rather than dropping most of its pixels.
+        m_pScaler = sws_getContext(w, h, static_cast<AVPixelFormat>(source), outWidth, outHeight,
+                                   static_cast<AVPixelFormat>(outFormat), SWS_BILINEAR, nullptr, nullptr, nullptr);
         m_nFormat = -1;
         if (!m_pScaler)
             return false;
         m_nWidth = w;
         m_nHeight = h;
         m_nFormat = source;
+        m_nOutWidth = outWidth;
+        m_nOutHeight = outHeight;
+        m_nOutFormat = outFormat;
     }
     if (newScaler || fullRange != m_nFullRange || color.nBrightness != m_color.nBrightness ||
         color.nContrast != m_color.nContrast || color.nSaturation != m_color.nSaturation) {
@@ -41,7 +61,7 @@ bool CBgrConverter::Convert(const AVFrame* frame, const ColorParams& color, uint
     }
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(m_pScaler, frame->data, frame->linesize, 0, h, planes, strides) == h;
+    return sws_scale(m_pScaler, frame->data, frame->linesize, 0, h, planes, strides) == outHeight;
 }
 
 CPictureRef::CPictureRef() : m_pFrame(av_frame_alloc()), m_bHave(false) {}

@@ -16,10 +16,15 @@ struct ColorParams {
 // Bytes per row of a 24-bit DIB: rows padded to 4 bytes.
 inline int BgrStride(int width) { return (width * 3 + 3) & ~3; }
 
-// Decoded YUV 4:2:0 pictures to top-down 24-bit BGR. The scaler and its colour tables are made
-// when the first picture comes and again only when the size, pixel format, range or colour
-// change, so a stream of one size pays for them once. The hue is not the scaler's: the decoder
-// turns the chroma itself (CH264Decoder::LastPicture). Used by one thread at a time.
+// Bytes per row of a 32-bit DIB.
+inline int BgraStride(int width) { return width * 4; }
+
+// Decoded YUV 4:2:0 pictures to top-down 24-bit BGR or 32-bit BGRX, converted and scaled in one pass
+// (libswscale with its SIMD kernels). The scaler and its colour tables are made when the first
+// picture comes and again only when a side of the picture or of the output, the pixel format, the
+// range or the colour change, so a stream shown at one size pays for them once. The hue is not the
+// scaler's: the decoder turns the chroma itself (CH264Decoder::LastPicture). Used by one thread at a
+// time.
 class CBgrConverter {
 public:
     CBgrConverter() = default;
@@ -27,14 +32,24 @@ public:
     CBgrConverter(const CBgrConverter&) = delete;
     CBgrConverter& operator=(const CBgrConverter&) = delete;
 
-    // Writes the picture's rows `stride` bytes apart from dst (stride x height bytes).
+    // The whole picture as 24-bit BGR, its rows `stride` bytes apart from dst (stride x height bytes).
     bool Convert(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride);
+    // The picture scaled to width x height as 32-bit BGRX (the fourth byte 255), rows `stride` bytes
+    // apart.
+    bool ConvertScaled(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride, int width,
+                       int height);
 
 private:
+    bool Run(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride, int width, int height,
+             int format);
+
     SwsContext* m_pScaler = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nFormat = -1;
+    int m_nOutWidth = 0;
+    int m_nOutHeight = 0;
+    int m_nOutFormat = -1;
     int m_nFullRange = -1;
     ColorParams m_color;
 };

@@ -73,7 +73,18 @@ int CH264Decoder::Decode(const uint8_t* data, int length, bool& gotPicture)
     // The parser reads a little past the end; the copy carries the padding it needs.
     m_padded.assign(data, data + length);
     m_padded.resize(static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    m_pPacket->data = m_padded.data();
+    return DecodePadded(m_padded.data(), length, gotPicture);
+}
+
+static_assert(CH264Decoder::kInputPadding >= AV_INPUT_BUFFER_PADDING_SIZE, "the decoder reads past a unit's end");
+
+int CH264Decoder::DecodePadded(const uint8_t* data, int length, bool& gotPicture)
+{
+    gotPicture = false;
+    if (!m_pContext || !data || length <= 0)
+        return AVERROR(EINVAL);
+    // Not owned by the packet: the decoder copies what it keeps of the unit.
+    m_pPacket->data = const_cast<uint8_t*>(data);
     m_pPacket->size = length;
     int rc = avcodec_send_packet(m_pContext, m_pPacket);
     m_pPacket->data = nullptr;

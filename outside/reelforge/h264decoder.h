@@ -25,10 +25,15 @@ public:
     CH264Decoder(const CH264Decoder&) = delete;
     CH264Decoder& operator=(const CH264Decoder&) = delete;
 
+    // Zero bytes a caller of DecodePadded leaves after the unit (the decoder reads a little past it).
+    static constexpr int kInputPadding = 64;
+
     bool Open();
     // Decodes one access unit. 0 when the data was taken (gotPicture tells whether a picture came
     // out), negative when the decoder refused it.
     int Decode(const uint8_t* data, int length, bool& gotPicture);
+    // The same for a unit followed by kInputPadding zero bytes: read where it lies, not copied.
+    int DecodePadded(const uint8_t* data, int length, bool& gotPicture);
     // Drains a held picture at the end of the data.
     int Drain(bool& gotPicture);
     // Forgets the reference pictures: the next decodable unit is a key frame.

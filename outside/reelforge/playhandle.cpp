@@ -1,5 +1,8 @@
 #include "playhandle.h"
 #include <cstring>
+extern "C" {
+#include <libavutil/frame.h>
+}
 #include "annexb.h"
 #include "callbackslot.h"
 #include "logwriter.h"
@@ -21,8 +24,7 @@ CPlayHandle::CPlayHandle()
       m_pDecodeExUser(nullptr), m_pfnDecodeEx(nullptr), m_pUserDataUser(nullptr), m_pfnUserData(nullptr),
       m_nSourceThreshold(0), m_pfnSource(nullptr), m_pSourceUser(nullptr), m_bWaitKey(true), m_bPaceBase(false),
       m_qwBaseStamp(0), m_dwBaseTick(0), m_nFrameNumber(0), m_hMemDC(nullptr), m_hDib(nullptr), m_hOldBitmap(nullptr),
-      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hScaledDC(nullptr), m_hScaledDib(nullptr),
-      m_hScaledOld(nullptr), m_nScaledWidth(0), m_nScaledHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
+      m_pDibBits(nullptr), m_nDibWidth(0), m_nDibHeight(0), m_hDrawWnd(nullptr), m_hWndDC(nullptr), m_qwLastStamp(0)
 {
 }
 
@@ -30,7 +32,6 @@ CPlayHandle::~CPlayHandle()
 {
     ReleaseWindowDC();
     FreeSurface();
-    FreeScaled();
     if (m_hWake)
         CloseHandle(m_hWake);
 }
@@ -102,7 +103,11 @@ int CPlayHandle::InputFrame(const uint8_t* data, int length, int frameType, uint
                                          m_nId.load(), wellFormed ? "queue full" : "malformed frame");
         return REELFORGE_ERR_RESTART;
     }
-    m_queue.push_back(Frame{std::vector<uint8_t>(data, data + length), frameType, stamp});
+    Frame frame{std::vector<uint8_t>(), length, frameType, stamp};
+    frame.data.reserve(static_cast<size_t>(length) + CH264Decoder::kInputPadding);
+    frame.data.assign(data, data + length);
+    frame.data.resize(static_cast<size_t>(length) + CH264Decoder::kInputPadding, 0);
+    m_queue.push_back(std::move(frame));
     m_nQueuedBytes += length;
     // Waking the thread is a trip to the wineserver: only when it waits.
     if (m_bIdle) {
@@ -321,7 +326,7 @@ bool CPlayHandle::TakeDueFrame(Frame& frame, DWORD& wait)
         frame = std::move(next);
         m_queue.pop_front();
         const int before = m_nQueuedBytes;
-        m_nQueuedBytes -= static_cast<int>(frame.data.size());
+        m_nQueuedBytes -= frame.length;
         if (m_pfnSource && m_nSourceThreshold > 0 && before >= m_nSourceThreshold &&
             m_nQueuedBytes < m_nSourceThreshold) {
             source = m_pfnSource;
@@ -350,8 +355,8 @@ void CPlayHandle::HandlePending()
         m_decoder.Reset();
         m_bWaitKey = true;
     }
-    if (flash && ConvertLast())
-        Present(0);
+    if (flash && !m_last.IsEmpty())
+        Present(m_last.Get(), m_lastColor, 0);
 }
 
 void CPlayHandle::Run()
@@ -375,12 +380,11 @@ void CPlayHandle::Run()
     }
     ReleaseWindowDC();
     FreeSurface();
-    FreeScaled();
 }
 
 void CPlayHandle::HandleFrame(Frame& frame)
 {
-    const int length = static_cast<int>(frame.data.size());
+    const int length = frame.length;
     if (frame.type == REELFORGE_FRAME_INFO) {
         REELFORGE_USRDATACB callback;
         void* user;
@@ -413,7 +417,7 @@ void CPlayHandle::HandleFrame(Frame& frame)
         return;
     m_bWaitKey = false;
     bool gotPicture = false;
-    if (m_decoder.Decode(frame.data.data(), length, gotPicture) < 0) {
+    if (m_decoder.DecodePadded(frame.data.data(), length, gotPicture) < 0) {
         // The stream is broken: the feeder learns it from its next frame and starts again.
         CAutoLock guard(&m_lock);
         m_bBroken = true;
@@ -455,23 +459,9 @@ void CPlayHandle::HandleFrame(Frame& frame)
         m_lastColor = color;
         m_qwLastStamp = frame.stamp;
     }
-    if (skipPresent)
-        return;
     // A picture that is not shown is not converted either.
-    const int w = m_decoder.GetWidth(), h = m_decoder.GetHeight();
-    if (!EnsureSurface(w, h))
-        return;
-    GdiFlush();  // GDI is done with the bitmap before its memory is written
-    if (m_converter.Convert(picture, color, m_pDibBits, BgrStride(w)))
-        Present(frame.type);
-}
-
-bool CPlayHandle::ConvertLast()
-{
-    if (m_last.IsEmpty() || !EnsureSurface(m_last.GetWidth(), m_last.GetHeight()))
-        return false;
-    GdiFlush();
-    return m_converter.Convert(m_last.Get(), m_lastColor, m_pDibBits, BgrStride(m_nDibWidth));
+    if (!skipPresent)
+        Present(picture, color, frame.type);
 }
 
 bool CPlayHandle::EnsureSurface(int width, int height)
@@ -484,7 +474,7 @@ bool CPlayHandle::EnsureSurface(int width, int height)
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;  // top-down, as the picture rows run
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     m_hMemDC = CreateCompatibleDC(nullptr);
@@ -524,39 +514,6 @@ void CPlayHandle::FreeSurface()
     m_nDibHeight = 0;
 }
 
-bool CPlayHandle::EnsureScaled(int width, int height)
-{
-    if (m_hScaledDib && m_nScaledWidth == width && m_nScaledHeight == height)
-        return true;
-    FreeScaled();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;  // the window surfaces' own format: the copy converts nothing
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_hScaledDC = CreateCompatibleDC(nullptr);
-    m_hScaledDib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!m_hScaledDC || !m_hScaledDib || !bits) {
-        FreeScaled();
-        return false;
-    }
-    m_hScaledOld = SelectObject(m_hScaledDC, m_hScaledDib);
-    SetStretchBltMode(m_hScaledDC, COLORONCOLOR);
-    m_nScaledWidth = width;
-    m_nScaledHeight = height;
-    return true;
-}
-
-void CPlayHandle::FreeScaled()
-{
-    FreeMemoryDib(m_hScaledDC, m_hScaledDib, m_hScaledOld);
-    m_nScaledWidth = 0;
-    m_nScaledHeight = 0;
-}
-
 HDC CPlayHandle::WindowDC(HWND window)
 {
     if (window != m_hDrawWnd) {
@@ -576,8 +533,8 @@ void CPlayHandle::ReleaseWindowDC()
     m_hDrawWnd = nullptr;
 }
 
-// Thread only: the surface holds the picture, converted by the caller.
-void CPlayHandle::Present(int frameType)
+// Thread only.
+void CPlayHandle::Present(const AVFrame* picture, const ColorParams& color, int frameType)
 {
     HWND window;
     bool haveRect;
@@ -592,34 +549,40 @@ void CPlayHandle::Present(int frameType)
         display = m_pfnDisplay;
         user = m_pDisplayUser;
     }
-    if (Stopping())
+    if (Stopping() || !picture)
         return;
-    if (display)
-        display(m_hMemDC, m_nDibWidth, m_nDibHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
-                static_cast<uint32_t>(m_qwLastStamp >> 32), frameType, user);
-    if (!window || !IsWindow(window)) {
+    const bool shown = window && IsWindow(window);
+    if (!shown)
         ReleaseWindowDC();
-        return;
-    }
-    if (!haveRect)
+    else if (!haveRect)
         GetClientRect(window, &target);
-    if (target.right <= target.left || target.bottom <= target.top)
+    const bool onWindow = shown && target.right > target.left && target.bottom > target.top;
+    // The size it is seen at; without a window to show it in, the picture's own.
+    const int pictureWidth = picture->width, pictureHeight = picture->height;
+    const int width = onWindow ? target.right - target.left : pictureWidth;
+    const int height = onWindow ? target.bottom - target.top : pictureHeight;
+    if (!EnsureSurface(width, height))
+        return;
+    GdiFlush();  // GDI is done with the bitmap before its memory is written
+    if (!m_converter.ConvertScaled(picture, color, m_pDibBits, BgraStride(width), width, height))
+        return;
+    if (display) {
+        // The callback draws in picture coordinates, whatever size the picture is shown at.
+        const bool scaled = width != pictureWidth || height != pictureHeight;
+        if (scaled) {
+            SetMapMode(m_hMemDC, MM_ANISOTROPIC);
+            SetWindowExtEx(m_hMemDC, pictureWidth, pictureHeight, nullptr);
+            SetViewportExtEx(m_hMemDC, width, height, nullptr);
+        }
+        display(m_hMemDC, pictureWidth, pictureHeight, m_nFrameNumber, static_cast<uint32_t>(m_qwLastStamp),
+                static_cast<uint32_t>(m_qwLastStamp >> 32), frameType, user);
+        if (scaled)
+            SetMapMode(m_hMemDC, MM_TEXT);
+        GdiFlush();
+    }
+    if (!onWindow)
         return;
     HDC dc = WindowDC(window);
-    if (!dc)
-        return;
-    const int width = target.right - target.left, height = target.bottom - target.top;
-    if (width == m_nDibWidth && height == m_nDibHeight) {
+    if (dc)
         BitBlt(dc, target.left, target.top, width, height, m_hMemDC, 0, 0, SRCCOPY);
-        return;
-    }
-    if (EnsureScaled(width, height)) {
-        StretchBlt(m_hScaledDC, 0, 0, width, height, m_hMemDC, 0, 0, m_nDibWidth, m_nDibHeight, SRCCOPY);
-        GdiFlush();
-        BitBlt(dc, target.left, target.top, width, height, m_hScaledDC, 0, 0, SRCCOPY);
-        return;
-    }
-    // No memory for the scaled copy: stretched straight onto the window, as before.
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, target.left, target.top, width, height, m_hMemDC, 0, 0, m_nDibWidth, m_nDibHeight, SRCCOPY);
 }

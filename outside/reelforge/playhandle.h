@@ -13,7 +13,8 @@
 
 // One play handle: a bounded frame queue fed by any thread, and one decode-and-present thread that
 // decodes the frames, paces them by their 64-bit microsecond stamps, and draws each picture into the
-// bound window through a DIB of the picture's own size and the display callback.
+// bound window: converted and scaled in one pass into a DIB of the window's size, where the display
+// callback draws on it in picture coordinates, then copied onto the window as it is.
 // Locks: m_lock guards the queue and the settings; m_pictureLock guards the last picture for
 // captures. The thread never calls a callback while holding either, and Stop never holds them.
 class CPlayHandle {
@@ -64,8 +65,11 @@ public:
     CAudioPlayer& GetSound() { return m_sound; }
 
 private:
+    // The unit's bytes are followed by the decoder's input padding: the copy taken from the feeder is
+    // the one the decoder reads.
     struct Frame {
         std::vector<uint8_t> data;
+        int length;
         int type;
         uint64_t stamp;
     };
@@ -82,17 +86,15 @@ private:
     void HandleFrame(Frame& frame);
     // The last picture as BGR, for a capture; under m_pictureLock.
     bool LastAsBgr(BgrPicture& picture);
-    // Converts the last picture into the drawing surface again (a repaint: the display callback has
-    // drawn on what is there).
-    bool ConvertLast();
-    void Present(int frameType);
+    // Converts the picture at the bound window's size (the picture's own without a window), hands
+    // it to the display callback and copies it onto the window. The conversion runs off the window:
+    // the window's drawing surface (shared with every other window of its top-level window, and
+    // locked while anything draws into it) is held only for a plain copy.
+    void Present(const AVFrame* picture, const ColorParams& color, int frameType);
+    // The drawing surface: a top-down 32-bit DIB (the window surfaces' own format) in a memory DC,
+    // made again only when its size changes.
     bool EnsureSurface(int width, int height);
     void FreeSurface();
-    // The picture stretched to the window's size, in a DIB of the thread's own: the stretch runs off
-    // the window, and the window's drawing surface (shared with every other window of its top-level
-    // window, and locked while anything draws into it) is held only for a plain copy.
-    bool EnsureScaled(int width, int height);
-    void FreeScaled();
     // The bound window's device context, taken once per window; null when there is none.
     HDC WindowDC(HWND window);
     void ReleaseWindowDC();
@@ -136,8 +138,8 @@ private:
     REELFORGE_SOURCEBUFCB m_pfnSource;
     void* m_pSourceUser;
 
-    // Thread-owned: the decoder, the pacing base, the drawing surface (made once per picture size;
-    // each picture is converted straight into its memory) and the window's device context.
+    // Thread-owned: the decoder, the pacing base, the drawing surface (made once per drawn size; each
+    // picture is converted straight into its memory) and the window's device context.
     CH264Decoder m_decoder;
     CBgrConverter m_converter;
     bool m_bWaitKey;
@@ -152,11 +154,6 @@ private:
     uint8_t* m_pDibBits;
     int m_nDibWidth;
     int m_nDibHeight;
-    HDC m_hScaledDC;
-    HBITMAP m_hScaledDib;
-    HGDIOBJ m_hScaledOld;
-    int m_nScaledWidth;
-    int m_nScaledHeight;
     HWND m_hDrawWnd;
     HDC m_hWndDC;
 

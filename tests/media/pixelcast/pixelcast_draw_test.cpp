@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ddraw.h>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -293,6 +294,148 @@ TEST_F(GdiDraw, NoPictureBitmapIsAFailureAndTheNextDrawRecovers)
     EXPECT_EQ(PIXELCAST_ERR_NO_SURFACE, Draw(object.get(), picture));
     object->TestHook().bNoGdiPicture = false;
     EXPECT_EQ(0, Draw(object.get(), picture));
+}
+
+namespace {
+// The GDI mode's DIB after a draw of four bars: its size, and the bars named where a probe (the
+// middle of each eighth of the width, at half the height) is farther than `tolerance` from the bar
+// that `shownBars` bars across the DIB put there, starting at bar `firstBar`.
+std::string ScaledBarMisses(const Pixels& drawn, int shownBars, int firstBar, int tolerance)
+{
+    if (drawn.width() == 0)
+        return "nothing to read";
+    std::string out;
+    for (int i = 0; i < 8; ++i) {
+        const int x = (2 * i + 1) * drawn.width() / 16;
+        const COLORREF want = LimitedRangeRgb(kBars[firstBar + x * shownBars / drawn.width()]);
+        const COLORREF got = drawn.At(x, drawn.height() / 2);
+        if (ColourDistance(want, got) > tolerance)
+            out += " x=" + std::to_string(x);
+    }
+    return out;
+}
+
+// swscale's limited-range conversion rounds a little differently from the full-size conversion.
+constexpr int kScaledTolerance = 8;
+
+struct GdiCell {
+    int windowWidth, windowHeight;
+    int dibWidth, dibHeight;  // what the draw leaves: the drawn area (2 short of the window) or the picture
+    bool barsReadable;
+};
+}
+
+// A window smaller than the picture gets it converted and scaled in one pass into a DIB of the area
+// it is drawn in; as large or larger, the whole picture as before.
+TEST_F(GdiDraw, EachWindowSizeGetsTheSizeItShows)
+{
+    const GdiCell cases[] = {
+        {3, 3, 1, 1, false},          {4, 3, 2, 1, false},          {9, 8, 7, 6, false},
+        {41, 31, 39, 29, true},       {161, 121, 159, 119, true},   {162, 122, 160, 120, true},
+        {319, 240, 317, 238, true},   {320, 239, 318, 237, true},   {320, 240, kWidth, kHeight, true},
+        {321, 241, kWidth, kHeight, true}, {641, 481, kWidth, kHeight, true},
+    };
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    for (const GdiCell& cell : cases) {
+        SCOPED_TRACE(std::to_string(cell.windowWidth) + "x" + std::to_string(cell.windowHeight));
+        DrawWindow cellWindow(cell.windowWidth, cell.windowHeight);
+        ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), cellWindow.hwnd(), nullptr, 1));
+        ASSERT_EQ(0, Draw(object.get(), picture));
+        const Pixels drawn = ReadDrawn(object.get());
+        EXPECT_EQ(cell.dibWidth, drawn.width());
+        EXPECT_EQ(cell.dibHeight, drawn.height());
+        if (cell.barsReadable) {
+            EXPECT_EQ("", ScaledBarMisses(drawn, 4, 0, kScaledTolerance));
+        }
+    }
+}
+
+// The window is resized between pictures (the caller says so through AdjustedWnd), and the picture
+// changes size mid-stream (a new InitDraw): each draw follows both.
+TEST_F(GdiDraw, ResizesAndPictureSizeChangesBetweenDraws)
+{
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), window.hwnd()));
+    struct Step {
+        int windowWidth, windowHeight, pictureWidth, pictureHeight;
+        int dibWidth, dibHeight;
+    } steps[] = {
+        {161, 121, 320, 240, 159, 119}, {201, 151, 320, 240, 199, 149}, {201, 151, 720, 576, 199, 149},
+        {97, 75, 720, 576, 95, 73},     {97, 75, 352, 288, 95, 73},     {320, 240, 160, 120, 160, 120},
+        {161, 121, 321, 241, 159, 119},
+    };
+    int pictureWidth = 0, pictureHeight = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.windowWidth) + "x" + std::to_string(step.windowHeight) + " picture " +
+                     std::to_string(step.pictureWidth) + "x" + std::to_string(step.pictureHeight));
+        SetWindowPos(window.hwnd(), nullptr, 0, 0, step.windowWidth, step.windowHeight, SWP_NOMOVE | SWP_NOZORDER);
+        PumpMessages();
+        if (step.pictureWidth != pictureWidth || step.pictureHeight != pictureHeight) {
+            ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), step.pictureWidth, step.pictureHeight));
+            pictureWidth = step.pictureWidth;
+            pictureHeight = step.pictureHeight;
+        } else {
+            ASSERT_EQ(0, PIXELCAST_DWAdjustedWnd(object.get()));
+        }
+        YuvPicture picture(pictureWidth, pictureHeight, 0, (pictureWidth & 1) != 0);
+        picture.FillBars();
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_EQ(0, Draw(object.get(), picture));
+            const Pixels drawn = ReadDrawn(object.get());
+            EXPECT_EQ(step.dibWidth, drawn.width());
+            EXPECT_EQ(step.dibHeight, drawn.height());
+            EXPECT_EQ("", ScaledBarMisses(drawn, 4, 0, kScaledTolerance));
+        }
+    }
+}
+
+// The scaled picture keeps its rows in order: a picture dark in its top half and light in its bottom
+// half reads so from the DIB, at the picture's size and scaled.
+TEST_F(GdiDraw, TopAndBottomStayInPlaceAtEitherSize)
+{
+    YuvPicture picture(kWidth, kHeight);
+    picture.Fill({16, 128, 128});
+    memset(picture.y() + static_cast<size_t>(picture.yStride()) * (kHeight / 2), 235,
+           static_cast<size_t>(picture.yStride()) * (kHeight / 2));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    for (int windowWidth : {kWidth, 161}) {
+        SCOPED_TRACE(windowWidth);
+        DrawWindow cell(windowWidth, windowWidth * 3 / 4);
+        ASSERT_EQ(0, PIXELCAST_DWSetHwndEx(object.get(), cell.hwnd(), nullptr, 1));
+        ASSERT_EQ(0, Draw(object.get(), picture));
+        const Pixels drawn = ReadDrawn(object.get());
+        ASSERT_GT(drawn.height(), 8);
+        EXPECT_LT(GetGValue(drawn.At(drawn.width() / 2, drawn.height() / 4)), 32) << "the top is dark";
+        EXPECT_GT(GetGValue(drawn.At(drawn.width() / 2, drawn.height() * 3 / 4)), 224) << "the bottom is light";
+    }
+}
+
+// A play rectangle smaller than the picture but larger than the window: only that part is scaled
+// into the window, from its even start, mirrored when asked.
+TEST_F(GdiDraw, APlayRectangleIsScaledAlone)
+{
+    DrawWindow cell(81, 61);
+    YuvPicture picture(kWidth, kHeight);
+    picture.FillBars();
+    ASSERT_EQ(0, PIXELCAST_DWSetHwnd(object.get(), cell.hwnd()));
+    ASSERT_EQ(0, PIXELCAST_DWInitDraw(object.get(), kWidth, kHeight));
+    struct Part {
+        RECT rect;
+        int firstBar;
+        bool mirror;
+    } parts[] = {{{0, 0, 160, 120}, 0, false}, {{161, 1, 319, 239}, 2, false}, {{0, 0, 160, 120}, 0, true}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(std::to_string(part.rect.left) + (part.mirror ? " mirrored" : ""));
+        ASSERT_EQ(0, PIXELCAST_DWSetPlayRect(object.get(), &part.rect));
+        ASSERT_EQ(0, PIXELCAST_DWSetMirrorMode(object.get(), part.mirror ? 1 : 0));
+        ASSERT_EQ(0, Draw(object.get(), picture));
+        const Pixels drawn = ReadDrawn(object.get());
+        EXPECT_EQ(79, drawn.width());
+        EXPECT_EQ(59, drawn.height());
+        EXPECT_EQ("", ScaledBarMisses(drawn, 2, part.firstBar, kScaledTolerance));
+    }
 }
 
 TEST(Draw, SizesOutsideTheRangeLeaveTheObjectUninitialised)

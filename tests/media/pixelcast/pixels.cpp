@@ -44,7 +44,7 @@ Pixels ReadSurface(IDirectDrawSurface7* surface, int width, int height)
     return pixels;
 }
 
-Pixels ReadDib(HDC dc)
+Pixels ReadDib(HDC dc, bool topDown)
 {
     DIBSECTION dib = {};
     if (!dc || GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(dib), &dib) != sizeof(dib) ||
@@ -53,7 +53,7 @@ Pixels ReadDib(HDC dc)
     GdiFlush();
     const int width = dib.dsBm.bmWidth;
     const int height = dib.dsBm.bmHeight;
-    const bool bottomUp = dib.dsBmih.biHeight > 0;
+    const bool bottomUp = !topDown;
     Pixels pixels(width, height);
     for (int y = 0; y < height; ++y) {
         const int stored = bottomUp ? height - 1 - y : y;
@@ -88,7 +88,7 @@ Pixels ReadDrawn(CDirectDraw* object)
 {
     switch (object->GetDrawMode()) {
     case PIXELCAST_MODE_GDI:
-        return ReadDib(object->GetGdiPictureDC());
+        return ReadDib(object->GetGdiPictureDC(), object->IsGdiPictureTopDown());
     case PIXELCAST_MODE_RGB565:
         return ReadSurface(object->GetPictureSurface(), object->GetPictureWidth(), object->GetPictureHeight());
     default:

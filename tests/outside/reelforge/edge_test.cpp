@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "edgetable.h"
+#include "annexb.h"
 #include "reelforge.h"
 
 // The plug-in's entries as the loader binds them, declared from the one list.
@@ -86,4 +87,38 @@ TEST_F(ReelforgeEdge, AFrameThatFindsNoMemoryFailsAndTheHandleGoesOn)
     EXPECT_EQ(0, REELFORGE_GetVideoFrameNum(play, &frames));
     EXPECT_EQ(0, frames) << "nothing half queued";
     EXPECT_EQ(0, REELFORGE_ClosePlayHandle(play));
+}
+
+// Whether a unit is a place to start decoding, from its bytes: the first slice decides, whatever
+// comes before it, and a unit cut short or without a slice is none.
+TEST(AccessUnitKey, TheFirstSliceDecides)
+{
+    const std::vector<uint8_t> sps = {0, 0, 0, 1, 0x67, 0x4D, 0x40, 0x1E};
+    const std::vector<uint8_t> pps = {0, 0, 1, 0x68, 0xEE, 0x3C, 0x80};
+    const std::vector<uint8_t> sei = {0, 0, 1, 0x06, 0x05, 0x10, 0, 0, 0, 0, 0, 0x80};
+    const std::vector<uint8_t> idr = {0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33, 0xFF};
+    const std::vector<uint8_t> slice = {0, 0, 1, 0x41, 0x9A, 0x02, 0x04};
+    auto unit = [](std::initializer_list<const std::vector<uint8_t>*> parts) {
+        std::vector<uint8_t> out;
+        for (const auto* part : parts)
+            out.insert(out.end(), part->begin(), part->end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool key;
+    } cases[] = {
+        {"parameter sets and an IDR slice", unit({&sps, &pps, &idr}), true},
+        {"an IDR slice alone", unit({&idr}), true},
+        {"SEI before an IDR slice", unit({&sei, &idr}), true},
+        {"a non-IDR slice", unit({&slice}), false},
+        {"SEI before a non-IDR slice", unit({&sei, &slice, &slice}), false},
+        {"parameter sets only", unit({&sps, &pps}), false},
+        {"a start code with nothing after it", {0, 0, 1}, false},
+        {"no start code", {0x65, 0x88, 0x84}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.key, HasKeySlice(c.bytes.data(), static_cast<int>(c.bytes.size()))) << c.name;
+    EXPECT_FALSE(HasKeySlice(nullptr, 10));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <string>
 #include "bars.h"
 #include "clip.h"
@@ -209,4 +210,191 @@ TEST(PlayWindow, FollowsAResizeAnotherWindowAndAWindowThatIsGone)
     EXPECT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, nullptr, nullptr));
     EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
     DestroyWindow(first);
+}
+
+namespace {
+// What the display callback's device context holds, read from the DIB in memory (top-down, as the
+// play handle makes it; Wine reports the height of either kind positive): its size, the
+// arguments, the colour at each bar's place scaled to the DIB, and the bar colour GetPixel finds at
+// the first bar's place in picture coordinates.
+struct SurfaceReader {
+    std::atomic<int> calls{0};
+    std::atomic<int> bitmapWidth{0}, bitmapHeight{0}, bitCount{0};
+    std::atomic<int> width{0}, height{0};
+    std::atomic<COLORREF> pictureCoordinatePixel{0};
+    COLORREF bars[sizeof(kBarSamples) / sizeof(kBarSamples[0])] = {};
+    static void __stdcall OnDisplay(HDC dc, int width, int height, int, uint32_t, uint32_t, int, void* user)
+    {
+        auto* self = static_cast<SurfaceReader*>(user);
+        DIBSECTION dib = {};
+        if (GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBits) {
+            GdiFlush();
+            const int w = dib.dsBm.bmWidth, h = dib.dsBm.bmHeight;
+            for (size_t i = 0; i < sizeof(kBarSamples) / sizeof(kBarSamples[0]); ++i) {
+                const int x = kBarSamples[i].x * w / kBarsWidth, y = kBarSamples[i].y * h / kBarsHeight;
+                const auto* row = static_cast<const uint8_t*>(dib.dsBm.bmBits) +
+                                  static_cast<intptr_t>(y) * dib.dsBm.bmWidthBytes;
+                const int bytes = dib.dsBm.bmBitsPixel / 8;
+                self->bars[i] = RGB(row[bytes * x + 2], row[bytes * x + 1], row[bytes * x]);
+            }
+            self->bitmapWidth = w;
+            self->bitmapHeight = h;
+            self->bitCount = dib.dsBm.bmBitsPixel;
+        }
+        self->width = width;
+        self->height = height;
+        self->pictureCoordinatePixel = GetPixel(dc, kBarSamples[0].x, kBarSamples[0].y);
+        ++self->calls;
+    }
+    std::string BarMisses() const
+    {
+        std::string out;
+        for (size_t i = 0; i < sizeof(kBarSamples) / sizeof(kBarSamples[0]); ++i) {
+            const int rgb[3] = {GetRValue(bars[i]), GetGValue(bars[i]), GetBValue(bars[i])};
+            if (!ColourNear(rgb, kBarSamples[i].rgb, kColourTolerance))
+                out += " bar " + std::to_string(i) + " (" + std::to_string(rgb[0]) + "," + std::to_string(rgb[1]) +
+                       "," + std::to_string(rgb[2]) + ")";
+        }
+        return out;
+    }
+};
+
+// A play handle drawing into a borderless window of the test's size, fed frame by frame.
+class ScaledDraw : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, SharedDecoder());
+        bars = LoadClip(L"bars-cif.h264");
+        ASSERT_EQ(50u, bars.size());
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = PictureWndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VxScaledDrawWnd";
+        RegisterClassW(&wc);
+        wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 40, 100, 100, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, wnd);
+        ASSERT_EQ(0, FRAMECODEC_OpenPlayHandle(nullptr, &handle));
+        ASSERT_EQ(0, FRAMECODEC_OpenStream(handle, nullptr, 0, 4194304));
+        ASSERT_EQ(0, FRAMECODEC_SetStreamMode(handle, REELFORGE_MODE_FILE));
+        ASSERT_EQ(0, FRAMECODEC_SetPlayWnd(handle, wnd));
+        ASSERT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, &reader, &SurfaceReader::OnDisplay));
+    }
+    void TearDown() override
+    {
+        if (handle) {
+            EXPECT_EQ(0, FRAMECODEC_SetDisplayCallBack(handle, nullptr, nullptr));
+            EXPECT_EQ(0, FRAMECODEC_ClosePlayHandle(handle));
+        }
+        if (wnd)
+            DestroyWindow(wnd);
+    }
+    void Resize(int width, int height)
+    {
+        SetWindowPos(wnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        RECT client = {};
+        GetClientRect(wnd, &client);
+        ASSERT_EQ(width, client.right) << "a borderless window's client area is the window";
+        ASSERT_EQ(height, client.bottom);
+    }
+    // Feeds one frame and waits until it has been drawn.
+    bool Show(const ClipFrame& frame)
+    {
+        const int target = reader.calls.load() + 1;
+        int mapped = 0;
+        FRAMECODEC_GetFrmType(nullptr, frame.key ? FRAMECODEC_STREAM_KEY : FRAMECODEC_STREAM_PICTURE, &mapped);
+        if (FRAMECODEC_InputFrameData(handle, frame.Data(), frame.Length(), mapped, 0, 0) != 0)
+            return false;
+        return PumpUntil([&] { return reader.calls.load() == target; });
+    }
+
+    std::vector<ClipFrame> bars;
+    HWND wnd = nullptr;
+    DecoderHandle* handle = nullptr;
+    SurfaceReader reader;
+};
+
+struct CellSize {
+    int width, height;
+    bool barsReadable;  // large enough for every bar to keep its colour at its scaled place
+};
+}
+
+// Every picture is converted at the window's client size into a 32-bit DIB of that size; the display
+// callback still gets the picture's size and draws in picture coordinates.
+TEST_F(ScaledDraw, EveryCellSizeFromOnePixelToLargerThanThePicture)
+{
+    const CellSize cases[] = {
+        {1, 1, false},   {2, 2, false},     {3, 1, false},     {1, 3, false},     {7, 5, false},
+        {45, 37, false}, {161, 121, true},  {176, 144, true},  {351, 287, true},  {352, 288, true},
+        {353, 289, true}, {529, 433, true}, {704, 576, true},
+    };
+    size_t next = 0;
+    for (const CellSize& cell : cases) {
+        SCOPED_TRACE(std::to_string(cell.width) + "x" + std::to_string(cell.height));
+        Resize(cell.width, cell.height);
+        ASSERT_TRUE(Show(bars[next++]));
+        EXPECT_EQ(cell.width, reader.bitmapWidth.load());
+        EXPECT_EQ(cell.height, reader.bitmapHeight.load());
+        EXPECT_EQ(32, reader.bitCount.load());
+        EXPECT_EQ(kBarsWidth, reader.width.load());
+        EXPECT_EQ(kBarsHeight, reader.height.load());
+        if (cell.barsReadable) {
+            EXPECT_EQ("", reader.BarMisses());
+            const COLORREF c = reader.pictureCoordinatePixel.load();
+            const int rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+            EXPECT_TRUE(ColourNear(rgb, kBarSamples[0].rgb, kColourTolerance)) << "picture coordinates";
+        }
+    }
+}
+
+// The window changes size between pictures of one stream: each picture is drawn at the size the
+// window has when it comes, and what reaches the window shows the whole picture.
+TEST_F(ScaledDraw, AResizeWhilePicturesArriveIsFollowedPictureByPicture)
+{
+    const CellSize steps[] = {{176, 144, true}, {177, 145, true}, {352, 288, true}, {90, 72, false}, {528, 432, true}};
+    size_t next = 0;
+    for (const CellSize& cell : steps) {
+        SCOPED_TRACE(std::to_string(cell.width) + "x" + std::to_string(cell.height));
+        Resize(cell.width, cell.height);
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_TRUE(Show(bars[next++]));
+            EXPECT_EQ(cell.width, reader.bitmapWidth.load());
+            EXPECT_EQ(cell.height, reader.bitmapHeight.load());
+        }
+        if (cell.barsReadable) {
+            EXPECT_EQ("", reader.BarMisses());
+            ExpectBarsInWindow(wnd, cell.width / static_cast<double>(kBarsWidth),
+                               cell.height / static_cast<double>(kBarsHeight));
+        }
+    }
+}
+
+// The decoder's picture changes size mid-stream (CIF, D1, CIF): the DIB stays the window's size, the
+// callback's size follows the picture, and the bars come back whole after the D1 pictures.
+TEST_F(ScaledDraw, APictureSizeChangeMidStreamKeepsTheWindowsSize)
+{
+    const std::vector<ClipFrame> d1 = LoadClip(L"pattern-d1.h264");
+    ASSERT_GE(d1.size(), 3u);
+    ASSERT_TRUE(d1[0].key);
+    Resize(161, 121);
+    struct Step {
+        const std::vector<ClipFrame>* clip;
+        int width, height;
+    } steps[] = {{&bars, kBarsWidth, kBarsHeight}, {&d1, 720, 576}, {&bars, kBarsWidth, kBarsHeight}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.width));
+        for (size_t i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Show((*step.clip)[i]));
+            EXPECT_EQ(161, reader.bitmapWidth.load());
+            EXPECT_EQ(121, reader.bitmapHeight.load());
+            EXPECT_EQ(step.width, reader.width.load());
+            EXPECT_EQ(step.height, reader.height.load());
+        }
+        if (step.clip == &bars) {
+            EXPECT_EQ("", reader.BarMisses());
+        }
+    }
 }
