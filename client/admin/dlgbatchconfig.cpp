@@ -3,7 +3,7 @@
 #include "cwinthread.h"
 #include "devtreeimages.h"
 #include "dlgdevselecttree.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 namespace {
@@ -17,8 +17,6 @@ const int kSelectButton = 1092;
 const int kStatusLine = 1170;
 const int kConfigButton = 1199;
 const wchar_t kSuccess[] = L"SUCCESS";
-
-CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
 
 const struct {
     int id;

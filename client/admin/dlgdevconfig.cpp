@@ -6,7 +6,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgdevselecttree.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "pluginwrappers.h"
 #include "resulttext.h"
@@ -31,8 +31,6 @@ const int kWriteFailedTextId = 40008;
 const wchar_t kTempPrefix[] = L"qevclientbmp";
 // The result shown when an answer could not be handed to the dialog.
 const int kLostAnswerCode = 6;
-
-CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
 
 // The device's number text as the message centre names devices: the record's own ANSI bytes.
 void DeviceNumber(const CDevBase* device, char (&idno)[32])

@@ -1,10 +1,10 @@
 #include "dlgoildevtree.h"
 #include <commctrl.h>
-#include "admintext.h"
 #include "devbase.h"
 #include "devlistenerregistry.h"
 #include "devtreeimages.h"
 #include "dlgoilstat.h"
+#include "langtext.h"
 
 CDlgOilDevTree::CDlgOilDevTree() : CDialog(IDD, nullptr), m_bCheckBoxes(FALSE), m_bCheckAll(TRUE), m_pOwner(nullptr) {}
 
@@ -21,7 +21,7 @@ BOOL CDlgOilDevTree::OnInitDialog()
         SetTreeCheckBoxes(m_tree, &m_imgState);
     else
         SetTreeCheckBoxes(m_tree, nullptr);
-    const CString root = AdminText(11003);
+    const CString root = LangText(11003);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RebuildTree(&m_tree, root, 0, 0, 0);
     registry.RegisterTree(&m_tree, root, 0, 0, this, 0);

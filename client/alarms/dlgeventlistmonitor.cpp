@@ -13,7 +13,7 @@
 #include "dlgeventlist.h"
 #include "dlgrunvehicles.h"
 #include "eventpanelres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapvehicleops.h"
 #include "recordhelpers.h"
 #include "statusrecordpool.h"
@@ -28,8 +28,6 @@ constexpr size_t CDlgEventList::kRunFieldOffsets[7];
 constexpr size_t CDlgEventList::kRunFieldWidths[7];
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 CString FieldText(const char* field, size_t size) { return CString(std::string(field, strnlen(field, size)).c_str()); }
 
 // Status word 1's parked bits.
@@ -551,7 +549,7 @@ void CDlgEventList::MeasureCounters()
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     for (int i = 0; i < kCounterCount; ++i) {
         CString text;
-        text.Format(L"%s:%d", Text(kCounterTextIds[i]).GetString(), 88888);
+        text.Format(L"%s:%d", LangText(kCounterTextIds[i]).GetString(), 88888);
         SIZE size = {};
         ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
         m_counterWidths[i] = std::max<int>(kCounterWidth, size.cx + 4);
@@ -603,7 +601,7 @@ void CDlgEventList::DrawCounters(CDC* pDC)
 void CDlgEventList::DrawCounter(HDC dc, int index, const RECT& rect)
 {
     CString text;
-    text.Format(L"%s:%d", Text(kCounterTextIds[index]).GetString(), m_counters[index]);
+    text.Format(L"%s:%d", LangText(kCounterTextIds[index]).GetString(), m_counters[index]);
     RECT rc = rect;
     ::SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
@@ -853,7 +851,7 @@ CDialog* CDlgEventList::OpenRunningVehicles(int state)
         MakeRunRow(columns, block);
         m_pRunVehicles->AddRow(block);
     }
-    m_pRunVehicles->SetTitle(Text(kRunStateTextIds[state]));
+    m_pRunVehicles->SetTitle(LangText(kRunStateTextIds[state]));
     m_pRunVehicles->CenterWindow();
     m_pRunVehicles->ShowWindow(SW_SHOW);
     return m_pRunVehicles.get();

@@ -3,7 +3,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgsmsmulti.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "smscommandtext.h"
@@ -32,8 +32,6 @@ CDlgSmsDevice::~CDlgSmsDevice()
     }
 }
 
-CString CDlgSmsDevice::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 void CDlgSmsDevice::SetTarget(int deviceId, const CString& user, const CString& password)
 {
     m_nDeviceId = deviceId;
@@ -44,15 +42,15 @@ void CDlgSmsDevice::SetTarget(int deviceId, const CString& user, const CString& 
 BOOL CDlgSmsDevice::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    CString caption = Text(kCaptionTextId);
+    CString caption = LangText(kCaptionTextId);
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += CString(L"-") + device->GetName();
     SetWindowText(caption);
     for (const auto& t : kTexts)
-        SetDlgItemText(t.id, Text(t.textId));
+        SetDlgItemText(t.id, LangText(t.textId));
     m_command.SubclassDlgItem(1216, this);
-    m_command.AddString(Text(61011));
-    m_command.AddString(Text(61012));
+    m_command.AddString(LangText(61011));
+    m_command.AddString(LangText(61012));
     m_state.SubclassDlgItem(1215, this);
     m_state.AddString(L"VIDEO");
     m_state.AddString(L"3G");

@@ -6,6 +6,7 @@
 #include "devtreehost.h"
 #include "devtreeimages.h"
 #include "fieldcheck.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "smscommandtext.h"
@@ -65,22 +66,22 @@ void CDlgSmsMulti::WipeLogins()
 BOOL CDlgSmsMulti::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
-    SetWindowText(Text(kCaptionTextId));
+    SetWindowText(LangText(kCaptionTextId));
     for (const auto& t : kTexts)
-        SetDlgItemText(t.id, Text(t.textId));
+        SetDlgItemText(t.id, LangText(t.textId));
     m_list.SubclassDlgItem(kVehicleList, this);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
     CRect client;
     m_list.GetClientRect(&client);
-    m_list.InsertColumn(0, Text(39782), LVCFMT_LEFT, client.Width());
+    m_list.InsertColumn(0, LangText(39782), LVCFMT_LEFT, client.Width());
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
     m_command.SubclassDlgItem(1216, this);
     for (int textId : kCommandTextIds)
-        m_command.AddString(Text(textId));
+        m_command.AddString(LangText(textId));
     m_network.SubclassDlgItem(1222, this);
-    m_network.AddString(Text(61022));
-    m_network.AddString(Text(61023));
+    m_network.AddString(LangText(61022));
+    m_network.AddString(LangText(61023));
     SendDlgItemMessage(1005, EM_LIMITTEXT, kPhoneDigits, 0);
     SetDlgItemText(1000, L"0");
     SetDlgItemText(1001, L"0");
@@ -213,7 +214,7 @@ void CDlgSmsMulti::Send()
         if (!SmsCommandText::Fits(text)) {
             Wipe(text);
             CString message;
-            message.Format(Text(kTooLongTextId), SmsCommandText::kMaxBytes);
+            message.Format(LangText(kTooLongTextId), SmsCommandText::kMaxBytes);
             AlertText(message);
             return;
         }

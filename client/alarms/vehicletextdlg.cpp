@@ -5,15 +5,13 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "dlgeventlist.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 CVehicleTextDlg::CVehicleTextDlg(UINT templateId, CWnd* pParent)
     : CSkinDialog(templateId, pParent), m_pList(nullptr), m_bDropsRegistered(false)
 {
 }
-
-CString CVehicleTextDlg::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 int CVehicleTextDlg::Alert(int textId) { return ShowMessageById(textId, 0); }
 
@@ -119,11 +117,11 @@ void CVehicleTextDlg::ShowListMenu(CPoint at)
     if (!popup)
         return;
     if (m_pList->GetSelectedCount() > 0) {
-        ::AppendMenuW(popup, MF_STRING, 32951, Text(39721));
+        ::AppendMenuW(popup, MF_STRING, 32951, LangText(39721));
         ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
     }
     if (m_pList->GetItemCount() > 0)
-        ::AppendMenuW(popup, MF_STRING, 32952, Text(39722));
+        ::AppendMenuW(popup, MF_STRING, 32952, LangText(39722));
     if (::GetMenuItemCount(popup) == 0)
         return;
     if (const UINT command = TrackMenu(popup, at))

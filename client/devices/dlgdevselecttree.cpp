@@ -3,10 +3,9 @@
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "langtext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 const int kDeviceTextChars = 260;
 }
 
@@ -42,21 +41,21 @@ void CDlgDevSelectTree::DeleteParamFile()
 BOOL CDlgDevSelectTree::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(11001));
+    SetWindowText(LangText(11001));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);
     LoadDeviceIcons(m_imgNormal);
     m_tree.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
     if (LoadCheckStates(m_imgState, RGB(255, 255, 255)))
         SetTreeCheckBoxes(m_tree, &m_imgState);
-    CString root = Text(11003);
+    CString root = LangText(11003);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RebuildTree(&m_tree, root, 0, 0, 0);
     registry.RegisterTree(&m_tree, root, 0, 0, this, 0);

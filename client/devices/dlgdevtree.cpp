@@ -14,7 +14,7 @@
 #include "devtreehost.h"
 #include "devtreeimages.h"
 #include "focusprompt.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "messageboxdlg.h"
 #include "realtimereads.h"
@@ -23,8 +23,6 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kRootText = 11003;
 const int kCheckedIndex = 3;
 const int kUncheckedIndex = 1;
@@ -64,7 +62,7 @@ BOOL CDlgDevTree::OnInitDialog()
     m_treeDev.m_uRightClickMessage = WM_DEVTREE_RIGHT_CLICK;
     m_treeDev.m_uCheckMessage = WM_DEVTREE_CHECK_CHANGED;
     m_treeDev.m_uClickMessage = WM_DEVTREE_ITEM_CLICKED;
-    m_strRootText = Text(kRootText);
+    m_strRootText = LangText(kRootText);
     CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
     CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
     m_pSearchIcon.reset(CUiImage::Create(1));
@@ -598,7 +596,7 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return TRUE;
     case WM_DEVTREE_LIST_CHANGED:
         StartReload();
-        AddSystemEvent(103, Text(31064), false, false);
+        AddSystemEvent(103, LangText(31064), false, false);
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_RELOAD_END:

@@ -11,15 +11,13 @@
 #include "devtreeimages.h"
 #include "dlgdevtree.h"
 #include "dlgpollgroupedit.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "leftpanehost.h"
 #include "messageboxdlg.h"
 #include "pollgroupstore.h"
 #include "uicolorstore.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kNoGroupSelected = 66011;
 const int kNoFreeWindow = 66020;
 const int kAskDeleteRunning = 66014;
@@ -75,14 +73,14 @@ CDlgPollGroupTree::~CDlgPollGroupTree() = default;
 BOOL CDlgPollGroupTree::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(IDC_POLLTREE_TITLE, Text(66004));
+    SetDlgItemText(IDC_POLLTREE_TITLE, LangText(66004));
     m_tree.SubclassDlgItem(IDC_POLLTREE_TREE, this);
     m_tree.SetBkColor(CUiColorStore::GetInstance().GetColor(1));
     LoadDeviceIcons(m_imgNormal);
     m_tree.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
     m_tree.m_uBeginDragMessage = WM_DEVTREE_BEGIN_DRAG;
     m_tree.m_uRightClickMessage = WM_DEVTREE_RIGHT_CLICK;
-    SetDlgItemText(IDC_POLLTREE_HINT, Text(66019));
+    SetDlgItemText(IDC_POLLTREE_HINT, LangText(66019));
     return TRUE;
 }
 
@@ -113,7 +111,7 @@ PollEntry CDlgPollGroupTree::GetEntryOfItem(HTREEITEM groupItem, HTREEITEM entry
 
 void CDlgPollGroupTree::ShowMessage(int textId) { ShowMessageById(textId, 0); }
 
-bool CDlgPollGroupTree::AskQuestion(int textId) { return ShowMessageText(Text(textId), 1) == IDOK; }
+bool CDlgPollGroupTree::AskQuestion(int textId) { return ShowMessageText(LangText(textId), 1) == IDOK; }
 
 int CDlgPollGroupTree::RunEditor()
 {
@@ -124,15 +122,15 @@ int CDlgPollGroupTree::RunEditor()
 
 void CDlgPollGroupTree::BuildMenu(CMenu& menu)
 {
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_EDIT, Text(66005));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_EDIT, LangText(66005));
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item || m_tree.GetParentItem(item))
         return;
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, Text(66012));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, LangText(66012));
     menu.AppendMenu(MF_SEPARATOR);
     CTourGridOps* grid = CLeftPaneHost::Get().GetTourGrid();
     bool running = grid && grid->IsGroupRunning(m_tree.GetItemText(item));
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_TOGGLE, Text(running ? 16010 : 16009));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_TOGGLE, LangText(running ? 16010 : 16009));
 }
 
 void CDlgPollGroupTree::OnRightClick()

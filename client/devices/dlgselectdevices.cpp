@@ -4,14 +4,10 @@
 #include "devres.h"
 #include "devstore.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "uiimage.h"
 #include "uitheme.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-}
 
 CDlgSelectDevices::CDlgSelectDevices(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nCheckMode(1), m_nShowChannels(1), m_nDevId(0), m_nChannel(-1)
@@ -23,14 +19,14 @@ CDlgSelectDevices::~CDlgSelectDevices() = default;
 BOOL CDlgSelectDevices::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(10015));
+    SetWindowText(LangText(10015));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     m_cboSearch.SubclassDlgItem(IDC_SELECT_SEARCH, this);
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);
@@ -43,7 +39,7 @@ BOOL CDlgSelectDevices::OnInitDialog()
         SetTreeCheckBoxes(m_tree, &m_imgState);
     else
         SetTreeCheckBoxes(m_tree, nullptr);
-    CString root = Text(11003);
+    CString root = LangText(11003);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RebuildTree(&m_tree, root, m_nShowChannels, 0, 0);
     registry.RegisterTree(&m_tree, root, m_nShowChannels, 0, this, 0);

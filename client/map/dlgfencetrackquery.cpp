@@ -6,15 +6,13 @@
 #include "devstore.h"
 #include "dlgoildevtree.h"
 #include "geoqueryres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "pickertimes.h"
 #include "resulttext.h"
 #include "timeutil.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextTitle = 69112;
 const int kTextSearch = 27009;
 const int kTextStop = 27026;
@@ -69,12 +67,12 @@ int CDlgFenceTrackQuery::OnCreateExtra(LPCREATESTRUCTW lpCreateStruct)
 BOOL CDlgFenceTrackQuery::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTextTitle));
+    SetWindowText(LangText(kTextTitle));
     for (const auto& label : kLabels)
-        SetDlgItemText(label.id, Text(label.textId));
+        SetDlgItemText(label.id, LangText(label.textId));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(kTextSearch));
+        m_btnOK.SetCaption(LangText(kTextSearch));
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
 
@@ -94,9 +92,9 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
                        {kTextEntry, kTextPlace, 125}, {kTextExit, kTextDate, 115}, {kTextExit, kTextPlace, 125}};
         int column = 0;
         for (const auto& c : columns) {
-            CString title = Text(c.firstTextId);
+            CString title = LangText(c.firstTextId);
             if (c.secondTextId)
-                title += Text(c.secondTextId);
+                title += LangText(c.secondTextId);
             m_list.AddColumn(column++, title, LVCFMT_LEFT, c.width);
         }
         m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
@@ -162,14 +160,14 @@ void CDlgFenceTrackQuery::StartQuery()
     m_list.DeleteAllItems();
     m_listing.clear();
     m_bAnswerComplete = false;
-    m_btnOK.SetCaption(Text(kTextStop));
+    m_btnOK.SetCaption(LangText(kTextStop));
     m_btnOK.Invalidate();
     // The lists are taken within their fields: a record from outside may lack its terminators.
     const std::string longitudes(m_fence.szLongitude, strnlen(m_fence.szLongitude, sizeof m_fence.szLongitude));
     const std::string latitudes(m_fence.szLatitude, strnlen(m_fence.szLatitude, sizeof m_fence.szLatitude));
     if (!m_pQuery->Start(ids, start, end, static_cast<uint16_t>(m_fence.nCoordSystem), m_fence.nShapeKind,
                          longitudes.c_str(), latitudes.c_str())) {
-        m_btnOK.SetCaption(Text(kTextSearch));
+        m_btnOK.SetCaption(LangText(kTextSearch));
         m_btnOK.Invalidate();
     }
 }
@@ -181,7 +179,7 @@ void CDlgFenceTrackQuery::StopQuery()
     m_listing.clear();
     if (m_hWnd)
         KillTimer(kListTimer);
-    m_btnOK.SetCaption(Text(kTextSearch));
+    m_btnOK.SetCaption(LangText(kTextSearch));
     m_btnOK.Invalidate();
 }
 
@@ -205,7 +203,7 @@ void CDlgFenceTrackQuery::OnStatus(int kind, int code)
 {
     if (kind == CFenceTrackQuery::kFailed) {
         StopQuery();
-        ShowText(Text(kTextFailed) + GetResultCodeText(code));
+        ShowText(LangText(kTextFailed) + GetResultCodeText(code));
     } else if (kind == CFenceTrackQuery::kComplete) {
         // Every row came before the end: what is still waiting is listed before the query counts as done.
         TakeRows();

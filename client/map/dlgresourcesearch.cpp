@@ -4,7 +4,7 @@
 #include "devstore.h"
 #include "dlgmapview.h"
 #include "geoqueryres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapmarkerstore.h"
 #include "mapservices.h"
 #include "textconv.h"
@@ -12,8 +12,6 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const struct {
     int controlId, textId;
 } kCaptions[] = {
@@ -59,7 +57,7 @@ void SetUpList(CStatusListCtrl& list, const ListColumn* columns, int count, int 
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                           (checkBoxes ? LVS_EX_CHECKBOXES : 0));
     for (int i = 0; i < count; ++i)
-        list.AddColumn(i, Text(columns[i].textId), LVCFMT_LEFT, columns[i].width);
+        list.AddColumn(i, LangText(columns[i].textId), LVCFMT_LEFT, columns[i].width);
     list.AddColumn(idColumn, L"Relation", LVCFMT_LEFT, 0);
     list.AddColumn(stateColumn, L"Status", LVCFMT_LEFT, 0);
     list.SetIdAndStateColumns(idColumn, stateColumn);
@@ -81,7 +79,7 @@ BOOL CDlgResourceSearch::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.controlId, Text(caption.textId));
+        SetDlgItemText(caption.controlId, LangText(caption.textId));
     SetDlgItemText(IDC_RESSEARCH_LONGITUDE, m_strLongitude);
     SetDlgItemText(IDC_RESSEARCH_LATITUDE, m_strLatitude);
     SetDlgItemText(IDC_RESSEARCH_RADIUS, L"1000");
@@ -99,7 +97,7 @@ BOOL CDlgResourceSearch::OnInitDialog()
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
         b.button->SetImages(nullptr, nullptr);
-        b.button->SetCaption(Text(b.textId));
+        b.button->SetCaption(LangText(b.textId));
     }
     const CString skin = GetSkinPath();
     const struct {
@@ -112,7 +110,7 @@ BOOL CDlgResourceSearch::OnInitDialog()
             continue;
         t.button->SetImages(skin + L"uinbut_terminal_monitor_normal.jpg", skin + L"uinbut_terminal_monitor_over.jpg",
                             skin + L"uinbut_terminal_monitor_over.jpg");
-        t.button->SetCaption(Text(t.textId));
+        t.button->SetCaption(LangText(t.textId));
     }
     if (m_members.SubclassDlgItem(IDC_RESSEARCH_MEMBER_LIST, this))
         SetUpList(m_members, kMemberColumns, 4, kMemberIdColumn, kMemberStateColumn, true);

@@ -7,7 +7,7 @@
 #include "clientconfig.h"
 #include "crecentfilelist.h"
 #include "langconfig.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "logwriter.h"
 #include "maindlg.h"
@@ -110,8 +110,6 @@ CDlgLogin::~CDlgLogin()
         DeleteObject(m_hBoldFont);
 }
 
-CString CDlgLogin::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 int CDlgLogin::GetClientVersion()
 {
     CClientApp* app = GetClientApp();
@@ -201,7 +199,7 @@ BOOL CDlgLogin::OnInitDialog()
 
 void CDlgLogin::SetTexts()
 {
-    SetWindowText(Text(10115));
+    SetWindowText(LangText(10115));
     const struct {
         int control;
         int textId;
@@ -216,7 +214,7 @@ void CDlgLogin::SetTexts()
         {IDC_LOGIN_EXIT, 10002},
     };
     for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.control, Text(t.textId));
+        ::SetDlgItemTextW(m_hWnd, t.control, LangText(t.textId));
 }
 
 void CDlgLogin::SetupRecentList(CRecentCombo& combo, LPCWSTR section)
@@ -644,7 +642,7 @@ void CDlgLogin::SetInputsEnabled(BOOL enable)
     for (int id : {IDC_LOGIN_USER, IDC_LOGIN_HIDDEN_EDIT, IDC_LOGIN_PASSWORD, IDC_LOGIN_SERVER, IDC_LOGIN_PORT,
                    IDC_LOGIN_REMEMBER, IDC_LOGIN_AUTO})
         ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
-    ::SetDlgItemTextW(m_hWnd, IDOK, Text(enable ? 10103 : 10003));
+    ::SetDlgItemTextW(m_hWnd, IDOK, LangText(enable ? 10103 : 10003));
 }
 
 void CDlgLogin::OnLogin()
@@ -660,13 +658,13 @@ void CDlgLogin::OnLogin()
     ReadControls();
     m_strUser = Trimmed(m_strUser);
     if (m_strUser.IsEmpty()) {
-        ShowText(Text(10108));
+        ShowText(LangText(10108));
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_USER));
         return;
     }
     m_strServer = Trimmed(m_strServer);
     if (m_strServer.IsEmpty()) {
-        ShowText(Text(10110));
+        ShowText(LangText(10110));
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_SERVER));
         return;
     }
@@ -694,7 +692,7 @@ void CDlgLogin::LoginFailed(int textId)
         return;
     LINKDESK_LogoutDirSvr();
     StopLoader();
-    ShowText(Text(textId));
+    ShowText(LangText(textId));
     SetInputsEnabled(TRUE);
     m_bBusy = 0;
 }
@@ -781,7 +779,7 @@ void CDlgLogin::CheckVersion(uint32_t serverVersion)
     const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
         OpenDownloadPage();
-        ShowText(Text(10137));
+        ShowText(LangText(10137));
         EndDialog(IDCANCEL);
         return;
     }

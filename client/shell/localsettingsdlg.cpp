@@ -6,7 +6,7 @@
 #include "dlgtrackhost.h"
 #include "fieldcheck.h"
 #include "langconfig.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "maindlg.h"
 #include "messageboxdlg.h"
 #include "resource.h"
@@ -14,8 +14,6 @@
 #include "useroptions.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 CMainDlg* MainWindow()
 {
     CClientApp* app = GetClientApp();

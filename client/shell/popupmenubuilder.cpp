@@ -3,7 +3,7 @@
 #include "cmenu.h"
 #include "devbase.h"
 #include "geoboard.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "useroptions.h"
 
 namespace {
@@ -13,8 +13,6 @@ PopupMenuSessionQueries g_sessions = {nullptr, nullptr, nullptr};
 const int kCapFuel = 1;
 const int kCapPower = 2;
 const int kCapSms = 3;
-
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 bool Right(int id) { return CRightList::GetInstance().HasRight(id); }
 bool Feature(int bit) { return CFeatureBits::GetInstance().HasFeature(bit); }
@@ -58,7 +56,7 @@ void Add(CMenu* pMenu, int& nPos, const CString& text, UINT command, bool checke
 
 void Add(CMenu* pMenu, int& nPos, int textId, UINT command, bool checked = false)
 {
-    Add(pMenu, nPos, Text(textId), command, checked);
+    Add(pMenu, nPos, LangText(textId), command, checked);
 }
 
 // A separator without the position-0 test.
@@ -70,7 +68,7 @@ void AddSeparatorAlways(CMenu* pMenu, int& nPos)
 
 void SetMapMenu(void* hMap, void* hVehicle, int menu, int textId, bool hasItems)
 {
-    MAP_SetVehiMenu(hMap, hVehicle, menu, Text(textId), hasItems ? 1 : 0);
+    MAP_SetVehiMenu(hMap, hVehicle, menu, LangText(textId), hasItems ? 1 : 0);
 }
 
 void SetMapItem(void* hMap, void* hVehicle, int menu, int item, const CString& text)
@@ -103,16 +101,16 @@ void CPopupMenuBuilder::PopupMenuAddSeparator(CMenu* pMenu, int& nPos)
 
 void CPopupMenuBuilder::PopupMenuAddViewSizeChoice(CMenu* pMenu, int& nPos, int viewSize)
 {
-    InsertAt(pMenu, 0, Text(39503), 32910, viewSize == 0);
-    InsertAt(pMenu, 1, Text(39504), 32912, viewSize == 1);
-    InsertAt(pMenu, 2, Text(39505), 32911, viewSize != 0 && viewSize != 1);
+    InsertAt(pMenu, 0, LangText(39503), 32910, viewSize == 0);
+    InsertAt(pMenu, 1, LangText(39504), 32912, viewSize == 1);
+    InsertAt(pMenu, 2, LangText(39505), 32911, viewSize != 0 && viewSize != 1);
     nPos += 3;
 }
 
 void CPopupMenuBuilder::PopupMenuAddViewModeChoice(CMenu* pMenu, int& nPos, int viewMode)
 {
-    InsertAt(pMenu, 0, Text(39501), 32913, viewMode == 0);
-    InsertAt(pMenu, 1, Text(39502), 32914, viewMode != 0);
+    InsertAt(pMenu, 0, LangText(39501), 32913, viewMode == 0);
+    InsertAt(pMenu, 1, LangText(39502), 32914, viewMode != 0);
     nPos += 2;
 }
 
@@ -286,7 +284,7 @@ void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDev
     }
     if (config.GetFormatHdd() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
-        CString format = Text(64108);
+        CString format = LangText(64108);
         for (int disk = 1; disk <= 2; ++disk) {
             CString text;
             text.Format(L"%s %d", format.GetString(), disk);
@@ -305,9 +303,9 @@ void CPopupMenuBuilder::PopupMenuAddViewTitle(CMenu* pMenu, int& nPos)
 void CPopupMenuBuilder::PopupMenuAddMapTypes(CMenu* pMenu, int& nPos)
 {
     int type = GetAppSettings().GetMapType();
-    InsertAt(pMenu, 0, Text(39506), 32962, type == 0);
-    InsertAt(pMenu, 1, Text(39507), 32963, type == 1);
-    InsertAt(pMenu, 2, Text(39521), 32964, type == 3);
+    InsertAt(pMenu, 0, LangText(39506), 32962, type == 0);
+    InsertAt(pMenu, 1, LangText(39507), 32963, type == 1);
+    InsertAt(pMenu, 2, LangText(39521), 32964, type == 3);
     nPos += 3;
 }
 
@@ -324,7 +322,7 @@ void CPopupMenuBuilder::PopupMenuAddNameList(CMenu* pMenu, int& nPos, const std:
     for (const CString& name : names)
         ::AppendMenuW(hList, MF_STRING, command++, name);
     // The menu owns the sub-menu from here on and destroys it with itself.
-    if (!pMenu->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hList), Text(27051))) {
+    if (!pMenu->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hList), LangText(27051))) {
         ::DestroyMenu(hList);
         return;
     }
@@ -349,7 +347,7 @@ void CPopupMenuBuilder::PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos)
 void CPopupMenuBuilder::PopupMenuAddFeeStats(CMenu* pMenu, int& nPos)
 {
     if (!Feature(0))
-        Add(pMenu, nPos, Text(20013) + Text(10026), 33004);
+        Add(pMenu, nPos, LangText(20013) + LangText(10026), 33004);
 }
 
 void CPopupMenuBuilder::PopupMenuAddUserMenu(CMenu* pMenu, int& nPos)
@@ -435,7 +433,7 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
         SetMapMenu(hMap, hVehicle, 1, 25023, false);
     if (Right(624)) {
         SetMapMenu(hMap, hVehicle, 2, 25024, true);
-        SetMapItem(hMap, hVehicle, 2, 0, Text(25051));
+        SetMapItem(hMap, hVehicle, 2, 0, LangText(25051));
         SetMapChannelItems(hMap, hVehicle, 2, 1, pDevice);
     }
     SetMapMenu(hMap, hVehicle, 3, 10033, !mobile);
@@ -457,7 +455,7 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
     GetMapVehicleAdminTextIds(pDevice, textIds);
     SetMapMenu(hMap, hVehicle, 4, 34006, true);
     for (size_t i = 0; i < textIds.size(); ++i)
-        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(textIds[i]));
+        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), LangText(textIds[i]));
 }
 
 void CPopupMenuBuilder::GetMapVehicleAdminTextIds(CDevBase* pDevice, std::vector<int>& adminTextIds)

@@ -1,6 +1,6 @@
 #include "pttintercomdlg.h"
 #include "fieldcheck.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "pttintercomres.h"
@@ -8,8 +8,6 @@
 #include "videoservices.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const RECT kControlRect = {1, 27, 600, 100};
 const long kTalkTimeLimit = 120;
 const int kSerialPorts = 32;

@@ -9,7 +9,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgselectdevices.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "loadingdlg.h"
 #include "messageboxdlg.h"
 #include "recordmessages.h"
@@ -20,8 +20,6 @@
 #include "uicolorstore.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const struct {
     int id;
     int textId;
@@ -84,7 +82,7 @@ BOOL CRecordConditionsPanel::OnInitDialog()
 {
     CDialog::OnInitDialog();
     for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.id, Text(t.textId));
+        ::SetDlgItemTextW(m_hWnd, t.id, LangText(t.textId));
     m_btnSearch.SubclassDlgItem(IDC_RECCOND_SEARCH, this);
     m_btnSearch.SetImages(nullptr, nullptr);
     m_btnVehicle.SubclassDlgItem(IDC_RECCOND_CHOOSE, this);
@@ -241,7 +239,7 @@ void CRecordConditionsPanel::StartSearch()
         m_pSearch->Start(m_strIdno.GetString(), m_nChannel, m_nRecordType, date.wYear, date.wMonth, date.wDay,
                          SecondOfDay(start), SecondOfDay(end));
     }
-    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, Text(27026));
+    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, LangText(27026));
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_RECORD_SEARCH_STARTED, static_cast<WPARAM>(m_nFileType), 0);
     if (m_pLoading && m_pSearch)
@@ -274,7 +272,7 @@ void CRecordConditionsPanel::EndSearch(bool listWaiting)
     }
     if (m_hWnd) {
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_RECCOND_CHOOSE), TRUE);
-        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, Text(27009));
+        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, LangText(27009));
     }
 }
 
@@ -284,7 +282,7 @@ void CRecordConditionsPanel::OnStatus(int kind, int code)
         return;
     if (kind == 1) {
         StopSearch();
-        ShowText(Text(27033) + GetResultCodeText(code));
+        ShowText(LangText(27033) + GetResultCodeText(code));
     } else if (kind == 3) {
         StopSearch();
     }
@@ -329,7 +327,7 @@ void CRecordConditionsPanel::OnFileTypeRadio(int id)
     if (id == IDC_RECCOND_VIDEO || id == IDC_RECCOND_PICTURE) {
         for (int radio : kLocationRadios)
             ::EnableWindow(::GetDlgItem(m_hWnd, radio), TRUE);
-        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, Text(id == IDC_RECCOND_VIDEO ? 27032 : 27067));
+        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, LangText(id == IDC_RECCOND_VIDEO ? 27032 : 27067));
         m_nFileType = id == IDC_RECCOND_VIDEO ? RECORD_FILE_VIDEO : RECORD_FILE_PICTURE;
         if (id == IDC_RECCOND_PICTURE) {
             if (m_nLocation == RECORD_LOCATION_LOCAL) {
@@ -341,7 +339,7 @@ void CRecordConditionsPanel::OnFileTypeRadio(int id)
         }
         return;
     }
-    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, Text(64107));
+    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, LangText(64107));
     m_nFileType = RECORD_FILE_DEVLOG;
     if (m_nLocation != RECORD_LOCATION_DEVICE) {
         SetCheck(IDC_RECCOND_DEVICE, true);

@@ -1,4 +1,5 @@
 #include "videownd.h"
+#include "langtext.h"
 #include "uidraw.h"
 #include <cstring>
 #include "coledatasource.h"
@@ -6,7 +7,6 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "eventrecordpool.h"
-#include "langtable.h"
 #include "livecell.h"
 #include "livesessionregistry.h"
 #include "liveviewpane.h"
@@ -43,8 +43,6 @@ const COLORREF kCaptionColour = 0x61BE7E;
 const int kVoiceTalk = 2;
 const int kVoiceListen = 3;
 const int kVoiceNoChannel = 98;
-
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 bool DeviceExists(int deviceId)
 {
@@ -940,7 +938,7 @@ void CVideoWnd::OpenLiveFromDrop(int deviceId, int channel)
         wchar_t number[16];
         _snwprintf(number, 16, L"%d", other);
         number[15] = 0;
-        ShowMessageText(Replace(Text(VideoWndText::kOpenedAlready), L"%d", number), 0);
+        ShowMessageText(Replace(LangText(VideoWndText::kOpenedAlready), L"%d", number), 0);
         return;
     }
     if (HasVideo()) {
@@ -1078,7 +1076,7 @@ void CVideoWnd::DropGroup(const std::string& nameA)
         wchar_t number[16];
         _snwprintf(number, 16, L"%d", index + 1);
         number[15] = 0;
-        CString text = Replace(Text(VideoWndText::kGroupRunning), L"%s", name);
+        CString text = Replace(LangText(VideoWndText::kGroupRunning), L"%s", name);
         ShowMessageText(Replace(text, L"%d", number), 0);
         return;
     }
@@ -1171,7 +1169,7 @@ void CVideoWnd::SetTitle(const CString& text)
         SetCaption(text);
         break;
     case kTour:
-        m_pTitle->SetCenterText(text.IsEmpty() ? CString() : Text(VideoWndText::kTourPrefix) + text);
+        m_pTitle->SetCenterText(text.IsEmpty() ? CString() : LangText(VideoWndText::kTourPrefix) + text);
         break;
     default:
         m_pTitle->SetCenterText(text);
@@ -1358,7 +1356,7 @@ void CVideoWnd::ShowRecordLimit()
     // The plain system box, owned by the main window like every box of the application.
     CWinApp* app = AfxGetApp();
     HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
-    const CString text = Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64");
+    const CString text = Replace(LangText(VideoWndText::kRecordLimit), L"%d", L"64");
     MessageBoxW(owner, text, app ? app->m_strAppName.GetString() : L"", MB_OK);
 }
 
@@ -1388,7 +1386,7 @@ void CVideoWnd::Voice(UINT command)
 
 void CVideoWnd::OnCellFailure(LPARAM code)
 {
-    CString reason = Text(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
+    CString reason = LangText(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
     int device = 0, channel = 0;
     m_pLiveCell->GetDeviceChannel(&device, &channel);
     CString text;
@@ -1414,7 +1412,7 @@ void CVideoWnd::OnCellFailure(LPARAM code)
                 !::PostMessageW(events, WM_EVENT_RECORD, reinterpret_cast<WPARAM>(record), 0))
                 CEventRecordPool::GetInstance().Release(record);
         }
-        CVideoServices::Get().ShowPopupNotice(text, Text(VideoWndText::kFailureTitle));
+        CVideoServices::Get().ShowPopupNotice(text, LangText(VideoWndText::kFailureTitle));
     }
     CloseVideo();
 }
@@ -1492,7 +1490,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     switch (m_nMode) {
     case kTour:
         m_pTourCell->AppendTourMenuItem(menu, position);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, LangText(VideoWndText::kTourSetup).GetString());
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
@@ -1502,8 +1500,10 @@ void CVideoWnd::BuildMenu(HMENU menu)
         break;
     case kIdle:
         if (m_pTourCell->HasGroup()) {
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823, Text(VideoWndText::kStartTour).GetString());
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824, Text(VideoWndText::kTourSetup).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32823,
+                        LangText(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32824,
+                        LangText(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -1515,18 +1515,19 @@ void CVideoWnd::BuildMenu(HMENU menu)
         int inner = 0;
         services.AddModeChoice(modes, inner, services.GetViewMode());
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(modes),
-                    Text(VideoWndText::kModeMenu).GetString());
+                    LangText(VideoWndText::kModeMenu).GetString());
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     }
     HMENU ratios = CreatePopupMenu();
     int inner = 0;
     services.AddRatioChoice(ratios, inner, GetRatio());
     InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(ratios),
-                Text(VideoWndText::kRatioMenu).GetString());
+                LangText(VideoWndText::kRatioMenu).GetString());
     if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, Text(VideoWndText::kPageBack).GetString());
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775, Text(VideoWndText::kPageForward).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32777, LangText(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, 32775,
+                    LangText(VideoWndText::kPageForward).GetString());
     }
     services.AddMenuSeparator(menu, position);
     services.AddViewTitleItem(menu, position);
