@@ -3,6 +3,7 @@
 #include "cwinthread.h"
 #include "devtreeimages.h"
 #include "dlgdevselecttree.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 
@@ -18,11 +19,8 @@ const int kStatusLine = 1170;
 const int kConfigButton = 1199;
 const wchar_t kSuccess[] = L"SUCCESS";
 
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{kModeGroup, 60028},   {kChangedMode, 60029},  {kAllMode, 60030},      {kDeleteButton, 26007},
-              {kClearButton, 39912}, {kSelectButton, 60020}, {kConfigButton, 60007}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{kModeGroup, 60028},   {kChangedMode, 60029},  {kAllMode, 60030},      {kDeleteButton, 26007},
+                          {kClearButton, 39912}, {kSelectButton, 60020}, {kConfigButton, 60007}, {IDCANCEL, 10003}};
 
 // Heading text, width.
 const struct {
@@ -43,8 +41,7 @@ BOOL CDlgBatchConfig::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(LangText(60014));
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_list.SubclassDlgItem(kDeviceList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
                             LVS_EX_ONECLICKACTIVATE);

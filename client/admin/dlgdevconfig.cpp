@@ -6,6 +6,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgdevselecttree.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 #include "pluginwrappers.h"
@@ -130,13 +131,9 @@ void CDlgDevConfig::SetTexts(CDevBase* device)
     caption += L" - ";
     caption += LangText(60014);
     SetWindowText(caption);
-    const struct {
-        int id;
-        int textId;
-    } texts[] = {{kSaveToDevices, 60013}, {kConfigButton, 60007}, {IDCANCEL, 10003},
-                 {kExportButton, 60024},  {kImportButton, 60025}, {kHint, 60027}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    const DlgText texts[] = {{kSaveToDevices, 60013}, {kConfigButton, 60007}, {IDCANCEL, 10003},
+                             {kExportButton, 60024},  {kImportButton, 60025}, {kHint, 60027}};
+    ApplyDlgTexts(m_hWnd, texts);
 }
 
 void CDlgDevConfig::FitToPlugin()

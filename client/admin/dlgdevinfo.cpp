@@ -6,6 +6,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "dlgeventlist.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "resulttext.h"
 
@@ -21,14 +22,11 @@ const int kClearTextId = 39821;
 const int kCloseTextId = 10002;
 
 // Label controls and their texts.
-const struct {
-    int control;
-    int labelTextId;
-} kLabels[] = {{1129, 39782}, {1150, 39783}, {1132, 39785}, {1137, 39786}, {1141, 39788}, {1143, 39789},
-               {1145, 39790}, {1147, 39791}, {1159, 39792}, {1163, 39794}, {1171, 39819}, {1165, 39795},
-               {1172, 39808}, {1183, 39817}, {1179, 39811}, {1176, 39812}, {1177, 39812}, {1193, 39806},
-               {1194, 39807}, {1174, 39809}, {1175, 39813}, {1184, 39815}, {1185, 39816}, {1178, 39810},
-               {1180, 39810}, {1004, 39818}};
+const DlgText kLabels[] = {{1129, 39782}, {1150, 39783}, {1132, 39785}, {1137, 39786}, {1141, 39788}, {1143, 39789},
+                           {1145, 39790}, {1147, 39791}, {1159, 39792}, {1163, 39794}, {1171, 39819}, {1165, 39795},
+                           {1172, 39808}, {1183, 39817}, {1179, 39811}, {1176, 39812}, {1177, 39812}, {1193, 39806},
+                           {1194, 39807}, {1174, 39809}, {1175, 39813}, {1184, 39815}, {1185, 39816}, {1178, 39810},
+                           {1180, 39810}, {1004, 39818}};
 // The status fields a refresh empties.
 const int kStatusEdits[] = {1001, 1000, 1002, 1173, 1169, 1005, 1164, 1166};
 
@@ -58,8 +56,7 @@ BOOL CDlgDevInfo::OnInitDialog()
     CSkinDialog::OnInitDialog();
     m_bDropsRegistered = m_dropTarget.Register(this) != FALSE;
     SetWindowText(LangText(kCaptionTextId));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.control, LangText(label.labelTextId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     m_disks.SubclassDlgItem(kDiskList, this);
     m_channels.SubclassDlgItem(kChannelList, this);
     for (CListCtrl* list : {&m_disks, &m_channels})

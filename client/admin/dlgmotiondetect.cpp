@@ -1,6 +1,7 @@
 #include "dlgmotiondetect.h"
 #include <cstring>
 #include "devstore.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "mcanswerdrain.h"
 #include "messageboxdlg.h"
@@ -44,11 +45,8 @@ BOOL CDlgMotionDetect::OnInitDialog()
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += L" - " + device->GetName() + L" - " + device->GetChannelName(m_nChannel);
     SetWindowText(caption);
-    const struct {
-        int id, textId;
-    } texts[] = {{1278, 67008}, {1274, 67001}, {1275, 67004}, {IDOK, 60007}, {3, 67016}, {IDCANCEL, 10002}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    const DlgText texts[] = {{1278, 67008}, {1274, 67001}, {1275, 67004}, {IDOK, 60007}, {3, 67016}, {IDCANCEL, 10002}};
+    ApplyDlgTexts(m_hWnd, texts);
     AddItem(m_hWnd, 1276, 67003);
     AddItem(m_hWnd, 1276, 67002);
     for (int textId : {67005, 67006, 67007})

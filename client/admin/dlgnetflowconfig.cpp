@@ -2,6 +2,7 @@
 #include <cstring>
 #include "devstore.h"
 #include "dlgmonthflow.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
 #include "langtext.h"
 #include "mcanswerdrain.h"
@@ -34,15 +35,12 @@ BOOL CDlgNetFlowConfig::OnInitDialog()
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += L" - " + device->GetName();
     SetWindowText(caption);
-    const struct {
-        int id, textId;
-    } texts[] = {{1283, 68007}, {1273, 68008}, {1288, 68009},    {1275, 68011}, {1290, 68009}, {1261, 68013},
-                 {1284, 68029}, {1274, 68010}, {1289, 68009},    {1286, 68001}, {1280, 68019}, {1278, 68017},
-                 {1285, 68028}, {1276, 68015}, {1294, 68009},    {1279, 68005}, {1292, 68009}, {1405, 68041},
-                 {1403, 68038}, {1262, 68037}, {1404, 68039},    {1277, 68040}, {1014, 68021}, {1015, 68020},
-                 {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    const DlgText texts[] = {
+        {1283, 68007}, {1273, 68008}, {1288, 68009}, {1275, 68011}, {1290, 68009}, {1261, 68013},    {1284, 68029},
+        {1274, 68010}, {1289, 68009}, {1286, 68001}, {1280, 68019}, {1278, 68017}, {1285, 68028},    {1276, 68015},
+        {1294, 68009}, {1279, 68005}, {1292, 68009}, {1405, 68041}, {1403, 68038}, {1262, 68037},    {1404, 68039},
+        {1277, 68040}, {1014, 68021}, {1015, 68020}, {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
+    ApplyDlgTexts(m_hWnd, texts);
     const struct {
         int id, limit;
     } limits[] = {{1007, 2}, {1005, 7}, {1006, 7}, {1008, 2}, {1009, 2}};

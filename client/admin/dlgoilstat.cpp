@@ -6,6 +6,7 @@
 #include "dlgoilpage.h"
 #include "dlgoilvalue.h"
 #include "dlgselectdevices.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 #include "uidraw.h"
@@ -43,11 +44,8 @@ BOOL CDlgOilStat::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hTarget = m_hWnd;
-    const struct {
-        int id, textId;
-    } texts[] = {{1256, 27090}, {1472, 27091}, {1469, 27092}, {1471, 39664}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    const DlgText texts[] = {{1256, 27090}, {1472, 27091}, {1469, 27092}, {1471, 39664}};
+    ApplyDlgTexts(m_hWnd, texts);
     m_list.SubclassDlgItem(1257, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     m_list.AddColumn(0, LangText(27087), LVCFMT_CENTER, 180);

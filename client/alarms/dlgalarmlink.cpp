@@ -11,6 +11,7 @@
 #include "devtreeimages.h"
 #include "dlgalarmparam.h"
 #include "dlgselectdevices.h"
+#include "dlgtexts.h"
 #include "eventpanelres.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
@@ -67,10 +68,7 @@ BOOL CDlgAlarmLink::OnInitDialog()
     CSkinDialog::OnInitDialog();
     m_bFilling = true;
     SetWindowText(LangText(30001));
-    static const struct {
-        int id;
-        int textId;
-    } kTexts[] = {
+    static const DlgText kTexts[] = {
         {IDC_ALARMLINK_TYPE_LABEL, 30002},    {IDC_ALARMLINK_LINK_LABEL, 30003},   {IDC_ALARMLINK_PREVIEW, 30012},
         {IDC_ALARMLINK_CHANNEL_LABEL, 30011}, {IDC_ALARMLINK_STREAM_LABEL, 30027}, {IDC_ALARMLINK_SOUND, 30013},
         {IDC_ALARMLINK_SOUND_LABEL, 30010},   {IDC_ALARMLINK_LISTEN, 30024},       {IDC_ALARMLINK_COUNT_LABEL, 30009},
@@ -80,8 +78,7 @@ BOOL CDlgAlarmLink::OnInitDialog()
         {IDC_ALARMLINK_SAVE_COPY, 30023},     {IDC_ALARMLINK_SET_DEFAULT, 30028},  {IDC_ALARMLINK_LOAD_DEFAULT, 30029},
         {IDC_ALARMLINK_DEFAULT_NOTE, 30030},  {IDC_ALARMLINK_SOUND_NOTE, 30034},   {IDC_ALARMLINK_BROWSE, 39764},
         {IDC_ALARMLINK_RECORD_RANGE, 30048}};
-    for (const auto& entry : kTexts)
-        SetDlgItemText(entry.id, LangText(entry.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     SetDlgItemText(IDC_ALARMLINK_SOUND_FOLDER, CString(GetProgramFolder()) + L"AlarmWav");
     m_types.SubclassDlgItem(IDC_ALARMLINK_TYPES, this);
     m_channels.SubclassDlgItem(IDC_ALARMLINK_CHANNELS, this);

@@ -3,6 +3,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgsmsmulti.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
@@ -14,11 +15,8 @@ const int kNoPhoneTextId = 61008;
 const int kNoNumberTextId = 61009;
 const int kNoSimTextId = 61010;
 const int kPhoneDigits = 11;
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{1214, 61003}, {1211, 61004}, {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029},
-              {1229, 61005}, {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{1214, 61003}, {1211, 61004}, {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029},
+                          {1229, 61005}, {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
 }  // namespace
 
 CDlgSmsDevice::CDlgSmsDevice(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nCommand(kNumber) {}
@@ -46,8 +44,7 @@ BOOL CDlgSmsDevice::OnInitDialog()
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += CString(L"-") + device->GetName();
     SetWindowText(caption);
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_command.SubclassDlgItem(1216, this);
     m_command.AddString(LangText(61011));
     m_command.AddString(LangText(61012));

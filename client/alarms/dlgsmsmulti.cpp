@@ -5,6 +5,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "devtreeimages.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
@@ -23,12 +24,9 @@ const int kIconOffline = 3;
 const int kPhoneDigits = 11;
 
 // Control, its text id.
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026},
-              {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005},
-              {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026},
+                          {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005},
+                          {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
 const int kCommandTextIds[] = {16074, 61013, 61014};
 const int kRestartFields[] = {1217, 1000, 1218, 1001};
 const int kCentreFields[] = {1219, 1002, 1220, 1003};
@@ -67,8 +65,7 @@ BOOL CDlgSmsMulti::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
     SetWindowText(LangText(kCaptionTextId));
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_list.SubclassDlgItem(kVehicleList, this);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);

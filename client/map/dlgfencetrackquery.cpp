@@ -5,6 +5,7 @@
 #include <vector>
 #include "devstore.h"
 #include "dlgoildevtree.h"
+#include "dlgtexts.h"
 #include "geoqueryres.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
@@ -19,11 +20,11 @@ const int kTextStop = 27026;
 const int kTextNoVehicle = 60020;
 const int kTextStartNotEarlier = 27029;
 const int kTextFailed = 27033;
-const struct {
-    int id, textId;
-} kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},     {IDC_FENCE_START_DATE_LABEL, 35025},
-               {IDC_FENCE_START_TIME_LABEL, 35005}, {IDC_FENCE_END_DATE_LABEL, 35026},
-               {IDC_FENCE_END_TIME_LABEL, 35006}};
+const DlgText kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},
+                           {IDC_FENCE_START_DATE_LABEL, 35025},
+                           {IDC_FENCE_START_TIME_LABEL, 35005},
+                           {IDC_FENCE_END_DATE_LABEL, 35026},
+                           {IDC_FENCE_END_TIME_LABEL, 35006}};
 // A slice of the listing: at most this many rows or this long, whichever ends first.
 const UINT_PTR kListTimer = 1;
 const size_t kSliceRows = 250;
@@ -68,8 +69,7 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(LangText(kTextTitle));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.id, LangText(label.textId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
         m_btnOK.SetCaption(LangText(kTextSearch));

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 #include "devtext.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
 #include "langtext.h"
 #include "linkdesk.h"
@@ -27,12 +28,9 @@ const int kNameLimit = 32;
 const int kDescriptionLimit = 64;
 
 // Static captions and their texts.
-const struct {
-    int control;
-    int textId;
-} kCaptions[] = {
-    {IDC_MKED_POSITION_BOX, 69402}, {IDC_MKED_START_LABEL, 69412},       {IDC_MKED_END_LABEL, 69413},
-    {IDC_MKED_NAME_LABEL, 69405},   {IDC_MKED_TYPE_LABEL, 69408},        {IDC_MKED_SHARED, 69409},
+const DlgText kCaptions[] = {
+    {IDC_MKED_POSITION_BOX, 69402},       {IDC_MKED_START_LABEL, 69412},       {IDC_MKED_END_LABEL, 69413},
+    {IDC_MKED_NAME_LABEL, 69405},         {IDC_MKED_TYPE_LABEL, 69408},        {IDC_MKED_SHARED, 69409},
     {IDC_MKED_EXTINGUISHER_LABEL, 69505}, {IDC_MKED_DESCRIPTION_LABEL, 69406}, {IDC_MKED_COLOUR_LABEL, 33103},
 };
 
@@ -109,8 +107,7 @@ CString CDlgMarkerEditor::ShapeTitle() const
 BOOL CDlgMarkerEditor::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.control, LangText(caption.textId));
+    ApplyDlgTexts(m_hWnd, kCaptions);
     SetTitle(ShapeTitle());
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "devstore.h"
 #include "dlgmapview.h"
+#include "dlgtexts.h"
 #include "geoqueryres.h"
 #include "langtext.h"
 #include "mapmarkerstore.h"
@@ -12,12 +13,9 @@
 #include "uitheme.h"
 
 namespace {
-const struct {
-    int controlId, textId;
-} kCaptions[] = {
-    {IDC_RESSEARCH_LONGITUDE_LABEL, 69403}, {IDC_RESSEARCH_LATITUDE_LABEL, 69404},
-    {IDC_RESSEARCH_RADIUS_LABEL, 69503},    {IDC_RESSEARCH_RADIUS_UNIT, 69504},
-    {IDC_RESSEARCH_TOTAL_LABEL, 69505},     {IDC_RESSEARCH_MEMBERS_LABEL, 69510},
+const DlgText kCaptions[] = {
+    {IDC_RESSEARCH_LONGITUDE_LABEL, 69403}, {IDC_RESSEARCH_LATITUDE_LABEL, 69404}, {IDC_RESSEARCH_RADIUS_LABEL, 69503},
+    {IDC_RESSEARCH_RADIUS_UNIT, 69504},     {IDC_RESSEARCH_TOTAL_LABEL, 69505},    {IDC_RESSEARCH_MEMBERS_LABEL, 69510},
     {IDC_RESSEARCH_MEMBERS_UNIT, 69509},    {IDC_RESSEARCH_TOTAL_UNIT, 69509},
 };
 const int kTransparentStatics[] = {IDC_RESSEARCH_LONGITUDE_LABEL, IDC_RESSEARCH_LATITUDE_LABEL,
@@ -78,8 +76,7 @@ CDlgResourceSearch::~CDlgResourceSearch()
 BOOL CDlgResourceSearch::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.controlId, LangText(caption.textId));
+    ApplyDlgTexts(m_hWnd, kCaptions);
     SetDlgItemText(IDC_RESSEARCH_LONGITUDE, m_strLongitude);
     SetDlgItemText(IDC_RESSEARCH_LATITUDE, m_strLatitude);
     SetDlgItemText(IDC_RESSEARCH_RADIUS, L"1000");

@@ -1,4 +1,5 @@
 #include "dlgtrackplayback.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "pickertimes.h"
 #include <commctrl.h>
@@ -28,10 +29,7 @@
 #include "uitheme.h"
 
 namespace {
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {
+const DlgText kTexts[] = {
     {IDC_TRKPLAY_VEHICLE_BOX, 39602},      {IDC_TRKPLAY_CHOOSE, 39602},           {IDC_TRKPLAY_TIME_BOX, 20001},
     {IDC_TRKPLAY_START_DATE_LABEL, 35025}, {IDC_TRKPLAY_START_TIME_LABEL, 35005}, {IDC_TRKPLAY_END_DATE_LABEL, 35026},
     {IDC_TRKPLAY_END_TIME_LABEL, 35006},   {IDC_TRKPLAY_POSITION_BOX, 39670},     {IDC_TRKPLAY_DISTANCE_LABEL, 39663},
@@ -98,8 +96,7 @@ BOOL CDlgTrackPlayback::OnInitDialog()
     for (const wchar_t* entry : kTrackDistanceEntries)
         ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_DISTANCE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     SetDistanceUnit(CUiServices::Get().GetSpeedUnit());
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_NORMAL, BM_SETCHECK, BST_CHECKED, 0);
 
     m_tips.Attach(this);

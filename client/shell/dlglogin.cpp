@@ -6,6 +6,7 @@
 #include "clientapp.h"
 #include "clientconfig.h"
 #include "crecentfilelist.h"
+#include "dlgtexts.h"
 #include "langconfig.h"
 #include "langtext.h"
 #include "linkdesk.h"
@@ -200,10 +201,7 @@ BOOL CDlgLogin::OnInitDialog()
 void CDlgLogin::SetTexts()
 {
     SetWindowText(LangText(10115));
-    const struct {
-        int control;
-        int textId;
-    } kTexts[] = {
+    const DlgText kTexts[] = {
         {IDC_LOGIN_USER_LABEL, 10101},
         {IDC_LOGIN_PASSWORD_LABEL, 10102},
         {IDC_LOGIN_SERVER_LABEL, 10107},
@@ -213,8 +211,7 @@ void CDlgLogin::SetTexts()
         {IDOK, 10103},
         {IDC_LOGIN_EXIT, 10002},
     };
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.control, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
 }
 
 void CDlgLogin::SetupRecentList(CRecentCombo& combo, LPCWSTR section)

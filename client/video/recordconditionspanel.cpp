@@ -9,6 +9,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgselectdevices.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 #include "loadingdlg.h"
 #include "messageboxdlg.h"
@@ -20,17 +21,14 @@
 #include "uicolorstore.h"
 
 namespace {
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {
-    {IDC_RECCOND_VEHICLE_BOX, 39602}, {IDC_RECCOND_CHOOSE, 39602}, {IDC_RECCOND_TIME_BOX, 27030},
-    {IDC_RECCOND_DATE_LABEL, 20001},  {IDC_RECCOND_START_LABEL, 35005}, {IDC_RECCOND_END_LABEL, 35006},
-    {IDC_RECCOND_LOCATION_BOX, 27020}, {IDC_RECCOND_DEVICE, 27003},   {IDC_RECCOND_LOCAL, 27063},
-    {IDC_RECCOND_STORAGE, 27004},     {IDC_RECCOND_DOWNLOAD, 27075},   {IDC_RECCOND_FILE_BOX, 27064},
-    {IDC_RECCOND_VIDEO, 27066},       {IDC_RECCOND_PICTURE, 27065},    {IDC_RECCOND_TYPE_BOX, 27032},
-    {IDC_RECCOND_NORMAL, 27001},      {IDC_RECCOND_ALARM, 27002},      {IDC_RECCOND_ALL, 27005},
-    {IDC_RECCOND_SEARCH, 27009},      {IDC_RECCOND_DEVLOG, 27094},
+const DlgText kTexts[] = {
+    {IDC_RECCOND_VEHICLE_BOX, 39602},  {IDC_RECCOND_CHOOSE, 39602},      {IDC_RECCOND_TIME_BOX, 27030},
+    {IDC_RECCOND_DATE_LABEL, 20001},   {IDC_RECCOND_START_LABEL, 35005}, {IDC_RECCOND_END_LABEL, 35006},
+    {IDC_RECCOND_LOCATION_BOX, 27020}, {IDC_RECCOND_DEVICE, 27003},      {IDC_RECCOND_LOCAL, 27063},
+    {IDC_RECCOND_STORAGE, 27004},      {IDC_RECCOND_DOWNLOAD, 27075},    {IDC_RECCOND_FILE_BOX, 27064},
+    {IDC_RECCOND_VIDEO, 27066},        {IDC_RECCOND_PICTURE, 27065},     {IDC_RECCOND_TYPE_BOX, 27032},
+    {IDC_RECCOND_NORMAL, 27001},       {IDC_RECCOND_ALARM, 27002},       {IDC_RECCOND_ALL, 27005},
+    {IDC_RECCOND_SEARCH, 27009},       {IDC_RECCOND_DEVLOG, 27094},
 };
 const int kLocationRadios[] = {IDC_RECCOND_DEVICE, IDC_RECCOND_LOCAL, IDC_RECCOND_STORAGE, IDC_RECCOND_DOWNLOAD};
 
@@ -81,8 +79,7 @@ int CRecordConditionsPanel::OnCreate(LPCREATESTRUCTW lpCreateStruct)
 BOOL CRecordConditionsPanel::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_btnSearch.SubclassDlgItem(IDC_RECCOND_SEARCH, this);
     m_btnSearch.SetImages(nullptr, nullptr);
     m_btnVehicle.SubclassDlgItem(IDC_RECCOND_CHOOSE, this);

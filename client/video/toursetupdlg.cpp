@@ -3,6 +3,7 @@
 #include "controlpagesres.h"
 #include "devlistenerregistry.h"
 #include "devtreeimages.h"
+#include "dlgtexts.h"
 #include "langtext.h"
 
 namespace {
@@ -11,14 +12,11 @@ const int kWindowItemTextId = 16102;
 const int kRootTextId = 11003;
 const int kFirstStreamTextId = 16107;
 const int kSecondStreamTextId = 16108;
-const struct {
-    int id;
-    int textId;
-} kLabels[] = {{IDC_TOUR_WINDOW_LABEL, 16101},
-               {IDC_TOUR_TREE_LABEL, 16103},
-               {IDC_TOUR_TIME_LABEL, 16104},
-               {IDC_TOUR_LIST_LABEL, 16105},
-               {IDC_TOUR_STREAM_LABEL, 16106}};
+const DlgText kLabels[] = {{IDC_TOUR_WINDOW_LABEL, 16101},
+                           {IDC_TOUR_TREE_LABEL, 16103},
+                           {IDC_TOUR_TIME_LABEL, 16104},
+                           {IDC_TOUR_LIST_LABEL, 16105},
+                           {IDC_TOUR_STREAM_LABEL, 16106}};
 const struct {
     int textId;
     int width;
@@ -40,8 +38,7 @@ BOOL CTourSetupDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(LangText(kTitleTextId));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.id, LangText(label.textId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     if (m_windows.SubclassDlgItem(IDC_TOUR_WINDOW, this)) {
         const CString prefix = LangText(kWindowItemTextId);
         for (int i = 1; i <= m_nWindowCount; ++i) {
