@@ -5,8 +5,8 @@
 #include "devstatusview.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
 #include "dlgtexts.h"
+#include "dragdata.h"
 #include "langtext.h"
 #include "resulttext.h"
 
@@ -201,13 +201,10 @@ void CDlgDevInfo::OnStatusAnswer(MCAnswer* answer)
 
 bool CDlgDevInfo::DropNodeBlock(const std::string& bytes)
 {
-    if (bytes.size() < 2 * sizeof(int32_t))
+    int kind = 0, id = 0;
+    if (!DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &id) || kind != DragData::kNodeDevice)
         return false;
-    int32_t values[2];
-    memcpy(values, bytes.data(), sizeof values);
-    if (values[0] != 3)
-        return false;
-    CDevBase* device = CDevStore::GetInstance().FindById(values[1]);
+    CDevBase* device = CDevStore::GetInstance().FindById(id);
     if (!device)
         return false;
     FillFromDevice(device);
@@ -221,10 +218,9 @@ BOOL CDlgDevInfo::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult)
     const UINT format = CDevTreeHost::Get().GetDevNodeDragFormat();
     std::string bytes;
     if (data && message != WM_DROP_DROPEX && message != WM_DROP_DRAGLEAVE)
-        CDlgEventList::ReadDropData(data, format, bytes);
-    int32_t kind = 0;
-    if (bytes.size() >= 2 * sizeof(int32_t))
-        memcpy(&kind, bytes.data(), sizeof kind);
+        DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes);
+    int kind = 0, id = 0;
+    DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &id);
     switch (message) {
     case WM_DROP_DRAGENTER:
     case WM_DROP_DRAGOVER:

@@ -9,7 +9,7 @@
 #include "devstore.h"
 #include "devtreeimages.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
+#include "dragdata.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
@@ -727,8 +727,8 @@ BOOL CDlgDevUpgrade::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult
             return TRUE;
         }
         if (offered)
-            CDlgEventList::ReadDropData(data, format, bytes);
-        if (!CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), kind, value)) {
+            DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes);
+        if (!DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &value)) {
             kind = 0;
             value = 0;
         }

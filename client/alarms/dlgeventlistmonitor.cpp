@@ -12,6 +12,7 @@
 #include "devstore.h"
 #include "dlgeventlist.h"
 #include "dlgrunvehicles.h"
+#include "dragdata.h"
 #include "eventpanelres.h"
 #include "langtext.h"
 #include "mapvehicleops.h"
@@ -697,48 +698,12 @@ void CDlgEventList::OnMonitorCommand(UINT command)
 
 bool CDlgEventList::ReadDropBlock(bool nodeFormat, const void* data, size_t size, int& kind, int& id)
 {
-    if (!data)
+    if (nodeFormat)
+        return DragData::DecodeDevNode(data, size, &kind, &id);
+    if (!DragData::DecodeDevChnDevice(data, size, &id))
         return false;
-    if (!nodeFormat) {
-        if (size < sizeof(int32_t))
-            return false;
-        int32_t device = 0;
-        memcpy(&device, data, sizeof(device));
-        kind = 3;
-        id = device;
-        return true;
-    }
-    if (size < 2 * sizeof(int32_t))
-        return false;
-    int32_t values[2] = {};
-    memcpy(values, data, sizeof(values));
-    if (values[0] < 1 || values[0] > 3)
-        return false;
-    kind = values[0];
-    id = values[1];
+    kind = DragData::kNodeDevice;
     return true;
-}
-
-// The block of a format, read within the size the block says it has.
-bool CDlgEventList::ReadDropData(COleDataObject* data, UINT format, std::string& bytes)
-{
-    bytes.clear();
-    if (!format || !data->IsDataAvailable(static_cast<CLIPFORMAT>(format)))
-        return false;
-    STGMEDIUM medium = {};
-    if (!data->GetData(static_cast<CLIPFORMAT>(format), &medium))
-        return false;
-    bool read = false;
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-        const SIZE_T size = std::min<SIZE_T>(GlobalSize(medium.hGlobal), 64);
-        if (const char* p = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
-            bytes.assign(p, p + size);
-            GlobalUnlock(medium.hGlobal);
-            read = true;
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return read;
 }
 
 bool CDlgEventList::CanDropVehicles(COleDataObject* data)
@@ -757,10 +722,10 @@ bool CDlgEventList::DropVehicles(COleDataObject* data)
     const CDevTreeHost& host = CDevTreeHost::Get();
     std::string bytes;
     int kind = 0, id = 0;
-    if (ReadDropData(data, host.GetDevChnDragFormat(), bytes)) {
+    if (DragData::ReadBlock(data, host.GetDevChnDragFormat(), DragData::kDropBlockBytes, &bytes)) {
         if (!ReadDropBlock(false, bytes.data(), bytes.size(), kind, id))
             return false;
-    } else if (ReadDropData(data, host.GetDevNodeDragFormat(), bytes)) {
+    } else if (DragData::ReadBlock(data, host.GetDevNodeDragFormat(), DragData::kDropBlockBytes, &bytes)) {
         if (!ReadDropBlock(true, bytes.data(), bytes.size(), kind, id))
             return false;
     } else {

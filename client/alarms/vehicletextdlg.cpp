@@ -4,7 +4,7 @@
 #include "devres.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
+#include "dragdata.h"
 #include "langtext.h"
 #include "messageboxdlg.h"
 
@@ -190,8 +190,8 @@ BOOL CVehicleTextDlg::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResul
     case WM_DROP_DROP: {
         std::string bytes;
         int what = 0, id = 0;
-        if (data && CDlgEventList::ReadDropData(data, format, bytes) &&
-            CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), what, id))
+        if (data && DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes) &&
+            DragData::DecodeDevNode(bytes.data(), bytes.size(), &what, &id))
             DropVehicles(what, id);
         *pResult = what != 0;
         return TRUE;

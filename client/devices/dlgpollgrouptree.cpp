@@ -11,6 +11,7 @@
 #include "devtreeimages.h"
 #include "dlgdevtree.h"
 #include "dlgpollgroupedit.h"
+#include "dragdata.h"
 #include "langtext.h"
 #include "leftpanehost.h"
 #include "messageboxdlg.h"
@@ -22,12 +23,6 @@ const int kNoGroupSelected = 66011;
 const int kNoFreeWindow = 66020;
 const int kAskDeleteRunning = 66014;
 const int kAskDelete = 66015;
-
-UINT GroupDragFormat()
-{
-    static const UINT format = ::RegisterClipboardFormatW(L"V_CHN_GROUP_DRAG");
-    return format;
-}
 }
 
 PollEntry GetPollEntryOfItem(CPollGroupStore& store, const CTreeCtrl& tree, HTREEITEM groupItem, HTREEITEM entryItem)
@@ -58,9 +53,8 @@ bool DeletePollGroupItem(CPollGroupStore& store, CTreeCtrl& tree, HTREEITEM grou
 
 void MakeGroupDragData(const wchar_t* name, BYTE data[32])
 {
-    memset(data, 0, 32);
-    std::string ansi = CPollGroupStore::ToAnsiName(name);
-    memcpy(data, ansi.data(), ansi.size() < 31 ? ansi.size() : 31);
+    const std::string record = DragData::EncodeChnGroup(CPollGroupStore::ToAnsiName(name));
+    memcpy(data, record.data(), DragData::kChnGroupSize);
 }
 
 CDlgPollGroupTree::CDlgPollGroupTree(CWnd* pParent, CPollGroupStore* pStore)
@@ -212,16 +206,16 @@ LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
         return -1;
     if (HTREEITEM group = m_tree.GetParentItem(item)) {
         PollEntry entry = GetEntryOfItem(group, item);
-        int32_t values[2] = {entry.first, entry.second};
-        drag->pData = new BYTE[sizeof(values)];
-        memcpy(drag->pData, values, sizeof(values));
-        drag->nSize = sizeof(values);
+        const std::string record = DragData::EncodeDevChn(entry.first, entry.second);
+        drag->pData = new BYTE[record.size()];
+        memcpy(drag->pData, record.data(), record.size());
+        drag->nSize = static_cast<UINT32>(record.size());
         drag->nFormat = host.GetDevChnDragFormat();
     } else {
-        drag->pData = new BYTE[32];
+        drag->pData = new BYTE[DragData::kChnGroupSize];
         MakeGroupDragData(m_tree.GetItemText(item), drag->pData);
-        drag->nSize = 32;
-        drag->nFormat = GroupDragFormat();
+        drag->nSize = DragData::kChnGroupSize;
+        drag->nFormat = CDragFormats::GetInstance().GetChnGroupDragFormat();
     }
     RECT rect = {};
     memcpy(&rect, &item, sizeof(item));  // TVM_GETITEMRECT takes the item in the rectangle

@@ -18,7 +18,7 @@
 #include "dlgdevtree.h"
 #include "dlgleftpane.h"
 #include "dlglefttabbar.h"
-#include "dragformats.h"
+#include "dragdata.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
 #include "langtext.h"

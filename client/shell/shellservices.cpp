@@ -26,7 +26,7 @@
 #include "dlgmapview.h"
 #include "dlgtrackhost.h"
 #include "topbardlg.h"
-#include "dragformats.h"
+#include "dragdata.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
 #include "previewpage.h"

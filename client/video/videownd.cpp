@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "devbase.h"
 #include "devstore.h"
+#include "dragdata.h"
 #include "eventrecordpool.h"
 #include "livecell.h"
 #include "livesessionregistry.h"
@@ -93,35 +94,6 @@ void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom)
     if (region && !SetWindowRgn(wnd, region, TRUE))
         DeleteObject(region);
 }
-
-const wchar_t* kVideoDragName = L"V_VIDEO_DRAG";
-const wchar_t* kChannelDragName = L"V_DEV_CHN_DRAG";
-const wchar_t* kGroupDragName = L"V_CHN_GROUP_DRAG";
-const SIZE_T kVideoDragSize = 20;
-const SIZE_T kChannelDragSize = 8;
-const SIZE_T kGroupDragSize = 32;
-
-// At most the record's own size from the front of a format's global block; false when missing. A
-// block from another process may be far larger than the record it claims to be: only the record is
-// copied.
-bool ReadGlobal(COleDataObject* data, UINT format, SIZE_T recordSize, std::vector<char>* bytes)
-{
-    bytes->clear();
-    STGMEDIUM medium = {};
-    if (!data->GetData(static_cast<CLIPFORMAT>(format), &medium))
-        return false;
-    bool read = false;
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-        const SIZE_T size = std::min(GlobalSize(medium.hGlobal), recordSize);
-        if (const char* p = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
-            bytes->assign(p, p + size);
-            GlobalUnlock(medium.hGlobal);
-            read = true;
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return read;
-}
 }
 
 namespace VideoWndRules {
@@ -185,48 +157,12 @@ std::vector<std::wstring> BreakCaption(const std::wstring& text, int width,
 
 bool ReadVideoDrag(const void* data, SIZE_T size, int windowCount, VideoDrag* drag)
 {
-    if (!data || size < kVideoDragSize)
-        return false;
-    int32_t index = 0, kind = 0;
-    memcpy(&index, static_cast<const char*>(data) + 8, 4);
-    memcpy(&kind, static_cast<const char*>(data) + 16, 4);
-    if (index < 0 || index >= windowCount)
+    int index = 0, kind = 0;
+    if (!DragData::DecodeVideo(data, size, &index, &kind) || index < 0 || index >= windowCount)
         return false;
     drag->index = index;
     drag->paneKind = kind;
     return true;
-}
-
-bool ReadChannelDrag(const void* data, SIZE_T size, int* deviceId, int* channel)
-{
-    if (!data || size < kChannelDragSize)
-        return false;
-    int32_t values[2];
-    memcpy(values, data, sizeof(values));
-    *deviceId = values[0];
-    *channel = values[1];
-    return true;
-}
-
-bool ReadGroupDrag(const void* data, SIZE_T size, std::string* name)
-{
-    if (!data || size < kGroupDragSize)
-        return false;
-    const char* p = static_cast<const char*>(data);
-    const void* end = memchr(p, 0, kGroupDragSize);
-    if (!end)
-        return false;
-    name->assign(p, static_cast<const char*>(end));
-    return true;
-}
-
-std::vector<char> MakeVideoDrag(int index, int paneKind)
-{
-    std::vector<char> record(kVideoDragSize, 0);
-    int32_t i = index, k = paneKind;
-    memcpy(record.data() + 8, &i, 4);
-    memcpy(record.data() + 16, &k, 4);
-    return record;
 }
 
 CString Replace(const CString& text, LPCWSTR token, const CString& value)
@@ -235,24 +171,6 @@ CString Replace(const CString& text, LPCWSTR token, const CString& value)
     if (at < 0)
         return text;
     return text.Left(at) + value + text.Mid(at + static_cast<int>(wcslen(token)));
-}
-
-UINT VideoDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kVideoDragName);
-    return format;
-}
-
-UINT ChannelDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kChannelDragName);
-    return format;
-}
-
-UINT GroupDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kGroupDragName);
-    return format;
 }
 }
 
@@ -1421,17 +1339,18 @@ BOOL CVideoWnd::CanAccept(COleDataObject* data)
 {
     if (!data)
         return FALSE;
+    CDragFormats& formats = CDragFormats::GetInstance();
     const int kind = PaneKind();
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(ChannelDragFormat())))
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetDevChnDragFormat())))
         return kind == 0;
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(VideoDragFormat()))) {
-        std::vector<char> bytes;
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetVideoDragFormat()))) {
+        std::string bytes;
         VideoDrag drag;
-        return ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes) &&
+        return DragData::ReadBlock(data, formats.GetVideoDragFormat(), DragData::kVideoSize, &bytes) &&
                ReadVideoDrag(bytes.data(), bytes.size(), m_pPane ? m_pPane->GetWindowCount() : 0, &drag) &&
                drag.index != m_nIndex && drag.paneKind == kind;
     }
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(GroupDragFormat())))
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetChnGroupDragFormat())))
         return kind == 0;
     return FALSE;
 }
@@ -1440,24 +1359,25 @@ BOOL CVideoWnd::Drop(COleDataObject* data)
 {
     if (!CanAccept(data))
         return FALSE;
-    std::vector<char> bytes;
-    if (ReadGlobal(data, ChannelDragFormat(), kChannelDragSize, &bytes)) {
+    CDragFormats& formats = CDragFormats::GetInstance();
+    std::string bytes;
+    if (DragData::ReadBlock(data, formats.GetDevChnDragFormat(), DragData::kDevChnSize, &bytes)) {
         int device = 0, channel = 0;
-        if (!ReadChannelDrag(bytes.data(), bytes.size(), &device, &channel))
+        if (!DragData::DecodeDevChn(bytes.data(), bytes.size(), &device, &channel))
             return FALSE;
         OpenLiveFromDrop(device, channel);
         return TRUE;
     }
-    if (ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes)) {
+    if (DragData::ReadBlock(data, formats.GetVideoDragFormat(), DragData::kVideoSize, &bytes)) {
         VideoDrag drag;
         if (!m_pPane || !ReadVideoDrag(bytes.data(), bytes.size(), m_pPane->GetWindowCount(), &drag))
             return FALSE;
         m_pPane->SwapWindows(drag.index, m_nIndex);
         return TRUE;
     }
-    if (ReadGlobal(data, GroupDragFormat(), kGroupDragSize, &bytes)) {
+    if (DragData::ReadBlock(data, formats.GetChnGroupDragFormat(), DragData::kChnGroupSize, &bytes)) {
         std::string name;
-        if (!ReadGroupDrag(bytes.data(), bytes.size(), &name))
+        if (!DragData::DecodeChnGroup(bytes.data(), bytes.size(), &name))
             return FALSE;
         DropGroup(name);
         return TRUE;
@@ -1467,7 +1387,7 @@ BOOL CVideoWnd::Drop(COleDataObject* data)
 
 void CVideoWnd::StartDrag()
 {
-    std::vector<char> record = MakeVideoDrag(m_nIndex, PaneKind());
+    const std::string record = DragData::EncodeVideo(m_nIndex, PaneKind());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, record.size());
     if (!block)
         return;
@@ -1476,7 +1396,7 @@ void CVideoWnd::StartDrag()
         GlobalUnlock(block);
     }
     COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(VideoDragFormat()), block);
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(CDragFormats::GetInstance().GetVideoDragFormat()), block);
     source.DoDragDrop(DROPEFFECT_COPY);
 }
 
