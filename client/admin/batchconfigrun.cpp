@@ -4,7 +4,7 @@
 #include <functional>
 #include "devbase.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "resulttext.h"
 
@@ -22,8 +22,6 @@ const int kEndCountsTextId = 60031;
 const int kStoppedTextId = 60032;
 const int kSetStoppedStatusTextId = 60010;
 const int kStopCaptionTextId = 60033;
-
-CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
 
 CString Percent(int percent)
 {

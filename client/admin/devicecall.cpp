@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "admintext.h"
 #include "clientapp.h"
 #include "clientconfig.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "tcphelpers.h"
 #include "textconv.h"
@@ -140,7 +140,7 @@ int CDeviceCall::GetDeviceCallResultTextId(int errorCode)
     return errorCode >= 0 && errorCode <= 6 ? kResultTextIds[errorCode] : kUnknownCodeTextId;
 }
 
-CString CDeviceCall::GetDeviceCallResultText(int errorCode) { return AdminText(GetDeviceCallResultTextId(errorCode)); }
+CString CDeviceCall::GetDeviceCallResultText(int errorCode) { return LangText(GetDeviceCallResultTextId(errorCode)); }
 
 int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CString& account, const CString& deviceNumber,
                                      const CString& phone, int& errorCode)
@@ -239,7 +239,7 @@ void CDeviceCall::OnResult(int answered, int errorCode, int show)
     JoinWorker();
     m_bCalling = false;
     m_nLastAnswered = answered;
-    const CString text = answered ? GetDeviceCallResultText(errorCode) : AdminText(kFailedTextId);
+    const CString text = answered ? GetDeviceCallResultText(errorCode) : LangText(kFailedTextId);
     if (show)
         Show(text);
 }

@@ -3,7 +3,8 @@
 #include "cwinthread.h"
 #include "devtreeimages.h"
 #include "dlgdevselecttree.h"
-#include "langtable.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 namespace {
@@ -18,13 +19,8 @@ const int kStatusLine = 1170;
 const int kConfigButton = 1199;
 const wchar_t kSuccess[] = L"SUCCESS";
 
-CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
-
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{kModeGroup, 60028},   {kChangedMode, 60029},  {kAllMode, 60030},      {kDeleteButton, 26007},
-              {kClearButton, 39912}, {kSelectButton, 60020}, {kConfigButton, 60007}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{kModeGroup, 60028},   {kChangedMode, 60029},  {kAllMode, 60030},      {kDeleteButton, 26007},
+                          {kClearButton, 39912}, {kSelectButton, 60020}, {kConfigButton, 60007}, {IDCANCEL, 10003}};
 
 // Heading text, width.
 const struct {
@@ -45,8 +41,7 @@ BOOL CDlgBatchConfig::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     SetWindowText(LangText(60014));
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_list.SubclassDlgItem(kDeviceList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
                             LVS_EX_ONECLICKACTIVATE);

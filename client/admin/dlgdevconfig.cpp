@@ -6,7 +6,8 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgdevselecttree.h"
-#include "langtable.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "pluginwrappers.h"
 #include "resulttext.h"
@@ -31,8 +32,6 @@ const int kWriteFailedTextId = 40008;
 const wchar_t kTempPrefix[] = L"qevclientbmp";
 // The result shown when an answer could not be handed to the dialog.
 const int kLostAnswerCode = 6;
-
-CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
 
 // The device's number text as the message centre names devices: the record's own ANSI bytes.
 void DeviceNumber(const CDevBase* device, char (&idno)[32])
@@ -132,13 +131,9 @@ void CDlgDevConfig::SetTexts(CDevBase* device)
     caption += L" - ";
     caption += LangText(60014);
     SetWindowText(caption);
-    const struct {
-        int id;
-        int textId;
-    } texts[] = {{kSaveToDevices, 60013}, {kConfigButton, 60007}, {IDCANCEL, 10003},
-                 {kExportButton, 60024},  {kImportButton, 60025}, {kHint, 60027}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, LangText(t.textId));
+    const DlgText texts[] = {{kSaveToDevices, 60013}, {kConfigButton, 60007}, {IDCANCEL, 10003},
+                             {kExportButton, 60024},  {kImportButton, 60025}, {kHint, 60027}};
+    ApplyDlgTexts(m_hWnd, texts);
 }
 
 void CDlgDevConfig::FitToPlugin()

@@ -1,10 +1,10 @@
 #include "dlgdevextinfo.h"
 #include <algorithm>
-#include "admintext.h"
 #include "devbase.h"
 #include "devextrules.h"
 #include "devstore.h"
 #include "devtext.h"
+#include "langtext.h"
 #include "recordhelpers.h"
 #include "uifonts.h"
 #include "uitheme.h"
@@ -23,9 +23,8 @@ CDlgDevExtInfo::~CDlgDevExtInfo() {}
 BOOL CDlgDevExtInfo::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(20013) + AdminText(10026));
-    const CString captions[3] = {AdminText(10084) + AdminText(10026), AdminText(39068),
-                                 AdminText(30967) + AdminText(10026)};
+    SetWindowText(LangText(20013) + LangText(10026));
+    const CString captions[3] = {LangText(10084) + LangText(10026), LangText(39068), LangText(30967) + LangText(10026)};
     const CString skin = GetSkinPath();
     const CString normal = skin + L"playback_tab.jpg", over = skin + L"playback_tab_over.jpg";
     for (int tab = 0; tab < 3; ++tab) {
@@ -40,8 +39,8 @@ BOOL CDlgDevExtInfo::OnInitDialog()
     m_list.SubclassDlgItem(kListId, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES |
                             LVS_EX_ONECLICKACTIVATE);
-    m_list.AddColumn(0, AdminText(16109), LVCFMT_LEFT, 100);
-    m_list.AddColumn(1, AdminText(20013), LVCFMT_LEFT, 180);
+    m_list.AddColumn(0, LangText(16109), LVCFMT_LEFT, 100);
+    m_list.AddColumn(1, LangText(20013), LVCFMT_LEFT, 180);
     m_list.AddColumn(2, L"", LVCFMT_LEFT, 0);
     m_list.AddColumn(3, L"", LVCFMT_LEFT, 0);
     m_list.SetIdAndStateColumns(2, 3);

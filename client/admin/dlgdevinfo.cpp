@@ -1,12 +1,13 @@
 #include "dlgdevinfo.h"
 #include <cstring>
-#include "admintext.h"
 #include "devbase.h"
 #include "devmdvr.h"
 #include "devstatusview.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
+#include "dlgtexts.h"
+#include "dragdata.h"
+#include "langtext.h"
 #include "resulttext.h"
 
 namespace {
@@ -21,14 +22,11 @@ const int kClearTextId = 39821;
 const int kCloseTextId = 10002;
 
 // Label controls and their texts.
-const struct {
-    int control;
-    int labelTextId;
-} kLabels[] = {{1129, 39782}, {1150, 39783}, {1132, 39785}, {1137, 39786}, {1141, 39788}, {1143, 39789},
-               {1145, 39790}, {1147, 39791}, {1159, 39792}, {1163, 39794}, {1171, 39819}, {1165, 39795},
-               {1172, 39808}, {1183, 39817}, {1179, 39811}, {1176, 39812}, {1177, 39812}, {1193, 39806},
-               {1194, 39807}, {1174, 39809}, {1175, 39813}, {1184, 39815}, {1185, 39816}, {1178, 39810},
-               {1180, 39810}, {1004, 39818}};
+const DlgText kLabels[] = {{1129, 39782}, {1150, 39783}, {1132, 39785}, {1137, 39786}, {1141, 39788}, {1143, 39789},
+                           {1145, 39790}, {1147, 39791}, {1159, 39792}, {1163, 39794}, {1171, 39819}, {1165, 39795},
+                           {1172, 39808}, {1183, 39817}, {1179, 39811}, {1176, 39812}, {1177, 39812}, {1193, 39806},
+                           {1194, 39807}, {1174, 39809}, {1175, 39813}, {1184, 39815}, {1185, 39816}, {1178, 39810},
+                           {1180, 39810}, {1004, 39818}};
 // The status fields a refresh empties.
 const int kStatusEdits[] = {1001, 1000, 1002, 1173, 1169, 1005, 1164, 1166};
 
@@ -57,25 +55,24 @@ BOOL CDlgDevInfo::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_bDropsRegistered = m_dropTarget.Register(this) != FALSE;
-    SetWindowText(AdminText(kCaptionTextId));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.control, AdminText(label.labelTextId));
+    SetWindowText(LangText(kCaptionTextId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     m_disks.SubclassDlgItem(kDiskList, this);
     m_channels.SubclassDlgItem(kChannelList, this);
     for (CListCtrl* list : {&m_disks, &m_channels})
         list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect client;
     m_disks.GetClientRect(&client);
-    m_disks.InsertColumn(0, AdminText(39798), LVCFMT_LEFT, 50);
-    m_disks.InsertColumn(1, AdminText(39799), LVCFMT_LEFT, 88);
-    m_disks.InsertColumn(2, AdminText(39800), LVCFMT_LEFT, std::max(0, client.Width() - 138));
+    m_disks.InsertColumn(0, LangText(39798), LVCFMT_LEFT, 50);
+    m_disks.InsertColumn(1, LangText(39799), LVCFMT_LEFT, 88);
+    m_disks.InsertColumn(2, LangText(39800), LVCFMT_LEFT, std::max(0, client.Width() - 138));
     m_channels.GetClientRect(&client);
-    m_channels.InsertColumn(0, AdminText(39797), LVCFMT_LEFT, 90);
-    m_channels.InsertColumn(1, AdminText(39822), LVCFMT_LEFT, 80);
-    m_channels.InsertColumn(2, AdminText(39823), LVCFMT_LEFT, std::max(0, client.Width() - 170));
-    SetDlgItemText(1189, AdminText(kAbsentTextId));
-    SetDlgItemText(1190, AdminText(kAbsentTextId));
-    SetDlgItemText(IDCANCEL, AdminText(kCloseTextId));
+    m_channels.InsertColumn(0, LangText(39797), LVCFMT_LEFT, 90);
+    m_channels.InsertColumn(1, LangText(39822), LVCFMT_LEFT, 80);
+    m_channels.InsertColumn(2, LangText(39823), LVCFMT_LEFT, std::max(0, client.Width() - 170));
+    SetDlgItemText(1189, LangText(kAbsentTextId));
+    SetDlgItemText(1190, LangText(kAbsentTextId));
+    SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
     return TRUE;
 }
 
@@ -140,9 +137,9 @@ void CDlgDevInfo::RequestStatus()
 {
     const int r = LINKDESK_MCReadDevStatus(Narrow(m_strIdno).c_str(), GetSafeHwnd(), &CDlgDevInfo::OnAnswerCallback);
     if (r == 0)
-        SetDlgItemText(kStatusLine, AdminText(kWaitingTextId));
+        SetDlgItemText(kStatusLine, LangText(kWaitingTextId));
     else
-        SetDlgItemText(kStatusLine, AdminText(kFailedTextId) + GetResultCodeText(r));
+        SetDlgItemText(kStatusLine, LangText(kFailedTextId) + GetResultCodeText(r));
 }
 
 void CDlgDevInfo::OnStatusAnswer(MCAnswer* answer)
@@ -154,7 +151,7 @@ void CDlgDevInfo::OnStatusAnswer(MCAnswer* answer)
         return;
     }
     if (answer->nResult != 0 || !answer->nValue2) {
-        SetDlgItemText(kStatusLine, AdminText(kFailedTextId) + GetResultCodeText(answer->nResult ? answer->nResult : 1));
+        SetDlgItemText(kStatusLine, LangText(kFailedTextId) + GetResultCodeText(answer->nResult ? answer->nResult : 1));
         LINKDESK_MCReleaseMsg(answer);
         return;
     }
@@ -166,26 +163,26 @@ void CDlgDevInfo::OnStatusAnswer(MCAnswer* answer)
     CDevBase* device = store.FindByIdno(m_strIdno);
     CDevStatusView view;
     view.Read(m_record, device ? device->GetChannelCount() : 0);
-    SetDlgItemText(kStatusLine, AdminText(kAnsweredTextId));
+    SetDlgItemText(kStatusLine, LangText(kAnsweredTextId));
     SetDlgItemText(1169, view.version.c_str());
     SetDlgItemText(1173, view.diskCount ? CString(std::to_wstring(view.diskCount).c_str()) : CString());
     const int machineTextId =
         CDevStatusView::MachineTypeTextId(view.machineType, device ? device->GetDeviceInfo() : nullptr);
-    SetDlgItemText(1164, machineTextId ? AdminText(machineTextId) : CString());
+    SetDlgItemText(1164, machineTextId ? LangText(machineTextId) : CString());
     SetDlgItemText(1166, std::to_wstring(view.channelCount).c_str());
     if (view.wireless) {
-        SetDlgItemText(1189, AdminText(kPresentTextId));
+        SetDlgItemText(1189, LangText(kPresentTextId));
         if (const wchar_t* name = CDevStatusView::NetTypeName(view.netType))
             SetDlgItemText(1001, name);
         SetDlgItemText(1000, Wide(view.netAddress.c_str()));
     } else {
-        SetDlgItemText(1189, AdminText(kAbsentTextId));
+        SetDlgItemText(1189, LangText(kAbsentTextId));
     }
     if (view.wifi) {
-        SetDlgItemText(1190, AdminText(kPresentTextId));
+        SetDlgItemText(1190, LangText(kPresentTextId));
         SetDlgItemText(1002, Wide(view.wifiAddress.c_str()));
     } else {
-        SetDlgItemText(1190, AdminText(kAbsentTextId));
+        SetDlgItemText(1190, LangText(kAbsentTextId));
     }
     SetDlgItemText(1005, std::to_wstring(view.transfers).c_str());
     m_disks.DeleteAllItems();
@@ -197,20 +194,17 @@ void CDlgDevInfo::OnStatusAnswer(MCAnswer* answer)
     m_channels.DeleteAllItems();
     for (size_t i = 0; i < view.flagsA.size(); ++i) {
         const int row = m_channels.InsertItem(static_cast<int>(i), device->GetChannelName(static_cast<int>(i)));
-        m_channels.SetItemText(row, 1, AdminText(view.flagsA[i] ? kSetTextId : kClearTextId));
-        m_channels.SetItemText(row, 2, AdminText(view.flagsB[i] ? kSetTextId : kClearTextId));
+        m_channels.SetItemText(row, 1, LangText(view.flagsA[i] ? kSetTextId : kClearTextId));
+        m_channels.SetItemText(row, 2, LangText(view.flagsB[i] ? kSetTextId : kClearTextId));
     }
 }
 
 bool CDlgDevInfo::DropNodeBlock(const std::string& bytes)
 {
-    if (bytes.size() < 2 * sizeof(int32_t))
+    int kind = 0, id = 0;
+    if (!DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &id) || kind != DragData::kNodeDevice)
         return false;
-    int32_t values[2];
-    memcpy(values, bytes.data(), sizeof values);
-    if (values[0] != 3)
-        return false;
-    CDevBase* device = CDevStore::GetInstance().FindById(values[1]);
+    CDevBase* device = CDevStore::GetInstance().FindById(id);
     if (!device)
         return false;
     FillFromDevice(device);
@@ -224,10 +218,9 @@ BOOL CDlgDevInfo::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult)
     const UINT format = CDevTreeHost::Get().GetDevNodeDragFormat();
     std::string bytes;
     if (data && message != WM_DROP_DROPEX && message != WM_DROP_DRAGLEAVE)
-        CDlgEventList::ReadDropData(data, format, bytes);
-    int32_t kind = 0;
-    if (bytes.size() >= 2 * sizeof(int32_t))
-        memcpy(&kind, bytes.data(), sizeof kind);
+        DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes);
+    int kind = 0, id = 0;
+    DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &id);
     switch (message) {
     case WM_DROP_DRAGENTER:
     case WM_DROP_DRAGOVER:

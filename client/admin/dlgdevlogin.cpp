@@ -1,7 +1,7 @@
 #include "dlgdevlogin.h"
-#include "admintext.h"
 #include "devstore.h"
 #include "devuserinfostore.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 namespace {
@@ -44,16 +44,16 @@ void CDlgDevLogin::SetDevice(int deviceId, const CString& user, const CString& p
 BOOL CDlgDevLogin::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    CString caption = AdminText(39731);
+    CString caption = LangText(39731);
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += L"-" + device->GetName();
     SetWindowText(caption);
-    SetDlgItemText(1110, AdminText(10101));
-    SetDlgItemText(1109, AdminText(10102));
-    SetDlgItemText(1111, AdminText(39732));
-    SetDlgItemText(1112, AdminText(39736));
-    SetDlgItemText(IDOK, AdminText(10001));
-    SetDlgItemText(IDCANCEL, AdminText(10003));
+    SetDlgItemText(1110, LangText(10101));
+    SetDlgItemText(1109, LangText(10102));
+    SetDlgItemText(1111, LangText(39732));
+    SetDlgItemText(1112, LangText(39736));
+    SetDlgItemText(IDOK, LangText(10001));
+    SetDlgItemText(IDCANCEL, LangText(10003));
     ::SendDlgItemMessageW(m_hWnd, 1012, EM_LIMITTEXT, 10, 0);
     ::SendDlgItemMessageW(m_hWnd, 1013, EM_LIMITTEXT, kMaxLength, 0);
     SetDlgItemText(1012, m_strInitialUser);
@@ -85,18 +85,18 @@ void CDlgDevLogin::OnOK()
     const bool save = ::SendDlgItemMessageW(m_hWnd, 1111, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const bool applyToAll = ::SendDlgItemMessageW(m_hWnd, 1112, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (!IsLettersAndDigits(user) || !IsLettersAndDigits(password)) {
-        Alert(AdminText(39735));
+        Alert(LangText(39735));
         Wipe(password);
         return;
     }
     if (user.IsEmpty() || password.IsEmpty()) {
-        Alert(AdminText(39733));
+        Alert(LangText(39733));
         Wipe(password);
         return;
     }
     if (user.GetLength() > kMaxLength || password.GetLength() > kMaxLength) {
         wchar_t text[512] = {};
-        _snwprintf(text, 511, AdminText(39734), kMaxLength);
+        _snwprintf(text, 511, LangText(39734), kMaxLength);
         AlertStandard(text);
         Wipe(password);
         return;

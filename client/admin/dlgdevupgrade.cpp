@@ -1,7 +1,6 @@
 #include "dlgdevupgrade.h"
 #include <cstdio>
 #include <cstring>
-#include "admintext.h"
 #include "alarmcommands.h"
 #include "cfiledialog.h"
 #include "cmenu.h"
@@ -11,7 +10,8 @@
 #include "devstore.h"
 #include "devtreeimages.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
+#include "dragdata.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
 #include "upgradeversiontext.h"
@@ -102,11 +102,11 @@ BOOL CDlgDevUpgrade::OnInitDialog()
         SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
         SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     }
-    SetWindowText(AdminText(kCaptionTextId));
-    SetDlgItemText(kBrowse, AdminText(kBrowseTextId));
-    SetDlgItemText(kUpgrade, AdminText(kUpgradeTextId));
-    SetDlgItemText(IDCANCEL, AdminText(kCloseTextId));
-    SetDlgItemText(1049, AdminText(kHiddenTextId));
+    SetWindowText(LangText(kCaptionTextId));
+    SetDlgItemText(kBrowse, LangText(kBrowseTextId));
+    SetDlgItemText(kUpgrade, LangText(kUpgradeTextId));
+    SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
+    SetDlgItemText(1049, LangText(kHiddenTextId));
     m_list.SubclassDlgItem(kList, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
                             LVS_EX_SUBITEMIMAGES | LVS_EX_ONECLICKACTIVATE);
@@ -117,10 +117,10 @@ BOOL CDlgDevUpgrade::OnInitDialog()
     }
     CRect client;
     m_list.GetClientRect(&client);
-    m_list.InsertColumn(kColName, AdminText(kNameColumnTextId), LVCFMT_LEFT, 90);
-    m_list.InsertColumn(kColKind, AdminText(kTypeTextId), LVCFMT_LEFT, 110);
-    m_list.InsertColumn(kColProgress, AdminText(kUpgradeTextId), LVCFMT_LEFT, 70);
-    m_list.InsertColumn(kColState, AdminText(kStateColumnTextId), LVCFMT_LEFT, std::max(0, client.Width() - 270));
+    m_list.InsertColumn(kColName, LangText(kNameColumnTextId), LVCFMT_LEFT, 90);
+    m_list.InsertColumn(kColKind, LangText(kTypeTextId), LVCFMT_LEFT, 110);
+    m_list.InsertColumn(kColProgress, LangText(kUpgradeTextId), LVCFMT_LEFT, 70);
+    m_list.InsertColumn(kColState, LangText(kStateColumnTextId), LVCFMT_LEFT, std::max(0, client.Width() - 270));
     m_list.InsertColumn(kColDone, L"", LVCFMT_LEFT, 0);
     m_list.InsertColumn(kColMark, L"", LVCFMT_LEFT, 0);
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
@@ -159,7 +159,7 @@ void CDlgDevUpgrade::ResetUpgradePanel()
 void CDlgDevUpgrade::SetUpgradeCaption(int captionTextId)
 {
     m_nUpgradeCaptionTextId = captionTextId;
-    SetDlgItemText(kUpgrade, AdminText(captionTextId));
+    SetDlgItemText(kUpgrade, LangText(captionTextId));
 }
 
 void CDlgDevUpgrade::EnableBrowse(bool enable)
@@ -205,7 +205,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     m_strPath = path;
     SetDlgItemText(kPath, path);
     if (LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &m_info) != 0 || !ReadFileStamp(path, m_chosenStamp)) {
-        ShowAlert(AdminText(kUnreadableTextId), kFileCaptionTextId);
+        ShowAlert(LangText(kUnreadableTextId), kFileCaptionTextId);
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
         return false;
@@ -216,7 +216,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     } else if (m_info.nFileType == 3) {
         typeName = L"DVR";
     } else {
-        SetDlgItemText(kInfo, AdminText(kTypeTextId) + L":" + AdminText(kOtherTextId));
+        SetDlgItemText(kInfo, LangText(kTypeTextId) + L":" + LangText(kOtherTextId));
         DeleteAllRows();
         m_strVersion.Empty();
         m_strPrevVersion.Empty();
@@ -226,7 +226,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
         UpdateWindow();
-        ShowAlert(AdminText(kWrongKindTextId), kWrongKindCaptionTextId);
+        ShowAlert(LangText(kWrongKindTextId), kWrongKindCaptionTextId);
         return false;
     }
     m_nListKind = static_cast<int>(m_info.nFileType);
@@ -234,7 +234,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     memcpy(name, m_info.szName, sizeof m_info.szName);
     m_strVersion = UpgradeVersionText(name, m_nListKind).c_str();
     m_strTypeName = typeName;
-    SetDlgItemText(kInfo, AdminText(kVersionTextId) + m_strVersion + L"," + AdminText(kTypeTextId) + L":" + typeName);
+    SetDlgItemText(kInfo, LangText(kVersionTextId) + m_strVersion + L"," + LangText(kTypeTextId) + L":" + typeName);
     UpdateWindow();
     // A SUCCESS mark counts only for the file it was earned with: a mark of this kind with another
     // version is cleared; marks of the other kind stay for a mixed list.
@@ -252,8 +252,8 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
         const bool staleMark = success && mark.Left(kindPrefix.GetLength()) == kindPrefix;
         if (newVersion || staleMark) {
             m_list.SetItemText(row, kColProgress, L"");
-            m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
-            m_list.SetItemText(row, kColDone, AdminText(kWaitingTextId));
+            m_list.SetItemText(row, kColState, LangText(kWaitingTextId));
+            m_list.SetItemText(row, kColDone, LangText(kWaitingTextId));
             m_list.SetItemText(row, kColMark, L"");
         } else if (sameType && !success) {
             m_list.SetItemText(row, kColProgress, L"");
@@ -339,7 +339,7 @@ void CDlgDevUpgrade::AddDevices(int kind, int value)
     // One wait cursor and one redraw for the whole batch, not one per device.
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     const std::vector<int> ids = PickDevices(store, kind, value, m_nListKind, anyType);
-    m_strWaitingText = AdminText(kWaitingTextId);
+    m_strWaitingText = LangText(kWaitingTextId);
     m_list.SetRedraw(FALSE);
     for (int id : ids) {
         if (m_addHook)
@@ -379,7 +379,7 @@ bool CDlgDevUpgrade::AddOneDevice(int deviceId)
     if (row < 0)
         return false;
     if (m_strWaitingText.IsEmpty())
-        m_strWaitingText = AdminText(kWaitingTextId);
+        m_strWaitingText = LangText(kWaitingTextId);
     m_list.SetItemText(row, kColKind, kDeviceText);
     m_list.SetItemText(row, kColState, m_strWaitingText);
     m_listed.insert(deviceId);
@@ -406,7 +406,7 @@ void CDlgDevUpgrade::OnUpgrade()
         if (IsDoneWithFile(row))
             continue;
         m_list.SetItemText(row, kColProgress, L"");
-        m_list.SetItemText(row, kColState, AdminText(kWaitingTextId));
+        m_list.SetItemText(row, kColState, LangText(kWaitingTextId));
     }
     if (m_hUpgrade) {
         if (AskById(kStopUpgradeTextId, 1) != IDOK)
@@ -417,12 +417,12 @@ void CDlgDevUpgrade::OnUpgrade()
         m_nUpgradeStopped = 1;
         const int row = FindRow(m_nCurrentId);
         if (row >= 0)
-            m_list.SetItemText(row, kColState, AdminText(kStopTextId));
+            m_list.SetItemText(row, kColState, LangText(kStopTextId));
     } else if (m_hUpload) {
         StopUpload();
         SetUpgradeCaption(kUpgradeTextId);
         EnableBrowse(true);
-        SetDlgItemText(kProgress, AdminText(kUploadTextId) + AdminText(kStoppedTextId));
+        SetDlgItemText(kProgress, LangText(kUploadTextId) + LangText(kStoppedTextId));
         m_nUploadStopped = 1;
     } else if (m_nUpgradeStopped) {
         m_nCurrentId = 0;
@@ -476,12 +476,12 @@ bool CDlgDevUpgrade::StartUpload()
     FileStamp now = {};
     if (!ReadFileStamp(m_strPath, now) || now.size != m_chosenStamp.size ||
         ::CompareFileTime(&now.written, &m_chosenStamp.written) != 0) {
-        ShowAlert(AdminText(kFileChangedTextId), kFileCaptionTextId);
+        ShowAlert(LangText(kFileChangedTextId), kFileCaptionTextId);
         return false;
     }
     LINKDESK_HANDLE handle = nullptr;
     if (LINKDESK_ULOpenDevUpgradeFile(&handle, &m_info, Narrow(m_strPath).c_str()) != 0 || !handle) {
-        SetDlgItemText(kProgress, AdminText(kUploadTextId) + GetResultCodeText(1));
+        SetDlgItemText(kProgress, LangText(kUploadTextId) + GetResultCodeText(1));
         return false;
     }
     m_hUpload = handle;
@@ -520,11 +520,11 @@ void CDlgDevUpgrade::OnUploadState(int kind, int value)
         // stay dead with nothing running.
         EnableBrowse(true);
         if (value == kHaltCode)
-            ShowAlert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
+            ShowAlert(LangText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
         else
-            SetDlgItemText(kProgress, AdminText(kUploadTextId) + GetResultCodeText(value));
+            SetDlgItemText(kProgress, LangText(kUploadTextId) + GetResultCodeText(value));
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
-        SetDlgItemText(kProgress, AdminText(kUploadTextId) + L"100%");
+        SetDlgItemText(kProgress, LangText(kUploadTextId) + L"100%");
         SetUpgradeCaption(kStopTextId);
         m_nUploadStopped = 0;
         uint32_t server = 0;
@@ -538,7 +538,7 @@ void CDlgDevUpgrade::OnUploadState(int kind, int value)
         m_tried.clear();
         NextDevice(false);
     } else if (kind == LINKDESK_TRANSFER_PROGRESS) {
-        SetDlgItemText(kProgress, AdminText(kUploadTextId) + Percent(value));
+        SetDlgItemText(kProgress, LangText(kUploadTextId) + Percent(value));
     }
 }
 
@@ -577,18 +577,18 @@ void CDlgDevUpgrade::NextDevice(bool clearStopAtEnd)
         m_nCurrentId = id;
         CDevBase* device = CDevStore::GetInstance().FindById(id);
         if (!device || !device->GetOnline()) {
-            m_list.SetItemText(row, kColState, AdminText(kOfflineTextId));
+            m_list.SetItemText(row, kColState, LangText(kOfflineTextId));
             continue;
         }
         // A row listed before the file was chosen may be of the other kind: it is not sent a file it
         // cannot take.
         if (FileKindOf(device) != m_nListKind) {
             m_list.SetItemText(row, kColProgress, L"");
-            m_list.SetItemText(row, kColState, AdminText(kOtherKindTextId));
+            m_list.SetItemText(row, kColState, LangText(kOtherKindTextId));
             continue;
         }
         EnableBrowse(false);
-        m_list.SetItemText(row, kColState, AdminText(kStartingTextId));
+        m_list.SetItemText(row, kColState, LangText(kStartingTextId));
         char idno[32] = {};
         const std::string number = Narrow(device->GetIdno());
         strncpy(idno, number.c_str(), sizeof idno - 1);
@@ -620,7 +620,7 @@ void CDlgDevUpgrade::OnUpgradeState(int kind, int value)
         if (value == kHaltCode) {
             EnableBrowse(true);
             SetUpgradeCaption(kUpgradeTextId);
-            ShowAlert(AdminText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
+            ShowAlert(LangText(kHaltedTextId) + GetResultCodeText(kHaltCode), 0);
             return;
         }
         NextDevice(m_nUpgradeStopped != 0);
@@ -628,14 +628,14 @@ void CDlgDevUpgrade::OnUpgradeState(int kind, int value)
         StopUpgrade();
         if (rowValid) {
             m_list.SetItemText(row, kColProgress, L"100%");
-            m_list.SetItemText(row, kColState, AdminText(kUpgradedTextId));
+            m_list.SetItemText(row, kColState, LangText(kUpgradedTextId));
             m_list.SetItemText(row, kColDone, kSuccess);
             m_list.SetItemText(row, kColMark, m_strMark);
         }
         NextDevice(m_nUpgradeStopped != 0);
     } else if (kind == LINKDESK_TRANSFER_PROGRESS && rowValid) {
         m_list.SetItemText(row, kColProgress, Percent(value));
-        m_list.SetItemText(row, kColState, AdminText(kUpgradingTextId));
+        m_list.SetItemText(row, kColState, LangText(kUpgradingTextId));
     }
 }
 
@@ -666,7 +666,7 @@ void CDlgDevUpgrade::ShowAlert(const CString& text, int captionTextId)
 {
     CMessageBoxDlg box(0, this);
     box.SetMessage(text);
-    box.SetCaption(AdminText(captionTextId ? captionTextId : kCaptionTextId));
+    box.SetCaption(LangText(captionTextId ? captionTextId : kCaptionTextId));
     box.DoModal();
 }
 
@@ -690,11 +690,11 @@ void CDlgDevUpgrade::OnListRightClick(CPoint at)
     while (::GetMenuItemCount(popup) > 0)
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
     if (m_list.GetSelectedCount() > 0) {
-        ::AppendMenuW(popup, MF_STRING, kDeleteSelected, AdminText(kDeleteSelectedTextId));
+        ::AppendMenuW(popup, MF_STRING, kDeleteSelected, LangText(kDeleteSelectedTextId));
         ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-        ::AppendMenuW(popup, MF_STRING, kDeleteAll, AdminText(kDeleteAllTextId));
+        ::AppendMenuW(popup, MF_STRING, kDeleteAll, LangText(kDeleteAllTextId));
     } else if (m_list.GetItemCount() > 0) {
-        ::AppendMenuW(popup, MF_STRING, kDeleteAll, AdminText(kDeleteAllTextId));
+        ::AppendMenuW(popup, MF_STRING, kDeleteAll, LangText(kDeleteAllTextId));
     } else {
         return;
     }
@@ -728,8 +728,8 @@ BOOL CDlgDevUpgrade::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResult
             return TRUE;
         }
         if (offered)
-            CDlgEventList::ReadDropData(data, format, bytes);
-        if (!CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), kind, value)) {
+            DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes);
+        if (!DragData::DecodeDevNode(bytes.data(), bytes.size(), &kind, &value)) {
             kind = 0;
             value = 0;
         }

@@ -1,5 +1,5 @@
 #include "dlggpsinterval.h"
-#include "admintext.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 CDlgGpsInterval::CDlgGpsInterval(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nInterval(10) {}
@@ -7,11 +7,11 @@ CDlgGpsInterval::CDlgGpsInterval(CWnd* pParent) : CSkinDialog(IDD, pParent), m_n
 BOOL CDlgGpsInterval::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(64004));
-    SetDlgItemText(1256, AdminText(64000));
-    SetDlgItemText(1252, AdminText(64001));
-    SetDlgItemText(IDOK, AdminText(10001));
-    SetDlgItemText(IDCANCEL, AdminText(10003));
+    SetWindowText(LangText(64004));
+    SetDlgItemText(1256, LangText(64000));
+    SetDlgItemText(1252, LangText(64001));
+    SetDlgItemText(IDOK, LangText(10001));
+    SetDlgItemText(IDCANCEL, LangText(10003));
     SetDlgItemInt(1196, static_cast<UINT>(m_nInterval), FALSE);
     m_btnOk.SubclassDlgItem(IDOK, this);
     m_btnOk.SetImages(nullptr, nullptr);
@@ -28,7 +28,7 @@ void CDlgGpsInterval::OnOK()
     CString text;
     GetDlgItemText(1196, text);
     if (text.IsEmpty()) {
-        Alert(AdminText(64002));
+        Alert(LangText(64002));
         return;
     }
     // Digits only and at most 9 of them (no overflow); anything else is out of the range as well.
@@ -40,7 +40,7 @@ void CDlgGpsInterval::OnOK()
     }
     if (value < kMinSeconds || value > kMaxSeconds) {
         wchar_t message[512] = {};
-        _snwprintf(message, 511, AdminText(64003), kMinSeconds, kMaxSeconds);
+        _snwprintf(message, 511, LangText(64003), kMinSeconds, kMaxSeconds);
         Alert(message);
         return;
     }

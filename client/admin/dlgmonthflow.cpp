@@ -1,6 +1,6 @@
 #include "dlgmonthflow.h"
 #include <cstring>
-#include "admintext.h"
+#include "langtext.h"
 #include "mcanswerdrain.h"
 #include "messageboxdlg.h"
 #include "netflowblock.h"
@@ -15,11 +15,11 @@ CDlgMonthFlow::~CDlgMonthFlow() { Release(); }
 BOOL CDlgMonthFlow::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(68036));
-    SetDlgItemText(1304, AdminText(68010));
-    SetDlgItemText(1305, AdminText(68009));
-    SetDlgItemText(IDOK, AdminText(68033));
-    SetDlgItemText(IDCANCEL, AdminText(10002));
+    SetWindowText(LangText(68036));
+    SetDlgItemText(1304, LangText(68010));
+    SetDlgItemText(1305, LangText(68009));
+    SetDlgItemText(IDOK, LangText(68033));
+    SetDlgItemText(IDCANCEL, LangText(10002));
     m_btnOk.SubclassDlgItem(IDOK, this);
     m_btnOk.SetImages(nullptr, nullptr);
     m_btnCancel.SubclassDlgItem(IDCANCEL, this);
@@ -42,13 +42,13 @@ void CDlgMonthFlow::OnOK()
     double value = 0;
     if (!CNetFlowRules::ParseCorrection(m_strEntered, value)) {
         wchar_t text[512] = {};
-        _snwprintf(text, 511, AdminText(68035), 0, CNetFlowRules::kMaxCorrection);
+        _snwprintf(text, 511, LangText(68035), 0, CNetFlowRules::kMaxCorrection);
         Alert(text);
         return;
     }
     if (m_hAdjust) {
         // A second OK while the device has not answered gives the correction up.
-        SetDlgItemText(IDOK, AdminText(68033));
+        SetDlgItemText(IDOK, LangText(68033));
         ::EnableWindow(::GetDlgItem(m_hWnd, 1000), TRUE);
         Release();
         return;
@@ -58,13 +58,13 @@ void CDlgMonthFlow::OnOK()
         return;
     m_nSent = static_cast<int>(value);
     ::EnableWindow(::GetDlgItem(m_hWnd, 1000), FALSE);
-    SetDlgItemText(IDOK, AdminText(68034));
+    SetDlgItemText(IDOK, LangText(68034));
     if (LINKDESK_MCAdjustNetFlowStatistics(number, static_cast<uint32_t>(m_nSent), reinterpret_cast<void*>(m_hWnd),
                                            &OnAnswer, &m_hAdjust) != 0) {
         m_hAdjust = nullptr;
         ::EnableWindow(::GetDlgItem(m_hWnd, 1000), TRUE);
-        SetDlgItemText(IDOK, AdminText(68033));
-        Alert(AdminText(68032));
+        SetDlgItemText(IDOK, LangText(68033));
+        Alert(LangText(68032));
     }
 }
 
@@ -91,7 +91,7 @@ BOOL CDlgMonthFlow::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     Release();
     ::EnableWindow(::GetDlgItem(m_hWnd, 1000), TRUE);
     m_bSuccess = result == 0;
-    Alert(AdminText(m_bSuccess ? 68031 : 68032));
+    Alert(LangText(m_bSuccess ? 68031 : 68032));
     EndDialog(IDOK);
     return TRUE;
 }

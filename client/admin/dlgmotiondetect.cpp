@@ -1,7 +1,8 @@
 #include "dlgmotiondetect.h"
 #include <cstring>
-#include "admintext.h"
 #include "devstore.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "mcanswerdrain.h"
 #include "messageboxdlg.h"
 #include "remotesnapshot.h"
@@ -13,7 +14,7 @@ const int kStatus = 1277;
 
 void AddItem(HWND dlg, int id, int textId)
 {
-    ::SendDlgItemMessageW(dlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(AdminText(textId))));
+    ::SendDlgItemMessageW(dlg, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LangText(textId))));
 }
 }  // namespace
 
@@ -40,15 +41,12 @@ void CDlgMotionDetect::SetSnapshot(CRemoteSnapshot* snapshot)
 BOOL CDlgMotionDetect::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    CString caption = AdminText(67000);
+    CString caption = LangText(67000);
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += L" - " + device->GetName() + L" - " + device->GetChannelName(m_nChannel);
     SetWindowText(caption);
-    const struct {
-        int id, textId;
-    } texts[] = {{1278, 67008}, {1274, 67001}, {1275, 67004}, {IDOK, 60007}, {3, 67016}, {IDCANCEL, 10002}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, AdminText(t.textId));
+    const DlgText texts[] = {{1278, 67008}, {1274, 67001}, {1275, 67004}, {IDOK, 60007}, {3, 67016}, {IDCANCEL, 10002}};
+    ApplyDlgTexts(m_hWnd, texts);
     AddItem(m_hWnd, 1276, 67003);
     AddItem(m_hWnd, 1276, 67002);
     for (int textId : {67005, 67006, 67007})
@@ -72,7 +70,7 @@ BOOL CDlgMotionDetect::OnInitDialog()
     }
     EnableControls(false);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-    SetDlgItemText(kStatus, AdminText(67010));
+    SetDlgItemText(kStatus, LangText(67010));
     char number[32];
     if (!StoredDeviceNumber(m_nDeviceId, number) ||
         LINKDESK_MCReadMotionParam(number, static_cast<uint32_t>(m_nChannel), reinterpret_cast<void*>(m_hWnd),
@@ -107,12 +105,12 @@ void CDlgMotionDetect::HandleRead(MCAnswer* answer)
     int result = 0;
     if (!TakePendingAnswer(answer, m_hRead, result, &m_block, sizeof(m_block), &MCAnswer::nValue2))
         return;
-    SetDlgItemText(IDOK, AdminText(60007));
+    SetDlgItemText(IDOK, LangText(60007));
     if (result != 0) {
         m_bParamRead = false;
         EnableControls(false);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-        SetDlgItemText(kStatus, AdminText(10525) + GetResultCodeText(result));
+        SetDlgItemText(kStatus, LangText(10525) + GetResultCodeText(result));
         return;
     }
     SetDlgItemText(kStatus, CString());
@@ -121,7 +119,7 @@ void CDlgMotionDetect::HandleRead(MCAnswer* answer)
     ::SendDlgItemMessageW(m_hWnd, 1276, CB_SETCURSEL, enabled, 0);
     ::SendDlgItemMessageW(m_hWnd, 1053, CB_SETCURSEL, sensitivity, 0);
     ShowBlockArea();
-    SetDlgItemText(kStatus, AdminText(67014));
+    SetDlgItemText(kStatus, LangText(67014));
     m_bParamRead = true;
     if (m_bPictureShown)
         EnableControls(true);
@@ -132,13 +130,13 @@ void CDlgMotionDetect::HandleSnapshot(WPARAM state, LPARAM code)
     if (state == 3) {
         EnableControls(false);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-        SetDlgItemText(kStatus, AdminText(67010));
+        SetDlgItemText(kStatus, LangText(67010));
         SetTimer(kFitTimer, 500);
     } else if (state == 1) {
         EnableControls(false);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
         if (code == 36)
-            ShowSnapshotFailure(AdminText(10525) + AdminText(63012), 0);
+            ShowSnapshotFailure(LangText(10525) + LangText(63012), 0);
         else
             ShowSnapshotFailure(nullptr, 40006);
     }
@@ -184,7 +182,7 @@ void CDlgMotionDetect::ShowPicture()
     } else {
         EnableControls(false);
         ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
-        SetDlgItemText(kStatus, AdminText(67017));
+        SetDlgItemText(kStatus, LangText(67017));
     }
 }
 
@@ -207,8 +205,8 @@ void CDlgMotionDetect::OnOK()
     if (m_hSet) {
         ReleaseMcHandle(m_hSet);
         EnableControls(true);
-        SetDlgItemText(IDOK, AdminText(60007));
-        SetDlgItemText(kStatus, AdminText(67011));
+        SetDlgItemText(IDOK, LangText(60007));
+        SetDlgItemText(kStatus, LangText(67011));
         return;
     }
     m_block.nEnabled = ::SendDlgItemMessageW(m_hWnd, 1276, CB_GETCURSEL, 0, 0) == 1 ? 1 : 0;
@@ -222,11 +220,11 @@ void CDlgMotionDetect::OnOK()
                                   &OnSetAnswer, &m_hSet) != 0) {
         // Nothing went out, so no answer will come.
         m_hSet = nullptr;
-        SetDlgItemText(kStatus, AdminText(10525) + GetResultCodeText(1));
+        SetDlgItemText(kStatus, LangText(10525) + GetResultCodeText(1));
         return;
     }
-    SetDlgItemText(kStatus, AdminText(67014));
-    SetDlgItemText(IDOK, AdminText(60012));
+    SetDlgItemText(kStatus, LangText(67014));
+    SetDlgItemText(IDOK, LangText(60012));
     EnableControls(false);
 }
 
@@ -235,12 +233,12 @@ void CDlgMotionDetect::HandleSet(MCAnswer* answer)
     int result = 0;
     if (!TakePendingAnswer(answer, m_hSet, result))
         return;
-    SetDlgItemText(IDOK, AdminText(60007));
+    SetDlgItemText(IDOK, LangText(60007));
     if (result == 0) {
-        SetDlgItemText(kStatus, AdminText(67015));
+        SetDlgItemText(kStatus, LangText(67015));
         EnableControls(true);
     } else {
-        SetDlgItemText(kStatus, AdminText(10525) + GetResultCodeText(result));
+        SetDlgItemText(kStatus, LangText(10525) + GetResultCodeText(result));
     }
 }
 

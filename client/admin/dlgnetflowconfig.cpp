@@ -1,9 +1,10 @@
 #include "dlgnetflowconfig.h"
 #include <cstring>
-#include "admintext.h"
 #include "devstore.h"
 #include "dlgmonthflow.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
+#include "langtext.h"
 #include "mcanswerdrain.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
@@ -30,27 +31,24 @@ CDlgNetFlowConfig::~CDlgNetFlowConfig() { ReleaseAll(); }
 BOOL CDlgNetFlowConfig::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    CString caption = AdminText(68001);
+    CString caption = LangText(68001);
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += L" - " + device->GetName();
     SetWindowText(caption);
-    const struct {
-        int id, textId;
-    } texts[] = {{1283, 68007}, {1273, 68008}, {1288, 68009},    {1275, 68011}, {1290, 68009}, {1261, 68013},
-                 {1284, 68029}, {1274, 68010}, {1289, 68009},    {1286, 68001}, {1280, 68019}, {1278, 68017},
-                 {1285, 68028}, {1276, 68015}, {1294, 68009},    {1279, 68005}, {1292, 68009}, {1405, 68041},
-                 {1403, 68038}, {1262, 68037}, {1404, 68039},    {1277, 68040}, {1014, 68021}, {1015, 68020},
-                 {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, AdminText(t.textId));
+    const DlgText texts[] = {
+        {1283, 68007}, {1273, 68008}, {1288, 68009}, {1275, 68011}, {1290, 68009}, {1261, 68013},    {1284, 68029},
+        {1274, 68010}, {1289, 68009}, {1286, 68001}, {1280, 68019}, {1278, 68017}, {1285, 68028},    {1276, 68015},
+        {1294, 68009}, {1279, 68005}, {1292, 68009}, {1405, 68041}, {1403, 68038}, {1262, 68037},    {1404, 68039},
+        {1277, 68040}, {1014, 68021}, {1015, 68020}, {IDOK, 60007}, {3, 39818},    {IDCANCEL, 10002}};
+    ApplyDlgTexts(m_hWnd, texts);
     const struct {
         int id, limit;
     } limits[] = {{1007, 2}, {1005, 7}, {1006, 7}, {1008, 2}, {1009, 2}};
     for (const auto& l : limits)
         ::SendDlgItemMessageW(m_hWnd, l.id, EM_LIMITTEXT, l.limit, 0);
     HWND combo = ::GetDlgItem(m_hWnd, 1281);
-    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(AdminText(61023))));
-    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(AdminText(61022))));
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LangText(61023))));
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LangText(61022))));
     ::SendMessageW(combo, CB_SETCURSEL, 1, 0);
     m_btnOk.SubclassDlgItem(IDOK, this);
     m_btnOk.SetImages(nullptr, nullptr);
@@ -101,14 +99,14 @@ void CALLBACK CDlgNetFlowConfig::OnClearAnswer(MCAnswer* answer, void* user)
 void CDlgNetFlowConfig::StartRead()
 {
     ReleaseMcHandle(m_hRead);
-    SetDlgItemText(1282, AdminText(68024));
+    SetDlgItemText(1282, LangText(68024));
     char number[32];
     const int sent = DeviceNumber(number) ? LINKDESK_MCReadNetFlowStatistics(number, reinterpret_cast<void*>(m_hWnd),
                                                                              &OnReadAnswer, &m_hRead)
                                           : 1;
     if (sent != 0) {
         m_hRead = nullptr;
-        SetDlgItemText(1282, AdminText(68023) + GetResultCodeText(sent));
+        SetDlgItemText(1282, LangText(68023) + GetResultCodeText(sent));
     }
 }
 
@@ -152,12 +150,12 @@ void CDlgNetFlowConfig::HandleRead(MCAnswer* answer)
         return;
     if (result != 0) {
         EnableControls(false);
-        SetDlgItemText(1282, AdminText(68023) + GetResultCodeText(result));
+        SetDlgItemText(1282, LangText(68023) + GetResultCodeText(result));
         return;
     }
     ShowBlock();
     EnableControls(true);
-    SetDlgItemText(1282, AdminText(68022));
+    SetDlgItemText(1282, LangText(68022));
 }
 
 void CDlgNetFlowConfig::OnOK()
@@ -197,7 +195,7 @@ void CDlgNetFlowConfig::OnOK()
     const int settle = _wtoi(text);
     m_block.nSettleDay = (settle < 0 || settle > 31) ? 1 : settle;
     EnableControls(false);
-    SetDlgItemText(IDOK, AdminText(60012));
+    SetDlgItemText(IDOK, LangText(60012));
     char number[32];
     const int sent = DeviceNumber(number)
                          ? LINKDESK_MCSetNetFlowParam(number, &m_block, reinterpret_cast<void*>(m_hWnd), &OnSetAnswer,
@@ -206,9 +204,9 @@ void CDlgNetFlowConfig::OnOK()
     if (sent != 0) {
         // Nothing went out, so no answer will come.
         m_hSet = nullptr;
-        SetDlgItemText(IDOK, AdminText(60007));
+        SetDlgItemText(IDOK, LangText(60007));
         EnableControls(true);
-        SetDlgItemText(1282, AdminText(68026) + GetResultCodeText(sent));
+        SetDlgItemText(1282, LangText(68026) + GetResultCodeText(sent));
     }
 }
 
@@ -217,9 +215,9 @@ void CDlgNetFlowConfig::HandleSet(MCAnswer* answer)
     int result = 0;
     if (!TakePendingAnswer(answer, m_hSet, result))
         return;
-    SetDlgItemText(IDOK, AdminText(60007));
+    SetDlgItemText(IDOK, LangText(60007));
     EnableControls(true);
-    SetDlgItemText(1282, result == 0 ? AdminText(68025) : AdminText(68026) + GetResultCodeText(result));
+    SetDlgItemText(1282, result == 0 ? LangText(68025) : LangText(68026) + GetResultCodeText(result));
 }
 
 BOOL CDlgNetFlowConfig::OnCommand(WPARAM wParam, LPARAM lParam)

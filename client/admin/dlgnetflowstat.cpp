@@ -1,8 +1,8 @@
 #include "dlgnetflowstat.h"
 #include <commctrl.h>
-#include "admintext.h"
 #include "devstore.h"
 #include "excelexport.h"
+#include "langtext.h"
 #include "mcanswerdrain.h"
 #include "netflowblock.h"
 #include "recordhelpers.h"
@@ -25,10 +25,10 @@ size_t CDlgNetFlowStat::GetPendingCount() const
 BOOL CDlgNetFlowStat::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(68000));
-    SetDlgItemText(1089, AdminText(35016));
-    SetDlgItemText(IDCANCEL, AdminText(10002));
-    SetDlgItemText(1287, AdminText(68002));
+    SetWindowText(LangText(68000));
+    SetDlgItemText(1089, LangText(35016));
+    SetDlgItemText(IDCANCEL, LangText(10002));
+    SetDlgItemText(1287, LangText(68002));
     ::ShowWindow(::GetDlgItem(m_hWnd, IDOK), SW_HIDE);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
     m_btnExport.SubclassDlgItem(1089, this);
@@ -47,7 +47,7 @@ BOOL CDlgNetFlowStat::OnInitDialog()
     } columns[] = {{39782, 100}, {68003, 130}, {68004, 130}, {68005, 110}, {68006, 90}};
     int column = 0;
     for (const auto& c : columns)
-        m_list.AddColumn(column++, AdminText(c.titleTextId), LVCFMT_LEFT, c.width);
+        m_list.AddColumn(column++, LangText(c.titleTextId), LVCFMT_LEFT, c.width);
     m_list.AddColumn(5, L"", LVCFMT_LEFT, 0);
     m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
     FitLastListColumn(m_list.m_hWnd, 4);
@@ -145,7 +145,7 @@ void CDlgNetFlowStat::ExportList(CListCtrl* list, LPCWSTR sheetName) { ExportLis
 BOOL CDlgNetFlowStat::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == 1089 && HIWORD(wParam) == BN_CLICKED) {
-        ExportList(&m_list, AdminText(35017));
+        ExportList(&m_list, LangText(35017));
         return TRUE;
     }
     return CSkinDialog::OnCommand(wParam, lParam);

@@ -1,5 +1,5 @@
 #include "dlgoilpage.h"
-#include "admintext.h"
+#include "langtext.h"
 
 CDlgOilPage::CDlgOilPage(CWnd* pParent) : CSkinDialog(IDD, pParent) {}
 
@@ -10,7 +10,7 @@ CDlgOilStat* CDlgOilPage::MakeStatPanel() { return new CDlgOilStat; }
 BOOL CDlgOilPage::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(27086));
+    SetWindowText(LangText(27086));
     m_pStat.reset(MakeStatPanel());
     m_pStat->SetPage(this);
     m_tree.Create(CDlgVehiclePicker::IDD, this);

@@ -1,12 +1,13 @@
 #include "dlgoilstat.h"
 #include <commctrl.h>
 #include <cstring>
-#include "admintext.h"
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgoilpage.h"
 #include "dlgoilvalue.h"
 #include "dlgselectdevices.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "uidraw.h"
 
@@ -43,15 +44,12 @@ BOOL CDlgOilStat::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_hTarget = m_hWnd;
-    const struct {
-        int id, textId;
-    } texts[] = {{1256, 27090}, {1472, 27091}, {1469, 27092}, {1471, 39664}};
-    for (const auto& t : texts)
-        SetDlgItemText(t.id, AdminText(t.textId));
+    const DlgText texts[] = {{1256, 27090}, {1472, 27091}, {1469, 27092}, {1471, 39664}};
+    ApplyDlgTexts(m_hWnd, texts);
     m_list.SubclassDlgItem(1257, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    m_list.AddColumn(0, AdminText(27087), LVCFMT_CENTER, 180);
-    m_list.AddColumn(1, AdminText(27088), LVCFMT_CENTER, 180);
+    m_list.AddColumn(0, LangText(27087), LVCFMT_CENTER, 180);
+    m_list.AddColumn(1, LangText(27088), LVCFMT_CENTER, 180);
     m_editStatTime.SubclassDlgItem(1196, this);
     m_editStatTime.AllowDecimalPoint(FALSE);
     m_editChangeLimit.SubclassDlgItem(1001, this);
@@ -67,13 +65,13 @@ BOOL CDlgOilStat::OnInitDialog()
     for (const auto& b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
         b.button->SetImages(nullptr, nullptr);
-        b.button->SetCaption(AdminText(b.textId));
+        b.button->SetCaption(LangText(b.textId));
     }
     RECT client;
     GetClientRect(&client);
     Layout(client.right, client.bottom);
     EnableButtons(false);
-    SetDlgItemText(1252, AdminText(39803));
+    SetDlgItemText(1252, LangText(39803));
     StartDownload();
     return TRUE;
 }
@@ -134,7 +132,7 @@ void CDlgOilStat::StartDownload()
         LINKDESK_USRSetDevOliResistanceCB(m_hDown, this, &OnDownload) != 0 ||
         LINKDESK_USRStartDevOliResistance(m_hDown) != 0) {
         StopDownload();
-        SetDlgItemText(1252, AdminText(60002));
+        SetDlgItemText(1252, LangText(60002));
     }
 }
 
@@ -349,11 +347,11 @@ void CDlgOilStat::HandleSetResult(int state)
 {
     ReleaseSet();
     if (state == LINKDESK_DOWN_END_OK) {
-        SetDlgItemText(1252, AdminText(39012));
+        SetDlgItemText(1252, LangText(39012));
         ClosePage(IDOK);
         return;
     }
-    SetDlgItemText(1252, AdminText(69515));
+    SetDlgItemText(1252, LangText(69515));
     EnableButtons(CDevStore::GetInstance().FindById(m_nDeviceId) != nullptr);
 }
 
@@ -403,7 +401,7 @@ BOOL CDlgOilStat::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         TakeWaitingRecords();
         RefreshUntouched();
         m_bDownEnded = true;
-        SetDlgItemText(1252, message == kDownDone ? AdminText(60003) : AdminText(60002));
+        SetDlgItemText(1252, message == kDownDone ? LangText(60003) : LangText(60002));
         break;
     case kSetResult:
         if (m_hSet)

@@ -1,25 +1,25 @@
 #include "dlgoilvalue.h"
-#include "admintext.h"
 #include "dlgoilstat.h"
+#include "langtext.h"
 
 CDlgOilValue::CDlgOilValue(CDlgOilStat* pOwner) : CSkinDialog(IDD, pOwner), m_pOwner(pOwner) {}
 
 BOOL CDlgOilValue::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(AdminText(10034));
-    SetDlgItemText(1470, AdminText(27087));
-    SetDlgItemText(1469, AdminText(27088));
+    SetWindowText(LangText(10034));
+    SetDlgItemText(1470, LangText(27087));
+    SetDlgItemText(1469, LangText(27088));
     m_editScale.SubclassDlgItem(1000, this);
     m_editScale.AllowDecimalPoint(TRUE);
     m_editVolume.SubclassDlgItem(1001, this);
     m_editVolume.AllowDecimalPoint(TRUE);
     m_btnOk.SubclassDlgItem(IDOK, this);
     m_btnOk.SetImages(nullptr, nullptr);
-    m_btnOk.SetCaption(AdminText(10001));
+    m_btnOk.SetCaption(LangText(10001));
     m_btnCancel.SubclassDlgItem(IDCANCEL, this);
     m_btnCancel.SetImages(nullptr, nullptr);
-    m_btnCancel.SetCaption(AdminText(10003));
+    m_btnCancel.SetCaption(LangText(10003));
     return TRUE;
 }
 

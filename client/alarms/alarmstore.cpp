@@ -5,6 +5,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgmapview.h"
+#include "langtext.h"
 #include "mapeventlinks.h"
 #include "mapvehicleops.h"
 #include "timeutil.h"
@@ -85,7 +86,7 @@ int CAlarmStore::Add(GPSAlarmInfo* record)
     CMapVehicleOps* map = marker ? CMapVehicleOps::GetMain() : nullptr;
     if (map) {
         MapVehicleRecord* handle = nullptr;
-        if (map->InsertMarkerVehicle(handle, AlarmLangText(69203), kAlarmMarkerIcon, TRUE) && handle)
+        if (map->InsertMarkerVehicle(handle, LangText(69203), kAlarmMarkerIcon, TRUE) && handle)
             entry.pHandle = handle;
         else if (handle)
             map->DeleteMapVehicle(handle);  // refused: the view's record is not on the map
@@ -267,6 +268,6 @@ CString BuildAlarmPopupHtml(const GPSAlarmInfo& record, const CString& address)
     };
     CString html;
     for (const Line& line : lines)
-        AppendHtmlLine(html, EscapeHtmlText(AlarmLangText(line.textId)), EscapeHtmlText(line.value));
+        AppendHtmlLine(html, EscapeHtmlText(LangText(line.textId)), EscapeHtmlText(line.value));
     return html;
 }

@@ -1,6 +1,6 @@
 #include "alarmtexthelpers.h"
 #include "devtext.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "uiformat.h"
 
 void AppendSeparatorOnce(CString& text, wchar_t separator)
@@ -25,7 +25,7 @@ CString JoinLabeledText(const CString& accumulated, int labelTextId, const CStri
     CString out = accumulated;
     if (!out.IsEmpty())
         out += L",";
-    out += AlarmLangText(labelTextId) + L":" + value;
+    out += LangText(labelTextId) + L":" + value;
     return out;
 }
 
@@ -59,5 +59,3 @@ void AppendHtmlLine(CString& html, const CString& label, const CString& value)
 }
 
 CString ReadRecordText(const char* field, size_t width) { return DecodeAnsiText(field, width); }
-
-CString AlarmLangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }

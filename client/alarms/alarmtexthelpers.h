@@ -20,5 +20,3 @@ CString InsertLineBreaks(const CString& text);
 void AppendHtmlLine(CString& html, const CString& label, const CString& value);
 // A text field of a record, read up to its first NUL and never past `width` bytes (ANSI).
 CString ReadRecordText(const char* field, size_t width);
-// The language text of an id.
-CString AlarmLangText(int textId);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include "alarmtexthelpers.h"
 #include "devbase.h"
+#include "langtext.h"
 #include "recordhelpers.h"
 #include "uiformat.h"
 #include "uiservices.h"
@@ -15,7 +16,7 @@ static_assert(offsetof(GPSAlarmInfo, cValues164) + kDescriptionBytes == offsetof
 static_assert(offsetof(GPSAlarmInfo, szText) + kMessageBytes == sizeof(GPSAlarmInfo),
               "the message text ends with the record");
 
-CString T(int textId) { return AlarmLangText(textId); }
+CString T(int textId) { return LangText(textId); }
 
 CString Printf(LPCWSTR format, ...)
 {

@@ -11,15 +11,14 @@
 #include "devtreeimages.h"
 #include "dlgalarmparam.h"
 #include "dlgselectdevices.h"
+#include "dlgtexts.h"
 #include "eventpanelres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "vxcommctrl.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 constexpr int kSaveFailedTextId = 22500;
 constexpr int kNotANumberTextId = 22501;
 // Byte 200 of the device record: class 8 lists type 2 in two variants.
@@ -36,7 +35,7 @@ const int kEnableSet[] = {IDC_ALARMLINK_TYPES,     IDC_ALARMLINK_PREVIEW,     ID
 CString TypeText(int textId, int number)
 {
     CString text;
-    text.Format(L"%s(%d)%s", static_cast<LPCWSTR>(Text(31004)), number, static_cast<LPCWSTR>(Text(textId)));
+    text.Format(L"%s(%d)%s", static_cast<LPCWSTR>(LangText(31004)), number, static_cast<LPCWSTR>(LangText(textId)));
     return text;
 }
 
@@ -68,11 +67,8 @@ BOOL CDlgAlarmLink::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
     m_bFilling = true;
-    SetWindowText(Text(30001));
-    static const struct {
-        int id;
-        int textId;
-    } kTexts[] = {
+    SetWindowText(LangText(30001));
+    static const DlgText kTexts[] = {
         {IDC_ALARMLINK_TYPE_LABEL, 30002},    {IDC_ALARMLINK_LINK_LABEL, 30003},   {IDC_ALARMLINK_PREVIEW, 30012},
         {IDC_ALARMLINK_CHANNEL_LABEL, 30011}, {IDC_ALARMLINK_STREAM_LABEL, 30027}, {IDC_ALARMLINK_SOUND, 30013},
         {IDC_ALARMLINK_SOUND_LABEL, 30010},   {IDC_ALARMLINK_LISTEN, 30024},       {IDC_ALARMLINK_COUNT_LABEL, 30009},
@@ -82,8 +78,7 @@ BOOL CDlgAlarmLink::OnInitDialog()
         {IDC_ALARMLINK_SAVE_COPY, 30023},     {IDC_ALARMLINK_SET_DEFAULT, 30028},  {IDC_ALARMLINK_LOAD_DEFAULT, 30029},
         {IDC_ALARMLINK_DEFAULT_NOTE, 30030},  {IDC_ALARMLINK_SOUND_NOTE, 30034},   {IDC_ALARMLINK_BROWSE, 39764},
         {IDC_ALARMLINK_RECORD_RANGE, 30048}};
-    for (const auto& entry : kTexts)
-        SetDlgItemText(entry.id, Text(entry.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     SetDlgItemText(IDC_ALARMLINK_SOUND_FOLDER, CString(GetProgramFolder()) + L"AlarmWav");
     m_types.SubclassDlgItem(IDC_ALARMLINK_TYPES, this);
     m_channels.SubclassDlgItem(IDC_ALARMLINK_CHANNELS, this);
@@ -92,23 +87,23 @@ BOOL CDlgAlarmLink::OnInitDialog()
     m_start.SubclassDlgItem(IDC_ALARMLINK_START, this);
     m_end.SubclassDlgItem(IDC_ALARMLINK_END, this);
     // Item 0 is the sub stream (1), item 1 the main stream (0).
-    m_streams.AddString(Text(16055));
-    m_streams.AddString(Text(16054));
+    m_streams.AddString(LangText(16055));
+    m_streams.AddString(LangText(16054));
     FillSoundList();
 
     CheckDlgButton(IDC_ALARMLINK_ARMED, BST_CHECKED);
     m_tree.SubclassDlgItem(IDC_ALARMLINK_TREE, this);
     if (LoadDeviceIcons(m_images))
         m_tree.SetImageList(&m_images, TVSIL_NORMAL);
-    m_types.SetItemData(m_types.AddString(Text(16055)), 0);
+    m_types.SetItemData(m_types.AddString(LangText(16055)), 0);
     m_types.SetCurSel(0);
     if (!CDevTreeHost::Get().GetDisplayFlag(5))
         if (CWnd* mapLock = GetDlgItem(IDC_ALARMLINK_MAPLOCK))
             mapLock->ShowWindow(SW_HIDE);
 
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    registry.RebuildTree(&m_tree, Text(11003), 0, 0, 0);
-    registry.RegisterTree(&m_tree, Text(11003), 0, 0, this, 0);
+    registry.RebuildTree(&m_tree, LangText(11003), 0, 0, 0);
+    registry.RegisterTree(&m_tree, LangText(11003), 0, 0, this, 0);
 
     m_start.SetFormat(L"HH':'mm':'ss");
     m_end.SetFormat(L"HH':'mm':'ss");
@@ -126,7 +121,7 @@ std::vector<CDlgAlarmLink::AlarmTypeItem> CDlgAlarmLink::ListAlarmTypes(const CD
         items.push_back({TypeText(64008, 1), 2});
         items.push_back({TypeText(64008, 5), 48});
     } else {
-        items.push_back({Text(31004), 2});
+        items.push_back({LangText(31004), 2});
     }
     struct TypeRow {
         int textId;
@@ -134,18 +129,18 @@ std::vector<CDlgAlarmLink::AlarmTypeItem> CDlgAlarmLink::ListAlarmTypes(const CD
     };
     static const TypeRow kCommon[] = {{31005, 3}, {31006, 4}, {31012, 10}, {31024, 15}};
     for (const TypeRow& row : kCommon)
-        items.push_back({Text(row.textId), row.type});
+        items.push_back({LangText(row.textId), row.type});
     if (!device.IsDvs()) {
-        items.push_back({Text(31025), 18});
+        items.push_back({LangText(31025), 18});
         if (device.IsMdvr()) {
             static const TypeRow kMdvr[] = {{31008, 6},  {31013, 11}, {31023, 14}, {31011, 9},  {31068, 46},
                                         {31069, 47}, {31072, 49}, {31029, 29}, {31031, 31}, {31033, 33},
                                         {31030, 30}, {31032, 32}, {31034, 34}};
             for (const TypeRow& row : kMdvr)
-                items.push_back({Text(row.textId), row.type});
+                items.push_back({LangText(row.textId), row.type});
         }
-        items.push_back({Text(31027), 27});
-        items.push_back({Text(31028), 28});
+        items.push_back({LangText(31027), 27});
+        items.push_back({LangText(31028), 28});
     }
     if (device.GetType() == 1 || device.GetType() == 3) {
         // Inputs past the twelfth have no entry in the record, so they are not offered.
@@ -394,7 +389,7 @@ bool CDlgAlarmLink::CollectEntry()
     entry->nRecord = record ? 1 : 0;
     if (record && (seconds < 30 || seconds > 1800)) {
         CString message;
-        message.Format(Text(30033), 30, 1800);
+        message.Format(LangText(30033), 30, 1800);
         AlertText(message);
         if (CWnd* field = GetDlgItem(IDC_ALARMLINK_RECORD_SECONDS))
             field->SetFocus();

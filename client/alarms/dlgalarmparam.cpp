@@ -1,11 +1,7 @@
 #include "dlgalarmparam.h"
 #include "eventpanelres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-}
 
 CDlgAlarmParam::CDlgAlarmParam(CWnd* pParent, int autoClose, int seconds)
     : CSkinDialog(IDD, pParent), m_nAutoClose(autoClose), m_nSeconds(seconds)
@@ -15,13 +11,13 @@ CDlgAlarmParam::CDlgAlarmParam(CWnd* pParent, int autoClose, int seconds)
 BOOL CDlgAlarmParam::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(39041));
-    SetDlgItemText(IDC_ALARMPARAM_GROUP, Text(39024));
-    SetDlgItemText(IDC_ALARMPARAM_AUTOCLOSE, Text(39031));
-    SetDlgItemText(IDC_ALARMPARAM_LABEL, Text(39032));
-    SetDlgItemText(IDC_ALARMPARAM_UNIT, Text(39021));
-    SetDlgItemText(IDOK, Text(10001));
-    SetDlgItemText(IDCANCEL, Text(10003));
+    SetWindowText(LangText(39041));
+    SetDlgItemText(IDC_ALARMPARAM_GROUP, LangText(39024));
+    SetDlgItemText(IDC_ALARMPARAM_AUTOCLOSE, LangText(39031));
+    SetDlgItemText(IDC_ALARMPARAM_LABEL, LangText(39032));
+    SetDlgItemText(IDC_ALARMPARAM_UNIT, LangText(39021));
+    SetDlgItemText(IDOK, LangText(10001));
+    SetDlgItemText(IDCANCEL, LangText(10003));
     CheckDlgButton(IDC_ALARMPARAM_AUTOCLOSE, m_nAutoClose ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(IDC_ALARMPARAM_SECONDS, static_cast<UINT>(m_nSeconds), TRUE);
     if (CWnd* field = GetDlgItem(IDC_ALARMPARAM_SECONDS))
@@ -46,7 +42,7 @@ void CDlgAlarmParam::OnOK()
     const int seconds = static_cast<int>(GetDlgItemInt(IDC_ALARMPARAM_SECONDS, &ok, TRUE));
     if (!ok || seconds < 5 || seconds > 1800) {
         CString message;
-        message.Format(Text(39030), 5, 1800);
+        message.Format(LangText(39030), 5, 1800);
         AlertText(message);
         return;
     }

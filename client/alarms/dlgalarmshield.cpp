@@ -6,12 +6,10 @@
 #include "devtreehost.h"
 #include "devtreeimages.h"
 #include "eventpanelres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 enum Shown { kAlways, kFlagA, kFlagAOrB };
 
 struct ShieldItem {
@@ -55,9 +53,9 @@ CDlgAlarmShield::~CDlgAlarmShield()
 BOOL CDlgAlarmShield::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(69000));
-    SetDlgItemText(IDOK, Text(60007));
-    SetDlgItemText(IDCANCEL, Text(10002));
+    SetWindowText(LangText(69000));
+    SetDlgItemText(IDOK, LangText(60007));
+    SetDlgItemText(IDCANCEL, LangText(10002));
     m_tree.SubclassDlgItem(IDC_ALARMSHIELD_TREE, this);
     // Our own check images replace the system's boxes, whose clicks know only two states.
     if (LoadDeviceIcons(m_images))
@@ -78,7 +76,7 @@ void CDlgAlarmShield::BuildTree()
                            (group.shown == kFlagAOrB && (flagA || flagB));
         if (!shown)
             continue;
-        HTREEITEM node = m_tree.InsertItem(Text(group.groupTextId), 1, 1);
+        HTREEITEM node = m_tree.InsertItem(LangText(group.groupTextId), 1, 1);
         SetTreeCheckIndex(m_tree, node, kTreeUnchecked);
         m_tree.SetItemData(node, static_cast<DWORD_PTR>(group.groupTextId));
         m_groups.push_back(node);
@@ -86,7 +84,7 @@ void CDlgAlarmShield::BuildTree()
         for (const ShieldItem& entry : group.items) {
             if (entry.onlyWithFlagA && !flagA)
                 continue;
-            HTREEITEM item = m_tree.InsertItem(Text(entry.itemTextId), 0, 0, node);
+            HTREEITEM item = m_tree.InsertItem(LangText(entry.itemTextId), 0, 0, node);
             m_tree.SetItemData(item, static_cast<DWORD_PTR>(entry.itemTextId));
             Item record{item, entry.itemTextId, {entry.start}};
             if (entry.end != 0 && entry.end != entry.start)
@@ -135,7 +133,7 @@ std::vector<int32_t> CDlgAlarmShield::CollectCheckedTypes() const
 
 void CDlgAlarmShield::SetOkBusy(bool busy)
 {
-    SetDlgItemText(IDOK, Text(busy ? 60012 : 60007));
+    SetDlgItemText(IDOK, LangText(busy ? 60012 : 60007));
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(busy ? FALSE : TRUE);
 }

@@ -4,6 +4,7 @@
 #include "devlistenerregistry.h"
 #include "devstore.h"
 #include "devtreeimages.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "textconv.h"
 
@@ -47,17 +48,17 @@ CDlgDispatch::~CDlgDispatch()
 BOOL CDlgDispatch::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
-    SetWindowText(Text(kCaptionTextId));
-    SetDlgItemText(IDOK, Text(kSendTextId));
-    SetDlgItemText(IDCANCEL, Text(kCloseTextId));
-    SetDlgItemText(1106, Text(kRecordLabelTextId));
-    SetDlgItemText(1105, Text(kInputLabelTextId));
+    SetWindowText(LangText(kCaptionTextId));
+    SetDlgItemText(IDOK, LangText(kSendTextId));
+    SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
+    SetDlgItemText(1106, LangText(kRecordLabelTextId));
+    SetDlgItemText(1105, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
-    m_list.AddColumn(0, Text(kNameHeaderTextId), LVCFMT_LEFT, 100);
-    m_list.AddColumn(1, Text(kStatusHeaderTextId), LVCFMT_LEFT, 100);
+    m_list.AddColumn(0, LangText(kNameHeaderTextId), LVCFMT_LEFT, 100);
+    m_list.AddColumn(1, LangText(kStatusHeaderTextId), LVCFMT_LEFT, 100);
     m_list.AddColumn(kIdColumn, L"", LVCFMT_LEFT, 0);
     m_list.AddColumn(kStateColumn, L"", LVCFMT_LEFT, 0);
     m_list.SetIdAndStateColumns(kIdColumn, kStateColumn);
@@ -129,7 +130,7 @@ void CDlgDispatch::Send()
     }
     if (input.GetLength() > kMaxInputChars) {
         CString message;
-        message.Format(Text(kTooLongTextId), kMaxInputChars);
+        message.Format(LangText(kTooLongTextId), kMaxInputChars);
         AlertText(message);
         return;
     }
@@ -162,14 +163,14 @@ void CDlgDispatch::Send()
             // Refused at once (no connection): no answer will come for it.
             if (handle)
                 LINKDESK_MCReleaseHandle(handle);
-            m_list.SetItemText(row, 1, Text(kFailedTextId));
+            m_list.SetItemText(row, 1, LangText(kFailedTextId));
             continue;
         }
         m_keys[block.szKey] = device->GetId();
         m_outstanding.insert(block.szKey);
         if (handle)
             m_handles[block.szKey] = handle;
-        m_list.SetItemText(row, 1, Text(kSendingTextId));
+        m_list.SetItemText(row, 1, LangText(kSendingTextId));
     }
     // Closed only while a command waits for its answer.
     EnableSending(m_outstanding.empty());
@@ -205,7 +206,7 @@ void CDlgDispatch::OnAnswer(MCAnswer* answer)
         return;
     for (int row = 0; row < m_list.GetItemCount(); ++row)
         if (m_list.GetItemId(row) == device->second)
-            m_list.SetItemText(row, 1, Text(result == 0 ? kTakenTextId : kFailedTextId));
+            m_list.SetItemText(row, 1, LangText(result == 0 ? kTakenTextId : kFailedTextId));
     m_outstanding.erase(key);
     EnableSending(m_outstanding.empty());
 }

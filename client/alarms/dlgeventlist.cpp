@@ -14,9 +14,9 @@
 #include "eventpanelres.h"
 #include "eventrecordpool.h"
 #include "excelexport.h"
+#include "langtext.h"
 #include "recordhelpers.h"
 #include "mapvehicleops.h"
-#include "langtable.h"
 #include "timeutil.h"
 #include "statusrecordpool.h"
 #include "uicolorstore.h"
@@ -26,8 +26,6 @@
 #include "vehiclestatustext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 // A fixed text field of a record, read within the field.
 CString FieldText(const char* field, size_t size) { return CString(std::string(field, strnlen(field, size)).c_str()); }
 
@@ -93,9 +91,9 @@ BOOL CDlgEventList::OnInitDialog()
     GetVehicleRunRegistry().Attach(m_hWnd, kRunStatusMessage);
     m_dropTarget.Register(this);
     CreateColumns();
-    SetDlgItemText(IDC_EVENT_COUNT_CAPTION, Text(10025));
-    SetDlgItemText(IDC_EVENT_AUTOSORT, Text(20035));
-    SetDlgItemText(IDC_EVENT_EXPORT, Text(35016));
+    SetDlgItemText(IDC_EVENT_COUNT_CAPTION, LangText(10025));
+    SetDlgItemText(IDC_EVENT_AUTOSORT, LangText(20035));
+    SetDlgItemText(IDC_EVENT_EXPORT, LangText(35016));
     CreateTabBar();
     UpdatePanelMode();
     CAlarmStore::GetInstance().SetRowSink(this);
@@ -109,7 +107,7 @@ void CDlgEventList::CreateColumns()
     // The vehicle column shows whole names of the usual length ("Vehicle 10000").
     const int monitorWidths[] = {140, 130, 300, 110, 160, 360, 180};
     for (int i = 0; i < 7; ++i)
-        monitor.AddColumn(i, Text(monitorTextIds[i]), LVCFMT_CENTER, monitorWidths[i]);
+        monitor.AddColumn(i, LangText(monitorTextIds[i]), LVCFMT_CENTER, monitorWidths[i]);
     monitor.AddColumn(7, kRelationHeader, LVCFMT_LEFT, 0);
     monitor.AddColumn(8, kStatusHeader, LVCFMT_LEFT, 0);
     monitor.SetIdAndStateColumns(8, 7);
@@ -120,15 +118,16 @@ void CDlgEventList::CreateColumns()
     const int alarmWidths[] = {80, 130, 100, 160, 200, 200};
     for (int i = 0; i < 6; ++i) {
         bool hidden = m_bFeature0 && (i == 3 || i == 5);
-        alarms.AddColumn(i, hidden ? L"" : Text(alarmTextIds[i]).GetString(), LVCFMT_LEFT, hidden ? 0 : alarmWidths[i]);
+        alarms.AddColumn(i, hidden ? L"" : LangText(alarmTextIds[i]).GetString(), LVCFMT_LEFT,
+                         hidden ? 0 : alarmWidths[i]);
     }
     alarms.AddColumn(6, kRelationHeader, LVCFMT_LEFT, 0);
     alarms.AddColumn(7, kStatusHeader, LVCFMT_LEFT, 0);
     alarms.SetIdAndStateColumns(6, 7);
 
     CStatusListCtrl& events = m_lists[kListEvent];
-    events.AddColumn(0, Text(20015), LVCFMT_LEFT, 120);
-    events.AddColumn(1, Text(20017), LVCFMT_LEFT, 120);
+    events.AddColumn(0, LangText(20015), LVCFMT_LEFT, 120);
+    events.AddColumn(1, LangText(20017), LVCFMT_LEFT, 120);
     events.AddColumn(2, kRelationHeader, LVCFMT_LEFT, 0);
     events.AddColumn(3, kStatusHeader, LVCFMT_LEFT, 0);
     events.SetIdAndStateColumns(2, 3);
@@ -159,7 +158,7 @@ void CDlgEventList::RebuildTabs()
     for (int kind = 0; kind < kListCount; ++kind) {
         if (m_nTab[kind] < 0)
             continue;
-        CString caption = Text(kTabTextIds[kind]);
+        CString caption = LangText(kTabTextIds[kind]);
         TCITEMW item = {};
         item.mask = TCIF_TEXT | TCIF_PARAM;
         item.pszText = const_cast<LPWSTR>(caption.GetString());
@@ -503,8 +502,8 @@ void CDlgEventList::OnNotice(int32_t* block)
         return;
     record->nKind = 104;
     record->nHighlight = result != 0 ? 1 : 0;
-    CString kindText = kind >= 1 && kind <= 6 ? Text(kNoticeKindTextIds[kind - 1]) : CString();
-    CString resultText = Text(result == 49 ? 39743 : (result != 0 ? 39741 : 39742));
+    CString kindText = kind >= 1 && kind <= 6 ? LangText(kNoticeKindTextIds[kind - 1]) : CString();
+    CString resultText = LangText(result == 49 ? 39743 : (result != 0 ? 39741 : 39742));
     record->strText = device->GetName() + L"(" + kindText + L")" + resultText;
     ::GetLocalTime(&record->stTime);
     AddSystemEvent(record);
@@ -608,15 +607,15 @@ int CDlgEventList::BuildListMenu(HMENU menu, ListKind kind)
                                  kCommandStopTracking, kCommandCentreVehicle};
         const int menuTextIds[] = {20044, 20045, 20046, 20047, 20048};
         for (int i = 0; i < 5; ++i)
-            ::AppendMenuW(menu, MF_STRING, commands[i], Text(menuTextIds[i]));
+            ::AppendMenuW(menu, MF_STRING, commands[i], LangText(menuTextIds[i]));
         return 5;
     }
     if (m_lists[kind].GetItemCount() == 0)
         return 0;
     if (kind == kListEvent)
-        ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, Text(20005));
+        ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, LangText(20005));
     else
-        ::AppendMenuW(menu, MF_STRING, kCommandClearAlarms, Text(20029));
+        ::AppendMenuW(menu, MF_STRING, kCommandClearAlarms, LangText(20029));
     return 1;
 }
 
@@ -682,7 +681,7 @@ BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
-void CDlgEventList::ExportShownList() { ExportList(&m_lists[GetShownList()], Text(35017)); }
+void CDlgEventList::ExportShownList() { ExportList(&m_lists[GetShownList()], LangText(35017)); }
 
 void CDlgEventList::ExportList(CListCtrl* list, const CString& sheetName) { ExportListToExcel(list, sheetName); }
 
@@ -721,7 +720,7 @@ void CDlgEventList::DrawTab(const DRAWITEMSTRUCT& draw)
     const int kind = static_cast<int>(item.lParam);
     const bool selected = (draw.itemState & ODS_SELECTED) != 0;
     FillRectColor(draw.hDC, draw.rcItem, ::GetSysColor(selected ? COLOR_WINDOW : COLOR_3DFACE));
-    CString caption = kind >= 0 && kind < kListCount ? Text(kTabTextIds[kind]) : CString();
+    CString caption = kind >= 0 && kind < kListCount ? LangText(kTabTextIds[kind]) : CString();
     RECT text = draw.rcItem;
     ::SetBkMode(draw.hDC, TRANSPARENT);
     ::SetTextColor(draw.hDC, kind == kListAlarm && m_bAlarmTabMarked ? kAlarmTabColour : kTabTextColour);

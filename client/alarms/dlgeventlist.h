@@ -108,8 +108,6 @@ public:
     // The drop of a dragged block: a channel block gives its device (kind 3), a node block {kind, id}
     // with kind 1 all, 2 a group, 3 a device. False for a short block or an unknown kind.
     static bool ReadDropBlock(bool nodeFormat, const void* data, size_t size, int& kind, int& id);
-    // The block of a dragged format, at most 64 bytes, within the global memory's size; false when absent.
-    static bool ReadDropData(COleDataObject* data, UINT format, std::string& bytes);
     // Adds what a data object carries; false when it carries nothing the list takes.
     bool DropVehicles(COleDataObject* data);
     bool CanDropVehicles(COleDataObject* data);

@@ -12,8 +12,9 @@
 #include "devstore.h"
 #include "dlgeventlist.h"
 #include "dlgrunvehicles.h"
+#include "dragdata.h"
 #include "eventpanelres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapvehicleops.h"
 #include "recordhelpers.h"
 #include "statusrecordpool.h"
@@ -28,8 +29,6 @@ constexpr size_t CDlgEventList::kRunFieldOffsets[7];
 constexpr size_t CDlgEventList::kRunFieldWidths[7];
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 CString FieldText(const char* field, size_t size) { return CString(std::string(field, strnlen(field, size)).c_str()); }
 
 // Status word 1's parked bits.
@@ -551,7 +550,7 @@ void CDlgEventList::MeasureCounters()
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     for (int i = 0; i < kCounterCount; ++i) {
         CString text;
-        text.Format(L"%s:%d", Text(kCounterTextIds[i]).GetString(), 88888);
+        text.Format(L"%s:%d", LangText(kCounterTextIds[i]).GetString(), 88888);
         SIZE size = {};
         ::GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
         m_counterWidths[i] = std::max<int>(kCounterWidth, size.cx + 4);
@@ -603,7 +602,7 @@ void CDlgEventList::DrawCounters(CDC* pDC)
 void CDlgEventList::DrawCounter(HDC dc, int index, const RECT& rect)
 {
     CString text;
-    text.Format(L"%s:%d", Text(kCounterTextIds[index]).GetString(), m_counters[index]);
+    text.Format(L"%s:%d", LangText(kCounterTextIds[index]).GetString(), m_counters[index]);
     RECT rc = rect;
     ::SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
@@ -699,48 +698,12 @@ void CDlgEventList::OnMonitorCommand(UINT command)
 
 bool CDlgEventList::ReadDropBlock(bool nodeFormat, const void* data, size_t size, int& kind, int& id)
 {
-    if (!data)
+    if (nodeFormat)
+        return DragData::DecodeDevNode(data, size, &kind, &id);
+    if (!DragData::DecodeDevChnDevice(data, size, &id))
         return false;
-    if (!nodeFormat) {
-        if (size < sizeof(int32_t))
-            return false;
-        int32_t device = 0;
-        memcpy(&device, data, sizeof(device));
-        kind = 3;
-        id = device;
-        return true;
-    }
-    if (size < 2 * sizeof(int32_t))
-        return false;
-    int32_t values[2] = {};
-    memcpy(values, data, sizeof(values));
-    if (values[0] < 1 || values[0] > 3)
-        return false;
-    kind = values[0];
-    id = values[1];
+    kind = DragData::kNodeDevice;
     return true;
-}
-
-// The block of a format, read within the size the block says it has.
-bool CDlgEventList::ReadDropData(COleDataObject* data, UINT format, std::string& bytes)
-{
-    bytes.clear();
-    if (!format || !data->IsDataAvailable(static_cast<CLIPFORMAT>(format)))
-        return false;
-    STGMEDIUM medium = {};
-    if (!data->GetData(static_cast<CLIPFORMAT>(format), &medium))
-        return false;
-    bool read = false;
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-        const SIZE_T size = std::min<SIZE_T>(GlobalSize(medium.hGlobal), 64);
-        if (const char* p = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
-            bytes.assign(p, p + size);
-            GlobalUnlock(medium.hGlobal);
-            read = true;
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return read;
 }
 
 bool CDlgEventList::CanDropVehicles(COleDataObject* data)
@@ -759,10 +722,10 @@ bool CDlgEventList::DropVehicles(COleDataObject* data)
     const CDevTreeHost& host = CDevTreeHost::Get();
     std::string bytes;
     int kind = 0, id = 0;
-    if (ReadDropData(data, host.GetDevChnDragFormat(), bytes)) {
+    if (DragData::ReadBlock(data, host.GetDevChnDragFormat(), DragData::kDropBlockBytes, &bytes)) {
         if (!ReadDropBlock(false, bytes.data(), bytes.size(), kind, id))
             return false;
-    } else if (ReadDropData(data, host.GetDevNodeDragFormat(), bytes)) {
+    } else if (DragData::ReadBlock(data, host.GetDevNodeDragFormat(), DragData::kDropBlockBytes, &bytes)) {
         if (!ReadDropBlock(true, bytes.data(), bytes.size(), kind, id))
             return false;
     } else {
@@ -853,7 +816,7 @@ CDialog* CDlgEventList::OpenRunningVehicles(int state)
         MakeRunRow(columns, block);
         m_pRunVehicles->AddRow(block);
     }
-    m_pRunVehicles->SetTitle(Text(kRunStateTextIds[state]));
+    m_pRunVehicles->SetTitle(LangText(kRunStateTextIds[state]));
     m_pRunVehicles->CenterWindow();
     m_pRunVehicles->ShowWindow(SW_SHOW);
     return m_pRunVehicles.get();

@@ -4,11 +4,7 @@
 #include <string>
 #include "dlgeventlist.h"
 #include "eventpanelres.h"
-#include "langtable.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-}
+#include "langtext.h"
 
 CDlgRunVehicles::CDlgRunVehicles(CWnd* pParent) : CDialog(IDD, pParent) {}
 
@@ -21,7 +17,7 @@ BOOL CDlgRunVehicles::OnInitDialog()
     const int columnTextIds[] = {20006, 20010, 27109, 20007, 26018, 20013, 20000};
     const int widths[] = {50, 130, 160, 80, 160, 360, 80};
     for (int i = 0; i < 7; ++i)
-        m_list.AddColumn(i, Text(columnTextIds[i]), i == 2 ? LVCFMT_CENTER : LVCFMT_LEFT, widths[i]);
+        m_list.AddColumn(i, LangText(columnTextIds[i]), i == 2 ? LVCFMT_CENTER : LVCFMT_LEFT, widths[i]);
     m_list.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
     m_list.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
     m_list.SetIdAndStateColumns(8, 7);

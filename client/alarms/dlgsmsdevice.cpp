@@ -3,7 +3,8 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgsmsmulti.h"
-#include "langtable.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "smscommandtext.h"
@@ -14,11 +15,8 @@ const int kNoPhoneTextId = 61008;
 const int kNoNumberTextId = 61009;
 const int kNoSimTextId = 61010;
 const int kPhoneDigits = 11;
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{1214, 61003}, {1211, 61004}, {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029},
-              {1229, 61005}, {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{1214, 61003}, {1211, 61004}, {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029},
+                          {1229, 61005}, {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
 }  // namespace
 
 CDlgSmsDevice::CDlgSmsDevice(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nCommand(kNumber) {}
@@ -32,8 +30,6 @@ CDlgSmsDevice::~CDlgSmsDevice()
     }
 }
 
-CString CDlgSmsDevice::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 void CDlgSmsDevice::SetTarget(int deviceId, const CString& user, const CString& password)
 {
     m_nDeviceId = deviceId;
@@ -44,15 +40,14 @@ void CDlgSmsDevice::SetTarget(int deviceId, const CString& user, const CString& 
 BOOL CDlgSmsDevice::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    CString caption = Text(kCaptionTextId);
+    CString caption = LangText(kCaptionTextId);
     if (CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId))
         caption += CString(L"-") + device->GetName();
     SetWindowText(caption);
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, Text(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_command.SubclassDlgItem(1216, this);
-    m_command.AddString(Text(61011));
-    m_command.AddString(Text(61012));
+    m_command.AddString(LangText(61011));
+    m_command.AddString(LangText(61012));
     m_state.SubclassDlgItem(1215, this);
     m_state.AddString(L"VIDEO");
     m_state.AddString(L"3G");

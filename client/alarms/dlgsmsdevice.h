@@ -27,7 +27,6 @@ protected:
     virtual void OpenHelp(const CString& path);
 
 private:
-    CString Text(int id) const;
     int m_nDeviceId;
     int m_nCommand;
     CString m_strUser;

@@ -5,7 +5,9 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "devtreeimages.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "smscommandtext.h"
@@ -22,12 +24,9 @@ const int kIconOffline = 3;
 const int kPhoneDigits = 11;
 
 // Control, its text id.
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026},
-              {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005},
-              {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
+const DlgText kTexts[] = {{1214, 61003}, {1217, 61024}, {1218, 61025}, {1219, 61013}, {1220, 61026},
+                          {1221, 27032}, {1212, 61006}, {1213, 61007}, {1228, 61029}, {1229, 61005},
+                          {1266, 61030}, {1265, 61027}, {3, 61028},    {IDOK, 10001}, {IDCANCEL, 10003}};
 const int kCommandTextIds[] = {16074, 61013, 61014};
 const int kRestartFields[] = {1217, 1000, 1218, 1001};
 const int kCentreFields[] = {1219, 1002, 1220, 1003};
@@ -65,22 +64,21 @@ void CDlgSmsMulti::WipeLogins()
 BOOL CDlgSmsMulti::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
-    SetWindowText(Text(kCaptionTextId));
-    for (const auto& t : kTexts)
-        SetDlgItemText(t.id, Text(t.textId));
+    SetWindowText(LangText(kCaptionTextId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_list.SubclassDlgItem(kVehicleList, this);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
     CRect client;
     m_list.GetClientRect(&client);
-    m_list.InsertColumn(0, Text(39782), LVCFMT_LEFT, client.Width());
+    m_list.InsertColumn(0, LangText(39782), LVCFMT_LEFT, client.Width());
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
     m_command.SubclassDlgItem(1216, this);
     for (int textId : kCommandTextIds)
-        m_command.AddString(Text(textId));
+        m_command.AddString(LangText(textId));
     m_network.SubclassDlgItem(1222, this);
-    m_network.AddString(Text(61022));
-    m_network.AddString(Text(61023));
+    m_network.AddString(LangText(61022));
+    m_network.AddString(LangText(61023));
     SendDlgItemMessage(1005, EM_LIMITTEXT, kPhoneDigits, 0);
     SetDlgItemText(1000, L"0");
     SetDlgItemText(1001, L"0");
@@ -213,7 +211,7 @@ void CDlgSmsMulti::Send()
         if (!SmsCommandText::Fits(text)) {
             Wipe(text);
             CString message;
-            message.Format(Text(kTooLongTextId), SmsCommandText::kMaxBytes);
+            message.Format(LangText(kTooLongTextId), SmsCommandText::kMaxBytes);
             AlertText(message);
             return;
         }

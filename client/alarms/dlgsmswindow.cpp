@@ -4,6 +4,7 @@
 #include "devstore.h"
 #include "devtext.h"
 #include "devtreehost.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "textchatres.h"
 #include "textconv.h"
@@ -28,16 +29,16 @@ CDlgSmsWindow::CDlgSmsWindow(CWnd* pParent) : CVehicleTextDlg(IDD, pParent) { Se
 BOOL CDlgSmsWindow::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
-    SetWindowText(Text(kCaptionTextId));
-    SetDlgItemText(IDOK, Text(kSendTextId));
-    SetDlgItemText(IDCANCEL, Text(kCloseTextId));
-    SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, Text(kRecordLabelTextId));
-    SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, Text(kInputLabelTextId));
+    SetWindowText(LangText(kCaptionTextId));
+    SetDlgItemText(IDOK, LangText(kSendTextId));
+    SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
+    SetDlgItemText(IDC_TEXTCHAT_RECORD_LABEL, LangText(kRecordLabelTextId));
+    SetDlgItemText(IDC_TEXTCHAT_INPUT_LABEL, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     m_list.SetExtendedStyle(LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES);
-    m_list.AddColumn(0, Text(kNameHeaderTextId), LVCFMT_LEFT, 100);
-    m_list.AddColumn(1, Text(kPhoneHeaderTextId), LVCFMT_LEFT, 100);
-    m_list.AddColumn(2, Text(kStatusHeaderTextId), LVCFMT_LEFT, 100);
+    m_list.AddColumn(0, LangText(kNameHeaderTextId), LVCFMT_LEFT, 100);
+    m_list.AddColumn(1, LangText(kPhoneHeaderTextId), LVCFMT_LEFT, 100);
+    m_list.AddColumn(2, LangText(kStatusHeaderTextId), LVCFMT_LEFT, 100);
     m_list.AddColumn(kIdColumn, L"", LVCFMT_LEFT, 0);
     m_list.AddColumn(kStateColumn, L"", LVCFMT_LEFT, 0);
     m_list.SetIdAndStateColumns(kIdColumn, kStateColumn);
@@ -118,7 +119,7 @@ void CDlgSmsWindow::Send()
         WideToAnsi(device->GetSimNumber(), phone, sizeof phone);
         const int result = utf8 ? LINKDESK_MCSendSMSEx(number, 0, phone, text)
                                 : LINKDESK_MCSendSMS(number, 0, phone, text);
-        m_list.SetItemText(row, 2, Text(result == 0 ? kTakenTextId : kFailedTextId));
+        m_list.SetItemText(row, 2, LangText(result == 0 ? kTakenTextId : kFailedTextId));
     }
     AppendRecord(GetDlgItem(kRecordPane)->GetSafeHwnd(), input);
     ShowWindow(SW_HIDE);

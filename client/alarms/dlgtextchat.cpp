@@ -5,6 +5,7 @@
 #include "devstore.h"
 #include "devtreeimages.h"
 #include "dlgttspresets.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "timeutil.h"
 #include "textchatres.h"
@@ -41,14 +42,14 @@ CDlgTextChat::~CDlgTextChat() = default;
 BOOL CDlgTextChat::OnInitDialog()
 {
     CVehicleTextDlg::OnInitDialog();
-    SetDlgItemText(IDOK, Text(kSendTextId));
-    SetDlgItemText(IDCANCEL, Text(kCloseTextId));
-    SetDlgItemText(1106, Text(kRecordLabelTextId));
-    SetDlgItemText(1105, Text(kInputLabelTextId));
+    SetDlgItemText(IDOK, LangText(kSendTextId));
+    SetDlgItemText(IDCANCEL, LangText(kCloseTextId));
+    SetDlgItemText(1106, LangText(kRecordLabelTextId));
+    SetDlgItemText(1105, LangText(kInputLabelTextId));
     m_list.SubclassDlgItem(kVehicleList, this);
     if (LoadDeviceIcons(m_icons))
         m_list.SetImageList(&m_icons, LVSIL_SMALL);
-    m_list.InsertColumn(0, Text(kListHeaderTextId), LVCFMT_LEFT, 120);
+    m_list.InsertColumn(0, LangText(kListHeaderTextId), LVCFMT_LEFT, 120);
     CDevListenerRegistry::GetInstance().RegisterList(&m_list, this);
     m_input.SubclassDlgItem(kInput, this);
     m_input.SendMessage(EM_LIMITTEXT, kMaxInputChars, 0);
@@ -74,14 +75,14 @@ void CDlgTextChat::SetMode(int kind)
     m_nKind = kind;
     m_request->Attach(GetSafeHwnd(), kReplyMessage);
     if (kind != 1) {
-        SetWindowText(Text(kDataCaptionTextId));
+        SetWindowText(LangText(kDataCaptionTextId));
         return;
     }
     const CString skin = GetSkinPath();
     m_btnSend.SubclassDlgItem(IDOK, this);
     m_btnSend.SetImages(skin + L"btn_split_bk.jpg", skin + L"btn_split_bk_over.jpg", skin + L"btn_split_bk_over.jpg",
                         skin + L"btn_split_bk_unable.jpg");
-    m_btnSend.SetCaption(Text(kSendTextId));
+    m_btnSend.SetCaption(LangText(kSendTextId));
     m_btnPresets.SubclassDlgItem(IDC_TEXTCHAT_PRESETS, this);
     m_btnPresets.SetImages(skin + L"btn_drop_bk.jpg", skin + L"btn_drop_bk_over.jpg", skin + L"btn_drop_bk_over.jpg",
                            skin + L"btn_drop_bk_unable.jpg");
@@ -91,7 +92,7 @@ void CDlgTextChat::SetMode(int kind)
     ScreenToClient(&send);
     m_btnPresets.SetWindowPos(nullptr, send.right, send.top, drop.Width(), send.Height(), SWP_NOZORDER);
     m_btnPresets.ShowWindow(SW_SHOW);
-    SetWindowText(Text(kTextCaptionTextId));
+    SetWindowText(LangText(kTextCaptionTextId));
     RegisterDrops();
 }
 
@@ -136,7 +137,7 @@ void CDlgTextChat::Send()
         Alert(kEmptyTextId);
     } else if (input.GetLength() > kMaxInputChars) {
         CString message;
-        message.Format(Text(kTooLongTextId), kMaxInputChars);
+        message.Format(LangText(kTooLongTextId), kMaxInputChars);
         AlertText(message);
     } else if (m_list.GetItemCount() == 0) {
         Alert(kNoVehicleTextId);
@@ -260,7 +261,7 @@ void CDlgTextChat::ShowPresetMenu()
     }
     if (any)
         ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(popup, MF_STRING, kPresetSettings, Text(kPresetSettingsTextId));
+    ::AppendMenuW(popup, MF_STRING, kPresetSettings, LangText(kPresetSettingsTextId));
     CRect button;
     m_btnPresets.GetWindowRect(&button);
     const UINT command = TrackMenu(popup, CPoint(button.left, button.bottom));

@@ -1,13 +1,12 @@
 #include "dlgttspresets.h"
 #include <string>
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 namespace {
 const int kPresetsCaption = 20900;
 const int kEditCaption = 20901;
 
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }  // namespace
 
 CDlgTtsPresetEdit::CDlgTtsPresetEdit(const CString& text, CWnd* pParent)
@@ -18,9 +17,9 @@ CDlgTtsPresetEdit::CDlgTtsPresetEdit(const CString& text, CWnd* pParent)
 BOOL CDlgTtsPresetEdit::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kEditCaption));
-    SetDlgItemText(IDOK, Text(10001));
-    SetDlgItemText(IDCANCEL, Text(10003));
+    SetWindowText(LangText(kEditCaption));
+    SetDlgItemText(IDOK, LangText(10001));
+    SetDlgItemText(IDCANCEL, LangText(10003));
     SendDlgItemMessage(1432, EM_LIMITTEXT, kMaxChars, 0);
     SetDlgItemText(1432, m_strText);
     return TRUE;
@@ -46,12 +45,12 @@ void CDlgTtsPresetEdit::OnOK()
     }
     CString text(line.c_str());
     if (text.IsEmpty()) {
-        Alert(Text(39714));
+        Alert(LangText(39714));
         return;
     }
     if (text.GetLength() > kMaxChars) {
         CString message;
-        message.Format(Text(39716), kMaxChars);
+        message.Format(LangText(39716), kMaxChars);
         Alert(message);
         return;
     }
@@ -66,11 +65,11 @@ CDlgTtsPresets::CDlgTtsPresets(CTtsPresetTexts& texts, CWnd* pParent) : CSkinDia
 BOOL CDlgTtsPresets::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kPresetsCaption));
-    SetDlgItemText(1451, Text(10034));
-    SetDlgItemText(1452, Text(10035));
-    SetDlgItemText(1004, Text(10036));
-    SetDlgItemText(1252, Text(10037));
+    SetWindowText(LangText(kPresetsCaption));
+    SetDlgItemText(1451, LangText(10034));
+    SetDlgItemText(1452, LangText(10035));
+    SetDlgItemText(1004, LangText(10036));
+    SetDlgItemText(1252, LangText(10037));
     m_list.SubclassDlgItem(1257, this);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, L"", LVCFMT_LEFT, 200);

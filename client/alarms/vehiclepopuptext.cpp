@@ -4,11 +4,12 @@
 #include "devmdvr.h"
 #include "devmobile.h"
 #include "devtreehost.h"
+#include "langtext.h"
 #include "uiformat.h"
 #include "vehiclestatustext.h"
 
 namespace {
-CString T(int textId) { return AlarmLangText(textId); }
+CString T(int textId) { return LangText(textId); }
 // The line of the position's time: "Time" (16112 is the tour setup's "Stream").
 const int kTimeTextId = 16111;
 

@@ -7,6 +7,7 @@
 #include "alarmtexthelpers.h"
 #include "devbase.h"
 #include "devtreehost.h"
+#include "langtext.h"
 #include "textformat.h"
 
 namespace {
@@ -15,7 +16,7 @@ const int kParkedLongSeconds = 180;
 const int kMaxSensors = 4;
 const int kMaxStatusChannels = 8;
 
-CString T(int textId) { return AlarmLangText(textId); }
+CString T(int textId) { return LangText(textId); }
 
 uint32_t ReadU32(const GpsBlock& gps, size_t offset)
 {

@@ -5,16 +5,14 @@
 #include "devres.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "dlgeventlist.h"
-#include "langtable.h"
+#include "dragdata.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 
 CVehicleTextDlg::CVehicleTextDlg(UINT templateId, CWnd* pParent)
     : CSkinDialog(templateId, pParent), m_pList(nullptr), m_bDropsRegistered(false)
 {
 }
-
-CString CVehicleTextDlg::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 int CVehicleTextDlg::Alert(int textId) { return ShowMessageById(textId, 0); }
 
@@ -120,11 +118,11 @@ void CVehicleTextDlg::ShowListMenu(CPoint at)
     if (!popup)
         return;
     if (m_pList->GetSelectedCount() > 0) {
-        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_SELECTED, Text(39721));
+        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_SELECTED, LangText(39721));
         ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
     }
     if (m_pList->GetItemCount() > 0)
-        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_ALL, Text(39722));
+        ::AppendMenuW(popup, MF_STRING, ID_LIST_DELETE_ALL, LangText(39722));
     if (::GetMenuItemCount(popup) == 0)
         return;
     if (const UINT command = TrackMenu(popup, at))
@@ -193,8 +191,8 @@ BOOL CVehicleTextDlg::OnDropMessage(UINT message, WPARAM wParam, LRESULT* pResul
     case WM_DROP_DROP: {
         std::string bytes;
         int what = 0, id = 0;
-        if (data && CDlgEventList::ReadDropData(data, format, bytes) &&
-            CDlgEventList::ReadDropBlock(true, bytes.data(), bytes.size(), what, id))
+        if (data && DragData::ReadBlock(data, format, DragData::kDropBlockBytes, &bytes) &&
+            DragData::DecodeDevNode(bytes.data(), bytes.size(), &what, &id))
             DropVehicles(what, id);
         *pResult = what != 0;
         return TRUE;

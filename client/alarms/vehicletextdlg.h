@@ -50,7 +50,6 @@ protected:
     virtual UINT TrackMenu(HMENU menu, CPoint at);
     // A popup of the device tree's menu container (submenu `index`) emptied; null when none.
     static HMENU EmptyPopup(CMenu& container, int index);
-    CString Text(int id) const;
     // The window's message boxes; a test keeps them instead.
     virtual int Alert(int textId);
     virtual int AlertText(const CString& text);

@@ -1,11 +1,7 @@
 #include "devmobile.h"
-#include "langtable.h"
+#include "langtext.h"
 
 IMPLEMENT_DYNAMIC(CDevMoblie, CDevBase)
-
-namespace {
-CString LanguageText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-}
 
 CString CDevMoblie::GetChannelName(int index) const { return GetName(); }
 
@@ -13,9 +9,9 @@ CString CDevMoblie::GetKindText1() const
 {
     switch (Part().cKindA) {
     case 1:
-        return LanguageText(20062);
+        return LangText(20062);
     case 2:
-        return LanguageText(20063);
+        return LangText(20063);
     default:
         return CString();
     }
@@ -29,9 +25,9 @@ CString CDevMoblie::GetKindText2() const
 {
     switch (Part().nKindB) {
     case 1:
-        return LanguageText(20061);
+        return LangText(20061);
     case 2:
-        return LanguageText(20060);
+        return LangText(20060);
     default:
         return CString();
     }

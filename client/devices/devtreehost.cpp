@@ -1,4 +1,5 @@
 #include "devtreehost.h"
+#include "dragdata.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
 #include "pollgroup.h"
@@ -55,17 +56,8 @@ int CDevTreeHost::GetPreviewCoverTip() const { return 1; }
 int CDevTreeHost::GetPreviewCover() const { return 0; }
 void CDevTreeHost::SetPreviewCover(int, int) const {}
 
-UINT CDevTreeHost::GetDevChnDragFormat() const
-{
-    static const UINT format = ::RegisterClipboardFormatW(L"V_DEV_CHN_DRAG");
-    return format;
-}
-
-UINT CDevTreeHost::GetDevNodeDragFormat() const
-{
-    static const UINT format = ::RegisterClipboardFormatW(L"V_DEV_NODE_DRAG");
-    return format;
-}
+UINT CDevTreeHost::GetDevChnDragFormat() const { return CDragFormats::GetInstance().GetDevChnDragFormat(); }
+UINT CDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetInstance().GetDevNodeDragFormat(); }
 
 CVideoGridOps* CDevTreeHost::GetVideoGrid() const { return nullptr; }
 CEventPanelOps* CDevTreeHost::GetEventPanel() const { return nullptr; }

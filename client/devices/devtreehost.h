@@ -138,7 +138,7 @@ public:
     virtual int GetPreviewCover() const;
     virtual void SetPreviewCover(int tip, int cover) const;
 
-    // "V_DEV_CHN_DRAG" and "V_DEV_NODE_DRAG", registered once.
+    // "V_DEV_CHN_DRAG" and "V_DEV_NODE_DRAG" of the process's CDragFormats.
     virtual UINT GetDevChnDragFormat() const;
     virtual UINT GetDevNodeDragFormat() const;
 

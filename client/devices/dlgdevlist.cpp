@@ -4,12 +4,8 @@
 #include "devres.h"
 #include "devstore.h"
 #include "devtreehost.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "uiformat.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-}
 
 CDlgDevList::CDlgDevList(CWnd* pParent) : CDialog(IDD, pParent), m_nDevId(-1), m_bTypeRow(true) {}
 
@@ -24,15 +20,15 @@ BOOL CDlgDevList::OnInitDialog()
     GetClientRect(&client);
     int width = client.right - client.left;
     int first = width / 2 - 8;
-    m_list.AddColumn(0, Text(20034), LVCFMT_CENTER, first);
-    m_list.AddColumn(1, Text(20010), LVCFMT_CENTER, width - first);
+    m_list.AddColumn(0, LangText(20034), LVCFMT_CENTER, first);
+    m_list.AddColumn(1, LangText(20010), LVCFMT_CENTER, width - first);
     m_bTypeRow = !CDevTreeHost::Get().HasFeature(7);
     std::vector<CString> labels;
     if (m_bTypeRow)
-        labels.push_back(Text(20034) + Text(20016));
-    labels.push_back(Text(m_bTypeRow ? 39782 : 1001));
+        labels.push_back(LangText(20034) + LangText(20016));
+    labels.push_back(LangText(m_bTypeRow ? 39782 : 1001));
     for (int textId : {39783, 39789, 21006, 27035, 20010, 27020, 20007, 10084})
-        labels.push_back(Text(textId));
+        labels.push_back(LangText(textId));
     for (size_t row = 0; row < labels.size(); ++row)
         m_list.InsertItem(static_cast<int>(row), labels[row]);
     m_list.EnableItemTips(TRUE);
@@ -78,15 +74,15 @@ std::vector<CString> CDlgDevList::ComputeValues(CDevBase* device, bool withTypeR
     bool mdvr = type == 1 && device->IsKindOf(RUNTIME_CLASS(CDevMDVR));
     values.push_back(mdvr ? static_cast<CDevMDVR*>(device)->GetLongInfoText() : CString());
     CDevGroup* group = CDevStore::GetInstance().FindGroup(device->GetParentGroupId());
-    values.push_back(group ? group->GetDisplayName() : Text(11003));
-    values.push_back(Text(device->GetAlarmFlag() ? 19993 : (device->GetOnline() ? 20012 : 19994)));
+    values.push_back(group ? group->GetDisplayName() : LangText(11003));
+    values.push_back(LangText(device->GetAlarmFlag() ? 19993 : (device->GetOnline() ? 20012 : 19994)));
     GPSVehiStatus status = {};
     device->GetRunStatus(status);
     values.push_back(FormatSystemTime(UnpackDateTime(status.gps.nValue0)));
     values.push_back(device->GetAddressText());
     values.push_back(FormatGpsSpeedAndDirection(status.gps));
     CString value = CDevTreeHost::Get().GetDeviceValueText(device);
-    values.push_back(value.IsEmpty() ? Text(10087) : value);
+    values.push_back(value.IsEmpty() ? LangText(10087) : value);
     return values;
 }
 

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include "devres.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "langtext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 const int kDeviceTextChars = 260;
 }
 
@@ -41,14 +40,14 @@ void CDlgDevSelectTree::DeleteParamFile()
 BOOL CDlgDevSelectTree::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(11001));
+    SetWindowText(LangText(11001));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);
     m_picker.Attach(this, &m_tree, nullptr, {true, 0, RGB(255, 255, 255)});

@@ -13,8 +13,9 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "devtreeimages.h"
+#include "dragdata.h"
 #include "focusprompt.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "messageboxdlg.h"
 #include "realtimereads.h"
@@ -23,8 +24,6 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kRootText = 11003;
 const int kCheckedIndex = 3;
 const int kUncheckedIndex = 1;
@@ -65,7 +64,7 @@ BOOL CDlgDevTree::OnInitDialog()
     m_treeDev.m_uRightClickMessage = WM_DEVTREE_RIGHT_CLICK;
     m_treeDev.m_uCheckMessage = WM_DEVTREE_CHECK_CHANGED;
     m_treeDev.m_uClickMessage = WM_DEVTREE_ITEM_CLICKED;
-    m_strRootText = Text(kRootText);
+    m_strRootText = LangText(kRootText);
     CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
     CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
     m_pSearchIcon.reset(CUiImage::Create(1));
@@ -464,30 +463,27 @@ LRESULT CDlgDevTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
     const CDevTreeHost& host = CDevTreeHost::Get();
     if (!drag || !host.CheckRight(kRightPreview))
         return -1;
-    int32_t values[2] = {0, 0};
+    std::string record;
     UINT format = host.GetDevNodeDragFormat();
     if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
         CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
         if (!device)
             return -1;
         format = host.GetDevChnDragFormat();
-        values[0] = device->GetId();
-        values[1] = static_cast<int32_t>(m_treeDev.GetItemData(item));
+        record = DragData::EncodeDevChn(device->GetId(), static_cast<int32_t>(m_treeDev.GetItemData(item)));
     } else if (CDevBase* device = DeviceOf(item)) {
-        values[0] = 3;
-        values[1] = device->GetId();
+        record = DragData::EncodeDevNode(DragData::kNodeDevice, device->GetId());
     } else if (CDevListenerRegistry::IsGroupItem(&m_treeDev, item)) {
         auto* group = reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
-        values[0] = 2;
-        values[1] = group ? group->GetId() : 0;
+        record = DragData::EncodeDevNode(DragData::kNodeGroup, group ? group->GetId() : 0);
     } else if (CDevListenerRegistry::IsRootItem(&m_treeDev, item)) {
-        values[0] = 1;  // the root carries no value; its second field stays zero
+        record = DragData::EncodeDevNode(DragData::kNodeRoot, 0);  // the root carries no value
     } else {
         return -1;
     }
-    drag->pData = new BYTE[sizeof(values)];
-    memcpy(drag->pData, values, sizeof(values));
-    drag->nSize = sizeof(values);
+    drag->pData = new BYTE[record.size()];
+    memcpy(drag->pData, record.data(), record.size());
+    drag->nSize = static_cast<UINT32>(record.size());
     drag->nFormat = format;
     RECT rect = {};
     memcpy(&rect, &item, sizeof(item));  // TVM_GETITEMRECT takes the item in the rectangle
@@ -555,7 +551,7 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return TRUE;
     case WM_DEVTREE_LIST_CHANGED:
         StartReload();
-        AddSystemEvent(103, Text(31064), false, false);
+        AddSystemEvent(103, LangText(31064), false, false);
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_RELOAD_END:

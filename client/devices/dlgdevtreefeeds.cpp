@@ -18,7 +18,7 @@
 #include "dlgdevtree.h"
 #include "eventrecordpool.h"
 #include "gpshelpers.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "pollgroupstore.h"
 #include "realtimereads.h"
@@ -27,8 +27,6 @@
 #include "vehirunchannel.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextListChanged = 31064;
 const int kTextRecordFailedNotice = 31066;
 const int kTextRecordNoDisk = 16004;
@@ -516,10 +514,10 @@ void CDlgDevTree::OnRecordFailed(void* recorder, int code)
     if (!RealtimeFindRecorder(recorder, deviceId, channel))
         return;
     if (CDevBase* device = CDevStore::GetInstance().FindById(deviceId)) {
-        CString failure = Text(code == -2 ? kTextRecordNoDisk : kTextRecordFailed);
+        CString failure = LangText(code == -2 ? kTextRecordNoDisk : kTextRecordFailed);
         CString text = device->GetName() + L"(" + device->GetChannelName(channel) + L"):" + failure;
         AddSystemEvent(kEventRecordFailed, text, true, true);
-        CDevTreeHost::Get().ShowPopupNotice(Text(kTextRecordFailedNotice), text);
+        CDevTreeHost::Get().ShowPopupNotice(LangText(kTextRecordFailedNotice), text);
     }
     RealtimeRemoveFor(recorder);
 }

@@ -14,14 +14,12 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "dlgdevtree.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "realtimereads.h"
 #include "resulttext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kMaxRecordings = 64;
 const int kTextTooManyRecordings = 39704;
 const int kTextAlreadyListed = 61021;
@@ -36,7 +34,7 @@ const int kDeviceItemChannel = 98;
 
 void AddEntry(HMENU menu, int& position, int textId, UINT command)
 {
-    CString text = Text(textId);
+    CString text = LangText(textId);
     ::InsertMenuW(menu, position, MF_BYPOSITION | MF_STRING, command, text.GetString());
     ++position;
 }
@@ -54,7 +52,7 @@ template <size_t N>
 void AppendEntries(HMENU menu, const SmsEntry (&entries)[N])
 {
     for (const SmsEntry& e : entries)
-        ::AppendMenuW(menu, MF_STRING, e.command, Text(e.textId).GetString());
+        ::AppendMenuW(menu, MF_STRING, e.command, LangText(e.textId).GetString());
 }
 
 CString WithNumber(const CString& text, int number)
@@ -270,11 +268,11 @@ void CDlgDevTree::AddSmsMenu(HMENU menu, int& count, CDevBase* device)
         AppendEntries(sms, kSmsToDevice);
     }
     ::AppendMenuW(sms, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(sms, MF_STRING, ID_DEV_SMS_WINDOW, Text(kSmsWindowTextId).GetString());
+    ::AppendMenuW(sms, MF_STRING, ID_DEV_SMS_WINDOW, LangText(kSmsWindowTextId).GetString());
     host.AddMenuEntries(DevMenuPart::Separator, menu, count, device);
     // The menu that takes it destroys it with itself.
     if (!::InsertMenuW(menu, count, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sms),
-                       Text(kSmsMenuTextId).GetString())) {
+                       LangText(kSmsMenuTextId).GetString())) {
         ::DestroyMenu(sms);
         return;
     }
@@ -335,7 +333,7 @@ void CDlgDevTree::StartRecording(CDevBase* device, int channel, bool allChannels
     for (int i = first; i < end; ++i) {
         // Before each channel: one check before the loop would let a device take the total past 64.
         if (RealtimeGetCount() >= kMaxRecordings) {
-            ShowTextMessage(WithNumber(Text(kTextTooManyRecordings), kMaxRecordings));
+            ShowTextMessage(WithNumber(LangText(kTextTooManyRecordings), kMaxRecordings));
             return;
         }
         RealtimeAdd(device->GetId(), i, stream, 0);
@@ -383,7 +381,7 @@ void CDlgDevTree::SendControl(int deviceId, int channel, int kind, int parameter
         wchar_t code[16];
         _snwprintf(code, 16, L": %d", result);
         code[15] = 0;
-        ShowTextMessage(Text(ControlTextId(kind, parameter)) + code);
+        ShowTextMessage(LangText(ControlTextId(kind, parameter)) + code);
     }
 }
 
@@ -417,7 +415,7 @@ bool CDlgDevTree::SendSmsToDevice(CDevBase* device, int variant, bool tellDuplic
     const int id = device->GetId();
     if (host.ShowMultiSms(variant, device)) {
         if (tellDuplicate)
-            ShowTextMessage(Text(kTextAlreadyListed));
+            ShowTextMessage(LangText(kTextAlreadyListed));
         return false;
     }
     // Found again after each window that may run a message loop: a merge handled meanwhile may have
@@ -490,7 +488,7 @@ void CDlgDevTree::RunStatistics(int command)
         CDevStore::GetInstance().CollectDevices(devices, 0x11, DEV_MASK_ALL, stateMask);
     }
     if (devices.empty()) {
-        ShowTextMessage(Text(kTextNoDevices));
+        ShowTextMessage(LangText(kTextNoDevices));
         return;
     }
     CDevTreeHost::Get().RunStatistics(command, devices);

@@ -1,12 +1,8 @@
 #include "dlggroupname.h"
 #include "devres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "pollgroupstore.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-}
 
 CDlgGroupName::CDlgGroupName(CWnd* pParent, CPollGroupStore* pStore)
     : CSkinDialog(IDD, pParent), m_pStore(pStore ? pStore : &CPollGroupStore::GetInstance())
@@ -16,15 +12,15 @@ CDlgGroupName::CDlgGroupName(CWnd* pParent, CPollGroupStore* pStore)
 BOOL CDlgGroupName::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(66002));
-    SetDlgItemText(IDC_GROUPNAME_LABEL, Text(66003));
+    SetWindowText(LangText(66002));
+    SetDlgItemText(IDC_GROUPNAME_LABEL, LangText(66003));
     if (m_btnOK.SubclassDlgItem(IDC_GROUPNAME_OK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDC_GROUPNAME_CANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     SendDlgItemMessage(IDC_GROUPNAME_EDIT, EM_LIMITTEXT, kMaxNameChars, 0);
     return TRUE;

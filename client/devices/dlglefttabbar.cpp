@@ -6,15 +6,13 @@
 #include "devtreehost.h"
 #include "dlgdevtree.h"
 #include "dlgpollgrouptree.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "leftpanehost.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
 #include "ownedwindow.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTabIds[3] = {IDC_LEFTTAB_DEVICES, IDC_LEFTTAB_POLLGROUPS, IDC_LEFTTAB_MYMAP};
 const int kTabX[3] = {5, 74, 143};
 const int kTabY = 5;
@@ -64,11 +62,11 @@ void CDlgLeftTabBar::SetUpButtons()
     const CString over = skin + L"uinbut_terminal_monitor_over.jpg";
     CString captions[3];
     if (CDevTreeHost::Get().HasFeature(kFeatureDeviceCaption))
-        captions[0] = Text(1000) + Text(1002);
+        captions[0] = LangText(1000) + LangText(1002);
     else
-        captions[0] = Text(66006);
-    captions[1] = Text(66007);
-    captions[2] = Text(69100);
+        captions[0] = LangText(66006);
+    captions[1] = LangText(66007);
+    captions[2] = LangText(69100);
     for (int i = 0; i < 3; ++i) {
         if (!m_btnTabs[i].SubclassDlgItem(kTabIds[i], this))
             continue;

@@ -5,14 +5,12 @@
 #include "devtreeimages.h"
 #include "dlggroupname.h"
 #include "dlgpollgrouptree.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "leftpanehost.h"
 #include "messageboxdlg.h"
 #include "pollgroupstore.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kEntryImage = 7;
 const int kNoGroups = 66008;
 const int kNotDeviceOrChannel = 66009;
@@ -30,17 +28,17 @@ CDlgPollGroupEdit::~CDlgPollGroupEdit() = default;
 BOOL CDlgPollGroupEdit::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(66005));
-    SetDlgItemText(IDC_POLLEDIT_DEVICES_LABEL, Text(66006));
-    SetDlgItemText(IDC_POLLEDIT_GROUPS_LABEL, Text(66007));
-    SetDlgItemText(IDC_POLLEDIT_HINT, Text(66017));
+    SetWindowText(LangText(66005));
+    SetDlgItemText(IDC_POLLEDIT_DEVICES_LABEL, LangText(66006));
+    SetDlgItemText(IDC_POLLEDIT_GROUPS_LABEL, LangText(66007));
+    SetDlgItemText(IDC_POLLEDIT_HINT, LangText(66017));
     struct Button {
         CSkinButton& button;
         int id;
         CString caption;
     } buttons[] = {{m_btnAdd, IDC_POLLEDIT_ADD, L">>"},
                    {m_btnRemove, IDC_POLLEDIT_REMOVE, L"<<"},
-                   {m_btnNewGroup, IDC_POLLEDIT_NEWGROUP, Text(66002)}};
+                   {m_btnNewGroup, IDC_POLLEDIT_NEWGROUP, LangText(66002)}};
     for (Button& b : buttons) {
         if (b.button.SubclassDlgItem(b.id, this)) {
             b.button.SetImages(nullptr, nullptr);
@@ -52,7 +50,7 @@ BOOL CDlgPollGroupEdit::OnInitDialog()
     m_treeGroups.SetImageList(m_imgGroups.GetSafeHandle(), TVSIL_NORMAL);
     m_treeDev.SubclassDlgItem(IDC_POLLEDIT_DEVICES, this);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    registry.RegisterTree(&m_treeDev, Text(11003), 1, 1, this, 0);
+    registry.RegisterTree(&m_treeDev, LangText(11003), 1, 1, this, 0);
     registry.RebuildAll();
     LoadDeviceIcons(m_imgDev);
     m_treeDev.SetImageList(m_imgDev.GetSafeHandle(), TVSIL_NORMAL);
@@ -68,7 +66,7 @@ void CDlgPollGroupEdit::OnDestroy()
 
 void CDlgPollGroupEdit::ShowMessage(int textId) { ShowMessageById(textId, 0); }
 
-bool CDlgPollGroupEdit::AskQuestion(int textId) { return ShowMessageText(Text(textId), 1) == IDOK; }
+bool CDlgPollGroupEdit::AskQuestion(int textId) { return ShowMessageText(LangText(textId), 1) == IDOK; }
 
 CString CDlgPollGroupEdit::RunGroupNameDialog()
 {
@@ -185,16 +183,16 @@ void CDlgPollGroupEdit::OnAddGroup()
 void CDlgPollGroupEdit::BuildGroupMenu(CMenu& menu)
 {
     if (!m_treeGroups.GetRootItem()) {
-        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, Text(66002));
+        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, LangText(66002));
         return;
     }
     HTREEITEM item = m_treeGroups.GetSelectedItem();
     if (item && m_treeGroups.GetParentItem(item)) {
-        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, Text(66002));
-        menu.AppendMenu(MF_STRING, ID_POLLGROUP_REMOVE, Text(66013));
+        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, LangText(66002));
+        menu.AppendMenu(MF_STRING, ID_POLLGROUP_REMOVE, LangText(66013));
     } else {
-        menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, Text(66012));
-        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, Text(66002));
+        menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, LangText(66012));
+        menu.AppendMenu(MF_STRING, ID_POLLGROUP_ADD, LangText(66002));
     }
 }
 

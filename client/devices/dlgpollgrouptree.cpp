@@ -11,25 +11,18 @@
 #include "devtreeimages.h"
 #include "dlgdevtree.h"
 #include "dlgpollgroupedit.h"
-#include "langtable.h"
+#include "dragdata.h"
+#include "langtext.h"
 #include "leftpanehost.h"
 #include "messageboxdlg.h"
 #include "pollgroupstore.h"
 #include "uicolorstore.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kNoGroupSelected = 66011;
 const int kNoFreeWindow = 66020;
 const int kAskDeleteRunning = 66014;
 const int kAskDelete = 66015;
-
-UINT GroupDragFormat()
-{
-    static const UINT format = ::RegisterClipboardFormatW(L"V_CHN_GROUP_DRAG");
-    return format;
-}
 }
 
 PollEntry GetPollEntryOfItem(CPollGroupStore& store, const CTreeCtrl& tree, HTREEITEM groupItem, HTREEITEM entryItem)
@@ -60,9 +53,8 @@ bool DeletePollGroupItem(CPollGroupStore& store, CTreeCtrl& tree, HTREEITEM grou
 
 void MakeGroupDragData(const wchar_t* name, BYTE data[32])
 {
-    memset(data, 0, 32);
-    std::string ansi = CPollGroupStore::ToAnsiName(name);
-    memcpy(data, ansi.data(), ansi.size() < 31 ? ansi.size() : 31);
+    const std::string record = DragData::EncodeChnGroup(CPollGroupStore::ToAnsiName(name));
+    memcpy(data, record.data(), DragData::kChnGroupSize);
 }
 
 CDlgPollGroupTree::CDlgPollGroupTree(CWnd* pParent, CPollGroupStore* pStore)
@@ -75,14 +67,14 @@ CDlgPollGroupTree::~CDlgPollGroupTree() = default;
 BOOL CDlgPollGroupTree::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(IDC_POLLTREE_TITLE, Text(66004));
+    SetDlgItemText(IDC_POLLTREE_TITLE, LangText(66004));
     m_tree.SubclassDlgItem(IDC_POLLTREE_TREE, this);
     m_tree.SetBkColor(CUiColorStore::GetInstance().GetColor(1));
     LoadDeviceIcons(m_imgNormal);
     m_tree.SetImageList(m_imgNormal.GetSafeHandle(), TVSIL_NORMAL);
     m_tree.m_uBeginDragMessage = WM_DEVTREE_BEGIN_DRAG;
     m_tree.m_uRightClickMessage = WM_DEVTREE_RIGHT_CLICK;
-    SetDlgItemText(IDC_POLLTREE_HINT, Text(66019));
+    SetDlgItemText(IDC_POLLTREE_HINT, LangText(66019));
     return TRUE;
 }
 
@@ -113,7 +105,7 @@ PollEntry CDlgPollGroupTree::GetEntryOfItem(HTREEITEM groupItem, HTREEITEM entry
 
 void CDlgPollGroupTree::ShowMessage(int textId) { ShowMessageById(textId, 0); }
 
-bool CDlgPollGroupTree::AskQuestion(int textId) { return ShowMessageText(Text(textId), 1) == IDOK; }
+bool CDlgPollGroupTree::AskQuestion(int textId) { return ShowMessageText(LangText(textId), 1) == IDOK; }
 
 int CDlgPollGroupTree::RunEditor()
 {
@@ -124,15 +116,15 @@ int CDlgPollGroupTree::RunEditor()
 
 void CDlgPollGroupTree::BuildMenu(CMenu& menu)
 {
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_EDIT, Text(66005));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_EDIT, LangText(66005));
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item || m_tree.GetParentItem(item))
         return;
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, Text(66012));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_DELETE, LangText(66012));
     menu.AppendMenu(MF_SEPARATOR);
     CTourGridOps* grid = CLeftPaneHost::Get().GetTourGrid();
     bool running = grid && grid->IsGroupRunning(m_tree.GetItemText(item));
-    menu.AppendMenu(MF_STRING, ID_POLLGROUP_TOGGLE, Text(running ? 16010 : 16009));
+    menu.AppendMenu(MF_STRING, ID_POLLGROUP_TOGGLE, LangText(running ? 16010 : 16009));
 }
 
 void CDlgPollGroupTree::OnRightClick()
@@ -214,16 +206,16 @@ LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
         return -1;
     if (HTREEITEM group = m_tree.GetParentItem(item)) {
         PollEntry entry = GetEntryOfItem(group, item);
-        int32_t values[2] = {entry.first, entry.second};
-        drag->pData = new BYTE[sizeof(values)];
-        memcpy(drag->pData, values, sizeof(values));
-        drag->nSize = sizeof(values);
+        const std::string record = DragData::EncodeDevChn(entry.first, entry.second);
+        drag->pData = new BYTE[record.size()];
+        memcpy(drag->pData, record.data(), record.size());
+        drag->nSize = static_cast<UINT32>(record.size());
         drag->nFormat = host.GetDevChnDragFormat();
     } else {
-        drag->pData = new BYTE[32];
+        drag->pData = new BYTE[DragData::kChnGroupSize];
         MakeGroupDragData(m_tree.GetItemText(item), drag->pData);
-        drag->nSize = 32;
-        drag->nFormat = GroupDragFormat();
+        drag->nSize = DragData::kChnGroupSize;
+        drag->nFormat = CDragFormats::GetInstance().GetChnGroupDragFormat();
     }
     RECT rect = {};
     memcpy(&rect, &item, sizeof(item));  // TVM_GETITEMRECT takes the item in the rectangle

@@ -3,14 +3,10 @@
 #include "devlistenerregistry.h"
 #include "devres.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "uiimage.h"
 #include "uitheme.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-}
 
 CDlgSelectDevices::CDlgSelectDevices(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nCheckMode(1), m_nShowChannels(1), m_nDevId(0), m_nChannel(-1)
@@ -22,14 +18,14 @@ CDlgSelectDevices::~CDlgSelectDevices() = default;
 BOOL CDlgSelectDevices::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(10015));
+    SetWindowText(LangText(10015));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     m_cboSearch.SubclassDlgItem(IDC_SELECT_SEARCH, this);
     m_tree.SubclassDlgItem(IDC_SELECT_TREE, this);

@@ -1,27 +1,23 @@
 #include "focusprompt.h"
 #include "devres.h"
 #include "devtreehost.h"
-#include "langtable.h"
-
-namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-}
+#include "langtext.h"
 
 CFocusPromptDlg::CFocusPromptDlg(CWnd* pParent) : CSkinDialog(IDD_FOCUSPROMPT, pParent), m_nDontAsk(0) {}
 
 BOOL CFocusPromptDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(39701));
-    SetDlgItemText(IDC_FOCUS_TEXT, Text(39702));
-    SetDlgItemText(IDC_FOCUS_CHECK, Text(39703));
+    SetWindowText(LangText(39701));
+    SetDlgItemText(IDC_FOCUS_TEXT, LangText(39702));
+    SetDlgItemText(IDC_FOCUS_CHECK, LangText(39703));
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     return TRUE;
 }

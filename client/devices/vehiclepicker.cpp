@@ -4,7 +4,7 @@
 #include "devlistenerregistry.h"
 #include "devstore.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "langtext.h"
 
 void CVehicleSearch::Attach(CComboBox* box, CTreeCtrl* tree, bool withIdno, bool dropWhenEmpty)
 {
@@ -95,7 +95,7 @@ void CVehiclePicker::Attach(CWnd* host, CTreeCtrl* tree, CComboBox* search, cons
         SetTreeCheckBoxes(*tree, &m_imgState);
     else
         SetTreeCheckBoxes(*tree, nullptr);
-    const CString root(CLangTable::GetInstance()->GetString(11003).c_str());
+    const CString root = LangText(11003);
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
     registry.RebuildTree(tree, root, style.showChannels, 0, 0);
     registry.RegisterTree(tree, root, style.showChannels, 0, host, 0);

@@ -4,28 +4,27 @@
 #include <string>
 #include <vector>
 #include "devstore.h"
+#include "dlgtexts.h"
 #include "dlgvehiclepicker.h"
 #include "geoqueryres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "pickertimes.h"
 #include "resulttext.h"
 #include "timeutil.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextTitle = 69112;
 const int kTextSearch = 27009;
 const int kTextStop = 27026;
 const int kTextNoVehicle = 60020;
 const int kTextStartNotEarlier = 27029;
 const int kTextFailed = 27033;
-const struct {
-    int id, textId;
-} kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},     {IDC_FENCE_START_DATE_LABEL, 35025},
-               {IDC_FENCE_START_TIME_LABEL, 35005}, {IDC_FENCE_END_DATE_LABEL, 35026},
-               {IDC_FENCE_END_TIME_LABEL, 35006}};
+const DlgText kLabels[] = {{IDC_FENCE_VEHICLE_BOX, 10025},
+                           {IDC_FENCE_START_DATE_LABEL, 35025},
+                           {IDC_FENCE_START_TIME_LABEL, 35005},
+                           {IDC_FENCE_END_DATE_LABEL, 35026},
+                           {IDC_FENCE_END_TIME_LABEL, 35006}};
 // A slice of the listing: at most this many rows or this long, whichever ends first.
 const UINT_PTR kListTimer = 1;
 const size_t kSliceRows = 250;
@@ -69,12 +68,11 @@ int CDlgFenceTrackQuery::OnCreateExtra(LPCREATESTRUCTW lpCreateStruct)
 BOOL CDlgFenceTrackQuery::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTextTitle));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.id, Text(label.textId));
+    SetWindowText(LangText(kTextTitle));
+    ApplyDlgTexts(m_hWnd, kLabels);
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(kTextSearch));
+        m_btnOK.SetCaption(LangText(kTextSearch));
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDCANCEL), SW_HIDE);
 
@@ -94,9 +92,9 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
                        {kTextEntry, kTextPlace, 125}, {kTextExit, kTextDate, 115}, {kTextExit, kTextPlace, 125}};
         int column = 0;
         for (const auto& c : columns) {
-            CString title = Text(c.firstTextId);
+            CString title = LangText(c.firstTextId);
             if (c.secondTextId)
-                title += Text(c.secondTextId);
+                title += LangText(c.secondTextId);
             m_list.AddColumn(column++, title, LVCFMT_LEFT, c.width);
         }
         m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
@@ -162,14 +160,14 @@ void CDlgFenceTrackQuery::StartQuery()
     m_list.DeleteAllItems();
     m_listing.clear();
     m_bAnswerComplete = false;
-    m_btnOK.SetCaption(Text(kTextStop));
+    m_btnOK.SetCaption(LangText(kTextStop));
     m_btnOK.Invalidate();
     // The lists are taken within their fields: a record from outside may lack its terminators.
     const std::string longitudes(m_fence.szLongitude, strnlen(m_fence.szLongitude, sizeof m_fence.szLongitude));
     const std::string latitudes(m_fence.szLatitude, strnlen(m_fence.szLatitude, sizeof m_fence.szLatitude));
     if (!m_pQuery->Start(ids, start, end, static_cast<uint16_t>(m_fence.nCoordSystem), m_fence.nShapeKind,
                          longitudes.c_str(), latitudes.c_str())) {
-        m_btnOK.SetCaption(Text(kTextSearch));
+        m_btnOK.SetCaption(LangText(kTextSearch));
         m_btnOK.Invalidate();
     }
 }
@@ -181,7 +179,7 @@ void CDlgFenceTrackQuery::StopQuery()
     m_listing.clear();
     if (m_hWnd)
         KillTimer(kListTimer);
-    m_btnOK.SetCaption(Text(kTextSearch));
+    m_btnOK.SetCaption(LangText(kTextSearch));
     m_btnOK.Invalidate();
 }
 
@@ -205,7 +203,7 @@ void CDlgFenceTrackQuery::OnStatus(int kind, int code)
 {
     if (kind == CFenceTrackQuery::kFailed) {
         StopQuery();
-        ShowText(Text(kTextFailed) + GetResultCodeText(code));
+        ShowText(LangText(kTextFailed) + GetResultCodeText(code));
     } else if (kind == CFenceTrackQuery::kComplete) {
         // Every row came before the end: what is still waiting is listed before the query counts as done.
         TakeRows();

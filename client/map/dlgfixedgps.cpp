@@ -3,7 +3,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgselectdevices.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "mappanelsres.h"
 #include "messageboxdlg.h"
@@ -11,8 +11,6 @@
 #include "textconv.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextTitle = 10038;
 const int kTextDevice = 20006;
 const int kTextLongitude = 20008;
@@ -64,23 +62,23 @@ FixedGpsRecord CDlgFixedGps::BuildRecord(const CDevBase& device, int mapType, co
 BOOL CDlgFixedGps::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTextTitle));
-    SetDlgItemText(IDC_FIXGPS_DEVICE_LABEL, Text(kTextDevice));
-    SetDlgItemText(IDC_FIXGPS_LONGITUDE_LABEL, Text(kTextLongitude));
-    SetDlgItemText(IDC_FIXGPS_LATITUDE_LABEL, Text(kTextLatitude));
+    SetWindowText(LangText(kTextTitle));
+    SetDlgItemText(IDC_FIXGPS_DEVICE_LABEL, LangText(kTextDevice));
+    SetDlgItemText(IDC_FIXGPS_LONGITUDE_LABEL, LangText(kTextLongitude));
+    SetDlgItemText(IDC_FIXGPS_LATITUDE_LABEL, LangText(kTextLatitude));
     SetDlgItemText(IDC_FIXGPS_LONGITUDE, m_strLongitude);
     SetDlgItemText(IDC_FIXGPS_LATITUDE, m_strLatitude);
     if (m_btnSelect.SubclassDlgItem(IDC_FIXGPS_SELECT, this)) {
         m_btnSelect.SetImages(nullptr, nullptr);
-        m_btnSelect.SetCaption(Text(kTextSelect));
+        m_btnSelect.SetCaption(LangText(kTextSelect));
     }
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(kTextOk));
+        m_btnOK.SetCaption(LangText(kTextOk));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(kTextCancel));
+        m_btnCancel.SetCaption(LangText(kTextCancel));
     }
     return TRUE;
 }
@@ -170,7 +168,7 @@ void CDlgFixedGps::OnAnswer(_tagMCAnswer* answer)
         EnableControls(TRUE);
         return;
     }
-    TellUser(Text(kTextDone));
+    TellUser(LangText(kTextDone));
     EndDialog(IDOK);
 }
 

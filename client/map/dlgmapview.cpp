@@ -11,7 +11,7 @@
 #include "dlgfixedgps.h"
 #include "focusprompt.h"
 #include "geoboardcalls.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
 #include "mapmenus.h"
@@ -23,8 +23,6 @@
 #include "uiformat.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextDownloadMap = 27080;
 const int kTextDownloadOnSwitch = 27081;
 const int kTextAddress = 27109;
@@ -69,7 +67,7 @@ int32_t Millionths(const CString& degrees) { return static_cast<int32_t>(WideToD
 
 CString PopupLine(int labelTextId, const CString& value)
 {
-    return CString(L"<span class ='b'>") + Text(labelTextId) + L":" + L"</span>" + EscapeHtmlText(value) + L"<br/>";
+    return CString(L"<span class ='b'>") + LangText(labelTextId) + L":" + L"</span>" + EscapeHtmlText(value) + L"<br/>";
 }
 
 // Both lists cut to the longest run of whole pairs whose texts fit in `limit` characters each, so a
@@ -590,7 +588,7 @@ void CDlgMapView::OnConfigAnswer(_tagMCAnswer* answer)
         if (answer->nResult != 0)
             TellUser(FormatResultMessage(answer->nResult));
         else
-            TellUser(Text(kTextStartViewSaved));
+            TellUser(LangText(kTextStartViewSaved));
         LINKDESK_MCReleaseHandle(m_hConfigCommand);
         m_hConfigCommand = nullptr;
     }

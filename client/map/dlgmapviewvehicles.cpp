@@ -6,14 +6,12 @@
 #include "devtreehost.h"
 #include "dlgmapview.h"
 #include "geoboardcalls.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapeventlinks.h"
 #include "mapservices.h"
 #include "uiformat.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextAlarmMenu = 69500;
 const int kTextVehicleInfo = 39781;
 const int kTextParameters = 60014;
@@ -150,7 +148,7 @@ int CDlgMapView::InsertMarkerVehicle(MapVehicleRecord*& record, const CString& n
     map.MAP_SetVehicleName(m_hMap, record, name);
     map.MAP_SetVehiIcon(m_hMap, record, iconKind);
     if (withMenu)
-        map.MAP_SetVehiMenu(m_hMap, record, 0, Text(kTextAlarmMenu), 0);
+        map.MAP_SetVehiMenu(m_hMap, record, 0, LangText(kTextAlarmMenu), 0);
     return 1;
 }
 

@@ -3,8 +3,9 @@
 #include <cwchar>
 #include <string>
 #include "devtext.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "mappanelsres.h"
 #include "mapservices.h"
@@ -14,8 +15,6 @@
 #include "uiformat.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextNameMissing = 69407;
 const int kTextRouteTitle = 69414;
 const int kTextRouteFailed = 69415;
@@ -29,12 +28,9 @@ const int kNameLimit = 32;
 const int kDescriptionLimit = 64;
 
 // Static captions and their texts.
-const struct {
-    int control;
-    int textId;
-} kCaptions[] = {
-    {IDC_MKED_POSITION_BOX, 69402}, {IDC_MKED_START_LABEL, 69412},       {IDC_MKED_END_LABEL, 69413},
-    {IDC_MKED_NAME_LABEL, 69405},   {IDC_MKED_TYPE_LABEL, 69408},        {IDC_MKED_SHARED, 69409},
+const DlgText kCaptions[] = {
+    {IDC_MKED_POSITION_BOX, 69402},       {IDC_MKED_START_LABEL, 69412},       {IDC_MKED_END_LABEL, 69413},
+    {IDC_MKED_NAME_LABEL, 69405},         {IDC_MKED_TYPE_LABEL, 69408},        {IDC_MKED_SHARED, 69409},
     {IDC_MKED_EXTINGUISHER_LABEL, 69505}, {IDC_MKED_DESCRIPTION_LABEL, 69406}, {IDC_MKED_COLOUR_LABEL, 33103},
 };
 
@@ -104,23 +100,22 @@ void CDlgMarkerEditor::Init(int shapeKind, const CString& longitudes, const CStr
 CString CDlgMarkerEditor::ShapeTitle() const
 {
     if (m_nMode == kModeRoute)
-        return Text(kTextRouteTitle);
-    return Text(m_record.nShapeKind == MAP_SHAPE_AREA_B ? kTextAreaTitle3 : kTextAreaTitle2);
+        return LangText(kTextRouteTitle);
+    return LangText(m_record.nShapeKind == MAP_SHAPE_AREA_B ? kTextAreaTitle3 : kTextAreaTitle2);
 }
 
 BOOL CDlgMarkerEditor::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.control, Text(caption.textId));
+    ApplyDlgTexts(m_hWnd, kCaptions);
     SetTitle(ShapeTitle());
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(LangText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(LangText(10003));
     }
     HWND types = ::GetDlgItem(m_hWnd, IDC_MKED_TYPE);
     for (int type = 1; type <= kTypeCount; ++type)
@@ -184,7 +179,7 @@ void CDlgMarkerEditor::OnOK()
     MarkerEditorChoice choice;
     choice.name = GetDlgItemTrimmedText(this, IDC_MKED_NAME);
     if (choice.name.IsEmpty()) {
-        TellUser(Text(kTextNameMissing));
+        TellUser(LangText(kTextNameMissing));
         SelectAndFocusField(this, IDC_MKED_NAME);
         return;
     }
@@ -197,7 +192,7 @@ void CDlgMarkerEditor::OnOK()
     choice.mapType = CMapServices::Get().GetMapType();
     ApplyMarkerChoice(m_record, choice);
     if (m_nMode == kModeMarker)
-        SetTitle(ShapeTitle() + L" - " + Text(kTextSending));
+        SetTitle(ShapeTitle() + L" - " + LangText(kTextSending));
     EnableFields(FALSE);
     void* command = nullptr;
     int sent;
@@ -257,7 +252,7 @@ void CDlgMarkerEditor::OnMarkerAnswer(_tagMCAnswer* answer)
             DeleteFileW(picture);
         ReleaseCommands();
         LINKDESK_MCReleaseMsg(answer);
-        TellUser(Text(kTextDone));
+        TellUser(LangText(kTextDone));
         EndDialog(IDOK);
         return;
     }
@@ -279,13 +274,13 @@ BOOL CDlgMarkerEditor::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     case kRouteFailedMessage:
         if (m_hRouteCommand) {
             ReleaseCommands();
-            Refused(Text(kTextRouteFailed));
+            Refused(LangText(kTextRouteFailed));
         }
         break;
     case kRouteDoneMessage:
         if (m_hRouteCommand) {
             ReleaseCommands();
-            TellUser(Text(kTextDone));
+            TellUser(LangText(kTextDone));
             EndDialog(IDOK);
         }
         break;

@@ -4,7 +4,7 @@
 #include "cmenu.h"
 #include "devtext.h"
 #include "dlgmapview.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "mapmarkerstore.h"
 #include "mapmenus.h"
@@ -17,8 +17,6 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTextName = 69101;
 const int kTextType = 69102;
 const int kTextDelete = 69107;
@@ -90,7 +88,7 @@ BOOL CDlgMyMap::OnInitDialog()
     for (int i = 0; i < 3; ++i) {
         if (m_buttons[i].SubclassDlgItem(kButtonIds[i], this)) {
             m_buttons[i].SetImages(normal, over, over);
-            m_buttons[i].SetCaption(Text(kButtonTextIds[i]));
+            m_buttons[i].SetCaption(LangText(kButtonTextIds[i]));
             m_buttons[i].SetTextX(kCaptionOffset);
         }
         CStatusListCtrl& list = m_lists[i];
@@ -98,8 +96,8 @@ BOOL CDlgMyMap::OnInitDialog()
                          this, kListIds[i]))
             continue;
         list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-        list.AddColumn(0, Text(kTextName), LVCFMT_LEFT, 100);
-        list.AddColumn(1, Text(kTextType), LVCFMT_LEFT, 90);
+        list.AddColumn(0, LangText(kTextName), LVCFMT_LEFT, 100);
+        list.AddColumn(1, LangText(kTextType), LVCFMT_LEFT, 90);
         list.AddColumn(2, L"", LVCFMT_LEFT, 0);
         list.AddColumn(3, L"", LVCFMT_LEFT, 0);
         list.SetIdAndStateColumns(2, 3);
@@ -326,7 +324,7 @@ void CDlgMyMap::ShowMenu(int list)
         return;
     if (m_lists[list].GetNextItem(-1, LVNI_SELECTED) < 0)
         return;
-    ::AppendMenuW(menu, MF_STRING, kCmdDelete, Text(kTextDelete));
+    ::AppendMenuW(menu, MF_STRING, kCmdDelete, LangText(kTextDelete));
     const UINT command = TrackMenu(menu);
     if (command)
         OnCommand(command, 0);
@@ -399,7 +397,7 @@ void CDlgMyMap::OnDeleteAnswer(_tagMCAnswer* answer)
             else
                 store.RemoveArea(id);
             store.SetHidden(kKinds[list], id, false);
-            TellUser(Text(kTextDeleted));
+            TellUser(LangText(kTextDeleted));
         }
         if (m_lists[list].GetSafeHwnd())
             m_lists[list].EnableWindow(TRUE);

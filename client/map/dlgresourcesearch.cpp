@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include "devstore.h"
 #include "dlgmapview.h"
+#include "dlgtexts.h"
 #include "geoqueryres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapmarkerstore.h"
 #include "mapservices.h"
 #include "textconv.h"
@@ -12,14 +13,9 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
-const struct {
-    int controlId, textId;
-} kCaptions[] = {
-    {IDC_RESSEARCH_LONGITUDE_LABEL, 69403}, {IDC_RESSEARCH_LATITUDE_LABEL, 69404},
-    {IDC_RESSEARCH_RADIUS_LABEL, 69503},    {IDC_RESSEARCH_RADIUS_UNIT, 69504},
-    {IDC_RESSEARCH_TOTAL_LABEL, 69505},     {IDC_RESSEARCH_MEMBERS_LABEL, 69510},
+const DlgText kCaptions[] = {
+    {IDC_RESSEARCH_LONGITUDE_LABEL, 69403}, {IDC_RESSEARCH_LATITUDE_LABEL, 69404}, {IDC_RESSEARCH_RADIUS_LABEL, 69503},
+    {IDC_RESSEARCH_RADIUS_UNIT, 69504},     {IDC_RESSEARCH_TOTAL_LABEL, 69505},    {IDC_RESSEARCH_MEMBERS_LABEL, 69510},
     {IDC_RESSEARCH_MEMBERS_UNIT, 69509},    {IDC_RESSEARCH_TOTAL_UNIT, 69509},
 };
 const int kTransparentStatics[] = {IDC_RESSEARCH_LONGITUDE_LABEL, IDC_RESSEARCH_LATITUDE_LABEL,
@@ -59,7 +55,7 @@ void SetUpList(CStatusListCtrl& list, const ListColumn* columns, int count, int 
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                           (checkBoxes ? LVS_EX_CHECKBOXES : 0));
     for (int i = 0; i < count; ++i)
-        list.AddColumn(i, Text(columns[i].textId), LVCFMT_LEFT, columns[i].width);
+        list.AddColumn(i, LangText(columns[i].textId), LVCFMT_LEFT, columns[i].width);
     list.AddColumn(idColumn, L"Relation", LVCFMT_LEFT, 0);
     list.AddColumn(stateColumn, L"Status", LVCFMT_LEFT, 0);
     list.SetIdAndStateColumns(idColumn, stateColumn);
@@ -80,8 +76,7 @@ CDlgResourceSearch::~CDlgResourceSearch()
 BOOL CDlgResourceSearch::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (const auto& caption : kCaptions)
-        SetDlgItemText(caption.controlId, Text(caption.textId));
+    ApplyDlgTexts(m_hWnd, kCaptions);
     SetDlgItemText(IDC_RESSEARCH_LONGITUDE, m_strLongitude);
     SetDlgItemText(IDC_RESSEARCH_LATITUDE, m_strLatitude);
     SetDlgItemText(IDC_RESSEARCH_RADIUS, L"1000");
@@ -99,7 +94,7 @@ BOOL CDlgResourceSearch::OnInitDialog()
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
         b.button->SetImages(nullptr, nullptr);
-        b.button->SetCaption(Text(b.textId));
+        b.button->SetCaption(LangText(b.textId));
     }
     const CString skin = GetSkinPath();
     const struct {
@@ -112,7 +107,7 @@ BOOL CDlgResourceSearch::OnInitDialog()
             continue;
         t.button->SetImages(skin + L"uinbut_terminal_monitor_normal.jpg", skin + L"uinbut_terminal_monitor_over.jpg",
                             skin + L"uinbut_terminal_monitor_over.jpg");
-        t.button->SetCaption(Text(t.textId));
+        t.button->SetCaption(LangText(t.textId));
     }
     if (m_members.SubclassDlgItem(IDC_RESSEARCH_MEMBER_LIST, this))
         SetUpList(m_members, kMemberColumns, 4, kMemberIdColumn, kMemberStateColumn, true);

@@ -6,14 +6,12 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "excelexport.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mappanelsres.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const int kTabIds[3] = {IDC_TRACKDETAIL_TAB_LIST, IDC_TRACKDETAIL_TAB_SPEED, IDC_TRACKDETAIL_TAB_OIL};
 const int kTabTextIds[3] = {39667, 20007, 39665};
 const int kSheetTextId = 35017;
@@ -52,7 +50,7 @@ BOOL CDlgTrackDetail::OnInitDialog()
             continue;
         m_tabs[i].SetImages(skin + L"playback_tab.jpg", skin + L"playback_tab_over.jpg",
                             skin + L"playback_tab_over.jpg");
-        ::SetWindowTextW(m_tabs[i].GetSafeHwnd(), Text(kTabTextIds[i]));
+        ::SetWindowTextW(m_tabs[i].GetSafeHwnd(), LangText(kTabTextIds[i]));
         m_tabs[i].SetTextColor(0x808080);
         m_tabs[i].SetHotTextColor(0x050505);
     }
@@ -60,7 +58,7 @@ BOOL CDlgTrackDetail::OnInitDialog()
         m_list.RemeasureItems();
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         for (int i = 0; i < 6; ++i)
-            m_list.AddColumn(i, Text(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
+            m_list.AddColumn(i, LangText(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
         m_list.AddColumn(6, L"Relation", LVCFMT_LEFT, 0);
         m_list.AddColumn(7, L"Status", LVCFMT_LEFT, 0);
         m_list.SetIdAndStateColumns(TrackDetailTexts::kIndexColumn, TrackDetailTexts::kStateColumn);
@@ -307,7 +305,7 @@ BOOL CDlgTrackDetail::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         OnVehicle(static_cast<int>(wParam));
         return TRUE;
     case kExportMessage:
-        ExportList(&m_list, Text(kSheetTextId));
+        ExportList(&m_list, LangText(kSheetTextId));
         return TRUE;
     case kPlayStateMessage:
         if (wParam == 0) {

@@ -1,12 +1,10 @@
 #include "dlgtracklist.h"
 #include <commctrl.h>
 #include "gpsdatafiles.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mappanelsres.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const int kTitleTextId = 39550;
 const int kOkTextId = 10001;
 const int kCancelTextId = 10003;
@@ -29,7 +27,7 @@ CDlgTrackList::~CDlgTrackList()
 BOOL CDlgTrackList::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTitleTextId));
+    SetWindowText(LangText(kTitleTextId));
     const struct {
         CSkinButton& button;
         int id;
@@ -41,14 +39,14 @@ BOOL CDlgTrackList::OnInitDialog()
         if (!b.button.SubclassDlgItem(b.id, this))
             continue;
         b.button.SetImages(nullptr, nullptr);
-        b.button.SetCaption(Text(b.textId));
+        b.button.SetCaption(LangText(b.textId));
     }
     if (m_list.SubclassDlgItem(IDC_TRACKLIST_LIST, this)) {
         m_list.RemeasureItems();
         m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT |
                                 LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES);
-        m_list.AddColumn(0, Text(kFileColumnTextId), LVCFMT_LEFT, 350);
-        m_list.AddColumn(1, Text(kTimeColumnTextId), LVCFMT_LEFT, 200);
+        m_list.AddColumn(0, LangText(kFileColumnTextId), LVCFMT_LEFT, 350);
+        m_list.AddColumn(1, LangText(kTimeColumnTextId), LVCFMT_LEFT, 200);
         m_files.ListFiles(m_list);
     }
     CenterWindow();

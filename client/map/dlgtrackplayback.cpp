@@ -1,4 +1,6 @@
 #include "dlgtrackplayback.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "pickertimes.h"
 #include <commctrl.h>
 #include <new>
@@ -10,7 +12,6 @@
 #include "dlgselectdevices.h"
 #include "gpsconverter.h"
 #include "gpsdatafiles.h"
-#include "langtable.h"
 #include "mapeventlinks.h"
 #include "geoboardcalls.h"
 #include "mappanelsres.h"
@@ -28,12 +29,7 @@
 #include "uitheme.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {
+const DlgText kTexts[] = {
     {IDC_TRKPLAY_VEHICLE_BOX, 39602},      {IDC_TRKPLAY_CHOOSE, 39602},           {IDC_TRKPLAY_TIME_BOX, 20001},
     {IDC_TRKPLAY_START_DATE_LABEL, 35025}, {IDC_TRKPLAY_START_TIME_LABEL, 35005}, {IDC_TRKPLAY_END_DATE_LABEL, 35026},
     {IDC_TRKPLAY_END_TIME_LABEL, 35006},   {IDC_TRKPLAY_POSITION_BOX, 39670},     {IDC_TRKPLAY_DISTANCE_LABEL, 39663},
@@ -82,7 +78,7 @@ void CDlgTrackPlayback::SetupImageButton(CImageButton& button, int id, LPCWSTR n
     const CString normal = skin + name + L".jpg", over = skin + name + L"_over.jpg";
     button.SetImages(over, normal, over, normal);
     if (tipId)
-        m_tips.AddTool(&button, Text(tipId));
+        m_tips.AddTool(&button, LangText(tipId));
 }
 
 BOOL CDlgTrackPlayback::OnInitDialog()
@@ -100,8 +96,7 @@ BOOL CDlgTrackPlayback::OnInitDialog()
     for (const wchar_t* entry : kTrackDistanceEntries)
         ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_DISTANCE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     SetDistanceUnit(CUiServices::Get().GetSpeedUnit());
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.id, Text(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     ::SendDlgItemMessageW(m_hWnd, IDC_TRKPLAY_NORMAL, BM_SETCHECK, BST_CHECKED, 0);
 
     m_tips.Attach(this);
@@ -111,7 +106,7 @@ BOOL CDlgTrackPlayback::OnInitDialog()
     m_btnOpen.SetImages(nullptr, nullptr);
     m_btnSearch.SubclassDlgItem(IDC_TRKPLAY_SEARCH, this);
     m_btnSearch.SetImages(nullptr, nullptr);
-    m_tips.AddTool(&m_btnSearch, Text(27009));
+    m_tips.AddTool(&m_btnSearch, LangText(27009));
     SetupImageButton(m_btnPlay, IDC_TRKPLAY_PLAY, L"track_control_play", 39605);
     SetupImageButton(m_btnPause, IDC_TRKPLAY_PAUSE, L"track_control_pause", 0);
     SetupImageButton(m_btnStop, IDC_TRKPLAY_STOP, L"track_control_stop", 39608);
@@ -176,7 +171,7 @@ void CDlgTrackPlayback::SetDistanceUnit(int speedUnit)
 {
     const int textId = GetTrackDistanceUnitText(speedUnit);
     if (textId)
-        ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_UNIT, Text(textId));
+        ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_UNIT, LangText(textId));
 }
 
 TrackPointRecord* CDlgTrackPlayback::GetPoint(size_t index) const
@@ -423,7 +418,7 @@ void CDlgTrackPlayback::OnQueryMessage(int code, int parameter)
             m_query.Stop();
             m_filter.DropHeld();
             CString text;
-            text.Format(L"%s:%s", Text(39620).GetString(), FormatResultMessage(parameter).GetString());
+            text.Format(L"%s:%s", LangText(39620).GetString(), FormatResultMessage(parameter).GetString());
             UpdateControls();
             ShowText(text);
         }
@@ -599,7 +594,7 @@ void CDlgTrackPlayback::SetPlayImages(bool pause)
     const CString name = pause ? L"track_control_pause" : L"track_control_play";
     const CString normal = skin + name + L".jpg", over = skin + name + L"_over.jpg";
     m_btnPlay.SetImages(over, normal, over, normal);
-    m_tips.AddTool(&m_btnPlay, Text(pause ? 39606 : 39605));
+    m_tips.AddTool(&m_btnPlay, LangText(pause ? 39606 : 39605));
     m_btnPlay.Invalidate(FALSE);
 }
 
@@ -615,7 +610,7 @@ void CDlgTrackPlayback::UpdateControls()
         ::EnableWindow(::GetDlgItem(m_hWnd, id), FALSE);
     if (states.playButton != TrackControlStates::kUnchanged && m_btnPlay.GetSafeHwnd())
         SetPlayImages(states.playButton == TrackControlStates::kPauseImages);
-    const CString search = Text(m_query.IsRunning() ? 25031 : 27009);
+    const CString search = LangText(m_query.IsRunning() ? 25031 : 27009);
     ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_SEARCH, search);
     if (m_btnSearch.GetSafeHwnd())
         m_tips.AddTool(&m_btnSearch, search);
@@ -684,7 +679,7 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
     CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
     CString parking;
     if (kind == CTrackPlayer::kKindParked)
-        parking.Format(Text(39634), GetTrackParkedSeconds(point));
+        parking.Format(LangText(39634), GetTrackParkedSeconds(point));
     const bool emphasis = kind == CTrackPlayer::kKindParked || kind == CTrackPlayer::kKindFirst ||
                           kind == CTrackPlayer::kKindLast;
     const auto& kept = m_filter.GetKept();

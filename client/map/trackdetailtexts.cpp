@@ -3,15 +3,13 @@
 #include "devbase.h"
 #include "devrecords.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapeventlinks.h"
 #include "textformat.h"
 #include "trackpoints.h"
 #include "uiformat.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const int kSpeedTextId = 20007;
 const int kMileageTextId = 39631;
 const int kOilTextId = 39665;
@@ -58,16 +56,16 @@ CString BuildTrackStateText(const TrackPointRecord& point, const CDevBase& devic
     CString text;
     const CString speed = FormatGpsSpeedAndDirection(gps);
     if (!speed.IsEmpty())
-        Join(text, Text(kSpeedTextId) + L":" + speed);
+        Join(text, LangText(kSpeedTextId) + L":" + speed);
     if (IsGpsFixValid(gps))
-        Join(text, Text(kMileageTextId) + L":" + mileageText);
+        Join(text, LangText(kMileageTextId) + L":" + mileageText);
     AppendSensorValues(text, device, gps);
     if (device.GetAbility() & 1)
-        Join(text, Text(kOilTextId) + L":" + FormatOilValue(gps.nSpeed >> 14));
+        Join(text, LangText(kOilTextId) + L":" + FormatOilValue(gps.nSpeed >> 14));
     const uint32_t status = gps.nStatus;
     const uint32_t level = (status >> 8) & 3;
     if (Bit(status, 7) && (level == 1 || level == 3) && !Bit(status, 14) && Bit(status, 13))
-        Join(text, FormatLanguageText(Text(kParkedTextId), {GetTrackParkedSeconds(point)}));
+        Join(text, FormatLanguageText(LangText(kParkedTextId), {GetTrackParkedSeconds(point)}));
     return text;
 }
 

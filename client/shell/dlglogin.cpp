@@ -6,8 +6,9 @@
 #include "clientapp.h"
 #include "clientconfig.h"
 #include "crecentfilelist.h"
+#include "dlgtexts.h"
 #include "langconfig.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "logwriter.h"
 #include "maindlg.h"
@@ -110,8 +111,6 @@ CDlgLogin::~CDlgLogin()
         DeleteObject(m_hBoldFont);
 }
 
-CString CDlgLogin::Text(int id) const { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 int CDlgLogin::GetClientVersion()
 {
     CClientApp* app = GetClientApp();
@@ -201,11 +200,8 @@ BOOL CDlgLogin::OnInitDialog()
 
 void CDlgLogin::SetTexts()
 {
-    SetWindowText(Text(10115));
-    const struct {
-        int control;
-        int textId;
-    } kTexts[] = {
+    SetWindowText(LangText(10115));
+    const DlgText kTexts[] = {
         {IDC_LOGIN_USER_LABEL, 10101},
         {IDC_LOGIN_PASSWORD_LABEL, 10102},
         {IDC_LOGIN_SERVER_LABEL, 10107},
@@ -215,8 +211,7 @@ void CDlgLogin::SetTexts()
         {IDOK, 10103},
         {IDC_LOGIN_EXIT, 10002},
     };
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.control, Text(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
 }
 
 void CDlgLogin::SetupRecentList(CRecentCombo& combo, LPCWSTR section)
@@ -644,7 +639,7 @@ void CDlgLogin::SetInputsEnabled(BOOL enable)
     for (int id : {IDC_LOGIN_USER, IDC_LOGIN_HIDDEN_EDIT, IDC_LOGIN_PASSWORD, IDC_LOGIN_SERVER, IDC_LOGIN_PORT,
                    IDC_LOGIN_REMEMBER, IDC_LOGIN_AUTO})
         ::EnableWindow(::GetDlgItem(m_hWnd, id), enable);
-    ::SetDlgItemTextW(m_hWnd, IDOK, Text(enable ? 10103 : 10003));
+    ::SetDlgItemTextW(m_hWnd, IDOK, LangText(enable ? 10103 : 10003));
 }
 
 void CDlgLogin::OnLogin()
@@ -660,13 +655,13 @@ void CDlgLogin::OnLogin()
     ReadControls();
     m_strUser = Trimmed(m_strUser);
     if (m_strUser.IsEmpty()) {
-        ShowText(Text(10108));
+        ShowText(LangText(10108));
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_USER));
         return;
     }
     m_strServer = Trimmed(m_strServer);
     if (m_strServer.IsEmpty()) {
-        ShowText(Text(10110));
+        ShowText(LangText(10110));
         ::SetFocus(::GetDlgItem(m_hWnd, IDC_LOGIN_SERVER));
         return;
     }
@@ -694,7 +689,7 @@ void CDlgLogin::LoginFailed(int textId)
         return;
     LINKDESK_LogoutDirSvr();
     StopLoader();
-    ShowText(Text(textId));
+    ShowText(LangText(textId));
     SetInputsEnabled(TRUE);
     m_bBusy = 0;
 }
@@ -781,7 +776,7 @@ void CDlgLogin::CheckVersion(uint32_t serverVersion)
     const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
         OpenDownloadPage();
-        ShowText(Text(10137));
+        ShowText(LangText(10137));
         EndDialog(IDCANCEL);
         return;
     }

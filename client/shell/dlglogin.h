@@ -87,7 +87,6 @@ private:
     void SaveLogin();
     void CreateUserFolder();
     void SelectServerByPrefix(const CString& server);
-    CString Text(int id) const;
 
     CFlatButton m_chkRemember;
     CFlatButton m_chkAuto;

@@ -3,10 +3,11 @@
 #include <climits>
 #include "clientapp.h"
 #include "clientconfig.h"
+#include "dlgtexts.h"
 #include "dlgtrackhost.h"
 #include "fieldcheck.h"
 #include "langconfig.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "maindlg.h"
 #include "messageboxdlg.h"
 #include "resource.h"
@@ -14,8 +15,6 @@
 #include "useroptions.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 CMainDlg* MainWindow()
 {
     CClientApp* app = GetClientApp();
@@ -107,18 +106,14 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     CSkinDialog::OnInitDialog();
     CClientConfig& config = GetAppSettings();
 
-    static const struct {
-        int id;
-        int textId;
-    } kTexts[] = {
+    static const DlgText kTexts[] = {
         {1042, 39002}, {1411, 39052}, {1047, 39003}, {1057, 39051}, {1056, 39009}, {1007, 39010}, {1043, 39004},
         {1054, 39018}, {1058, 39053}, {1059, 39020}, {1060, 39021}, {1067, 39021}, {1272, 39520}, {1261, 39047},
         {1263, 39048}, {1258, 39041}, {1260, 39043}, {1255, 39041}, {1257, 39042}, {1071, 39028}, {1271, 39044},
         {1410, 39056}, {1038, 39015}, {1049, 39016}, {1070, 39019}, {1226, 39035}, {1072, 39046}, {1051, 39011},
     };
     SetWindowText(LangText(39001));
-    for (const auto& entry : kTexts)
-        SetDlgItemText(entry.id, LangText(entry.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     SetDlgItemText(1061, L"(2 - 20) ");
     SetDlgItemText(1066, L"(20 - 300) ");
 

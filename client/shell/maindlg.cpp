@@ -18,10 +18,10 @@
 #include "dlgdevtree.h"
 #include "dlgleftpane.h"
 #include "dlglefttabbar.h"
-#include "dragformats.h"
+#include "dragdata.h"
 #include "dlgtrackhost.h"
 #include "eventrecordpool.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "alarmlinkstore.h"
 #include "mcisoundplayer.h"
@@ -63,8 +63,6 @@
 namespace {
 // The placement before full screen, kept from the switch on to the switch off.
 WINDOWPLACEMENT g_fullScreenPlacement = {};
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 // A panel made from its template as a hidden child; null when it cannot be made.
 template <class T>

@@ -15,7 +15,7 @@
 #include "filerecord.h"
 #include "iframepicture.h"
 #include "gpsconverter.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "linkdeskrecords.h"
 #include "liveviewpane.h"
@@ -37,8 +37,6 @@
 #include "realtimesessionregistry.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 // Device name, device number and the alarm's time.
 const int kTalkRequestTextId = 25032;
 
@@ -136,7 +134,7 @@ void CMainDlg::OnLoginState(int code)
 
 void CMainDlg::ShowSessionEndedNotice(int code)
 {
-    ShowMessageText(Format(L"%s (%d)", static_cast<LPCWSTR>(Text(31051)), code), MB_OK);
+    ShowMessageText(Format(L"%s (%d)", static_cast<LPCWSTR>(LangText(31051)), code), MB_OK);
 }
 
 void CALLBACK CMainDlg::OnDefaultMcAnswer(_tagMCAnswer* answer, void* user)
@@ -183,18 +181,18 @@ void CMainDlg::OnSmsAnswer(const _tagMCAnswer& answer)
     CString number = AnswerText(answer.nValue3, kAnswerTextBytes);
     if (number.GetLength() > 24)
         number = number.Left(24);
-    const CString body = Text(39782) + L":" + device->GetName() + L"\r\n" + Text(61018) + number + L"\r\n" +
-                         Text(61017) + AnswerText(answer.nValue4, kAnswerTextBytes) + L"\r\n" + Text(39629) + L":" +
-                         GetResultCodeText(answer.nResult);
-    ShowPopupNotice(body, Text(61020));
-    AddEventRecord(106, Text(61020), 0);
+    const CString body = LangText(39782) + L":" + device->GetName() + L"\r\n" + LangText(61018) + number + L"\r\n" +
+                         LangText(61017) + AnswerText(answer.nValue4, kAnswerTextBytes) + L"\r\n" + LangText(39629) +
+                         L":" + GetResultCodeText(answer.nResult);
+    ShowPopupNotice(body, LangText(61020));
+    AddEventRecord(106, LangText(61020), 0);
 }
 
 void CMainDlg::OnPtzAnswer(const _tagMCAnswer& answer)
 {
     CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
     if (device && answer.nResult != 0)
-        AddEventRecord(104, Text(31059) + GetResultCodeText(answer.nResult), 0);
+        AddEventRecord(104, LangText(31059) + GetResultCodeText(answer.nResult), 0);
 }
 
 void CMainDlg::OnControlAnswer(const _tagMCAnswer& answer)
@@ -205,10 +203,10 @@ void CMainDlg::OnControlAnswer(const _tagMCAnswer& answer)
     const int code = static_cast<int>(answer.nValue2);
     CString notice;
     if (code >= 1 && code <= 6)
-        notice = Text(answer.nResult == 0 ? 16083 + code : 16089 + code);
-    CString body = Text(39782) + L":" + device->GetName();
+        notice = LangText(answer.nResult == 0 ? 16083 + code : 16089 + code);
+    CString body = LangText(39782) + L":" + device->GetName();
     if (answer.nResult != 0)
-        body += L"\r\n" + Text(39629) + L":" + GetResultCodeText(answer.nResult);
+        body += L"\r\n" + LangText(39629) + L":" + GetResultCodeText(answer.nResult);
     ShowPopupNotice(body, notice);
     AddEventRecord(104, device->GetName() + L"," + notice, answer.nResult != 0 ? 1 : 0);
 }
@@ -216,9 +214,9 @@ void CMainDlg::OnControlAnswer(const _tagMCAnswer& answer)
 void CMainDlg::OnPasswordAnswer(const _tagMCAnswer& answer)
 {
     if (answer.nResult != 0)
-        AddEventRecord(104, Text(33042) + GetResultCodeText(answer.nResult), 0);
+        AddEventRecord(104, LangText(33042) + GetResultCodeText(answer.nResult), 0);
     else
-        AddEventRecord(104, Text(33036), 0);
+        AddEventRecord(104, LangText(33036), 0);
 }
 
 void CMainDlg::OnIntervalAnswer(const _tagMCAnswer& answer)
@@ -226,12 +224,12 @@ void CMainDlg::OnIntervalAnswer(const _tagMCAnswer& answer)
     CDevBase* device = CDevStore::GetInstance().FindByIdno(AnswerText(answer.nValue1, kDeviceIdBytes));
     if (!device)
         return;
-    const CString caption = Text(answer.nResult == 2 ? 39743 : 31066);
-    CString body = Text(64004) + L":" + Text(answer.nResult == 0 ? 64006 : 64005) + L"\r\n" + Text(39782) + L":" +
-                   device->GetName() + L"\r\n" + Text(64007) + L":" + Format(L"%d", static_cast<int>(answer.nValue4)) +
-                   Text(64008);
+    const CString caption = LangText(answer.nResult == 2 ? 39743 : 31066);
+    CString body = LangText(64004) + L":" + LangText(answer.nResult == 0 ? 64006 : 64005) + L"\r\n" + LangText(39782) +
+                   L":" + device->GetName() + L"\r\n" + LangText(64007) + L":" +
+                   Format(L"%d", static_cast<int>(answer.nValue4)) + LangText(64008);
     if (answer.nResult != 0)
-        body += L"\r\n" + Text(39629) + L":" + GetResultCodeText(answer.nResult);
+        body += L"\r\n" + LangText(39629) + L":" + GetResultCodeText(answer.nResult);
     ShowPopupNotice(body, caption);
     AddEventRecord(104, device->GetName() + L"," + caption, 1);
 }
@@ -346,7 +344,8 @@ void CMainDlg::OnTalkRequestAlarm(CDevBase* device, const GPSAlarmInfo& alarm)
     CString time;
     time.Format(L"%02d:%02d:%02d", (packed >> 15) & 0x1F, (packed >> 20) & 0x3F, (packed >> 26) & 0x3F);
     const CString name = device->GetName(), idno = device->GetIdno();
-    const CString question = FormatLanguageText(Text(kTalkRequestTextId), {name.GetString(), idno.GetString(), time.GetString()});
+    const CString question = FormatLanguageText(LangText(kTalkRequestTextId),
+                                                {name.GetString(), idno.GetString(), time.GetString()});
     if (AskTalkRequest(question))
         RequestTalk(static_cast<WPARAM>(device->GetId()));
 }
@@ -492,7 +491,7 @@ void CMainDlg::SetRecordingState(int deviceId, int channel, bool start)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     const CString name = device ? device->GetName() : CString();
-    AddEventRecord(104, FormatLanguageText(Text(start ? 39705 : 39706), {name.GetString(), channel + 1}), 0);
+    AddEventRecord(104, FormatLanguageText(LangText(start ? 39705 : 39706), {name.GetString(), channel + 1}), 0);
     const int streamKind = GetAppSettings().GetDragMainStream();
     if (start)
         AddLinkageRecording(deviceId, channel, streamKind);
@@ -505,15 +504,16 @@ void CMainDlg::ShowRecordingNotice(int deviceId, int channel, int seconds, bool 
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     if (!device)
         return;
-    const CString caption = Text(start ? 39707 : 39709);
-    const CString detail = FormatLanguageText(Text(start ? 39708 : 39710), {seconds});
-    ShowPopupNotice(Text(39782) + L":" + device->GetName() + L"\r\n" + device->GetChannelName(channel) + L":" + detail,
-                    caption);
+    const CString caption = LangText(start ? 39707 : 39709);
+    const CString detail = FormatLanguageText(LangText(start ? 39708 : 39710), {seconds});
+    ShowPopupNotice(
+        LangText(39782) + L":" + device->GetName() + L"\r\n" + device->GetChannelName(channel) + L":" + detail,
+        caption);
 }
 
 void CMainDlg::ShowRecordingLimit()
 {
-    ShowMessageText(FormatLanguageText(Text(39704), {static_cast<int>(kMaxLinkageRecordings)}), MB_OK);
+    ShowMessageText(FormatLanguageText(LangText(39704), {static_cast<int>(kMaxLinkageRecordings)}), MB_OK);
 }
 
 void CMainDlg::RemoveRecording(int deviceId, int channel)
@@ -545,7 +545,7 @@ void CMainDlg::OnRecordingFinished(RecordingFinishedNotice* notice)
         return;
     CDevBase* device = CDevStore::GetInstance().FindById(notice->nDeviceId);
     const CString name = device ? device->GetName() : CString();
-    AddEventRecord(104, FormatLanguageText(Text(39706), {name.GetString(), notice->nChannel + 1}), 0);
+    AddEventRecord(104, FormatLanguageText(LangText(39706), {name.GetString(), notice->nChannel + 1}), 0);
     RemoveLinkageRecording(notice->nDeviceId, notice->nChannel, notice->nStreamKind);
     if (CDlgDevTree* tree = device ? GetDeviceTreePanel() : nullptr)
         tree->NotifyDeviceChanged(device, 0, 0);

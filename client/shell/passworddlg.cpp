@@ -1,15 +1,13 @@
 #include "passworddlg.h"
 #include "clientapp.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "resource.h"
 #include "resulttext.h"
 #include "textconv.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 // An ANSI copy of a password, wiped when it goes.
 class CSecretA {
 public:

@@ -4,7 +4,7 @@
 #include "cmenu.h"
 #include "devbase.h"
 #include "geoboard.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "mapcommands.h"
 #include "shellcommands.h"
 #include "useroptions.h"
@@ -16,8 +16,6 @@ PopupMenuSessionQueries g_sessions = {nullptr, nullptr, nullptr};
 const int kCapFuel = 1;
 const int kCapPower = 2;
 const int kCapSms = 3;
-
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 bool Right(int id) { return CRightList::GetInstance().HasRight(id); }
 bool Feature(int bit) { return CFeatureBits::GetInstance().HasFeature(bit); }
@@ -61,7 +59,7 @@ void Add(CMenu* pMenu, int& nPos, const CString& text, UINT command, bool checke
 
 void Add(CMenu* pMenu, int& nPos, int textId, UINT command, bool checked = false)
 {
-    Add(pMenu, nPos, Text(textId), command, checked);
+    Add(pMenu, nPos, LangText(textId), command, checked);
 }
 
 // A separator without the position-0 test.
@@ -73,7 +71,7 @@ void AddSeparatorAlways(CMenu* pMenu, int& nPos)
 
 void SetMapMenu(void* hMap, void* hVehicle, int menu, int textId, bool hasItems)
 {
-    MAP_SetVehiMenu(hMap, hVehicle, menu, Text(textId), hasItems ? 1 : 0);
+    MAP_SetVehiMenu(hMap, hVehicle, menu, LangText(textId), hasItems ? 1 : 0);
 }
 
 void SetMapItem(void* hMap, void* hVehicle, int menu, int item, const CString& text)
@@ -106,16 +104,16 @@ void CPopupMenuBuilder::PopupMenuAddSeparator(CMenu* pMenu, int& nPos)
 
 void CPopupMenuBuilder::PopupMenuAddViewSizeChoice(CMenu* pMenu, int& nPos, int viewSize)
 {
-    InsertAt(pMenu, 0, Text(39503), ID_VIEW_SIZE_FILL, viewSize == 0);
-    InsertAt(pMenu, 1, Text(39504), ID_VIEW_SIZE_4_3, viewSize == 1);
-    InsertAt(pMenu, 2, Text(39505), ID_VIEW_SIZE_16_9, viewSize != 0 && viewSize != 1);
+    InsertAt(pMenu, 0, LangText(39503), ID_VIEW_SIZE_FILL, viewSize == 0);
+    InsertAt(pMenu, 1, LangText(39504), ID_VIEW_SIZE_4_3, viewSize == 1);
+    InsertAt(pMenu, 2, LangText(39505), ID_VIEW_SIZE_16_9, viewSize != 0 && viewSize != 1);
     nPos += 3;
 }
 
 void CPopupMenuBuilder::PopupMenuAddViewModeChoice(CMenu* pMenu, int& nPos, int viewMode)
 {
-    InsertAt(pMenu, 0, Text(39501), ID_VIEW_MODE_REALTIME, viewMode == 0);
-    InsertAt(pMenu, 1, Text(39502), ID_VIEW_MODE_SMOOTH, viewMode != 0);
+    InsertAt(pMenu, 0, LangText(39501), ID_VIEW_MODE_REALTIME, viewMode == 0);
+    InsertAt(pMenu, 1, LangText(39502), ID_VIEW_MODE_SMOOTH, viewMode != 0);
     nPos += 2;
 }
 
@@ -292,7 +290,7 @@ void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDev
     }
     if (config.GetFormatHdd() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
-        CString format = Text(64108);
+        CString format = LangText(64108);
         for (int disk = 1; disk <= 2; ++disk) {
             CString text;
             text.Format(L"%s %d", format.GetString(), disk);
@@ -311,9 +309,9 @@ void CPopupMenuBuilder::PopupMenuAddViewTitle(CMenu* pMenu, int& nPos)
 void CPopupMenuBuilder::PopupMenuAddMapTypes(CMenu* pMenu, int& nPos)
 {
     int type = GetAppSettings().GetMapType();
-    InsertAt(pMenu, 0, Text(39506), ID_MAP_TYPE_STANDARD, type == 0);
-    InsertAt(pMenu, 1, Text(39507), ID_MAP_TYPE_SATELLITE, type == 1);
-    InsertAt(pMenu, 2, Text(39521), ID_MAP_TYPE_OFFLINE, type == 3);
+    InsertAt(pMenu, 0, LangText(39506), ID_MAP_TYPE_STANDARD, type == 0);
+    InsertAt(pMenu, 1, LangText(39507), ID_MAP_TYPE_SATELLITE, type == 1);
+    InsertAt(pMenu, 2, LangText(39521), ID_MAP_TYPE_OFFLINE, type == 3);
     nPos += 3;
 }
 
@@ -330,7 +328,7 @@ void CPopupMenuBuilder::PopupMenuAddNameList(CMenu* pMenu, int& nPos, const std:
     for (const CString& name : names)
         ::AppendMenuW(hList, MF_STRING, command++, name);
     // The menu owns the sub-menu from here on and destroys it with itself.
-    if (!pMenu->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hList), Text(27051))) {
+    if (!pMenu->InsertMenu(nPos, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(hList), LangText(27051))) {
         ::DestroyMenu(hList);
         return;
     }
@@ -355,7 +353,7 @@ void CPopupMenuBuilder::PopupMenuAddTtsTexts(CMenu* pMenu, int& nPos)
 void CPopupMenuBuilder::PopupMenuAddFeeStats(CMenu* pMenu, int& nPos)
 {
     if (!Feature(0))
-        Add(pMenu, nPos, Text(20013) + Text(10026), ID_DEV_FEE_STATS);
+        Add(pMenu, nPos, LangText(20013) + LangText(10026), ID_DEV_FEE_STATS);
 }
 
 void CPopupMenuBuilder::PopupMenuAddUserMenu(CMenu* pMenu, int& nPos)
@@ -441,7 +439,7 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
         SetMapMenu(hMap, hVehicle, 1, 25023, false);
     if (Right(624)) {
         SetMapMenu(hMap, hVehicle, 2, 25024, true);
-        SetMapItem(hMap, hVehicle, 2, 0, Text(25051));
+        SetMapItem(hMap, hVehicle, 2, 0, LangText(25051));
         SetMapChannelItems(hMap, hVehicle, 2, 1, pDevice);
     }
     SetMapMenu(hMap, hVehicle, 3, 10033, !mobile);
@@ -463,7 +461,7 @@ void CPopupMenuBuilder::SetMapVehicleMenu(void* hMap, void* hVehicle, CDevBase* 
     GetMapVehicleAdminTextIds(pDevice, textIds);
     SetMapMenu(hMap, hVehicle, 4, 34006, true);
     for (size_t i = 0; i < textIds.size(); ++i)
-        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), Text(textIds[i]));
+        SetMapItem(hMap, hVehicle, 4, static_cast<int>(i), LangText(textIds[i]));
 }
 
 void CPopupMenuBuilder::GetMapVehicleAdminTextIds(CDevBase* pDevice, std::vector<int>& adminTextIds)

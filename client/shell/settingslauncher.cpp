@@ -2,7 +2,7 @@
 #include "dlgalarmshield.h"
 #include <shellapi.h>
 #include "clientapp.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdesk.h"
 #include "localsettingsdlg.h"
 #include "maindlg.h"
@@ -12,8 +12,6 @@
 #include "useroptions.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 CMainDlg* MainWindow()
 {
     CClientApp* app = GetClientApp();

@@ -27,7 +27,7 @@
 #include "dlgtrackhost.h"
 #include "shellcommands.h"
 #include "topbardlg.h"
-#include "dragformats.h"
+#include "dragdata.h"
 #include "maindlg.h"
 #include "popupmenubuilder.h"
 #include "previewpage.h"

@@ -2,7 +2,7 @@
 #include "cpaintdc.h"
 #include "devstore.h"
 #include "dlgleftpane.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "maindlg.h"
 #include "previewpage.h"
 #include "resource.h"
@@ -15,8 +15,6 @@
 
 namespace {
 const UINT_PTR kTextTimer = 1;
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 CString Format(LPCWSTR format, LPCWSTR text, int value)
 {

@@ -10,7 +10,7 @@
 #include "controlpanel.h"
 #include "cpaintdc.h"
 #include "langconfig.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "localsettingsdlg.h"
 #include "passworddlg.h"
 #include "httppictureloader.h"
@@ -34,8 +34,6 @@ const COLORREF kTabTextHot = 0xA76F16;
 
 // The one top bar tracking a menu on this thread, for the message-filter hook.
 thread_local CTopBarDlg* t_pTracking = nullptr;
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 struct TabInfo {
     int id;

@@ -5,7 +5,7 @@
 #include "cpaintdc.h"
 #include "dlgdevlist.h"
 #include "dlgleftpane.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "ptzdlg.h"
 #include "talkpanel.h"
 #include "uicolorstore.h"
@@ -15,8 +15,6 @@
 #include "ownedwindow.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 // By tab index: status, PTZ, colour, voice.
 const int kTabIds[CControlPanel::kTabCount] = {IDC_CPANEL_STATUS, IDC_CPANEL_PTZ, IDC_CPANEL_COLOR, IDC_CPANEL_VOICE};
 const int kTabCaptionTextIds[CControlPanel::kTabCount] = {33114, 33102, 33103, 25021};
@@ -77,11 +75,11 @@ void CControlPanel::SetUpButtons()
         if (!m_btnTabs[i].SubclassDlgItem(kTabIds[i], this))
             continue;
         m_btnTabs[i].SetImages(normal, over, over);
-        m_btnTabs[i].SetCaption(Text(kTabCaptionTextIds[i]));
+        m_btnTabs[i].SetCaption(LangText(kTabCaptionTextIds[i]));
     }
     if (m_btnSystem.SubclassDlgItem(IDC_CPANEL_SYSTEM, this)) {
         m_btnSystem.SetImages(normal, over, over);
-        m_btnSystem.SetCaption(Text(kSystemCaptionTextId));
+        m_btnSystem.SetCaption(LangText(kSystemCaptionTextId));
         m_btnSystem.ShowWindow(SW_HIDE);
     }
     m_btnTabs[kStatusTab].SetToggled(TRUE);

@@ -1,14 +1,12 @@
 #include "downloadqueue.h"
 #include <cstring>
 #include "filerecord.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "recordhelpers.h"
 #include "resulttext.h"
 #include "waittask.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const int kTextDownloading = 27036;
 const int kTextFailed = 27037;
 const int kTextFinished = 27038;
@@ -49,13 +47,13 @@ CString CDownloadQueue::FileNameText(const RecordFileInfo& info)
 
 CString CDownloadQueue::BuildListedNotice(const CString& vehicleName, const std::vector<CString>& fileNames)
 {
-    CString text = Text(kLabelVehicle) + L":" + vehicleName + L"\r";
+    CString text = LangText(kLabelVehicle) + L":" + vehicleName + L"\r";
     for (size_t i = 0; i < fileNames.size() && i < 3; ++i) {
         text += GetSafeFileName(fileNames[i]) + L"\r\n";
         if (i == 2)
             text += L"...\r\n";
     }
-    return text + Text(kTextListed);
+    return text + LangText(kTextListed);
 }
 
 CString CDownloadQueue::MakeLocalPath(const CString& downloadFolder, const RecordFileInfo& info)
@@ -136,8 +134,8 @@ bool CDownloadQueue::StartItem(int index)
     }
     delete download;
     SetState(index, DOWNLOAD_FAILED, kTextFailed);
-    m_host.ShowNotice(Text(kTitleDownload), Text(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) + L"\r" +
-                                                FileNameText(item->row.info) + Text(kTextFailed));
+    m_host.ShowNotice(LangText(kTitleDownload), LangText(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) +
+                                                    L"\r" + FileNameText(item->row.info) + LangText(kTextFailed));
     return false;
 }
 
@@ -189,9 +187,9 @@ void CDownloadQueue::Finish()
     item->nState = DOWNLOAD_FINISHED;
     item->strProgress = L"100%";
     m_host.OnItemChanged(index);
-    m_host.ShowNotice(Text(kTextFinished), Text(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) + L"\r" +
-                                               Text(kLabelFile) + L":" + FileNameText(item->row.info) + L"\r" +
-                                               Text(kLabelPath) + L":" + item->strLocalPath);
+    m_host.ShowNotice(LangText(kTextFinished), LangText(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) +
+                                                   L"\r" + LangText(kLabelFile) + L":" + FileNameText(item->row.info) +
+                                                   L"\r" + LangText(kLabelPath) + L":" + item->strLocalPath);
     const CString path = item->strLocalPath;
     const RecordFileInfo record = item->row.info;
     const bool show = item->bShowAfter;
@@ -205,9 +203,9 @@ void CDownloadQueue::ReportFailure(const CString& reason)
     const DownloadItem* item = m_pCurrent;
     if (!item)
         return;
-    m_host.ShowNotice(Text(kTextFailed), Text(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) + L"\r" +
-                                             Text(kLabelFile) + L":" + FileNameText(item->row.info) + L"\r" +
-                                             Text(kLabelReason) + L":" + reason);
+    m_host.ShowNotice(LangText(kTextFailed), LangText(kLabelVehicle) + L":" + m_host.GetVehicleName(item->row.info) +
+                                                 L"\r" + LangText(kLabelFile) + L":" + FileNameText(item->row.info) +
+                                                 L"\r" + LangText(kLabelReason) + L":" + reason);
     m_host.AddSystemEvent(kEventNotice, reason);
 }
 

@@ -1,7 +1,7 @@
 #include "livecell.h"
 #include <cstdio>
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "livesessionregistry.h"
 #include "realtimesessionregistry.h"
 #include "textconv.h"
@@ -36,8 +36,6 @@ std::string AnsiPath(const wchar_t* path)
     buffer[sizeof(buffer) - 1] = 0;
     return buffer;
 }
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }
 
 CLiveCell::CLiveCell()

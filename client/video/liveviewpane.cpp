@@ -1,4 +1,5 @@
 #include "liveviewpane.h"
+#include "langtext.h"
 #include "uidraw.h"
 #include <algorithm>
 #include "devbase.h"
@@ -34,8 +35,6 @@ const int kRightSound = 622;
 const int kRightDeviceSnapshot = 625;
 const int kTalkMode = 2;
 const int kNoChannel = 98;
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 // The bar in its order: control id, tooltip text, the three pictures given to SetImages.
 struct BarButton {

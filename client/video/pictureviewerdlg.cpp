@@ -1,11 +1,10 @@
 #include "pictureviewerdlg.h"
 #include "httppictureloader.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "paths.h"
 #include "snapshotpanelsres.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 const int kTitleTextId = 69519;
 }
 
@@ -29,14 +28,14 @@ CString CPictureViewerDlg::GetPageText() const
 BOOL CPictureViewerDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTitleTextId));
+    SetWindowText(LangText(kTitleTextId));
     const struct {
         int id, textId;
     } kButtons[] = {{IDC_VIEWER_PREVIOUS, 39762}, {IDOK, 39763}, {IDC_VIEWER_REFRESH, 39818}, {IDCANCEL, 39713}};
     for (int i = 0; i < 4; ++i) {
         if (m_buttons[i].SubclassDlgItem(kButtons[i].id, this)) {
             m_buttons[i].SetImages(nullptr, nullptr);
-            m_buttons[i].SetCaption(Text(kButtons[i].textId));
+            m_buttons[i].SetCaption(LangText(kButtons[i].textId));
         }
     }
     m_picture.SubclassDlgItem(IDC_VIEWER_PICTURE, this);

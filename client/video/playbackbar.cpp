@@ -3,7 +3,7 @@
 #include "cpaintdc.h"
 #include "devbase.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "playbacksession.h"
 #include "recordfileinfo.h"
 #include "recordmessages.h"
@@ -15,8 +15,6 @@
 #include "videownd.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 void SetButtonImages(CSkinButton& button, LPCWSTR stem)
 {
     const CString skin = GetSkinPath();
@@ -70,9 +68,9 @@ BOOL CPlaybackBar::OnInitDialog()
     SetButtonImages(m_btnKeyFrames, L"playback_i_fram");
     SetButtonImages(m_btnStop, L"playback_stop");
     SetButtonImages(m_btnCapture, L"playback_cap");
-    ::SetWindowTextW(m_btnKeyFrames.GetSafeHwnd(), Text(27106));
-    ::SetWindowTextW(m_btnStop.GetSafeHwnd(), Text(27103));
-    ::SetWindowTextW(m_btnCapture.GetSafeHwnd(), Text(39009));
+    ::SetWindowTextW(m_btnKeyFrames.GetSafeHwnd(), LangText(27106));
+    ::SetWindowTextW(m_btnStop.GetSafeHwnd(), LangText(27103));
+    ::SetWindowTextW(m_btnCapture.GetSafeHwnd(), LangText(39009));
     RefreshPlayButton();
     RefreshSoundButton();
     RefreshEnabled();
@@ -101,7 +99,7 @@ void CPlaybackBar::RefreshPlayButton()
 {
     const bool playing = m_nState == kPlaying;
     SetButtonImages(m_btnPlay, playing ? L"playback_pause" : L"playback_play");
-    const CString tip = Text(playing ? 27102 : 27101);
+    const CString tip = LangText(playing ? 27102 : 27101);
     ::SetWindowTextW(m_btnPlay.GetSafeHwnd(), tip);
     if (m_tips.GetTipWnd().GetSafeHwnd())
         m_tips.AddTool(&m_btnPlay, tip);
@@ -110,7 +108,7 @@ void CPlaybackBar::RefreshPlayButton()
 void CPlaybackBar::RefreshSoundButton()
 {
     SetButtonImages(m_btnSound, m_bSoundOn ? L"playback_sound_open" : L"playback_sound_close");
-    const CString tip = Text(m_bSoundOn ? 16012 : 16011);
+    const CString tip = LangText(m_bSoundOn ? 16012 : 16011);
     ::SetWindowTextW(m_btnSound.GetSafeHwnd(), tip);
     if (m_tips.GetTipWnd().GetSafeHwnd())
         m_tips.AddTool(&m_btnSound, tip);
@@ -195,7 +193,7 @@ void CPlaybackBar::OnKeyFramesButton()
     m_btnKeyFrames.SetToggled(m_bKeyFramesOnly ? TRUE : FALSE);
     ::InvalidateRect(m_btnKeyFrames.GetSafeHwnd(), nullptr, FALSE);
     if (m_tips.GetTipWnd().GetSafeHwnd())
-        m_tips.AddTool(&m_btnKeyFrames, Text(m_bKeyFramesOnly ? 27110 : 27106));
+        m_tips.AddTool(&m_btnKeyFrames, LangText(m_bKeyFramesOnly ? 27110 : 27106));
 }
 
 void CPlaybackBar::OnSoundButton()

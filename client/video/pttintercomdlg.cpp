@@ -1,6 +1,7 @@
 #include "pttintercomdlg.h"
+#include "dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "pttintercomres.h"
@@ -8,8 +9,6 @@
 #include "videoservices.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const RECT kControlRect = {1, 27, 600, 100};
 const long kTalkTimeLimit = 120;
 const int kSerialPorts = 32;
@@ -52,16 +51,12 @@ void CPttIntercomDlg::SetTexts()
 {
     SetWindowText(LangText(69220));
     SetDlgItemText(IDC_PTT_SERIAL_LABEL, L"COM");
-    static const struct {
-        int controlId;
-        int labelTextId;
-    } kLabels[] = {
+    static const DlgText kLabels[] = {
         {IDC_PTT_BAUD_LABEL, 70163},     {IDC_PTT_SERVER_LABEL, 10107}, {IDC_PTT_PORT_LABEL, 61026},
         {IDC_PTT_PASSWORD_LABEL, 10102}, {IDC_PTT_ALIAS_LABEL, 39907},  {IDC_PTT_GROUP_LABEL, 21006},
         {IDC_PTT_CONNECT, 10001},        {IDC_PTT_GROUP, 69223},
     };
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.controlId, LangText(label.labelTextId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     CString deviceId;
     deviceId.Format(L"%sID", LangText(16109).GetString());
     SetDlgItemText(IDC_PTT_DEVICE_LABEL, deviceId);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include "controlpagesres.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "uifonts.h"
 #include "uiimage.h"
@@ -11,8 +11,6 @@
 #include "videoservices.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kLightCommand = 14;
 const int kWiperCommand = 16;
 const int kCruiseCommand = 18;
@@ -172,7 +170,7 @@ BOOL CPtzDlg::OnInitDialog()
                   {IDC_PTZ_IRIS_LABEL, kIrisLabelTextId, 10},
                   {IDC_PTZ_ZOOM_LABEL, kZoomLabelTextId, 12}};
     for (const auto& label : labels) {
-        SetDlgItemText(label.id, Text(label.textId));
+        SetDlgItemText(label.id, LangText(label.textId));
         if (HWND wnd = ::GetDlgItem(m_hWnd, label.id))
             ::SetWindowPos(wnd, nullptr, kLabelX, kControls[label.row].y + kLabelDrop, kLabelWidth, kLabelHeight,
                            SWP_NOZORDER | SWP_NOACTIVATE);
@@ -191,10 +189,10 @@ BOOL CPtzDlg::OnInitDialog()
         const bool single = i == kCruiseRow || i == kLightRow || i == kWiperRow;
         button->SetImages(skin + c.normal, skin + (single ? c.normal : c.over));
         button->SetWindowPos(nullptr, c.x, c.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        m_tipHost.AddTool(button, Text(c.tipTextId));
+        m_tipHost.AddTool(button, LangText(c.tipTextId));
     }
     for (int i = 0; i < kPresetCount; ++i) {
-        m_btnPreset[i].SetCaption(Text(kPresetCaptionTextIds[i]));
+        m_btnPreset[i].SetCaption(LangText(kPresetCaptionTextIds[i]));
         m_btnPreset[i].SetTextColor(RGB(5, 5, 5));
         m_btnPreset[i].SetHotTextColor(RGB(128, 128, 128));
     }
@@ -295,7 +293,7 @@ void CPtzDlg::ShowSwitch(CImageButton& button, bool on, LPCWSTR normal, LPCWSTR 
     const CString picture = GetSkinPath() + (on ? over : normal);
     button.SetImages(picture, picture);
     button.SetToggled(on ? TRUE : FALSE);
-    m_tipHost.AddTool(&button, Text(on ? onTipTextId : offTipTextId));
+    m_tipHost.AddTool(&button, LangText(on ? onTipTextId : offTipTextId));
     button.Invalidate();
 }
 
@@ -363,7 +361,7 @@ void CPtzDlg::OnPresetUpdate()
 void CPtzDlg::ShowRangeMessage()
 {
     CString text;
-    text.Format(Text(kRangeTextId), 1, kMaxPreset);
+    text.Format(LangText(kRangeTextId), 1, kMaxPreset);
     ShowMessageText(text, 0);
 }
 

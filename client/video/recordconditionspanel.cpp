@@ -9,7 +9,8 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "dlgselectdevices.h"
-#include "langtable.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 #include "loadingdlg.h"
 #include "messageboxdlg.h"
 #include "recordmessages.h"
@@ -20,19 +21,14 @@
 #include "uicolorstore.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
-const struct {
-    int id;
-    int textId;
-} kTexts[] = {
-    {IDC_RECCOND_VEHICLE_BOX, 39602}, {IDC_RECCOND_CHOOSE, 39602}, {IDC_RECCOND_TIME_BOX, 27030},
-    {IDC_RECCOND_DATE_LABEL, 20001},  {IDC_RECCOND_START_LABEL, 35005}, {IDC_RECCOND_END_LABEL, 35006},
-    {IDC_RECCOND_LOCATION_BOX, 27020}, {IDC_RECCOND_DEVICE, 27003},   {IDC_RECCOND_LOCAL, 27063},
-    {IDC_RECCOND_STORAGE, 27004},     {IDC_RECCOND_DOWNLOAD, 27075},   {IDC_RECCOND_FILE_BOX, 27064},
-    {IDC_RECCOND_VIDEO, 27066},       {IDC_RECCOND_PICTURE, 27065},    {IDC_RECCOND_TYPE_BOX, 27032},
-    {IDC_RECCOND_NORMAL, 27001},      {IDC_RECCOND_ALARM, 27002},      {IDC_RECCOND_ALL, 27005},
-    {IDC_RECCOND_SEARCH, 27009},      {IDC_RECCOND_DEVLOG, 27094},
+const DlgText kTexts[] = {
+    {IDC_RECCOND_VEHICLE_BOX, 39602},  {IDC_RECCOND_CHOOSE, 39602},      {IDC_RECCOND_TIME_BOX, 27030},
+    {IDC_RECCOND_DATE_LABEL, 20001},   {IDC_RECCOND_START_LABEL, 35005}, {IDC_RECCOND_END_LABEL, 35006},
+    {IDC_RECCOND_LOCATION_BOX, 27020}, {IDC_RECCOND_DEVICE, 27003},      {IDC_RECCOND_LOCAL, 27063},
+    {IDC_RECCOND_STORAGE, 27004},      {IDC_RECCOND_DOWNLOAD, 27075},    {IDC_RECCOND_FILE_BOX, 27064},
+    {IDC_RECCOND_VIDEO, 27066},        {IDC_RECCOND_PICTURE, 27065},     {IDC_RECCOND_TYPE_BOX, 27032},
+    {IDC_RECCOND_NORMAL, 27001},       {IDC_RECCOND_ALARM, 27002},       {IDC_RECCOND_ALL, 27005},
+    {IDC_RECCOND_SEARCH, 27009},       {IDC_RECCOND_DEVLOG, 27094},
 };
 const int kLocationRadios[] = {IDC_RECCOND_DEVICE, IDC_RECCOND_LOCAL, IDC_RECCOND_STORAGE, IDC_RECCOND_DOWNLOAD};
 
@@ -83,8 +79,7 @@ int CRecordConditionsPanel::OnCreate(LPCREATESTRUCTW lpCreateStruct)
 BOOL CRecordConditionsPanel::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    for (const auto& t : kTexts)
-        ::SetDlgItemTextW(m_hWnd, t.id, Text(t.textId));
+    ApplyDlgTexts(m_hWnd, kTexts);
     m_btnSearch.SubclassDlgItem(IDC_RECCOND_SEARCH, this);
     m_btnSearch.SetImages(nullptr, nullptr);
     m_btnVehicle.SubclassDlgItem(IDC_RECCOND_CHOOSE, this);
@@ -241,7 +236,7 @@ void CRecordConditionsPanel::StartSearch()
         m_pSearch->Start(m_strIdno.GetString(), m_nChannel, m_nRecordType, date.wYear, date.wMonth, date.wDay,
                          SecondOfDay(start), SecondOfDay(end));
     }
-    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, Text(27026));
+    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, LangText(27026));
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_RECORD_SEARCH_STARTED, static_cast<WPARAM>(m_nFileType), 0);
     if (m_pLoading && m_pSearch)
@@ -274,7 +269,7 @@ void CRecordConditionsPanel::EndSearch(bool listWaiting)
     }
     if (m_hWnd) {
         ::EnableWindow(::GetDlgItem(m_hWnd, IDC_RECCOND_CHOOSE), TRUE);
-        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, Text(27009));
+        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_SEARCH, LangText(27009));
     }
 }
 
@@ -284,7 +279,7 @@ void CRecordConditionsPanel::OnStatus(int kind, int code)
         return;
     if (kind == 1) {
         StopSearch();
-        ShowText(Text(27033) + GetResultCodeText(code));
+        ShowText(LangText(27033) + GetResultCodeText(code));
     } else if (kind == 3) {
         StopSearch();
     }
@@ -329,7 +324,7 @@ void CRecordConditionsPanel::OnFileTypeRadio(int id)
     if (id == IDC_RECCOND_VIDEO || id == IDC_RECCOND_PICTURE) {
         for (int radio : kLocationRadios)
             ::EnableWindow(::GetDlgItem(m_hWnd, radio), TRUE);
-        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, Text(id == IDC_RECCOND_VIDEO ? 27032 : 27067));
+        ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, LangText(id == IDC_RECCOND_VIDEO ? 27032 : 27067));
         m_nFileType = id == IDC_RECCOND_VIDEO ? RECORD_FILE_VIDEO : RECORD_FILE_PICTURE;
         if (id == IDC_RECCOND_PICTURE) {
             if (m_nLocation == RECORD_LOCATION_LOCAL) {
@@ -341,7 +336,7 @@ void CRecordConditionsPanel::OnFileTypeRadio(int id)
         }
         return;
     }
-    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, Text(64107));
+    ::SetDlgItemTextW(m_hWnd, IDC_RECCOND_TYPE_BOX, LangText(64107));
     m_nFileType = RECORD_FILE_DEVLOG;
     if (m_nLocation != RECORD_LOCATION_DEVICE) {
         SetCheck(IDC_RECCOND_DEVICE, true);

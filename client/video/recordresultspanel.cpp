@@ -8,7 +8,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "filedownload.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "processrun.h"
@@ -27,8 +27,6 @@
 #include "videoservices.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 const int kTabIds[3] = {IDC_RECRES_TAB_AXIS, IDC_RECRES_TAB_FILES, IDC_RECRES_TAB_DOWNLOADS};
 const int kTabTextIds[3] = {27083, 27084, 27085};
 const struct {
@@ -101,7 +99,7 @@ BOOL CRecordResultsPanel::OnInitDialog()
     for (int i = 0; i < 3; ++i) {
         m_tabs[i].SubclassDlgItem(kTabIds[i], this);
         m_tabs[i].SetImages(skin + L"playback_tab.jpg", skin + L"playback_tab_over.jpg", skin + L"playback_tab_over.jpg");
-        ::SetWindowTextW(m_tabs[i].GetSafeHwnd(), Text(kTabTextIds[i]));
+        ::SetWindowTextW(m_tabs[i].GetSafeHwnd(), LangText(kTabTextIds[i]));
         m_tabs[i].SetTextColor(0x808080);
         m_tabs[i].SetHotTextColor(0x050505);
     }
@@ -110,12 +108,12 @@ BOOL CRecordResultsPanel::OnInitDialog()
     for (CTimerListCtrl* list : {&m_listFiles, &m_listDownloads})
         ListView_SetExtendedListViewStyle(list->GetSafeHwnd(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     for (int i = 0; i < 7; ++i)
-        m_listFiles.AddColumn(i, Text(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
+        m_listFiles.AddColumn(i, LangText(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
     m_listFiles.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
     m_listFiles.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
     m_listFiles.SetIdAndStateColumns(7, 8);
     for (int i = 0; i < 9; ++i)
-        m_listDownloads.AddColumn(i, Text(kDownloadColumns[i].textId), LVCFMT_LEFT, kDownloadColumns[i].width);
+        m_listDownloads.AddColumn(i, LangText(kDownloadColumns[i].textId), LVCFMT_LEFT, kDownloadColumns[i].width);
     m_listDownloads.AddColumn(9, L"Relation", LVCFMT_LEFT, 0);
     m_listDownloads.AddColumn(10, L"Status", LVCFMT_LEFT, 0);
     m_listDownloads.SetIdAndStateColumns(9, 10);
@@ -231,7 +229,7 @@ CString CRecordResultsPanel::RowText(int index, int column) const
     case 3:
         return MakeRecordChannelText(row->info);
     case 4:
-        return Text(GetRecordLocationTextId(row->info.dwLocation));
+        return LangText(GetRecordLocationTextId(row->info.dwLocation));
     case 5:
         return FormatRecordSizeText(row->info.dwSize);
     case 6:
@@ -407,7 +405,7 @@ HMENU CRecordResultsPanel::BuildRowMenu()
         return nullptr;
     int position = 0;
     auto add = [&](UINT command, int textId) {
-        ::InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, command, Text(textId));
+        ::InsertMenuW(menu, static_cast<UINT>(position++), MF_BYPOSITION | MF_STRING, command, LangText(textId));
     };
     if (row->dwLocation == RECORD_LOCATION_LOCAL) {
         add(ID_RECORD_OPEN, 27051);
@@ -624,7 +622,7 @@ void CRecordResultsPanel::AddDownloads(bool showAfter)
         std::vector<CString> names;
         for (RecordRow* row : listed)
             names.push_back(CDownloadQueue::FileNameText(row->info));
-        ShowNotice(Text(27069), CDownloadQueue::BuildListedNotice(GetVehicleName(listed.front()->info), names));
+        ShowNotice(LangText(27069), CDownloadQueue::BuildListedNotice(GetVehicleName(listed.front()->info), names));
     }
     if (fresh.empty())
         return;
@@ -650,14 +648,14 @@ void CRecordResultsPanel::FillDownloadRow(int index)
     if (!item || !m_listDownloads.GetSafeHwnd())
         return;
     const RecordFileInfo& info = item->row.info;
-    const CString texts[9] = {Text(item->nStateTextId),
+    const CString texts[9] = {LangText(item->nStateTextId),
                               DownloadTimeText(info),
                               GetVehicleName(info),
                               MakeRecordChannelText(info),
                               item->strProgress,
                               item->strSpeed,
                               FormatRecordSizeText(info.dwSize),
-                              Text(GetRecordLocationTextId(info.dwLocation)),
+                              LangText(GetRecordLocationTextId(info.dwLocation)),
                               item->strLocalPath};
     for (int c = 0; c < 9; ++c)
         m_listDownloads.SetItemText(index, c, texts[c]);
@@ -817,7 +815,8 @@ void CRecordResultsPanel::ShowDownloadMenu()
     } entries[] = {{ID_RECORD_DOWNLOAD_STOP, 27026}, {ID_RECORD_DOWNLOAD_CONTINUE, 27042}, {ID_RECORD_DELETE, 27043},
                    {ID_RECORD_OPEN, 27044}, {ID_RECORD_SHOW_IN_FOLDER, 27041}, {0, 0}, {ID_RECORD_DOWNLOAD_FOLDER, 27045}};
     for (const auto& e : entries)
-        ::AppendMenuW(menu, e.command ? MF_STRING : MF_SEPARATOR, e.command, e.command ? Text(e.textId).GetString() : nullptr);
+        ::AppendMenuW(menu, e.command ? MF_STRING : MF_SEPARATOR, e.command,
+                      e.command ? LangText(e.textId).GetString() : nullptr);
     POINT cursor;
     ::GetCursorPos(&cursor);
     ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
@@ -843,7 +842,7 @@ int CALLBACK BrowseCallback(HWND hWnd, UINT message, LPARAM lParam, LPARAM data)
 
 bool CRecordResultsPanel::ChooseFolder(CString& folder)
 {
-    const CString title = Text(10013);
+    const CString title = LangText(10013);
     BROWSEINFOW info = {};
     info.hwndOwner = m_hWnd;
     info.lpszTitle = title.GetString();

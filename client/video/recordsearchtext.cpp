@@ -5,12 +5,10 @@
 #include <string>
 #include "devbase.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "textconv.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -127,7 +125,7 @@ CString MakeRecordChannelText(const RecordFileInfo& info)
     if (channels.empty())
         return CString();
     if (static_cast<int>(channels.size()) >= device->GetChannelCount())
-        return Text(27082);
+        return LangText(27082);
     CString text;
     for (int channel : channels)
         text += device->GetChannelName(channel);

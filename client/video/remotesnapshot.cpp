@@ -4,7 +4,7 @@
 #include "devbase.h"
 #include "devstore.h"
 #include "iframepicture.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "streamhub.h"
 #include "textconv.h"
 
@@ -31,7 +31,7 @@ CRemoteSnapshot::~CRemoteSnapshot()
     }
 }
 
-CString CRemoteSnapshot::GetTitle() { return CString(CLangTable::GetInstance()->GetString(kTitleTextId).c_str()); }
+CString CRemoteSnapshot::GetTitle() { return LangText(kTitleTextId); }
 
 int CRemoteSnapshot::Start()
 {

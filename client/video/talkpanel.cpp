@@ -6,7 +6,7 @@
 #include "devstore.h"
 #include "devtreehost.h"
 #include "dlgselectdevices.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "timeutil.h"
 #include "uiimage.h"
@@ -15,8 +15,6 @@
 #include "voicesessions.h"
 
 namespace {
-CString Text(int textId) { return CString(CLangTable::GetInstance()->GetString(textId)); }
-
 // Room after a radio's box before its caption, and after the caption.
 const int kRadioTextGap = 6;
 // By mode: talk, listen, broadcast.
@@ -128,10 +126,10 @@ BOOL CTalkPanel::OnInitDialog()
 {
     CImageBackDlg::OnInitDialog();
     for (int i = 0; i < kModeCount; ++i)
-        SetDlgItemText(kRadioIds[i], Text(kRadioTextIds[i]));
+        SetDlgItemText(kRadioIds[i], LangText(kRadioTextIds[i]));
     if (m_btnStart.SubclassDlgItem(IDC_TALK_START, this))
         m_btnStart.SetImages(nullptr, nullptr);
-    m_btnStart.SetCaption(Text(kStartTextId));
+    m_btnStart.SetCaption(LangText(kStartTextId));
     m_lblStatus.SubclassDlgItem(IDC_TALK_STATUS, this);
     m_lblTarget.SubclassDlgItem(IDC_TALK_TARGET, this);
     // They keep their texts and places; the page draws them and the mode frame (DrawExtra), since
@@ -193,7 +191,7 @@ void CTalkPanel::SetRunning(bool running)
     for (int id : kRadioIds)
         if (HWND radio = ::GetDlgItem(m_hWnd, id))
             ::EnableWindow(radio, running ? FALSE : TRUE);
-    m_btnStart.SetCaption(Text(running ? kStopTextId : kStartTextId));
+    m_btnStart.SetCaption(LangText(running ? kStopTextId : kStartTextId));
     if (m_btnStart.GetSafeHwnd())
         m_btnStart.Invalidate();
     if (!running)
@@ -451,7 +449,7 @@ void CTalkPanel::UpdateTargetText()
     } else if (CDevBase* device = FindDevice(m_nTargetDevice)) {
         const bool named = m_nTargetChannel >= 0 && m_nTargetChannel != kNoChannel;
         text = FormatTarget(m_nMode, device->GetName(), m_nTargetChannel,
-                            named ? device->GetChannelName(m_nTargetChannel) : CString(), Text(kAllChannelsTextId));
+                            named ? device->GetChannelName(m_nTargetChannel) : CString(), LangText(kAllChannelsTextId));
     }
     // A target no longer in the store leaves the line empty rather than naming the previous one.
     m_strTarget = text;
@@ -467,8 +465,8 @@ void CTalkPanel::OnTalkRefused()
 {
     CDevBase* device = FindDevice(m_nTargetDevice);
     CString text;
-    text.Format(L"%s:%s", device ? device->GetName().GetString() : L"", Text(kTalkRefusedTextId).GetString());
-    CVideoServices::Get().ShowPopupNotice(text, Text(kTalkCaptionTextId));
+    text.Format(L"%s:%s", device ? device->GetName().GetString() : L"", LangText(kTalkRefusedTextId).GetString());
+    CVideoServices::Get().ShowPopupNotice(text, LangText(kTalkCaptionTextId));
     AddSystemEventToPanel(kTalkRefusedEventKind, text, true);
     StopAndReset();
 }
@@ -498,7 +496,7 @@ BOOL CTalkPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return TRUE;
     }
     const int statusTextId = StatusTextId(message, status);
-    SetStatusText(Text(statusTextId));
+    SetStatusText(LangText(statusTextId));
     return TRUE;
 }
 

@@ -1,5 +1,5 @@
 #include "tourcell.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "pollgroupstore.h"
 #include "textconv.h"
 #include "timeutil.h"
@@ -10,8 +10,6 @@ namespace {
 constexpr DWORD kEmptyListWaitMs = 200;
 constexpr DWORD kDwellStepMs = 1000;
 constexpr size_t kGroupChars = 31;
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }
 
 CTourCell::CTourCell()

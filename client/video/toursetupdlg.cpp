@@ -3,24 +3,20 @@
 #include "controlpagesres.h"
 #include "devlistenerregistry.h"
 #include "devtreeimages.h"
-#include "langtable.h"
+#include "dlgtexts.h"
+#include "langtext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
-
 const int kTitleTextId = 16118;
 const int kWindowItemTextId = 16102;
 const int kRootTextId = 11003;
 const int kFirstStreamTextId = 16107;
 const int kSecondStreamTextId = 16108;
-const struct {
-    int id;
-    int textId;
-} kLabels[] = {{IDC_TOUR_WINDOW_LABEL, 16101},
-               {IDC_TOUR_TREE_LABEL, 16103},
-               {IDC_TOUR_TIME_LABEL, 16104},
-               {IDC_TOUR_LIST_LABEL, 16105},
-               {IDC_TOUR_STREAM_LABEL, 16106}};
+const DlgText kLabels[] = {{IDC_TOUR_WINDOW_LABEL, 16101},
+                           {IDC_TOUR_TREE_LABEL, 16103},
+                           {IDC_TOUR_TIME_LABEL, 16104},
+                           {IDC_TOUR_LIST_LABEL, 16105},
+                           {IDC_TOUR_STREAM_LABEL, 16106}};
 const struct {
     int textId;
     int width;
@@ -41,11 +37,10 @@ void CTourSetupDlg::SetWindow(int windowIndex, int windowCount)
 BOOL CTourSetupDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(kTitleTextId));
-    for (const auto& label : kLabels)
-        SetDlgItemText(label.id, Text(label.textId));
+    SetWindowText(LangText(kTitleTextId));
+    ApplyDlgTexts(m_hWnd, kLabels);
     if (m_windows.SubclassDlgItem(IDC_TOUR_WINDOW, this)) {
-        const CString prefix = Text(kWindowItemTextId);
+        const CString prefix = LangText(kWindowItemTextId);
         for (int i = 1; i <= m_nWindowCount; ++i) {
             CString item;
             item.Format(L"%s%d", prefix.GetString(), i);
@@ -56,14 +51,14 @@ BOOL CTourSetupDlg::OnInitDialog()
     if (m_list.SubclassDlgItem(IDC_TOUR_LIST, this)) {
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
         for (int i = 0; i < 4; ++i)
-            m_list.InsertColumn(i, Text(kColumns[i].textId), LVCFMT_CENTER, kColumns[i].width);
+            m_list.InsertColumn(i, LangText(kColumns[i].textId), LVCFMT_CENTER, kColumns[i].width);
     }
     if (m_streams.SubclassDlgItem(IDC_TOUR_STREAM, this)) {
-        m_streams.AddString(Text(kFirstStreamTextId));
-        m_streams.AddString(Text(kSecondStreamTextId));
+        m_streams.AddString(LangText(kFirstStreamTextId));
+        m_streams.AddString(LangText(kSecondStreamTextId));
         m_streams.SetCurSel(1);
     }
-    const CString captions[4] = {L"<<", L">>", Text(kUpTextId), Text(kDownTextId)};
+    const CString captions[4] = {L"<<", L">>", LangText(kUpTextId), LangText(kDownTextId)};
     for (int i = 0; i < 4; ++i) {
         if (!m_buttons[i].SubclassDlgItem(kButtonIds[i], this))
             continue;
@@ -81,8 +76,8 @@ BOOL CTourSetupDlg::OnInitDialog()
         if (LoadDeviceIcons(m_images))
             m_tree.SetImageList(m_images.GetSafeHandle(), TVSIL_NORMAL);
         CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-        registry.RebuildTree(&m_tree, Text(kRootTextId), 1, 0, 0);
-        registry.RegisterTree(&m_tree, Text(kRootTextId), 1, 0, this, 0);
+        registry.RebuildTree(&m_tree, LangText(kRootTextId), 1, 0, 0);
+        registry.RegisterTree(&m_tree, LangText(kRootTextId), 1, 0, this, 0);
     }
     return TRUE;
 }

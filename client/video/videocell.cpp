@@ -1,6 +1,6 @@
 #include "videocell.h"
 #include "devstore.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "livesessionregistry.h"
 #include "streamhub.h"
 #include "videocommands.h"
@@ -12,8 +12,6 @@ constexpr int kRestart = -7;
 constexpr int kRightSound = 622;
 
 CDecoderBase* Decoder() { return reinterpret_cast<CDecoderBase*>(STREAMHUB_GetDecHandle(0)); }
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 }
 
 CVideoCell::CVideoCell()

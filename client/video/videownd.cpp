@@ -1,13 +1,14 @@
 #include "videownd.h"
 #include "alarmcommands.h"
+#include "langtext.h"
 #include "uidraw.h"
 #include <cstring>
 #include "coledatasource.h"
 #include <algorithm>
 #include "devbase.h"
 #include "devstore.h"
+#include "dragdata.h"
 #include "eventrecordpool.h"
-#include "langtable.h"
 #include "livecell.h"
 #include "livesessionregistry.h"
 #include "liveviewpane.h"
@@ -45,8 +46,6 @@ const COLORREF kCaptionColour = 0x61BE7E;
 const int kVoiceTalk = 2;
 const int kVoiceListen = 3;
 const int kVoiceNoChannel = 98;
-
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id).c_str()); }
 
 bool DeviceExists(int deviceId)
 {
@@ -96,35 +95,6 @@ void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom)
     HRGN region = CreateRoundRectRgn(left, top, right, bottom, 5, 5);
     if (region && !SetWindowRgn(wnd, region, TRUE))
         DeleteObject(region);
-}
-
-const wchar_t* kVideoDragName = L"V_VIDEO_DRAG";
-const wchar_t* kChannelDragName = L"V_DEV_CHN_DRAG";
-const wchar_t* kGroupDragName = L"V_CHN_GROUP_DRAG";
-const SIZE_T kVideoDragSize = 20;
-const SIZE_T kChannelDragSize = 8;
-const SIZE_T kGroupDragSize = 32;
-
-// At most the record's own size from the front of a format's global block; false when missing. A
-// block from another process may be far larger than the record it claims to be: only the record is
-// copied.
-bool ReadGlobal(COleDataObject* data, UINT format, SIZE_T recordSize, std::vector<char>* bytes)
-{
-    bytes->clear();
-    STGMEDIUM medium = {};
-    if (!data->GetData(static_cast<CLIPFORMAT>(format), &medium))
-        return false;
-    bool read = false;
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-        const SIZE_T size = std::min(GlobalSize(medium.hGlobal), recordSize);
-        if (const char* p = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
-            bytes->assign(p, p + size);
-            GlobalUnlock(medium.hGlobal);
-            read = true;
-        }
-    }
-    ReleaseStgMedium(&medium);
-    return read;
 }
 }
 
@@ -189,48 +159,12 @@ std::vector<std::wstring> BreakCaption(const std::wstring& text, int width,
 
 bool ReadVideoDrag(const void* data, SIZE_T size, int windowCount, VideoDrag* drag)
 {
-    if (!data || size < kVideoDragSize)
-        return false;
-    int32_t index = 0, kind = 0;
-    memcpy(&index, static_cast<const char*>(data) + 8, 4);
-    memcpy(&kind, static_cast<const char*>(data) + 16, 4);
-    if (index < 0 || index >= windowCount)
+    int index = 0, kind = 0;
+    if (!DragData::DecodeVideo(data, size, &index, &kind) || index < 0 || index >= windowCount)
         return false;
     drag->index = index;
     drag->paneKind = kind;
     return true;
-}
-
-bool ReadChannelDrag(const void* data, SIZE_T size, int* deviceId, int* channel)
-{
-    if (!data || size < kChannelDragSize)
-        return false;
-    int32_t values[2];
-    memcpy(values, data, sizeof(values));
-    *deviceId = values[0];
-    *channel = values[1];
-    return true;
-}
-
-bool ReadGroupDrag(const void* data, SIZE_T size, std::string* name)
-{
-    if (!data || size < kGroupDragSize)
-        return false;
-    const char* p = static_cast<const char*>(data);
-    const void* end = memchr(p, 0, kGroupDragSize);
-    if (!end)
-        return false;
-    name->assign(p, static_cast<const char*>(end));
-    return true;
-}
-
-std::vector<char> MakeVideoDrag(int index, int paneKind)
-{
-    std::vector<char> record(kVideoDragSize, 0);
-    int32_t i = index, k = paneKind;
-    memcpy(record.data() + 8, &i, 4);
-    memcpy(record.data() + 16, &k, 4);
-    return record;
 }
 
 CString Replace(const CString& text, LPCWSTR token, const CString& value)
@@ -239,24 +173,6 @@ CString Replace(const CString& text, LPCWSTR token, const CString& value)
     if (at < 0)
         return text;
     return text.Left(at) + value + text.Mid(at + static_cast<int>(wcslen(token)));
-}
-
-UINT VideoDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kVideoDragName);
-    return format;
-}
-
-UINT ChannelDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kChannelDragName);
-    return format;
-}
-
-UINT GroupDragFormat()
-{
-    static const UINT format = RegisterClipboardFormatW(kGroupDragName);
-    return format;
 }
 }
 
@@ -942,7 +858,7 @@ void CVideoWnd::OpenLiveFromDrop(int deviceId, int channel)
         wchar_t number[16];
         _snwprintf(number, 16, L"%d", other);
         number[15] = 0;
-        ShowMessageText(Replace(Text(VideoWndText::kOpenedAlready), L"%d", number), 0);
+        ShowMessageText(Replace(LangText(VideoWndText::kOpenedAlready), L"%d", number), 0);
         return;
     }
     if (HasVideo()) {
@@ -1080,7 +996,7 @@ void CVideoWnd::DropGroup(const std::string& nameA)
         wchar_t number[16];
         _snwprintf(number, 16, L"%d", index + 1);
         number[15] = 0;
-        CString text = Replace(Text(VideoWndText::kGroupRunning), L"%s", name);
+        CString text = Replace(LangText(VideoWndText::kGroupRunning), L"%s", name);
         ShowMessageText(Replace(text, L"%d", number), 0);
         return;
     }
@@ -1173,7 +1089,7 @@ void CVideoWnd::SetTitle(const CString& text)
         SetCaption(text);
         break;
     case kTour:
-        m_pTitle->SetCenterText(text.IsEmpty() ? CString() : Text(VideoWndText::kTourPrefix) + text);
+        m_pTitle->SetCenterText(text.IsEmpty() ? CString() : LangText(VideoWndText::kTourPrefix) + text);
         break;
     default:
         m_pTitle->SetCenterText(text);
@@ -1360,7 +1276,7 @@ void CVideoWnd::ShowRecordLimit()
     // The plain system box, owned by the main window like every box of the application.
     CWinApp* app = AfxGetApp();
     HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
-    const CString text = Replace(Text(VideoWndText::kRecordLimit), L"%d", L"64");
+    const CString text = Replace(LangText(VideoWndText::kRecordLimit), L"%d", L"64");
     MessageBoxW(owner, text, app ? app->m_strAppName.GetString() : L"", MB_OK);
 }
 
@@ -1390,7 +1306,7 @@ void CVideoWnd::Voice(UINT command)
 
 void CVideoWnd::OnCellFailure(LPARAM code)
 {
-    CString reason = Text(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
+    CString reason = LangText(code == -2 ? VideoWndText::kStreamLost : VideoWndText::kStreamFailed);
     int device = 0, channel = 0;
     m_pLiveCell->GetDeviceChannel(&device, &channel);
     CString text;
@@ -1416,7 +1332,7 @@ void CVideoWnd::OnCellFailure(LPARAM code)
                 !::PostMessageW(events, WM_EVENT_RECORD, reinterpret_cast<WPARAM>(record), 0))
                 CEventRecordPool::GetInstance().Release(record);
         }
-        CVideoServices::Get().ShowPopupNotice(text, Text(VideoWndText::kFailureTitle));
+        CVideoServices::Get().ShowPopupNotice(text, LangText(VideoWndText::kFailureTitle));
     }
     CloseVideo();
 }
@@ -1425,17 +1341,18 @@ BOOL CVideoWnd::CanAccept(COleDataObject* data)
 {
     if (!data)
         return FALSE;
+    CDragFormats& formats = CDragFormats::GetInstance();
     const int kind = PaneKind();
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(ChannelDragFormat())))
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetDevChnDragFormat())))
         return kind == 0;
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(VideoDragFormat()))) {
-        std::vector<char> bytes;
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetVideoDragFormat()))) {
+        std::string bytes;
         VideoDrag drag;
-        return ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes) &&
+        return DragData::ReadBlock(data, formats.GetVideoDragFormat(), DragData::kVideoSize, &bytes) &&
                ReadVideoDrag(bytes.data(), bytes.size(), m_pPane ? m_pPane->GetWindowCount() : 0, &drag) &&
                drag.index != m_nIndex && drag.paneKind == kind;
     }
-    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(GroupDragFormat())))
+    if (data->IsDataAvailable(static_cast<CLIPFORMAT>(formats.GetChnGroupDragFormat())))
         return kind == 0;
     return FALSE;
 }
@@ -1444,24 +1361,25 @@ BOOL CVideoWnd::Drop(COleDataObject* data)
 {
     if (!CanAccept(data))
         return FALSE;
-    std::vector<char> bytes;
-    if (ReadGlobal(data, ChannelDragFormat(), kChannelDragSize, &bytes)) {
+    CDragFormats& formats = CDragFormats::GetInstance();
+    std::string bytes;
+    if (DragData::ReadBlock(data, formats.GetDevChnDragFormat(), DragData::kDevChnSize, &bytes)) {
         int device = 0, channel = 0;
-        if (!ReadChannelDrag(bytes.data(), bytes.size(), &device, &channel))
+        if (!DragData::DecodeDevChn(bytes.data(), bytes.size(), &device, &channel))
             return FALSE;
         OpenLiveFromDrop(device, channel);
         return TRUE;
     }
-    if (ReadGlobal(data, VideoDragFormat(), kVideoDragSize, &bytes)) {
+    if (DragData::ReadBlock(data, formats.GetVideoDragFormat(), DragData::kVideoSize, &bytes)) {
         VideoDrag drag;
         if (!m_pPane || !ReadVideoDrag(bytes.data(), bytes.size(), m_pPane->GetWindowCount(), &drag))
             return FALSE;
         m_pPane->SwapWindows(drag.index, m_nIndex);
         return TRUE;
     }
-    if (ReadGlobal(data, GroupDragFormat(), kGroupDragSize, &bytes)) {
+    if (DragData::ReadBlock(data, formats.GetChnGroupDragFormat(), DragData::kChnGroupSize, &bytes)) {
         std::string name;
-        if (!ReadGroupDrag(bytes.data(), bytes.size(), &name))
+        if (!DragData::DecodeChnGroup(bytes.data(), bytes.size(), &name))
             return FALSE;
         DropGroup(name);
         return TRUE;
@@ -1471,7 +1389,7 @@ BOOL CVideoWnd::Drop(COleDataObject* data)
 
 void CVideoWnd::StartDrag()
 {
-    std::vector<char> record = MakeVideoDrag(m_nIndex, PaneKind());
+    const std::string record = DragData::EncodeVideo(m_nIndex, PaneKind());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, record.size());
     if (!block)
         return;
@@ -1480,7 +1398,7 @@ void CVideoWnd::StartDrag()
         GlobalUnlock(block);
     }
     COleDataSource source;
-    source.CacheGlobalData(static_cast<CLIPFORMAT>(VideoDragFormat()), block);
+    source.CacheGlobalData(static_cast<CLIPFORMAT>(CDragFormats::GetInstance().GetVideoDragFormat()), block);
     source.DoDragDrop(DROPEFFECT_COPY);
 }
 
@@ -1494,7 +1412,7 @@ void CVideoWnd::BuildMenu(HMENU menu)
     switch (m_nMode) {
     case kTour:
         m_pTourCell->AppendTourMenuItem(menu, position);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, LangText(VideoWndText::kTourSetup).GetString());
         break;
     case kLive:
         m_pLiveCell->AppendMenuItems(menu, position);
@@ -1504,8 +1422,8 @@ void CVideoWnd::BuildMenu(HMENU menu)
         break;
     case kIdle:
         if (m_pTourCell->HasGroup()) {
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, Text(VideoWndText::kStartTour).GetString());
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, Text(VideoWndText::kTourSetup).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, LangText(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -1517,18 +1435,18 @@ void CVideoWnd::BuildMenu(HMENU menu)
         int inner = 0;
         services.AddModeChoice(modes, inner, services.GetViewMode());
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(modes),
-                    Text(VideoWndText::kModeMenu).GetString());
+                    LangText(VideoWndText::kModeMenu).GetString());
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     }
     HMENU ratios = CreatePopupMenu();
     int inner = 0;
     services.AddRatioChoice(ratios, inner, GetRatio());
     InsertMenuW(menu, position++, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(ratios),
-                Text(VideoWndText::kRatioMenu).GetString());
+                LangText(VideoWndText::kRatioMenu).GetString());
     if (PaneKind() == 0 && m_pPane && m_pPane->IsColumnMode()) {
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK, Text(VideoWndText::kPageBack).GetString());
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD, Text(VideoWndText::kPageForward).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK, LangText(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD, LangText(VideoWndText::kPageForward).GetString());
     }
     services.AddMenuSeparator(menu, position);
     services.AddViewTitleItem(menu, position);

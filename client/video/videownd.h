@@ -35,23 +35,14 @@ RECT PictureRect(const RECT& client, int ratio);
 // line holds at least one character and never ends inside a surrogate pair.
 std::vector<std::wstring> BreakCaption(const std::wstring& text, int width,
                                        const std::function<int(const wchar_t*, int)>& measure);
-// The drop records, checked against their format's size; false for anything else.
+// A dragged window's record, its index checked against the pane's window count; false for anything else.
 struct VideoDrag {
     int index;
     int paneKind;
 };
 bool ReadVideoDrag(const void* data, SIZE_T size, int windowCount, VideoDrag* drag);
-bool ReadChannelDrag(const void* data, SIZE_T size, int* deviceId, int* channel);
-// The group name ends within its 32 bytes.
-bool ReadGroupDrag(const void* data, SIZE_T size, std::string* name);
-// The 20-byte record of a dragged window.
-std::vector<char> MakeVideoDrag(int index, int paneKind);
 // The first "%d" or "%s" of a language text replaced by the value (the text is never a format).
 CString Replace(const CString& text, LPCWSTR token, const CString& value);
-
-UINT VideoDragFormat();
-UINT ChannelDragFormat();
-UINT GroupDragFormat();
 }
 
 // The title strip (child 97): window number at the left, title and flow rate in the middle.

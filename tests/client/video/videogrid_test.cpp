@@ -7,6 +7,7 @@
 #include "celltesthelpers.h"
 #include "clip.h"
 #include "coledatasource.h"
+#include "dragdata.h"
 #include "droptarget.h"
 #include "eventrecordpool.h"
 #include "langtable.h"
@@ -190,32 +191,16 @@ TEST(PreviewLayoutTable, ModesPlaceGridMapAndEvents)
 
 TEST(VideoDrops, MalformedRecordsAreRefused)
 {
-    std::vector<char> good = VideoWndRules::MakeVideoDrag(63, 0);
+    std::string good = DragData::EncodeVideo(63, 0);
     ASSERT_EQ(20u, good.size());
     VideoWndRules::VideoDrag drag = {};
     EXPECT_TRUE(VideoWndRules::ReadVideoDrag(good.data(), good.size(), 64, &drag));
     EXPECT_EQ(63, drag.index);
     EXPECT_FALSE(VideoWndRules::ReadVideoDrag(good.data(), 19, 64, &drag)) << "short";
-    std::vector<char> index64 = VideoWndRules::MakeVideoDrag(64, 0);
+    std::string index64 = DragData::EncodeVideo(64, 0);
     EXPECT_FALSE(VideoWndRules::ReadVideoDrag(index64.data(), index64.size(), 64, &drag)) << "index 64";
-    std::vector<char> negative = VideoWndRules::MakeVideoDrag(-1, 0);
+    std::string negative = DragData::EncodeVideo(-1, 0);
     EXPECT_FALSE(VideoWndRules::ReadVideoDrag(negative.data(), negative.size(), 64, &drag));
-
-    int device = 0, channel = 0;
-    const int32_t pair[2] = {7, 3};
-    EXPECT_TRUE(VideoWndRules::ReadChannelDrag(pair, 8, &device, &channel));
-    EXPECT_EQ(7, device);
-    EXPECT_EQ(3, channel);
-    EXPECT_FALSE(VideoWndRules::ReadChannelDrag(pair, 7, &device, &channel)) << "short";
-
-    std::string name;
-    char group[32];
-    memset(group, 'A', sizeof(group));
-    EXPECT_FALSE(VideoWndRules::ReadGroupDrag(group, 32, &name)) << "no NUL within the 32 bytes";
-    group[5] = 0;
-    EXPECT_FALSE(VideoWndRules::ReadGroupDrag(group, 31, &name)) << "short";
-    EXPECT_TRUE(VideoWndRules::ReadGroupDrag(group, 32, &name));
-    EXPECT_EQ("AAAAA", name);
 }
 
 TEST(VideoCaption, LinesBreakBetweenCharactersAndAlwaysProgress)
@@ -463,26 +448,27 @@ TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
     ASSERT_TRUE(servers.Start(Endless()));
     CLiveViewPane& pane = MakePane(0, 1);
     const int32_t channel[2] = {7, 3};
-    EXPECT_EQ(1, DropOn(pane.GetWindow(0), VideoWndRules::ChannelDragFormat(), channel, 8));
+    EXPECT_EQ(1, DropOn(pane.GetWindow(0), CDragFormats::GetInstance().GetDevChnDragFormat(), channel, 8));
     ASSERT_TRUE(pane.GetWindow(0)->IsShowing(7, 3, 0));
     EXPECT_EQ(0, pane.GetActive()) << "the drop selects the window";
-    EXPECT_EQ(0, DropOn(pane.GetWindow(1), VideoWndRules::ChannelDragFormat(), channel, 7)) << "short record";
+    EXPECT_EQ(0, DropOn(pane.GetWindow(1), CDragFormats::GetInstance().GetDevChnDragFormat(), channel, 7))
+        << "short record";
     EXPECT_FALSE(pane.GetWindow(1)->HasVideo());
 
-    std::vector<char> self = VideoWndRules::MakeVideoDrag(0, 0);
-    EXPECT_EQ(DROPEFFECT_NONE,
-              DropOn(pane.GetWindow(0), VideoWndRules::VideoDragFormat(), self.data(), self.size(), WM_DROP_DRAGOVER))
+    std::string self = DragData::EncodeVideo(0, 0);
+    EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(0), CDragFormats::GetInstance().GetVideoDragFormat(), self.data(),
+                                      self.size(), WM_DROP_DRAGOVER))
         << "onto itself";
-    std::vector<char> otherKind = VideoWndRules::MakeVideoDrag(0, 1);
-    EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(1), VideoWndRules::VideoDragFormat(), otherKind.data(),
-                                      otherKind.size(), WM_DROP_DRAGOVER))
+    std::string otherKind = DragData::EncodeVideo(0, 1);
+    EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(1), CDragFormats::GetInstance().GetVideoDragFormat(),
+                                      otherKind.data(), otherKind.size(), WM_DROP_DRAGOVER))
         << "from the single-view host";
     std::vector<char> nodeDrag(8, 0);
     EXPECT_EQ(DROPEFFECT_NONE, DropOn(pane.GetWindow(1), RegisterClipboardFormatW(L"V_DEV_NODE_DRAG"), nodeDrag.data(),
                                       nodeDrag.size(), WM_DROP_DRAGOVER));
 
     CVideoWnd* moved = pane.GetWindow(0);
-    EXPECT_EQ(1, DropOn(pane.GetWindow(1), VideoWndRules::VideoDragFormat(), self.data(), self.size()));
+    EXPECT_EQ(1, DropOn(pane.GetWindow(1), CDragFormats::GetInstance().GetVideoDragFormat(), self.data(), self.size()));
     EXPECT_EQ(moved, pane.GetWindow(1)) << "the windows swapped";
     EXPECT_EQ(1, moved->GetIndex());
     EXPECT_EQ(L"2", std::wstring(moved->GetTitleStrip()->GetLeftText().GetString()));
@@ -556,9 +542,9 @@ TEST_F(Grid, AHugeDragFromAnotherProgramIsReadOncePerDrag)
 {
     CLiveViewPane& pane = MakePane(0, 1);
     std::string block(16u << 20, 'x');
-    std::vector<char> record = VideoWndRules::MakeVideoDrag(0, 0);
+    std::string record = DragData::EncodeVideo(0, 0);
     memcpy(&block[0], record.data(), record.size());
-    CountingDataObject source(VideoWndRules::VideoDragFormat(), block);
+    CountingDataObject source(CDragFormats::GetInstance().GetVideoDragFormat(), block);
     COleDataObject object;
     object.Attach(&source, FALSE);
     COleDropInfo info;
@@ -591,12 +577,12 @@ TEST_F(Grid, ADroppedChannelTheDeviceDoesNotHaveOpensNothing)
     CVideoWnd* wnd = pane.GetWindow(0);
     for (int32_t channel : {4, -1, 0x7fffffff, static_cast<int32_t>(0x80000000)}) {
         const int32_t pair[2] = {7, channel};
-        DropOn(wnd, VideoWndRules::ChannelDragFormat(), pair, 8);
+        DropOn(wnd, CDragFormats::GetInstance().GetDevChnDragFormat(), pair, 8);
         EXPECT_FALSE(wnd->HasVideo()) << channel;
         EXPECT_EQ(0, CLiveSessionRegistry::GetInstance().GetSessionCount()) << channel;
     }
     const int32_t last[2] = {7, 3};
-    EXPECT_EQ(1, DropOn(wnd, VideoWndRules::ChannelDragFormat(), last, 8));
+    EXPECT_EQ(1, DropOn(wnd, CDragFormats::GetInstance().GetDevChnDragFormat(), last, 8));
     EXPECT_TRUE(wnd->IsShowing(7, 3, 0)) << "the device's last channel";
     pane.CloseAllVideo();
     servers.Stop();

@@ -1,0 +1,5 @@
+#include "langtext.h"
+
+#include "langtable.h"
+
+CString LangText(int textId) { return CString(CLangTable::GetInstance()->GetString(textId).c_str()); }
