@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "clientapp.h"
 #include "clientconfig.h"
 #include "langtext.h"
+#include "loginsession.h"
 #include "messageboxdlg.h"
 #include "tcphelpers.h"
 #include "textconv.h"
@@ -169,10 +169,9 @@ int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CStrin
 void CDeviceCall::GetService(CString& host, int& port, CString& account)
 {
     CClientConfig& config = GetAppSettings();
-    CClientApp* app = GetClientApp();
     host = config.GetAddrServiceIp();
     port = config.GetAddrServicePort();
-    account = app ? app->GetLoggedInUser() : CString();
+    account = CLoginSession::GetInstance().GetUser();
 }
 
 int CDeviceCall::RequestDeviceCall(const CString& deviceNumber, const CString& phone, int& errorCode)

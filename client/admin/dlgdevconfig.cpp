@@ -106,7 +106,7 @@ BOOL CDlgDevConfig::OnInitDialog()
         return TRUE;
     }
     const int number = ChoosePluginNumber(device->GetProtocolKind(), device->GetSubType(), m_nEncodingParams,
-                                          CFeatureBits::GetInstance().HasFeature0());
+                                          CFeatureBits::GetInstance().IsStandardEdition());
     m_pPlugin = CConfigPluginManager::Instance().LoadForDeviceType(number);
     FitToPlugin();
     if (m_pPlugin->IsLoadConfigFile() == 0) {

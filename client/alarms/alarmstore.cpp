@@ -4,7 +4,6 @@
 #include "alarmtexts.h"
 #include "devbase.h"
 #include "devstore.h"
-#include "dlgmapview.h"
 #include "langtext.h"
 #include "mapeventlinks.h"
 #include "mapvehicleops.h"

@@ -14,15 +14,6 @@
 class CDevBase;
 struct _tagMCAnswer;
 
-// A vehicle or alarm marker on the map: allocated by the view, owned by the caller that asked for it,
-// freed by CDlgMapView::DeleteMapVehicle. The key is the record's own address while the vehicle is on
-// the map and 0 while it is not; the map component hands it back in its click-menu callback.
-struct MapVehicleRecord {
-    int32_t nDeviceId;  // 0 for an alarm marker
-    void* pKey;
-    int32_t nMenuFlag;  // 0: the vehicle's popup menu is built
-};
-
 // Messages of the map view (WM_USER based).
 enum : UINT {
     WM_MAPVIEW_CLICK_MENU = WM_USER + 8192,     // 9216 to the view: wParam key, lParam item << 16 | group

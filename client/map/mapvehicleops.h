@@ -1,8 +1,17 @@
 #pragma once
+#include <cstdint>
 #include "cstring.h"
 
 class CDevBase;
-struct MapVehicleRecord;
+
+// A vehicle or alarm marker on the map: allocated by the view, owned by the caller that asked for it,
+// freed by CDlgMapView::DeleteMapVehicle. The key is the record's own address while the vehicle is on
+// the map and 0 while it is not; the map component hands it back in its click-menu callback.
+struct MapVehicleRecord {
+    int32_t nDeviceId;  // 0 for an alarm marker
+    void* pKey;
+    int32_t nMenuFlag;  // 0: the vehicle's popup menu is built
+};
 
 // The map view's operations on vehicles and alarm markers, as the event panel and the alarm store use
 // them. The map view implements them; the program says which view is the main one, so that those

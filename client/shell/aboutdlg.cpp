@@ -72,7 +72,7 @@ BOOL CAboutDlg::OnInitDialog()
     ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_VERSION, version);
     ::SetDlgItemTextW(
         m_hWnd, IDC_ABOUT_RIGHTS,
-        GetRightsNotice(CFeatureBits::GetInstance().HasFeature3(), CLangConfig::GetInstance().GetLanguageIndex()));
+        GetRightsNotice(CFeatureBits::GetInstance().HasPlatformTitle(), CLangConfig::GetInstance().GetLanguageIndex()));
     ::SetDlgItemTextW(m_hWnd, IDOK, texts->GetString(10001).c_str());
     return TRUE;
 }

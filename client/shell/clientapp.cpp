@@ -208,7 +208,7 @@ void CClientApp::OnLoginFinished(int succeeded)
     MAP_InitLangague(language.GetLanguageName());
     MAP_Initialize();
     MAP_LoadSkin(0);
-    CString folder = L"\\vexra\\" + CAppPaths::GetLoginFolderName(m_strUser, m_strServer) + L"\\";
+    CString folder = L"\\vexra\\" + CAppPaths::GetLoginFolderName(GetLoggedInUser(), GetLoggedInServer()) + L"\\";
     // Without its disk manager tapedeck records nothing; every recording then shows as failed.
     if (TAPEDECK_Initialize(STREAMHUB_GetDecHandle(0), folder, 0, 0, 0) != 0)
         Trace(L"login: %s failed, no local recording (see the tapedeck log)", L"TAPEDECK_Initialize");
@@ -234,8 +234,7 @@ void CClientApp::SetLoginInfo(LPCWSTR server, int port, LPCWSTR account, LPCWSTR
 
 void CClientApp::SetLoggedIn(LPCWSTR server, LPCWSTR user)
 {
-    m_strServer = server;
-    m_strUser = user;
+    CLoginSession::GetInstance().SetLoggedIn(server, user);
 }
 
 void CClientApp::NotifyLoginServer(LPCWSTR server, int port)

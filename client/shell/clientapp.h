@@ -5,6 +5,7 @@
 #include "appinfo.h"
 #include "cstring.h"
 #include "cwinapp.h"
+#include "loginsession.h"
 #include "upgrademanifest.h"
 
 class CMainDlg;
@@ -37,8 +38,8 @@ public:
     void EndLoginThread();
     CString GetServerAddress() const { return m_strAttemptServer; }
     CString GetUserName() const { return m_strAttemptUser; }
-    CString GetLoggedInServer() const { return m_strServer; }
-    CString GetLoggedInUser() const { return m_strUser; }
+    CString GetLoggedInServer() const { return CLoginSession::GetInstance().GetServer(); }
+    CString GetLoggedInUser() const { return CLoginSession::GetInstance().GetUser(); }
     int GetManifestVersion() const;
     // The application information of the login; the device texts follow its character-set flag.
     void SetAppInfo(const AppInfoRecord& info);
@@ -62,8 +63,6 @@ public:
 private:
     void ShutDownComponents();
 
-    CString m_strUser;
-    CString m_strServer;
     int m_nUserInfoNumber;
     CString m_strAttemptServer;
     int m_nAttemptPort;

@@ -179,7 +179,7 @@ BOOL CDlgLogin::OnInitDialog()
         focus = IDC_LOGIN_SERVER;
     ::SetFocus(::GetDlgItem(m_hWnd, focus));
 
-    if (CFeatureBits::GetInstance().HasFeature5()) {
+    if (CFeatureBits::GetInstance().IsDeviceCallEdition()) {
         m_chkRemember.SetTextColor(RGB(255, 255, 255));
         m_chkAuto.SetTextColor(RGB(255, 255, 255));
         LOGFONTW font = {};
@@ -261,11 +261,11 @@ void CDlgLogin::ApplyLayout()
     CFeatureBits& features = CFeatureBits::GetInstance();
     CRect client;
     GetClientRect(&client);
-    if (features.HasFeature3()) {
+    if (features.HasPlatformTitle()) {
         for (int id : {IDC_LOGIN_USER_LABEL, IDC_LOGIN_PASSWORD_LABEL, IDC_LOGIN_SERVER_LABEL, IDC_LOGIN_USER,
                        IDC_LOGIN_PASSWORD, IDC_LOGIN_SERVER, IDC_LOGIN_REMEMBER, IDC_LOGIN_AUTO})
             MoveControlBy(id, 40, 10, 0);
-    } else if (features.HasFeature5()) {
+    } else if (features.IsDeviceCallEdition()) {
         const int x = client.Width() / 3 - 20;
         const int y = client.Height() / 4 - 20;
         MoveControlBy(IDC_LOGIN_USER_LABEL, x, y, 3);
@@ -303,7 +303,7 @@ CString CDlgLogin::GetPlatformTitle(int languageIndex)
 
 void CDlgLogin::DrawExtra(CDC* pDC)
 {
-    if (!CFeatureBits::GetInstance().HasFeature3())
+    if (!CFeatureBits::GetInstance().HasPlatformTitle())
         return;
     HDC hdc = pDC->GetSafeHdc();
     CString title = GetPlatformTitle(CLangConfig::GetInstance().GetLanguageIndex());
@@ -324,7 +324,7 @@ void CDlgLogin::OnSize(UINT type, int cx, int cy)
     CImageBackDlg::OnSize(type, cx, cy);
     if (type == SIZE_MINIMIZED)
         return;
-    if (CFeatureBits::GetInstance().HasFeature5()) {
+    if (CFeatureBits::GetInstance().IsDeviceCallEdition()) {
         CRect r;
         GetWindowRect(&r);
         if (r.left != 0 || r.top != 0 || r.Width() != 1095 || r.Height() != 678) {
@@ -355,7 +355,7 @@ HBRUSH CDlgLogin::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
     case IDC_LOGIN_PASSWORD_LABEL:
     case IDC_LOGIN_SERVER_LABEL:
     case IDC_LOGIN_PORT_LABEL:
-        if (CFeatureBits::GetInstance().HasFeature5())
+        if (CFeatureBits::GetInstance().IsDeviceCallEdition())
             ::SetTextColor(pDC->GetSafeHdc(), RGB(255, 255, 255));
         ::SetBkMode(pDC->GetSafeHdc(), TRANSPARENT);
         return m_hHollowBrush;

@@ -203,7 +203,7 @@ CUiImage* CShellVideoServices::GetIdlePicture() const
 CUiImage* CShellVideoServices::GetIdleLogo() const
 {
     CMainDlg* main = MainDlg();
-    return main && CFeatureBits::GetInstance().HasFeature(3) ? main->GetCellLogo() : nullptr;
+    return main && CFeatureBits::GetInstance().HasPlatformTitle() ? main->GetCellLogo() : nullptr;
 }
 
 void CShellVideoServices::AddModeChoice(HMENU menu, int& position, int viewMode) const

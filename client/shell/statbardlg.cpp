@@ -235,7 +235,7 @@ void CStatBarDlg::PaintTo(HDC target)
     HBITMAP bitmap = ::CreateCompatibleBitmap(target, client.right, client.bottom);
     HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
     CUiColorStore::GetInstance().PaintBottomBar(dc, client);
-    if (!CFeatureBits::GetInstance().HasFeature0()) {
+    if (!CFeatureBits::GetInstance().IsStandardEdition()) {
         const FleetCounts counts = ReadFleetCounts();
         const CString texts[3] = {FormatRunTime((GetTickNow() - m_dwStartTick) / 1000),
                                   FormatFlaggedText(counts.nFlagged), FormatStatisticsText(counts)};

@@ -73,7 +73,7 @@ CImageButton* CTopBarDlg::GetTab(int order)
 CString CTopBarDlg::GetTitleText()
 {
     // The platform title is the login dialog's, so both windows name the platform alike.
-    if (CFeatureBits::GetInstance().HasFeature3())
+    if (CFeatureBits::GetInstance().HasPlatformTitle())
         return CDlgLogin::GetPlatformTitle(CLangConfig::GetInstance().GetLanguageIndex());
     return CBrandingConfig::GetInstance().GetName();
 }
@@ -278,7 +278,7 @@ RECT CTopBarDlg::FitLogoRect(const RECT& area, int width, int height, bool right
 void CTopBarDlg::DrawTitle(HDC dc, const RECT& client)
 {
     const bool rightSide = CBrandingConfig::GetInstance().GetLogoSide() != 0 ||
-                           CFeatureBits::GetInstance().HasFeature5();
+                           CFeatureBits::GetInstance().IsDeviceCallEdition();
     CWnd* anchor = nullptr;
     if (rightSide) {
         if (m_btnOther.IsWindow() && m_btnOther.IsWindowVisible())
@@ -431,7 +431,7 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     };
     static const Handler ExitButton = [](CTopBarDlg&, CMainDlg* main) {
         int answer;
-        if (CFeatureBits::GetInstance().HasFeature3()) {
+        if (CFeatureBits::GetInstance().HasPlatformTitle()) {
             static const LPCWSTR kCaptions[3] = {L"Karelon \x63D0\x9192\x60A8", L"Karelon Remind You",
                                                  L"Karelon Remind You"};
             const int language = CLangConfig::GetInstance().GetLanguageIndex();
@@ -635,12 +635,22 @@ void CTopBarDlg::OnLoaderReport(int kind, int value, void* user)
         ::PostMessageW(self->m_hWnd, kLoaderDoneMessage, static_cast<WPARAM>(kind), static_cast<LPARAM>(value));
 }
 
+namespace {
+CString ServerWebRoot()
+{
+    wchar_t root[260] = {};
+    if (CClientApp* app = GetClientApp())
+        app->GetServerWebRoot(root);
+    return root;
+}
+}
+
 void CTopBarDlg::StartBrandingFileDownload()
 {
     if (m_nDownloadBusy)
         return;
     CBrandingConfig& branding = CBrandingConfig::GetInstance();
-    if (StartBrandingDownload(*m_pLoader, branding.GetServerUrl(), branding.GetPath()))
+    if (StartBrandingDownload(*m_pLoader, branding.GetServerUrl(ServerWebRoot()), branding.GetPath()))
         m_nDownloadBusy = 1;
 }
 
@@ -649,7 +659,7 @@ void CTopBarDlg::StartLogoDownload()
     if (m_nDownloadBusy)
         return;
     CLogoFiles& logo = CLogoFiles::GetInstance();
-    if (StartBrandingDownload(*m_pLoader, logo.GetServerUrl(), logo.GetLogoPath())) {
+    if (StartBrandingDownload(*m_pLoader, logo.GetServerUrl(ServerWebRoot()), logo.GetLogoPath())) {
         m_nDownloadKind = 1;
         m_nDownloadBusy = 1;
     }

@@ -1,6 +1,5 @@
 #pragma once
 // Resource ids of the toolkit's own templates (vxui.rc).
 #define IDD_MESSAGEBOX 283
-#define IDD_WAITPROGRESS 177
 #define IDD_LOADING 342
 #define IDD_PORT 368

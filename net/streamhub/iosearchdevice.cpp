@@ -1,6 +1,7 @@
 #include "iosearchdevice.h"
 #include <cstddef>
 #include <cstring>
+#include "filesourcerecord.h"
 #include "mediarecords.h"
 #include "packhead.h"
 #include "textconv.h"

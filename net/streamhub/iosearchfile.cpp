@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 #include "callbackslot.h"
+#include "filesourcerecord.h"
 #include "imediamgr.h"
 #include "packhead.h"
 #include "textconv.h"

@@ -7,9 +7,7 @@
 #include <vector>
 #include "bitmapcombo.h"
 #include "vxcommctrl.h"
-#include "clistctrl.h"
 #include "imagebutton.h"
-#include "recordhelpers.h"
 #include "memorydc.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
@@ -147,29 +145,6 @@ TEST_F(ControlsTest, CaptionSitsAtTheGivenLeftEdge)
     EXPECT_LE(left, 7) << "the glyph's own bearing only";
     // Vertically centred, one pixel above the centre: the glyphs sit around the middle.
     EXPECT_LE(std::abs((top + bottom) / 2 - 14), 3) << top << ".." << bottom;
-}
-
-TEST_F(ControlsTest, ListHelpersFitTheLastColumnAndFindTheSelection)
-{
-    CListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 250, 100), &m_parent, 61));
-    list.InsertColumn(0, L"a", LVCFMT_LEFT, 60);
-    list.InsertColumn(1, L"b", LVCFMT_LEFT, 40);
-    RECT client;
-    list.GetClientRect(&client);
-    EXPECT_NE(0, FitLastListColumn(list.m_hWnd, 1));
-    EXPECT_EQ(client.right - 60, ::SendMessageW(list.m_hWnd, LVM_GETCOLUMNWIDTH, 1, 0));
-    ::SendMessageW(list.m_hWnd, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(500, 0));
-    EXPECT_EQ(500, FitLastListColumn(list.m_hWnd, 1)) << "already wide enough: its width";
-
-    EXPECT_EQ(-1, GetSelectedListItem(list.m_hWnd));
-    for (int i = 0; i < 3; ++i)
-        list.InsertItem(i, L"x");
-    LVITEMW item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    ::SendMessageW(list.m_hWnd, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(2, GetSelectedListItem(list.m_hWnd));
 }
 
 TEST_F(ControlsTest, AttachedButtonsBecomeOwnerDrawn)

@@ -36,7 +36,8 @@ public:
     // LOGO/LEFTRIGHT, default 0.
     int GetLogoSide();
     CString GetPath() const { return m_strPath; }
-    CString GetServerUrl();
+    // The file's address under the server's web root (the program's, from the login).
+    CString GetServerUrl(LPCWSTR webRoot);
 
 private:
     CString m_strPath;
@@ -49,7 +50,7 @@ public:
     void Init(LPCWSTR dataFolder);
     CString GetLogoPath() const { return m_strLogoPath; }
     CString GetTempPath() const;
-    CString GetServerUrl();
+    CString GetServerUrl(LPCWSTR webRoot);
     CString GetExtraLogoPath();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include "coreres.h"
 #include "imagebutton.h"
 #include "skindialog.h"
 #include "waittask.h"
@@ -11,7 +12,7 @@
 // 24004).
 class CWaitProgressDlg : public CSkinDialog {
 public:
-    enum { IDD = 177, kTaskMessage = 5120, kTaskFailed = 1, kTaskDone = 3 };
+    enum { IDD = IDD_WAITPROGRESS, kTaskMessage = 5120, kTaskFailed = 1, kTaskDone = 3 };
 
     explicit CWaitProgressDlg(CWnd* pParent = nullptr);
     ~CWaitProgressDlg() override;

@@ -163,14 +163,14 @@ void CClientOptions::ApplyServerFlags()
 {
     if (m_flags[5])
         m_nLayoutMode = 3;
-    if (CFeatureBits::GetInstance().HasFeature0())
+    if (CFeatureBits::GetInstance().IsStandardEdition())
         m_flags[13] = 0;
 }
 
 bool CClientOptions::IsFlagGWithRight626() const { return GetFlag(8) && CRightList::GetInstance().HasRight(626); }
 bool CClientOptions::IsFlagHWithRight624() const { return GetFlag(9) && CRightList::GetInstance().HasRight(624); }
 bool CClientOptions::IsFlagIWithRight623() const { return GetFlag(10) && CRightList::GetInstance().HasRight(623); }
-bool CClientOptions::IsFlagHWithBit5() const { return CFeatureBits::GetInstance().HasFeature5() || GetFlag(13); }
+bool CClientOptions::IsFlagHWithBit5() const { return CFeatureBits::GetInstance().IsDeviceCallEdition() || GetFlag(13); }
 
 bool CClientOptions::IsAnyRightFlag() const
 {

@@ -1,5 +1,4 @@
 #include "apppaths.h"
-#include "clientapp.h"
 #include "clientconfig.h"
 #include "langconfig.h"
 #include "paths.h"
@@ -11,14 +10,6 @@ void EnsureFolderExists(const CString& path)
 {
     if (!FileExists(path))
         CreateDirectoryW(path, nullptr);
-}
-
-CString ServerWebRoot()
-{
-    wchar_t root[260] = {};
-    if (CClientApp* app = GetClientApp())
-        app->GetServerWebRoot(root);
-    return root;
 }
 }
 
@@ -89,10 +80,10 @@ int CBrandingConfig::GetLogoSide()
     return static_cast<int>(GetPrivateProfileIntW(L"LOGO", L"LEFTRIGHT", 0, m_strPath));
 }
 
-CString CBrandingConfig::GetServerUrl()
+CString CBrandingConfig::GetServerUrl(LPCWSTR webRoot)
 {
     CString url;
-    url.Format(L"%sproduct/vexra/install/%s", static_cast<LPCWSTR>(ServerWebRoot()), L"logo.ini");
+    url.Format(L"%sproduct/vexra/install/%s", webRoot ? webRoot : L"", L"logo.ini");
     return url;
 }
 
@@ -117,10 +108,10 @@ CString CLogoFiles::GetTempPath() const
     return path;
 }
 
-CString CLogoFiles::GetServerUrl()
+CString CLogoFiles::GetServerUrl(LPCWSTR webRoot)
 {
     CString url;
-    url.Format(L"%sproduct/vexra/install/logo.png", static_cast<LPCWSTR>(ServerWebRoot()));
+    url.Format(L"%sproduct/vexra/install/logo.png", webRoot ? webRoot : L"");
     return url;
 }
 

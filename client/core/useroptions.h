@@ -10,6 +10,17 @@
 // download writes them on linkdesk's threads while the main thread waits for the login; afterwards
 // only the main thread reads and changes them.
 
+// The bits of Versions.ini's Client value that this client reads (bit 2 and bits 8 to 31 are unused).
+namespace FeatureBit {
+constexpr int kStandardEdition = 0;
+constexpr int kPttIntercom = 1;
+constexpr int kPlatformTitle = 3;
+constexpr int kStationEdition = 4;
+constexpr int kDeviceCallEdition = 5;
+constexpr int kSeashipEdition = 6;
+constexpr int kDeviceListEdition = 7;
+}  // namespace FeatureBit
+
 class CFeatureBits {
 public:
     CFeatureBits() = default;
@@ -17,14 +28,23 @@ public:
     // VERSIONS/Client of programFolder + "Versions.ini", default 0.
     void Load(LPCWSTR programFolder);
     void SetMask(uint32_t mask) { m_dwMask = mask; }
+    // The windows below the shell ask their hosts by bit number (FeatureBit).
     bool HasFeature(int bit) const { return bit >= 0 && bit < 32 && (m_dwMask >> bit) & 1u; }
-    bool HasFeature0() const { return HasFeature(0); }
-    bool HasFeature1() const { return HasFeature(1); }
-    bool HasFeature3() const { return HasFeature(3); }
-    bool HasFeature4() const { return HasFeature(4); }
-    bool HasFeature5() const { return HasFeature(5); }
-    bool HasFeature6() const { return HasFeature(6); }
-    bool HasFeature7() const { return HasFeature(7); }
+    // The standard report plug-in and configuration plug-in 5; no fee texts, fleet counts or the
+    // menu entries of the fee and statistics.
+    bool IsStandardEdition() const { return HasFeature(FeatureBit::kStandardEdition); }
+    // Talk to a vehicle goes through the push-to-talk intercom.
+    bool HasPttIntercom() const { return HasFeature(FeatureBit::kPttIntercom); }
+    // The platform title on the login dialog, the top bar and About, and the branded exit question.
+    bool HasPlatformTitle() const { return HasFeature(FeatureBit::kPlatformTitle); }
+    // The station report plug-in.
+    bool IsStationEdition() const { return HasFeature(FeatureBit::kStationEdition); }
+    // Talk is a call of the driver's phone; the large login dialog; the title right of the tabs.
+    bool IsDeviceCallEdition() const { return HasFeature(FeatureBit::kDeviceCallEdition); }
+    // The seaship report plug-in.
+    bool IsSeashipEdition() const { return HasFeature(FeatureBit::kSeashipEdition); }
+    // The device list without its type row and its tab named "Device list".
+    bool IsDeviceListEdition() const { return HasFeature(FeatureBit::kDeviceListEdition); }
 
 private:
     CString m_strPath;
