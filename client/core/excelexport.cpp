@@ -4,12 +4,11 @@
 #include <string>
 #include "cfiledialog.h"
 #include "cwinapp.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
-#include "langtable.h"
 
 namespace {
 
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
 // ---- BIFF8 records ---------------------------------------------------------------------------
 
@@ -372,9 +371,9 @@ bool AskExcelFileName(CString& path)
     _snwprintf(name, 64, L"%04d%02d%02d%02d%02d%02d.xls", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                now.wSecond);
     name[63] = 0;
-    CString filter = Text(35055) + L"|*.xls||";
+    CString filter = LangText(35055) + L"|*.xls||";
     CFileDialog dialog(FALSE, L"xls", name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
-    CString title = Text(35051);
+    CString title = LangText(35051);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)
         return false;
@@ -432,7 +431,7 @@ void ExportListToExcel(CListCtrl* pList, LPCWSTR sheetName)
         ShowMessageText(SystemErrorText(hr), 0);
         return;
     }
-    CString done = Text(35053) + path + L"!";
+    CString done = LangText(35053) + path + L"!";
     CWinApp* app = AfxGetApp();
     ::MessageBoxW(::GetActiveWindow(), done, app ? static_cast<LPCWSTR>(app->m_strAppName) : L"", MB_OK);
 }

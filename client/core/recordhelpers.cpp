@@ -4,14 +4,13 @@
 #include <cstring>
 #include <cwchar>
 #include "filerecord.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "linkdeskrecords.h"
 #include "paths.h"
 #include "textconv.h"
 #include "uiservices.h"
 
 namespace {
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
 bool IsReservedDeviceName(const CString& name)
 {

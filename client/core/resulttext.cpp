@@ -1,5 +1,5 @@
 #include "resulttext.h"
-#include "langtable.h"
+#include "langtext.h"
 
 namespace {
 struct CodeText {
@@ -16,7 +16,6 @@ const CodeText kCodeTexts[] = {
 };
 const int kUnknownText = 10534;
 
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 }  // namespace
 
 int GetResultCodeTextId(int code)

@@ -1,11 +1,10 @@
 #include "waitprogressdlg.h"
 #include "filerecord.h"
-#include "langtable.h"
+#include "langtext.h"
 #include "messageboxdlg.h"
 #include "resulttext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 const int kStatusText = 1110;
 }  // namespace
 
@@ -32,10 +31,10 @@ BOOL CWaitProgressDlg::OnInitDialog()
     }
     if (m_pDownload)
         m_pDownload->SetOwner(m_hWnd, kTaskMessage);
-    SetDlgItemText(kStatusText, Text(24005));
+    SetDlgItemText(kStatusText, LangText(24005));
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(26008));
+        m_btnCancel.SetCaption(LangText(26008));
     }
 
     int started = 0;
