@@ -1,9 +1,10 @@
 // The record search page at scale against the fake platform in-process, with the real streamhub:
 // - a storage search answered with 10,000 records (goal: Search to the last row listed and every bar
 //   drawn < 3 s; one axis repaint < 30 ms), beside the same search of an ordinary day's files;
-// - the seek latency of a playback at the fake's 8x, from the slider's release to the first picture
-//   of the new position presented (goal: inside the received part < 300 ms, beyond it < 1 s, median
-//   of the rounds), beside the first picture of a fresh start.
+// - the seek latency of a playback at the fake's 8x (a key frame a second, as recorders make them), from
+//   the slider's release to the picture at the new position presented (goal: inside the received part
+//   < 300 ms, beyond it < 1 s, median of the rounds; a round that never shows it fails the row), beside
+//   the first picture of a fresh start.
 // - with "large": a storage search answered with 100,000 records (the records argument) while the main
 //   thread is probed every few milliseconds (goal: worst probe delay < 200 ms, the search after
 //   another of as many rows included), and a Stop pressed while such a search is being listed
@@ -249,14 +250,18 @@ void RunLarge(BenchPage& page, int deviceId, int records, int rounds)
     Report("Stop answered while 100,000 records list", stops, "", BenchGoal::Under(200), stopped);
 }
 
-// The first picture presented at `targetMs`: streamhub answers the asked position itself while a
-// seek is pending, so a position near it but not equal to it is a picture's own.
+int ReceivedMs(CPlaybackSession* session);
+
+// The picture at `targetMs` presented: the first one at or after the position, not one of the pictures
+// before it that the seek decodes from the key frame on. While a stream starts over streamhub answers
+// the asked position itself for both the picture and the received part, so the position alone counts
+// only once something has been received past it.
 bool AtPosition(CPlaybackSession* session, int targetMs)
 {
     int t = 0;
     if (STREAMHUB_PBGetPlayTime(session->GetHandle(), &t) != 0)
         return false;
-    return t != targetMs && t >= targetMs - 1000 && t <= targetMs + 1500;
+    return t >= targetMs && t <= targetMs + 1500 && (t != targetMs || ReceivedMs(session) > targetMs);
 }
 
 int ReceivedMs(CPlaybackSession* session)

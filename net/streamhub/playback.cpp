@@ -22,7 +22,8 @@ int64_t PositionOf(uint64_t stamp, uint64_t start)
 CPlayback::CPlayback()
     : CIOChannel(2, 5, 5, 1), m_pPlay(nullptr), m_record{}, m_header{}, m_bWaiting(0), m_bPaused(0), m_nExtra(0),
       m_nStartMs(0), m_nServerValue(0), m_bKeyFramesOnly(0), m_qwLastStamp(0), m_bResume(0), m_bKeyFramesChanged(0),
-      m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0)
+      m_bSeekPending(0), m_bRestarted(0), m_bSeeking(0), m_bRequestCarriedSeek(0), m_bResetDecoder(0),
+      m_qwDropBefore(0), m_bDropFed(false), m_bDropMode(false)
 {
 }
 
@@ -123,6 +124,9 @@ int CPlayback::StartPlayback(const FileRecord& record, int extra, int startMs, i
     m_bWaiting = 0;
     m_bPaused = 0;
     m_bRestarted = 1;
+    m_qwDropBefore = 0;
+    m_bDropFed = false;
+    m_bDropMode = false;
     OpenView(window, keyFramesOnly);
     m_cache.Delete();
     if (!m_cache.Open()) {
@@ -167,6 +171,11 @@ int CPlayback::SetPlayTime(int ms)
     if (start == 0)
         return 1;
     const uint64_t target = static_cast<uint64_t>(static_cast<uint32_t>(ms)) * 1000 + start;
+    // The picture at the position is what the user waits for: the frames before it are decoded and
+    // dropped as they come, with no wait for a buffer ahead.
+    m_qwDropBefore = target;
+    m_bDropFed = false;
+    m_bWaiting = 0;
     if (m_cache.Holds(target)) {
         m_cache.Seek(target);
         DecoderReset();
@@ -288,6 +297,20 @@ void CPlayback::DecoderReset()
         FRAMECODEC_ResetStream(m_pPlay);
 }
 
+void CPlayback::DecoderDropMode(bool on)
+{
+    if (!m_pPlay)
+        return;
+    if (on) {
+        // Live mode with no delay allowed: no pacing, and a picture with a later frame queued behind it
+        // is decoded (the pictures after it need it) but not shown.
+        FRAMECODEC_SetDelayTime(m_pPlay, 0, 0);
+        FRAMECODEC_SetStreamMode(m_pPlay, 2);
+    } else {
+        FRAMECODEC_SetStreamMode(m_pPlay, 1);
+    }
+}
+
 uint64_t CPlayback::DecoderStamp()
 {
     uint32_t stamp[2] = {0, 0};
@@ -302,6 +325,8 @@ bool CPlayback::FeedDecoder()
     if (InterlockedExchange(&m_bResetDecoder, 0))
         DecoderReset();
     if (m_bPaused)
+        return false;
+    if (FeedToPosition())
         return false;
     if (m_bWaiting) {
         if (m_bFinished)
@@ -330,6 +355,47 @@ bool CPlayback::FeedDecoder()
         m_bWaiting = 1;
     }
     return false;
+}
+
+bool CPlayback::FeedToPosition()
+{
+    if (!m_qwDropBefore)
+        return false;
+    // A stream that starts over at the position: its frames have not come yet.
+    if (m_bSeeking)
+        return true;
+    if (m_bDropFed) {
+        // Done once the decoder has taken them all; the picture at the position was the last.
+        if (DecoderFrames() > 0)
+            return true;
+        DecoderDropMode(false);
+        m_bDropMode = false;
+        m_qwDropBefore = 0;
+        return false;
+    }
+    // Up to the picture at the position, once it has come (or the file has ended before it).
+    if (m_qwLastStamp < m_qwDropBefore && !m_bFinished)
+        return true;
+    if (!m_bDropMode) {
+        DecoderDropMode(true);
+        m_bDropMode = true;
+    }
+    while (DecoderFrames() < kDropQueue) {
+        const uint8_t* data = nullptr;
+        int kind = 0;
+        uint32_t length = 0;
+        uint64_t stamp = 0;
+        if (!m_cache.Next(data, kind, length, stamp)) {
+            m_bDropFed = m_bFinished != 0;
+            break;
+        }
+        DecoderInput(data, length, kind, stamp);
+        if (stamp >= m_qwDropBefore) {
+            m_bDropFed = true;
+            break;
+        }
+    }
+    return true;
 }
 
 void CPlayback::SendKeyFramesControl()

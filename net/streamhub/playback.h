@@ -44,6 +44,9 @@ public:
     static const uint32_t kAheadMs = 10000;
     static const int kFeedFrames = 10;
     static const int kDecoderFull = 9;
+    // After a seek: the frames from the key frame up to the position go in at once, while the decoder
+    // holds fewer than this many.
+    static const int kDropQueue = 50;
 
 protected:
     // The decoder calls of the feeding (tests stand in for them): frames queued in the decoder,
@@ -52,12 +55,18 @@ protected:
     virtual int DecoderInput(const uint8_t* data, uint32_t length, int kind, uint64_t stamp);
     virtual void DecoderReset();
     virtual uint64_t DecoderStamp();
+    // On: the decoder shows a picture only when nothing is queued behind it, and paces nothing; off:
+    // every picture in order again.
+    virtual void DecoderDropMode(bool on);
 
 private:
     void OpenView(HWND window, int keyFramesOnly);
     void CloseView();
     // True when everything has been played after the end of the file.
     bool FeedDecoder();
+    // The frames before a seek's position, decoded and dropped as fast as they come; true while the
+    // seek is still being served (nothing else is fed then).
+    bool FeedToPosition();
     void SendKeyFramesControl();
 
     CLock m_playLock;
@@ -81,4 +90,9 @@ private:
     // The last media request asked for the seek's position; the decoder is to be reset on the next pass.
     volatile LONG m_bRequestCarriedSeek;
     volatile LONG m_bResetDecoder;
+    // Under the play lock: the stamp a seek asked for (0: none), whether the frames up to it have gone
+    // in, and whether the decoder is in drop mode.
+    uint64_t m_qwDropBefore;
+    bool m_bDropFed;
+    bool m_bDropMode;
 };

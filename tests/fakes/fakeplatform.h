@@ -199,8 +199,36 @@ public:
     void SetHostileLogs(bool hostile) { m_logs.SetHostile(hostile); }
 
 private:
+    // Start, a service at a time (false with m_error set).
+    bool StartFleet();
+    bool StartClips();
+    bool StartRecordings();
+    bool StartMedia();
+    void AnswerMessageCentre();
+    void AnswerDeviceQueries();
+    bool StartDevices();
+    bool Bind();
+    void Announce();
+    static std::string ReadClip(const std::string& path);
+    bool FindVehicle(const std::string& idno, CFakeFleet::Vehicle& vehicle);
+    bool VehicleAt(const std::string& idno, size_t& index, bool& online);
+    // The console's words, by the service they reach: each group answers true for a word it knows.
+    int ConsoleVehicle(const std::string& idno);
+    bool ConsoleAlarms(const std::string& word, const std::string& arg, std::istream& in, std::string& answer);
+    void ConsoleMcAnswer(const std::string& arg, std::istream& in, std::string& answer);
+    bool ConsoleFleet(const std::string& word, const std::string& arg, std::istream& in, std::string& answer);
+    std::string ConsoleWhere(const std::string& arg);
+    bool ConsoleUser(const std::string& word, const std::string& arg, std::string& answer);
+    bool ConsoleMedia(const std::string& word, const std::string& arg, std::istream& in, std::string& answer);
+    bool ConsoleDevices(const std::string& word, const std::string& arg, std::istream& in, std::string& answer);
+    bool ConsoleReports(const std::string& word, const std::string& arg, std::string& answer);
+
     void Write(const std::string& line);
     void Serve();
+    void AnswerDeviceList(CFakeDirTcpConn& conn);
+    void AnswerFuelTables(CFakeDirTcpConn& conn);
+    std::pair<uint8_t, std::string> OnDeviceStatus(const std::string& datagram);
+    std::pair<uint8_t, std::string> OnGpsInterval(const std::string& datagram);
     void OnDatagram(const CFakeSessionServer::Datagram& d, int loginResult);
     std::pair<uint8_t, std::string> OnMediaAddress(const std::string& datagram);
     std::pair<uint8_t, std::string> OnCameraRequest(uint16_t command, const std::string& datagram);

@@ -69,7 +69,7 @@ std::string MdvName(int year, int month, int day, uint32_t start, int type, int 
 }
 }
 
-CFakeRecordings::CFakeRecordings() : m_nYear(0), m_nMonth(0), m_nDay(0), m_qwLoopBytes(0) {}
+CFakeRecordings::CFakeRecordings() : m_nYear(0), m_nMonth(0), m_nDay(0), m_nKeyEvery(25), m_qwLoopBytes(0) {}
 
 void CFakeRecordings::SetClip(const std::string& annexB)
 {
@@ -127,10 +127,15 @@ size_t CFakeRecordings::FrameCount(uint32_t seconds) const
     return m_units.empty() ? 0 : static_cast<size_t>(seconds) * (1000000 / kFrameUs) + 1;
 }
 
+bool CFakeRecordings::IsKey(size_t index) const
+{
+    return m_keys[index % m_units.size()] && (m_nKeyEvery == 0 || index % m_nKeyEvery == 0);
+}
+
 CFakeRecordings::Frame CFakeRecordings::FrameAt(uint64_t startStamp, size_t index) const
 {
     const size_t unit = index % m_units.size();
-    return Frame{m_keys[unit], startStamp + static_cast<uint64_t>(index) * kFrameUs, &m_units[unit]};
+    return Frame{IsKey(index), startStamp + static_cast<uint64_t>(index) * kFrameUs, &m_units[unit]};
 }
 
 size_t CFakeRecordings::KeyFrameAtOrBefore(uint32_t positionMs) const
@@ -138,7 +143,7 @@ size_t CFakeRecordings::KeyFrameAtOrBefore(uint32_t positionMs) const
     if (m_units.empty())
         return 0;
     size_t index = static_cast<size_t>(static_cast<uint64_t>(positionMs) * 1000 / kFrameUs);
-    while (index > 0 && !m_keys[index % m_units.size()])
+    while (index > 0 && !IsKey(index))
         --index;
     return index;
 }

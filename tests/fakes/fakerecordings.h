@@ -31,6 +31,10 @@ public:
     CFakeRecordings();
     // The clip the files play (Annex B H.264); without one a file's media is empty.
     void SetClip(const std::string& annexB);
+    // A key frame every `ms` of a file (counted from its start, on a key frame of the clip): a
+    // recorder's usual 1000, or 10000 for a long group of pictures; 0: every key frame of the clip.
+    // The clip's other key frames then go as ordinary pictures.
+    void SetKeyFrameMs(uint32_t ms) { m_nKeyEvery = ms * 1000 / kFrameUs; }
     // "Today" for the 7 days held; year 0: the local clock's date.
     void SetToday(int year, int month, int day);
     void GetToday(int& year, int& month, int& day) const;
@@ -61,9 +65,11 @@ public:
 private:
     std::vector<File> Make(const CFakeFleet::Vehicle& vehicle, int year, int month, int day, bool onDevice) const;
     bool IsHeld(int year, int month, int day) const;
+    bool IsKey(size_t index) const;
 
     int m_nYear, m_nMonth, m_nDay;
     std::vector<std::string> m_units;  // access units, key frames with their parameter sets
     std::vector<bool> m_keys;
+    uint32_t m_nKeyEvery;              // frames from one key frame to the next; 0: the clip's
     uint64_t m_qwLoopBytes;            // bytes of one pass over the units, heads included
 };

@@ -33,6 +33,7 @@ bool CFakeRecordServer::Start(const Options& options, const std::string& clip, F
     m_options = options;
     m_recordings.SetToday(options.year, options.month, options.day);
     m_recordings.SetClip(clip);
+    m_recordings.SetKeyFrameMs(options.keyFrameMs);
     m_find = std::move(find);
     m_log = std::move(log);
     m_downloads.Configure(options.downloads, &m_recordings, m_find, m_log);

@@ -20,6 +20,7 @@ public:
         int year = 0, month = 0, day = 0;  // "today"; 0: the clock's
         int speed = 8;                     // playback at this multiple of real time
         int searchRecords = 0;             // > 0: every search answers this many made-up records
+        uint32_t keyFrameMs = 1000;        // a key frame every second, as a recorder makes them
         CFakeDownloads::Options downloads;
     };
     using FindVehicle = std::function<bool(const std::string& idno, CFakeFleet::Vehicle& vehicle)>;

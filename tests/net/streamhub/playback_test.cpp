@@ -41,10 +41,17 @@ public:
         std::lock_guard<std::mutex> g(mutex);
         return fed;
     }
+    // The frames fed (their positions) and the drop mode's turns ("on", "off"), in order.
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return events;
+    }
     std::atomic<int> queued{0};
     std::atomic<int> resets{0};
     std::mutex mutex;
     std::vector<uint64_t> fed;
+    std::vector<std::string> events;
 
 protected:
     int DecoderFrames() override { return queued; }
@@ -52,9 +59,15 @@ protected:
     {
         std::lock_guard<std::mutex> g(mutex);
         fed.push_back((stamp - kStart) / 1000);
+        events.push_back(std::to_string(fed.back()));
         return 0;
     }
     void DecoderReset() override { ++resets; }
+    void DecoderDropMode(bool on) override
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        events.push_back(on ? "on" : "off");
+    }
     uint64_t DecoderStamp() override { return 0; }
 };
 
@@ -321,4 +334,59 @@ TEST_F(PlaybackTest, ASeekWhileTheStreamRestartsStartsTheNewStreamThereWithAnEmp
     EXPECT_EQ(0, play.Pause(0));
     ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 25; }));
     EXPECT_EQ(6000u, play.Fed()[0]);
+}
+
+// A seek inside the cache: the frames from the key frame before the position up to the picture at it go
+// to the decoder in one pass, past the ten a pass and the nine queued of ordinary feeding, with the
+// decoder dropping what is not the last; once it has taken them the pictures are shown in order again.
+TEST_F(PlaybackTest, ASeekDecodesUpToThePositionAtOnceWithThePicturesBeforeItDropped)
+{
+    Serve({[](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 4000, 40, 25));
+        c.Hold(8000);
+    }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(0, play.Pause(1));
+    ASSERT_TRUE(WaitFor([&] { return play.GetCache().GetCount() == 100; }));
+    const size_t before = play.Events().size();
+    play.queued = 10;  // more than ordinary feeding gives a decoder
+    EXPECT_EQ(0, play.SetPlayTime(1900));
+    EXPECT_EQ(0, play.Pause(0));
+    std::vector<std::string> expected = {"on"};
+    for (int ms = 1000; ms <= 1920; ms += 40)
+        expected.push_back(std::to_string(ms));
+    ASSERT_TRUE(WaitFor([&] { return play.Events().size() >= before + expected.size(); }));
+    Sleep(200);
+    std::vector<std::string> events = play.Events();
+    EXPECT_EQ(expected, std::vector<std::string>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()))
+        << "nothing after the position while the decoder still holds frames";
+    play.queued = 0;
+    ASSERT_TRUE(WaitFor([&] { return play.Events().size() >= before + expected.size() + 2; }));
+    events = play.Events();
+    EXPECT_EQ("off", events[before + expected.size()]);
+    EXPECT_EQ("1960", events[before + expected.size() + 1]);
+}
+
+// A seek beyond the cache while playing: once the new stream has brought the picture at the position it
+// is fed, without the buffer of ten seconds ahead that ordinary feeding waits for after catching up.
+TEST_F(PlaybackTest, ASeekBeyondTheCacheShowsThePositionWithoutWaitingForABufferAhead)
+{
+    Serve({[](CFakeMediaConn& c) {
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, 0, 2000, 40, 25));
+        c.Hold(8000);
+           },
+           [](CFakeMediaConn& c) {
+        const uint32_t from = FakeWire::GetU32(c.body, 52) / 1000 * 1000;
+        c.Send(c.AnswerHead(0) + PlayHeader(kStart) + PlayFrames(kStart, from, from + 1000, 40, 25));
+        c.Hold(8000);
+    }});
+    ASSERT_EQ(0, play.StartPlayback(record, 0, 0, 0, 0, nullptr));
+    // Played to the end of what came: ordinary feeding now waits for ten seconds ahead.
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() == 50; }));
+    EXPECT_EQ(0, play.SetPlayTime(8500));
+    ASSERT_TRUE(WaitFor([&] { return media.Requests().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return play.Fed().size() >= 50 + 14; }));
+    const std::vector<uint64_t> fed = play.Fed();
+    EXPECT_EQ(8000u, fed[50]) << "from the key frame";
+    EXPECT_EQ(8520u, fed[50 + 13]) << "up to the picture at the position";
 }

@@ -931,6 +931,47 @@ TEST_F(FakePlatformTest, APlaybackStreamsTheFileFromItsPosition)
     STREAMHUB_PBClosePlayback(h);
 }
 
+// A recording's key frames come at the interval it was made with, from the file's start: a recorder's
+// one a second by default, or one every ten seconds; a playback starts at the one at or before its
+// position, and only those frames carry the key frame's kind.
+TEST(FakeRecordings, KeyFramesComeAtTheRecordersInterval)
+{
+    std::string clip;
+    wchar_t path[MAX_PATH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, VX_CLIP, -1, path, MAX_PATH);
+    FILE* f = _wfopen(path, L"rb");
+    ASSERT_TRUE(f != nullptr);
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        clip.append(buffer, n);
+    fclose(f);
+    const struct {
+        uint32_t keyFrameMs;
+        uint32_t positionMs;
+        size_t keyFrame;
+        size_t keysInAMinute;
+    } kCases[] = {{1000, 12340, 300, 60}, {1000, 999, 0, 60}, {10000, 12340, 250, 6}, {10000, 9999, 0, 6}};
+    for (const auto& c : kCases) {
+        CFakeRecordServer::Options options;
+        if (c.keyFrameMs != 1000)
+            options.keyFrameMs = c.keyFrameMs;
+        CFakeRecordings recordings;
+        recordings.SetClip(clip);
+        recordings.SetKeyFrameMs(options.keyFrameMs);
+        EXPECT_EQ(c.keyFrame, recordings.KeyFrameAtOrBefore(c.positionMs)) << c.keyFrameMs << " " << c.positionMs;
+        size_t keys = 0;
+        for (size_t i = 0; i < 1500; ++i) {
+            const CFakeRecordings::Frame frame = recordings.FrameAt(0, i);
+            keys += frame.key;
+            if (frame.key) {
+                EXPECT_EQ(0u, frame.stamp % (c.keyFrameMs * 1000ull)) << i;
+            }
+        }
+        EXPECT_EQ(c.keysInAMinute, keys) << c.keyFrameMs;
+    }
+}
+
 namespace {
 // fakeplatform.exe with its standard input and output on pipes.
 struct Program {
