@@ -230,10 +230,17 @@ CConfigPage* CConfigManage::MakePage(int index)
         return made;
     const ConfigPageRow* row = FindConfigPage(index);
     CConfigPage* page = PageOfSlot(index);
-    if (!row || !page || !m_hWnd || !page->Create(row->nIdd, this))
+    if (!row || !page || !m_hWnd)
+        return nullptr;
+    // A dialog made takes the focus to its first control: an operator walking the tree with the keys
+    // would lose the tree at each page's first show.
+    HWND focus = ::GetFocus();
+    if (!page->Create(row->nIdd, this))
         return nullptr;
     m_pages[index] = page;
     page->ShowWindow(SW_HIDE);
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
     RECT client = {};
     ::GetClientRect(m_hWnd, &client);
     PlacePage(*page, client.right - client.left, client.bottom - client.top);

@@ -270,8 +270,14 @@ TEST_F(TunedeckPanel, PagesAreMadeWhenFirstShownAndSetWritesTheBlocksAsRead)
     SelectPage(kNormalPage);
     EXPECT_TRUE(m_device.Transcript().empty());
     EXPECT_EQ(pageWindows(), 2u);
+    // Walking the tree with the keys: a page made on its first show leaves the focus in the tree.
+    HWND tree = FindWindowExW(m_panel, nullptr, WC_TREEVIEWW, nullptr);
+    ASSERT_NE(tree, nullptr);
+    SetFocus(tree);
+    ASSERT_EQ(GetFocus(), tree);
     SelectPage(kPowerPage);
     EXPECT_EQ(pageWindows(), 3u);
+    EXPECT_EQ(GetFocus(), tree) << "the new page took the focus from the tree";
     // Laid out as the pages made at the opening.
     MoveWindow(m_panel, 0, 0, 760, 540, TRUE);
     RECT client = {};
