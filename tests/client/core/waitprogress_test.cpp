@@ -6,6 +6,7 @@
 #include "filerecord.h"
 #include "langfile.h"
 #include "messageboxdlg.h"
+#include "modaldriver.h"
 #include "waitprogressdlg.h"
 
 namespace {
@@ -67,65 +68,28 @@ public:
     int Stop() override { return ++stops; }
 };
 
-// Ends the message boxes and escapes the wait box when asked.
+// What the driver counts, and whether it escapes the wait box.
 struct Driver {
     int messageBoxes = 0;
     bool escapeWait = false;
 };
-Driver* g_driver = nullptr;
-
-BOOL CALLBACK DriveOne(HWND hWnd, LPARAM)
-{
-    if (!IsWindowVisible(hWnd))
-        return TRUE;
-    CWnd* object = CWnd::FromHandlePermanent(hWnd);
-    if (!object)
-        return TRUE;
-    if (dynamic_cast<CMessageBoxDlg*>(object)) {
-        ++g_driver->messageBoxes;
-        PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
-        return FALSE;
-    }
-    if (dynamic_cast<CWaitProgressDlg*>(object)) {
-        if (g_driver->escapeWait) {
-            PostMessageW(hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
-            g_driver->escapeWait = false;
-        }
-        return TRUE;
-    }
-    return TRUE;
-}
-
-void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (g_driver)
-        EnumThreadWindows(GetCurrentThreadId(), DriveOne, 0);
-}
-
-class WaitBoxTest : public ::testing::Test {
+class WaitBoxTest : public ModalDriverTest {
 protected:
-    void SetUp() override
+    bool Drive(HWND hWnd, CWnd* object) override
     {
-        OleInitialize(nullptr);
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr,
-                                     nullptr));
-        m_app.m_pMainWnd = &m_frame;
-        g_driver = &m_driver;
-        m_timer = SetTimer(nullptr, 0, 20, Drive);
-    }
-    void TearDown() override
-    {
-        KillTimer(nullptr, m_timer);
-        g_driver = nullptr;
-        m_app.m_pMainWnd = nullptr;
-        m_frame.DestroyWindow();
-        OleUninitialize();
+        if (dynamic_cast<CMessageBoxDlg*>(object)) {
+            ++m_driver.messageBoxes;
+            PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+            return false;
+        }
+        if (dynamic_cast<CWaitProgressDlg*>(object) && m_driver.escapeWait) {
+            PostMessageW(hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            m_driver.escapeWait = false;
+        }
+        return true;
     }
 
-    CWinApp m_app{L"vxtest"};
-    CWnd m_frame;
     Driver m_driver;
-    UINT_PTR m_timer = 0;
     TestLanguage m_lang{10001, 10003, 10525, 24004, 24005, 26008, 37023, 61000, 61026};
 };
 

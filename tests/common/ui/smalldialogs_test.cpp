@@ -5,51 +5,19 @@
 #include "loadingdlg.h"
 #include "memorydc.h"
 #include "messageboxdlg.h"
+#include "modaldriver.h"
 #include "numberedit.h"
 #include "portdlg.h"
 #include "uiservices.h"
 
 namespace {
 
-// Ends the modal windows the code under test opens.
+// What the driver counts and types into the modal windows the code under test opens.
 struct Driver {
     int messageBoxes = 0;
     const wchar_t* portText = nullptr;
     bool portTyped = false;
 };
-Driver* g_driver = nullptr;
-
-BOOL CALLBACK DriveOne(HWND hWnd, LPARAM)
-{
-    if (!IsWindowVisible(hWnd))
-        return TRUE;
-    CWnd* object = CWnd::FromHandlePermanent(hWnd);
-    if (!object)
-        return TRUE;
-    if (dynamic_cast<CMessageBoxDlg*>(object)) {
-        ++g_driver->messageBoxes;
-        PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
-        return FALSE;
-    }
-    if (dynamic_cast<CPortDlg*>(object)) {
-        if (!g_driver->portTyped) {
-            SetDlgItemTextW(hWnd, 1001, g_driver->portText);
-            g_driver->portTyped = true;
-            PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
-        } else {
-            PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
-        }
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (g_driver)
-        EnumThreadWindows(GetCurrentThreadId(), DriveOne, 0);
-}
-
 class PortStore : public CUiServices {
 public:
     mutable int port = 6605;
@@ -57,30 +25,29 @@ public:
     void SetDirPort(int value) const override { port = value; }
 };
 
-class SmallDialogsTest : public ::testing::Test {
+class SmallDialogsTest : public ModalDriverTest {
 protected:
-    void SetUp() override
+    bool Drive(HWND hWnd, CWnd* object) override
     {
-        OleInitialize(nullptr);
-        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr,
-                                     nullptr));
-        m_app.m_pMainWnd = &m_frame;
-        g_driver = &m_driver;
-        m_timer = SetTimer(nullptr, 0, 20, Drive);
-    }
-    void TearDown() override
-    {
-        KillTimer(nullptr, m_timer);
-        g_driver = nullptr;
-        m_app.m_pMainWnd = nullptr;
-        m_frame.DestroyWindow();
-        OleUninitialize();
+        if (dynamic_cast<CMessageBoxDlg*>(object)) {
+            ++m_driver.messageBoxes;
+            PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+            return false;
+        }
+        if (dynamic_cast<CPortDlg*>(object)) {
+            if (!m_driver.portTyped) {
+                SetDlgItemTextW(hWnd, 1001, m_driver.portText);
+                m_driver.portTyped = true;
+                PostMessageW(hWnd, WM_COMMAND, IDOK, 0);
+            } else {
+                PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+            }
+            return false;
+        }
+        return true;
     }
 
-    CWinApp m_app{L"vxtest"};
-    CWnd m_frame;
     Driver m_driver;
-    UINT_PTR m_timer = 0;
     TestLanguage m_lang{10001, 10003, 10525, 24004, 24005, 26008, 37023, 61000, 61026};
 };
 
