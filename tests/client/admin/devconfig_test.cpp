@@ -65,6 +65,15 @@ public:
         return TRUE;
     }
 
+    // For a failure's message: every alert shown, one a line.
+    std::wstring AlertsShown() const
+    {
+        std::wstring all;
+        for (const std::wstring& text : alerts)
+            all += L"alert: " + text + L"\n";
+        return all;
+    }
+
 protected:
     int Alert(LPCWSTR text, int) override
     {
@@ -180,7 +189,7 @@ protected:
         ProbeConfig dlg;
         ASSERT_TRUE(Open(dlg, v));
         use(dlg.GetPanelWnd());
-        EXPECT_TRUE(dlg.alerts.empty());
+        EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
         dlg.DestroyWindow();
     }
 
@@ -287,7 +296,7 @@ TEST_F(DevConfigTest, OpensWithTheDevicesPanelAndCarriesItsFrames)
     ASSERT_TRUE(Open(dlg, v));
     EXPECT_TRUE(Logged("tunedeck_5.dll:SetConfigFunction(set)"));
     EXPECT_TRUE(Logged("tunedeck_5.dll:read=1," + v.name)) << PanelLog();
-    EXPECT_TRUE(dlg.alerts.empty());
+    EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
     EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), dlg.GetPlugin());
 
     // 800 x 570, the panel's area 1 pixel in, 30 below the top and 10 above the bottom.
@@ -335,7 +344,7 @@ TEST_F(DevConfigTest, OpensWithTheDevicesPanelAndCarriesItsFrames)
     EXPECT_TRUE(Logged("tunedeck_5.dll:SetConfigFunction(null)"));
     EXPECT_EQ(exchange(TUNEDECK_MODE_GET, &in, &out), -1);
     EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
-    EXPECT_TRUE(dlg.alerts.empty());
+    EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
 }
 
 TEST_F(DevConfigTest, ASlowDeviceIsWaitedForWhileTheDialogKeepsHandlingMessages)
@@ -362,7 +371,7 @@ TEST_F(DevConfigTest, ASlowDeviceIsWaitedForWhileTheDialogKeepsHandlingMessages)
     EXPECT_GE(GetTickCount64() - start, 2500u);
     EXPECT_EQ(dlg.probes, 2) << "the messages posted before and during the wait were handled";
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data) + 14, v.name.size()), v.name);
-    EXPECT_TRUE(dlg.alerts.empty());
+    EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
     dlg.DestroyWindow();
 }
 
@@ -540,7 +549,7 @@ TEST_F(DevConfigTest, TheRealPanelsShowTheDevicesInformation)
         EXPECT_EQ(Cell(list, 0, 1), std::wstring(v.name.begin(), v.name.end()));
         EXPECT_EQ(Cell(list, 1, 1), std::wstring(L"SN") + std::wstring(v.idno.begin(), v.idno.end()) + L"A");
         EXPECT_EQ(Cell(list, 4, 1), std::to_wstring(v.nChannels));
-        EXPECT_TRUE(dlg.alerts.empty());
+        EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
         dlg.DestroyWindow();
         EXPECT_EQ(CConfigPluginManager::Instance().GetCurrent(), nullptr);
     }
@@ -1421,7 +1430,7 @@ TEST_F(DevConfigTest, ADownloadBrokenHalfwayIsReadAgainWhole)
         ASSERT_TRUE(Open(dlg, v));
         EXPECT_EQ(files.DownloadConnections() - connections, 2);
         EXPECT_EQ(TempFolder::ReadFile(dlg.GetPathA()), platform->DeviceConf(v.idno));
-        EXPECT_TRUE(dlg.alerts.empty());
+        EXPECT_TRUE(dlg.alerts.empty()) << dlg.AlertsShown();
         EXPECT_EQ(ItemText(dlg.m_hWnd, 1170), L"");
         dlg.DestroyWindow();
     }
