@@ -33,10 +33,15 @@ public:
 
     int GetLevel() const { return m_nLevel; }
     int GetQuotaMegabytes() const { return m_nQuota; }
-    // In the narrow build these hold at most MAX_PATH characters of the ANSI code page; the wide ones
-    // are whole.
+    // Whole in the UTF-16 build; in the narrow build at most MAX_PATH characters of the ANSI code page
+    // (the wide ones are whole in both).
+#ifdef UNICODE
+    LPCTSTR GetLogFolder() const { return m_logFolder.c_str(); }
+    LPCTSTR GetFilePath() const { return m_filePath.c_str(); }
+#else
     LPCTSTR GetLogFolder() const { return m_szLogFolder; }
     LPCTSTR GetFilePath() const { return m_szFilePath; }
+#endif
     const std::wstring& GetLogFolderW() const { return m_logFolder; }
     const std::wstring& GetFilePathW() const { return m_filePath; }
 
