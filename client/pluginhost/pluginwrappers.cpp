@@ -87,112 +87,74 @@ int CConfigPlugin::SaveLocalCfgFile(LPCWSTR path, int value)
     return m_pfnSaveLocalCfgFile ? m_pfnSaveLocalCfgFile(CAnsiPath(path).Get(), value) : 0;
 }
 
-// ---- report panel ----
+// ---- report and RFID panels ----
 
-CReportPlugin::CReportPlugin() { CReportPlugin::ClearExports(); }
+CPanelPlugin::CPanelPlugin(const char* prefix) : m_prefix(prefix) { CPanelPlugin::ClearExports(); }
+
+CPanelPlugin::~CPanelPlugin() = default;
+
+int CPanelPlugin::ResolveExports()
+{
+    if (!BindPanel(m_pfnInitialize, "Initialize")) {
+        Unload();
+        return 1;
+    }
+    BindPanel(m_pfnUnInitialize, "UnInitialize");
+    BindPanel(m_pfnSetLangPath, "SetLangPath");
+    BindPanel(m_pfnSetLangPathW, "SetLangPathW");
+    BindPanel(m_pfnOpenHandle, "OpenHandle");
+    BindPanel(m_pfnCloseHandle, "CloseHandle");
+    BindPanel(m_pfnMoveWnd, "MoveWnd");
+    return 0;
+}
+
+int CPanelPlugin::ClearExports()
+{
+    m_pfnInitialize = nullptr;
+    m_pfnUnInitialize = nullptr;
+    m_pfnSetLangPath = nullptr;
+    m_pfnSetLangPathW = nullptr;
+    m_pfnOpenHandle = nullptr;
+    m_pfnCloseHandle = nullptr;
+    m_pfnMoveWnd = nullptr;
+    return 0;
+}
+
+int CPanelPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
+int CPanelPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
+// The wide export takes a program folder the ANSI code page cannot spell; older plug-ins have the ANSI one only.
+int CPanelPlugin::SetLangPath(LPCWSTR path)
+{
+    if (m_pfnSetLangPathW)
+        return m_pfnSetLangPathW(path);
+    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1;
+}
+int CPanelPlugin::OpenHandle(HWND parent, void** handle)
+{
+    return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
+}
+int CPanelPlugin::CloseHandle(void* handle) { return m_pfnCloseHandle ? m_pfnCloseHandle(handle) : 1; }
+int CPanelPlugin::MoveWnd(void* handle) { return m_pfnMoveWnd ? m_pfnMoveWnd(handle) : 1; }
+
+CReportPlugin::CReportPlugin() : CPanelPlugin("REPORT_") { CReportPlugin::ClearExports(); }
 
 CReportPlugin::~CReportPlugin() = default;
 
 int CReportPlugin::ResolveExports()
 {
-    if (!Bind(m_pfnInitialize, "REPORT_Initialize")) {
-        Unload();
+    if (CPanelPlugin::ResolveExports() != 0)
         return 1;
-    }
-    Bind(m_pfnUnInitialize, "REPORT_UnInitialize");
-    Bind(m_pfnSetCompetence, "REPORT_SetCompetence");
-    Bind(m_pfnSetThemePath, "REPORT_SetThemePath");
-    Bind(m_pfnSetLangPath, "REPORT_SetLangPath");
-    Bind(m_pfnSetLangPathW, "REPORT_SetLangPathW");
-    Bind(m_pfnOpenHandle, "REPORT_OpenHandle");
-    Bind(m_pfnCloseHandle, "REPORT_CloseHandle");
     Bind(m_pfnSetDevList, "REPORT_SetDevList");
-    Bind(m_pfnMoveWnd, "REPORT_MoveWnd");
     return 0;
 }
 
 int CReportPlugin::ClearExports()
 {
-    m_pfnInitialize = nullptr;
-    m_pfnUnInitialize = nullptr;
-    m_pfnSetCompetence = nullptr;
-    m_pfnSetThemePath = nullptr;
-    m_pfnSetLangPath = nullptr;
-    m_pfnSetLangPathW = nullptr;
-    m_pfnOpenHandle = nullptr;
-    m_pfnCloseHandle = nullptr;
     m_pfnSetDevList = nullptr;
-    m_pfnMoveWnd = nullptr;
-    return 0;
+    return CPanelPlugin::ClearExports();
 }
-
-int CReportPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
-int CReportPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
-// The wide export takes a program folder the ANSI code page cannot spell; older plug-ins have the ANSI one only.
-int CReportPlugin::SetLangPath(LPCWSTR path)
-{
-    if (m_pfnSetLangPathW)
-        return m_pfnSetLangPathW(path);
-    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1;
-}
-int CReportPlugin::OpenHandle(HWND parent, void** handle)
-{
-    return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
-}
-int CReportPlugin::CloseHandle(void* handle) { return m_pfnCloseHandle ? m_pfnCloseHandle(handle) : 1; }
-int CReportPlugin::MoveWnd(void* handle) { return m_pfnMoveWnd ? m_pfnMoveWnd(handle) : 1; }
 
 int CReportPlugin::SetDevList(void* handle, const void* records, int count)
 {
     return m_pfnSetDevList ? m_pfnSetDevList(handle, records, count) : 1;
 }
-
-// ---- RFID panel ----
-
-CRfidPlugin::CRfidPlugin() { CRfidPlugin::ClearExports(); }
-
-CRfidPlugin::~CRfidPlugin() = default;
-
-int CRfidPlugin::ResolveExports()
-{
-    if (!Bind(m_pfnInitialize, "RFID_Initialize")) {
-        Unload();
-        return 1;
-    }
-    Bind(m_pfnUnInitialize, "RFID_UnInitialize");
-    Bind(m_pfnSetThemePath, "RFID_SetThemePath");
-    Bind(m_pfnSetLangPath, "RFID_SetLangPath");
-    Bind(m_pfnSetLangPathW, "RFID_SetLangPathW");
-    Bind(m_pfnOpenHandle, "RFID_OpenHandle");
-    Bind(m_pfnCloseHandle, "RFID_CloseHandle");
-    Bind(m_pfnMoveWnd, "RFID_MoveWnd");
-    return 0;
-}
-
-int CRfidPlugin::ClearExports()
-{
-    m_pfnInitialize = nullptr;
-    m_pfnUnInitialize = nullptr;
-    m_pfnSetThemePath = nullptr;
-    m_pfnSetLangPath = nullptr;
-    m_pfnSetLangPathW = nullptr;
-    m_pfnOpenHandle = nullptr;
-    m_pfnCloseHandle = nullptr;
-    m_pfnMoveWnd = nullptr;
-    return 0;
-}
-
-int CRfidPlugin::Initialize() { return m_pfnInitialize ? m_pfnInitialize() : 1; }
-int CRfidPlugin::UnInitialize() { return m_pfnUnInitialize ? m_pfnUnInitialize() : 1; }
-int CRfidPlugin::SetLangPath(LPCWSTR path)
-{
-    if (m_pfnSetLangPathW)
-        return m_pfnSetLangPathW(path);
-    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 1;
-}
-int CRfidPlugin::OpenHandle(HWND parent, void** handle)
-{
-    return m_pfnOpenHandle ? m_pfnOpenHandle(parent, handle) : 1;
-}
-int CRfidPlugin::CloseHandle(void* handle) { return m_pfnCloseHandle ? m_pfnCloseHandle(handle) : 1; }
-int CRfidPlugin::MoveWnd(void* handle) { return m_pfnMoveWnd ? m_pfnMoveWnd(handle) : 1; }

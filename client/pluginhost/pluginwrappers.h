@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <string>
 #include "pluginlibrary.h"
 
 struct _tagTransparentData;
@@ -51,16 +52,42 @@ private:
     int(WINAPI* m_pfnSaveLocalCfgFile)(const char*, int);
 };
 
-// What a page host asks of a panel plug-in, the report and the RFID panels alike. Each call gives 1
-// when its export is missing, else the export's result.
+// What a page host asks of a panel plug-in, the report and the RFID panels alike: the same exports
+// under each plug-in's own prefix. Each call gives 1 when its export is missing, else the export's result;
+// the language path goes to the wide export where the plug-in has one, else in the ANSI code page.
 class CPanelPlugin : public CPluginLibrary {
 public:
-    virtual int Initialize() = 0;
-    virtual int UnInitialize() = 0;
-    virtual int SetLangPath(LPCWSTR path) = 0;
-    virtual int OpenHandle(HWND parent, void** handle) = 0;
-    virtual int CloseHandle(void* handle) = 0;
-    virtual int MoveWnd(void* handle) = 0;
+    // prefix: what the plug-in's export names begin with ("REPORT_", "RFID_").
+    explicit CPanelPlugin(const char* prefix);
+    ~CPanelPlugin() override;
+
+    int ResolveExports() override;
+    int ClearExports() override;
+
+    int Initialize();
+    int UnInitialize();
+    int SetLangPath(LPCWSTR path);
+    int OpenHandle(HWND parent, void** handle);
+    int CloseHandle(void* handle);
+    int MoveWnd(void* handle);
+
+protected:
+    // The export named by the prefix and `name`.
+    template <typename Fn>
+    bool BindPanel(Fn& entry, const char* name)
+    {
+        return Bind(entry, (std::string(m_prefix) + name).c_str());
+    }
+
+private:
+    const char* m_prefix;
+    int(WINAPI* m_pfnInitialize)();
+    int(WINAPI* m_pfnUnInitialize)();
+    int(WINAPI* m_pfnSetLangPath)(const char*);
+    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
+    int(WINAPI* m_pfnOpenHandle)(HWND, void**);
+    int(WINAPI* m_pfnCloseHandle)(void*);
+    int(WINAPI* m_pfnMoveWnd)(void*);
 };
 
 // The report panel (one of three variants chosen by the feature bits).
@@ -72,55 +99,15 @@ public:
     int ResolveExports() override;
     int ClearExports() override;
 
-    // Each gives 1 when its export is missing, else the export's result. The language path goes to
-    // the wide export where the plug-in has one, else in the ANSI code page.
-    int Initialize() override;
-    int UnInitialize() override;
-    int SetLangPath(LPCWSTR path) override;
-    int OpenHandle(HWND parent, void** handle) override;
-    int CloseHandle(void* handle) override;
     // count 856-byte device records (null and 0 for none).
     int SetDevList(void* handle, const void* records, int count);
-    int MoveWnd(void* handle) override;
 
 private:
-    int(WINAPI* m_pfnInitialize)();
-    int(WINAPI* m_pfnUnInitialize)();
-    int(WINAPI* m_pfnSetCompetence)(const char*);
-    int(WINAPI* m_pfnSetThemePath)(const char*);
-    int(WINAPI* m_pfnSetLangPath)(const char*);
-    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
-    int(WINAPI* m_pfnOpenHandle)(HWND, void**);
-    int(WINAPI* m_pfnCloseHandle)(void*);
     int(WINAPI* m_pfnSetDevList)(void*, const void*, int);
-    int(WINAPI* m_pfnMoveWnd)(void*);
 };
 
 // The RFID panel.
 class CRfidPlugin : public CPanelPlugin {
 public:
-    CRfidPlugin();
-    ~CRfidPlugin() override;
-
-    int ResolveExports() override;
-    int ClearExports() override;
-
-    // Each gives 1 when its export is missing, else the export's result. The language path goes to
-    // the wide export where the plug-in has one, else in the ANSI code page.
-    int Initialize() override;
-    int UnInitialize() override;
-    int SetLangPath(LPCWSTR path) override;
-    int OpenHandle(HWND parent, void** handle) override;
-    int CloseHandle(void* handle) override;
-    int MoveWnd(void* handle) override;
-
-private:
-    int(WINAPI* m_pfnInitialize)();
-    int(WINAPI* m_pfnUnInitialize)();
-    int(WINAPI* m_pfnSetThemePath)(const char*);
-    int(WINAPI* m_pfnSetLangPath)(const char*);
-    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
-    int(WINAPI* m_pfnOpenHandle)(HWND, void**);
-    int(WINAPI* m_pfnCloseHandle)(void*);
-    int(WINAPI* m_pfnMoveWnd)(void*);
+    CRfidPlugin() : CPanelPlugin("RFID_") {}
 };
