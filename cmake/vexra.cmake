@@ -14,8 +14,9 @@
 # No test program outlives its result: its watchdog (tests/support/testwatchdog.h) ends it as failed
 # when it runs past VEXRA_TEST_BOUND seconds or one of its tests past VEXRA_TEST_CASE_BOUND, saying
 # what ran; tools/wine-test.sh, which runs it for CTest, kills what still runs a minute later. Both
-# stay under CTest's time-out (600 s). The slowest program (test_mainwnd_windows) takes 100 s beside
-# other builds and was seen to take 290 s in a loaded run; its slowest test takes 21 s.
+# stay under CTest's time-out (600 s). The slowest programs take up to 105 s on a quiet 8-core machine
+# and 3.3 times as long beside eight busy processes (test_devconfig_windows: 104 s and 338 s); a program
+# that comes near its bound is split by subject, as the main window's tests are.
 set(VEXRA_TEST_BOUND 480 CACHE STRING "Seconds a test program may run before its watchdog ends it")
 set(VEXRA_TEST_CASE_BOUND 180 CACHE STRING "Seconds one test may run before the program's watchdog ends it")
 set(VX_WINE_TEST ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-test.sh)

@@ -11,6 +11,7 @@
 #include "linkdesk.h"
 #include "passworddlg.h"
 #include "paths.h"
+#include "pump.h"
 #include "resource.h"
 #include "resulttext.h"
 #include "settingslauncher.h"
@@ -22,25 +23,6 @@
 #include "windowtext.h"
 
 namespace {
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
-{
-    return WaitFor(
-        [&] {
-        Pump();
-        return done();
-        },
-        ms);
-}
-
 class ProbePassword : public CChangePasswordDlg {
 public:
     std::vector<std::wstring> alerts;

@@ -89,25 +89,6 @@ LRESULT CALLBACK MessageSink::Proc(HWND wnd, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcW(wnd, message, wParam, lParam);
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    return WaitFor(
-        [&] {
-        Pump();
-        return done();
-        },
-        ms);
-}
-
 std::string ReadClip()
 {
     return TempFolder::ReadFile(VX_CLIP);

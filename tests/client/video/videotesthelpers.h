@@ -10,6 +10,7 @@
 #include "fakefleet.h"
 #include "fakeplatform.h"
 #include "fakertspserver.h"
+#include "pump.h"
 #include "streamobserver.h"
 #include "videoservices.h"
 
@@ -75,9 +76,8 @@ private:
     std::vector<MSG> m_messages;
 };
 
-void Pump();
-// Pumps messages until done holds or ms pass.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000);
+using ::Pump;
+using ::PumpUntil;
 
 // The clip of the RTSP fake (CIF, 50 pictures, a key picture every 25).
 std::string ReadClip();

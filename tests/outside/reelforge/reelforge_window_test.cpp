@@ -5,6 +5,7 @@
 #include "bars.h"
 #include "clip.h"
 #include "player.h"
+#include "pump.h"
 
 namespace {
 LRESULT CALLBACK PictureWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -12,24 +13,6 @@ LRESULT CALLBACK PictureWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_ERASEBKGND)
         return 1;  // the picture covers the window
     return DefWindowProcW(wnd, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition)
-{
-    return WaitFor([&] {
-        Pump();
-        return condition();
-    });
 }
 
 // The window's pixels as they are on screen, read back through its device context.
