@@ -792,6 +792,54 @@ TEST_F(RecordPage, TheConditionsPanelPaintsInsideItsGroupBoxes)
     }
 }
 
+// The position slider shows the bar behind it as the bar is now: what another page left on the screen
+// where the slider sits, before the page was first shown or between two showings, never stays inside it.
+TEST_F(RecordPage, ThePositionSliderShowsTheBarBehindIt)
+{
+    CPlaybackBar* bar = m_page->GetPlayback()->GetBar();
+    HWND slider = bar->GetSlider().GetSafeHwnd();
+    ASSERT_NE(nullptr, slider);
+    const COLORREF back = CUiColorStore::GetInstance().GetColor(46);
+    RECT client;
+    ::GetClientRect(slider, &client);
+    ASSERT_GT(client.right, 4);
+    ASSERT_GT(client.bottom, 4);
+    const POINT corners[] = {{1, 1}, {client.right - 2, 1}, {1, client.bottom - 2}, {client.right - 2, client.bottom - 2}};
+    // The bar's own pixel left of the slider: the look the slider must show.
+    RECT place;
+    ::GetWindowRect(slider, &place);
+    POINT beside = {place.left - 2, place.top + 1};
+    ::ScreenToClient(bar->GetSafeHwnd(), &beside);
+    ASSERT_GE(beside.x, 0);
+    for (COLORREF former : {RGB(255, 0, 255), RGB(0, 255, 0)}) {
+        ASSERT_NE(back, former);
+        m_page->ShowWindow(SW_HIDE);
+        VideoTest::Pump();
+        // The other page's pixels, as they are left behind on the screen.
+        HDC dc = ::GetDC(m_host);
+        RECT all;
+        ::GetClientRect(m_host, &all);
+        HBRUSH brush = ::CreateSolidBrush(former);
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        ::ReleaseDC(m_host, dc);
+        POINT corner = {place.left + 1, place.top + 1};
+        ::ScreenToClient(m_host, &corner);
+        ASSERT_EQ(former, VideoTest::DcPixel(m_host, corner.x, corner.y));
+
+        m_page->ShowWindow(SW_SHOW);
+        VideoTest::Pump();
+        EXPECT_EQ(back, VideoTest::DcPixel(bar->GetSafeHwnd(), beside.x, beside.y));
+        for (const POINT& p : corners)
+            EXPECT_EQ(back, VideoTest::DcPixel(slider, p.x, p.y)) << former << " at " << p.x << "," << p.y;
+        // A redraw of the slider alone, later in the session, still shows the bar.
+        ::RedrawWindow(slider, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        VideoTest::Pump();
+        for (const POINT& p : corners)
+            EXPECT_EQ(back, VideoTest::DcPixel(slider, p.x, p.y)) << former << " redrawn at " << p.x << "," << p.y;
+    }
+}
+
 // The same page in the English client: the device-log radio has a caption of its own.
 class EnglishRecordPage : public RecordPage {
 protected:
