@@ -58,6 +58,7 @@ BOOL CDlgNetFlowConfig::OnInitDialog()
     m_btnCancel.SetImages(nullptr, nullptr);
     EnableControls(false);
     StartRead();
+    CenterWindow();
     return TRUE;
 }
 

@@ -118,6 +118,15 @@ void CPageSearchDlg::ShowParams()
     HWND list = ::GetDlgItem(m_hWnd, IDC_SEARCH_RESULTS);
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
+    // A device that kept sending under a larger total was asked no further: the operator learns that
+    // the list is not all the device holds.
+    if (m_search.WasCapped()) {
+        std::wstring text = TableTextW(IDS_SEARCH_CAPPED);
+        const size_t at = text.find(L"%u");
+        if (at != std::wstring::npos)
+            text.replace(at, 2, std::to_wstring(m_search.GetReceived()));
+        ::MessageBoxW(m_hWnd, text.c_str(), TableTextW(IDS_PROMPT_CAPTION).c_str(), MB_OK);
+    }
 }
 
 bool CPageSearchDlg::NextBatch()

@@ -337,6 +337,55 @@ TEST_F(TransferTest, AnUpgradeFileOfAnotherSizeThanAnnouncedIsNotSent)
     EXPECT_TRUE(data.Blocks().empty());
 }
 
+// A file being sent is held for reading only: nobody can cut or rewrite it before its end, so it
+// arrives whole, as announced, for a parameter file and an upgrade file alike.
+TEST_F(TransferTest, AFileBeingSentCannotBeCutAndArrivesWhole)
+{
+    const std::string bytes = FileBytes(9000);
+    for (const bool upgrade : {false, true}) {
+        SCOPED_TRACE(upgrade ? "upgrade file" : "parameter file");
+        const std::wstring path = folder.File(upgrade ? L"held.bin" : L"held.cfg");
+        TempFolder::WriteFile(path, bytes);
+        DWORD cutError = 0;
+        std::string received;
+        data.Stop();
+        data.~CFakeUploadServer();
+        new (&data) CFakeUploadServer();
+        ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+            c.Answer(0, 0);
+            // Data has come: the upload holds the file open until its end.
+            ASSERT_TRUE(c.ReadUntil([&] { return !c.data.empty(); }));
+            HANDLE cut = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     TRUNCATE_EXISTING, 0, nullptr);
+            cutError = cut == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+            if (cut != INVALID_HANDLE_VALUE)
+                CloseHandle(cut);
+            ASSERT_TRUE(c.ReadUntilEnd());
+            for (const auto& part : c.data)
+                received += part.second;
+            c.Send(SubPacket(18, ResultBlock(0, "/dest/held")));
+            c.ReadUntil([] { return false; }, 2000);
+        }}));
+        NameDataServer(data.Port());
+        UpgradeFileInfo info{};
+        strcpy(info.szName, "held_9000");
+        info.nFileType = 1;
+        info.nFileSize = 9000;
+        TransferStatus st;
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(upgrade ? LINKDESK_ULOpenDevUpgradeFile(&h, &info, Narrow(path).c_str())
+                          : LINKDESK_ULOpenDevParamFile(&h, Narrow(path).c_str()),
+                  0);
+        LINKDESK_ULSetUploadMsgCB(h, &st, &TransferStatus::OnStatus);
+        ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+        ASSERT_TRUE(st.WaitEnd());
+        EXPECT_EQ(cutError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(received, bytes);
+        EXPECT_EQ(st.All().back(), std::make_pair(2, 0));
+        LINKDESK_ULCloseUpload(h);
+    }
+}
+
 TEST_F(TransferTest, ConfigurationSetAndDeviceUpgradeReportTheDevicesProgressAndResult)
 {
     ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {

@@ -244,4 +244,37 @@ TEST_F(TunedeckSearchPages, FaultyRepliesEndTheSearch)
     }
 }
 
+// A device that keeps sending entries under a total of four thousand million: each search stops at its
+// cap of entries and tells the operator, in the panel's language, where the list stopped.
+TEST_F(TunedeckSearchPages, ASearchThatNeverEndsStopsAtItsCapAndSaysSo)
+{
+    const int cap = 10000;  // the most entries one search lists
+    const struct {
+        const wchar_t* page;
+        uint32_t command;
+        size_t perReply;
+    } cases[] = {{L"Record Search", 0x2D00, 6}, {L"Snapshot Search", 0x2E00, 7}};
+    FillLists(1, 1);
+    m_device.m_searchLimit = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_device.m_searchFault = [this, c](CInlineDevice::SearchReply& r) {
+            r.total = 4000000000u;
+            r.entries.assign(c.perReply, m_device.SearchList(c.command)[0]);
+            r.count = uint32_t(c.perReply);
+        };
+        ASSERT_NE(Open(), nullptr);
+        HWND page = SelectPageNamed(c.page);
+        ASSERT_NE(page, nullptr);
+        m_device.ClearTranscript();
+        CPromptCloser closer(GetCurrentThreadId());
+        PressRefresh();
+        EXPECT_EQ(Rows(page), cap);
+        EXPECT_EQ(SearchesSent(c.command).size(), (cap + c.perReply - 1) / c.perReply);
+        EXPECT_EQ(closer.Texts(), std::vector<std::wstring>{L"The list stopped at 10000 entries."});
+        DestroyWindow(m_panel);
+        m_panel = nullptr;
+    }
+}
+
 }  // namespace

@@ -339,7 +339,7 @@ int CInlineDevice::Answer(int mode, TransparentData* in, TransparentData* out)
     if (command == 0x2D00 || command == 0x2E00) {
         volatile char mark = 0;
         m_searchStack.push_back(reinterpret_cast<uintptr_t>(&mark));
-        if (Searches(command) > kSearchLimit || length != 20)
+        if (Searches(command) > m_searchLimit || length != 20)
             return 0;
         found = SearchPage(command, f + 14);
     } else {

@@ -73,13 +73,13 @@ public:
 
     // Search lists: what a search of 0x2D00 or 0x2E00 finds, paged as the device pages them (six records
     // or seven pictures a reply, from the entry the criteria ask for). A fault may change a reply's total,
-    // count and entries; after kSearchLimit searches the device stops answering them, so a panel that
+    // count and entries; after m_searchLimit searches the device stops answering them, so a panel that
     // kept asking ends. Each search request notes where the panel's stack stood.
     struct SearchReply {
         uint32_t first, total, count;
         std::vector<Bytes> entries;
     };
-    static const int kSearchLimit = 120;
+    int m_searchLimit = 120;
     std::vector<Bytes>& SearchList(uint32_t command) { return m_searchLists[command]; }
     std::function<void(SearchReply&)> m_searchFault;
     std::vector<uintptr_t> m_searchStack;
