@@ -1,7 +1,8 @@
 // The map's data: how long the baked base map and gazetteer take to read, and how many nearest-place
 // lookups the gazetteer's cell index answers per second, beside a scan of every place for the same
-// positions in the same run (the reference the index has to beat). Medians of the runs; the peak
-// working set at the end.
+// positions in the same run (the reference the index has to beat), and how long choosing the names of a
+// 1280 x 800 view takes, from the world to a city's streets. Medians of the runs; the peak working set
+// at the end.
 // Usage: bench_mapdata.exe [runs]   (default 5)
 #include <windows.h>
 #include <psapi.h>
@@ -15,6 +16,9 @@
 #include <vector>
 #include "basemap.h"
 #include "gazetteer.h"
+#include "labelbatch.h"
+#include "mapviewport.h"
+#include "placelabels.h"
 #include "benchutil.h"
 
 namespace {
@@ -112,6 +116,30 @@ double ScanRate(const CGazetteer& places, const std::vector<Position>& positions
     }
     return kScanLookups / (Now() - start);
 }
+// Milliseconds per view to choose its names, over views at every zoom that shows names.
+double LabelChoiceMs(const CGazetteer& places, size_t& named)
+{
+    const int kViewWidth = 1280, kViewHeight = 800;
+    const struct {
+        double lon, lat;
+        int zoom;
+    } views[] = {{0, 20, 1},        {0, 20, 2},       {10, 50, 3},       {10, 50, 4},          {-90, 38, 5},
+                 {78, 25, 6},       {10.4, 51, 7},    {2.35, 48.86, 8},  {-0.13, 51.5, 9},     {-74, 40.71, 10},
+                 {139.7, 35.7, 11}, {77.2, 28.6, 12}, {103.85, 1.3, 13}, {-46.63, -23.55, 14}, {13.4, 52.52, 15}};
+    named = 0;
+    double start = Now();
+    for (const auto& v : views) {
+        CMapViewport view;
+        view.SetSize(kViewWidth, kViewHeight);
+        view.SetZoom(v.zoom);
+        view.SetCentre(v.lon, v.lat);
+        CLabelBatch labels(11);
+        std::vector<POINT> dots;
+        CPlaceLabels::Choose(places, view, kViewWidth, kViewHeight, {0x303030, 0x6A5A84}, labels, dots);
+        named += labels.Labels().size();
+    }
+    return (Now() - start) * 1000 / (sizeof views / sizeof views[0]);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +148,8 @@ int main(int argc, char** argv)
     std::wstring mapPath = BesideProgram(geodata::kBaseMapFileName);
     std::wstring placesPath = BesideProgram(geodata::kGazetteerFileName);
 
-    std::vector<double> mapTimes, placeTimes, cityRates, globeRates, describeRates, scanRates;
+    std::vector<double> mapTimes, placeTimes, cityRates, globeRates, describeRates, scanRates, labelTimes;
+    size_t named = 0;
     size_t cityFound = 0, globeFound = 0;
     std::vector<Position> city = CityPositions(kLookups), globe = GlobePositions(kLookups);
     for (int run = 0; run < runs; ++run) {
@@ -143,6 +172,7 @@ int main(int argc, char** argv)
         globeRates.push_back(LookupRate(places, globe, globeFound));
         describeRates.push_back(DescribeRate(places, city));
         scanRates.push_back(ScanRate(places, globe));
+        labelTimes.push_back(LabelChoiceMs(places, named));
     }
     printf("map data, %d runs\n", runs);
     PrintFigure("mapdata", "base map read", "ms", mapTimes, BenchGoal::Under(1000));
@@ -154,6 +184,8 @@ int main(int argc, char** argv)
            globeFound, globe.size());
     PrintFigure("mapdata", "address text, around the city", "/s", describeRates);
     PrintFigure("mapdata", "reference: every place scanned", "/s", scanRates);
+    // Within a frame's share: the whole frame of a busy map has about 100 ms.
+    PrintFigure("mapdata", "names of a view chosen", "ms", labelTimes, BenchGoal::Under(20), named > 0);
     printf("%-36s %12.1f MB\n", "peak working set", PeakWorkingSetMb());
     return 0;
 }

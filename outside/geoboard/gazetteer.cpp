@@ -102,7 +102,7 @@ try {
 
 bool CGazetteer::Index()
 {
-    uint32_t cells = 0, places = 0, regions = 0, nations = 0, text = 0;
+    uint32_t cells = 0, places = 0, regions = 0, nations = 0, text = 0, countries = 0;
     m_pCellStarts = reinterpret_cast<const uint32_t*>(m_file.Section(geodata::kSectionCellStarts, 4, cells));
     m_pPlaces = reinterpret_cast<const geodata::PlaceEntry*>(
         m_file.Section(geodata::kSectionPlaces, sizeof(geodata::PlaceEntry), places));
@@ -111,12 +111,15 @@ bool CGazetteer::Index()
     m_pNations = reinterpret_cast<const geodata::NameEntry*>(
         m_file.Section(geodata::kSectionNations, sizeof(geodata::NameEntry), nations));
     m_pText = reinterpret_cast<const char*>(m_file.Section(geodata::kSectionPlaceText, 1, text));
+    m_pCountries = reinterpret_cast<const geodata::CountryLabelEntry*>(
+        m_file.Section(geodata::kSectionCountryLabels, sizeof(geodata::CountryLabelEntry), countries));
+    m_nCountryCount = countries;
     m_nPlaceCount = places;
     m_nRegionCount = regions;
     m_nNationCount = nations;
     m_nTextSize = text;
     bool ok = m_pCellStarts && cells == geodata::kGridCells + 1 && m_pPlaces && m_pRegions &&
-              regions < geodata::kNoName && m_pNations && nations < geodata::kNoName && m_pText &&
+              regions < geodata::kNoName && m_pNations && nations < geodata::kNoName && m_pText && m_pCountries &&
               m_pCellStarts[0] == 0 && m_pCellStarts[geodata::kGridCells] == places;
     for (uint32_t c = 0; ok && c < uint32_t(geodata::kGridCells); ++c)
         ok = m_pCellStarts[c] <= m_pCellStarts[c + 1];
@@ -127,6 +130,13 @@ bool CGazetteer::Index()
         ok = nameFits(m_pRegions[i].nNameOffset, m_pRegions[i].nNameLength);
     for (uint32_t i = 0; ok && i < nations; ++i)
         ok = nameFits(m_pNations[i].nNameOffset, m_pNations[i].nNameLength);
+    for (uint32_t i = 0; ok && i < countries; ++i) {
+        const geodata::CountryLabelEntry& c = m_pCountries[i];
+        ok = nameFits(c.nNameOffset, c.nNameLength) && c.nLon >= -180 * geodata::kUnitsPerDegree &&
+             c.nLon <= 180 * geodata::kUnitsPerDegree && c.nLat >= -90 * geodata::kUnitsPerDegree &&
+             c.nLat <= 90 * geodata::kUnitsPerDegree && c.nWidthUnits <= 360u * geodata::kUnitsPerDegree &&
+             c.nHeightUnits <= 180u * geodata::kUnitsPerDegree;
+    }
     if (ok)
         m_vecUnits.resize(size_t(places) * 3);
     // Every place must lie in the cell its position gives, or the search would miss it.
@@ -160,7 +170,8 @@ void CGazetteer::Clear()
     m_pPlaces = nullptr;
     m_pRegions = m_pNations = nullptr;
     m_pText = nullptr;
-    m_nPlaceCount = m_nRegionCount = m_nNationCount = m_nTextSize = 0;
+    m_pCountries = nullptr;
+    m_nPlaceCount = m_nRegionCount = m_nNationCount = m_nTextSize = m_nCountryCount = 0;
     m_vecUnits.clear();
     m_vecUnits.shrink_to_fit();
 }
@@ -263,7 +274,7 @@ try {
 }
 
 void CGazetteer::PlacesIn(double west, double south, double east, double north, size_t maxCount,
-                          std::vector<uint32_t>& places) const
+                          std::vector<uint32_t>& places, uint32_t minPopulation) const
 try {
     places.clear();
     if (!m_bLoaded || !std::isfinite(west) || !std::isfinite(east) || !std::isfinite(south) || !std::isfinite(north) ||
@@ -288,13 +299,17 @@ try {
         for (int k = 0; k < columns; ++k) {
             int cell = row * geodata::kGridColumns + (columnLow + k) % geodata::kGridColumns;
             for (uint32_t i = m_pCellStarts[cell]; i < m_pCellStarts[cell + 1]; ++i) {
-                if (inside(m_pPlaces[i]))
+                const geodata::PlaceEntry& p = m_pPlaces[i];
+                if ((p.nPopulation >= minPopulation || p.cRank == geodata::kRankCapital) && inside(p))
                     places.push_back(i);
             }
         }
     }
     auto higher = [this](uint32_t a, uint32_t b) {
-        return m_pPlaces[a].cRank != m_pPlaces[b].cRank ? m_pPlaces[a].cRank > m_pPlaces[b].cRank : a < b;
+        const geodata::PlaceEntry &pa = m_pPlaces[a], &pb = m_pPlaces[b];
+        if (pa.nPopulation != pb.nPopulation)
+            return pa.nPopulation > pb.nPopulation;
+        return pa.cRank != pb.cRank ? pa.cRank > pb.cRank : a < b;
     };
     if (places.size() > maxCount) {
         std::partial_sort(places.begin(), places.begin() + maxCount, places.end(), higher);
@@ -314,11 +329,41 @@ try {
     const geodata::PlaceEntry& entry = m_pPlaces[index];
     place.dLon = double(entry.nLon) / geodata::kUnitsPerDegree;
     place.dLat = double(entry.nLat) / geodata::kUnitsPerDegree;
+    place.nPopulation = entry.nPopulation;
     place.nRank = entry.cRank;
     place.strName = Text(entry.nNameOffset, entry.wNameLength);
     return place;
 } catch (const std::bad_alloc&) {
     return GazetteerPlace();
+}
+
+GazetteerPoint CGazetteer::Point(uint32_t index) const
+{
+    GazetteerPoint point;
+    if (!m_bLoaded || index >= m_nPlaceCount)
+        return point;
+    const geodata::PlaceEntry& entry = m_pPlaces[index];
+    point.dLon = double(entry.nLon) / geodata::kUnitsPerDegree;
+    point.dLat = double(entry.nLat) / geodata::kUnitsPerDegree;
+    point.nPopulation = entry.nPopulation;
+    return point;
+}
+
+GazetteerCountry CGazetteer::Country(size_t index) const
+try {
+    GazetteerCountry country;
+    if (!m_bLoaded || index >= m_nCountryCount)
+        return country;
+    const geodata::CountryLabelEntry& entry = m_pCountries[index];
+    country.dLon = double(entry.nLon) / geodata::kUnitsPerDegree;
+    country.dLat = double(entry.nLat) / geodata::kUnitsPerDegree;
+    country.dWidthDegrees = double(entry.nWidthUnits) / geodata::kUnitsPerDegree;
+    country.dHeightDegrees = double(entry.nHeightUnits) / geodata::kUnitsPerDegree;
+    country.nAreaKm2 = entry.nAreaKm2;
+    country.strName = Text(entry.nNameOffset, entry.nNameLength);
+    return country;
+} catch (const std::bad_alloc&) {
+    return GazetteerCountry();
 }
 
 bool CGazetteer::ParseDegrees(const wchar_t* text, double low, double high, double& value)

@@ -1,5 +1,5 @@
 #pragma once
-// The baked gazetteer: about 171,000 places with region and country, indexed by half-degree cells, for
+// The baked gazetteer: about 171,000 places with region, country and population, the countries' names, indexed by half-degree cells, for
 // nearest-place lookups by great-circle distance and for the place names the map draws. Load once (on a
 // worker); afterwards every const call may run on any thread.
 // Running out of memory gives the answer of a missing file (false, -1, empty); nothing throws.
@@ -21,7 +21,25 @@ struct GazetteerHit {
 struct GazetteerPlace {
     double dLon = 0;
     double dLat = 0;
-    int nRank = 0;  // higher: drawn first when labels compete for room
+    uint32_t nPopulation = 0;  // 0 where unknown
+    int nRank = 0;             // geodata::PlaceRank
+    std::wstring strName;
+};
+
+// A place's position and importance without its name: what choosing a view's labels needs of each.
+struct GazetteerPoint {
+    double dLon = 0;
+    double dLat = 0;
+    uint32_t nPopulation = 0;
+};
+
+// Where a country's name goes: a point inside its largest piece of land, and that piece's box.
+struct GazetteerCountry {
+    double dLon = 0;
+    double dLat = 0;
+    double dWidthDegrees = 0;
+    double dHeightDegrees = 0;
+    uint32_t nAreaKm2 = 0;
     std::wstring strName;
 };
 
@@ -45,11 +63,17 @@ public:
     // not numbers in range or no place lies within kMaxAddressKm.
     bool Describe(const wchar_t* longitude, const wchar_t* latitude, std::wstring& text) const;
 
-    // Places inside a box in degrees (west may exceed east across 180), highest rank first, at most
-    // maxCount. Indices for Place().
-    void PlacesIn(double west, double south, double east, double north, size_t maxCount,
-                  std::vector<uint32_t>& places) const;
+    // Places inside a box in degrees (west may exceed east across 180), most important first (by
+    // population, then seat), at most maxCount. Places of fewer than minPopulation people are left out
+    // unless they are a country's capital. Indices for Place() and Point().
+    void PlacesIn(double west, double south, double east, double north, size_t maxCount, std::vector<uint32_t>& places,
+                  uint32_t minPopulation = 0) const;
     GazetteerPlace Place(uint32_t index) const;
+    GazetteerPoint Point(uint32_t index) const;
+
+    // Country names with their places, largest country first.
+    size_t CountryCount() const { return m_nCountryCount; }
+    GazetteerCountry Country(size_t index) const;
 
     // A whole decimal number in [low, high] with nothing after it but blanks; false for "abc", "nan",
     // "inf", out of range or null.
@@ -73,6 +97,8 @@ private:
     size_t m_nRegionCount = 0;
     const geodata::NameEntry* m_pNations = nullptr;
     size_t m_nNationCount = 0;
+    const geodata::CountryLabelEntry* m_pCountries = nullptr;
+    size_t m_nCountryCount = 0;
     const char* m_pText = nullptr;
     size_t m_nTextSize = 0;
     std::vector<double> m_vecUnits;  // unit vector per place, x y z, for the distance search

@@ -8,7 +8,7 @@
 
 namespace geodata {
 
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr char kBaseMapMagic[8] = {'V', 'X', 'G', 'E', 'O', 'B', 'M', '1'};
 constexpr char kGazetteerMagic[8] = {'V', 'X', 'G', 'E', 'O', 'G', 'Z', '1'};
 constexpr char kBaseMapFileName[] = "geoboard-basemap.dat";
@@ -75,11 +75,12 @@ static_assert(sizeof(CountryEntry) == 12, "country entry is 12 bytes");
 
 // Gazetteer sections. Places are sorted by grid cell; cell c holds places [start[c], start[c + 1]).
 enum GazetteerSection : uint32_t {
-    kSectionCellStarts = 1,  // uint32 x (kGridCells + 1)
-    kSectionPlaces = 2,      // PlaceEntry x places
-    kSectionRegions = 3,     // NameEntry x regions
-    kSectionNations = 4,     // NameEntry x countries (nCode is the ISO 3166-1 alpha-2 code)
-    kSectionPlaceText = 5,   // UTF-8 bytes the name offsets point into
+    kSectionCellStarts = 1,     // uint32 x (kGridCells + 1)
+    kSectionPlaces = 2,         // PlaceEntry x places
+    kSectionRegions = 3,        // NameEntry x regions
+    kSectionNations = 4,        // NameEntry x countries (nCode is the ISO 3166-1 alpha-2 code)
+    kSectionPlaceText = 5,      // UTF-8 bytes the name offsets point into
+    kSectionCountryLabels = 6,  // CountryLabelEntry x labelled countries, largest first
 };
 
 // Half-degree cells, row by row from latitude -90 and longitude -180.
@@ -95,10 +96,18 @@ struct PlaceEntry {
     uint16_t wNameLength;
     uint16_t wRegion;  // index into the regions section or kNoName
     uint16_t wNation;  // index into the nations section or kNoName
-    uint8_t cRank;     // label order: higher first when names compete for room
+    uint8_t cRank;     // PlaceRank: the place's seat, breaks ties of population
     uint8_t cReserved;
+    uint32_t nPopulation;  // 0 where the source gives none
 };
-static_assert(sizeof(PlaceEntry) == 20, "place entry is 20 bytes");
+static_assert(sizeof(PlaceEntry) == 24, "place entry is 24 bytes");
+
+enum PlaceRank : uint8_t {
+    kRankPlain = 0,
+    kRankSecondSeat = 1,  // seat of a second-level division
+    kRankFirstSeat = 2,   // seat of a first-level division
+    kRankCapital = 3,     // a country's capital
+};
 constexpr uint16_t kNoName = 0xFFFF;
 
 struct NameEntry {
@@ -107,6 +116,20 @@ struct NameEntry {
     uint32_t nNameLength;
 };
 static_assert(sizeof(NameEntry) == 12, "name entry is 12 bytes");
+
+// Where a country's name goes: a point well inside its largest piece of land, and that piece's size, so
+// that a view names only the countries its name fits in.
+struct CountryLabelEntry {
+    int32_t nLon;
+    int32_t nLat;
+    uint32_t nNameOffset;  // into the place text
+    uint32_t nNameLength;
+    uint32_t nAreaKm2;     // of the largest piece
+    uint32_t nWidthUnits;  // the largest piece's bounding box in 1e-7 degrees
+    uint32_t nHeightUnits;
+    uint32_t nReserved;
+};
+static_assert(sizeof(CountryLabelEntry) == 32, "country label entry is 32 bytes");
 #pragma pack(pop)
 
 }  // namespace geodata

@@ -23,12 +23,15 @@ public:
     void Reserve(const RECT& box) { m_taken.push_back(box); }
     void Draw(HDC dc) const;
 
-private:
     struct CLabel {
         std::wstring text;
         RECT box;
         uint32_t colour;
     };
+    // The texts in the order they were added.
+    const std::vector<CLabel>& Labels() const { return m_labels; }
+
+private:
     HFONT m_font;
     HDC m_measure;
     HGDIOBJ m_oldFont;

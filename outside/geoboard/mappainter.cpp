@@ -9,6 +9,7 @@
 #include "mapfigures.h"
 #include "mapstyle.h"
 #include "labelbatch.h"
+#include "placelabels.h"
 #include "maptoolbar.h"
 #include "vehiclebatch.h"
 #include "webmercator.h"
@@ -20,8 +21,6 @@ namespace {
 const double kUnitsToDegrees = 1.0 / geodata::kUnitsPerDegree;
 // Vehicle names are left out when more vehicles than this are in view: they would only be a smear.
 const size_t kMaxNamedVehicles = 400;
-const size_t kMaxPlaceLabels = 150;
-const int kPlaceNamesFromZoom = 5;
 // Lines with more points than this (after thinning) are drawn without smoothing.
 const size_t kMaxSmoothTrackPoints = 2000;
 
@@ -261,32 +260,18 @@ void DrawGraticule(Graphics& g, const CFrame& f, const CMapStyle& style, CLabelB
     }
 }
 
-// Place names from the gazetteer, most important first; a name that would overlap one already
-// placed is left out.
+// Country and place names from the gazetteer (CPlaceLabels chooses them), each place with its dot.
 void DrawPlaceNames(Graphics& g, const CFrame& f, const CMapStyle& style, CLabelBatch& labels)
 {
     CBaseMapLoader& loader = CBaseMapLoader::Instance();
-    if (f.view.GetZoom() < kPlaceNamesFromZoom || !loader.IsComplete() || !loader.Gazetteer().IsLoaded())
+    if (!loader.IsComplete() || !loader.Gazetteer().IsLoaded())
         return;
-    double west = 0, north = 0, east = 0, south = 0;
-    f.view.FromScreen(0, 0, west, north);
-    f.view.FromScreen(f.width, f.height, east, south);
-    std::vector<uint32_t> places;
-    loader.Gazetteer().PlacesIn(west, south, east, north, kMaxPlaceLabels * 4, places);
+    std::vector<POINT> dots;
+    CPlaceLabels::Choose(loader.Gazetteer(), f.view, f.width, f.height, {style.label, style.countryLabel}, labels,
+                         dots);
     SolidBrush dot(Rgb(style.label));
-    size_t drawn = 0;
-    for (uint32_t index : places) {
-        if (drawn >= kMaxPlaceLabels)
-            break;
-        GazetteerPlace place = loader.Gazetteer().Place(index);
-        double x = 0, y = 0;
-        f.view.ToScreen(place.dLon, place.dLat, x, y);
-        if (!labels.Add(place.strName, static_cast<int>(x) + 4, static_cast<int>(y) - 7, style.label,
-                        CLabelBatch::kLeft, true))
-            continue;
-        g.FillEllipse(&dot, static_cast<float>(x) - 2, static_cast<float>(y) - 2, 4.0f, 4.0f);
-        ++drawn;
-    }
+    for (const POINT& p : dots)
+        g.FillEllipse(&dot, static_cast<float>(p.x) - 2, static_cast<float>(p.y) - 2, 4.0f, 4.0f);
 }
 
 // Place names keep off the callers' figures.

@@ -10,6 +10,7 @@ CMapStyle CMapStyle::For(int mapType, bool blueSkin)
         style.coast = 0x5E86A8;
         style.graticule = 0x4A6A8A;
         style.label = 0x203040;
+        style.countryLabel = 0x5A4A78;
     } else {
         style.sea = 0xAAD3DF;
         style.land = 0xF2EFE9;
@@ -17,6 +18,7 @@ CMapStyle CMapStyle::For(int mapType, bool blueSkin)
         style.coast = 0x7AA6B8;
         style.graticule = 0x5A7080;
         style.label = 0x303030;
+        style.countryLabel = 0x6A5A84;
     }
     if (blueSkin) {
         style.buttonFace = 0x2E5C99;

@@ -10,6 +10,7 @@ struct CMapStyle {
     uint32_t coast;
     uint32_t graticule;
     uint32_t label;
+    uint32_t countryLabel;
     uint32_t buttonFace;
     uint32_t buttonEdge;
     uint32_t buttonActive;

@@ -36,6 +36,46 @@ TEST_F(GazetteerTest, HoldsTheWholeGazetteer)
 {
     EXPECT_GT(s_reader->PlaceCount(), 170000u);
     EXPECT_LT(s_reader->PlaceCount(), 200000u);
+    // Most places carry their population; the largest ones all do.
+    size_t populated = 0;
+    for (uint32_t i = 0; i < s_reader->PlaceCount(); ++i)
+        populated += s_reader->Point(i).nPopulation > 0;
+    EXPECT_GT(populated, 120000u);
+    // Each country's name with a point inside it, largest country first.
+    ASSERT_GT(s_reader->CountryCount(), 200u);
+    EXPECT_EQ(L"Russia", s_reader->Country(0).strName);
+    for (size_t i = 1; i < s_reader->CountryCount(); ++i)
+        EXPECT_LE(s_reader->Country(i).nAreaKm2, s_reader->Country(i - 1).nAreaKm2) << i;
+}
+
+TEST_F(GazetteerTest, CountryNamesLieInsideTheirCountries)
+{
+    const struct {
+        const wchar_t* name;
+        double west, south, east, north;  // a box the point must lie in
+    } cases[] = {
+        {L"France", -5.0, 42.0, 8.0, 51.0},
+        {L"Brazil", -74.0, -34.0, -34.0, 5.3},
+        {L"Norway", 4.5, 58.0, 31.0, 71.2},
+        {L"Chile", -76.0, -56.0, -66.0, -17.5},
+        {L"Croatia", 13.5, 42.4, 19.5, 46.6},
+        {L"Indonesia", 95.0, -11.0, 141.0, 6.0},
+        {L"United States of America", -125.0, 24.5, -66.9, 49.4},
+    };
+    for (const auto& c : cases) {
+        bool found = false;
+        for (size_t i = 0; i < s_reader->CountryCount(); ++i) {
+            GazetteerCountry country = s_reader->Country(i);
+            if (country.strName != c.name)
+                continue;
+            found = true;
+            EXPECT_TRUE(country.dLon >= c.west && country.dLon <= c.east && country.dLat >= c.south &&
+                        country.dLat <= c.north)
+                << country.dLon << "," << country.dLat;
+            EXPECT_GT(country.dWidthDegrees, 0);
+        }
+        EXPECT_TRUE(found) << std::string(c.name, c.name + wcslen(c.name));
+    }
 }
 
 TEST_F(GazetteerTest, NearestPlaceAtAndNearKnownPlaces)
@@ -157,19 +197,34 @@ TEST_F(GazetteerTest, BeyondTheLimitNothingIsFound)
     EXPECT_FALSE(s_reader->Nearest(-179.99, -16.5, 50, hit));
 }
 
-TEST_F(GazetteerTest, PlacesInABoxComeRankedAndStayInside)
+TEST_F(GazetteerTest, PlacesInABoxComeMostPopulousFirstAndStayInside)
 {
     std::vector<uint32_t> places;
     s_reader->PlacesIn(2.0, 48.6, 2.7, 49.1, 20, places);
     ASSERT_EQ(20u, places.size());
-    EXPECT_EQ(L"Paris", s_reader->Place(places[0]).strName);
+    GazetteerPlace paris = s_reader->Place(places[0]);
+    EXPECT_EQ(L"Paris", paris.strName);
+    EXPECT_GT(paris.nPopulation, 2000000u);
+    EXPECT_EQ(geodata::kRankCapital, paris.nRank);
     for (size_t i = 0; i < places.size(); ++i) {
         GazetteerPlace p = s_reader->Place(places[i]);
         EXPECT_TRUE(p.dLon >= 2.0 && p.dLon <= 2.7 && p.dLat >= 48.6 && p.dLat <= 49.1) << i;
+        EXPECT_EQ(p.nPopulation, s_reader->Point(places[i]).nPopulation) << i;
         if (i) {
-            EXPECT_LE(p.nRank, s_reader->Place(places[i - 1]).nRank) << i;
+            EXPECT_LE(p.nPopulation, s_reader->Place(places[i - 1]).nPopulation) << i;
         }
     }
+    // A floor of people leaves smaller places out, but not a capital.
+    s_reader->PlacesIn(-10.0, 35.0, 30.0, 60.0, 1000, places, 1000000);
+    bool bern = false;
+    for (uint32_t index : places) {
+        GazetteerPlace p = s_reader->Place(index);
+        EXPECT_TRUE(p.nPopulation >= 1000000 || p.nRank == geodata::kRankCapital)
+            << std::string(p.strName.begin(), p.strName.end());
+        bern = bern || p.strName == L"Bern";
+    }
+    EXPECT_TRUE(bern);
+    EXPECT_GT(places.size(), 20u);
     // A box across 180 degrees holds places of both sides.
     s_reader->PlacesIn(179.0, 60.0, -179.0, 70.0, 1000, places);
     bool west = false, east = false;

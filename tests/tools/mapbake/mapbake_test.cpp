@@ -1,10 +1,11 @@
 // The bake tool's own pieces: the JSON reader on good and hostile text, TopoJSON arcs decoded and
-// stitched, and rings cut at longitude 180 and closed round a pole.
+// stitched, rings cut at longitude 180 and closed round a pole, and the populated places' records.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
 #include "antimeridiancut.h"
 #include "jsonvalue.h"
+#include "populatedplaces.h"
 #include "tempfolder.h"
 #include "topology.h"
 
@@ -185,4 +186,78 @@ TEST(MapBakeCut, LinesAcross180AreBroken)
     pieces.clear();
     CAntimeridianCut::CutLine({{10, 0}, {20, 0}}, pieces);
     EXPECT_EQ(1u, pieces.size());
+}
+
+namespace {
+std::string Varint(uint64_t value)
+{
+    std::string bytes;
+    while (value >= 0x80) {
+        bytes += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    return bytes + static_cast<char>(value);
+}
+
+std::string VarintField(int field, uint64_t value) { return Varint(uint64_t(field) << 3) + Varint(value); }
+std::string StepField(int field, int64_t step)
+{
+    return VarintField(field, (uint64_t(step) << 1) ^ uint64_t(step >> 63));
+}
+std::string TextField(int field, const std::string& text)
+{
+    return Varint((uint64_t(field) << 3) | 2) + Varint(text.size()) + text;
+}
+std::string Record(const std::string& fields) { return Varint(fields.size()) + fields; }
+}  // namespace
+
+TEST(MapBakePopulation, RecordsAreReadWithTheirPositionsRunningOn)
+{
+    std::string bytes = Record(StepField(1, 2988507) + TextField(2, "Paris") + TextField(3, "FR") +
+                               TextField(7, "PPLC") + TextField(8, "11") + VarintField(9, 2138551) +
+                               StepField(10, 234880) + StepField(11, 4885341)) +
+                        // No population, a field this reader does not know, steps back west and south.
+                        Record(TextField(2, "S\xc3\xa3o Jo\xc3\xa3o") + TextField(3, "BR") + TextField(5, "x") +
+                               TextField(7, "PPL") + StepField(10, -5000000) + StepField(11, -7000000));
+    std::vector<PopulatedPlace> places;
+    std::string error;
+    ASSERT_TRUE(ReadPopulatedPlaces(bytes, places, error)) << error;
+    ASSERT_EQ(2u, places.size());
+    EXPECT_EQ("Paris", places[0].strName);
+    EXPECT_EQ("FR", places[0].strCountry);
+    EXPECT_EQ("PPLC", places[0].strFeature);
+    EXPECT_EQ(2138551u, places[0].nPopulation);
+    EXPECT_DOUBLE_EQ(2.3488, places[0].dLon);
+    EXPECT_DOUBLE_EQ(48.85341, places[0].dLat);
+    EXPECT_EQ("S\xc3\xa3o Jo\xc3\xa3o", places[1].strName);
+    EXPECT_EQ(0u, places[1].nPopulation);
+    EXPECT_NEAR(2.3488 - 50, places[1].dLon, 1e-9);
+    EXPECT_NEAR(48.85341 - 70, places[1].dLat, 1e-9);
+}
+
+TEST(MapBakePopulation, DamagedRecordsAreRefused)
+{
+    std::string good = Record(TextField(2, "Paris") + VarintField(9, 5) + StepField(10, 100) + StepField(11, 100));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"record longer than the file", good.substr(0, good.size() - 1)},
+        {"text longer than its record", Record(Varint((2 << 3) | 2) + Varint(40) + "Paris")},
+        {"varint without end", Record(Varint(9 << 3) + std::string(11, '\xff'))},
+        {"unknown wire type", Record(Varint((2 << 3) | 3) + "x")},
+        {"population beyond 32 bits", Record(VarintField(9, 1ull << 33))},
+        {"longitude beyond 180", Record(StepField(10, 18000001))},
+        {"latitude beyond 90", Record(StepField(11, -9000001))},
+    };
+    for (const auto& c : cases) {
+        std::vector<PopulatedPlace> places;
+        std::string error;
+        EXPECT_FALSE(ReadPopulatedPlaces(c.bytes, places, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::vector<PopulatedPlace> places;
+    std::string error;
+    EXPECT_TRUE(ReadPopulatedPlaces(std::string(), places, error));
+    EXPECT_TRUE(places.empty());
 }
