@@ -214,6 +214,7 @@ void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     if (++m_nBatchDepth == 1) {
+        m_treeDev.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
         m_pBatchEvents = CDevTreeHost::Get().GetEventPanel();
         if (m_pBatchEvents)
@@ -246,6 +247,8 @@ void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
         m_pBatchEvents = nullptr;
         events->EndUpdates();
     }
+    if (m_nBatchDepth == 0)
+        m_treeDev.ReleaseItemLooks();
     EndQuietTree(quiet);
 }
 

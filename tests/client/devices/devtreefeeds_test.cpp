@@ -470,8 +470,8 @@ private:
 };
 ItemCallCounter* ItemCallCounter::s_self = nullptr;
 
-// A fleet's status batch sets each changed box with one call of the tree control and works the
-// parents' boxes out without reading their children from it: the calls that name an item do not
+// A fleet's status batch sets each changed vehicle's icon and box with one call of the tree control
+// and works the parents' boxes out without reading their children from it: the calls that name an item do not
 // grow with the tree (each scans all of its items), and what the panel answers itself is what the
 // control holds. Ten groups of ten vehicles that come online, beside 10 and then 150 offline ones
 // in each group.
@@ -536,9 +536,10 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
     m_panel->Refresh();
     ASSERT_GT(Tree().GetCount(), groups * 160);
     long large = countOnlineBatch();
-    // Each record: its icon and its box; each touched group and the root: its sort (with its expanded
-    // flag read, taken off and put back), its box and its count's text; the hidden tree's own few.
-    EXPECT_LE(small, 2 * groups * batch + 8 * (groups + 1) + 20);
+    // Each record: one call for its icon and its box; each touched group and the root: its sort (with
+    // its expanded flag read, taken off and put back), its box and its count's text; the hidden tree's
+    // own few.
+    EXPECT_LE(small, groups * batch + 8 * (groups + 1) + 20);
     EXPECT_EQ(small, large) << "the calls grew with the tree";
 }
 
