@@ -840,6 +840,43 @@ HTREEITEM CDevListenerRegistry::ParentOfDeviceItem(CTreeCtrl* tree, int deviceId
     return tree->GetParentItem(item);
 }
 
+bool CDevListenerRegistry::GetItemParents(CTreeCtrl* tree, std::unordered_map<HTREEITEM, HTREEITEM>& parents) const
+{
+    parents.clear();
+    const CDevTreeListener* listener = tree && tree->GetSafeHwnd() ? FindTreeListener(tree) : nullptr;
+    if (!listener)
+        return false;
+    const HTREEITEM root = tree->GetRootItem();
+    parents.reserve(listener->m_groupItems.size() + listener->m_deviceItems.size());
+    for (const auto& g : listener->m_groupItems) {
+        if (!g.second)
+            continue;
+        auto above = listener->m_groupParents.find(g.first);
+        if (above == listener->m_groupParents.end())
+            return false;
+        HTREEITEM parent = root;
+        if (above->second != 0) {
+            auto item = listener->m_groupItems.find(above->second);
+            if (item == listener->m_groupItems.end() || !item->second)
+                return false;
+            parent = item->second;
+        }
+        if (!parent)
+            return false;
+        parents[g.second] = parent;
+    }
+    for (const auto& d : listener->m_deviceItems) {
+        // A device whose item waits to be made is no child yet.
+        if (!d.second)
+            continue;
+        auto parent = listener->m_deviceParents.find(d.first);
+        if (parent == listener->m_deviceParents.end() || !parent->second)
+            return false;
+        parents[d.second] = parent->second;
+    }
+    return true;
+}
+
 HTREEITEM CDevListenerRegistry::FindGroupItem(CTreeCtrl* tree, int groupId)
 {
     if (!tree || !tree->GetSafeHwnd())

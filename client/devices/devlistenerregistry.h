@@ -119,6 +119,10 @@ public:
     // The parent of the device's item `item`: as kept at its making, else asked of the tree.
     HTREEITEM ParentOfDeviceItem(CTreeCtrl* tree, int deviceId, HTREEITEM item);
     HTREEITEM FindGroupItem(CTreeCtrl* tree, int groupId);
+    // Item -> the item it hangs below, for every group and device item the registered tree holds, as
+    // kept at their making: no call of the tree control but one for the root. False when the tree is
+    // not registered or an item's parent was not kept (items indexed from a tree made elsewhere).
+    bool GetItemParents(CTreeCtrl* tree, std::unordered_map<HTREEITEM, HTREEITEM>& parents) const;
 
     static bool IsRootItem(const CTreeCtrl* tree, HTREEITEM item);
     static bool IsDeviceTreeItem(const CTreeCtrl* tree, HTREEITEM item);

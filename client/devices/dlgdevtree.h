@@ -11,7 +11,7 @@
 #include "devicecommands.h"
 #include "devrecords.h"
 #include "devstore.h"
-#include "dragchecktreectrl.h"
+#include "devtreectrl.h"
 #include "lock.h"
 #include "vehiclepicker.h"
 
@@ -230,7 +230,7 @@ private:
 
     CComboBox m_cboSearch;
     CVehicleSearch m_search;
-    CDragCheckTreeCtrl m_treeDev;
+    CDevTreeCtrl m_treeDev;
     CImageList m_imgNormal;
     CImageList m_imgState;
     CToolTipCtrl m_tip;

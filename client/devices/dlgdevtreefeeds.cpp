@@ -5,7 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #include "checktreectrl.h"
 #include "devbase.h"
 #include "devclock.h"
@@ -212,6 +214,7 @@ void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     if (++m_nBatchDepth == 1) {
+        m_treeDev.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
         m_pBatchEvents = CDevTreeHost::Get().GetEventPanel();
         if (m_pBatchEvents)
@@ -244,6 +247,8 @@ void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
         m_pBatchEvents = nullptr;
         events->EndUpdates();
     }
+    if (m_nBatchDepth == 0)
+        m_treeDev.ReleaseItemLooks();
     EndQuietTree(quiet);
 }
 
@@ -349,17 +354,56 @@ void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 
 void CDlgDevTree::UpdatePendingCheckParents()
 {
+    std::unordered_set<HTREEITEM> pending;
+    pending.swap(m_pendingCheckParents);
+    if (pending.empty())
+        return;
+    // The items' parents as the registry made them, and so each parent's children: under Wine every
+    // call that names an item scans the whole tree, and a fleet's groups hold thousands of children.
+    // A tree whose parents are not all known is asked.
+    std::unordered_map<HTREEITEM, HTREEITEM> parents;
+    const HTREEITEM root = m_treeDev.GetRootItem();
+    bool known = CDevListenerRegistry::GetInstance().GetItemParents(&m_treeDev, parents);
+    for (auto it = pending.begin(); known && it != pending.end(); ++it)
+        known = *it == root || parents.count(*it) != 0;
+    std::unordered_map<HTREEITEM, std::vector<HTREEITEM>> children;
+    if (known)
+        for (const auto& entry : parents)
+            children[entry.second].push_back(entry.first);
+    auto parentOf = [&](HTREEITEM item) -> HTREEITEM {
+        if (!known)
+            return m_treeDev.GetParentItem(item);
+        auto found = parents.find(item);
+        return found == parents.end() ? nullptr : found->second;
+    };
+    auto agreedOf = [&](HTREEITEM item) {
+        int agreed = kTreeNoCheck;
+        auto take = [&](HTREEITEM child) {
+            int state = GetTreeCheckIndex(m_treeDev, child);
+            if (state != kTreeNoCheck)
+                agreed = agreed == kTreeNoCheck || agreed == state ? state : kTreeMixed;
+        };
+        if (known) {
+            auto found = children.find(item);
+            if (found != children.end())
+                for (HTREEITEM child : found->second)
+                    take(child);
+        } else {
+            for (HTREEITEM child = m_treeDev.GetChildItem(item); child; child = m_treeDev.GetNextSiblingItem(child))
+                take(child);
+        }
+        return agreed;
+    };
     // Deepest first, so that an item is worked out once from its children's final states: the
     // state each change's own pass up the tree would have left (every item above a device has a
     // box here).
     std::map<int, std::unordered_set<HTREEITEM>, std::greater<int>> levels;
-    for (HTREEITEM item : m_pendingCheckParents) {
+    for (HTREEITEM item : pending) {
         int depth = 0;
-        for (HTREEITEM up = m_treeDev.GetParentItem(item); up; up = m_treeDev.GetParentItem(up))
+        for (HTREEITEM up = parentOf(item); up; up = parentOf(up))
             ++depth;
         levels[depth].insert(item);
     }
-    m_pendingCheckParents.clear();
     while (!levels.empty()) {
         auto level = levels.begin();
         int depth = level->first;
@@ -367,17 +411,11 @@ void CDlgDevTree::UpdatePendingCheckParents()
         items.swap(level->second);
         levels.erase(level);
         for (HTREEITEM item : items) {
-            int agreed = kTreeNoCheck;
-            for (HTREEITEM child = m_treeDev.GetChildItem(item); child; child = m_treeDev.GetNextSiblingItem(child)) {
-                int state = GetTreeCheckIndex(m_treeDev, child);
-                if (state == kTreeNoCheck)
-                    continue;
-                agreed = agreed == kTreeNoCheck || agreed == state ? state : kTreeMixed;
-            }
+            int agreed = agreedOf(item);
             int current = GetTreeCheckIndex(m_treeDev, item);
             if (agreed != kTreeNoCheck && current != kTreeNoCheck && current != agreed)
                 SetTreeCheckIndex(m_treeDev, item, agreed);
-            if (HTREEITEM up = m_treeDev.GetParentItem(item))
+            if (HTREEITEM up = parentOf(item))
                 levels[depth - 1].insert(up);
         }
     }

@@ -404,6 +404,172 @@ TEST_F(DevTreeFeedsTest, AFleetsStatusIsAppliedInSlicesWithOtherMessagesBetween)
     DestroyWindow(window);
 }
 
+// Counts the calls that reach the tree control itself and name one of its items (under Wine each
+// such call scans every item of the tree): installed beneath the panel's own window procedure, so that
+// whatever the panel answers itself is not counted. ControlCheckIndex asks the control, not the panel.
+class ItemCallCounter {
+public:
+    explicit ItemCallCounter(CTreeCtrl& tree) : m_tree(tree)
+    {
+        HWND hwnd = tree.GetSafeHwnd();
+        tree.UnsubclassWindow();
+        s_self = this;
+        m_control = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        tree.SubclassWindow(hwnd);
+    }
+    ~ItemCallCounter()
+    {
+        HWND hwnd = m_tree.GetSafeHwnd();
+        m_tree.UnsubclassWindow();
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_control));
+        m_tree.SubclassWindow(hwnd);
+        s_self = nullptr;
+    }
+    int ControlCheckIndex(HTREEITEM item) const
+    {
+        LRESULT state = CallWindowProcW(m_control, m_tree.GetSafeHwnd(), TVM_GETITEMSTATE,
+                                        reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK);
+        return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
+    }
+    long calls = 0;
+
+private:
+    static bool NamesItem(UINT message, LPARAM lParam)
+    {
+        switch (message) {
+        case TVM_GETITEMW:
+        case TVM_GETITEMA:
+        case TVM_SETITEMW:
+        case TVM_SETITEMA:
+        case TVM_GETITEMSTATE:
+        case TVM_INSERTITEMW:
+        case TVM_INSERTITEMA:
+        case TVM_EXPAND:
+        case TVM_SORTCHILDREN:
+        case TVM_SORTCHILDRENCB:
+        case TVM_ENSUREVISIBLE:
+        case TVM_GETITEMRECT:
+            return true;
+        case TVM_GETNEXTITEM:
+        case TVM_SELECTITEM:
+        case TVM_DELETEITEM:
+            return lParam != 0 && reinterpret_cast<HTREEITEM>(lParam) != TVI_ROOT;
+        default:
+            return false;
+        }
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (NamesItem(message, lParam))
+            ++s_self->calls;
+        return CallWindowProcW(s_self->m_control, hwnd, message, wParam, lParam);
+    }
+    static ItemCallCounter* s_self;
+    CTreeCtrl& m_tree;
+    WNDPROC m_control = nullptr;
+};
+ItemCallCounter* ItemCallCounter::s_self = nullptr;
+
+// A fleet's status batch sets each changed vehicle's icon and box with one call of the tree control
+// and works the parents' boxes out without reading their children from it: the calls that name an item do not
+// grow with the tree (each scans all of its items), and what the panel answers itself is what the
+// control holds. Ten groups of ten vehicles that come online, beside 10 and then 150 offline ones
+// in each group.
+TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
+{
+    const int groups = 10, batch = 10;
+    std::vector<GPSGroupInfo> groupRecords;
+    for (int g = 0; g < groups; ++g)
+        groupRecords.push_back(MakeGroup(10 + g, "G" + std::to_string(g), 0));
+    // The fixture's vehicles, the batch's and `extras` more in each group (a merge drops what it lacks).
+    auto merge = [&](int extras) {
+        std::vector<DevInfoRecord> fleet = {MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), MakeRecord(8, "M8", "Van", 1, 8, 1, 2),
+                                            MakeRecord(9, "D9", "Gate", 3, 1, 0, 0)};
+        std::vector<GPSGroupInfo> all = groupRecords;
+        all.push_back(MakeGroup(2, "North", 0));
+        for (int g = 0; g < groups; ++g) {
+            for (int k = 0; k < batch; ++k) {
+                int id = 1000 + g * batch + k;
+                fleet.push_back(MakeRecord(id, "B" + std::to_string(id), "Bus " + std::to_string(id), 1, 1, 0, 10 + g));
+            }
+            for (int k = 0; k < extras; ++k) {
+                int id = 100000 + g * 1000 + k;
+                fleet.push_back(MakeRecord(id, "E" + std::to_string(id), "Car " + std::to_string(id), 1, 1, 0, 10 + g));
+            }
+        }
+        MergeRecords(CDevStore::GetInstance(), fleet, all);
+    };
+    std::vector<GPSVehiStatus> records;
+    for (int i = 0; i < groups * batch; ++i)
+        records.push_back(Status(("B" + std::to_string(1000 + i)).c_str(), 0));
+    int hour = 0;
+    auto deliverAll = [&](uint8_t online) {
+        ++hour;
+        for (GPSVehiStatus& r : records)
+            r.gps.nValue0 = Packed(2026, 12, 14, hour, 0, 0);
+        Deliver(records, std::vector<uint8_t>(records.size(), online));
+    };
+    // The vehicles offline, then the counted batch that brings them online.
+    auto countOnlineBatch = [&]() {
+        deliverAll(0);
+        ItemCallCounter counter(Tree());
+        deliverAll(1);
+        long calls = counter.calls;
+        for (int i = 0; i < groups * batch; ++i) {
+            HTREEITEM item = DeviceItem(1000 + i);
+            EXPECT_EQ(kTreeChecked, counter.ControlCheckIndex(item)) << i;
+            EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), item)) << i;
+        }
+        for (int g = 0; g < groups; ++g) {
+            HTREEITEM item = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 10 + g);
+            EXPECT_EQ(kTreeMixed, counter.ControlCheckIndex(item)) << g;
+            EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), item)) << g;
+        }
+        EXPECT_EQ(kTreeMixed, counter.ControlCheckIndex(Tree().GetRootItem()));
+        return calls;
+    };
+
+    merge(10);
+    Open();
+    long small = countOnlineBatch();
+    merge(150);
+    m_panel->Refresh();
+    ASSERT_GT(Tree().GetCount(), groups * 160);
+    long large = countOnlineBatch();
+    // Each record: one call for its icon and its box; each touched group and the root: its sort (with
+    // its expanded flag read, taken off and put back), its box and its count's text; the hidden tree's
+    // own few.
+    EXPECT_LE(small, groups * batch + 8 * (groups + 1) + 20);
+    EXPECT_EQ(small, large) << "the calls grew with the tree";
+}
+
+// A refill forgets the items it deleted: a status for a vehicle gone from the list touches nothing, and
+// its group's box follows only the vehicles still in it.
+TEST_F(DevTreeFeedsTest, ARefillLeavesNoStaleItemBehind)
+{
+    Open();
+    MergeRecords(CDevStore::GetInstance(), {MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), MakeRecord(9, "D9", "Gate", 3, 1, 0, 0)},
+                 {MakeGroup(2, "North", 0)});
+    m_panel->Refresh();
+    m_events.calls.clear();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    EXPECT_EQ(nullptr, DeviceItem(8));
+
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0);
+    {
+        ItemCallCounter counter(Tree());
+        Deliver({Status("M8", t1)}, {1});
+        EXPECT_EQ(0, counter.calls);
+        EXPECT_TRUE(m_events.calls.empty());
+        Deliver({Status("M7", t1)}, {1});
+        EXPECT_EQ(kTreeChecked, counter.ControlCheckIndex(north)) << "the Van's box is gone with it";
+        EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), north));
+        EXPECT_EQ(kTreeMixed, counter.ControlCheckIndex(Tree().GetRootItem())) << "the gate stays unchecked";
+    }
+    EXPECT_EQ(Calls({"status M7", "alarm M7 17", "add 7/1"}), m_events.calls);
+}
+
 TEST_F(DevTreeFeedsTest, AlarmOfUnknownDeviceChangesNothing)
 {
     Open();
