@@ -54,6 +54,8 @@ int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value);
 int TUNEDECK_API MDVR_DllPreTranslateMessage(MSG* message);
 // The language text file (ANSI path); "Chinese.txt" beside the host's program until set. 1.
 int TUNEDECK_API MDVR_SetLangPath(const char* path);
+// The same at any path. Optional: a host binds it where present and falls back to MDVR_SetLangPath.
+int TUNEDECK_API MDVR_SetLangPathW(const wchar_t* path);
 // 1; no effect.
 int TUNEDECK_CDECL MDVR_ActivePage(void);
 // Stores the two callbacks and the pointer handed back to them, replacing earlier ones. 1.
