@@ -336,10 +336,15 @@ typedef LINKDESK_QueryMsgCB LINKDESK_TransferMsgCB;
 typedef void(CALLBACK* LINKDESK_CfgDataCB)(const void* payload, int length, uint32_t value, void* user);
 
 // 0 with the information; 1 for a null pointer or a file of size 0 (empty or unreadable), whose
-// information is still filled in.
+// information is still filled in. The paths of the ANSI forms are in the ANSI code page; the W forms
+// take any path.
 int LINKDESK_API LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info);
+int LINKDESK_API LINKDESK_GetDevUpgradeFileInfoW(const wchar_t* path, UpgradeFileInfo* info);
 int LINKDESK_API LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path);
+int LINKDESK_API LINKDESK_ULOpenDevUpgradeFileW(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info,
+                                             const wchar_t* path);
 int LINKDESK_API LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path);
+int LINKDESK_API LINKDESK_ULOpenDevParamFileW(LINKDESK_HANDLE* handle, const wchar_t* path);
 int LINKDESK_API LINKDESK_ULSetUploadMsgCB(LINKDESK_HANDLE handle, void* user, LINKDESK_TransferMsgCB callback);
 int LINKDESK_API LINKDESK_ULStartUpload(LINKDESK_HANDLE handle);
 int LINKDESK_API LINKDESK_ULStopUpload(LINKDESK_HANDLE handle);

@@ -50,10 +50,16 @@ extern "C" {
 HWND TUNEDECK_API MDVR_DisplayConfig(HWND parent, const char* path);
 // 1; no effect.
 int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value);
+// Optional forms of the two at any path, for panels that read and write a configuration file; a host
+// binds them where present and falls back to the ANSI forms.
+HWND TUNEDECK_API MDVR_DisplayConfigW(HWND parent, const wchar_t* path);
+int TUNEDECK_API MDVR_SaveLocalCfgFileW(const wchar_t* path, int value);
 // 0 for keys other than Tab (the host handles them); otherwise non-zero when the panel consumed it.
 int TUNEDECK_API MDVR_DllPreTranslateMessage(MSG* message);
 // The language text file (ANSI path); "Chinese.txt" beside the host's program until set. 1.
 int TUNEDECK_API MDVR_SetLangPath(const char* path);
+// The same at any path. Optional: a host binds it where present and falls back to MDVR_SetLangPath.
+int TUNEDECK_API MDVR_SetLangPathW(const wchar_t* path);
 // 1; no effect.
 int TUNEDECK_CDECL MDVR_ActivePage(void);
 // Stores the two callbacks and the pointer handed back to them, replacing earlier ones. 1.

@@ -216,9 +216,7 @@ void CBatchConfigRun::StartOrStop()
 void CBatchConfigRun::StartUpload()
 {
     const wchar_t* path = m_nMode == kChanged ? m_szPathB : m_szPathA;
-    char narrow[MAX_PATH * 2] = {};
-    if (path[0] && ::WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof(narrow), nullptr, nullptr) &&
-        m_transfers.StartUpload(narrow))
+    if (path[0] && m_transfers.StartUpload(path))
         return;
     // Nothing could start: the window is the operator's again.
     SetCaption(false);

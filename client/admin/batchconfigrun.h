@@ -11,7 +11,7 @@ class CBatchTransfers {
 public:
     virtual ~CBatchTransfers() = default;
     // Opens and starts the upload of the file (ANSI path); false, with nothing held, when it cannot.
-    virtual bool StartUpload(const char* path) = 0;
+    virtual bool StartUpload(const wchar_t* path) = 0;
     // Stops and closes the upload; nothing when none is held.
     virtual void StopUpload() = 0;
     virtual bool IsUploading() const = 0;

@@ -433,10 +433,9 @@ int CDlgDevConfig::StartGetConfig()
 void CDlgDevConfig::StartParamUpload(LPCWSTR file)
 {
     ShowLoading(true);
-    char path[MAX_PATH * 2] = {};
     LINKDESK_HANDLE handle = nullptr;
-    if (::WideCharToMultiByte(CP_ACP, 0, file, -1, path, sizeof(path), nullptr, nullptr))
-        LINKDESK_ULOpenDevParamFile(&handle, path);
+    if (file && file[0])
+        LINKDESK_ULOpenDevParamFileW(&handle, file);
     m_hUpload = handle;
     if (handle) {
         LINKDESK_ULSetUploadMsgCB(handle, this, &CDlgDevConfig::OnUploadState);

@@ -204,7 +204,7 @@ bool CDlgDevUpgrade::ChooseFile(const CString& path)
     memset(&m_info, 0, sizeof m_info);
     m_strPath = path;
     SetDlgItemText(kPath, path);
-    if (LINKDESK_GetDevUpgradeFileInfo(Narrow(path).c_str(), &m_info) != 0 || !ReadFileStamp(path, m_chosenStamp)) {
+    if (LINKDESK_GetDevUpgradeFileInfoW(path, &m_info) != 0 || !ReadFileStamp(path, m_chosenStamp)) {
         ShowAlert(LangText(kUnreadableTextId), kFileCaptionTextId);
         m_strPath.Empty();
         SetDlgItemText(kPath, L"");
@@ -480,7 +480,7 @@ bool CDlgDevUpgrade::StartUpload()
         return false;
     }
     LINKDESK_HANDLE handle = nullptr;
-    if (LINKDESK_ULOpenDevUpgradeFile(&handle, &m_info, Narrow(m_strPath).c_str()) != 0 || !handle) {
+    if (LINKDESK_ULOpenDevUpgradeFileW(&handle, &m_info, m_strPath) != 0 || !handle) {
         SetDlgItemText(kProgress, LangText(kUploadTextId) + GetResultCodeText(1));
         return false;
     }

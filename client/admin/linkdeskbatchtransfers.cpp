@@ -42,11 +42,11 @@ void CLinkdeskBatchTransfers::DropQueued(UINT message)
     }
 }
 
-bool CLinkdeskBatchTransfers::StartUpload(const char* path)
+bool CLinkdeskBatchTransfers::StartUpload(const wchar_t* path)
 {
     StopUpload();
     LINKDESK_HANDLE handle = nullptr;
-    if (!path || LINKDESK_ULOpenDevParamFile(&handle, path) != 0 || !handle)
+    if (!path || LINKDESK_ULOpenDevParamFileW(&handle, path) != 0 || !handle)
         return false;
     LINKDESK_ULSetUploadMsgCB(handle, this, &CLinkdeskBatchTransfers::OnUploadState);
     if (LINKDESK_ULStartUpload(handle) != 0) {

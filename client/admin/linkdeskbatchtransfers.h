@@ -13,7 +13,7 @@ public:
     ~CLinkdeskBatchTransfers() override;
     void SetWindow(HWND hWnd) { m_hWnd = hWnd; }
 
-    bool StartUpload(const char* path) override;
+    bool StartUpload(const wchar_t* path) override;
     void StopUpload() override;
     bool IsUploading() const override { return m_hUpload != nullptr; }
     void GetDestination(uint32_t& value, char (&name)[260]) override;

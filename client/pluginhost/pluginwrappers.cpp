@@ -42,10 +42,13 @@ int CConfigPlugin::ResolveExports()
     Bind(m_pfnGetDisplayWidth, "MDVR_GetDisplayWidth");
     Bind(m_pfnGetDisplayHeight, "MDVR_GetDisplayHeight");
     Bind(m_pfnSetLangPath, "MDVR_SetLangPath");
+    Bind(m_pfnSetLangPathW, "MDVR_SetLangPathW");
     Bind(m_pfnDisplayConfig, "MDVR_DisplayConfig");
+    Bind(m_pfnDisplayConfigW, "MDVR_DisplayConfigW");
     Bind(m_pfnPreTranslate, "MDVR_DllPreTranslateMessage");
     Bind(m_pfnActivePage, "MDVR_ActivePage");
     Bind(m_pfnSaveLocalCfgFile, "MDVR_SaveLocalCfgFile");
+    Bind(m_pfnSaveLocalCfgFileW, "MDVR_SaveLocalCfgFileW");
     return 0;
 }
 
@@ -56,10 +59,13 @@ int CConfigPlugin::ClearExports()
     m_pfnGetDisplayHeight = nullptr;
     m_pfnSetConfigFunction = nullptr;
     m_pfnSetLangPath = nullptr;
+    m_pfnSetLangPathW = nullptr;
     m_pfnDisplayConfig = nullptr;
+    m_pfnDisplayConfigW = nullptr;
     m_pfnPreTranslate = nullptr;
     m_pfnActivePage = nullptr;
     m_pfnSaveLocalCfgFile = nullptr;
+    m_pfnSaveLocalCfgFileW = nullptr;
     return 0;
 }
 
@@ -73,10 +79,19 @@ int CConfigPlugin::SetConfigFunction(TransparentFn transparent, FileFn file, voi
     return m_pfnSetConfigFunction ? m_pfnSetConfigFunction(transparent, file, user) : 0;
 }
 
-int CConfigPlugin::SetLangPath(LPCWSTR path) { return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 0; }
+// The wide exports take a profile or program folder the ANSI code page cannot spell; older plug-ins have
+// the ANSI ones only.
+int CConfigPlugin::SetLangPath(LPCWSTR path)
+{
+    if (m_pfnSetLangPathW)
+        return m_pfnSetLangPathW(path);
+    return m_pfnSetLangPath ? m_pfnSetLangPath(CAnsiPath(path).Get()) : 0;
+}
 
 HWND CConfigPlugin::DisplayConfig(HWND parent, LPCWSTR path)
 {
+    if (m_pfnDisplayConfigW)
+        return m_pfnDisplayConfigW(parent, path);
     return m_pfnDisplayConfig ? m_pfnDisplayConfig(parent, CAnsiPath(path).Get()) : nullptr;
 }
 
@@ -84,6 +99,8 @@ int CConfigPlugin::PreTranslate(MSG* message) { return m_pfnPreTranslate ? m_pfn
 
 int CConfigPlugin::SaveLocalCfgFile(LPCWSTR path, int value)
 {
+    if (m_pfnSaveLocalCfgFileW)
+        return m_pfnSaveLocalCfgFileW(path, value);
     return m_pfnSaveLocalCfgFile ? m_pfnSaveLocalCfgFile(CAnsiPath(path).Get(), value) : 0;
 }
 

@@ -29,7 +29,8 @@ public:
     int ResolveExports() override;
     int ClearExports() override;
 
-    // Each gives 0 when its export is missing; paths go to the plug-in in the ANSI code page.
+    // Each gives 0 when its export is missing. A path goes to the plug-in's wide export where it has one,
+    // else in the ANSI code page.
     int IsLoadConfigFile();
     int GetDisplayWidth();
     int GetDisplayHeight();
@@ -46,10 +47,13 @@ private:
     int(WINAPI* m_pfnGetDisplayHeight)();
     int(WINAPI* m_pfnSetConfigFunction)(TransparentFn, FileFn, void*);
     int(WINAPI* m_pfnSetLangPath)(const char*);
+    int(WINAPI* m_pfnSetLangPathW)(const wchar_t*);
     HWND(WINAPI* m_pfnDisplayConfig)(HWND, const char*);
+    HWND(WINAPI* m_pfnDisplayConfigW)(HWND, const wchar_t*);
     int(WINAPI* m_pfnPreTranslate)(MSG*);
     int(WINAPI* m_pfnActivePage)();
     int(WINAPI* m_pfnSaveLocalCfgFile)(const char*, int);
+    int(WINAPI* m_pfnSaveLocalCfgFileW)(const wchar_t*, int);
 };
 
 // What a page host asks of a panel plug-in, the report and the RFID panels alike: the same exports

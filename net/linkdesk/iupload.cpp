@@ -9,19 +9,18 @@ namespace {
 const int kResultPacket = 18;
 const int kFileEndedCode = 1;
 
-uint32_t MeasureFile(const char* path)
+uint32_t MeasureFile(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
         return 0;
     return data.nFileSizeHigh ? 0xFFFFFFFFu : data.nFileSizeLow;
 }
 }
 
-CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
-    : m_szPath{}, m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwAnnounced(0), m_dwFileSize(1), m_dwPosition(0)
+CIUpload::CIUpload(const std::wstring& path, const UpgradeFileInfo* info)
+    : m_path(path), m_hFile(INVALID_HANDLE_VALUE), m_result{}, m_dwAnnounced(0), m_dwFileSize(1), m_dwPosition(0)
 {
-    CopyTextA(m_szPath, sizeof m_szPath, path);
     uint32_t size;
     if (info) {
         m_block.nKind = 1;
@@ -29,7 +28,7 @@ CIUpload::CIUpload(const char* path, const UpgradeFileInfo* info)
         size = info->nFileSize;
     } else {
         m_block.nKind = 3;
-        size = MeasureFile(m_szPath);
+        size = MeasureFile(m_path);
         WriteU32(m_block.cField40, size);
     }
     m_dwAnnounced = size;
@@ -47,8 +46,10 @@ int CIUpload::StartUpload()
 {
     if (m_hFile != INVALID_HANDLE_VALUE)
         return 1;
-    m_hFile = CreateFileA(m_szPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    if (m_path.empty())
+        return 1;
+    m_hFile = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_hFile == INVALID_HANDLE_VALUE)
         return 1;
     // The server is told the size before any byte: a file that has since grown or shrunk would arrive

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <string>
 #include "idatasend.h"
 
 // A file upload through the data server: kind 1 (upgrade file) or 3 (parameter file). The file is
@@ -9,7 +10,7 @@
 class CIUpload : public CIDataSend {
 public:
     // Kind 1 with the upgrade-file information, or kind 3 (info null) with the measured file size.
-    CIUpload(const char* path, const UpgradeFileInfo* info);
+    CIUpload(const std::wstring& path, const UpgradeFileInfo* info);
     ~CIUpload() override;
 
     // 1 when the file is open already, cannot be opened or no longer has the announced size; else 0
@@ -25,7 +26,7 @@ protected:
     void OnPacket(int kind, const uint8_t* payload, uint32_t length) override;
 
 private:
-    char m_szPath[MAX_PATH];
+    std::wstring m_path;
     HANDLE m_hFile;
     UploadResult m_result;
     uint32_t m_dwAnnounced;  // the size the server is told

@@ -9,6 +9,7 @@
 #include "linkdesk.h"
 #include "livehandles.h"
 #include "md5digest.h"
+#include "paths.h"
 #include "upgradefile.h"
 
 namespace {
@@ -55,7 +56,8 @@ int CloseSend(LINKDESK_HANDLE handle) { return CloseSendAs<CIDevCfgSend>(handle)
 
 extern "C" {
 
-int __stdcall LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info)
+// The ANSI forms take paths in the ANSI code page; the W forms take any path.
+int __stdcall LINKDESK_GetDevUpgradeFileInfoW(const wchar_t* path, UpgradeFileInfo* info)
 try {
     if (!path || !info)
         return 1;
@@ -63,18 +65,36 @@ try {
 }
 VX_EXPORT_CATCH(1)
 
-int __stdcall LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path)
+int __stdcall LINKDESK_GetDevUpgradeFileInfo(const char* path, UpgradeFileInfo* info)
+try {
+    return LINKDESK_GetDevUpgradeFileInfoW(path ? TextToWide(path).c_str() : nullptr, info);
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_ULOpenDevUpgradeFileW(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const wchar_t* path)
 try {
     UpgradeFileInfo copy{};
     if (info)
         copy = *info;
-    return OpenSend(handle, new (std::nothrow) CIUpload(path, &copy));
+    return OpenSend(handle, new (std::nothrow) CIUpload(path ? path : L"", &copy));
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path)
+try {
+    return LINKDESK_ULOpenDevUpgradeFileW(handle, info, TextToWide(path).c_str());
+}
+VX_EXPORT_CATCH(1)
+
+int __stdcall LINKDESK_ULOpenDevParamFileW(LINKDESK_HANDLE* handle, const wchar_t* path)
+try {
+    return OpenSend(handle, new (std::nothrow) CIUpload(path ? path : L"", nullptr));
 }
 VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path)
 try {
-    return OpenSend(handle, new (std::nothrow) CIUpload(path, nullptr));
+    return LINKDESK_ULOpenDevParamFileW(handle, TextToWide(path).c_str());
 }
 VX_EXPORT_CATCH(1)
 

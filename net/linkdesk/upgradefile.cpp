@@ -8,13 +8,18 @@ namespace {
 const size_t kHeadBytes = 92;
 const size_t kNameChars = 31;
 
-std::string OwnName(const char* path)
+std::string OwnName(const std::wstring& path)
 {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/')
-            name = p + 1;
-    return name;
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return std::string();
+    const int n = WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.size()), &text[0], n, nullptr, nullptr);
+    return text;
 }
 
 void SetName(UpgradeFileInfo& info, const std::string& name)
@@ -38,16 +43,16 @@ std::string NameWithSize(const std::string& own, uint32_t size)
 bool EqualsNoCase(const std::string& a, const char* b) { return a.size() == strlen(b) && _stricmp(a.c_str(), b) == 0; }
 }
 
-bool IdentifyUpgradeFile(const char* path, UpgradeFileInfo& info)
+bool IdentifyUpgradeFile(const std::wstring& path, UpgradeFileInfo& info)
 {
     memset(&info, 0, sizeof info);
-    const std::string own = OwnName(path ? path : "");
+    const std::string own = OwnName(path);
     uint8_t head[kHeadBytes] = {0};
     DWORD read = 0;
     uint32_t size = 0;
-    HANDLE file = path ? CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr)
-                       : INVALID_HANDLE_VALUE;
+    HANDLE file = path.empty() ? INVALID_HANDLE_VALUE
+                               : CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         LARGE_INTEGER length;
         if (GetFileSizeEx(file, &length))

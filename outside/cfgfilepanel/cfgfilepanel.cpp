@@ -1,13 +1,6 @@
 #include "cfgfilepanel.h"
 #include <cstdio>
 
-namespace {
-const wchar_t kClassName[] = L"VxCfgFilePanel";
-const char kDeviceKey[] = "device";
-const char kAnyDevice[] = "*";
-const int kRowHeight = 26;
-const int kLabelWidth = 140;
-
 std::wstring Wide(const std::string& text)
 {
     std::wstring out(text.size() + 1, L'\0');
@@ -15,6 +8,13 @@ std::wstring Wide(const std::string& text)
     out.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
     return out;
 }
+
+namespace {
+const wchar_t kClassName[] = L"VxCfgFilePanel";
+const char kDeviceKey[] = "device";
+const char kAnyDevice[] = "*";
+const int kRowHeight = 26;
+const int kLabelWidth = 140;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -25,10 +25,10 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-bool ReadLines(const char* path, std::vector<std::string>& lines)
+bool ReadLines(const wchar_t* path, std::vector<std::string>& lines)
 {
     lines.clear();
-    FILE* f = path ? fopen(path, "rb") : nullptr;
+    FILE* f = path ? _wfopen(path, L"rb") : nullptr;
     if (!f)
         return false;
     std::string text;
@@ -51,9 +51,9 @@ bool ReadLines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
-bool WriteLines(const char* path, const std::vector<std::string>& lines)
+bool WriteLines(const wchar_t* path, const std::vector<std::string>& lines)
 {
-    FILE* f = fopen(path, "wb");
+    FILE* f = _wfopen(path, L"wb");
     if (!f)
         return false;
     bool written = true;
@@ -99,10 +99,10 @@ CCfgFilePanel& CCfgFilePanel::Instance()
     return panel;
 }
 
-HWND CCfgFilePanel::Display(HWND parent, const char* path)
+HWND CCfgFilePanel::Display(HWND parent, const wchar_t* path)
 {
     RegisterClassOnce();
-    m_path = path ? path : "";
+    m_path = path ? path : L"";
     m_changesPath.clear();
     m_fields.clear();
     ReadLines(path, m_lines);
@@ -153,13 +153,13 @@ std::string CCfgFilePanel::Current(const Field& field) const
     return value;
 }
 
-int CCfgFilePanel::Save(const char* path, int flag)
+int CCfgFilePanel::Save(const wchar_t* path, int flag)
 {
     if (!path || !IsShown())
         return 0;
     if (!flag)
         m_changesPath = path;
-    const bool changesOnly = !flag || _stricmp(path, m_changesPath.c_str()) == 0;
+    const bool changesOnly = !flag || _wcsicmp(path, m_changesPath.c_str()) == 0;
     // A file for several devices names none of them: each keeps its own identity.
     const std::string deviceLine = std::string(kDeviceKey) + "=" + (flag ? kAnyDevice : DeviceNumber());
     std::vector<std::string> lines;

@@ -13,6 +13,9 @@
 //     the whole configuration with the edits.
 // So a batch's "changed parameters" file, once its host has named it with a save of flag 0, holds
 // only the changes, and its "all parameters" file the whole configuration. Main thread only.
+// A text of the ANSI code page in UTF-16.
+std::wstring Wide(const std::string& text);
+
 class CCfgFilePanel {
 public:
     static constexpr int kWidth = 790;
@@ -22,9 +25,9 @@ public:
 
     static CCfgFilePanel& Instance();
     // A new panel filling the parent, listing the fields of the file at path; its window.
-    HWND Display(HWND parent, const char* path);
+    HWND Display(HWND parent, const wchar_t* path);
     bool IsShown() const { return m_hWnd && ::IsWindow(m_hWnd); }
-    int Save(const char* path, int flag);
+    int Save(const wchar_t* path, int flag);
 
 private:
     struct Field {
@@ -37,8 +40,8 @@ private:
     std::string DeviceNumber() const;
 
     HWND m_hWnd = nullptr;
-    std::string m_path;
-    std::string m_changesPath;  // the last file saved with flag 0
+    std::wstring m_path;
+    std::wstring m_changesPath;  // the last file saved with flag 0
     std::vector<std::string> m_lines;
     std::vector<Field> m_fields;
 };

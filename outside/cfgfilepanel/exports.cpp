@@ -4,14 +4,25 @@
 #include "cfgfilepanel.h"
 #include "tunedeck.h"
 
-HWND TUNEDECK_API MDVR_DisplayConfig(HWND parent, const char* path)
+// The ANSI forms take paths in the ANSI code page; the W forms, which a host binds where present, any path.
+HWND TUNEDECK_API MDVR_DisplayConfigW(HWND parent, const wchar_t* path)
 {
     return CCfgFilePanel::Instance().Display(parent, path);
 }
 
-int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value)
+HWND TUNEDECK_API MDVR_DisplayConfig(HWND parent, const char* path)
+{
+    return MDVR_DisplayConfigW(parent, path ? Wide(path).c_str() : nullptr);
+}
+
+int TUNEDECK_API MDVR_SaveLocalCfgFileW(const wchar_t* path, int value)
 {
     return CCfgFilePanel::Instance().Save(path, value);
+}
+
+int TUNEDECK_API MDVR_SaveLocalCfgFile(const char* path, int value)
+{
+    return MDVR_SaveLocalCfgFileW(path ? Wide(path).c_str() : nullptr, value);
 }
 
 int TUNEDECK_API MDVR_DllPreTranslateMessage(MSG*) { return 0; }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-bool SaveBgrAsBmp(const BgrPicture& picture, const char* path)
+bool SaveBgrAsBmp(const BgrPicture& picture, const std::wstring& path)
 {
-    if (picture.IsEmpty() || !path || !path[0])
+    if (picture.IsEmpty() || path.empty())
         return false;
     const DWORD imageBytes = static_cast<DWORD>(picture.nStride) * picture.nHeight;
     BITMAPFILEHEADER file = {};
@@ -22,7 +22,7 @@ bool SaveBgrAsBmp(const BgrPicture& picture, const char* path)
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
     info.biSizeImage = imageBytes;
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -35,7 +35,7 @@ bool SaveBgrAsBmp(const BgrPicture& picture, const char* path)
     }
     CloseHandle(h);
     if (!ok)
-        DeleteFileA(path);
+        DeleteFileW(path.c_str());
     return ok;
 }
 
@@ -59,15 +59,10 @@ bool FindJpegEncoder(CLSID& clsid)
 }
 }
 
-bool SaveBgrAsJpeg(const BgrPicture& picture, const char* path)
+bool SaveBgrAsJpeg(const BgrPicture& picture, const std::wstring& path)
 {
-    if (picture.IsEmpty() || !path || !path[0])
+    if (picture.IsEmpty() || path.empty())
         return false;
-    const int wideChars = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (wideChars <= 0)
-        return false;
-    std::wstring widePath(static_cast<size_t>(wideChars), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &widePath[0], wideChars);
 
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
@@ -86,11 +81,11 @@ bool SaveBgrAsJpeg(const BgrPicture& picture, const char* path)
             params.Parameter[0].Type = Gdiplus::EncoderParameterValueTypeLong;
             params.Parameter[0].NumberOfValues = 1;
             params.Parameter[0].Value = &quality;
-            ok = bitmap.Save(widePath.c_str(), &jpeg, &params) == Gdiplus::Ok;
+            ok = bitmap.Save(path.c_str(), &jpeg, &params) == Gdiplus::Ok;
         }
     }
     Gdiplus::GdiplusShutdown(token);
     if (!ok)
-        DeleteFileA(path);
+        DeleteFileW(path.c_str());
     return ok;
 }

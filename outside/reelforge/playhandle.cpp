@@ -6,6 +6,7 @@ extern "C" {
 #include "annexb.h"
 #include "callbackslot.h"
 #include "logwriter.h"
+#include "paths.h"
 #include "picturefile.h"
 #include "timeutil.h"
 
@@ -246,7 +247,7 @@ int CPlayHandle::CaptureBmp(const char* path)
     BgrPicture picture;
     if (!LastAsBgr(picture))
         return REELFORGE_ERR_FAILED;
-    return SaveBgrAsBmp(picture, path) ? 0 : REELFORGE_ERR_FILE;
+    return SaveBgrAsBmp(picture, TextToWide(path)) ? 0 : REELFORGE_ERR_FILE;
 }
 
 int CPlayHandle::CaptureJpeg(const char* path)
@@ -255,7 +256,7 @@ int CPlayHandle::CaptureJpeg(const char* path)
     BgrPicture picture;
     if (!LastAsBgr(picture))
         return REELFORGE_ERR_FAILED;
-    return SaveBgrAsJpeg(picture, path) ? 0 : REELFORGE_ERR_FILE;
+    return SaveBgrAsJpeg(picture, TextToWide(path)) ? 0 : REELFORGE_ERR_FILE;
 }
 
 // Under m_pictureLock. A capture is rare: it gets a scaler of its own rather than sharing the thread's.

@@ -10,6 +10,7 @@
 #include "exportguard.h"
 #include "h264decoder.h"
 #include "handletable.h"
+#include "paths.h"
 #include "picturefile.h"
 #include "playhandle.h"
 #include "reelforge.h"
@@ -116,7 +117,7 @@ try {
     BgrPicture picture;
     if (!decoder.ToBgr(picture, ColorParams()))
         return REELFORGE_ERR_DECODE;
-    return SaveBgrAsBmp(picture, path) ? 0 : REELFORGE_ERR_FILE;
+    return SaveBgrAsBmp(picture, TextToWide(path)) ? 0 : REELFORGE_ERR_FILE;
 }
 VX_EXPORT_CATCH(REELFORGE_ERR_FAILED)
 

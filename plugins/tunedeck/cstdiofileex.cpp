@@ -4,9 +4,9 @@ CStdioFileEx::CStdioFileEx() : m_pFile(nullptr), m_bIsUnicode(false), m_nCodePag
 
 CStdioFileEx::~CStdioFileEx() { Close(); }
 
-bool CStdioFileEx::IsUnicodeFile(const char* path)
+bool CStdioFileEx::IsUnicodeFile(const wchar_t* path)
 {
-    FILE* file = path ? fopen(path, "rb") : nullptr;
+    FILE* file = path ? _wfopen(path, L"rb") : nullptr;
     if (!file)
         return false;
     unsigned char mark[2] = {};
@@ -15,7 +15,7 @@ bool CStdioFileEx::IsUnicodeFile(const char* path)
     return unicode;
 }
 
-bool CStdioFileEx::Open(const char* path, unsigned flags)
+bool CStdioFileEx::Open(const wchar_t* path, unsigned flags)
 {
     Close();
     m_bIsUnicode = false;
@@ -24,7 +24,7 @@ bool CStdioFileEx::Open(const char* path, unsigned flags)
     if (!(flags & typeBinary))
         m_bIsUnicode = IsUnicodeFile(path);
     // Both kinds are read as bytes: line ends are taken off by ReadString, not by the runtime.
-    m_pFile = fopen(path, "rb");
+    m_pFile = _wfopen(path, L"rb");
     return m_pFile != nullptr;
 }
 

@@ -23,8 +23,8 @@ public:
     CStdioFileEx(const CStdioFileEx&) = delete;
     CStdioFileEx& operator=(const CStdioFileEx&) = delete;
 
-    // Only reading is supported; the path is in the ANSI code page.
-    bool Open(const char* path, unsigned flags);
+    // Only reading is supported.
+    bool Open(const wchar_t* path, unsigned flags);
     void Close();
     // One line without its end; false at the end of the file or on a read error.
     bool ReadString(std::string& line);
@@ -32,7 +32,7 @@ public:
     // The code page UTF-16 lines are converted to (the ANSI code page unless a test says otherwise).
     void SetCodePage(UINT codePage) { m_nCodePage = codePage; }
 
-    static bool IsUnicodeFile(const char* path);
+    static bool IsUnicodeFile(const wchar_t* path);
 
 private:
     bool ReadWideLine(std::string& line);

@@ -56,19 +56,7 @@ void CtunedeckApp::CloseCurrentPanel()
         delete panel;
 }
 
-std::string CtunedeckApp::DefaultLangPath()
-{
-    char path[MAX_PATH * 2] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH * 2 - 1);
-    if (n == 0 || n >= MAX_PATH * 2 - 1)
-        return "Chinese.txt";
-    char* slash = strrchr(path, '\\');
-    if (slash)
-        slash[1] = 0;
-    else
-        path[0] = 0;
-    return std::string(path) + "Chinese.txt";
-}
+std::wstring CtunedeckApp::DefaultLangPath() { return GetProgramFolderW() + L"Chinese.txt"; }
 
 CString CtunedeckApp::UserProfilePath()
 {

@@ -19,8 +19,8 @@ public:
     // The library's own module: its resources, and the application's instance handle.
     void SetModule(HINSTANCE module);
 
-    const char* GetLangPath() const { return m_strLangPath.c_str(); }
-    void SetLangPath(const char* path) { m_strLangPath = path ? path : ""; }
+    const wchar_t* GetLangPath() const { return m_strLangPath.c_str(); }
+    void SetLangPath(const std::wstring& path) { m_strLangPath = path; }
 
     void SetConfigFunction(ConfigExchangeCallback exchange, ConfigFileCallback file, void* user);
     ConfigExchangeCallback GetExchange() const { return m_pfnExchange; }
@@ -35,7 +35,7 @@ public:
     void CloseCurrentPanel();
 
     // "Chinese.txt" in the folder of the program that loaded the library.
-    static std::string DefaultLangPath();
+    static std::wstring DefaultLangPath();
     // The profile (the recent folders of the file dialog) becomes "tunedeck.ini" in the user's
     // application-data folder under "vexra", made when missing; without that folder, beside the
     // library. Not from DllMain: it asks the shell.
@@ -43,7 +43,7 @@ public:
     static CString UserProfilePath();
 
 private:
-    std::string m_strLangPath;
+    std::wstring m_strLangPath;
     ConfigExchangeCallback m_pfnExchange;
     ConfigFileCallback m_pfnFile;
     void* m_pUser;

@@ -4,6 +4,7 @@
 #include "configmanage.h"
 #include "ctunedeckapp.h"
 #include "exportguard.h"
+#include "langtext.h"
 #include "tunedeckmodulescope.h"
 #include "tunedeckres.h"
 
@@ -49,10 +50,18 @@ try {
 }
 VX_EXPORT_CATCH(0)
 
+int TUNEDECK_API MDVR_SetLangPathW(const wchar_t* path)
+try {
+    CTunedeckModuleScope scope;
+    theApp.SetLangPath(path ? path : L"");
+    return 1;
+}
+VX_EXPORT_CATCH(0)
+
 int TUNEDECK_API MDVR_SetLangPath(const char* path)
 try {
     CTunedeckModuleScope scope;
-    theApp.SetLangPath(path);
+    theApp.SetLangPath(WideText(path ? path : ""));
     return 1;
 }
 VX_EXPORT_CATCH(0)

@@ -59,7 +59,7 @@ void CopyCutText(char* destination, size_t size, const char* text, UINT codePage
     destination[out] = 0;
 }
 
-void TranslateDialogFrom(const char* path, HWND dialog, int dialogId, char* title, UINT codePage)
+void TranslateDialogFrom(const wchar_t* path, HWND dialog, int dialogId, char* title, UINT codePage)
 {
     CAutoLock guard(&LanguageLock());
     if (!path || !*path)
@@ -93,7 +93,7 @@ void TranslateDialogFrom(const char* path, HWND dialog, int dialogId, char* titl
 void TranslateDialog(HWND dialog, int dialogId, char* title)
 {
     CtunedeckApp* app = CtunedeckApp::GetInstance();
-    TranslateDialogFrom(app ? app->GetLangPath() : "", dialog, dialogId, title);
+    TranslateDialogFrom(app ? app->GetLangPath() : L"", dialog, dialogId, title);
 }
 
 void LangDialogTitle(int dialogId, char* title)
@@ -114,7 +114,7 @@ std::string LoadTableText(int id, UINT codePage)
 namespace {
 
 // The file's own text for id, empty when it has none.
-std::string FileText(const char* path, int id, UINT codePage)
+std::string FileText(const wchar_t* path, int id, UINT codePage)
 {
     std::string result;
     CStdioFileEx file;
@@ -133,7 +133,7 @@ std::string FileText(const char* path, int id, UINT codePage)
 
 }  // namespace
 
-std::string GetLangText(const char* path, int id, UINT codePage)
+std::string GetLangText(const wchar_t* path, int id, UINT codePage)
 {
     std::string result = FileText(path, id, codePage);
     if (result.empty())
@@ -144,14 +144,14 @@ std::string GetLangText(const char* path, int id, UINT codePage)
 std::wstring LangTextW(int id)
 {
     CtunedeckApp* app = CtunedeckApp::GetInstance();
-    const std::string text = FileText(app ? app->GetLangPath() : "", id, CP_ACP);
+    const std::string text = FileText(app ? app->GetLangPath() : L"", id, CP_ACP);
     return text.empty() ? LoadTableTextW(id) : WideText(text);
 }
 
 std::string GetLangText(int id)
 {
     CtunedeckApp* app = CtunedeckApp::GetInstance();
-    return GetLangText(app ? app->GetLangPath() : "", id);
+    return GetLangText(app ? app->GetLangPath() : L"", id);
 }
 
 std::wstring WideText(const std::string& text, UINT codePage)

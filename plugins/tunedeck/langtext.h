@@ -13,10 +13,10 @@ const int kLangTitleSize = 32;
 // id goes into title (when given), not into the window's caption. Uses the application's language path.
 void TranslateDialog(HWND dialog, int dialogId, char* title);
 // The same with the file named.
-void TranslateDialogFrom(const char* path, HWND dialog, int dialogId, char* title, UINT codePage = CP_ACP);
+void TranslateDialogFrom(const wchar_t* path, HWND dialog, int dialogId, char* title, UINT codePage = CP_ACP);
 
 // The file's text for id, else the string table's (empty when neither has one).
-std::string GetLangText(const char* path, int id, UINT codePage = CP_ACP);
+std::string GetLangText(const wchar_t* path, int id, UINT codePage = CP_ACP);
 // GetLangText with the application's language path.
 std::string GetLangText(int id);
 // The application's language file's text for id, else the string table's, in UTF-16 (a table text

@@ -16,7 +16,7 @@
 namespace {
 class FakeTransfers : public CBatchTransfers {
 public:
-    bool StartUpload(const char* path) override
+    bool StartUpload(const wchar_t* path) override
     {
         uploads.push_back(path);
         uploading = true;
@@ -47,7 +47,7 @@ public:
 
     bool uploading = false;
     bool setting = false;
-    std::vector<std::string> uploads;
+    std::vector<std::wstring> uploads;
     std::vector<std::string> sets;
     std::string dests;  // the first character of each set's stored file
 };
@@ -344,12 +344,14 @@ TEST_F(BatchConfigRunTest, TheModesSaveAndSendTheirOwnFilesAndAnImpossibleChange
         view.saveResult = saveResult;
         std::vector<int> devices = {11, 14, kUnknownId};
         CBatchConfigRun run(transfers, view);
-        run.PrepareParamFile(L"first", L"C:\\changes.tmp");
+        // A profile's temporary folder may hold letters no ANSI code page has: the file goes up as named.
+        const std::wstring changes = L"C:\\\u00fcn\u00ef \u7ca4\u03a9\\changes.tmp";
+        run.PrepareParamFile(L"first", changes.c_str());
         const std::wstring pathA = run.GetPathA();
         ASSERT_FALSE(pathA.empty());
         EXPECT_NE(GetFileAttributesW(pathA.c_str()), INVALID_FILE_ATTRIBUTES);
         run.Start(&devices);
-        EXPECT_EQ(view.saves, std::vector<std::wstring>{L"C:\\changes.tmp,1"});
+        EXPECT_EQ(view.saves, std::vector<std::wstring>{changes + L",1"});
         // Rows: the name and image, the type's text, the id for a device the store lacks.
         ASSERT_EQ(run.Rows().size(), 3u);
         EXPECT_EQ(run.Rows()[0].strName, CString(L"Bus A"));
@@ -371,10 +373,10 @@ TEST_F(BatchConfigRunTest, TheModesSaveAndSendTheirOwnFilesAndAnImpossibleChange
             EXPECT_EQ(run.Mode(), -1);
             EXPECT_TRUE(view.changedMode);
             run.ChooseMode(0);
-            EXPECT_EQ(view.saves.back(), L"C:\\changes.tmp,1");
+            EXPECT_EQ(view.saves.back(), changes + L",1");
             run.OnConfig();
             ASSERT_EQ(transfers.uploads.size(), 1u);
-            EXPECT_EQ(transfers.uploads[0], "C:\\changes.tmp");
+            EXPECT_EQ(transfers.uploads[0], changes);
             run.OnUploadState(LINKDESK_TRANSFER_FINISHED, 0);
             // The bus and the mobile terminal apply it; the unknown id is skipped.
             EXPECT_EQ(transfers.sets, std::vector<std::string>{"A11"});
@@ -393,9 +395,7 @@ TEST_F(BatchConfigRunTest, TheModesSaveAndSendTheirOwnFilesAndAnImpossibleChange
         EXPECT_EQ(view.saves, std::vector<std::wstring>{pathA + L",1"});
         ASSERT_FALSE(transfers.uploads.empty());
         ASSERT_TRUE(run.IsRunning());
-        char narrow[MAX_PATH * 2] = {};
-        WideCharToMultiByte(CP_ACP, 0, pathA.c_str(), -1, narrow, sizeof(narrow), nullptr, nullptr);
-        EXPECT_EQ(transfers.uploads.back(), narrow);
+        EXPECT_EQ(transfers.uploads.back(), pathA);
         EXPECT_EQ(view.caption, T(60033));
         EXPECT_FALSE(view.enabled);
         // Closing while it goes up asks; a "no" keeps it, a "yes" stops it and removes path A.

@@ -119,8 +119,9 @@ protected:
             ASSERT_TRUE(CopyFileW((from + L"vxtest_panel.dll").c_str(), folder->File(name).c_str(), FALSE));
         SetPluginFolder(folder->Path().c_str());
         // The dialog's temporary files are counted: other test programs of the prefix run at the same
-        // time and make theirs in the shared temporary folder, so this program gets one of its own.
-        const std::wstring temp = folder->File(L"temp\\");
+        // time and make theirs in the shared temporary folder, so this program gets one of its own. Its
+        // name holds a blank and letters no ANSI code page has, as an operator's profile folder may.
+        const std::wstring temp = folder->File(L"temp \u00fcn\u00ef \u7ca4\u03a9\\");
         ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr));
         for (auto& kept : keptTemp) {
             wchar_t value[MAX_PATH] = {};
@@ -1177,7 +1178,15 @@ TEST_F(DevConfigTest, TheFileCallbackExportsTheDevicesConfigurationAndImportsACh
 TEST_F(DevConfigTest, DirectTransfersKeepTheOperatorsFilesAndASilentOneEndsAtItsDeadlineOrOnEscape)
 {
     const CFakeFleet::Vehicle v = Vehicle(5);
-    TempFolder files;
+    // The panel names the operator's files to the host in the ANSI code page: they lie in a folder it can
+    // spell, which this program's temporary folder is not.
+    struct Files {
+        std::wstring path = folder->File(L"direct\\");
+        Files() { CreateDirectoryW(path.c_str(), nullptr); }
+        ~Files() { TempFolder::RemoveTree(path); }
+        std::wstring File(const std::wstring& name) const { return path + name; }
+        std::string PathA() const { return folder->PathA() + "direct\\"; }
+    } files;
     ProbeConfig dlg;
     ASSERT_TRUE(Open(dlg, v));
     PanelTransferFn transfer = PanelTransfer(L"tunedeck_5.dll");

@@ -166,8 +166,11 @@ const char* const kExpected[] = {
     "LINKDESK_VAStopVAChan",
     "LINKDESK_VACloseVehiAlarm",
     "LINKDESK_GetDevUpgradeFileInfo",
+    "LINKDESK_GetDevUpgradeFileInfoW",
     "LINKDESK_ULOpenDevUpgradeFile",
+    "LINKDESK_ULOpenDevUpgradeFileW",
     "LINKDESK_ULOpenDevParamFile",
+    "LINKDESK_ULOpenDevParamFileW",
     "LINKDESK_ULSetUploadMsgCB",
     "LINKDESK_ULStartUpload",
     "LINKDESK_ULStopUpload",
@@ -206,7 +209,7 @@ TEST(LinkdeskExports, ExportsExactlyTheListedNamesAndNoOthers)
     const std::set<std::string> exported = ReadExportNames(module);
     std::vector<std::string> names(exported.begin(), exported.end());
     std::vector<std::string> expected(std::begin(kExpected), std::end(kExpected));
-    ASSERT_EQ(expected.size(), 179u);
+    ASSERT_EQ(expected.size(), 182u);
     std::sort(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);

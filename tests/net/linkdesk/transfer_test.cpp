@@ -18,6 +18,7 @@
 #include "fakewire.h"
 #include "ldtesthelpers.h"
 #include "linkdesk.h"
+#include "paths.h"
 #include "tempfolder.h"
 #include "testclock.h"
 
@@ -382,6 +383,68 @@ TEST_F(TransferTest, AFileBeingSentCannotBeCutAndArrivesWhole)
         EXPECT_EQ(cutError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
         EXPECT_EQ(received, bytes);
         EXPECT_EQ(st.All().back(), std::make_pair(2, 0));
+        LINKDESK_ULCloseUpload(h);
+    }
+}
+
+// An operator's profile and temporary folders may hold letters no ANSI code page has: the wide forms
+// identify and send a file there whole.
+TEST_F(TransferTest, FilesUnderAFolderOfAnyLettersAreIdentifiedAndSentWhole)
+{
+    const std::wstring where = folder.Path() + L"\u00fcn\u00ef \u7ca4\u03a9\\";
+    ASSERT_FALSE(CreateFolderChainW(where));
+    const std::string bytes = FileBytes(9000);
+    const std::wstring path = where + L"fw_main.bin";
+    TempFolder::WriteFile(path, std::string("\xd6\xbe\xb3\xc9", 4) + bytes.substr(4));
+    const std::string sent = TempFolder::ReadFile(path);
+    ASSERT_EQ(sent.size(), 9000u);
+
+    UpgradeFileInfo identified;
+    ASSERT_EQ(LINKDESK_GetDevUpgradeFileInfoW(path.c_str(), &identified), 0);
+    EXPECT_EQ(identified.nFileType, 1u);
+    EXPECT_EQ(identified.nFileSize, 9000u);
+    EXPECT_STREQ(identified.szName, "fw_main_9000");
+
+    const struct {
+        const char* name;
+        bool upgrade;
+        uint32_t kind;
+    } cases[] = {{"upgrade file", true, 1}, {"parameter file", false, 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        data.Stop();
+        data.~CFakeUploadServer();
+        new (&data) CFakeUploadServer();
+        std::map<uint32_t, std::string> got;
+        ASSERT_TRUE(data.Start({[&](CFakeUploadConn& c) {
+            c.Answer(0, 0);
+            ASSERT_TRUE(c.ReadUntilEnd());
+            got = c.data;
+            c.Send(SubPacket(18, ResultBlock(0, "/dest/fw_main.bin")));
+            c.ReadUntil([] { return false; }, 2000);
+        }}));
+        NameDataServer(data.Port());
+        TransferStatus st;
+        LINKDESK_HANDLE h = nullptr;
+        ASSERT_EQ(k.upgrade ? LINKDESK_ULOpenDevUpgradeFileW(&h, &identified, path.c_str())
+                            : LINKDESK_ULOpenDevParamFileW(&h, path.c_str()),
+                  0);
+        LINKDESK_ULSetUploadMsgCB(h, &st, &TransferStatus::OnStatus);
+        ASSERT_EQ(LINKDESK_ULStartUpload(h), 0);
+        ASSERT_TRUE(st.WaitEnd());
+        EXPECT_EQ(st.All().back(), std::make_pair(2, 0));
+        std::string received;
+        for (const auto& piece : got) {
+            EXPECT_EQ(piece.first, received.size());
+            received += piece.second;
+        }
+        EXPECT_TRUE(received == sent) << received.size();
+        ASSERT_FALSE(data.Blocks().empty());
+        EXPECT_EQ(GetU32(data.Blocks()[0], 0), k.kind);
+        if (k.upgrade)
+            EXPECT_EQ(data.Blocks()[0].substr(40, 13), std::string("fw_main_9000", 13));
+        else
+            EXPECT_EQ(GetU32(data.Blocks()[0], 40), 9000u);
         LINKDESK_ULCloseUpload(h);
     }
 }

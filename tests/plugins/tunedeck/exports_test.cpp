@@ -1,5 +1,5 @@
 // The panel library as a host sees it: loaded by file name under both installed names, its export
-// table exactly the interface's nine names, and the answers that do not depend on a panel.
+// table exactly the interface's names, and the answers that do not depend on a panel.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "exportnames.h"
@@ -28,12 +28,13 @@ private:
 
 const wchar_t* const kInstalledNames[] = {L"tunedeck_5.dll", L"tunedeck_default.dll"};
 
-TEST(TunedeckExports, BothInstalledNamesLoadWithExactlyTheNineExports)
+TEST(TunedeckExports, BothInstalledNamesLoadWithExactlyTheirExports)
 {
     const std::set<std::string> expected = {
         "MDVR_DisplayConfig",   "MDVR_SaveLocalCfgFile", "MDVR_DllPreTranslateMessage",
-        "MDVR_SetLangPath",     "MDVR_ActivePage",       "MDVR_SetConfigFunction",
-        "MDVR_GetDisplayWidth", "MDVR_GetDisplayHeight", "MDVR_IsLoadConfigFile"};
+        "MDVR_SetLangPath",     "MDVR_SetLangPathW",     "MDVR_ActivePage",
+        "MDVR_SetConfigFunction", "MDVR_GetDisplayWidth", "MDVR_GetDisplayHeight",
+        "MDVR_IsLoadConfigFile"};
     for (const wchar_t* file : kInstalledNames) {
         CLoadedPanel panel(file);
         ASSERT_NE(panel.Get(), nullptr) << "load failed: " << ::GetLastError();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "cstdiofileex.h"
+#include "ctunedeckapp.h"
 #include "langtext.h"
 #include "tempfolder.h"
 #include "tunedeckres.h"
@@ -23,13 +24,10 @@ std::string Utf16File(const std::wstring& text)
 
 std::vector<std::string> ReadAll(const std::wstring& path, UINT codePage = CP_ACP)
 {
-    std::string ansiPath(MAX_PATH * 2, '\0');
-    ansiPath.resize(static_cast<size_t>(
-        WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, &ansiPath[0], MAX_PATH * 2, nullptr, nullptr) - 1));
     CStdioFileEx file;
     file.SetCodePage(codePage);
     std::vector<std::string> lines;
-    if (!file.Open(ansiPath.c_str(), CStdioFileEx::modeRead | CStdioFileEx::typeText))
+    if (!file.Open(path.c_str(), CStdioFileEx::modeRead | CStdioFileEx::typeText))
         return lines;
     std::string line;
     while (file.ReadString(line))
@@ -57,9 +55,9 @@ TEST(TunedeckLanguageFile, Utf16MarkIsRecognised)
     } cases[] = {{"\xFF\xFE", 2, true}, {"\xFF", 1, false}, {"", 0, false}, {"\xFE\xFF", 2, false}, {"ab", 2, false}};
     for (const Case& c : cases) {
         TempFolder::WriteFile(folder.File(L"m.txt"), std::string(c.bytes, c.size));
-        EXPECT_EQ(CStdioFileEx::IsUnicodeFile((folder.PathA() + "m.txt").c_str()), c.unicode) << c.size;
+        EXPECT_EQ(CStdioFileEx::IsUnicodeFile(folder.File(L"m.txt").c_str()), c.unicode) << c.size;
     }
-    EXPECT_FALSE(CStdioFileEx::IsUnicodeFile((folder.PathA() + "missing.txt").c_str()));
+    EXPECT_FALSE(CStdioFileEx::IsUnicodeFile(folder.File(L"missing.txt").c_str()));
 }
 
 // A line of 4095 Chinese characters needs 8190 bytes in GBK; it comes back whole, and a longer line in
@@ -118,19 +116,45 @@ TEST(TunedeckLanguageFile, LookupsByIdFallBackToTheStringTable)
         {52988, "Please input a correct port number (1 ~ 65535)"},
         {12345, ""},
     };
-    for (const char* name : {"english", "unicode"}) {
-        std::string path = folder.PathA() + name;
+    for (const wchar_t* name : {L"english", L"unicode"}) {
+        const std::wstring path = folder.File(name);
         for (const Case& c : cases)
-            EXPECT_EQ(GetLangText(path.c_str(), c.id), c.text) << name << " " << c.id;
+            EXPECT_EQ(GetLangText(path.c_str(), c.id), c.text) << (name[0] == L'e') << " " << c.id;
+    }
+}
+
+// An operator's program or profile folder may hold letters no ANSI code page has: the file is read there
+// all the same, by name and as the application's language file.
+TEST(TunedeckLanguageFile, AFileUnderAFolderOfAnyLettersIsRead)
+{
+    TempFolder folder;
+    const std::wstring where = folder.Path() + L"\u00fcn\u00ef \u7ca4\u03a9\\";
+    ASSERT_TRUE(CreateDirectoryW(where.c_str(), nullptr));
+    const std::wstring body = L"52838=Row\r\n53095=Gone\r\n";
+    const struct {
+        const wchar_t* name;
+        std::string bytes;
+    } cases[] = {{L"english", std::string(body.begin(), body.end())}, {L"unicode", Utf16File(body)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name[0] == L'e' ? "ANSI file" : "UTF-16 file");
+        const std::wstring path = where + c.name;
+        TempFolder::WriteFile(path, c.bytes);
+        EXPECT_EQ(ReadAll(path), (std::vector<std::string>{"52838=Row", "53095=Gone"}));
+        EXPECT_EQ(CStdioFileEx::IsUnicodeFile(path.c_str()), c.name[0] == L'u');
+        EXPECT_EQ(GetLangText(path.c_str(), 53095), "Gone");
+        CtunedeckApp app;
+        app.SetLangPath(path);
+        EXPECT_EQ(GetLangText(52838), "Row");
+        EXPECT_EQ(LangTextW(53095), L"Gone");
     }
 }
 
 TEST(TunedeckLanguageFile, NoFileGivesTheStringTable)
 {
     TempFolder folder;
-    std::string missing = folder.PathA() + "none\\english";
+    const std::wstring missing = folder.File(L"none\\english");
     EXPECT_EQ(GetLangText(missing.c_str(), IDS_PORT_RANGE), "Please input a correct port number (1 ~ 65535)");
-    EXPECT_EQ(GetLangText("", IDS_SYSINFO_ITEM), "Item");
+    EXPECT_EQ(GetLangText(L"", IDS_SYSINFO_ITEM), "Item");
     EXPECT_EQ(GetLangText(nullptr, IDS_SYSINFO_ITEM), "Item");
 }
 

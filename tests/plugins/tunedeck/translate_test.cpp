@@ -59,7 +59,7 @@ TEST(TunedeckTranslate, LinesGoToTheirControlsAndTheTitle)
         TempFolder::WriteFile(folder.File(L"english"), c.lines);
         CControlsWindow window;
         char title[kLangTitleSize] = {};
-        TranslateDialogFrom((folder.PathA() + "english").c_str(), window.m_hWnd, 137, title);
+        TranslateDialogFrom((folder.Path() + L"english").c_str(), window.m_hWnd, 137, title);
         EXPECT_EQ(window.Text(c.control), c.controlText) << c.name;
         EXPECT_STREQ(title, c.title) << c.name;
         EXPECT_EQ(::WindowTextA(window.m_hWnd), "caption") << c.name;
@@ -71,8 +71,8 @@ TEST(TunedeckTranslate, NoFileLeavesEveryControl)
     TempFolder folder;
     CControlsWindow window;
     char title[kLangTitleSize] = {};
-    TranslateDialogFrom((folder.PathA() + "missing").c_str(), window.m_hWnd, 137, title);
-    TranslateDialogFrom("", window.m_hWnd, 137, title);
+    TranslateDialogFrom((folder.Path() + L"missing").c_str(), window.m_hWnd, 137, title);
+    TranslateDialogFrom(L"", window.m_hWnd, 137, title);
     for (int id : {IDOK, IDCANCEL, 1004, 1456})
         EXPECT_EQ(window.Text(id), "template");
     EXPECT_STREQ(title, "");
@@ -90,7 +90,7 @@ TEST(TunedeckTranslate, Utf16FileGivesTheSameAsAnsi)
     TempFolder::WriteFile(folder.File(L"u"), utf16);
     CControlsWindow window;
     char title[kLangTitleSize] = {};
-    TranslateDialogFrom((folder.PathA() + "u").c_str(), window.m_hWnd, 137, title);
+    TranslateDialogFrom((folder.Path() + L"u").c_str(), window.m_hWnd, 137, title);
     EXPECT_EQ(window.Text(IDOK), "Yes");
     EXPECT_EQ(window.Text(1004), "Again");
     EXPECT_STREQ(title, "Heading");
@@ -106,7 +106,7 @@ TEST(TunedeckTranslate, GbkTitleCutKeepsWholeCharacters)
     TempFolder::WriteFile(folder.File(L"g"), "137=" + chinese + "\r\n");
     CControlsWindow window;
     char title[kLangTitleSize] = {};
-    TranslateDialogFrom((folder.PathA() + "g").c_str(), window.m_hWnd, 137, title, kGbk);
+    TranslateDialogFrom((folder.Path() + L"g").c_str(), window.m_hWnd, 137, title, kGbk);
     EXPECT_EQ(std::string(title), chinese.substr(0, 30));
 }
 
