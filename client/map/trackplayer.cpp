@@ -83,7 +83,12 @@ void CTrackPlayer::Pause()
 
 void CTrackPlayer::StopPlayback()
 {
-    m_bFastRun = false;
+    if (m_bFastRun) {
+        // Cut short: what was pushed is drawn.
+        m_bFastRun = false;
+        if (m_bTrack)
+            m_pSink->DrawPoints();
+    }
     m_pSink->StopStepTimer();
     m_nPlayState = kTrackStateStopped;
     m_pSink->UpdateControls();
@@ -181,7 +186,10 @@ void CTrackPlayer::PushPendingPoints()
             m_pSink->PushPoint(*points[i]);
     }
     m_nPushIndex = end;
-    m_pSink->DrawPoints();
+    // Fast mode draws the line once, at its end: the map is not repainted with a longer line after
+    // every slice.
+    if (!m_bFastRun)
+        m_pSink->DrawPoints();
     m_pSink->PostToHost(kTrackPushed, end, 0);
 }
 
@@ -211,6 +219,7 @@ void CTrackPlayer::PlayFastSlice()
     }
     m_bFastRun = false;
     m_pSink->StopStepTimer();
+    m_pSink->DrawPoints();
     const size_t count = points.size();
     if (count > 0)
         m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>(points[count - 1]));

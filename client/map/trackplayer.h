@@ -33,7 +33,7 @@ public:
 
 // Plays kept track points back on a map: one step per timer tick in normal mode; in fast mode every
 // step, a slice of them per tick, so that the window's other messages are answered between slices
-// however long the track. The points belong to the owner; the player reads them through the pointer
+// however long the track, and the line drawn once at the end. The points belong to the owner; the player reads them through the pointer
 // it was given and never keeps one.
 class CTrackPlayer {
 public:

@@ -368,6 +368,7 @@ TEST_F(TrackPlayer, FastModePlaysALongTrackASliceATick)
     EXPECT_TRUE(sink.timerOn);
     EXPECT_LE(sink.line.size(), CTrackPlayer::kFastSlice);
     EXPECT_EQ(sink.Count("post 4615 0"), 0);
+    EXPECT_EQ(sink.Count("draw"), 0) << "the line is drawn once, at the end";
     // Neither a drag of the slider nor the play button cuts the line short.
     player.SetPosition(static_cast<int>(total) - 10);
     player.TogglePlay();
@@ -384,6 +385,7 @@ TEST_F(TrackPlayer, FastModePlaysALongTrackASliceATick)
     for (size_t i = 0; i < total; ++i)
         ASSERT_EQ(sink.line[i], kept[i]) << i;
     EXPECT_EQ(sink.pushed.back(), total);
+    EXPECT_EQ(sink.Count("draw"), 1);
     EXPECT_EQ(sink.positions, std::vector<WPARAM>{total - 1});
     EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
     EXPECT_EQ(sink.Count("update " + std::to_string(total / 2) + " kind 4"), 1);

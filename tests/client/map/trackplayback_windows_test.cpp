@@ -302,8 +302,16 @@ TEST_F(TrackPlaybackWindow, FastModeAnswersWhileALongTrackPlaysAndDrawsEveryPoin
         ASSERT_EQ(pushed[i], prefix + DevTreeFake::Narrow(FormatGpsLongitude(kept[i]->gps)) + " " +
                                  DevTreeFake::Narrow(FormatGpsLatitude(kept[i]->gps)))
             << i;
-    const std::vector<std::string> drawn = FakeGeoboard::CallsStartingWith("MAP_TKDrawPoint ");
-    ASSERT_FALSE(drawn.empty());
+    // Drawn once, after the last point.
+    const std::vector<std::string>& calls = FakeGeoboard::Calls();
+    const auto drawn = std::find(calls.begin(), calls.end(), "MAP_TKDrawPoint " + TrackKey());
+    ASSERT_NE(drawn, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("MAP_TKDrawPoint ", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::find_if(drawn, calls.end(),
+                           [](const std::string& call) { return call.rfind("MAP_TKPushPoint ", 0) == 0; }),
+              calls.end());
     EXPECT_EQ(parent.Values(kTrackPushed).back(), kept.size());
     EXPECT_EQ(parent.Values(kTrackPosition), std::vector<WPARAM>{kept.size() - 1});
     EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStateStopped);
