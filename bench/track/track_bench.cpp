@@ -144,6 +144,7 @@ public:
                            FormatSystemTime(UnpackDateTime(point.gps.nValue0)).GetString());
     }
     void SelectMarker(int id) override { MAP_TKSelectMarker(m_hTrack, id); }
+    void HoldMapDrawing(bool) override {}
     void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
     {
         MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps).GetString(), FormatGpsLatitude(point.gps).GetString(),

@@ -88,6 +88,7 @@ void CTrackPlayer::StopPlayback()
         m_bFastRun = false;
         if (m_bTrack)
             m_pSink->DrawPoints();
+        m_pSink->HoldMapDrawing(false);
     }
     m_pSink->StopStepTimer();
     m_nPlayState = kTrackStateStopped;
@@ -200,6 +201,7 @@ void CTrackPlayer::PlayAll()
     m_nIndex = 0;
     m_bFastRun = true;
     m_pSink->UpdateControls();
+    m_pSink->HoldMapDrawing(true);
     PlayFastSlice();
 }
 
@@ -220,6 +222,7 @@ void CTrackPlayer::PlayFastSlice()
     m_bFastRun = false;
     m_pSink->StopStepTimer();
     m_pSink->DrawPoints();
+    m_pSink->HoldMapDrawing(false);
     const size_t count = points.size();
     if (count > 0)
         m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>(points[count - 1]));

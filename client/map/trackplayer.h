@@ -29,6 +29,8 @@ public:
     // The map brought to the point: centred on it (the track's start), or with `keepInSight` moved only
     // when the point nears the view's edge (the moving marker).
     virtual void ShowPoint(const TrackPointRecord& point, bool keepInSight) = 0;
+    // The map's drawing held while fast mode's slices run, and given back, redrawn, at their end.
+    virtual void HoldMapDrawing(bool hold) = 0;
 };
 
 // Plays kept track points back on a map: one step per timer tick in normal mode; in fast mode every

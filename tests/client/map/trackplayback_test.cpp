@@ -261,6 +261,7 @@ public:
         calls.push_back("update " + std::to_string(id) + " kind " + std::to_string(kind));
     }
     void SelectMarker(int id) override { calls.push_back("select " + std::to_string(id)); }
+    void HoldMapDrawing(bool hold) override { calls.push_back(hold ? "hold" : "release"); }
     void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
     {
         calls.push_back(std::string(keepInSight ? "keep " : "centre ") + std::to_string(point.gps.nLatitude));
@@ -369,6 +370,8 @@ TEST_F(TrackPlayer, FastModePlaysALongTrackASliceATick)
     EXPECT_LE(sink.line.size(), CTrackPlayer::kFastSlice);
     EXPECT_EQ(sink.Count("post 4615 0"), 0);
     EXPECT_EQ(sink.Count("draw"), 0) << "the line is drawn once, at the end";
+    EXPECT_EQ(sink.Count("hold"), 1);
+    EXPECT_EQ(sink.Count("release"), 0);
     // Neither a drag of the slider nor the play button cuts the line short.
     player.SetPosition(static_cast<int>(total) - 10);
     player.TogglePlay();
@@ -386,6 +389,10 @@ TEST_F(TrackPlayer, FastModePlaysALongTrackASliceATick)
         ASSERT_EQ(sink.line[i], kept[i]) << i;
     EXPECT_EQ(sink.pushed.back(), total);
     EXPECT_EQ(sink.Count("draw"), 1);
+    EXPECT_EQ(sink.Count("release"), 1);
+    const auto drawn = std::find(sink.calls.begin(), sink.calls.end(), "draw");
+    ASSERT_NE(drawn, sink.calls.end());
+    EXPECT_EQ(*(drawn + 1), "release") << "the held map is given back with the whole line";
     EXPECT_EQ(sink.positions, std::vector<WPARAM>{total - 1});
     EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
     EXPECT_EQ(sink.Count("update " + std::to_string(total / 2) + " kind 4"), 1);
