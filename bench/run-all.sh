@@ -70,6 +70,7 @@ run alarmlinks in_bin bench_alarmlinks.exe
 run admin in_bin bench_admin.exe
 run textchat in_bin bench_textchat.exe
 run upgrade in_bin bench_upgrade.exe
+# The event panel without a map, with an idle one and with the real map view shown.
 run eventpanel in_bin bench_eventpanel.exe
 wine_env_stop
 trap - EXIT

@@ -2,9 +2,10 @@
 // shown, automatic sort on) while another thread posts rounds of 32 running-status records every
 // 100 ms, as the running-state channel does for a fleet reporting every 30 s. A probe posted to a
 // window of the panel's thread every 20 ms measures how long the thread keeps its queue waiting.
-// Two phases of 10 s: without a map, then with a map whose vehicle operations cost nothing, so the
-// second phase's extra handling time is the panel's share of the map updates (the map component's
-// own drawing is measured by bench/map). Goal: the worst probe delay of each phase under 200 ms.
+// Three phases of 10 s: without a map; with a map whose vehicle operations cost nothing, so that its
+// extra handling time is the panel's share of the map updates; and with the real map view shown
+// beside the panel, the map component drawing the fleet as it moves. Goal: the worst probe delay of
+// each phase under 200 ms.
 // Usage: bench_eventpanel.exe [vehicles] [seconds per phase]
 #include <windows.h>
 #include <algorithm>
@@ -25,7 +26,12 @@
 #include "dlgmapview.h"
 #include "dlgeventlist.h"
 #include "eventpanelres.h"
+#include "geoboard.h"
+#include "geoboardcalls.h"
+#include "langtable.h"
+#include "mapservices.h"
 #include "mapvehicleops.h"
+#include "paths.h"
 #include "statusrecordpool.h"
 
 namespace {
@@ -68,6 +74,20 @@ public:
 };
 IdleMap* g_map = nullptr;
 CMapVehicleOps* MapSource() { return g_map; }
+CMapVehicleOps* g_shownMap = nullptr;
+CMapVehicleOps* ShownMapSource() { return g_shownMap; }
+
+// The map may start: the user's information has come; it opens where the fleet drives.
+class BenchServices : public CMapServices {
+public:
+    bool IsUserInfoReceived() const override { return true; }
+    void GetStartView(int32_t& longitude, int32_t& latitude, int& zoom) const override
+    {
+        longitude = 113500000;
+        latitude = 22500000;
+        zoom = 9;
+    }
+};
 
 // The panel, its status handling timed.
 class TimedPanel : public CDlgEventList {
@@ -226,11 +246,32 @@ int main(int argc, char** argv)
     ::CheckDlgButton(panel.GetSafeHwnd(), IDC_EVENT_AUTOSORT, BST_CHECKED);
     Pump();
 
+    // The map view shown beside the panel, for the third phase.
+    CLangTable::GetInstance()->SetLanguageFile(CString(GetProgramFolder()) + L"Language\\english");
+    MAP_Initialize();
+    UseGeoboardExports();
+    BenchServices services;
+    CMapServices::Install(&services);
+    CWnd mapParent;
+    CDlgMapView view(&mapParent);
+    view.SetMode(1);
+    if (!mapParent.CreateEx(0, nullptr, L"map", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 500, 1200, 500, nullptr,
+                            nullptr) ||
+        !view.Create(CDlgMapView::IDD, &mapParent)) {
+        printf("no map view\n");
+        return 1;
+    }
+    view.SetWindowPos(nullptr, 0, 0, 1200, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const bool mapLoaded = PumpUntil([&] { return view.IsMapLoaded() != FALSE; }, 60000);
+    printf("map view %s\n", mapLoaded ? "loaded" : "NOT loaded");
+
     std::vector<Phase> phases;
-    for (int withMap = 0; withMap < 2; ++withMap) {
+    for (int withMap = 0; withMap < 3; ++withMap) {
         IdleMap map;
-        g_map = withMap ? &map : nullptr;
-        CMapVehicleOps::InstallMainSource(withMap ? &MapSource : nullptr);
+        g_map = withMap == 1 ? &map : nullptr;
+        g_shownMap = withMap == 2 ? &view : nullptr;
+        CMapVehicleOps::InstallMainSource(withMap == 1 ? &MapSource : withMap == 2 ? &ShownMapSource : nullptr);
+        const char* name = withMap == 0 ? "no map" : withMap == 1 ? "with the map" : "with the map shown";
         const Clock::time_point a = Clock::now();
         panel.BeginUpdates();
         for (int id = 1; id <= vehicles; ++id)
@@ -239,13 +280,13 @@ int main(int argc, char** argv)
         Pump();
         const Clock::time_point b = Clock::now();
         const int rows = panel.GetList(CDlgEventList::kListMonitor).GetItemCount();
-        printf("%s: %d vehicles monitored in %.0f ms\n", withMap ? "with the map" : "no map", rows, Ms(a, b));
+        printf("%s: %d vehicles monitored in %.0f ms\n", name, rows, Ms(a, b));
         const int sortsBefore = panel.GetList(CDlgEventList::kListMonitor).GetSortCount();
         Phase phase = RunPhase(panel, probe, vehicles, seconds, 7u + withMap);
         const int sorts = panel.GetList(CDlgEventList::kListMonitor).GetSortCount() - sortsBefore;
         printf("%s: %lld records in %d s, handled %s, %d sorts, panel handling %.0f ms (%.3f ms a record), "
                "map updates %lld, probe median %.1f ms, worst %.1f ms\n",
-               withMap ? "with the map" : "no map", phase.posted, seconds, phase.handled >= 0 ? "all" : "NOT all",
+               name, phase.posted, seconds, phase.handled >= 0 ? "all" : "NOT all",
                sorts, phase.handlingMs, phase.posted ? phase.handlingMs / phase.posted : 0.0, map.updates,
                phase.medianMs, phase.worstMs);
         phases.push_back(phase);
@@ -256,13 +297,17 @@ int main(int argc, char** argv)
         Pump();
         CMapVehicleOps::InstallMainSource(nullptr);
         g_map = nullptr;
+        g_shownMap = nullptr;
     }
     const bool complete0 = phases[0].handled >= 0 && phases[0].posted > 0;
     const bool complete1 = phases[1].handled >= 0 && phases[1].posted > 0;
+    const bool complete2 = mapLoaded && phases[2].handled >= 0 && phases[2].posted > 0;
     PrintFigure("eventpanel", "worst probe delay, 10,000 monitored, 320 records/s", "ms", {phases[0].worstMs},
                 BenchGoal::Under(200), complete0);
     PrintFigure("eventpanel", "worst probe delay, the same with map updates", "ms", {phases[1].worstMs},
                 BenchGoal::Under(200), complete1);
+    PrintFigure("eventpanel", "worst probe delay, the same with the map shown", "ms", {phases[2].worstMs},
+                BenchGoal::Under(200), complete2);
     const double perRecord0 = phases[0].posted ? phases[0].handlingMs / phases[0].posted : 0;
     const double perRecord1 = phases[1].posted ? phases[1].handlingMs / phases[1].posted : 0;
     PrintFigure("eventpanel", "panel handling a status record, no map", "ms", {perRecord0}, {}, complete0);
@@ -270,6 +315,10 @@ int main(int argc, char** argv)
                 complete1);
     panel.DestroyWindow();
     parent.DestroyWindow();
+    view.DestroyWindow();
+    mapParent.DestroyWindow();
+    CMapServices::Install(nullptr);
+    MAP_UnInitialize();
     CDevTreeHost::Install(nullptr);
     return 0;
 }

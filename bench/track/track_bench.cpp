@@ -3,8 +3,8 @@
 //  - every point received on the window thread and kept (the positions with a fix), from the start
 //    of the query to its end message;
 //  - fast mode's playback of the kept track through the client's player on the real map component:
-//    start, end and parked markers, the points pushed in batches of 1000 with a draw after each, and
-//    the next frame of the map.
+//    start, end and parked markers, the points pushed in batches of 1000 a slice at a time (the
+//    slices run back to back here), the line drawn once at the end, and the next frame of the map.
 //  - the track page as the operator uses it (its own map, the playback panel and the detail panel): from
 //    the search click to the whole line drawn and the detail list filled with every kept point, in
 //    normal and in fast mode, with the main thread probed all along (worst wait, goal < 200 ms).
@@ -144,6 +144,7 @@ public:
                            FormatSystemTime(UnpackDateTime(point.gps.nValue0)).GetString());
     }
     void SelectMarker(int id) override { MAP_TKSelectMarker(m_hTrack, id); }
+    void HoldMapDrawing(bool) override {}
     void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
     {
         MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps).GetString(), FormatGpsLatitude(point.gps).GetString(),
@@ -206,7 +207,7 @@ void RunPage(CFakePlatform& platform, int rounds, int mode, const SYSTEMTIME& be
         Pump();
         const Clock::time_point start = Clock::now();
         panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
-        // Fast mode draws the whole line at once; normal mode plays a point a tick with the line pushed a
+        // Fast mode draws the whole line a slice per timer tick; normal mode plays a point a tick with the line pushed a
         // batch ahead, and the list shows what is on the map.
         probe.Start();
         const bool done = RunProbed(
@@ -339,6 +340,8 @@ int main(int argc, char** argv)
             printf("the track did not play\n");
             return 1;
         }
+        while (player.GetPlayState() == kTrackStatePlaying)
+            player.OnTick();
         SendMessageW(mapWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(frame), PRF_CLIENT);
         draw.push_back(Now() - a);
         player.DeleteMapTrack();

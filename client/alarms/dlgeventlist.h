@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include "alarmcommands.h"
 #include "alarmstore.h"
@@ -252,6 +253,11 @@ private:
     void OnRunStatusRecords(GPSVehiStatus* first);
     static constexpr int kRunStatusBatch = 512;
     static constexpr ULONGLONG kRunStatusBatchMs = 50;
+    // The vehicles whose status changed inside BeginUpdates/EndUpdates, by device id in the order they
+    // first came: the map is told each one's last position once, at the end.
+    std::vector<int> m_mapPendingOrder;
+    std::unordered_set<int> m_mapPending;
+    void ShowPendingOnMap();
     int m_counters[kCounterCount] = {};
     int m_nCounterRepaints = 0;
     bool m_bSettingCheck = false;

@@ -185,6 +185,7 @@ void CDlgEventList::EndUpdates()
         m_bCountersPending = false;
         RecomputeCounters();
     }
+    ShowPendingOnMap();
     ReleaseListRedraw(kListMonitor);
     if (m_bSelectMonitorPending) {
         m_bSelectMonitorPending = false;
@@ -446,7 +447,12 @@ void CDlgEventList::UpdateVehicleRow(CDevBase* device, const GPSVehiStatus& stat
     RecomputeCounters();
     if (autoSort && list.GetItemText(row, sortColumn) != sortedBefore)
         ResortMonitorList();
-    ShowRowOnMap(record, device);
+    if (m_nUpdateDepth > 0) {
+        if (m_mapPending.insert(device->GetId()).second)
+            m_mapPendingOrder.push_back(device->GetId());
+    } else {
+        ShowRowOnMap(record, device);
+    }
     record->nHasStatus = 1;
 }
 
@@ -476,6 +482,27 @@ void CDlgEventList::ShowRowOnMap(MonitorRow* record, CDevBase* device)
     map->UpdateVehicle(record->pMapVehicle, FormatGpsLongitude(gps), FormatGpsLatitude(gps),
                        FormatGpsSpeedAndDirection(gps), CString(time.GetString()), heading,
                        BuildVehiclePopupHtml(gps, device, 0, 0.0, 0), ClassifyVehicleRow(device, gps));
+}
+
+// Rows are found by their device's id; a vehicle that left the list since is skipped.
+void CDlgEventList::ShowPendingOnMap()
+{
+    if (m_mapPendingOrder.empty())
+        return;
+    std::vector<int> order;
+    order.swap(m_mapPendingOrder);
+    m_mapPending.clear();
+    if (!CMapVehicleOps::GetMain())
+        return;
+    CDevStore& store = CDevStore::GetInstance();
+    for (int deviceId : order) {
+        auto item = m_monitorOfDevice.find(deviceId);
+        if (item == m_monitorOfDevice.end())
+            continue;
+        auto row = m_monitors.find(item->second);
+        if (row != m_monitors.end())
+            ShowRowOnMap(row->second, store.FindById(deviceId));
+    }
 }
 
 void CDlgEventList::UpdateVehicleMapInfo(CDevBase* device)

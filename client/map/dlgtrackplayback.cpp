@@ -694,6 +694,17 @@ void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int 
 
 void CDlgTrackPlayback::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }
 
+// Each marker of a slice would repaint the whole map between slices: the page's map is held instead.
+void CDlgTrackPlayback::HoldMapDrawing(bool hold)
+{
+    HWND view = m_pMapView ? m_pMapView->GetSafeHwnd() : nullptr;
+    if (!view || !::IsWindow(view))
+        return;
+    ::SendMessageW(view, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
+    if (!hold)
+        ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void CDlgTrackPlayback::ShowPoint(const TrackPointRecord& point, bool keepInSight)
 {
     if (m_hMap)

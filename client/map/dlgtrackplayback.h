@@ -107,6 +107,7 @@ private:
     void Kept(TrackPointRecord* point);
     void HandOverKept();
     void ShowPoint(const TrackPointRecord& point, bool keepInSight) override;
+    void HoldMapDrawing(bool hold) override;
 
     void OnQueryMessage(int code, int parameter);
     void OnTrackPoint(TrackPointRecord* point);

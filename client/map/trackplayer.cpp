@@ -8,7 +8,7 @@
 CTrackPlayer::CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points)
     : m_pSink(sink), m_pPoints(points), m_nMode(kTrackModeNormal), m_nPlayState(kTrackStateStopped), m_nIndex(0),
       m_nFirstValid(0), m_nLastValid(-1), m_nPushIndex(0), m_nInterval(200), m_nTotal(0), m_bRecomputed(false),
-      m_bTrack(false)
+      m_bTrack(false), m_bFastRun(false)
 {
 }
 
@@ -64,6 +64,7 @@ void CTrackPlayer::BeginPlay()
     m_nPlayState = kTrackStatePlaying;
     m_pSink->UpdateControls();
     EnsureMapTrack();
+    m_bFastRun = false;
     if (m_nMode == kTrackModeNormal)
         m_pSink->StartStepTimer(m_nInterval);
     else
@@ -72,7 +73,7 @@ void CTrackPlayer::BeginPlay()
 
 void CTrackPlayer::Pause()
 {
-    if (m_nMode != kTrackModeNormal)
+    if (m_nMode != kTrackModeNormal || m_bFastRun)
         return;
     m_pSink->StopStepTimer();
     m_nPlayState = kTrackStatePaused;
@@ -82,6 +83,13 @@ void CTrackPlayer::Pause()
 
 void CTrackPlayer::StopPlayback()
 {
+    if (m_bFastRun) {
+        // Cut short: what was pushed is drawn.
+        m_bFastRun = false;
+        if (m_bTrack)
+            m_pSink->DrawPoints();
+        m_pSink->HoldMapDrawing(false);
+    }
     m_pSink->StopStepTimer();
     m_nPlayState = kTrackStateStopped;
     m_pSink->UpdateControls();
@@ -119,6 +127,10 @@ void CTrackPlayer::OnStartNotice()
 
 void CTrackPlayer::OnTick()
 {
+    if (m_bFastRun) {
+        PlayFastSlice();
+        return;
+    }
     const size_t count = m_pPoints->size();
     if (m_nIndex < count) {
         PlayStep();
@@ -136,8 +148,14 @@ void CTrackPlayer::PlayStep()
     PushPendingPoints();
     const TrackPointRecord& point = *(*m_pPoints)[m_nIndex];
     const int index = static_cast<int>(m_nIndex);
+    const bool normal = m_nMode == kTrackModeNormal;
     if (IsGpsFixValid(point.gps)) {
-        const int kind = index == m_nFirstValid ? kKindFirst : index == m_nLastValid ? kKindLast : GetPointKind(point);
+        // Without the moving marker only a parked point's kind matters: no status texts are built.
+        const int kind = index == m_nFirstValid ? kKindFirst
+                         : index == m_nLastValid ? kKindLast
+                         : normal               ? GetPointKind(point)
+                         : IsTrackPointParked(point) ? kKindParked
+                                                     : kKindNormal;
         if (kind == kKindParked || kind == kKindFirst || kind == kKindLast) {
             m_pSink->InsertMarker(index);
             m_pSink->UpdateMarker(index, point, kind);
@@ -145,14 +163,16 @@ void CTrackPlayer::PlayStep()
                 m_pSink->SelectMarker(index);
                 m_pSink->ShowPoint(point, false);
             }
-        } else if (m_nMode == kTrackModeNormal) {
+        } else if (normal) {
             m_pSink->UpdateMarker(kMovingMarker, point, kind);
             m_pSink->ShowPoint(point, true);
         }
     }
-    if (m_nMode == kTrackModeNormal)
+    // Fast mode moves the slider once a slice.
+    if (normal) {
         m_pSink->PostToHost(kTrackPosition, m_nIndex, reinterpret_cast<LPARAM>(&point));
-    m_pSink->SetPosition(index);
+        m_pSink->SetPosition(index);
+    }
     ++m_nIndex;
 }
 
@@ -167,7 +187,10 @@ void CTrackPlayer::PushPendingPoints()
             m_pSink->PushPoint(*points[i]);
     }
     m_nPushIndex = end;
-    m_pSink->DrawPoints();
+    // Fast mode draws the line once, at its end: the map is not repainted with a longer line after
+    // every slice.
+    if (!m_bFastRun)
+        m_pSink->DrawPoints();
     m_pSink->PostToHost(kTrackPushed, end, 0);
 }
 
@@ -176,12 +199,33 @@ void CTrackPlayer::PlayAll()
     m_pSink->PostToHost(kTrackBusy, 1, 0);
     m_nPlayState = kTrackStatePlaying;
     m_nIndex = 0;
+    m_bFastRun = true;
     m_pSink->UpdateControls();
-    const size_t count = m_pPoints->size();
-    for (size_t i = 0; i < count; ++i)
+    m_pSink->HoldMapDrawing(true);
+    PlayFastSlice();
+}
+
+// One slice of fast mode; the step timer brings the next, as a timer comes only when the window has
+// nothing else waiting. The last slice ends the playback.
+void CTrackPlayer::PlayFastSlice()
+{
+    const auto& points = *m_pPoints;
+    const ULONGLONG start = ::GetTickCount64();
+    for (size_t n = 0; m_nIndex < points.size(); ++n) {
+        if (n == kFastSlice || (n % 256 == 255 && ::GetTickCount64() - start >= kFastSliceMs)) {
+            m_pSink->SetPosition(static_cast<int>(m_nIndex) - 1);
+            m_pSink->StartStepTimer(kFastSliceGapMs);
+            return;
+        }
         PlayStep();
+    }
+    m_bFastRun = false;
+    m_pSink->StopStepTimer();
+    m_pSink->DrawPoints();
+    m_pSink->HoldMapDrawing(false);
+    const size_t count = points.size();
     if (count > 0)
-        m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>((*m_pPoints)[count - 1]));
+        m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>(points[count - 1]));
     StopPlayback();
     m_pSink->PostToHost(kTrackBusy, 0, 0);
 }
@@ -205,7 +249,7 @@ void CTrackPlayer::SetSpeed(int position)
     if (interval == m_nInterval)
         return;
     m_nInterval = interval;
-    if (m_nPlayState == kTrackStatePlaying)
+    if (m_nPlayState == kTrackStatePlaying && !m_bFastRun)
         m_pSink->StartStepTimer(m_nInterval);
 }
 
@@ -213,6 +257,9 @@ void CTrackPlayer::SetPosition(int position)
 {
     if (position < 0)
         position = 0;
+    // Fast mode's line is drawn whole: a drag does not skip part of it.
+    if (m_bFastRun)
+        return;
     if (m_nPlayState != kTrackStatePlaying) {
         m_nIndex = position;
         return;

@@ -29,15 +29,23 @@ public:
     // The map brought to the point: centred on it (the track's start), or with `keepInSight` moved only
     // when the point nears the view's edge (the moving marker).
     virtual void ShowPoint(const TrackPointRecord& point, bool keepInSight) = 0;
+    // The map's drawing held while fast mode's slices run, and given back, redrawn, at their end.
+    virtual void HoldMapDrawing(bool hold) = 0;
 };
 
-// Plays kept track points back on a map: one step per timer tick in normal mode, every step at once
-// in fast mode. The points belong to the owner; the player reads them through the pointer it was
-// given and never keeps one.
+// Plays kept track points back on a map: one step per timer tick in normal mode; in fast mode every
+// step, a slice of them per tick, so that the window's other messages are answered between slices
+// however long the track, and the line drawn once at the end. The points belong to the owner; the player reads them through the pointer
+// it was given and never keeps one.
 class CTrackPlayer {
 public:
     static constexpr int kMovingMarker = 999999;
     static constexpr size_t kPushBatch = 1000;
+    // Fast mode's slice: at most this many steps, and no more once this much time has gone by.
+    static constexpr size_t kFastSlice = 5000;
+    static constexpr unsigned kFastSliceMs = 40;
+    // The step timer's interval between slices: the least the system gives.
+    static constexpr UINT kFastSliceGapMs = 1;
     enum { kKindNormal = 0, kKindAlarm = 3, kKindParked = 4, kKindFirst = 5, kKindLast = 6 };
 
     CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points);
@@ -73,6 +81,7 @@ public:
     void OnTick();
     void PlayStep();
     void PushPendingPoints();
+    // Fast mode: starts the run through every point, its first slice played at once.
     void PlayAll();
     void SelectPoint(size_t index);
     void SetSpeed(int position);
@@ -81,6 +90,8 @@ public:
     void EnsureMapTrack();
 
 private:
+    void PlayFastSlice();
+
     ITrackPlayerSink* m_pSink;
     const std::vector<TrackPointRecord*>* m_pPoints;
     int m_nMode;
@@ -93,4 +104,5 @@ private:
     uint32_t m_nTotal;
     bool m_bRecomputed;
     bool m_bTrack;
+    bool m_bFastRun;  // fast mode's slices under way
 };

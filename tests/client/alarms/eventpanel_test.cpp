@@ -981,6 +981,38 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
 namespace {
 // A batch of status records sorts the list once, the counters come from the rows' changes, and no row
 // is read beyond the ones the records change (a list sorted again is not read to find its rows).
+// The map hears of a batch of status records once, at the batch's end: each vehicle of the batch once,
+// at its last position; a vehicle that left the list meanwhile not at all.
+TEST_F(EventPanelTest, AStatusBatchMovesEachVehicleOnTheMapOnceAtItsEnd)
+{
+    MergeRecords(CDevStore::GetInstance(),
+                 {MakeRecord(1, "M1", "Bus", 1, 4), MakeRecord(2, "M2", "Van", 1, 4), MakeRecord(3, "M3", "Car", 1, 4)});
+    Open();
+    for (int id : {1, 2, 3})
+        m_panel.AddMonitoredVehicle(Device(id), 0);
+    CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
+    pool.GiveBack(pool.Take());
+    const int freeBefore = pool.GetFreeCount();
+    const auto updates = [&] {
+        std::vector<std::string> out;
+        for (const std::string& call : m_map.calls)
+            if (call.rfind("update ", 0) == 0)
+                out.push_back(call.substr(0, call.find(" s")));
+        return out;
+    };
+    m_panel.BeginUpdates();
+    for (uint32_t heading : {10u, 20u, 30u})
+        PostStatus("M1", kCalm, 0, heading);
+    for (uint32_t heading : {40u, 50u})
+        PostStatus("M2", kCalm, 0, heading);
+    PostStatus("M3", kCalm, 0, 60);
+    ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
+    EXPECT_EQ(std::vector<std::string>{}, updates()) << "nothing while the batch lasts";
+    m_panel.RemoveMonitoredVehicle(Device(3));
+    m_panel.EndUpdates();
+    EXPECT_EQ((std::vector<std::string>{"update 1 h30", "update 2 h50"}), updates());
+}
+
 TEST_F(EventPanelTest, QueuedStatusRecordsSortOnceAndReadOnlyTheirOwnRows)
 {
     std::vector<DevInfoRecord> records;

@@ -249,7 +249,11 @@ public:
     bool HasAlarmText(const TrackPointRecord& p) override { return (p.gps.nStatus & 0x100) != 0; }
     void InsertTrack() override { calls.push_back("track"); }
     void DeleteTrack() override { calls.push_back("delete"); }
-    void PushPoint(const TrackPointRecord&) override { ++pointsOnMap; }
+    void PushPoint(const TrackPointRecord& point) override
+    {
+        ++pointsOnMap;
+        line.push_back(&point);
+    }
     void DrawPoints() override { calls.push_back("draw"); }
     void InsertMarker(int id) override { calls.push_back("marker " + std::to_string(id)); }
     void UpdateMarker(int id, const TrackPointRecord&, int kind) override
@@ -257,11 +261,13 @@ public:
         calls.push_back("update " + std::to_string(id) + " kind " + std::to_string(kind));
     }
     void SelectMarker(int id) override { calls.push_back("select " + std::to_string(id)); }
+    void HoldMapDrawing(bool hold) override { calls.push_back(hold ? "hold" : "release"); }
     void ShowPoint(const TrackPointRecord& point, bool keepInSight) override
     {
         calls.push_back(std::string(keepInSight ? "keep " : "centre ") + std::to_string(point.gps.nLatitude));
     }
     int pointsOnMap = 0;
+    std::vector<const TrackPointRecord*> line;
     int Count(const std::string& line) const { return static_cast<int>(std::count(calls.begin(), calls.end(), line)); }
 };
 
@@ -346,6 +352,56 @@ TEST_F(TrackPlayer, FastModeDrawsTheWholeLineAtOnce)
     EXPECT_EQ(sink.Count("update 999999 kind 0"), 0);
     EXPECT_EQ(sink.Count("post 4615 1"), 1);
     EXPECT_EQ(sink.calls.back(), "post 4615 0");
+}
+
+// A long track in fast mode: a slice of steps at once, the rest a slice per tick of the step timer, and
+// the whole line on the map in the points' order at the end.
+TEST_F(TrackPlayer, FastModePlaysALongTrackASliceATick)
+{
+    const size_t total = 3 * CTrackPlayer::kFastSlice + 1234;
+    Fill(total);
+    kept[total / 2]->gps.nStatus |= 0x2000;
+    player.SetMode(kTrackModeFast);
+    player.FindFirstValid();
+    player.FindLastValid();
+    ASSERT_TRUE(player.StartPlayback());
+    EXPECT_EQ(player.GetPlayState(), kTrackStatePlaying);
+    EXPECT_TRUE(sink.timerOn);
+    EXPECT_LE(sink.line.size(), CTrackPlayer::kFastSlice);
+    EXPECT_EQ(sink.Count("post 4615 0"), 0);
+    EXPECT_EQ(sink.Count("draw"), 0) << "the line is drawn once, at the end";
+    EXPECT_EQ(sink.Count("hold"), 1);
+    EXPECT_EQ(sink.Count("release"), 0);
+    // Neither a drag of the slider nor the play button cuts the line short.
+    player.SetPosition(static_cast<int>(total) - 10);
+    player.TogglePlay();
+    int ticks = 0;
+    while (player.GetPlayState() == kTrackStatePlaying && ticks < 1000) {
+        const size_t before = sink.line.size();
+        player.OnTick();
+        ++ticks;
+        EXPECT_LE(sink.line.size() - before, CTrackPlayer::kFastSlice + CTrackPlayer::kPushBatch);
+    }
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(sink.timerOn);
+    ASSERT_EQ(sink.line.size(), total);
+    for (size_t i = 0; i < total; ++i)
+        ASSERT_EQ(sink.line[i], kept[i]) << i;
+    EXPECT_EQ(sink.pushed.back(), total);
+    EXPECT_EQ(sink.Count("draw"), 1);
+    EXPECT_EQ(sink.Count("release"), 1);
+    const auto drawn = std::find(sink.calls.begin(), sink.calls.end(), "draw");
+    ASSERT_NE(drawn, sink.calls.end());
+    EXPECT_EQ(*(drawn + 1), "release") << "the held map is given back with the whole line";
+    EXPECT_EQ(sink.positions, std::vector<WPARAM>{total - 1});
+    EXPECT_EQ(sink.Count("update 0 kind 5"), 1);
+    EXPECT_EQ(sink.Count("update " + std::to_string(total / 2) + " kind 4"), 1);
+    EXPECT_EQ(sink.Count("update " + std::to_string(total - 1) + " kind 6"), 1);
+    EXPECT_EQ(sink.Count("post 4615 1"), 1);
+    EXPECT_EQ(sink.calls.back(), "post 4615 0");
+    // A tick after the end plays nothing more.
+    player.OnTick();
+    EXPECT_EQ(sink.line.size(), total);
 }
 
 TEST_F(TrackPlayer, SpeedSetsTheStepInterval)

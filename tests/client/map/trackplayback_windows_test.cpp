@@ -4,7 +4,10 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 #include "cdialog.h"
@@ -63,12 +66,23 @@ public:
     int Count(UINT message) const { return static_cast<int>(Values(message).size()); }
 };
 
+using ProbeClock = std::chrono::steady_clock;
+
 class TestPanel : public CDlgTrackPlayback {
 public:
     using CDlgTrackPlayback::CDlgTrackPlayback;
     std::vector<int> messages;
     std::vector<CString> texts;
     CString storedTrack;
+    // When the panel took its own start notice last, as the clock's count (0: not yet).
+    std::atomic<ProbeClock::rep> playStarted{0};
+
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == kTrackPlayStart)
+            playStarted = ProbeClock::now().time_since_epoch().count();
+        return CDlgTrackPlayback::OnAppMessage(message, wParam, lParam, pResult);
+    }
 
 protected:
     int ShowMessage(int textId, int) override
@@ -224,6 +238,83 @@ TEST_F(TrackPlaybackWindow, FastModeDrawsTheWholeLineInBatchesWithOnePosition)
     // The loading part of the slider is full.
     EXPECT_GT(panel.GetPositionSlider().m_nProgressHigh, 0);
     EXPECT_EQ(panel.GetPositionSlider().GetProgressPos(), panel.GetPositionSlider().m_nProgressHigh);
+}
+
+// Another thread sends the panel a message every few milliseconds and keeps the longest wait of those
+// sent once playback had started.
+class PlayProbe {
+public:
+    PlayProbe(HWND target, const std::atomic<ProbeClock::rep>& started)
+        : m_thread([this, target, &started] {
+              while (m_running) {
+                  const ProbeClock::time_point sent = ProbeClock::now();
+                  DWORD_PTR result = 0;
+                  ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 120000, &result);
+                  const ProbeClock::rep began = started;
+                  if (began != 0 && sent.time_since_epoch().count() >= began) {
+                      const double waited =
+                          std::chrono::duration<double, std::milli>(ProbeClock::now() - sent).count();
+                      worstMs = std::max(worstMs.load(), waited);
+                      ++answered;
+                  }
+                  ::Sleep(5);
+              }
+          })
+    {
+    }
+    ~PlayProbe() { Stop(); }
+    void Stop()
+    {
+        m_running = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<double> worstMs{0};
+    std::atomic<int> answered{0};
+
+private:
+    std::atomic<bool> m_running{true};
+    std::thread m_thread;
+};
+
+// 100,000 points a day and a half apart from the start: fast mode draws them all, and the panel's
+// thread answers meanwhile. The bound leaves room for the loaded machine; the goal is 200 ms.
+TEST_F(TrackPlaybackWindow, FastModeAnswersWhileALongTrackPlaysAndDrawsEveryPoint)
+{
+    const double kBoundMs = 1000;
+    Click(IDC_TRKPLAY_FAST);
+    ::CheckRadioButton(panel.m_hWnd, IDC_TRKPLAY_NORMAL, IDC_TRKPLAY_FAST, IDC_TRKPLAY_FAST);
+    SetRange(FakeLoggedIn::Time(2026, 12, 1, 0, 0, 0), FakeLoggedIn::Time(2026, 12, 12, 13, 46, 30));
+    PlayProbe probe(panel.m_hWnd, panel.playStarted);
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(PumpUntil([&] { return parent.Count(kTrackStopped) > 0; }, 300000));
+    probe.Stop();
+    DevTreeFake::Pump();
+    const auto& kept = panel.GetKeptPoints();
+    ASSERT_GE(kept.size(), 90000u);
+    EXPECT_GT(probe.answered.load(), 0);
+    EXPECT_LT(probe.worstMs.load(), kBoundMs);
+    // The whole line, in the points' order.
+    const std::vector<std::string> pushed = FakeGeoboard::CallsStartingWith("MAP_TKPushPoint ");
+    ASSERT_EQ(pushed.size(), kept.size());
+    const std::string prefix = "MAP_TKPushPoint " + TrackKey() + " ";
+    for (size_t i = 0; i < kept.size(); ++i)
+        ASSERT_EQ(pushed[i], prefix + DevTreeFake::Narrow(FormatGpsLongitude(kept[i]->gps)) + " " +
+                                 DevTreeFake::Narrow(FormatGpsLatitude(kept[i]->gps)))
+            << i;
+    // Drawn once, after the last point.
+    const std::vector<std::string>& calls = FakeGeoboard::Calls();
+    const auto drawn = std::find(calls.begin(), calls.end(), "MAP_TKDrawPoint " + TrackKey());
+    ASSERT_NE(drawn, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("MAP_TKDrawPoint ", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::find_if(drawn, calls.end(),
+                           [](const std::string& call) { return call.rfind("MAP_TKPushPoint ", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(parent.Values(kTrackPushed).back(), kept.size());
+    EXPECT_EQ(parent.Values(kTrackPosition), std::vector<WPARAM>{kept.size() - 1});
+    EXPECT_EQ(panel.GetPlayer().GetPlayState(), kTrackStateStopped);
 }
 
 TEST_F(TrackPlaybackWindow, TheSameSearchTwiceReplaysWithoutAskingAgain)
