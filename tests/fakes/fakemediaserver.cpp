@@ -55,25 +55,3 @@ bool CFakeMediaConn::NextClientSub(int& kind, std::string& bytes, uint32_t timeo
         m_pending += more;
     }
 }
-
-bool CFakeMediaServer::Start(std::vector<Script> scripts)
-{
-    m_scripts = std::move(scripts);
-    return m_tcp.Start([this](SOCKET sock, int index) {
-        CFakeMediaConn conn(sock, m_tcp.StopEvent());
-        if (!conn.ReadRequest())
-            return;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_requests.push_back(conn);
-        }
-        if (!m_scripts.empty())
-            FakeIo::ScriptFor(m_scripts, index)(conn);
-    });
-}
-
-std::vector<CFakeMediaConn> CFakeMediaServer::Requests()
-{
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_requests;
-}

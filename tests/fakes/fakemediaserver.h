@@ -36,19 +36,4 @@ private:
 
 // The media server of the plain (non-RTSP) pooled sessions: a 48-byte header with a body, an answer
 // header, then "@@@dc" sub-packets. Each connection runs the script of its index (the last for later ones).
-class CFakeMediaServer {
-public:
-    using Script = std::function<void(CFakeMediaConn&)>;
-    ~CFakeMediaServer() { Stop(); }
-    bool Start(std::vector<Script> scripts);
-    void Stop() { m_tcp.Stop(); }
-    uint16_t Port() const { return m_tcp.Port(); }
-    int Connections() const { return m_tcp.Accepted(); }
-    std::vector<CFakeMediaConn> Requests();
-
-private:
-    CFakeTcpListener m_tcp;
-    std::vector<Script> m_scripts;
-    std::mutex m_mutex;
-    std::vector<CFakeMediaConn> m_requests;
-};
+class CFakeMediaServer : public CFakeScriptedServer<CFakeMediaConn> {};

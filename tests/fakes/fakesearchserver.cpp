@@ -27,28 +27,6 @@ void CFakeSearchConn::Hold(uint32_t timeoutMs)
     }
 }
 
-bool CFakeSearchServer::Start(std::vector<Script> scripts)
-{
-    m_scripts = std::move(scripts);
-    return m_tcp.Start([this](SOCKET sock, int index) {
-        CFakeSearchConn conn(sock, m_tcp.StopEvent());
-        if (!conn.ReadRequest())
-            return;
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_requests.push_back(conn);
-        }
-        if (!m_scripts.empty())
-            FakeIo::ScriptFor(m_scripts, index)(conn);
-    });
-}
-
-std::vector<CFakeSearchConn> CFakeSearchServer::Requests()
-{
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_requests;
-}
-
 std::string FakeWire::SourceRecord(const std::string& name, uint32_t begin, uint32_t end, uint32_t v296, uint32_t v300,
                                    uint32_t v304, uint32_t v308, uint32_t v312)
 {

@@ -30,22 +30,7 @@ private:
 
 // The storage or download server's search service. Each connection runs the script of its index
 // (the last one for later connections).
-class CFakeSearchServer {
-public:
-    using Script = std::function<void(CFakeSearchConn&)>;
-    ~CFakeSearchServer() { Stop(); }
-    bool Start(std::vector<Script> scripts);
-    void Stop() { m_tcp.Stop(); }
-    uint16_t Port() const { return m_tcp.Port(); }
-    int Connections() const { return m_tcp.Accepted(); }
-    std::vector<CFakeSearchConn> Requests();
-
-private:
-    CFakeTcpListener m_tcp;
-    std::vector<Script> m_scripts;
-    std::mutex m_mutex;
-    std::vector<CFakeSearchConn> m_requests;
-};
+class CFakeSearchServer : public CFakeScriptedServer<CFakeSearchConn> {};
 
 namespace FakeWire {
 // A source record of a found file (316 bytes): the name at 0 (256 bytes), begin and end at 256 and 260,

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The small server core every fake peer stands on: a TCP listener and a UDP endpoint on
@@ -88,3 +89,42 @@ const Script& ScriptFor(const std::vector<Script>& scripts, int index)
     return scripts[static_cast<size_t>(index) < scripts.size() ? index : scripts.size() - 1];
 }
 }
+
+// A TCP server whose connections each read their request, are kept in order, then run the script of their
+// index (the last one for later connections). `Conn` is made of the socket and the stop event and has
+// ReadRequest().
+template <class Conn>
+class CFakeScriptedServer {
+public:
+    using Script = std::function<void(Conn&)>;
+    ~CFakeScriptedServer() { Stop(); }
+    bool Start(std::vector<Script> scripts)
+    {
+        m_scripts = std::move(scripts);
+        return m_tcp.Start([this](SOCKET sock, int index) {
+            Conn conn(sock, m_tcp.StopEvent());
+            if (!conn.ReadRequest())
+                return;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                m_requests.push_back(conn);
+            }
+            if (!m_scripts.empty())
+                FakeIo::ScriptFor(m_scripts, index)(conn);
+        });
+    }
+    void Stop() { m_tcp.Stop(); }
+    uint16_t Port() const { return m_tcp.Port(); }
+    int Connections() const { return m_tcp.Accepted(); }
+    std::vector<Conn> Requests()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_requests;
+    }
+
+private:
+    CFakeTcpListener m_tcp;
+    std::vector<Script> m_scripts;
+    std::mutex m_mutex;
+    std::vector<Conn> m_requests;
+};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include "batchconfigrun.h"
 #include "devstore.h"
@@ -165,6 +166,20 @@ protected:
                           {{60031, "end %d/%d/%d"}}};
 };
 
+// A run over these devices with its fakes, its changes file prepared and the run started; the tests take
+// its parts by name: auto& [transfers, view, devices, run] = started.
+struct StartedRun {
+    explicit StartedRun(std::vector<int> ids) : devices(std::move(ids))
+    {
+        run.PrepareParamFile(L"first", L"C:\\changes.tmp");
+        run.Start(&devices);
+    }
+    FakeTransfers transfers;
+    RecordingView view;
+    std::vector<int> devices;
+    CBatchConfigRun run{transfers, view};
+};
+
 struct BatchCase {
     const char* name;
     std::vector<int> rows;  // device ids
@@ -312,12 +327,8 @@ TEST_F(BatchConfigRunTest, RunsFollowTheModeTheDoneFlagsAndTheDevicesStates)
         SCOPED_TRACE(c.name);
         for (int id : {11, 12, 13})
             SetOnline(id, std::find(c.offline.begin(), c.offline.end(), id) == c.offline.end());
-        FakeTransfers transfers;
-        RecordingView view;
-        std::vector<int> devices = c.rows;
-        CBatchConfigRun run(transfers, view);
-        run.PrepareParamFile(L"first", L"C:\\changes.tmp");
-        run.Start(&devices);
+        StartedRun started(c.rows);
+        auto& [transfers, view, devices, run] = started;
         Play(run, c.script);
 
         ASSERT_EQ(run.Rows().size(), c.states.size());
@@ -414,12 +425,8 @@ TEST_F(BatchConfigRunTest, DeleteClearAndAddedDevicesKeepTheListAndTheFlags)
 {
     for (int id : {11, 12, 13})
         SetOnline(id, true);
-    FakeTransfers transfers;
-    RecordingView view;
-    std::vector<int> devices = {11, 12, 13};
-    CBatchConfigRun run(transfers, view);
-    run.PrepareParamFile(L"first", L"C:\\changes.tmp");
-    run.Start(&devices);
+    StartedRun started({11, 12, 13});
+    auto& [transfers, view, devices, run] = started;
     Play(run, "mode1 config up:done set:done set:done set:done");
     EXPECT_TRUE(run.AllDone());
 
@@ -459,12 +466,8 @@ TEST_F(BatchConfigRunTest, AllThenChangedThenAllSendsEachModesOwnFileToEveryDevi
 {
     for (int id : {11, 12, 13})
         SetOnline(id, true);
-    FakeTransfers transfers;
-    RecordingView view;
-    std::vector<int> devices = {11, 12, 13};
-    CBatchConfigRun run(transfers, view);
-    run.PrepareParamFile(L"first", L"C:\\changes.tmp");
-    run.Start(&devices);
+    StartedRun started({11, 12, 13});
+    auto& [transfers, view, devices, run] = started;
     Play(run, "mode1 config up:done set:done set:done set:done");
     Play(run, "mode0 config up:done set:done set:fail:5 set:done");
     ASSERT_EQ(transfers.uploads.size(), 2u);

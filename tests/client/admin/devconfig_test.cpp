@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -129,11 +130,7 @@ protected:
             SetEnvironmentVariableW(kept.first, temp.c_str());
         }
         platform = new CFakePlatform;
-        CFakePlatform::Options o;
-        o.port = 0;
-        o.tickMs = 0;
-        o.deviceState = folder->PathA() + "devices.txt";
-        ASSERT_TRUE(platform->Start(o)) << platform->Error();
+        ASSERT_TRUE(platform->Start(PlatformOptions())) << platform->Error();
         ASSERT_EQ(LINKDESK_Initialize(), 0);
         LINKDESK_RegLoginMsg(nullptr, &LoginCode::OnCode);
         ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", platform->Port(), "", platform->User().c_str(),
@@ -163,6 +160,22 @@ protected:
         MergeFleet(platform->Fleet());
         platform->SetDeviceFault("all", "normal");
         ClearPanelLog();
+    }
+    // The platform of the suite: its devices keep their state in the suite's folder across restarts.
+    static CFakePlatform::Options PlatformOptions()
+    {
+        CFakePlatform::Options o;
+        o.port = 0;
+        o.tickMs = 0;
+        o.deviceState = folder->PathA() + "devices.txt";
+        return o;
+    }
+    // Each of these sets (" set 0x... bytes") reached the vehicle's device.
+    static void ExpectSets(const CFakeFleet::Vehicle& v, std::initializer_list<const char*> sets)
+    {
+        const std::vector<std::string> log = platform->Log();
+        for (const char* set : sets)
+            EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
     }
     // An online vehicle of the panel's class 1 and this sub-type, not `other`.
     static CFakeFleet::Vehicle Vehicle(uint8_t subType, const std::string& other = "")
@@ -591,6 +604,23 @@ LRESULT ComboData(HWND combo, LRESULT index) { return SendMessageW(combo, CB_GET
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
+// A text of a page's control; the page is the one holding the control `page`.
+struct PageText {
+    int page;
+    int control;
+    std::wstring text;
+};
+
+// Each control shows its text.
+void ExpectTexts(HWND panel, std::initializer_list<PageText> texts)
+{
+    for (const PageText& t : texts) {
+        HWND page = ShowPageWith(panel, t.page);
+        ASSERT_NE(page, nullptr) << t.page;
+        EXPECT_EQ(TextOf(FindControl(page, t.control)), t.text) << t.control;
+    }
+}
+
 // A control of each page the cases read.
 const int kNormalPage = 1456, k3gPage = 1814, kAudioPage = 1019, kPowerPage = 2015, kWifiPage = 1818,
           kPortBindPage = 2037, kNetworkPage = 1076;
@@ -633,9 +663,8 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
         SetWindowTextW(edit, L"50123");
         PressSet(panel);
     });
+    ExpectSets(v, {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"});
     const std::vector<std::string> log = platform->Log();
-    for (const char* line : {" set 0x5800 91 bytes", " set 0x5A00 99 bytes", " set 0x6700 136 bytes"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + line), log.end()) << line;
     auto scanned = [&v](const std::string& line) {
         return line.find("device " + v.idno + " ") == 0 && line.find(" 0x5600") != std::string::npos;
     };
@@ -643,13 +672,7 @@ TEST_F(DevConfigTest, TheWifiAndPortBindingPagesShowTheDeviceSearchAndKeepTheirS
 
     // Opened again, the pages read the changes back.
     WithPanel(v, [&](HWND panel) {
-        HWND page = nullptr;
-        page = ShowPageWith(panel, kWifiPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1818)), L"yard-ap-2");
-        page = ShowPageWith(panel, kPortBindPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 2037)), L"50123");
+        ExpectTexts(panel, {{kWifiPage, 1818, L"yard-ap-2"}, {kPortBindPage, 2037, L"50123"}});
     });
 }
 
@@ -707,17 +730,12 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
         SendMessageW(normal, BM_SETCHECK, lowPower ? BST_CHECKED : BST_UNCHECKED, 0);
         PressSet(panel);
     });
-    const std::vector<std::string> log = platform->Log();
-    for (const char* set : {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    ExpectSets(v, {" set 0x2100 231 bytes", " set 0x5200 38 bytes", " set 0x6500 5 bytes"});
 
     // Opened again, the panel reads the changes back.
     WithPanel(v, [&](HWND panel) {
-        HWND page = nullptr;
-        page = ShowPageWith(panel, kNormalPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1456)), L"Night bus 7");
-        page = ShowPageWith(panel, k3gPage);
+        ExpectTexts(panel, {{kNormalPage, 1456, L"Night bus 7"}});
+        HWND page = ShowPageWith(panel, k3gPage);
         ASSERT_NE(page, nullptr);
         HWND operatorList = FindControl(page, 2036);
         EXPECT_EQ(ComboData(operatorList, SendMessageW(operatorList, CB_GETCURSEL, 0, 0)), otherOperator);
@@ -728,11 +746,7 @@ TEST_F(DevConfigTest, ThePagesShowTheDeviceAndTheirSetsLastAcrossOpeningsAndRest
 
     // A platform started on the state file serves them too.
     CFakePlatform again;
-    CFakePlatform::Options o;
-    o.port = 0;
-    o.tickMs = 0;
-    o.deviceState = folder->PathA() + "devices.txt";
-    ASSERT_TRUE(again.Start(o)) << again.Error();
+    ASSERT_TRUE(again.Start(PlatformOptions())) << again.Error();
     const std::string info = again.DeviceBlock(v.idno, 0x2000);
     EXPECT_EQ(info.substr(0, info.find('\0')), "Night bus 7");
     EXPECT_EQ(again.DeviceBlock(v.idno, 0x5100)[37], otherOperator);
@@ -769,16 +783,12 @@ TEST_F(DevConfigTest, TheNetworkPagesHttpPortAndTimeServerLastAcrossOpenings)
         SetWindowTextW(FindControl(page, 1118), L"time.depot.example");
         PressSet(panel);
     });
-    const std::vector<std::string> log = platform->Log();
-    for (const char* set : {" set 0x0600 220 bytes", " set 0x1000 84 bytes"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    ExpectSets(v, {" set 0x0600 220 bytes", " set 0x1000 84 bytes"});
 
     // Opened again, the page reads them back.
     WithPanel(v, [&](HWND panel) {
-        HWND page = ShowPageWith(panel, kNetworkPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1076)), std::to_wstring(newPort));
-        EXPECT_EQ(TextOf(FindControl(page, 1118)), L"time.depot.example");
+        ExpectTexts(panel,
+                    {{kNetworkPage, 1076, std::to_wstring(newPort)}, {kNetworkPage, 1118, L"time.depot.example"}});
     });
 }
 
@@ -809,9 +819,7 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
         SetWindowTextW(FindControl(page, 1094), std::to_wstring(newPort).c_str());
         PressSet(panel);
     });
-    const std::vector<std::string> log = platform->Log();
-    for (const char* set : {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    ExpectSets(v, {" set 0x0C00 210 bytes", " set 0x3200 104 bytes at record 1"});
     // Only the chosen centre's port changed.
     std::string expected = centres;
     expected[104 + 3] = static_cast<char>(newPort & 0xFF);
@@ -820,10 +828,8 @@ TEST_F(DevConfigTest, SerialAndDataCentreSetsLastAcrossOpenings)
 
     // Opened again, the panel reads them back.
     WithPanel(v, [&](HWND panel) {
-        HWND page = ShowPageWith(panel, kSerialPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1238)), std::to_wstring(address));
-        page = ShowPageWith(panel, kCentrePage);
+        ExpectTexts(panel, {{kSerialPage, 1238, std::to_wstring(address)}});
+        HWND page = ShowPageWith(panel, kCentrePage);
         ASSERT_NE(page, nullptr);
         Choose(page, 1933, 1);
         EXPECT_EQ(TextOf(FindControl(page, 1094)), std::to_wstring(newPort));
@@ -837,33 +843,23 @@ TEST_F(DevConfigTest, EncodingAndAlarmPagesKeepTheirSetsAcrossOpenings)
     const CFakeFleet::Vehicle v = Vehicle(5, Vehicle(5).idno);
     // A control of the encoding page and of the alarm input page.
     const int kEncodingPage = 1049, kAlarmPage = 1264;
+    const std::initializer_list<PageText> changes = {{kEncodingPage, 1049, L"1536"}, {kAlarmPage, 1082, L"Side door"}};
     WithPanel(v, [&](HWND panel) {
-        HWND page = ShowPageWith(panel, kEncodingPage);
-        ASSERT_NE(page, nullptr);
-        SetWindowTextW(FindControl(page, 1049), L"1536");
-        PressSet(panel);
-        page = ShowPageWith(panel, kAlarmPage);
-        ASSERT_NE(page, nullptr);
-        SetWindowTextW(FindControl(page, 1082), L"Side door");
-        PressSet(panel);
+        for (const PageText& change : changes) {
+            HWND page = ShowPageWith(panel, change.page);
+            ASSERT_NE(page, nullptr) << change.page;
+            SetWindowTextW(FindControl(page, change.control), change.text.c_str());
+            PressSet(panel);
+        }
     });
-    const std::vector<std::string> log = platform->Log();
-    for (const char* set :
-         {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0", " set 0x2600 248 bytes at record 0"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    ExpectSets(v, {" set 0x1800 152 bytes at record 0", " set 0x1200 81 bytes at record 0",
+                   " set 0x2600 248 bytes at record 0"});
     const std::string streams = platform->DeviceBlock(v.idno, 0x1700);
     ASSERT_EQ(streams.size(), 608u);
     EXPECT_EQ(uint8_t(streams[73]) | uint8_t(streams[74]) << 8, 1536);
 
     // Opened again, both pages read the changes back.
-    WithPanel(v, [&](HWND panel) {
-        HWND page = ShowPageWith(panel, kEncodingPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1049)), L"1536");
-        page = ShowPageWith(panel, kAlarmPage);
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(TextOf(FindControl(page, 1082)), L"Side door");
-    });
+    WithPanel(v, [&](HWND panel) { ExpectTexts(panel, changes); });
 }
 
 namespace {
@@ -989,9 +985,7 @@ TEST_F(DevConfigTest, ARecordDayFromTheWeekEditorAndTheRestartHourLastAcrossOpen
         SendMessageW(FindControl(page, 1012), CB_SETCURSEL, 5, 0);
         PressSet(panel);
     });
-    const std::vector<std::string> log = platform->Log();
-    for (const char* set : {" set 0x1E00 836 bytes", " set 0x1C00 9 bytes"})
-        EXPECT_NE(std::find(log.begin(), log.end(), "device " + v.idno + set), log.end()) << set;
+    ExpectSets(v, {" set 0x1E00 836 bytes", " set 0x1C00 9 bytes"});
     // The device keeps channel 1's Sunday as the editor set it, the rest as it was, and 05:00.
     const std::string kept = platform->DeviceBlock(v.idno, 0x1D00);
     ASSERT_EQ(kept.size(), 836u);

@@ -111,6 +111,20 @@ protected:
     }
     bool BrowseEnabled() { return dlg.GetDlgItem(CDlgDevUpgrade::kBrowse)->IsWindowEnabled() != FALSE; }
     void Press() { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgDevUpgrade::kUpgrade, BN_CLICKED), 0); }
+    // The file chosen as the browse button would.
+    void Choose(const CString& file)
+    {
+        dlg.file = file;
+        dlg.OnBrowse();
+    }
+    // The sample MDVR file chosen and one row for the device upgraded with it; true once it is marked SUCCESS.
+    bool UpgradeWithTheSample(int deviceId)
+    {
+        Choose(Sample(L"MDVR_V3.9.1.crc"));
+        dlg.AddDevices(3, deviceId);
+        Press();
+        return RunEnds(1) && Cell(0, 4) == L"SUCCESS";
+    }
     // Vehicles of a type and online state, each test taking its own so that no reboot of another's
     // upgrade is under way.
     static std::vector<CFakeFleet::Vehicle> Pick(int type, bool online, size_t count)
@@ -183,8 +197,7 @@ protected:
     // after the data (until `release`); false when the upload did not reach the fake.
     bool HeldUpload(int deviceId, HANDLE release)
     {
-        dlg.file = Sample(L"MDVR_V3.9.1.crc");
-        dlg.OnBrowse();
+        Choose(Sample(L"MDVR_V3.9.1.crc"));
         dlg.AddDevices(3, deviceId);
         platform->ConfigFiles().Hold(CFakeConfigFiles::Stage::Receive, release);
         const int sends = platform->ConfigFiles().SendConnections();
@@ -228,15 +241,13 @@ std::set<int> DevUpgrade::taken;
 
 TEST_F(DevUpgrade, TheSampleFilesAreIdentifiedAndAChoiceAgainKeepsOrRedoesTheRows)
 {
-    dlg.file = Sample(L"DVR_0501.up");
-    dlg.OnBrowse();
+    Choose(Sample(L"DVR_0501.up"));
     EXPECT_EQ(dlg.GetListKind(), 3);
     EXPECT_EQ(dlg.GetVersionText(), CString(L"2012-01-05 17:30 3359"));
     EXPECT_EQ(Item(CDlgDevUpgrade::kInfo), T(39903) + L"2012-01-05 17:30 3359," + T(39904) + L":DVR");
     EXPECT_EQ(Item(CDlgDevUpgrade::kPath), static_cast<LPCWSTR>(dlg.file));
 
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     EXPECT_EQ(dlg.GetListKind(), 1);
     EXPECT_EQ(dlg.GetVersionText(), CString(L"MDVR_V3.9.1_4096"));
     const auto mdvrs = Pick(1, true, 2);
@@ -261,8 +272,7 @@ TEST_F(DevUpgrade, TheSampleFilesAreIdentifiedAndAChoiceAgainKeepsOrRedoesTheRow
     TempFolder temp;
     const std::wstring newer = temp.File(L"MDVR_V4.0.0.crc");
     ASSERT_TRUE(CopyFileW(Sample(L"MDVR_V3.9.1.crc"), newer.c_str(), FALSE));
-    dlg.file = newer.c_str();
-    dlg.OnBrowse();
+    Choose(newer.c_str());
     EXPECT_EQ(dlg.GetVersionText(), CString(L"MDVR_V4.0.0_4096"));
     for (int row = 0; row < 2; ++row) {
         EXPECT_EQ(Cell(row, 2), L"");
@@ -271,8 +281,7 @@ TEST_F(DevUpgrade, TheSampleFilesAreIdentifiedAndAChoiceAgainKeepsOrRedoesTheRow
     }
 
     // Another type: the rows stay as they are (a mark of the other kind is kept for a mixed list).
-    dlg.file = Sample(L"DVR_0501.up");
-    dlg.OnBrowse();
+    Choose(Sample(L"DVR_0501.up"));
     EXPECT_EQ(dlg.GetList().GetItemCount(), 2);
     EXPECT_EQ(Cell(0, 4), T(39906));
     // A cancelled choice leaves no file.
@@ -304,8 +313,7 @@ TEST_F(DevUpgrade, RowsOnlyForOnlineNonMobileDevicesOnceAndTheMenuDeletesThem)
     EXPECT_EQ(Cell(0, 3), T(39906));
 
     // With an MDVR file chosen, a DVR device is not taken.
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     dlg.choice = ID_LIST_DELETE_ALL;
     dlg.OnListRightClick(CPoint(0, 0));
     EXPECT_TRUE(Rows().empty());
@@ -345,8 +353,7 @@ TEST_F(DevUpgrade, DropsNeedTheNodeFormatAndEightBytes)
     EXPECT_EQ(Drop(unknown, sizeof unknown, dlg), 0);
     EXPECT_TRUE(Rows().empty());
 
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     const int32_t node[] = {2, group};
     EXPECT_EQ(Drop(node, sizeof node, dlg), 1);
     EXPECT_EQ(Rows(), family);
@@ -362,8 +369,7 @@ TEST_F(DevUpgrade, ADroppedGroupIsUpgradedAndItsDevicesReportTheNewVersion)
     int group = 0;
     std::vector<int> family;
     ASSERT_TRUE(GroupOfMdvrs(group, family));
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     const int32_t node[] = {2, group};
     ASSERT_EQ(Drop(node, sizeof node, dlg), 1);
     ASSERT_EQ(Rows(), family);
@@ -446,12 +452,7 @@ TEST_F(DevUpgrade, StoppingTheUpgradesAsksAndTheNextPressGoesOnFromTheFirstRowNo
 {
     const auto mdvrs = Pick(1, true, 3);
     ASSERT_EQ(mdvrs.size(), 3u);
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
-    dlg.AddDevices(3, mdvrs[0].nId);
-    Press();
-    ASSERT_TRUE(RunEnds(1));
-    ASSERT_EQ(Cell(0, 4), L"SUCCESS");
+    ASSERT_TRUE(UpgradeWithTheSample(mdvrs[0].nId)) << Cell(0, 4);
 
     dlg.AddDevices(3, mdvrs[1].nId);
     dlg.AddDevices(3, mdvrs[2].nId);
@@ -498,8 +499,7 @@ TEST_F(DevUpgrade, AFailedUpgradeShowsItsCodeAndCodeTwoHaltsTheRun)
     dlg.AddDevices(3, mdvrs[0].nId);
     dlg.AddDevices(3, dvr[0].nId);
     dlg.AddDevices(3, mdvrs[1].nId);
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     // The store's view of the third turns offline after it was listed.
     CDevStore::GetInstance().FindById(mdvrs[1].nId)->SetOnline(0);
     const int requests = platform->ConfigFiles().UpgradeRequests();
@@ -515,8 +515,7 @@ TEST_F(DevUpgrade, AFailedUpgradeShowsItsCodeAndCodeTwoHaltsTheRun)
     // Code 2 halts at its row with a message and the code's text in the row; Browse comes back.
     ASSERT_TRUE(platform->SetDeviceFault(mdvrs[1].idno, "upgradefail 2"));
     dlg.ResetUpgradePanel();
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     dlg.AddDevices(3, mdvrs[1].nId);
     Press();
     ASSERT_TRUE(PumpUntil([&] { return !dlg.alerts.empty() && !dlg.IsUpgrading() && !dlg.IsUploading(); }, 60000));
@@ -537,8 +536,7 @@ TEST_F(DevUpgrade, RowsDeletedDuringTheRunLeaveEachResultOnItsOwnDevice)
     ASSERT_EQ(mdvrs.size(), 4u);
     CDevStore whole;
     CDevStore::GetInstance().CloneInto(whole);
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     for (const auto& v : mdvrs)
         dlg.AddDevices(3, v.nId);
     ASSERT_EQ(dlg.GetList().GetItemCount(), 4);
@@ -565,12 +563,7 @@ TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
 {
     const auto mdvr = Pick(1, true, 1);
     ASSERT_EQ(mdvr.size(), 1u);
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
-    dlg.AddDevices(3, mdvr[0].nId);
-    Press();
-    ASSERT_TRUE(RunEnds(1));
-    ASSERT_EQ(Cell(0, 4), L"SUCCESS");
+    ASSERT_TRUE(UpgradeWithTheSample(mdvr[0].nId)) << Cell(0, 4);
     // The upgraded device restarts: it is asked again once it is back.
     bool wentOff = false;
     ASSERT_TRUE(PumpUntil(
@@ -585,15 +578,13 @@ TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
         },
         20000));
 
-    dlg.file = Sample(L"DVR_0501.up");
-    dlg.OnBrowse();
+    Choose(Sample(L"DVR_0501.up"));
     EXPECT_EQ(Cell(0, 4), L"SUCCESS");
     EXPECT_EQ(Cell(0, 3), T(39935));
     TempFolder temp;
     const std::wstring newer = temp.File(L"MDVR_V4.0.0.crc");
     ASSERT_TRUE(CopyFileW(Sample(L"MDVR_V3.9.1.crc"), newer.c_str(), FALSE));
-    dlg.file = newer.c_str();
-    dlg.OnBrowse();
+    Choose(newer.c_str());
     EXPECT_NE(Cell(0, 4), L"SUCCESS");
     EXPECT_EQ(Cell(0, 3), T(39906));
 
@@ -603,8 +594,7 @@ TEST_F(DevUpgrade, ATypeChangeAndBackToAnotherVersionUpgradesAgain)
     EXPECT_EQ(platform->ConfigFiles().UpgradeRequests() - requests, 1);
     EXPECT_EQ(Cell(0, 4), L"SUCCESS");
     // Back to the first version: the mark of the second does not count for it.
-    dlg.file = Sample(L"MDVR_V3.9.1.crc");
-    dlg.OnBrowse();
+    Choose(Sample(L"MDVR_V3.9.1.crc"));
     EXPECT_NE(Cell(0, 4), L"SUCCESS");
 }
 
@@ -616,8 +606,7 @@ TEST_F(DevUpgrade, AnEmptyOrChangedFileIsNotUploaded)
     TempFolder temp;
     const std::wstring empty = temp.File(L"empty.up");
     TempFolder::WriteFile(empty, "");
-    dlg.file = empty.c_str();
-    dlg.OnBrowse();
+    Choose(empty.c_str());
     ASSERT_FALSE(dlg.alerts.empty());
     EXPECT_EQ(dlg.alerts.back(), T(39905));
     EXPECT_EQ(Item(CDlgDevUpgrade::kPath), L"");
@@ -638,8 +627,7 @@ TEST_F(DevUpgrade, AnEmptyOrChangedFileIsNotUploaded)
         SCOPED_TRACE(c.name);
         const std::wstring path = temp.File(L"MDVR_V3.9.1.crc");
         TempFolder::WriteFile(path, bytes);
-        dlg.file = path.c_str();
-        dlg.OnBrowse();
+        Choose(path.c_str());
         ASSERT_EQ(dlg.GetListKind(), 1);
         dlg.AddDevices(3, mdvr[0].nId);
         TempFolder::WriteFile(path, c.written);

@@ -19,6 +19,7 @@
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "langfile.h"
+#include "platformlogin.h"
 #include "pump.h"
 #include "vehiclestatustext.h"
 #include "waitfor.h"
@@ -356,11 +357,6 @@ struct ShieldDownload {
     }
 };
 
-struct LoginCode {
-    std::atomic<int> last{-1};
-    static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
-};
-
 class AlarmShieldPlatform : public ::testing::Test {
 protected:
     void SetUp() override
@@ -368,11 +364,7 @@ protected:
         CDevTreeHost::Install(&m_host);
         CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
         ASSERT_EQ(LINKDESK_Initialize(), 0);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 2;
-        options.tickMs = 0;
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
+        ASSERT_TRUE(m_platform.Start(PlatformOptions(2))) << m_platform.Error();
         Login();
         ASSERT_EQ(LINKDESK_MCStartWork(), 0);
     }
@@ -385,15 +377,7 @@ protected:
         CAlarmShieldSet::GetInstance().Assign(nullptr, 0);
         CDevTreeHost::Install(nullptr);
     }
-    void Login()
-    {
-        m_code.last = -1;
-        LINKDESK_RegLoginMsg(&m_code, &LoginCode::OnCode);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
-                                       m_platform.Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_code.last == GPS_LOGIN_SUCCESS; }));
-    }
+    void Login() { ASSERT_TRUE(LogIn(m_platform, m_code)); }
     bool Logged(const std::string& line)
     {
         for (const std::string& entry : m_platform.Log())

@@ -29,6 +29,7 @@
 #include "fakesessionserver.h"
 #include "langfile.h"
 #include "linkdesk.h"
+#include "platformlogin.h"
 #include "pump.h"
 #include "testclock.h"
 #include "waitfor.h"
@@ -400,11 +401,6 @@ TEST_F(TextChatTest, TheListMenuFollowsTheSelection)
 // ---- against the fake platform ----
 
 namespace {
-struct LoginCode {
-    std::atomic<int> last{-1};
-    static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
-};
-
 // Time moved on until the message centre has given up its resends and answered 101.
 bool TimeOutUntil(const std::function<bool()>& done)
 {
@@ -425,17 +421,10 @@ protected:
     void Start(bool utf8)
     {
         ASSERT_EQ(LINKDESK_Initialize(), 0);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 3;
-        options.tickMs = 0;
+        CFakePlatform::Options options = PlatformOptions(3);
         options.utf8Texts = utf8;
         ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        LINKDESK_RegLoginMsg(&m_code, &LoginCode::OnCode);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
-                                       m_platform.Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_code.last == GPS_LOGIN_SUCCESS; }));
+        ASSERT_TRUE(LogIn(m_platform, m_code));
         ASSERT_EQ(LINKDESK_MCStartWork(), 0);
         const CFakeFleet fleet = m_platform.Fleet();
         std::vector<DevInfoRecord> records;

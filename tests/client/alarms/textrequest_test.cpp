@@ -17,6 +17,7 @@
 #include "fakesessionserver.h"
 #include "langfile.h"
 #include "linkdesk.h"
+#include "platformlogin.h"
 #include "pump.h"
 #include "textrequest.h"
 #include "waitfor.h"
@@ -53,26 +54,13 @@ public:
     }
 };
 
-struct LoginCode {
-    std::atomic<int> last{-1};
-    static void CALLBACK OnCode(int code, void* user) { static_cast<LoginCode*>(user)->last = code; }
-};
-
 class TextRequestTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(LINKDESK_Initialize(), 0);
-        CFakePlatform::Options options;
-        options.port = 0;
-        options.fleet = 3;
-        options.tickMs = 0;
-        ASSERT_TRUE(m_platform.Start(options)) << m_platform.Error();
-        LINKDESK_RegLoginMsg(&m_code, &LoginCode::OnCode);
-        ASSERT_EQ(LINKDESK_LoginDirSvr("127.0.0.1", m_platform.Port(), "", m_platform.User().c_str(),
-                                       m_platform.Password().c_str(), 0),
-                  0);
-        ASSERT_TRUE(WaitFor([&] { return m_code.last == GPS_LOGIN_SUCCESS; }));
+        ASSERT_TRUE(m_platform.Start(PlatformOptions(3))) << m_platform.Error();
+        ASSERT_TRUE(LogIn(m_platform, m_code));
         ASSERT_EQ(LINKDESK_MCStartWork(), 0);
         const CFakeFleet fleet = m_platform.Fleet();
         ASSERT_GE(fleet.Vehicles().size(), 3u);

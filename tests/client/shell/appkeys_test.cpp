@@ -19,29 +19,39 @@ namespace {
 const UINT kEndWithMarker = WM_APP + 7;
 const int kMarker = 42;
 
-// The About template run modally; once shown it is sent Esc and Enter as a user would press them on
-// its focused control, then asked to end with a marker result.
-class KeyProbeDlg : public CAboutDlg {
+// A dialog that presses keys on one of its controls as a user would, then asks itself to end with a
+// marker result: a key that ended it gives its own result instead.
+template <typename Dialog>
+class KeyProbe : public Dialog {
+protected:
+    using Dialog::Dialog;
+    void PressThenEnd(HWND target, const std::vector<WPARAM>& keys)
+    {
+        for (WPARAM key : keys) {
+            ::PostMessageW(target, WM_KEYDOWN, key, 0);
+            ::PostMessageW(target, WM_KEYUP, key, 0);
+        }
+        ::PostMessageW(this->m_hWnd, kEndWithMarker, 0, 0);
+    }
+    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == kEndWithMarker) {
+            this->EndDialog(kMarker);
+            return TRUE;
+        }
+        return Dialog::OnAppMessage(message, wParam, lParam, pResult);
+    }
+};
+
+// The About template run modally; once shown it is sent Esc and Enter on its focused control.
+class KeyProbeDlg : public KeyProbe<CAboutDlg> {
 public:
     explicit KeyProbeDlg(std::initializer_list<WPARAM> keys) : m_keys(keys) {}
     BOOL OnInitDialog() override
     {
         CAboutDlg::OnInitDialog();
-        HWND target = ::GetDlgItem(m_hWnd, IDOK);
-        for (WPARAM key : m_keys) {
-            ::PostMessageW(target, WM_KEYDOWN, key, 0);
-            ::PostMessageW(target, WM_KEYUP, key, 0);
-        }
-        ::PostMessageW(m_hWnd, kEndWithMarker, 0, 0);
+        PressThenEnd(::GetDlgItem(m_hWnd, IDOK), m_keys);
         return TRUE;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kEndWithMarker) {
-            EndDialog(kMarker);
-            return TRUE;
-        }
-        return CAboutDlg::OnAppMessage(message, wParam, lParam, pResult);
     }
 
 private:
@@ -49,25 +59,14 @@ private:
 };
 
 // A message box of two buttons that is sent one key on its OK button once shown.
-class KeyProbeBox : public CMessageBoxDlg {
+class KeyProbeBox : public KeyProbe<CMessageBoxDlg> {
 public:
-    explicit KeyProbeBox(WPARAM key) : CMessageBoxDlg(1), m_key(key) {}
+    explicit KeyProbeBox(WPARAM key) : KeyProbe(1), m_key(key) {}
     BOOL OnInitDialog() override
     {
         const BOOL result = CMessageBoxDlg::OnInitDialog();
-        HWND target = GetButton(IDOK).m_hWnd;
-        ::PostMessageW(target, WM_KEYDOWN, m_key, 0);
-        ::PostMessageW(target, WM_KEYUP, m_key, 0);
-        ::PostMessageW(m_hWnd, kEndWithMarker, 0, 0);
+        PressThenEnd(GetButton(IDOK).m_hWnd, {m_key});
         return result;
-    }
-    BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == kEndWithMarker) {
-            EndDialog(kMarker);
-            return TRUE;
-        }
-        return CMessageBoxDlg::OnAppMessage(message, wParam, lParam, pResult);
     }
 
 private:

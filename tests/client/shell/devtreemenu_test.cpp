@@ -27,6 +27,7 @@
 #include "popupmenubuilder.h"
 #include "realtimereads.h"
 #include "shellservices.h"
+#include "serverrights.h"
 #include "tempfolder.h"
 #include "useroptions.h"
 
@@ -68,25 +69,6 @@ std::string TextAt(HMENU menu, int position)
     GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
     return Narrow(CString(text));
 }
-
-void SetRights(std::initializer_list<int> rights)
-{
-    std::string record(4, '\0');
-    int32_t none = -1;
-    memcpy(&record[0], &none, 4);
-    for (int right : rights)
-        record += std::to_string(right) + ",";
-    record += '\0';
-    CRightList::GetInstance().SetFromServer(record.data(), record.size());
-}
-
-void GrantAllRights()
-{
-    int32_t all = 0;
-    CRightList::GetInstance().SetFromServer(&all, sizeof(all));
-}
-
-void SetSwitches(uint32_t mask) { CServerSwitches::GetInstance().SetFromServer(&mask, sizeof(mask)); }
 
 void SetAllDisplayFlags()
 {

@@ -182,6 +182,21 @@ protected:
         Type(IDC_LOGIN_PASSWORD, password);
         Type(IDC_LOGIN_SERVER, server);
     }
+    std::wstring PlatformUser() const { return std::wstring(m_platform.User().begin(), m_platform.User().end()); }
+    std::wstring PlatformPassword() const
+    {
+        return std::wstring(m_platform.Password().begin(), m_platform.Password().end());
+    }
+    // Opens the dialog as a client of that version and logs in with the platform's own account.
+    bool OpenAndLogIn(int clientVersion = static_cast<int>(kServerVersion))
+    {
+        m_dialog.clientVersion = clientVersion;
+        if (!OpenDialog())
+            return false;
+        TypeLogin(PlatformUser(), PlatformPassword());
+        Click(IDOK);
+        return true;
+    }
     // Cancels every other window the dialog's thread shows (a prompt, a box) and waits until none shows.
     void CloseOwnedWindows()
     {
@@ -271,8 +286,8 @@ HMODULE LoginRoad::s_resources = nullptr;
 TEST_F(LoginRoad, AutoLoginRunsTheDownloadsInOrderFillsTheStoresAndHandsOver)
 {
     ASSERT_TRUE(StartPlatform());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    const std::wstring user = PlatformUser();
+    const std::wstring password = PlatformPassword();
     // What a former login left: the user and server first in their lists, a saved login, AUTO_LOGIN.
     CString saved;
     ASSERT_TRUE(SavedLogins::Make(user.c_str(), password.c_str(), L"127.0.0.1", saved));
@@ -343,11 +358,7 @@ TEST_F(LoginRoad, WithoutTheMapSwitchTheChainEndsAfterTheAlarmShield)
 {
     m_switches = 0;
     ASSERT_TRUE(StartPlatform());
-    ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn());
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDOK, m_result);
     const std::vector<std::string> expected = {"login " + m_platform.User() + " accepted", "download appinfo (6/17)",
@@ -363,11 +374,7 @@ TEST_F(LoginRoad, AfterTheHandOverTheLoginSlotStaysTheMainWindows)
     // before the dialog's window is gone.
     std::atomic<int> mainCodes{0};
     m_dialog.beforeDestroy = [&] { LINKDESK_RegLoginMsg(&mainCodes, CountCodes); };
-    ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn());
     ASSERT_TRUE(Ended());
     ASSERT_EQ(IDOK, m_result);
     ASSERT_TRUE(m_platform.PushNotice(6));  // the session is gone: linkdesk reports it
@@ -430,8 +437,7 @@ TEST_F(LoginRoad, AWrongPasswordIsRefusedByThePlatform)
 {
     ASSERT_TRUE(StartPlatform());
     ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    TypeLogin(user, L"not-the-password");
+    TypeLogin(PlatformUser(), L"not-the-password");
     Click(IDOK);
     ASSERT_TRUE(WaitFor([this] { return m_dialog.TextCount() == 1; }));
     EXPECT_EQ(T(10119), m_dialog.Texts()[0]);
@@ -444,8 +450,8 @@ TEST_F(LoginRoad, AFailedDownloadAtEachStepGives10124AndIdle)
     ASSERT_TRUE(StartPlatform());
     LINKDESK_SetRecntCount(1);
     ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
+    const std::wstring user = PlatformUser();
+    const std::wstring password = PlatformPassword();
     const std::pair<uint8_t, uint16_t> steps[] = {{6, 17}, {6, 49}, {2, 32}, {6, 3}, {6, 21}};
     for (const auto& step : steps) {
         m_platform.Refuse(step.first, step.second, 5);
@@ -476,11 +482,7 @@ TEST_F(LoginRoad, CancelDuringTheDeviceListLeavesTheStoreAsItWas)
     m_platform.Hold(2, 32, release);
     const int before = CDevStore::GetInstance().GetDeviceCount();
     ASSERT_NE(12, before);
-    ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn());
     ASSERT_TRUE(WaitFor([this] {
         std::vector<std::string> log = Downloads();
         return !log.empty() && log.back() == "download devices (2/32)";
@@ -509,11 +511,7 @@ TEST_F(LoginRoad, CancelDuringTheDeviceListLeavesTheStoreAsItWas)
 TEST_F(LoginRoad, AVehicleListedTwiceKeepsItsFirstRecord)
 {
     ASSERT_TRUE(StartPlatform(9, true));
-    ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn());
     ASSERT_TRUE(Ended());
     ASSERT_EQ(IDOK, m_result);
     EXPECT_EQ(9, CDevStore::GetInstance().GetDeviceCount());
@@ -739,12 +737,7 @@ TEST_F(LoginRoad, AClientNewerThanTheServerOpensTheDownloadPageAndEnds)
                    static_cast<DWORD>((script.size() + 1) * sizeof(wchar_t)));
     DeleteFileW(VX_BROWSER_RECORD);
 
-    m_dialog.clientVersion = kServerVersion + 1;
-    ASSERT_TRUE(OpenDialog());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn(kServerVersion + 1));
     ASSERT_TRUE(Ended());
     EXPECT_EQ(IDCANCEL, m_result);
     ASSERT_EQ(1u, m_dialog.TextCount());
@@ -770,14 +763,9 @@ TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
     const std::wstring upgradeLog = std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.log";
     ASSERT_TRUE(FileExists((std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.exe").c_str()));
     DeleteFileW(upgradeLog.c_str());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
 
     // Later: the prompt ends with IDCANCEL and the downloads go on.
-    m_dialog.clientVersion = kServerVersion - 1;
-    ASSERT_TRUE(OpenDialog());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn(kServerVersion - 1));
     HWND prompt = WaitPrompt();
     ASSERT_NE(nullptr, prompt);
     ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -791,12 +779,7 @@ TEST_F(LoginRoad, AnOlderClientOffersTheUpgradeAndLaterGoesOnLoggingIn)
 TEST_F(LoginRoad, APromptLeftOpenIsClosedBeforeTheDialogEnds)
 {
     ASSERT_TRUE(StartPlatform());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    m_dialog.clientVersion = kServerVersion - 1;
-    ASSERT_TRUE(OpenDialog());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn(kServerVersion - 1));
     ASSERT_NE(nullptr, WaitPrompt());
 }
 
@@ -805,12 +788,7 @@ TEST_F(LoginRoad, OkOnTheUpgradePromptStartsTheUpgradeProgramWithItsArgument)
     ASSERT_TRUE(StartPlatform());
     const std::wstring upgradeLog = std::wstring(GetProgramFolder()) + L"Upgrade\\Upgrade.log";
     DeleteFileW(upgradeLog.c_str());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    m_dialog.clientVersion = kServerVersion - 1;
-    ASSERT_TRUE(OpenDialog());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn(kServerVersion - 1));
     HWND prompt = WaitPrompt();
     ASSERT_NE(nullptr, prompt);
     ::PostMessageW(prompt, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -833,12 +811,7 @@ TEST_F(LoginRoad, AServerVersionAboveTwoToTheThirtyFirstIsNewerNotOlder)
     // Read as a signed number it would be negative: the client would call itself the newer one and end.
     m_serverVersion = 0x80000001u;
     ASSERT_TRUE(StartPlatform());
-    const std::wstring user(m_platform.User().begin(), m_platform.User().end());
-    const std::wstring password(m_platform.Password().begin(), m_platform.Password().end());
-    m_dialog.clientVersion = static_cast<int>(kServerVersion);
-    ASSERT_TRUE(OpenDialog());
-    TypeLogin(user, password);
-    Click(IDOK);
+    ASSERT_TRUE(OpenAndLogIn(static_cast<int>(kServerVersion)));
     HWND prompt = WaitPrompt();
     ASSERT_NE(nullptr, prompt) << "the upgrade is offered";
     EXPECT_TRUE(m_dialog.Texts().empty()) << "no newer-client notice";

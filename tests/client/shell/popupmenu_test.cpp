@@ -14,6 +14,7 @@
 #include "langfile.h"
 #include "paths.h"
 #include "popupmenubuilder.h"
+#include "serverrights.h"
 #include "tempfolder.h"
 #include "useroptions.h"
 
@@ -55,25 +56,6 @@ std::string Describe(HMENU menu)
     }
     return out;
 }
-
-void SetRights(std::initializer_list<int> rights)
-{
-    std::string record(4, '\0');
-    int32_t none = -1;
-    memcpy(&record[0], &none, 4);
-    for (int right : rights)
-        record += std::to_string(right) + ",";
-    record += '\0';
-    CRightList::GetInstance().SetFromServer(record.data(), record.size());
-}
-
-void GrantAllRights()
-{
-    int32_t all = 0;
-    CRightList::GetInstance().SetFromServer(&all, sizeof(all));
-}
-
-void SetSwitches(uint32_t mask) { CServerSwitches::GetInstance().SetFromServer(&mask, sizeof(mask)); }
 
 // Display flags 0..27 as at start (all set but 11 and 12), then the listed ones cleared or set.
 void SetDisplayFlags(std::initializer_list<int> cleared, std::initializer_list<int> set = {})

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -145,10 +146,49 @@ protected:
         dir.On(3, 1,
                CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", media.Port()) + U32(7)));
     }
+    // A script that sends `opening` after its answer head, then keeps the client's sub-packets of the kinds
+    // `keep` takes, handing each to `answer`, until the client is silent for `idleMs`; then sets `scriptEnded`.
+    CFakeMediaServer::Script Keep(std::function<bool(int kind)> keep, DWORD idleMs, std::string opening = "",
+                                  std::function<void(CFakeMediaConn&, const std::string&)> answer = nullptr)
+    {
+        return [this, keep, idleMs, opening, answer](CFakeMediaConn& c) {
+            c.Send(c.AnswerHead(0) + opening);
+            int kind;
+            std::string bytes;
+            while (c.NextClientSub(kind, bytes, idleMs)) {
+                if (!keep(kind))
+                    continue;
+                {
+                    std::lock_guard<std::mutex> g(keptMutex);
+                    kept.push_back(bytes);
+                }
+                if (answer)
+                    answer(c, bytes);
+            }
+            SetEvent(scriptEnded);
+        };
+    }
+    // What the script kept so far.
+    std::vector<std::string> Kept()
+    {
+        std::lock_guard<std::mutex> g(keptMutex);
+        return kept;
+    }
+    bool ScriptEnds() { return WaitForSingleObject(scriptEnded, 10000) == WAIT_OBJECT_0; }
+
     CFakeDirServer dir;
     CFakeMediaServer media;
     CTestAudioPort port;
     Codes codes;
+
+private:
+    std::mutex keptMutex;
+    std::vector<std::string> kept;
+    struct Event {
+        HANDLE handle = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        ~Event() { CloseHandle(handle); }
+        operator HANDLE() const { return handle; }
+    } scriptEnded;
 };
 }
 
@@ -206,33 +246,16 @@ public:
 TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWait)
 {
     TestClock::Freeze(123456);
-    std::mutex mutex;
-    std::vector<std::string> subs;  // the client's sub-packets, keepalives left out
-    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    Serve({[&](CFakeMediaConn& c) {
-        c.Send(c.AnswerHead(0) + SubPacket(12, "DEV-HEAD") + AudioSub("from-device", 5, 0));
-        int kind;
-        std::string bytes;
-        while (c.NextClientSub(kind, bytes, 8000)) {
-            if (kind == 6)
-                continue;
-            std::lock_guard<std::mutex> g(mutex);
-            subs.push_back(bytes);
-        }
-        SetEvent(done);
-    }});
-    auto Subs = [&] {
-        std::lock_guard<std::mutex> g(mutex);
-        return subs;
-    };
+    // The client's sub-packets, keepalives left out.
+    Serve({Keep([](int kind) { return kind != 6; }, 8000, SubPacket(12, "DEV-HEAD") + AudioSub("from-device", 5, 0))});
     CGatedTalkback talk;
     talk.SetAudioPort(&port);
     talk.SetDevice("bus-2", 1, 0, 0);
     ASSERT_EQ(0, talk.StartTalk());
     EXPECT_EQ(1, talk.StartTalk());
     // The encoder header goes first, once; the codec comes from the address answer.
-    ASSERT_TRUE(WaitFor([&] { return Subs().size() == 1; }));
-    EXPECT_EQ(SubPacket(12, "HDR!"), Subs()[0]);
+    ASSERT_TRUE(WaitFor([&] { return Kept().size() == 1; }));
+    EXPECT_EQ(SubPacket(12, "HDR!"), Kept()[0]);
     EXPECT_EQ(7, port.codec.load());
     ASSERT_TRUE(WaitFor([&] { return port.CountPrefix("data") == 1; }));
     EXPECT_EQ(1u, port.CountPrefix("data 5,0:from-device"));
@@ -243,7 +266,7 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
         CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm0"), 4, &talk);
     talk.gate = true;
     Sleep(300);
-    EXPECT_EQ(1u, Subs().size());  // three frames wait: nothing is sent
+    EXPECT_EQ(1u, Kept().size());  // three frames wait: nothing is sent
     EXPECT_EQ(3u, talk.QueuedFrames());
 
     talk.gate = false;
@@ -251,14 +274,14 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     for (int i = 0; i < 4; ++i)
         CIOTalkback::PcmCallback(reinterpret_cast<const uint8_t*>("pcm1"), 4, &talk);
     talk.gate = true;
-    ASSERT_TRUE(WaitFor([&] { return Subs().size() == 6; }));
+    ASSERT_TRUE(WaitFor([&] { return Kept().size() == 6; }));
     Sleep(300);
-    EXPECT_EQ(6u, Subs().size());
+    EXPECT_EQ(6u, Kept().size());
     EXPECT_EQ(2u, talk.QueuedFrames());
     const uint32_t stamp = 123456u * 1000u;
     const std::string frame0 = SubPacket(4, U32(0) + U32(5) + U32(stamp) + U32(0) + "Epcm0");
     const std::string frame1 = SubPacket(4, U32(0) + U32(5) + U32(stamp) + U32(0) + "Epcm1");
-    auto s = Subs();
+    auto s = Kept();
     EXPECT_EQ((std::vector<std::string>{frame0, frame0, frame0, frame1, frame1}),
               std::vector<std::string>(s.begin() + 1, s.end()));
 
@@ -276,8 +299,7 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
     auto calls = port.Calls();
     EXPECT_EQ((std::vector<std::string>{"close-capture", "close-encoder", "close-player"}),
               std::vector<std::string>(calls.end() - 3, calls.end()));
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 10000));
-    CloseHandle(done);
+    EXPECT_TRUE(ScriptEnds());
 }
 
 // An encoder slower to open than several periodic passes: the first kind-12 is still its real header,
@@ -285,35 +307,16 @@ TEST_F(ChannelKindsTest, TalkbackSendsTheHeaderThenFramesFiveToABufferOnceFourWa
 TEST_F(ChannelKindsTest, TalkbackSendsTheRealHeaderEvenWhenTheEncoderOpensSlowly)
 {
     port.encoderDelayMs = 400;
-    std::mutex mutex;
-    std::vector<std::string> heads;
-    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    Serve({[&](CFakeMediaConn& c) {
-        c.Send(c.AnswerHead(0));
-        int kind;
-        std::string bytes;
-        while (c.NextClientSub(kind, bytes, 3000)) {
-            if (kind != 12)
-                continue;
-            std::lock_guard<std::mutex> g(mutex);
-            heads.push_back(bytes);
-        }
-        SetEvent(done);
-    }});
-    auto Heads = [&] {
-        std::lock_guard<std::mutex> g(mutex);
-        return heads;
-    };
+    Serve({Keep([](int kind) { return kind == 12; }, 3000)});
     CIOTalkback talk;
     talk.SetAudioPort(&port);
     talk.SetDevice("bus-2", 1, 0, 0);
     ASSERT_EQ(0, talk.StartTalk());
-    ASSERT_TRUE(WaitFor([&] { return !Heads().empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Kept().empty(); }));
     Sleep(500);
-    EXPECT_EQ((std::vector<std::string>{SubPacket(12, "HDR!")}), Heads());
+    EXPECT_EQ((std::vector<std::string>{SubPacket(12, "HDR!")}), Kept());
     EXPECT_EQ(0, talk.StopTalk());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 10000));
-    CloseHandle(done);
+    EXPECT_TRUE(ScriptEnds());
 }
 
 TEST_F(ChannelKindsTest, TalkbackWithoutAMicrophoneDoesNotStart)
@@ -369,30 +372,13 @@ std::string StatusSub(const std::string& devId, uint32_t status)
 
 TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
 {
-    std::mutex mutex;
-    std::vector<std::string> lists;
-    Serve({[&](CFakeMediaConn& c) {
-        c.Send(c.AnswerHead(0));
-        int kind;
-        std::string bytes;
-        while (c.NextClientSub(kind, bytes, 8000)) {
-            if (kind != 22)
-                continue;
-            {
-                std::lock_guard<std::mutex> g(mutex);
-                lists.push_back(bytes);
-            }
-            // Every device of the list answers with its status.
-            uint32_t n = FakeWire::GetU32(bytes, 8);
-            for (uint32_t i = 0; i < n; ++i)
-                c.Send(
-                    StatusSub(bytes.substr(12 + 44 * i, 36).c_str(), 100 + FakeWire::GetU32(bytes, 12 + 44 * i + 40)));
-        }
-    }});
-    auto Lists = [&] {
-        std::lock_guard<std::mutex> g(mutex);
-        return lists;
-    };
+    // Every device of a list answers with its status.
+    Serve({Keep([](int kind) { return kind == 22; }, 8000, "",
+                [](CFakeMediaConn& c, const std::string& bytes) {
+        uint32_t n = FakeWire::GetU32(bytes, 8);
+        for (uint32_t i = 0; i < n; ++i)
+            c.Send(StatusSub(bytes.substr(12 + 44 * i, 36).c_str(), 100 + FakeWire::GetU32(bytes, 12 + 44 * i + 40)));
+    })});
     CRecordingBroadcast cast;
     cast.SetAudioPort(&port);
     cast.SetMsgCallback(&codes, Codes::OnMsg);
@@ -403,8 +389,8 @@ TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
     EXPECT_EQ(1, cast.DelDevice("bus-9", 5));
     EXPECT_EQ(0, cast.DelDevice(std::string(60, 'L').c_str(), 1));
     ASSERT_EQ(0, cast.StartTalk());
-    ASSERT_TRUE(WaitFor([&] { return Lists().size() == 1; }));
-    EXPECT_EQ(SubPacket(22, U32(2) + Entry("bus-9", 1) + Entry("bus-9", 2)), Lists()[0]);
+    ASSERT_TRUE(WaitFor([&] { return Kept().size() == 1; }));
+    EXPECT_EQ(SubPacket(22, U32(2) + Entry("bus-9", 1) + Entry("bus-9", 2)), Kept()[0]);
     ASSERT_TRUE(WaitFor([&] { return cast.Statuses().size() == 2; }));
     EXPECT_EQ((std::vector<std::string>{"bus-9=101", "bus-9=102"}), cast.Statuses());
     EXPECT_EQ((std::vector<int>{-5, 0}), codes.Get());
@@ -415,13 +401,13 @@ TEST_F(ChannelKindsTest, BroadcastSendsItsListAndReportsEachDevice)
 
     // A device added while the broadcast runs is sent at once, and so is a removal.
     EXPECT_EQ(0, cast.AddDevice("car-1", 3));
-    ASSERT_TRUE(WaitFor([&] { return Lists().size() == 2; }));
-    EXPECT_EQ(SubPacket(22, U32(3) + Entry("bus-9", 1) + Entry("bus-9", 2) + Entry("car-1", 3)), Lists()[1]);
+    ASSERT_TRUE(WaitFor([&] { return Kept().size() == 2; }));
+    EXPECT_EQ(SubPacket(22, U32(3) + Entry("bus-9", 1) + Entry("bus-9", 2) + Entry("car-1", 3)), Kept()[1]);
     ASSERT_TRUE(WaitFor([&] { return cast.Statuses().size() == 5; }));
     EXPECT_EQ("car-1=103", cast.Statuses()[4]);
     EXPECT_EQ(0, cast.DelDevice("bus-9", 1));
-    ASSERT_TRUE(WaitFor([&] { return Lists().size() == 3; }));
-    EXPECT_EQ(SubPacket(22, U32(2) + Entry("bus-9", 2) + Entry("car-1", 3)), Lists()[2]);
+    ASSERT_TRUE(WaitFor([&] { return Kept().size() == 3; }));
+    EXPECT_EQ(SubPacket(22, U32(2) + Entry("bus-9", 2) + Entry("car-1", 3)), Kept()[2]);
     EXPECT_EQ(0, cast.StopTalk());
 }
 
@@ -498,18 +484,7 @@ TEST_F(ChannelKindsTest, SnapshotPiecesInAnyOrderMakeTheSamePictureAndTheEndStop
 
 TEST_F(ChannelKindsTest, ABroadcastListLargerThanOneBufferGoesOutInPiecesInOrder)
 {
-    std::mutex mutex;
-    std::vector<std::string> lists;
-    Serve({[&](CFakeMediaConn& c) {
-        c.Send(c.AnswerHead(0));
-        int kind;
-        std::string bytes;
-        while (c.NextClientSub(kind, bytes, 8000)) {
-            std::lock_guard<std::mutex> g(mutex);
-            if (kind == 22)
-                lists.push_back(bytes);
-        }
-    }});
+    Serve({Keep([](int kind) { return kind == 22; }, 8000)});
     CIOBroadcast cast;
     cast.SetAudioPort(&port);
     std::string expected = U32(1000);
@@ -521,11 +496,8 @@ TEST_F(ChannelKindsTest, ABroadcastListLargerThanOneBufferGoesOutInPiecesInOrder
         expected += Entry(id, 1);
     }
     ASSERT_EQ(0, cast.StartTalk());
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> g(mutex);
-        return !lists.empty();
-    }));
-    std::lock_guard<std::mutex> g(mutex);
+    ASSERT_TRUE(WaitFor([&] { return !Kept().empty(); }));
+    const std::vector<std::string> lists = Kept();
     ASSERT_EQ(1000u * 44 + 12, lists[0].size());  // more than one I/O buffer
     EXPECT_TRUE(SubPacket(22, expected) == lists[0]);
 }

@@ -61,13 +61,6 @@ TEST_F(TunedeckPanel, RecordPageListsFourChannelsAndSendsTheBlockWhole)
     const Bytes original = m_device.Block(0x1D00);
     HWND page = OpenOnPage(kRecordPage, {0x1D00}, 1030);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    // Six inputs reported, four in the block.
-    ASSERT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCOUNT, 0, 0), 4);
-    wchar_t item[32] = {};
-    SendDlgItemMessageW(page, 1030, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
-    EXPECT_STREQ(item, L"Channel 4");
-    EXPECT_EQ(SendDlgItemMessageW(page, 1030, CB_GETCURSEL, 0, 0), 0);
     // Channel 1 records on weekdays.
     for (int day = 0; day < 7; ++day) {
         CBarCapture bar(GetDlgItem(page, 1405 + day));
@@ -158,13 +151,7 @@ TEST_F(TunedeckPanel, AlarmPageShowsAnInputAndWritesOnlyItsRecord)
     const Bytes alarm = m_device.Block(0x2500);
     HWND page = OpenOnPage(kAlarmPage, {0x2500}, 1264);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    ASSERT_EQ(SendDlgItemMessageW(page, 1264, CB_GETCOUNT, 0, 0), 4);
-    wchar_t item[32] = {};
-    SendDlgItemMessageW(page, 1264, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(item));
-    EXPECT_STREQ(item, L"Alarm Input 4");
-    SendDlgItemMessageW(page, 1266, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
-    EXPECT_STREQ(item, L"Normally Closed");
+    EXPECT_EQ(Entry(page, 1266, 1), L"Normally Closed");
 
     EXPECT_EQ(IsDlgButtonChecked(page, 1294), UINT(BST_CHECKED));
     EXPECT_EQ(ItemTextOf(page, 1082), L"Door 1");

@@ -1,4 +1,5 @@
-// The serial ports and data-centre pages.
+// The serial ports and data-centre pages, and the entry lists of the pages that show one entry of their block
+// at a time.
 #include "panelfixture.h"
 
 namespace {
@@ -13,18 +14,42 @@ Bytes CentreOf(const Bytes& block, int centre)
 
 const int kCentreInputs[6] = {1658, 1094, 1100, 1080, 1639, 1671};
 
+TEST_F(TunedeckPanel, PagesOfOneEntryAtATimeListTheirEntriesAndShowTheFirst)
+{
+    const struct {
+        const wchar_t* page;
+        uint32_t block;
+        int list;
+        LRESULT entries;
+        const wchar_t* first;
+        const wchar_t* last;
+    } pages[] = {
+        // Six inputs reported, four in the block.
+        {kRecordPage, 0x1D00, 1030, 4, L"Channel 1", L"Channel 4"},
+        {kAlarmPage, 0x2500, 1264, 4, L"Alarm Input 1", L"Alarm Input 4"},
+        {kSerialPage, 0x0B00, 1216, 4, L"Channel 1", L"Channel 4"},
+        {kCentrePage, 0x3300, 1933, 7, L"Data centre 1", L"Data centre 7"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(Narrow(p.page));
+        if (m_panel)
+            DestroyWindow(m_panel);
+        HWND page = OpenOnPage(p.page, {p.block}, p.list);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
+        EXPECT_TRUE(IsWindowVisible(page));
+        ASSERT_EQ(SendDlgItemMessageW(page, p.list, CB_GETCOUNT, 0, 0), p.entries);
+        EXPECT_EQ(Entry(page, p.list, 0), p.first);
+        EXPECT_EQ(Entry(page, p.list, int(p.entries) - 1), p.last);
+        EXPECT_EQ(Selected(page, p.list), 0);
+    }
+}
+
 TEST_F(TunedeckPanel, SerialPageShowsTheChosenChannelAndTheRs232PortAndSendsTheBlockBack)
 {
     const Bytes original = m_device.Block(0x0B00);
     HWND page = OpenOnPage(kSerialPage, {0x0B00}, 1216);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    EXPECT_TRUE(IsWindowVisible(page));
-    // Six inputs, four entries.
-    ASSERT_EQ(SendDlgItemMessageW(page, 1216, CB_GETCOUNT, 0, 0), 4);
-    EXPECT_EQ(Entry(page, 1216, 0), L"Channel 1");
-    EXPECT_EQ(Entry(page, 1216, 3), L"Channel 4");
-    EXPECT_EQ(Selected(page, 1216), 0);
     EXPECT_EQ(SendDlgItemMessageW(page, 1235, CB_GETCOUNT, 0, 0), 11);
     EXPECT_EQ(Entry(page, 1235, 10), L"115200");
     EXPECT_EQ(Entry(page, 1236, 0), L"5");
@@ -143,11 +168,6 @@ TEST_F(TunedeckPanel, DataCentrePageShowsTheChosenCentreAndSendsItAlone)
     const Bytes original = m_device.Block(0x3300);
     HWND page = OpenOnPage(kCentrePage, {0x3300}, 1933);
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(m_device.Transcript()[0].payload.empty());
-    ASSERT_EQ(SendDlgItemMessageW(page, 1933, CB_GETCOUNT, 0, 0), 7);
-    EXPECT_EQ(Entry(page, 1933, 0), L"Data centre 1");
-    EXPECT_EQ(Entry(page, 1933, 6), L"Data centre 7");
-    EXPECT_EQ(Selected(page, 1933), 0);
 
     // Centre 1; its password in a password-style edit.
     EXPECT_EQ(IsDlgButtonChecked(page, 1435), UINT(BST_CHECKED));
