@@ -3,16 +3,17 @@
 # windows (the reference) and through a live-view pane at split 4 and 8, each run in turn in the same
 # session: frames received and drawn per channel, CPU, peak memory and the main thread's delay on a
 # posted probe. The summary gives min/median/max over the runs and the pane's figures over the plain
-# windows' of the same round. Plain windows count only the pictures drawn at the window's size; a run
-# that drew fewer than 95% of the pictures it owed (25 a second a channel, or all received where fewer
-# came) is short, and its rows miss.
+# windows' of the same round, and beside the pane's split click the floor of that round: a bare
+# program of ours (bench_layoutfloor) laying out as many windows under the same Wine. Plain windows
+# count only the pictures drawn at the window's size; a run that drew fewer than 95% of the pictures it
+# owed (25 a second a channel, or all received where fewer came) is short, and its rows miss.
 # Usage: bash bench/livecells.sh [build folder] [seconds] [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 seconds=${2:-10}
 runs=${3:-3}
-cmake --build "$build" --target bench_livecells >/dev/null
+cmake --build "$build" --target bench_livecells bench_layoutfloor >/dev/null
 source "$root/tools/wine-env.sh"
 wine_env_start "$build"
 trap 'wine_env_stop' EXIT
@@ -39,6 +40,9 @@ for cells in 16 64; do
       (cd "$build/bin" && /usr/lib/wine/wine64 bench_livecells.exe "$cells" "$seconds" "$mode") | tr -d '\r' |
         tee -a "$results" | grep -v '^result '
     done
+    echo "== $cells cells, the split click's floor, run $run (load $(cut -d' ' -f1-3 /proc/loadavg))"
+    (cd "$build/bin" && /usr/lib/wine/wine64 bench_layoutfloor.exe "$cells") | tr -d '\r' | tee -a "$results" |
+      grep -v '^floor '
   done
 done
 echo
@@ -100,6 +104,13 @@ for cells in 16 64; do
   bench_figure livecells "$cells channels, pane: probe delay 99th percentile" ms "$(goal "< 50")" $(field pane "$cells" 10)
   bench_figure livecells "$cells channels, pane: split click to the grid repainted" ms "$(goal "< 150")" \
     $(field pane "$cells" 11 | awk '{ print $1 < 0 ? "short" : $1 }')
+  bench_figure livecells "$cells channels, floor: a bare program's split click over as many windows (reference)" ms - \
+    $(awk -v c="$cells" '$1 == "floor" && $2 == c { print $3 }' "$results")
+  # Each run's click over the floor of the same round.
+  bench_figure livecells "$cells channels, pane: split click over the floor" x "$(goal "< 2")" \
+    $(awk -v c="$cells" '$1 == "result" && $2 == "pane" && $3 == c { click[++n] = $11 }
+      $1 == "floor" && $2 == c { floor[++f] = $3 }
+      END { for (i = 1; i <= n; i++) if (floor[i] > 0) print click[i] < 0 ? "short" : click[i] / floor[i] }' "$results")
   bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores - \
     $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
   # The wineserver's share without its idle rate; the in-process fake's sockets are in it too.

@@ -228,6 +228,16 @@ private:
     std::vector<std::unique_ptr<CountingCell>> m_views;
 };
 
+// The windows set (SetWindowPos, MoveWindow, a deferred batch's entries, a region set) during the
+// split clicks: their WM_WINDOWPOSCHANGING, counted by a hook on the main thread.
+long long g_windowSets = 0;
+LRESULT CALLBACK CountWindowSets(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_WINDOWPOSCHANGING)
+        ++g_windowSets;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // A live-view pane over the whole screen at split 4 (16 windows) or 8 (64), each channel opened in
 // the next free window as the device tree opens it.
 class PaneCells {
@@ -465,6 +475,7 @@ int main(int argc, char** argv)
     std::vector<double> clicks, layouts;
     bool splitsFollowed = true;
     if (pane) {
+        HHOOK counter = SetWindowsHookExW(WH_CALLWNDPROC, CountWindowSets, nullptr, GetCurrentThreadId());
         const int first = paneCells->GetSplit();
         for (int round = 0; round < 3; ++round) {
             const int buttons[2] = {first == 8 ? IDC_PANE_SPLIT4 : IDC_PANE_SPLIT2,
@@ -477,6 +488,8 @@ int main(int argc, char** argv)
                 splitsFollowed = splitsFollowed && paneCells->GetSplit() == splits[b];
             }
         }
+        if (counter)
+            UnhookWindowsHookEx(counter);
     }
     const double probeMin = delays.empty() ? 0 : *std::min_element(delays.begin(), delays.end());
     const double probeMax = delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end());
@@ -523,10 +536,11 @@ int main(int argc, char** argv)
     printf("\n");
     if (pane) {
         printf("a split button clicked to the grid repainted (%zu clicks%s): min %.1f ms, median %.1f ms, max %.1f ms; "
-               "the click's layout alone median %.1f ms\n",
+               "the click's layout alone median %.1f ms; windows set per click %.0f\n",
                clicks.size(), splitsFollowed ? "" : ", SOME NOT FOLLOWED",
                *std::min_element(clicks.begin(), clicks.end()), Median(clicks),
-               *std::max_element(clicks.begin(), clicks.end()), Median(layouts));
+               *std::max_element(clicks.begin(), clicks.end()), Median(layouts),
+               static_cast<double>(g_windowSets) / clicks.size());
     }
     std::vector<double> sorted = delays;
     std::sort(sorted.begin(), sorted.end());

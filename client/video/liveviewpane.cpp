@@ -351,23 +351,58 @@ void CLiveViewPane::RecalcLayout()
         return;
     std::vector<PaneLayout::Placement> placed = PaneLayout::Place(
         WindowArea(), m_nSplit, m_nFirst, m_nCount, m_nActive < 0 ? 0 : m_nActive, m_bMaximised, m_bColumnMode);
-    std::vector<bool> shown(m_nCount, false);
-    HDWP batch = BeginDeferWindowPos(m_nCount + kBarButtons);
-    LayoutBar(batch);
-    for (const PaneLayout::Placement& p : placed) {
-        shown[p.index] = true;
-        const RECT& r = p.rect;
-        if (batch)
-            batch = DeferWindowPos(batch, m_windows[p.index]->GetSafeHwnd(), nullptr, r.left, r.top, r.right - r.left,
-                                   r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    }
+    std::vector<const RECT*> target(m_nCount, nullptr);
+    for (const PaneLayout::Placement& p : placed)
+        target[p.index] = &p.rect;
+    // Each window set costs Wine server round trips and, for a cell, its inner layout: only the
+    // windows whose place or visibility changes are set, in one batch.
+    std::vector<PaneMove> moves;
+    LayoutBar(moves);
     for (int i = 0; i < m_nCount; ++i)
-        if (!shown[i] && batch)
-            batch = DeferWindowPos(batch, m_windows[i]->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
-                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
+        AddMove(moves, m_windows[i]->GetSafeHwnd(), target[i]);
+    if (moves.empty()) {
+        Invalidate(FALSE);
+        return;
+    }
+    // With drawing held nothing paints until the whole grid is in place, then the pane repaints once.
+    const bool hold = (GetStyle() & WS_VISIBLE) != 0;
+    if (hold)
+        SendMessage(WM_SETREDRAW, FALSE, 0);
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(moves.size()));
+    for (const PaneMove& m : moves) {
+        if (!batch)
+            break;
+        batch = DeferWindowPos(batch, m.wnd, nullptr, m.rect.left, m.rect.top, m.rect.right - m.rect.left,
+                               m.rect.bottom - m.rect.top, m.flags | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (batch)
         EndDeferWindowPos(batch);
-    Invalidate(FALSE);
+    if (hold) {
+        SendMessage(WM_SETREDRAW, TRUE, 0);
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    } else {
+        Invalidate(FALSE);
+    }
+}
+
+void CLiveViewPane::AddMove(std::vector<PaneMove>& moves, HWND wnd, const RECT* rect) const
+{
+    if (!wnd)
+        return;
+    const bool visible = (::GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (!rect) {
+        // A hidden window stays where it is and is not laid out.
+        if (visible)
+            moves.push_back({wnd, RECT{}, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW});
+        return;
+    }
+    RECT now;
+    ::GetWindowRect(wnd, &now);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
+    const bool same = EqualRect(&now, rect) != FALSE;
+    if (same && visible)
+        return;
+    moves.push_back({wnd, *rect, (same ? SWP_NOMOVE | SWP_NOSIZE : SWP_NOREDRAW | SWP_NOCOPYBITS) | SWP_SHOWWINDOW});
 }
 
 void CLiveViewPane::OnPaint()
@@ -1046,7 +1081,7 @@ void CLiveViewPane::CheckSplitButton(int split, bool checked)
     m_splitButtons[split]->Invalidate(TRUE);
 }
 
-void CLiveViewPane::LayoutBar(HDWP& batch)
+void CLiveViewPane::LayoutBar(std::vector<PaneMove>& moves)
 {
     const CVideoServices& services = CVideoServices::Get();
     const bool bar = m_nKind == 0 && !services.IsFullScreen();
@@ -1102,19 +1137,12 @@ void CLiveViewPane::LayoutBar(HDWP& batch)
     }
     for (int i = 0; i < kBarButtons; ++i) {
         HWND button = m_buttons[i].m_hWnd;
-        if (!button || !batch)
+        if (!button)
             continue;
         auto at = std::find_if(placed.begin(), placed.end(),
                                [&](const std::pair<int, RECT>& p) { return p.first == kBar[i].id; });
-        if (at == placed.end()) {
-            // Column mode leaves the split buttons where they are, hidden.
-            batch = DeferWindowPos(batch, button, nullptr, 0, 0, 0, 0,
-                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW);
-            continue;
-        }
-        const RECT& r = at->second;
-        batch = DeferWindowPos(batch, button, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // Column mode leaves the split buttons where they are, hidden.
+        AddMove(moves, button, at == placed.end() ? nullptr : &at->second);
     }
 }
 

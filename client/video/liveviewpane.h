@@ -140,9 +140,17 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
+    // A window's new place (in the pane's client) and its SetWindowPos flags.
+    struct PaneMove {
+        HWND wnd;
+        RECT rect;
+        UINT flags;
+    };
     RECT WindowArea() const;
     void SetUpButtons();
-    void LayoutBar(HDWP& batch);
+    void LayoutBar(std::vector<PaneMove>& moves);
+    // Adds the window's move to rect (null: hidden) unless it is there already.
+    void AddMove(std::vector<PaneMove>& moves, HWND wnd, const RECT* rect) const;
     void CheckSplitButton(int split, bool checked);
     void ShowDropDown(int buttonId);
     void StartActive();

@@ -15,7 +15,9 @@
 #include "linkdesk.h"
 #include "livecell.h"
 #include "resulttext.h"
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 #include "livesessionregistry.h"
 #include "liveviewpane.h"
@@ -357,6 +359,161 @@ TEST_F(Grid, SplitsAndPaging)
     EXPECT_EQ(2, pane.GetActive());
     EXPECT_TRUE(pane.GetWindow(2)->IsWindowVisible());
     EXPECT_FALSE(pane.GetWindow(1)->IsWindowVisible());
+}
+
+// Every SetWindowPos that reaches a window of this thread (its WM_WINDOWPOSCHANGING), by window.
+class PositionLog {
+public:
+    PositionLog()
+    {
+        s_log = this;
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~PositionLog()
+    {
+        UnhookWindowsHookEx(m_hook);
+        s_log = nullptr;
+    }
+    PositionLog(const PositionLog&) = delete;
+    PositionLog& operator=(const PositionLog&) = delete;
+    bool Hooked() const { return m_hook != nullptr; }
+    // The flags of each call the window received, in order.
+    std::vector<UINT> Of(HWND wnd) const
+    {
+        auto at = m_calls.find(wnd);
+        return at == m_calls.end() ? std::vector<UINT>() : at->second;
+    }
+    // The calls received by the windows inside this one.
+    size_t Inside(HWND wnd) const
+    {
+        size_t n = 0;
+        for (const auto& c : m_calls)
+            if (IsChild(wnd, c.first))
+                n += c.second.size();
+        return n;
+    }
+    // The most calls that moved or sized one window inside this one (a region set moves nothing).
+    size_t MostMovesInside(HWND wnd) const
+    {
+        size_t most = 0;
+        for (const auto& c : m_calls) {
+            if (!IsChild(wnd, c.first))
+                continue;
+            size_t n = 0;
+            for (UINT flags : c.second)
+                n += (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) ? 1 : 0;
+            most = std::max(most, n);
+        }
+        return most;
+    }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && s_log && m->message == WM_WINDOWPOSCHANGING)
+            s_log->m_calls[m->hwnd].push_back(reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static PositionLog* s_log;
+    HHOOK m_hook = nullptr;
+    std::map<HWND, std::vector<UINT>> m_calls;
+};
+PositionLog* PositionLog::s_log = nullptr;
+
+RECT RectIn(HWND parent, HWND wnd)
+{
+    RECT r;
+    GetWindowRect(wnd, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A split of a 64-window pane from 8 x 8 to 4 x 4 and back moves each window whose place changes
+// once, hides or shows the others without moving them or laying out their insides, leaves the button
+// bar alone, and every shown window ends at its place with its frame and picture laid out inside it.
+TEST_F(Grid, ASplitMovesOnlyTheWindowsWhosePlaceChanges)
+{
+    m_services.windowCount = 64;
+    CLiveViewPane& pane = MakePane();
+    ASSERT_EQ(64, pane.GetWindowCount());
+    pane.SetSplit(8);
+    Pump();
+    RECT area;
+    GetClientRect(pane.GetSafeHwnd(), &area);
+    InflateRect(&area, -1, -1);
+    area.left += 1;
+    area.top += 25;  // the button bar's row
+    std::vector<HWND> bar;
+    for (HWND child = GetWindow(pane.GetSafeHwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        bool cell = false;
+        for (int i = 0; i < 64; ++i)
+            cell = cell || pane.GetWindow(i)->GetSafeHwnd() == child;
+        if (!cell)
+            bar.push_back(child);
+    }
+    ASSERT_FALSE(bar.empty());
+    struct Step {
+        int split, shown;
+    } steps[] = {{4, 16}, {8, 64}, {4, 16}};
+    for (const Step& step : steps) {
+        std::vector<RECT> before(64);
+        std::vector<bool> wasShown(64);
+        for (int i = 0; i < 64; ++i) {
+            before[i] = RectIn(pane.GetSafeHwnd(), pane.GetWindow(i)->GetSafeHwnd());
+            wasShown[i] = pane.GetWindow(i)->IsWindowVisible() != FALSE;
+        }
+        PositionLog log;
+        ASSERT_TRUE(log.Hooked());
+        pane.SetSplit(step.split);
+        UpdateWindow(pane.GetSafeHwnd());
+        SCOPED_TRACE("to split " + std::to_string(step.split));
+        for (HWND button : bar)
+            EXPECT_TRUE(log.Of(button).empty()) << "a bar button whose place did not change was set again";
+        std::vector<PaneLayout::Placement> placed = PaneLayout::Place(area, step.split, 0, 64, 0, false, false);
+        ASSERT_EQ(static_cast<size_t>(step.shown), placed.size());
+        std::vector<bool> shown(64, false);
+        for (const PaneLayout::Placement& p : placed) {
+            shown[p.index] = true;
+            CVideoWnd* wnd = pane.GetWindow(p.index);
+            const RECT at = RectIn(pane.GetSafeHwnd(), wnd->GetSafeHwnd());
+            EXPECT_PRED2(SameRect, p.rect, at) << p.index << ": " << Str(at);
+            EXPECT_TRUE(wnd->IsWindowVisible()) << p.index;
+            const size_t calls = log.Of(wnd->GetSafeHwnd()).size();
+            if (SameRect(before[p.index], p.rect)) {
+                EXPECT_EQ(wasShown[p.index] ? 0u : 1u, calls) << p.index << " kept its place";
+                EXPECT_EQ(0u, log.Inside(wnd->GetSafeHwnd())) << p.index << " kept its size: no inner layout";
+            } else {
+                EXPECT_EQ(1u, calls) << p.index << " moved";
+                // The strip, the frame, the picture and its play button: each moved once.
+                EXPECT_EQ(1u, log.MostMovesInside(wnd->GetSafeHwnd())) << p.index;
+            }
+            // The frame fills the window below the strip; the picture is the frame's inner rectangle.
+            RECT client, frameClient;
+            wnd->GetClientRect(&client);
+            HWND frame = wnd->GetFrame()->GetSafeHwnd();
+            const RECT frameAt = RectIn(wnd->GetSafeHwnd(), frame);
+            EXPECT_EQ(client.right, frameAt.right) << p.index;
+            EXPECT_EQ(client.bottom, frameAt.bottom) << p.index;
+            GetClientRect(frame, &frameClient);
+            const RECT pictureAt = RectIn(frame, wnd->GetFrame()->GetPicture().GetSafeHwnd());
+            EXPECT_PRED2(SameRect, VideoWndRules::PictureRect(frameClient, wnd->GetRatio()), pictureAt)
+                << p.index << ": " << Str(pictureAt);
+        }
+        for (int i = 0; i < 64; ++i) {
+            if (shown[i])
+                continue;
+            HWND wnd = pane.GetWindow(i)->GetSafeHwnd();
+            EXPECT_FALSE(IsWindowVisible(wnd)) << i;
+            EXPECT_EQ(0u, log.Inside(wnd)) << i << " is hidden: nothing inside it is laid out";
+            const std::vector<UINT> calls = log.Of(wnd);
+            EXPECT_EQ(wasShown[i] ? 1u : 0u, calls.size()) << i;
+            for (UINT flags : calls)
+                EXPECT_EQ(static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW),
+                          flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW))
+                    << i << " is hidden where it is";
+        }
+    }
 }
 
 // A pane at split 2 fed four channels by the RTSP fake shows the bars in every picture area; channel 2
