@@ -308,8 +308,9 @@ bool CLocalSettingsDlg::Save()
     if (speedUnit >= 0) {
         config.SetSpeedUnit(speedUnit);
         CMainDlg* main = MainWindow();
-        if (main && main->GetTrackPlaybackPanel())
-            main->GetTrackPlaybackPanel()->SetSpeedUnit(speedUnit);
+        // An unmade track page reads the unit from the settings when it is made.
+        if (CDlgTrackHost* track = main ? main->FindTrackPlaybackPanel() : nullptr)
+            track->SetSpeedUnit(speedUnit);
     }
     // A time list without a selection (its stored value is not in the table) keeps the stored value.
     const int autoClose = GetSelectedValue(1256);

@@ -80,7 +80,7 @@ T* MakePanel(CWnd* parent, bool show)
 
 CMainDlg::CMainDlg(CWnd* pParent)
     : CDialog(IDD_MAIN, pParent), m_pUpgradeDlg(nullptr), m_pDevInfoDlg(nullptr), m_pMultiSmsDlg(nullptr),
-      m_pPreviewPage(nullptr), m_pDispatchDlg(nullptr), m_pTrackHost(nullptr), m_pRecordPage(nullptr), m_pPages{},
+      m_pPreviewPage(nullptr), m_pDispatchDlg(nullptr), m_pTrackHost(nullptr), m_nTrackVehicle(-1), m_pRecordPage(nullptr), m_pPages{},
       m_pTopBar(nullptr), m_pSettingsLauncher(nullptr), m_pStatBar(nullptr), m_pPictureViewer(nullptr),
       m_pSmsWindow(nullptr), m_pFenceQueryDlg(nullptr), m_pChatDlg(nullptr), m_pTransparentDataDlg(nullptr),
       m_pSingleView(nullptr), m_pReportHost(nullptr), m_pIntercomDlg(nullptr), m_pRfidHost(nullptr),
@@ -224,8 +224,6 @@ void CMainDlg::CreatePanels()
     for (int i = 0; i < 4; ++i)
         m_pPages[i] = m_pPreviewPage;
     m_pSingleView = MakePanel<CSingleViewDlg>(this, false);
-    m_pTrackHost = MakePanel<CDlgTrackHost>(this, false);
-    m_pPages[4] = m_pTrackHost;
     m_pTopBar = MakePanel<CTopBarDlg>(this, true);
     m_pSettingsLauncher = MakePanel<CSettingsLauncherDlg>(this, false);
     m_pStatBar = MakePanel<CStatBarDlg>(this, true);
@@ -267,7 +265,13 @@ CWnd* CMainDlg::GetPageWindow(int index) const { return index >= 0 && index < kP
 
 int CMainDlg::EnsurePage(int index)
 {
-    if (index == 5 && !m_pPages[5] && m_hWnd) {
+    if (index == 4 && !m_pPages[4] && m_hWnd) {
+        m_pTrackHost = MakePanel<CDlgTrackHost>(this, false);
+        m_pPages[4] = m_pTrackHost;
+        LayoutPanels();
+        if (m_pTrackHost && m_nTrackVehicle >= 0)
+            m_pTrackHost->SetVehicle(m_nTrackVehicle);
+    } else if (index == 5 && !m_pPages[5] && m_hWnd) {
         m_pRecordPage = MakePanel<CRecordSearchPage>(this, false);
         m_pPages[5] = m_pRecordPage;
         LayoutPanels();
@@ -285,6 +289,13 @@ int CMainDlg::EnsurePage(int index)
         LayoutPanels();
     }
     return index;
+}
+
+void CMainDlg::SetTrackVehicle(int deviceId)
+{
+    m_nTrackVehicle = deviceId;
+    if (m_pTrackHost)
+        m_pTrackHost->SetVehicle(deviceId);
 }
 
 void CMainDlg::ShowPage(int index)
@@ -336,7 +347,7 @@ void CMainDlg::OnSize(UINT type, int cx, int cy)
 
 void CMainDlg::LayoutPanels()
 {
-    if (!m_pPreviewPage || !m_pTrackHost)
+    if (!m_pPreviewPage)
         return;
     const RECT area = m_rcPageArea;
     const bool fullScreen = CClientOptions::GetInstance().IsFullScreen();

@@ -78,7 +78,7 @@ public:
 
     // Pages: 0 to 3 the preview page in its layouts, 4 track playback, 5 records, 6 report, 7 RFID.
     void ShowPage(int index);
-    // Makes page 6 or 7 on first use; returns the index.
+    // Makes page 4, 5, 6 or 7 on first use; returns the index.
     int EnsurePage(int index);
     CWnd* GetPageWindow(int index) const;
     void LayoutPanels();
@@ -97,7 +97,15 @@ public:
     CDlgDevTree* GetDeviceTreePanel() const;
     CQuadViewDlg* GetVideoGrid() const;
     CDlgMapView* GetMapView() const;
-    CDlgTrackHost* GetTrackPlaybackPanel() const { return m_pTrackHost; }
+    // Made when first shown or asked for; the find leaves it unmade (null until then).
+    CDlgTrackHost* GetTrackPlaybackPanel()
+    {
+        EnsurePage(4);
+        return m_pTrackHost;
+    }
+    CDlgTrackHost* FindTrackPlaybackPanel() const { return m_pTrackHost; }
+    // The vehicle the track page shows; kept until the page is made when it is not yet.
+    void SetTrackVehicle(int deviceId);
     // Made when first shown or asked for (most of a second of a login under Wine otherwise).
     CRecordSearchPage* GetRecordSearchPanel()
     {
@@ -294,6 +302,7 @@ private:
     CPreviewPage* m_pPreviewPage;
     CDialog* m_pDispatchDlg;
     CDlgTrackHost* m_pTrackHost;
+    int m_nTrackVehicle;
     CRecordSearchPage* m_pRecordPage;
     CWnd* m_pPages[kPageCount];
     CTopBarDlg* m_pTopBar;

@@ -730,8 +730,8 @@ void CShellDevTreeHost::SetRecordSearchVehicle(int deviceId, int channel) const
 void CShellDevTreeHost::SetTrackVehicle(int deviceId) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    if (CDlgTrackHost* page = main ? main->GetTrackPlaybackPanel() : nullptr)
-        page->SetVehicle(deviceId);
+    if (main)
+        main->SetTrackVehicle(deviceId);
 }
 
 void CShellDevTreeHost::SetStatusPageDevice(int deviceId) const
@@ -1058,7 +1058,8 @@ CDlgMapView* CShellMapServices::GetMapView(int which) const
         return nullptr;
     if (which == 0)
         return main->GetMapView();
-    CDlgTrackHost* track = main->GetTrackPlaybackPanel();
+    // An unmade track page has no map to update; its map takes the stored objects when it loads.
+    CDlgTrackHost* track = main->FindTrackPlaybackPanel();
     return track ? track->GetMapView() : nullptr;
 }
 

@@ -1,4 +1,8 @@
 #include "mainwindowfixture.h"
+#include "devstore.h"
+#include "devtesthelpers.h"
+#include "dlgtrackplayback.h"
+#include "mappanelsres.h"
 
 TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
 {
@@ -25,7 +29,10 @@ TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
             EXPECT_TRUE(EqualRect(&top, &expectTop)) << Describe(top);
             EXPECT_TRUE(EqualRect(&page, &expectPage)) << Describe(page);
             EXPECT_TRUE(EqualRect(&bottom, &expectBottom)) << Describe(bottom);
-            // The record page and the single view's pane are made when first needed, in their places.
+            // The track and record pages and the single view's pane are made when first needed, in their
+            // places.
+            EXPECT_EQ(nullptr, main.GetPageWindow(4));
+            EXPECT_EQ(nullptr, main.FindTrackPlaybackPanel());
             EXPECT_EQ(nullptr, main.GetPageWindow(5));
             EXPECT_EQ(nullptr, main.GetSingleView()->GetMadePane());
             RECT track = ChildRect(&main, main.GetTrackPlaybackPanel());
@@ -108,6 +115,43 @@ TEST_F(MainWindow, PaintsOffScreenAndTheStatusBarsCornersShowWhatLiesBehind)
         EXPECT_EQ(drawn.Pixel(width - 1, 0), shown.Pixel(width - 1, 0));
     };
     EXPECT_EQ(kMarker, Run(probe));
+}
+
+TEST_F(MainWindow, TheTrackPageIsMadeWhenFirstShownWithTheVehicleChosenBefore)
+{
+    DevTest::MergeRecords(CDevStore::GetInstance(), {DevTest::MakeRecord(7, "D7", "bus 7", 1, 4)});
+    RECT set = {0, 0, 1024, 768};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    MainProbe probe;
+    probe.body = [](MainProbe& main) {
+        EXPECT_EQ(nullptr, main.FindTrackPlaybackPanel()) << "not made by the login";
+        // A vehicle picked in the tree while the page is unmade is kept for it.
+        main.SetTrackVehicle(7);
+        EXPECT_EQ(nullptr, main.FindTrackPlaybackPanel());
+        CTopBarDlg* top = main.GetTopBar();
+        top->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOP_TRACK, BN_CLICKED), 0);
+        CDlgTrackHost* track = main.FindTrackPlaybackPanel();
+        ASSERT_NE(nullptr, track) << "made when shown";
+        EXPECT_EQ(track, main.GetPageWindow(4));
+        EXPECT_TRUE(track->IsWindowVisible());
+        EXPECT_FALSE(main.GetPreviewPage()->IsWindowVisible());
+        RECT page = ChildRect(&main, track);
+        RECT expect = {1, 69, 1023, 768 - 23};
+        EXPECT_TRUE(EqualRect(&page, &expect)) << "laid out at once: " << Describe(page);
+        CDlgTrackPlayback* panel = track->GetPlaybackPanel();
+        ASSERT_NE(nullptr, panel);
+        EXPECT_EQ(7, panel->GetVehicle());
+        wchar_t name[64] = {};
+        ::GetDlgItemTextW(panel->m_hWnd, IDC_TRKPLAY_VEHICLE, name, 64);
+        EXPECT_STREQ(L"bus 7", name);
+        // Once made, a choice goes straight to the page.
+        main.SetTrackVehicle(-5);
+        EXPECT_EQ(7, panel->GetVehicle()) << "an unknown device is ignored";
+        EXPECT_EQ(track, main.GetTrackPlaybackPanel()) << "asked for again, the same page";
+    };
+    EXPECT_EQ(kMarker, Run(probe));
+    EXPECT_EQ(nullptr, probe.FindTrackPlaybackPanel()) << "the page goes with the window";
+    CDevStore::GetInstance().DeleteAll();
 }
 
 TEST_F(MainWindow, TabsSwitchPagesAndPagesSixAndSevenAreMadeOnFirstUse)
