@@ -1,7 +1,7 @@
 #include "videoservices.h"
 #include <atomic>
 #include "messageboxdlg.h"
-#include "pttintercomsettings.h"
+#include "intercomsettings.h"
 
 namespace {
 const int kNoPermissionText = 35104;

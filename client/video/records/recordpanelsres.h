@@ -1,5 +1,6 @@
 #pragma once
 // Resource ids of the record search page's panels (recordpanels.rc).
+#define IDD_RECORD_SEARCH 182
 #define IDD_RECORD_RESULTS 338
 #define IDD_RECORD_CONDITIONS 339
 #define IDD_PLAYBACK_PANE 340

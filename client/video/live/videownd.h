@@ -11,13 +11,13 @@
 #include "videocellowner.h"
 
 class CLiveCell;
-class CLiveViewPane;
 class CPictureHolder;
 class CPicturePlay;
 struct RecordFileInfo;
 class CTourCell;
 class CVideoCell;
 class CVideoWnd;
+class CVideoWndHost;
 
 // Private messages of a video window: the cells' texts, stored under the text lock and posted from
 // any thread, are applied on the main thread.
@@ -151,8 +151,9 @@ public:
     CVideoWnd();
     ~CVideoWnd() override;
 
-    void SetPane(CLiveViewPane* pane) { m_pPane = pane; }
-    CLiveViewPane* GetPane() const { return m_pPane; }
+    // The grid that holds the window (the live-view pane); none for a window on its own.
+    void SetPane(CVideoWndHost* pane) { m_pPane = pane; }
+    CVideoWndHost* GetPane() const { return m_pPane; }
     void SetIndex(int index) { m_nIndex = index; }
     int GetIndex() const { return m_nIndex; }
     int GetMode() const { return m_nMode; }
@@ -269,7 +270,7 @@ private:
     int PaneKind() const;
     void PostText(CString& slot, bool& posted, const CString& text, UINT message);
 
-    CLiveViewPane* m_pPane;
+    CVideoWndHost* m_pPane;
     int m_nIndex;
     CVideoCell* m_pCurCell;
     CLiveCell* m_pLiveCell;

@@ -11,7 +11,6 @@
 #include "eventrecordpool.h"
 #include "livecell.h"
 #include "livesessionregistry.h"
-#include "liveviewpane.h"
 #include "messageboxdlg.h"
 #include "pictureholder.h"
 #include "pictureplay.h"
@@ -29,6 +28,7 @@
 #include "videocommands.h"
 #include "videopanelsres.h"
 #include "videoservices.h"
+#include "videowndhost.h"
 
 namespace {
 const UINT kTitleId = 97;

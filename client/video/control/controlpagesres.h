@@ -1,5 +1,6 @@
 #pragma once
 // Resource ids of the control panel and its pages (controlpages.rc).
+#define IDD_CONTROL_PANEL 200
 #define IDD_TOUR_SETUP 153
 #define IDD_TALK_PAGE 163
 #define IDD_PTZ_PAGE 201

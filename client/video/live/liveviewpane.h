@@ -6,6 +6,7 @@
 #include "cstring.h"
 #include "imagebutton.h"
 #include "richtiphost.h"
+#include "videowndhost.h"
 
 class CVideoWnd;
 struct _tagGPSAlarmInfo;
@@ -26,7 +27,7 @@ std::vector<Placement> Place(const RECT& area, int split, int first, int count, 
 // The video grid: a child dialog (template 148) with 16, 36 or 64 video windows laid out by a split
 // code, one active window, paging and the placement rules. Kind 0 is a pane of the four-pane grid,
 // kind 1 the single-view host's, kind 2 the playback pane's. Main thread.
-class CLiveViewPane : public CDialog {
+class CLiveViewPane : public CDialog, public CVideoWndHost {
 public:
     static constexpr int kMaxWindows = 64;
     static constexpr int kTimerAutoClose = 1;
@@ -37,26 +38,26 @@ public:
 
     BOOL Create(CWnd* pParent);
 
-    int GetKind() const { return m_nKind; }
-    int GetPaneNumber() const { return m_nPaneNumber; }
-    int GetWindowCount() const { return m_nCount; }
+    int GetKind() const override { return m_nKind; }
+    int GetPaneNumber() const override { return m_nPaneNumber; }
+    int GetWindowCount() const override { return m_nCount; }
     CVideoWnd* GetWindow(int index) const;
     int GetSplit() const { return m_nSplit; }
     int GetActive() const { return m_nActive; }
     int GetFirst() const { return m_nFirst; }
     bool IsMaximised() const { return m_bMaximised; }
-    bool IsColumnMode() const { return m_bColumnMode; }
+    bool IsColumnMode() const override { return m_bColumnMode; }
     int GetRotation() const { return m_nRotation; }
     bool IsVisibleIndex(int index) const;
     int VisibleCount() const;
 
     void SetSplit(int code);
-    void SelectWindow(int index);
-    void ToggleMaximise();
+    void SelectWindow(int index) override;
+    void ToggleMaximise() override;
     void Maximise();
     void SetColumnMode(bool on);
     // The page buttons and their commands skip pointless paging; the window menu's do not.
-    void Page(bool forward, bool always = false);
+    void Page(bool forward, bool always = false) override;
 
     int FindWindow(int deviceId, int channel, int mainStream, int* number);
     // The device's running picture feed: its window's 1-based number.
@@ -76,39 +77,39 @@ public:
     int CountVideoInFirstFour();
     void ShowChannelTitle(int deviceId, int channel);
     void SetWindowCenterText(const CString& text, int index);
-    void SwapWindows(int source, int target);
+    void SwapWindows(int source, int target) override;
     // Every window but the one given forgets the pair as its remembered channel.
-    void ForgetChannelInOthers(int except, int deviceId, int channel);
+    void ForgetChannelInOthers(int except, int deviceId, int channel) override;
     // Another window than except that shows the triple live: its 1-based number, else 0.
-    int FindOtherWindow(int except, int deviceId, int channel, int mainStream);
+    int FindOtherWindow(int except, int deviceId, int channel, int mainStream) override;
 
     void StopSoundAll();
     void ApplyDisplayModeAll();
     void ApplyRatioAll();
     void ApplyDelayTimesAll();
-    void RelayoutAllWindows();
+    void RelayoutAllWindows() override;
     void RefreshAllWindows();
     // The live windows showing the channel (either stream) take their title again.
     void RefreshChannelTitle(int deviceId, int channel);
     void RestartCloseClocks();
-    void StartAllTours();
-    void StopAllTours();
-    int FindTourGroup(const CString& name, int* index);
+    void StartAllTours() override;
+    void StopAllTours() override;
+    int FindTourGroup(const CString& name, int* index) override;
     void StopTourGroup(const CString& name);
     int StartTourGroupAt(const CString& name, int index);
     void StopFinishedTours();
     // Entry index of the named group removed from every window touring that group.
     void SetTourTextAll(int index, const CString& name);
     void ApplyRights();
-    void RefreshActiveState();
+    void RefreshActiveState() override;
     HWND GetFirstPictureHwnd() const;
     void ShowPictureFileInFirst(LPCWSTR path);
     // The active window when idle, else the first visible idle one other than it; -1 for none.
     int FindFreeWindow() const;
     // The sound button: live sound switched over for the active window.
-    void OnSoundButton();
+    void OnSoundButton() override;
     // The sound button's pictures for on or off.
-    void SetSoundButton(bool on);
+    void SetSoundButton(bool on) override;
     void RestoreSound();
     // The full-screen button's pictures by the client's full-screen state.
     void UpdateFullScreenButton();
