@@ -20,15 +20,15 @@
 #include "benchdevconfig.h"
 #include "benchprobe.h"
 #include "benchutil.h"
-#include "devstore.h"
-#include "dlgdevextinfo.h"
-#include "dlgnetflowstat.h"
-#include "dlgoilpage.h"
+#include "devices/devstore.h"
+#include "admin/dlgdevextinfo.h"
+#include "admin/dlgnetflowstat.h"
+#include "admin/dlgoilpage.h"
 #include "fakeplatform.h"
 #include "langtable.h"
 #include "linkdesk.h"
 #include "paths.h"
-#include "vehiclestatustext.h"
+#include "alarms/vehiclestatustext.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

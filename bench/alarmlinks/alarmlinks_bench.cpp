@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "alarmlinkstore.h"
+#include "alarms/alarmlinkstore.h"
 #include "benchutil.h"
 
 namespace {

@@ -19,22 +19,22 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "apppaths.h"
+#include "core/apppaths.h"
 #include "benchutil.h"
-#include "clientapp.h"
-#include "clientconfig.h"
-#include "devstore.h"
+#include "shell/clientapp.h"
+#include "core/clientconfig.h"
+#include "devices/devstore.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "linkdesk.h"
 #include "mainprobe.h"
 #include "platformsession.h"
 #include "programresources.h"
-#include "shellservices.h"
+#include "shell/shellservices.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "usersetup.h"
-#include "vehialarmchannel.h"
+#include "alarms/vehialarmchannel.h"
 
 namespace {
 const UINT kProbeMessage = WM_APP + 7;

@@ -14,14 +14,14 @@
 #include <vector>
 #include "benchutil.h"
 #include "ccombobox.h"
-#include "devfactory.h"
-#include "devlistenerregistry.h"
-#include "dlgdevtree.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "gpshelpers.h"
+#include "devices/devfactory.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/dlgdevtree.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "devices/gpshelpers.h"
 #include "linkdesk.h"
-#include "vehirunchannel.h"
+#include "devices/vehirunchannel.h"
 
 namespace {
 const int kDevices = 10000;

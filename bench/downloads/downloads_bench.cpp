@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "downloadqueue.h"
+#include "video/records/downloadqueue.h"
 #include "fakedownloads.h"
 #include "fakeplatform.h"
-#include "filedownload.h"
-#include "recordmessages.h"
+#include "video/core/filedownload.h"
+#include "video/records/recordmessages.h"
 #include "streamhub.h"
 #include "benchutil.h"
 

@@ -20,19 +20,19 @@
 #include <thread>
 #include <vector>
 #include "benchutil.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "devtreehost.h"
-#include "dlgmapview.h"
-#include "dlgeventlist.h"
-#include "eventpanelres.h"
+#include "devices/devtreehost.h"
+#include "map/dlgmapview.h"
+#include "alarms/dlgeventlist.h"
+#include "alarms/eventpanelres.h"
 #include "geoboard.h"
-#include "geoboardcalls.h"
+#include "map/geoboardcalls.h"
 #include "langtable.h"
-#include "mapservices.h"
-#include "mapvehicleops.h"
+#include "map/mapservices.h"
+#include "map/mapvehicleops.h"
 #include "paths.h"
-#include "statusrecordpool.h"
+#include "devices/statusrecordpool.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

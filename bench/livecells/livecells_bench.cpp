@@ -28,18 +28,18 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "devfactory.h"
-#include "devstore.h"
+#include "devices/devfactory.h"
+#include "devices/devstore.h"
 #include "fakedirserver.h"
 #include "fakertspserver.h"
 #include "fakewire.h"
-#include "livecell.h"
-#include "liveviewpane.h"
-#include "livesessionregistry.h"
+#include "video/live/livecell.h"
+#include "video/live/liveviewpane.h"
+#include "video/live/livesessionregistry.h"
 #include "streamhub.h"
-#include "videoservices.h"
-#include "videownd.h"
-#include "videopanelsres.h"
+#include "video/core/videoservices.h"
+#include "video/live/videownd.h"
+#include "video/live/videopanelsres.h"
 #include "benchutil.h"
 
 namespace {

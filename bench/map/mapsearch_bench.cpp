@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 #include "benchutil.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
 #include "fleetstore.h"
 #include "fakefleet.h"
 #include "fakegeoqueries.h"
-#include "resourcesearch.h"
+#include "map/resourcesearch.h"
 
 namespace {
 const int kFleet = 10000;

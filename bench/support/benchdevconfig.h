@@ -9,9 +9,9 @@
 #include <cstring>
 #include "benchfleet.h"
 #include "benchutil.h"
-#include "devfactory.h"
-#include "devstore.h"
-#include "dlgdevconfig.h"
+#include "devices/devfactory.h"
+#include "devices/devstore.h"
+#include "admin/dlgdevconfig.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 

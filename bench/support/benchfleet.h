@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "devfactory.h"
-#include "devstore.h"
+#include "devices/devfactory.h"
+#include "devices/devstore.h"
 #include "fakefleet.h"
 
 // A device object for each of the fleet's vehicles, each record as the device list carries it (a record

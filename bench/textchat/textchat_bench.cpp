@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 #include "benchutil.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgtextchat.h"
+#include "alarms/dlgtextchat.h"
 
 namespace {
 const int kVehicles = 10000;

@@ -16,8 +16,8 @@
 #include <vector>
 #include "benchdevconfig.h"
 #include "benchutil.h"
-#include "devstore.h"
-#include "dlgdevupgrade.h"
+#include "devices/devstore.h"
+#include "admin/dlgdevupgrade.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 

@@ -1,12 +1,12 @@
-#include "batchconfigrun.h"
+#include "admin/batchconfigrun.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include "devbase.h"
-#include "devstore.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
 #include "linkdesk.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 const wchar_t kTempPrefix[] = L"qevclientbmp";

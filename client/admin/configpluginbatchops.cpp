@@ -1,6 +1,6 @@
-#include "configpluginbatchops.h"
-#include "dlgbatchconfig.h"
-#include "pluginwrappers.h"
+#include "admin/configpluginbatchops.h"
+#include "admin/dlgbatchconfig.h"
+#include "pluginhost/pluginwrappers.h"
 
 int CConfigPluginBatchOps::SaveLocalCfgFile(LPCWSTR path, int flag)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <vector>
-#include "dlgdevselecttree.h"
+#include "devices/dlgdevselecttree.h"
 
 class CConfigPlugin;
 

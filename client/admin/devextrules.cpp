@@ -1,8 +1,8 @@
-#include "devextrules.h"
+#include "admin/devextrules.h"
 #include <cstdlib>
-#include "devbase.h"
-#include "devrunstatus.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devrunstatus.h"
+#include "core/langtext.h"
 
 bool CDevExtRules::RowFor(const CDevBase& device, int tab, CString& reason, int& state)
 {

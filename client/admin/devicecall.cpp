@@ -1,11 +1,11 @@
-#include "devicecall.h"
+#include "admin/devicecall.h"
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "clientconfig.h"
-#include "langtext.h"
-#include "loginsession.h"
+#include "core/clientconfig.h"
+#include "core/langtext.h"
+#include "core/loginsession.h"
 #include "messageboxdlg.h"
 #include "tcphelpers.h"
 #include "textconv.h"

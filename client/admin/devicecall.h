@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <thread>
 #include "cstring.h"
-#include "httpreply.h"
+#include "admin/httpreply.h"
 
 // The device call: the platform's address service (config.ini, section QOLT) is asked over HTTP to
 // ring a device's phone for the logged-in operator, and its error code becomes a language text.

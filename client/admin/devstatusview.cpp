@@ -1,7 +1,7 @@
-#include "devstatusview.h"
+#include "admin/devstatusview.h"
 #include <cstdio>
 #include <cstring>
-#include "devrecords.h"
+#include "devices/devrecords.h"
 
 namespace {
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }

@@ -5,7 +5,7 @@
 #include <vector>
 #include "linkdesk.h"
 
-#include "devrecords.h"
+#include "devices/devrecords.h"
 
 // What the device information dialog shows of a device's 380-byte status answer (MC 2/11), read
 // without windows: the texts of its fields, the disk rows and the channels' two flags.

@@ -1,4 +1,4 @@
-#include "devuserinfostore.h"
+#include "admin/devuserinfostore.h"
 #include <wincrypt.h>
 #include <cstring>
 #include <vector>

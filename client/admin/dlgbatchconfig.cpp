@@ -1,10 +1,10 @@
-#include "dlgbatchconfig.h"
+#include "admin/dlgbatchconfig.h"
 #include <commctrl.h>
 #include "cwinthread.h"
-#include "devtreeimages.h"
-#include "dlgdevselecttree.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "devices/devtreeimages.h"
+#include "devices/dlgdevselecttree.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 #include <windows.h>
 #include <vector>
-#include "batchconfigrun.h"
+#include "admin/batchconfigrun.h"
 #include "cimagelist.h"
 #include "clistctrl.h"
-#include "linkdeskbatchtransfers.h"
+#include "admin/linkdeskbatchtransfers.h"
 #include "skindialog.h"
 
 class CBatchConfigOps;

@@ -1,17 +1,17 @@
-#include "dlgdevconfig.h"
+#include "admin/dlgdevconfig.h"
 #include <algorithm>
 #include <cstring>
-#include "configpluginbatchops.h"
-#include "configpluginmanager.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "dlgdevselecttree.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "admin/configpluginbatchops.h"
+#include "pluginhost/configpluginmanager.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/dlgdevselecttree.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "pluginwrappers.h"
-#include "resulttext.h"
-#include "useroptions.h"
+#include "pluginhost/pluginwrappers.h"
+#include "core/resulttext.h"
+#include "core/useroptions.h"
 
 namespace {
 const int kPanelArea = 1198;

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <atomic>
 #include <cstdint>
-#include "exchangewaitdlg.h"
+#include "admin/exchangewaitdlg.h"
 #include "linkdesk.h"
 #include "loadingdlg.h"
 #include "skindialog.h"

@@ -1,11 +1,11 @@
-#include "dlgdevextinfo.h"
+#include "admin/dlgdevextinfo.h"
 #include <algorithm>
-#include "devbase.h"
-#include "devextrules.h"
-#include "devstore.h"
-#include "devtext.h"
-#include "langtext.h"
-#include "recordhelpers.h"
+#include "devices/devbase.h"
+#include "admin/devextrules.h"
+#include "devices/devstore.h"
+#include "devices/devtext.h"
+#include "core/langtext.h"
+#include "core/recordhelpers.h"
 #include "uifonts.h"
 #include "uitheme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <map>
-#include "devrecords.h"
+#include "devices/devrecords.h"
 #include "imagebutton.h"
 #include "skindialog.h"
 #include "statuslistctrl.h"

@@ -1,14 +1,14 @@
-#include "dlgdevinfo.h"
+#include "admin/dlgdevinfo.h"
 #include <cstring>
-#include "devbase.h"
-#include "devmdvr.h"
-#include "devstatusview.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgtexts.h"
-#include "dragdata.h"
-#include "langtext.h"
-#include "resulttext.h"
+#include "devices/devbase.h"
+#include "devices/devmdvr.h"
+#include "admin/devstatusview.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "core/dlgtexts.h"
+#include "core/dragdata.h"
+#include "core/langtext.h"
+#include "core/resulttext.h"
 
 namespace {
 const int kCaptionTextId = 39781;

@@ -1,7 +1,7 @@
-#include "dlgdevlogin.h"
-#include "devstore.h"
-#include "devuserinfostore.h"
-#include "langtext.h"
+#include "admin/dlgdevlogin.h"
+#include "devices/devstore.h"
+#include "admin/devuserinfostore.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 namespace {

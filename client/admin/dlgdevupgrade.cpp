@@ -1,20 +1,20 @@
-#include "dlgdevupgrade.h"
+#include "admin/dlgdevupgrade.h"
 #include <cstdio>
 #include <cstring>
-#include "alarmcommands.h"
+#include "alarms/alarmcommands.h"
 #include "cfiledialog.h"
 #include "cmenu.h"
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
-#include "devstore.h"
-#include "devtreeimages.h"
-#include "devtreehost.h"
-#include "dragdata.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
+#include "devices/devstore.h"
+#include "devices/devtreeimages.h"
+#include "devices/devtreehost.h"
+#include "core/dragdata.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "resulttext.h"
-#include "upgradeversiontext.h"
+#include "core/resulttext.h"
+#include "admin/upgradeversiontext.h"
 
 namespace {
 const int kCaptionTextId = 39900;

@@ -1,5 +1,5 @@
-#include "dlggpsinterval.h"
-#include "langtext.h"
+#include "admin/dlggpsinterval.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 CDlgGpsInterval::CDlgGpsInterval(CWnd* pParent) : CSkinDialog(IDD, pParent), m_nInterval(10) {}

@@ -1,9 +1,9 @@
-#include "dlgmonthflow.h"
+#include "admin/dlgmonthflow.h"
 #include <cstring>
-#include "langtext.h"
-#include "mcanswerdrain.h"
+#include "core/langtext.h"
+#include "admin/mcanswerdrain.h"
 #include "messageboxdlg.h"
-#include "netflowblock.h"
+#include "admin/netflowblock.h"
 
 CDlgMonthFlow::CDlgMonthFlow(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nSent(0), m_bSuccess(false), m_hAdjust(nullptr)

@@ -1,12 +1,12 @@
-#include "dlgmotiondetect.h"
+#include "admin/dlgmotiondetect.h"
 #include <cstring>
-#include "devstore.h"
-#include "dlgtexts.h"
-#include "langtext.h"
-#include "mcanswerdrain.h"
+#include "devices/devstore.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
+#include "admin/mcanswerdrain.h"
 #include "messageboxdlg.h"
-#include "remotesnapshot.h"
-#include "resulttext.h"
+#include "video/pictures/remotesnapshot.h"
+#include "core/resulttext.h"
 
 namespace {
 const int kControls[] = {1276, 1053, 3, 1003};

@@ -4,7 +4,7 @@
 #include "imagebutton.h"
 #include "linkdesk.h"
 #include "motiongrid.h"
-#include "motionparam.h"
+#include "admin/motionparam.h"
 #include "skindialog.h"
 
 class CRemoteSnapshot;

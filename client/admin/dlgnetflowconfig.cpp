@@ -1,13 +1,13 @@
-#include "dlgnetflowconfig.h"
+#include "admin/dlgnetflowconfig.h"
 #include <cstring>
-#include "devstore.h"
-#include "dlgmonthflow.h"
-#include "dlgtexts.h"
+#include "devices/devstore.h"
+#include "admin/dlgmonthflow.h"
+#include "core/dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtext.h"
-#include "mcanswerdrain.h"
+#include "core/langtext.h"
+#include "admin/mcanswerdrain.h"
 #include "messageboxdlg.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 const int kSettingFields[] = {1007, 1005, 1006, 1403, 1404, 1008, 1009};

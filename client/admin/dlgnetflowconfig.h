@@ -2,7 +2,7 @@
 #include <windows.h>
 #include "imagebutton.h"
 #include "linkdesk.h"
-#include "netflowblock.h"
+#include "admin/netflowblock.h"
 #include "skindialog.h"
 
 // One device's traffic usage and limits (template 237): read when it opens and on "read again",

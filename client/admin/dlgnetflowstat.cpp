@@ -1,11 +1,11 @@
-#include "dlgnetflowstat.h"
+#include "admin/dlgnetflowstat.h"
 #include <commctrl.h>
-#include "devstore.h"
-#include "excelexport.h"
-#include "langtext.h"
-#include "mcanswerdrain.h"
-#include "netflowblock.h"
-#include "recordhelpers.h"
+#include "devices/devstore.h"
+#include "core/excelexport.h"
+#include "core/langtext.h"
+#include "admin/mcanswerdrain.h"
+#include "admin/netflowblock.h"
+#include "core/recordhelpers.h"
 
 CDlgNetFlowStat::CDlgNetFlowStat(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_hImages(nullptr), m_bDrawingHeld(false), m_dwHeldAt(0)

@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "devrecords.h"
+#include "devices/devrecords.h"
 #include "imagebutton.h"
-#include "netmsgholder.h"
+#include "devices/netmsgholder.h"
 #include "skindialog.h"
 #include "statuslistctrl.h"
 

@@ -1,5 +1,5 @@
-#include "dlgoilpage.h"
-#include "langtext.h"
+#include "admin/dlgoilpage.h"
+#include "core/langtext.h"
 
 CDlgOilPage::CDlgOilPage(CWnd* pParent) : CSkinDialog(IDD, pParent) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 #include <memory>
-#include "dlgoilstat.h"
-#include "dlgvehiclepicker.h"
+#include "admin/dlgoilstat.h"
+#include "devices/dlgvehiclepicker.h"
 #include "skindialog.h"
 
 // The fuel calibration page: the device tree at the left, the calibration panel beside it. One

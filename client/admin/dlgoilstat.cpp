@@ -1,13 +1,13 @@
-#include "dlgoilstat.h"
+#include "admin/dlgoilstat.h"
 #include <commctrl.h>
 #include <cstring>
-#include "devbase.h"
-#include "devstore.h"
-#include "dlgoilpage.h"
-#include "dlgoilvalue.h"
-#include "dlgselectdevices.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "admin/dlgoilpage.h"
+#include "admin/dlgoilvalue.h"
+#include "devices/dlgselectdevices.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "uidraw.h"
 

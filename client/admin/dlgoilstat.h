@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "fuelrecordmap.h"
-#include "fueltable.h"
+#include "admin/fuelrecordmap.h"
+#include "admin/fueltable.h"
 #include "imagebutton.h"
 #include "linkdesk.h"
 #include "lock.h"
 #include "numberedit.h"
 #include "statuslistctrl.h"
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 
 class CDlgOilPage;
 class CDlgOilValue;

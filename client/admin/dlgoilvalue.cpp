@@ -1,6 +1,6 @@
-#include "dlgoilvalue.h"
-#include "dlgoilstat.h"
-#include "langtext.h"
+#include "admin/dlgoilvalue.h"
+#include "admin/dlgoilstat.h"
+#include "core/langtext.h"
 
 CDlgOilValue::CDlgOilValue(CDlgOilStat* pOwner) : CSkinDialog(IDD, pOwner), m_pOwner(pOwner) {}
 

@@ -1,4 +1,4 @@
-#include "exchangewaitdlg.h"
+#include "admin/exchangewaitdlg.h"
 
 BOOL CExchangeWaitDlg::OnInitDialog()
 {

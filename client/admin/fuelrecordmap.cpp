@@ -1,4 +1,4 @@
-#include "fuelrecordmap.h"
+#include "admin/fuelrecordmap.h"
 #include <cstring>
 
 namespace {

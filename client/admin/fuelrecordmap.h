@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "cstring.h"
-#include "fuelsensorrecord.h"
+#include "admin/fuelsensorrecord.h"
 
 // The fuel calibration records of the devices by device number text, one per device: storing a
 // record replaces the device's previous one. Main thread only.

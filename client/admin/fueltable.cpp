@@ -1,4 +1,4 @@
-#include "fueltable.h"
+#include "admin/fueltable.h"
 #include <cstdlib>
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "httpreply.h"
+#include "admin/httpreply.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

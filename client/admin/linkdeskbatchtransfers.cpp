@@ -1,4 +1,4 @@
-#include "linkdeskbatchtransfers.h"
+#include "admin/linkdeskbatchtransfers.h"
 #include <cstring>
 
 CLinkdeskBatchTransfers::CLinkdeskBatchTransfers(UINT uploadMessage, UINT setMessage)

@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-#include "batchconfigrun.h"
+#include "admin/batchconfigrun.h"
 #include "linkdesk.h"
 
 // A batch run's transfers through linkdesk: the callbacks, on linkdesk's threads, only post the state

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstring>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "linkdesk.h"
 
 // Message-centre answers already posted to a closing window (messages first to last) are released

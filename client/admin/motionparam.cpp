@@ -1,4 +1,4 @@
-#include "motionparam.h"
+#include "admin/motionparam.h"
 #include <cstring>
 
 bool CMotionRules::ApplyDrag(MotionParamBlock& block, const MotionArea& drag)

@@ -1,4 +1,4 @@
-#include "netflowblock.h"
+#include "admin/netflowblock.h"
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "upgradeversiontext.h"
+#include "admin/upgradeversiontext.h"
 #include <windows.h>
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "alarmlinkage.h"
+#include "alarms/alarmlinkage.h"
 #include <cwchar>
-#include "videotimeoutwatcher.h"
+#include "alarms/videotimeoutwatcher.h"
 
 int GetLinkEntryIndex(int type)
 {

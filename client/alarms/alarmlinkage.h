@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "alarmlinkrecords.h"
+#include "alarms/alarmlinkrecords.h"
 #include "cstring.h"
 
 class CVideoTimeoutWatcher;

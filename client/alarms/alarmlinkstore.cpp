@@ -1,4 +1,4 @@
-#include "alarmlinkstore.h"
+#include "alarms/alarmlinkstore.h"
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 #include <map>
-#include "alarmlinkrecords.h"
+#include "alarms/alarmlinkrecords.h"
 #include "cstring.h"
 #include "lock.h"
 

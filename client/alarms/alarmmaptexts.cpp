@@ -1,7 +1,7 @@
-#include "alarmmaptexts.h"
-#include "dlgeventlist.h"
-#include "vehiclepopuptext.h"
-#include "vehiclestatustext.h"
+#include "alarms/alarmmaptexts.h"
+#include "alarms/dlgeventlist.h"
+#include "alarms/vehiclepopuptext.h"
+#include "alarms/vehiclestatustext.h"
 
 CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
                                               int mileageOnly) const

@@ -1,5 +1,5 @@
 #pragma once
-#include "mapeventlinks.h"
+#include "map/mapeventlinks.h"
 
 // The map's vehicle popups, status texts and icon states, made by the event panel's texts so that a
 // vehicle reads the same on the map as in the monitored list. InstallAlarmTexts installs it.

@@ -1,6 +1,6 @@
-#include "alarmtexthelpers.h"
-#include "devtext.h"
-#include "langtext.h"
+#include "alarms/alarmtexthelpers.h"
+#include "devices/devtext.h"
+#include "core/langtext.h"
 #include "uiformat.h"
 
 void AppendSeparatorOnce(CString& text, wchar_t separator)

@@ -1,9 +1,9 @@
-#include "alarmtexts.h"
+#include "alarms/alarmtexts.h"
 #include <cstddef>
-#include "alarmtexthelpers.h"
-#include "devbase.h"
-#include "langtext.h"
-#include "recordhelpers.h"
+#include "alarms/alarmtexthelpers.h"
+#include "devices/devbase.h"
+#include "core/langtext.h"
+#include "core/recordhelpers.h"
 #include "uiformat.h"
 #include "uiservices.h"
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <functional>
 #include <vector>
-#include "alarmlinkrecords.h"
+#include "alarms/alarmlinkrecords.h"
 #include "ccombobox.h"
 #include "cdatetimectrl.h"
 #include "cimagelist.h"

@@ -1,6 +1,6 @@
-#include "dlgalarmparam.h"
-#include "eventpanelres.h"
-#include "langtext.h"
+#include "alarms/dlgalarmparam.h"
+#include "alarms/eventpanelres.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 CDlgAlarmParam::CDlgAlarmParam(CWnd* pParent, int autoClose, int seconds)

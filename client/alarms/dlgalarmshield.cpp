@@ -1,12 +1,12 @@
-#include "dlgalarmshield.h"
+#include "alarms/dlgalarmshield.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <set>
-#include "alarmshieldset.h"
-#include "devtreehost.h"
-#include "devtreeimages.h"
-#include "eventpanelres.h"
-#include "langtext.h"
+#include "map/alarmshieldset.h"
+#include "devices/devtreehost.h"
+#include "devices/devtreeimages.h"
+#include "alarms/eventpanelres.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "dlgdispatch.h"
+#include "alarms/dlgdispatch.h"
 #include <cstring>
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devstore.h"
-#include "devtreeimages.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devstore.h"
+#include "devices/devtreeimages.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "textconv.h"
 

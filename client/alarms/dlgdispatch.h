@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 #include "cimagelist.h"
-#include "dispatchrecords.h"
+#include "alarms/dispatchrecords.h"
 #include "linkdesk.h"
 #include "statuslistctrl.h"
-#include "vehicletextdlg.h"
+#include "alarms/vehicletextdlg.h"
 
 // The dispatch window (template 311): one text with the dispatch point goes to every checked vehicle,
 // each command under a key of its own, and each row shows whether its command was taken. Made hidden

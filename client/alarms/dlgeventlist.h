@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-#include "alarmcommands.h"
-#include "alarmstore.h"
-#include "devtreehost.h"
+#include "alarms/alarmcommands.h"
+#include "alarms/alarmstore.h"
+#include "devices/devtreehost.h"
 #include "droptarget.h"
 #include "imagebackdlg.h"
 #include "linkdeskrecords.h"

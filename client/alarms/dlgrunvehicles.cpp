@@ -1,10 +1,10 @@
-#include "dlgrunvehicles.h"
+#include "alarms/dlgrunvehicles.h"
 #include <commctrl.h>
 #include <cstring>
 #include <string>
-#include "dlgeventlist.h"
-#include "eventpanelres.h"
-#include "langtext.h"
+#include "alarms/dlgeventlist.h"
+#include "alarms/eventpanelres.h"
+#include "core/langtext.h"
 
 CDlgRunVehicles::CDlgRunVehicles(CWnd* pParent) : CDialog(IDD, pParent) {}
 

@@ -1,13 +1,13 @@
-#include "dlgsmsdevice.h"
+#include "alarms/dlgsmsdevice.h"
 #include <shellapi.h>
-#include "devbase.h"
-#include "devstore.h"
-#include "dlgsmsmulti.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "alarms/dlgsmsmulti.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
-#include "smscommandtext.h"
+#include "alarms/smscommandtext.h"
 
 namespace {
 const int kCaptionTextId = 61002;

@@ -1,16 +1,16 @@
-#include "dlgsmsmulti.h"
+#include "alarms/dlgsmsmulti.h"
 #include <shellapi.h>
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "devtreeimages.h"
-#include "dlgtexts.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "devices/devtreeimages.h"
+#include "core/dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
-#include "smscommandtext.h"
+#include "alarms/smscommandtext.h"
 
 namespace {
 const int kCaptionTextId = 61002;

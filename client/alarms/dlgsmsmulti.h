@@ -4,7 +4,7 @@
 #include <map>
 #include "ccombobox.h"
 #include "cimagelist.h"
-#include "vehicletextdlg.h"
+#include "alarms/vehicletextdlg.h"
 
 // The SMS commands to several vehicles (template 217): restart times, a new centre address or the
 // mobile-network switch, each text led by the vehicle's device login. Made hidden by the main window

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include "statuslistctrl.h"
-#include "vehicletextdlg.h"
+#include "alarms/vehicletextdlg.h"
 
 class CDevBase;
 

@@ -4,8 +4,8 @@
 #include "cedit.h"
 #include "cimagelist.h"
 #include "imagebutton.h"
-#include "textrequest.h"
-#include "vehicletextdlg.h"
+#include "alarms/textrequest.h"
+#include "alarms/vehicletextdlg.h"
 
 class CTtsPresetTexts;
 class CDlgTextChat;

@@ -1,6 +1,6 @@
-#include "dlgttspresets.h"
+#include "alarms/dlgttspresets.h"
 #include <string>
-#include "langtext.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 namespace {

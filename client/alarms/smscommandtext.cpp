@@ -1,6 +1,6 @@
-#include "smscommandtext.h"
+#include "alarms/smscommandtext.h"
 #include <windows.h>
-#include "devbase.h"
+#include "devices/devbase.h"
 #include "linkdesk.h"
 #include "textconv.h"
 

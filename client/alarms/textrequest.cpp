@@ -1,11 +1,11 @@
-#include "textrequest.h"
+#include "alarms/textrequest.h"
 #include <cstring>
 #include "clistctrl.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "devtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/devtext.h"
 #include "langtable.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 #include "textconv.h"
 #include "tunedeck.h"
 

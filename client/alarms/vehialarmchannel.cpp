@@ -1,4 +1,4 @@
-#include "vehialarmchannel.h"
+#include "alarms/vehialarmchannel.h"
 #include <cstring>
 #include <new>
 #include "linkdeskrecords.h"

@@ -1,12 +1,12 @@
-#include "vehiclepopuptext.h"
-#include "alarmtexthelpers.h"
-#include "devbase.h"
-#include "devmdvr.h"
-#include "devmobile.h"
-#include "devtreehost.h"
-#include "langtext.h"
+#include "alarms/vehiclepopuptext.h"
+#include "alarms/alarmtexthelpers.h"
+#include "devices/devbase.h"
+#include "devices/devmdvr.h"
+#include "devices/devmobile.h"
+#include "devices/devtreehost.h"
+#include "core/langtext.h"
 #include "uiformat.h"
-#include "vehiclestatustext.h"
+#include "alarms/vehiclestatustext.h"
 
 namespace {
 CString T(int textId) { return LangText(textId); }

@@ -1,13 +1,13 @@
-#include "vehiclestatustext.h"
+#include "alarms/vehiclestatustext.h"
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "alarmmaptexts.h"
-#include "alarmshieldset.h"
-#include "alarmtexthelpers.h"
-#include "devbase.h"
-#include "devtreehost.h"
-#include "langtext.h"
+#include "alarms/alarmmaptexts.h"
+#include "map/alarmshieldset.h"
+#include "alarms/alarmtexthelpers.h"
+#include "devices/devbase.h"
+#include "devices/devtreehost.h"
+#include "core/langtext.h"
 #include "textformat.h"
 
 namespace {

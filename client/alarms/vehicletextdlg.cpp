@@ -1,12 +1,12 @@
-#include "vehicletextdlg.h"
+#include "alarms/vehicletextdlg.h"
 #include <string>
-#include "alarmcommands.h"
+#include "alarms/alarmcommands.h"
 #include "cmenu.h"
-#include "devres.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dragdata.h"
-#include "langtext.h"
+#include "devices/devres.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "core/dragdata.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 CVehicleTextDlg::CVehicleTextDlg(UINT templateId, CWnd* pParent)

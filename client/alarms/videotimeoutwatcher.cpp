@@ -1,4 +1,4 @@
-#include "videotimeoutwatcher.h"
+#include "alarms/videotimeoutwatcher.h"
 #include "timeutil.h"
 
 CVideoTimeoutWatcher::CVideoTimeoutWatcher()

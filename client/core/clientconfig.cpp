@@ -1,4 +1,4 @@
-#include "clientconfig.h"
+#include "core/clientconfig.h"
 #include <string>
 #include "framecodec.h"
 #include "paths.h"

@@ -1,6 +1,6 @@
-#include "dlgtexts.h"
+#include "core/dlgtexts.h"
 
-#include "langtext.h"
+#include "core/langtext.h"
 
 void ApplyDlgTexts(HWND dialog, const DlgText* texts, size_t count)
 {

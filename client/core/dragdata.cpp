@@ -1,4 +1,4 @@
-#include "dragdata.h"
+#include "core/dragdata.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "excelexport.h"
+#include "core/excelexport.h"
 #include <objbase.h>
 #include <map>
 #include <string>
 #include "cfiledialog.h"
 #include "cwinapp.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "iframepicture.h"
+#include "core/iframepicture.h"
 #include <memory>
 #include <vector>
 #include "framecodec.h"

@@ -1,4 +1,4 @@
-#include "langconfig.h"
+#include "core/langconfig.h"
 #include "ccombobox.h"
 #include "paths.h"
 

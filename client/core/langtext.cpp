@@ -1,4 +1,4 @@
-#include "langtext.h"
+#include "core/langtext.h"
 
 #include "langtable.h"
 

@@ -1,4 +1,4 @@
-#include "loginsession.h"
+#include "core/loginsession.h"
 
 CLoginSession& CLoginSession::GetInstance()
 {

@@ -1,10 +1,10 @@
-#include "recordhelpers.h"
+#include "core/recordhelpers.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <cstring>
 #include <cwchar>
 #include "filerecord.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "linkdeskrecords.h"
 #include "paths.h"
 #include "textconv.h"

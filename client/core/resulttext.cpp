@@ -1,5 +1,5 @@
-#include "resulttext.h"
-#include "langtext.h"
+#include "core/resulttext.h"
+#include "core/langtext.h"
 
 namespace {
 struct CodeText {

@@ -1,4 +1,4 @@
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include <cstring>
 #include <string>
 #include "messageboxdlg.h"

@@ -1,8 +1,8 @@
-#include "waitprogressdlg.h"
+#include "core/waitprogressdlg.h"
 #include "filerecord.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 const int kStatusText = 1110;

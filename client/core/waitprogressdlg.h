@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
-#include "coreres.h"
+#include "core/coreres.h"
 #include "imagebutton.h"
 #include "skindialog.h"
 #include "waittask.h"

@@ -1,10 +1,10 @@
-#include "devbase.h"
+#include "devices/devbase.h"
 #include <atomic>
 #include <cstring>
-#include "devclock.h"
-#include "devtext.h"
-#include "gpsconverter.h"
-#include "gpshelpers.h"
+#include "devices/devclock.h"
+#include "devices/devtext.h"
+#include "devices/gpsconverter.h"
+#include "devices/gpshelpers.h"
 #include "langtable.h"
 #include "textconv.h"
 #include "timeutil.h"

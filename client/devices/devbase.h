@@ -2,8 +2,8 @@
 #include <cstdint>
 #include "cobject.h"
 #include "cstring.h"
-#include "devrecords.h"
-#include "devrunstatus.h"
+#include "devices/devrecords.h"
+#include "devices/devrunstatus.h"
 
 // The alarm subsystem's status description of a GPS block (with record byte 202): non-zero when the
 // description is not empty. Until that subsystem provides it, no device reports an alarm status.

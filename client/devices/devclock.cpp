@@ -1,4 +1,4 @@
-#include "devclock.h"
+#include "devices/devclock.h"
 #include <atomic>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "devdvs.h"
+#include "devices/devdvs.h"
 
 IMPLEMENT_DYNAMIC(CDevDvs, CDevBase)
 

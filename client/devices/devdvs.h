@@ -1,5 +1,5 @@
 #pragma once
-#include "devbase.h"
+#include "devices/devbase.h"
 
 // Device type 3: DVS.
 class CDevDvs : public CDevBase {

@@ -1,8 +1,8 @@
-#include "devfactory.h"
+#include "devices/devfactory.h"
 #include <new>
-#include "devdvs.h"
-#include "devmdvr.h"
-#include "devmobile.h"
+#include "devices/devdvs.h"
+#include "devices/devmdvr.h"
+#include "devices/devmobile.h"
 
 CDevBase* CDevFactory::CreateDevice(int type)
 {

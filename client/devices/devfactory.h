@@ -1,5 +1,5 @@
 #pragma once
-#include "devbase.h"
+#include "devices/devbase.h"
 
 // Makes device objects by device type. Stateless.
 class CDevFactory {

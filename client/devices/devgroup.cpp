@@ -1,6 +1,6 @@
-#include "devgroup.h"
+#include "devices/devgroup.h"
 #include <cstring>
-#include "devtext.h"
+#include "devices/devtext.h"
 
 IMPLEMENT_DYNAMIC(CDevGroup, CObject)
 

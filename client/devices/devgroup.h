@@ -1,7 +1,7 @@
 #pragma once
 #include "cobject.h"
 #include "cstring.h"
-#include "devrecords.h"
+#include "devices/devrecords.h"
 
 // One group of devices, holding the group record of the device-list download.
 class CDevGroup : public CObject {

@@ -1,15 +1,15 @@
-#include "devlistenerregistry.h"
+#include "devices/devlistenerregistry.h"
 #include <algorithm>
 #include <memory>
 #include <cstddef>
 #include <cwchar>
 #include <string>
 #include <unordered_set>
-#include "devbase.h"
-#include "devgroup.h"
-#include "devstore.h"
-#include "devtreefill.h"
-#include "realtimereads.h"
+#include "devices/devbase.h"
+#include "devices/devgroup.h"
+#include "devices/devstore.h"
+#include "devices/devtreefill.h"
+#include "devices/realtimereads.h"
 
 namespace {
 // Depth first, each item before what lies below it and that before its next sibling, never below a

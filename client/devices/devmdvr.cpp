@@ -1,6 +1,6 @@
-#include "devmdvr.h"
+#include "devices/devmdvr.h"
 #include <cstring>
-#include "devtext.h"
+#include "devices/devtext.h"
 
 IMPLEMENT_DYNAMIC(CDevMDVR, CDevBase)
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "devbase.h"
+#include "devices/devbase.h"
 
 // Device type 1: mobile digital video recorder.
 class CDevMDVR : public CDevBase {

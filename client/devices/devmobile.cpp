@@ -1,5 +1,5 @@
-#include "devmobile.h"
-#include "langtext.h"
+#include "devices/devmobile.h"
+#include "core/langtext.h"
 
 IMPLEMENT_DYNAMIC(CDevMoblie, CDevBase)
 

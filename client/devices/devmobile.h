@@ -1,5 +1,5 @@
 #pragma once
-#include "devbase.h"
+#include "devices/devbase.h"
 
 // Device type 2: mobile terminal. Its one picture source carries the device's name on every channel.
 class CDevMoblie : public CDevBase {

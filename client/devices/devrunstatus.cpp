@@ -1,10 +1,10 @@
-#include "devrunstatus.h"
+#include "devices/devrunstatus.h"
 #include <windows.h>
 #include <cstring>
 #include <ctime>
-#include "devclock.h"
-#include "gpshelpers.h"
-#include "gpsconverter.h"
+#include "devices/devclock.h"
+#include "devices/gpshelpers.h"
+#include "devices/gpsconverter.h"
 #include "timeutil.h"
 
 CDevRunStatus::CDevRunStatus() : m_status{}, m_nServiceState(DEV_SERVICE_NORMAL), m_nDayCount(0) {}

@@ -1,5 +1,5 @@
 #pragma once
-#include "devrecords.h"
+#include "devices/devrecords.h"
 #include "lock.h"
 
 // Service states; bits, so that a filter mask can select them.

@@ -1,9 +1,9 @@
-#include "devstore.h"
+#include "devices/devstore.h"
 #include <cstring>
 #include <set>
 #include <vector>
-#include "devfactory.h"
-#include "devtext.h"
+#include "devices/devfactory.h"
+#include "devices/devtext.h"
 
 CDevStore::CDevStore() : m_bIndexUtf8(false), m_bIndexValid(false) {}
 

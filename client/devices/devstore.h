@@ -2,8 +2,8 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include "devbase.h"
-#include "devgroup.h"
+#include "devices/devbase.h"
+#include "devices/devgroup.h"
 #include "lock.h"
 
 // Filter masks of the enumerations.

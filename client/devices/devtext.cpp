@@ -1,4 +1,4 @@
-#include "devtext.h"
+#include "devices/devtext.h"
 #include <windows.h>
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "devtreectrl.h"
+#include "devices/devtreectrl.h"
 #include <commctrl.h>
 
 namespace {

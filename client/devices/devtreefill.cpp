@@ -1,6 +1,6 @@
-#include "devtreefill.h"
-#include "devbase.h"
-#include "devlistenerregistry.h"
+#include "devices/devtreefill.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
 
 namespace {
 const int kPlainChannelImage = 7;

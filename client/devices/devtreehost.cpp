@@ -1,9 +1,9 @@
-#include "devtreehost.h"
-#include "dragdata.h"
-#include "eventrecordpool.h"
+#include "devices/devtreehost.h"
+#include "core/dragdata.h"
+#include "events/eventrecordpool.h"
 #include "langtable.h"
-#include "pollgroup.h"
-#include "pollgroupstore.h"
+#include "devices/pollgroup.h"
+#include "devices/pollgroupstore.h"
 
 namespace {
 const CDevTreeHost* g_pHost = nullptr;

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 #include "cstring.h"
-#include "devrecords.h"
+#include "devices/devrecords.h"
 
 class CDevBase;
 struct EventRecord;

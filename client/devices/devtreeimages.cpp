@@ -1,9 +1,9 @@
-#include "devtreeimages.h"
+#include "devices/devtreeimages.h"
 #include "cbitmap.h"
 #include "checktreectrl.h"
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 
 namespace {
 bool AddStrip(CImageList& list, UINT bitmapId, int cx, int cy, COLORREF mask)

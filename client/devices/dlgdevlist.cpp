@@ -1,10 +1,10 @@
-#include "dlgdevlist.h"
-#include "devbase.h"
-#include "devmdvr.h"
-#include "devres.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "langtext.h"
+#include "devices/dlgdevlist.h"
+#include "devices/devbase.h"
+#include "devices/devmdvr.h"
+#include "devices/devres.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "core/langtext.h"
 #include "uiformat.h"
 
 CDlgDevList::CDlgDevList(CWnd* pParent) : CDialog(IDD, pParent), m_nDevId(-1), m_bTypeRow(true) {}

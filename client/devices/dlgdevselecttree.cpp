@@ -1,8 +1,8 @@
-#include "dlgdevselecttree.h"
+#include "devices/dlgdevselecttree.h"
 #include <algorithm>
-#include "devres.h"
-#include "devtreeimages.h"
-#include "langtext.h"
+#include "devices/devres.h"
+#include "devices/devtreeimages.h"
+#include "core/langtext.h"
 
 namespace {
 const int kDeviceTextChars = 260;

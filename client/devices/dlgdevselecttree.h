@@ -4,7 +4,7 @@
 #include "checktreectrl.h"
 #include "imagebutton.h"
 #include "skindialog.h"
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 
 // Sent to the parent by the device selection tree: wParam the outside device list
 // (std::vector<int>*), lParam 0.

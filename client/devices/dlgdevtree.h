@@ -8,12 +8,12 @@
 #include "cdialog.h"
 #include "cimagelist.h"
 #include "ctooltipctrl.h"
-#include "devicecommands.h"
-#include "devrecords.h"
-#include "devstore.h"
-#include "devtreectrl.h"
+#include "devices/devicecommands.h"
+#include "devices/devrecords.h"
+#include "devices/devstore.h"
+#include "devices/devtreectrl.h"
 #include "lock.h"
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 
 class CDevBase;
 class CDevGroup;

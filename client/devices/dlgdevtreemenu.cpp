@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string>
 #include "cmenu.h"
-#include "devbase.h"
-#include "devicecommands.h"
-#include "devgroup.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgdevtree.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devicecommands.h"
+#include "devices/devgroup.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "devices/dlgdevtree.h"
+#include "core/langtext.h"
 #include "linkdesk.h"
-#include "realtimereads.h"
-#include "resulttext.h"
+#include "devices/realtimereads.h"
+#include "core/resulttext.h"
 
 namespace {
 const int kMaxRecordings = 64;

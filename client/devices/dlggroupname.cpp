@@ -1,8 +1,8 @@
-#include "dlggroupname.h"
-#include "devres.h"
-#include "langtext.h"
+#include "devices/dlggroupname.h"
+#include "devices/devres.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "pollgroupstore.h"
+#include "devices/pollgroupstore.h"
 
 CDlgGroupName::CDlgGroupName(CWnd* pParent, CPollGroupStore* pStore)
     : CSkinDialog(IDD, pParent), m_pStore(pStore ? pStore : &CPollGroupStore::GetInstance())

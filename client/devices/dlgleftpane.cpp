@@ -1,12 +1,12 @@
-#include "dlgleftpane.h"
+#include "devices/dlgleftpane.h"
 #include "buffereddc.h"
 #include "cdc.h"
 #include "cpaintdc.h"
-#include "devtreehost.h"
-#include "dlgdevtree.h"
-#include "dlglefttabbar.h"
-#include "dlgpollgrouptree.h"
-#include "leftpanehost.h"
+#include "devices/devtreehost.h"
+#include "devices/dlgdevtree.h"
+#include "devices/dlglefttabbar.h"
+#include "devices/dlgpollgrouptree.h"
+#include "devices/leftpanehost.h"
 #include "uidraw.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "cimagelist.h"
 #include "cmenu.h"
 #include "dragchecktreectrl.h"
-#include "pollgroup.h"
+#include "devices/pollgroup.h"
 
 class CDlgDevTree;
 class CPollGroupStore;

@@ -6,7 +6,7 @@
 #include "checktreectrl.h"
 #include "imagebutton.h"
 #include "skindialog.h"
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 
 class CUiImage;
 

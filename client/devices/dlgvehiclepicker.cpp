@@ -1,8 +1,8 @@
-#include "dlgvehiclepicker.h"
+#include "devices/dlgvehiclepicker.h"
 #include <commctrl.h>
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 
 CDlgVehiclePicker::CDlgVehiclePicker() : CDialog(IDD, nullptr), m_bCheckBoxes(FALSE), m_bCheckAll(TRUE) {}
 

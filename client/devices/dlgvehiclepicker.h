@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <vector>
 #include "dragchecktreectrl.h"
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 
 // The vehicle picker panel (a child dialog filled by its tree): tells its owner which vehicle is
 // chosen, and asks it first whether the shown one may be left; with check boxes it also hands out the

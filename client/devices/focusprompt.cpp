@@ -1,7 +1,7 @@
-#include "focusprompt.h"
-#include "devres.h"
-#include "devtreehost.h"
-#include "langtext.h"
+#include "devices/focusprompt.h"
+#include "devices/devres.h"
+#include "devices/devtreehost.h"
+#include "core/langtext.h"
 
 CFocusPromptDlg::CFocusPromptDlg(CWnd* pParent) : CSkinDialog(IDD_FOCUSPROMPT, pParent), m_nDontAsk(0) {}
 

@@ -1,4 +1,4 @@
-#include "gpsconverter.h"
+#include "devices/gpsconverter.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "gpshelpers.h"
+#include "devices/gpshelpers.h"
 
 void UnpackDateTime(uint32_t packed, SYSTEMTIME& t)
 {

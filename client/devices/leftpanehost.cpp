@@ -1,4 +1,4 @@
-#include "leftpanehost.h"
+#include "devices/leftpanehost.h"
 
 namespace {
 const CLeftPaneHost* g_pHost = nullptr;

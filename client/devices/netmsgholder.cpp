@@ -1,5 +1,5 @@
-#include "netmsgholder.h"
-#include "devtext.h"
+#include "devices/netmsgholder.h"
+#include "devices/devtext.h"
 
 CNetMsgHolder::CNetMsgHolder() : m_hCommand(nullptr), m_pDevice(nullptr), m_hWnd(nullptr) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-#include "devbase.h"
+#include "devices/devbase.h"
 #include "linkdesk.h"
 
 // The message that carries a traffic statistics answer to the window: wParam the answer (the window

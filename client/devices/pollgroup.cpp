@@ -1,7 +1,7 @@
-#include "pollgroup.h"
+#include "devices/pollgroup.h"
 #include <algorithm>
-#include "devstore.h"
-#include "devtext.h"
+#include "devices/devstore.h"
+#include "devices/devtext.h"
 
 CString CPollGroup::GetName() const { return DecodeAnsiText(m_name.data(), m_name.size()); }
 

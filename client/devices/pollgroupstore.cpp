@@ -1,12 +1,12 @@
-#include "pollgroupstore.h"
+#include "devices/pollgroupstore.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include "ctreectrl.h"
-#include "devrecords.h"
-#include "devstore.h"
-#include "devtext.h"
+#include "devices/devrecords.h"
+#include "devices/devstore.h"
+#include "devices/devtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "textconv.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "cstring.h"
-#include "pollgroup.h"
+#include "devices/pollgroup.h"
 
 class CDevStore;
 class CTreeCtrl;

@@ -1,4 +1,4 @@
-#include "realtimereads.h"
+#include "devices/realtimereads.h"
 
 namespace {
 RealtimeRecordingReads g_reads = {};

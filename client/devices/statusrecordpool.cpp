@@ -1,4 +1,4 @@
-#include "statusrecordpool.h"
+#include "devices/statusrecordpool.h"
 
 CStatusRecordPool& CStatusRecordPool::GetInstance()
 {

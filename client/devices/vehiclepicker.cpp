@@ -1,10 +1,10 @@
-#include "vehiclepicker.h"
+#include "devices/vehiclepicker.h"
 #include <commctrl.h>
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devstore.h"
-#include "devtreeimages.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devstore.h"
+#include "devices/devtreeimages.h"
+#include "core/langtext.h"
 
 void CVehicleSearch::Attach(CComboBox* box, CTreeCtrl* tree, bool withIdno, bool dropWhenEmpty)
 {

@@ -1,6 +1,6 @@
-#include "vehirunchannel.h"
-#include "devtext.h"
-#include "gpsconverter.h"
+#include "devices/vehirunchannel.h"
+#include "devices/devtext.h"
+#include "devices/gpsconverter.h"
 
 CVehiRunChannel::CVehiRunChannel(CDevStore* store, CStatusRecordPool* pool)
     : m_pStore(store ? store : &CDevStore::GetInstance()), m_pPool(pool ? pool : &CStatusRecordPool::GetInstance()),

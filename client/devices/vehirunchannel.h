@@ -3,10 +3,10 @@
 #include <atomic>
 #include <map>
 #include <string>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "linkdesk.h"
 #include "lock.h"
-#include "statusrecordpool.h"
+#include "devices/statusrecordpool.h"
 
 // The message that carries a pooled running-state record to the attached window (wParam the record,
 // which the window gives back to the pool).

@@ -1,4 +1,4 @@
-#include "eventrecordpool.h"
+#include "events/eventrecordpool.h"
 #include <new>
 #include "timeutil.h"
 

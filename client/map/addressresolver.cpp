@@ -1,7 +1,7 @@
-#include "addressresolver.h"
+#include "map/addressresolver.h"
 #include <algorithm>
 #include <cwchar>
-#include "geoboardcalls.h"
+#include "map/geoboardcalls.h"
 #include "timeutil.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "alarmshieldset.h"
+#include "map/alarmshieldset.h"
 
 CAlarmShieldSet& CAlarmShieldSet::GetInstance()
 {

@@ -1,16 +1,16 @@
-#include "dlgfencetrackquery.h"
+#include "map/dlgfencetrackquery.h"
 #include <commctrl.h>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devstore.h"
-#include "dlgtexts.h"
-#include "dlgvehiclepicker.h"
-#include "geoqueryres.h"
-#include "langtext.h"
+#include "devices/devstore.h"
+#include "core/dlgtexts.h"
+#include "devices/dlgvehiclepicker.h"
+#include "map/geoqueryres.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "pickertimes.h"
-#include "resulttext.h"
+#include "map/pickertimes.h"
+#include "core/resulttext.h"
 #include "timeutil.h"
 
 namespace {

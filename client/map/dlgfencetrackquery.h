@@ -3,9 +3,9 @@
 #include <deque>
 #include <memory>
 #include <vector>
-#include "fencetrackquery.h"
+#include "map/fencetrackquery.h"
 #include "imagebutton.h"
-#include "mapmarkerrecords.h"
+#include "map/mapmarkerrecords.h"
 #include "skindialog.h"
 #include "statuslistctrl.h"
 

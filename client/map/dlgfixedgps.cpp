@@ -1,13 +1,13 @@
-#include "dlgfixedgps.h"
+#include "map/dlgfixedgps.h"
 #include <cstring>
-#include "devbase.h"
-#include "devstore.h"
-#include "dlgselectdevices.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/dlgselectdevices.h"
+#include "core/langtext.h"
 #include "linkdesk.h"
-#include "mappanelsres.h"
+#include "map/mappanelsres.h"
 #include "messageboxdlg.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 #include "textconv.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include "cstring.h"
-#include "fixedgpsrecord.h"
+#include "map/fixedgpsrecord.h"
 #include "imagebutton.h"
 #include "skindialog.h"
 

@@ -1,10 +1,10 @@
-#include "dlgmaphost.h"
-#include "dlgmapview.h"
-#include "dlgresourcesearch.h"
-#include "geoboardcalls.h"
-#include "mapeventlinks.h"
-#include "mappanelsres.h"
-#include "mapservices.h"
+#include "map/dlgmaphost.h"
+#include "map/dlgmapview.h"
+#include "map/dlgresourcesearch.h"
+#include "map/geoboardcalls.h"
+#include "map/mapeventlinks.h"
+#include "map/mappanelsres.h"
+#include "map/mapservices.h"
 
 CDlgMapHost::CDlgMapHost(CWnd* pParent)
     : CDialog(IDD, pParent), m_pMapView(nullptr), m_pPane(nullptr), m_bPaneShown(FALSE)

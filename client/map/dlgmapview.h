@@ -7,9 +7,9 @@
 #include "cdialog.h"
 #include "cstring.h"
 #include "geoboard.h"
-#include "mapcommands.h"
-#include "mapmarkerrecords.h"
-#include "mapvehicleops.h"
+#include "map/mapcommands.h"
+#include "map/mapmarkerrecords.h"
+#include "map/mapvehicleops.h"
 
 class CDevBase;
 struct _tagMCAnswer;

@@ -1,14 +1,14 @@
 // The vehicle side of the map view: the event panel's monitored vehicles, the alarm store's markers,
 // and the commands of a vehicle's menu on the map.
 #include <vector>
-#include "devbase.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgmapview.h"
-#include "geoboardcalls.h"
-#include "langtext.h"
-#include "mapeventlinks.h"
-#include "mapservices.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "map/dlgmapview.h"
+#include "map/geoboardcalls.h"
+#include "core/langtext.h"
+#include "map/mapeventlinks.h"
+#include "map/mapservices.h"
 #include "uiformat.h"
 
 namespace {

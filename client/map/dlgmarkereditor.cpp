@@ -1,17 +1,17 @@
-#include "dlgmarkereditor.h"
+#include "map/dlgmarkereditor.h"
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include "devtext.h"
-#include "dlgtexts.h"
+#include "devices/devtext.h"
+#include "core/dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "linkdesk.h"
-#include "mappanelsres.h"
-#include "mapservices.h"
-#include "markereditorrecord.h"
+#include "map/mappanelsres.h"
+#include "map/mapservices.h"
+#include "map/markereditorrecord.h"
 #include "messageboxdlg.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 #include "uiformat.h"
 
 namespace {

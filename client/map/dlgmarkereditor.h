@@ -3,7 +3,7 @@
 #include <memory>
 #include "colorbutton.h"
 #include "cstring.h"
-#include "mapmarkerrecords.h"
+#include "map/mapmarkerrecords.h"
 #include "skindialog.h"
 
 struct _tagMCAnswer;

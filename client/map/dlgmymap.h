@@ -3,8 +3,8 @@
 #include "cdialog.h"
 #include "cstring.h"
 #include "imagebutton.h"
-#include "mapcommands.h"
-#include "mapmarkerrecords.h"
+#include "map/mapcommands.h"
+#include "map/mapmarkerrecords.h"
 #include "statuslistctrl.h"
 
 struct _tagMCAnswer;

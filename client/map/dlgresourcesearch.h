@@ -5,7 +5,7 @@
 #include "cdialog.h"
 #include "cstring.h"
 #include "imagebutton.h"
-#include "resourcesearch.h"
+#include "map/resourcesearch.h"
 #include "statuslistctrl.h"
 
 // The resource search pane beside the main map (template 309): the members (online mobile terminals)

@@ -1,13 +1,13 @@
-#include "dlgtrackdetail.h"
+#include "map/dlgtrackdetail.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
-#include "devbase.h"
-#include "devstore.h"
-#include "excelexport.h"
-#include "langtext.h"
-#include "mappanelsres.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "core/excelexport.h"
+#include "core/langtext.h"
+#include "map/mappanelsres.h"
 #include "uicolorstore.h"
 #include "uitheme.h"
 

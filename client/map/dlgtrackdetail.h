@@ -6,8 +6,8 @@
 #include "cstring.h"
 #include "imagebutton.h"
 #include "statuslistctrl.h"
-#include "trackdetailtexts.h"
-#include "trackmileagetable.h"
+#include "map/trackdetailtexts.h"
+#include "map/trackmileagetable.h"
 #include "trendchart.h"
 
 // The lower panel of the track page (template 343, a child dialog): the kept points of the track as a

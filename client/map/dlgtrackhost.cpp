@@ -1,13 +1,13 @@
-#include "dlgtrackhost.h"
+#include "map/dlgtrackhost.h"
 #include <new>
 #include "cpaintdc.h"
-#include "devtreehost.h"
-#include "dlgmapview.h"
-#include "dlgtrackplayback.h"
+#include "devices/devtreehost.h"
+#include "map/dlgmapview.h"
+#include "map/dlgtrackplayback.h"
 #include "loadingdlg.h"
-#include "mappanelsres.h"
-#include "trackmessages.h"
-#include "trackpanelseams.h"
+#include "map/mappanelsres.h"
+#include "map/trackmessages.h"
+#include "map/trackpanelseams.h"
 
 namespace {
 const COLORREF kBackground = RGB(210, 210, 210);

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <vector>
 #include "cdialog.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 class CDlgMapView;
 class CDlgTrackPlayback;

@@ -1,8 +1,8 @@
-#include "dlgtracklist.h"
+#include "map/dlgtracklist.h"
 #include <commctrl.h>
-#include "gpsdatafiles.h"
-#include "langtext.h"
-#include "mappanelsres.h"
+#include "map/gpsdatafiles.h"
+#include "core/langtext.h"
+#include "map/mappanelsres.h"
 
 namespace {
 const int kTitleTextId = 39550;

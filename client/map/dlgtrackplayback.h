@@ -9,10 +9,10 @@
 #include "prosliderctrl.h"
 #include "richtiphost.h"
 #include "geoboard.h"
-#include "trackjumpfilter.h"
-#include "trackplayer.h"
-#include "trackpointpool.h"
-#include "trackquery.h"
+#include "map/trackjumpfilter.h"
+#include "map/trackplayer.h"
+#include "map/trackpointpool.h"
+#include "map/trackquery.h"
 
 class CDlgMapView;
 class CUiImage;

@@ -1,8 +1,8 @@
-#include "fencetrackquery.h"
+#include "map/fencetrackquery.h"
 #include <cstring>
 #include <new>
-#include "devbase.h"
-#include "devstore.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 #include "uiformat.h"
 
 CFenceTrackQuery::CFenceTrackQuery(HWND target) : m_hTarget(target), m_hQuery(nullptr), m_bRunning(false) {}

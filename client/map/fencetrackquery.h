@@ -3,7 +3,7 @@
 #include <vector>
 #include "cstring.h"
 #include "lock.h"
-#include "fencetrackrecord.h"
+#include "map/fencetrackrecord.h"
 #include "linkdesk.h"
 
 // Which vehicles entered and left an area in a time range, asked of the servers through linkdesk. The

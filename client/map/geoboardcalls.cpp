@@ -1,4 +1,4 @@
-#include "geoboardcalls.h"
+#include "map/geoboardcalls.h"
 #include <atomic>
 
 namespace {

@@ -1,5 +1,5 @@
-#include "geoboardcalls.h"
-#include "gpsconverter.h"
+#include "map/geoboardcalls.h"
+#include "devices/gpsconverter.h"
 
 namespace {
 const GeoboardCalls g_exports = {

@@ -1,4 +1,4 @@
-#include "geoshape.h"
+#include "map/geoshape.h"
 #include <cmath>
 #include <deque>
 #include <memory>

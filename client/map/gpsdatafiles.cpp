@@ -1,15 +1,15 @@
-#include "gpsdatafiles.h"
+#include "map/gpsdatafiles.h"
 #include <cmath>
 #include <cstring>
 #include <string>
 #include "ansistring.h"
 #include "clistctrl.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "paths.h"
 #include "safename.h"
 #include "textconv.h"
 #include "timeutil.h"
-#include "trackpoints.h"
+#include "map/trackpoints.h"
 #include "uiformat.h"
 
 const char CGpsDataFiles::kSignature[13] = "VXGPSTRACK01";

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "cstring.h"
-#include "trackpointpool.h"
+#include "map/trackpointpool.h"
 
 class CListCtrl;
 

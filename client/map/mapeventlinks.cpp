@@ -1,4 +1,4 @@
-#include "mapeventlinks.h"
+#include "map/mapeventlinks.h"
 #include <atomic>
 
 namespace {

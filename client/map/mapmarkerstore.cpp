@@ -1,4 +1,4 @@
-#include "mapmarkerstore.h"
+#include "map/mapmarkerstore.h"
 #include <algorithm>
 #include <cstring>
 

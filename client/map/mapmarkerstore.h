@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 #include "lock.h"
-#include "mapmarkerrecords.h"
+#include "map/mapmarkerrecords.h"
 
 // The process-wide store of the user's points, areas and routes: three lists of whole-record copies
 // in insertion order. The map-table download puts from a linkdesk thread while the main thread reads,

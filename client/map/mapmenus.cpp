@@ -1,5 +1,5 @@
-#include "mapmenus.h"
-#include "mappanelsres.h"
+#include "map/mapmenus.h"
+#include "map/mappanelsres.h"
 
 HMENU LoadEmptiedMapMenu(CMenu& container, int index)
 {

@@ -1,4 +1,4 @@
-#include "mapservices.h"
+#include "map/mapservices.h"
 #include <atomic>
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 #include "cstring.h"
-#include "mapmarkerrecords.h"
+#include "map/mapmarkerrecords.h"
 
 class CDevBase;
 class CDlgMapView;

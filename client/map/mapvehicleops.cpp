@@ -1,4 +1,4 @@
-#include "mapvehicleops.h"
+#include "map/mapvehicleops.h"
 #include <atomic>
 
 namespace {

@@ -1,4 +1,4 @@
-#include "markereditorrecord.h"
+#include "map/markereditorrecord.h"
 #include <cstring>
 #include <vector>
 #include "uiformat.h"

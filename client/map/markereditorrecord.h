@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <string>
 #include "cstring.h"
-#include "mapmarkerrecords.h"
+#include "map/mapmarkerrecords.h"
 
 // At most maxChars characters of the text in the code page into a field of `width` bytes. A field
 // is cut by bytes before a character that no longer fits, so a two-byte character is never split

@@ -1,4 +1,4 @@
-#include "pickertimes.h"
+#include "map/pickertimes.h"
 
 void GetTodayRange(SYSTEMTIME& today, SYSTEMTIME& start, SYSTEMTIME& end)
 {

@@ -1,8 +1,8 @@
-#include "resourcesearch.h"
+#include "map/resourcesearch.h"
 #include <cstdlib>
 #include <string>
-#include "devtext.h"
-#include "geoshape.h"
+#include "devices/devtext.h"
+#include "map/geoshape.h"
 #include "textconv.h"
 
 namespace {

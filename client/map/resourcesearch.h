@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 #include "cstring.h"
-#include "devstore.h"
-#include "mapmarkerrecords.h"
+#include "devices/devstore.h"
+#include "map/mapmarkerrecords.h"
 
 // What lies within a radius of a point: the online mobile terminals (the members one can dispatch)
 // and the fire-extinguisher points among the user's own points. Apart from any window, so it can be

@@ -1,12 +1,12 @@
-#include "trackdetailtexts.h"
+#include "map/trackdetailtexts.h"
 #include <cstring>
-#include "devbase.h"
-#include "devrecords.h"
-#include "devstore.h"
-#include "langtext.h"
-#include "mapeventlinks.h"
+#include "devices/devbase.h"
+#include "devices/devrecords.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
+#include "map/mapeventlinks.h"
 #include "textformat.h"
-#include "trackpoints.h"
+#include "map/trackpoints.h"
 #include "uiformat.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include "cstring.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 class CDevBase;
 

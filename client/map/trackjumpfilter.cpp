@@ -1,5 +1,5 @@
-#include "trackjumpfilter.h"
-#include "gpsdatafiles.h"
+#include "map/trackjumpfilter.h"
+#include "map/gpsdatafiles.h"
 
 int CTrackJumpFilter::DistanceMetres(const TrackPointRecord& a, const TrackPointRecord& b)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <vector>
-#include "trackpointpool.h"
+#include "map/trackpointpool.h"
 
 // The kept points of a track and the filter that keeps position jumps out of them. A point far
 // from the last kept one is held until enough close neighbours confirm it; a lone far point, or one

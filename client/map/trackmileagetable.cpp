@@ -1,4 +1,4 @@
-#include "trackmileagetable.h"
+#include "map/trackmileagetable.h"
 #include "uiformat.h"
 
 void CTrackMileageTable::Clear() { m_rows.clear(); }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 #include "cstring.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 // The mileage of each kept track point as the detail list shows it, carried once per point in point
 // order as the points arrive, so the order in which a virtual list asks for its rows never changes a

@@ -1,7 +1,7 @@
-#include "trackpanelseams.h"
+#include "map/trackpanelseams.h"
 #include <new>
-#include "dlgtrackdetail.h"
-#include "dlgtracklist.h"
+#include "map/dlgtrackdetail.h"
+#include "map/dlgtracklist.h"
 
 CDialog* CreateTrackDetailPanel(CWnd* parent, TrackPointSource source)
 {

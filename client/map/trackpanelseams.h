@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 #include "cstring.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 class CDialog;
 class CWnd;

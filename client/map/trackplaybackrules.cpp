@@ -1,4 +1,4 @@
-#include "trackplaybackrules.h"
+#include "map/trackplaybackrules.h"
 #include <cwchar>
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "trackplayer.h"
+#include "map/trackplayer.h"
 #include <algorithm>
-#include "trackmessages.h"
-#include "trackplaybackrules.h"
-#include "trackpoints.h"
+#include "map/trackmessages.h"
+#include "map/trackplaybackrules.h"
+#include "map/trackpoints.h"
 #include "uiformat.h"
 
 CTrackPlayer::CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points)

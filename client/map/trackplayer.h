@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <vector>
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 // What the player needs of its window: the timer, the map track, the sliders and the host.
 class ITrackPlayerSink {

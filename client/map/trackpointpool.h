@@ -1,6 +1,6 @@
 #pragma once
 #include "recordpool.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 // The buffers every received track point is copied into before it crosses to the window thread:
 // 1024 ready from the start, 1024 more whenever none is free, and the free ones beyond 1024 freed

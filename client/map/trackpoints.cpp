@@ -1,4 +1,4 @@
-#include "trackpoints.h"
+#include "map/trackpoints.h"
 #include <cstring>
 #include "uiformat.h"
 

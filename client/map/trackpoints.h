@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <cstdint>
 #include "cstring.h"
-#include "trackpointrecord.h"
+#include "map/trackpointrecord.h"
 
 // Reading a track point by field. The fields beyond the ones named here pass through unread.
 

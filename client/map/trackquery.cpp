@@ -1,4 +1,4 @@
-#include "trackquery.h"
+#include "map/trackquery.h"
 #include <cstring>
 #include "textconv.h"
 #include "timeutil.h"

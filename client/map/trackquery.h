@@ -4,7 +4,7 @@
 #include <vector>
 #include "cstring.h"
 #include "linkdesk.h"
-#include "trackpointpool.h"
+#include "map/trackpointpool.h"
 
 // One vehicle's GPS history asked of the servers through linkdesk. The query's worker thread only
 // copies what arrives and posts it to the owning window; the window does the rest. The linkdesk

@@ -1,5 +1,5 @@
-#include "configpluginmanager.h"
-#include "langconfig.h"
+#include "pluginhost/configpluginmanager.h"
+#include "core/langconfig.h"
 #include "paths.h"
 #include "textconv.h"
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <map>
 #include <string>
-#include "pluginwrappers.h"
+#include "pluginhost/pluginwrappers.h"
 
 // The device configuration plug-ins loaded so far, one per library file (keyed by its full path in the
 // ANSI code page, compared bytewise), and the one whose panel is on screen. A plug-in stays loaded

@@ -1,12 +1,12 @@
-#include "pluginhostdlg.h"
+#include "pluginhost/pluginhostdlg.h"
 #include <vector>
-#include "devstore.h"
-#include "devtext.h"
-#include "langconfig.h"
+#include "devices/devstore.h"
+#include "devices/devtext.h"
+#include "core/langconfig.h"
 #include "paths.h"
-#include "pluginhostres.h"
-#include "recordhelpers.h"
-#include "useroptions.h"
+#include "pluginhost/pluginhostres.h"
+#include "core/recordhelpers.h"
+#include "core/useroptions.h"
 
 CPluginHostDlg::CPluginHostDlg(UINT templateId, int frameId, CWnd* pParent)
     : CDialog(templateId, pParent), m_nFrameId(frameId), m_hPluginWnd(nullptr)

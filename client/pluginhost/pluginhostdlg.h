@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include "cdialog.h"
-#include "pluginwrappers.h"
+#include "pluginhost/pluginwrappers.h"
 
 // A main window page that hosts a panel plug-in, whose window fills the page's static control. The
 // plug-in is loaded at the dialog's initialisation and, when the page is destroyed, its window is

@@ -1,4 +1,4 @@
-#include "pluginwrappers.h"
+#include "pluginhost/pluginwrappers.h"
 #include <string>
 #include "paths.h"
 #include "textconv.h"

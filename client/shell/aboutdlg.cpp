@@ -1,9 +1,9 @@
-#include "aboutdlg.h"
+#include "shell/aboutdlg.h"
 #include <vector>
-#include "langconfig.h"
+#include "core/langconfig.h"
 #include "langtable.h"
-#include "resource.h"
-#include "useroptions.h"
+#include "shell/resource.h"
+#include "core/useroptions.h"
 
 CAboutDlg::CAboutDlg(CWnd* pParent) : CSkinDialog(IDD_ABOUTBOX, pParent) {}
 

@@ -1,6 +1,6 @@
-#include "brandingdownload.h"
+#include "shell/brandingdownload.h"
 #include <memory>
-#include "httppictureloader.h"
+#include "video/pictures/httppictureloader.h"
 #include "uiimage.h"
 
 namespace {

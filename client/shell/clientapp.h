@@ -2,11 +2,11 @@
 #include <windows.h>
 #include <cstdint>
 #include <memory>
-#include "appinfo.h"
+#include "shell/appinfo.h"
 #include "cstring.h"
 #include "cwinapp.h"
-#include "loginsession.h"
-#include "upgrademanifest.h"
+#include "core/loginsession.h"
+#include "shell/upgrademanifest.h"
 
 class CMainDlg;
 class CWinThread;

@@ -1,5 +1,5 @@
-#include "configttstexts.h"
-#include "clientconfig.h"
+#include "shell/configttstexts.h"
+#include "core/clientconfig.h"
 
 CString CConfigTtsTexts::Get(int slot)
 {

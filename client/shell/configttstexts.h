@@ -1,5 +1,5 @@
 #pragma once
-#include "dlgttspresets.h"
+#include "alarms/dlgttspresets.h"
 
 // The program's preset texts: config.ini's TTS tts0..tts4 through the client configuration.
 class CConfigTtsTexts : public CTtsPresetTexts {

@@ -6,7 +6,7 @@
 #include "flatbutton.h"
 #include "imagebackdlg.h"
 #include "imagebutton.h"
-#include "postloginloader.h"
+#include "shell/postloginloader.h"
 #include "recentcombo.h"
 
 class CUiImage;

@@ -1,5 +1,5 @@
 #include <windows.h>
-#include "clientapp.h"
+#include "shell/clientapp.h"
 
 // The one application object; InitInstance runs the client and returns FALSE, so the exit follows.
 static CClientApp theApp;

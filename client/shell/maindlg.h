@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 #include <memory>
-#include "configttstexts.h"
-#include "alarmlinkage.h"
+#include "shell/configttstexts.h"
+#include "alarms/alarmlinkage.h"
 #include "cdialog.h"
 #include "cstring.h"
 #include "uiimage.h"

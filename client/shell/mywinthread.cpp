@@ -1,6 +1,6 @@
-#include "mywinthread.h"
-#include "clientapp.h"
-#include "dlglogin.h"
+#include "shell/mywinthread.h"
+#include "shell/clientapp.h"
+#include "shell/dlglogin.h"
 
 BOOL CMyWinThread::InitInstance()
 {

@@ -1,4 +1,4 @@
-#include "parentdrag.h"
+#include "shell/parentdrag.h"
 
 void CParentDrag::Begin(CWnd* bar)
 {

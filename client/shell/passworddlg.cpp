@@ -1,10 +1,10 @@
-#include "passworddlg.h"
-#include "clientapp.h"
-#include "devstore.h"
-#include "langtext.h"
+#include "shell/passworddlg.h"
+#include "shell/clientapp.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
-#include "resource.h"
-#include "resulttext.h"
+#include "shell/resource.h"
+#include "core/resulttext.h"
 #include "textconv.h"
 
 namespace {

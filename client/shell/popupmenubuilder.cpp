@@ -1,13 +1,13 @@
-#include "popupmenubuilder.h"
-#include "alarmcommands.h"
-#include "clientconfig.h"
+#include "shell/popupmenubuilder.h"
+#include "alarms/alarmcommands.h"
+#include "core/clientconfig.h"
 #include "cmenu.h"
-#include "devbase.h"
+#include "devices/devbase.h"
 #include "geoboard.h"
-#include "langtext.h"
-#include "mapcommands.h"
-#include "shellcommands.h"
-#include "useroptions.h"
+#include "core/langtext.h"
+#include "map/mapcommands.h"
+#include "shell/shellcommands.h"
+#include "core/useroptions.h"
 
 namespace {
 PopupMenuSessionQueries g_sessions = {nullptr, nullptr, nullptr};

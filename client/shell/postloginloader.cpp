@@ -1,12 +1,12 @@
-#include "postloginloader.h"
+#include "shell/postloginloader.h"
 #include <cstring>
-#include "alarmshieldset.h"
-#include "clientapp.h"
-#include "devfactory.h"
-#include "devgroup.h"
-#include "devstore.h"
-#include "mapmarkerstore.h"
-#include "useroptions.h"
+#include "map/alarmshieldset.h"
+#include "shell/clientapp.h"
+#include "devices/devfactory.h"
+#include "devices/devgroup.h"
+#include "devices/devstore.h"
+#include "map/mapmarkerstore.h"
+#include "core/useroptions.h"
 
 namespace {
 // User-information parts and their sizes as delivered.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include "appinfo.h"
+#include "shell/appinfo.h"
 #include "linkdesk.h"
 #include "lock.h"
 

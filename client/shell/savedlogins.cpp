@@ -1,4 +1,4 @@
-#include "savedlogins.h"
+#include "shell/savedlogins.h"
 #include <windows.h>
 #include <string>
 #include "protectedtext.h"

@@ -1,15 +1,15 @@
-#include "settingslauncher.h"
-#include "dlgalarmshield.h"
+#include "shell/settingslauncher.h"
+#include "alarms/dlgalarmshield.h"
 #include <shellapi.h>
-#include "clientapp.h"
-#include "langtext.h"
+#include "shell/clientapp.h"
+#include "core/langtext.h"
 #include "linkdesk.h"
-#include "localsettingsdlg.h"
-#include "maindlg.h"
-#include "resource.h"
+#include "shell/localsettingsdlg.h"
+#include "shell/maindlg.h"
+#include "shell/resource.h"
 #include "tapedeck.h"
 #include "uitheme.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 namespace {
 CMainDlg* MainWindow()

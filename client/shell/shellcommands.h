@@ -2,7 +2,7 @@
 // Command ids of the top bar's menus (System, View, Settings, Help). The view choices they share
 // with the video windows keep their names of videocommands.h. A number here may mean something
 // else in another window's menu; no menu holds both.
-#include "videocommands.h"
+#include "video/core/videocommands.h"
 
 // System.
 #define ID_TOP_CHANGE_PASSWORD 32910

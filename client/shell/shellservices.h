@@ -16,8 +16,8 @@ public:
                           CString& channelName) const override;
 };
 
-#include "devtreehost.h"
-#include "videoservices.h"
+#include "devices/devtreehost.h"
+#include "video/core/videoservices.h"
 
 // What the live-video layer asks of the program: settings, the user folder, rights, the windows its
 // recorders report to and the channel entries of its menus.
@@ -137,7 +137,7 @@ public:
     void OpenWindow(DevWindow window, int a, int b = 0, int c = 0) const override;
 };
 
-#include "leftpanehost.h"
+#include "devices/leftpanehost.h"
 
 class CQuadViewDlg;
 
@@ -174,7 +174,7 @@ public:
     CTourGridOps* GetTourGrid() const override;
 };
 
-#include "mapservices.h"
+#include "map/mapservices.h"
 
 // What the map windows ask of the program: the map settings, the start view, the main window's
 // full screen, layout and restart, the device tree's item and commands, and the menu builder.

@@ -1,5 +1,5 @@
 #pragma once
-#include "parentdrag.h"
+#include "shell/parentdrag.h"
 #include <windows.h>
 #include <cstdint>
 #include <memory>

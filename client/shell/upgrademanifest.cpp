@@ -1,4 +1,4 @@
-#include "upgrademanifest.h"
+#include "shell/upgrademanifest.h"
 #include <windows.h>
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "upgradepromptdlg.h"
+#include "shell/upgradepromptdlg.h"
 #include "langtable.h"
 #include "logwriter.h"
-#include "resource.h"
+#include "shell/resource.h"
 
 namespace {
 // The system's WebBrowser control, {8856F961-340A-11D0-A96B-00C04FD705A2}.

@@ -1,4 +1,4 @@
-#include "webaddress.h"
+#include "shell/webaddress.h"
 #include <string>
 #include "textconv.h"
 

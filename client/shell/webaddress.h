@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-#include "appinfo.h"
+#include "shell/appinfo.h"
 
 // The web root of the server: "http://<web address>:<web port>/" with the login server when the
 // record names no web address, then the record's sub-path. Always terminated within `chars`.

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <memory>
 #include "imagebutton.h"
-#include "leftpanehost.h"
+#include "devices/leftpanehost.h"
 
 class CDlgDevList;
 class CPtzDlg;

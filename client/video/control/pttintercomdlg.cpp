@@ -1,12 +1,12 @@
-#include "pttintercomdlg.h"
-#include "dlgtexts.h"
+#include "video/control/pttintercomdlg.h"
+#include "core/dlgtexts.h"
 #include "fieldcheck.h"
-#include "langtext.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "paths.h"
-#include "pttintercomres.h"
+#include "video/control/pttintercomres.h"
 #include "uiservices.h"
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const RECT kControlRect = {1, 27, 600, 100};

@@ -1,7 +1,7 @@
 #pragma once
-#include "bkpttx.h"
+#include "video/control/bkpttx.h"
 #include "ccombobox.h"
-#include "pttintercomsettings.h"
+#include "video/control/pttintercomsettings.h"
 #include "skindialog.h"
 
 // The push-to-talk intercom (template 353): hosts the outside push-to-talk control, takes the radio's

@@ -1,5 +1,5 @@
-#include "pttintercomsettings.h"
-#include "pttintercomres.h"
+#include "video/control/pttintercomsettings.h"
+#include "video/control/pttintercomres.h"
 
 int FindMissingPttField(int serialPort, const PttIntercomSettings& settings)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "intercomsettings.h"
+#include "video/core/intercomsettings.h"
 
 // The connect checks, in their order: a serial port is chosen (`serialPort` > 0), then the baud rate,
 // server address, port, device id, password, alias and group id are not empty. The id of the first

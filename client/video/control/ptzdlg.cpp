@@ -1,14 +1,14 @@
-#include "ptzdlg.h"
+#include "video/control/ptzdlg.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <cwchar>
-#include "controlpagesres.h"
-#include "langtext.h"
+#include "video/control/controlpagesres.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "uifonts.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const int kLightCommand = 14;

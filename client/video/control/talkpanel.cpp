@@ -1,18 +1,18 @@
-#include "talkpanel.h"
+#include "video/control/talkpanel.h"
 #include <vector>
 #include "cdc.h"
-#include "controlpagesres.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgselectdevices.h"
-#include "langtext.h"
+#include "video/control/controlpagesres.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "devices/dlgselectdevices.h"
+#include "core/langtext.h"
 #include "messageboxdlg.h"
 #include "timeutil.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "videoservices.h"
-#include "voicesessions.h"
+#include "video/core/videoservices.h"
+#include "video/control/voicesessions.h"
 
 namespace {
 // Room after a radio's box before its caption, and after the caption.

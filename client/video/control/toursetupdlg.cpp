@@ -1,10 +1,10 @@
-#include "toursetupdlg.h"
+#include "video/control/toursetupdlg.h"
 #include <commctrl.h>
-#include "controlpagesres.h"
-#include "devlistenerregistry.h"
-#include "devtreeimages.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "video/control/controlpagesres.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devtreeimages.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 
 namespace {
 const int kTitleTextId = 16118;

@@ -1,12 +1,12 @@
-#include "videocolordlg.h"
+#include "video/control/videocolordlg.h"
 #include <commctrl.h>
 #include "cdc.h"
-#include "controlpagesres.h"
+#include "video/control/controlpagesres.h"
 #include "langtable.h"
 #include "timeutil.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const int kDefaultsCaptionTextId = 38005;

@@ -4,7 +4,7 @@
 #include <memory>
 #include "imagebackdlg.h"
 #include "imagebutton.h"
-#include "videocolorrecord.h"
+#include "video/control/videocolorrecord.h"
 
 class CUiImage;
 

@@ -1,7 +1,7 @@
-#include "voicesessions.h"
+#include "video/control/voicesessions.h"
 #include <cwchar>
-#include "devbase.h"
-#include "devstore.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 #include "textconv.h"
 
 namespace {

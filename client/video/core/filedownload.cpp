@@ -1,4 +1,4 @@
-#include "filedownload.h"
+#include "video/core/filedownload.h"
 #include "filerecord.h"
 #include "streamhub.h"
 

@@ -1,4 +1,4 @@
-#include "mcisoundplayer.h"
+#include "video/core/mcisoundplayer.h"
 #include <cwctype>
 #include <set>
 #include "logwriter.h"

@@ -4,7 +4,7 @@
 // entries a device menu shares with them (capture, snapshot, talk, listen, record, the pictures' end)
 // keep their names of devicecommands.h. A number here may mean something else in another window's
 // menu; no menu holds both.
-#include "devicecommands.h"
+#include "devices/devicecommands.h"
 
 // The view choices (in the video windows, the panes and the top bar).
 #define ID_VIEW_SIZE_FILL 32910  // the picture fills the window

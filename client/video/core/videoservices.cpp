@@ -1,7 +1,7 @@
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 #include <atomic>
 #include "messageboxdlg.h"
-#include "intercomsettings.h"
+#include "video/core/intercomsettings.h"
 
 namespace {
 const int kNoPermissionText = 35104;

@@ -1,13 +1,13 @@
-#include "livecell.h"
+#include "video/live/livecell.h"
 #include <cstdio>
-#include "devstore.h"
-#include "langtext.h"
-#include "livesessionregistry.h"
-#include "realtimesessionregistry.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
+#include "video/live/livesessionregistry.h"
+#include "video/live/realtimesessionregistry.h"
 #include "textconv.h"
 #include "timeutil.h"
-#include "videocommands.h"
-#include "videoservices.h"
+#include "video/core/videocommands.h"
+#include "video/core/videoservices.h"
 
 namespace {
 // The wait cursor while a channel opens; the previous one comes back after.

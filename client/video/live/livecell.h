@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "videocell.h"
+#include "video/live/videocell.h"
 
 // The cell of a video window that shows one chosen channel. Windows of the main preview panes (pane
 // kind 0) remember that channel across restarts in "real_<pane>_<window>" of the user folder: 12

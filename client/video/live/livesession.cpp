@@ -1,9 +1,9 @@
-#include "livesession.h"
+#include "video/live/livesession.h"
 #include <algorithm>
 #include <cstring>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "processrun.h"
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 
 namespace {
 constexpr int kHeaderFrame = 1;

@@ -4,7 +4,7 @@
 #include <vector>
 #include "lock.h"
 #include "streamhub.h"
-#include "streamobserver.h"
+#include "video/core/streamobserver.h"
 
 // One streamhub real-play connection (device, channel, stream) shared by every observer of it:
 // opened when the first observer attaches, closed after the last leaves. Attach and detach run on

@@ -1,4 +1,4 @@
-#include "livesessionregistry.h"
+#include "video/live/livesessionregistry.h"
 #include <cwchar>
 
 namespace {

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 #include "lock.h"
-#include "livesession.h"
+#include "video/live/livesession.h"
 
 // The process-wide index of live sessions by "device-channel-stream" (stream 0 main, 1 sub). Viewers
 // attach and detach here, from the main thread and the tour threads. Lock order: this registry's lock,

@@ -6,7 +6,7 @@
 #include "cstring.h"
 #include "imagebutton.h"
 #include "richtiphost.h"
-#include "videowndhost.h"
+#include "video/core/videowndhost.h"
 
 class CVideoWnd;
 struct _tagGPSAlarmInfo;

@@ -1,11 +1,11 @@
-#include "localrecorder.h"
-#include "devstore.h"
-#include "eventrecordpool.h"
+#include "video/live/localrecorder.h"
+#include "devices/devstore.h"
+#include "events/eventrecordpool.h"
 #include "langtable.h"
-#include "livesession.h"
-#include "livesessionregistry.h"
+#include "video/live/livesession.h"
+#include "video/live/livesessionregistry.h"
 #include "tapedeck.h"
-#include "videoservices.h"
+#include "video/core/videoservices.h"
 
 namespace {
 constexpr int kEventKindNotice = 104;

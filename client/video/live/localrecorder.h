@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "cstring.h"
 #include "lock.h"
-#include "streamobserver.h"
+#include "video/core/streamobserver.h"
 
 // One live channel written to a local record file through tapedeck while it plays, whether or not a
 // cell shows it. Owned by the realtime session registry. Start and Stop on the main thread; the

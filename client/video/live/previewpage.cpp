@@ -1,13 +1,13 @@
-#include "previewpage.h"
+#include "video/live/previewpage.h"
 #include <algorithm>
-#include "dlgeventlist.h"
-#include "dlgleftpane.h"
-#include "dlgmaphost.h"
-#include "quadviewdlg.h"
-#include "realtimesessionregistry.h"
+#include "alarms/dlgeventlist.h"
+#include "devices/dlgleftpane.h"
+#include "map/dlgmaphost.h"
+#include "video/live/quadviewdlg.h"
+#include "video/live/realtimesessionregistry.h"
 #include "uidraw.h"
-#include "videopanelsres.h"
-#include "videoservices.h"
+#include "video/live/videopanelsres.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const int kLeftPaneWidth = 245;

@@ -1,9 +1,9 @@
-#include "quadviewdlg.h"
+#include "video/live/quadviewdlg.h"
 #include <commctrl.h>
-#include "liveviewpane.h"
-#include "videocommands.h"
-#include "videopanelsres.h"
-#include "videoservices.h"
+#include "video/live/liveviewpane.h"
+#include "video/core/videocommands.h"
+#include "video/live/videopanelsres.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const UINT kCommandFullScreen = ID_VIEW_FULL_SCREEN;

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include "cdialog.h"
 #include "cstring.h"
-#include "devtreehost.h"
+#include "devices/devtreehost.h"
 
 class CLiveViewPane;
 struct _tagGPSAlarmInfo;

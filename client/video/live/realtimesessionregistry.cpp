@@ -1,7 +1,7 @@
-#include "realtimesessionregistry.h"
-#include "devstore.h"
-#include "livesessionregistry.h"
-#include "videoservices.h"
+#include "video/live/realtimesessionregistry.h"
+#include "devices/devstore.h"
+#include "video/live/livesessionregistry.h"
+#include "video/core/videoservices.h"
 
 namespace {
 CRealtimeSessionRegistry g_recordings;

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 #include "cstring.h"
-#include "localrecorder.h"
+#include "video/live/localrecorder.h"
 
 // The process-wide set of running local recordings, one recorder per "device-channel-flag" (flag 1
 // main stream, 0 sub stream). Main thread only; it has no lock. The device tree reads it for each

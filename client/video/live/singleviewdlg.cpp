@@ -1,11 +1,11 @@
-#include "singleviewdlg.h"
+#include "video/live/singleviewdlg.h"
 #include <algorithm>
-#include "alarmlinkrecords.h"
+#include "alarms/alarmlinkrecords.h"
 #include "langtable.h"
-#include "liveviewpane.h"
-#include "videopanelsres.h"
-#include "videoservices.h"
-#include "videownd.h"
+#include "video/live/liveviewpane.h"
+#include "video/live/videopanelsres.h"
+#include "video/core/videoservices.h"
+#include "video/live/videownd.h"
 
 namespace {
 const int kTitleText = 39690;

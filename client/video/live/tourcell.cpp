@@ -1,10 +1,10 @@
-#include "tourcell.h"
-#include "langtext.h"
-#include "pollgroupstore.h"
+#include "video/live/tourcell.h"
+#include "core/langtext.h"
+#include "devices/pollgroupstore.h"
 #include "textconv.h"
 #include "timeutil.h"
-#include "videocommands.h"
-#include "videoservices.h"
+#include "video/core/videocommands.h"
+#include "video/core/videoservices.h"
 
 namespace {
 constexpr DWORD kEmptyListWaitMs = 200;

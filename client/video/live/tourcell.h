@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "lock.h"
-#include "videocell.h"
+#include "video/live/videocell.h"
 #include "workerthread.h"
 
 // The cell of a video window that cycles through the (device, channel) pairs of a poll group on a

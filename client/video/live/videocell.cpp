@@ -1,10 +1,10 @@
-#include "videocell.h"
-#include "devstore.h"
-#include "langtext.h"
-#include "livesessionregistry.h"
+#include "video/live/videocell.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
+#include "video/live/livesessionregistry.h"
 #include "streamhub.h"
-#include "videocommands.h"
-#include "videoservices.h"
+#include "video/core/videocommands.h"
+#include "video/core/videoservices.h"
 
 namespace {
 constexpr int kKeyFrame = 0x63643000;

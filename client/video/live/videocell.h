@@ -5,8 +5,8 @@
 #include "cstring.h"
 #include "framecodec.h"
 #include "lock.h"
-#include "streamobserver.h"
-#include "videocellowner.h"
+#include "video/core/streamobserver.h"
+#include "video/core/videocellowner.h"
 
 // The picture content of one video window: a framecodec play handle drawing into the window's picture
 // area, fed with the frames of the live session it observes, and the overlay (selection and status

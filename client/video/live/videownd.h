@@ -8,7 +8,7 @@
 #include "droptarget.h"
 #include "iconbutton.h"
 #include "lock.h"
-#include "videocellowner.h"
+#include "video/core/videocellowner.h"
 
 class CLiveCell;
 class CPictureHolder;

@@ -1,4 +1,4 @@
-#include "httppictureloader.h"
+#include "video/pictures/httppictureloader.h"
 #include <wininet.h>
 #include <algorithm>
 

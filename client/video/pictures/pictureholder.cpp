@@ -1,4 +1,4 @@
-#include "pictureholder.h"
+#include "video/pictures/pictureholder.h"
 #include "uiimage.h"
 
 CPictureHolder::CPictureHolder() : m_pImage(CUiImage::Create(1)) {}

@@ -1,17 +1,17 @@
-#include "pictureplay.h"
+#include "video/pictures/pictureplay.h"
 #include <cstring>
-#include "devbase.h"
-#include "devstore.h"
-#include "filedownload.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "video/core/filedownload.h"
 #include "filerecord.h"
 #include "langtable.h"
 #include "linkdeskrecords.h"
 #include "logwriter.h"
 #include "timeutil.h"
 #include "uiimage.h"
-#include "videocellowner.h"
-#include "videocommands.h"
-#include "videoservices.h"
+#include "video/core/videocellowner.h"
+#include "video/core/videocommands.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const UINT kCloseCommand = ID_DEV_PICTURES_CLOSE;

@@ -6,7 +6,7 @@
 #include <memory>
 #include "cstring.h"
 #include "lock.h"
-#include "recordfileinfo.h"
+#include "video/core/recordfileinfo.h"
 #include "workerthread.h"
 
 struct _tagGPSAlarmInfo;

@@ -1,8 +1,8 @@
-#include "pictureviewerdlg.h"
-#include "httppictureloader.h"
-#include "langtext.h"
+#include "video/pictures/pictureviewerdlg.h"
+#include "video/pictures/httppictureloader.h"
+#include "core/langtext.h"
 #include "paths.h"
-#include "snapshotpanelsres.h"
+#include "video/pictures/snapshotpanelsres.h"
 
 namespace {
 const int kTitleTextId = 69519;

@@ -1,10 +1,10 @@
-#include "remotesnapshot.h"
+#include "video/pictures/remotesnapshot.h"
 #include <cstring>
 #include <cwchar>
-#include "devbase.h"
-#include "devstore.h"
-#include "iframepicture.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "core/iframepicture.h"
+#include "core/langtext.h"
 #include "streamhub.h"
 #include "textconv.h"
 

@@ -1,9 +1,9 @@
-#include "snapshotfiling.h"
+#include "video/pictures/snapshotfiling.h"
 #include <cwchar>
-#include "devbase.h"
-#include "devstore.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 #include "paths.h"
-#include "recordhelpers.h"
+#include "core/recordhelpers.h"
 
 namespace SnapshotFiling {
 

@@ -1,12 +1,12 @@
-#include "snapshotsavedlg.h"
+#include "video/pictures/snapshotsavedlg.h"
 #include <shellapi.h>
-#include "devbase.h"
-#include "devstore.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 #include "langtable.h"
-#include "remotesnapshot.h"
-#include "snapshotfiling.h"
-#include "snapshotpanelsres.h"
-#include "videoservices.h"
+#include "video/pictures/remotesnapshot.h"
+#include "video/pictures/snapshotfiling.h"
+#include "video/pictures/snapshotpanelsres.h"
+#include "video/core/videoservices.h"
 
 namespace {
 const int kFolderTextId = 39010;

@@ -1,9 +1,9 @@
-#include "downloadqueue.h"
+#include "video/records/downloadqueue.h"
 #include <cstring>
 #include "filerecord.h"
-#include "langtext.h"
-#include "recordhelpers.h"
-#include "resulttext.h"
+#include "core/langtext.h"
+#include "core/recordhelpers.h"
+#include "core/resulttext.h"
 #include "waittask.h"
 
 namespace {

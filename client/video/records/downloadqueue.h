@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 #include "cstring.h"
-#include "recordsearch.h"
+#include "video/records/recordsearch.h"
 
 class CDownloadTask;
 

@@ -1,8 +1,8 @@
-#include "localrecordsearch.h"
+#include "video/records/localrecordsearch.h"
 #include <cstring>
 #include <new>
 #include <string>
-#include "recordsearchtext.h"
+#include "video/records/recordsearchtext.h"
 
 CLocalRecordSearch::~CLocalRecordSearch() { Stop(); }
 

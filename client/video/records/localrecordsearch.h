@@ -1,5 +1,5 @@
 #pragma once
-#include "recordsearch.h"
+#include "video/records/recordsearch.h"
 #include "tapedeck.h"
 
 // A search of this computer's recordings through tapedeck. Every status it reports means finished.

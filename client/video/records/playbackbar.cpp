@@ -1,18 +1,18 @@
-#include "playbackbar.h"
+#include "video/records/playbackbar.h"
 #include <new>
 #include "cpaintdc.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "langtext.h"
-#include "playbacksession.h"
-#include "recordfileinfo.h"
-#include "recordmessages.h"
-#include "recordpanelsres.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
+#include "video/records/playbacksession.h"
+#include "video/core/recordfileinfo.h"
+#include "video/records/recordmessages.h"
+#include "video/records/recordpanelsres.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
 #include "uiformat.h"
 #include "uitheme.h"
-#include "videownd.h"
+#include "video/live/videownd.h"
 
 namespace {
 void SetButtonImages(CSkinButton& button, LPCWSTR stem)

@@ -1,15 +1,15 @@
-#include "playbackpane.h"
+#include "video/records/playbackpane.h"
 #include <algorithm>
 #include <new>
 #include "cpaintdc.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "liveviewpane.h"
-#include "playbackbar.h"
-#include "playbacksession.h"
-#include "recordfileinfo.h"
-#include "recordpanelsres.h"
-#include "videownd.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "video/live/liveviewpane.h"
+#include "video/records/playbackbar.h"
+#include "video/records/playbacksession.h"
+#include "video/core/recordfileinfo.h"
+#include "video/records/recordpanelsres.h"
+#include "video/live/videownd.h"
 
 CPlaybackPane::CPlaybackPane(CWnd* pParent) : CDialog(IDD_PLAYBACK_PANE, pParent), m_pView(nullptr), m_pBar(nullptr) {}
 

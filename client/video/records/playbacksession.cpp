@@ -1,4 +1,4 @@
-#include "playbacksession.h"
+#include "video/records/playbacksession.h"
 #include <cstring>
 #include "streamhub.h"
 #include "uiformat.h"

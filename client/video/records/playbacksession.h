@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <cstdint>
 #include "cstring.h"
-#include "recordfileinfo.h"
+#include "video/core/recordfileinfo.h"
 
 // One remote playback handle of streamhub. States come on streamhub's thread and are only posted to
 // the owner (WM_PLAYBACK_STATE with 1025 ended, 1026 failed, 1027 all received); after Stop returns

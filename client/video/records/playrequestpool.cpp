@@ -1,4 +1,4 @@
-#include "playrequestpool.h"
+#include "video/records/playrequestpool.h"
 #include <new>
 #include "timeutil.h"
 

@@ -1,4 +1,4 @@
-#include "recordaxisgeometry.h"
+#include "video/records/recordaxisgeometry.h"
 #include <cstdint>
 
 CRecordAxisGeometry::CRecordAxisGeometry(const RECT& client, int rows) : nRows(rows)

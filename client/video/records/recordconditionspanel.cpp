@@ -1,4 +1,4 @@
-#include "recordconditionspanel.h"
+#include "video/records/recordconditionspanel.h"
 #include <commctrl.h>
 #include <cstring>
 #include <cstdint>
@@ -6,17 +6,17 @@
 #include <vector>
 #include "cdc.h"
 #include "cpaintdc.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "dlgselectdevices.h"
-#include "dlgtexts.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/dlgselectdevices.h"
+#include "core/dlgtexts.h"
+#include "core/langtext.h"
 #include "loadingdlg.h"
 #include "messageboxdlg.h"
-#include "recordmessages.h"
-#include "recordpanelsres.h"
-#include "recordsearch.h"
-#include "resulttext.h"
+#include "video/records/recordmessages.h"
+#include "video/records/recordpanelsres.h"
+#include "video/records/recordsearch.h"
+#include "core/resulttext.h"
 #include "timeutil.h"
 #include "uicolorstore.h"
 

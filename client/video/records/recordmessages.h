@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
-#include "recordfileinfo.h"
+#include "video/core/recordfileinfo.h"
 
 // Messages between the record search page and its panels, and of their library objects.
 enum : UINT {

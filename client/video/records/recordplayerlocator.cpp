@@ -1,4 +1,4 @@
-#include "recordplayerlocator.h"
+#include "video/records/recordplayerlocator.h"
 #include <cwchar>
 
 const wchar_t kRecordPlayerUninstallKey[] =

@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 #include "cdialog.h"
-#include "downloadqueue.h"
+#include "video/records/downloadqueue.h"
 #include "imagebutton.h"
-#include "playrequestpool.h"
+#include "video/records/playrequestpool.h"
 #include "timerlistctrl.h"
 
 class CRecordTimeAxis;

@@ -1,6 +1,6 @@
-#include "recordsearch.h"
-#include "localrecordsearch.h"
-#include "serverrecordsearch.h"
+#include "video/records/recordsearch.h"
+#include "video/records/localrecordsearch.h"
+#include "video/records/serverrecordsearch.h"
 
 CRecordSearch::CRecordSearch(int location, int fileType)
     : m_hSearch(0), m_nLocation(location), m_hOwner(nullptr), m_uStatusMessage(0), m_uRowMessage(0),

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 #include "lock.h"
-#include "recordfileinfo.h"
+#include "video/core/recordfileinfo.h"
 
 // A found file as a search posts it to its owner (the owner deletes it): the record, and for local
 // files the full wide path, which the record's ANSI copy may not hold (empty otherwise).

@@ -1,13 +1,13 @@
-#include "recordsearchpage.h"
+#include "video/records/recordsearchpage.h"
 #include <new>
-#include "playbackpane.h"
-#include "playrequestpool.h"
-#include "recordconditionspanel.h"
-#include "recordmessages.h"
-#include "recordpanelsres.h"
-#include "recordresultspanel.h"
-#include "videopanelsres.h"
-#include "videoservices.h"
+#include "video/records/playbackpane.h"
+#include "video/records/playrequestpool.h"
+#include "video/records/recordconditionspanel.h"
+#include "video/records/recordmessages.h"
+#include "video/records/recordpanelsres.h"
+#include "video/records/recordresultspanel.h"
+#include "video/live/videopanelsres.h"
+#include "video/core/videoservices.h"
 
 CRecordSearchPage::Layout CRecordSearchPage::ComputeLayout(const RECT& client)
 {

@@ -1,11 +1,11 @@
-#include "recordsearchtext.h"
+#include "video/records/recordsearchtext.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "devbase.h"
-#include "devstore.h"
-#include "langtext.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "core/langtext.h"
 #include "textconv.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "cstring.h"
-#include "recordfileinfo.h"
+#include "video/core/recordfileinfo.h"
 #include "tapedeck.h"
 
 // The texts, orders and conversions of found record files that the record search page shows; no

@@ -1,9 +1,9 @@
-#include "recordtimeaxis.h"
+#include "video/records/recordtimeaxis.h"
 #include <algorithm>
 #include "cpaintdc.h"
-#include "devbase.h"
-#include "devstore.h"
-#include "recordmessages.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "video/records/recordmessages.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 #include "cwnd.h"
-#include "recordaxisgeometry.h"
+#include "video/records/recordaxisgeometry.h"
 
 // The recordings of one day as bars on a 24-hour scale, one row per channel of the searched vehicle
 // (bars for channels 0-11 only). A left click starts a cursor that follows the mouse until a right

@@ -1,7 +1,7 @@
-#include "serverrecordsearch.h"
+#include "video/records/serverrecordsearch.h"
 #include <cstring>
 #include <new>
-#include "recordsearchtext.h"
+#include "video/records/recordsearchtext.h"
 #include "streamhub.h"
 
 CServerRecordSearch::~CServerRecordSearch() { Stop(); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "recordsearch.h"
+#include "video/records/recordsearch.h"
 
 // A search on the vehicle's device, the storage server or the download server, through streamhub.
 class CServerRecordSearch : public CRecordSearch {

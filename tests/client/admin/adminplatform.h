@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "linkdesk.h"

@@ -8,11 +8,11 @@
 #include "adminplatform.h"
 #include "cwinthread.h"
 #include "batchprobe.h"
-#include "dlgdevselecttree.h"
+#include "devices/dlgdevselecttree.h"
 #include "langfile.h"
 #include "listcell.h"
 #include "pump.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 #include "tempfolder.h"
 #include "windowtext.h"
 

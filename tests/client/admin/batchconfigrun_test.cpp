@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "batchconfigrun.h"
-#include "devstore.h"
+#include "admin/batchconfigrun.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
 #include "langfile.h"
 #include "linkdesk.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 class FakeTransfers : public CBatchTransfers {

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "dlgbatchconfig.h"
+#include "admin/dlgbatchconfig.h"
 
 class BatchProbe : public CDlgBatchConfig {
 public:

@@ -7,15 +7,15 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "devstore.h"
-#include "dlgdevextinfo.h"
+#include "devices/devstore.h"
+#include "admin/dlgdevextinfo.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"
 #include "ownerwindow.h"
 #include "pump.h"
 #include "uifonts.h"
-#include "vehiclestatustext.h"
+#include "alarms/vehiclestatustext.h"
 #include "windowtext.h"
 
 namespace {

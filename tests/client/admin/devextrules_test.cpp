@@ -1,8 +1,8 @@
 // Which devices the fee, storage-media and lost tabs list and what their rows say, headless.
 #include <gtest/gtest.h>
 #include <ctime>
-#include "devextrules.h"
-#include "devmdvr.h"
+#include "admin/devextrules.h"
+#include "devices/devmdvr.h"
 #include "devtesthelpers.h"
 #include "langfile.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devicecall.h"
+#include "admin/devicecall.h"
 #include "fakeaddrservice.h"
 #include "fakeplatform.h"
-#include "httpreply.h"
+#include "admin/httpreply.h"
 #include "pump.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 #include "cwinapp.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "devuserinfostore.h"
-#include "dlgdevlogin.h"
-#include "shellservices.h"
+#include "admin/devuserinfostore.h"
+#include "admin/dlgdevlogin.h"
+#include "shell/shellservices.h"
 #include "tempfolder.h"
 #include "langfile.h"
 #include "pump.h"

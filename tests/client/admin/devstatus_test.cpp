@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devrecords.h"
-#include "devstatusview.h"
-#include "upgradeversiontext.h"
+#include "devices/devrecords.h"
+#include "admin/devstatusview.h"
+#include "admin/upgradeversiontext.h"
 
 TEST(UpgradeVersionText, ADvrNameWithItsModelDigitsReadsAsDateTimeAndModel)
 {

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 #include "adminplatform.h"
-#include "alarmcommands.h"
+#include "alarms/alarmcommands.h"
 #include "coledatasource.h"
-#include "devbase.h"
-#include "devlistenerregistry.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgdevinfo.h"
-#include "dlgdevupgrade.h"
+#include "devices/devbase.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "admin/dlgdevinfo.h"
+#include "admin/dlgdevupgrade.h"
 #include "droptarget.h"
 #include "fakeconfigdevice.h"
 #include "fakeconfigfiles.h"
@@ -27,7 +27,7 @@
 #include "langfile.h"
 #include "linkdesk.h"
 #include "pump.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 #include "tempfolder.h"
 
 namespace {

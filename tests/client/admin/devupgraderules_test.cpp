@@ -3,10 +3,10 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgdevupgrade.h"
-#include "upgradeversiontext.h"
+#include "admin/dlgdevupgrade.h"
+#include "admin/upgradeversiontext.h"
 
 using namespace DevTest;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devuserinfostore.h"
+#include "admin/devuserinfostore.h"
 #include "tempfolder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "dlgdevextinfo.h"
-#include "dlggpsinterval.h"
-#include "dlgnetflowconfig.h"
+#include "admin/dlgdevextinfo.h"
+#include "admin/dlggpsinterval.h"
+#include "admin/dlgnetflowconfig.h"
 #include "langfile.h"
 #include "ownerwindow.h"
 #include "pump.h"

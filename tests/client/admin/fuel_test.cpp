@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 #include "adminplatform.h"
-#include "devlistenerregistry.h"
-#include "devstore.h"
-#include "dlgoilpage.h"
-#include "dlgoilvalue.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devstore.h"
+#include "admin/dlgoilpage.h"
+#include "admin/dlgoilvalue.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "langfile.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "fuelrecordmap.h"
-#include "fueltable.h"
+#include "admin/fuelrecordmap.h"
+#include "admin/fueltable.h"
 
 namespace {
 std::vector<FuelPoint> Rows(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> points)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "cwinapp.h"
-#include "dlggpsinterval.h"
+#include "admin/dlggpsinterval.h"
 #include "langfile.h"
 #include "ownerwindow.h"
 #include "pump.h"

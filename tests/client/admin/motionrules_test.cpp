@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstddef>
 #include <cstring>
-#include "motionparam.h"
+#include "admin/motionparam.h"
 
 namespace {
 MotionParamBlock Block(std::initializer_list<int32_t> rows)

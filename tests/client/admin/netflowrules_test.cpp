@@ -1,7 +1,7 @@
 // The traffic arithmetic and block layout, headless.
 #include <gtest/gtest.h>
 #include <cstddef>
-#include "netflowblock.h"
+#include "admin/netflowblock.h"
 
 TEST(NetFlowRules, DaysUntilTheSettlementDay)
 {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 #include "linkdeskrecords.h"
-#include "vehialarmchannel.h"
+#include "alarms/vehialarmchannel.h"
 
 namespace {
 const UINT kAlarmMessage = WM_USER + 4112;

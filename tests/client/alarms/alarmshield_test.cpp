@@ -12,16 +12,16 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "alarmshieldset.h"
-#include "devtreehost.h"
+#include "map/alarmshieldset.h"
+#include "devices/devtreehost.h"
 #include "devtesthelpers.h"
-#include "dlgalarmshield.h"
+#include "alarms/dlgalarmshield.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "langfile.h"
 #include "platformlogin.h"
 #include "pump.h"
-#include "vehiclestatustext.h"
+#include "alarms/vehiclestatustext.h"
 #include "waitfor.h"
 
 namespace {

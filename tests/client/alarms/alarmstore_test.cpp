@@ -2,15 +2,15 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "addressresolver.h"
-#include "alarmstore.h"
+#include "map/addressresolver.h"
+#include "alarms/alarmstore.h"
 #include "alarmtestsupport.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgmapview.h"
+#include "map/dlgmapview.h"
 #include "fakegeoboard.h"
-#include "mapeventlinks.h"
-#include "mapvehicleops.h"
+#include "map/mapeventlinks.h"
+#include "map/mapvehicleops.h"
 #include "testclock.h"
 #include "uiformat.h"
 

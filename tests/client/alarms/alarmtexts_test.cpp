@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "alarmshieldset.h"
+#include "map/alarmshieldset.h"
 #include "alarmtestsupport.h"
-#include "alarmtexthelpers.h"
-#include "alarmtexts.h"
-#include "devbase.h"
+#include "alarms/alarmtexthelpers.h"
+#include "alarms/alarmtexts.h"
+#include "devices/devbase.h"
 #include "devtesthelpers.h"
-#include "devtreehost.h"
+#include "devices/devtreehost.h"
 #include "langtable.h"
-#include "mapeventlinks.h"
+#include "map/mapeventlinks.h"
 #include "paths.h"
 #include "uiformat.h"
 #include "uiservices.h"
-#include "vehiclepopuptext.h"
-#include "vehiclestatustext.h"
+#include "alarms/vehiclepopuptext.h"
+#include "alarms/vehiclestatustext.h"
 
 using namespace DevTest;
 

@@ -2,12 +2,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "alarmlinkage.h"
-#include "alarmlinkstore.h"
+#include "alarms/alarmlinkage.h"
+#include "alarms/alarmlinkstore.h"
 #include "paths.h"
 #include "tempfolder.h"
 #include "testclock.h"
-#include "videotimeoutwatcher.h"
+#include "alarms/videotimeoutwatcher.h"
 
 namespace {
 std::string Narrow(const CString& text)

@@ -10,16 +10,16 @@
 #include <vector>
 #include "clistctrl.h"
 #include "cwnd.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "devtext.h"
+#include "devices/devtext.h"
 #include "fakeplatform.h"
 #include "fakesessionserver.h"
 #include "langfile.h"
 #include "linkdesk.h"
 #include "platformlogin.h"
 #include "pump.h"
-#include "textrequest.h"
+#include "alarms/textrequest.h"
 #include "waitfor.h"
 
 using namespace DevTest;

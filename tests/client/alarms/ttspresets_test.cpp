@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 #include <vector>
-#include "dlgttspresets.h"
+#include "alarms/dlgttspresets.h"
 #include "langfile.h"
 #include "titlebarcheck.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 #include "testclock.h"
-#include "videotimeoutwatcher.h"
+#include "alarms/videotimeoutwatcher.h"
 
 namespace {
 struct Reported {

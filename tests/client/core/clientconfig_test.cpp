@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
-#include "clientconfig.h"
+#include "core/clientconfig.h"
 #include "paths.h"
 #include "tempfolder.h"
 

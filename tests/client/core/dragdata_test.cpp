@@ -7,7 +7,7 @@
 #include <string>
 #include "coledataobject.h"
 #include "coledatasource.h"
-#include "dragdata.h"
+#include "core/dragdata.h"
 
 namespace {
 std::map<std::wstring, int> g_registered;

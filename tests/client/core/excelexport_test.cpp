@@ -4,7 +4,7 @@
 #include <string>
 #include <windows.h>
 #include <commctrl.h>
-#include "excelexport.h"
+#include "core/excelexport.h"
 #include "excelreadback.h"
 #include "langfile.h"
 #include "messageboxdlg.h"

@@ -7,7 +7,7 @@
 #include <vector>
 #include "bars.h"
 #include "clip.h"
-#include "iframepicture.h"
+#include "core/iframepicture.h"
 #include "memorydc.h"
 #include "player.h"
 #include "tempfolder.h"

@@ -5,7 +5,7 @@
 #include <vector>
 #include "filerecord.h"
 #include "langfile.h"
-#include "recordhelpers.h"
+#include "core/recordhelpers.h"
 #include "tempfolder.h"
 #include "uiservices.h"
 

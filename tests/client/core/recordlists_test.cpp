@@ -4,7 +4,7 @@
 #include <commctrl.h>
 #include "clistctrl.h"
 #include "cwnd.h"
-#include "recordhelpers.h"
+#include "core/recordhelpers.h"
 #include "vxcommctrl.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Result codes to texts.
 #include <gtest/gtest.h>
 #include "langfile.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
-#include "apppaths.h"
-#include "clientconfig.h"
-#include "langconfig.h"
+#include "core/apppaths.h"
+#include "core/clientconfig.h"
+#include "core/langconfig.h"
 #include "paths.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 namespace {
 std::wstring NoSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }

@@ -7,7 +7,7 @@
 #include "langfile.h"
 #include "messageboxdlg.h"
 #include "modaldriver.h"
-#include "waitprogressdlg.h"
+#include "core/waitprogressdlg.h"
 
 namespace {
 

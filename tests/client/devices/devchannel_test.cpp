@@ -13,11 +13,11 @@
 #include "fakefeedserver.h"
 #include "fakesessionserver.h"
 #include "linkdesk.h"
-#include "netmsgholder.h"
-#include "pollgroupstore.h"
+#include "devices/netmsgholder.h"
+#include "devices/pollgroupstore.h"
 #include "tempfolder.h"
 #include "testclock.h"
-#include "vehirunchannel.h"
+#include "devices/vehirunchannel.h"
 #include "waitfor.h"
 
 using namespace DevTest;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
-#include "devlistenerregistry.h"
+#include "devices/devlistenerregistry.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevlist.h"
+#include "devices/dlgdevlist.h"
 
 using namespace DevTest;
 using DevTreeFake::Narrow;

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
-#include "devdvs.h"
-#include "devfactory.h"
-#include "devgroup.h"
-#include "devmdvr.h"
-#include "devmobile.h"
+#include "devices/devdvs.h"
+#include "devices/devfactory.h"
+#include "devices/devgroup.h"
+#include "devices/devmdvr.h"
+#include "devices/devmobile.h"
 #include "devtesthelpers.h"
-#include "devtext.h"
-#include "gpsconverter.h"
-#include "gpshelpers.h"
+#include "devices/devtext.h"
+#include "devices/gpsconverter.h"
+#include "devices/gpshelpers.h"
 #include "langtable.h"
 #include "tempfolder.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "devtesthelpers.h"
-#include "devtext.h"
-#include "statusrecordpool.h"
+#include "devices/devtext.h"
+#include "devices/statusrecordpool.h"
 #include "testclock.h"
 
 using namespace DevTest;

@@ -1,8 +1,8 @@
 #include "devtesthelpers.h"
 #include <cstring>
 #include <ctime>
-#include "devclock.h"
-#include "devfactory.h"
+#include "devices/devclock.h"
+#include "devices/devfactory.h"
 
 namespace DevTest {
 void PutText(void* record, size_t offset, const std::string& text, size_t width)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "devbase.h"
-#include "devstore.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 
 // Records written by byte offset, not through the model's own structures.
 namespace DevTest {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevselecttree.h"
-#include "dlggroupname.h"
-#include "dlgselectdevices.h"
-#include "focusprompt.h"
-#include "pollgroupstore.h"
+#include "devices/dlgdevselecttree.h"
+#include "devices/dlggroupname.h"
+#include "devices/dlgselectdevices.h"
+#include "devices/focusprompt.h"
+#include "devices/pollgroupstore.h"
 #include "tempfolder.h"
 
 using namespace DevTest;

@@ -1,8 +1,8 @@
 #include "devtreefakes.h"
 #include <cstdio>
 #include <string>
-#include "devbase.h"
-#include "realtimereads.h"
+#include "devices/devbase.h"
+#include "devices/realtimereads.h"
 
 namespace DevTreeFake {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
-#include "devtreehost.h"
+#include "devices/devtreehost.h"
 
 // The realtime registry's reads answered from a table the test fills: key (device, channel, main
 // stream) -> {stream state, record state, file}. Installed once per process.

@@ -9,17 +9,17 @@
 #include <cstring>
 #include "cdialog.h"
 #include "checktreectrl.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevtree.h"
-#include "eventrecordpool.h"
+#include "devices/dlgdevtree.h"
+#include "events/eventrecordpool.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"
 #include "linkdesk.h"
-#include "pollgroupstore.h"
-#include "realtimereads.h"
+#include "devices/pollgroupstore.h"
+#include "devices/realtimereads.h"
 #include "tempfolder.h"
 
 using namespace DevTest;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <ctime>
 #include "cdialog.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevtree.h"
+#include "devices/dlgdevtree.h"
 
 using namespace DevTest;
 using DevTreeFake::Narrow;

@@ -5,7 +5,7 @@
 #include <string>
 #include "clistctrl.h"
 #include "ctreectrl.h"
-#include "devlistenerregistry.h"
+#include "devices/devlistenerregistry.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
 #include "fakefleet.h"
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 #include "cdialog.h"
-#include "devres.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevtree.h"
-#include "dlgleftpane.h"
-#include "dlglefttabbar.h"
-#include "dlgpollgrouptree.h"
-#include "leftpanehost.h"
-#include "pollgroupstore.h"
+#include "devices/dlgdevtree.h"
+#include "devices/dlgleftpane.h"
+#include "devices/dlglefttabbar.h"
+#include "devices/dlgpollgrouptree.h"
+#include "devices/leftpanehost.h"
+#include "devices/pollgroupstore.h"
 #include "tempfolder.h"
 
 using namespace DevTest;

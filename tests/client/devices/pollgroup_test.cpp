@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "devtesthelpers.h"
-#include "pollgroupstore.h"
+#include "devices/pollgroupstore.h"
 #include "tempfolder.h"
 
 using namespace DevTest;

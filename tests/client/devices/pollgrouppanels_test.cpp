@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 #include "cdialog.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevtree.h"
-#include "dlgpollgroupedit.h"
-#include "dlgpollgrouptree.h"
-#include "leftpanehost.h"
-#include "pollgroupstore.h"
+#include "devices/dlgdevtree.h"
+#include "devices/dlgpollgroupedit.h"
+#include "devices/dlgpollgrouptree.h"
+#include "devices/leftpanehost.h"
+#include "devices/pollgroupstore.h"
 #include "tempfolder.h"
 
 using namespace DevTest;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
-#include "eventrecordpool.h"
+#include "events/eventrecordpool.h"
 #include "testclock.h"
 
 namespace {

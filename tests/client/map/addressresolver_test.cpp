@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "addressresolver.h"
+#include "map/addressresolver.h"
 #include "fakegeoboard.h"
 #include "testclock.h"
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
-#include "alarmshieldset.h"
+#include "map/alarmshieldset.h"
 
 TEST(AlarmShieldSet, AssignReplacesTheWholeContent)
 {

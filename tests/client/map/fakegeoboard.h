@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "geoboardcalls.h"
+#include "map/geoboardcalls.h"
 
 // A map component that records every call of the client as one text line ("MAP_ShowToolbar 5 1") and
 // answers from settings the test changes. Handles are small numbers; the map handle is 1.

@@ -9,19 +9,19 @@
 #include <vector>
 #include "cdialog.h"
 #include "devtreefakes.h"
-#include "dlgfencetrackquery.h"
-#include "dlgvehiclepicker.h"
+#include "map/dlgfencetrackquery.h"
+#include "devices/dlgvehiclepicker.h"
 #include "fakegeoqueries.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "faketracks.h"
 #include "fleetstore.h"
-#include "geoqueryres.h"
+#include "map/geoqueryres.h"
 #include "langtable.h"
 #include "loggedinsuite.h"
-#include "mappanelsres.h"
+#include "map/mappanelsres.h"
 #include "maptestpump.h"
-#include "resulttext.h"
+#include "core/resulttext.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <thread>
 #include <vector>
-#include "geoshape.h"
+#include "map/geoshape.h"
 
 namespace {
 

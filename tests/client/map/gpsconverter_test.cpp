@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "gpsconverter.h"
+#include "devices/gpsconverter.h"
 
 namespace {
 int g_mapType, g_gpsFix;

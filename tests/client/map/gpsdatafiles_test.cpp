@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "gpsdatafiles.h"
+#include "map/gpsdatafiles.h"
 #include "tempfolder.h"
-#include "trackpoints.h"
+#include "map/trackpoints.h"
 
 namespace {
 class GpsDataFiles : public ::testing::Test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 #include "clistctrl.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "gpsdatafiles.h"
+#include "map/gpsdatafiles.h"
 #include "tempfolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 #include <gtest/gtest.h>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
 #include "fleetstore.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#include "mapmarkerstore.h"
+#include "map/mapmarkerstore.h"
 
 namespace {
 

@@ -5,22 +5,22 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "addressresolver.h"
+#include "map/addressresolver.h"
 #include "cdialog.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgmaphost.h"
-#include "dlgresourcesearch.h"
-#include "geoqueryres.h"
+#include "map/dlgmaphost.h"
+#include "map/dlgresourcesearch.h"
+#include "map/geoqueryres.h"
 #include "imagebutton.h"
-#include "dlgmapview.h"
+#include "map/dlgmapview.h"
 #include "fakegeoboard.h"
 #include "langtable.h"
-#include "mapeventlinks.h"
-#include "mapmarkerstore.h"
-#include "mappanelsres.h"
+#include "map/mapeventlinks.h"
+#include "map/mapmarkerstore.h"
+#include "map/mappanelsres.h"
 #include "maptestpump.h"
-#include "mapservices.h"
+#include "map/mapservices.h"
 #include "waitfor.h"
 
 using Calls = std::vector<std::string>;

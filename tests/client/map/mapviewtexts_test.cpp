@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 #include "devtesthelpers.h"
-#include "dlgfixedgps.h"
-#include "dlgmapview.h"
+#include "map/dlgfixedgps.h"
+#include "map/dlgmapview.h"
 #include "langtable.h"
 #include "tempfolder.h"
 #include "uiservices.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "dlgmymap.h"
+#include "map/dlgmymap.h"
 #include "gbktext.h"
-#include "markereditorrecord.h"
+#include "map/markereditorrecord.h"
 
 namespace {
 const UINT kGbk = 936;

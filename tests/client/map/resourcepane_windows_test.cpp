@@ -11,15 +11,15 @@
 #include <vector>
 #include "cdialog.h"
 #include "devtreefakes.h"
-#include "dlgresourcesearch.h"
+#include "map/dlgresourcesearch.h"
 #include "fakefleet.h"
 #include "fakegeoqueries.h"
 #include "fleetstore.h"
-#include "geoqueryres.h"
+#include "map/geoqueryres.h"
 #include "langtable.h"
-#include "mapmarkerstore.h"
-#include "mappanelsres.h"
-#include "mapservices.h"
+#include "map/mapmarkerstore.h"
+#include "map/mappanelsres.h"
+#include "map/mapservices.h"
 
 namespace {
 

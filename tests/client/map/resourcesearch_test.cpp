@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 #include "devtesthelpers.h"
-#include "fencetrackquery.h"
-#include "resourcesearch.h"
+#include "map/fencetrackquery.h"
+#include "map/resourcesearch.h"
 
 namespace {
 

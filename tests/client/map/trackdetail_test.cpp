@@ -2,13 +2,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
 #include "langtable.h"
-#include "mapeventlinks.h"
+#include "map/mapeventlinks.h"
 #include "tempfolder.h"
-#include "trackdetailtexts.h"
-#include "trackmileagetable.h"
+#include "map/trackdetailtexts.h"
+#include "map/trackmileagetable.h"
 
 namespace {
 std::wstring W(const CString& text) { return std::wstring(text.GetString()); }

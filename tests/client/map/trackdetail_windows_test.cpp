@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgtrackdetail.h"
-#include "excelexport.h"
+#include "map/dlgtrackdetail.h"
+#include "core/excelexport.h"
 #include "excelreadback.h"
 #include "langtable.h"
-#include "mappanelsres.h"
+#include "map/mappanelsres.h"
 #include "memorydc.h"
 #include "pump.h"
 #include "tempfolder.h"

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgtracklist.h"
-#include "gpsdatafiles.h"
-#include "mappanelsres.h"
+#include "map/dlgtracklist.h"
+#include "map/gpsdatafiles.h"
+#include "map/mappanelsres.h"
 #include "tempfolder.h"
 
 namespace {

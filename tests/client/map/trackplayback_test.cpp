@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "trackjumpfilter.h"
-#include "trackmessages.h"
-#include "trackplaybackrules.h"
-#include "trackplayer.h"
+#include "map/trackjumpfilter.h"
+#include "map/trackmessages.h"
+#include "map/trackplaybackrules.h"
+#include "map/trackplayer.h"
 
 namespace {
 // Metres along a meridian in millionths of a degree (a sphere of 6378.137 km).
@@ -484,7 +484,7 @@ TEST_F(TrackPlayer, StopTakesTheTrackOffTheMap)
 }
 }  // namespace
 
-#include "dlgtrackhost.h"
+#include "map/dlgtrackhost.h"
 namespace {
 TEST(TrackHostLayout, MapOverTheDetailOrNoMap)
 {

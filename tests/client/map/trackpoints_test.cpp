@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "trackpoints.h"
+#include "map/trackpoints.h"
 
 namespace {
 void PutU32(std::string& bytes, size_t at, uint32_t value) { memcpy(&bytes[at], &value, 4); }

@@ -7,8 +7,8 @@
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "testclock.h"
-#include "trackquery.h"
-#include "trackpoints.h"
+#include "map/trackquery.h"
+#include "map/trackpoints.h"
 #include "waitfor.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 #include "dialoglayout.h"
 #include "dialogtexts.h"
-#include "dlgdevconfig.h"
-#include "dlgtrackhost.h"
+#include "admin/dlgdevconfig.h"
+#include "map/dlgtrackhost.h"
 #include "rcdialogs.h"
 #include "tempfolder.h"
 #include "tunedeck.h"

@@ -2,16 +2,16 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "aboutdlg.h"
+#include "shell/aboutdlg.h"
 #include "ccombobox.h"
-#include "clientapp.h"
-#include "langconfig.h"
-#include "maindlg.h"
+#include "shell/clientapp.h"
+#include "core/langconfig.h"
+#include "shell/maindlg.h"
 #include "messageboxdlg.h"
 #include "paths.h"
-#include "resource.h"
+#include "shell/resource.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "programresources.h"
 #include "windowtext.h"
 

@@ -5,14 +5,14 @@
 #include "langtable.h"
 #include "mainprobe.h"
 #include "richtiphost.h"
-#include "shellservices.h"
+#include "shell/shellservices.h"
 #include "usersetup.h"
 #include "imagebutton.h"
 #include "langfile.h"
 #include "paths.h"
-#include "resource.h"
-#include "statbardlg.h"
-#include "topbardlg.h"
+#include "shell/resource.h"
+#include "shell/statbardlg.h"
+#include "shell/topbardlg.h"
 #include "programresources.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include "brandingdownload.h"
+#include "shell/brandingdownload.h"
 #include "fakehttpserver.h"
-#include "httppictureloader.h"
+#include "video/pictures/httppictureloader.h"
 #include "tempfolder.h"
 #include "testpictures.h"
 #include "uiimage.h"

@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 #include "cdialog.h"
-#include "clientconfig.h"
+#include "core/clientconfig.h"
 #include "cmenu.h"
-#include "devicecommands.h"
-#include "devlistenerregistry.h"
-#include "devres.h"
+#include "devices/devicecommands.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
-#include "dlgdevtree.h"
+#include "devices/dlgdevtree.h"
 #include "fakesessionserver.h"
 #include "fakewire.h"
 #include "langfile.h"
 #include "linkdesk.h"
-#include "popupmenubuilder.h"
-#include "realtimereads.h"
-#include "shellservices.h"
+#include "shell/popupmenubuilder.h"
+#include "devices/realtimereads.h"
+#include "shell/shellservices.h"
 #include "serverrights.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 using namespace DevTest;
 using DevTreeFake::Narrow;

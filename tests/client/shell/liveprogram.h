@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 #include "celltesthelpers.h"
-#include "clientapp.h"
+#include "shell/clientapp.h"
 #include "mainprobe.h"
 #include "programresources.h"
-#include "shellservices.h"
-#include "useroptions.h"
+#include "shell/shellservices.h"
+#include "core/useroptions.h"
 
 struct LiveProgram {
     ProgramResources resources;

@@ -2,15 +2,15 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "clientconfig.h"
+#include "core/clientconfig.h"
 #include "cwinapp.h"
-#include "langconfig.h"
+#include "core/langconfig.h"
 #include "langfile.h"
-#include "localsettingsdlg.h"
+#include "shell/localsettingsdlg.h"
 #include "paths.h"
-#include "resource.h"
+#include "shell/resource.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "programresources.h"
 #include "windowtext.h"
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include "alarmlinkstore.h"
-#include "apppaths.h"
+#include "alarms/alarmlinkstore.h"
+#include "core/apppaths.h"
 #include "linkdeskrecords.h"
-#include "maindlg.h"
+#include "shell/maindlg.h"
 #include "paths.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
-#include "vehialarmchannel.h"
+#include "alarms/vehialarmchannel.h"
 
 class MainProbe : public CMainDlg {
 public:

@@ -4,11 +4,11 @@
 #include <windows.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include "clientapp.h"
-#include "devstore.h"
+#include "shell/clientapp.h"
+#include "devices/devstore.h"
 #include "mainprobe.h"
 #include "platformsession.h"
-#include "shellservices.h"
+#include "shell/shellservices.h"
 
 inline void RunLoggedInMainWindow(CFakePlatform& platform, const std::function<void(MainProbe&)>& body)
 {

@@ -2,11 +2,11 @@
 #include <windows.h>
 #include <string>
 #include "langfile.h"
-#include "maindlg.h"
-#include "resource.h"
-#include "statbardlg.h"
-#include "topbardlg.h"
-#include "useroptions.h"
+#include "shell/maindlg.h"
+#include "shell/resource.h"
+#include "shell/statbardlg.h"
+#include "shell/topbardlg.h"
+#include "core/useroptions.h"
 #include "usersetup.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "mainwindowfixture.h"
-#include "devstore.h"
+#include "devices/devstore.h"
 #include "devtesthelpers.h"
-#include "dlgtrackplayback.h"
-#include "mappanelsres.h"
+#include "map/dlgtrackplayback.h"
+#include "map/mappanelsres.h"
 
 TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
 {

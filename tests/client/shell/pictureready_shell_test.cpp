@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "clientconfig.h"
-#include "devtreehost.h"
+#include "core/clientconfig.h"
+#include "devices/devtreehost.h"
 #include "clip.h"
 #include "paths.h"
 #include "fakedataserver.h"
@@ -17,9 +17,9 @@
 #include "fakesnapshotserver.h"
 #include "fakewire.h"
 #include "liveprogram.h"
-#include "snapshotpanelsres.h"
+#include "video/pictures/snapshotpanelsres.h"
 #include "tempfolder.h"
-#include "vehialarmchannel.h"
+#include "alarms/vehialarmchannel.h"
 #include "windowtext.h"
 
 namespace {

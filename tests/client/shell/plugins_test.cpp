@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
-#include "configpluginmanager.h"
+#include "pluginhost/configpluginmanager.h"
 #include "cwinapp.h"
 #include "devtesthelpers.h"
-#include "devtext.h"
-#include "langconfig.h"
+#include "devices/devtext.h"
+#include "core/langconfig.h"
 #include "paths.h"
-#include "pluginhostdlg.h"
-#include "pluginhostres.h"
-#include "pluginwrappers.h"
-#include "resource.h"
+#include "pluginhost/pluginhostdlg.h"
+#include "pluginhost/pluginhostres.h"
+#include "pluginhost/pluginwrappers.h"
+#include "shell/resource.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "programresources.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "clientconfig.h"
+#include "core/clientconfig.h"
 #include "cmenu.h"
 #include "devtesthelpers.h"
 #include "langfile.h"
 #include "paths.h"
-#include "popupmenubuilder.h"
+#include "shell/popupmenubuilder.h"
 #include "serverrights.h"
 #include "tempfolder.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 using namespace DevTest;
 

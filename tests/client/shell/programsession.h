@@ -6,15 +6,15 @@
 #include <initializer_list>
 #include <string>
 #include <gtest/gtest.h>
-#include "apppaths.h"
-#include "clientconfig.h"
-#include "devstore.h"
+#include "core/apppaths.h"
+#include "core/clientconfig.h"
+#include "devices/devstore.h"
 #include "fakeplatform.h"
 #include "linkdesk.h"
 #include "programresources.h"
 #include "tempfolder.h"
 #include "uicolorstore.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "usersetup.h"
 
 class ProgramSession : public testing::Test {

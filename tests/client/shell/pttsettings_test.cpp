@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
-#include "clientconfig.h"
-#include "pttintercomsettings.h"
+#include "core/clientconfig.h"
+#include "video/control/pttintercomsettings.h"
 #include "pttsample.h"
-#include "shellservices.h"
+#include "shell/shellservices.h"
 #include "tempfolder.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "clientapp.h"
+#include "shell/clientapp.h"
 #include "crecentfilelist.h"
-#include "dlglogin.h"
-#include "savedlogins.h"
+#include "shell/dlglogin.h"
+#include "shell/savedlogins.h"
 
 namespace {
 CString Saved(LPCWSTR user, LPCWSTR password, LPCWSTR server)

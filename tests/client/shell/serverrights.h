@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 // Only these rights: the record's leading -1 says a list follows.
 inline void SetRights(std::initializer_list<int> rights)

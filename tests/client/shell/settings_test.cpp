@@ -2,12 +2,12 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
-#include "appinfo.h"
-#include "gpsdatafiles.h"
+#include "shell/appinfo.h"
+#include "map/gpsdatafiles.h"
 #include "paths.h"
 #include "tempfolder.h"
-#include "upgrademanifest.h"
-#include "webaddress.h"
+#include "shell/upgrademanifest.h"
+#include "shell/webaddress.h"
 
 namespace {
 std::wstring NoSlash(const std::wstring& folder) { return folder.substr(0, folder.size() - 1); }

@@ -7,14 +7,14 @@
 #include <commctrl.h>
 #include <string>
 #include <vector>
-#include "apppaths.h"
-#include "clientconfig.h"
+#include "core/apppaths.h"
+#include "core/clientconfig.h"
 #include "cmenu.h"
-#include "configttstexts.h"
-#include "devlistenerregistry.h"
-#include "devtreehost.h"
-#include "dlgdevtree.h"
-#include "dlgsmsmulti.h"
+#include "shell/configttstexts.h"
+#include "devices/devlistenerregistry.h"
+#include "devices/devtreehost.h"
+#include "devices/dlgdevtree.h"
+#include "alarms/dlgsmsmulti.h"
 #include "langtable.h"
 #include "mainprobe.h"
 #include "mainscript.h"
@@ -23,9 +23,9 @@
 #include "programsession.h"
 #include "pump.h"
 #include "uicolorstore.h"
-#include "useroptions.h"
+#include "core/useroptions.h"
 #include "usersetup.h"
-#include "vehicletextdlg.h"
+#include "alarms/vehicletextdlg.h"
 #include "windowtext.h"
 
 namespace {

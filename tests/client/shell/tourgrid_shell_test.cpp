@@ -4,24 +4,24 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <functional>
-#include "apppaths.h"
+#include "core/apppaths.h"
 #include "celltesthelpers.h"
-#include "clientapp.h"
+#include "shell/clientapp.h"
 #include "cwinapp.h"
-#include "leftpanehost.h"
+#include "devices/leftpanehost.h"
 #include "liveprogram.h"
-#include "liveviewpane.h"
+#include "video/live/liveviewpane.h"
 #include "mainprobe.h"
 #include "paths.h"
-#include "pollgroupstore.h"
+#include "devices/pollgroupstore.h"
 #include "programresources.h"
-#include "quadviewdlg.h"
-#include "shellservices.h"
+#include "video/live/quadviewdlg.h"
+#include "shell/shellservices.h"
 #include "tempfolder.h"
-#include "tourcell.h"
+#include "video/live/tourcell.h"
 #include "uicolorstore.h"
-#include "useroptions.h"
-#include "videownd.h"
+#include "core/useroptions.h"
+#include "video/live/videownd.h"
 
 using namespace VideoTest;
 

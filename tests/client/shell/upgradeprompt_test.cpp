@@ -9,9 +9,9 @@
 #include "fakeolecontrol.h"
 #include "langtable.h"
 #include "paths.h"
-#include "resource.h"
+#include "shell/resource.h"
 #include "tempfolder.h"
-#include "upgradepromptdlg.h"
+#include "shell/upgradepromptdlg.h"
 #include "programresources.h"
 #include "windowtext.h"
 

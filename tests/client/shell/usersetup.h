@@ -3,7 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#include "useroptions.h"
+#include "core/useroptions.h"
 
 // The user information as the post-login download delivers it, for tests that need a user with
 // given display flags or rights.

@@ -10,7 +10,7 @@
 #include <vector>
 #include "fakeloggedin.h"
 #include "fakeplatform.h"
-#include "pluginwrappers.h"
+#include "pluginhost/pluginwrappers.h"
 #include "pump.h"
 #include "windowtext.h"
 

@@ -4,11 +4,11 @@
 #include <windows.h>
 #include <cstddef>
 #include <string>
-#include "controlpagesres.h"
-#include "controlpanel.h"
-#include "ptzdlg.h"
-#include "videocolordlg.h"
-#include "videocolorrecord.h"
+#include "video/control/controlpagesres.h"
+#include "video/control/controlpanel.h"
+#include "video/control/ptzdlg.h"
+#include "video/control/videocolordlg.h"
+#include "video/control/videocolorrecord.h"
 
 namespace {
 std::string Bits(const bool (&b)[CControlPanel::kTabCount])

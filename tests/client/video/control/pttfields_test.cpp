@@ -1,7 +1,7 @@
 // The intercom's connect checks: which field stops a connect, in the order they are checked.
 #include <gtest/gtest.h>
-#include "pttintercomres.h"
-#include "pttintercomsettings.h"
+#include "video/control/pttintercomres.h"
+#include "video/control/pttintercomsettings.h"
 #include "pttsample.h"
 
 TEST(PttFields, TheFirstMissingFieldIsNamedInTheCheckOrder)

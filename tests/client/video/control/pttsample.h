@@ -1,5 +1,5 @@
 #pragma once
-#include "pttintercomsettings.h"
+#include "video/control/pttintercomsettings.h"
 
 // A complete set of intercom settings: every connect check passes.
 inline PttIntercomSettings SamplePttSettings(LPCWSTR port = L"12030", LPCWSTR password = L"secret")

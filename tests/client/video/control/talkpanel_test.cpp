@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 #include "checktreectrl.h"
-#include "controlpagesres.h"
-#include "controlpanel.h"
-#include "devstore.h"
-#include "devtreehost.h"
-#include "dlgselectdevices.h"
-#include "eventrecordpool.h"
+#include "video/control/controlpagesres.h"
+#include "video/control/controlpanel.h"
+#include "devices/devstore.h"
+#include "devices/devtreehost.h"
+#include "devices/dlgselectdevices.h"
+#include "events/eventrecordpool.h"
 #include "langtable.h"
-#include "leftpanehost.h"
+#include "devices/leftpanehost.h"
 #include "messageboxdlg.h"
-#include "talkpanel.h"
+#include "video/control/talkpanel.h"
 #include "testclock.h"
 #include "videotesthelpers.h"
-#include "voicesessions.h"
+#include "video/control/voicesessions.h"
 #include "voicetesthelpers.h"
 
 using namespace VideoTest;

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "talkpanel.h"
-#include "voicesessions.h"
+#include "video/control/talkpanel.h"
+#include "video/control/voicesessions.h"
 
 namespace {
 std::string Radios(const bool (&r)[CTalkPanel::kModeCount])

@@ -1,7 +1,7 @@
 #include "voicetesthelpers.h"
-#include "eventrecordpool.h"
+#include "events/eventrecordpool.h"
 #include "videotesthelpers.h"
-#include "voicesessions.h"
+#include "video/control/voicesessions.h"
 
 namespace VoiceTest {
 void EventSink::AddSystemEvent(EventRecord* record)

@@ -4,11 +4,11 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "controlpanel.h"
-#include "devtreehost.h"
-#include "leftpanehost.h"
-#include "talkpanel.h"
-#include "videoservices.h"
+#include "video/control/controlpanel.h"
+#include "devices/devtreehost.h"
+#include "devices/leftpanehost.h"
+#include "video/control/talkpanel.h"
+#include "video/core/videoservices.h"
 
 namespace VoiceTest {
 class EventSink : public CEventPanelOps {

@@ -10,7 +10,7 @@
 #include "fakedataserver.h"
 #include "fakedirserver.h"
 #include "fakewire.h"
-#include "filedownload.h"
+#include "video/core/filedownload.h"
 #include "filerecord.h"
 #include "streamhub.h"
 #include "tempfolder.h"

@@ -11,8 +11,8 @@
 #include "fakeplatform.h"
 #include "fakertspserver.h"
 #include "pump.h"
-#include "streamobserver.h"
-#include "videoservices.h"
+#include "video/core/streamobserver.h"
+#include "video/core/videoservices.h"
 
 namespace VideoTest {
 constexpr int kKey = 0x63643000;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 #include "celltesthelpers.h"
-#include "livesessionregistry.h"
-#include "videocell.h"
+#include "video/live/livesessionregistry.h"
+#include "video/live/videocell.h"
 #include "waitfor.h"
 
 using namespace VideoTest;

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include "videocellowner.h"
+#include "video/core/videocellowner.h"
 #include "videotesthelpers.h"
 
 namespace VideoTest {

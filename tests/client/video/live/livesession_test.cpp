@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <thread>
-#include "livesession.h"
-#include "livesessionregistry.h"
+#include "video/live/livesession.h"
+#include "video/live/livesessionregistry.h"
 #include "videotesthelpers.h"
 #include "waitfor.h"
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 #include "celltesthelpers.h"
-#include "controlpanel.h"
-#include "devbase.h"
-#include "devstore.h"
+#include "video/control/controlpanel.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
 #include "langtable.h"
-#include "liveviewpane.h"
+#include "video/live/liveviewpane.h"
 #include "messageboxdlg.h"
-#include "realtimesessionregistry.h"
+#include "video/live/realtimesessionregistry.h"
 #include "tempfolder.h"
 #include "uiimage.h"
-#include "videocommands.h"
-#include "videopanelsres.h"
-#include "videownd.h"
+#include "video/core/videocommands.h"
+#include "video/live/videopanelsres.h"
+#include "video/live/videownd.h"
 #include "windowtext.h"
 
 using namespace VideoTest;

@@ -3,12 +3,12 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "devstore.h"
-#include "eventrecordpool.h"
+#include "devices/devstore.h"
+#include "events/eventrecordpool.h"
 #include "langtable.h"
-#include "livesessionregistry.h"
-#include "localrecorder.h"
-#include "realtimesessionregistry.h"
+#include "video/live/livesessionregistry.h"
+#include "video/live/localrecorder.h"
+#include "video/live/realtimesessionregistry.h"
 #include "tapedeck.h"
 #include "tapefile.h"
 #include "tempfolder.h"

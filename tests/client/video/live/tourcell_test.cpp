@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 #include "celltesthelpers.h"
-#include "livesessionregistry.h"
+#include "video/live/livesessionregistry.h"
 #include "testclock.h"
-#include "tourcell.h"
+#include "video/live/tourcell.h"
 #include "waitfor.h"
 
 using namespace VideoTest;

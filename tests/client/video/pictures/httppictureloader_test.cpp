@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 #include "fakehttpserver.h"
-#include "httppictureloader.h"
+#include "video/pictures/httppictureloader.h"
 #include "loopback.h"
 #include "tempfolder.h"
 #include "waitfor.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "downloadqueue.h"
+#include "video/records/downloadqueue.h"
 #include "langtable.h"
-#include "recordplayerlocator.h"
-#include "resulttext.h"
+#include "video/records/recordplayerlocator.h"
+#include "core/resulttext.h"
 #include "tempfolder.h"
 #include "uiservices.h"
 #include "waittask.h"

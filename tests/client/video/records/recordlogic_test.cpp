@@ -7,12 +7,12 @@
 #include <vector>
 #include "devtesthelpers.h"
 #include "langtable.h"
-#include "playbacksession.h"
-#include "playrequestpool.h"
-#include "recordaxisgeometry.h"
-#include "recordsearch.h"
-#include "recordsearchpage.h"
-#include "recordsearchtext.h"
+#include "video/records/playbacksession.h"
+#include "video/records/playrequestpool.h"
+#include "video/records/recordaxisgeometry.h"
+#include "video/records/recordsearch.h"
+#include "video/records/recordsearchpage.h"
+#include "video/records/recordsearchtext.h"
 #include "testclock.h"
 
 namespace {
