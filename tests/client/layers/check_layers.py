@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""The client's folders stand as one stack: a folder includes headers of its own and of folders below it,
-and its libraries link only libraries of folders below it. A folder split into rooms (client/video) has
-its rooms in the stack in its place; rooms on one step stand beside each other and neither includes nor
-links the other. Includes are resolved by file name, as the compiler finds them through the folders'
-include directories.
+"""The client's folders stand as one stack, and its includes and links say the same thing.
+
+- A client file names a client header by its folder from the one include root, client/
+  ("devices/devstore.h", "video/live/videownd.h"), its own folder's headers too; a bare name of a client
+  file is a fault, and no client folder adds its own folder as an include directory.
+- A folder includes headers of its own and of folders below it, and its libraries link only libraries
+  of folders below it. A folder split into rooms (client/video) has its rooms in the stack in its place;
+  rooms on one step stand beside each other and neither includes nor links the other.
+- Each client library links exactly the client libraries whose headers its files include: one it
+  includes and does not link, or links and does not include, is a fault. A library of a folder without
+  sources of its own (video's, which gathers its rooms) stands for the rooms it links.
 
 Usage: check_layers.py <source root>
-Checks the tree, naming each upward or sideways include or link, then proves itself on a copy of client/
-with such includes and links planted; exit 1 when the tree breaks the stack or the check misses one.
+Checks the tree, naming each fault, then proves itself on a copy of client/ with such faults planted;
+exit 1 when the tree breaks a rule or the check misses a planted fault.
 """
 import os
 import re
@@ -22,8 +28,11 @@ STACK = ["core", "events", "devices", "map", "alarms",
          "pluginhost", "admin", "shell"]
 SOURCE = re.compile(r"\.(h|cpp|rc|in)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-ADD_LIBRARY = re.compile(r"add_library\(\s*(\w+)")
+ADD_TARGET = re.compile(r"add_(?:library|executable)\(\s*(\w+)([^)]*)\)", re.S)
+SOURCES = re.compile(r"target_sources\(\s*(\w+)([^)]*)\)", re.S)
 LINKS = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
+INCLUDE_DIRS = re.compile(r"target_include_directories\(\s*(\w+)([^)]*)\)", re.S)
+KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT", "WIN32"}
 
 
 def ranks():
@@ -65,6 +74,36 @@ def beyond(rank, source, target):
     return None
 
 
+def cmake_texts(client, present):
+    texts = {}
+    for d in present:
+        cmake = os.path.join(client, d, "CMakeLists.txt")
+        if os.path.exists(cmake):
+            with open(cmake, encoding="utf-8") as f:
+                texts[d] = re.sub(r"#[^\n]*", "", f.read())
+    return texts
+
+
+def targets_of(texts):
+    """Each client target's folder, and the target each file of a folder belongs to: the target that
+    lists it (a header goes with the .cpp of its stem), else the folder's first target."""
+    folder_of = {}
+    first = {}
+    owner_of_stem = {}
+    for d, text in texts.items():
+        for target, rest in ADD_TARGET.findall(text):
+            folder_of[target] = d
+            first.setdefault(d, target)
+        for target, rest in ADD_TARGET.findall(text) + SOURCES.findall(text):
+            if folder_of.get(target) != d:
+                continue
+            for word in rest.split():
+                name = os.path.basename(word)
+                if SOURCE.search(name):
+                    owner_of_stem.setdefault((d, name.split(".")[0]), target)
+    return folder_of, first, owner_of_stem
+
+
 def check(root):
     client = os.path.join(root, "client")
     faults = []
@@ -72,54 +111,86 @@ def check(root):
     for d in strays:
         faults.append(f"client/{d} has no place in the stack")
     rank = ranks()
+    texts = cmake_texts(client, present)
+    folder_of, first, owner_of_stem = targets_of(texts)
 
-    owner = {}
-    for d, names in present.items():
-        for path in names:
-            name = os.path.basename(path)
-            if name.endswith(".h"):
-                if name in owner:
-                    faults.append(f"{name} is in client/{owner[name]} and client/{d}")
-                owner[name] = d
+    def layer_of(d):
+        while d not in rank and "/" in d:
+            d = d.rsplit("/", 1)[0]
+        return d if d in rank else None
 
+    bare = {}
+    for names in present.values():
+        for rel in names:
+            bare.setdefault(os.path.basename(rel), []).append(rel)
+
+    includes = {}  # target -> {included target: first place}
     for d, names in present.items():
-        for name in names:
-            path = os.path.join(client, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
+        for rel in names:
+            mine = owner_of_stem.get((d, os.path.basename(rel).split(".")[0]), first.get(d))
+            with open(os.path.join(client, rel), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     m = INCLUDE.match(line)
                     if not m:
                         continue
-                    target = owner.get(os.path.basename(m.group(1)))
-                    why = target and beyond(rank, d, target)
+                    text = m.group(1)
+                    where = f"client/{rel}:{number}"
+                    if "/" not in text:
+                        if text in bare and not os.path.exists(os.path.join(root, "include", text)):
+                            faults.append(f"{where} includes {text} by its bare name: write \"{bare[text][0]}\"")
+                        continue
+                    target = layer_of(os.path.dirname(text))
+                    if not target or not os.path.isfile(os.path.join(client, text)):
+                        continue
+                    why = beyond(rank, d, target)
                     if why:
-                        faults.append(f"client/{name}:{number} includes {m.group(1)} of client/{target}, {why}")
+                        faults.append(f"{where} includes {text} of client/{target}, {why}")
+                    lib = owner_of_stem.get((target, os.path.basename(text).split(".")[0]), first.get(target))
+                    if mine and lib and lib != mine:
+                        includes.setdefault(mine, {}).setdefault(lib, where)
 
-    library = {}
-    texts = {}
-    for d in present:
-        cmake = os.path.join(client, d, "CMakeLists.txt")
-        if not os.path.exists(cmake):
-            continue
-        with open(cmake, encoding="utf-8") as f:
-            texts[d] = re.sub(r"#[^\n]*", "", f.read())
-        for lib in ADD_LIBRARY.findall(texts[d]):
-            library[lib] = d
+    links = {}
     for d, text in texts.items():
+        for target, rest in INCLUDE_DIRS.findall(text):
+            if "${CMAKE_CURRENT_SOURCE_DIR}" in rest.split():
+                faults.append(f"{target} (client/{d}) adds its own folder as an include directory; the "
+                              f"client's one include root is client/")
         for lib, rest in LINKS.findall(text):
-            if library.get(lib) != d:
+            if folder_of.get(lib) != d:
                 continue
             for linked in rest.split():
-                target = library.get(linked)
-                why = target and beyond(rank, d, target)
+                target = folder_of.get(linked)
+                if not target:
+                    continue
+                links.setdefault(lib, set()).add(linked)
+                why = beyond(rank, d, target)
                 if why:
                     faults.append(f"{lib} (client/{d}) links {linked} of client/{target}, {why}")
+
+    gatherers = {lib for lib, d in folder_of.items() if not present.get(d)}
+
+    def rooms(names):
+        out = set()
+        for n in names:
+            out |= rooms(links.get(n, set())) if n in gatherers else {n}
+        return out
+
+    for lib in sorted(set(folder_of) - gatherers):
+        included = includes.get(lib, {})
+        linked = links.get(lib, set())
+        reached = rooms(linked)
+        for other in sorted(set(included) - reached):
+            faults.append(f"{lib} (client/{folder_of[lib]}) includes a header of {other} "
+                          f"({included[other]}) but does not link it")
+        for other in sorted(linked):
+            if not rooms({other}) & set(included):
+                faults.append(f"{lib} (client/{folder_of[lib]}) links {other} but includes none of its headers")
     return faults
 
 
 def planted(root):
     def first_header(copy, d):
-        return next(n for n in sorted(os.listdir(os.path.join(copy, d))) if n.endswith(".h"))
+        return d + "/" + next(n for n in sorted(os.listdir(os.path.join(copy, d))) if n.endswith(".h"))
 
     def plant(copy, d, header):
         with open(os.path.join(copy, d, "planted.cpp"), "w", encoding="utf-8") as f:
@@ -134,12 +205,23 @@ def planted(root):
     with tempfile.TemporaryDirectory() as scratch:
         copy = os.path.join(scratch, "client")
         shutil.copytree(os.path.join(root, "client"), copy)
+        shutil.copytree(os.path.join(root, "include"), os.path.join(scratch, "include"))
+        below = next(n for n in sorted(os.listdir(os.path.join(copy, "core")))
+                     if n.endswith(".h") and not os.path.exists(os.path.join(root, "include", n)))
+        with open(os.path.join(copy, "devices", "planted.cpp"), "w", encoding="utf-8") as f:
+            f.write(f'#include "{below}"\n')
+        with open(os.path.join(copy, "alarms", "CMakeLists.txt"), "a", encoding="utf-8") as f:
+            f.write("\ntarget_link_libraries(vxalarms PRIVATE vxevents vxfencequery)\n"
+                    "target_include_directories(vxalarms PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})\n")
         wanted = [plant(copy, "core", first_header(copy, "shell")),
                   plant(copy, "video/core", first_header(copy, "video/records")),
                   plant(copy, "video/pictures", first_header(copy, "video/control")),
                   link(copy, "devices", "vxdevices", "vxadmin"),
                   link(copy, "video/core", "vxvideo_core", "vxvideo_live"),
-                  link(copy, "video/control", "vxvideo_control", "vxvideo_pictures")]
+                  link(copy, "video/control", "vxvideo_control", "vxvideo_pictures"),
+                  f"client/devices/planted.cpp:1 includes {below} by its bare name",
+                  "vxalarms (client/alarms) links vxfencequery but includes none of its headers",
+                  "vxalarms (client/alarms) adds its own folder"]
         os.makedirs(os.path.join(copy, "stray"))
         wanted.append("client/stray has no place in the stack")
         faults = check(scratch)
