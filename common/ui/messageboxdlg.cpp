@@ -1,15 +1,13 @@
 #include "messageboxdlg.h"
 #include <vector>
-#include "langtable.h"
 #include "uidraw.h"
 #include "uifonts.h"
 #include "uires.h"
+#include "uitext.h"
 #include "uitheme.h"
 
 namespace {
 const DWORD kModalFrame = 0x80;
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 }  // namespace
 
 CMessageBoxDlg::CMessageBoxDlg(int style, CWnd* pParent)
@@ -61,7 +59,7 @@ int CMessageBoxDlg::OnCreateExtra(LPCREATESTRUCTW)
 
 void CMessageBoxDlg::SetButtonText(CSkinButton& button, int textId)
 {
-    CString text = LangText(textId);
+    CString text = UiText(textId);
     if (button.GetCaption() != text)
         button.SetCaption(text);
 }
@@ -198,7 +196,7 @@ int ShowMessageText(LPCWSTR text, int style)
     return static_cast<int>(dlg.DoModal());
 }
 
-int ShowMessageById(int textId, int style) { return ShowMessageText(LangText(textId), style); }
+int ShowMessageById(int textId, int style) { return ShowMessageText(UiText(textId), style); }
 
 namespace {
 struct OwnedSearch {

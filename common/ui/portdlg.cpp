@@ -1,10 +1,9 @@
 #include "portdlg.h"
-#include "langtable.h"
 #include "messageboxdlg.h"
 #include "uiservices.h"
+#include "uitext.h"
 
 namespace {
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 const int kPortEdit = 1001;
 const int kPortLabel = 1462;
 }  // namespace
@@ -29,8 +28,8 @@ int CPortDlg::ParsePort(LPCWSTR text)
 BOOL CPortDlg::OnInitDialog()
 {
     CSkinDialog::OnInitDialog();
-    SetWindowText(Text(37023));
-    SetDlgItemText(kPortLabel, Text(61026));
+    SetWindowText(UiText(37023));
+    SetDlgItemText(kPortLabel, UiText(61026));
     wchar_t port[16];
     _snwprintf(port, 16, L"%d", CUiServices::Get().GetDirPort());
     port[15] = 0;
@@ -38,11 +37,11 @@ BOOL CPortDlg::OnInitDialog()
     SetDlgItemText(kPortEdit, m_strPort);
     if (m_btnOK.SubclassDlgItem(IDOK, this)) {
         m_btnOK.SetImages(nullptr, nullptr);
-        m_btnOK.SetCaption(Text(10001));
+        m_btnOK.SetCaption(UiText(10001));
     }
     if (m_btnCancel.SubclassDlgItem(IDCANCEL, this)) {
         m_btnCancel.SetImages(nullptr, nullptr);
-        m_btnCancel.SetCaption(Text(10003));
+        m_btnCancel.SetCaption(UiText(10003));
     }
     return TRUE;
 }

@@ -1,16 +1,14 @@
 #include "trendchart.h"
 #include <cwchar>
 #include "cpaintdc.h"
-#include "langtable.h"
 #include "timeutil.h"
 #include "uidraw.h"
 #include "uifonts.h"
 #include "uiformat.h"
 #include "uiservices.h"
+#include "uitext.h"
 
 namespace {
-
-CString Text(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
 const COLORREF kBackground = RGB(242, 242, 242);
 const COLORREF kGrid = RGB(123, 123, 123);
@@ -214,8 +212,8 @@ void CSpeedChartWnd::Draw(HDC hdc)
     static const int unitTextIds[] = {39033, 39034, 39055};
     CString caption;
     if (unit >= 0 && unit <= 2)
-        caption = Formatted(L"%s(%s)", Text(20007), Text(unitTextIds[unit]));
-    DrawFrame(hdc, c, caption, Text(63024));
+        caption = Formatted(L"%s(%s)", UiText(20007), UiText(unitTextIds[unit]));
+    DrawFrame(hdc, c, caption, UiText(63024));
     DrawBars(hdc, c, [](const GpsBlock* record, int plotHeight) {
         int v = static_cast<int>(wcstol(FormatGpsSpeed(*record), nullptr, 10));
         return v * plotHeight / 200;
@@ -266,7 +264,7 @@ void COilChartWnd::Draw(HDC hdc)
 {
     RECT c;
     GetClientRect(&c);
-    DrawFrame(hdc, c, Formatted(L"%s(%s)", Text(39665), Text(39664)), CString());
+    DrawFrame(hdc, c, Formatted(L"%s(%s)", UiText(39665), UiText(39664)), CString());
     unsigned u = ScaleUnit();
     DrawBars(hdc, c, [u](const GpsBlock* record, int plotHeight) {
         return static_cast<int>(static_cast<unsigned long long>(plotHeight) * RawOil(record) / (u * 1000ull));
@@ -281,5 +279,5 @@ CString COilChartWnd::GetPointText(int index)
     wchar_t level[32];
     _snwprintf(level, 32, L"%u.%02u", raw / 100, raw % 100);
     level[31] = 0;
-    return DateTimeText(record) + L" " + level + Text(39664);
+    return DateTimeText(record) + L" " + level + UiText(39664);
 }

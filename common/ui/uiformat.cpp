@@ -1,8 +1,8 @@
 #include "uiformat.h"
 #include <cwchar>
-#include "langtable.h"
 #include "textconv.h"
 #include "uiservices.h"
+#include "uitext.h"
 
 namespace {
 struct UnitInfo {
@@ -21,8 +21,6 @@ const UnitInfo* CurrentUnit()
     int unit = CUiServices::Get().GetSpeedUnit();
     return unit >= 0 && unit <= 2 ? &kUnits[unit] : nullptr;
 }
-
-CString LangText(int id) { return CString(CLangTable::GetInstance()->GetString(id)); }
 
 CString Formatted(LPCWSTR format, ...)
 {
@@ -53,7 +51,7 @@ CString FormatGpsLatitude(const GpsBlock& gps)
 CString FormatGpsPosition(const GpsBlock& gps)
 {
     if (!IsGpsFixValid(gps))
-        return LangText(20085);
+        return UiText(20085);
     return FormatGpsLongitude(gps) + L", " + FormatGpsLatitude(gps);
 }
 
@@ -67,12 +65,12 @@ int ParseCoordinate(LPCWSTR text)
 
 int GetCompassSector(int heading) { return ((heading + 22) / 45) & 7; }
 
-CString GetCompassText(int heading) { return LangText(20077 + GetCompassSector(heading)); }
+CString GetCompassText(int heading) { return UiText(20077 + GetCompassSector(heading)); }
 
 CString FormatGpsDirection(const GpsBlock& gps)
 {
     if (!(gps.nStatus & 1))
-        return LangText(20085);
+        return UiText(20085);
     return GetCompassText(static_cast<int>(gps.nHeading & 0x1FF));
 }
 
@@ -108,7 +106,7 @@ CString FormatMileage(const GpsBlock& gps) { return FormatDistance(gps.nMileage 
 
 CString FormatOilValue(unsigned int value)
 {
-    CString unit = LangText(39664);
+    CString unit = UiText(39664);
     return Formatted(L"%0.2f %s", value / 100.0, unit.GetString());
 }
 
@@ -180,19 +178,19 @@ CString GetMarkerPicturePath(int markerId)
     return Formatted(L"%s\\%d.jpg", folder.GetString(), markerId);
 }
 
-CString GetMarkerTypeText(int type) { return type >= 1 && type <= 10 ? LangText(69418 + type) : CString(); }
+CString GetMarkerTypeText(int type) { return type >= 1 && type <= 10 ? UiText(69418 + type) : CString(); }
 
 CString GetFileTypeText(int kind)
 {
     if (kind == 0)
-        return LangText(27001);
+        return UiText(27001);
     if (kind == 1)
-        return LangText(27002);
+        return UiText(27002);
     return CString();
 }
 
-CString GetAlarmFlagText1(int value) { return LangText(value == 0 ? 31092 : 31093); }
-CString GetAlarmFlagText2(int value) { return LangText(value == 0 ? 31094 : 31095); }
+CString GetAlarmFlagText1(int value) { return UiText(value == 0 ? 31092 : 31093); }
+CString GetAlarmFlagText2(int value) { return UiText(value == 0 ? 31094 : 31095); }
 
 CString EscapeHtmlText(const CString& text)
 {
