@@ -73,6 +73,8 @@ VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_ULOpenDevUpgradeFileW(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const wchar_t* path)
 try {
+    if (handle)
+        *handle = nullptr;
     UpgradeFileInfo copy{};
     if (info)
         copy = *info;
@@ -82,18 +84,27 @@ VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_ULOpenDevUpgradeFile(LINKDESK_HANDLE* handle, const UpgradeFileInfo* info, const char* path)
 try {
+    // The handle is null before the path's conversion may fail for want of memory.
+    if (handle)
+        *handle = nullptr;
     return LINKDESK_ULOpenDevUpgradeFileW(handle, info, TextToWide(path).c_str());
 }
 VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_ULOpenDevParamFileW(LINKDESK_HANDLE* handle, const wchar_t* path)
 try {
+    // The handle is null before the path's copy may fail for want of memory.
+    if (handle)
+        *handle = nullptr;
     return OpenSend(handle, new (std::nothrow) CIUpload(path ? path : L"", nullptr));
 }
 VX_EXPORT_CATCH(1)
 
 int __stdcall LINKDESK_ULOpenDevParamFile(LINKDESK_HANDLE* handle, const char* path)
 try {
+    // The handle is null before the path's conversion may fail for want of memory.
+    if (handle)
+        *handle = nullptr;
     return LINKDESK_ULOpenDevParamFileW(handle, TextToWide(path).c_str());
 }
 VX_EXPORT_CATCH(1)
