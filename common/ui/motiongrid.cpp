@@ -86,9 +86,12 @@ void CMotionGridStatic::DrawExtra(HDC hdc, int l, int t, int r, int b)
     }
 }
 
-void CMotionGridStatic::DrawSelection(HDC hdc)
+// The cells under the dragged rectangle, kept as the drag ends: OK may come before the next paint.
+void CMotionGridStatic::SelectCells()
 {
     const int l = m_rcGrid.left, t = m_rcGrid.top, cw = m_nCellWidth, ch = m_nCellHeight;
+    if (cw <= 0 || ch <= 0)
+        return;
     int x1 = std::min(m_ptSelStart.x, m_ptSelEnd.x), x2 = std::max(m_ptSelStart.x, m_ptSelEnd.x);
     int y1 = std::min(m_ptSelStart.y, m_ptSelEnd.y), y2 = std::max(m_ptSelStart.y, m_ptSelEnd.y);
     if (x1 == x2)
@@ -102,6 +105,13 @@ void CMotionGridStatic::DrawSelection(HDC hdc)
     m_nLastColumn = clamp(column(x2), 1, 9);
     m_nFirstRow = clamp(row(y1), 1, 7);
     m_nLastRow = clamp(row(y2), 1, 7);
+}
+
+void CMotionGridStatic::DrawSelection(HDC hdc)
+{
+    // Again at each paint, as a new size moves the cells.
+    SelectCells();
+    const int l = m_rcGrid.left, t = m_rcGrid.top, cw = m_nCellWidth, ch = m_nCellHeight;
     FillRectColor(
         hdc,
         RECT{l + m_nFirstColumn * cw, t + m_nFirstRow * ch, l + (m_nLastColumn + 1) * cw, t + (m_nLastRow + 1) * ch},
@@ -147,6 +157,7 @@ void CMotionGridStatic::OnLButtonUp(UINT flags, CPoint point)
         m_bButtonDown = FALSE;
         m_bMoving = FALSE;
         m_bSelectionMade = TRUE;
+        SelectCells();
         Invalidate();
     }
     CSkinStatic::OnLButtonUp(flags, point);

@@ -47,6 +47,7 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
 
 private:
+    void SelectCells();
     void DrawSelection(HDC hdc);
     void DrawAreaMask(HDC hdc);
 };

@@ -89,6 +89,17 @@ TEST_F(MotionGrid, AClickSelectsOneCellAndDragsStopAtTheActiveArea)
     EXPECT_EQ(kPicture, Cell(10, 8));
 }
 
+// OK may come before the grid paints again (input goes ahead of a paint): the cells are known as the
+// drag ends.
+TEST_F(MotionGrid, TheDraggedCellsAreKnownBeforeTheNextPaint)
+{
+    Drag({35, 45}, {55, 65});
+    EXPECT_EQ(3, m_grid.m_nFirstColumn);
+    EXPECT_EQ(5, m_grid.m_nLastColumn);
+    EXPECT_EQ(4, m_grid.m_nFirstRow);
+    EXPECT_EQ(6, m_grid.m_nLastRow);
+}
+
 TEST_F(MotionGrid, ADragOnlyInTheRingIsRefused)
 {
     Drag({5, 5}, {105, 5});
