@@ -49,16 +49,6 @@ function(vx_links_to target goal out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-function(vx_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    vx_targets_below(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # Called last, when every target exists. The hosts: vxplatform for the libraries and programs, and
 # test_platform (the platform layer's headless test) for the tests.
 function(vx_precompile_win32_targets)

@@ -326,10 +326,11 @@ try {
     GazetteerPlace place;
     if (!m_bLoaded || index >= m_nPlaceCount)
         return place;
+    const GazetteerPoint point = Point(index);
+    place.dLon = point.dLon;
+    place.dLat = point.dLat;
+    place.nPopulation = point.nPopulation;
     const geodata::PlaceEntry& entry = m_pPlaces[index];
-    place.dLon = double(entry.nLon) / geodata::kUnitsPerDegree;
-    place.dLat = double(entry.nLat) / geodata::kUnitsPerDegree;
-    place.nPopulation = entry.nPopulation;
     place.nRank = entry.cRank;
     place.strName = Text(entry.nNameOffset, entry.wNameLength);
     return place;
