@@ -1,6 +1,6 @@
 #include "alarms/alarmmaptexts.h"
-#include "alarms/dlgeventlist.h"
 #include "alarms/vehiclepopuptext.h"
+#include "devices/devbase.h"
 #include "alarms/vehiclestatustext.h"
 
 CString CAlarmMapTexts::BuildVehiclePopupHtml(const GpsBlock& gps, CDevBase* device, int distanceMode, double distance,
@@ -17,11 +17,17 @@ void CAlarmMapTexts::BuildVehicleStatusText(const GpsBlock& gps, CDevBase* devic
 
 int CAlarmMapTexts::ClassifyVehicleRow(CDevBase* device, const GpsBlock& gps) const
 {
-    return CDlgEventList::ClassifyVehicleRow(device, gps);
+    return ClassifyVehicleMapIcon(device, gps);
 }
 
 const CAlarmMapTexts& CAlarmMapTexts::GetInstance()
 {
     static const CAlarmMapTexts texts;
     return texts;
+}
+
+void InstallAlarmTexts()
+{
+    SetDescribeAlarmStatusFunction(&DescribeAlarmStatus);
+    CMapVehicleTexts::Install(&CAlarmMapTexts::GetInstance());
 }

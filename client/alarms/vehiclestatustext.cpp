@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "alarms/alarmmaptexts.h"
 #include "map/alarmshieldset.h"
 #include "alarms/alarmtexthelpers.h"
 #include "devices/devbase.h"
@@ -267,6 +266,23 @@ int ClassifyVehicleRowState(const GpsBlock& gps, int noAlarm, const CDevBase* de
     return ClassifyVehicleState(gps, noAlarm);
 }
 
+int ClassifyVehicleMapIcon(const CDevBase* device, const GpsBlock& gps)
+{
+    if (!device || !device->GetOnline())
+        return 1;
+    CString status, alarm, extra;
+    BuildVehicleStatusText(gps, device, status, alarm, extra);
+    if (!alarm.IsEmpty())
+        return 3;
+    // Status word 1: bit 13 stopped, with bit 1 parked.
+    const uint32_t parkedBits = (1u << 1) | (1u << 13);
+    if (!(gps.nStatus & (1u << 13)))
+        return 0;
+    int32_t parked = 0;
+    memcpy(&parked, gps.cValues48 + 4, sizeof(parked));
+    return (gps.nStatus & parkedBits) == parkedBits && parked > kParkedLongSeconds ? 2 : 4;
+}
+
 int DescribeAlarmStatus(const GpsBlock& gps, const CDevBase* device)
 {
     if (!device)
@@ -275,10 +291,4 @@ int DescribeAlarmStatus(const GpsBlock& gps, const CDevBase* device)
     StatusTexts out{status, alarm, extra};
     AddDisks(out, gps, device);
     return alarm.IsEmpty() ? 0 : 1;
-}
-
-void InstallAlarmTexts()
-{
-    SetDescribeAlarmStatusFunction(&DescribeAlarmStatus);
-    CMapVehicleTexts::Install(&CAlarmMapTexts::GetInstance());
 }
