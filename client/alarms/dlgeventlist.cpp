@@ -4,26 +4,18 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include "map/addressresolver.h"
-#include "map/alarmshieldset.h"
 #include "alarms/alarmtexthelpers.h"
-#include "alarms/alarmtexts.h"
-#include "devices/devbase.h"
-#include "devices/devstore.h"
-#include "alarms/dlgrunvehicles.h"
 #include "alarms/eventpanelres.h"
-#include "events/eventrecordpool.h"
 #include "core/excelexport.h"
 #include "core/langtext.h"
 #include "core/recordhelpers.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "devices/vehirunchannel.h"
+#include "map/addressresolver.h"
 #include "map/mapvehicleops.h"
-#include "timeutil.h"
-#include "devices/statusrecordpool.h"
 #include "uicolorstore.h"
 #include "uidraw.h"
-#include "uiformat.h"
-#include "devices/vehirunchannel.h"
-#include "alarms/vehiclestatustext.h"
 
 namespace {
 // A fixed text field of a record, read within the field.
@@ -54,10 +46,43 @@ void FitColumn(HWND list, int column, int margin)
         ::SendMessageW(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(rest, 0));
 }
 
+// The owner-drawn tab bar below the lists, which lie over its display area.
+HWND CreateTabBar(HWND parent, HFONT font)
+{
+    RECT client;
+    ::GetClientRect(parent, &client);
+    HWND tab = ::CreateWindowExW(
+        0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FOCUSNEVER, 0,
+        kTabTop, client.right, std::max<LONG>(client.bottom - kTabTop, 1), parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EVENT_TAB)), AfxGetInstanceHandle(), nullptr);
+    if (!tab)
+        return nullptr;
+    ::SendMessageW(tab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowPos(tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return tab;
+}
+
 const int kListIds[CDlgEventList::kListCount] = {IDC_EVENT_MONITOR_LIST, IDC_EVENT_ALARM_LIST, IDC_EVENT_EVENT_LIST};
 const int kTabTextIds[CDlgEventList::kListCount] = {20041, 20042, 20043};
-// The notices' kinds 1 to 6.
-const int kNoticeKindTextIds[] = {16070, 16071, 16072, 16073, 16074, 16075};
+
+// A tab's caption, the alarm tab's in red while marked.
+void DrawTab(const DRAWITEMSTRUCT& draw, HWND tab, bool alarmMarked, HFONT font)
+{
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    ::SendMessageW(tab, TCM_GETITEMW, draw.itemID, reinterpret_cast<LPARAM>(&item));
+    const int kind = static_cast<int>(item.lParam);
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    FillRectColor(draw.hDC, draw.rcItem, ::GetSysColor(selected ? COLOR_WINDOW : COLOR_3DFACE));
+    CString caption = kind >= 0 && kind < CDlgEventList::kListCount ? LangText(kTabTextIds[kind]) : CString();
+    RECT text = draw.rcItem;
+    ::SetBkMode(draw.hDC, TRANSPARENT);
+    ::SetTextColor(draw.hDC, kind == CDlgEventList::kListAlarm && alarmMarked ? CDlgEventList::kAlarmTabColour
+                                                                             : CDlgEventList::kTabTextColour);
+    HGDIOBJ old = ::SelectObject(draw.hDC, font);
+    ::DrawTextW(draw.hDC, caption, caption.GetLength(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    ::SelectObject(draw.hDC, old);
+}
 }
 
 CDlgEventList::CDlgEventList(CWnd* pParent) : CImageBackDlg(IDD, pParent) {}
@@ -88,15 +113,17 @@ BOOL CDlgEventList::OnInitDialog()
     }
     // A monitored row's box tracks its vehicle on the map.
     m_lists[kListMonitor].SetExtendedStyle(m_lists[kListMonitor].GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    m_monitorView.Attach(this, m_bFeature0);
+    m_records.Attach(m_hWnd, m_bFeature0);
     GetVehicleRunRegistry().Attach(m_hWnd, kRunStatusMessage);
     m_dropTarget.Register(this);
     CreateColumns();
     SetDlgItemText(IDC_EVENT_COUNT_CAPTION, LangText(10025));
     SetDlgItemText(IDC_EVENT_AUTOSORT, LangText(20035));
     SetDlgItemText(IDC_EVENT_EXPORT, LangText(35016));
-    CreateTabBar();
+    m_hTab = CreateTabBar(m_hWnd, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
     UpdatePanelMode();
-    CAlarmStore::GetInstance().SetRowSink(this);
+    CAlarmStore::GetInstance().SetRowSink(&m_records);
     return TRUE;
 }
 
@@ -131,21 +158,6 @@ void CDlgEventList::CreateColumns()
     events.AddColumn(2, kRelationHeader, LVCFMT_LEFT, 0);
     events.AddColumn(3, kStatusHeader, LVCFMT_LEFT, 0);
     events.SetIdAndStateColumns(2, 3);
-}
-
-void CDlgEventList::CreateTabBar()
-{
-    RECT client;
-    GetClientRect(&client);
-    m_hTab = ::CreateWindowExW(
-        0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED | TCS_FOCUSNEVER, 0,
-        kTabTop, client.right, std::max<LONG>(client.bottom - kTabTop, 1), m_hWnd,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_EVENT_TAB)), AfxGetInstanceHandle(), nullptr);
-    if (!m_hTab)
-        return;
-    ::SendMessageW(m_hTab, WM_SETFONT, SendMessage(WM_GETFONT), FALSE);
-    // Below the lists, which lie over its display area.
-    ::SetWindowPos(m_hTab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CDlgEventList::RebuildTabs()
@@ -192,58 +204,18 @@ void CDlgEventList::SelectList(ListKind kind)
     ShowListOfTab();
 }
 
-void CDlgEventList::HoldAlarmRedraw()
-{
-    if (m_bRedrawHeld[kListAlarm] || !m_lists[kListAlarm].GetSafeHwnd())
-        return;
-    HoldListRedraw(kListAlarm);
-    SetTimer(kAlarmRedrawTimer, kAlarmRedrawMs, nullptr);
-}
+bool CDlgEventList::IsListShown(List list) const { return GetShownList() == static_cast<ListKind>(list); }
 
-void CDlgEventList::ReleaseAlarmRedraw()
-{
-    if (!m_bRedrawHeld[kListAlarm])
-        return;
-    KillTimer(kAlarmRedrawTimer);
-    ReleaseListRedraw(kListAlarm);
-}
-
-void CDlgEventList::HoldListRedraw(ListKind kind)
-{
-    if (m_bRedrawHeld[kind] || !m_lists[kind].GetSafeHwnd())
-        return;
-    m_lists[kind].SendMessage(WM_SETREDRAW, FALSE);
-    m_bRedrawHeld[kind] = true;
-}
-
-void CDlgEventList::ReleaseListRedraw(ListKind kind)
-{
-    if (!m_bRedrawHeld[kind])
-        return;
-    m_bRedrawHeld[kind] = false;
-    CStatusListCtrl& list = m_lists[kind];
-    if (!list.GetSafeHwnd())
-        return;
-    // Redraw off also took the visible style: the list's own state comes back with it.
-    const bool shown = GetShownList() == kind;
-    list.SendMessage(WM_SETREDRAW, TRUE);
-    list.ShowWindow(shown ? SW_SHOW : SW_HIDE);
-    list.Invalidate(FALSE);
-}
+void CDlgEventList::ShowList(List list) { SelectList(static_cast<ListKind>(list)); }
 
 void CDlgEventList::OnTimer(UINT_PTR id)
 {
-    if (id == kAlarmRedrawTimer) {
-        ReleaseAlarmRedraw();
+    if (id == CAlarmEventRows::kRedrawTimer) {
+        m_records.ReleaseAlarmRedraw();
         return;
     }
-    if (id == kResortTimer) {
-        KillTimer(kResortTimer);
-        m_bResortTimer = false;
-        if (m_bResortPending) {
-            m_bResortPending = false;
-            ResortMonitorList();
-        }
+    if (id == CMonitorListView::kResortTimer) {
+        m_monitorView.OnResortTimer();
         return;
     }
     CImageBackDlg::OnTimer(id);
@@ -251,17 +223,17 @@ void CDlgEventList::OnTimer(UINT_PTR id)
 
 void CDlgEventList::ShowListOfTab()
 {
-    ReleaseAlarmRedraw();
-    ReleaseListRedraw(kListMonitor);
+    m_records.ReleaseAlarmRedraw();
+    m_monitorView.ReleaseRedraw();
     ListKind shown = GetShownList();
     for (int kind = 0; kind < kListCount; ++kind)
         if (m_lists[kind].GetSafeHwnd())
             m_lists[kind].ShowWindow(kind == shown ? SW_SHOW : SW_HIDE);
     if (shown == kListAlarm)
-        SetAlarmTabMarked(false);
+        MarkAlarmTab(false);
 }
 
-void CDlgEventList::SetAlarmTabMarked(bool marked)
+void CDlgEventList::MarkAlarmTab(bool marked)
 {
     if (m_bAlarmTabMarked == marked)
         return;
@@ -324,12 +296,12 @@ void CDlgEventList::Layout()
                 child->ShowWindow(SW_HIDE);
         return;
     }
-    MeasureCounters();
+    m_monitorView.MeasureCounters();
     // The counter buttons lie over the painted online, alarm, offline and parked counters.
     const int runIds[] = {IDC_EVENT_RUN_ONLINE, IDC_EVENT_RUN_ALARM, IDC_EVENT_RUN_OFFLINE, IDC_EVENT_RUN_PARKED};
     for (int i = 0; i < 4; ++i)
         if (CWnd* button = GetDlgItem(runIds[i])) {
-            const RECT rc = CounterRect(i + 1);
+            const RECT rc = m_monitorView.CounterRect(i + 1);
             button->SetWindowPos(nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                                  SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -351,163 +323,44 @@ void CDlgEventList::Layout()
 
 CStatusListCtrl& CDlgEventList::GetList(ListKind kind) { return m_lists[kind]; }
 
-// ---- events ----
+// ---- the lists' own objects ----
 
-void CDlgEventList::AddSystemEvent(EventRecord* record)
+void CDlgEventList::ShowVehicleOnMap(int deviceId) { m_monitorView.GetVehicles().ShowVehicleOnMap(deviceId); }
+
+void CDlgEventList::AddMonitoredVehicle(CDevBase* device, int notify) { m_monitorView.GetVehicles().AddMonitoredVehicle(device, notify); }
+
+void CDlgEventList::RemoveMonitoredVehicle(CDevBase* device) { m_monitorView.GetVehicles().RemoveMonitoredVehicle(device); }
+
+void CDlgEventList::AddAllVehicles() { m_monitorView.GetVehicles().AddAllVehicles(); }
+
+void CDlgEventList::RemoveAllVehicles() { m_monitorView.GetVehicles().RemoveAllVehicles(); }
+
+void CDlgEventList::AddGroupVehicles(int groupId) { m_monitorView.GetVehicles().AddGroupVehicles(groupId); }
+
+void CDlgEventList::RemoveGroupVehicles(int groupId) { m_monitorView.GetVehicles().RemoveGroupVehicles(groupId); }
+
+void CDlgEventList::UpdateVehicleMapInfo(CDevBase* device) { m_monitorView.GetVehicles().UpdateVehicleMapInfo(device); }
+
+void CDlgEventList::UpdateVehicleStatus(const GPSVehiStatus& record) { m_monitorView.GetVehicles().UpdateVehicleStatus(record); }
+
+void CDlgEventList::PurgeMissingVehicles() { m_monitorView.GetVehicles().PurgeMissingVehicles(); }
+
+void CDlgEventList::BeginUpdates() { m_monitorView.GetVehicles().BeginUpdates(); }
+
+void CDlgEventList::EndUpdates() { m_monitorView.GetVehicles().EndUpdates(); }
+
+CDlgEventList::MonitorRow* CDlgEventList::RefreshVehicleName(CDevBase* device)
 {
-    if (!record)
-        return;
-    CStatusListCtrl& list = m_lists[kListEvent];
-    if (!list.GetSafeHwnd()) {
-        CEventRecordPool::GetInstance().Release(record);
-        return;
-    }
-    if (list.GetItemCount() >= kMaxRows)
-        ClearEvents();
-    const SYSTEMTIME& t = record->stTime;
-    wchar_t time[64];
-    _snwprintf(time, 64, L"%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-    time[63] = 0;
-    int row = list.InsertItem(0, time);
-    if (row < 0) {
-        CEventRecordPool::GetInstance().Release(record);
-        return;
-    }
-    list.SetItemText(row, 1, record->strText);
-    int id = NewRowId();
-    m_events[id] = record;
-    list.SetItemId(row, id);
-    if (record->nHighlight)
-        list.SetWarningMark(row, TRUE);
+    return m_monitorView.GetVehicles().RefreshVehicleName(device);
 }
 
-EventRecord* CDlgEventList::GetEventRecord(int row)
-{
-    auto found = m_events.find(m_lists[kListEvent].GetItemId(row));
-    return found == m_events.end() ? nullptr : found->second;
-}
+void CDlgEventList::AddSystemEvent(EventRecord* record) { m_records.AddSystemEvent(record); }
 
-void CDlgEventList::ClearEvents()
-{
-    CEventRecordPool& pool = CEventRecordPool::GetInstance();
-    for (auto& entry : m_events)
-        pool.Release(entry.second);
-    m_events.clear();
-    if (m_lists[kListEvent].GetSafeHwnd())
-        m_lists[kListEvent].DeleteAllItems();
-}
+void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm) { m_records.AddAlarm(alarm); }
 
-// ---- alarms ----
-
-void CDlgEventList::AddAlarm(const GPSAlarmInfo& alarm)
-{
-    CStatusListCtrl& list = m_lists[kListAlarm];
-    if (!list.GetSafeHwnd())
-        return;
-    const int type = static_cast<int16_t>(alarm.wAlarmType);
-    const bool presence = type == 17 || type == 67;
-    const bool shielded = CAlarmShieldSet::GetInstance().Contains(type);
-    if (shielded && !presence)
-        return;
-    if (list.GetItemCount() >= kMaxRows)
-        ClearAlarms();
-    if (GetShownList() == kListAlarm)
-        SetAlarmTabMarked(false);
-    else if (type != 17)
-        SetAlarmTabMarked(true);
-    HoldAlarmRedraw();
-    int row = list.InsertItem(0, L"");
-    if (row < 0)
-        return;
-    InsertAlarmRow(alarm, row);
-    if (!(presence && shielded))
-        list.SetItemState(row, CStatusListCtrl::StateWarning);
-    GPSAlarmInfo* copy = new GPSAlarmInfo(alarm);
-    int id = NewRowId();
-    m_alarms[id] = copy;
-    list.SetItemId(row, id);
-    CAlarmStore::GetInstance().Add(copy);
-}
-
-void CDlgEventList::InsertAlarmRow(const GPSAlarmInfo& record, int row)
-{
-    CStatusListCtrl& list = m_lists[kListAlarm];
-    CString number = FieldText(record.szDevIDNO, sizeof(record.szDevIDNO));
-    CDevBase* device = CDevStore::GetInstance().FindByIdno(number);
-    list.SetItemText(row, 0, device ? device->GetName() : number);
-    const int type = static_cast<int16_t>(record.wAlarmType);
-    CAnsiString time;
-    FormatDateTimeA(time, UnpackDateTime(type == 130 ? record.nDateTime : record.nAlarmTime));
-    list.SetItemText(row, 1, CString(time.GetString()));
-    if (!m_bFeature0)
-        list.SetItemText(row, 3, FormatGpsPosition(record.gps));
-    // The texts describe a known device only.
-    if (!device)
-        return;
-    CString typeText, detailText;
-    BuildAlarmTexts(record, typeText, detailText, device);
-    list.SetItemText(row, 2, typeText);
-    list.SetItemText(row, 4, detailText);
-    CString status, alarmText, extra;
-    BuildVehicleStatusText(record.gps, device, status, alarmText, extra);
-    CString joined = alarmText;
-    AppendWithSeparator(joined, status, L',');
-    AppendWithSeparator(joined, extra, L',');
-    list.SetItemText(row, 5, joined);
-}
-
-const GPSAlarmInfo* CDlgEventList::GetAlarmRecord(int row)
-{
-    auto found = m_alarms.find(m_lists[kListAlarm].GetItemId(row));
-    return found == m_alarms.end() ? nullptr : found->second;
-}
-
-void CDlgEventList::ClearAlarms()
-{
-    CAlarmStore& store = CAlarmStore::GetInstance();
-    for (auto& entry : m_alarms) {
-        store.Remove(entry.second);
-        delete entry.second;
-    }
-    m_alarms.clear();
-    if (m_lists[kListAlarm].GetSafeHwnd())
-        m_lists[kListAlarm].DeleteAllItems();
-}
-
-void CDlgEventList::SetAlarmAddress(const GPSAlarmInfo* record, const CString& address)
-{
-    if (!record)
-        return;
-    CStatusListCtrl& list = m_lists[kListAlarm];
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        auto found = m_alarms.find(list.GetItemId(row));
-        if (found != m_alarms.end() && found->second == record) {
-            list.SetItemText(row, 3, address);
-            return;
-        }
-    }
-}
+void CDlgEventList::ClearAlarms() { m_records.ClearAlarms(); }
 
 // ---- notices ----
-
-void CDlgEventList::OnNotice(int32_t* block)
-{
-    const int32_t result = block[0], deviceId = block[1], kind = block[2];
-    DeleteNoticeBlock(block);
-    CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
-    if (!device)
-        return;
-    EventRecord* record = CEventRecordPool::GetInstance().Take();
-    if (!record)
-        return;
-    record->nKind = 104;
-    record->nHighlight = result != 0 ? 1 : 0;
-    CString kindText = kind >= 1 && kind <= 6 ? LangText(kNoticeKindTextIds[kind - 1]) : CString();
-    CString resultText = LangText(result == 49 ? 39743 : (result != 0 ? 39741 : 39742));
-    record->strText = device->GetName() + L"(" + kindText + L")" + resultText;
-    ::GetLocalTime(&record->stTime);
-    AddSystemEvent(record);
-}
 
 BOOL CDlgEventList::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
@@ -518,20 +371,23 @@ BOOL CDlgEventList::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     }
     if (message == kRunStatusMessage) {
         if (GPSVehiStatus* record = reinterpret_cast<GPSVehiStatus*>(wParam))
-            OnRunStatusRecords(record);
+            m_monitorView.OnRunStatusRecords(record);
         *pResult = 0;
         return TRUE;
     }
     if (message == kAddressMessage) {
-        OnAddressAnswer(wParam);
+        m_monitorView.OnAddressMessage(wParam);
         *pResult = 0;
         return TRUE;
     }
     if (message >= WM_DROP_DRAGENTER && message <= WM_DROP_DRAGLEAVE)
-        return OnDropMessage(message, wParam, pResult);
+        return m_monitorView.OnDropMessage(message, wParam, pResult);
     if (message == kNoticeMessage) {
-        if (wParam)
-            OnNotice(reinterpret_cast<int32_t*>(wParam));
+        if (int32_t* block = reinterpret_cast<int32_t*>(wParam)) {
+            const int32_t result = block[0], deviceId = block[1], kind = block[2];
+            DeleteNoticeBlock(block);
+            m_records.AddNotice(result, deviceId, kind);
+        }
         *pResult = 0;
         return TRUE;
     }
@@ -555,12 +411,16 @@ BOOL CDlgEventList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             const NMLISTVIEW* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
             if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK) &&
                 (change->uOldState & LVIS_STATEIMAGEMASK) != 0)
-                OnMonitorCheckChanged(change->iItem, ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
+                m_monitorView.OnCheckChanged(change->iItem, ((change->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
             *pResult = 0;
             return TRUE;
         }
         if (header->code == NM_CLICK) {
-            OnListClick(static_cast<ListKind>(kind), reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+            const int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+            if (kind == kListMonitor)
+                m_monitorView.OnClick(row);
+            else if (kind == kListAlarm)
+                OnAlarmClick(row);
             *pResult = 0;
             return TRUE;
         }
@@ -573,50 +433,22 @@ BOOL CDlgEventList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CImageBackDlg::OnNotify(wParam, lParam, pResult);
 }
 
-void CDlgEventList::OnListClick(ListKind kind, int row)
+void CDlgEventList::OnAlarmClick(int row)
 {
-    if (row < 0)
+    const GPSAlarmInfo* record = row >= 0 ? m_records.GetAlarmRecord(row) : nullptr;
+    if (!record)
         return;
-    if (kind == kListMonitor) {
-        if (MonitorRow* record = GetMonitorRow(row))
-            ShowVehicleOnMap(record->nDevId);
+    const int type = static_cast<int16_t>(record->wAlarmType);
+    if (type >= 35 && type <= 38) {
+        MapVehicleRecord* marker = nullptr;
+        CMapVehicleOps* map = CMapVehicleOps::GetMain();
+        if (map && CAlarmStore::GetInstance().FindHandle(record, marker) && marker)
+            map->SelectVehicle(marker);
         return;
     }
-    if (kind == kListAlarm) {
-        const GPSAlarmInfo* record = GetAlarmRecord(row);
-        if (!record)
-            return;
-        const int type = static_cast<int16_t>(record->wAlarmType);
-        if (type >= 35 && type <= 38) {
-            MapVehicleRecord* marker = nullptr;
-            CMapVehicleOps* map = CMapVehicleOps::GetMain();
-            if (map && CAlarmStore::GetInstance().FindHandle(record, marker) && marker)
-                map->SelectVehicle(marker);
-            return;
-        }
-        CDevBase* device = CDevStore::GetInstance().FindByIdno(FieldText(record->szDevIDNO, sizeof(record->szDevIDNO)));
-        if (device)
-            ShowVehicleOnMap(device->GetId());
-    }
-}
-
-int CDlgEventList::BuildListMenu(HMENU menu, ListKind kind)
-{
-    if (kind == kListMonitor) {
-        const UINT commands[] = {kCommandRemoveVehicle, kCommandRemoveAllVehicles, kCommandTrackVehicle,
-                                 kCommandStopTracking, kCommandCentreVehicle};
-        const int menuTextIds[] = {20044, 20045, 20046, 20047, 20048};
-        for (int i = 0; i < 5; ++i)
-            ::AppendMenuW(menu, MF_STRING, commands[i], LangText(menuTextIds[i]));
-        return 5;
-    }
-    if (m_lists[kind].GetItemCount() == 0)
-        return 0;
-    if (kind == kListEvent)
-        ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, LangText(20005));
-    else
-        ::AppendMenuW(menu, MF_STRING, kCommandClearAlarms, LangText(20029));
-    return 1;
+    CDevBase* device = CDevStore::GetInstance().FindByIdno(FieldText(record->szDevIDNO, sizeof(record->szDevIDNO)));
+    if (device)
+        ShowVehicleOnMap(device->GetId());
 }
 
 void CDlgEventList::OnListRightClick(ListKind kind)
@@ -624,7 +456,16 @@ void CDlgEventList::OnListRightClick(ListKind kind)
     HMENU menu = ::CreatePopupMenu();
     if (!menu)
         return;
-    int count = BuildListMenu(menu, kind);
+    int count = 0;
+    if (kind == kListMonitor) {
+        count = m_monitorView.BuildMenu(menu);
+    } else if (m_lists[kind].GetItemCount() > 0) {
+        if (kind == kListEvent)
+            ::AppendMenuW(menu, MF_STRING, kCommandClearEvents, LangText(20005));
+        else
+            ::AppendMenuW(menu, MF_STRING, kCommandClearAlarms, LangText(20029));
+        count = 1;
+    }
     // The event list shows no menu without rows; the alarm list an empty one; the monitored list
     // its menu with a row selected.
     if (kind == kListMonitor && GetSelectedListItem(m_lists[kind].GetSafeHwnd()) < 0)
@@ -646,17 +487,17 @@ BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
     case kCommandClearEvents:
-        ClearEvents();
+        m_records.ClearEvents();
         return TRUE;
     case kCommandClearAlarms:
-        ClearAlarms();
+        m_records.ClearAlarms();
         return TRUE;
     case kCommandRemoveVehicle:
     case kCommandRemoveAllVehicles:
     case kCommandTrackVehicle:
     case kCommandStopTracking:
     case kCommandCentreVehicle:
-        OnMonitorCommand(LOWORD(wParam));
+        m_monitorView.OnCommand(LOWORD(wParam));
         return TRUE;
     case IDC_EVENT_RUN_ONLINE:
     case IDC_EVENT_RUN_ALARM:
@@ -665,12 +506,12 @@ BOOL CDlgEventList::OnCommand(WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == BN_CLICKED) {
             const int states[] = {CStatusListCtrl::StateOnline, CStatusListCtrl::StateWarning,
                                   CStatusListCtrl::StateOffline, CStatusListCtrl::StateConfirmedWarning};
-            OpenRunningVehicles(states[LOWORD(wParam) - IDC_EVENT_RUN_ONLINE]);
+            m_monitorView.OpenRunningVehicles(states[LOWORD(wParam) - IDC_EVENT_RUN_ONLINE]);
         }
         return TRUE;
     case IDC_EVENT_AUTOSORT:
         if (HIWORD(wParam) == BN_CLICKED && IsDlgButtonChecked(IDC_EVENT_AUTOSORT))
-            ResortMonitorList();
+            m_monitorView.GetVehicles().Resort();
         return TRUE;
     case IDC_EVENT_EXPORT:
         if (HIWORD(wParam) == BN_CLICKED)
@@ -687,6 +528,8 @@ void CDlgEventList::ExportList(CListCtrl* list, const CString& sheetName) { Expo
 
 // ---- drawing ----
 
+void CDlgEventList::DrawExtra(CDC* pDC) { m_monitorView.DrawCounters(*pDC); }
+
 void CDlgEventList::DrawBackground(CDC* pDC) { CUiColorStore::GetInstance().PaintEventPane(*pDC, m_hWnd); }
 
 HBRUSH CDlgEventList::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
@@ -701,37 +544,18 @@ HBRUSH CDlgEventList::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
 void CDlgEventList::OnDrawItem(int id, LPDRAWITEMSTRUCT pDrawItem)
 {
     if (id == IDC_EVENT_TAB && pDrawItem->CtlType == ODT_TAB) {
-        DrawTab(*pDrawItem);
+        DrawTab(*pDrawItem, m_hTab, m_bAlarmTabMarked, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
         return;
     }
     if (pDrawItem->CtlType == ODT_BUTTON) {
         if (id >= IDC_EVENT_RUN_ONLINE && id <= IDC_EVENT_RUN_PARKED)
-            DrawCounterButton(*pDrawItem);
+            m_monitorView.DrawCounterButton(*pDrawItem);
         return;
     }
     CImageBackDlg::OnDrawItem(id, pDrawItem);
 }
 
-void CDlgEventList::DrawTab(const DRAWITEMSTRUCT& draw)
-{
-    TCITEMW item = {};
-    item.mask = TCIF_PARAM;
-    ::SendMessageW(m_hTab, TCM_GETITEMW, draw.itemID, reinterpret_cast<LPARAM>(&item));
-    const int kind = static_cast<int>(item.lParam);
-    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
-    FillRectColor(draw.hDC, draw.rcItem, ::GetSysColor(selected ? COLOR_WINDOW : COLOR_3DFACE));
-    CString caption = kind >= 0 && kind < kListCount ? LangText(kTabTextIds[kind]) : CString();
-    RECT text = draw.rcItem;
-    ::SetBkMode(draw.hDC, TRANSPARENT);
-    ::SetTextColor(draw.hDC, kind == kListAlarm && m_bAlarmTabMarked ? kAlarmTabColour : kTabTextColour);
-    HGDIOBJ old = ::SelectObject(draw.hDC, reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
-    ::DrawTextW(draw.hDC, caption, caption.GetLength(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    ::SelectObject(draw.hDC, old);
-}
-
 // ---- the top edge ----
-
-void CDlgEventList::SetPanelHeight(int height) { m_nHeight = std::min(std::max(height, kMinHeight), kMaxHeight); }
 
 BOOL CDlgEventList::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message)
 {
@@ -768,7 +592,7 @@ void CDlgEventList::OnMouseMove(UINT flags, CPoint point)
         ClientToScreen(&screen);
         int height = m_nSizeStartHeight + (m_nSizeStartY - screen.y);
         int before = m_nHeight;
-        SetPanelHeight(height);
+        m_nHeight = std::min(std::max(height, kMinHeight), kMaxHeight);
         if (m_nHeight != before && m_onHeightChanged)
             m_onHeightChanged();
         return;
@@ -794,16 +618,15 @@ void CDlgEventList::OnCaptureChanged(CWnd* pWnd)
 
 void CDlgEventList::OnDestroy()
 {
-    RemoveAllMonitorRows();
+    m_monitorView.GetVehicles().RemoveAllRows();
     CVehiRunChannel& running = GetVehicleRunRegistry();
     running.Attach(nullptr, 0);
     running.Stop();
     CAddressResolver::GetInstance().CancelFor(m_hWnd);
     m_dropTarget.Revoke();
-    ClearEvents();
-    ClearAlarms();
-    CAlarmStore& store = CAlarmStore::GetInstance();
-    store.SetRowSink(nullptr);
+    m_records.ClearEvents();
+    m_records.ClearAlarms();
+    CAlarmStore::GetInstance().SetRowSink(nullptr);
     if (m_hTab) {
         ::DestroyWindow(m_hTab);
         m_hTab = nullptr;
@@ -812,5 +635,7 @@ void CDlgEventList::OnDestroy()
         ::DeleteObject(m_hBrush);
         m_hBrush = nullptr;
     }
+    m_monitorView.Detach();
+    m_records.Detach();
     CImageBackDlg::OnDestroy();
 }

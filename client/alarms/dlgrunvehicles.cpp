@@ -1,12 +1,26 @@
 #include "alarms/dlgrunvehicles.h"
 #include <commctrl.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include "alarms/dlgeventlist.h"
 #include "alarms/eventpanelres.h"
 #include "core/langtext.h"
 
+constexpr size_t CDlgRunVehicles::kFieldOffsets[7];
+constexpr size_t CDlgRunVehicles::kFieldWidths[7];
+
 CDlgRunVehicles::CDlgRunVehicles(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+void CDlgRunVehicles::MakeRow(const CString (&columns)[7], char (&block)[kRowBytes])
+{
+    memset(block, 0, sizeof(block));
+    for (int i = 0; i < 7; ++i) {
+        CStringA narrow(columns[i].GetString());
+        const size_t width = kFieldWidths[i];
+        const size_t length = std::min<size_t>(strlen(narrow.GetString()), width - 1);
+        memcpy(block + kFieldOffsets[i], narrow.GetString(), length);
+    }
+}
 
 BOOL CDlgRunVehicles::OnInitDialog()
 {
@@ -30,8 +44,8 @@ void CDlgRunVehicles::AddRow(const char* block)
     if (row < 0)
         return;
     for (int i = 0; i < 7; ++i) {
-        const char* field = block + CDlgEventList::kRunFieldOffsets[i];
-        const size_t width = CDlgEventList::kRunFieldWidths[i];
+        const char* field = block + kFieldOffsets[i];
+        const size_t width = kFieldWidths[i];
         m_list.SetItemText(row, i, CString(std::string(field, strnlen(field, width)).c_str()));
     }
 }

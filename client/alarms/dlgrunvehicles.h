@@ -10,6 +10,11 @@ class CDlgRunVehicles : public CDialog {
 public:
     enum { IDD = 269 };
     static constexpr size_t kRowBytes = 656;
+    static constexpr size_t kFieldOffsets[7] = {0, 32, 64, 96, 256, 384, 528};
+    static constexpr size_t kFieldWidths[7] = {32, 32, 32, 160, 128, 144, 128};
+
+    // The row block of seven texts, each cut to its field.
+    static void MakeRow(const CString (&columns)[7], char (&block)[kRowBytes]);
 
     explicit CDlgRunVehicles(CWnd* pParent = nullptr);
 

@@ -264,7 +264,7 @@ protected:
     {
         std::vector<int> out;
         for (int i = 0; i < CDlgEventList::kCounterCount; ++i)
-            out.push_back(m_panel.GetCounter(i));
+            out.push_back(m_panel.GetMonitorView().GetVehicles().GetCounter(i));
         return out;
     }
 
@@ -509,11 +509,11 @@ TEST_F(EventPanelTest, AnAddressFindsItsRowAndNoOtherAfterAClear)
     m_panel.AddAlarm(MakeAlarm("M2", 3));
     const GPSAlarmInfo* older = m_panel.GetAlarmRecord(1);
     ASSERT_NE(nullptr, older);
-    m_panel.SetAlarmAddress(older, L"Harbour Road");
+    m_panel.GetRecords().SetAlarmAddress(older, L"Harbour Road");
     EXPECT_EQ("Harbour Road", Narrow(Alarms().GetItemText(1, 3)));
     EXPECT_NE("Harbour Road", Narrow(Alarms().GetItemText(0, 3)));
     GPSAlarmInfo stranger = MakeAlarm("M1", 2);
-    m_panel.SetAlarmAddress(&stranger, L"Nowhere");
+    m_panel.GetRecords().SetAlarmAddress(&stranger, L"Nowhere");
     EXPECT_NE("Nowhere", Narrow(Alarms().GetItemText(0, 3)));
     EXPECT_NE("Nowhere", Narrow(Alarms().GetItemText(1, 3)));
 }
@@ -617,7 +617,7 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     pool.GiveBack(pool.Take());
     const int freeBefore = pool.GetFreeCount();
     ASSERT_EQ(pool.GetTotalCount(), freeBefore);
-    const int repaintsBefore = m_panel.GetCounterRepaints();
+    const int repaintsBefore = m_panel.GetMonitorView().GetCounterRepaints();
     // Parked 181 s (status bits 1 and 13): state 4, online and parked. The heading is the low nine
     // bits of its own word.
     PostStatus("M1", kParked, 181, 0x1234);
@@ -630,14 +630,14 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(1));
     EXPECT_EQ((std::vector<int>{2, 2, 0, 0, 1}), Counters());
     EXPECT_EQ("update 1 h52 s2", m_map.calls[2]);
-    const int repaints = m_panel.GetCounterRepaints();
+    const int repaints = m_panel.GetMonitorView().GetCounterRepaints();
     EXPECT_EQ(2, repaints - repaintsBefore) << "the queued records are one batch: online once, parked once";
 
     // The same records again change no counter and repaint none.
     PostStatus("M1", kParked, 181);
     PostStatus("M2", kCalm, 0);
     ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
-    EXPECT_EQ(repaints, m_panel.GetCounterRepaints());
+    EXPECT_EQ(repaints, m_panel.GetMonitorView().GetCounterRepaints());
 
     // Parked 180 s is not yet parked; an offline device's row is offline.
     Device(2)->SetOnline(0);
@@ -653,12 +653,12 @@ TEST_F(EventPanelTest, RunningStatusFillsTheRowItsStateAndCountersAndGoesBackToT
     EXPECT_EQ(0, RedPixelsOfWindow(m_panel.GetDlgItem(IDC_EVENT_RUN_OFFLINE)->GetSafeHwnd()));
 
     // The offline window lists the offline row; the parked one none.
-    CDlgRunVehicles* window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateOffline));
+    CDlgRunVehicles* window = static_cast<CDlgRunVehicles*>(m_panel.GetMonitorView().OpenRunningVehicles(CStatusListCtrl::StateOffline));
     ASSERT_NE(nullptr, window);
     ASSERT_EQ(1, window->GetList().GetItemCount());
     EXPECT_EQ("Van", Narrow(window->GetList().GetItemText(0, 0)));
     EXPECT_EQ("2026-05-06 07:08:09", Narrow(window->GetList().GetItemText(0, 1)));
-    window = static_cast<CDlgRunVehicles*>(m_panel.OpenRunningVehicles(CStatusListCtrl::StateConfirmedWarning));
+    window = static_cast<CDlgRunVehicles*>(m_panel.GetMonitorView().OpenRunningVehicles(CStatusListCtrl::StateConfirmedWarning));
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(0, window->GetList().GetItemCount());
     const std::wstring title = ::WindowText(window->GetSafeHwnd());
@@ -690,11 +690,11 @@ TEST_F(EventPanelTest, RunRowBlocksCutEveryTextToItsField)
     for (int i = 0; i < 7; ++i)
         columns[i] = CString(std::string(300, static_cast<char>('a' + i)).c_str());
     columns[3] = L"short";
-    char block[CDlgEventList::kRunRowBytes];
-    CDlgEventList::MakeRunRow(columns, block);
+    char block[CDlgRunVehicles::kRowBytes];
+    CDlgRunVehicles::MakeRow(columns, block);
     for (int i = 0; i < 7; ++i) {
-        const char* field = block + CDlgEventList::kRunFieldOffsets[i];
-        const size_t width = CDlgEventList::kRunFieldWidths[i];
+        const char* field = block + CDlgRunVehicles::kFieldOffsets[i];
+        const size_t width = CDlgRunVehicles::kFieldWidths[i];
         EXPECT_LT(strnlen(field, width), width) << "terminated within field " << i;
         if (i != 3)
             EXPECT_EQ(width - 1, strnlen(field, width)) << i;
@@ -722,7 +722,7 @@ TEST_F(EventPanelTest, DropBlocksAreCheckedBeforeUse)
     };
     for (const auto& c : cases) {
         int kind = 0, id = 0;
-        EXPECT_EQ(c.ok, CDlgEventList::ReadDropBlock(c.node, c.data, c.size, kind, id)) << c.node << " " << c.size;
+        EXPECT_EQ(c.ok, CMonitorListView::ReadDropBlock(c.node, c.data, c.size, kind, id)) << c.node << " " << c.size;
         if (c.ok) {
             EXPECT_EQ(c.kind, kind);
             EXPECT_EQ(c.id, id);
@@ -921,7 +921,7 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
                  {});
     Open();
     auto rowOf = [&](int id) {
-        const int row = m_panel.FindMonitorRow(id);
+        const int row = m_panel.GetMonitorView().GetVehicles().FindMonitorRow(id);
         return row < 0 ? std::string("-") : Narrow(Monitored().GetItemText(row, 0));
     };
     m_panel.BeginUpdates();
@@ -958,7 +958,7 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
     EXPECT_EQ("Axe", rowOf(4));
     m_panel.AddMonitoredVehicle(Device(2), 1);
     EXPECT_EQ("Van", rowOf(2));
-    EXPECT_EQ(0, m_panel.FindMonitorRow(2));
+    EXPECT_EQ(0, m_panel.GetMonitorView().GetVehicles().FindMonitorRow(2));
 
     // Status in a batch lands in its row; the counters follow at the end.
     CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
@@ -968,7 +968,7 @@ TEST_F(EventPanelTest, BatchesHoldTheCountersAndRowsAreFoundAfterTheListMovesThe
     Device(3)->SetOnline(1);
     PostStatus("M3", kCalm, 0);
     ASSERT_TRUE(PumpUntil([&] { return pool.GetFreeCount() == freeBefore; }));
-    const int carRow = m_panel.FindMonitorRow(3);
+    const int carRow = m_panel.GetMonitorView().GetVehicles().FindMonitorRow(3);
     ASSERT_GE(carRow, 0);
     EXPECT_EQ("2026-05-06 07:08:09", Narrow(Monitored().GetItemText(carRow, 1)));
     EXPECT_EQ(CStatusListCtrl::StateOnline, Monitored().GetItemState(carRow));
@@ -1047,7 +1047,7 @@ TEST_F(EventPanelTest, QueuedStatusRecordsSortOnceAndReadOnlyTheirOwnRows)
     EXPECT_LE(Monitored().GetRowReads() - readsBefore, 300) << "at most a few reads per record";
     EXPECT_EQ((std::vector<int>{200, 100, 0, 0, 33}), Counters());
     for (int id : {1, 3, 100, 150}) {
-        const int row = m_panel.FindMonitorRow(id);
+        const int row = m_panel.GetMonitorView().GetVehicles().FindMonitorRow(id);
         ASSERT_GE(row, 0) << id;
         EXPECT_EQ("Vehicle " + std::to_string(id), Narrow(Monitored().GetItemText(row, 0))) << "found after the sort";
     }
@@ -1089,7 +1089,7 @@ TEST_F(EventPanelTest, CountersShowLabelAndNumberAndTheVehicleColumnAWholeName)
     const wchar_t* const labels[] = {L"Vehicles", L"Online", L"Alarm", L"Offline", L"Parked long"};
     LONG previousRight = 0;
     for (int i = 0; i < CDlgEventList::kCounterCount; ++i) {
-        const RECT field = m_panel.CounterRect(i);
+        const RECT field = m_panel.GetMonitorView().CounterRect(i);
         EXPECT_GE(field.right - field.left, TextWidth(m_panel.GetSafeHwnd(), std::wstring(labels[i]) + L":10000"))
             << i;
         EXPECT_GE(field.left, previousRight) << i;
@@ -1098,7 +1098,7 @@ TEST_F(EventPanelTest, CountersShowLabelAndNumberAndTheVehicleColumnAWholeName)
     RECT parked;
     ::GetWindowRect(m_panel.GetDlgItem(IDC_EVENT_RUN_PARKED)->GetSafeHwnd(), &parked);
     m_panel.ScreenToClient(&parked);
-    EXPECT_EQ(m_panel.CounterRect(4).right - m_panel.CounterRect(4).left, parked.right - parked.left)
+    EXPECT_EQ(m_panel.GetMonitorView().CounterRect(4).right - m_panel.GetMonitorView().CounterRect(4).left, parked.right - parked.left)
         << "the parked button covers its whole field";
     EXPECT_GE(Monitored().GetColumnWidth(0), TextWidth(Monitored().GetSafeHwnd(), L"Vehicle 10000") + 12);
 }
