@@ -4,34 +4,24 @@
 #include <vector>
 #include "cdialog.h"
 #include "cstring.h"
-#include "imagebutton.h"
-#include "richtiphost.h"
 #include "video/core/videowndhost.h"
+#include "video/live/panebuttonbar.h"
+#include "video/live/panegrid.h"
+#include "video/live/panewindows.h"
 
 class CVideoWnd;
 struct _tagGPSAlarmInfo;
 
-// Where the windows of a pane go, kept apart from the windows.
-namespace PaneLayout {
-struct Placement {
-    int index;
-    RECT rect;
-};
-// The number of windows a split code shows (0 for an unknown code).
-int SplitWindows(int split);
-// The visible windows and their rectangles inside area; every other window is hidden.
-std::vector<Placement> Place(const RECT& area, int split, int first, int count, int active, bool maximised,
-                             bool columnMode);
-}
-
 // The video grid: a child dialog (template 148) with 16, 36 or 64 video windows laid out by a split
 // code, one active window, paging and the placement rules. Kind 0 is a pane of the four-pane grid,
-// kind 1 the single-view host's, kind 2 the playback pane's. Main thread.
+// kind 1 the single-view host's, kind 2 the playback pane's. The rules live in the grid, the
+// windows in the window set and the buttons in the bar; the pane joins them to the dialog and runs
+// the commands. Main thread.
 class CLiveViewPane : public CDialog, public CVideoWndHost {
 public:
-    static constexpr int kMaxWindows = 64;
+    static constexpr int kMaxWindows = CPaneWindows::kMaxWindows;
     static constexpr int kTimerAutoClose = 1;
-    static constexpr int kBarButtons = 21;
+    static constexpr int kBarButtons = CPaneButtonBar::kButtons;
 
     CLiveViewPane(int kind, int paneNumber, CWnd* pParent = nullptr);
     ~CLiveViewPane() override;
@@ -40,16 +30,14 @@ public:
 
     int GetKind() const override { return m_nKind; }
     int GetPaneNumber() const override { return m_nPaneNumber; }
-    int GetWindowCount() const override { return m_nCount; }
-    CVideoWnd* GetWindow(int index) const;
-    int GetSplit() const { return m_nSplit; }
-    int GetActive() const { return m_nActive; }
-    int GetFirst() const { return m_nFirst; }
-    bool IsMaximised() const { return m_bMaximised; }
-    bool IsColumnMode() const override { return m_bColumnMode; }
-    int GetRotation() const { return m_nRotation; }
-    bool IsVisibleIndex(int index) const;
-    int VisibleCount() const;
+    int GetWindowCount() const override { return m_grid.GetCount(); }
+    CVideoWnd* GetWindow(int index) const { return m_windows.Get(index); }
+    int GetSplit() const { return m_grid.GetSplit(); }
+    int GetFirst() const { return m_grid.GetFirst(); }
+    bool IsColumnMode() const override { return m_grid.IsColumnMode(); }
+    const CPaneGrid& GetGrid() const { return m_grid; }
+    CPaneWindows& GetWindows() { return m_windows; }
+    CPaneButtonBar& GetBar() { return m_bar; }
 
     void SetSplit(int code);
     void SelectWindow(int index) override;
@@ -59,24 +47,15 @@ public:
     // The page buttons and their commands skip pointless paging; the window menu's do not.
     void Page(bool forward, bool always = false) override;
 
+    // The window showing the triple live: 1 with its 1-based number, else 0.
     int FindWindow(int deviceId, int channel, int mainStream, int* number);
-    // The device's running picture feed: its window's 1-based number.
-    int FindPictureWindow(int deviceId, int* number);
     // The feed opens in the active window when idle, else in the first visible idle one; 0 when none.
     int ShowPictures(int deviceId);
-    // Closes the first window that shows the device's feed; 0 when none does.
-    int ClosePictures(int deviceId);
-    // A picture alarm of the device for every window whose feed runs for it.
-    void NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm);
     int OpenChannelAuto(int deviceId, int channel, int mainStream, int autoClose, int autoCloseSeconds);
     int OpenInFreeWindow(int deviceId, int channel, int mainStream);
     int OpenInActiveWindow(int deviceId, int channel, int mainStream);
     int OpenAtPageOffset(int deviceId, int channel, int offset);
-    void CloseChannel(int deviceId, int channel, int forget);
     void CloseAllVideo();
-    int CountVideoInFirstFour();
-    void ShowChannelTitle(int deviceId, int channel);
-    void SetWindowCenterText(const CString& text, int index);
     void SwapWindows(int source, int target) override;
     // Every window but the one given forgets the pair as its remembered channel.
     void ForgetChannelInOthers(int except, int deviceId, int channel) override;
@@ -88,24 +67,12 @@ public:
     void ApplyRatioAll();
     void ApplyDelayTimesAll();
     void RelayoutAllWindows() override;
-    void RefreshAllWindows();
-    // The live windows showing the channel (either stream) take their title again.
-    void RefreshChannelTitle(int deviceId, int channel);
     void RestartCloseClocks();
     void StartAllTours() override;
     void StopAllTours() override;
     int FindTourGroup(const CString& name, int* index) override;
-    void StopTourGroup(const CString& name);
-    int StartTourGroupAt(const CString& name, int index);
-    void StopFinishedTours();
-    // Entry index of the named group removed from every window touring that group.
-    void SetTourTextAll(int index, const CString& name);
     void ApplyRights();
     void RefreshActiveState() override;
-    HWND GetFirstPictureHwnd() const;
-    void ShowPictureFileInFirst(LPCWSTR path);
-    // The active window when idle, else the first visible idle one other than it; -1 for none.
-    int FindFreeWindow() const;
     // The sound button: live sound switched over for the active window.
     void OnSoundButton() override;
     // The sound button's pictures for on or off.
@@ -114,13 +81,6 @@ public:
     // The full-screen button's pictures by the client's full-screen state.
     void UpdateFullScreenButton();
 
-    // The button bar in its order (the template's), and one button by its control id.
-    CImageButton* GetBarButton(int order);
-    CImageButton* GetButtonById(int id);
-    CRichTipHost& GetTipHost() { return m_tips; }
-    // The drop-down menu of a bar button (1012, 1013, 1089, 1090, 1091) loaded and filled; null for
-    // other ids. The caller destroys it; its first popup is the menu shown.
-    HMENU BuildDropDown(int buttonId);
     // The commands of the bar, its drop-down menus and the grid's menu; TRUE when handled.
     BOOL RunCommand(UINT command);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -141,37 +101,11 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
-    // A window's new place (in the pane's client) and its SetWindowPos flags.
-    struct PaneMove {
-        HWND wnd;
-        RECT rect;
-        UINT flags;
-    };
-    RECT WindowArea() const;
-    void SetUpButtons();
-    void LayoutBar(std::vector<PaneMove>& moves);
-    // Adds the window's move to rect (null: hidden) unless it is there already.
-    void AddMove(std::vector<PaneMove>& moves, HWND wnd, const RECT* rect) const;
-    void CheckSplitButton(int split, bool checked);
-    void ShowDropDown(int buttonId);
-    void StartActive();
-    void StopActive();
-    void TalkActive();
-
-    CImageButton m_buttons[kBarButtons];
-    CImageButton* m_splitButtons[12];
-    CRichTipHost m_tips;
-
-    CVideoWnd* m_windows[kMaxWindows];
-    int m_nCount;
-    int m_nSplit;
-    int m_nActive;
-    int m_nFirst;
-    bool m_bMaximised;
-    bool m_bColumnMode;
+    CPaneWindows m_windows;
+    CPaneGrid m_grid;
+    CPaneButtonBar m_bar;
     int m_nKind;
     int m_nPaneNumber;
-    int m_nRotation;
     uint32_t m_dwLastNoVideoWarning;
     void* m_hColorRequest;
 };

@@ -206,7 +206,7 @@ int CQuadViewDlg::FindChannelAnyPane(int deviceId, int channel, int mainStream, 
 int CQuadViewDlg::FindPictureWindow(int deviceId, int* number)
 {
     CLiveViewPane* pane = Ready() ? GetActivePane() : nullptr;
-    return pane ? pane->FindPictureWindow(deviceId, number) : 0;
+    return pane ? pane->GetWindows().FindPictureWindow(deviceId, number) : 0;
 }
 
 int CQuadViewDlg::ShowPictures(int deviceId)
@@ -218,7 +218,7 @@ int CQuadViewDlg::ShowPictures(int deviceId)
 int CQuadViewDlg::ClosePictures(int deviceId)
 {
     CLiveViewPane* pane = Ready() ? GetActivePane() : nullptr;
-    return pane ? pane->ClosePictures(deviceId) : 0;
+    return pane ? pane->GetWindows().ClosePictures(deviceId) : 0;
 }
 
 void CQuadViewDlg::ShowDevicePictures(int deviceId, bool show)
@@ -247,7 +247,7 @@ void CQuadViewDlg::CloseChannelAll(int deviceId, int channel)
         return;
     for (CLiveViewPane* pane : m_panes)
         if (pane)
-            pane->CloseChannel(deviceId, channel, 0);
+            pane->GetWindows().CloseChannel(deviceId, channel, 0);
 }
 
 int CQuadViewDlg::FindTourGroup(const CString& name)
@@ -268,7 +268,7 @@ void CQuadViewDlg::StopTourGroupAll(const CString& name)
         return;
     for (CLiveViewPane* pane : m_panes)
         if (pane)
-            pane->StopTourGroup(name);
+            pane->GetWindows().StopTourGroup(name);
 }
 
 void CQuadViewDlg::StopFinishedToursAll()
@@ -277,7 +277,7 @@ void CQuadViewDlg::StopFinishedToursAll()
         return;
     for (CLiveViewPane* pane : m_panes)
         if (pane)
-            pane->StopFinishedTours();
+            pane->GetWindows().StopFinishedTours();
 }
 
 void CQuadViewDlg::DropTourIndex(const CString& groupName, int index)
@@ -286,7 +286,7 @@ void CQuadViewDlg::DropTourIndex(const CString& groupName, int index)
         return;
     for (CLiveViewPane* pane : m_panes)
         if (pane)
-            pane->SetTourTextAll(index, groupName);
+            pane->GetWindows().SetTourTextAll(index, groupName);
 }
 
 int CQuadViewDlg::StartTourGroup(const CString& name)
@@ -294,8 +294,8 @@ int CQuadViewDlg::StartTourGroup(const CString& name)
     CLiveViewPane* pane = GetActivePane();
     if (!pane)
         return 0;
-    int index = pane->FindFreeWindow();
-    return index < 0 ? 0 : pane->StartTourGroupAt(name, index);
+    int index = pane->GetGrid().FindFreeWindow();
+    return index < 0 ? 0 : pane->GetWindows().StartTourGroupAt(name, index);
 }
 
 #define VX_EVERY_PANE(call)                  \
@@ -320,15 +320,15 @@ void CQuadViewDlg::SetColumnModeAll(bool on)
 void CQuadViewDlg::StopSoundAll() { VX_EVERY_PANE(StopSoundAll()); }
 void CQuadViewDlg::NotifyPictureAll(int deviceId, const _tagGPSAlarmInfo& alarm)
 {
-    VX_EVERY_PANE(NotifyPictureAll(deviceId, alarm));
+    VX_EVERY_PANE(GetWindows().NotifyPictureAll(deviceId, alarm));
 }
 void CQuadViewDlg::ApplyDisplayModeAll() { VX_EVERY_PANE(ApplyDisplayModeAll()); }
 void CQuadViewDlg::ApplyRatioAll() { VX_EVERY_PANE(ApplyRatioAll()); }
 void CQuadViewDlg::ApplyDelayTimesAll() { VX_EVERY_PANE(ApplyDelayTimesAll()); }
-void CQuadViewDlg::RefreshAllWindows() { VX_EVERY_PANE(RefreshAllWindows()); }
+void CQuadViewDlg::RefreshAllWindows() { VX_EVERY_PANE(GetWindows().RefreshAll()); }
 void CQuadViewDlg::RefreshChannelTitle(int deviceId, int channel)
 {
-    VX_EVERY_PANE(RefreshChannelTitle(deviceId, channel));
+    VX_EVERY_PANE(GetWindows().RefreshChannelTitle(deviceId, channel));
 }
 void CQuadViewDlg::RelayoutAllWindows() { VX_EVERY_PANE(RelayoutAllWindows()); }
 void CQuadViewDlg::UpdateSplitButtonsAll() { VX_EVERY_PANE(RecalcLayout()); }

@@ -119,13 +119,13 @@ void CSingleViewDlg::ShowChannel(int deviceId, int channel, int mainStream, int 
         return;
     }
     m_pPane->OpenChannelAuto(deviceId, channel, mainStream, autoClose, autoCloseSeconds);
-    const int shown = m_pPane->CountVideoInFirstFour();
+    const int shown = m_pPane->GetGrid().CountVideoInFirstFour();
     if (shown == 1) {
         m_pPane->ToggleMaximise();
         m_pPane->Maximise();
     } else if (shown > 1) {
         // The split is 2 already while one window is maximised: the maximised layout ends too.
-        if (m_pPane->IsMaximised())
+        if (m_pPane->GetGrid().IsMaximised())
             m_pPane->ToggleMaximise();
         m_pPane->SetSplit(2);
     }
@@ -135,7 +135,7 @@ void CSingleViewDlg::ShowChannel(int deviceId, int channel, int mainStream, int 
 void CSingleViewDlg::CloseChannel(int deviceId, int channel)
 {
     if (m_pPane)
-        m_pPane->CloseChannel(deviceId, channel, 0);
+        m_pPane->GetWindows().CloseChannel(deviceId, channel, 0);
 }
 
 void CSingleViewDlg::RepaintAll()
@@ -150,7 +150,7 @@ void CSingleViewDlg::OnTimer(UINT_PTR)
         return;
     for (int i = 0; i < m_pPane->GetWindowCount(); ++i)
         m_pPane->GetWindow(i)->CheckAutoClose(1);
-    if (m_pPane->CountVideoInFirstFour() == 0)
+    if (m_pPane->GetGrid().CountVideoInFirstFour() == 0)
         ShowWindow(SW_HIDE);
 }
 

@@ -93,12 +93,14 @@ void CPlaybackPane::Play(const RecordFileInfo* record, int channel, int startMs)
     if (!record || !m_pView || !m_pBar)
         return;
     // The recording draws into window 0: a picture shown there before must not be painted over it.
-    if (CVideoWnd* first = m_pView->GetWindow(0))
+    CVideoWnd* first = m_pView->GetWindow(0);
+    if (first) {
         first->LeaveStill();
-    m_pView->SetWindowCenterText(RecordTitle(*record, channel), 0);
+        first->SetCenterText(RecordTitle(*record, channel));
+    }
     const int64_t length = (static_cast<int64_t>(record->dwEnd) - static_cast<int64_t>(record->dwStart)) * 1000;
     m_pBar->StartPlayback(record, channel, startMs, static_cast<int>(std::min<int64_t>(length, 0x7FFFFFFF)),
-                          m_pView->GetFirstPictureHwnd());
+                          first ? first->GetPictureHwnd() : nullptr);
 }
 
 void CPlaybackPane::StopPlayback()
@@ -111,8 +113,10 @@ void CPlaybackPane::ShowPicture(LPCWSTR path, const RecordFileInfo& record)
 {
     if (!m_pView || !path)
         return;
-    m_pView->SetWindowCenterText(RecordTitle(record, static_cast<int>(record.dwChannel)), 0);
-    m_pView->ShowPictureFileInFirst(path);
+    if (CVideoWnd* first = m_pView->GetWindow(0)) {
+        first->SetCenterText(RecordTitle(record, static_cast<int>(record.dwChannel)));
+        first->ShowPictureFile(path);
+    }
 }
 
 void CPlaybackPane::ApplyRatio()

@@ -15,7 +15,7 @@
 #include "messageboxdlg.h"
 #include "video/records/recordmessages.h"
 #include "video/records/recordpanelsres.h"
-#include "video/records/recordsearch.h"
+#include "video/records/recordsearchfactory.h"
 #include "core/resulttext.h"
 #include "timeutil.h"
 #include "uicolorstore.h"

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <new>
 #include "cpaintdc.h"
-#include "devices/devbase.h"
-#include "devices/devstore.h"
 #include "devices/devtreehost.h"
 #include "video/core/filedownload.h"
 #include "core/langtext.h"
@@ -19,7 +17,6 @@
 #include "video/records/recordsearch.h"
 #include "video/records/recordsearchtext.h"
 #include "video/records/recordtimeaxis.h"
-#include "statuslistsort.h"
 #include "uicolorstore.h"
 #include "uiformat.h"
 #include "uitheme.h"
@@ -32,51 +29,24 @@ const int kTabTextIds[3] = {27083, 27084, 27085};
 const struct {
     int textId;
     int width;
-} kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}},
-  kDownloadColumns[] = {{27035, 60}, {27013, 135}, {27003, 90}, {27016, 90}, {27018, 80},
+} kDownloadColumns[] = {{27035, 60}, {27013, 135}, {27003, 90}, {27016, 90}, {27018, 80},
                         {27076, 80}, {27022, 80}, {27020, 90}, {27017, 200}};
 const UINT_PTR kTimerSpeed = 1;
 const UINT_PTR kTimerListPaint = 2;
-const UINT kListPaintMs = 250;
-
-CString DeviceName(const RecordFileInfo& info)
-{
-    wchar_t idno[40] = {0};
-    char narrow[33] = {0};
-    memcpy(narrow, info.szDevIdno, sizeof(info.szDevIdno));
-    MultiByteToWideChar(CP_ACP, 0, narrow, -1, idno, 39);
-    CDevBase* device = idno[0] ? CDevStore::GetInstance().FindByIdno(idno) : nullptr;
-    return device ? device->GetName() : CString();
-}
-
-CString Widen(const char* text, size_t size)
-{
-    std::string narrow(text, strnlen(text, size));
-    int n = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &wide[0], n);
-    return CString(wide.c_str());
-}
 }
 
 CRecordResultsPanel::CRecordResultsPanel(CWnd* pParent)
     : CDialog(IDD_RECORD_RESULTS, pParent),
       m_pAxis(nullptr),
       m_nView(kViewAxis),
-      m_bUserOrder(false),
-      m_bListPaintHeld(false),
       m_downloads(*this)
 {
-    m_listFiles.m_uHoldMessage = 0;
 }
 
 CRecordResultsPanel::~CRecordResultsPanel()
 {
     if (m_hWnd)
         DestroyWindow();
-    for (RecordRow* row : m_order)
-        delete row;
     delete m_pAxis;
 }
 
@@ -103,15 +73,9 @@ BOOL CRecordResultsPanel::OnInitDialog()
         m_tabs[i].SetTextColor(0x808080);
         m_tabs[i].SetHotTextColor(0x050505);
     }
-    m_listFiles.SubclassDlgItem(IDC_RECRES_FILES, this);
+    m_files.SetUp(this, IDC_RECRES_FILES, kTimerListPaint);
     m_listDownloads.SubclassDlgItem(IDC_RECRES_DOWNLOADS, this);
-    for (CTimerListCtrl* list : {&m_listFiles, &m_listDownloads})
-        ListView_SetExtendedListViewStyle(list->GetSafeHwnd(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    for (int i = 0; i < 7; ++i)
-        m_listFiles.AddColumn(i, LangText(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
-    m_listFiles.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
-    m_listFiles.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
-    m_listFiles.SetIdAndStateColumns(7, 8);
+    ListView_SetExtendedListViewStyle(m_listDownloads.GetSafeHwnd(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     for (int i = 0; i < 9; ++i)
         m_listDownloads.AddColumn(i, LangText(kDownloadColumns[i].textId), LVCFMT_LEFT, kDownloadColumns[i].width);
     m_listDownloads.AddColumn(9, L"Relation", LVCFMT_LEFT, 0);
@@ -125,7 +89,7 @@ BOOL CRecordResultsPanel::OnInitDialog()
 void CRecordResultsPanel::OnDestroy()
 {
     m_downloads.CloseCurrent(true);
-    ReleaseListPaint();
+    m_files.ReleasePaint();
     ClearRecords();
     if (m_pAxis) {
         m_pAxis->DestroyWindow();
@@ -142,7 +106,7 @@ void CRecordResultsPanel::ShowTab(int view)
         tab.SetToggled(FALSE);
     const int marked = view == kViewFiles ? 1 : view == kViewDownloads ? 2 : 0;
     m_tabs[marked].SetToggled(TRUE);
-    ::ShowWindow(m_listFiles.GetSafeHwnd(), view == kViewFiles ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(m_files.GetHwnd(), view == kViewFiles ? SW_SHOW : SW_HIDE);
     ::ShowWindow(m_listDownloads.GetSafeHwnd(), view == kViewDownloads ? SW_SHOW : SW_HIDE);
     if (m_pAxis)
         ::ShowWindow(m_pAxis->GetSafeHwnd(), view == kViewAxis ? SW_SHOW : SW_HIDE);
@@ -152,7 +116,7 @@ void CRecordResultsPanel::ShowTab(int view)
 
 void CRecordResultsPanel::Layout()
 {
-    if (!m_hWnd || !m_listFiles.GetSafeHwnd())
+    if (!m_hWnd || !m_files.GetHwnd())
         return;
     RECT client;
     ::GetClientRect(m_hWnd, &client);
@@ -167,10 +131,10 @@ void CRecordResultsPanel::Layout()
     const int x = client.left + tabWidth + 1;
     const int w = std::max(0, static_cast<int>(client.right) - x);
     const int h = std::max(0, static_cast<int>(client.bottom - client.top) - 1);
-    for (HWND hWnd : {m_listFiles.GetSafeHwnd(), m_listDownloads.GetSafeHwnd(), m_pAxis ? m_pAxis->GetSafeHwnd() : nullptr})
+    for (HWND hWnd : {m_files.GetHwnd(), m_listDownloads.GetSafeHwnd(), m_pAxis ? m_pAxis->GetSafeHwnd() : nullptr})
         if (hWnd)
             ::SetWindowPos(hWnd, nullptr, x, client.top + 1, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    FitLastListColumn(m_listFiles.GetSafeHwnd(), 6);
+    FitLastListColumn(m_files.GetHwnd(), 6);
     FitLastListColumn(m_listDownloads.GetSafeHwnd(), 8);
 }
 
@@ -186,146 +150,20 @@ void CRecordResultsPanel::OnPaint()
     CUiColorStore::GetInstance().PaintRecordSearchBack(dc.GetSafeHdc(), m_hWnd);
 }
 
-RecordRow* CRecordResultsPanel::GetRow(int index) const
-{
-    return index >= 0 && index < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(index)] : nullptr;
-}
-
 void CRecordResultsPanel::AddRecord(RecordRow* row)
 {
     if (!row)
         return;
-    HoldListPaint();
-    // In start order, unless the operator ordered the rows by a column: then new rows come last.
-    const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
-    m_order.insert(m_order.begin() + at, row);
-    m_starts.insert(m_starts.begin() + at, row->info.dwStart);
-    // The list holds no rows of its own: it asks for the texts of the rows it shows, so a row costs
-    // the same however many came before it.
+    m_files.Add(row);
     if (row->dwFileType != RECORD_FILE_PICTURE && m_pAxis)
         m_pAxis->AddRecord(static_cast<int>(row->info.dwChannel), row->info.dwStart, row->info.dwEnd,
                            row->info.dwRecordType);
 }
 
-void CRecordResultsPanel::SyncListCount()
-{
-    HWND list = m_listFiles.GetSafeHwnd();
-    if (list && ListView_GetItemCount(list) != GetRowCount())
-        ListView_SetItemCountEx(list, GetRowCount(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-}
-
-CString CRecordResultsPanel::RowText(int index, int column) const
-{
-    const RecordRow* row = GetRow(index);
-    if (!row)
-        return CString();
-    switch (column) {
-    case 0:
-        return FormatRecordTimeText(*row);
-    case 1:
-        return GetFileTypeText(static_cast<int>(row->info.dwRecordType));
-    case 2:
-        return DeviceName(row->info);
-    case 3:
-        return MakeRecordChannelText(row->info);
-    case 4:
-        return LangText(GetRecordLocationTextId(row->info.dwLocation));
-    case 5:
-        return FormatRecordSizeText(row->info.dwSize);
-    case 6:
-        return row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
-                   ? CString(row->szWidePath)
-                   : Widen(row->info.szFileName, sizeof(row->info.szFileName));
-    case 7: {
-        CString id;
-        id.Format(L"%d", index);
-        return id;
-    }
-    case 8:
-        return CStatusListCtrl::StateText(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
-                                                                      : CStatusListCtrl::StateNormal);
-    default:
-        return CString();
-    }
-}
-
-void CRecordResultsPanel::FillRowText(int index, int column, LPWSTR buffer, int size) const
-{
-    if (!buffer || size <= 0)
-        return;
-    const CString text = RowText(index, column);
-    const int n = std::min(text.GetLength(), size - 1);
-    wmemcpy(buffer, text.GetString(), static_cast<size_t>(n));
-    buffer[n] = 0;
-}
-
-void CRecordResultsPanel::FillRowTextA(int index, int column, LPSTR buffer, int size) const
-{
-    if (!buffer || size <= 0)
-        return;
-    buffer[0] = 0;
-    const CString text = RowText(index, column);
-    if (text.IsEmpty())
-        return;
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, buffer, size, nullptr, nullptr);
-    buffer[n > 0 ? std::min(n, size) - 1 : 0] = 0;
-}
-
-void CRecordResultsPanel::SortRows(int column)
-{
-    CStatusListCtrl& list = m_listFiles;
-    const BOOL ascending = column != list.m_nSortColumn ? TRUE : !list.m_bAscending;
-    list.m_nSortColumn = column;
-    list.m_bAscending = ascending;
-    if (list.m_wndHeader.m_hWnd)
-        list.m_wndHeader.SetSortMark(column, ascending);
-    const int count = GetRowCount();
-    std::vector<CString> texts(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        texts[static_cast<size_t>(i)] = RowText(i, column);
-    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
-    std::vector<RecordRow*> rows;
-    std::vector<uint32_t> starts;
-    rows.reserve(order.size());
-    starts.reserve(order.size());
-    for (int i : order) {
-        rows.push_back(m_order[static_cast<size_t>(i)]);
-        starts.push_back(m_starts[static_cast<size_t>(i)]);
-    }
-    m_order.swap(rows);
-    m_starts.swap(starts);
-    m_bUserOrder = true;
-    if (list.GetSafeHwnd())
-        ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
-}
-
-void CRecordResultsPanel::HoldListPaint()
-{
-    if (m_bListPaintHeld || !m_listFiles.GetSafeHwnd() || !m_hWnd)
-        return;
-    // The list learns of the rows when the hold ends: until then it neither counts nor paints them.
-    m_bListPaintHeld = true;
-    ::SetTimer(m_hWnd, kTimerListPaint, kListPaintMs, nullptr);
-}
-
-void CRecordResultsPanel::ReleaseListPaint()
-{
-    if (!m_bListPaintHeld)
-        return;
-    m_bListPaintHeld = false;
-    if (m_hWnd)
-        ::KillTimer(m_hWnd, kTimerListPaint);
-    HWND list = m_listFiles.GetSafeHwnd();
-    if (!list)
-        return;
-    SyncListCount();
-    ::InvalidateRect(list, nullptr, FALSE);
-}
-
 void CRecordResultsPanel::OnTimer(UINT_PTR id)
 {
     if (id == kTimerListPaint)
-        ReleaseListPaint();
+        m_files.ReleasePaint();
     else if (id == kTimerSpeed)
         m_downloads.OnSpeedTimer();
     else
@@ -334,13 +172,7 @@ void CRecordResultsPanel::OnTimer(UINT_PTR id)
 
 void CRecordResultsPanel::ClearRecords()
 {
-    if (m_listFiles.GetSafeHwnd())
-        m_listFiles.DeleteAllItems();
-    for (RecordRow* row : m_order)
-        delete row;
-    m_order.clear();
-    m_starts.clear();
-    m_bUserOrder = false;
+    m_files.Clear();
     if (m_pAxis)
         m_pAxis->ClearRecords();
 }
@@ -349,7 +181,7 @@ RecordRow* CRecordResultsPanel::GetSelectedRecord() const
 {
     if (m_nView != kViewFiles)
         return nullptr;
-    return GetRow(GetSelectedListItem(m_listFiles.GetSafeHwnd()));
+    return m_files.GetSelected();
 }
 
 void CRecordResultsPanel::RequestPlay(RecordRow* row, int channel, int startMs)
@@ -378,20 +210,6 @@ void CRecordResultsPanel::OpenRecord(RecordRow* row)
     } else if (row->dwFileType == RECORD_FILE_VIDEO) {
         RequestPlay(row, static_cast<int>(row->info.dwChannel), 0);
     }
-}
-
-RecordRow* CRecordResultsPanel::FindAxisRecord(int second, int row) const
-{
-    for (RecordRow* record : m_order) {
-        if (record->dwFileType == RECORD_FILE_PICTURE)
-            continue;
-        if (second < 0 || static_cast<uint32_t>(second) < record->info.dwStart ||
-            static_cast<uint32_t>(second) >= record->info.dwEnd)
-            continue;
-        if (RecordCoversChannel(record->info, row))
-            return record;
-    }
-    return nullptr;
 }
 
 HMENU CRecordResultsPanel::BuildRowMenu()
@@ -503,30 +321,8 @@ BOOL CRecordResultsPanel::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CRecordResultsPanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
-    if (header && header->idFrom == IDC_RECRES_FILES) {
-        switch (header->code) {
-        case LVN_GETDISPINFOW: {
-            LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lParam)->item;
-            if (item.mask & LVIF_TEXT)
-                FillRowText(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
-            *pResult = 0;
-            return TRUE;
-        }
-        case LVN_GETDISPINFOA: {
-            LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(lParam)->item;
-            if (item.mask & LVIF_TEXT)
-                FillRowTextA(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
-            *pResult = 0;
-            return TRUE;
-        }
-        case LVN_COLUMNCLICK:
-            SortRows(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            *pResult = 0;
-            return TRUE;
-        default:
-            break;
-        }
-    }
+    if (header && header->idFrom == IDC_RECRES_FILES && m_files.OnNotify(header, pResult))
+        return TRUE;
     if (header && header->idFrom == IDC_RECRES_FILES && m_nView == kViewFiles) {
         if (header->code == NM_DBLCLK) {
             OnRowDoubleClick();
@@ -577,7 +373,7 @@ BOOL CRecordResultsPanel::OnAppMessage(UINT message, WPARAM wParam, LPARAM lPara
         *pResult = 0;
         return TRUE;
     case WM_RECORD_AXIS_DBLCLK: {
-        RecordRow* row = FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
+        RecordRow* row = m_files.FindAxisRecord(static_cast<int>(wParam), static_cast<int>(lParam));
         // Only the server's recordings play remotely, from the position in the file; a local one
         // opens as the list opens it; a device log plays nowhere.
         if (row && row->dwLocation == RECORD_LOCATION_LOCAL)
@@ -613,11 +409,8 @@ CString DownloadTimeText(const RecordFileInfo& info)
 void CRecordResultsPanel::AddDownloads(bool showAfter)
 {
     std::vector<RecordRow*> listed, fresh;
-    for (int item = -1;
-         (item = ListView_GetNextItem(m_listFiles.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;) {
-        if (RecordRow* row = GetRow(item))
-            (m_downloads.IsListed(*row) ? listed : fresh).push_back(row);
-    }
+    for (RecordRow* row : m_files.GetAllSelected())
+        (m_downloads.IsListed(*row) ? listed : fresh).push_back(row);
     if (!listed.empty()) {
         std::vector<CString> names;
         for (RecordRow* row : listed)
@@ -711,7 +504,7 @@ void CRecordResultsPanel::ShowPicture(const CString& path, const RecordFileInfo&
         delete show;
 }
 
-CString CRecordResultsPanel::GetVehicleName(const RecordFileInfo& info) { return DeviceName(info); }
+CString CRecordResultsPanel::GetVehicleName(const RecordFileInfo& info) { return CRecordFileList::VehicleName(info); }
 
 int CRecordResultsPanel::AskMessage(int textId, int type) { return ShowMessageById(textId, type); }
 
@@ -771,10 +564,7 @@ void CRecordResultsPanel::OpenSelected()
         ShellOpen(L"Explorer.exe", CVideoServices::Get().GetDownloadPath());
         return;
     }
-    OpenResultFile(row->dwLocation == RECORD_LOCATION_LOCAL && row->szWidePath[0]
-                       ? CString(row->szWidePath)
-                       : Widen(row->info.szFileName, sizeof(row->info.szFileName)),
-                   static_cast<int>(row->dwFileType));
+    OpenResultFile(CRecordFileList::PathText(*row), static_cast<int>(row->dwFileType));
 }
 
 void CRecordResultsPanel::ShowSelectedInExplorer()

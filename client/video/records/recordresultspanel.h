@@ -6,14 +6,14 @@
 #include "video/records/downloadqueue.h"
 #include "imagebutton.h"
 #include "video/records/playrequestpool.h"
+#include "video/records/recordfilelist.h"
 #include "timerlistctrl.h"
 
 class CRecordTimeAxis;
 struct RecordRow;
 
 // The lower right of the record search page (template 338): the time axis, the record file list and
-// the download list behind three tab buttons. It owns the found rows; a row is known to the list by a
-// small id that maps back to it. Playback requests go to the parent (WM_RECORD_PLAY); the downloads'
+// the download list behind three tab buttons. The file list owns the found rows. Playback requests go to the parent (WM_RECORD_PLAY); the downloads'
 // statuses come as WM_RECORD_DOWNLOAD_STATUS. Main thread.
 class CRecordResultsPanel : public CDialog, protected CDownloadQueue::Host {
 public:
@@ -29,8 +29,6 @@ public:
     void ClearRecords();
     void OpenRecord(RecordRow* row);
     void RequestPlay(RecordRow* row, int channel, int startMs);
-    // The record the axis shows at the second and row; null when none covers it.
-    RecordRow* FindAxisRecord(int second, int row) const;
     // The selected row of the file list (none in the axis view).
     RecordRow* GetSelectedRecord() const;
     // The context menu's entries for the selected row, as commands and texts (playback channels:
@@ -44,19 +42,15 @@ public:
     void OpenResultFile(const CString& path, int fileType);
 
     // The file list, its count brought up to the rows kept.
-    CTimerListCtrl& GetFileList()
-    {
-        SyncListCount();
-        return m_listFiles;
-    }
+    CTimerListCtrl& GetFileList() { return m_files.GetList(); }
     CTimerListCtrl& GetDownloadList() { return m_listDownloads; }
     CDownloadQueue& GetDownloads() { return m_downloads; }
     CRecordTimeAxis* GetAxis() const { return m_pAxis; }
     CPlayRequestPool& GetPool() { return m_pool; }
-    RecordRow* GetRow(int index) const;
-    int GetRowCount() const { return static_cast<int>(m_order.size()); }
+    RecordRow* GetRow(int index) const { return m_files.Get(index); }
+    int GetRowCount() const { return m_files.Count(); }
     // Rows came in the last quarter second and the list counts and shows them when it is over.
-    bool IsListPaintHeld() const { return m_bListPaintHeld; }
+    bool IsListPaintHeld() const { return m_files.IsPaintHeld(); }
 
     int OnCreate(LPCREATESTRUCTW lpCreateStruct) override;
     BOOL OnInitDialog() override;
@@ -100,29 +94,13 @@ private:
     void ChooseDownloadFolder();
     void ShowRowMenu();
     void OnRowDoubleClick();
-    void HoldListPaint();
-    void ReleaseListPaint();
-    void SyncListCount();
-    // The file list's texts, asked for by the list for the rows it shows.
-    CString RowText(int index, int column) const;
-    void FillRowText(int index, int column, LPWSTR buffer, int size) const;
-    void FillRowTextA(int index, int column, LPSTR buffer, int size) const;
-    // Orders the rows by a clicked column (again: the other way).
-    void SortRows(int column);
 
     CSkinButton m_tabs[3];
-    CTimerListCtrl m_listFiles;
+    CRecordFileList m_files;
     CTimerListCtrl m_listDownloads;
     CRecordTimeAxis* m_pAxis;
     int m_nView;
     CPlayRequestPool m_pool;
-    // The rows in list order (the list's item k is m_order[k]) and their starts (for the insertion).
-    std::vector<RecordRow*> m_order;
-    std::vector<uint32_t> m_starts;
-    // The operator ordered the rows by a column: the starts are no longer in order.
-    bool m_bUserOrder;
-    // Rows arriving by the thousand are painted a few times a second, not once each.
-    bool m_bListPaintHeld;
     // The channels of the last menu's playback entries, in entry order.
     std::vector<int> m_menuChannels;
     CDownloadQueue m_downloads;

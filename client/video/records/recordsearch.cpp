@@ -1,6 +1,4 @@
 #include "video/records/recordsearch.h"
-#include "video/records/localrecordsearch.h"
-#include "video/records/serverrecordsearch.h"
 
 CRecordSearch::CRecordSearch(int location, int fileType)
     : m_hSearch(0), m_nLocation(location), m_hOwner(nullptr), m_uStatusMessage(0), m_uRowMessage(0),
@@ -63,18 +61,4 @@ size_t CRecordSearch::TakeHits(std::vector<std::unique_ptr<RecordFileHit>>& out,
     if (!m_hits.empty())
         PostRowMessage();
     return taken;
-}
-
-CRecordSearch* CreateRecordSearch(int location, int fileType)
-{
-    switch (location) {
-    case RECORD_LOCATION_DEVICE:
-    case RECORD_LOCATION_STORAGE:
-    case RECORD_LOCATION_DOWNLOAD:
-        return new CServerRecordSearch(location, fileType);
-    case RECORD_LOCATION_LOCAL:
-        return new CLocalRecordSearch(location);
-    default:
-        return nullptr;
-    }
 }

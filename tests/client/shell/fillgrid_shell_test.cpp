@@ -63,7 +63,7 @@ std::vector<CVideoWnd*> VisibleWindows(CLiveViewPane* pane)
 {
     std::vector<CVideoWnd*> shown;
     for (int i = 0; i < pane->GetWindowCount(); ++i)
-        if (pane->IsVisibleIndex(i))
+        if (pane->GetGrid().IsVisibleIndex(i))
             shown.push_back(pane->GetWindow(i));
     return shown;
 }
@@ -88,7 +88,7 @@ public:
     int DoubleClickUntilFull()
     {
         int clicked = 0;
-        while (CountLive(VisibleWindows(m_pane)) < m_pane->VisibleCount() && m_next < m_fleet.Vehicles().size()) {
+        while (CountLive(VisibleWindows(m_pane)) < m_pane->GetGrid().VisibleCount() && m_next < m_fleet.Vehicles().size()) {
             const int id = m_fleet.Vehicles()[m_next++].nId;
             HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree->GetTree(), id);
             if (!item)
@@ -183,7 +183,7 @@ TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLi
             HWND button = ::GetDlgItem(pane->GetSafeHwnd(), step.button);
             ASSERT_TRUE(button && ::IsWindowVisible(button));
             ::SendMessageW(button, BM_CLICK, 0, 0);
-            ASSERT_EQ(step.windows, pane->VisibleCount());
+            ASSERT_EQ(step.windows, pane->GetGrid().VisibleCount());
             EXPECT_GT(fill.DoubleClickUntilFull(), 0);
             EXPECT_EQ(step.windows, CountLive(VisibleWindows(pane)));
             EXPECT_EQ(std::vector<int>{}, fill.WindowsWithoutBars()) << "windows without live video";

@@ -380,7 +380,7 @@ TEST_F(MainWindow, ThePanesFullScreenButtonsFollowEveryRoadInAndOut)
         ASSERT_NE(nullptr, grid);
         // An outward corner at (4, 5) means "go full screen"; the exit picture has none there.
         auto showsExit = [grid](int pane) {
-            CImageButton* button = grid->GetPane(pane)->GetButtonById(IDC_PANE_FULL_SCREEN);
+            CImageButton* button = grid->GetPane(pane)->GetBar().GetButtonById(IDC_PANE_FULL_SCREEN);
             RECT rc = {};
             button->GetClientRect(&rc);
             MemoryDC dc(rc.right, rc.bottom, RGB(1, 2, 3));

@@ -155,7 +155,7 @@ TEST(PicturesFromThePlatform, PictureNoticesFillAWindowAndAPictureReadyNoticeEnd
         ASSERT_NE(nullptr, pane);
         ASSERT_EQ(1, pane->ShowPictures(vehicle.nId));
         int number = 0;
-        ASSERT_EQ(1, pane->FindPictureWindow(vehicle.nId, &number));
+        ASSERT_EQ(1, pane->GetWindows().FindPictureWindow(vehicle.nId, &number));
         CVideoWnd* window = pane->GetWindow(number - 1);
         ASSERT_NE(nullptr, window);
         const COLORREF idle = Middle(window);

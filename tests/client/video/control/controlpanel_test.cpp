@@ -569,7 +569,7 @@ TEST_F(ControlPanel, ThePollingSetupOpensFromTheWindowMenu)
     CLiveViewPane pane(0, 1);
     ASSERT_TRUE(pane.Create(&m_hostWnd));
     pane.MoveWindow(0, 0, 640, 480, TRUE);
-    ASSERT_EQ(1, pane.StartTourGroupAt(L"Setup", 4));
+    ASSERT_EQ(1, pane.GetWindows().StartTourGroupAt(L"Setup", 4));
     CVideoWnd* wnd = pane.GetWindow(4);
     HMENU menu = CreatePopupMenu();
     wnd->BuildMenu(menu);

@@ -209,7 +209,7 @@ protected:
     }
     std::vector<int> DropDown(int id, std::vector<int>* greyed = nullptr)
     {
-        HMENU menu = m_pane->BuildDropDown(id);
+        HMENU menu = m_pane->GetBar().BuildDropDown(id);
         std::vector<int> ids = menu ? Items(GetSubMenu(menu, 0), greyed) : std::vector<int>{};
         if (menu)
             DestroyMenu(menu);
@@ -248,11 +248,11 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
         expected.push_back(slot.id);
     EXPECT_EQ(expected, order);
 
-    CRichTipWnd& tip = m_pane->GetTipHost().GetTipWnd();
+    CRichTipWnd& tip = m_pane->GetBar().GetTipHost().GetTipWnd();
     EXPECT_EQ(21, tip.GetToolCount());
     for (int i = 0; i < 21; ++i) {
         const BarSlot& slot = kSlots[i];
-        ASSERT_EQ(m_pane->GetBarButton(i), m_pane->GetButtonById(slot.id));
+        ASSERT_EQ(m_pane->GetBar().GetButton(i), m_pane->GetBar().GetButtonById(slot.id));
         CString text;
         EXPECT_TRUE(tip.GetToolText(Button(slot.id), nullptr, text)) << slot.id;
         EXPECT_EQ(std::wstring(slot.tip), text.GetString()) << slot.id;
@@ -264,7 +264,7 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
         EXPECT_EQ(slot.width, r.right - r.left) << slot.id;
         EXPECT_EQ(2, r.top) << slot.id;
         EXPECT_EQ(22, r.bottom - r.top) << slot.id << ": the pictures' height";
-        EXPECT_TRUE(m_pane->GetButtonById(slot.id)->GetImage(CImageButton::kNormal)->IsValid()) << slot.id;
+        EXPECT_TRUE(m_pane->GetBar().GetButtonById(slot.id)->GetImage(CImageButton::kNormal)->IsValid()) << slot.id;
     }
     EXPECT_FALSE(IsWindowEnabled(Button(IDC_PANE_TALK))) << "no live video in the active window";
     RECT first;
@@ -274,13 +274,13 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
 
     // Split 3 is checked: the light face; the others the normal one with a dark glyph.
     int dark = 0;
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SPLIT3)), 0xa7, 0x6f, 0x16));
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SPLIT2), &dark), 0xdc, 0xdc, 0xdc));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SPLIT3)), 0xa7, 0x6f, 0x16));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SPLIT2), &dark), 0xdc, 0xdc, 0xdc));
     EXPECT_GT(dark, 20) << "the 2 x 2 glyph";
     Click(IDC_PANE_SPLIT2);
     EXPECT_EQ(2, m_pane->GetSplit());
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SPLIT2)), 0xa7, 0x6f, 0x16));
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SPLIT3)), 0xdc, 0xdc, 0xdc));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SPLIT2)), 0xa7, 0x6f, 0x16));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SPLIT3)), 0xdc, 0xdc, 0xdc));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(i < 4, m_pane->GetWindow(i)->IsWindowVisible() != FALSE) << i;
     Click(IDC_PANE_SPLIT1);
@@ -289,13 +289,13 @@ TEST_F(PaneBar, ButtonsInOrderWithPicturesAndTips)
     EXPECT_EQ(10, m_pane->GetSplit()) << "the grid menu's split 10";
 
     // The sound button shows the open pictures once sound is on.
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SOUND)), 0xdc, 0xdc, 0xdc));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SOUND)), 0xdc, 0xdc, 0xdc));
     Click(IDC_PANE_SOUND);
     EXPECT_TRUE(m_services.soundOn);
-    EXPECT_TRUE(Near(FaceOf(m_pane->GetButtonById(IDC_PANE_SOUND)), 0xf4, 0xe2, 0xc4));
+    EXPECT_TRUE(Near(FaceOf(m_pane->GetBar().GetButtonById(IDC_PANE_SOUND)), 0xf4, 0xe2, 0xc4));
 
     // Full screen: the bar goes; the button's pictures turn to the exit ones (corners pointing in).
-    CImageButton* full = m_pane->GetButtonById(IDC_PANE_FULL_SCREEN);
+    CImageButton* full = m_pane->GetBar().GetButtonById(IDC_PANE_FULL_SCREEN);
     EXPECT_LT(GetRValue(FaceOf(full, nullptr, 4, 5)), 140) << "an outward corner";
     Click(IDC_PANE_FULL_SCREEN);
     ASSERT_TRUE(m_services.fullScreen);

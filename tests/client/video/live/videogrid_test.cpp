@@ -324,17 +324,17 @@ TEST_F(Grid, SplitsAndPaging)
     CLiveViewPane& pane = MakePane();
     ASSERT_EQ(16, pane.GetWindowCount());
     EXPECT_EQ(3, pane.GetSplit());
-    EXPECT_EQ(-1, pane.GetActive());
+    EXPECT_EQ(-1, pane.GetGrid().GetActive());
     pane.SelectWindow(8);
     EXPECT_TRUE(pane.GetWindow(8)->IsSelected());
     pane.SetSplit(10);
-    EXPECT_EQ(0, pane.GetActive()) << "window 8 is not among the six";
+    EXPECT_EQ(0, pane.GetGrid().GetActive()) << "window 8 is not among the six";
     EXPECT_FALSE(pane.GetWindow(8)->IsSelected());
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(i < 6, pane.GetWindow(i)->IsWindowVisible() != FALSE) << i;
     pane.Page(true);
     EXPECT_EQ(6, pane.GetFirst());
-    EXPECT_EQ(6, pane.GetActive()) << "the active window left the page";
+    EXPECT_EQ(6, pane.GetGrid().GetActive()) << "the active window left the page";
     EXPECT_TRUE(pane.GetWindow(6)->IsWindowVisible());
     EXPECT_FALSE(pane.GetWindow(0)->IsWindowVisible());
     pane.SetSplit(10);
@@ -350,13 +350,13 @@ TEST_F(Grid, SplitsAndPaging)
     EXPECT_EQ(0, pane.GetFirst());
     pane.Page(false);
     EXPECT_EQ(12, pane.GetFirst()) << "four back from 0";
-    EXPECT_EQ(12, pane.GetActive());
+    EXPECT_EQ(12, pane.GetGrid().GetActive());
     pane.SetColumnMode(false);
     pane.SelectWindow(1);
     pane.ToggleMaximise();
-    EXPECT_TRUE(pane.IsMaximised());
+    EXPECT_TRUE(pane.GetGrid().IsMaximised());
     pane.Page(true);
-    EXPECT_EQ(2, pane.GetActive());
+    EXPECT_EQ(2, pane.GetGrid().GetActive());
     EXPECT_TRUE(pane.GetWindow(2)->IsWindowVisible());
     EXPECT_FALSE(pane.GetWindow(1)->IsWindowVisible());
 }
@@ -607,7 +607,7 @@ TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
     const int32_t channel[2] = {7, 3};
     EXPECT_EQ(1, DropOn(pane.GetWindow(0), CDragFormats::GetInstance().GetDevChnDragFormat(), channel, 8));
     ASSERT_TRUE(pane.GetWindow(0)->IsShowing(7, 3, 0));
-    EXPECT_EQ(0, pane.GetActive()) << "the drop selects the window";
+    EXPECT_EQ(0, pane.GetGrid().GetActive()) << "the drop selects the window";
     EXPECT_EQ(0, DropOn(pane.GetWindow(1), CDragFormats::GetInstance().GetDevChnDragFormat(), channel, 7))
         << "short record";
     EXPECT_FALSE(pane.GetWindow(1)->HasVideo());
@@ -629,7 +629,7 @@ TEST_F(Grid, DropsOpenChannelsAndSwapWindows)
     EXPECT_EQ(moved, pane.GetWindow(1)) << "the windows swapped";
     EXPECT_EQ(1, moved->GetIndex());
     EXPECT_EQ(L"2", std::wstring(moved->GetTitleStrip()->GetLeftText().GetString()));
-    EXPECT_EQ(1, pane.GetActive());
+    EXPECT_EQ(1, pane.GetGrid().GetActive());
     auto remembered = [&](const wchar_t* name) { return TempFolder::ReadFile(m_user.File(name)); };
     std::string second = remembered(L"real_1_2");
     ASSERT_EQ(12u, second.size());
@@ -755,12 +755,12 @@ TEST_F(Grid, AutoPlacementRotatesThroughTheFirstFour)
     pane.SetSplit(2);
     for (int channel = 0; channel < 4; ++channel)
         EXPECT_EQ(1, pane.OpenChannelAuto(7, channel, 0, 1, 30));
-    EXPECT_EQ(4, pane.CountVideoInFirstFour());
+    EXPECT_EQ(4, pane.GetGrid().CountVideoInFirstFour());
     EXPECT_EQ(0, pane.OpenChannelAuto(7, 2, 0, 1, 30)) << "shown already";
     const int pairs[5][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {7, 0}};
     const int expectWindow[5] = {0, 1, 2, 3, 0};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(expectWindow[i], pane.GetRotation()) << i;
+        EXPECT_EQ(expectWindow[i], pane.GetGrid().GetRotation()) << i;
         ASSERT_EQ(1, pane.OpenChannelAuto(pairs[i][0], pairs[i][1], 0, 1, 30));
         EXPECT_TRUE(pane.GetWindow(expectWindow[i])->IsShowing(pairs[i][0], pairs[i][1], 0)) << i;
     }
@@ -883,19 +883,19 @@ TEST_F(Grid, TheSingleViewShowsLinkedChannels)
     EXPECT_EQ(2, pane->GetSplit());
     single.ShowChannel(7, 0, 0, 1, 30);
     EXPECT_TRUE(single.IsWindowVisible());
-    EXPECT_TRUE(pane->IsMaximised());
+    EXPECT_TRUE(pane->GetGrid().IsMaximised());
     EXPECT_TRUE(pane->GetWindow(0)->IsShowing(7, 0, 0));
     single.ShowChannel(7, 0, 0, 1, 30);
-    EXPECT_EQ(1, pane->CountVideoInFirstFour()) << "shown already";
+    EXPECT_EQ(1, pane->GetGrid().CountVideoInFirstFour()) << "shown already";
     single.ShowChannel(8, 1, 0, 1, 30);
-    EXPECT_EQ(2, pane->CountVideoInFirstFour());
-    EXPECT_FALSE(pane->IsMaximised());
+    EXPECT_EQ(2, pane->GetGrid().CountVideoInFirstFour());
+    EXPECT_FALSE(pane->GetGrid().IsMaximised());
     EXPECT_EQ(2, pane->GetSplit());
     single.CloseChannel(8, 1);
-    EXPECT_EQ(1, pane->CountVideoInFirstFour());
+    EXPECT_EQ(1, pane->GetGrid().CountVideoInFirstFour());
     single.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(single.IsWindowVisible());
-    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    EXPECT_EQ(0, pane->GetGrid().CountVideoInFirstFour());
     single.DestroyWindow();
     servers.Stop();
 }
@@ -959,7 +959,7 @@ TEST_F(Grid, TheSingleViewFollowsTheLinkageEntryAndClosesFromItsTitleBar)
     ASSERT_TRUE(bar->GetCloseButton().IsWindowVisible());
     bar->GetCloseButton().SendMessage(BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !single.IsWindowVisible(); })) << "the close button hides the window";
-    EXPECT_EQ(0, pane->CountVideoInFirstFour());
+    EXPECT_EQ(0, pane->GetGrid().CountVideoInFirstFour());
     single.DestroyWindow();
     servers.Stop();
 }
@@ -1066,7 +1066,7 @@ TEST_F(Grid, TheWindowMenuByMode)
     };
     using T = std::vector<int>;
     EXPECT_EQ((T{-1, 0, -1, 0, 32961}), table(wnd)) << "idle, no tour group";
-    EXPECT_EQ(0, pane.GetActive()) << "the menu's window becomes active";
+    EXPECT_EQ(0, pane.GetGrid().GetActive()) << "the menu's window becomes active";
     HMENU menu = CreatePopupMenu();
     wnd->BuildMenu(menu);
     EXPECT_EQ((T{32913, 32914}), MenuTable(GetSubMenu(menu, 0)));
@@ -1174,9 +1174,9 @@ TEST_F(Grid, TheDeviceTreesTourCallsReachTheToursOfEveryPane)
     CVideoWnd* depotFirst = grid->GetPane(0)->GetWindow(0);
     CVideoWnd* depotThird = grid->GetPane(2)->GetWindow(3);
     CVideoWnd* yard = grid->GetPane(0)->GetWindow(1);
-    ASSERT_EQ(1, grid->GetPane(0)->StartTourGroupAt(L"Depot", 0));
-    ASSERT_EQ(1, grid->GetPane(2)->StartTourGroupAt(L"Depot", 3));
-    ASSERT_EQ(1, grid->GetPane(0)->StartTourGroupAt(L"Yard", 1));
+    ASSERT_EQ(1, grid->GetPane(0)->GetWindows().StartTourGroupAt(L"Depot", 0));
+    ASSERT_EQ(1, grid->GetPane(2)->GetWindows().StartTourGroupAt(L"Depot", 3));
+    ASSERT_EQ(1, grid->GetPane(0)->GetWindows().StartTourGroupAt(L"Yard", 1));
     CVideoGridOps* ops = grid;
 
     ops->DropTourIndex(L"Depot", 1);

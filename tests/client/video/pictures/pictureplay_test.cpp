@@ -476,9 +476,9 @@ TEST_F(PictureWindow, ThreePictureAlarmsFillAWindowInPictureMode)
     FrozenTestClock clock(5000);
     CLiveViewPane& pane = *m_pane;
     int number = 0;
-    EXPECT_EQ(0, pane.FindPictureWindow(kBus, &number));
+    EXPECT_EQ(0, pane.GetWindows().FindPictureWindow(kBus, &number));
     ASSERT_EQ(1, pane.ShowPictures(kBus));
-    ASSERT_EQ(1, pane.FindPictureWindow(kBus, &number));
+    ASSERT_EQ(1, pane.GetWindows().FindPictureWindow(kBus, &number));
     CVideoWnd* window = pane.GetWindow(number - 1);
     ASSERT_NE(nullptr, window);
     EXPECT_EQ(CVideoWnd::kPictures, window->GetMode());
@@ -491,8 +491,8 @@ TEST_F(PictureWindow, ThreePictureAlarmsFillAWindowInPictureMode)
     DestroyMenu(menu);
 
     for (int channel : {0, 1, 2})
-        pane.NotifyPictureAll(kBus, PictureAlarm(channel));
-    pane.NotifyPictureAll(kBus + 1, PictureAlarm(3));  // another device's: not for this window
+        pane.GetWindows().NotifyPictureAll(kBus, PictureAlarm(channel));
+    pane.GetWindows().NotifyPictureAll(kBus + 1, PictureAlarm(3));  // another device's: not for this window
     EXPECT_TRUE(PumpUntil([&] { return Middle(window) == kColours[0]; })) << "the first picture";
     EXPECT_TRUE(PumpUntil([&] { return window->GetTitleStrip()->GetCenterText() == L"Bus 112 - Front"; }));
     EXPECT_TRUE(PumpUntil([&] { return Served().size() == 3; }));
@@ -509,7 +509,7 @@ TEST_F(PictureWindow, ThreePictureAlarmsFillAWindowInPictureMode)
 
     EXPECT_TRUE(window->RunCommand(ID_DEV_PICTURES_CLOSE));
     EXPECT_EQ(CVideoWnd::kIdle, window->GetMode());
-    EXPECT_EQ(0, pane.FindPictureWindow(kBus, &number));
-    EXPECT_EQ(0, pane.ClosePictures(kBus));
+    EXPECT_EQ(0, pane.GetWindows().FindPictureWindow(kBus, &number));
+    EXPECT_EQ(0, pane.GetWindows().ClosePictures(kBus));
 }
 }

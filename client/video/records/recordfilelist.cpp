@@ -1,0 +1,265 @@
+#include "video/records/recordfilelist.h"
+#include <algorithm>
+#include <string>
+#include "cwnd.h"
+#include "core/langtext.h"
+#include "core/recordhelpers.h"
+#include "devices/devbase.h"
+#include "devices/devstore.h"
+#include "statuslistsort.h"
+#include "uiformat.h"
+#include "video/records/recordsearch.h"
+#include "video/records/recordsearchtext.h"
+
+namespace {
+const struct {
+    int textId;
+    int width;
+} kColumns[] = {{27013, 120}, {27014, 70}, {27003, 90}, {27016, 90}, {27020, 90}, {27022, 90}, {27015, 240}};
+const UINT kPaintHoldMs = 250;
+
+CString Widen(const char* text, size_t size)
+{
+    std::string narrow(text, strnlen(text, size));
+    int n = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &wide[0], n);
+    return CString(wide.c_str());
+}
+}
+
+CRecordFileList::CRecordFileList() : m_pOwner(nullptr), m_nHoldTimer(0), m_bUserOrder(false), m_bPaintHeld(false)
+{
+    m_list.m_uHoldMessage = 0;
+}
+
+CRecordFileList::~CRecordFileList()
+{
+    for (RecordRow* row : m_order)
+        delete row;
+}
+
+void CRecordFileList::SetUp(CWnd* owner, int listId, UINT_PTR holdTimer)
+{
+    m_pOwner = owner;
+    m_nHoldTimer = holdTimer;
+    m_list.SubclassDlgItem(listId, owner);
+    ListView_SetExtendedListViewStyle(m_list.GetSafeHwnd(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int i = 0; i < 7; ++i)
+        m_list.AddColumn(i, LangText(kColumns[i].textId), LVCFMT_LEFT, kColumns[i].width);
+    m_list.AddColumn(7, L"Relation", LVCFMT_LEFT, 0);
+    m_list.AddColumn(8, L"Status", LVCFMT_LEFT, 0);
+    m_list.SetIdAndStateColumns(7, 8);
+}
+
+CTimerListCtrl& CRecordFileList::GetList()
+{
+    SyncCount();
+    return m_list;
+}
+
+RecordRow* CRecordFileList::Get(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(index)] : nullptr;
+}
+
+void CRecordFileList::Add(RecordRow* row)
+{
+    HoldPaint();
+    const int at = m_bUserOrder ? static_cast<int>(m_order.size()) : FindRecordInsertPosition(m_starts, row->info.dwStart);
+    m_order.insert(m_order.begin() + at, row);
+    m_starts.insert(m_starts.begin() + at, row->info.dwStart);
+}
+
+void CRecordFileList::Clear()
+{
+    if (m_list.GetSafeHwnd())
+        m_list.DeleteAllItems();
+    for (RecordRow* row : m_order)
+        delete row;
+    m_order.clear();
+    m_starts.clear();
+    m_bUserOrder = false;
+}
+
+RecordRow* CRecordFileList::GetSelected() const { return Get(GetSelectedListItem(m_list.GetSafeHwnd())); }
+
+std::vector<RecordRow*> CRecordFileList::GetAllSelected() const
+{
+    std::vector<RecordRow*> rows;
+    for (int item = -1; (item = ListView_GetNextItem(m_list.GetSafeHwnd(), item, LVNI_SELECTED)) >= 0;)
+        if (RecordRow* row = Get(item))
+            rows.push_back(row);
+    return rows;
+}
+
+RecordRow* CRecordFileList::FindAxisRecord(int second, int row) const
+{
+    for (RecordRow* record : m_order) {
+        if (record->dwFileType == RECORD_FILE_PICTURE)
+            continue;
+        if (second < 0 || static_cast<uint32_t>(second) < record->info.dwStart ||
+            static_cast<uint32_t>(second) >= record->info.dwEnd)
+            continue;
+        if (RecordCoversChannel(record->info, row))
+            return record;
+    }
+    return nullptr;
+}
+
+void CRecordFileList::HoldPaint()
+{
+    if (m_bPaintHeld || !m_list.GetSafeHwnd() || !m_pOwner || !m_pOwner->GetSafeHwnd())
+        return;
+    // The list learns of the rows when the hold ends: until then it neither counts nor paints them.
+    m_bPaintHeld = true;
+    ::SetTimer(m_pOwner->GetSafeHwnd(), m_nHoldTimer, kPaintHoldMs, nullptr);
+}
+
+void CRecordFileList::ReleasePaint()
+{
+    if (!m_bPaintHeld)
+        return;
+    m_bPaintHeld = false;
+    if (m_pOwner && m_pOwner->GetSafeHwnd())
+        ::KillTimer(m_pOwner->GetSafeHwnd(), m_nHoldTimer);
+    HWND list = m_list.GetSafeHwnd();
+    if (!list)
+        return;
+    SyncCount();
+    ::InvalidateRect(list, nullptr, FALSE);
+}
+
+void CRecordFileList::SyncCount()
+{
+    HWND list = m_list.GetSafeHwnd();
+    if (list && ListView_GetItemCount(list) != Count())
+        ListView_SetItemCountEx(list, Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+bool CRecordFileList::OnNotify(NMHDR* header, LRESULT* pResult)
+{
+    switch (header->code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+        if (item.mask & LVIF_TEXT)
+            FillText(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
+        *pResult = 0;
+        return true;
+    }
+    case LVN_GETDISPINFOA: {
+        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+        if (item.mask & LVIF_TEXT)
+            FillTextA(item.iItem, item.iSubItem, item.pszText, item.cchTextMax);
+        *pResult = 0;
+        return true;
+    }
+    case LVN_COLUMNCLICK:
+        Sort(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+        *pResult = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+CString CRecordFileList::PathText(const RecordRow& row)
+{
+    return row.dwLocation == RECORD_LOCATION_LOCAL && row.szWidePath[0]
+               ? CString(row.szWidePath)
+               : Widen(row.info.szFileName, sizeof(row.info.szFileName));
+}
+
+CString CRecordFileList::VehicleName(const RecordFileInfo& info)
+{
+    wchar_t idno[40] = {0};
+    char narrow[33] = {0};
+    memcpy(narrow, info.szDevIdno, sizeof(info.szDevIdno));
+    MultiByteToWideChar(CP_ACP, 0, narrow, -1, idno, 39);
+    CDevBase* device = idno[0] ? CDevStore::GetInstance().FindByIdno(idno) : nullptr;
+    return device ? device->GetName() : CString();
+}
+
+CString CRecordFileList::Text(int index, int column) const
+{
+    const RecordRow* row = Get(index);
+    if (!row)
+        return CString();
+    switch (column) {
+    case 0:
+        return FormatRecordTimeText(*row);
+    case 1:
+        return GetFileTypeText(static_cast<int>(row->info.dwRecordType));
+    case 2:
+        return VehicleName(row->info);
+    case 3:
+        return MakeRecordChannelText(row->info);
+    case 4:
+        return LangText(GetRecordLocationTextId(row->info.dwLocation));
+    case 5:
+        return FormatRecordSizeText(row->info.dwSize);
+    case 6:
+        return PathText(*row);
+    case 7: {
+        CString id;
+        id.Format(L"%d", index);
+        return id;
+    }
+    case 8:
+        return CStatusListCtrl::StateText(row->info.dwRecordType == 1 ? CStatusListCtrl::StateWarning
+                                                                      : CStatusListCtrl::StateNormal);
+    default:
+        return CString();
+    }
+}
+
+void CRecordFileList::FillText(int index, int column, LPWSTR buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return;
+    const CString text = Text(index, column);
+    const int n = std::min(text.GetLength(), size - 1);
+    wmemcpy(buffer, text.GetString(), static_cast<size_t>(n));
+    buffer[n] = 0;
+}
+
+void CRecordFileList::FillTextA(int index, int column, LPSTR buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = 0;
+    const CString text = Text(index, column);
+    if (text.IsEmpty())
+        return;
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, buffer, size, nullptr, nullptr);
+    buffer[n > 0 ? std::min(n, size) - 1 : 0] = 0;
+}
+
+void CRecordFileList::Sort(int column)
+{
+    CStatusListCtrl& list = m_list;
+    const BOOL ascending = column != list.m_nSortColumn ? TRUE : !list.m_bAscending;
+    list.m_nSortColumn = column;
+    list.m_bAscending = ascending;
+    if (list.m_wndHeader.m_hWnd)
+        list.m_wndHeader.SetSortMark(column, ascending);
+    const int count = Count();
+    std::vector<CString> texts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        texts[static_cast<size_t>(i)] = Text(i, column);
+    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
+    std::vector<RecordRow*> rows;
+    std::vector<uint32_t> starts;
+    rows.reserve(order.size());
+    starts.reserve(order.size());
+    for (int i : order) {
+        rows.push_back(m_order[static_cast<size_t>(i)]);
+        starts.push_back(m_starts[static_cast<size_t>(i)]);
+    }
+    m_order.swap(rows);
+    m_starts.swap(starts);
+    m_bUserOrder = true;
+    if (list.GetSafeHwnd())
+        ::InvalidateRect(list.GetSafeHwnd(), nullptr, FALSE);
+}
