@@ -1,7 +1,9 @@
 #include "map/gpsdatafiles.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "ansistring.h"
 #include "clistctrl.h"
 #include "devices/devstore.h"
@@ -162,8 +164,18 @@ bool CGpsDataFiles::Save(int deviceId, LPCWSTR deviceName, LPCWSTR fileName,
         memcpy(header + kNameOffset, ansi, length < kNameBytes ? length : kNameBytes);
         memcpy(header + kIdOffset, &deviceId, sizeof deviceId);
         bool ok = WriteAll(file.Get(), header, sizeof header);
-        for (size_t i = 0; ok && i < points.size(); ++i)
-            ok = WriteAll(file.Get(), points[i], sizeof(TrackPointRecord));
+        // The points are scattered over the pool: gathered into blocks, so that a track of 100,000
+        // points is a hundred writes on the window's thread, not a hundred thousand.
+        const size_t kBlockPoints = 1024;
+        std::vector<TrackPointRecord> block;
+        block.reserve(std::min(points.size(), kBlockPoints));
+        for (size_t i = 0; ok && i < points.size(); ++i) {
+            block.push_back(*points[i]);
+            if (block.size() == kBlockPoints || i + 1 == points.size()) {
+                ok = WriteAll(file.Get(), block.data(), static_cast<DWORD>(block.size() * sizeof(TrackPointRecord)));
+                block.clear();
+            }
+        }
         file.Close();
         if (!ok) {
             DeleteFileW(path.GetString());

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
+#include <vector>
 #include "basemaploader.h"
 #include "geomap.h"
 #include "mapfigures.h"
@@ -282,6 +284,9 @@ void ReserveFigure(CLabelBatch& labels, float x, float y)
     labels.Reserve(box);
 }
 
+// Track markers of one look whose centres fall in one square of this many pixels are drawn once.
+const long kMarkerCell = 3;
+
 bool OnScreen(const CFrame& f, double x, double y, double margin)
 {
     return x >= -margin && y >= -margin && x <= f.width + margin && y <= f.height + margin;
@@ -367,16 +372,38 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
             SolidBrush dot(Rgb(t.colour));
             g.FillEllipse(&dot, points[0].X - 2, points[0].Y - 2, 4.0f, 4.0f);
         }
-        for (const auto& m : t.markers) {
-            const CTrackMarker& marker = m.second;
+        // A long track carries a marker at every stop and alarm, tens of thousands of them: a marker
+        // that would cover one of the same look within a few pixels adds nothing, so only the topmost
+        // of such a crowd is drawn. The moving and the selected marker are always drawn.
+        struct Shown {
+            int id;
+            const CTrackMarker* marker;
+            float x, y;
+        };
+        std::vector<Shown> shown;
+        std::unordered_set<uint64_t> taken;
+        for (auto m = t.markers.rbegin(); m != t.markers.rend(); ++m) {
+            const CTrackMarker& marker = m->second;
             if (!marker.updated)
                 continue;
             double x = 0, y = 0;
             f.view.ToScreen(marker.longitude, marker.latitude, x, y);
             if (!OnScreen(f, x, y, 20))
                 continue;
-            float sx = static_cast<float>(x), sy = static_cast<float>(y);
-            if (m.first == kTrackMovingMarker) {
+            const bool always = m->first == kTrackMovingMarker || t.selectedMarker == m->first;
+            // On screen within a margin, so the cell numbers are small and positive.
+            const uint64_t column = static_cast<uint64_t>(std::lround(x + 32) / kMarkerCell),
+                           row = static_cast<uint64_t>(std::lround(y + 32) / kMarkerCell);
+            const uint64_t cell = column << 40 | row << 16 | static_cast<uint64_t>(marker.kind & 0x7FFF) << 1 |
+                                  (marker.emphasis ? 1u : 0u);
+            if (!taken.insert(cell).second && !always)
+                continue;
+            shown.push_back({m->first, &marker, static_cast<float>(x), static_cast<float>(y)});
+        }
+        for (auto s = shown.rbegin(); s != shown.rend(); ++s) {
+            const CTrackMarker& marker = *s->marker;
+            const float sx = s->x, sy = s->y;
+            if (s->id == kTrackMovingMarker) {
                 uint32_t colour = marker.kind == 3   ? VehicleStateColour(3)
                                   : marker.kind == 4 ? VehicleStateColour(4)
                                                      : VehicleStateColour(0);
@@ -386,7 +413,7 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
             } else {
                 MapFigures::DrawTrackMarker(g, sx, sy, marker.kind, marker.emphasis, t.colour);
             }
-            if (t.selectedMarker == m.first)
+            if (t.selectedMarker == s->id)
                 MapFigures::DrawSelectionRing(g, sx, sy, 14);
         }
     }

@@ -79,6 +79,23 @@ TEST_F(GpsDataFiles, TheHeaderThenEveryPointByteForByte)
     EXPECT_FALSE(recomputed);
 }
 
+// The points are written a block at a time: lengths on either side of a block's end come back whole.
+TEST_F(GpsDataFiles, ALongTrackIsSavedWholeAcrossItsWriteBlocks)
+{
+    for (int count : {1023, 1024, 1025, 2500}) {
+        SCOPED_TRACE(count);
+        std::vector<TrackPointRecord*> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(Point(103800000 + i, 1300000 - i, i));
+        const std::wstring name = L"long" + std::to_wstring(count) + L".gps";
+        ASSERT_TRUE(files.Save(9, L"V", name.c_str(), points));
+        const std::string bytes = Bytes(name);
+        ASSERT_EQ(bytes.size(), 60u + count * 752u);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(memcmp(bytes.data() + 60 + i * 752, points[i], 752), 0) << "point " << i;
+    }
+}
+
 TEST_F(GpsDataFiles, ALongNameFillsItsFortyBytesAndIsReadWithinThem)
 {
     const std::wstring name(45, L'N');

@@ -278,6 +278,38 @@ TEST_F(MapWindow, ATrackDrawsItsPushedPointsOnlyOnceDrawnAndOnlyThatFar)
     EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX - 50, kCentreY), 0xFF0000));
 }
 
+// A long track's markers crowd each other: the crowd is marked along its whole stretch, a later marker
+// of another look lies over the earlier ones, and the selected one has its ring wherever it is.
+TEST_F(MapWindow, ACrowdOfTrackMarkersIsMarkedAlongItsStretchWithTheLaterLookOnTop)
+{
+    GB_HTRACK track = nullptr;
+    ASSERT_EQ(0, MAP_TKInsertTrack(m_map, &track));
+    const double pixelDegrees = 360.0 / (256 * 4096);
+    auto place = [&](int id, double pixels, int kind) {
+        wchar_t lon[32];
+        swprintf(lon, 32, L"%.9f", -140 + pixels * pixelDegrees);
+        ASSERT_EQ(0, MAP_TKInsertMarker(track, id, 0));
+        ASSERT_EQ(0, MAP_TKUpdateMarker(track, id, L"", lon, L"-40", 0, kind, L"", L"", 0, L"", L""));
+    };
+    place(1, -100, 4);  // a parking stop under the alarms that come after it
+    for (int i = 0; i < 3000; ++i)
+        place(10 + i, -150 + i * 0.1, 3);
+    place(5000, 100, 4);  // a parking stop over them
+    ASSERT_EQ(0, MAP_TKSelectMarker(track, 10 + 1500));
+    auto dc = Snapshot();
+    // Every column of the crowd shows an alarm marker's red or white edge on the line, no sea.
+    for (int x = kCentreX - 148; x <= kCentreX + 148; x += 2) {
+        if (std::abs(x - (kCentreX + 100)) <= 6 || std::abs(x - kCentreX) <= 16)
+            continue;  // the parking stop on top, the selection ring
+        const COLORREF c = dc->Pixel(x, kCentreY);
+        ASSERT_TRUE(Near(c, 0xDC1E1E, 60) || Near(c, 0xFFFFFF, 60)) << "column " << x - kCentreX << " " << Hex(c);
+    }
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX + 100 + 3, kCentreY + 3), 0x2846BE)) << "the later parking stop on top";
+    EXPECT_FALSE(Near(dc->Pixel(kCentreX - 100 + 3, kCentreY + 3), 0x2846BE)) << "the earlier one covered";
+    EXPECT_TRUE(Near(dc->Pixel(kCentreX, kCentreY - 14), 0xFFC800)) << Hex(dc->Pixel(kCentreX, kCentreY - 14));
+    ASSERT_EQ(0, MAP_TKDeleteTrack(track));
+}
+
 TEST_F(MapWindow, AClickOnAVehicleOpensItsPopup)
 {
     ASSERT_EQ(0, MAP_InsertVehicle(m_map, Key(7)));
