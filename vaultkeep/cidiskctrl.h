@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "lock.h"
+#include "recordingdays.h"
 #include "vaultkeep.h"
 #include "workerthread.h"
 
@@ -22,13 +23,6 @@ struct DiskEntry {
     uint8_t byType;
 };
 
-// One day folder found by the cleanup.
-struct DayFolderRecord {
-    wchar_t szPath[260];
-    wchar_t szDay[12];
-    FILETIME ftCreated;
-};
-
 using DiskTable = std::map<wchar_t, DiskEntry>;
 
 // Whether the operator has seen that the cleanup stays short after a deleting pass. Shared with the
@@ -42,16 +36,13 @@ struct CleanupHold {
 // for a new recording, and the cleanup thread that deletes the oldest recording days when the spare
 // room of the enabled drives runs low. Every member is read and written under m_lock; space queries
 // and file deletion run outside it. Any thread.
-class CIDiskCtrl {
+class CIDiskCtrl final : private IDayWalkHost {
 public:
     static constexpr uint32_t kMinReserveMB = VAULTKEEP_MIN_RESERVE;
     static constexpr uint64_t kSpareFloorMB = 5120;
     static constexpr uint64_t kDayStopBytes = 1ull << 30;
     static constexpr DWORD kCheckPeriodMs = 10000;
-    static constexpr int64_t kWeekMs = 604800000;
     static constexpr const wchar_t* kDefaultDelPath = L"Vantrel";
-    // The recorder writes <cleanup folder>\<login>\<device>\<day>\<files>: days lie this deep.
-    static constexpr int kDayDepth = 3;
 
     // Creation is guarded: the first caller of any thread makes it.
     static CIDiskCtrl* Instance();
@@ -107,20 +98,6 @@ public:
     uint64_t SumSpareSpace(DiskTable& snapshot, bool* unmeasured = nullptr);
     // The bytes freed.
     uint64_t CleanOldestDays(const DiskTable& snapshot, const std::wstring& folder);
-    // depth: the steps still to go down to the day folders.
-    void CollectDayFolders(const std::wstring& folder, int depth, std::vector<DayFolderRecord>& list,
-                           DayFolderRecord& oldest, const std::wstring& today);
-    // Deletes the recorder's files of the day folder, then the folder when nothing else is left in it.
-    // *left: a recording file of the recorder stayed (in use, read-only).
-    uint64_t DeleteDayRecordings(const std::wstring& folder, const wchar_t* day, bool* left = nullptr);
-    static bool IsDayFolderName(const wchar_t* name);
-    // "YYYYMMDD-HHMMSS-CHnn-k.tdrec" (or "..._n.tdrec") of the given day folder name.
-    static bool IsRecordingFileName(const wchar_t* name, const wchar_t* day);
-    // A file that holds the recorder's file head.
-    static bool IsRecordingFile(const std::wstring& path);
-    // The folder below the drive root, and every step to it, is a plain folder (no link).
-    static bool IsPlainFolderChain(const std::wstring& root, const std::wstring& folder);
-    static bool IsWithinWeek(const FILETIME& created, const FILETIME& oldest);
     // Starts a pass now instead of at the end of the current wait.
     void WakeCleanup();
     // Passes finished by the cleanup thread.
@@ -132,13 +109,16 @@ private:
     CIDiskCtrl();
     ~CIDiskCtrl();
 
+    // The walk of the day folders.
+    bool IsStopping() const override;
+    bool IsStuckDay(const std::wstring& path) override;
+
     CDriveQuery* Drives();
     bool Measure(wchar_t letter, uint32_t& total, uint32_t& free);
     bool IsUsableDrive(wchar_t letter);
     bool IsRemoteDrive(wchar_t letter);
     // More than 1024 MB and more than the reserve free now; the measured figure when asked.
     bool HasRoom(wchar_t letter, uint32_t reserve, uint32_t* measuredFree = nullptr);
-    bool IsStopping() const;
     static uint32_t CleanupThread(void* self);
     // Shows the warning on a thread of its own, so neither the pass nor a stop waits for the operator.
     static void ShowHoldWarning(const std::shared_ptr<CleanupHold>& hold);

@@ -169,8 +169,8 @@ int CDeviceCall::RequestDeviceCallTo(const CString& host, int port, const CStrin
 void CDeviceCall::GetService(CString& host, int& port, CString& account)
 {
     CClientConfig& config = GetAppSettings();
-    host = config.GetAddrServiceIp();
-    port = config.GetAddrServicePort();
+    host = config.Switches().GetAddrServiceIp();
+    port = config.Switches().GetAddrServicePort();
     account = CLoginSession::GetInstance().GetUser();
 }
 

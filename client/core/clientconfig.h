@@ -1,10 +1,15 @@
 #pragma once
 #include <windows.h>
+#include "core/configfile.h"
+#include "core/configswitches.h"
+#include "core/mapsettings.h"
+#include "core/pttsettings.h"
 #include "cstring.h"
 
 // The client's settings in config.ini of the user data folder (UTF-16 profile functions) and UI_STYLE
-// of UIStyle.ini beside the program. Values marked cached are read once per login (the Load* groups,
-// end of login) and served from memory; every other getter reads the file. Setters write through at
+// of UIStyle.ini beside the program, with the intercom, map and read-only switch groups as parts of
+// their own over the same file. Values marked cached are read once per login (the Load* groups, end
+// of login) and served from memory; every other getter reads the file. Setters write through at
 // once. No lock: the login thread uses it while the main thread waits, the main thread afterwards.
 class CClientConfig {
 public:
@@ -13,11 +18,14 @@ public:
     // config.ini below the user data folder, seeded from config.ini.bak of the program folder (which
     // ends with a backslash). Without either file every getter gives its default.
     void Init(LPCWSTR userDataFolder, LPCWSTR programFolder);
-    CString GetPath() const { return m_strPath; }
+    CString GetPath() const { return m_file.GetPath(); }
 
-    // The cache groups, in the order the end of login loads them. Range corrections apply to the
-    // cache only; the file keeps what it holds.
-    void LoadMapKeys();
+    CPttSettings& Ptt() { return m_ptt; }
+    CMapSettings& Map() { return m_map; }
+    const CConfigSwitches& Switches() const { return m_switches; }
+
+    // The cache groups, in the order the end of login loads them (after the map's). Range corrections
+    // apply to the cache only; the file keeps what it holds.
     void LoadViewKeys();
     void LoadStreamKeys();
     void LoadDisplayKeys();
@@ -69,61 +77,28 @@ public:
     void SetShowViewTitle(BOOL show);
     int GetSoundOpen();
     void SetSoundOpen(int value);
-    // MAP
-    int GetMapType() const { return m_nMapType; }
-    void SetMapType(int value);
-    int GetGpsFix() const { return m_nGpsFix; }
-    void SetGpsFix(int value);
     // LOGIN
     int GetAutoLogin();
     void SetAutoLogin(int value);
     // TTS: "tts%d"
     CString GetTtsText(int index);
     void SetTtsText(int index, LPCWSTR text);
-    // BKTALKBACK
-    CString GetPttIp();
-    void SetPttIp(LPCWSTR value);
-    CString GetPttPort();
-    void SetPttPort(LPCWSTR value);
-    CString GetPttBaudRate();
-    void SetPttBaudRate(LPCWSTR value);
-    CString GetPttMsId();
-    void SetPttMsId(LPCWSTR value);
-    CString GetPttMsName();
-    void SetPttMsName(LPCWSTR value);
-    // Stored encrypted for the Windows account; a plain value from an older file is returned as it
-    // stands and written back encrypted.
-    CString GetPttMsPassword();
-    void SetPttMsPassword(LPCWSTR value);
-    CString GetPttGroupId();
-    void SetPttGroupId(LPCWSTR value);
-    // Read-only switches
-    int GetDevLogOpen();
-    int GetView36();
-    int GetView64();
-    int GetFormatHdd();
-    CString GetAddrServiceIp();
-    int GetAddrServicePort();
     // UIStyle.ini beside the program: 1 or 2.
     int GetUiStyle();
     void SetUiStyle(int style);
 
+private:
+    // A [CONFIG] value kept in memory and written through to the file.
+    void StoreInt(int& member, LPCWSTR key, int value);
     // The folder rule for a key's value: `path` in, the folder used out.
     void EnsureDataFolder(CString& path, LPCWSTR name);
 
-private:
-    int ReadInt(LPCWSTR section, LPCWSTR key, int defaultValue);
-    void WriteInt(LPCWSTR section, LPCWSTR key, int value);
-    // A [CONFIG] value kept in memory and written through to the file.
-    void StoreInt(int& member, LPCWSTR key, int value);
-    CString ReadText(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = L"", DWORD chars = 260);
-    void WriteText(LPCWSTR section, LPCWSTR key, LPCWSTR value);
-
-    CString m_strPath;
+    CConfigFile m_file;
+    CPttSettings m_ptt;
+    CMapSettings m_map;
+    CConfigSwitches m_switches;
     int m_nDragMainStream;
     int m_nDblClkMainStream;
-    int m_nMapType;
-    int m_nGpsFix;
     int m_nDelayMinSec;
     int m_nDelayMaxSec;
     int m_nDDrawRgb16;

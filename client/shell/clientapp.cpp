@@ -36,8 +36,8 @@ void Trace(LPCWSTR format, LPCWSTR text = L"") { CLogWriter::GetInstance()->Writ
 
 void ReadMapSettings(int& mapType, int& gpsFix)
 {
-    mapType = GetAppSettings().GetMapType();
-    gpsFix = GetAppSettings().GetGpsFix();
+    mapType = GetAppSettings().Map().GetMapType();
+    gpsFix = GetAppSettings().Map().GetGpsFix();
 }
 
 }
@@ -214,7 +214,7 @@ void CClientApp::OnLoginFinished(int succeeded)
         Trace(L"login: %s failed, no local recording (see the tapedeck log)", L"TAPEDECK_Initialize");
     TAPEDECK_SetLanguage(language.GetLanguageName());
     CClientConfig& config = GetAppSettings();
-    config.LoadMapKeys();
+    config.Map().LoadMapKeys();
     config.LoadViewKeys();
     config.LoadStreamKeys();
     config.LoadDisplayKeys();

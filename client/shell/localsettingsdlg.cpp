@@ -141,10 +141,10 @@ BOOL CLocalSettingsDlg::OnInitDialog()
     AddEntry(1050, LangText(39506), 0);
     AddEntry(1050, LangText(39507), 1);
     AddEntry(1050, LangText(39521), 3);
-    SelectValue(1050, config.GetMapType());
+    SelectValue(1050, config.Map().GetMapType());
     m_nMapTypeAtOpen = GetSelectedValue(1050);
 
-    CheckDlgButton(1070, config.GetGpsFix() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(1070, config.Map().GetGpsFix() ? BST_CHECKED : BST_UNCHECKED);
     m_strDownloadPath = config.GetDownloadPath();
     m_strCapturePath = config.GetCapturePath();
 
@@ -296,7 +296,7 @@ bool CLocalSettingsDlg::Save()
     config.SetCntMode(GetSelectedValue(1053) < 0 ? 0 : GetSelectedValue(1053));
     config.SetDownloadPath(m_strDownloadPath);
     config.SetCapturePath(m_strCapturePath);
-    config.SetGpsFix(IsDlgButtonChecked(1070) == BST_CHECKED ? 1 : 0);
+    config.Map().SetGpsFix(IsDlgButtonChecked(1070) == BST_CHECKED ? 1 : 0);
     config.SetDelayMinSec(static_cast<int>(m_nDelayMin));
     config.SetDelayMaxSec(static_cast<int>(m_nDelayMax));
     config.SetDDrawRgb16(IsDlgButtonChecked(1071) == BST_CHECKED ? 1 : 0);
@@ -336,7 +336,7 @@ bool CLocalSettingsDlg::Save()
         if (language >= 0)
             CLangConfig::GetInstance().SetLanguageIndex(language);
         if (mapType >= 0)
-            config.SetMapType(mapType);
+            config.Map().SetMapType(mapType);
         if (uiStyle >= 1)
             config.SetUiStyle(uiStyle);
         if (Alert(LangText(39013), 1) == IDOK) {

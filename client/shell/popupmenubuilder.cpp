@@ -283,12 +283,12 @@ void CPopupMenuBuilder::PopupMenuAddDeviceCommands(CMenu* pMenu, int& nPos, CDev
         Add(pMenu, nPos, 64103, ID_DEV_DEVICE_RECORD_STOP);
     }
     CClientConfig& config = GetAppSettings();
-    if (config.GetDevLogOpen() != 0) {
+    if (config.Switches().GetDevLogOpen() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
         Add(pMenu, nPos, 64104, ID_DEV_LOG_ON);
         Add(pMenu, nPos, 64105, ID_DEV_LOG_OFF);
     }
-    if (config.GetFormatHdd() != 0) {
+    if (config.Switches().GetFormatHdd() != 0) {
         PopupMenuAddSeparator(pMenu, nPos);
         CString format = LangText(64108);
         for (int disk = 1; disk <= 2; ++disk) {
@@ -308,7 +308,7 @@ void CPopupMenuBuilder::PopupMenuAddViewTitle(CMenu* pMenu, int& nPos)
 
 void CPopupMenuBuilder::PopupMenuAddMapTypes(CMenu* pMenu, int& nPos)
 {
-    int type = GetAppSettings().GetMapType();
+    int type = GetAppSettings().Map().GetMapType();
     InsertAt(pMenu, 0, LangText(39506), ID_MAP_TYPE_STANDARD, type == 0);
     InsertAt(pMenu, 1, LangText(39507), ID_MAP_TYPE_SATELLITE, type == 1);
     InsertAt(pMenu, 2, LangText(39521), ID_MAP_TYPE_OFFLINE, type == 3);

@@ -133,7 +133,9 @@ bool CShellVideoServices::IsFullScreen() const { return CClientOptions::GetInsta
 int CShellVideoServices::GetPaneWindowCount() const
 {
     // Read once: a pane keeps the count it was made with.
-    static const int count = GetAppSettings().GetView64() ? 64 : GetAppSettings().GetView36() ? 36 : 16;
+    static const int count = GetAppSettings().Switches().GetView64()   ? 64
+                             : GetAppSettings().Switches().GetView36() ? 36
+                                                                       : 16;
     return count;
 }
 
@@ -262,11 +264,11 @@ bool CShellVideoServices::HasDownloadServer() const
     return CServerSwitches::GetInstance().HasSwitch2() && CClientOptions::GetInstance().GetFlagC();
 }
 
-bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().GetDevLogOpen() != 0; }
+bool CShellVideoServices::GetDevLogOpen() const { return GetAppSettings().Switches().GetDevLogOpen() != 0; }
 
 void CShellVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
 {
-    CClientConfig& config = GetAppSettings();
+    CPttSettings& config = GetAppSettings().Ptt();
     settings.strIp = config.GetPttIp();
     settings.strPort = config.GetPttPort();
     settings.strBaudRate = config.GetPttBaudRate();
@@ -278,7 +280,7 @@ void CShellVideoServices::LoadPttSettings(PttIntercomSettings& settings) const
 
 void CShellVideoServices::SavePttSettings(const PttIntercomSettings& settings) const
 {
-    CClientConfig& config = GetAppSettings();
+    CPttSettings& config = GetAppSettings().Ptt();
     config.SetPttIp(settings.strIp);
     config.SetPttPort(settings.strPort);
     config.SetPttBaudRate(settings.strBaudRate);
@@ -302,7 +304,8 @@ void CShellVideoServices::ToggleFullScreen() const
 int CShellVideoServices::GetPaneViewFlags() const
 {
     // Read once, like the window count: the panes keep the buttons they were made with.
-    static const int flags = (GetAppSettings().GetView36() ? 1 : 0) | (GetAppSettings().GetView64() ? 2 : 0);
+    static const int flags = (GetAppSettings().Switches().GetView36() ? 1 : 0) |
+                             (GetAppSettings().Switches().GetView64() ? 2 : 0);
     return flags;
 }
 
@@ -326,7 +329,7 @@ void CShellVideoServices::ShowPollSetupDlg(int windowIndex) const
 
 int CShellVideoServices::GetConfiguredWindowCount() const
 {
-    return GetAppSettings().GetView64() ? 64 : GetAppSettings().GetView36() ? 36 : 16;
+    return GetAppSettings().Switches().GetView64() ? 64 : GetAppSettings().Switches().GetView36() ? 36 : 16;
 }
 
 CControlPanel* CShellVideoServices::GetControlPanel() const
@@ -888,8 +891,8 @@ CDlgDevTree* DeviceTreePanel()
 }
 }
 
-int CShellMapServices::GetMapType() const { return GetAppSettings().GetMapType(); }
-void CShellMapServices::SetMapType(int type) const { GetAppSettings().SetMapType(type); }
+int CShellMapServices::GetMapType() const { return GetAppSettings().Map().GetMapType(); }
+void CShellMapServices::SetMapType(int type) const { GetAppSettings().Map().SetMapType(type); }
 int CShellMapServices::GetUiStyle() const { return GetAppSettings().GetUiStyle(); }
 int CShellMapServices::GetViewMode() const { return CClientOptions::GetInstance().GetLayoutMode(); }
 
@@ -1039,8 +1042,7 @@ void CShellMapServices::AddToMyMap(const MapMarkerRecord& marker) const
         page->AddMarker(marker);
 }
 
-bool CShellMapServices::RunRouteEditor(const CString& longitudes, const CString& latitudes,
-                                       MapRouteRecord& route) const
+bool CShellMapServices::RunRouteEditor(const CString& longitudes, const CString& latitudes, MapRouteRecord& route) const
 {
     return RunRouteEditorDialog(MainWindow(), longitudes, latitudes, route);
 }

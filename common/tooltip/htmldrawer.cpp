@@ -5,120 +5,18 @@
 #include "htmltext.h"
 
 namespace {
-enum TagId {
-    TagBold = 1,
-    TagItalic = 2,
-    TagUnderline = 3,
-    TagStrikeout = 4,
-    TagFont = 5,
-    TagHr = 6,
-    TagBr = 7,
-    TagTab = 8,
-    TagLeft = 9,
-    TagCenter = 10,
-    TagRight = 11,
-    TagJustify = 12,
-    TagBaseline = 13,
-    TagTop = 14,
-    TagVCenter = 15,
-    TagBottom = 16,
-    TagBmp = 17,
-    TagIcon = 18,
-    TagImageList = 19,
-    TagString = 20,
-    TagSheetRule = 21,
-    TagSpan = 22,
-    TagLink = 23,
-};
-
 const std::wstring::size_type npos = std::wstring::npos;
-
-// The next "<table" at or after from that is not written as literal text ("<<table").
-size_t FindTableStart(const std::wstring& text, size_t from)
-{
-    for (size_t p = text.find(L"<table", from); p != npos; p = text.find(L"<table", p + 1))
-        if (p == 0 || text[p - 1] != L'<')
-            return p;
-    return npos;
-}
 }  // namespace
 
 CHtmlDrawer::CHtmlDrawer()
 {
-    SetTableOfTags();
-    SetTableOfEntities();
-    SetTableOfColors();
-    SetHyperlinkCursor(nullptr);
     m_bNewLine = TRUE;
     m_nMaxWidth = 0;
     SetImageShadow(4, 4, 50, TRUE, 7, 7);
     m_nTabSize = 32;
-    SetDefaultCssStyles();
 }
 
-CHtmlDrawer::~CHtmlDrawer()
-{
-    if (m_hLinkCursor)
-        ::DestroyCursor(m_hLinkCursor);
-}
-
-void CHtmlDrawer::AddTag(LPCWSTR name, int nId, LPCWSTR registeredName)
-{
-    m_tags[name] = TagInfo{nId, registeredName ? registeredName : L""};
-}
-
-void CHtmlDrawer::SetTableOfTags()
-{
-    AddTag(L"b", TagBold, L"bold");
-    AddTag(L"i", TagItalic, L"italic");
-    AddTag(L"em", TagItalic, L"italic");
-    AddTag(L"u", TagUnderline, L"underline");
-    AddTag(L"s", TagStrikeout, L"strikeout");
-    AddTag(L"strike", TagStrikeout, L"strikeout");
-    AddTag(L"font", TagFont, L"font");
-    AddTag(L"hr", TagHr, nullptr);
-    AddTag(L"br", TagBr, nullptr);
-    AddTag(L"t", TagTab, nullptr);
-    AddTag(L"left", TagLeft, L"left");
-    AddTag(L"center", TagCenter, L"center");
-    AddTag(L"right", TagRight, L"right");
-    AddTag(L"justify", TagJustify, L"justify");
-    AddTag(L"baseline", TagBaseline, L"baseline");
-    AddTag(L"top", TagTop, L"top");
-    AddTag(L"vcenter", TagVCenter, L"vcenter");
-    AddTag(L"middle", TagVCenter, L"vcenter");
-    AddTag(L"bottom", TagBottom, L"vcenter");
-    AddTag(L"bmp", TagBmp, nullptr);
-    AddTag(L"icon", TagIcon, nullptr);
-    AddTag(L"ilst", TagImageList, nullptr);
-    AddTag(L"string", TagString, nullptr);
-    for (LPCWSTR rule :
-         {L"body", L"h1", L"h2", L"h3", L"h4", L"h5", L"h6", L"code", L"pre", L"big", L"small", L"sub", L"sup"})
-        AddTag(rule, TagSheetRule, rule);
-    AddTag(L"span", TagSpan, L"span");
-    AddTag(L"a", TagLink, L"link");
-}
-
-void CHtmlDrawer::AddEntity(LPCWSTR name, LPCWSTR replacement) { m_entities.emplace_back(name, replacement); }
-
-void CHtmlDrawer::SetTableOfEntities()
-{
-    AddEntity(L"&amp;", L"&");
-    AddEntity(L"&bull;", L"\x2022");
-    AddEntity(L"&copy;", L"\x00A9");
-    AddEntity(L"&euro;", L"\x20AC");
-    AddEntity(L"&gt;", L">");
-    AddEntity(L"&iquest;", L"\x00BF");
-    AddEntity(L"&lt;", L"<<");
-    AddEntity(L"&nbsp;", L" ");
-    AddEntity(L"&para;", L"\x00B6");
-    AddEntity(L"&pound;", L"\x00A3");
-    AddEntity(L"&quot;", L"\"");
-    AddEntity(L"&reg;", L"\x00AE");
-    AddEntity(L"&trade;", L"\x2122");
-}
-
-void CHtmlDrawer::SetDefaultStyle(HtmlStyle& style) const { style = HtmlStyle(); }
+CHtmlDrawer::~CHtmlDrawer() = default;
 
 void CHtmlDrawer::SetImageShadow(int dx, int dy, int darkness, BOOL bGradient, int depthX, int depthY)
 {
@@ -132,41 +30,15 @@ void CHtmlDrawer::SetImageShadow(int dx, int dy, int darkness, BOOL bGradient, i
     m_shadow.clr = RGB(grey, grey, grey);
 }
 
-void CHtmlDrawer::ReplaceSpecialChars()
-{
-    for (const auto& entity : m_entities) {
-        size_t pos = 0;
-        while ((pos = m_strText.find(entity.first, pos)) != npos) {
-            m_strText.replace(pos, entity.first.size(), entity.second);
-            pos += entity.second.size();
-        }
-    }
-    std::wstring out;
-    out.reserve(m_strText.size());
-    for (wchar_t c : m_strText) {
-        if (c == L'\r')
-            continue;
-        if (c == L'\n') {
-            if (m_bNewLine)
-                out += L"<br>";
-        } else if (c == L'\t') {
-            if (m_bNewLine)
-                out += L"<t>";
-        } else {
-            out += c;
-        }
-    }
-    m_strText.swap(out);
-}
-
 void CHtmlDrawer::PrepareOutput(HDC hDC, LPCWSTR text, SIZE* pSize)
 {
     SIZE size = {0, 0};
     m_hDC = hDC;
+    m_sheet.SetMeasureDC(hDC);
     m_strText = text ? text : L"";
     if (hDC)
         ::SetTextJustification(hDC, 0, 0);
-    ReplaceSpecialChars();
+    m_tokens.ReplaceSpecialChars(m_strText, m_bNewLine);
     if (!m_strText.empty() && hDC) {
         m_bMeasuring = TRUE;
         m_tables.clear();
@@ -182,6 +54,7 @@ void CHtmlDrawer::PrepareOutput(HDC hDC, LPCWSTR text, SIZE* pSize)
         m_strText.clear();
     }
     m_hDC = nullptr;
+    m_sheet.SetMeasureDC(nullptr);
     if (pSize)
         *pSize = size;
 }
@@ -191,9 +64,11 @@ void CHtmlDrawer::DrawPreparedOutput(HDC hDC, const RECT* pRect)
     if (m_strText.empty() || !hDC || !pRect)
         return;
     m_hDC = hDC;
+    m_sheet.SetMeasureDC(hDC);
     m_bMeasuring = FALSE;
     DrawHtml(*pRect);
     m_hDC = nullptr;
+    m_sheet.SetMeasureDC(nullptr);
 }
 
 SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
@@ -201,7 +76,7 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     SIZE result = {0, 0};
     // The areas are those of the latest drawing: every paint records them afresh, so a tip
     // repainted for its fades and animations does not pile up copies.
-    m_links.clear();
+    m_links.Clear();
     if (m_bMeasuring) {
         m_lines.clear();
         m_animations.clear();
@@ -212,8 +87,8 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     m_nAnimation = -1;
     m_nTableDepth = 0;
     m_stack.clear();
-    SetDefaultStyle(m_style);
-    ApplyCssStyle(L"body", m_style);
+    m_sheet.SetDefaultStyle(m_style);
+    m_sheet.ApplyCssStyle(L"body", m_style);
 
     SelectStyleFont();
     m_hOldFont = m_hFont ? ::SelectObject(m_hDC, m_hFont) : nullptr;
@@ -229,7 +104,7 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
     RECT area = rect;
     size_t pos = 0;
     while (pos < m_strText.size()) {
-        size_t table = FindTableStart(m_strText, pos);
+        size_t table = CHtmlTokenizer::FindTag(m_strText, L"<table", pos);
         size_t blockEnd = table == npos ? m_strText.size() : table;
         if (blockEnd > pos) {
             SIZE block = DrawHtmlString(m_strText.substr(pos, blockEnd - pos), area);
@@ -240,7 +115,7 @@ SIZE CHtmlDrawer::DrawHtml(const RECT& rect)
         }
         if (table == npos)
             break;
-        size_t end = FindMatchingEnd(m_strText, L"<table", L"</table", table + 7);
+        size_t end = CHtmlTokenizer::FindMatchingEnd(m_strText, L"<table", L"</table", table + 7);
         SIZE size = DrawHtmlTable(m_strText.substr(table, end - table), area);
         result.cx = size.cx > result.cx ? size.cx : result.cx;
         result.cy = AddBounded(result.cy, size.cy);
@@ -344,92 +219,6 @@ void CHtmlDrawer::PopStyle(const std::wstring& registeredName)
     UpdateContext();
 }
 
-size_t CHtmlDrawer::GetNextToken(const std::wstring& text, size_t pos, std::wstring& run, std::wstring& tag,
-                                 std::wstring& attributes)
-{
-    run.clear();
-    tag.clear();
-    attributes.clear();
-    size_t lt = text.find(L'<', pos);
-    if (lt == npos) {
-        run = text.substr(pos);
-        return text.size();
-    }
-    run = text.substr(pos, lt - pos);
-    if (lt + 1 >= text.size() || text[lt + 1] == L'<') {
-        run += L'<';
-        return lt + 2;
-    }
-    size_t gt = text.find(L'>', lt + 1);
-    if (gt == npos || gt == lt + 1)
-        return lt + 1;
-    std::wstring tagText = text.substr(lt + 1, gt - lt - 1);
-    size_t split = tagText.find_first_of(L" =");
-    if (split == npos) {
-        tag = tagText;
-    } else {
-        tag = tagText.substr(0, split);
-        size_t start = tagText.find_first_not_of(L' ', split);
-        if (start != npos)
-            attributes = tagText.substr(start);
-    }
-    return gt + 1;
-}
-
-size_t CHtmlDrawer::GetNextAttribute(const std::wstring& text, size_t pos, std::wstring& name, std::wstring& value)
-{
-    name.clear();
-    value.clear();
-    while (pos < text.size() && !(iswalnum(text[pos]) || text[pos] == L'.'))
-        ++pos;
-    if (pos >= text.size())
-        return npos;
-    size_t end = text.find_first_of(L" =", pos);
-    if (end == npos)
-        end = text.size();
-    name = text.substr(pos, end - pos);
-    pos = end;
-    while (pos < text.size() && text[pos] == L' ')
-        ++pos;
-    if (pos < text.size() && text[pos] == L'=') {
-        while (pos < text.size() && (text[pos] == L' ' || text[pos] == L'='))
-            ++pos;
-        if (pos >= text.size())
-            return pos;
-        if (text[pos] == L'"' || text[pos] == L'\'') {
-            size_t close = text.find(text[pos], pos + 1);
-            if (close == npos)
-                close = text.size();
-            value = text.substr(pos + 1, close - pos - 1);
-            pos = close;
-        } else {
-            size_t close = text.find(L' ', pos);
-            if (close == npos)
-                close = text.size();
-            value = text.substr(pos, close - pos);
-            pos = close;
-        }
-        return pos + 1;
-    }
-    return pos;
-}
-
-int CHtmlDrawer::GetTagId(std::wstring& tag, std::wstring& registeredName, BOOL& bClosing) const
-{
-    bClosing = FALSE;
-    if (!tag.empty() && tag[0] == L'/') {
-        bClosing = TRUE;
-        tag.erase(0, 1);
-    }
-    auto it = m_tags.find(tag);
-    if (it == m_tags.end()) {
-        registeredName.clear();
-        return 0;
-    }
-    registeredName = it->second.strName;
-    return it->second.nId;
-}
-
 std::wstring CHtmlDrawer::TransformText(const std::wstring& run) const
 {
     std::wstring out(run);
@@ -496,24 +285,24 @@ void CHtmlDrawer::ApplyStyleTag(int nId, const std::wstring& tag, const std::wst
         m_style.bStrikeout = !m_style.bStrikeout;
         break;
     case TagFont:
-        for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+        for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
             if (name == L"face") {
                 if (!value.empty())
                     m_style.strFace = CutFaceName(value);
             } else if (name == L"size") {
-                m_style.nSize = ClampLength(GetLength(value.c_str(), m_style.nSize, TRUE));
+                m_style.nSize = ClampLength(m_sheet.GetLength(value.c_str(), m_style.nSize, TRUE));
             } else if (name == L"color") {
-                m_style.crText = GetColor(value.c_str(), m_style.crText);
+                m_style.crText = m_sheet.GetColor(value.c_str(), m_style.crText);
             } else if (name == L"style") {
                 ApplyFontStyleLetters(value, m_style);
             } else if (name == L"weight") {
-                m_style.nWeight = GetFontWeight(value);
+                m_style.nWeight = CHtmlStyleSheet::GetFontWeight(value);
             } else if (name == L"bkgnd") {
                 if (value.empty() || value == L"transparent") {
                     m_style.nBkMode = TRANSPARENT;
                 } else {
                     m_style.nBkMode = OPAQUE;
-                    m_style.crBkgnd = GetColor(value.c_str(), m_style.crBkgnd);
+                    m_style.crBkgnd = m_sheet.GetColor(value.c_str(), m_style.crBkgnd);
                 }
             }
             if (p >= attributes.size())
@@ -539,12 +328,12 @@ void CHtmlDrawer::ApplyStyleTag(int nId, const std::wstring& tag, const std::wst
         m_style.nVertAlign = 2;
         break;
     case TagSheetRule:
-        ApplyCssStyle(tag.c_str(), m_style);
+        m_sheet.ApplyCssStyle(tag.c_str(), m_style);
         break;
     case TagSpan:
-        for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+        for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
             if (name == L"class")
-                ApplyCssStyle((L"." + value).c_str(), m_style);
+                m_sheet.ApplyCssStyle((L"." + value).c_str(), m_style);
             if (p >= attributes.size())
                 break;
         }
@@ -649,6 +438,38 @@ int CHtmlDrawer::VertPosImage(int y, int h)
     }
 }
 
+void CHtmlDrawer::StartHyperlink(const std::wstring& attributes)
+{
+    m_style.nLinkKind = 2;
+    m_style.strLinkTarget.clear();
+    std::wstring name, value;
+    for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
+        if (name == L"href") {
+            m_style.nLinkKind = 1;
+            if (!value.empty())
+                m_style.strLinkTarget = value;
+        } else if (name == L"msg") {
+            m_style.nLinkKind = 2;
+            if (!value.empty())
+                m_style.strLinkTarget = value;
+        }
+        if (p >= attributes.size())
+            break;
+    }
+    ++m_nLink;
+    m_sheet.ApplyCssStyle(m_nLink == m_links.GetHoveredLink() ? L"a:hover" : L"a:link", m_style);
+}
+
+void CHtmlDrawer::AddLinkArea(int left, int top, int right, int bottom)
+{
+    HtmlLinkArea area;
+    area.rect = {left, top, right, bottom};
+    area.nKind = m_style.nLinkKind;
+    area.nLink = m_nLink;
+    area.strTarget = m_style.strLinkTarget;
+    m_links.Add(std::move(area));
+}
+
 void CHtmlDrawer::DrawTextRun(std::wstring run, LinePen& pen, BOOL bTransform)
 {
     if (bTransform)
@@ -696,34 +517,34 @@ int CHtmlDrawer::GetRepeatCount(const std::wstring& attributes)
 {
     if (attributes.empty())
         return 1;
-    return ClampCount(GetLength(attributes.substr(1).c_str(), 1, FALSE));
+    return ClampCount(m_sheet.GetLength(attributes.substr(1).c_str(), 1, FALSE));
 }
 
 void CHtmlDrawer::DrawHorizontalRule(const std::wstring& attributes, LinePen& pen)
 {
     HtmlStyle rule = m_style;
     rule.nBorderWidth = 1;
-    ApplyCssStyle(L"hr", rule);
+    m_sheet.ApplyCssStyle(L"hr", rule);
     int percent = 100;
     bool isPercent = true;
     int width = 0;
     int thickness = 1;
     COLORREF clr = rule.crText;
     std::wstring name, value;
-    for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+    for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
         if (name == L"width") {
             if (!value.empty() && value.back() == L'%') {
                 isPercent = true;
-                percent = GetLength(value.c_str(), 100, FALSE);
+                percent = m_sheet.GetLength(value.c_str(), 100, FALSE);
                 percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
             } else if (!value.empty()) {
                 isPercent = false;
-                width = ClampLength(GetLength(value.c_str(), 0, FALSE));
+                width = ClampLength(m_sheet.GetLength(value.c_str(), 0, FALSE));
             }
         } else if (name == L"size") {
-            thickness = ClampLength(GetLength(value.c_str(), 1, FALSE));
+            thickness = ClampLength(m_sheet.GetLength(value.c_str(), 1, FALSE));
         } else if (name == L"color") {
-            clr = GetColor(value.c_str(), clr);
+            clr = m_sheet.GetColor(value.c_str(), clr);
         }
         if (p >= attributes.size())
             break;
@@ -759,13 +580,13 @@ SIZE CHtmlDrawer::DrawHtmlString(const std::wstring& block, RECT& rect)
     std::wstring run, tag, attributes, registered;
     size_t pos = 0;
     while (pos < text.size()) {
-        pos = GetNextToken(text, pos, run, tag, attributes);
+        pos = CHtmlTokenizer::GetNextToken(text, pos, run, tag, attributes);
         if (!run.empty())
             DrawTextRun(run, pen, TRUE);
         if (tag.empty())
             continue;
         BOOL closing = FALSE;
-        const int id = GetTagId(tag, registered, closing);
+        const int id = m_tokens.GetTagId(tag, registered, closing);
         if (id == 0)
             continue;
         if (!registered.empty()) {

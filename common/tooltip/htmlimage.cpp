@@ -81,36 +81,36 @@ DWORD CHtmlDrawer::GetStyleFlags(const std::wstring& letters) const
 void CHtmlDrawer::GetImageAttributes(const std::wstring& attributes, HtmlImageAttr& attr)
 {
     std::wstring name, value;
-    for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+    for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
         const wchar_t* v = value.c_str();
         const bool percent = !value.empty() && value.back() == L'%';
         if (name == L"index") {
-            attr.nIndex = GetLength(v, attr.nIndex, FALSE);
+            attr.nIndex = m_sheet.GetLength(v, attr.nIndex, FALSE);
         } else if (name == L"idres") {
-            attr.nIdRes = GetLength(v, attr.nIdRes, FALSE);
+            attr.nIdRes = m_sheet.GetLength(v, attr.nIdRes, FALSE);
         } else if (name == L"iddll") {
-            attr.nIdDll = GetLength(v, attr.nIdDll, FALSE);
+            attr.nIdDll = m_sheet.GetLength(v, attr.nIdDll, FALSE);
         } else if (name == L"handle") {
             const wchar_t* digits = (v[0] == L'+' || v[0] == L'-') ? v + 1 : v;
             attr.nHandle = static_cast<UINT_PTR>(wcstoull(digits, nullptr, 0));
         } else if (name == L"cx") {
-            attr.cx = ClampLength(GetLength(v, attr.cx, FALSE));
+            attr.cx = ClampLength(m_sheet.GetLength(v, attr.cx, FALSE));
         } else if (name == L"cy") {
-            attr.cy = ClampLength(GetLength(v, attr.cy, FALSE));
+            attr.cy = ClampLength(m_sheet.GetLength(v, attr.cy, FALSE));
         } else if (name == L"width") {
-            attr.nWidth = ClampLength(GetLength(v, percent ? 100 : attr.nWidth, FALSE));
+            attr.nWidth = ClampLength(m_sheet.GetLength(v, percent ? 100 : attr.nWidth, FALSE));
             attr.bPercentWidth = percent ? 1 : 0;
         } else if (name == L"height") {
-            attr.nHeight = ClampLength(GetLength(v, percent ? 100 : attr.nHeight, FALSE));
+            attr.nHeight = ClampLength(m_sheet.GetLength(v, percent ? 100 : attr.nHeight, FALSE));
             attr.bPercentHeight = percent ? 1 : 0;
         } else if (name == L"speed") {
-            attr.nSpeed = GetLength(v, attr.nSpeed, FALSE);
+            attr.nSpeed = m_sheet.GetLength(v, attr.nSpeed, FALSE);
         } else if (name == L"style") {
             attr.dwStyle = attr.dwHotStyle = GetStyleFlags(value);
         } else if (name == L"hotstyle") {
             attr.dwHotStyle = GetStyleFlags(value);
         } else if (name == L"mask") {
-            attr.crMask = GetColor(v, attr.crMask);
+            attr.crMask = m_sheet.GetColor(v, attr.crMask);
             attr.bUseMask = 1;
         } else if (name == L"file") {
             if (!value.empty())
@@ -184,7 +184,7 @@ int CHtmlDrawer::PlaceImage(BOOL bShadowed, int w, int h, BOOL bLineByBox, const
 
 DWORD CHtmlDrawer::GetActiveImageStyle(const HtmlImageAttr& attr) const
 {
-    if (m_style.nLinkKind != 0 && m_nLink == m_nHoverLink)
+    if (m_style.nLinkKind != 0 && m_nLink == m_links.GetHoveredLink())
         return attr.dwHotStyle;
     return attr.dwStyle;
 }
@@ -295,9 +295,9 @@ void CHtmlDrawer::DrawStringTag(const std::wstring& attributes, LinePen& pen)
 {
     int id = 0;
     std::wstring name, value;
-    for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+    for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
         if (name == L"idres" || name == L"iddll")
-            id = GetLength(value.c_str(), id, FALSE);
+            id = m_sheet.GetLength(value.c_str(), id, FALSE);
         if (p >= attributes.size())
             break;
     }
@@ -343,7 +343,7 @@ void CHtmlDrawer::DrawTableBackgroundImage(const RECT& rect)
         c = static_cast<wchar_t>(towlower(c));
     HBITMAP bitmap = nullptr;
     if (key == L"idres") {
-        const int id = GetLength(value.c_str(), 0, FALSE);
+        const int id = m_sheet.GetLength(value.c_str(), 0, FALSE);
         if (id)
             bitmap = static_cast<HBITMAP>(
                 ::LoadImageW(ProgramResources(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
@@ -363,4 +363,19 @@ void CHtmlDrawer::DrawTableBackgroundImage(const RECT& rect)
         ::DeleteDC(tileDc);
     }
     ::DeleteObject(bitmap);
+}
+
+BOOL CHtmlDrawer::OnAnimationTimer()
+{
+    BOOL changed = FALSE;
+    for (auto& anim : m_animations) {
+        if (anim.nFrames <= 0)
+            continue;
+        if (++anim.nTicks >= anim.nSpeed) {
+            anim.nTicks = 0;
+            anim.nFrame = anim.nFrame + 1 >= anim.nFrames ? 0 : anim.nFrame + 1;
+            changed = TRUE;
+        }
+    }
+    return changed;
 }

@@ -1,9 +1,9 @@
-// Hyperlinks and animations of the HTML drawer: areas, hover, clicks, opening targets.
+// The tip's hyperlinks: areas, hover, clicks, opening targets.
 #include <cwchar>
 #include <cwctype>
 #include <vector>
 #include <shellapi.h>
-#include "htmldrawer.h"
+#include "htmllink.h"
 
 namespace {
 const std::wstring::size_type npos = std::wstring::npos;
@@ -48,23 +48,31 @@ std::wstring ReadDefaultValue(HKEY root, const std::wstring& subKey)
 }
 }  // namespace
 
-void CHtmlDrawer::SetCallbackRepaint(HWND hWnd, UINT nMessage, LPARAM lParam)
+CHtmlLinks::CHtmlLinks() { SetHyperlinkCursor(nullptr); }
+
+CHtmlLinks::~CHtmlLinks()
+{
+    if (m_hLinkCursor)
+        ::DestroyCursor(m_hLinkCursor);
+}
+
+void CHtmlLinks::SetCallbackRepaint(HWND hWnd, UINT nMessage, LPARAM lParam)
 {
     m_hRepaintWnd = hWnd;
     m_nRepaintMsg = hWnd ? nMessage : 0;
     m_lRepaintParam = hWnd ? lParam : 0;
 }
 
-void CHtmlDrawer::SetCallbackHyperlink(HWND hWnd, UINT nMessage, LPARAM lParam)
+void CHtmlLinks::SetCallbackHyperlink(HWND hWnd, UINT nMessage, LPARAM lParam)
 {
     m_hLinkWnd = hWnd;
     m_nLinkMsg = hWnd ? nMessage : 0;
     m_lLinkParam = hWnd ? lParam : 0;
 }
 
-void CHtmlDrawer::SetUrlLauncher(UrlLauncher launcher) { m_launcher = std::move(launcher); }
+void CHtmlLinks::SetUrlLauncher(UrlLauncher launcher) { m_launcher = std::move(launcher); }
 
-void CHtmlDrawer::SetHyperlinkCursor(HCURSOR hCursor)
+void CHtmlLinks::SetHyperlinkCursor(HCURSOR hCursor)
 {
     if (m_hLinkCursor)
         ::DestroyCursor(m_hLinkCursor);
@@ -72,39 +80,11 @@ void CHtmlDrawer::SetHyperlinkCursor(HCURSOR hCursor)
     m_hLinkCursor = hCursor ? hCursor : static_cast<HCURSOR>(::CopyIcon(::LoadCursorW(nullptr, IDC_HAND)));
 }
 
-void CHtmlDrawer::StartHyperlink(const std::wstring& attributes)
-{
-    m_style.nLinkKind = 2;
-    m_style.strLinkTarget.clear();
-    std::wstring name, value;
-    for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
-        if (name == L"href") {
-            m_style.nLinkKind = 1;
-            if (!value.empty())
-                m_style.strLinkTarget = value;
-        } else if (name == L"msg") {
-            m_style.nLinkKind = 2;
-            if (!value.empty())
-                m_style.strLinkTarget = value;
-        }
-        if (p >= attributes.size())
-            break;
-    }
-    ++m_nLink;
-    ApplyCssStyle(m_nLink == m_nHoverLink ? L"a:hover" : L"a:link", m_style);
-}
+void CHtmlLinks::Clear() { m_links.clear(); }
 
-void CHtmlDrawer::AddLinkArea(int left, int top, int right, int bottom)
-{
-    HtmlLinkArea area;
-    area.rect = {left, top, right, bottom};
-    area.nKind = m_style.nLinkKind;
-    area.nLink = m_nLink;
-    area.strTarget = m_style.strLinkTarget;
-    m_links.push_back(std::move(area));
-}
+void CHtmlLinks::Add(HtmlLinkArea area) { m_links.push_back(std::move(area)); }
 
-const HtmlLinkArea* CHtmlDrawer::HitTest(POINT pt) const
+const HtmlLinkArea* CHtmlLinks::HitTest(POINT pt) const
 {
     for (const auto& area : m_links)
         if (pt.x >= area.rect.left && pt.x <= area.rect.right && pt.y >= area.rect.top && pt.y <= area.rect.bottom)
@@ -112,13 +92,13 @@ const HtmlLinkArea* CHtmlDrawer::HitTest(POINT pt) const
     return nullptr;
 }
 
-void CHtmlDrawer::SendRepaint(int nLink)
+void CHtmlLinks::SendRepaint(int nLink)
 {
     if (m_hRepaintWnd)
         ::SendMessageW(m_hRepaintWnd, m_nRepaintMsg, static_cast<WPARAM>(static_cast<INT_PTR>(nLink)), m_lRepaintParam);
 }
 
-BOOL CHtmlDrawer::OnSetCursor(POINT pt)
+BOOL CHtmlLinks::OnSetCursor(POINT pt)
 {
     const HtmlLinkArea* area = HitTest(pt);
     if (area) {
@@ -146,7 +126,7 @@ BOOL CHtmlDrawer::OnSetCursor(POINT pt)
     return FALSE;
 }
 
-void CHtmlDrawer::OnLButtonDown(POINT pt)
+void CHtmlLinks::OnLButtonDown(POINT pt)
 {
     const HtmlLinkArea* area = HitTest(pt);
     if (!area || area->strTarget.empty())
@@ -158,7 +138,7 @@ void CHtmlDrawer::OnLButtonDown(POINT pt)
         ::SendMessageW(m_hLinkWnd, m_nLinkMsg, reinterpret_cast<WPARAM>(target.c_str()), m_lLinkParam);
 }
 
-INT_PTR CHtmlDrawer::GotoURL(LPCWSTR target, int nShowCmd)
+INT_PTR CHtmlLinks::GotoURL(LPCWSTR target, int nShowCmd)
 {
     SetHyperlinkCursor(nullptr);
     if (!IsAllowedTarget(target))
@@ -168,7 +148,7 @@ INT_PTR CHtmlDrawer::GotoURL(LPCWSTR target, int nShowCmd)
     return OpenWithShell(target, nShowCmd);
 }
 
-INT_PTR CHtmlDrawer::OpenWithShell(LPCWSTR target, int nShowCmd)
+INT_PTR CHtmlLinks::OpenWithShell(LPCWSTR target, int nShowCmd)
 {
     INT_PTR result = reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", target, nullptr, nullptr, nShowCmd));
     if (result > 32)
@@ -197,7 +177,7 @@ INT_PTR CHtmlDrawer::OpenWithShell(LPCWSTR target, int nShowCmd)
     return 33;
 }
 
-bool CHtmlDrawer::BuildBrowserCommand(const std::wstring& command, LPCWSTR target, std::wstring& line)
+bool CHtmlLinks::BuildBrowserCommand(const std::wstring& command, LPCWSTR target, std::wstring& line)
 {
     line = command;
     size_t cut = line.find(L"\"%1\"");
@@ -213,19 +193,4 @@ bool CHtmlDrawer::BuildBrowserCommand(const std::wstring& command, LPCWSTR targe
         return false;
     }
     return true;
-}
-
-BOOL CHtmlDrawer::OnAnimationTimer()
-{
-    BOOL changed = FALSE;
-    for (auto& anim : m_animations) {
-        if (anim.nFrames <= 0)
-            continue;
-        if (++anim.nTicks >= anim.nSpeed) {
-            anim.nTicks = 0;
-            anim.nFrame = anim.nFrame + 1 >= anim.nFrames ? 0 : anim.nFrame + 1;
-            changed = TRUE;
-        }
-    }
-    return changed;
 }

@@ -1,7 +1,8 @@
-// The drawer's style sheet, length reader and colour reader.
+// The tip's style sheet, length reader and colour reader.
 #include <cwchar>
 #include <cwctype>
-#include "htmldrawer.h"
+#include "htmlstylesheet.h"
+#include "drawmanager.h"
 #include "htmltext.h"
 
 namespace {
@@ -236,7 +237,15 @@ int Saturate(long long v)
 }
 }  // namespace
 
-void CHtmlDrawer::SetTableOfColors()
+CHtmlStyleSheet::CHtmlStyleSheet()
+{
+    SetTableOfColors();
+    SetDefaultCssStyles();
+}
+
+void CHtmlStyleSheet::SetDefaultStyle(HtmlStyle& style) const { style = HtmlStyle(); }
+
+void CHtmlStyleSheet::SetTableOfColors()
 {
     m_namedColors.clear();
     for (const auto& c : kNamedColours)
@@ -245,13 +254,13 @@ void CHtmlDrawer::SetTableOfColors()
         AddNamedColor(c.name, ::GetSysColor(c.index));
 }
 
-void CHtmlDrawer::AddNamedColor(LPCWSTR name, COLORREF clr)
+void CHtmlStyleSheet::AddNamedColor(LPCWSTR name, COLORREF clr)
 {
     if (name)
         m_namedColors[name] = clr;
 }
 
-COLORREF CHtmlDrawer::GetNamedColor(LPCWSTR name, COLORREF crFallback) const
+COLORREF CHtmlStyleSheet::GetNamedColor(LPCWSTR name, COLORREF crFallback) const
 {
     if (!name)
         return crFallback;
@@ -259,9 +268,9 @@ COLORREF CHtmlDrawer::GetNamedColor(LPCWSTR name, COLORREF crFallback) const
     return it == m_namedColors.end() ? crFallback : it->second;
 }
 
-void CHtmlDrawer::SetDefaultCssStyles() { SetCssStyles(nullptr); }
+void CHtmlStyleSheet::SetDefaultCssStyles() { SetCssStyles(nullptr); }
 
-void CHtmlDrawer::SetCssStyles(LPCWSTR text)
+void CHtmlStyleSheet::SetCssStyles(LPCWSTR text)
 {
     m_css.clear();
     const std::wstring sheet(text ? text : kDefaultSheet);
@@ -291,7 +300,7 @@ void CHtmlDrawer::SetCssStyles(LPCWSTR text)
     }
 }
 
-LPCWSTR CHtmlDrawer::GetCssStyle(LPCWSTR selector) const
+LPCWSTR CHtmlStyleSheet::GetCssStyle(LPCWSTR selector) const
 {
     if (!selector)
         return nullptr;
@@ -299,14 +308,14 @@ LPCWSTR CHtmlDrawer::GetCssStyle(LPCWSTR selector) const
     return it == m_css.end() ? nullptr : it->second.c_str();
 }
 
-void CHtmlDrawer::ApplyCssStyle(LPCWSTR selector, HtmlStyle& style)
+void CHtmlStyleSheet::ApplyCssStyle(LPCWSTR selector, HtmlStyle& style)
 {
     LPCWSTR body = GetCssStyle(selector);
     if (body)
         ApplyStyleText(body, style);
 }
 
-void CHtmlDrawer::ApplyStyleText(LPCWSTR text, HtmlStyle& style)
+void CHtmlStyleSheet::ApplyStyleText(LPCWSTR text, HtmlStyle& style)
 {
     if (!text)
         return;
@@ -348,7 +357,7 @@ void CHtmlDrawer::ApplyStyleText(LPCWSTR text, HtmlStyle& style)
     }
 }
 
-void CHtmlDrawer::ApplyProperty(const std::wstring& name, const std::wstring& value, HtmlStyle& style)
+void CHtmlStyleSheet::ApplyProperty(const std::wstring& name, const std::wstring& value, HtmlStyle& style)
 {
     const wchar_t* v = value.c_str();
     if (name == L"font-size") {
@@ -421,7 +430,7 @@ void CHtmlDrawer::ApplyProperty(const std::wstring& name, const std::wstring& va
     }
 }
 
-int CHtmlDrawer::GetFontWeight(const std::wstring& value)
+int CHtmlStyleSheet::GetFontWeight(const std::wstring& value)
 {
     if (value.empty() || value == L"normal")
         return 400;
@@ -434,7 +443,7 @@ int CHtmlDrawer::GetFontWeight(const std::wstring& value)
     return ClampLength(static_cast<int>(wcstol(value.c_str(), nullptr, 10)));
 }
 
-void CHtmlDrawer::SetVerticalAlign(const std::wstring& value, HtmlStyle& style)
+void CHtmlStyleSheet::SetVerticalAlign(const std::wstring& value, HtmlStyle& style)
 {
     if (value.empty() || value == L"baseline")
         style.nVertAlign = 3;
@@ -446,7 +455,7 @@ void CHtmlDrawer::SetVerticalAlign(const std::wstring& value, HtmlStyle& style)
         style.nVertAlign = 2;
 }
 
-void CHtmlDrawer::SetHorzAlign(const std::wstring& value, HtmlStyle& style)
+void CHtmlStyleSheet::SetHorzAlign(const std::wstring& value, HtmlStyle& style)
 {
     if (value.empty() || value == L"left")
         style.nHorzAlign = 0;
@@ -456,7 +465,7 @@ void CHtmlDrawer::SetHorzAlign(const std::wstring& value, HtmlStyle& style)
         style.nHorzAlign = 2;
 }
 
-void CHtmlDrawer::SetBorderWidth(const std::wstring& value, HtmlStyle& style)
+void CHtmlStyleSheet::SetBorderWidth(const std::wstring& value, HtmlStyle& style)
 {
     if (value == L"thin")
         style.nBorderWidth = MulDiv(75, style.nBorderWidth, 100);
@@ -470,7 +479,7 @@ void CHtmlDrawer::SetBorderWidth(const std::wstring& value, HtmlStyle& style)
         style.nBorderStyle = CDrawManager::BorderSolid;
 }
 
-void CHtmlDrawer::SetBorderStyle(const std::wstring& value, HtmlStyle& style)
+void CHtmlStyleSheet::SetBorderStyle(const std::wstring& value, HtmlStyle& style)
 {
     if (value.empty() || value == L"none")
         style.nBorderStyle = CDrawManager::BorderNone;
@@ -486,7 +495,7 @@ void CHtmlDrawer::SetBorderStyle(const std::wstring& value, HtmlStyle& style)
         style.nBorderWidth = 1;
 }
 
-int CHtmlDrawer::GetLength(LPCWSTR text, int nCurrent, BOOL bFontSize)
+int CHtmlStyleSheet::GetLength(LPCWSTR text, int nCurrent, BOOL bFontSize)
 {
     if (!text || !*text)
         return nCurrent;
@@ -543,7 +552,7 @@ int CHtmlDrawer::GetLength(LPCWSTR text, int nCurrent, BOOL bFontSize)
     return result;
 }
 
-COLORREF CHtmlDrawer::GetColor(LPCWSTR text, COLORREF crCurrent) const
+COLORREF CHtmlStyleSheet::GetColor(LPCWSTR text, COLORREF crCurrent) const
 {
     if (!text || !*text)
         return crCurrent;

@@ -45,52 +45,6 @@ const HtmlCellInfo* HtmlTableInfo::Cell(int row, int col) const
     return const_cast<HtmlTableInfo*>(this)->Cell(row, col);
 }
 
-size_t CHtmlDrawer::FindTag(const std::wstring& text, LPCWSTR tag, size_t from)
-{
-    for (size_t p = text.find(tag, from); p != npos; p = text.find(tag, p + 1))
-        if (p == 0 || text[p - 1] != L'<')
-            return p;
-    return npos;
-}
-
-size_t CHtmlDrawer::FindMatchingEnd(const std::wstring& text, LPCWSTR open, LPCWSTR close, size_t from)
-{
-    const bool tables = wcscmp(open, L"<table") == 0;
-    const size_t closeLen = wcslen(close);
-    int depth = tables ? 1 : 0;
-    size_t pos = from;
-    // Each search is redone only once the walk has passed what it found.
-    size_t t = FindTag(text, L"<table", pos);
-    size_t c = FindTag(text, L"</table", pos);
-    size_t e = tables ? npos : FindTag(text, close, pos);
-    while (pos < text.size()) {
-        if (t != npos && t < pos)
-            t = FindTag(text, L"<table", pos);
-        if (c != npos && c < pos)
-            c = FindTag(text, L"</table", pos);
-        if (e != npos && e < pos)
-            e = FindTag(text, close, pos);
-        const size_t next = std::min(t, std::min(c, e));
-        if (next == npos)
-            break;
-        if (next == e) {
-            if (depth == 0)
-                return e;
-            pos = e + closeLen;
-        } else if (next == t) {
-            ++depth;
-            pos = t + 6;
-        } else {
-            if (depth > 0)
-                --depth;
-            if (tables && depth == 0)
-                return c;
-            pos = c + 7;
-        }
-    }
-    return text.size();
-}
-
 void CHtmlDrawer::GetTableSize(const std::wstring& table, int& nCols, int& nRows)
 {
     nCols = 0;
@@ -102,10 +56,10 @@ void CHtmlDrawer::GetTableSize(const std::wstring& table, int& nCols, int& nRows
     pos = pos == npos ? table.size() : pos + 1;
     std::wstring run, tag, attributes;
     while (nRows < MaxTableCells) {
-        size_t tr = FindMatchingEnd(table, L"", L"<tr", pos);
+        size_t tr = CHtmlTokenizer::FindMatchingEnd(table, L"", L"<tr", pos);
         if (tr >= table.size())
             break;
-        size_t end = FindMatchingEnd(table, L"<tr", L"</tr", tr + 3);
+        size_t end = CHtmlTokenizer::FindMatchingEnd(table, L"<tr", L"</tr", tr + 3);
         const std::wstring row = table.substr(tr, end - tr);
         size_t cellPos = row.find(L'>');
         cellPos = cellPos == npos ? row.size() : cellPos + 1;
@@ -114,20 +68,20 @@ void CHtmlDrawer::GetTableSize(const std::wstring& table, int& nCols, int& nRows
         for (size_t i = 0; i < covered.size(); ++i)
             next[i] = covered[i] > 0 ? covered[i] - 1 : 0;
         while (col < 4 * MaxTableCells) {
-            size_t td = FindMatchingEnd(row, L"", L"<td", cellPos);
+            size_t td = CHtmlTokenizer::FindMatchingEnd(row, L"", L"<td", cellPos);
             if (td >= row.size())
                 break;
             while (col < static_cast<int>(covered.size()) && covered[col] > 0)
                 ++col;
-            GetNextToken(row, td, run, tag, attributes);
+            CHtmlTokenizer::GetNextToken(row, td, run, tag, attributes);
             int colSpan = 1, rowSpan = 1;
             std::wstring name, value;
-            for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+            for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
                 const bool negative = !value.empty() && value[0] == L'-';
                 if (name == L"colspan")
-                    colSpan = negative ? 1 : GetLength(value.c_str(), 1, FALSE);
+                    colSpan = negative ? 1 : m_sheet.GetLength(value.c_str(), 1, FALSE);
                 else if (name == L"rowspan")
-                    rowSpan = negative ? 1 : GetLength(value.c_str(), 1, FALSE);
+                    rowSpan = negative ? 1 : m_sheet.GetLength(value.c_str(), 1, FALSE);
                 if (p >= attributes.size())
                     break;
             }
@@ -140,7 +94,7 @@ void CHtmlDrawer::GetTableSize(const std::wstring& table, int& nCols, int& nRows
                     next[k] = std::max(next[k], rowSpan - 1);
             }
             col += colSpan;
-            size_t cellEnd = FindMatchingEnd(row, L"<td", L"</td", td + 3);
+            size_t cellEnd = CHtmlTokenizer::FindMatchingEnd(row, L"<td", L"</td", td + 3);
             cellPos = cellEnd >= row.size() ? row.size() : cellEnd + 4;
         }
         nCols = std::max(nCols, col);
@@ -159,51 +113,51 @@ void CHtmlDrawer::GetTableAttributes(const std::wstring& attributes, BOOL bTable
     nRowSpan = 1;
     HtmlStyle& st = m_style;
     std::wstring name, value;
-    for (size_t p = 0; (p = GetNextAttribute(attributes, p, name, value)) != npos;) {
+    for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(attributes, p, name, value)) != npos;) {
         const wchar_t* v = value.c_str();
         const bool negative = !value.empty() && value[0] == L'-';
         if (bTableTag && name == L"cellpadding") {
-            st.nMargin = ClampLength(GetLength(v, st.nMargin, FALSE));
+            st.nMargin = ClampLength(m_sheet.GetLength(v, st.nMargin, FALSE));
         } else if (bTableTag && name == L"cellspacing") {
-            st.nPadding = ClampLength(GetLength(v, st.nPadding, FALSE));
+            st.nPadding = ClampLength(m_sheet.GetLength(v, st.nPadding, FALSE));
         } else if (bTableTag && name == L"background") {
             st.strBkImage = value;
         } else if (name == L"rowspan") {
-            nRowSpan = negative ? 1 : GetLength(v, 1, FALSE);
+            nRowSpan = negative ? 1 : m_sheet.GetLength(v, 1, FALSE);
         } else if (name == L"colspan") {
-            nColSpan = negative ? 1 : GetLength(v, 1, FALSE);
+            nColSpan = negative ? 1 : m_sheet.GetLength(v, 1, FALSE);
         } else if (name == L"border") {
-            st.nBorderWidth = ClampLength(GetLength(v, st.nBorderWidth, FALSE));
+            st.nBorderWidth = ClampLength(m_sheet.GetLength(v, st.nBorderWidth, FALSE));
             if (st.nBorderWidth == 0)
                 st.nBorderStyle = CDrawManager::BorderNone;
             else if (st.nBorderStyle == CDrawManager::BorderNone)
                 st.nBorderStyle = CDrawManager::BorderSolid;
         } else if (name == L"borderstyle") {
-            SetBorderStyle(Lowered(value), st);
+            CHtmlStyleSheet::SetBorderStyle(Lowered(value), st);
         } else if (name == L"bordercolor") {
-            st.crBorderLight = st.crBorderDark = GetColor(v, st.crBorderLight);
+            st.crBorderLight = st.crBorderDark = m_sheet.GetColor(v, st.crBorderLight);
         } else if (name == L"bordercolorlight") {
-            st.crBorderLight = GetColor(v, st.crBorderLight);
+            st.crBorderLight = m_sheet.GetColor(v, st.crBorderLight);
         } else if (name == L"bordercolordark") {
-            st.crBorderDark = GetColor(v, st.crBorderDark);
+            st.crBorderDark = m_sheet.GetColor(v, st.crBorderDark);
         } else if (name == L"bgcolor") {
-            st.crBkgnd = GetColor(v, st.crBkgnd);
+            st.crBkgnd = m_sheet.GetColor(v, st.crBkgnd);
             if (st.nBkEffect == -1)
                 st.nBkEffect = CDrawManager::EffectSolid;
         } else if (name == L"bgmidcolor") {
-            st.crBkgndMid = GetColor(v, st.crBkgndMid);
+            st.crBkgndMid = m_sheet.GetColor(v, st.crBkgndMid);
         } else if (name == L"bgendcolor") {
-            st.crBkgndEnd = GetColor(v, st.crBkgndEnd);
+            st.crBkgndEnd = m_sheet.GetColor(v, st.crBkgndEnd);
         } else if (name == L"bgeffect") {
             st.nBkEffect = CDrawManager::GetEffectByName(v, st.nBkEffect);
         } else if (name == L"align") {
-            SetHorzAlign(Lowered(value), st);
+            CHtmlStyleSheet::SetHorzAlign(Lowered(value), st);
         } else if (name == L"valign") {
-            SetVerticalAlign(Lowered(value), st);
+            CHtmlStyleSheet::SetVerticalAlign(Lowered(value), st);
         } else if (name == L"width") {
-            st.nCellWidth = ClampLength(GetLength(v, st.nCellWidth, FALSE));
+            st.nCellWidth = ClampLength(m_sheet.GetLength(v, st.nCellWidth, FALSE));
         } else if (name == L"height") {
-            st.nCellHeight = ClampLength(GetLength(v, st.nCellHeight, FALSE));
+            st.nCellHeight = ClampLength(m_sheet.GetLength(v, st.nCellHeight, FALSE));
         }
         if (p >= attributes.size())
             break;
@@ -247,9 +201,9 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
     ++m_nTableDepth;
 
     PushStyle(L"table");
-    ApplyCssStyle(L"table", m_style);
+    m_sheet.ApplyCssStyle(L"table", m_style);
     std::wstring run, tag, attributes;
-    size_t pos = GetNextToken(table, 0, run, tag, attributes);
+    size_t pos = CHtmlTokenizer::GetNextToken(table, 0, run, tag, attributes);
     int unusedCol = 1, unusedRow = 1;
     GetTableAttributes(attributes, TRUE, FALSE, unusedCol, unusedRow);
     UpdateContext();
@@ -313,10 +267,10 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
     }
 
     for (int r = 0; r < info.nRows; ++r) {
-        size_t tr = FindMatchingEnd(table, L"", L"<tr", pos);
+        size_t tr = CHtmlTokenizer::FindMatchingEnd(table, L"", L"<tr", pos);
         if (tr >= table.size())
             break;
-        size_t end = FindMatchingEnd(table, L"<tr", L"</tr", tr + 3);
+        size_t end = CHtmlTokenizer::FindMatchingEnd(table, L"<tr", L"</tr", tr + 3);
         DrawTableRow(table.substr(tr, end - tr), inner, info, r);
         pos = end >= table.size() ? table.size() : end + 5;
     }
@@ -396,9 +350,9 @@ SIZE CHtmlDrawer::DrawHtmlTable(const std::wstring& table, const RECT& rect)
 void CHtmlDrawer::DrawTableRow(const std::wstring& row, const RECT& inner, HtmlTableInfo& info, int nRow)
 {
     PushStyle(L"tr");
-    ApplyCssStyle(L"tr", m_style);
+    m_sheet.ApplyCssStyle(L"tr", m_style);
     std::wstring run, tag, attributes;
-    size_t pos = GetNextToken(row, 0, run, tag, attributes);
+    size_t pos = CHtmlTokenizer::GetNextToken(row, 0, run, tag, attributes);
     int unusedCol = 1, unusedRow = 1;
     GetTableAttributes(attributes, FALSE, TRUE, unusedCol, unusedRow);
     UpdateContext();
@@ -406,10 +360,10 @@ void CHtmlDrawer::DrawTableRow(const std::wstring& row, const RECT& inner, HtmlT
     const int s = m_style.nPadding;
     int i = 0;
     while (pos < row.size()) {
-        size_t td = FindMatchingEnd(row, L"", L"<td", pos);
+        size_t td = CHtmlTokenizer::FindMatchingEnd(row, L"", L"<td", pos);
         if (td >= row.size())
             break;
-        size_t end = FindMatchingEnd(row, L"<td", L"</td", td + 3);
+        size_t end = CHtmlTokenizer::FindMatchingEnd(row, L"<td", L"</td", td + 3);
         pos = end >= row.size() ? row.size() : end + 4;
         while (i < info.nCols && info.Cell(nRow, i)->nColSpan == -1)
             ++i;
@@ -463,10 +417,10 @@ SIZE CHtmlDrawer::DrawTableCell(const std::wstring& cellText, const RECT& rect, 
 {
     SIZE content = {0, 0};
     PushStyle(L"td");
-    ApplyCssStyle(L"td", m_style);
+    m_sheet.ApplyCssStyle(L"td", m_style);
     m_style.nCellWidth = m_style.nCellHeight = m_style.nReserved1 = m_style.nReserved2 = 0;
     std::wstring run, tag, attributes;
-    size_t pos = GetNextToken(cellText, 0, run, tag, attributes);
+    size_t pos = CHtmlTokenizer::GetNextToken(cellText, 0, run, tag, attributes);
     int colSpan = 1, rowSpan = 1;
     GetTableAttributes(attributes, FALSE, TRUE, colSpan, rowSpan);
     const int inset = m_style.nBorderWidth + m_style.nMargin;
@@ -495,7 +449,7 @@ SIZE CHtmlDrawer::DrawTableCell(const std::wstring& cellText, const RECT& rect, 
     int contentWidth = 0;
     int contentHeight = 0;
     while (pos < cellText.size()) {
-        size_t table = FindTag(cellText, L"<table", pos);
+        size_t table = CHtmlTokenizer::FindTag(cellText, L"<table", pos);
         size_t blockEnd = table == npos ? cellText.size() : table;
         if (blockEnd > pos) {
             SIZE part = DrawHtmlString(cellText.substr(pos, blockEnd - pos), area);
@@ -505,7 +459,7 @@ SIZE CHtmlDrawer::DrawTableCell(const std::wstring& cellText, const RECT& rect, 
         }
         if (table == npos)
             break;
-        size_t end = FindMatchingEnd(cellText, L"<table", L"</table", table + 7);
+        size_t end = CHtmlTokenizer::FindMatchingEnd(cellText, L"<table", L"</table", table + 7);
         SIZE part = DrawHtmlTable(cellText.substr(table, end - table), area);
         area.top = AddBounded(area.top, part.cy);
         contentWidth = std::max(contentWidth, static_cast<int>(part.cx));

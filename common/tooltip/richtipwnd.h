@@ -12,6 +12,7 @@
 #include "csize.h"
 #include "cstring.h"
 #include "cwnd.h"
+#include "tipplacement.h"
 
 class CHtmlDrawer;
 
@@ -28,16 +29,6 @@ struct TipToolInfo {
     COLORREF crBegin = 0;
     COLORREF crMiddle = 0;
     COLORREF crEnd = 0;
-};
-
-// Where a tip goes for a point: the final direction, the anchor point inside the window and the
-// window, body and text rectangles in the window's client coordinates.
-struct TipPlacement {
-    UINT nDirection = 0;
-    CPoint ptAnchor;
-    CRect rcWindow;
-    CRect rcBody;
-    CRect rcText;
 };
 
 // The client's HTML tooltip: a top-most pop-up that shows a tool's text over a background effect,
@@ -93,12 +84,6 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     virtual void DrawBorder(HDC hdc, HRGN rgn);
 
-    // Where the tip for this body goes on this screen; anchorHeight and anchorMargin as the size set.
-    static TipPlacement PlaceTip(const RECT& screen, POINT pt, UINT direction, const RECT& body, const RECT& text,
-                                 int anchorHeight, int anchorMargin);
-    // The body's rounded rectangle over a window rectangle less the anchor strip of the direction;
-    // the caller owns the region.
-    static HRGN BuildRegion(const RECT& window, UINT direction, int anchorHeight, int cornerWidth, int cornerHeight);
     // Composes the tip off screen and puts it on hdc (the window's own DC when null) in one copy.
     void PaintTip(HDC hdc, int transparency);
 

@@ -61,9 +61,9 @@ TEST_F(VaultTableTest, ReserveSettingOutsideItsRangeIsTheMinimum)
         int reserve;
         bool logged;
     } const cases[] = {
-        {L"500", 1024, true},        {L"1024", 1024, false},  {L"4096", 4096, false},
-        {L"194880", 194880, false},  {L"194881", 1024, true}, {L"300000", 1024, true}, {L"-1", 1024, true},
-        {L"4294967295", 1024, true}, {L"x", 1024, false},  // not a number: the default
+        {L"500", 1024, true},       {L"1024", 1024, false},      {L"4096", 4096, false},
+        {L"194880", 194880, false}, {L"194881", 1024, true},     {L"300000", 1024, true},
+        {L"-1", 1024, true},        {L"4294967295", 1024, true}, {L"x", 1024, false},  // not a number: the default
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.value, c.value + wcslen(c.value)));
@@ -182,8 +182,8 @@ TEST(VaultDayNames, OnlyYearMonthDayWithDashes)
         {L"", false},
     };
     for (auto& c : cases)
-        EXPECT_EQ(CIDiskCtrl::IsDayFolderName(c.name), c.day) << std::string(c.name, c.name + wcslen(c.name));
-    EXPECT_FALSE(CIDiskCtrl::IsDayFolderName(nullptr));
+        EXPECT_EQ(CRecordingDays::IsDayFolderName(c.name), c.day) << std::string(c.name, c.name + wcslen(c.name));
+    EXPECT_FALSE(CRecordingDays::IsDayFolderName(nullptr));
 }
 
 TEST(VaultDayNames, WeekWindowFromTheOldest)
@@ -193,10 +193,10 @@ TEST(VaultDayNames, WeekWindowFromTheOldest)
         return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     };
     const int64_t week = 604800000;
-    EXPECT_TRUE(CIDiskCtrl::IsWithinWeek(at(0), at(0)));
-    EXPECT_TRUE(CIDiskCtrl::IsWithinWeek(at(week), at(0)));
-    EXPECT_FALSE(CIDiskCtrl::IsWithinWeek(at(week + 1), at(0)));
-    EXPECT_TRUE(CIDiskCtrl::IsWithinWeek(at(0), at(week * 3)));
+    EXPECT_TRUE(CRecordingDays::IsWithinWeek(at(0), at(0)));
+    EXPECT_TRUE(CRecordingDays::IsWithinWeek(at(week), at(0)));
+    EXPECT_FALSE(CRecordingDays::IsWithinWeek(at(week + 1), at(0)));
+    EXPECT_TRUE(CRecordingDays::IsWithinWeek(at(0), at(week * 3)));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct ConfigFixture : ::testing::Test {
     void Init() { config.Init(DataFolder().c_str(), program.Path().c_str()); }
     void LoadAll()
     {
-        config.LoadMapKeys();
+        config.Map().LoadMapKeys();
         config.LoadViewKeys();
         config.LoadStreamKeys();
         config.LoadDisplayKeys();
@@ -50,15 +50,15 @@ TEST_F(ConfigFixture, WithoutAnyFileEveryGetterGivesItsDefaultAndTheFirstSetterM
     EXPECT_EQ(30, config.GetPolling());
     EXPECT_EQ(4, config.GetDelayMinSec());
     EXPECT_EQ(8, config.GetDelayMaxSec());
-    EXPECT_EQ(1, config.GetGpsFix());
-    EXPECT_EQ(0, config.GetMapType());
+    EXPECT_EQ(1, config.Map().GetGpsFix());
+    EXPECT_EQ(0, config.Map().GetMapType());
     EXPECT_EQ(1, config.GetPreviewCoverTip());
     EXPECT_EQ(0, config.GetPreviewCover());
     EXPECT_TRUE(config.GetShowViewTitle());
-    EXPECT_EQ(CString(L"12030"), config.GetPttPort());
-    EXPECT_EQ(CString(L"115200"), config.GetPttBaudRate());
-    EXPECT_EQ(8000, config.GetAddrServicePort());
-    EXPECT_TRUE(config.GetPttMsPassword().IsEmpty());
+    EXPECT_EQ(CString(L"12030"), config.Ptt().GetPttPort());
+    EXPECT_EQ(CString(L"115200"), config.Ptt().GetPttBaudRate());
+    EXPECT_EQ(8000, config.Switches().GetAddrServicePort());
+    EXPECT_TRUE(config.Ptt().GetPttMsPassword().IsEmpty());
     EXPECT_EQ(1, config.GetUiStyle());
     EXPECT_FALSE(FileExists(data.File(L"config.ini").c_str()));
     config.SetDirPort(7000);
@@ -82,7 +82,7 @@ TEST_F(ConfigFixture, TheSpareCopySeedsTheFileAndRangesCorrectOnlyTheCache)
         {"POLLING 400", config.GetPolling(), 30},       {"DELAYMINSEC 20", config.GetDelayMinSec(), 2},
         {"DELAYMAXSEC 2", config.GetDelayMaxSec(), 20}, {"VIEWSIZE 3", config.GetViewSize(), 0},
         {"VIEWMODE 1", config.GetViewMode(), 1},        {"CNTMODE 2", config.GetCntMode(), 0},
-        {"MAPTYPE 3", config.GetMapType(), 3},          {"GPSFIX 0", config.GetGpsFix(), 0},
+        {"MAPTYPE 3", config.Map().GetMapType(), 3},    {"GPSFIX 0", config.Map().GetGpsFix(), 0},
         {"DDRAWRGB16 1", config.GetDDrawRgb16(), 1},
     };
     for (const auto& c : cases)
@@ -142,23 +142,23 @@ TEST_F(ConfigFixture, SettersWriteThroughAndTheDragStreamCarriesTheDoubleClickVa
 TEST_F(ConfigFixture, TextsAreCutAt259Characters)
 {
     Init();
-    config.SetPttMsName(std::wstring(400, L'n').c_str());
-    EXPECT_EQ(259, config.GetPttMsName().GetLength());
+    config.Ptt().SetPttMsName(std::wstring(400, L'n').c_str());
+    EXPECT_EQ(259, config.Ptt().GetPttMsName().GetLength());
 }
 
 TEST_F(ConfigFixture, TheIntercomPasswordIsStoredProtectedAndAPlainValueIsWrittenBackProtected)
 {
     Init();
-    config.SetPttMsPassword(L"s3cret");
+    config.Ptt().SetPttMsPassword(L"s3cret");
     std::wstring stored = Raw(L"BKTALKBACK", L"MSPsw");
     EXPECT_EQ(std::wstring::npos, stored.find(L"s3cret"));
     EXPECT_GT(stored.size(), 20u);
-    EXPECT_EQ(CString(L"s3cret"), config.GetPttMsPassword());
+    EXPECT_EQ(CString(L"s3cret"), config.Ptt().GetPttMsPassword());
 
     WritePrivateProfileStringW(L"BKTALKBACK", L"MSPsw", L"plain42", data.File(L"config.ini").c_str());
-    EXPECT_EQ(CString(L"plain42"), config.GetPttMsPassword());
+    EXPECT_EQ(CString(L"plain42"), config.Ptt().GetPttMsPassword());
     EXPECT_NE(L"plain42", Raw(L"BKTALKBACK", L"MSPsw")) << "written back protected";
-    EXPECT_EQ(CString(L"plain42"), config.GetPttMsPassword());
+    EXPECT_EQ(CString(L"plain42"), config.Ptt().GetPttMsPassword());
 }
 
 TEST_F(ConfigFixture, UiStyleKeepsOneAndTwoAndStoresAnythingElseAsOne)

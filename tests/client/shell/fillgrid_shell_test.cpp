@@ -146,7 +146,7 @@ TEST(VideoGridFill, SplitButtonsAndTheTreesDoubleClickFill4_16And64WindowsWithLi
     GetAppSettings().Init(folder.c_str(), GetProgramFolder());
     GetAppSettings().SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
     GetAppSettings().SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
-    ASSERT_EQ(1, GetAppSettings().GetView64());
+    ASSERT_EQ(1, GetAppSettings().Switches().GetView64());
     CUiColorStore::GetInstance().LoadColors();
     CClientOptions::GetInstance().SetLayoutMode(0);
     // The platform's answer for a user with every right: all-rights value 0.

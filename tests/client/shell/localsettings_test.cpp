@@ -68,7 +68,7 @@ protected:
         config.Init(dataFolder.c_str(), program.Path().c_str());
         config.SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
         config.SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
-        config.LoadMapKeys();
+        config.Map().LoadMapKeys();
         config.LoadViewKeys();
         config.LoadStreamKeys();
         config.LoadDisplayKeys();

@@ -87,7 +87,7 @@ protected:
         GetAppSettings().Init(DataFolder().c_str(), m_program.Path().c_str());
         GetAppSettings().SetDownloadPath(m_data.File(L"DOWNLOAD_FILE\\").c_str());
         GetAppSettings().SetCapturePath(m_data.File(L"CAPTURE_IMAGE\\").c_str());
-        GetAppSettings().LoadMapKeys();
+        GetAppSettings().Map().LoadMapKeys();
         GrantAllRights();
         CFeatureBits::GetInstance().SetMask(0);
         SetSwitches(0xFFFFFFFFu);
@@ -448,7 +448,7 @@ TEST_F(PopupMenus, ChoiceMenusCheckTheCurrentSetting)
         {2, "t39506>32962 | t39507>32963 | t39521>32964"},
     };
     for (const auto& map : maps) {
-        GetAppSettings().SetMapType(map.first);
+        GetAppSettings().Map().SetMapType(map.first);
         EXPECT_EQ(map.second, Build([&](CMenu* m, int& p) { builder.PopupMenuAddMapTypes(m, p); })) << map.first;
     }
 }

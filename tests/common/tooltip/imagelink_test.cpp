@@ -294,8 +294,8 @@ protected:
     void SetUp() override
     {
         TipTest::SetUp();
-        drawer.SetCallbackRepaint(window.hwnd(), 1125, 77);
-        drawer.SetUrlLauncher([this](LPCWSTR target, int) {
+        drawer.GetLinks().SetCallbackRepaint(window.hwnd(), 1125, 77);
+        drawer.GetLinks().SetUrlLauncher([this](LPCWSTR target, int) {
             opened.push_back(target);
             return static_cast<INT_PTR>(42);
         });
@@ -303,7 +303,7 @@ protected:
     // The middle of the first area of a link.
     POINT Inside(int link)
     {
-        for (const auto& a : drawer.GetLinkAreas())
+        for (const auto& a : drawer.GetLinks().GetLinkAreas())
             if (a.nLink == link)
                 return POINT{(a.rect.left + a.rect.right) / 2, (a.rect.top + a.rect.bottom) / 2};
         return POINT{-100, -100};
@@ -314,41 +314,41 @@ TEST_F(Links, HoverReportsOncePerChangeAndMinusTwoOnLeaving)
 {
     TipRender tip;
     RenderTip(drawer, L"<a href=\"http://first.example\">first</a> then <a msg=m>second</a>", tip);
-    ASSERT_EQ(2u, drawer.GetLinkAreas().size());
-    EXPECT_EQ(1, drawer.GetLinkAreas()[0].nKind);
-    EXPECT_EQ(L"http://first.example", drawer.GetLinkAreas()[0].strTarget);
-    EXPECT_EQ(2, drawer.GetLinkAreas()[1].nKind);
-    EXPECT_EQ(-2, drawer.GetHoveredLink());
+    ASSERT_EQ(2u, drawer.GetLinks().GetLinkAreas().size());
+    EXPECT_EQ(1, drawer.GetLinks().GetLinkAreas()[0].nKind);
+    EXPECT_EQ(L"http://first.example", drawer.GetLinks().GetLinkAreas()[0].strTarget);
+    EXPECT_EQ(2, drawer.GetLinks().GetLinkAreas()[1].nKind);
+    EXPECT_EQ(-2, drawer.GetLinks().GetHoveredLink());
 
-    EXPECT_TRUE(drawer.OnSetCursor(Inside(0)));
-    EXPECT_TRUE(drawer.OnSetCursor(Inside(0)));
-    EXPECT_TRUE(drawer.OnSetCursor(Inside(1)));
-    EXPECT_FALSE(drawer.OnSetCursor(POINT{tip.size.cx + 50, 1}));
-    EXPECT_FALSE(drawer.OnSetCursor(POINT{tip.size.cx + 60, 1}));
+    EXPECT_TRUE(drawer.GetLinks().OnSetCursor(Inside(0)));
+    EXPECT_TRUE(drawer.GetLinks().OnSetCursor(Inside(0)));
+    EXPECT_TRUE(drawer.GetLinks().OnSetCursor(Inside(1)));
+    EXPECT_FALSE(drawer.GetLinks().OnSetCursor(POINT{tip.size.cx + 50, 1}));
+    EXPECT_FALSE(drawer.GetLinks().OnSetCursor(POINT{tip.size.cx + 60, 1}));
     EXPECT_EQ((std::vector<INT_PTR>{0, 1, -2}), window.reports);
     EXPECT_EQ((std::vector<LPARAM>{77, 77, 77}), window.params);
 
     // Hovered, the link is drawn again with the hover rule (underlined): its pixels change.
-    drawer.OnSetCursor(Inside(0));
+    drawer.GetLinks().OnSetCursor(Inside(0));
     TipCanvas hovered(tip.canvas->Width(), tip.canvas->Height(), kWhite);
     RECT rect = {0, 0, tip.size.cx, tip.size.cy};
     drawer.DrawPreparedOutput(hovered.dc(), &rect);
-    const RECT area = drawer.GetLinkAreas()[0].rect;
+    const RECT area = drawer.GetLinks().GetLinkAreas()[0].rect;
     int changed = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
             changed += hovered.Pixel(x, y) != tip.canvas->Pixel(x, y) ? 1 : 0;
     EXPECT_GT(changed, area.right - area.left - 4);
-    RECT second = drawer.GetLinkAreas()[1].rect;
+    RECT second = drawer.GetLinks().GetLinkAreas()[1].rect;
     for (int y = second.top; y < second.bottom; ++y)
         for (int x = second.left; x < second.right; ++x)
             ASSERT_EQ(hovered.Pixel(x, y), tip.canvas->Pixel(x, y));
 
     // A null window stops the reports.
-    drawer.SetCallbackRepaint(nullptr, 1125, 5);
+    drawer.GetLinks().SetCallbackRepaint(nullptr, 1125, 5);
     const size_t before = window.reports.size();
-    drawer.OnSetCursor(Inside(1));
-    drawer.OnSetCursor(POINT{-50, -50});
+    drawer.GetLinks().OnSetCursor(Inside(1));
+    drawer.GetLinks().OnSetCursor(POINT{-50, -50});
     EXPECT_EQ(before, window.reports.size());
 }
 
@@ -359,11 +359,11 @@ TEST_F(Links, RepaintsKeepOneSetOfAreas)
     RECT rect = {0, 0, tip.size.cx, tip.size.cy};
     for (int i = 0; i < 5; ++i)
         drawer.DrawPreparedOutput(tip.canvas->dc(), &rect);
-    EXPECT_EQ(2u, drawer.GetLinkAreas().size());
+    EXPECT_EQ(2u, drawer.GetLinks().GetLinkAreas().size());
     // A hover report that repaints from inside the report leaves the areas whole.
-    drawer.SetCallbackRepaint(window.hwnd(), 1125, 0);
-    EXPECT_TRUE(drawer.OnSetCursor(Inside(1)));
-    EXPECT_EQ(2u, drawer.GetLinkAreas().size());
+    drawer.GetLinks().SetCallbackRepaint(window.hwnd(), 1125, 0);
+    EXPECT_TRUE(drawer.GetLinks().OnSetCursor(Inside(1)));
+    EXPECT_EQ(2u, drawer.GetLinks().GetLinkAreas().size());
 }
 
 TEST_F(Links, BrowserCommandLines)
@@ -385,7 +385,7 @@ TEST_F(Links, BrowserCommandLines)
     };
     for (const auto& c : cases) {
         std::wstring line = L"previous";
-        EXPECT_EQ(c.fits, CHtmlDrawer::BuildBrowserCommand(c.command, c.target.c_str(), line)) << c.command.size();
+        EXPECT_EQ(c.fits, CHtmlLinks::BuildBrowserCommand(c.command, c.target.c_str(), line)) << c.command.size();
         EXPECT_EQ(c.line, line);
         EXPECT_LE(line.size(), 519u);
     }
@@ -413,20 +413,20 @@ TEST_F(Links, OnlyWebAndMailTargetsOpen)
         opened.clear();
         TipRender tip;
         RenderTip(drawer, std::wstring(L"<a href='") + c.target + L"'>link</a>", tip);
-        ASSERT_EQ(1u, drawer.GetLinkAreas().size()) << c.target;
-        drawer.OnLButtonDown(Inside(0));
+        ASSERT_EQ(1u, drawer.GetLinks().GetLinkAreas().size()) << c.target;
+        drawer.GetLinks().OnLButtonDown(Inside(0));
         EXPECT_EQ(c.opens ? 1u : 0u, opened.size()) << c.target;
         if (c.opens && !opened.empty())
             EXPECT_EQ(c.target, opened[0]);
-        EXPECT_EQ(c.opens ? 42 : 0, drawer.GotoURL(c.target, SW_SHOW)) << c.target;
+        EXPECT_EQ(c.opens ? 42 : 0, drawer.GetLinks().GotoURL(c.target, SW_SHOW)) << c.target;
     }
     // A msg link goes to its receiver, of which there is none: nothing opens.
     opened.clear();
     TipRender tip;
     RenderTip(drawer, L"<a msg=\"http://example.com\">m</a> <a href>empty</a>", tip);
-    drawer.OnLButtonDown(Inside(0));
-    drawer.OnLButtonDown(Inside(1));
-    drawer.OnLButtonDown(POINT{-5, -5});
+    drawer.GetLinks().OnLButtonDown(Inside(0));
+    drawer.GetLinks().OnLButtonDown(Inside(1));
+    drawer.GetLinks().OnLButtonDown(POINT{-5, -5});
     EXPECT_TRUE(opened.empty());
 }
 
@@ -439,11 +439,11 @@ TEST_F(Links, PicturesAndStringsInsideLinksRecordAreas)
               L"<a href=http://a.example><bmp file=\"" + file + L"\" style=s hotstyle=g><string idres=" +
                   std::to_wstring(IDS_TIP_STRING) + L"></a>",
               tip);
-    ASSERT_EQ(2u, drawer.GetLinkAreas().size());
-    EXPECT_EQ(14, drawer.GetLinkAreas()[0].rect.right - drawer.GetLinkAreas()[0].rect.left);
+    ASSERT_EQ(2u, drawer.GetLinks().GetLinkAreas().size());
+    EXPECT_EQ(14, drawer.GetLinks().GetLinkAreas()[0].rect.right - drawer.GetLinks().GetLinkAreas()[0].rect.left);
     // Hovered, the picture takes its hot style (grey): no green is left.
     EXPECT_GT(CountColour(*tip.canvas, kGreen), 0);
-    drawer.OnSetCursor(Inside(0));
+    drawer.GetLinks().OnSetCursor(Inside(0));
     TipCanvas hovered(tip.canvas->Width(), tip.canvas->Height(), kWhite);
     RECT rect = {0, 0, tip.size.cx, tip.size.cy};
     drawer.DrawPreparedOutput(hovered.dc(), &rect);

@@ -49,7 +49,7 @@ TEST_F(Layout, Tokens)
     };
     for (const auto& c : cases) {
         std::wstring run, tag, attributes;
-        size_t next = CHtmlDrawer::GetNextToken(c.text, c.pos, run, tag, attributes);
+        size_t next = CHtmlTokenizer::GetNextToken(c.text, c.pos, run, tag, attributes);
         EXPECT_EQ(c.run, run) << c.text;
         EXPECT_EQ(c.tag, tag) << c.text;
         EXPECT_EQ(c.attributes, attributes) << c.text;
@@ -76,7 +76,7 @@ TEST_F(Layout, Attributes)
     for (const auto& c : cases) {
         std::vector<std::pair<std::wstring, std::wstring>> got;
         std::wstring name, value, text = c.text;
-        for (size_t p = 0; (p = CHtmlDrawer::GetNextAttribute(text, p, name, value)) != std::wstring::npos;) {
+        for (size_t p = 0; (p = CHtmlTokenizer::GetNextAttribute(text, p, name, value)) != std::wstring::npos;) {
             got.emplace_back(name, value);
             if (p >= text.size() || got.size() > 10)
                 break;
@@ -275,7 +275,7 @@ TEST_F(Layout, TextTransformAndColours)
     HFONT font = MakeTipFont(BodyHeight(dc.dc()));
     SIZE upper = Measure(L"<span class=up>abc def</span>");
     EXPECT_EQ(Width(font, L"abc def") + 1, upper.cx);  // no such class: unchanged
-    drawer.SetCssStyles(
+    drawer.GetStyleSheet().SetCssStyles(
         L"body {font-size: 10pt; font-family:Verdana}\r\n.up {text-transform:uppercase}\r\n"
         L".cap {text-transform:capitalize}\r\n.low {text-transform:lowercase}");
     EXPECT_EQ(Width(font, L"ABC DEF") + 1, Measure(L"<span class=up>abc def</span>").cx);
@@ -283,7 +283,7 @@ TEST_F(Layout, TextTransformAndColours)
     EXPECT_EQ(Width(font, L"abc def") + 1, Measure(L"<span class=low>ABC DEF</span>").cx);
     DeleteObject(font);
 
-    drawer.SetDefaultCssStyles();
+    drawer.GetStyleSheet().SetDefaultCssStyles();
     TipRender tip;
     RenderTip(drawer, L"<font color=#ff0000 bkgnd=#00ff00>MM</font>", tip);
     bool red = false, green = false;

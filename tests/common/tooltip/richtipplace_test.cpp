@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "richtipwnd.h"
+#include "tipplacement.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ const PlaceCase kPlaceCases[] = {
 TEST(RichTipPlace, Cases)
 {
     for (const PlaceCase& c : kPlaceCases) {
-        const TipPlacement p = CRichTipWnd::PlaceTip(c.screen, c.pt, c.direction, kBody, kText, kAnchor, c.margin);
+        const TipPlacement p = PlaceTip(c.screen, c.pt, c.direction, kBody, kText, kAnchor, c.margin);
         EXPECT_EQ(c.finalDirection, p.nDirection) << c.name;
         EXPECT_EQ(c.anchor.x, p.ptAnchor.x) << c.name;
         EXPECT_EQ(c.anchor.y, p.ptAnchor.y) << c.name;
@@ -89,7 +89,7 @@ TEST(RichTipPlace, EveryCodeNearEveryEdge)
         for (UINT code : codes) {
             for (int margin : {0, 16}) {
                 for (const POINT& pt : points) {
-                    const TipPlacement p = CRichTipWnd::PlaceTip(screen, pt, code, kBody, kText, kAnchor, margin);
+                    const TipPlacement p = PlaceTip(screen, pt, code, kBody, kText, kAnchor, margin);
                     const std::string where = "code " + std::to_string(code) + " margin " + std::to_string(margin) +
                                               " at " + std::to_string(pt.x) + "," + std::to_string(pt.y);
                     EXPECT_EQ(code <= 18, p.nDirection <= 18) << where << ": the tip keeps its axis";
@@ -140,7 +140,7 @@ TEST(RichTipRegion, BodyWithoutTheAnchorStrip)
         {7, {0, 0, 100, 40}, {{0, 0}, {99, 39}, {50, 20}}, {{100, 0}, {0, 40}, {-1, 0}}},
     };
     for (const RegionCase& c : cases) {
-        HRGN rgn = CRichTipWnd::BuildRegion(c.window, c.direction, kAnchor, 0, 0);
+        HRGN rgn = BuildTipRegion(c.window, c.direction, kAnchor, 0, 0);
         ASSERT_NE(nullptr, rgn);
         for (const POINT& p : c.inside)
             EXPECT_TRUE(PtInRegion(rgn, p.x, p.y)) << c.direction << " at " << p.x << "," << p.y;
@@ -149,7 +149,7 @@ TEST(RichTipRegion, BodyWithoutTheAnchorStrip)
         DeleteObject(rgn);
     }
     // Rounded corners leave the corner pixels out and keep the middle of each edge.
-    HRGN round = CRichTipWnd::BuildRegion(RECT{0, 0, 100, 56}, 0, kAnchor, 12, 12);
+    HRGN round = BuildTipRegion(RECT{0, 0, 100, 56}, 0, kAnchor, 12, 12);
     EXPECT_FALSE(PtInRegion(round, 0, 16));
     EXPECT_FALSE(PtInRegion(round, 99, 55));
     EXPECT_TRUE(PtInRegion(round, 0, 36));

@@ -546,7 +546,7 @@ TEST_F(TipCycle, AHoveredLinkRedrawsTheTip)
     const CRect window = m_tip.GetTipRect();
     MemoryDC before(window.Width(), window.Height(), RGB(1, 2, 3));
     m_tip.PaintTip(before.dc(), 0);
-    const std::vector<HtmlLinkArea>& areas = m_tip.GetDrawer().GetLinkAreas();
+    const std::vector<HtmlLinkArea>& areas = m_tip.GetDrawer().GetLinks().GetLinkAreas();
     ASSERT_EQ(1u, areas.size());
     const RECT link = areas.front().rect;
     CRect onScreen;

@@ -11,7 +11,7 @@ class StyleSheet : public testing::Test {
 protected:
     CHtmlDrawer drawer;
     HtmlStyle style;
-    void SetUp() override { drawer.SetDefaultStyle(style); }
+    void SetUp() override { drawer.GetStyleSheet().SetDefaultStyle(style); }
 };
 
 int ScreenDpi()
@@ -51,7 +51,7 @@ TEST_F(StyleSheet, EdgeCases)
     };
     for (const auto& c : sizes) {
         style.nSize = c.startSize;
-        drawer.ApplyStyleText(c.body, style);
+        drawer.GetStyleSheet().ApplyStyleText(c.body, style);
         EXPECT_EQ(c.size, style.nSize) << c.body;
     }
 
@@ -68,50 +68,50 @@ TEST_F(StyleSheet, EdgeCases)
     };
     for (const auto& c : colours) {
         style.crText = c.start;
-        drawer.ApplyStyleText(c.body, style);
+        drawer.GetStyleSheet().ApplyStyleText(c.body, style);
         EXPECT_EQ(c.colour, style.crText) << c.body;
     }
     // Names in tag attributes are compared as written.
-    EXPECT_EQ(5u, drawer.GetColor(L"Red", 5));
-    EXPECT_EQ(RGB(255, 0, 0), drawer.GetColor(L"red", 5));
-    EXPECT_EQ(5u, drawer.GetColor(L"", 5));
+    EXPECT_EQ(5u, drawer.GetStyleSheet().GetColor(L"Red", 5));
+    EXPECT_EQ(RGB(255, 0, 0), drawer.GetStyleSheet().GetColor(L"red", 5));
+    EXPECT_EQ(5u, drawer.GetStyleSheet().GetColor(L"", 5));
 
-    drawer.SetDefaultStyle(style);
+    drawer.GetStyleSheet().SetDefaultStyle(style);
     style.nBorderWidth = 4;
-    drawer.ApplyStyleText(L"border-width: thick", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-width: thick", style);
     EXPECT_EQ(5, style.nBorderWidth);
     EXPECT_EQ(1, style.nBorderStyle);  // a width with style none makes it solid
-    drawer.ApplyStyleText(L"border-width: thin", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-width: thin", style);
     EXPECT_EQ(4, style.nBorderWidth);  // 75 % of 5, rounded
-    drawer.ApplyStyleText(L"border-width: medium", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-width: medium", style);
     EXPECT_EQ(4, style.nBorderWidth);
-    drawer.ApplyStyleText(L"size: 0", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"size: 0", style);
     EXPECT_EQ(0, style.nBorderWidth);
     EXPECT_EQ(0, style.nBorderStyle);
-    drawer.ApplyStyleText(L"border-style: dotted", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-style: dotted", style);
     EXPECT_EQ(3, style.nBorderStyle);
     EXPECT_EQ(1, style.nBorderWidth);
-    drawer.ApplyStyleText(L"border-style: double; border-color: #010203", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-style: double; border-color: #010203", style);
     EXPECT_EQ(6, style.nBorderStyle);
     EXPECT_EQ(RGB(1, 2, 3), style.crBorderLight);
     EXPECT_EQ(RGB(1, 2, 3), style.crBorderDark);
-    drawer.ApplyStyleText(L"border-style: wavy", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"border-style: wavy", style);
     EXPECT_EQ(6, style.nBorderStyle);
 
-    drawer.SetDefaultStyle(style);
-    drawer.ApplyStyleText(L"background-color: transparent", style);
+    drawer.GetStyleSheet().SetDefaultStyle(style);
+    drawer.GetStyleSheet().ApplyStyleText(L"background-color: transparent", style);
     EXPECT_EQ(TRANSPARENT, style.nBkMode);
-    drawer.ApplyStyleText(L"background-color: #102030", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"background-color: #102030", style);
     EXPECT_EQ(OPAQUE, style.nBkMode);
     EXPECT_EQ(RGB(0x10, 0x20, 0x30), style.crBkgnd);
-    drawer.ApplyStyleText(L"background-color:", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"background-color:", style);
     EXPECT_EQ(TRANSPARENT, style.nBkMode);
 
-    drawer.ApplyStyleText(L"margin: 3; padding: 7px", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"margin: 3; padding: 7px", style);
     EXPECT_EQ(3, style.nMargin);
     EXPECT_EQ(7, style.nPadding);
     // Lengths are bounded.
-    drawer.ApplyStyleText(L"margin: 99999999; padding: 123456789in; font-size: 50000px", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"margin: 99999999; padding: 123456789in; font-size: 50000px", style);
     EXPECT_EQ(4096, style.nMargin);
     EXPECT_EQ(4096, style.nPadding);
     EXPECT_EQ(4096, style.nSize);
@@ -153,49 +153,50 @@ TEST_F(StyleSheet, KeywordProperties)
         {L"font-family: \"Courier New\"", &HtmlStyle::nWeight, 400},
     };
     for (const auto& c : cases) {
-        drawer.ApplyStyleText(c.body, style);
+        drawer.GetStyleSheet().ApplyStyleText(c.body, style);
         EXPECT_EQ(c.value, style.*c.field) << c.body;
     }
-    drawer.ApplyStyleText(L"font-family: \"Courier New\"", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"font-family: \"Courier New\"", style);
     EXPECT_EQ(L"courier new", style.strFace);
-    drawer.ApplyStyleText(L"font-family: ", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"font-family: ", style);
     EXPECT_EQ(L"courier new", style.strFace);
     // A face name is cut to what the font record holds.
-    drawer.ApplyStyleText(L"font-family: abcdefghijklmnopqrstuvwxyzabcdefghijkl", style);
+    drawer.GetStyleSheet().ApplyStyleText(L"font-family: abcdefghijklmnopqrstuvwxyzabcdefghijkl", style);
     EXPECT_EQ(L"abcdefghijklmnopqrstuvwxyzabcde", style.strFace);
 }
 
 TEST_F(StyleSheet, DefaultSheetAndRuleStore)
 {
-    EXPECT_STREQ(L"font-size: 10pt; color:black; font-family:Verdana", drawer.GetCssStyle(L"body"));
-    EXPECT_STREQ(L"font-size: 9pt; font-family:\"Courier\"; background-color:#fbedbb", drawer.GetCssStyle(L"pre"));
-    EXPECT_STREQ(L"text-decoration:underline; color:blue", drawer.GetCssStyle(L"A:Hover"));
-    EXPECT_STREQ(L"color:green; font-style:italic", drawer.GetCssStyle(L".cpp-comment"));
-    EXPECT_NE(nullptr, drawer.GetCssStyle(L"p"));
-    EXPECT_EQ(nullptr, drawer.GetCssStyle(L"table"));
-    EXPECT_EQ(nullptr, drawer.GetCssStyle(L"hr"));
+    EXPECT_STREQ(L"font-size: 10pt; color:black; font-family:Verdana", drawer.GetStyleSheet().GetCssStyle(L"body"));
+    EXPECT_STREQ(L"font-size: 9pt; font-family:\"Courier\"; background-color:#fbedbb",
+                 drawer.GetStyleSheet().GetCssStyle(L"pre"));
+    EXPECT_STREQ(L"text-decoration:underline; color:blue", drawer.GetStyleSheet().GetCssStyle(L"A:Hover"));
+    EXPECT_STREQ(L"color:green; font-style:italic", drawer.GetStyleSheet().GetCssStyle(L".cpp-comment"));
+    EXPECT_NE(nullptr, drawer.GetStyleSheet().GetCssStyle(L"p"));
+    EXPECT_EQ(nullptr, drawer.GetStyleSheet().GetCssStyle(L"table"));
+    EXPECT_EQ(nullptr, drawer.GetStyleSheet().GetCssStyle(L"hr"));
     int rules = 0;
     for (const wchar_t* s : {L"body", L"p", L"h1", L"h2", L"h3", L"h4", L"h5", L"h6", L"pre", L"code", L"a:link",
                              L"a:hover", L"sub", L"sup", L"big", L"small", L".cpp-comment"})
-        rules += drawer.GetCssStyle(s) ? 1 : 0;
+        rules += drawer.GetStyleSheet().GetCssStyle(s) ? 1 : 0;
     EXPECT_EQ(17, rules);
 
-    drawer.ApplyCssStyle(L"h2", style);
+    drawer.GetStyleSheet().ApplyCssStyle(L"h2", style);
     EXPECT_EQ(RGB(0xff, 0x99, 0x00), style.crText);
     EXPECT_EQ(700, style.nWeight);
     EXPECT_EQ(L"verdana", style.strFace);
-    drawer.ApplyCssStyle(L"pre", style);
+    drawer.GetStyleSheet().ApplyCssStyle(L"pre", style);
     EXPECT_EQ(L"courier", style.strFace);
     EXPECT_EQ(OPAQUE, style.nBkMode);
-    drawer.ApplyCssStyle(L"nosuch", style);
+    drawer.GetStyleSheet().ApplyCssStyle(L"nosuch", style);
 
     // A later rule of the same selector wins; broken rules are skipped.
-    drawer.SetCssStyles(L"X {color:red}\r\nx {color:blue}\r\nempty {}\r\nbroken {color:red\r\n");
-    EXPECT_STREQ(L"color:blue", drawer.GetCssStyle(L"x"));
-    EXPECT_EQ(nullptr, drawer.GetCssStyle(L"empty"));
-    EXPECT_EQ(nullptr, drawer.GetCssStyle(L"body"));
-    drawer.SetDefaultCssStyles();
-    EXPECT_NE(nullptr, drawer.GetCssStyle(L"body"));
+    drawer.GetStyleSheet().SetCssStyles(L"X {color:red}\r\nx {color:blue}\r\nempty {}\r\nbroken {color:red\r\n");
+    EXPECT_STREQ(L"color:blue", drawer.GetStyleSheet().GetCssStyle(L"x"));
+    EXPECT_EQ(nullptr, drawer.GetStyleSheet().GetCssStyle(L"empty"));
+    EXPECT_EQ(nullptr, drawer.GetStyleSheet().GetCssStyle(L"body"));
+    drawer.GetStyleSheet().SetDefaultCssStyles();
+    EXPECT_NE(nullptr, drawer.GetStyleSheet().GetCssStyle(L"body"));
 }
 
 TEST_F(StyleSheet, LengthsWithUnitsOfTheFont)
@@ -214,11 +215,11 @@ TEST_F(StyleSheet, LengthsWithUnitsOfTheFont)
     GetTextMetricsW(screen, &tm);
     GetTextExtentPoint32W(screen, L"x", 1, &x);
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(2 * tm.tmHeight, drawer.GetLength(L"2em", 0, FALSE));
-    EXPECT_EQ(3 * x.cy, drawer.GetLength(L"3ex", 0, FALSE));
-    EXPECT_EQ(9, drawer.GetLength(L"", 9, TRUE));
-    EXPECT_EQ(-5, drawer.GetLength(L"-50%", 10, FALSE));
-    EXPECT_EQ(0, drawer.GetLength(L"abc", 9, FALSE));
+    EXPECT_EQ(2 * tm.tmHeight, drawer.GetStyleSheet().GetLength(L"2em", 0, FALSE));
+    EXPECT_EQ(3 * x.cy, drawer.GetStyleSheet().GetLength(L"3ex", 0, FALSE));
+    EXPECT_EQ(9, drawer.GetStyleSheet().GetLength(L"", 9, TRUE));
+    EXPECT_EQ(-5, drawer.GetStyleSheet().GetLength(L"-50%", 10, FALSE));
+    EXPECT_EQ(0, drawer.GetStyleSheet().GetLength(L"abc", 9, FALSE));
 }
 
 const struct {
@@ -371,16 +372,16 @@ TEST_F(StyleSheet, NamedColoursHaveTheCssValues)
 {
     EXPECT_EQ(140u, sizeof(kCssColours) / sizeof(kCssColours[0]));
     for (const auto& c : kCssColours)
-        EXPECT_EQ(drawer.GetColor(c.css, 1), drawer.GetNamedColor(c.name, 1)) << c.name;
-    EXPECT_EQ(0xFF0000u, drawer.GetNamedColor(L"blue", 1));
-    EXPECT_EQ(0x00D7FFu, drawer.GetNamedColor(L"gold", 1));
-    EXPECT_EQ(0x2A2AA5u, drawer.GetNamedColor(L"brown", 1));
+        EXPECT_EQ(drawer.GetStyleSheet().GetColor(c.css, 1), drawer.GetStyleSheet().GetNamedColor(c.name, 1)) << c.name;
+    EXPECT_EQ(0xFF0000u, drawer.GetStyleSheet().GetNamedColor(L"blue", 1));
+    EXPECT_EQ(0x00D7FFu, drawer.GetStyleSheet().GetNamedColor(L"gold", 1));
+    EXPECT_EQ(0x2A2AA5u, drawer.GetStyleSheet().GetNamedColor(L"brown", 1));
     // The grey spellings are not names here; lookups are case-sensitive.
     for (const wchar_t* name : {L"grey", L"darkgrey", L"dimgrey", L"slategrey", L"lightslategrey", L"darkslategrey",
                                 L"lightgray", L"Blue", L"BLUE"})
-        EXPECT_EQ(1u, drawer.GetNamedColor(name, 1)) << name;
-    drawer.AddNamedColor(L"vexra", RGB(1, 2, 3));
-    EXPECT_EQ(RGB(1, 2, 3), drawer.GetColor(L"vexra", 0));
+        EXPECT_EQ(1u, drawer.GetStyleSheet().GetNamedColor(name, 1)) << name;
+    drawer.GetStyleSheet().AddNamedColor(L"vexra", RGB(1, 2, 3));
+    EXPECT_EQ(RGB(1, 2, 3), drawer.GetStyleSheet().GetColor(L"vexra", 0));
 }
 
 TEST_F(StyleSheet, SystemColoursFollowGetSysColor)
@@ -420,7 +421,7 @@ TEST_F(StyleSheet, SystemColoursFollowGetSysColor)
     };
     EXPECT_EQ(28u, sizeof(cases) / sizeof(cases[0]));
     for (const auto& c : cases)
-        EXPECT_EQ(GetSysColor(c.index), drawer.GetNamedColor(c.name, 0xABCDEF)) << c.name;
+        EXPECT_EQ(GetSysColor(c.index), drawer.GetStyleSheet().GetNamedColor(c.name, 0xABCDEF)) << c.name;
 }
 
 }  // namespace
