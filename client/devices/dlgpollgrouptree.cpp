@@ -142,7 +142,7 @@ void CDlgPollGroupTree::OnEditGroups()
 
 void CDlgPollGroupTree::OnDoubleClick()
 {
-    if (!CDevTreeHost::Get().CheckRight(kRightPreview))
+    if (!CDevTreeSettings::Get().CheckRight(kRightPreview))
         return;
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item)
@@ -167,8 +167,8 @@ void CDlgPollGroupTree::OnDoubleClick()
 
 LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (!drag || !item || !host.CheckRight(kRightPreview))
+    const CDevTreeSettings& settings = CDevTreeSettings::Get();
+    if (!drag || !item || !settings.CheckRight(kRightPreview))
         return -1;
     if (HTREEITEM group = m_tree.GetParentItem(item)) {
         PollEntry entry = GetEntryOfItem(group, item);
@@ -176,7 +176,7 @@ LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
         drag->pData = new BYTE[record.size()];
         memcpy(drag->pData, record.data(), record.size());
         drag->nSize = static_cast<UINT32>(record.size());
-        drag->nFormat = host.GetDevChnDragFormat();
+        drag->nFormat = settings.GetDevChnDragFormat();
     } else {
         drag->pData = new BYTE[DragData::kChnGroupSize];
         MakeGroupDragData(m_tree.GetItemText(item), drag->pData);
