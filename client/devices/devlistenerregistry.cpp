@@ -1,15 +1,13 @@
 #include "devices/devlistenerregistry.h"
-#include <algorithm>
 #include <memory>
 #include <cstddef>
-#include <cwchar>
-#include <string>
 #include <unordered_set>
 #include "devices/devbase.h"
 #include "devices/devgroup.h"
 #include "devices/devstore.h"
+#include "devices/devtreebuilder.h"
 #include "devices/devtreefill.h"
-#include "devices/realtimereads.h"
+#include "devices/devtreeitems.h"
 
 namespace {
 // Depth first, each item before what lies below it and that before its next sibling, never below a
@@ -35,330 +33,13 @@ HTREEITEM WalkTreeItems(const CTreeCtrl* tree, HTREEITEM first, Visit visit)
     return nullptr;
 }
 
-const int kRootImage = 0;
-const int kGroupImage = 1;
-const int kPlainChannelImage = 7;
+const int kRootImage = DevTreeImage::kRoot;
+const int kGroupImage = DevTreeImage::kGroup;
+const int kPlainChannelImage = DevTreeImage::kPlainChannel;
 
-bool HasCheckBoxes(const CTreeCtrl* tree) { return tree->SendMessage(TVM_GETIMAGELIST, TVSIL_STATE) != 0; }
+bool HasCheckBoxes(const CTreeCtrl* tree) { return DevTreeHasCheckBoxes(tree); }
 
 int CALLBACK SortCallback(LPARAM a, LPARAM b, LPARAM) { return CDevListenerRegistry::CompareTreeItems(a, b); }
-
-int CompareNames(const CString& a, const CString& b)
-{
-    // wchar_t is an unsigned 16-bit code unit here: wcscmp is the plain code-unit order.
-    int r = wcscmp(a, b);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
-int CompareEntries(const DevTreeEntry& a, const DevTreeEntry& b)
-{
-    if (a.group && b.device)
-        return -1;
-    if (a.device && b.group)
-        return 1;
-    if (a.device) {
-        if (a.online != b.online)
-            return a.online ? -1 : 1;
-        if (a.type != b.type)
-            return a.type < b.type ? -1 : 1;
-    }
-    return CompareNames(a.name, b.name);
-}
-
-// One rebuild: the store read once, its devices and groups handed out by the group item each will
-// hang below. Every group and device gets an item: what no walk from the root reaches (a parent the
-// list does not hold, a ring of parents, a device in an unknown group) hangs below the root, so the
-// tree holds the devices the store counts. A group with the root's own id 0 gets no item: its devices
-// and groups are the root's. Every walk keeps its own stack: a chain of groups thousands deep must
-// not use up the thread's.
-class CTreeBuilder {
-public:
-    CTreeBuilder(CTreeCtrl* tree, CDevTreeListener* listener, int showChannels, int showAlarmIcons)
-        : m_pTree(tree), m_pListener(listener), m_nShowChannels(showChannels), m_nShowAlarmIcons(showAlarmIcons),
-          m_nCheck(HasCheckBoxes(tree) ? 1 : 0), m_bCounts(listener && listener->m_nShowCounts)
-    {
-    }
-
-    // The root's text: with counts, computed over what the tree will hold, so that no item's text
-    // is set twice (setting a text costs the tree control a pass over every visible item).
-    CString RootText(const CString& name)
-    {
-        if (!m_bCounts)
-            return name;
-        Counts all = CountAll();
-        return CDevListenerRegistry::CountText(name, all.online, all.total);
-    }
-
-    void Collect(CDevStore& store, int alarmOnly)
-    {
-        GroupObjectMap groups;
-        DevObjectMap devices;
-        store.Lock();
-        store.CopyGroupMap(groups);
-        store.CollectDeviceObjects(devices, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
-                                   DEV_MASK_ALL);
-        store.Unlock();
-        groups.erase(kRootGroup);
-        PlaceGroups(groups);
-        for (const auto& g : groups)
-            m_childGroups[m_parentOf[g.first]].push_back(g.second);
-        for (const auto& d : devices) {
-            CDevBase* device = d.second;
-            if (alarmOnly && device->GetAlarmFlag() == 0)
-                continue;
-            if (!CDevStore::PassesFilter(device, DEV_ONLINE_MASK_ONLINE | DEV_ONLINE_MASK_OFFLINE, DEV_MASK_ALL,
-                                         DEV_MASK_ALL))
-                continue;
-            int parent = device->GetParentGroupId();
-            m_childDevices[groups.count(parent) ? parent : kRootGroup].push_back(device);
-            ++m_nDevices;
-        }
-        m_bLarge = m_nDevices > kLargeTreeDevices;
-        m_bLazyChannels = m_nShowChannels && m_bLarge;
-        // A tree nobody registered has nobody to ask for its waiting items: it is made at once.
-        m_bFillLater = m_bLarge && m_pListener;
-    }
-
-    bool IsLarge() const { return m_bLarge; }
-
-    // Every item below the root, each item's children in their sorted order (groups before devices).
-    // The tree control finds an item by a scan of every item made before it, on each call that names
-    // one, and deletes a tree depth first, each item's children before it: the groups come first, so
-    // that a device's parent is found among them, and the devices follow group by group in the order
-    // they are deleted in, so that a rebuild's delete finds each of them among the first items left.
-    // The result is the same tree. Channels and expansion wait for Finish.
-    void AddChildren(HTREEITEM root)
-    {
-        struct Level {
-            HTREEITEM item;
-            int id;
-            std::vector<DevTreeEntry> entries;
-            size_t next;
-        };
-        std::vector<std::pair<HTREEITEM, int>> deleteOrder;
-        std::vector<Level> path;
-        path.push_back({root, kRootGroup, Entries(kRootGroup), 0});
-        while (!path.empty()) {
-            Level& level = path.back();
-            if (level.next == level.entries.size() || !level.entries[level.next].group) {
-                if (level.item != root)
-                    m_expand.push_back(level.item);
-                deleteOrder.emplace_back(level.item, level.id);
-                m_devicesOf[level.id].assign(level.entries.begin() + static_cast<std::ptrdiff_t>(level.next),
-                                             level.entries.end());
-                path.pop_back();
-                continue;
-            }
-            const DevTreeEntry e = level.entries[level.next++];
-            CString text = e.name;
-            if (m_bCounts) {
-                const Counts& c = m_groupCounts[e.group->GetId()];
-                text = CDevListenerRegistry::CountText(e.name, c.online, c.total);
-            }
-            // A group whose devices wait shows its button all the same.
-            const int children = m_bFillLater && m_childDevices.count(e.group->GetId()) ? 1 : -1;
-            HTREEITEM groupItem = InsertDevTreeItem(m_pTree, level.item, text, kGroupImage,
-                                                    reinterpret_cast<LPARAM>(e.group), m_nCheck, children);
-            if (m_pListener) {
-                m_pListener->m_groupItems[e.group->GetId()] = groupItem;
-                m_pListener->m_groupParents[e.group->GetId()] = m_parentOf[e.group->GetId()];
-            }
-            path.push_back({groupItem, e.group->GetId(), Entries(e.group->GetId()), 0});
-        }
-        if (m_bFillLater)
-            m_pFill.reset(new CDevTreeFill(Style()));
-        for (const auto& parent : deleteOrder) {
-            std::vector<DevTreeEntry>& devices = m_devicesOf[parent.second];
-            if (m_pFill) {
-                m_pFill->AddGroup(parent.first, std::move(devices));
-            } else {
-                for (const DevTreeEntry& e : devices) {
-                    HTREEITEM item = MakeDeviceItem(Style(), parent.first, e.device, e.name);
-                    if (m_nShowChannels && !m_bLazyChannels && item)
-                        m_devices.emplace_back(item, e.device);
-                }
-            }
-            m_devicesOf.erase(parent.second);
-        }
-    }
-
-    // What AddChildren left for later: the device items of a large registered tree.
-    std::unique_ptr<CDevTreeFill> TakeFill() { return std::move(m_pFill); }
-
-    // The channel items, then the groups and the root expanded. Channels made after all groups and
-    // devices, and expanding once everything exists, keep a fleet's rebuild from growing with the
-    // square of its items. In a large tree a device's channels are made when it first expands
-    // (MakeWaitingChannels): each would cost a scan of every device made before it.
-    void Finish(HTREEITEM root)
-    {
-        for (const auto& d : m_devices) {
-            int count = d.second->GetChannelCount();
-            bool plain = true;
-            for (int i = 0; i < count; ++i) {
-                int icon = CDevListenerRegistry::GetChannelIconIndex(d.second, i);
-                plain = plain && icon == kPlainChannelImage;
-                InsertDevTreeItem(m_pTree, d.first, d.second->GetChannelName(i), icon, i, 0);
-            }
-            if (plain && m_pListener)
-                m_pListener->m_plainChannels.insert(d.second->GetId());
-        }
-        // Expanded, a large tree's every item would be measured (its text drawn to a memory DC) as
-        // the tree shows: seconds for a fleet. Its groups stay closed until the operator opens them.
-        if (!m_bLarge)
-            for (HTREEITEM item : m_expand)
-                m_pTree->Expand(item, TVE_EXPAND);
-        m_pTree->Expand(root, TVE_EXPAND);
-    }
-
-    // A large tree: more devices than this. Its channel items wait until their device expands, its
-    // groups are not expanded by the rebuild and, registered, its device items are made a slice at a
-    // time from the message loop (CDevTreeFill).
-    static constexpr size_t kLargeTreeDevices = 4096;
-
-private:
-    static constexpr int kRootGroup = 0;
-
-    struct Counts {
-        int online = 0;
-        int total = 0;
-    };
-
-    // The group item each group hangs below (m_parentOf). A walk from the root takes every group
-    // whose chain of parents leads there; then each group whose parent the list does not hold
-    // stands at the top with what hangs below it; what is left lies on (or below) a ring of parents,
-    // and the ring's lowest id stands at the top for it. The walks go in group id order: the same
-    // list gives the same tree.
-    void PlaceGroups(const GroupObjectMap& groups)
-    {
-        std::unordered_map<int, std::vector<int>> byParent;
-        for (const auto& g : groups)
-            byParent[g.second->GetParentId()].push_back(g.first);
-        std::unordered_set<int> reached;
-        auto walkFrom = [&](int top) {
-            std::vector<int> stack(1, top);
-            while (!stack.empty()) {
-                int id = stack.back();
-                stack.pop_back();
-                auto children = byParent.find(id);
-                if (children == byParent.end())
-                    continue;
-                for (int child : children->second) {
-                    if (!reached.insert(child).second)
-                        continue;
-                    m_parentOf[child] = id;
-                    stack.push_back(child);
-                }
-            }
-        };
-        auto standAtTop = [&](int id) {
-            reached.insert(id);
-            m_parentOf[id] = kRootGroup;
-            walkFrom(id);
-        };
-        walkFrom(kRootGroup);
-        for (const auto& g : groups)
-            if (!reached.count(g.first) && !groups.count(g.second->GetParentId()))
-                standAtTop(g.first);
-        for (const auto& g : groups) {
-            if (reached.count(g.first))
-                continue;
-            // Up the parents until one repeats: that one is on the ring. (Every parent up there is a
-            // group not reached yet, or this one would have been.)
-            auto parentOf = [&](int id) {
-                auto found = groups.find(id);
-                return found == groups.end() ? kRootGroup : found->second->GetParentId();
-            };
-            std::unordered_set<int> seen;
-            int id = g.first;
-            while (seen.insert(id).second)
-                id = parentOf(id);
-            if (id == kRootGroup) {
-                standAtTop(g.first);
-                continue;
-            }
-            int lowest = id;
-            for (int on = parentOf(id); on != id && on != kRootGroup; on = parentOf(on))
-                lowest = std::min(lowest, on);
-            standAtTop(lowest);
-        }
-    }
-
-    // The children of one parent id, each with what its sort reads computed once, sorted.
-    std::vector<DevTreeEntry> Entries(int parentId)
-    {
-        std::vector<DevTreeEntry> entries;
-        auto groups = m_childGroups.find(parentId);
-        if (groups != m_childGroups.end())
-            for (CDevGroup* g : groups->second)
-                entries.push_back({g, nullptr, 0, 0, g->GetDisplayName()});
-        auto devices = m_childDevices.find(parentId);
-        if (devices != m_childDevices.end())
-            for (CDevBase* d : devices->second)
-                entries.push_back({nullptr, d, d->GetOnline() ? 1 : 0, d->GetType(), d->GetName()});
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const DevTreeEntry& a, const DevTreeEntry& b) { return CompareEntries(a, b) < 0; });
-        return entries;
-    }
-
-    // The online and total devices below every group (m_groupCounts) and below the root: each
-    // group's own devices, then, deepest groups first, each group's sums added to its parent's.
-    Counts CountAll()
-    {
-        std::vector<int> order;
-        std::vector<int> stack(1, kRootGroup);
-        while (!stack.empty()) {
-            int id = stack.back();
-            stack.pop_back();
-            order.push_back(id);
-            auto groups = m_childGroups.find(id);
-            if (groups != m_childGroups.end())
-                for (CDevGroup* g : groups->second)
-                    stack.push_back(g->GetId());
-        }
-        std::unordered_map<int, Counts> sums;
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            Counts& own = sums[*it];
-            auto devices = m_childDevices.find(*it);
-            if (devices != m_childDevices.end()) {
-                for (CDevBase* d : devices->second) {
-                    ++own.total;
-                    own.online += d->GetOnline() ? 1 : 0;
-                }
-            }
-            if (*it == kRootGroup)
-                continue;
-            m_groupCounts[*it] = own;
-            Counts& parent = sums[m_parentOf[*it]];
-            parent.online += own.online;
-            parent.total += own.total;
-        }
-        return sums[kRootGroup];
-    }
-
-    DevItemStyle Style() const
-    {
-        return {m_pTree, m_pListener, m_nShowChannels, m_nShowAlarmIcons, m_nCheck, m_bLazyChannels};
-    }
-
-    CTreeCtrl* m_pTree;
-    CDevTreeListener* m_pListener;
-    int m_nShowChannels;
-    int m_nShowAlarmIcons;
-    int m_nCheck;
-    std::unordered_map<int, int> m_parentOf;
-    std::unordered_map<int, std::vector<CDevGroup*>> m_childGroups;
-    std::unordered_map<int, std::vector<CDevBase*>> m_childDevices;
-    std::unordered_map<int, std::vector<DevTreeEntry>> m_devicesOf;
-    std::vector<std::pair<HTREEITEM, CDevBase*>> m_devices;
-    std::vector<HTREEITEM> m_expand;
-    size_t m_nDevices = 0;
-    bool m_bLarge = false;
-    bool m_bLazyChannels = false;
-    bool m_bFillLater = false;
-    std::unique_ptr<CDevTreeFill> m_pFill;
-    bool m_bCounts;
-    std::unordered_map<int, Counts> m_groupCounts;
-};
 }
 
 CDevTreeListener::CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons,
@@ -454,10 +135,7 @@ void CDevListenerRegistry::ShowTreeCounts(CTreeCtrl* tree)
 
 CString CDevListenerRegistry::CountText(const CString& name, int online, int total)
 {
-    wchar_t counts[48];
-    _snwprintf(counts, 48, L"(%d/%d)", online, total);
-    counts[47] = 0;
-    return name + counts;
+    return DevTreeCountText(name, online, total);
 }
 
 void CDevListenerRegistry::RegisterList(CListCtrl* list, CWnd* owner)
@@ -525,7 +203,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     }
     tree->SetRedraw(FALSE);
     tree->DeleteAllItems();
-    CTreeBuilder builder(tree, listener, showChannels, showAlarmIcons);
+    CDevTreeBuilder builder(tree, listener, showChannels, showAlarmIcons, listener && listener->m_nShowCounts);
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
     HTREEITEM root = InsertDevTreeItem(tree, TVI_ROOT, builder.RootText(rootText ? rootText : L""), kRootImage, 0,
                                        HasCheckBoxes(tree) ? 1 : 0);
@@ -920,31 +598,12 @@ bool CDevListenerRegistry::IsChannelItem(const CTreeCtrl* tree, HTREEITEM item)
 
 int CDevListenerRegistry::GetDeviceIconIndex(const CDevBase* device, int showAlarm)
 {
-    if (!device)
-        return 3;
-    bool online = device->GetOnline() != 0;
-    bool alarm = online && showAlarm && device->GetAlarmFlag() != 0;
-    switch (device->GetType()) {
-    case 2:
-        return alarm ? 14 : (online ? 12 : 13);
-    case 3:
-        return alarm ? 18 : (online ? 17 : 16);
-    default:
-        return alarm ? 4 : (online ? 2 : 3);
-    }
+    return DevTreeDeviceIcon(device, showAlarm);
 }
 
 int CDevListenerRegistry::GetChannelIconIndex(const CDevBase* device, int channel)
 {
-    if (!device)
-        return 7;
-    int id = device->GetId();
-    int stream = RealtimeRecordingStream(id, channel);
-    if (stream < 0)
-        return 7;
-    if (RealtimeGetEntryStatus(id, channel, stream) == 0)
-        return 10;
-    return RealtimeGetEntryFlags(id, channel, stream) != 0 ? 9 : 11;
+    return DevTreeChannelIcon(device, channel);
 }
 
 int CDevListenerRegistry::CompareTreeItems(LPARAM a, LPARAM b)
@@ -970,10 +629,10 @@ int CDevListenerRegistry::CompareTreeItems(LPARAM a, LPARAM b)
             return onlineA ? -1 : 1;
         if (da->GetType() != db->GetType())
             return da->GetType() < db->GetType() ? -1 : 1;
-        return CompareNames(da->GetName(), db->GetName());
+        return CompareDevTreeNames(da->GetName(), db->GetName());
     }
     if (groupA && groupB)
-        return CompareNames(static_cast<const CDevGroup*>(objectA)->GetDisplayName(),
+        return CompareDevTreeNames(static_cast<const CDevGroup*>(objectA)->GetDisplayName(),
                             static_cast<const CDevGroup*>(objectB)->GetDisplayName());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "cstring.h"
 #include "ctreectrl.h"
 #include "lock.h"
+#include "devices/devtreeindex.h"
 
 class CDevBase;
 class CDevGroup;
@@ -31,7 +32,8 @@ protected:
     CWnd* m_pOwner;
 };
 
-class CDevTreeListener : public CDevListener {
+// A tree with its index (renewed by each rebuild).
+class CDevTreeListener : public CDevListener, public DevTreeIndex {
 public:
     CDevTreeListener(CTreeCtrl* pTree, LPCWSTR rootText, int showChannels, int showAlarmIcons, CWnd* pOwner,
                      int alarmOnly);
@@ -47,22 +49,6 @@ public:
     int m_nShowChannels;
     // Root and group texts end with "(online/total)" of the devices below them (the tree panel's).
     int m_nShowCounts;
-    // Id -> item of every device and group item of the tree, renewed by each rebuild and kept by
-    // the alarm-only inserts and removals, so that a lookup is no walk over the tree.
-    std::unordered_map<int, HTREEITEM> m_deviceItems;
-    std::unordered_map<int, HTREEITEM> m_groupItems;
-    // Device id -> the item its item was made below (device items never move), so that a status
-    // change reaches the parent without asking the tree control.
-    std::unordered_map<int, HTREEITEM> m_deviceParents;
-    // Group id -> the id of the group whose item it hangs below (0: the root). Not always the
-    // group's own parent: a group whose parents never lead to the root hangs below the root.
-    std::unordered_map<int, int> m_groupParents;
-    // What the registry last gave the items, so that a device change that alters nothing costs the
-    // tree control no call (under Wine every call with an item scans the whole item list): the icon
-    // of each device item, and the devices whose channel items all show the plain channel icon 7.
-    // A device missing from either is read from the tree.
-    std::unordered_map<int, int> m_deviceIcons;
-    std::unordered_set<int> m_plainChannels;
     // The device items a rebuild of a large tree left to be made (null when none waits); their ids
     // are in m_deviceItems with a null item meanwhile.
     std::unique_ptr<CDevTreeFill> m_pFill;

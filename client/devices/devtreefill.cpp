@@ -1,10 +1,7 @@
 #include "devices/devtreefill.h"
 #include "devices/devbase.h"
-#include "devices/devlistenerregistry.h"
-
-namespace {
-const int kPlainChannelImage = 7;
-}
+#include "devices/devtreeindex.h"
+#include "devices/devtreeitems.h"
 
 HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
                             int children)
@@ -28,25 +25,25 @@ HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int
 
 HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* device, const CString& name)
 {
-    int icon = CDevListenerRegistry::GetDeviceIconIndex(device, style.showAlarmIcons);
+    int icon = DevTreeDeviceIcon(device, style.showAlarmIcons);
     // A device whose channels wait shows its button all the same.
     const int children = style.lazyChannels && device->GetChannelCount() > 0 ? 1 : -1;
     HTREEITEM item = InsertDevTreeItem(style.tree, parent, name, icon, reinterpret_cast<LPARAM>(device),
                                        style.checkIndex, children);
-    CDevTreeListener* listener = style.listener;
-    if (!listener || !item)
+    DevTreeIndex* index = style.index;
+    if (!index || !item)
         return item;
-    listener->m_deviceItems[device->GetId()] = item;
-    listener->m_deviceParents[device->GetId()] = parent;
-    listener->m_deviceIcons[device->GetId()] = icon;
+    index->m_deviceItems[device->GetId()] = item;
+    index->m_deviceParents[device->GetId()] = parent;
+    index->m_deviceIcons[device->GetId()] = icon;
     bool plain = !style.showChannels;
     if (style.lazyChannels) {
         plain = true;
         for (int i = 0; plain && i < device->GetChannelCount(); ++i)
-            plain = CDevListenerRegistry::GetChannelIconIndex(device, i) == kPlainChannelImage;
+            plain = DevTreeChannelIcon(device, i) == DevTreeImage::kPlainChannel;
     }
     if (plain)
-        listener->m_plainChannels.insert(device->GetId());
+        index->m_plainChannels.insert(device->GetId());
     return item;
 }
 
@@ -57,8 +54,8 @@ void CDevTreeFill::AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices)
     const size_t index = m_groups.size();
     for (const DevTreeEntry& e : devices) {
         m_groupOfDevice[e.device->GetId()] = index;
-        if (m_style.listener)
-            m_style.listener->m_deviceItems[e.device->GetId()] = nullptr;
+        if (m_style.index)
+            m_style.index->m_deviceItems[e.device->GetId()] = nullptr;
     }
     m_groupOfItem[item] = index;
     m_groups.push_back({item, std::move(devices), 0, false});

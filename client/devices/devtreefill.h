@@ -8,7 +8,7 @@
 
 class CDevBase;
 class CDevGroup;
-class CDevTreeListener;
+struct DevTreeIndex;
 
 // One child of a device tree item, with what its sort reads computed once: a group or a device.
 struct DevTreeEntry {
@@ -22,7 +22,7 @@ struct DevTreeEntry {
 // How a rebuild makes the device items of one tree.
 struct DevItemStyle {
     CTreeCtrl* tree;
-    CDevTreeListener* listener;  // null: a tree nobody registered
+    DevTreeIndex* index;  // the registered tree's; null: a tree nobody registered
     int showChannels;
     int showAlarmIcons;
     int checkIndex;     // the check box state image of a new item (0: the tree has none)
@@ -33,13 +33,13 @@ struct DevItemStyle {
 // has children, -1 leaves it to them.
 HTREEITEM InsertDevTreeItem(CTreeCtrl* tree, HTREEITEM parent, LPCWSTR text, int image, LPARAM data, int checkIndex,
                             int children = -1);
-// A device's item (without channels), noted in the listener's indexes.
+// A device's item (without channels), noted in the tree's index.
 HTREEITEM MakeDeviceItem(const DevItemStyle& style, HTREEITEM parent, CDevBase* device, const CString& name);
 
 // The device items a rebuild of a large tree leaves for later, group by group in the order the tree
 // control deletes them: made a slice at a time from the message loop, and a group's all at once when
 // one of its devices is asked for or the group expands. Until made, a device has a null item in its
-// listener's index, so that whatever counts the tree's devices counts it. Main thread only; the
+// tree's index, so that whatever counts the tree's devices counts it. Main thread only; the
 // groups' items must live as long as the object.
 class CDevTreeFill {
 public:

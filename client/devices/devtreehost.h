@@ -120,9 +120,14 @@ enum class DevWindow {
     SmsWindow,        // the same pairs as Chat: the SMS window gets them (a device after its login step)
 };
 
-class CDevTreeHost {
+// The program's answers come in roles, so that a window (or a test's stub) needs only the roles it
+// asks. Each role has its own Install and Get; CDevTreeHost is all of them at once. Every role's
+// answers without an installed one are those of a program without the windows named there.
+
+// The user's rights and settings, and the clipboard formats of dragged items.
+class CDevTreeSettings {
 public:
-    virtual ~CDevTreeHost();
+    virtual ~CDevTreeSettings();
 
     virtual bool HasRight(int rightId) const;
     // HasRight; without the right the operator is told so.
@@ -131,9 +136,11 @@ public:
     virtual bool HasFeature(int bit) const;
     // The user's display flag (0 to 27).
     virtual bool GetDisplayFlag(int index) const;
+    virtual bool HasServerSwitch(int bit) const;
 
     // DRAGMAINSTREAM, PREVIDEOCOVERTIP (default 1), PREVIDEOCOVER; SetPreviewCover writes both.
     virtual int GetDragMainStream() const;
+    virtual void SetDragMainStream(int value) const;
     virtual int GetPreviewCoverTip() const;
     virtual int GetPreviewCover() const;
     virtual void SetPreviewCover(int tip, int cover) const;
@@ -142,34 +149,59 @@ public:
     virtual UINT GetDevChnDragFormat() const;
     virtual UINT GetDevNodeDragFormat() const;
 
+    static const CDevTreeSettings& Get();
+    // Null goes back to the defaults; the caller keeps the object alive while installed.
+    static void Install(const CDevTreeSettings* pSettings);
+};
+
+// The windows the tree panel drives and reads.
+class CDevTreeWindows {
+public:
+    virtual ~CDevTreeWindows();
+
     // Null while the window does not exist.
     virtual CVideoGridOps* GetVideoGrid() const;
     virtual CEventPanelOps* GetEventPanel() const;
+    // The event panel's window (message 1280 takes event records); null without one.
+    virtual HWND GetEventPanelWnd() const;
     virtual void SetTrackVehicle(int deviceId) const;
     virtual void SetRecordSearchVehicle(int deviceId, int channel) const;
     // The control panel's status page (the device status list).
     virtual void SetStatusPageDevice(int deviceId) const;
     // The event panel's value text of a device; empty when there is none.
     virtual CString GetDeviceValueText(CDevBase* device) const;
-
-    // The status feeds. The map counts as loaded while there is no map view.
+    // The map counts as loaded while there is no map view.
     virtual bool IsMapLoaded() const;
+    // The poll groups' names as the poll-group tree lists them, and that tree refilled.
+    virtual void ListPollGroupNames(std::vector<CString>& names) const;
+    virtual void RefillPollGroupTree() const;
+
+    static const CDevTreeWindows& Get();
+    static void Install(const CDevTreeWindows* pWindows);
+};
+
+// What the status feeds tell the program of a device's changes.
+class CDevTreeNotices {
+public:
+    virtual ~CDevTreeNotices();
+
     virtual void RunAlarmAction(CDevBase* device, int online) const;
     virtual void RefreshReportDevices() const;
     virtual void ShowPopupNotice(const CString& title, const CString& text) const;
     // The vehicle alarm channel's device list: count entries of 32-byte device numbers.
     virtual void SetAlarmChannelDevices(const char* numbers, int count) const;
-    // The event panel's window (message 1280 takes event records); null without one.
-    virtual HWND GetEventPanelWnd() const;
-    // The poll groups' names as the poll-group tree lists them, and that tree refilled.
-    virtual void ListPollGroupNames(std::vector<CString>& names) const;
-    virtual void RefillPollGroupTree() const;
 
-    // The context menu and its commands.
+    static const CDevTreeNotices& Get();
+    static void Install(const CDevTreeNotices* pNotices);
+};
+
+// The context menu's entries and the windows and dialogs its commands open.
+class CDevTreeActions {
+public:
+    virtual ~CDevTreeActions();
+
     virtual void AddMenuEntries(DevMenuPart part, HMENU menu, int& position, CDevBase* device, int channel = 0,
                                 int value = 0) const;
-    virtual bool HasServerSwitch(int bit) const;
-    virtual void SetDragMainStream(int value) const;
     virtual void OpenWindow(DevWindow window, int a, int b = 0, int c = 0) const;
     // The password confirmation of a control command, modal; false when cancelled (also without one).
     virtual bool RunPasswordConfirm(int kind, int parameter, int deviceId, CString& password) const;
@@ -191,8 +223,21 @@ public:
     virtual bool GetSharedLogin(CString& user, CString& password) const;
     virtual void ShareLogin(const CString& user, const CString& password) const;
 
-    // The installed answers, or the defaults. Install(nullptr) goes back to them; the caller keeps
-    // the object alive while installed.
+    static const CDevTreeActions& Get();
+    static void Install(const CDevTreeActions* pActions);
+};
+
+// Every role in one object, as the program installs it. The roles are virtual bases, so that an object
+// made of role implementations of its own and this class still has one of each role.
+class CDevTreeHost : public virtual CDevTreeSettings,
+                     public virtual CDevTreeWindows,
+                     public virtual CDevTreeNotices,
+                     public virtual CDevTreeActions {
+public:
+    ~CDevTreeHost() override;
+
+    // Every role's answer, from the role installed for it. Install sets (or with null clears) all four;
+    // the caller keeps the object alive while installed.
     static const CDevTreeHost& Get();
     static void Install(const CDevTreeHost* pHost);
 };

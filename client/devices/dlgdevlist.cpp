@@ -22,7 +22,7 @@ BOOL CDlgDevList::OnInitDialog()
     int first = width / 2 - 8;
     m_list.AddColumn(0, LangText(20034), LVCFMT_CENTER, first);
     m_list.AddColumn(1, LangText(20010), LVCFMT_CENTER, width - first);
-    m_bTypeRow = !CDevTreeHost::Get().HasFeature(7);
+    m_bTypeRow = !CDevTreeSettings::Get().HasFeature(7);
     std::vector<CString> labels;
     if (m_bTypeRow)
         labels.push_back(LangText(20034) + LangText(20016));
@@ -81,7 +81,7 @@ std::vector<CString> CDlgDevList::ComputeValues(CDevBase* device, bool withTypeR
     values.push_back(FormatSystemTime(UnpackDateTime(status.gps.nValue0)));
     values.push_back(device->GetAddressText());
     values.push_back(FormatGpsSpeedAndDirection(status.gps));
-    CString value = CDevTreeHost::Get().GetDeviceValueText(device);
+    CString value = CDevTreeWindows::Get().GetDeviceValueText(device);
     values.push_back(value.IsEmpty() ? LangText(10087) : value);
     return values;
 }

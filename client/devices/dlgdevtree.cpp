@@ -1,8 +1,7 @@
 #include "devices/dlgdevtree.h"
+#include <shellapi.h>
 #include <cstring>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+#include <string>
 #include "buffereddc.h"
 #include "cdc.h"
 #include "cpaintdc.h"
@@ -15,10 +14,11 @@
 #include "devices/devtreeimages.h"
 #include "core/dragdata.h"
 #include "devices/focusprompt.h"
+#include "cmenu.h"
 #include "core/langtext.h"
-#include "linkdesk.h"
 #include "messageboxdlg.h"
 #include "devices/realtimereads.h"
+#include "devices/vehirunchannel.h"
 #include "uicolorstore.h"
 #include "uiimage.h"
 #include "uitheme.h"
@@ -28,23 +28,15 @@ const int kRootText = 11003;
 const int kCheckedIndex = 3;
 const int kUncheckedIndex = 1;
 const UINT_PTR kTipTool = 1;
-const size_t kQuietTexts = 32;
-
 }
 
 CDlgDevTree::CDlgDevTree(CWnd* pParent)
-    : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false), m_hStatus(nullptr),
-      m_hReload(nullptr), m_bReloadRunning(false), m_nReloadGeneration(0), m_nBatchDepth(0), m_nStatusNext(0),
-      m_bStatusSlicePosted(false), m_bCountsPending(false), m_bSharedLogin(false)
+    : CDialog(IDD, pParent), m_bTipShown(false), m_ptSearchIcon{0, 0}, m_bStarted(false), m_selection(m_treeDev),
+      m_menu(m_selection), m_commands(m_selection, *this), m_feeds(m_treeDev, *this)
 {
 }
 
-CDlgDevTree::~CDlgDevTree()
-{
-    StopReload();
-    ClearReload();
-    ClearStatusQueue();
-}
+CDlgDevTree::~CDlgDevTree() = default;
 
 BOOL CDlgDevTree::OnInitDialog()
 {
@@ -65,6 +57,7 @@ BOOL CDlgDevTree::OnInitDialog()
     m_treeDev.m_uCheckMessage = WM_DEVTREE_CHECK_CHANGED;
     m_treeDev.m_uClickMessage = WM_DEVTREE_ITEM_CLICKED;
     m_strRootText = LangText(kRootText);
+    m_feeds.SetRootText(m_strRootText);
     CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
     CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
     m_pSearchIcon.reset(CUiImage::Create(1));
@@ -75,17 +68,11 @@ BOOL CDlgDevTree::OnInitDialog()
 
 void CDlgDevTree::Start()
 {
-    if (!CDevTreeHost::Get().GetDisplayFlag(5))
+    if (!CDevTreeSettings::Get().GetDisplayFlag(5))
         SetTreeCheckBoxes(m_treeDev, nullptr);
     m_treeDev.ModifyStyle(0, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
     if (!m_bStarted) {
-        LINKDESK_DEVDeviceChangeCB(this, &CDlgDevTree::OnDeviceListChanged);
-        LINKDESK_HANDLE status = nullptr;
-        if (LINKDESK_VSOpenVehiStatus(&status) == 0 && status) {
-            m_hStatus = status;
-            LINKDESK_VSSetStatusCB(status, this, &CDlgDevTree::OnStatusRecords);
-            LINKDESK_VSStartVSChan(status);
-        }
+        m_feeds.Open();
         SetTimer(kTimerFeeds, 500);
     }
     Refresh();
@@ -104,32 +91,22 @@ void CDlgDevTree::Start()
 
 void CDlgDevTree::Refresh()
 {
-    // The rebuild deletes every item: parents still waiting for their boxes are gone with them.
-    m_pendingCheckParents.clear();
+    m_feeds.ForgetPendingChecks();
     CDevListenerRegistry::GetInstance().RebuildAll();
     OnTreeSelChanged(m_treeDev.GetSelectedItem());
     UpdateCounts();
     char* numbers = nullptr;
     int count = 0;
     CDevStore::GetInstance().CollectDeviceNumbers(numbers, count);
-    if (m_hStatus)
-        LINKDESK_VSSetStatusDevice(m_hStatus, numbers, count);
-    CDevTreeHost::Get().SetAlarmChannelDevices(numbers, count);
+    m_feeds.SetStatusDevices(numbers, count);
+    CDevTreeNotices::Get().SetAlarmChannelDevices(numbers, count);
     delete[] numbers;
 }
 
 void CDlgDevTree::OnDestroy()
 {
     KillTimer(kTimerFeeds);
-    LINKDESK_DEVDeviceChangeCB(nullptr, nullptr);
-    if (m_hStatus) {
-        LINKDESK_VSStopVSChan(m_hStatus);
-        LINKDESK_VSCloseVehiStatus(m_hStatus);
-        m_hStatus = nullptr;
-    }
-    StopReload();
-    ClearReload();
-    ClearStatusQueue();
+    m_feeds.Close();
     CDevListenerRegistry::GetInstance().Unregister(&m_treeDev);
     if (m_tip.GetSafeHwnd())
         m_tip.DestroyWindow();
@@ -194,7 +171,7 @@ void CDlgDevTree::ShowRecordTip(POINT screenPoint)
     HTREEITEM item = m_treeDev.HitTest(inTree);
     CString file;
     if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
-        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        CDevBase* device = m_selection.DeviceOf(m_treeDev.GetParentItem(item));
         int channel = static_cast<int>(m_treeDev.GetItemData(item));
         int stream = device ? RealtimeRecordingStream(device->GetId(), channel) : -1;
         if (stream >= 0)
@@ -228,13 +205,6 @@ void CDlgDevTree::HideRecordTip()
     m_bTipShown = false;
 }
 
-CDevBase* CDlgDevTree::DeviceOf(HTREEITEM item) const
-{
-    if (!CDevListenerRegistry::IsDeviceTreeItem(&m_treeDev, item))
-        return nullptr;
-    return reinterpret_cast<CDevBase*>(m_treeDev.GetItemData(item));
-}
-
 BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) == IDC_DEVTREE_SEARCH) {
@@ -258,7 +228,7 @@ BOOL CDlgDevTree::OnCommand(WPARAM wParam, LPARAM lParam)
             break;
         }
     }
-    if (lParam == 0 && HIWORD(wParam) == 0 && OnMenuCommand(LOWORD(wParam)))
+    if (lParam == 0 && HIWORD(wParam) == 0 && m_commands.OnMenuCommand(LOWORD(wParam)))
         return TRUE;
     return CDialog::OnCommand(wParam, lParam);
 }
@@ -295,110 +265,33 @@ int CDlgDevTree::FindDeviceItem(CDevBase* device)
     return CDevListenerRegistry::GetInstance().UpdateDeviceItem(&m_treeDev, device, 0);
 }
 
-void CDlgDevTree::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
-{
-    CDevListenerRegistry::GetInstance().NotifyDeviceChanged(device, alarmChange, status);
-    if (m_nBatchDepth > 0)
-        m_bCountsPending = true;
-    else
-        UpdateCounts();
-}
-
-void CDlgDevTree::UpdateCounts()
-{
-    // From the tree's id -> item index and the store rather than by messages to every item: the
-    // same sums (a group holds the devices of its subtree), at fleet scale in milliseconds.
-    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    CDevTreeListener* listener = registry.FindTreeListener(&m_treeDev);
-    HTREEITEM root = m_treeDev.GetRootItem();
-    if (!listener || !root)
-        return;
-    CDevStore& store = CDevStore::GetInstance();
-    struct Counts {
-        int online = 0;
-        int total = 0;
-    };
-    std::unordered_map<int, Counts> direct;
-    Counts all;
-    for (const auto& entry : listener->m_deviceItems) {
-        CDevBase* device = store.FindById(entry.first);
-        if (!device)
-            continue;
-        int online = device->GetOnline() ? 1 : 0;
-        Counts& c = direct[device->GetParentGroupId()];
-        ++c.total;
-        c.online += online;
-        ++all.total;
-        all.online += online;
-    }
-    std::unordered_map<int, Counts> subtree;
-    size_t depthLimit = listener->m_groupItems.size() + 1;
-    for (const auto& entry : direct) {
-        // Up the chain of group items: every group with an item above the device counts it. The
-        // items' own chain: a group whose parents never lead to the root hangs below the root.
-        int id = entry.first;
-        for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
-            auto above = listener->m_groupParents.find(id);
-            if (above == listener->m_groupParents.end())
-                break;
-            Counts& c = subtree[id];
-            c.online += entry.second.online;
-            c.total += entry.second.total;
-            id = above->second;
-        }
-    }
-    std::vector<std::pair<HTREEITEM, CString>> changed;
-    for (const auto& entry : listener->m_groupItems) {
-        CDevGroup* group = store.FindGroup(entry.first);
-        if (!group)
-            continue;
-        const Counts& c = subtree[entry.first];
-        // From the group's own name: a name holding "(" must not lose its end.
-        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
-        if (m_treeDev.GetItemText(entry.second) != text)
-            changed.emplace_back(entry.second, text);
-    }
-    CString text = CDevListenerRegistry::CountText(m_strRootText, all.online, all.total);
-    if (m_treeDev.GetItemText(root) != text)
-        changed.emplace_back(root, text);
-    // A changed text makes the tree control measure every item below expanded parents: many texts
-    // (a device thousands of groups deep changes every one above it) are set on a quiet tree.
-    QuietTree quiet = {};
-    if (changed.size() > kQuietTexts)
-        BeginQuietTree(quiet);
-    for (const auto& change : changed)
-        m_treeDev.SetItemText(change.first, change.second);
-    EndQuietTree(quiet);
-}
-
 void CDlgDevTree::OpenSelection(int mainStream)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (!host.CheckRight(kRightPreview))
+    if (!CDevTreeSettings::Get().CheckRight(kRightPreview))
         return;
     HTREEITEM item = m_treeDev.GetSelectedItem();
     if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
-        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        CDevBase* device = m_selection.DeviceOf(m_treeDev.GetParentItem(item));
         if (!device || device->IsServiceExpired())
             return;
         OpenChannel(device->GetId(), static_cast<int>(m_treeDev.GetItemData(item)), mainStream);
         return;
     }
-    CDevBase* device = DeviceOf(item);
+    CDevBase* device = m_selection.DeviceOf(item);
     if (!device || device->IsServiceExpired())
         return;
     if (device->GetType() == 2) {
         OpenChannel(device->GetId(), 0, mainStream);
         return;
     }
-    CVideoGridOps* grid = host.GetVideoGrid();
+    CVideoGridOps* grid = CDevTreeWindows::Get().GetVideoGrid();
     if (!grid)
         return;
     int id = device->GetId();
     for (int i = 0; i < device->GetChannelCount(); ++i) {
         if (grid->FindChannelWindow(id, i, mainStream) > 0)
             continue;
-        if (!grid->OpenInFreeWindow(id, i, mainStream) && host.GetPreviewCover())
+        if (!grid->OpenInFreeWindow(id, i, mainStream) && CDevTreeSettings::Get().GetPreviewCover())
             grid->OpenInActiveWindow(id, i, mainStream);
     }
 }
@@ -429,7 +322,7 @@ BOOL CDlgDevTree::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             *pResult = 0;
             return TRUE;
         case NM_DBLCLK:
-            OpenSelection(CDevTreeHost::Get().GetDragMainStream());
+            OpenSelection(CDevTreeSettings::Get().GetDragMainStream());
             *pResult = 0;
             return TRUE;
         default:
@@ -442,36 +335,36 @@ BOOL CDlgDevTree::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 void CDlgDevTree::OnTreeSelChanged(HTREEITEM item)
 {
     int channel = -1;
-    CDevBase* device = DeviceOf(item);
+    CDevBase* device = m_selection.DeviceOf(item);
     if (!device && CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
-        device = DeviceOf(m_treeDev.GetParentItem(item));
+        device = m_selection.DeviceOf(m_treeDev.GetParentItem(item));
         channel = static_cast<int>(m_treeDev.GetItemData(item));
     }
     if (!device)
         return;
-    const CDevTreeHost& host = CDevTreeHost::Get();
+    const CDevTreeWindows& windows = CDevTreeWindows::Get();
     int id = device->GetId();
-    if (CEventPanelOps* events = host.GetEventPanel())
+    if (CEventPanelOps* events = windows.GetEventPanel())
         events->ShowVehicleOnMap(id);
-    host.SetTrackVehicle(id);
-    host.SetRecordSearchVehicle(id, channel);
-    host.SetStatusPageDevice(id);
+    windows.SetTrackVehicle(id);
+    windows.SetRecordSearchVehicle(id, channel);
+    windows.SetStatusPageDevice(id);
 }
 
 LRESULT CDlgDevTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (!drag || !host.CheckRight(kRightPreview))
+    const CDevTreeSettings& settings = CDevTreeSettings::Get();
+    if (!drag || !settings.CheckRight(kRightPreview))
         return -1;
     std::string record;
-    UINT format = host.GetDevNodeDragFormat();
+    UINT format = settings.GetDevNodeDragFormat();
     if (CDevListenerRegistry::IsChannelItem(&m_treeDev, item)) {
-        CDevBase* device = DeviceOf(m_treeDev.GetParentItem(item));
+        CDevBase* device = m_selection.DeviceOf(m_treeDev.GetParentItem(item));
         if (!device)
             return -1;
-        format = host.GetDevChnDragFormat();
+        format = settings.GetDevChnDragFormat();
         record = DragData::EncodeDevChn(device->GetId(), static_cast<int32_t>(m_treeDev.GetItemData(item)));
-    } else if (CDevBase* device = DeviceOf(item)) {
+    } else if (CDevBase* device = m_selection.DeviceOf(item)) {
         record = DragData::EncodeDevNode(DragData::kNodeDevice, device->GetId());
     } else if (CDevListenerRegistry::IsGroupItem(&m_treeDev, item)) {
         auto* group = reinterpret_cast<CDevGroup*>(m_treeDev.GetItemData(item));
@@ -494,11 +387,11 @@ LRESULT CDlgDevTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
 
 void CDlgDevTree::OnCheckChanged(HTREEITEM item, int state)
 {
-    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
+    CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel();
     if (!events)
         return;
     bool checked = state == kCheckedIndex;
-    if (CDevBase* device = DeviceOf(item)) {
+    if (CDevBase* device = m_selection.DeviceOf(item)) {
         if (checked)
             events->AddMonitoredVehicle(device, 1);
         else
@@ -542,20 +435,19 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_RECORD_FAILED:
-        OnRecordFailed(reinterpret_cast<void*>(wParam), static_cast<int>(lParam));
+        m_feeds.OnRecordFailed(reinterpret_cast<void*>(wParam), static_cast<int>(lParam));
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_STATUS_BATCH:
-        OnStatusBatch(reinterpret_cast<DevStatusBatch*>(wParam));
+        m_feeds.OnStatusBatch(reinterpret_cast<DevStatusBatch*>(wParam));
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_LIST_CHANGED:
-        StartReload();
-        AddSystemEvent(103, LangText(31064), false, false);
+        m_feeds.OnListChanged();
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_RELOAD_END:
-        OnReloadEnd(wParam, lParam);
+        m_feeds.OnReloadEnd(wParam, lParam);
         *pResult = 0;
         return TRUE;
     case WM_DEVTREE_MERGE_STORE:
@@ -579,4 +471,80 @@ BOOL CDlgDevTree::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     default:
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
     }
+}
+
+void CDlgDevTree::RefreshAll()
+{
+    Refresh();
+    if (CVideoGridOps* grid = CDevTreeWindows::Get().GetVideoGrid())
+        grid->CloseMissingDevices();
+    if (CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel())
+        events->PurgeMissingVehicles();
+    SyncMonitoredVehicles();
+}
+
+void CDlgDevTree::SetRunningDevices(const DevRecordMap& devices)
+{
+    CVehiRunChannel& channel = GetVehicleRunRegistry();
+    channel.RemoveAll();
+    channel.AddDevices(devices);
+}
+
+void CDlgDevTree::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerFeeds && CDevTreeWindows::Get().IsMapLoaded()) {
+        KillTimer(kTimerFeeds);
+        SyncMonitoredVehicles();
+    }
+    CDialog::OnTimer(id);
+}
+
+int CDlgDevTree::ShowItemMenu()
+{
+    if (!m_treeDev.GetSelectedItem())
+        return 0;
+    CMenu container;
+    if (!container.LoadMenu(IDR_DEVTREE_MENU))
+        return 0;
+    HMENU popup = ::GetSubMenu(container.GetSafeHmenu(), 0);
+    if (!popup)
+        return 0;
+    while (::GetMenuItemCount(popup) > 0)
+        ::DeleteMenu(popup, 0, MF_BYPOSITION);
+    int count = m_menu.Build(popup);
+    if (count > 0)
+        TrackMenu(popup);
+    return count;
+}
+
+void CDlgDevTree::TrackMenu(HMENU menu)
+{
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+}
+
+bool CDlgDevTree::RunShellOpen(const CString& file, const CString& parameters)
+{
+    auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(m_hWnd, L"open", file.GetString(), parameters.GetString(), nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+void CALLBACK CDlgDevTree::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    CDevTreeFeeds::OnStatusRecords(records, online, count, panel ? &panel->m_feeds : nullptr);
+}
+
+void CALLBACK CDlgDevTree::OnDeviceListChanged(int code, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    CDevTreeFeeds::OnDeviceListChanged(code, panel ? &panel->m_feeds : nullptr);
+}
+
+void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
+{
+    auto* panel = static_cast<CDlgDevTree*>(user);
+    CDevTreeFeeds::OnReloadRecord(kind, value, panel ? &panel->m_feeds : nullptr);
 }

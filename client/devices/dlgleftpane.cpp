@@ -38,8 +38,8 @@ void CDlgLeftPane::UpdateTabs()
         groups->LoadAndFill();
     if (CLeftControlPanel* panel = m_pTabBar->GetControlPanel())
         panel->ApplySettings();
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    bool myMap = CLeftPaneHost::Get().GetServerSwitch(0) && host.HasRight(kRightMyMap) && host.GetDisplayFlag(5);
+    const CDevTreeSettings& settings = CDevTreeSettings::Get();
+    bool myMap = CLeftPaneHost::Get().GetServerSwitch(0) && settings.HasRight(kRightMyMap) && settings.GetDisplayFlag(5);
     if (!myMap)
         m_pTabBar->HideMyMapTab();
 }

@@ -61,7 +61,7 @@ void CDlgLeftTabBar::SetUpButtons()
     const CString normal = skin + L"uinbut_terminal_monitor_normal.jpg";
     const CString over = skin + L"uinbut_terminal_monitor_over.jpg";
     CString captions[3];
-    if (CDevTreeHost::Get().HasFeature(kFeatureDeviceCaption))
+    if (CDevTreeSettings::Get().HasFeature(kFeatureDeviceCaption))
         captions[0] = LangText(1000) + LangText(1002);
     else
         captions[0] = LangText(66006);

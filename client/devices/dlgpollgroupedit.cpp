@@ -4,10 +4,10 @@
 #include "devices/devres.h"
 #include "devices/devtreeimages.h"
 #include "devices/dlggroupname.h"
-#include "devices/dlgpollgrouptree.h"
 #include "core/langtext.h"
 #include "devices/leftpanehost.h"
 #include "messageboxdlg.h"
+#include "devices/pollgroupitems.h"
 #include "devices/pollgroupstore.h"
 
 namespace {

@@ -21,40 +21,6 @@
 namespace {
 const int kNoGroupSelected = 66011;
 const int kNoFreeWindow = 66020;
-const int kAskDeleteRunning = 66014;
-const int kAskDelete = 66015;
-}
-
-PollEntry GetPollEntryOfItem(CPollGroupStore& store, const CTreeCtrl& tree, HTREEITEM groupItem, HTREEITEM entryItem)
-{
-    if (!groupItem || !entryItem)
-        return PollEntry(0, 0);
-    CPollGroup* group = store.FindByName(tree.GetItemText(groupItem));
-    if (!group)
-        return PollEntry(0, 0);
-    return group->GetEntry(static_cast<int>(tree.GetItemData(entryItem)));
-}
-
-bool DeletePollGroupItem(CPollGroupStore& store, CTreeCtrl& tree, HTREEITEM groupItem,
-                         const std::function<bool(int)>& ask)
-{
-    CString name = tree.GetItemText(groupItem);
-    CTourGridOps* grid = CLeftPaneHost::Get().GetTourGrid();
-    bool running = grid && grid->IsGroupRunning(name);
-    const int textId = running ? kAskDeleteRunning : kAskDelete;
-    if (!ask(textId))
-        return false;
-    if (running)
-        grid->StopGroup(name);
-    store.DeleteGroup(name);
-    tree.DeleteItem(groupItem);
-    return true;
-}
-
-void MakeGroupDragData(const wchar_t* name, BYTE data[32])
-{
-    const std::string record = DragData::EncodeChnGroup(CPollGroupStore::ToAnsiName(name));
-    memcpy(data, record.data(), DragData::kChnGroupSize);
 }
 
 CDlgPollGroupTree::CDlgPollGroupTree(CWnd* pParent, CPollGroupStore* pStore)
@@ -176,7 +142,7 @@ void CDlgPollGroupTree::OnEditGroups()
 
 void CDlgPollGroupTree::OnDoubleClick()
 {
-    if (!CDevTreeHost::Get().CheckRight(kRightPreview))
+    if (!CDevTreeSettings::Get().CheckRight(kRightPreview))
         return;
     HTREEITEM item = m_tree.GetSelectedItem();
     if (!item)
@@ -201,8 +167,8 @@ void CDlgPollGroupTree::OnDoubleClick()
 
 LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
 {
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (!drag || !item || !host.CheckRight(kRightPreview))
+    const CDevTreeSettings& settings = CDevTreeSettings::Get();
+    if (!drag || !item || !settings.CheckRight(kRightPreview))
         return -1;
     if (HTREEITEM group = m_tree.GetParentItem(item)) {
         PollEntry entry = GetEntryOfItem(group, item);
@@ -210,7 +176,7 @@ LRESULT CDlgPollGroupTree::OnBeginDrag(HTREEITEM item, TreeDragData* drag)
         drag->pData = new BYTE[record.size()];
         memcpy(drag->pData, record.data(), record.size());
         drag->nSize = static_cast<UINT32>(record.size());
-        drag->nFormat = host.GetDevChnDragFormat();
+        drag->nFormat = settings.GetDevChnDragFormat();
     } else {
         drag->pData = new BYTE[DragData::kChnGroupSize];
         MakeGroupDragData(m_tree.GetItemText(item), drag->pData);

@@ -28,7 +28,7 @@ void CFocusPromptDlg::OnOK()
 {
     ReadCheck();
     if (m_nDontAsk)
-        CDevTreeHost::Get().SetPreviewCover(0, 1);
+        CDevTreeSettings::Get().SetPreviewCover(0, 1);
     EndDialog(IDOK);
 }
 
@@ -36,6 +36,6 @@ void CFocusPromptDlg::OnCancel()
 {
     ReadCheck();
     if (m_nDontAsk)
-        CDevTreeHost::Get().SetPreviewCover(0, 0);
+        CDevTreeSettings::Get().SetPreviewCover(0, 0);
     EndDialog(IDCANCEL);
 }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         DevTreeFake::UseTestLanguage();
-        CDevTreeHost::Install(&m_host);
+        m_host.Install();
         CDevStore::GetInstance().DeleteAll();
         DevInfoRecord mdvr = MakeRecord(1, "M1", "Bus", 1, 1, 1, 3);
         PutText(&mdvr, 0, "", 0);
@@ -61,7 +61,7 @@ protected:
     }
     CDevBase* Device(int id) { return CDevStore::GetInstance().FindById(id); }
 
-    DevTreeFake::RecordingHost m_host;
+    DevTreeFake::RecordingRoles m_host;
     CWnd m_parent;
     CDlgDevList m_dlg;
 };

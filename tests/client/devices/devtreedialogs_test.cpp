@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         DevTreeFake::UseTestLanguage();
-        CDevTreeHost::Install(&m_host);
+        m_host.Install();
         CDevStore::GetInstance().DeleteAll();
         MergeRecords(CDevStore::GetInstance(),
                      {MakeRecord(17, "B17", "Bus", 1, 3, 1, 4), MakeRecord(18, "C18", "Car", 1, 1, 1, 4),
@@ -94,7 +94,7 @@ protected:
         tree.SetItemCheckStateEx(item, INDEXTOSTATEIMAGEMASK(kTreeChecked), TVIS_STATEIMAGEMASK, push);
     }
 
-    DevTreeFake::RecordingHost m_host;
+    DevTreeFake::RecordingRoles m_host;
     ListParent m_parent;
 };
 

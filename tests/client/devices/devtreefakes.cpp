@@ -130,7 +130,7 @@ void RecordingEvents::RemoveAllVehicles() { calls.push_back("none"); }
 void RecordingEvents::AddGroupVehicles(int id) { calls.push_back(Format("group+", id)); }
 void RecordingEvents::RemoveGroupVehicles(int id) { calls.push_back(Format("group-", id)); }
 
-bool RecordingHost::CheckRight(int rightId) const
+bool RecordingSettings::CheckRight(int rightId) const
 {
     bool ok = HasRight(rightId);
     if (!ok)
@@ -138,18 +138,24 @@ bool RecordingHost::CheckRight(int rightId) const
     return ok;
 }
 
-void RecordingHost::SetPreviewCover(int tip, int coverValue) const
+void RecordingSettings::SetPreviewCover(int tip, int coverValue) const
 {
     coverTip = tip;
     cover = coverValue;
 }
 
-void RecordingHost::SetTrackVehicle(int id) const { calls.push_back(Format("track", id)); }
-void RecordingHost::SetRecordSearchVehicle(int id, int channel) const
+void RecordingWindows::SetTrackVehicle(int id) const { calls.push_back(Format("track", id)); }
+void RecordingWindows::SetRecordSearchVehicle(int id, int channel) const
 {
     calls.push_back(Format("search", id, channel));
 }
-void RecordingHost::SetStatusPageDevice(int id) const { calls.push_back(Format("status", id)); }
+void RecordingWindows::SetStatusPageDevice(int id) const { calls.push_back(Format("status", id)); }
+
+void RecordingRoles::Install() const
+{
+    CDevTreeSettings::Install(this);
+    CDevTreeWindows::Install(this);
+}
 }
 
 #include "cwnd.h"

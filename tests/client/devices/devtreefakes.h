@@ -52,8 +52,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// Rights, settings and windows as a test sets them.
-class RecordingHost : public CDevTreeHost {
+// Rights and settings as a test sets them; every check that finds a right missing is counted.
+class RecordingSettings : public virtual CDevTreeSettings {
 public:
     bool HasRight(int rightId) const override { return rightId != 621 || preview; }
     bool CheckRight(int rightId) const override;
@@ -63,12 +63,6 @@ public:
     int GetPreviewCoverTip() const override { return coverTip; }
     int GetPreviewCover() const override { return cover; }
     void SetPreviewCover(int tip, int coverValue) const override;
-    CVideoGridOps* GetVideoGrid() const override { return grid; }
-    CEventPanelOps* GetEventPanel() const override { return events; }
-    void SetTrackVehicle(int deviceId) const override;
-    void SetRecordSearchVehicle(int deviceId, int channel) const override;
-    void SetStatusPageDevice(int deviceId) const override;
-    CString GetDeviceValueText(CDevBase*) const override { return valueText; }
 
     bool preview = true;
     bool feature7 = false;
@@ -77,11 +71,34 @@ public:
     mutable int coverTip = 1;
     mutable int cover = 0;
     mutable int deniedChecks = 0;
+};
+
+// The windows a test gives; what the track host, record search and status page are told is recorded
+// as "track 7", "search 7 1", "status 7".
+class RecordingWindows : public virtual CDevTreeWindows {
+public:
+    CVideoGridOps* GetVideoGrid() const override { return grid; }
+    CEventPanelOps* GetEventPanel() const override { return events; }
+    void SetTrackVehicle(int deviceId) const override;
+    void SetRecordSearchVehicle(int deviceId, int channel) const override;
+    void SetStatusPageDevice(int deviceId) const override;
+    CString GetDeviceValueText(CDevBase*) const override { return valueText; }
+
     RecordingGrid* grid = nullptr;
     RecordingEvents* events = nullptr;
     CString valueText;
     mutable std::vector<std::string> calls;
 };
+
+// The two roles the device windows ask, installed as those roles (CDevTreeHost::Install(nullptr)
+// takes them out again).
+class RecordingRoles : public RecordingSettings, public RecordingWindows {
+public:
+    void Install() const;
+};
+
+// The same as every role of the program, the others answering as without windows.
+class RecordingHost : public CDevTreeHost, public RecordingSettings, public RecordingWindows {};
 }
 
 namespace DevTreeFake {

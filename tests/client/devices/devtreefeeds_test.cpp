@@ -80,8 +80,13 @@ public:
     static std::string Key(int d, int c) { return std::to_string(d) + "/" + std::to_string(c); }
 };
 
-class FeedHost : public DevTreeFake::RecordingHost {
+class FeedHost : public DevTreeFake::RecordingRoles, public CDevTreeNotices {
 public:
+    void Install() const
+    {
+        RecordingRoles::Install();
+        CDevTreeNotices::Install(this);
+    }
     bool IsMapLoaded() const override { return mapLoaded; }
     void RunAlarmAction(CDevBase* device, int online) const override
     {
@@ -125,7 +130,7 @@ protected:
         DevTreeFake::Writes() = DevTreeFake::RecordingWrites();
         m_host.grid = &m_grid;
         m_host.events = &m_events;
-        CDevTreeHost::Install(&m_host);
+        m_host.Install();
         CDevStore::GetInstance().DeleteAll();
         MergeRecords(CDevStore::GetInstance(),
                      {MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), MakeRecord(8, "M8", "Van", 1, 8, 1, 2),

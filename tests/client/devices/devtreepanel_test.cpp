@@ -50,7 +50,7 @@ protected:
         DevTreeFake::Recordings().clear();
         m_host.grid = &m_grid;
         m_host.events = &m_events;
-        CDevTreeHost::Install(&m_host);
+        m_host.Install();
         CDevStore::GetInstance().DeleteAll();
         MergeRecords(CDevStore::GetInstance(),
                      {MakeRecord(7, "M7", "Bus", 1, 3, 1, 2), MakeRecord(8, "P8", "Phone", 2, 2, 1, 2),
@@ -111,7 +111,7 @@ protected:
         return r;
     }
 
-    DevTreeFake::RecordingHost m_host;
+    DevTreeFake::RecordingRoles m_host;
     DevTreeFake::RecordingGrid m_grid;
     DevTreeFake::RecordingEvents m_events;
     HostDialog m_dialog;

@@ -64,9 +64,9 @@ public:
     bool switch0 = true;
 };
 
-class TreeHost : public DevTreeFake::RecordingHost {
+class TreeHost : public DevTreeFake::RecordingRoles {
 public:
-    bool HasRight(int id) const override { return id == 611 ? right611 : RecordingHost::HasRight(id); }
+    bool HasRight(int id) const override { return id == 611 ? right611 : RecordingSettings::HasRight(id); }
     bool right611 = true;
 };
 
@@ -93,7 +93,7 @@ protected:
     {
         DevTreeFake::UseTestLanguage();
         DevTreeFake::InstallRealtimeReads();
-        CDevTreeHost::Install(&m_treeHost);
+        m_treeHost.Install();
         CLeftPaneHost::Install(&m_paneHost);
         CDevStore::GetInstance().DeleteAll();
         MergeRecords(CDevStore::GetInstance(), {MakeRecord(7, "M7", "Bus", 1, 3, 1, 0)});

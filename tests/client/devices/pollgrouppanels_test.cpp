@@ -146,7 +146,7 @@ protected:
     {
         DevTreeFake::UseTestLanguage();
         DevTreeFake::InstallRealtimeReads();
-        CDevTreeHost::Install(&m_treeHost);
+        m_treeHost.Install();
         m_paneHost.grid = &m_grid;
         CLeftPaneHost::Install(&m_paneHost);
         MergeDevices(true);
@@ -214,7 +214,7 @@ protected:
     size_t FileSize() { return TempFolder::ReadFile(m_folder.File(L"VideoPollGroup\\GroupInfo.ini")).size(); }
 
     TempFolder m_folder;
-    DevTreeFake::RecordingHost m_treeHost;
+    DevTreeFake::RecordingRoles m_treeHost;
     CPollGroupStore m_store;
     RecordingTourGrid m_grid{m_store};
     PaneHost m_paneHost;

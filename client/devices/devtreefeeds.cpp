@@ -1,6 +1,4 @@
-// The device tree panel's feeds: the status subscription, the device-change notice and the reload it
-// starts, the merge of a list downloaded elsewhere, the local recording notices, timer 255 and a
-// device's changed record. Library callbacks only copy and post; the handlers run on the main thread.
+#include "devices/devtreefeeds.h"
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -17,7 +15,6 @@
 #include "devices/devstore.h"
 #include "devices/devtext.h"
 #include "devices/devtreehost.h"
-#include "devices/dlgdevtree.h"
 #include "events/eventrecordpool.h"
 #include "devices/gpshelpers.h"
 #include "core/langtext.h"
@@ -26,7 +23,6 @@
 #include "devices/realtimereads.h"
 #include "devices/statusrecordpool.h"
 #include "timeutil.h"
-#include "devices/vehirunchannel.h"
 
 namespace {
 const int kTextListChanged = 31064;
@@ -39,6 +35,7 @@ const UINT kFeedsTimerMs = 500;
 const int kAlarmOnline = 17;
 const int kAlarmOffline = 67;
 const int kQuietBatch = 64;
+const size_t kQuietTexts = 32;
 
 bool ShowsCheckBoxes(const CTreeCtrl& tree) { return tree.SendMessage(TVM_GETIMAGELIST, TVSIL_STATE, 0) != 0; }
 
@@ -52,21 +49,10 @@ HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
 }
 }
 
-void CDlgDevTree::RefreshAll()
-{
-    Refresh();
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    if (CVideoGridOps* grid = host.GetVideoGrid())
-        grid->CloseMissingDevices();
-    if (CEventPanelOps* events = host.GetEventPanel())
-        events->PurgeMissingVehicles();
-    SyncMonitoredVehicles();
-}
-
-void CDlgDevTree::SyncMonitoredVehicles()
+void CDevTreeFeeds::SyncMonitoredVehicles()
 {
     CDevStore& store = CDevStore::GetInstance();
-    if (CDevTreeHost::Get().GetDisplayFlag(5)) {
+    if (CDevTreeSettings::Get().GetDisplayFlag(5)) {
         DevObjectMap online;
         store.CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
         CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
@@ -75,7 +61,7 @@ void CDlgDevTree::SyncMonitoredVehicles()
         QuietTree quiet;
         BeginTreeBatch(quiet, static_cast<int>(online.size()));
         for (const auto& entry : online) {
-            HTREEITEM item = registry.FindDeviceItem(&m_treeDev, entry.first);
+            HTREEITEM item = registry.FindDeviceItem(&m_tree, entry.first);
             if (item)
                 SetDeviceCheck(item, kTreeChecked, entry.second);
         }
@@ -83,29 +69,52 @@ void CDlgDevTree::SyncMonitoredVehicles()
     }
     DevRecordMap running;
     store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
-    SetRunningDevices(running);
+    m_host.SetRunningDevices(running);
 }
 
-void CDlgDevTree::SetRunningDevices(const DevRecordMap& devices)
+CDevTreeFeeds::CDevTreeFeeds(CDevTreeCtrl& tree, CDevTreeFeedsHost& host) : m_tree(tree), m_host(host) {}
+
+CDevTreeFeeds::~CDevTreeFeeds()
 {
-    CVehiRunChannel& channel = GetVehicleRunRegistry();
-    channel.RemoveAll();
-    channel.AddDevices(devices);
+    StopReload();
+    ClearReload();
+    ClearStatusQueue();
 }
 
-void CDlgDevTree::OnTimer(UINT_PTR id)
+void CDevTreeFeeds::Open()
 {
-    if (id == kTimerFeeds && CDevTreeHost::Get().IsMapLoaded()) {
-        KillTimer(kTimerFeeds);
-        SyncMonitoredVehicles();
+    LINKDESK_DEVDeviceChangeCB(this, &CDevTreeFeeds::OnDeviceListChanged);
+    LINKDESK_HANDLE status = nullptr;
+    if (LINKDESK_VSOpenVehiStatus(&status) == 0 && status) {
+        m_hStatus = status;
+        LINKDESK_VSSetStatusCB(status, this, &CDevTreeFeeds::OnStatusRecords);
+        LINKDESK_VSStartVSChan(status);
     }
-    CDialog::OnTimer(id);
 }
 
-void CALLBACK CDlgDevTree::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
+void CDevTreeFeeds::SetStatusDevices(const char* numbers, int count)
 {
-    auto* panel = static_cast<CDlgDevTree*>(user);
-    if (!panel || count <= 0 || !records || !online)
+    if (m_hStatus)
+        LINKDESK_VSSetStatusDevice(m_hStatus, numbers, count);
+}
+
+void CDevTreeFeeds::Close()
+{
+    LINKDESK_DEVDeviceChangeCB(nullptr, nullptr);
+    if (m_hStatus) {
+        LINKDESK_VSStopVSChan(m_hStatus);
+        LINKDESK_VSCloseVehiStatus(m_hStatus);
+        m_hStatus = nullptr;
+    }
+    StopReload();
+    ClearReload();
+    ClearStatusQueue();
+}
+
+void CALLBACK CDevTreeFeeds::OnStatusRecords(const GPSVehiStatus* records, const uint8_t* online, int count, void* user)
+{
+    auto* feeds = static_cast<CDevTreeFeeds*>(user);
+    if (!feeds || count <= 0 || !records || !online)
         return;
     auto* batch = new DevStatusBatch;
     batch->pRecords = new GPSVehiStatus[count];
@@ -114,14 +123,14 @@ void CALLBACK CDlgDevTree::OnStatusRecords(const GPSVehiStatus* records, const u
     memcpy(batch->pRecords, records, sizeof(GPSVehiStatus) * count);
     for (int i = 0; i < count; ++i)
         batch->pOnline[i] = static_cast<int16_t>(static_cast<int8_t>(online[i]));
-    if (!::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_STATUS_BATCH, reinterpret_cast<WPARAM>(batch), 0)) {
+    if (!::PostMessageW(feeds->m_host.GetFeedWindow(), WM_DEVTREE_STATUS_BATCH, reinterpret_cast<WPARAM>(batch), 0)) {
         delete[] batch->pRecords;
         delete[] batch->pOnline;
         delete batch;
     }
 }
 
-void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
+void CDevTreeFeeds::OnStatusBatch(DevStatusBatch* batch)
 {
     if (batch)
         m_statusQueue.push_back(batch);
@@ -130,7 +139,7 @@ void CDlgDevTree::OnStatusBatch(DevStatusBatch* batch)
     ApplyStatusSlice(false);
 }
 
-void CDlgDevTree::ApplyStatusSlice(bool all)
+void CDevTreeFeeds::ApplyStatusSlice(bool all)
 {
     if (m_statusQueue.empty() || m_nBatchDepth > 0)
         return;
@@ -167,18 +176,18 @@ void CDlgDevTree::ApplyStatusSlice(bool all)
     if (m_statusQueue.empty() || m_bStatusSlicePosted)
         return;
     // The next slice after what else is queued for the window (probes, input, paints).
-    if (::PostMessageW(m_hWnd, WM_DEVTREE_STATUS_BATCH, 0, 0))
+    if (::PostMessageW(m_host.GetFeedWindow(), WM_DEVTREE_STATUS_BATCH, 0, 0))
         m_bStatusSlicePosted = true;
     else
         ApplyStatusSlice(true);
 }
 
-void CDlgDevTree::ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow)
+void CDevTreeFeeds::ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow)
 {
     CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(record.szDevIDNO, sizeof(record.szDevIDNO)));
     if (!device)
         return;
-    CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel();
+    CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel();
     if (device->UpdateRunStatus(record, true) && events) {
         CStatusRecordPool& pool = CStatusRecordPool::GetInstance();
         GPSVehiStatus* copy = pool.Take();
@@ -197,7 +206,7 @@ void CDlgDevTree::ApplyStatusRecord(const GPSVehiStatus& record, int16_t online,
     OnVehicleStatus(alarm);
 }
 
-void CDlgDevTree::ClearStatusQueue()
+void CDevTreeFeeds::ClearStatusQueue()
 {
     for (DevStatusBatch* batch : m_statusQueue) {
         delete[] batch->pRecords;
@@ -208,15 +217,15 @@ void CDlgDevTree::ClearStatusQueue()
     m_nStatusNext = 0;
 }
 
-void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
+void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
 {
     // Each change's steps stay in order; sibling re-sorts, the parents' boxes and the recount wait for
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     if (++m_nBatchDepth == 1) {
-        m_treeDev.HoldItemLooks();
+        m_tree.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
-        m_pBatchEvents = CDevTreeHost::Get().GetEventPanel();
+        m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
         if (m_pBatchEvents)
             m_pBatchEvents->BeginUpdates();
     }
@@ -230,7 +239,7 @@ void CDlgDevTree::BeginTreeBatch(QuietTree& quiet, int count)
         BeginQuietTree(quiet);
 }
 
-void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
+void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
 {
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
@@ -248,50 +257,126 @@ void CDlgDevTree::EndTreeBatch(const QuietTree& quiet)
         events->EndUpdates();
     }
     if (m_nBatchDepth == 0)
-        m_treeDev.ReleaseItemLooks();
+        m_tree.ReleaseItemLooks();
     EndQuietTree(quiet);
 }
 
-void CDlgDevTree::BeginQuietTree(QuietTree& quiet)
+void CDevTreeFeeds::BeginQuietTree(QuietTree& quiet)
 {
     quiet = {};
-    if (!m_treeDev.GetSafeHwnd())
+    if (!m_tree.GetSafeHwnd())
         return;
     quiet.active = true;
-    quiet.shown = (m_treeDev.GetStyle() & WS_VISIBLE) != 0;
-    quiet.focused = ::GetFocus() == m_treeDev.GetSafeHwnd();
-    quiet.selected = m_treeDev.GetSelectedItem();
-    quiet.firstVisible = m_treeDev.GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
+    quiet.shown = (m_tree.GetStyle() & WS_VISIBLE) != 0;
+    quiet.focused = ::GetFocus() == m_tree.GetSafeHwnd();
+    quiet.selected = m_tree.GetSelectedItem();
+    quiet.firstVisible = m_tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE);
     if (quiet.shown)
-        m_treeDev.ShowWindow(SW_HIDE);
-    HTREEITEM root = m_treeDev.GetRootItem();
-    if (root && (m_treeDev.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+        m_tree.ShowWindow(SW_HIDE);
+    HTREEITEM root = m_tree.GetRootItem();
+    if (root && (m_tree.GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED)) {
         // Off first: collapsing would move a selection below the root onto the root.
         if (quiet.selected)
-            m_treeDev.SelectItem(nullptr);
-        m_treeDev.Expand(root, TVE_COLLAPSE);
+            m_tree.SelectItem(nullptr);
+        m_tree.Expand(root, TVE_COLLAPSE);
         quiet.collapsed = root;
     }
 }
 
-void CDlgDevTree::EndQuietTree(const QuietTree& quiet)
+void CDevTreeFeeds::EndQuietTree(const QuietTree& quiet)
 {
     if (!quiet.active)
         return;
     if (quiet.collapsed) {
-        m_treeDev.Expand(quiet.collapsed, TVE_EXPAND);
+        m_tree.Expand(quiet.collapsed, TVE_EXPAND);
         if (quiet.selected)
-            m_treeDev.SelectItem(quiet.selected);
+            m_tree.SelectItem(quiet.selected);
     }
     if (quiet.firstVisible)
-        m_treeDev.SelectSetFirstVisible(quiet.firstVisible);
+        m_tree.SelectSetFirstVisible(quiet.firstVisible);
     if (quiet.shown)
-        m_treeDev.ShowWindow(SW_SHOW);
+        m_tree.ShowWindow(SW_SHOW);
     if (quiet.focused)
-        m_treeDev.SetFocus();
+        m_tree.SetFocus();
 }
 
-void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
+void CDevTreeFeeds::NotifyDeviceChanged(CDevBase* device, int alarmChange, int status)
+{
+    CDevListenerRegistry::GetInstance().NotifyDeviceChanged(device, alarmChange, status);
+    if (m_nBatchDepth > 0)
+        m_bCountsPending = true;
+    else
+        UpdateCounts();
+}
+
+void CDevTreeFeeds::UpdateCounts()
+{
+    // From the tree's id -> item index and the store rather than by messages to every item: the
+    // same sums (a group holds the devices of its subtree), at fleet scale in milliseconds.
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    CDevTreeListener* listener = registry.FindTreeListener(&m_tree);
+    HTREEITEM root = m_tree.GetRootItem();
+    if (!listener || !root)
+        return;
+    CDevStore& store = CDevStore::GetInstance();
+    struct Counts {
+        int online = 0;
+        int total = 0;
+    };
+    std::unordered_map<int, Counts> direct;
+    Counts all;
+    for (const auto& entry : listener->m_deviceItems) {
+        CDevBase* device = store.FindById(entry.first);
+        if (!device)
+            continue;
+        int online = device->GetOnline() ? 1 : 0;
+        Counts& c = direct[device->GetParentGroupId()];
+        ++c.total;
+        c.online += online;
+        ++all.total;
+        all.online += online;
+    }
+    std::unordered_map<int, Counts> subtree;
+    size_t depthLimit = listener->m_groupItems.size() + 1;
+    for (const auto& entry : direct) {
+        // Up the chain of group items: every group with an item above the device counts it. The
+        // items' own chain: a group whose parents never lead to the root hangs below the root.
+        int id = entry.first;
+        for (size_t depth = 0; id != 0 && depth < depthLimit; ++depth) {
+            auto above = listener->m_groupParents.find(id);
+            if (above == listener->m_groupParents.end())
+                break;
+            Counts& c = subtree[id];
+            c.online += entry.second.online;
+            c.total += entry.second.total;
+            id = above->second;
+        }
+    }
+    std::vector<std::pair<HTREEITEM, CString>> changed;
+    for (const auto& entry : listener->m_groupItems) {
+        CDevGroup* group = store.FindGroup(entry.first);
+        if (!group)
+            continue;
+        const Counts& c = subtree[entry.first];
+        // From the group's own name: a name holding "(" must not lose its end.
+        CString text = CDevListenerRegistry::CountText(group->GetDisplayName(), c.online, c.total);
+        if (m_tree.GetItemText(entry.second) != text)
+            changed.emplace_back(entry.second, text);
+    }
+    CString text = CDevListenerRegistry::CountText(m_strRootText, all.online, all.total);
+    if (m_tree.GetItemText(root) != text)
+        changed.emplace_back(root, text);
+    // A changed text makes the tree control measure every item below expanded parents: many texts
+    // (a device thousands of groups deep changes every one above it) are set on a quiet tree.
+    QuietTree quiet = {};
+    if (changed.size() > kQuietTexts)
+        BeginQuietTree(quiet);
+    for (const auto& change : changed)
+        m_tree.SetItemText(change.first, change.second);
+    EndQuietTree(quiet);
+}
+
+void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
 {
     // A notice from outside the records' slices comes after every record queued before it.
     if (m_nBatchDepth == 0 && !m_statusQueue.empty())
@@ -301,47 +386,46 @@ void CDlgDevTree::OnVehicleStatus(const GPSAlarmInfo& alarm)
         return;
     int online = alarm.wAlarmType == kAlarmOnline ? 1 : 0;
     if (online != (device->GetOnline() ? 1 : 0)) {
-        const CDevTreeHost& host = CDevTreeHost::Get();
-        CEventPanelOps* events = host.GetEventPanel();
+        CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel();
         if (events)
             events->AddAlarm(alarm);
         device->SetOnline(online);
-        host.RunAlarmAction(device, online);
-        if (CEventPanelOps* later = host.GetEventPanel())
+        CDevTreeNotices::Get().RunAlarmAction(device, online);
+        if (CEventPanelOps* later = CDevTreeWindows::Get().GetEventPanel())
             later->UpdateVehicleMapInfo(device);
         NotifyDeviceChanged(device, 0, 0);
     }
-    if (ShowsCheckBoxes(m_treeDev)) {
-        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_treeDev, device->GetId());
+    if (ShowsCheckBoxes(m_tree)) {
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, device->GetId());
         if (item)
             SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
     }
 }
 
-void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
+void CDevTreeFeeds::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 {
     // A box that shows the state already is left alone: setting it again would tell the event
     // panel of the vehicle a second time.
-    if (GetTreeCheckIndex(m_treeDev, item) == index)
+    if (GetTreeCheckIndex(m_tree, item) == index)
         return;
     if (m_nBatchDepth == 0) {
-        m_treeDev.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK, TRUE);
+        m_tree.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK, TRUE);
         return;
     }
     // In a batch the parents follow once at its end. Nothing is pushed: a device item's children
     // are channel items, which carry no box.
-    SetTreeCheckIndex(m_treeDev, item, index);
+    SetTreeCheckIndex(m_tree, item, index);
     HTREEITEM parent = device
-                           ? CDevListenerRegistry::GetInstance().ParentOfDeviceItem(&m_treeDev, device->GetId(), item)
-                           : m_treeDev.GetParentItem(item);
+                           ? CDevListenerRegistry::GetInstance().ParentOfDeviceItem(&m_tree, device->GetId(), item)
+                           : m_tree.GetParentItem(item);
     if (parent)
         m_pendingCheckParents.insert(parent);
-    if (!m_treeDev.m_uCheckMessage)
+    if (!m_tree.m_uCheckMessage)
         return;
     // The item's device known, the event panel is told here: the check message would only read the
     // item back (each item call of the tree control walks its whole item list under Wine).
     if (device) {
-        if (CEventPanelOps* events = CDevTreeHost::Get().GetEventPanel()) {
+        if (CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel()) {
             if (index == kTreeChecked)
                 events->AddMonitoredVehicle(device, 1);
             else
@@ -349,10 +433,10 @@ void CDlgDevTree::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
         }
         return;
     }
-    SendMessage(m_treeDev.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
+    ::SendMessageW(m_host.GetFeedWindow(), m_tree.m_uCheckMessage, reinterpret_cast<WPARAM>(item), index);
 }
 
-void CDlgDevTree::UpdatePendingCheckParents()
+void CDevTreeFeeds::UpdatePendingCheckParents()
 {
     std::unordered_set<HTREEITEM> pending;
     pending.swap(m_pendingCheckParents);
@@ -362,8 +446,8 @@ void CDlgDevTree::UpdatePendingCheckParents()
     // call that names an item scans the whole tree, and a fleet's groups hold thousands of children.
     // A tree whose parents are not all known is asked.
     std::unordered_map<HTREEITEM, HTREEITEM> parents;
-    const HTREEITEM root = m_treeDev.GetRootItem();
-    bool known = CDevListenerRegistry::GetInstance().GetItemParents(&m_treeDev, parents);
+    const HTREEITEM root = m_tree.GetRootItem();
+    bool known = CDevListenerRegistry::GetInstance().GetItemParents(&m_tree, parents);
     for (auto it = pending.begin(); known && it != pending.end(); ++it)
         known = *it == root || parents.count(*it) != 0;
     std::unordered_map<HTREEITEM, std::vector<HTREEITEM>> children;
@@ -372,14 +456,14 @@ void CDlgDevTree::UpdatePendingCheckParents()
             children[entry.second].push_back(entry.first);
     auto parentOf = [&](HTREEITEM item) -> HTREEITEM {
         if (!known)
-            return m_treeDev.GetParentItem(item);
+            return m_tree.GetParentItem(item);
         auto found = parents.find(item);
         return found == parents.end() ? nullptr : found->second;
     };
     auto agreedOf = [&](HTREEITEM item) {
         int agreed = kTreeNoCheck;
         auto take = [&](HTREEITEM child) {
-            int state = GetTreeCheckIndex(m_treeDev, child);
+            int state = GetTreeCheckIndex(m_tree, child);
             if (state != kTreeNoCheck)
                 agreed = agreed == kTreeNoCheck || agreed == state ? state : kTreeMixed;
         };
@@ -389,7 +473,7 @@ void CDlgDevTree::UpdatePendingCheckParents()
                 for (HTREEITEM child : found->second)
                     take(child);
         } else {
-            for (HTREEITEM child = m_treeDev.GetChildItem(item); child; child = m_treeDev.GetNextSiblingItem(child))
+            for (HTREEITEM child = m_tree.GetChildItem(item); child; child = m_tree.GetNextSiblingItem(child))
                 take(child);
         }
         return agreed;
@@ -412,23 +496,23 @@ void CDlgDevTree::UpdatePendingCheckParents()
         levels.erase(level);
         for (HTREEITEM item : items) {
             int agreed = agreedOf(item);
-            int current = GetTreeCheckIndex(m_treeDev, item);
+            int current = GetTreeCheckIndex(m_tree, item);
             if (agreed != kTreeNoCheck && current != kTreeNoCheck && current != agreed)
-                SetTreeCheckIndex(m_treeDev, item, agreed);
+                SetTreeCheckIndex(m_tree, item, agreed);
             if (HTREEITEM up = parentOf(item))
                 levels[depth - 1].insert(up);
         }
     }
 }
 
-void CALLBACK CDlgDevTree::OnDeviceListChanged(int code, void* user)
+void CALLBACK CDevTreeFeeds::OnDeviceListChanged(int code, void* user)
 {
-    auto* panel = static_cast<CDlgDevTree*>(user);
-    if (panel)
-        ::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_LIST_CHANGED, static_cast<WPARAM>(code), 0);
+    auto* feeds = static_cast<CDevTreeFeeds*>(user);
+    if (feeds)
+        ::PostMessageW(feeds->m_host.GetFeedWindow(), WM_DEVTREE_LIST_CHANGED, static_cast<WPARAM>(code), 0);
 }
 
-void CDlgDevTree::ClearReload()
+void CDevTreeFeeds::ClearReload()
 {
     CAutoLock guard(&m_reloadLock);
     for (auto& entry : m_reloadDevices)
@@ -439,7 +523,7 @@ void CDlgDevTree::ClearReload()
     m_reloadGroups.clear();
 }
 
-void CDlgDevTree::StopReload()
+void CDevTreeFeeds::StopReload()
 {
     if (m_hReload) {
         LINKDESK_DEVStopDevDownEx(m_hReload);
@@ -449,7 +533,7 @@ void CDlgDevTree::StopReload()
     m_bReloadRunning = false;
 }
 
-void CDlgDevTree::StartReload()
+void CDevTreeFeeds::StartReload()
 {
     StopReload();
     {
@@ -463,17 +547,17 @@ void CDlgDevTree::StartReload()
         return;
     m_hReload = handle;
     LINKDESK_DEVSetCharEx(handle, 1);
-    LINKDESK_DEVRegDevDownCBEx(handle, this, &CDlgDevTree::OnReloadRecord);
+    LINKDESK_DEVRegDevDownCBEx(handle, this, &CDevTreeFeeds::OnReloadRecord);
     if (LINKDESK_DEVStartDevDownEx(handle, 0, 0) == 0)
         m_bReloadRunning = true;
 }
 
-void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
+void CALLBACK CDevTreeFeeds::OnReloadRecord(int kind, intptr_t value, void* user)
 {
-    auto* panel = static_cast<CDlgDevTree*>(user);
-    if (!panel)
+    auto* feeds = static_cast<CDevTreeFeeds*>(user);
+    if (!feeds)
         return;
-    CAutoLock guard(&panel->m_reloadLock);
+    CAutoLock guard(&feeds->m_reloadLock);
     switch (kind) {
     case 0: {
         const auto* record = reinterpret_cast<const DevInfoRecord*>(value);
@@ -484,7 +568,7 @@ void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
             return;
         device->SetDeviceInfo(*record);
         // The first record of an id is kept, as the login's download keeps it.
-        if (!panel->m_reloadDevices.emplace(record->nID, device).second)
+        if (!feeds->m_reloadDevices.emplace(record->nID, device).second)
             delete device;
         return;
     }
@@ -494,21 +578,21 @@ void CALLBACK CDlgDevTree::OnReloadRecord(int kind, intptr_t value, void* user)
             return;
         auto* group = new CDevGroup;
         group->SetRecord(*record);
-        if (!panel->m_reloadGroups.emplace(record->nGroupID, group).second)
+        if (!feeds->m_reloadGroups.emplace(record->nGroupID, group).second)
             delete group;
         return;
     }
     case 2:
     case 3:
-        ::PostMessageW(panel->GetSafeHwnd(), WM_DEVTREE_RELOAD_END, static_cast<WPARAM>(kind),
-                       static_cast<LPARAM>(panel->m_nReloadGeneration));
+        ::PostMessageW(feeds->m_host.GetFeedWindow(), WM_DEVTREE_RELOAD_END, static_cast<WPARAM>(kind),
+                       static_cast<LPARAM>(feeds->m_nReloadGeneration));
         return;
     default:
         return;
     }
 }
 
-void CDlgDevTree::OnReloadEnd(WPARAM kind, LPARAM generation)
+void CDevTreeFeeds::OnReloadEnd(WPARAM kind, LPARAM generation)
 {
     bool merged = false;
     {
@@ -525,11 +609,17 @@ void CDlgDevTree::OnReloadEnd(WPARAM kind, LPARAM generation)
         ClearReload();
         return;
     }
-    CDevTreeHost::Get().RefreshReportDevices();
-    RefreshAll();
+    CDevTreeNotices::Get().RefreshReportDevices();
+    m_host.RefreshAll();
 }
 
-void CDlgDevTree::AddSystemEvent(int kind, const CString& text, bool highlight, bool post)
+void CDevTreeFeeds::OnListChanged()
+{
+    StartReload();
+    AddSystemEvent(kEventListChanged, LangText(kTextListChanged), false, false);
+}
+
+void CDevTreeFeeds::AddSystemEvent(int kind, const CString& text, bool highlight, bool post)
 {
     if (!post) {
         AddSystemEventToPanel(kind, text, highlight);
@@ -538,13 +628,13 @@ void CDlgDevTree::AddSystemEvent(int kind, const CString& text, bool highlight, 
     EventRecord* record = MakeSystemEvent(kind, text, highlight);
     if (!record)
         return;
-    HWND events = CDevTreeHost::Get().GetEventPanelWnd();
+    HWND events = CDevTreeWindows::Get().GetEventPanelWnd();
     if (events && ::PostMessageW(events, WM_EVENTLIST_SYSTEM_EVENT, reinterpret_cast<WPARAM>(record), 0))
         return;
     CEventRecordPool::GetInstance().Release(record);
 }
 
-void CDlgDevTree::OnRecordFailed(void* recorder, int code)
+void CDevTreeFeeds::OnRecordFailed(void* recorder, int code)
 {
     // The recorder may be gone (stopped, or the failure posted twice): only one the registry still
     // holds is read.
@@ -555,36 +645,35 @@ void CDlgDevTree::OnRecordFailed(void* recorder, int code)
         CString failure = LangText(code == -2 ? kTextRecordNoDisk : kTextRecordFailed);
         CString text = device->GetName() + L"(" + device->GetChannelName(channel) + L"):" + failure;
         AddSystemEvent(kEventRecordFailed, text, true, true);
-        CDevTreeHost::Get().ShowPopupNotice(LangText(kTextRecordFailedNotice), text);
+        CDevTreeNotices::Get().ShowPopupNotice(LangText(kTextRecordFailedNotice), text);
     }
     RealtimeRemoveFor(recorder);
 }
 
-void CDlgDevTree::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
+void CDevTreeFeeds::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
 {
     if (!current || !updated)
         return;
     CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-    HTREEITEM item = registry.FindDeviceItem(&m_treeDev, current->GetId());
+    HTREEITEM item = registry.FindDeviceItem(&m_tree, current->GetId());
     if (!item)
         return;
-    m_treeDev.SetItemText(item, updated->GetName());
-    const CDevTreeHost& host = CDevTreeHost::Get();
-    CVideoGridOps* grid = host.GetVideoGrid();
+    m_tree.SetItemText(item, updated->GetName());
+    CVideoGridOps* grid = CDevTreeWindows::Get().GetVideoGrid();
     int id = current->GetId();
     int oldCount = current->GetChannelCount();
     int newCount = updated->GetChannelCount();
     std::vector<CString> groups;
-    host.ListPollGroupNames(groups);
+    CDevTreeWindows::Get().ListPollGroupNames(groups);
     CPollGroupStore& pollGroups = CPollGroupStore::GetInstance();
     bool refill = false;
     bool renameChannels = !(newCount >= oldCount && updated->GetType() == 2);
     for (int i = 0; renameChannels && i < oldCount && i < newCount; ++i) {
-        HTREEITEM channelItem = FindChannelItem(m_treeDev, item, i);
+        HTREEITEM channelItem = FindChannelItem(m_tree, item, i);
         CString name = updated->GetChannelName(i);
-        if (!channelItem || m_treeDev.GetItemText(channelItem) == name)
+        if (!channelItem || m_tree.GetItemText(channelItem) == name)
             continue;
-        m_treeDev.SetItemText(channelItem, name);
+        m_tree.SetItemText(channelItem, name);
         if (grid)
             grid->RefreshChannelTitle(id, i);
         if (newCount < oldCount)
@@ -609,7 +698,7 @@ void CDlgDevTree::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
         insert.item.stateMask = TVIS_STATEIMAGEMASK;
         insert.item.state = INDEXTOSTATEIMAGEMASK(0);
         insert.item.lParam = i;
-        m_treeDev.SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
+        m_tree.SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert));
     }
     for (int i = newCount; i < oldCount; ++i) {
         if (grid)
@@ -618,8 +707,8 @@ void CDlgDevTree::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
         for (int stream = 0; stream <= 1; ++stream)
             if (RealtimeContains(id, i, stream))
                 RealtimeRemove(id, i, stream);
-        if (HTREEITEM channelItem = FindChannelItem(m_treeDev, item, i))
-            m_treeDev.DeleteItem(channelItem);
+        if (HTREEITEM channelItem = FindChannelItem(m_tree, item, i))
+            m_tree.DeleteItem(channelItem);
         for (const CString& group : groups) {
             if (!pollGroups.FindByName(group) || !pollGroups.ContainsEntry(group, id, i))
                 continue;
@@ -633,5 +722,5 @@ void CDlgDevTree::UpdateDeviceItem(CDevBase* current, CDevBase* updated)
         }
     }
     if (refill)
-        host.RefillPollGroupTree();
+        CDevTreeWindows::Get().RefillPollGroupTree();
 }
