@@ -704,6 +704,6 @@ void CDlgTrackPlayback::SaveAsRoute()
         return;
     CDlgMapView* main = services.GetMapView(0);
     if (main && main->GetSafeHwnd())
-        main->DrawRoute(*route, TRUE);
+        main->GetUserLayer().DrawRoute(*route, TRUE);
     services.AddRouteToMyMap(*route);
 }
