@@ -106,7 +106,7 @@ LRESULT CALLBACK ReceiverProc(HWND wnd, UINT message, WPARAM w, LPARAM l)
 
 // The player's map calls as the playback panel makes them, on the real map component; the rest of
 // the panel (timer, sliders, host) is not part of fast mode's cost.
-class CBenchPlayerSink : public ITrackPlayerSink {
+class CBenchPlayerSink : public ITrackPlayerSink, public ITrackMapSink {
 public:
     explicit CBenchPlayerSink(GB_HMAP map) : m_hMap(map), m_hTrack(nullptr) {}
     void PostToHost(UINT, WPARAM, LPARAM) override {}
@@ -331,7 +331,7 @@ int main(int argc, char** argv)
 
         // Fast mode: the player runs through every kept point at once; then the map's next frame.
         CBenchPlayerSink sink(map);
-        CTrackPlayer player(&sink, &receiver.kept);
+        CTrackPlayer player(&sink, &sink, &receiver.kept);
         player.SetMode(kTrackModeFast);
         player.SetTotal(static_cast<uint32_t>(receiver.kept.size()));
         player.FindLastValid();

@@ -29,7 +29,6 @@ const int kDeviceGoneTextId = 60042;
 const int kTooLargeTextId = 22700;
 const int kUnreadableTextId = 22701;
 const int kWriteFailedTextId = 40008;
-const wchar_t kTempPrefix[] = L"qevclientbmp";
 // The result shown when an answer could not be handed to the dialog.
 const int kLostAnswerCode = 6;
 
@@ -45,20 +44,15 @@ void DeviceNumber(const CDevBase* device, char (&idno)[32])
 
 CDlgDevConfig::CDlgDevConfig(CWnd* pParent)
     : CSkinDialog(IDD, pParent), m_nDeviceId(0), m_nEncodingParams(0), m_pPlugin(nullptr), m_hPanel(nullptr),
-      m_szPathA(), m_szPathB(), m_szPathC(), m_szImport(), m_szPartial(), m_nTransferDeadlineMs(kTransferDeadlineMs),
-      m_hOutput(INVALID_HANDLE_VALUE), m_bOutputFailed(false), m_nOutputError(0),
-      m_hDownload(nullptr), m_hUpload(nullptr), m_hSetConfig(nullptr), m_nServerValue(0), m_szDestName(),
-      m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr), m_answer(),
-      m_nSuccess(0), m_nError(0), m_bClosing(false)
+      m_szPathA(), m_szPathB(), m_szPathC(), m_szImport(), m_nTransferDeadlineMs(kTransferDeadlineMs),
+      m_transfers(this), m_nSetStopped(0), m_nUploadStopped(0), m_pLoading(nullptr), m_wait(this), m_hCommand(nullptr),
+      m_answer(), m_nSuccess(0), m_nError(0), m_bClosing(false)
 {
 }
 
 CDlgDevConfig::~CDlgDevConfig()
 {
-    StopDownload();
-    StopUpload();
-    StopSetConfig();
-    CloseOutput();
+    StopTransfers();
     ReleaseCommand();
     delete m_pLoading;
 }
@@ -246,9 +240,7 @@ int WINAPI CDlgDevConfig::TransferConfigFile(int flag, const char* path, void* u
     dialog->RunWait();
     if (dialog->m_wait.WasCancelled() && !dialog->m_nSuccess) {
         const bool timedOut = dialog->m_wait.PastDeadline();
-        dialog->StopDownload();
-        dialog->StopUpload();
-        dialog->StopSetConfig();
+        dialog->StopTransfers();
         dialog->EndSendStage(0, LINKDESK_FAIL_NO_ANSWER);
         dialog->SetStatus(CString());
         ::EnableWindow(::GetDlgItem(dialog->m_hWnd, kConfigButton), TRUE);
@@ -263,94 +255,11 @@ int WINAPI CDlgDevConfig::TransferConfigFile(int flag, const char* path, void* u
     return dialog->m_nSuccess;
 }
 
-bool CDlgDevConfig::OpenOutput(LPCWSTR path)
+void CDlgDevConfig::PostTransferState(Stage stage, int kind, int code)
 {
-    CloseOutput();
-    m_bOutputFailed = false;
-    m_nOutputError = 0;
-    m_hOutput = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    return m_hOutput != INVALID_HANDLE_VALUE;
-}
-
-void CDlgDevConfig::CloseOutput()
-{
-    if (m_hOutput != INVALID_HANDLE_VALUE)
-        ::CloseHandle(m_hOutput);
-    m_hOutput = INVALID_HANDLE_VALUE;
-}
-
-int CDlgDevConfig::WriteConfigData(const void* data, int length, uint32_t offset, void* user)
-{
-    CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
-    if (!dialog || dialog->m_hOutput == INVALID_HANDLE_VALUE || !data || length <= 0)
-        return 0;
-    // The offsets are the server's: a gap is filled only up to the cap, never to wherever it points.
-    if (offset > kMaxConfigBytes || static_cast<uint64_t>(offset) + static_cast<uint32_t>(length) > kMaxConfigBytes) {
-        dialog->m_nOutputError = kTooLargeCode;
-        return 0;
-    }
-    HANDLE file = dialog->m_hOutput;
-    LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file, &size))
-        return 0;
-    LARGE_INTEGER to = {};
-    if (offset > static_cast<uint64_t>(size.QuadPart)) {
-        if (!::SetFilePointerEx(file, size, nullptr, FILE_BEGIN))
-            return 0;
-        static const char zeros[4096] = {};
-        uint64_t gap = offset - static_cast<uint64_t>(size.QuadPart);
-        while (gap) {
-            const DWORD part = static_cast<DWORD>(gap < sizeof(zeros) ? gap : sizeof(zeros));
-            DWORD written = 0;
-            if (!::WriteFile(file, zeros, part, &written, nullptr) || written != part)
-                return 0;
-            gap -= part;
-        }
-    } else {
-        to.QuadPart = offset;
-        if (!::SetFilePointerEx(file, to, nullptr, FILE_BEGIN))
-            return 0;
-    }
-    DWORD written = 0;
-    if (!::WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr))
-        return 0;
-    return static_cast<int>(written);
-}
-
-void CALLBACK CDlgDevConfig::OnDownloadData(const void* data, int length, uint32_t offset, void* user)
-{
-    CDlgDevConfig* dialog = static_cast<CDlgDevConfig*>(user);
-    if (!dialog || length <= 0 || dialog->m_bOutputFailed)
-        return;
-    if (WriteConfigData(data, length, offset, user) == length)
-        return;
-    // A file that cannot be had whole is not had at all: the download fails once.
-    dialog->m_bOutputFailed = true;
-    const int code = dialog->m_nOutputError == kTooLargeCode ? kTooLargeCode : kWriteFailedCode;
-    dialog->PostState(kDownloadStateMessage, LINKDESK_TRANSFER_FAILED, code);
-}
-
-void CALLBACK CDlgDevConfig::OnDownloadState(int kind, int code, void* user)
-{
-    if (user)
-        static_cast<CDlgDevConfig*>(user)->PostState(kDownloadStateMessage, kind, code);
-}
-
-void CALLBACK CDlgDevConfig::OnUploadState(int kind, int code, void* user)
-{
-    if (user)
-        static_cast<CDlgDevConfig*>(user)->PostState(kUploadStateMessage, kind, code);
-}
-
-void CALLBACK CDlgDevConfig::OnSetState(int kind, int code, void* user)
-{
-    if (user)
-        static_cast<CDlgDevConfig*>(user)->PostState(kSetStateMessage, kind, code);
-}
-
-void CDlgDevConfig::PostState(UINT message, int kind, int code)
-{
+    const UINT message = stage == kDownload ? kDownloadStateMessage
+                         : stage == kUpload ? kUploadStateMessage
+                                            : kSetStateMessage;
     HWND hWnd = m_hWnd;
     if (hWnd && ::PostMessageW(hWnd, message, static_cast<WPARAM>(kind), static_cast<LPARAM>(code)))
         return;
@@ -377,38 +286,26 @@ CString CDlgDevConfig::FailureText(int code)
 
 int CDlgDevConfig::StartGetConfig()
 {
-    if (m_hDownload)
+    if (m_transfers.GetDownloadHandle())
         return 0;
     m_nError = kWriteFailedCode;
     LPCWSTR output = m_szPathC;
     if (!IsFileMode()) {
-        // Into a file beside the target (same folder, so the replace is a rename): a download that
-        // fails leaves the operator's file as it was.
-        wchar_t folder[MAX_PATH] = {};
-        wcscpy_s(folder, m_szPathC);
-        wchar_t* slash = wcsrchr(folder, L'\\');
-        wchar_t* other = wcsrchr(folder, L'/');
-        if (other && (!slash || other > slash))
-            slash = other;
-        if (slash)
-            slash[1] = 0;
-        else
-            wcscpy_s(folder, L".");
-        if (!::GetTempFileNameW(folder, kTempPrefix, 0, m_szPartial)) {
-            m_szPartial[0] = 0;
+        // Into a file beside the target: a download that fails leaves the operator's file as it was.
+        output = m_transfers.MakePartialBeside(m_szPathC);
+        if (!output)
             return 0;
-        }
-        output = m_szPartial;
     } else {
         wchar_t folder[MAX_PATH] = {};
-        if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, kTempPrefix, 0, m_szPathA))
+        const wchar_t* prefix = CDevConfigTransfers::kTempPrefix;
+        if (!::GetTempPathW(MAX_PATH, folder) || !::GetTempFileNameW(folder, prefix, 0, m_szPathA))
             return 0;
-        if (!::GetTempFileNameW(folder, kTempPrefix, 0, m_szPathB))
+        if (!::GetTempFileNameW(folder, prefix, 0, m_szPathB))
             return 0;
         output = m_szPathA;
     }
-    if (!OpenOutput(output)) {
-        StopDownload();
+    if (!m_transfers.OpenOutput(output)) {
+        m_transfers.StopDownload();
         return 0;
     }
     SetStatus(LangText(60001));
@@ -418,32 +315,17 @@ int CDlgDevConfig::StartGetConfig()
     CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
     if (device)
         DeviceNumber(device, idno);
-    LINKDESK_DLOpenGetDevCfg(&m_hDownload, idno);
-    if (!m_hDownload) {
-        StopDownload();
+    if (!m_transfers.StartDownload(idno)) {
         m_nError = LINKDESK_FAIL_NO_ANSWER;
         return 0;
     }
-    LINKDESK_DLSetGetDCfgMsgCB(m_hDownload, this, &CDlgDevConfig::OnDownloadState);
-    LINKDESK_DLSetGetDCfgDataCB(m_hDownload, this, &CDlgDevConfig::OnDownloadData);
-    LINKDESK_DLStartGetDevCfg(m_hDownload);
     return 1;
 }
 
 void CDlgDevConfig::StartParamUpload(LPCWSTR file)
 {
     ShowLoading(true);
-    LINKDESK_HANDLE handle = nullptr;
-    if (file && file[0])
-        LINKDESK_ULOpenDevParamFileW(&handle, file);
-    m_hUpload = handle;
-    if (handle) {
-        LINKDESK_ULSetUploadMsgCB(handle, this, &CDlgDevConfig::OnUploadState);
-        if (LINKDESK_ULStartUpload(handle) == 0)
-            return;
-    }
-    // The file cannot be read: the same end as an upload that failed.
-    PostState(kUploadStateMessage, LINKDESK_TRANSFER_FAILED, kUnreadableCode);
+    m_transfers.StartUpload(file);
 }
 
 void CDlgDevConfig::StartSetConfig()
@@ -452,58 +334,14 @@ void CDlgDevConfig::StartSetConfig()
     CDevBase* device = CDevStore::GetInstance().FindById(m_nDeviceId);
     if (device)
         DeviceNumber(device, idno);
-    LINKDESK_HANDLE handle = nullptr;
-    LINKDESK_ULOpenSetDevCfg(&handle, idno, m_nServerValue, m_szDestName);
-    m_hSetConfig = handle;
-    if (!handle) {
-        PostState(kSetStateMessage, LINKDESK_TRANSFER_FAILED, LINKDESK_FAIL_NO_ANSWER);
-        return;
-    }
-    LINKDESK_ULSetSetDCfgMsgCB(handle, this, &CDlgDevConfig::OnSetState);
-    LINKDESK_ULStartSetDevCfg(handle);
+    m_transfers.StartSet(idno);
 }
 
-void CDlgDevConfig::StopDownload()
+void CDlgDevConfig::StopTransfers()
 {
-    if (m_hDownload) {
-        LINKDESK_DLStopGetDevCfg(m_hDownload);
-        LINKDESK_DLCloseGetDevCfg(m_hDownload);
-        m_hDownload = nullptr;
-    }
-    CloseOutput();
-    // An export that did not finish: its part goes, the operator's file stays as it was.
-    if (m_szPartial[0])
-        ::DeleteFileW(m_szPartial);
-    m_szPartial[0] = 0;
-}
-
-bool CDlgDevConfig::CommitExport()
-{
-    CloseOutput();
-    if (!m_szPartial[0])
-        return false;
-    const bool moved = ::MoveFileExW(m_szPartial, m_szPathC, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
-    if (moved)
-        m_szPartial[0] = 0;
-    return moved;
-}
-
-void CDlgDevConfig::StopUpload()
-{
-    if (!m_hUpload)
-        return;
-    LINKDESK_ULStopUpload(m_hUpload);
-    LINKDESK_ULCloseUpload(m_hUpload);
-    m_hUpload = nullptr;
-}
-
-void CDlgDevConfig::StopSetConfig()
-{
-    if (!m_hSetConfig)
-        return;
-    LINKDESK_ULStopSetDevCfg(m_hSetConfig);
-    LINKDESK_ULCloseSetDevCfg(m_hSetConfig);
-    m_hSetConfig = nullptr;
+    m_transfers.StopDownload();
+    m_transfers.StopUpload();
+    m_transfers.StopSet();
 }
 
 void CDlgDevConfig::EnableFileButtons(bool enable)
@@ -539,9 +377,7 @@ void CDlgDevConfig::OnDownloadStateMessage(int kind, int code)
     const bool fileMode = IsFileMode();
     if (kind == LINKDESK_TRANSFER_FAILED) {
         SetStatus(LangText(60002));
-        StopDownload();
-        StopUpload();
-        StopSetConfig();
+        StopTransfers();
         m_nSuccess = 0;
         m_nError = code;
         if (!fileMode) {
@@ -552,10 +388,11 @@ void CDlgDevConfig::OnDownloadStateMessage(int kind, int code)
         Alert(code == 36 ? LangText(10525) + LangText(63012) : FailureText(code), 0);
         PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (kind == 3) {
-        if (!m_hDownload)
+        if (!m_transfers.GetDownloadHandle())
             return;  // the end of a download stopped already
-        const bool committed = fileMode || CommitExport();
-        StopDownload();
+        // Direct-mode export: the finished download replaces the operator's file.
+        const bool committed = fileMode || m_transfers.CommitPartial(m_szPathC);
+        m_transfers.StopDownload();
         EnableFileButtons(true);
         ::EnableWindow(::GetDlgItem(m_hWnd, kConfigButton), TRUE);
         SetStatus(CString());
@@ -574,21 +411,16 @@ void CDlgDevConfig::OnDownloadStateMessage(int kind, int code)
 
 void CDlgDevConfig::OnUploadStateMessage(int kind, int code)
 {
-    if (!m_hUpload && code != kUnreadableCode)
+    if (!m_transfers.GetUploadHandle() && code != kUnreadableCode)
         return;  // a state of an upload stopped already
     if (kind == LINKDESK_TRANSFER_FAILED) {
-        StopUpload();
+        m_transfers.StopUpload();
         if (EndSendStage(0, code))
             Alert(FailureText(code), 0);
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
         SetStatus(LangText(60005));
-        uint32_t value = 0;
-        char name[260] = {};
-        LINKDESK_ULGetDestFileName(m_hUpload, &value, name);
-        name[sizeof(name) - 1] = 0;
-        m_nServerValue = value;
-        memcpy(m_szDestName, name, sizeof(m_szDestName));
-        StopUpload();
+        m_transfers.KeepUploadedName();
+        m_transfers.StopUpload();
         StartSetConfig();
     } else if (kind == LINKDESK_TRANSFER_PROGRESS) {
         SetStatus(LangText(60004));
@@ -598,15 +430,15 @@ void CDlgDevConfig::OnUploadStateMessage(int kind, int code)
 
 void CDlgDevConfig::OnSetStateMessage(int kind, int code)
 {
-    if (!m_hSetConfig)
+    if (!m_transfers.GetSetHandle())
         return;
     if (kind == LINKDESK_TRANSFER_FAILED) {
-        StopSetConfig();
+        m_transfers.StopSet();
         SetStatus(LangText(60006));
         if (EndSendStage(0, code))
             Alert(GetResultCodeText(code), 0);
     } else if (kind == LINKDESK_TRANSFER_FINISHED) {
-        StopSetConfig();
+        m_transfers.StopSet();
         SetStatus(LangText(60021));
         if (EndSendStage(1, 0)) {
             Alert(LangText(60008), 0);
@@ -639,16 +471,16 @@ void CDlgDevConfig::OnConfig()
 {
     if (!IsFileMode())
         return;
-    if (m_hSetConfig) {
+    if (m_transfers.GetSetHandle()) {
         // A press during a run stops it: never two runs at once.
-        StopSetConfig();
+        m_transfers.StopSet();
         EnableFileButtons(true);
         SetDlgItemText(kConfigButton, LangText(60007));
         SetStatus(LangText(60010));
         m_nSetStopped = 1;
         ShowLoading(false);
-    } else if (m_hUpload) {
-        StopUpload();
+    } else if (m_transfers.GetUploadHandle()) {
+        m_transfers.StopUpload();
         SetDlgItemText(kConfigButton, LangText(60007));
         EnableFileButtons(true);
         SetStatus(LangText(60011));
@@ -675,7 +507,7 @@ void CDlgDevConfig::OnConfig()
 
 void CDlgDevConfig::OnSaveToDevices()
 {
-    if (!IsFileMode() || m_hDownload || m_hUpload || m_hSetConfig || !m_hPanel)
+    if (!IsFileMode() || GetDownloadHandle() || GetUploadHandle() || GetSetHandle() || !m_hPanel)
         return;
     // Path B is named to the panel as this dialog's file of changes, so that the batch's changed
     // parameters are the changes alone (the panel's save rule); nothing is sent by this.
@@ -833,16 +665,16 @@ bool CDlgDevConfig::CanClose()
     const struct {
         LINKDESK_HANDLE handle;
         int textId;
-        void (CDlgDevConfig::*stop)();
-    } running[] = {{m_hDownload, 60022, &CDlgDevConfig::StopDownload},
-                   {m_hUpload, 60017, &CDlgDevConfig::StopUpload},
-                   {m_hSetConfig, 60018, &CDlgDevConfig::StopSetConfig}};
+        void (CDevConfigTransfers::*stop)();
+    } running[] = {{m_transfers.GetDownloadHandle(), 60022, &CDevConfigTransfers::StopDownload},
+                   {m_transfers.GetUploadHandle(), 60017, &CDevConfigTransfers::StopUpload},
+                   {m_transfers.GetSetHandle(), 60018, &CDevConfigTransfers::StopSet}};
     for (const auto& r : running) {
         if (!r.handle)
             continue;
         if (Alert(LangText(r.textId), 1) != 1)
             return false;
-        (this->*r.stop)();
+        (m_transfers.*r.stop)();
         return true;
     }
     DeleteTemporaryFiles();
@@ -866,9 +698,7 @@ void CDlgDevConfig::OnDestroy()
 {
     CanClose();
     // Whatever the answer, nothing may run on into a dialog that is gone.
-    StopDownload();
-    StopUpload();
-    StopSetConfig();
+    StopTransfers();
     DeleteTemporaryFiles();
     if (m_pLoading) {
         if (m_pLoading->GetSafeHwnd())

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
-#include <atomic>
 #include <cstdint>
+#include "admin/devconfigtransfers.h"
 #include "admin/exchangewaitdlg.h"
 #include "linkdesk.h"
 #include "loadingdlg.h"
@@ -17,8 +17,8 @@ class CDevBase;
 // direct mode exchanges one frame at a time, and moves whole configuration files through the file
 // callback; each waits in a modal loading animation. A panel in file mode gets the device's whole
 // configuration as a temporary file, and the dialog sends back what the panel wrote and has the device
-// apply it. Main thread only, except WriteConfigData (linkdesk's download thread).
-class CDlgDevConfig : public CSkinDialog {
+// apply it. Main thread only, except PostTransferState (linkdesk's threads).
+class CDlgDevConfig : public CSkinDialog, private IDevConfigTransferHost {
 public:
     enum { IDD = 214 };
     static constexpr UINT kTransparentAnswerMessage = WM_USER + 6406;  // 7430, wParam: the MCAnswer
@@ -28,12 +28,10 @@ public:
     static constexpr UINT kDownloadStateMessage = WM_USER + 6403;  // 7427
     static constexpr UINT kUploadStateMessage = WM_USER + 6404;    // 7428
     static constexpr UINT kSetStateMessage = WM_USER + 6405;       // 7429
-    // A device's configuration file is never taken beyond this size, nor written beyond it.
-    static constexpr uint32_t kMaxConfigBytes = 1024 * 1024;
-    // Failures of our own side, in the codes' place: the output file, the size cap, the sent file.
-    static constexpr int kWriteFailedCode = -1;
-    static constexpr int kTooLargeCode = -2;
-    static constexpr int kUnreadableCode = -3;
+    static constexpr uint32_t kMaxConfigBytes = CDevConfigTransfers::kMaxConfigBytes;
+    static constexpr int kWriteFailedCode = CDevConfigTransfers::kWriteFailedCode;
+    static constexpr int kTooLargeCode = CDevConfigTransfers::kTooLargeCode;
+    static constexpr int kUnreadableCode = CDevConfigTransfers::kUnreadableCode;
     // Where the panel's area goes inside the client rectangle, in pixels.
     static constexpr int kPanelTop = 30;
     static constexpr int kPanelBottomDirect = 10;
@@ -65,23 +63,17 @@ public:
     // library answered; 1 with the answer copied, 0 after its failure was shown.
     static int WINAPI TransparentExchange(int mode, TransparentData* request, TransparentData* answer, void* user);
     static int WINAPI TransferConfigFile(int flag, const char* path, void* user);
-    // The download's data at its offset into the open output file: a gap before it zero-filled, an
-    // offset before the end written over; the bytes written (0 with no file, or past the size cap).
-    static int WriteConfigData(const void* data, int length, uint32_t offset, void* user);
-    // The download's output file, opened for writing (emptied) and closed.
-    bool OpenOutput(LPCWSTR path);
-    void CloseOutput();
     // A direct-mode file transfer's deadline (tests shorten it).
     void SetTransferDeadline(DWORD ms) { m_nTransferDeadlineMs = ms; }
     HWND GetWaitWindow() const { return m_wait.GetSafeHwnd(); }
 
     bool IsFileMode() const;
-    LINKDESK_HANDLE GetDownloadHandle() const { return m_hDownload; }
-    LINKDESK_HANDLE GetUploadHandle() const { return m_hUpload; }
-    LINKDESK_HANDLE GetSetHandle() const { return m_hSetConfig; }
+    LINKDESK_HANDLE GetDownloadHandle() const { return m_transfers.GetDownloadHandle(); }
+    LINKDESK_HANDLE GetUploadHandle() const { return m_transfers.GetUploadHandle(); }
+    LINKDESK_HANDLE GetSetHandle() const { return m_transfers.GetSetHandle(); }
     LPCWSTR GetPathA() const { return m_szPathA; }
     LPCWSTR GetPathB() const { return m_szPathB; }
-    const char* GetDestName() const { return m_szDestName; }
+    const char* GetDestName() const { return m_transfers.GetDestName(); }
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -104,16 +96,10 @@ private:
     static void CALLBACK OnMCAnswer(MCAnswer* answer, void* user);
     void OnTransparentAnswer(MCAnswer* answer);
     void OnShowPanel();
-    static void CALLBACK OnDownloadData(const void* data, int length, uint32_t offset, void* user);
-    static void CALLBACK OnDownloadState(int kind, int code, void* user);
-    static void CALLBACK OnUploadState(int kind, int code, void* user);
-    static void CALLBACK OnSetState(int kind, int code, void* user);
     // Posts a transfer state; when it cannot, a direct-mode wait ends failed here instead.
-    void PostState(UINT message, int kind, int code);
+    void PostTransferState(Stage stage, int kind, int code) override;
     int StartGetConfig();
     void StartParamUpload(LPCWSTR path);
-    // Direct-mode export: the finished download replaces the operator's file (false when it cannot).
-    bool CommitExport();
     void StartSetConfig();
     void OnDownloadStateMessage(int kind, int code);
     void OnUploadStateMessage(int kind, int code);
@@ -124,9 +110,7 @@ private:
     void OnConfig();
     // Button 1004: the devices that get this configuration too.
     void OnSaveToDevices();
-    void StopDownload();
-    void StopUpload();
-    void StopSetConfig();
+    void StopTransfers();
     void EnableFileButtons(bool enable);
     void EnablePanel(bool enable);
     void SetStatus(const CString& text);
@@ -149,19 +133,10 @@ private:
     wchar_t m_szPathA[MAX_PATH];
     wchar_t m_szPathB[MAX_PATH];
     wchar_t m_szPathC[MAX_PATH];
-    // Direct mode: the operator's file to import (never deleted), and the export's download beside
-    // its target until it replaces it.
+    // Direct mode: the operator's file to import (never deleted).
     wchar_t m_szImport[MAX_PATH];
-    wchar_t m_szPartial[MAX_PATH];
     DWORD m_nTransferDeadlineMs;
-    HANDLE m_hOutput;
-    std::atomic<bool> m_bOutputFailed;  // set on the download thread, once per download
-    std::atomic<int> m_nOutputError;
-    LINKDESK_HANDLE m_hDownload;
-    LINKDESK_HANDLE m_hUpload;
-    LINKDESK_HANDLE m_hSetConfig;
-    uint32_t m_nServerValue;
-    char m_szDestName[260];
+    CDevConfigTransfers m_transfers;
     int m_nSetStopped;
     int m_nUploadStopped;
     CLoadingDlg* m_pLoading;  // modeless animation of file transfers

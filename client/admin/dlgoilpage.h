@@ -7,7 +7,7 @@
 
 // The fuel calibration page: the device tree at the left, the calibration panel beside it. One
 // modal use.
-class CDlgOilPage : public CSkinDialog {
+class CDlgOilPage : public CSkinDialog, public IOilStatHost {
 public:
     enum { IDD = 359 };
     explicit CDlgOilPage(CWnd* pParent = nullptr);
@@ -16,7 +16,7 @@ public:
     CDlgVehiclePicker& GetTreePanel() { return m_tree; }
     CDlgOilStat* GetStatPanel() { return m_pStat.get(); }
     // Ends the page (a modeless page for tests is destroyed).
-    virtual void ClosePage(int result);
+    void ClosePage(int result) override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -3,8 +3,6 @@
 #include <cstring>
 #include "devices/devbase.h"
 #include "devices/devstore.h"
-#include "admin/dlgoilpage.h"
-#include "admin/dlgoilvalue.h"
 #include "devices/dlgselectdevices.h"
 #include "core/dlgtexts.h"
 #include "core/langtext.h"
@@ -256,7 +254,7 @@ void CDlgOilStat::StoreShown(int deviceId)
 void CDlgOilStat::OnAdd()
 {
     if (!m_pValueDlg) {
-        m_pValueDlg.reset(new CDlgOilValue(this));
+        m_pValueDlg.reset(new CDlgOilValue(this, this));
         if (!m_pValueDlg->Create(CDlgOilValue::IDD, this)) {
             m_pValueDlg.reset();
             return;

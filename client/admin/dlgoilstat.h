@@ -10,15 +10,21 @@
 #include "lock.h"
 #include "numberedit.h"
 #include "statuslistctrl.h"
+#include "admin/dlgoilvalue.h"
 #include "devices/vehiclepicker.h"
 
-class CDlgOilPage;
-class CDlgOilValue;
+// What the calibration panel needs of the page it sits in.
+class IOilStatHost {
+public:
+    virtual ~IOilStatHost() = default;
+    // Ends the page with this result.
+    virtual void ClosePage(int result) = 0;
+};
 
 // The calibration table of the device the tree shows, its two settings, and the records of every
 // device downloaded or edited so far, sent all at once with OK. The download and the send report on
 // linkdesk's threads; their callbacks only hand over and post. Main thread only otherwise.
-class CDlgOilStat : public CDialog, public IVehiclePickerOwner {
+class CDlgOilStat : public CDialog, public IVehiclePickerOwner, public IOilValueOwner {
 public:
     enum { IDD = 357 };
     static constexpr UINT kDownFailed = WM_USER + 1;
@@ -30,12 +36,12 @@ public:
     CDlgOilStat();
     ~CDlgOilStat() override;
 
-    void SetPage(CDlgOilPage* pPage) { m_pPage = pPage; }
+    void SetPage(IOilStatHost* pPage) { m_pPage = pPage; }
     void SelectDevice(int deviceId);
     // Keeps the shown table as the device's record when the operator changed it; always true.
     bool CanLeaveDevice(int deviceId);
     // False when the point is refused (the table's rules, or a list that would outgrow its field).
-    bool AddPoint(const CString& scale, const CString& volume);
+    bool AddPoint(const CString& scale, const CString& volume) override;
     int GetDeviceId() const { return m_nDeviceId; }
     // The vehicle picker beside the panel.
     bool CanLeaveVehicle() override { return CanLeaveDevice(m_nDeviceId); }
@@ -45,7 +51,7 @@ public:
     bool IsSending() const { return m_hSet != nullptr; }
     std::vector<FuelPoint> GetRows() const;
     CDlgOilValue* GetValueDlg() const { return m_pValueDlg.get(); }
-    virtual int Alert(int textId);
+    int Alert(int textId) override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -80,7 +86,7 @@ private:
     void ClosePage(int result);
     void Layout(int cx, int cy);
 
-    CDlgOilPage* m_pPage;
+    IOilStatHost* m_pPage;
     CFuelRecordMap m_records;
     int m_nDeviceId;
     LINKDESK_HANDLE m_hDown;

@@ -1,8 +1,7 @@
 #include "admin/dlgoilvalue.h"
-#include "admin/dlgoilstat.h"
 #include "core/langtext.h"
 
-CDlgOilValue::CDlgOilValue(CDlgOilStat* pOwner) : CSkinDialog(IDD, pOwner), m_pOwner(pOwner) {}
+CDlgOilValue::CDlgOilValue(IOilValueOwner* pOwner, CWnd* pParent) : CSkinDialog(IDD, pParent), m_pOwner(pOwner) {}
 
 BOOL CDlgOilValue::OnInitDialog()
 {

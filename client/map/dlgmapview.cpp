@@ -25,33 +25,17 @@
 namespace {
 const int kTextDownloadMap = 27080;
 const int kTextDownloadOnSwitch = 27081;
-const int kTextAddress = 27109;
-const int kTextDescription = 39793;
-const int kTextType = 69102;
 const int kTextStartViewSaved = 69432;
 const int kTextSaveStartView = 69433;
 const int kTextRestartForMapType = 39054;
 const UINT kMainMapMs = 300;
 const UINT kMainMapRetryMs = 3000;
-const int kRouteCentreZoom = 12;
 const size_t kAreaListChars = 255;
 const size_t kColourChars = 9;
 const int kMenuMapTypes = 24;
 
 // The main map of the program; a second map starts once it has loaded.
 CDlgMapView* g_pMainView = nullptr;
-
-CString FieldText(const char* field, size_t width) { return DecodeAnsiText(field, width); }
-
-// Every piece between "," separators, read within the field (it may lack its terminator).
-std::vector<std::string> SplitField(const char* field, size_t width)
-{
-    std::vector<std::string> pieces;
-    SplitTextA(std::string(field, BoundedLengthA(field, width)).c_str(), ',', pieces);
-    return pieces;
-}
-
-CString Wide(const std::string& text) { return DecodeAnsiText(text.c_str(), text.size()); }
 
 void PutAnsi(char* field, size_t width, const CString& text, size_t maxChars)
 {
@@ -64,11 +48,6 @@ void PutAnsi(char* field, size_t width, const CString& text, size_t maxChars)
 
 // Degrees text as millionths, truncated toward zero.
 int32_t Millionths(const CString& degrees) { return static_cast<int32_t>(WideToDouble(degrees) * 1000000.0); }
-
-CString PopupLine(int labelTextId, const CString& value)
-{
-    return CString(L"<span class ='b'>") + LangText(labelTextId) + L":" + L"</span>" + EscapeHtmlText(value) + L"<br/>";
-}
 
 // Both lists cut to the longest run of whole pairs whose texts fit in `limit` characters each, so a
 // cut never ends inside a number or leaves the lists of different lengths.
@@ -91,12 +70,6 @@ void CutToWholePairs(CString& longitudes, CString& latitudes, size_t limit)
     }
     longitudes = lonOut;
     latitudes = latOut;
-}
-
-void OnMarkerAddressAnswer(int, const wchar_t* address, void* second, void* first)
-{
-    // Answers come on the map window's thread, which is the view's own.
-    static_cast<CDlgMapView*>(first)->OnMarkerAddress(static_cast<GB_HMARKER>(second), CString(address));
 }
 
 void CALLBACK OnStartViewAnswer(_tagMCAnswer* answer, void* user)
@@ -175,7 +148,7 @@ void CDlgMapView::OnTimer(UINT_PTR id)
         KillTimer(kTimerLoad);
         m_bLoaded = true;
         ShowToolbars();
-        FillFromStore();
+        m_userLayer.FillFromStore();
         PlaceWaitingVehicles();
         break;
     default:
@@ -211,43 +184,12 @@ void CDlgMapView::StartMap()
         !map)
         return;
     m_hMap = map;
+    m_userLayer.SetMap(map);
     if (m_nMode == 1)
         CAddressResolver::GetInstance().Attach(map);
     Geoboard().MAP_SetClickMenuCB(map, this, &CDlgMapView::OnClickMenuCallback);
     Geoboard().MAP_SetMapMarkerCB(map, this, &CDlgMapView::OnMapMarkerCallback);
     SetTimer(kTimerLoad, kMainMapMs, nullptr);
-}
-
-void CDlgMapView::FillFromStore()
-{
-    // What the operator has taken off the maps stays off.
-    CMapMarkerStore& store = CMapMarkerStore::GetInstance();
-    for (const MarkerEntry& entry : m_areas)
-        Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
-    m_areas.clear();
-    std::vector<MapMarkerRecord> areas;
-    store.CopyAreas(areas);
-    for (const MapMarkerRecord& area : areas)
-        if (!store.IsHidden(CMapMarkerStore::KindArea, area.nId))
-            AddMarker(area, FALSE, TRUE);
-
-    for (const MarkerEntry& entry : m_points)
-        Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
-    m_points.clear();
-    std::vector<MapMarkerRecord> points;
-    store.CopyPoints(points);
-    for (const MapMarkerRecord& point : points)
-        if (!store.IsHidden(CMapMarkerStore::KindPoint, point.nId))
-            AddMarker(point, TRUE, TRUE);
-
-    for (const RouteEntry& entry : m_routes)
-        Geoboard().MAP_TKDeleteTrack(entry.hTrack);
-    m_routes.clear();
-    std::vector<std::unique_ptr<MapRouteRecord>> routes;
-    store.CopyRoutes(routes);
-    for (const auto& route : routes)
-        if (!store.IsHidden(CMapMarkerStore::KindRoute, route->head.nId))
-            DrawRoute(*route, TRUE);
 }
 
 void CDlgMapView::ShowToolbars()
@@ -307,13 +249,10 @@ void CDlgMapView::OnDestroy()
 {
     for (UINT_PTR timer : {kTimerLoad, kTimerSecondMap, kTimerMainMap})
         KillTimer(timer);
-    CAddressResolver& resolver = CAddressResolver::GetInstance();
-    resolver.CancelFor(this);
+    m_userLayer.DetachMap();
     if (m_hMap) {
-        for (const MarkerEntry& entry : m_areas)
-            Geoboard().MAP_DeleteMarker(m_hMap, entry.hMarker);
         if (m_nMode == 1)
-            resolver.Detach(m_hMap);
+            CAddressResolver::GetInstance().Detach(m_hMap);
         Geoboard().MAP_FreeMap(m_hMap);
         m_hMap = nullptr;
     }
@@ -327,137 +266,6 @@ void CDlgMapView::OnDestroy()
     if (g_pMainView == this)
         g_pMainView = nullptr;
     CDialog::OnDestroy();
-}
-
-// ---- markers and routes ---------------------------------------------------------------------
-
-CString CDlgMapView::BuildMarkerPopupHtml(const MapMarkerRecord& record, const CString& address)
-{
-    CString html;
-    CString picture = GetMarkerPicturePath(record.nId);
-    if (GetFileAttributesW(picture) != INVALID_FILE_ATTRIBUTES)
-        html += CString(L"<img weight=\"200\" height=\"100\" src=\"") + EscapeHtmlText(picture) + L"\"/> <br/>";
-    html += PopupLine(kTextType, GetMarkerTypeText(record.nType));
-    CString where = address;
-    if (where.IsEmpty())
-        where = FieldText(record.szLongitude, sizeof(record.szLongitude)) + L"," +
-                FieldText(record.szLatitude, sizeof(record.szLatitude));
-    html += PopupLine(kTextAddress, where);
-    html += PopupLine(kTextDescription, FieldText(record.szDescription, sizeof(record.szDescription)));
-    return html;
-}
-
-void CDlgMapView::UpdateMarkerOnMap(GB_HMARKER marker, const MapMarkerRecord& record, const CString& popup)
-{
-    Geoboard().MAP_UpdateMarker(m_hMap, marker, record.nShapeKind, FieldText(record.szName, sizeof(record.szName)),
-                                FieldText(record.szLongitude, sizeof(record.szLongitude)),
-                                FieldText(record.szLatitude, sizeof(record.szLatitude)), record.nType,
-                                FieldText(record.szColor, sizeof(record.szColor)), popup);
-}
-
-void CDlgMapView::AddMarker(const MapMarkerRecord& record, BOOL isPoint, BOOL keep)
-{
-    GB_HMARKER marker = nullptr;
-    if (Geoboard().MAP_InsertMarker(m_hMap, &marker) != 0)
-        return;
-    UpdateMarkerOnMap(marker, record, BuildMarkerPopupHtml(record, CString()));
-    if (!keep)
-        return;
-    (isPoint ? m_points : m_areas).push_back(MarkerEntry{record, marker});
-    int32_t longitude = Millionths(FieldText(record.szLongitude, sizeof(record.szLongitude)));
-    int32_t latitude = Millionths(FieldText(record.szLatitude, sizeof(record.szLatitude)));
-    CAddressResolver::GetInstance().Request(&OnMarkerAddressAnswer, this, marker, longitude, latitude);
-}
-
-void CDlgMapView::OnMarkerAddress(GB_HMARKER marker, const CString& address)
-{
-    for (std::vector<MarkerEntry>* list : {&m_points, &m_areas}) {
-        for (const MarkerEntry& entry : *list) {
-            if (entry.hMarker == marker) {
-                UpdateMarkerOnMap(marker, entry.record, BuildMarkerPopupHtml(entry.record, address));
-                return;
-            }
-        }
-    }
-}
-
-void CDlgMapView::RemoveMarker(int id)
-{
-    for (std::vector<MarkerEntry>* list : {&m_areas, &m_points}) {
-        for (auto it = list->begin(); it != list->end(); ++it) {
-            if (it->record.nId == id) {
-                Geoboard().MAP_DeleteMarker(m_hMap, it->hMarker);
-                list->erase(it);
-                break;
-            }
-        }
-    }
-}
-
-void CDlgMapView::SelectMarker(int id, BOOL isPoint)
-{
-    for (const MarkerEntry& entry : isPoint ? m_points : m_areas) {
-        if (entry.record.nId == id) {
-            Geoboard().MAP_SelectMarker(m_hMap, entry.hMarker);
-            return;
-        }
-    }
-}
-
-bool CDlgMapView::HasMarker(int id, BOOL isPoint) const
-{
-    for (const MarkerEntry& entry : isPoint ? m_points : m_areas)
-        if (entry.record.nId == id)
-            return true;
-    return false;
-}
-
-bool CDlgMapView::HasRoute(int id) const
-{
-    for (const RouteEntry& entry : m_routes)
-        if (entry.route->head.nId == id)
-            return true;
-    return false;
-}
-
-void CDlgMapView::DrawRoute(const MapRouteRecord& route, BOOL keep)
-{
-    GB_HTRACK track = nullptr;
-    if (Geoboard().MAP_TKInsertTrack(m_hMap, &track) != 0)
-        return;
-    Geoboard().MAP_TKSetTrackColor(track, FieldText(route.head.szColor, sizeof(route.head.szColor)));
-    std::vector<std::string> lons = SplitField(route.szLongitudes, sizeof(route.szLongitudes));
-    std::vector<std::string> lats = SplitField(route.szLatitudes, sizeof(route.szLatitudes));
-    size_t points = std::min(lons.size(), lats.size());
-    for (size_t i = 0; i < points; ++i)
-        Geoboard().MAP_TKPushPoint(track, Wide(lons[i]), Wide(lats[i]));
-    Geoboard().MAP_TKDrawPoint(track);
-    if (keep)
-        m_routes.push_back(RouteEntry{std::make_unique<MapRouteRecord>(route), track});
-}
-
-void CDlgMapView::RemoveRoute(int id)
-{
-    for (auto it = m_routes.begin(); it != m_routes.end(); ++it) {
-        if (it->route->head.nId == id) {
-            Geoboard().MAP_TKDeleteTrack(it->hTrack);
-            m_routes.erase(it);
-            return;
-        }
-    }
-}
-
-void CDlgMapView::CenterOnRoute(int id)
-{
-    for (const RouteEntry& entry : m_routes) {
-        if (entry.route->head.nId != id)
-            continue;
-        std::vector<std::string> lons = SplitField(entry.route->szLongitudes, sizeof(entry.route->szLongitudes));
-        std::vector<std::string> lats = SplitField(entry.route->szLatitudes, sizeof(entry.route->szLatitudes));
-        if (!lons.empty() && !lats.empty())
-            Geoboard().MAP_SetCenter(m_hMap, Wide(lons[0]), Wide(lats[0]), kRouteCentreZoom, 0);
-        return;
-    }
 }
 
 // ---- the tools ------------------------------------------------------------------------------
@@ -480,7 +288,7 @@ void CDlgMapView::OnMapMarker(int kind, const CString& text1, const CString& tex
     case 3: {
         MapMarkerRecord marker = {};
         if (services.RunMarkerEditor(kind, text1, text2, text3, marker)) {
-            AddMarker(marker, FALSE, TRUE);
+            m_userLayer.AddMarker(marker, FALSE, TRUE);
             services.AddToMyMap(marker);
         }
         break;

@@ -9,6 +9,7 @@
 #include "geoboard.h"
 #include "map/mapcommands.h"
 #include "map/mapmarkerrecords.h"
+#include "map/mapuserlayer.h"
 #include "map/mapvehicleops.h"
 
 class CDevBase;
@@ -49,21 +50,8 @@ public:
     BOOL IsMapLoaded() const;
 
     // The user's markers and routes.
-    void AddMarker(const MapMarkerRecord& record, BOOL isPoint, BOOL keep);
-    void RemoveMarker(int id);
-    void SelectMarker(int id, BOOL isPoint);
-    void DrawRoute(const MapRouteRecord& route, BOOL keep);
-    void RemoveRoute(int id);
-    void CenterOnRoute(int id);
-    // The popup of a marker; every value from the record or the address is escaped.
-    static CString BuildMarkerPopupHtml(const MapMarkerRecord& record, const CString& address);
-    void OnMarkerAddress(GB_HMARKER marker, const CString& address);
-    size_t GetPointCount() const { return m_points.size(); }
-    // Whether the view shows the point or area, or the route, of this id.
-    bool HasMarker(int id, BOOL isPoint) const;
-    bool HasRoute(int id) const;
-    size_t GetAreaCount() const { return m_areas.size(); }
-    size_t GetRouteCount() const { return m_routes.size(); }
+    CMapUserLayer& GetUserLayer() { return m_userLayer; }
+    const CMapUserLayer& GetUserLayer() const { return m_userLayer; }
 
     // Start and look.
     void Refresh();
@@ -124,18 +112,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
 
 private:
-    struct MarkerEntry {
-        MapMarkerRecord record;
-        GB_HMARKER hMarker;
-    };
-    struct RouteEntry {
-        std::unique_ptr<MapRouteRecord> route;
-        GB_HTRACK hTrack;
-    };
-
     void StartMap();
-    void FillFromStore();
-    void UpdateMarkerOnMap(GB_HMARKER marker, const MapMarkerRecord& record, const CString& popup);
     void OfferDownloadPage(int promptTextId);
     void OnFixedPosition(const CString& longitude, const CString& latitude);
     void OnAreaQuery(const CString& longitudes, const CString& latitudes, const CString& colour);
@@ -150,9 +127,7 @@ private:
     GB_HMAP m_hMap;
     bool m_bLoaded;
     bool m_bAskDownload;
-    std::vector<MarkerEntry> m_areas;
-    std::vector<MarkerEntry> m_points;
-    std::vector<RouteEntry> m_routes;
+    CMapUserLayer m_userLayer;
     MapMarkerRecord m_areaQuery;
     void* m_hConfigCommand;
     // Records made by this view and not yet deleted: a posted key is followed only when it is here.

@@ -232,8 +232,8 @@ void CDlgMyMap::PutOnMaps(int list, int id)
             return;
         for (int which = 0; which < 2; ++which)
             if (CDlgMapView* view = LoadedView(which))
-                if (!view->HasRoute(id))
-                    view->DrawRoute(*route, TRUE);
+                if (!view->GetUserLayer().HasRoute(id))
+                    view->GetUserLayer().DrawRoute(*route, TRUE);
         return;
     }
     const BOOL point = list == kListPoints;
@@ -242,8 +242,8 @@ void CDlgMyMap::PutOnMaps(int list, int id)
         return;
     for (int which = 0; which < 2; ++which)
         if (CDlgMapView* view = LoadedView(which))
-            if (!view->HasMarker(id, point))
-                view->AddMarker(record, point, TRUE);
+            if (!view->GetUserLayer().HasMarker(id, point))
+                view->GetUserLayer().AddMarker(record, point, TRUE);
 }
 
 void CDlgMyMap::TakeOffMaps(int list, int id)
@@ -253,9 +253,9 @@ void CDlgMyMap::TakeOffMaps(int list, int id)
         if (!view || !view->GetSafeHwnd())
             continue;
         if (list == kListRoutes)
-            view->RemoveRoute(id);
+            view->GetUserLayer().RemoveRoute(id);
         else
-            view->RemoveMarker(id);
+            view->GetUserLayer().RemoveMarker(id);
     }
 }
 
@@ -291,9 +291,9 @@ void CDlgMyMap::OnListClick(int list, int row, int column)
         return;
     const int id = control.GetItemId(selected);
     if (list == kListRoutes)
-        main->CenterOnRoute(id);
+        main->GetUserLayer().CenterOnRoute(id);
     else
-        main->SelectMarker(id, list == kListPoints ? TRUE : FALSE);
+        main->GetUserLayer().SelectMarker(id, list == kListPoints ? TRUE : FALSE);
 }
 
 BOOL CDlgMyMap::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

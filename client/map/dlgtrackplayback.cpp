@@ -43,13 +43,47 @@ const int kOnBrush[] = {IDC_TRKPLAY_VEHICLE_BOX, IDC_TRKPLAY_TIME_BOX, IDC_TRKPL
                         IDC_TRKPLAY_NORMAL,      IDC_TRKPLAY_FAST,     IDC_TRKPLAY_MODE_BOX};
 // Keep the system's colours.
 const int kDefaultColours[] = {IDC_TRKPLAY_VEHICLE, IDC_TRKPLAY_MILEAGE, IDC_TRKPLAY_SPEED, IDC_TRKPLAY_SLIDER};
+
+// The top groups of the store into the group list.
+void FillGroups(HWND list)
+{
+    ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    GroupRecordMap children;
+    CDevStore::GetInstance().CollectChildGroups(0, children);
+    for (const auto& entry : children) {
+        const int at = static_cast<int>(::SendMessageW(
+            list, CB_ADDSTRING, 0,
+            reinterpret_cast<LPARAM>(ReadFieldText(entry.second.szName, sizeof entry.second.szName).GetString())));
+        ::SendMessageW(list, CB_SETITEMDATA, at, entry.first);
+    }
+}
+
+// The vehicles of the chosen group into the device list.
+void FillGroupDevices(HWND groups, HWND devices)
+{
+    const LRESULT at = ::SendMessageW(groups, CB_GETCURSEL, 0, 0);
+    ::SendMessageW(devices, CB_RESETCONTENT, 0, 0);
+    if (at == CB_ERR)
+        return;
+    const int groupId = static_cast<int>(::SendMessageW(groups, CB_GETITEMDATA, at, 0));
+    DevRecordMap found;
+    CDevStore& store = CDevStore::GetInstance();
+    store.CollectGroupDevices(groupId, found, 17, 273, 17);
+    for (const auto& entry : found) {
+        CDevBase* device = store.FindById(entry.first);
+        if (!device || device->GetType() != 3)
+            continue;
+        const int row = static_cast<int>(
+            ::SendMessageW(devices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device->GetName().GetString())));
+        ::SendMessageW(devices, CB_SETITEMDATA, row, entry.first);
+    }
+}
 }  // namespace
 
 CDlgTrackPlayback::CDlgTrackPlayback(CWnd* pParent)
-    : CDialog(IDD_TRACK_PLAYBACK, pParent), m_query(nullptr, &m_pool), m_filter(&m_pool),
-      m_player(this, &m_filter.GetKept()), m_pMapView(nullptr), m_hMap(nullptr), m_hTrack(nullptr), m_nVehicle(0),
-      m_nTotal(0), m_nReceived(0), m_bCountReceived(false), m_bCancelled(false), m_bLastComplete(false),
-      m_bEarlyStart(true), m_bRecomputed(false), m_hBackBrush(nullptr)
+    : CDialog(IDD_TRACK_PLAYBACK, pParent), m_query(nullptr, &m_pool), m_filter(&m_pool), m_map(&m_filter.GetKept()),
+      m_player(this, &m_map, &m_filter.GetKept()), m_nVehicle(0), m_nTotal(0), m_nReceived(0), m_bCountReceived(false),
+      m_bCancelled(false), m_bLastComplete(false), m_bEarlyStart(true), m_hBackBrush(nullptr)
 {
 }
 
@@ -163,6 +197,7 @@ void CDlgTrackPlayback::SetVehicle(int deviceId)
     if (!device)
         return;
     m_nVehicle = deviceId;
+    m_map.SetVehicle(deviceId);
     ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_VEHICLE, device->GetName());
     PostToHost(kTrackVehicle, static_cast<WPARAM>(deviceId), 0);
 }
@@ -207,41 +242,6 @@ void CDlgTrackPlayback::SelectVehicle()
         SetVehicle(deviceId);
 }
 
-void CDlgTrackPlayback::FillGroups()
-{
-    HWND list = ::GetDlgItem(m_hWnd, IDC_TRKPLAY_GROUPS);
-    ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    GroupRecordMap children;
-    CDevStore::GetInstance().CollectChildGroups(0, children);
-    for (const auto& entry : children) {
-        const int at = static_cast<int>(::SendMessageW(
-            list, CB_ADDSTRING, 0,
-            reinterpret_cast<LPARAM>(ReadFieldText(entry.second.szName, sizeof entry.second.szName).GetString())));
-        ::SendMessageW(list, CB_SETITEMDATA, at, entry.first);
-    }
-}
-
-void CDlgTrackPlayback::FillGroupDevices()
-{
-    HWND groups = ::GetDlgItem(m_hWnd, IDC_TRKPLAY_GROUPS), devices = ::GetDlgItem(m_hWnd, IDC_TRKPLAY_DEVICES);
-    const LRESULT at = ::SendMessageW(groups, CB_GETCURSEL, 0, 0);
-    ::SendMessageW(devices, CB_RESETCONTENT, 0, 0);
-    if (at == CB_ERR)
-        return;
-    const int groupId = static_cast<int>(::SendMessageW(groups, CB_GETITEMDATA, at, 0));
-    DevRecordMap found;
-    CDevStore& store = CDevStore::GetInstance();
-    store.CollectGroupDevices(groupId, found, 17, 273, 17);
-    for (const auto& entry : found) {
-        CDevBase* device = store.FindById(entry.first);
-        if (!device || device->GetType() != 3)
-            continue;
-        const int row = static_cast<int>(
-            ::SendMessageW(devices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device->GetName().GetString())));
-        ::SendMessageW(devices, CB_SETITEMDATA, row, entry.first);
-    }
-}
-
 BOOL CDlgTrackPlayback::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -278,9 +278,9 @@ BOOL CDlgTrackPlayback::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_TRKPLAY_GROUPS:
         if (code == CBN_DROPDOWN)
-            FillGroups();
+            FillGroups(::GetDlgItem(m_hWnd, IDC_TRKPLAY_GROUPS));
         else if (code == CBN_SELCHANGE)
-            FillGroupDevices();
+            FillGroupDevices(::GetDlgItem(m_hWnd, IDC_TRKPLAY_GROUPS), ::GetDlgItem(m_hWnd, IDC_TRKPLAY_DEVICES));
         return TRUE;
     case IDC_TRKPLAY_DEVICES:
         if (code == CBN_SELCHANGE) {
@@ -528,7 +528,8 @@ void CDlgTrackPlayback::OpenTrackFile()
         bool recomputed = false;
         if (CGpsDataFiles::GetInstance().Load(name, deviceId, deviceName, points, m_pool, recomputed)) {
             m_nVehicle = deviceId;
-            m_bRecomputed = recomputed;
+            m_map.SetVehicle(deviceId);
+            m_map.SetRecomputed(recomputed);
             m_player.SetRecomputed(recomputed);
             ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_VEHICLE, deviceName);
             for (TrackPointRecord* point : points) {
@@ -565,7 +566,7 @@ void CDlgTrackPlayback::ReleaseAllPoints()
     m_nTotal = 0;
     m_nReceived = 0;
     m_player.SetTotal(0);
-    m_bRecomputed = false;
+    m_map.SetRecomputed(false);
     m_player.SetRecomputed(false);
 }
 
@@ -633,83 +634,6 @@ void CDlgTrackPlayback::SetPosition(int position) { m_sliderPos.SetPos(position)
 void CDlgTrackPlayback::ShowMileage(double km)
 {
     ::SetDlgItemTextW(m_hWnd, IDC_TRKPLAY_MILEAGE, FormatDistance(km, true));
-}
-
-bool CDlgTrackPlayback::HasAlarmText(const TrackPointRecord& point)
-{
-    CString status, alarm, extra;
-    CMapVehicleTexts::Get().BuildVehicleStatusText(point.gps, CDevStore::GetInstance().FindById(m_nVehicle), status,
-                                                   alarm, extra);
-    return !alarm.IsEmpty();
-}
-
-int CDlgTrackPlayback::GetIconKind()
-{
-    CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
-    return device ? device->GetIconKind() : 0;
-}
-
-void CDlgTrackPlayback::InsertTrack()
-{
-    if (!m_hMap && m_pMapView)
-        m_hMap = m_pMapView->GetMapHandle();
-    m_hTrack = nullptr;
-    Geoboard().MAP_TKInsertTrack(m_hMap, &m_hTrack);
-    Geoboard().MAP_TKInsertMarker(m_hTrack, CTrackPlayer::kMovingMarker, GetIconKind());
-}
-
-void CDlgTrackPlayback::DeleteTrack()
-{
-    if (m_hTrack)
-        Geoboard().MAP_TKDeleteTrack(m_hTrack);
-    m_hTrack = nullptr;
-}
-
-void CDlgTrackPlayback::PushPoint(const TrackPointRecord& point)
-{
-    Geoboard().MAP_TKPushPoint(m_hTrack, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps));
-}
-
-void CDlgTrackPlayback::DrawPoints() { Geoboard().MAP_TKDrawPoint(m_hTrack); }
-
-void CDlgTrackPlayback::InsertMarker(int id) { Geoboard().MAP_TKInsertMarker(m_hTrack, id, GetIconKind()); }
-
-void CDlgTrackPlayback::UpdateMarker(int id, const TrackPointRecord& point, int kind)
-{
-    CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
-    CString parking;
-    if (kind == CTrackPlayer::kKindParked)
-        parking.Format(LangText(39634), GetTrackParkedSeconds(point));
-    const bool emphasis = kind == CTrackPlayer::kKindParked || kind == CTrackPlayer::kKindFirst ||
-                          kind == CTrackPlayer::kKindLast;
-    const auto& kept = m_filter.GetKept();
-    const double fromFirstKm = kept.empty() ? 0.0 : GetTrackMileageFromFirstKm(*kept.front(), point);
-    const CString popup = CMapVehicleTexts::Get().BuildVehiclePopupHtml(point.gps, device, 1, fromFirstKm,
-                                                                        m_bRecomputed ? 1 : 0);
-    Geoboard().MAP_TKUpdateMarker(
-        m_hTrack, id, device ? device->GetName().GetString() : L"", FormatGpsLongitude(point.gps),
-        FormatGpsLatitude(point.gps), GetCompassSector(static_cast<int>(GetTrackHeading(point))), kind, parking, popup,
-        emphasis ? 1 : 0, FormatGpsSpeedAndDirection(point.gps), FormatSystemTime(UnpackDateTime(point.gps.nValue0)));
-}
-
-void CDlgTrackPlayback::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }
-
-// Each marker of a slice would repaint the whole map between slices: the page's map is held instead.
-void CDlgTrackPlayback::HoldMapDrawing(bool hold)
-{
-    HWND view = m_pMapView ? m_pMapView->GetSafeHwnd() : nullptr;
-    if (!view || !::IsWindow(view))
-        return;
-    ::SendMessageW(view, WM_SETREDRAW, hold ? FALSE : TRUE, 0);
-    if (!hold)
-        ::RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-}
-
-void CDlgTrackPlayback::ShowPoint(const TrackPointRecord& point, bool keepInSight)
-{
-    if (m_hMap)
-        Geoboard().MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps),
-                                 GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
 }
 
 HBRUSH CDlgTrackPlayback::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
@@ -780,6 +704,6 @@ void CDlgTrackPlayback::SaveAsRoute()
         return;
     CDlgMapView* main = services.GetMapView(0);
     if (main && main->GetSafeHwnd())
-        main->DrawRoute(*route, TRUE);
+        main->GetUserLayer().DrawRoute(*route, TRUE);
     services.AddRouteToMyMap(*route);
 }

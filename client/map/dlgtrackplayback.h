@@ -9,6 +9,7 @@
 #include "prosliderctrl.h"
 #include "richtiphost.h"
 #include "geoboard.h"
+#include "map/playedtrackmap.h"
 #include "map/trackjumpfilter.h"
 #include "map/trackplayer.h"
 #include "map/trackpointpool.h"
@@ -29,7 +30,7 @@ public:
     ~CDlgTrackPlayback() override;
 
     // Before the window is made; the map handle is taken from it on first use.
-    void SetMapView(CDlgMapView* view) { m_pMapView = view; }
+    void SetMapView(CDlgMapView* view) { m_map.SetMapView(view); }
     // A fast-mode track handed whole to the detail panel when its query completes.
     void SetPassAllPoints(std::function<void(const std::vector<TrackPointRecord*>&)> pass)
     {
@@ -96,18 +97,9 @@ private:
     void SetPositionRange(int high) override;
     void SetPosition(int position) override;
     void ShowMileage(double km) override;
-    bool HasAlarmText(const TrackPointRecord& point) override;
-    void InsertTrack() override;
-    void DeleteTrack() override;
-    void PushPoint(const TrackPointRecord& point) override;
-    void DrawPoints() override;
-    void InsertMarker(int id) override;
-    void UpdateMarker(int id, const TrackPointRecord& point, int kind) override;
-    void SelectMarker(int id) override;
+
     void Kept(TrackPointRecord* point);
     void HandOverKept();
-    void ShowPoint(const TrackPointRecord& point, bool keepInSight) override;
-    void HoldMapDrawing(bool hold) override;
 
     void OnQueryMessage(int code, int parameter);
     void OnTrackPoint(TrackPointRecord* point);
@@ -116,19 +108,14 @@ private:
     void OnDelete();
     void OnExport();
     void SelectVehicle();
-    void FillGroups();
-    void FillGroupDevices();
     void SetPlayImages(bool pause);
     void SetupImageButton(CImageButton& button, int id, LPCWSTR name, int tipId);
-    int GetIconKind();
 
     CTrackPointPool m_pool;
     CTrackQuery m_query;
     CTrackJumpFilter m_filter;
+    CPlayedTrackMap m_map;
     CTrackPlayer m_player;
-    CDlgMapView* m_pMapView;
-    GB_HMAP m_hMap;
-    GB_HTRACK m_hTrack;
     std::function<void(const std::vector<TrackPointRecord*>&)> m_passAll;
     std::function<void(const std::vector<TrackPointRecord*>&)> m_passKept;
     // Kept from the batch being taken, not yet handed over.
@@ -141,7 +128,6 @@ private:
     bool m_bCancelled;
     bool m_bLastComplete;
     bool m_bEarlyStart;
-    bool m_bRecomputed;
     CString m_strFileName;
     CString m_strPlayTip;
 

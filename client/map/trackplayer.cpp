@@ -5,10 +5,10 @@
 #include "map/trackpoints.h"
 #include "uiformat.h"
 
-CTrackPlayer::CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points)
-    : m_pSink(sink), m_pPoints(points), m_nMode(kTrackModeNormal), m_nPlayState(kTrackStateStopped), m_nIndex(0),
-      m_nFirstValid(0), m_nLastValid(-1), m_nPushIndex(0), m_nInterval(200), m_nTotal(0), m_bRecomputed(false),
-      m_bTrack(false), m_bFastRun(false)
+CTrackPlayer::CTrackPlayer(ITrackPlayerSink* sink, ITrackMapSink* map, const std::vector<TrackPointRecord*>* points)
+    : m_pSink(sink), m_pMap(map), m_pPoints(points), m_nMode(kTrackModeNormal), m_nPlayState(kTrackStateStopped),
+      m_nIndex(0), m_nFirstValid(0), m_nLastValid(-1), m_nPushIndex(0), m_nInterval(200), m_nTotal(0),
+      m_bRecomputed(false), m_bTrack(false), m_bFastRun(false)
 {
 }
 
@@ -16,7 +16,7 @@ int CTrackPlayer::GetPointKind(const TrackPointRecord& point)
 {
     if (IsTrackPointParked(point))
         return kKindParked;
-    return m_pSink->HasAlarmText(point) ? kKindAlarm : kKindNormal;
+    return m_pMap->HasAlarmText(point) ? kKindAlarm : kKindNormal;
 }
 
 bool CTrackPlayer::FindFirstValid()
@@ -87,8 +87,8 @@ void CTrackPlayer::StopPlayback()
         // Cut short: what was pushed is drawn.
         m_bFastRun = false;
         if (m_bTrack)
-            m_pSink->DrawPoints();
-        m_pSink->HoldMapDrawing(false);
+            m_pMap->DrawPoints();
+        m_pMap->HoldMapDrawing(false);
     }
     m_pSink->StopStepTimer();
     m_nPlayState = kTrackStateStopped;
@@ -157,15 +157,15 @@ void CTrackPlayer::PlayStep()
                          : IsTrackPointParked(point) ? kKindParked
                                                      : kKindNormal;
         if (kind == kKindParked || kind == kKindFirst || kind == kKindLast) {
-            m_pSink->InsertMarker(index);
-            m_pSink->UpdateMarker(index, point, kind);
+            m_pMap->InsertMarker(index);
+            m_pMap->UpdateMarker(index, point, kind);
             if (index == m_nFirstValid) {
-                m_pSink->SelectMarker(index);
-                m_pSink->ShowPoint(point, false);
+                m_pMap->SelectMarker(index);
+                m_pMap->ShowPoint(point, false);
             }
         } else if (normal) {
-            m_pSink->UpdateMarker(kMovingMarker, point, kind);
-            m_pSink->ShowPoint(point, true);
+            m_pMap->UpdateMarker(kMovingMarker, point, kind);
+            m_pMap->ShowPoint(point, true);
         }
     }
     // Fast mode moves the slider once a slice.
@@ -184,13 +184,13 @@ void CTrackPlayer::PushPendingPoints()
     const size_t end = std::min(m_nPushIndex + kPushBatch, points.size());
     for (size_t i = m_nPushIndex; i < end; ++i) {
         if (IsGpsFixValid(points[i]->gps))
-            m_pSink->PushPoint(*points[i]);
+            m_pMap->PushPoint(*points[i]);
     }
     m_nPushIndex = end;
     // Fast mode draws the line once, at its end: the map is not repainted with a longer line after
     // every slice.
     if (!m_bFastRun)
-        m_pSink->DrawPoints();
+        m_pMap->DrawPoints();
     m_pSink->PostToHost(kTrackPushed, end, 0);
 }
 
@@ -201,7 +201,7 @@ void CTrackPlayer::PlayAll()
     m_nIndex = 0;
     m_bFastRun = true;
     m_pSink->UpdateControls();
-    m_pSink->HoldMapDrawing(true);
+    m_pMap->HoldMapDrawing(true);
     PlayFastSlice();
 }
 
@@ -221,8 +221,8 @@ void CTrackPlayer::PlayFastSlice()
     }
     m_bFastRun = false;
     m_pSink->StopStepTimer();
-    m_pSink->DrawPoints();
-    m_pSink->HoldMapDrawing(false);
+    m_pMap->DrawPoints();
+    m_pMap->HoldMapDrawing(false);
     const size_t count = points.size();
     if (count > 0)
         m_pSink->PostToHost(kTrackPosition, count - 1, reinterpret_cast<LPARAM>(points[count - 1]));
@@ -235,10 +235,10 @@ void CTrackPlayer::SelectPoint(size_t index)
     if (index >= m_pPoints->size() || !m_bTrack)
         return;
     const TrackPointRecord& point = *(*m_pPoints)[index];
-    m_pSink->UpdateMarker(kMovingMarker, point, GetPointKind(point));
-    m_pSink->SelectMarker(-1);
+    m_pMap->UpdateMarker(kMovingMarker, point, GetPointKind(point));
+    m_pMap->SelectMarker(-1);
     if (IsGpsFixValid(point.gps))
-        m_pSink->ShowPoint(point, true);
+        m_pMap->ShowPoint(point, true);
 }
 
 void CTrackPlayer::SetSpeed(int position)
@@ -273,7 +273,7 @@ void CTrackPlayer::SetPosition(int position)
 void CTrackPlayer::DeleteMapTrack()
 {
     if (m_bTrack) {
-        m_pSink->DeleteTrack();
+        m_pMap->DeleteTrack();
         m_bTrack = false;
     }
     m_nPushIndex = 0;
@@ -283,6 +283,6 @@ void CTrackPlayer::EnsureMapTrack()
 {
     if (m_bTrack)
         return;
-    m_pSink->InsertTrack();
+    m_pMap->InsertTrack();
     m_bTrack = true;
 }

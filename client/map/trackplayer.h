@@ -4,7 +4,7 @@
 #include <vector>
 #include "map/trackpointrecord.h"
 
-// What the player needs of its window: the timer, the map track, the sliders and the host.
+// What the player needs of its window: the timer, the sliders and the host.
 class ITrackPlayerSink {
 public:
     virtual ~ITrackPlayerSink() = default;
@@ -16,6 +16,12 @@ public:
     virtual void SetPositionRange(int high) = 0;
     virtual void SetPosition(int position) = 0;
     virtual void ShowMileage(double km) = 0;
+};
+
+// What the player needs of the map it plays on.
+class ITrackMapSink {
+public:
+    virtual ~ITrackMapSink() = default;
     // True when the vehicle's status texts name an alarm for this point.
     virtual bool HasAlarmText(const TrackPointRecord& point) = 0;
     // The map track: made with its moving marker, deleted, fed and drawn.
@@ -48,7 +54,7 @@ public:
     static constexpr UINT kFastSliceGapMs = 1;
     enum { kKindNormal = 0, kKindAlarm = 3, kKindParked = 4, kKindFirst = 5, kKindLast = 6 };
 
-    CTrackPlayer(ITrackPlayerSink* sink, const std::vector<TrackPointRecord*>* points);
+    CTrackPlayer(ITrackPlayerSink* sink, ITrackMapSink* map, const std::vector<TrackPointRecord*>* points);
 
     void SetMode(int mode) { m_nMode = mode; }
     int GetMode() const { return m_nMode; }
@@ -93,6 +99,7 @@ private:
     void PlayFastSlice();
 
     ITrackPlayerSink* m_pSink;
+    ITrackMapSink* m_pMap;
     const std::vector<TrackPointRecord*>* m_pPoints;
     int m_nMode;
     int m_nPlayState;

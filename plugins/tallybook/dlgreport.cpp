@@ -13,18 +13,9 @@ namespace {
 const int kListIds[3] = {IDC_REPORT_USERLOG_LIST, IDC_REPORT_ALARM_LIST, IDC_REPORT_TRANSPARENT_LIST};
 // Hot links by number: 1 previous, 2 next, 3 first, 4 last.
 const int kLinkIds[4] = {IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_FIRST, IDC_REPORT_LAST};
-const DWORD kGuardWait = 10000;
 const ControlText kTexts[] = {{IDC_REPORT_BEGIN_LABEL, 100}, {IDC_REPORT_END_LABEL, 101}, {IDC_REPORT_SEARCH, 102},
                               {IDC_REPORT_FIRST, 103},       {IDC_REPORT_PREV, 104},      {IDC_REPORT_NEXT, 105},
                               {IDC_REPORT_LAST, 106},        {IDC_REPORT_JUMP, 108}};
-
-QueryTime ToQueryTime(const SYSTEMTIME& time)
-{
-    static_assert(sizeof(QueryTime) == sizeof(SYSTEMTIME), "a query time is a SYSTEMTIME");
-    QueryTime value = {};
-    memcpy(&value, &time, sizeof(value));
-    return value;
-}
 
 CString Number(long long value)
 {
@@ -47,8 +38,8 @@ CString NumberText(int textId, int number)
 
 CDlgReport::CDlgReport()
     : m_nQueryKind(KindUserLog), m_nTotalRows(0), m_nPageCount(0), m_nCurrentPage(1), m_stBegin(), m_stEnd(),
-      m_nAlarmType(0), m_hQuery(), m_nGeneration(), m_hGuard(CreateEventW(nullptr, FALSE, TRUE, nullptr)),
-      m_nHotLink(0), m_bLayoutReady(FALSE), m_pSearchPanel(nullptr), m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
+      m_nAlarmType(0), m_queries(this), m_nHotLink(0), m_bLayoutReady(FALSE), m_pSearchPanel(nullptr),
+      m_hWhite(CreateSolidBrush(RGB(255, 255, 255)))
 {
 }
 
@@ -56,8 +47,6 @@ CDlgReport::~CDlgReport()
 {
     CloseQueries();
     delete m_pSearchPanel;
-    if (m_hGuard)
-        CloseHandle(m_hGuard);
     DeleteObject(m_hWhite);
 }
 
@@ -71,7 +60,7 @@ BOOL CDlgReport::OnInitDialog()
     m_listAlarm.SubclassDlgItem(IDC_REPORT_ALARM_LIST, this);
     m_editPage.SubclassDlgItem(IDC_REPORT_PAGE, this);
     ApplyControlTexts(m_hWnd, kTexts);
-    m_pSearchPanel = new CDlgSearchOption(this);
+    m_pSearchPanel = new CDlgSearchOption(this, this);
     if (!m_pSearchPanel->Create(IDD_SEARCH_OPTION, this))
         return FALSE;
     const struct {
@@ -112,6 +101,13 @@ void CDlgReport::SetupColumns()
     int column = 0;
     for (int textId : {131, 125, 132, 133, 134})
         m_listAlarm.InsertColumn(column++, ReportText(textId), LVCFMT_LEFT, alarmWidth);
+}
+
+int CDlgReport::GetReportWidth() const
+{
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    return client.right;
 }
 
 CXListCtrl& CDlgReport::GetList(int kind)
@@ -222,40 +218,15 @@ void CDlgReport::OnQueryFailed(int code) { SetDlgItemText(IDC_REPORT_PAGES, Numb
 
 // ---- starting a page --------------------------------------------------------------------------
 
-void CDlgReport::CloseFamily(int family)
-{
-    LINKDESK_HANDLE handle = m_hQuery[family];
-    m_hQuery[family] = nullptr;
-    if (handle) {
-        if (family == FamilyTransparent) {
-            LINKDESK_TPStopTransPort(handle);
-            LINKDESK_TPCloseTransPort(handle);
-        } else if (family == FamilyUserLog) {
-            LINKDESK_CloseUsrLogQuery(handle);
-        } else {
-            LINKDESK_CloseAlarmQuery(handle);
-        }
-    }
-    // Closing waited for the query's worker: nothing of it is posted from now on, and what it posted
-    // before carries the old generation.
-    m_ids[family].Release();
-    m_nGeneration[family].fetch_add(1);
-}
-
-void CDlgReport::CloseQueries()
-{
-    for (int family = 0; family < FamilyCount; ++family)
-        CloseFamily(family);
-}
+void CDlgReport::CloseQueries() { m_queries.CloseAll(); }
 
 void CDlgReport::BeginStart(int family, CXListCtrl& list)
 {
-    if (m_hGuard)
-        WaitForSingleObject(m_hGuard, kGuardWait);
+    m_queries.BeginStart();
     if (list.m_hWnd)
         list.DeleteAllItems();
     // A start while the previous page still runs replaces it: its rows never reach the new list.
-    CloseFamily(family);
+    m_queries.Close(family);
 }
 
 void CDlgReport::EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end)
@@ -263,39 +234,15 @@ void CDlgReport::EndStart(const SYSTEMTIME& begin, const SYSTEMTIME& end)
     m_stBegin = begin;
     m_stEnd = end;
     m_nCurrentPage = 1;
-    if (m_hGuard)
-        SetEvent(m_hGuard);
+    m_queries.EndStart();
     if (m_hWnd)
         ShowPageNumber(1);
 }
 
-std::vector<uint8_t> CDlgReport::DeviceSlots() const
-{
-    std::vector<uint8_t> slots(m_vecEntries.size() * 32, 0);
-    for (size_t i = 0; i < m_vecEntries.size(); ++i)
-        memcpy(&slots[i * 32], m_vecEntries[i].strDevIdno.c_str(),
-               std::min<size_t>(31, m_vecEntries[i].strDevIdno.size()));
-    return slots;
-}
-
 void CDlgReport::QueryUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
 {
-    BeginStart(FamilyUserLog, m_listUserLog);
-    LINKDESK_HANDLE handle = nullptr;
-    if (LINKDESK_OpenUsrLogQueryEx(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
-        handle) {
-        m_hQuery[FamilyUserLog] = handle;
-        LINKDESK_SetUsrLogMsgCB(handle, this, &UserLogStatusCallback);
-        LINKDESK_SetUsrLogDataCB(handle, this, &UserLogRowCallback);
-        LINKDESK_SetUsrLogCountCB(handle, this, &UserLogCountCallback);
-        std::vector<uint8_t> bytes(m_vecEntries.size() * sizeof(uint32_t));
-        for (size_t i = 0; i < m_vecEntries.size(); ++i)
-            memcpy(&bytes[i * 4], &m_vecEntries[i].nUserId, 4);
-        const uint8_t* ids = m_ids[FamilyUserLog].Put(std::move(bytes));
-        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
-        LINKDESK_StartUsrLogQuery(handle, reinterpret_cast<const uint32_t*>(ids), static_cast<int>(m_vecEntries.size()),
-                                  &from, &to);
-    }
+    BeginStart(CReportQueries::FamilyUserLog, m_listUserLog);
+    m_queries.StartUserLog(begin, end, startRow, rowCount, m_vecEntries);
     m_nQueryKind = KindUserLog;
     EndStart(begin, end);
 }
@@ -303,155 +250,44 @@ void CDlgReport::QueryUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, in
 void CDlgReport::QueryAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
                                int alarmType)
 {
-    BeginStart(FamilyAlarm, m_listAlarm);
-    LINKDESK_HANDLE handle = nullptr;
-    if (LINKDESK_OpenAlarmQuery(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
-        handle) {
-        m_hQuery[FamilyAlarm] = handle;
-        LINKDESK_SetAlarmQueryMsgCB(handle, this, &AlarmStatusCallback);
-        LINKDESK_SetAlarmQueryDataCB(handle, this, &AlarmRowCallback);
-        LINKDESK_SetAlarmQueryCountCB(handle, this, &AlarmCountCallback);
-        const uint8_t* ids = m_ids[FamilyAlarm].Put(DeviceSlots());
-        const uint32_t type = static_cast<uint32_t>(alarmType);
-        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
-        LINKDESK_StartAlarmQuery(handle, reinterpret_cast<const char*>(ids), static_cast<int>(m_vecEntries.size()),
-                                 alarmType != 0 ? &type : nullptr, alarmType != 0 ? 1 : 0, &from, &to);
-    }
+    BeginStart(CReportQueries::FamilyAlarm, m_listAlarm);
+    m_queries.StartAlarmLog(begin, end, startRow, rowCount, m_vecEntries, alarmType);
     m_nQueryKind = KindAlarmLog;
     EndStart(begin, end);
 }
 
 void CDlgReport::QueryTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount)
 {
-    BeginStart(FamilyTransparent, m_listTransparent);
-    LINKDESK_HANDLE handle = nullptr;
-    if (LINKDESK_TPOpenTransPortData(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
-        handle) {
-        m_hQuery[FamilyTransparent] = handle;
-        LINKDESK_TPSetTransPortMsgCB(handle, this, &TransparentStatusCallback);
-        LINKDESK_TPSetTransPortDataCB(handle, this, &TransparentRowCallback);
-        LINKDESK_TPSetTransPortDataCountCB(handle, this, &TransparentCountCallback);
-        const uint8_t* ids = m_ids[FamilyTransparent].Put(DeviceSlots());
-        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
-        LINKDESK_TPStartTransPort(handle, reinterpret_cast<const char*>(ids), static_cast<int>(m_vecEntries.size()),
-                                  m_nQueryKind == KindVoltage ? 1 : 0, &from, &to);
-    }
+    BeginStart(CReportQueries::FamilyTransparent, m_listTransparent);
+    m_queries.StartTransparent(begin, end, startRow, rowCount, m_vecEntries, m_nQueryKind == KindVoltage);
     EndStart(begin, end);
 }
 
 // ---- results ------------------------------------------------------------------------------------
 
-CDlgReport::CPostedCopy* CDlgReport::MakeCopy(int family, uint32_t generation, const void* data, size_t size)
-{
-    CPostedCopy* copy = static_cast<CPostedCopy*>(malloc(offsetof(CPostedCopy, data) + size + 1));
-    if (!copy)
-        return nullptr;
-    copy->nFamily = static_cast<uint32_t>(family);
-    copy->nGeneration = generation;
-    copy->nSize = static_cast<uint32_t>(size);
-    copy->nCode = 0;
-    if (size)
-        memcpy(copy->data, data, size);
-    copy->data[size] = 0;
-    return copy;
-}
-
-void CDlgReport::PostCopy(int family, UINT message, const void* data, size_t size, LPARAM lParam, int code)
-{
-    CPostedCopy* copy = MakeCopy(family, m_nGeneration[family].load(), data, size);
-    if (!copy)
-        return;
-    copy->nCode = code;
-    if (!::PostMessageW(m_hWnd, message, reinterpret_cast<WPARAM>(copy), lParam))
-        free(copy);
-}
-
-bool CDlgReport::IsCurrent(const CPostedCopy* copy) const
-{
-    return copy->nFamily < FamilyCount && copy->nGeneration == m_nGeneration[copy->nFamily].load();
-}
-
-void CDlgReport::QueryStatusCallback(int family, int kind, int code)
-{
-    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n"
-                                                     : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
-    m_ids[family].Release();
-    if (kind == LINKDESK_QUERY_FAILED)
-        PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);
-}
-
-void CALLBACK CDlgReport::UserLogStatusCallback(int kind, int code, void* user)
-{
-    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyUserLog, kind, code);
-}
-
-void CALLBACK CDlgReport::AlarmStatusCallback(int kind, int code, void* user)
-{
-    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyAlarm, kind, code);
-}
-
-void CALLBACK CDlgReport::TransparentStatusCallback(int kind, int code, void* user)
-{
-    static_cast<CDlgReport*>(user)->QueryStatusCallback(FamilyTransparent, kind, code);
-}
-
-void CALLBACK CDlgReport::UserLogCountCallback(const void* payload, void* user)
-{
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyUserLog, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
-}
-
-void CALLBACK CDlgReport::AlarmCountCallback(const void* payload, void* user)
-{
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyAlarm, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 1);
-}
-
-void CALLBACK CDlgReport::TransparentCountCallback(const void* payload, void* user)
-{
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyTransparent, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
-}
-
-void CALLBACK CDlgReport::UserLogRowCallback(const void* payload, void* user)
-{
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyUserLog, WM_REPORT_USERLOG_ROW, payload, sizeof(UserLogRecord), 0);
-}
-
-void CALLBACK CDlgReport::AlarmRowCallback(const void* payload, void* user)
-{
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyAlarm, WM_REPORT_ALARM_ROW, payload, sizeof(GPSAlarmInfo), 0);
-}
-
-void CALLBACK CDlgReport::TransparentRowCallback(const void* payload, void* user)
-{
-    // The length is the server's: only what one sub-packet can carry is read.
-    TransparentDataRecord head = {};
-    memcpy(&head, payload, sizeof(head));
-    const size_t size = sizeof(head) + TransparentDataLength(head);
-    static_cast<CDlgReport*>(user)->PostCopy(FamilyTransparent, WM_REPORT_TRANSPARENT_ROW, payload, size, 0);
-}
-
 BOOL CDlgReport::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message < WM_REPORT_ALARM_ROW || message > WM_REPORT_QUERY_STATUS)
+    if (message < CReportQueries::WM_REPORT_ALARM_ROW || message > CReportQueries::WM_REPORT_QUERY_STATUS)
         return CDialog::OnAppMessage(message, wParam, lParam, pResult);
-    CPostedCopy* copy = reinterpret_cast<CPostedCopy*>(wParam);
+    CReportQueries::CPostedCopy* copy = reinterpret_cast<CReportQueries::CPostedCopy*>(wParam);
     *pResult = 0;
     if (!copy)
         return TRUE;
-    if (IsCurrent(copy)) {
+    if (m_queries.IsCurrent(copy)) {
         switch (message) {
-        case WM_REPORT_ALARM_ROW:
+        case CReportQueries::WM_REPORT_ALARM_ROW:
             if (copy->nSize >= sizeof(GPSAlarmInfo))
                 OnAlarmRow(*reinterpret_cast<const GPSAlarmInfo*>(copy->data));
             break;
-        case WM_REPORT_COUNT:
+        case CReportQueries::WM_REPORT_COUNT:
             if (copy->nSize >= sizeof(QueryCountRecord))
                 OnCountMessage(reinterpret_cast<const QueryCountRecord*>(copy->data)->nTotal);
             break;
-        case WM_REPORT_USERLOG_ROW:
+        case CReportQueries::WM_REPORT_USERLOG_ROW:
             if (copy->nSize >= sizeof(UserLogRecord))
                 OnUserLogRow(*reinterpret_cast<const UserLogRecord*>(copy->data));
             break;
-        case WM_REPORT_TRANSPARENT_ROW:
+        case CReportQueries::WM_REPORT_TRANSPARENT_ROW:
             if (copy->nSize >= sizeof(TransparentDataRecord)) {
                 TransparentDataRecord head = {};
                 memcpy(&head, copy->data, sizeof(head));

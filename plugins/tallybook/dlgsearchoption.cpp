@@ -1,6 +1,5 @@
 #include "dlgsearchoption.h"
 #include <stdio.h>
-#include "dlgreport.h"
 #include "dlgserachuser.h"
 #include "reportlayout.h"
 #include "reportpickers.h"
@@ -29,7 +28,7 @@ const ControlText kTexts[] = {{IDC_SEARCH_TIME_GROUP, 111},
 
 void RunChooser(CDlgSearchOption* panel, int mode)
 {
-    CDlgSerachUser chooser(panel, mode);
+    CDlgSerachUser chooser(panel, panel, mode);
     chooser.DoModal();
 }
 
@@ -39,9 +38,15 @@ CDlgSearchOption::ChooserRunner g_pfnChooser = &RunChooser;
 
 void CDlgSearchOption::SetChooserRunner(ChooserRunner runner) { g_pfnChooser = runner ? runner : &RunChooser; }
 
-CDlgSearchOption::CDlgSearchOption(CDlgReport* pReport)
-    : CDialog(IDD_SEARCH_OPTION, pReport), m_pReport(pReport), m_hBack(CreateSolidBrush(kBack))
+CDlgSearchOption::CDlgSearchOption(ISearchPanelHost* pHost, CWnd* pParent)
+    : CDialog(IDD_SEARCH_OPTION, pParent), m_pHost(pHost), m_hBack(CreateSolidBrush(kBack))
 {
+}
+
+const std::vector<GPSDevInfo>& CDlgSearchOption::GetChooserDevices() const
+{
+    static const std::vector<GPSDevInfo> none;
+    return m_pHost ? m_pHost->GetDevList() : none;
 }
 
 CDlgSearchOption::~CDlgSearchOption() { DeleteObject(m_hBack); }
@@ -84,17 +89,17 @@ void CDlgSearchOption::SetChooserCaptions(bool users)
     SetDlgItemText(IDC_SEARCH_CHOOSE, caption);
 }
 
-int CDlgSearchOption::GetChooserMode() const { return GetQueryKind() == CDlgReport::KindUserLog ? 0 : 1; }
+int CDlgSearchOption::GetChooserMode() const { return GetQueryKind() == ISearchPanelHost::KindUserLog ? 0 : 1; }
 
 int CDlgSearchOption::GetQueryKind() const
 {
     if (IsDlgButtonChecked(IDC_SEARCH_LOG))
-        return IsDlgButtonChecked(IDC_SEARCH_ALARMLOG) ? CDlgReport::KindAlarmLog : CDlgReport::KindUserLog;
+        return IsDlgButtonChecked(IDC_SEARCH_ALARMLOG) ? ISearchPanelHost::KindAlarmLog : ISearchPanelHost::KindUserLog;
     if (IsDlgButtonChecked(IDC_SEARCH_TRANSPARENT))
-        return CDlgReport::KindTransparent;
+        return ISearchPanelHost::KindTransparent;
     if (IsDlgButtonChecked(IDC_SEARCH_VOLTAGE))
-        return CDlgReport::KindVoltage;
-    return CDlgReport::KindUserLog;
+        return ISearchPanelHost::KindVoltage;
+    return ISearchPanelHost::KindUserLog;
 }
 
 void CDlgSearchOption::GetTimeRange(SYSTEMTIME& begin, SYSTEMTIME& end) const
@@ -154,46 +159,44 @@ void CDlgSearchOption::OnChoose() { g_pfnChooser(this, GetChooserMode()); }
 
 void CDlgSearchOption::OnSearch()
 {
-    if (!m_pReport)
+    if (!m_pHost)
         return;
     const int kind = GetQueryKind();
     SYSTEMTIME begin = {}, end = {};
     GetTimeRange(begin, end);
-    for (int k : {CDlgReport::KindUserLog, CDlgReport::KindAlarmLog, CDlgReport::KindTransparent})
-        m_pReport->GetList(k).ShowWindow(SW_HIDE);
-    if (kind == CDlgReport::KindUserLog) {
-        m_pReport->GetList(kind).ShowWindow(SW_SHOW);
-        m_pReport->SetSearchEntries(ReadChosenEntries());
-        m_pReport->QueryUserLog(begin, end, 0, CDlgReport::RowsPerPage);
-    } else if (kind == CDlgReport::KindAlarmLog) {
-        m_pReport->GetList(kind).ShowWindow(SW_SHOW);
+    for (int k : {ISearchPanelHost::KindUserLog, ISearchPanelHost::KindAlarmLog, ISearchPanelHost::KindTransparent})
+        m_pHost->GetList(k).ShowWindow(SW_HIDE);
+    if (kind == ISearchPanelHost::KindUserLog) {
+        m_pHost->GetList(kind).ShowWindow(SW_SHOW);
+        m_pHost->SetSearchEntries(ReadChosenEntries());
+        m_pHost->QueryUserLog(begin, end, 0, ISearchPanelHost::RowsPerPage);
+    } else if (kind == ISearchPanelHost::KindAlarmLog) {
+        m_pHost->GetList(kind).ShowWindow(SW_SHOW);
         const int selected = m_comboAlarmType.GetCurSel();
-        m_pReport->SetAlarmType(selected >= 0 ? static_cast<int>(m_comboAlarmType.GetItemData(selected)) : 0);
-        m_pReport->SetSearchEntries(ReadChosenEntries());
-        m_pReport->QueryAlarmLog(begin, end, 0, CDlgReport::RowsPerPage, m_pReport->GetAlarmType());
+        m_pHost->SetAlarmType(selected >= 0 ? static_cast<int>(m_comboAlarmType.GetItemData(selected)) : 0);
+        m_pHost->SetSearchEntries(ReadChosenEntries());
+        m_pHost->QueryAlarmLog(begin, end, 0, ISearchPanelHost::RowsPerPage, m_pHost->GetAlarmType());
     } else {
-        CXListCtrl& list = m_pReport->GetList(kind);
+        CXListCtrl& list = m_pHost->GetList(kind);
         list.DeleteAllItems();
         list.ShowWindow(SW_SHOW);
         if (m_comboChosen.GetCurSel() < 0)
             g_pfnChooser(this, 1);
-        m_pReport->SetQueryKind(kind);
-        RECT client = {};
-        m_pReport->GetClientRect(&client);
+        m_pHost->SetQueryKind(kind);
         RECT listClient = {};
         list.GetClientRect(&listClient);
-        const std::vector<int> widths = kind == CDlgReport::KindTransparent
+        const std::vector<int> widths = kind == ISearchPanelHost::KindTransparent
                                             ? CReportLayout::TransparentWidths(listClient.right)
-                                            : CReportLayout::EvenWidths(client.right, 3);
+                                            : CReportLayout::EvenWidths(m_pHost->GetReportWidth(), 3);
         for (int i = 0; i < 3; ++i)
             list.SendMessage(LVM_SETCOLUMNWIDTH, i, widths[i]);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT;
-        const CString title = ReportText(kind == CDlgReport::KindTransparent ? 127 : 135);
+        const CString title = ReportText(kind == ISearchPanelHost::KindTransparent ? 127 : 135);
         column.pszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(title));
         list.SendMessage(LVM_SETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column));
-        m_pReport->SetSearchEntries(ReadChosenEntries());
-        m_pReport->QueryTransparent(begin, end, 0, CDlgReport::RowsPerPage);
+        m_pHost->SetSearchEntries(ReadChosenEntries());
+        m_pHost->QueryTransparent(begin, end, 0, ISearchPanelHost::RowsPerPage);
     }
 }
 

@@ -2,8 +2,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include "checkpropagation.h"
-#include "dlgreport.h"
-#include "dlgsearchoption.h"
 #include "reportrecords.h"
 #include "reportrowtext.h"
 #include "reporttext.h"
@@ -24,8 +22,8 @@ struct CTreeCheckView {
 };
 }  // namespace
 
-CDlgSerachUser::CDlgSerachUser(CDlgSearchOption* pPanel, int mode)
-    : CDialog(IDD_SEARCH_USER, pPanel), m_pPanel(pPanel), m_nMode(mode), m_hRoot(nullptr), m_hDownload(nullptr)
+CDlgSerachUser::CDlgSerachUser(ISearchChooserOwner* pOwner, CWnd* pParent, int mode)
+    : CDialog(IDD_SEARCH_USER, pParent), m_pOwner(pOwner), m_nMode(mode), m_hRoot(nullptr), m_hDownload(nullptr)
 {
 }
 
@@ -46,9 +44,8 @@ BOOL CDlgSerachUser::OnInitDialog()
         }
     } else {
         m_hRoot = m_tree.InsertItem(ReportText(123));
-        CDlgReport* report = m_pPanel ? m_pPanel->GetReport() : nullptr;
-        if (report) {
-            for (const GPSDevInfo& device : report->GetDevList()) {
+        if (m_pOwner) {
+            for (const GPSDevInfo& device : m_pOwner->GetChooserDevices()) {
                 HTREEITEM item = m_tree.InsertItem(WireText(device.szName, sizeof(device.szName)), m_hRoot);
                 TreeItemRecord* record = new TreeItemRecord();
                 memcpy(record->szDevIDNO, device.szIDNO, sizeof(device.szIDNO));
@@ -145,8 +142,8 @@ BOOL CDlgSerachUser::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 void CDlgSerachUser::OnOK()
 {
-    if (m_pPanel) {
-        CComboBox& chosen = m_pPanel->GetChosenList();
+    if (m_pOwner) {
+        CComboBox& chosen = m_pOwner->GetChosenList();
         chosen.ResetContent();
         for (HTREEITEM item = m_tree.GetChildItem(m_hRoot); item; item = m_tree.GetNextSiblingItem(item)) {
             const TreeItemRecord* record = reinterpret_cast<const TreeItemRecord*>(m_tree.GetItemData(item));

@@ -16,6 +16,7 @@
 #include "pluginhost/configpluginmanager.h"
 #include "cwinapp.h"
 #include "devices/devstore.h"
+#include "admin/devconfigtransfers.h"
 #include "admin/devstatusview.h"
 #include "batchprobe.h"
 #include "admin/dlgdevconfig.h"
@@ -1081,10 +1082,10 @@ TEST(DevConfigWriteData, GapsAreZeroFilledEarlierOffsetsWrittenOverAndTheCapHold
 {
     TempFolder folder;
     const std::wstring path = folder.File(L"out.conf");
-    CDlgDevConfig dlg;
-    EXPECT_EQ(CDlgDevConfig::WriteConfigData("abc", 3, 0, &dlg), 0);  // no file open
-    ASSERT_TRUE(dlg.OpenOutput(path.c_str()));
-    const uint32_t cap = CDlgDevConfig::kMaxConfigBytes;
+    CDevConfigTransfers transfers(nullptr);
+    EXPECT_EQ(transfers.WriteData("abc", 3, 0), 0);  // no file open
+    ASSERT_TRUE(transfers.OpenOutput(path.c_str()));
+    const uint32_t cap = CDevConfigTransfers::kMaxConfigBytes;
     const struct {
         uint32_t offset;
         std::string data;
@@ -1099,14 +1100,13 @@ TEST(DevConfigWriteData, GapsAreZeroFilledEarlierOffsetsWrittenOverAndTheCapHold
         {cap, "n", 0, cap},      {0xFFFFFFF0u, "far", 0, cap},  // never filled towards a wild offset
     };
     for (const auto& s : steps) {
-        EXPECT_EQ(CDlgDevConfig::WriteConfigData(s.data.data(), static_cast<int>(s.data.size()), s.offset, &dlg),
-                  s.written)
+        EXPECT_EQ(transfers.WriteData(s.data.data(), static_cast<int>(s.data.size()), s.offset), s.written)
             << s.offset;
         WIN32_FILE_ATTRIBUTE_DATA a = {};
         ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a));
         EXPECT_EQ(a.nFileSizeLow, s.size) << s.offset;
     }
-    dlg.CloseOutput();
+    transfers.CloseOutput();
     const std::string file = TempFolder::ReadFile(path);
     ASSERT_EQ(file.size(), cap);
     EXPECT_EQ(file.substr(0, 13), std::string("ABqD\0\0\0\0\0\0XYZ", 13));

@@ -323,7 +323,7 @@ protected:
         m_view->SetMode(1);
         EXPECT_TRUE(m_view->Create(IDD_MAP_VIEW, &m_parent));
         if (waitLoaded)
-            EXPECT_TRUE(PumpUntil([&] { return m_view->IsMapLoaded() && m_view->GetPointCount() > 0; }));
+            EXPECT_TRUE(PumpUntil([&] { return m_view->IsMapLoaded() && m_view->GetUserLayer().GetPointCount() > 0; }));
         return *m_view;
     }
     CDevBase* Vehicle(size_t index)
@@ -363,8 +363,8 @@ TEST_F(MapOnPlatform, StartsAtTheUsersStartViewWithTheStoresMarkersAndTheirAddre
     std::vector<MapMarkerRecord> points, areas;
     CMapMarkerStore::GetInstance().CopyPoints(points);
     CMapMarkerStore::GetInstance().CopyAreas(areas);
-    EXPECT_EQ(points.size(), view.GetPointCount());
-    EXPECT_EQ(areas.size(), view.GetAreaCount());
+    EXPECT_EQ(points.size(), view.GetUserLayer().GetPointCount());
+    EXPECT_EQ(areas.size(), view.GetUserLayer().GetAreaCount());
     // Each of them went to the map with its texts; its address, when it is back already, sent them once more.
     for (const std::vector<MapMarkerRecord>* list : {&points, &areas})
         for (const MapMarkerRecord& marker : *list) {
@@ -403,7 +403,7 @@ TEST_F(MapOnPlatform, VehiclesGivenBeforeTheMapExistsAreOnItOnceItLoads)
     m_parent.SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOZORDER);
     ASSERT_TRUE(m_view->Create(IDD_MAP_VIEW, &m_parent));
     m_view->SetWindowPos(nullptr, 0, 0, 600, 400, SWP_NOZORDER);
-    ASSERT_TRUE(PumpUntil([&] { return m_view->IsMapLoaded() && m_view->GetPointCount() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->IsMapLoaded() && m_view->GetUserLayer().GetPointCount() > 0; }));
     DevTreeFake::Pump();
     EXPECT_EQ(0, Geoboard().MAP_SetCenter(m_view->GetMapHandle(), FormatLongitudeValue(lon),
                                           FormatLatitudeValue(lat), 11, 0));

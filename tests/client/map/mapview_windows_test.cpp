@@ -240,8 +240,8 @@ TEST_F(MapViewTest, MainMapStartsAtTheStartViewWithTheStoresMarkers)
     EXPECT_TRUE(Logged("MAP_SetParseAddressCB")) << "the main map serves the addresses";
     EXPECT_TRUE(Logged("MAP_SetClickMenuCB"));
     EXPECT_TRUE(Logged("MAP_SetMapMarkerCB"));
-    EXPECT_EQ(1u, view.GetPointCount());
-    EXPECT_EQ(1u, view.GetAreaCount());
+    EXPECT_EQ(1u, view.GetUserLayer().GetPointCount());
+    EXPECT_EQ(1u, view.GetUserLayer().GetAreaCount());
     Calls updates = FakeGeoboard::CallsStartingWith("MAP_UpdateMarker");
     ASSERT_EQ(2u, updates.size());
     EXPECT_EQ(0u, updates[0].find("MAP_UpdateMarker 100 2 Yard 103.8,103.9,103.9 1.2,1.2,1.3 2 FF0000 ["));
@@ -361,20 +361,20 @@ TEST_F(MapViewTest, RoutesDrawAsManyPointsAsTheShorterListAndReadWithinTheirFiel
     strcpy(route->szLongitudes, "103.1,103.2,103.3");
     strcpy(route->szLatitudes, "1.1,1.2");
     FakeGeoboard::Calls().clear();
-    view.DrawRoute(*route, TRUE);
+    view.GetUserLayer().DrawRoute(*route, TRUE);
     ASSERT_FALSE(FakeGeoboard::Calls().empty());
     const std::string track = FakeGeoboard::Calls()[0].substr(18);
     EXPECT_EQ((Calls{"MAP_TKInsertTrack " + track, "MAP_TKSetTrackColor " + track + " 00FF00",
                      "MAP_TKPushPoint " + track + " 103.1 1.1", "MAP_TKPushPoint " + track + " 103.2 1.2",
                      "MAP_TKDrawPoint " + track}),
               FakeGeoboard::Calls());
-    view.CenterOnRoute(9);
+    view.GetUserLayer().CenterOnRoute(9);
     EXPECT_TRUE(Logged("MAP_SetCenter 103.1 1.1 12"));
     // Lists that fill their whole field, with no terminator: read up to the field's end only.
     std::memset(route->szLongitudes, '1', sizeof(route->szLongitudes));
     std::memset(route->szLatitudes, '2', sizeof(route->szLatitudes));
     FakeGeoboard::Calls().clear();
-    view.DrawRoute(*route, FALSE);
+    view.GetUserLayer().DrawRoute(*route, FALSE);
     Calls pushes = FakeGeoboard::CallsStartingWith("MAP_TKPushPoint");
     ASSERT_EQ(1u, pushes.size());
     const std::string expected = std::string(110000, '1') + " " + std::string(110000, '2');
@@ -382,9 +382,9 @@ TEST_F(MapViewTest, RoutesDrawAsManyPointsAsTheShorterListAndReadWithinTheirFiel
                 pushes[0].compare(pushes[0].size() - expected.size(), expected.size(), expected) == 0)
         << pushes[0].size();
     FakeGeoboard::Calls().clear();
-    view.RemoveRoute(9);
+    view.GetUserLayer().RemoveRoute(9);
     EXPECT_EQ((Calls{"MAP_TKDeleteTrack " + track}), FakeGeoboard::Calls());
-    EXPECT_EQ(0u, view.GetRouteCount());
+    EXPECT_EQ(0u, view.GetUserLayer().GetRouteCount());
 }
 
 TEST_F(MapViewTest, ToolKindsBecomeClientActions)

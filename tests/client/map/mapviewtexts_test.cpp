@@ -4,6 +4,7 @@
 #include "devtesthelpers.h"
 #include "map/dlgfixedgps.h"
 #include "map/dlgmapview.h"
+#include "map/mapuserlayer.h"
 #include "langtable.h"
 #include "tempfolder.h"
 #include "uiservices.h"
@@ -59,13 +60,14 @@ TEST(MarkerPopup, EveryValueIsEscaped)
          L"&#39;now&#39;<br/>"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, W(CDlgMapView::BuildMarkerPopupHtml(Marker("103.85", "1.28", c.description), c.address)))
+        EXPECT_EQ(c.expected,
+                  W(CMapUserLayer::BuildMarkerPopupHtml(Marker("103.85", "1.28", c.description), c.address)))
             << c.description;
     // Positions shown in place of an address are server texts too.
     EXPECT_EQ(
         L"<span class ='b'>Type:</span>Company<br/><span class ='b'>Address:</span>1&lt;b&gt;,2<br/>"
         L"<span class ='b'>Note:</span><br/>",
-        W(CDlgMapView::BuildMarkerPopupHtml(Marker("1<b>", "2", ""), L"")));
+        W(CMapUserLayer::BuildMarkerPopupHtml(Marker("1<b>", "2", ""), L"")));
 }
 
 TEST(MarkerPopup, DescriptionWithoutTerminatorIsReadWithinItsField)
@@ -74,7 +76,7 @@ TEST(MarkerPopup, DescriptionWithoutTerminatorIsReadWithinItsField)
     MapMarkerRecord record = Marker("1", "2", "");
     std::memset(record.szDescription, 'd', sizeof(record.szDescription));
     record.nExtinguishers = 0x5858;  // "XX" right after the field
-    CString html = CDlgMapView::BuildMarkerPopupHtml(record, L"");
+    CString html = CMapUserLayer::BuildMarkerPopupHtml(record, L"");
     EXPECT_NE(-1, html.Find(CString(std::wstring(64, L'd').c_str()) + L"<br/>"));
     EXPECT_EQ(-1, html.Find(L"dX"));
 }

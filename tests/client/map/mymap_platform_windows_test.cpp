@@ -240,7 +240,7 @@ protected:
         if (!view->Create(IDD_MAP_VIEW, &parent))
             return nullptr;
         CDlgMapView* v = view.get();
-        if (!PumpUntil([&] { return v->IsMapLoaded() && v->GetPointCount() > 0; }))
+        if (!PumpUntil([&] { return v->IsMapLoaded() && v->GetUserLayer().GetPointCount() > 0; }))
             return nullptr;
         return view;
     }
@@ -287,11 +287,12 @@ protected:
     {
         services.name = name;
         services.told.clear();
-        const size_t areas = main->GetAreaCount();
+        const size_t areas = main->GetUserLayer().GetAreaCount();
         main->OnMapMarker(kind, lons, lats, L"00FF00");
-        return main->GetAreaCount() == areas + 1 ? myMap.GetList(CDlgMyMap::kListAreas).GetItemId(
-                                                       myMap.GetList(CDlgMyMap::kListAreas).GetItemCount() - 1)
-                                                 : -1;
+        return main->GetUserLayer().GetAreaCount() == areas + 1
+                   ? myMap.GetList(CDlgMyMap::kListAreas)
+                         .GetItemId(myMap.GetList(CDlgMyMap::kListAreas).GetItemCount() - 1)
+                   : -1;
     }
 
     static CFakePlatform* platform;
@@ -339,8 +340,8 @@ TEST_F(MyMapOnPlatform, AreasOfToolsTwoAndThreeAreAddedShownOnBothMapsListedAndB
         const std::string name = DevTreeFake::Narrow(c.name);
         EXPECT_EQ(1u, LogCount("map marker " + std::to_string(id) + " added: " + name + " shape " +
                                std::to_string(c.kind) + " type 7 colour 00FF00"));
-        EXPECT_TRUE(main->HasMarker(id, FALSE));
-        EXPECT_TRUE(second->HasMarker(id, FALSE)) << "the other map shows it too";
+        EXPECT_TRUE(main->GetUserLayer().HasMarker(id, FALSE));
+        EXPECT_TRUE(second->GetUserLayer().HasMarker(id, FALSE)) << "the other map shows it too";
         const int row = RowOf(CDlgMyMap::kListAreas, id);
         ASSERT_GE(row, 0);
         EXPECT_TRUE(myMap.GetList(CDlgMyMap::kListAreas).GetCheck(row));
@@ -375,7 +376,7 @@ TEST_F(MyMapOnPlatform, CancelWhileTheAddIsPendingKeepsTheAnswerAndAddsTheArea)
     ASSERT_GE(id, static_cast<int>(CFakeMapTable::kFirstNewId));
     EXPECT_EQ(std::vector<CString>{Text(10030)}, services.told);
     EXPECT_EQ(1u, LogCount("map marker " + std::to_string(id) + " added: Late gate"));
-    EXPECT_TRUE(main->HasMarker(id, FALSE));
+    EXPECT_TRUE(main->GetUserLayer().HasMarker(id, FALSE));
     EXPECT_GE(RowOf(CDlgMyMap::kListAreas, id), 0);
     EXPECT_TRUE(CMapMarkerStore::GetInstance().FindArea(id, nullptr));
 }
@@ -399,28 +400,28 @@ TEST_F(MyMapOnPlatform, AnUntickedAreaLeavesBothMapsAndStaysOffWhenAMapFillsItse
     myMap.ShowList(CDlgMyMap::kListAreas);
     const int row = RowOf(CDlgMyMap::kListAreas, depot);
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(main->HasMarker(depot, FALSE));
-    ASSERT_TRUE(second->HasMarker(depot, FALSE));
+    ASSERT_TRUE(main->GetUserLayer().HasMarker(depot, FALSE));
+    ASSERT_TRUE(second->GetUserLayer().HasMarker(depot, FALSE));
     Select(CDlgMyMap::kListAreas, row);
     const size_t selects = FakeGeoboard::CallsStartingWith("MAP_SelectMarker").size();
     Notify(CDlgMyMap::kListAreas, NM_CLICK, row, 0);
     EXPECT_FALSE(myMap.GetList(CDlgMyMap::kListAreas).GetCheck(row));
-    EXPECT_FALSE(main->HasMarker(depot, FALSE));
-    EXPECT_FALSE(second->HasMarker(depot, FALSE));
+    EXPECT_FALSE(main->GetUserLayer().HasMarker(depot, FALSE));
+    EXPECT_FALSE(second->GetUserLayer().HasMarker(depot, FALSE));
     EXPECT_EQ(selects, FakeGeoboard::CallsStartingWith("MAP_SelectMarker").size()) << "unticked: nothing more";
 
     // A map made again fills itself from the store without it.
     ASSERT_TRUE(RemakeSecondMap());
-    EXPECT_FALSE(second->HasMarker(depot, FALSE));
-    EXPECT_GT(second->GetPointCount(), 0u);
+    EXPECT_FALSE(second->GetUserLayer().HasMarker(depot, FALSE));
+    EXPECT_GT(second->GetUserLayer().GetPointCount(), 0u);
 
     // A click elsewhere in the row only selects; on the name it comes back on both and is selected.
     Notify(CDlgMyMap::kListAreas, NM_CLICK, row, 1);
-    EXPECT_FALSE(main->HasMarker(depot, FALSE));
+    EXPECT_FALSE(main->GetUserLayer().HasMarker(depot, FALSE));
     Notify(CDlgMyMap::kListAreas, NM_CLICK, row, 0);
     EXPECT_TRUE(myMap.GetList(CDlgMyMap::kListAreas).GetCheck(row));
-    EXPECT_TRUE(main->HasMarker(depot, FALSE));
-    EXPECT_TRUE(second->HasMarker(depot, FALSE));
+    EXPECT_TRUE(main->GetUserLayer().HasMarker(depot, FALSE));
+    EXPECT_TRUE(second->GetUserLayer().HasMarker(depot, FALSE));
     EXPECT_EQ(selects + 1, FakeGeoboard::CallsStartingWith("MAP_SelectMarker").size());
 }
 
@@ -451,16 +452,16 @@ TEST_F(MyMapOnPlatform, ADeletedAreaLeavesListMapsStoreAndTableWhileASecondDelet
     EXPECT_EQ(-1, RowOf(CDlgMyMap::kListAreas, id)) << "the answer acts on the list it was sent from";
     EXPECT_EQ(points, myMap.GetList(CDlgMyMap::kListPoints).GetItemCount());
     EXPECT_TRUE(myMap.GetList(CDlgMyMap::kListAreas).IsWindowEnabled());
-    EXPECT_FALSE(main->HasMarker(id, FALSE));
-    EXPECT_FALSE(second->HasMarker(id, FALSE));
-    EXPECT_TRUE(main->HasMarker(pointId, TRUE));
+    EXPECT_FALSE(main->GetUserLayer().HasMarker(id, FALSE));
+    EXPECT_FALSE(second->GetUserLayer().HasMarker(id, FALSE));
+    EXPECT_TRUE(main->GetUserLayer().HasMarker(pointId, TRUE));
     EXPECT_FALSE(CMapMarkerStore::GetInstance().FindArea(id, nullptr));
     EXPECT_TRUE(CMapMarkerStore::GetInstance().FindPoint(pointId, nullptr));
     EXPECT_FALSE(platform->MapTable().Has(static_cast<uint32_t>(id)));
 
     // Neither a map filling itself again nor the next login brings it back.
     ASSERT_TRUE(RemakeSecondMap());
-    EXPECT_FALSE(second->HasMarker(id, FALSE));
+    EXPECT_FALSE(second->GetUserLayer().HasMarker(id, FALSE));
     ASSERT_TRUE(DownloadMapTable());
     EXPECT_FALSE(CMapMarkerStore::GetInstance().FindArea(id, nullptr));
 }
@@ -490,20 +491,20 @@ TEST_F(MyMapOnPlatform, APlayedTrackSavedAsARouteShowsOnTheMainMapAndInTheRouteL
     ASSERT_GE(kept.size(), 2u);
     const CString first = FormatGpsLongitude(kept.front()->gps) + L"," + FormatGpsLatitude(kept.front()->gps);
     const CString last = FormatGpsLongitude(kept.back()->gps) + L"," + FormatGpsLatitude(kept.back()->gps);
-    const size_t routes = main->GetRouteCount();
+    const size_t routes = main->GetUserLayer().GetRouteCount();
     panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_ROUTE, BN_CLICKED), 0);
     EXPECT_EQ(std::vector<CString>{Text(10030)}, services.told);
     EXPECT_EQ(Text(69414), services.title) << "a route keeps its title while it is saved";
     EXPECT_EQ(first, services.start);
     EXPECT_EQ(last, services.end);
-    ASSERT_EQ(routes + 1, main->GetRouteCount());
+    ASSERT_EQ(routes + 1, main->GetUserLayer().GetRouteCount());
     CStatusListCtrl& list = myMap.GetList(CDlgMyMap::kListRoutes);
     ASSERT_GT(list.GetItemCount(), 0);
     const int id = list.GetItemId(list.GetItemCount() - 1);
     EXPECT_GE(id, static_cast<int>(CFakeMapTable::kFirstNewId));
     EXPECT_TRUE(list.GetCheck(list.GetItemCount() - 1));
     EXPECT_EQ(CString(L"Morning run"), list.GetItemText(list.GetItemCount() - 1, 0));
-    EXPECT_TRUE(main->HasRoute(id));
+    EXPECT_TRUE(main->GetUserLayer().HasRoute(id));
     EXPECT_EQ(1u, LogCount("map route " + std::to_string(id) + " added: Morning run colour FF0000 points " +
                            std::to_string(kept.size())));
     auto route = std::make_unique<MapRouteRecord>();
@@ -521,8 +522,8 @@ TEST_F(MyMapOnPlatform, APlayedTrackSavedAsARouteShowsOnTheMainMapAndInTheRouteL
     Notify(CDlgMyMap::kListRoutes, NM_RCLICK, row, 0);
     ASSERT_TRUE(PumpUntil([&] { return !myMap.IsDeletePending(); }));
     EXPECT_EQ(std::vector<CString>{Text(10031)}, myMap.told);
-    EXPECT_FALSE(main->HasRoute(id));
-    EXPECT_EQ(routes, main->GetRouteCount());
+    EXPECT_FALSE(main->GetUserLayer().HasRoute(id));
+    EXPECT_EQ(routes, main->GetUserLayer().GetRouteCount());
     EXPECT_EQ(-1, RowOf(CDlgMyMap::kListRoutes, id));
     EXPECT_FALSE(CMapMarkerStore::GetInstance().FindRoute(id, nullptr));
     EXPECT_FALSE(platform->MapTable().Has(static_cast<uint32_t>(id)));

@@ -216,8 +216,8 @@ TEST(TrackPlaybackRules, LongTrackFillsTheProgressPart)
     EXPECT_EQ(GetTrackProgressPos(5, 0), 0);
 }
 
-// Everything the player asks of its window, as text lines in order.
-class RecordingSink : public ITrackPlayerSink {
+// Everything the player asks of its window and its map, as text lines in order.
+class RecordingSink : public ITrackPlayerSink, public ITrackMapSink {
 public:
     std::vector<std::string> calls;
     std::vector<WPARAM> pushed, positions;
@@ -275,7 +275,7 @@ struct PlayerFixture : testing::Test {
     Points pts;
     std::vector<TrackPointRecord*> kept;
     RecordingSink sink;
-    CTrackPlayer player{&sink, &kept};
+    CTrackPlayer player{&sink, &sink, &kept};
     void Fill(size_t n, uint32_t status = 1)
     {
         for (size_t i = 0; i < n; ++i) {

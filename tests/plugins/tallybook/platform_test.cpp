@@ -272,7 +272,7 @@ TEST_F(ReportOverPlatform, HostileRowsAreCutAndShown)
 TEST_F(ReportOverPlatform, TheChooserOfUsersDownloadsThemAndFillsTheList)
 {
     CDlgSearchOption* panel = m_report->GetSearchPanel();
-    CDlgSerachUser chooser(panel, 0);
+    CDlgSerachUser chooser(panel, panel, 0);
     ASSERT_TRUE(chooser.Create(IDD_SEARCH_USER, panel));
     CTreeCtrl& tree = chooser.GetTree();
     const HTREEITEM root = chooser.GetRootItem();

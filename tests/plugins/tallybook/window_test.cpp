@@ -370,7 +370,7 @@ TEST_F(ReportWindow, TheChooserOfTerminals)
     const GPSDevInfo devices[3] = {Device("10001", "bus-1"), Device("10002", "bus-2"), Device("10003", "bus-3")};
     m_report->SetDevList(devices, 3);
     CDlgSearchOption* panel = m_report->GetSearchPanel();
-    CDlgSerachUser chooser(panel, 1);
+    CDlgSerachUser chooser(panel, panel, 1);
     ASSERT_TRUE(chooser.Create(IDD_SEARCH_USER, panel));
     CTreeCtrl& tree = chooser.GetTree();
     HTREEITEM root = chooser.GetRootItem();

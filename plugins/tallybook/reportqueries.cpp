@@ -1,0 +1,221 @@
+#include "reportqueries.h"
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include "reportrowtext.h"
+
+namespace {
+const DWORD kGuardWait = 10000;
+
+QueryTime ToQueryTime(const SYSTEMTIME& time)
+{
+    static_assert(sizeof(QueryTime) == sizeof(SYSTEMTIME), "a query time is a SYSTEMTIME");
+    QueryTime value = {};
+    memcpy(&value, &time, sizeof(value));
+    return value;
+}
+
+// The entries' device numbers in 32-byte slots, as the alarm and transparent queries take them.
+std::vector<uint8_t> DeviceSlots(const std::vector<CSearchEntry>& entries)
+{
+    std::vector<uint8_t> slots(entries.size() * 32, 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+        memcpy(&slots[i * 32], entries[i].strDevIdno.c_str(), std::min<size_t>(31, entries[i].strDevIdno.size()));
+    return slots;
+}
+}  // namespace
+
+CReportQueries::CReportQueries(CWnd* pTarget)
+    : m_pTarget(pTarget), m_hQuery(), m_nGeneration(), m_hGuard(CreateEventW(nullptr, FALSE, TRUE, nullptr))
+{
+}
+
+CReportQueries::~CReportQueries()
+{
+    CloseAll();
+    if (m_hGuard)
+        CloseHandle(m_hGuard);
+}
+
+void CReportQueries::BeginStart()
+{
+    if (m_hGuard)
+        WaitForSingleObject(m_hGuard, kGuardWait);
+}
+
+void CReportQueries::EndStart()
+{
+    if (m_hGuard)
+        SetEvent(m_hGuard);
+}
+
+void CReportQueries::Close(int family)
+{
+    LINKDESK_HANDLE handle = m_hQuery[family];
+    m_hQuery[family] = nullptr;
+    if (handle) {
+        if (family == FamilyTransparent) {
+            LINKDESK_TPStopTransPort(handle);
+            LINKDESK_TPCloseTransPort(handle);
+        } else if (family == FamilyUserLog) {
+            LINKDESK_CloseUsrLogQuery(handle);
+        } else {
+            LINKDESK_CloseAlarmQuery(handle);
+        }
+    }
+    // Closing waited for the query's worker: nothing of it is posted from now on, and what it posted
+    // before carries the old generation.
+    m_ids[family].Release();
+    m_nGeneration[family].fetch_add(1);
+}
+
+void CReportQueries::CloseAll()
+{
+    for (int family = 0; family < FamilyCount; ++family)
+        Close(family);
+}
+
+void CReportQueries::StartUserLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
+                                  const std::vector<CSearchEntry>& entries)
+{
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_OpenUsrLogQueryEx(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyUserLog] = handle;
+        LINKDESK_SetUsrLogMsgCB(handle, this, &UserLogStatusCallback);
+        LINKDESK_SetUsrLogDataCB(handle, this, &UserLogRowCallback);
+        LINKDESK_SetUsrLogCountCB(handle, this, &UserLogCountCallback);
+        std::vector<uint8_t> bytes(entries.size() * sizeof(uint32_t));
+        for (size_t i = 0; i < entries.size(); ++i)
+            memcpy(&bytes[i * 4], &entries[i].nUserId, 4);
+        const uint8_t* ids = m_ids[FamilyUserLog].Put(std::move(bytes));
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_StartUsrLogQuery(handle, reinterpret_cast<const uint32_t*>(ids), static_cast<int>(entries.size()),
+                                  &from, &to);
+    }
+}
+
+void CReportQueries::StartAlarmLog(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
+                                   const std::vector<CSearchEntry>& entries, int alarmType)
+{
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_OpenAlarmQuery(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyAlarm] = handle;
+        LINKDESK_SetAlarmQueryMsgCB(handle, this, &AlarmStatusCallback);
+        LINKDESK_SetAlarmQueryDataCB(handle, this, &AlarmRowCallback);
+        LINKDESK_SetAlarmQueryCountCB(handle, this, &AlarmCountCallback);
+        const uint8_t* ids = m_ids[FamilyAlarm].Put(DeviceSlots(entries));
+        const uint32_t type = static_cast<uint32_t>(alarmType);
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_StartAlarmQuery(handle, reinterpret_cast<const char*>(ids), static_cast<int>(entries.size()),
+                                 alarmType != 0 ? &type : nullptr, alarmType != 0 ? 1 : 0, &from, &to);
+    }
+}
+
+void CReportQueries::StartTransparent(const SYSTEMTIME& begin, const SYSTEMTIME& end, int startRow, int rowCount,
+                                      const std::vector<CSearchEntry>& entries, bool voltage)
+{
+    LINKDESK_HANDLE handle = nullptr;
+    if (LINKDESK_TPOpenTransPortData(&handle, static_cast<uint32_t>(startRow), static_cast<uint32_t>(rowCount)) == 0 &&
+        handle) {
+        m_hQuery[FamilyTransparent] = handle;
+        LINKDESK_TPSetTransPortMsgCB(handle, this, &TransparentStatusCallback);
+        LINKDESK_TPSetTransPortDataCB(handle, this, &TransparentRowCallback);
+        LINKDESK_TPSetTransPortDataCountCB(handle, this, &TransparentCountCallback);
+        const uint8_t* ids = m_ids[FamilyTransparent].Put(DeviceSlots(entries));
+        const QueryTime from = ToQueryTime(begin), to = ToQueryTime(end);
+        LINKDESK_TPStartTransPort(handle, reinterpret_cast<const char*>(ids), static_cast<int>(entries.size()),
+                                  voltage ? 1 : 0, &from, &to);
+    }
+}
+
+CReportQueries::CPostedCopy* CReportQueries::MakeCopy(int family, uint32_t generation, const void* data, size_t size)
+{
+    CPostedCopy* copy = static_cast<CPostedCopy*>(malloc(offsetof(CPostedCopy, data) + size + 1));
+    if (!copy)
+        return nullptr;
+    copy->nFamily = static_cast<uint32_t>(family);
+    copy->nGeneration = generation;
+    copy->nSize = static_cast<uint32_t>(size);
+    copy->nCode = 0;
+    if (size)
+        memcpy(copy->data, data, size);
+    copy->data[size] = 0;
+    return copy;
+}
+
+void CReportQueries::PostCopy(int family, UINT message, const void* data, size_t size, LPARAM lParam, int code)
+{
+    CPostedCopy* copy = MakeCopy(family, m_nGeneration[family].load(), data, size);
+    if (!copy)
+        return;
+    copy->nCode = code;
+    if (!::PostMessageW(m_pTarget->m_hWnd, message, reinterpret_cast<WPARAM>(copy), lParam))
+        free(copy);
+}
+
+bool CReportQueries::IsCurrent(const CPostedCopy* copy) const
+{
+    return copy->nFamily < FamilyCount && copy->nGeneration == m_nGeneration[copy->nFamily].load();
+}
+
+void CReportQueries::QueryStatus(int family, int kind, int code)
+{
+    OutputDebugStringA(kind == LINKDESK_QUERY_FAILED ? "query failed\n"
+                                                     : (kind == LINKDESK_QUERY_END ? "query done\n" : ""));
+    m_ids[family].Release();
+    if (kind == LINKDESK_QUERY_FAILED)
+        PostCopy(family, WM_REPORT_QUERY_STATUS, nullptr, 0, kind, code);
+}
+
+void CALLBACK CReportQueries::UserLogStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CReportQueries*>(user)->QueryStatus(FamilyUserLog, kind, code);
+}
+
+void CALLBACK CReportQueries::AlarmStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CReportQueries*>(user)->QueryStatus(FamilyAlarm, kind, code);
+}
+
+void CALLBACK CReportQueries::TransparentStatusCallback(int kind, int code, void* user)
+{
+    static_cast<CReportQueries*>(user)->QueryStatus(FamilyTransparent, kind, code);
+}
+
+void CALLBACK CReportQueries::UserLogCountCallback(const void* payload, void* user)
+{
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyUserLog, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 0);
+}
+
+void CALLBACK CReportQueries::AlarmCountCallback(const void* payload, void* user)
+{
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyAlarm, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord), 1);
+}
+
+void CALLBACK CReportQueries::TransparentCountCallback(const void* payload, void* user)
+{
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyTransparent, WM_REPORT_COUNT, payload, sizeof(QueryCountRecord),
+                                                 0);
+}
+
+void CALLBACK CReportQueries::UserLogRowCallback(const void* payload, void* user)
+{
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyUserLog, WM_REPORT_USERLOG_ROW, payload, sizeof(UserLogRecord),
+                                                 0);
+}
+
+void CALLBACK CReportQueries::AlarmRowCallback(const void* payload, void* user)
+{
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyAlarm, WM_REPORT_ALARM_ROW, payload, sizeof(GPSAlarmInfo), 0);
+}
+
+void CALLBACK CReportQueries::TransparentRowCallback(const void* payload, void* user)
+{
+    // The length is the server's: only what one sub-packet can carry is read.
+    TransparentDataRecord head = {};
+    memcpy(&head, payload, sizeof(head));
+    const size_t size = sizeof(head) + TransparentDataLength(head);
+    static_cast<CReportQueries*>(user)->PostCopy(FamilyTransparent, WM_REPORT_TRANSPARENT_ROW, payload, size, 0);
+}
