@@ -57,7 +57,7 @@ public:
     void Maximise();
     void SetColumnMode(bool on);
     // The page buttons and their commands skip pointless paging; the window menu's do not.
-    void Page(bool forward, bool always = false) override;
+    void Page(bool forward, bool always = false);
 
     int FindWindow(int deviceId, int channel, int mainStream, int* number);
     // The device's running picture feed: its window's 1-based number.
@@ -92,8 +92,8 @@ public:
     // The live windows showing the channel (either stream) take their title again.
     void RefreshChannelTitle(int deviceId, int channel);
     void RestartCloseClocks();
-    void StartAllTours() override;
-    void StopAllTours() override;
+    void StartAllTours();
+    void StopAllTours();
     int FindTourGroup(const CString& name, int* index) override;
     void StopTourGroup(const CString& name);
     int StartTourGroupAt(const CString& name, int index);
@@ -123,6 +123,8 @@ public:
     HMENU BuildDropDown(int buttonId);
     // The commands of the bar, its drop-down menus and the grid's menu; TRUE when handled.
     BOOL RunCommand(UINT command);
+    // A grid-wide command of a window's menu: its tours and paging here, the rest as the bar's.
+    BOOL RunGridCommand(UINT command) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void RecalcLayout();
     // PTZ for the active window's channel through the message centre; 1 when sent. Without video a

@@ -255,24 +255,27 @@ BOOL CVideoWndCommands::RunCommand(UINT command)
             host->SetSoundButton(c.m_content.GetLiveCell()->GetSoundFlag() != 0);
         services.SetLiveSoundOn(!services.IsLiveSoundOn());
     };
-    static const Handler Tours = [](CVideoWndCommands& c, UINT id) {
-        CVideoWndHost* host = c.m_content.GetHost();
-        if (host && id == ID_VIDEO_TOURS_START)
-            host->StartAllTours();
-        else if (host)
-            host->StopAllTours();
-    };
-    static const Handler Page = [](CVideoWndCommands& c, UINT id) {
-        if (CVideoWndHost* host = c.m_content.GetHost())
-            host->Page(id == ID_VIDEO_PAGE_FORWARD, true);
-    };
-    static const Handler ViewSize = [](CVideoWndCommands&, UINT id) {
-        CVideoServices::Get().StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+    // The commands of the whole grid (every window's tour, paging, the view's size and mode, the
+    // capture of the active window, which the menu's window is) go to the host once; a window on its
+    // own keeps its own part of them.
+    static const Handler Grid = [](CVideoWndCommands& c, UINT id) {
+        if (CVideoWndHost* host = c.m_content.GetHost()) {
+            host->RunGridCommand(id);
+            return;
+        }
+        const CVideoServices& services = CVideoServices::Get();
+        if (id == ID_VIEW_SIZE_FILL || id == ID_VIEW_SIZE_4_3 || id == ID_VIEW_SIZE_16_9)
+            services.StoreViewSize(id == ID_VIEW_SIZE_FILL ? 0 : id == ID_VIEW_SIZE_4_3 ? 1 : 2);
+        else if (id == ID_VIEW_MODE_REALTIME || id == ID_VIEW_MODE_SMOOTH)
+            services.StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+        else if (id == ID_DEV_CAPTURE)
+            c.m_content.Capture();
     };
     static const Handler ViewMode = [](CVideoWndCommands& c, UINT id) {
+        // A tour, a picture feed or a still picture leaves the view mode as it is.
         const int mode = c.m_content.GetMode();
         if (mode == CVideoWndContent::kIdle || mode == CVideoWndContent::kLive)
-            CVideoServices::Get().StoreViewMode(id == ID_VIEW_MODE_REALTIME ? 0 : 1);
+            Grid(c, id);
     };
     static const Handler Titles = [](CVideoWndCommands& c, UINT) {
         const CVideoServices& services = CVideoServices::Get();
@@ -294,7 +297,7 @@ BOOL CVideoWndCommands::RunCommand(UINT command)
         {ID_VIDEO_CLOSE, [](CVideoWndCommands& c, UINT) { c.m_content.CloseVideo(); }},
         {ID_VIDEO_SOUND_ON, Sound},
         {ID_VIDEO_SOUND_OFF, Sound},
-        {ID_DEV_CAPTURE, [](CVideoWndCommands& c, UINT) { c.m_content.Capture(); }},
+        {ID_DEV_CAPTURE, Grid},
         {ID_DEV_SNAPSHOT, [](CVideoWndCommands& c, UINT) { c.m_content.DeviceSnapshot(); }},
         {ID_DEV_TALK, Voice},
         {ID_DEV_LISTEN, Voice},
@@ -302,13 +305,13 @@ BOOL CVideoWndCommands::RunCommand(UINT command)
         {ID_DEV_LISTEN_STOP, Voice},
         {ID_VIDEO_TOUR_TOGGLE, [](CVideoWndCommands& c, UINT) { c.m_content.ToggleTour(); }},
         {ID_VIDEO_TOUR_SETUP, [](CVideoWndCommands& c, UINT) { CVideoServices::Get().ShowPollSetupDlg(c.m_content.GetIndex()); }},
-        {ID_VIDEO_TOURS_START, Tours},
-        {ID_VIDEO_TOURS_STOP, Tours},
-        {ID_VIDEO_PAGE_FORWARD, Page},
-        {ID_VIDEO_PAGE_BACK, Page},
-        {ID_VIEW_SIZE_FILL, ViewSize},
-        {ID_VIEW_SIZE_4_3, ViewSize},
-        {ID_VIEW_SIZE_16_9, ViewSize},
+        {ID_VIDEO_TOURS_START, Grid},
+        {ID_VIDEO_TOURS_STOP, Grid},
+        {ID_VIDEO_PAGE_FORWARD, Grid},
+        {ID_VIDEO_PAGE_BACK, Grid},
+        {ID_VIEW_SIZE_FILL, Grid},
+        {ID_VIEW_SIZE_4_3, Grid},
+        {ID_VIEW_SIZE_16_9, Grid},
         {ID_VIEW_MODE_REALTIME, ViewMode},
         {ID_VIEW_MODE_SMOOTH, ViewMode},
         {ID_DEV_RECORD, Record},

@@ -8,7 +8,8 @@ class CWnd;
 
 // What the operator does on a video window: clicks on its parts, its right-click menu and the
 // commands of that menu, the drag of the window and drops on it. It acts on what the window plays
-// and on the grid that holds the window (the content's host). Main thread.
+// and on the grid that holds the window (the content's host); commands of the whole grid go to that
+// host once. Main thread.
 class CVideoWndCommands : public CVideoPartInput {
 public:
     explicit CVideoWndCommands(CVideoWndContent& content) : m_content(content) {}
