@@ -185,7 +185,8 @@ void CVideoWndCommands::BuildMenu(HMENU menu)
     switch (mode) {
     case CVideoWndContent::kTour:
         m_content.GetTourCell()->AppendTourMenuItem(menu, position);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, LangText(VideoWndText::kTourSetup).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP,
+                    LangText(VideoWndText::kTourSetup).GetString());
         break;
     case CVideoWndContent::kLive:
         m_content.GetLiveCell()->AppendMenuItems(menu, position);
@@ -195,8 +196,10 @@ void CVideoWndCommands::BuildMenu(HMENU menu)
         break;
     case CVideoWndContent::kIdle:
         if (m_content.GetTourCell()->HasGroup()) {
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE, LangText(VideoWndText::kStartTour).GetString());
-            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP, LangText(VideoWndText::kTourSetup).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_TOGGLE,
+                        LangText(VideoWndText::kStartTour).GetString());
+            InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_TOUR_SETUP,
+                        LangText(VideoWndText::kTourSetup).GetString());
             InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
         }
         break;
@@ -218,8 +221,10 @@ void CVideoWndCommands::BuildMenu(HMENU menu)
                 LangText(VideoWndText::kRatioMenu).GetString());
     if (kind == 0 && host && host->IsColumnMode()) {
         InsertMenuW(menu, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK, LangText(VideoWndText::kPageBack).GetString());
-        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD, LangText(VideoWndText::kPageForward).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_BACK,
+                    LangText(VideoWndText::kPageBack).GetString());
+        InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, ID_VIDEO_PAGE_FORWARD,
+                    LangText(VideoWndText::kPageForward).GetString());
     }
     services.AddMenuSeparator(menu, position);
     services.AddViewTitleItem(menu, position);

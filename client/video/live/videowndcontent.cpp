@@ -551,10 +551,7 @@ void CVideoWndContent::CheckAutoClose(int paneKind)
         CloseVideo();
 }
 
-int CVideoWndContent::GetRatio() const
-{
-    return m_nRatio == -1 ? CVideoServices::Get().GetViewSize() : m_nRatio;
-}
+int CVideoWndContent::GetRatio() const { return m_nRatio == -1 ? CVideoServices::Get().GetViewSize() : m_nRatio; }
 
 bool CVideoWndContent::DrawPicture(HDC dc, const RECT& client)
 {

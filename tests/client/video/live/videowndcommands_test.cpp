@@ -83,7 +83,10 @@ protected:
         return *m_wnd;
     }
     // A menu item chosen: the menu sends the command to the window that owns it.
-    static void Choose(CVideoWnd& wnd, UINT command) { SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+    static void Choose(CVideoWnd& wnd, UINT command)
+    {
+        SendMessageW(wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    }
 
     ViewServices m_services;
     HWND m_parent = nullptr;
