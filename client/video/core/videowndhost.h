@@ -20,8 +20,6 @@ public:
     // The grid's buttons follow its active window again.
     virtual void RefreshActiveState() = 0;
     virtual void RelayoutAllWindows() = 0;
-    // always: page even where paging shows nothing new.
-    virtual void Page(bool forward, bool always) = 0;
 
     // Every window but the one given forgets the pair as its remembered channel.
     virtual void ForgetChannelInOthers(int except, int deviceId, int channel) = 0;
@@ -34,8 +32,11 @@ public:
 
     // A window tours the named group: 1 with that window's index, else 0.
     virtual int FindTourGroup(const CString& name, int* index) = 0;
-    virtual void StartAllTours() = 0;
-    virtual void StopAllTours() = 0;
+    // A command of the whole grid from a window's menu, run once by the grid: every window's tour
+    // started or stopped (ID_VIDEO_TOURS_START, _STOP), paging that always moves (ID_VIDEO_PAGE_FORWARD,
+    // _BACK), the view's size and mode (32910-32914) and the capture of the active window (32820).
+    // TRUE when handled.
+    virtual BOOL RunGridCommand(UINT command) = 0;
 
 protected:
     ~CVideoWndHost() = default;

@@ -511,6 +511,25 @@ BOOL CLiveViewPane::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
+BOOL CLiveViewPane::RunGridCommand(UINT command)
+{
+    // The window menu's paging moves even where the page buttons would not.
+    switch (command) {
+    case ID_VIDEO_TOURS_START:
+        StartAllTours();
+        return TRUE;
+    case ID_VIDEO_TOURS_STOP:
+        StopAllTours();
+        return TRUE;
+    case ID_VIDEO_PAGE_FORWARD:
+    case ID_VIDEO_PAGE_BACK:
+        Page(command == ID_VIDEO_PAGE_FORWARD, true);
+        return TRUE;
+    default:
+        return RunCommand(command);
+    }
+}
+
 BOOL CLiveViewPane::RunCommand(UINT command)
 {
     if (int split = CPaneButtonBar::SplitOfCommand(command)) {

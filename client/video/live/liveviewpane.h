@@ -45,7 +45,7 @@ public:
     void Maximise();
     void SetColumnMode(bool on);
     // The page buttons and their commands skip pointless paging; the window menu's do not.
-    void Page(bool forward, bool always = false) override;
+    void Page(bool forward, bool always = false);
 
     // The window showing the triple live: 1 with its 1-based number, else 0.
     int FindWindow(int deviceId, int channel, int mainStream, int* number);
@@ -68,8 +68,8 @@ public:
     void ApplyDelayTimesAll();
     void RelayoutAllWindows() override;
     void RestartCloseClocks();
-    void StartAllTours() override;
-    void StopAllTours() override;
+    void StartAllTours();
+    void StopAllTours();
     int FindTourGroup(const CString& name, int* index) override;
     void ApplyRights();
     void RefreshActiveState() override;
@@ -83,6 +83,8 @@ public:
 
     // The commands of the bar, its drop-down menus and the grid's menu; TRUE when handled.
     BOOL RunCommand(UINT command);
+    // A grid-wide command of a window's menu: its tours and paging here, the rest as the bar's.
+    BOOL RunGridCommand(UINT command) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void RecalcLayout();
     // PTZ for the active window's channel through the message centre; 1 when sent. Without video a

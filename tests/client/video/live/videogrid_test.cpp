@@ -1028,7 +1028,7 @@ TEST_F(Grid, TheSoundButtonSwitchesLiveSound)
     CVideoWnd* wnd = pane.GetWindow(0);
     pane.OnSoundButton();
     EXPECT_TRUE(m_services.soundOn);
-    EXPECT_EQ(1, wnd->GetCurrentCell()->GetSoundFlag());
+    EXPECT_EQ(1, wnd->GetContent().GetCurrentCell()->GetSoundFlag());
     EXPECT_EQ(1, m_services.silenced) << "the other panes fall silent first";
     wnd->PlaySound();
     EXPECT_EQ(1, m_services.silenced) << "sound on already: nothing";
@@ -1100,7 +1100,7 @@ TEST_F(Grid, ABurstOfPostedTextsIsAppliedOnceWithTheLastText)
     pane.SetSplit(2);
     Pump();
     CVideoWnd* wnd = pane.GetWindow(0);
-    CVideoCellOwner* owner = wnd;
+    CVideoCellOwner* owner = &wnd->GetContent();
     HWND picture = wnd->GetPictureHwnd();
     ASSERT_FALSE(wnd->HasVideo());
     ASSERT_FALSE(GetUpdateRect(picture, nullptr, FALSE));
@@ -1131,7 +1131,7 @@ TEST_F(Grid, ABurstOfPostedTextsIsAppliedOnceWithTheLastText)
     EXPECT_EQ(1, titles);
     EXPECT_EQ(1, paints);
     // An idle window shows the title as its caption.
-    EXPECT_STREQ(L"title 999", wnd->GetCaption().GetString());
+    EXPECT_STREQ(L"title 999", wnd->GetFrame()->GetPicture().GetCaption().GetString());
 
     // The same text again: applied, nothing to repaint.
     owner->PostTitle(L"title 999");
@@ -1141,7 +1141,7 @@ TEST_F(Grid, ABurstOfPostedTextsIsAppliedOnceWithTheLastText)
     EXPECT_EQ(1, captions);
     EXPECT_EQ(1, titles);
     EXPECT_EQ(0, paints);
-    EXPECT_STREQ(L"title 999", wnd->GetCaption().GetString());
+    EXPECT_STREQ(L"title 999", wnd->GetFrame()->GetPicture().GetCaption().GetString());
 
     // A new text repaints again, and the message slot is free once applied.
     owner->PostCaptionText(L"last");
@@ -1149,7 +1149,7 @@ TEST_F(Grid, ABurstOfPostedTextsIsAppliedOnceWithTheLastText)
     drain(&captions, &titles, &paints);
     EXPECT_EQ(1, captions);
     EXPECT_EQ(1, paints);
-    EXPECT_STREQ(L"last", wnd->GetCaption().GetString());
+    EXPECT_STREQ(L"last", wnd->GetFrame()->GetPicture().GetCaption().GetString());
 }
 
 // The device tree's tour calls after a device lost channels reach the tour cells of every pane: the

@@ -1,0 +1,21 @@
+#pragma once
+#include <windows.h>
+#include "cwnd.h"
+
+// A window of a video grid's tile (the video window, its title strip, frame and picture area): painted
+// in one piece from a memory picture of its client area, its background never erased, and Esc and
+// Enter left to it instead of ending the dialog that holds the grid.
+class CVideoPaintWnd : public CWnd {
+public:
+    // The window drawn into a DC of its client size (the paint handler's memory picture).
+    virtual void DrawInto(HDC dc, const RECT& client) = 0;
+
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override { return TRUE; }
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+};
+
+namespace VideoWndPaint {
+// The window's region with corners rounded by 5 pixels.
+void SetRoundRegion(HWND wnd, int left, int top, int right, int bottom);
+}

@@ -1,0 +1,97 @@
+#include "video/live/videostatusbar.h"
+#include <cstdio>
+#include "uicolorstore.h"
+#include "uifonts.h"
+#include "video/core/videoservices.h"
+
+namespace {
+const UINT_PTR kTimerFlowRate = 1;
+const COLORREF kNumberColour = 0x333333;
+const COLORREF kRecordingColour = 0x0000FF;
+}
+
+void CVideoStatusBar::SetLeftText(const CString& text)
+{
+    m_strLeft = text;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::SetCenterText(const CString& text)
+{
+    // Titles come again and again from the cells' threads; an unchanged one repaints nothing.
+    if (text == m_strCenter)
+        return;
+    m_strCenter = text;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::SetFlowRate(bool on)
+{
+    m_bFlowRate = on;
+    if (!m_hWnd)
+        return;
+    if (on)
+        SetTimer(kTimerFlowRate, 1000);
+    else
+        KillTimer(kTimerFlowRate);
+    Invalidate(FALSE);
+}
+
+void CVideoStatusBar::SetSelected(bool selected)
+{
+    m_bSelected = selected;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerFlowRate)
+        Invalidate(FALSE);
+}
+
+void CVideoStatusBar::DrawInto(HDC dc, const RECT& client)
+{
+    if (!m_pSource)
+        return;
+    CUiColorStore::GetInstance().PaintVideoTitle(dc, m_hWnd, m_bSelected);
+    if (!CVideoServices::Get().GetShowViewTitle())
+        return;
+    HGDIOBJ oldFont = SelectObject(dc, CUiFonts::GetNormalFont());
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, m_pSource->IsRecording() ? kRecordingColour : kNumberColour);
+    RECT left = client;
+    left.left += 6;
+    DrawTextW(dc, m_strLeft.GetString(), -1, &left, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    CString centre = m_strCenter;
+    if (m_bFlowRate) {
+        wchar_t rate[32];
+        _snwprintf(rate, 32, L" - %d KB/S", m_pSource->GetFlowRateValue());
+        rate[31] = 0;
+        centre += rate;
+    }
+    RECT middle = client;
+    DrawTextW(dc, centre.GetString(), -1, &middle, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
+void CVideoStatusBar::OnLButtonDown(UINT, CPoint)
+{
+    if (m_pInput)
+        m_pInput->Select();
+}
+
+void CVideoStatusBar::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_pInput)
+        m_pInput->OnDoubleClick();
+}
+
+void CVideoStatusBar::OnRButtonDown(UINT, CPoint)
+{
+    if (m_pInput)
+        m_pInput->ShowMenu();
+}
