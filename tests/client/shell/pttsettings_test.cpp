@@ -6,7 +6,7 @@
 #include "core/clientconfig.h"
 #include "video/control/pttintercomsettings.h"
 #include "pttsample.h"
-#include "shell/shellservices.h"
+#include "shell/shellvideoservices.h"
 #include "tempfolder.h"
 
 namespace {
