@@ -186,8 +186,7 @@ void CShellMapServices::AddToMyMap(const MapMarkerRecord& marker) const
         page->AddMarker(marker);
 }
 
-bool CShellMapServices::RunRouteEditor(const CString& longitudes, const CString& latitudes,
-                                       MapRouteRecord& route) const
+bool CShellMapServices::RunRouteEditor(const CString& longitudes, const CString& latitudes, MapRouteRecord& route) const
 {
     return RunRouteEditorDialog(MainWindow(), longitudes, latitudes, route);
 }
