@@ -18,7 +18,6 @@
 #include "messageboxdlg.h"
 #include "shell/mywinthread.h"
 #include "paths.h"
-#include "shell/shellservices.h"
 #include "streamhub.h"
 #include "tapedeck.h"
 #include "tcphelpers.h"
@@ -88,7 +87,7 @@ BOOL CClientApp::InitInstance()
     paths.PrepareFolders();
     CGpsConverter::SetMapSettingsFunction(ReadMapSettings);
     CFeatureBits::GetInstance().Load(paths.GetProgramFolder());
-    InstallProgramServices();
+    InstallServices();
     CUiColorStore::GetInstance().LoadColors();
     CLangConfig& language = CLangConfig::GetInstance();
     CLangTable::GetInstance()->SetLanguageFile(language.ResolveLanguageFile());
@@ -156,7 +155,7 @@ int CClientApp::ExitInstance()
     m_pManifest.reset();
     ShutdownGdiPlus();
     Trace(L"exit");
-    RemoveProgramServices();
+    RemoveServices();
     CLogWriter::ReleaseInstance();
     OleUninitialize();
     return CWinApp::ExitInstance();

@@ -60,6 +60,12 @@ public:
     // Non-zero: start a new process of the program at exit.
     int m_nRestart;
 
+protected:
+    // The program's answers to what the libraries ask of it, installed as the application starts and
+    // removed as it ends; the program's own application object brings them, none by default.
+    virtual void InstallServices() {}
+    virtual void RemoveServices() {}
+
 private:
     void ShutDownComponents();
 

@@ -1,11 +1,10 @@
 #include "shell/dlglogin.h"
-#include <shellapi.h>
 #include <string>
 #include "core/apppaths.h"
 #include "cdc.h"
 #include "shell/clientapp.h"
+#include "shell/clientupgrade.h"
 #include "core/clientconfig.h"
-#include "crecentfilelist.h"
 #include "core/dlgtexts.h"
 #include "core/langconfig.h"
 #include "core/langtext.h"
@@ -83,24 +82,12 @@ private:
     std::string m_text;
 };
 
-// Through the shell with the default verb, shown normally; a failure is logged, never shown.
-bool ShellOpen(LPCWSTR file, LPCWSTR parameters)
-{
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpFile = file;
-    info.lpParameters = parameters;
-    info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExW(&info) != FALSE;
-}
-
 void Trace(LPCWSTR format, LPCWSTR text = L"") { CLogWriter::GetInstance()->Write(2, format, text); }
 }  // namespace
 
 CDlgLogin::CDlgLogin(CWnd* pParent)
-    : CImageBackDlg(IDD_LOGIN, pParent), m_nPort(0), m_bBusy(0), m_nLoaderRunning(0), m_hHollowBrush(nullptr),
-      m_hBoldFont(nullptr), m_bCallbackRegistered(false)
+    : CImageBackDlg(IDD_LOGIN, pParent), m_savedLogins(m_cmbSaved), m_nPort(0), m_bBusy(0), m_nLoaderRunning(0),
+      m_hHollowBrush(nullptr), m_hBoldFont(nullptr), m_bCallbackRegistered(false)
 {
 }
 
@@ -158,12 +145,7 @@ BOOL CDlgLogin::OnInitDialog()
     SetupRecentList(m_cmbServer, L"Ostrel-Pallux-IP");
     SetupRecentList(m_cmbUser, L"Ostrel-Pallux-User");
     SetupRecentList(m_cmbSaved, L"user-psw-ip");
-    // Saved logins from older versions hold the password itself: protect them now.
-    std::vector<CString> saved = GetSavedLogins();
-    if (SavedLogins::ProtectPlain(saved))
-        PutSavedLogins(saved);
-    for (CString& entry : saved)
-        SavedLogins::Wipe(entry);
+    m_savedLogins.ProtectPlainEntries();
     if (m_cmbServer.GetCount() > 0)
         m_cmbServer.SetCurSel(0);
     if (m_cmbUser.GetCount() > 0)
@@ -480,30 +462,6 @@ void CDlgLogin::OnTimer(UINT_PTR id)
 
 // ---- saved logins -------------------------------------------------------------------------
 
-std::vector<CString> CDlgLogin::GetSavedLogins() const
-{
-    std::vector<CString> entries;
-    if (const CRecentFileList* list = m_cmbSaved.GetHistory()) {
-        for (int i = 0; i < list->GetSize(); ++i) {
-            CString entry = (*list)[i];
-            if (!entry.IsEmpty())
-                entries.push_back(entry);
-        }
-    }
-    return entries;
-}
-
-void CDlgLogin::PutSavedLogins(const std::vector<CString>& entries)
-{
-    m_cmbSaved.ClearHistory();
-    // The list puts each addition first: add the last one first to keep the order.
-    BOOL save = m_cmbSaved.SetAutoSave(FALSE);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-        m_cmbSaved.AddToHistory(*it);
-    m_cmbSaved.SetAutoSave(save);
-    m_cmbSaved.SaveHistory();
-}
-
 void CDlgLogin::OnUserSelected()
 {
     ReadControls();
@@ -512,8 +470,7 @@ void CDlgLogin::OnUserSelected()
         return;
     m_cmbUser.GetLBText(selected, m_strUser);
     CString password, server;
-    std::vector<CString> entries = GetSavedLogins();
-    if (SavedLogins::Find(entries, m_strUser, nullptr, password, server)) {
+    if (m_savedLogins.Find(m_strUser, nullptr, password, server)) {
         SavedLogins::Wipe(m_strPassword);
         m_strPassword = password;
         SavedLogins::Wipe(password);
@@ -525,8 +482,6 @@ void CDlgLogin::OnUserSelected()
         m_chkRemember.SetCheck(0);
         WriteControls();
     }
-    for (CString& entry : entries)
-        SavedLogins::Wipe(entry);
 }
 
 void CDlgLogin::SelectServerByPrefix(const CString& server)
@@ -549,8 +504,7 @@ void CDlgLogin::OnServerSelected()
     m_cmbUser.GetLBText(user, userText);
     m_cmbServer.GetLBText(server, serverText);
     CString password, found;
-    std::vector<CString> entries = GetSavedLogins();
-    if (SavedLogins::Find(entries, userText, serverText, password, found)) {
+    if (m_savedLogins.Find(userText, serverText, password, found)) {
         m_strUser = userText;
         m_strServer = serverText;
         SavedLogins::Wipe(m_strPassword);
@@ -562,19 +516,11 @@ void CDlgLogin::OnServerSelected()
     } else {
         m_chkRemember.SetCheck(0);
     }
-    for (CString& entry : entries)
-        SavedLogins::Wipe(entry);
 }
 
 void CDlgLogin::UpdateSavedLogins()
 {
-    std::vector<CString> entries = SavedLogins::RemoveFor(GetSavedLogins(), m_strUser, m_strServer);
-    CString entry;
-    if (m_chkRemember.m_bChecked && SavedLogins::Make(m_strUser, m_strPassword, m_strServer, entry))
-        entries.insert(entries.begin(), entry);
-    PutSavedLogins(entries);
-    for (CString& e : entries)
-        SavedLogins::Wipe(e);
+    m_savedLogins.Update(m_strUser, m_strPassword, m_strServer, m_chkRemember.m_bChecked != FALSE);
     if (m_chkAuto.m_bChecked)
         GetAppSettings().SetAutoLogin(1);
 }
@@ -775,7 +721,10 @@ void CDlgLogin::CheckVersion(uint32_t serverVersion)
     const int client = GetClientVersion();
     const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
-        OpenDownloadPage();
+        wchar_t root[260] = {};
+        if (CClientApp* app = GetClientApp())
+            app->GetServerWebRoot(root);
+        ClientUpgrade::OpenDownloadPage(root);
         ShowText(LangText(10137));
         EndDialog(IDCANCEL);
         return;
@@ -794,53 +743,10 @@ void CDlgLogin::CheckVersion(uint32_t serverVersion)
     m_loader.StartUserInfo();
 }
 
-void CDlgLogin::OpenDownloadPage()
-{
-    wchar_t root[260] = {};
-    if (CClientApp* app = GetClientApp())
-        app->GetServerWebRoot(root);
-    CString page = CString(root) + L"download.html";
-    // Only a web page is opened, never a file the server names.
-    if (page.Left(7).CompareNoCase(L"http://") != 0 && page.Left(8).CompareNoCase(L"https://") != 0)
-        return;
-    if (!ShellOpen(page, nullptr))
-        Trace(L"the download page could not be opened");
-}
-
-bool CDlgLogin::BuildUpgraderCommand(LPCWSTR modulePath, LPCWSTR server, int port, int webPort, CString& program,
-                                     CString& argument)
-{
-    std::wstring path(modulePath ? modulePath : L"");
-    size_t slash = path.find_last_of(L'\\');
-    if (slash == std::wstring::npos)
-        return false;
-    // A server text never holds a quote; one would change how the command line is read.
-    std::wstring host;
-    for (const wchar_t* p = server ? server : L""; *p; ++p)
-        if (*p != L'"')
-            host += *p;
-    wchar_t buffer[260] = {};
-    _snwprintf(buffer, 259, L"%s;vexra;%s,%d;vexra;%d", path.substr(slash + 1).c_str(), host.c_str(), port, webPort);
-    program = CString(path.substr(0, slash + 1)) + L"Upgrade\\Upgrade.exe";
-    argument = buffer;
-    return true;
-}
-
 void CDlgLogin::StartUpgrader()
 {
-    wchar_t module[260] = {};
-    GetModuleFileNameW(nullptr, module, 260);
-    wchar_t longPath[260] = {};
-    if (GetLongPathNameW(module, longPath, 260) == 0)
-        wcsncpy(longPath, module, 259);
     CClientApp* app = GetClientApp();
-    const int webPort = app ? static_cast<int>(app->GetAppInfo().dwWebPort) : 0;
-    CString program, argument;
-    if (BuildUpgraderCommand(longPath, m_strServer, m_nPort, webPort, program, argument)) {
-        // The Upgrade program reads the text as it stands: it is passed unquoted.
-        if (!ShellOpen(program, argument))
-            Trace(L"the Upgrade program could not be started: %s", program);
-    }
+    ClientUpgrade::Start(m_strServer, m_nPort, app ? static_cast<int>(app->GetAppInfo().dwWebPort) : 0);
     EndDialog(IDCANCEL);
 }
 

@@ -7,6 +7,7 @@
 #include "imagebackdlg.h"
 #include "imagebutton.h"
 #include "shell/postloginloader.h"
+#include "shell/savedloginlist.h"
 #include "recentcombo.h"
 
 class CUiImage;
@@ -47,10 +48,6 @@ public:
     bool IsLoaderRunning() const { return m_nLoaderRunning != 0; }
     CString GetUserFolder() const { return m_strUserFolder; }
 
-    // The Upgrade program beside `modulePath` and its one argument:
-    // "<program file>;vexra;<server>,<port>;vexra;<web port>". False when the path has no folder.
-    static bool BuildUpgraderCommand(LPCWSTR modulePath, LPCWSTR server, int port, int webPort, CString& program,
-                                     CString& argument);
     // The platform title drawn with feature bit 3, by language index 0 to 2.
     static CString GetPlatformTitle(int languageIndex);
 
@@ -80,9 +77,6 @@ private:
     void UnregisterLoginCallback();
     void StopLoader();
     void CheckVersion(uint32_t serverVersion);
-    void OpenDownloadPage();
-    std::vector<CString> GetSavedLogins() const;
-    void PutSavedLogins(const std::vector<CString>& entries);
     void UpdateSavedLogins();
     void SaveLogin();
     void CreateUserFolder();
@@ -98,6 +92,7 @@ private:
     CRecentCombo m_cmbUser;
     CRecentCombo m_cmbServer;
     CRecentCombo m_cmbSaved;
+    CSavedLoginList m_savedLogins;
     CString m_strPassword;
     CString m_strUser;
     CString m_strServer;

@@ -6,7 +6,7 @@
 #include "paths.h"
 #include "video/control/pttintercomres.h"
 #include "uiservices.h"
-#include "video/core/videoservices.h"
+#include "video/core/videosettings.h"
 
 namespace {
 const RECT kControlRect = {1, 27, 600, 100};
@@ -79,7 +79,7 @@ void CPttIntercomDlg::CreateControl()
 void CPttIntercomDlg::ShowSettings()
 {
     PttIntercomSettings settings;
-    CVideoServices::Get().LoadPttSettings(settings);
+    CVideoSettings::Get().LoadPttSettings(settings);
     m_strServer = settings.strIp;
     m_strPort = settings.strPort;
     m_strBaudRate = settings.strBaudRate;
@@ -147,7 +147,7 @@ void CPttIntercomDlg::OnConnect()
     m_ctrlPtt.OpenRadio();
     m_ctrlPtt.Login();
     GetDlgItem(IDC_PTT_GROUP)->EnableWindow(TRUE);
-    CVideoServices::Get().SavePttSettings(settings);
+    CVideoSettings::Get().SavePttSettings(settings);
     WipeText(settings.strPassword);
 }
 

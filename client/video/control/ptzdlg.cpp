@@ -8,7 +8,7 @@
 #include "uifonts.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "video/core/videoservices.h"
+#include "video/core/videoactions.h"
 
 namespace {
 const int kLightCommand = 14;
@@ -235,7 +235,7 @@ void CPtzDlg::OnDestroy()
 
 int CPtzDlg::SendPtz(int command, int parameter)
 {
-    return CVideoServices::Get().PtzOnActiveView(command, m_slider.GetPos(), parameter);
+    return CVideoActions::Get().PtzOnActiveView(command, m_slider.GetPos(), parameter);
 }
 
 BOOL CPtzDlg::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)

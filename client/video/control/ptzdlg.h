@@ -9,7 +9,7 @@ class CUiImage;
 
 // The control panel's PTZ page (IDD 201): a direction pad, focus, iris and zoom pairs, light, wiper
 // and cruise, presets 1..128 and a speed slider. Every command goes, with the slider's speed, to
-// the active video window through the program (CVideoServices::PtzOnActiveView). Main thread only.
+// the active video window through the program (CVideoActions::PtzOnActiveView). Main thread only.
 class CPtzDlg : public CImageBackDlg {
 public:
     enum { IDD = 201, kSpeedSliderId = 200, kPressCount = 14, kPresetCount = 3 };

@@ -11,7 +11,8 @@
 #include "timeutil.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "video/core/videoservices.h"
+#include "video/core/videoactions.h"
+#include "video/core/videosettings.h"
 #include "video/control/voicesessions.h"
 
 namespace {
@@ -154,10 +155,10 @@ BOOL CTalkPanel::OnInitDialog()
 
 void CTalkPanel::ApplySettings()
 {
-    const CVideoServices& services = CVideoServices::Get();
+    const CVideoSettings& settings = CVideoSettings::Get();
     bool allowed[kModeCount], shown[kModeCount];
     for (int i = 0; i < kModeCount; ++i) {
-        allowed[i] = services.GetDisplayFlag(kModeFlags[i]) && services.HasRight(kModeRights[i]);
+        allowed[i] = settings.GetDisplayFlag(kModeFlags[i]) && settings.HasRight(kModeRights[i]);
         HWND radio = ::GetDlgItem(m_hWnd, kRadioIds[i]);
         shown[i] = radio && (::GetWindowLongW(radio, GWL_STYLE) & WS_VISIBLE);
     }
@@ -284,12 +285,12 @@ void CTalkPanel::OnStartStop()
             m_vecBroadcast.clear();
             UpdateTargetText();
         }
-    } else if (CVideoServices::Get().HasFeature(5)) {
+    } else if (CVideoSettings::Get().HasFeature(5)) {
         // Talk by the button is a call of the device's driver phone; a talk over the network starts
         // from outside only.
         if (SelectTarget(false))
             if (CDevBase* device = FindDevice(m_nTargetDevice))
-                CVideoServices::Get().DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
+                CVideoActions::Get().DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
     }
     WriteMode();
 }
@@ -316,10 +317,10 @@ int CTalkPanel::SelectTarget(bool multiple)
 
 void CTalkPanel::OpenVoice(int deviceId, int kind, int channel)
 {
-    const CVideoServices& services = CVideoServices::Get();
-    if (kind == kKindTalk && !services.CheckRight(kModeRights[kTalk]))
+    const CVideoSettings& settings = CVideoSettings::Get();
+    if (kind == kKindTalk && !settings.CheckRight(kModeRights[kTalk]))
         return;
-    if (kind == kKindListen && !services.CheckRight(kModeRights[kListen]))
+    if (kind == kKindListen && !settings.CheckRight(kModeRights[kListen]))
         return;
     if (m_nRunning) {
         StopSession();
@@ -341,9 +342,9 @@ void CTalkPanel::OpenVoice(int deviceId, int kind, int channel)
 int CTalkPanel::StartSession()
 {
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    const CVideoServices& services = CVideoServices::Get();
-    if (m_nMode != kBroadcast && services.IsLiveSoundOn())
-        services.ToggleActiveSound();
+    const CVideoActions& actions = CVideoActions::Get();
+    if (m_nMode != kBroadcast && actions.IsLiveSoundOn())
+        actions.ToggleActiveSound();
     int started = 0;
     switch (m_nMode) {
     case kTalk:
@@ -383,7 +384,7 @@ int CTalkPanel::StartListen()
     const int opened = OpenListen(channel);
     if (!opened || !FindDevice(m_nTargetDevice))
         return 0;
-    CVideoServices::Get().StopSoundEverywhere();
+    CVideoActions::Get().StopSoundEverywhere();
     CListenSession& listen = GetListenSession();
     listen.PlaySound(1);
     listen.SetVolume(kFullVolume);
@@ -466,7 +467,7 @@ void CTalkPanel::OnTalkRefused()
     CDevBase* device = FindDevice(m_nTargetDevice);
     CString text;
     text.Format(L"%s:%s", device ? device->GetName().GetString() : L"", LangText(kTalkRefusedTextId).GetString());
-    CVideoServices::Get().ShowPopupNotice(text, LangText(kTalkCaptionTextId));
+    CVideoActions::Get().ShowPopupNotice(text, LangText(kTalkCaptionTextId));
     AddSystemEventToPanel(kTalkRefusedEventKind, text, true);
     StopAndReset();
 }
@@ -506,7 +507,7 @@ void CTalkPanel::OnTimer(UINT_PTR id)
         CImageBackDlg::OnTimer(id);
         return;
     }
-    const int seconds = CVideoServices::Get().GetVoiceClose();
+    const int seconds = CVideoSettings::Get().GetVoiceClose();
     if (IsAutoCloseDue(m_dwStartTick, GetTickNow(), seconds)) {
         StopAndReset();
         KillTimer(kTimerAutoClose);
@@ -618,7 +619,7 @@ HBRUSH CTalkPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT ctlColor)
         return m_hClearBrush;
     }
     const bool radio = id == IDC_TALK_MODE_TALK || id == IDC_TALK_MODE_LISTEN || id == IDC_TALK_MODE_BROADCAST;
-    if (radio && m_hRadioBrush && CVideoServices::Get().GetUiStyle() == 2) {
+    if (radio && m_hRadioBrush && CVideoSettings::Get().GetUiStyle() == 2) {
         pDC->SetBkMode(TRANSPARENT);
         return m_hRadioBrush;
     }

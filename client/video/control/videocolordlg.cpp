@@ -6,7 +6,7 @@
 #include "timeutil.h"
 #include "uiimage.h"
 #include "uitheme.h"
-#include "video/core/videoservices.h"
+#include "video/core/videoactions.h"
 
 namespace {
 const int kDefaultsCaptionTextId = 38005;
@@ -177,7 +177,7 @@ void CVideoColorDlg::SendNow()
     m_bPending = false;
     m_bEverSent = true;
     m_dwLastSend = GetTickNow();
-    CVideoServices::Get().ColorOnActiveView(&m_record);
+    CVideoActions::Get().ColorOnActiveView(&m_record);
 }
 
 void CVideoColorDlg::OnTimer(UINT_PTR id)

@@ -10,7 +10,7 @@ class CUiImage;
 
 // The control panel's colour page (IDD 202): five sliders set the exposure, brightness, contrast,
 // hue and saturation of the active window's camera, all five sent together
-// (CVideoServices::ColorOnActiveView). A drag sends at most one record per 200 ms from a timer,
+// (CVideoActions::ColorOnActiveView). A drag sends at most one record per 200 ms from a timer,
 // never waiting on the main thread, and the last values always go out. Main thread only.
 class CVideoColorDlg : public CImageBackDlg {
 public:

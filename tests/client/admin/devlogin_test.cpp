@@ -8,7 +8,7 @@
 #include "devtesthelpers.h"
 #include "admin/devuserinfostore.h"
 #include "admin/dlgdevlogin.h"
-#include "shell/shellservices.h"
+#include "shell/shelldevtreehost.h"
 #include "tempfolder.h"
 #include "langfile.h"
 #include "pump.h"

@@ -26,7 +26,7 @@
 #include "linkdesk.h"
 #include "shell/popupmenubuilder.h"
 #include "devices/realtimereads.h"
-#include "shell/shellservices.h"
+#include "shell/shelldevtreehost.h"
 #include "serverrights.h"
 #include "tempfolder.h"
 #include "core/useroptions.h"

@@ -25,7 +25,7 @@
 #include "portdlg.h"
 #include "shell/resource.h"
 #include "shell/savedlogins.h"
-#include "shell/shellservices.h"
+#include "shell/shelluiservices.h"
 #include "tempfolder.h"
 #include "testwatchdog.h"
 #include "shell/upgradepromptdlg.h"

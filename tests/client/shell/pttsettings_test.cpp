@@ -6,7 +6,7 @@
 #include "core/clientconfig.h"
 #include "video/control/pttintercomsettings.h"
 #include "pttsample.h"
-#include "shell/shellservices.h"
+#include "shell/shellvideosettings.h"
 #include "tempfolder.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(PttSettings, TheIntercomSettingsGoRoundConfigIniWithThePasswordProtected)
     GetAppSettings().Init(folder.c_str(), program.Path().c_str());
     GetAppSettings().SetDownloadPath(data.File(L"DOWNLOAD_FILE\\").c_str());
     GetAppSettings().SetCapturePath(data.File(L"CAPTURE_IMAGE\\").c_str());
-    CShellVideoServices services;
+    CShellVideoSettings services;
 
     PttIntercomSettings defaults;
     services.LoadPttSettings(defaults);

@@ -4,7 +4,7 @@
 #include <vector>
 #include "shell/clientapp.h"
 #include "crecentfilelist.h"
-#include "shell/dlglogin.h"
+#include "shell/clientupgrade.h"
 #include "shell/savedlogins.h"
 
 namespace {
@@ -109,16 +109,15 @@ TEST(SavedLogins, ALongEntryKeepsEveryCharacterInTheProfile)
 TEST(Upgrader, TheProgramBesideTheClientGetsOneArgument)
 {
     CString program, argument;
-    ASSERT_TRUE(CDlgLogin::BuildUpgraderCommand(L"C:\\Program Files\\vexra\\vexra.exe", L"10.1.2.3", 6605, 8080,
-                                                program, argument));
+    ASSERT_TRUE(ClientUpgrade::BuildCommand(L"C:\\Program Files\\vexra\\vexra.exe", L"10.1.2.3", 6605, 8080, program,
+                                            argument));
     EXPECT_EQ(CString(L"C:\\Program Files\\vexra\\Upgrade\\Upgrade.exe"), program);
     EXPECT_EQ(CString(L"vexra.exe;vexra;10.1.2.3,6605;vexra;8080"), argument);
-    ASSERT_TRUE(CDlgLogin::BuildUpgraderCommand(L"C:\\v.exe", L"a\"b", 1, 0, program, argument));
+    ASSERT_TRUE(ClientUpgrade::BuildCommand(L"C:\\v.exe", L"a\"b", 1, 0, program, argument));
     EXPECT_EQ(CString(L"v.exe;vexra;ab,1;vexra;0"), argument)
         << "a quote in the server text never reaches the command line";
-    EXPECT_FALSE(CDlgLogin::BuildUpgraderCommand(L"noslash.exe", L"x", 1, 0, program, argument));
+    EXPECT_FALSE(ClientUpgrade::BuildCommand(L"noslash.exe", L"x", 1, 0, program, argument));
     // A server text that would overflow the 260-character buffer is cut, terminated.
-    ASSERT_TRUE(
-        CDlgLogin::BuildUpgraderCommand(L"C:\\v.exe", std::wstring(400, L's').c_str(), 1, 0, program, argument));
+    ASSERT_TRUE(ClientUpgrade::BuildCommand(L"C:\\v.exe", std::wstring(400, L's').c_str(), 1, 0, program, argument));
     EXPECT_EQ(259, argument.GetLength());
 }

@@ -14,7 +14,7 @@
 #include "video/control/pttintercomres.h"
 #include "pttsample.h"
 #include "tempfolder.h"
-#include "video/core/videoservices.h"
+#include "video/core/videosettings.h"
 #include "videotesthelpers.h"
 #include "windowtext.h"
 
@@ -24,7 +24,7 @@ using VideoTest::PumpUntil;
 namespace {
 const char kPassword[] = "s3cr3t-Pw";
 
-class PttServices : public CVideoServices {
+class PttSettings : public CVideoSettings {
 public:
     void LoadPttSettings(PttIntercomSettings& settings) const override { settings = stored; }
     void SavePttSettings(const PttIntercomSettings& settings) const override
@@ -94,11 +94,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-        CVideoServices::Install(&m_services);
+        CVideoSettings::Install(&m_settings);
         DeleteFileW(ControlLogPath().c_str());
         m_server.SetAccount("7001", kPassword);
         ASSERT_TRUE(m_server.Start());
-        m_services.stored = SamplePttSettings(std::to_wstring(m_server.Port()).c_str(), L"s3cr3t-Pw");
+        m_settings.stored = SamplePttSettings(std::to_wstring(m_server.Port()).c_str(), L"s3cr3t-Pw");
         BoxAnswerer::s_messages.clear();
     }
     void TearDown() override
@@ -106,7 +106,7 @@ protected:
         if (m_dlg.m_hWnd)
             m_dlg.DestroyWindow();
         m_server.Stop();
-        CVideoServices::Install(nullptr);
+        CVideoSettings::Install(nullptr);
         OleUninitialize();
     }
     HWND Item(int id) const { return GetDlgItem(m_dlg.m_hWnd, id); }
@@ -126,7 +126,7 @@ protected:
     }
 
     TestLanguage m_lang{69220, 69221, 69223, 69224, 10528, 10001, 10102, 10107, 16109, 21006, 39907, 61026, 70163};
-    PttServices m_services;
+    PttSettings m_settings;
     CFakePttServer m_server;
     CPttIntercomDlg m_dlg;
 };
@@ -174,8 +174,8 @@ TEST_F(PttIntercom, TheControlLogsInJoinsAndLeavesWithTheCallsInOrderAndNoPasswo
     Click(IDC_PTT_CONNECT);
     ASSERT_TRUE(ServerLogged("ptt login 7001 (Cab 7) group 9 accepted"));
     EXPECT_TRUE(IsWindowEnabled(Item(IDC_PTT_GROUP)));
-    EXPECT_EQ(1, m_services.saves) << "the values are kept after a connect";
-    EXPECT_EQ(CString(L"s3cr3t-Pw"), m_services.stored.strPassword);
+    EXPECT_EQ(1, m_settings.saves) << "the values are kept after a connect";
+    EXPECT_EQ(CString(L"s3cr3t-Pw"), m_settings.stored.strPassword);
     EXPECT_TRUE(PumpUntil([&] { return PanelPixel(13, 58) == kLampOn; })) << "the panel shows the login";
     EXPECT_TRUE(IsWindow(m_dlg.m_hWnd));
     EXPECT_EQ(L"t69223", Text(Item(IDC_PTT_GROUP)));
@@ -221,13 +221,13 @@ TEST_F(PttIntercom, AMissingSerialPortIsShownNotFatalAndConnectingAgainLogsInAga
     Click(IDC_PTT_CONNECT);
     ASSERT_TRUE(ServerLogged("ptt login 7001 (Cab 8) group 9 accepted"));
     EXPECT_TRUE(ServerLogged("ptt logout 7001")) << "the first connection ended";
-    EXPECT_EQ(2, m_services.saves);
-    EXPECT_EQ(CString(L"Cab 8"), m_services.stored.strMsName);
+    EXPECT_EQ(2, m_settings.saves);
+    EXPECT_EQ(CString(L"Cab 8"), m_settings.stored.strMsName);
 }
 
 TEST_F(PttIntercom, AWrongPasswordIsRefusedByTheServerAndNeverLogged)
 {
-    m_services.stored.strPassword = L"wrong-one";
+    m_settings.stored.strPassword = L"wrong-one";
     ASSERT_TRUE(m_dlg.Create(CPttIntercomDlg::IDD, nullptr));
     SendMessageW(Item(IDC_PTT_SERIAL_PORT), CB_SETCURSEL, 4, 0);
     Click(IDC_PTT_CONNECT);
@@ -251,9 +251,9 @@ TEST_F(PttIntercom, AnEmptyFieldStopsTheConnectWithTheMessageAndTheFocusOnIt)
         {"server", 1, &PttIntercomSettings::strIp, IDC_PTT_SERVER},
     };
     for (const Case& c : cases) {
-        PttIntercomSettings kept = m_services.stored;
+        PttIntercomSettings kept = m_settings.stored;
         if (c.emptied)
-            (m_services.stored.*c.emptied).Empty();
+            (m_settings.stored.*c.emptied).Empty();
         BoxAnswerer::s_messages.clear();
         ASSERT_TRUE(m_dlg.Create(CPttIntercomDlg::IDD, nullptr)) << c.name;
         m_dlg.ShowWindow(SW_SHOW);
@@ -265,12 +265,12 @@ TEST_F(PttIntercom, AnEmptyFieldStopsTheConnectWithTheMessageAndTheFocusOnIt)
         EXPECT_EQ(std::vector<std::wstring>{L"t10528"}, BoxAnswerer::s_messages) << c.name;
         HWND focus = GetFocus();
         EXPECT_TRUE(focus == Item(c.focused) || GetParent(focus) == Item(c.focused)) << c.name;
-        EXPECT_EQ(0, m_services.saves) << c.name << ": nothing is saved";
+        EXPECT_EQ(0, m_settings.saves) << c.name << ": nothing is saved";
         EXPECT_FALSE(IsWindowEnabled(Item(IDC_PTT_GROUP))) << c.name;
         EXPECT_EQ((std::vector<std::string>{"12 put 0", "11 put 120"}), ControlLog()) << c.name << ": nothing is sent";
         m_dlg.DestroyWindow();
         DeleteFileW(ControlLogPath().c_str());
-        m_services.stored = kept;
+        m_settings.stored = kept;
     }
     EXPECT_TRUE(m_server.Log().empty());
 }
@@ -294,7 +294,7 @@ TEST_F(PttIntercom, WithoutAUsableControlFileTheDialogSaysSoAndBothButtonsStayDi
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg.m_hWnd, IDC_PTT_GROUP)));
         // Enter still reaches the connect handler: nothing happens.
         SendMessageW(dlg.m_hWnd, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(0, m_services.saves);
+        EXPECT_EQ(0, m_settings.saves);
         dlg.DestroyWindow();
     }
     EXPECT_TRUE(ControlLog().empty());

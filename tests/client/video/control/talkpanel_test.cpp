@@ -36,7 +36,7 @@ const char kLanguage[] =
     "10544=Offline\r\n35104=No permission\r\n10001=OK\r\n10003=Cancel\r\n11003=All\r\n";
 
 // The program around the page: rights and flags by number, and what the page asked of it.
-class VoiceServices : public Services {
+class VoiceServices : public CVideoSettings, public CVideoActions {
 public:
     bool HasRight(int id) const override { return grantedRights.count(id) != 0; }
     bool GetDisplayFlag(int index) const override { return flags.count(index) != 0; }
@@ -104,7 +104,7 @@ protected:
         ASSERT_TRUE(m_dir.Start());
         STREAMHUB_SetDirSvr(m_dir.Host(), m_dir.Port());
         AddTestDevices();
-        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services);
+        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services, m_services);
         ASSERT_TRUE(m_harness->Make());
         m_panel = m_harness->Panel();
         m_page = m_harness->Page();

@@ -60,7 +60,7 @@ private:
     bool m_ok = false;
 };
 
-class SoundServices : public Services {
+class SoundServices : public CVideoSettings, public CVideoActions {
 public:
     bool HasRight(int) const override { return true; }
     bool GetDisplayFlag(int index) const override { return index >= 8 && index <= 10; }
@@ -87,7 +87,7 @@ protected:
         ASSERT_NE(nullptr, s_platform);
         ASSERT_NE(nullptr, GetModuleHandleW(L"reelforge.dll"));
         CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH);
-        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services);
+        m_harness = std::make_unique<VoiceTest::PanelHarness>(m_services, m_services);
         ASSERT_TRUE(m_harness->Make());
         m_panel = m_harness->Panel();
         m_page = m_harness->Page();

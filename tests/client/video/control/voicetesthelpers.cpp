@@ -11,9 +11,10 @@ void EventSink::AddSystemEvent(EventRecord* record)
     CEventRecordPool::GetInstance().Release(record);
 }
 
-PanelHarness::PanelHarness(const CVideoServices& services)
+PanelHarness::PanelHarness(const CVideoSettings& settings, const CVideoActions& actions)
 {
-    CVideoServices::Install(&services);
+    CVideoSettings::Install(&settings);
+    CVideoActions::Install(&actions);
     CDevTreeHost::Install(&m_events);
     CLeftPaneHost::Install(&m_host);
     m_hHost = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 500, nullptr,

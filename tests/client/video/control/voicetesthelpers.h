@@ -8,7 +8,8 @@
 #include "devices/devtreehost.h"
 #include "devices/leftpanehost.h"
 #include "video/control/talkpanel.h"
-#include "video/core/videoservices.h"
+#include "video/core/videoactions.h"
+#include "video/core/videosettings.h"
 
 namespace VoiceTest {
 class EventSink : public CEventPanelOps {
@@ -25,11 +26,11 @@ public:
     std::vector<std::wstring> events;
 };
 
-// Installs the services, an event list and an expanded left pane for its lifetime, and makes the
+// Installs the settings and actions, an event list and an expanded left pane for its lifetime, and makes the
 // panel (Make) until Destroy or its end; the listen, which outlives a panel, is stopped at the end.
 class PanelHarness {
 public:
-    explicit PanelHarness(const CVideoServices& services);
+    PanelHarness(const CVideoSettings& settings, const CVideoActions& actions);
     ~PanelHarness();
     bool Make();
     void Destroy();
