@@ -15,6 +15,8 @@
 #include "admin/dlgnetflowstat.h"
 #include "video/pictures/remotesnapshot.h"
 #include "admin/devuserinfostore.h"
+#include "admin/devicecall.h"
+#include "pluginhost/pluginhostdlg.h"
 #include "core/apppaths.h"
 #include "shell/clientapp.h"
 #include "video/control/controlpanel.h"
@@ -114,7 +116,7 @@ int CShellVideoServices::GetPolling() const { return GetAppSettings().GetPolling
 CString CShellVideoServices::GetUserFolder() const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    return main ? main->GetUserFolder() : CString();
+    return main ? main->GetFolders().GetUserFolder() : CString();
 }
 
 bool CShellVideoServices::HasRight(int rightId) const { return CRightList::GetInstance().HasRight(rightId); }
@@ -144,31 +146,31 @@ CMainDlg* MainDlg() { return GetClientApp() ? GetClientApp()->GetMainDlg() : nul
 bool CShellVideoServices::IsLiveSoundOn() const
 {
     CMainDlg* main = MainDlg();
-    return main && main->GetLiveSoundSwitch() != 0;
+    return main && main->GetViewCommands().GetLiveSoundSwitch() != 0;
 }
 
 void CShellVideoServices::SetLiveSoundOn(bool on) const
 {
     if (CMainDlg* main = MainDlg())
-        main->SetLiveSoundSwitch(on ? 1 : 0);
+        main->GetViewCommands().SetLiveSoundSwitch(on ? 1 : 0);
 }
 
 int CShellVideoServices::GetTalkPanelState() const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->GetTalkPanelState() : 0;
+    return main ? main->GetViewCommands().GetTalkPanelState() : 0;
 }
 
 void CShellVideoServices::StopSoundEverywhere() const
 {
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandA();
+        main->GetViewCommands().ViewsCommandA();
 }
 
 void CShellVideoServices::SetSingleViewMode(int on) const
 {
     if (CMainDlg* main = MainDlg())
-        main->SetSingleViewMode(on);
+        main->GetViewCommands().SetSingleViewMode(on);
 }
 
 CString CShellVideoServices::GetDownloadPath() const { return GetAppSettings().GetDownloadPath(); }
@@ -197,13 +199,13 @@ void CShellVideoServices::ShowPopupNotice(const CString& body, const CString& ca
 CUiImage* CShellVideoServices::GetIdlePicture() const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->GetCellBackground() : nullptr;
+    return main ? main->GetViewCommands().GetCellBackground() : nullptr;
 }
 
 CUiImage* CShellVideoServices::GetIdleLogo() const
 {
     CMainDlg* main = MainDlg();
-    return main && CFeatureBits::GetInstance().HasPlatformTitle() ? main->GetCellLogo() : nullptr;
+    return main && CFeatureBits::GetInstance().HasPlatformTitle() ? main->GetViewCommands().GetCellLogo() : nullptr;
 }
 
 void CShellVideoServices::AddModeChoice(HMENU menu, int& position, int viewMode) const
@@ -232,14 +234,14 @@ void CShellVideoServices::StoreViewSize(int value) const
 {
     GetAppSettings().SetViewSize(value);
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandC();
+        main->GetViewCommands().ViewsCommandC();
 }
 
 void CShellVideoServices::StoreViewMode(int value) const
 {
     GetAppSettings().SetViewMode(value);
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandB();
+        main->GetViewCommands().ViewsCommandB();
 }
 
 void CShellVideoServices::RelayoutViewTitles() const
@@ -249,7 +251,7 @@ void CShellVideoServices::RelayoutViewTitles() const
         return;
     if (CQuadViewDlg* grid = main->GetVideoGrid())
         grid->RelayoutAllWindows();
-    main->UpdateViewTitles();
+    main->GetViewCommands().UpdateViewTitles();
 }
 
 void CShellVideoServices::AddFileActions(HMENU menu, int& position, const std::vector<CString>& names) const
@@ -309,19 +311,19 @@ int CShellVideoServices::GetPaneViewFlags() const
 int CShellVideoServices::PtzOnActiveView(int command, int speed, int value) const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->PtzOnActiveView(command, speed, value) : 0;
+    return main ? main->GetViewCommands().PtzOnActiveView(command, speed, value) : 0;
 }
 
 void CShellVideoServices::ColorOnActiveView(const void* colour) const
 {
     if (CMainDlg* main = MainDlg())
-        main->ColorOnActiveView(colour);
+        main->GetViewCommands().ColorOnActiveView(colour);
 }
 
 void CShellVideoServices::ShowPollSetupDlg(int windowIndex) const
 {
     if (CMainDlg* main = MainDlg())
-        main->ShowPollSetupDlg(windowIndex);
+        main->GetDialogs().ShowPollSetupDlg(windowIndex);
 }
 
 int CShellVideoServices::GetConfiguredWindowCount() const
@@ -343,19 +345,19 @@ int CShellVideoServices::GetUiStyle() const { return GetAppSettings().GetUiStyle
 void CShellVideoServices::ToggleActiveSound() const
 {
     if (CMainDlg* main = MainDlg())
-        main->ToggleActiveSound();
+        main->GetViewCommands().ToggleActiveSound();
 }
 
 void CShellVideoServices::DeviceCall(const CString& deviceNumber, const CString& phone, int show) const
 {
-    if (CMainDlg* main = MainDlg())
-        main->DeviceCall(deviceNumber, phone, show);
+    if (MainDlg())
+        CDeviceCall::GetInstance().DeviceCall(deviceNumber, phone, show);
 }
 
 void CShellVideoServices::CaptureAndSaveSnapshot(int deviceId, int channel) const
 {
     if (CMainDlg* main = MainDlg())
-        main->CaptureAndSaveSnapshot(deviceId, channel);
+        main->GetDialogs().CaptureAndSaveSnapshot(deviceId, channel);
 }
 
 void CShellVideoServices::AddChannelMenuItems(HMENU menu, int& position, int deviceId, int channel,
@@ -405,8 +407,9 @@ UINT CShellDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetI
 void CShellDevTreeHost::RefreshReportDevices() const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    if (main && main->GetSafeHwnd())
-        main->RefreshReportDevices();
+    CReportHostDlg* reports = main && main->GetSafeHwnd() ? main->GetReportHost() : nullptr;
+    if (reports)
+        reports->RefreshDevices();
 }
 
 void CShellDevTreeHost::ShowPopupNotice(const CString& title, const CString& text) const
@@ -420,7 +423,7 @@ void CShellDevTreeHost::RunAlarmAction(CDevBase* device, int online) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (main && main->GetSafeHwnd())
-        main->RunAlarmAction(device, online);
+        main->GetAlarmIntake().RunAlarmAction(device, online);
 }
 
 // The alarm channel takes the list whether or not the main window is up: it is process-wide.
@@ -439,26 +442,26 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         return;
     switch (window) {
     case DevWindow::Snapshot:
-        main->CaptureAndSaveSnapshot(a, b);
+        main->GetDialogs().CaptureAndSaveSnapshot(a, b);
         break;
     case DevWindow::PttIntercom:
-        main->ShowPttIntercomDlg();
+        main->GetDialogs().ShowPttIntercomDlg();
         break;
     case DevWindow::Chat:
-        main->ShowChatDlg();
-        main->OpenChatFor(a, b);
+        main->GetDialogs().ShowChatDlg();
+        main->GetDialogs().OpenChatFor(a, b);
         break;
     case DevWindow::TransparentData:
-        main->ShowTransparentDataDlg();
-        main->OpenTransparentDataFor(a, b);
+        main->GetDialogs().ShowTransparentDataDlg();
+        main->GetDialogs().OpenTransparentDataFor(a, b);
         break;
     case DevWindow::DeviceParam:
         // (device id, 1 for the encoding parameters)
-        main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
+        main->GetDialogs().ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
         break;
     case DevWindow::DeviceCall:
         if (CDevBase* device = CDevStore::GetInstance().FindById(a))
-            main->DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
+            CDeviceCall::GetInstance().DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
         break;
     case DevWindow::VoiceTab:
         if (CControlPanel* panel = main->GetControlPanel())
@@ -476,19 +479,19 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     }
     case DevWindow::Upgrade:
         // (1 all, 2 a group, 3 a device, and its id)
-        main->ShowDeviceUpgradeDlg();
-        main->AddUpgradeDevices(a, b);
+        main->GetDialogs().ShowDeviceUpgradeDlg();
+        main->GetDialogs().AddUpgradeDevices(a, b);
         break;
     case DevWindow::VehicleInfo:
         if (CDevBase* device = CDevStore::GetInstance().FindById(a))
-            main->ShowDeviceInfoDlg(device);
+            main->GetDialogs().ShowDeviceInfoDlg(device);
         break;
     case DevWindow::AlarmConfirmed:
         // (device id, channel or -1)
-        main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
+        main->GetAlarmIntake().ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
         break;
     case DevWindow::SmsWindow:
-        if (auto* sms = static_cast<CDlgSmsWindow*>(main->GetSmsWindowDlg())) {
+        if (auto* sms = static_cast<CDlgSmsWindow*>(main->GetDialogs().GetSmsWindowDlg())) {
             sms->AddVehicles(a, b);
             if (!sms->IsWindowVisible()) {
                 sms->CenterWindow();
@@ -520,8 +523,8 @@ bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (!main || !main->GetSafeHwnd())
         return false;
-    main->ShowMultiSmsDlg();
-    CDlgSmsMulti* dialog = main->GetMultiSmsDlg();
+    main->GetDialogs().ShowMultiSmsDlg();
+    CDlgSmsMulti* dialog = main->GetDialogs().GetMultiSmsDlg();
     if (!dialog)
         return false;
     dialog->SelectCommand(variant);
@@ -531,7 +534,7 @@ bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
 void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    CDlgSmsMulti* dialog = main ? main->GetMultiSmsDlg() : nullptr;
+    CDlgSmsMulti* dialog = main ? main->GetDialogs().GetMultiSmsDlg() : nullptr;
     if (!dialog || !device)
         return;
     dialog->SetTarget(device->GetId(), user, password);
@@ -945,7 +948,7 @@ void CShellMapServices::RequestRestart() const
 void CShellMapServices::ShowGeoQueryDlg(const MapMarkerRecord& area) const
 {
     if (CMainDlg* main = MainWindow())
-        main->ShowGeoQueryDlg(&area);
+        main->GetDialogs().ShowGeoQueryDlg(&area);
 }
 
 void CShellMapServices::MarkDeviceItem(int deviceId) const
@@ -996,7 +999,7 @@ void CShellMapServices::DispatchToMembers(int32_t longitude, int32_t latitude,
                                           const std::vector<std::pair<int, CString>>& members) const
 {
     CMainDlg* main = MainWindow();
-    auto* dispatch = main ? static_cast<CDlgDispatch*>(main->GetTextDispatchDlg()) : nullptr;
+    auto* dispatch = main ? static_cast<CDlgDispatch*>(main->GetDialogs().GetTextDispatchDlg()) : nullptr;
     // A dispatch under way keeps its vehicles.
     if (!dispatch || dispatch->IsWindowVisible())
         return;
@@ -1009,7 +1012,7 @@ void CShellMapServices::DispatchToMembers(int32_t longitude, int32_t latitude,
 void CShellMapServices::ShowPictureViewer() const
 {
     CMainDlg* main = MainWindow();
-    CDialog* viewer = main ? main->GetPictureViewerDlg() : nullptr;
+    CDialog* viewer = main ? main->GetDialogs().GetPictureViewerDlg() : nullptr;
     if (!viewer)
         return;
     viewer->CenterWindow();
