@@ -31,7 +31,7 @@
 #include "messageboxdlg.h"
 #include "paths.h"
 #include "video/control/controlpanel.h"
-#include "video/live/previewpage.h"
+#include "shell/previewpage.h"
 #include "video/live/quadviewdlg.h"
 #include "video/live/singleviewdlg.h"
 #include "video/records/recordsearchpage.h"

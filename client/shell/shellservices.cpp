@@ -32,7 +32,7 @@
 #include "core/dragdata.h"
 #include "shell/maindlg.h"
 #include "shell/popupmenubuilder.h"
-#include "video/live/previewpage.h"
+#include "shell/previewpage.h"
 #include "video/live/quadviewdlg.h"
 #include "video/records/recordsearchpage.h"
 #include "devices/realtimereads.h"

@@ -4,7 +4,7 @@
 #include "devices/dlgleftpane.h"
 #include "core/langtext.h"
 #include "shell/mainframe.h"
-#include "video/live/previewpage.h"
+#include "shell/previewpage.h"
 #include "shell/resource.h"
 #include "timeutil.h"
 #include "uicolorstore.h"
