@@ -281,7 +281,8 @@ void CAlarmIntake::PlayAlarmSound(LPCWSTR file, int count)
 
 void CAlarmIntake::RunAlarmLinkDlg()
 {
-    CDlgAlarmLink dialog(m_host.GetFrameWnd(), m_strSoundFolder, [this](LPCWSTR path, int count) { PlayAlarmSound(path, count); });
+    CDlgAlarmLink dialog(m_host.GetFrameWnd(), m_strSoundFolder,
+                         [this](LPCWSTR path, int count) { PlayAlarmSound(path, count); });
     dialog.DoModal();
 }
 
@@ -359,7 +360,8 @@ int CAlarmIntake::OnRecordingTimeout(void* context, const wchar_t* key, const ui
     if (!self || !ParseRecordingKey(key, &deviceId, &channel, &streamKind))
         return 0;
     // The whole device id travels: a 16-bit cut would stop another device's recording.
-    auto* notice = new (std::nothrow) CMainMessages::RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
+    auto* notice = new (std::nothrow)
+        CMainMessages::RecordingFinishedNotice{deviceId, channel, streamKind, span ? *span : 0};
     if (notice &&
         !self->m_host.PostToFrame(CMainMessages::kRecordingFinishedMessage, reinterpret_cast<WPARAM>(notice), 0))
         delete notice;
@@ -380,12 +382,11 @@ void CAlarmIntake::OnRecordingFinished(CMainMessages::RecordingFinishedNotice* n
     ShowRecordingNotice(notice->nDeviceId, notice->nChannel, static_cast<int>(notice->nMilliseconds / 1000), false);
 }
 
-
 void CAlarmIntake::DrainQueued(HWND window)
 {
     MSG msg;
-    while (PeekMessageW(&msg, window, CMainMessages::kRecordingFinishedMessage, CMainMessages::kRecordingFinishedMessage,
-                        PM_REMOVE))
+    while (PeekMessageW(&msg, window, CMainMessages::kRecordingFinishedMessage,
+                        CMainMessages::kRecordingFinishedMessage, PM_REMOVE))
         delete reinterpret_cast<CMainMessages::RecordingFinishedNotice*>(msg.wParam);
     while (PeekMessageW(&msg, window, CMainMessages::kAlarmMessage, CMainMessages::kAlarmMessage, PM_REMOVE))
         delete[] reinterpret_cast<uint8_t*>(msg.lParam);

@@ -333,5 +333,4 @@ void CFrameDialogs::ShowDeviceParamDlg(CDevBase* device, int page)
     dialog.DoModal();
 }
 
-
 BOOL CFrameDialogs::IsModalGuardSet() const { return m_modalGuard.IsSet() ? TRUE : FALSE; }

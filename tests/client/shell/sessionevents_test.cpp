@@ -351,7 +351,8 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         EXPECT_EQ(104, main.records.back().kind);
         ASSERT_FALSE(main.notices.empty());
         EXPECT_EQ(T(39707), main.notices.back().caption);
-        EXPECT_EQ(Narrow(main.GetAlarmIntake().GetSoundFolder() + L"vxtest.wav"), Narrow(main.GetAlarmIntake().GetCurrentSoundFile()));
+        EXPECT_EQ(Narrow(main.GetAlarmIntake().GetSoundFolder() + L"vxtest.wav"),
+                  Narrow(main.GetAlarmIntake().GetCurrentSoundFile()));
         // This binary has a sound device: the first of three plays runs.
         EXPECT_NE(0u, main.GetAlarmIntake().GetSoundPlayer()->GetPlayingDevice());
         EXPECT_EQ(2, main.GetAlarmIntake().GetPlaysLeft());
