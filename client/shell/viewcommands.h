@@ -53,6 +53,8 @@ public:
     void ToggleActiveSound();
     // Whether live sound is on; the sound buttons of the live panes flip and read it.
     int GetLiveSoundSwitch() const { return m_nLiveSound; }
+    // The volume a window's live sound, listening and talk play at.
+    unsigned short ReturnOneHundred() const { return 100; }
     void SetLiveSoundSwitch(int on) { m_nLiveSound = on; }
     // Non-zero: no talk runs, so live sound may be switched on.
     int GetTalkPanelState() const;

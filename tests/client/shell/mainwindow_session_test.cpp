@@ -26,6 +26,7 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
         EXPECT_EQ(L"t10022", std::wstring(static_cast<LPCWSTR>(text)));
         main.GetMessageString(57664, text);
         EXPECT_EQ(L"Shows the program's version", std::wstring(static_cast<LPCWSTR>(text))) << "cut at the line feed";
+        EXPECT_EQ(100, main.GetViewCommands().ReturnOneHundred());
         EXPECT_EQ(0, main.GetDialogs().ShowDeviceUpgradeDlg()) << "a dialog not built is not made";
         CDialog* sms = main.GetDialogs().GetSmsWindowDlg();
         ASSERT_NE(nullptr, sms) << "made on first use";
