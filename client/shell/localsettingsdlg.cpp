@@ -8,17 +8,18 @@
 #include "fieldcheck.h"
 #include "core/langconfig.h"
 #include "core/langtext.h"
-#include "shell/maindlg.h"
+#include "shell/mainframe.h"
+#include "shell/viewcommands.h"
 #include "messageboxdlg.h"
 #include "shell/resource.h"
 #include "uicolorstore.h"
 #include "core/useroptions.h"
 
 namespace {
-CMainDlg* MainWindow()
+IMainFrame* MainWindow()
 {
     CClientApp* app = GetClientApp();
-    return app ? app->GetMainDlg() : nullptr;
+    return app ? IMainFrame::Of(app->m_pMainWnd) : nullptr;
 }
 
 // Starts the folder picker at the current folder.
@@ -242,16 +243,16 @@ void CLocalSettingsDlg::AlertRange(int textId, int low, int high)
 
 void CLocalSettingsDlg::RestartCloseClocks()
 {
-    if (CMainDlg* main = MainWindow())
-        main->RestartCloseClocksAll();
+    if (IMainFrame* main = MainWindow())
+        main->GetViewCommands().RestartCloseClocksAll();
 }
 
 void CLocalSettingsDlg::RequestRestart()
 {
     if (CClientApp* app = GetClientApp())
         app->m_nRestart = 1;
-    if (CMainDlg* main = MainWindow())
-        main->PostMessage(WM_CLOSE);
+    if (IMainFrame* main = MainWindow())
+        main->GetFrameWnd()->PostMessage(WM_CLOSE);
 }
 
 bool CLocalSettingsDlg::Save()
@@ -307,7 +308,7 @@ bool CLocalSettingsDlg::Save()
     const int speedUnit = GetSelectedValue(1227);
     if (speedUnit >= 0) {
         config.SetSpeedUnit(speedUnit);
-        CMainDlg* main = MainWindow();
+        IMainFrame* main = MainWindow();
         // An unmade track page reads the unit from the settings when it is made.
         if (CDlgTrackHost* track = main ? main->FindTrackPlaybackPanel() : nullptr)
             track->SetSpeedUnit(speedUnit);
@@ -350,11 +351,8 @@ bool CLocalSettingsDlg::Save()
     }
 
     // 8: the grid's panes, the single view's pane and the record page re-apply the stored settings.
-    if (CMainDlg* main = MainWindow()) {
-        main->ViewsCommandB();
-        main->ViewsCommandC();
-        main->ViewsCommandD();
-    }
+    if (IMainFrame* main = MainWindow())
+        main->GetViewCommands().ApplyViewSettings();
     EndDialog(IDOK);
     return true;
 }

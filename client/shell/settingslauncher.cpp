@@ -5,17 +5,17 @@
 #include "core/langtext.h"
 #include "linkdesk.h"
 #include "shell/localsettingsdlg.h"
-#include "shell/maindlg.h"
+#include "shell/mainframe.h"
 #include "shell/resource.h"
 #include "tapedeck.h"
 #include "uitheme.h"
 #include "core/useroptions.h"
 
 namespace {
-CMainDlg* MainWindow()
+IMainFrame* MainWindow()
 {
     CClientApp* app = GetClientApp();
-    return app ? app->GetMainDlg() : nullptr;
+    return app ? IMainFrame::Of(app->m_pMainWnd) : nullptr;
 }
 
 struct LauncherButton {
@@ -81,7 +81,8 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) != BN_CLICKED)
         return CSkinDialog::OnCommand(wParam, lParam);
-    CMainDlg* main = MainWindow();
+    IMainFrame* frame = MainWindow();
+    CWnd* main = frame ? frame->GetFrameWnd() : nullptr;
     switch (LOWORD(wParam)) {
     case 1007: {
         CDlgAlarmShield dlg(main);
@@ -90,7 +91,7 @@ BOOL CSettingsLauncherDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     case 1004:
         // The launcher is the main window's child, also where no application object is (tests).
-        if (CMainDlg* owner = main ? main : dynamic_cast<CMainDlg*>(GetParent()))
+        if (IMainFrame* owner = frame ? frame : IMainFrame::Of(GetParent()))
             owner->RunAlarmLinkDlg();
         return TRUE;
     case 1347: {

@@ -1,4 +1,6 @@
 #include "shell/shelldevtreehost.h"
+#include "admin/devicecall.h"
+#include "pluginhost/pluginhostdlg.h"
 #include "admin/devuserinfostore.h"
 #include "admin/dlgdevextinfo.h"
 #include "admin/dlgdevlogin.h"
@@ -64,8 +66,9 @@ UINT CShellDevTreeHost::GetDevNodeDragFormat() const { return CDragFormats::GetI
 void CShellDevTreeHost::RefreshReportDevices() const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    if (main && main->GetSafeHwnd())
-        main->RefreshReportDevices();
+    CReportHostDlg* reports = main && main->GetSafeHwnd() ? main->GetReportHost() : nullptr;
+    if (reports)
+        reports->RefreshDevices();
 }
 
 void CShellDevTreeHost::ShowPopupNotice(const CString& title, const CString& text) const
@@ -79,7 +82,7 @@ void CShellDevTreeHost::RunAlarmAction(CDevBase* device, int online) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (main && main->GetSafeHwnd())
-        main->RunAlarmAction(device, online);
+        main->GetAlarmIntake().RunAlarmAction(device, online);
 }
 
 // The alarm channel takes the list whether or not the main window is up: it is process-wide.
@@ -98,26 +101,26 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
         return;
     switch (window) {
     case DevWindow::Snapshot:
-        main->CaptureAndSaveSnapshot(a, b);
+        main->GetDialogs().CaptureAndSaveSnapshot(a, b);
         break;
     case DevWindow::PttIntercom:
-        main->ShowPttIntercomDlg();
+        main->GetDialogs().ShowPttIntercomDlg();
         break;
     case DevWindow::Chat:
-        main->ShowChatDlg();
-        main->OpenChatFor(a, b);
+        main->GetDialogs().ShowChatDlg();
+        main->GetDialogs().OpenChatFor(a, b);
         break;
     case DevWindow::TransparentData:
-        main->ShowTransparentDataDlg();
-        main->OpenTransparentDataFor(a, b);
+        main->GetDialogs().ShowTransparentDataDlg();
+        main->GetDialogs().OpenTransparentDataFor(a, b);
         break;
     case DevWindow::DeviceParam:
         // (device id, 1 for the encoding parameters)
-        main->ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
+        main->GetDialogs().ShowDeviceParamDlg(CDevStore::GetInstance().FindById(a), b);
         break;
     case DevWindow::DeviceCall:
         if (CDevBase* device = CDevStore::GetInstance().FindById(a))
-            main->DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
+            CDeviceCall::GetInstance().DeviceCall(device->GetIdno(), device->GetDriverPhone(), 1);
         break;
     case DevWindow::VoiceTab:
         if (CControlPanel* panel = main->GetControlPanel())
@@ -135,19 +138,19 @@ void CShellDevTreeHost::OpenWindow(DevWindow window, int a, int b, int c) const
     }
     case DevWindow::Upgrade:
         // (1 all, 2 a group, 3 a device, and its id)
-        main->ShowDeviceUpgradeDlg();
-        main->AddUpgradeDevices(a, b);
+        main->GetDialogs().ShowDeviceUpgradeDlg();
+        main->GetDialogs().AddUpgradeDevices(a, b);
         break;
     case DevWindow::VehicleInfo:
         if (CDevBase* device = CDevStore::GetInstance().FindById(a))
-            main->ShowDeviceInfoDlg(device);
+            main->GetDialogs().ShowDeviceInfoDlg(device);
         break;
     case DevWindow::AlarmConfirmed:
         // (device id, channel or -1)
-        main->ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
+        main->GetAlarmIntake().ConfirmAlarm(CDevStore::GetInstance().FindById(a), b);
         break;
     case DevWindow::SmsWindow:
-        if (auto* sms = static_cast<CDlgSmsWindow*>(main->GetSmsWindowDlg())) {
+        if (auto* sms = static_cast<CDlgSmsWindow*>(main->GetDialogs().GetSmsWindowDlg())) {
             sms->AddVehicles(a, b);
             if (!sms->IsWindowVisible()) {
                 sms->CenterWindow();
@@ -179,8 +182,8 @@ bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
     if (!main || !main->GetSafeHwnd())
         return false;
-    main->ShowMultiSmsDlg();
-    CDlgSmsMulti* dialog = main->GetMultiSmsDlg();
+    main->GetDialogs().ShowMultiSmsDlg();
+    CDlgSmsMulti* dialog = main->GetDialogs().GetMultiSmsDlg();
     if (!dialog)
         return false;
     dialog->SelectCommand(variant);
@@ -190,7 +193,7 @@ bool CShellDevTreeHost::ShowMultiSms(int variant, CDevBase* device) const
 void CShellDevTreeHost::SetMultiSmsTarget(CDevBase* device, const CString& user, const CString& password) const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    CDlgSmsMulti* dialog = main ? main->GetMultiSmsDlg() : nullptr;
+    CDlgSmsMulti* dialog = main ? main->GetDialogs().GetMultiSmsDlg() : nullptr;
     if (!dialog || !device)
         return;
     dialog->SetTarget(device->GetId(), user, password);

@@ -92,7 +92,7 @@ void CShellMapServices::RequestRestart() const
 void CShellMapServices::ShowGeoQueryDlg(const MapMarkerRecord& area) const
 {
     if (CMainDlg* main = MainWindow())
-        main->ShowGeoQueryDlg(&area);
+        main->GetDialogs().ShowGeoQueryDlg(&area);
 }
 
 void CShellMapServices::MarkDeviceItem(int deviceId) const
@@ -143,7 +143,7 @@ void CShellMapServices::DispatchToMembers(int32_t longitude, int32_t latitude,
                                           const std::vector<std::pair<int, CString>>& members) const
 {
     CMainDlg* main = MainWindow();
-    auto* dispatch = main ? static_cast<CDlgDispatch*>(main->GetTextDispatchDlg()) : nullptr;
+    auto* dispatch = main ? static_cast<CDlgDispatch*>(main->GetDialogs().GetTextDispatchDlg()) : nullptr;
     // A dispatch under way keeps its vehicles.
     if (!dispatch || dispatch->IsWindowVisible())
         return;
@@ -156,7 +156,7 @@ void CShellMapServices::DispatchToMembers(int32_t longitude, int32_t latitude,
 void CShellMapServices::ShowPictureViewer() const
 {
     CMainDlg* main = MainWindow();
-    CDialog* viewer = main ? main->GetPictureViewerDlg() : nullptr;
+    CDialog* viewer = main ? main->GetDialogs().GetPictureViewerDlg() : nullptr;
     if (!viewer)
         return;
     viewer->CenterWindow();

@@ -1,4 +1,5 @@
 #include "shell/shellvideoactions.h"
+#include "admin/devicecall.h"
 #include "core/clientconfig.h"
 #include "devices/devbase.h"
 #include "devices/devstore.h"
@@ -24,31 +25,31 @@ void CShellVideoActions::RefreshDeviceItem(int deviceId, int) const
 bool CShellVideoActions::IsLiveSoundOn() const
 {
     CMainDlg* main = MainDlg();
-    return main && main->GetLiveSoundSwitch() != 0;
+    return main && main->GetViewCommands().GetLiveSoundSwitch() != 0;
 }
 
 void CShellVideoActions::SetLiveSoundOn(bool on) const
 {
     if (CMainDlg* main = MainDlg())
-        main->SetLiveSoundSwitch(on ? 1 : 0);
+        main->GetViewCommands().SetLiveSoundSwitch(on ? 1 : 0);
 }
 
 int CShellVideoActions::GetTalkPanelState() const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->GetTalkPanelState() : 0;
+    return main ? main->GetViewCommands().GetTalkPanelState() : 0;
 }
 
 void CShellVideoActions::StopSoundEverywhere() const
 {
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandA();
+        main->GetViewCommands().ViewsCommandA();
 }
 
 void CShellVideoActions::SetSingleViewMode(int on) const
 {
     if (CMainDlg* main = MainDlg())
-        main->SetSingleViewMode(on);
+        main->GetViewCommands().SetSingleViewMode(on);
 }
 
 void CShellVideoActions::ShowPopupNotice(const CString& body, const CString& caption) const
@@ -61,14 +62,14 @@ void CShellVideoActions::StoreViewSize(int value) const
 {
     GetAppSettings().SetViewSize(value);
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandC();
+        main->GetViewCommands().ViewsCommandC();
 }
 
 void CShellVideoActions::StoreViewMode(int value) const
 {
     GetAppSettings().SetViewMode(value);
     if (CMainDlg* main = MainDlg())
-        main->ViewsCommandB();
+        main->GetViewCommands().ViewsCommandB();
 }
 
 void CShellVideoActions::RelayoutViewTitles() const
@@ -78,7 +79,7 @@ void CShellVideoActions::RelayoutViewTitles() const
         return;
     if (CQuadViewDlg* grid = main->GetVideoGrid())
         grid->RelayoutAllWindows();
-    main->UpdateViewTitles();
+    main->GetViewCommands().UpdateViewTitles();
 }
 
 void CShellVideoActions::ToggleFullScreen() const
@@ -92,35 +93,35 @@ void CShellVideoActions::ToggleFullScreen() const
 int CShellVideoActions::PtzOnActiveView(int command, int speed, int value) const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->PtzOnActiveView(command, speed, value) : 0;
+    return main ? main->GetViewCommands().PtzOnActiveView(command, speed, value) : 0;
 }
 
 void CShellVideoActions::ColorOnActiveView(const void* colour) const
 {
     if (CMainDlg* main = MainDlg())
-        main->ColorOnActiveView(colour);
+        main->GetViewCommands().ColorOnActiveView(colour);
 }
 
 void CShellVideoActions::ShowPollSetupDlg(int windowIndex) const
 {
     if (CMainDlg* main = MainDlg())
-        main->ShowPollSetupDlg(windowIndex);
+        main->GetDialogs().ShowPollSetupDlg(windowIndex);
 }
 
 void CShellVideoActions::ToggleActiveSound() const
 {
     if (CMainDlg* main = MainDlg())
-        main->ToggleActiveSound();
+        main->GetViewCommands().ToggleActiveSound();
 }
 
 void CShellVideoActions::DeviceCall(const CString& deviceNumber, const CString& phone, int show) const
 {
-    if (CMainDlg* main = MainDlg())
-        main->DeviceCall(deviceNumber, phone, show);
+    if (MainDlg())
+        CDeviceCall::GetInstance().DeviceCall(deviceNumber, phone, show);
 }
 
 void CShellVideoActions::CaptureAndSaveSnapshot(int deviceId, int channel) const
 {
     if (CMainDlg* main = MainDlg())
-        main->CaptureAndSaveSnapshot(deviceId, channel);
+        main->GetDialogs().CaptureAndSaveSnapshot(deviceId, channel);
 }

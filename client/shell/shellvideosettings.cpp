@@ -25,7 +25,7 @@ int CShellVideoSettings::GetPolling() const { return GetAppSettings().GetPolling
 CString CShellVideoSettings::GetUserFolder() const
 {
     CMainDlg* main = GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr;
-    return main ? main->GetUserFolder() : CString();
+    return main ? main->GetFolders().GetUserFolder() : CString();
 }
 
 bool CShellVideoSettings::HasRight(int rightId) const { return CRightList::GetInstance().HasRight(rightId); }

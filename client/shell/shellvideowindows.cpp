@@ -26,13 +26,13 @@ bool CShellVideoWindows::IsFullScreen() const { return CClientOptions::GetInstan
 CUiImage* CShellVideoWindows::GetIdlePicture() const
 {
     CMainDlg* main = MainDlg();
-    return main ? main->GetCellBackground() : nullptr;
+    return main ? main->GetViewCommands().GetCellBackground() : nullptr;
 }
 
 CUiImage* CShellVideoWindows::GetIdleLogo() const
 {
     CMainDlg* main = MainDlg();
-    return main && CFeatureBits::GetInstance().HasPlatformTitle() ? main->GetCellLogo() : nullptr;
+    return main && CFeatureBits::GetInstance().HasPlatformTitle() ? main->GetViewCommands().GetCellLogo() : nullptr;
 }
 
 CControlPanel* CShellVideoWindows::GetControlPanel() const

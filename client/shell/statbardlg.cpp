@@ -3,11 +3,10 @@
 #include "devices/devstore.h"
 #include "devices/dlgleftpane.h"
 #include "core/langtext.h"
-#include "shell/maindlg.h"
-#include "video/live/previewpage.h"
+#include "shell/mainframe.h"
+#include "shell/previewpage.h"
 #include "shell/resource.h"
 #include "timeutil.h"
-#include "shell/topbardlg.h"
 #include "uicolorstore.h"
 #include "uifonts.h"
 #include "uitheme.h"
@@ -156,7 +155,7 @@ void CStatBarDlg::RefreshEventButton() { ApplyLook(m_btnEvent, IDC_STAT_EVENT); 
 
 BOOL CStatBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    CMainDlg* main = dynamic_cast<CMainDlg*>(GetParent());
+    IMainFrame* main = IMainFrame::Of(GetParent());
     CClientOptions& options = CClientOptions::GetInstance();
     switch (LOWORD(wParam)) {
     case IDC_STAT_LOWER:
@@ -274,8 +273,8 @@ void CStatBarDlg::OnDestroy()
 
 void CStatBarDlg::OnLButtonDown(UINT flags, CPoint point)
 {
-    CMainDlg* main = dynamic_cast<CMainDlg*>(GetParent());
-    const bool maximised = main && main->GetTopBar() && main->GetTopBar()->IsMaximized();
+    IMainFrame* main = IMainFrame::Of(GetParent());
+    const bool maximised = main && main->IsFrameMaximized();
     if (!maximised)
         m_drag.Begin(this);
     CDialog::OnLButtonDown(flags, point);

@@ -14,7 +14,7 @@
 #include "shell/localsettingsdlg.h"
 #include "shell/passworddlg.h"
 #include "video/pictures/httppictureloader.h"
-#include "shell/maindlg.h"
+#include "shell/mainframe.h"
 #include "messageboxdlg.h"
 #include "shell/popupmenubuilder.h"
 #include "shell/resource.h"
@@ -175,8 +175,8 @@ void CTopBarDlg::SwitchPage(int index)
     if (index == options.GetLayoutMode())
         return;
     options.SetLayoutMode(index);
-    if (CMainDlg* main = dynamic_cast<CMainDlg*>(GetParent()))
-        main->ShowPage(index);
+    if (IMainFrame* frame = IMainFrame::Of(GetParent()))
+        frame->ShowPage(index);
     MarkPageTab(index);
 }
 
@@ -405,23 +405,24 @@ void CTopBarDlg::OnLButtonUp(UINT flags, CPoint point)
 BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // The handlers of the bar's buttons and its menus' commands; a lambda here has the member's access.
-    using Handler = void (*)(CTopBarDlg&, CMainDlg*);
-    static const Handler MapPage = [](CTopBarDlg& bar, CMainDlg*) {
+    // `main` is the frame's window, null with the frame.
+    using Handler = void (*)(CTopBarDlg&, IMainFrame*, CWnd* main);
+    static const Handler MapPage = [](CTopBarDlg& bar, IMainFrame*, CWnd*) {
         bar.SwitchPage(CClientOptions::GetInstance().GetFlagD() ? 3 : 0);
     };
-    static const Handler VideoPage = [](CTopBarDlg& bar, CMainDlg*) {
+    static const Handler VideoPage = [](CTopBarDlg& bar, IMainFrame*, CWnd*) {
         bar.SwitchPage(CClientOptions::GetInstance().GetFlagD() ? 2 : 0);
     };
-    static const Handler TrackPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(4); };
-    static const Handler RecordsPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(5); };
-    static const Handler ReportsPage = [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(6); };
-    static const Handler OtherWindows = [](CTopBarDlg&, CMainDlg* main) {
-        if (main && main->GetSettingsLauncher()) {
-            main->GetSettingsLauncher()->CenterWindow();
-            main->GetSettingsLauncher()->ShowWindow(SW_SHOW);
+    static const Handler TrackPage = [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(4); };
+    static const Handler RecordsPage = [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(5); };
+    static const Handler ReportsPage = [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(6); };
+    static const Handler OtherWindows = [](CTopBarDlg&, IMainFrame* frame, CWnd*) {
+        if (frame && frame->GetSettingsLauncher()) {
+            frame->GetSettingsLauncher()->CenterWindow();
+            frame->GetSettingsLauncher()->ShowWindow(SW_SHOW);
         }
     };
-    static const Handler Restart = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler Restart = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         if (ShowMessageById(69307, 1) == IDOK) {
             if (CClientApp* app = GetClientApp())
                 app->m_nRestart = 1;
@@ -429,7 +430,7 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                 main->PostMessage(WM_CLOSE);
         }
     };
-    static const Handler ExitButton = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler ExitButton = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         int answer;
         if (CFeatureBits::GetInstance().HasPlatformTitle()) {
             static const LPCWSTR kCaptions[3] = {L"Karelon \x63D0\x9192\x60A8", L"Karelon Remind You",
@@ -445,37 +446,37 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (answer == IDOK && main)
             main->SendMessage(WM_CLOSE);
     };
-    static const Handler ExitCommand = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler ExitCommand = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         if (ShowMessageById(69308, 1) == IDOK && main)
             main->SendMessage(WM_CLOSE);
     };
-    static const Handler About = [](CTopBarDlg&, CMainDlg*) {
+    static const Handler About = [](CTopBarDlg&, IMainFrame*, CWnd*) {
         CAboutDlg about;
         about.DoModal();
     };
-    static const Handler LocalRecordings = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler LocalRecordings = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         int32_t value = 0;
         TAPEDECK_ManageRec(main ? main->m_hWnd : nullptr, &value);
     };
-    static const Handler ChangePassword = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler ChangePassword = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         CChangePasswordDlg dlg(main);
         dlg.DoModal();
     };
-    static const Handler SystemSettings = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler SystemSettings = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         CLocalSettingsDlg dlg(main);
         dlg.DoModal();
     };
-    static const Handler AlarmShield = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler AlarmShield = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         CDlgAlarmShield dlg(main);
         dlg.DoModal();
     };
-    static const Handler OilCalibration = [](CTopBarDlg&, CMainDlg* main) {
+    static const Handler OilCalibration = [](CTopBarDlg&, IMainFrame*, CWnd* main) {
         CDlgOilPage page(main);
         page.DoModal();
     };
-    static const Handler AlarmLinkage = [](CTopBarDlg&, CMainDlg* main) {
-        if (main)
-            main->RunAlarmLinkDlg();
+    static const Handler AlarmLinkage = [](CTopBarDlg&, IMainFrame* frame, CWnd*) {
+        if (frame)
+            frame->RunAlarmLinkDlg();
     };
     // Every button and command the bar takes, with its handler.
     // clang-format off
@@ -491,17 +492,17 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         {ID_TOP_PAGE_RECORDS, RecordsPage},
         {IDC_TOP_REPORT, ReportsPage},
         {ID_TOP_PAGE_REPORTS, ReportsPage},
-        {IDC_TOP_BUS, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(7); }},
+        {IDC_TOP_BUS, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(7); }},
         {IDC_TOP_OTHER, OtherWindows},
-        {ID_TOP_PAGE_VIDEO, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(0); }},
-        {ID_TOP_PAGE_MAP, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(1); }},
-        {ID_TOP_PAGE_VIDEO_MAP, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(2); }},
-        {ID_TOP_PAGE_MAP_VIDEO, [](CTopBarDlg& bar, CMainDlg*) { bar.SwitchPage(3); }},
-        {ID_TOP_EVENT_LIST, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ToggleEventPanel(); }},
-        {ID_VIEW_FULL_SCREEN, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ToggleFullScreen(); }},
+        {ID_TOP_PAGE_VIDEO, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(0); }},
+        {ID_TOP_PAGE_MAP, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(1); }},
+        {ID_TOP_PAGE_VIDEO_MAP, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(2); }},
+        {ID_TOP_PAGE_MAP_VIDEO, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.SwitchPage(3); }},
+        {ID_TOP_EVENT_LIST, [](CTopBarDlg&, IMainFrame* frame, CWnd*) { if (frame) frame->ToggleEventPanel(); }},
+        {ID_VIEW_FULL_SCREEN, [](CTopBarDlg&, IMainFrame* frame, CWnd*) { if (frame) frame->ToggleFullScreen(); }},
         {IDC_TOP_RESTART, Restart},
-        {IDC_TOP_MIN, [](CTopBarDlg&, CMainDlg* main) { if (main) main->ShowWindow(SW_MINIMIZE); }},
-        {IDC_TOP_MAX, [](CTopBarDlg& bar, CMainDlg*) { bar.ToggleMaximize(); }},
+        {IDC_TOP_MIN, [](CTopBarDlg&, IMainFrame*, CWnd* main) { if (main) main->ShowWindow(SW_MINIMIZE); }},
+        {IDC_TOP_MAX, [](CTopBarDlg& bar, IMainFrame*, CWnd*) { bar.ToggleMaximize(); }},
         {IDC_TOP_EXIT, ExitButton},
         {ID_TOP_EXIT, ExitCommand},
         {ID_APP_ABOUT, About},
@@ -516,7 +517,8 @@ BOOL CTopBarDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     for (const auto& c : kCommands) {
         if (c.id == id) {
-            c.run(*this, dynamic_cast<CMainDlg*>(GetParent()));
+            IMainFrame* frame = IMainFrame::Of(GetParent());
+            c.run(*this, frame, frame ? frame->GetFrameWnd() : nullptr);
             return TRUE;
         }
     }

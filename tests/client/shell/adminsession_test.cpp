@@ -346,7 +346,7 @@ TEST_F(AdminSession, AVehicleUpgradedFromTheTreeReportsTheFilesNameInItsInformat
 
         // 32908 on the vehicle: the dialog made, shown and reset, with the vehicle's row.
         tree->SendMessage(WM_COMMAND, ID_DEV_UPGRADE, 0);
-        CDlgDevUpgrade* upgrade = main.GetUpgradeDlg();
+        CDlgDevUpgrade* upgrade = main.GetDialogs().GetUpgradeDlg();
         ASSERT_NE(nullptr, upgrade);
         EXPECT_TRUE(upgrade->IsWindowVisible());
         ASSERT_EQ(upgrade->GetList().GetItemCount(), 1);
@@ -377,7 +377,7 @@ TEST_F(AdminSession, AVehicleUpgradedFromTheTreeReportsTheFilesNameInItsInformat
             },
             30000));
         tree->SendMessage(WM_COMMAND, ID_DEV_VEHICLE_INFO, 0);
-        CDlgDevInfo* info = main.GetDevInfoDlg();
+        CDlgDevInfo* info = main.GetDialogs().GetDevInfoDlg();
         ASSERT_NE(nullptr, info);
         EXPECT_TRUE(info->IsWindowVisible());
         CString version;

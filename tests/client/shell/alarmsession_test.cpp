@@ -118,7 +118,8 @@ TEST_F(AlarmSession, AConsoleAlarmWhoseEntryAsksForSoundPlaysItsAlarmWavFile)
         ASSERT_NE(nullptr, panel->GetAlarmRecord(0));
         EXPECT_EQ(19, panel->GetAlarmRecord(0)->wAlarmType);
         EXPECT_EQ(vehicle.idno, panel->GetAlarmRecord(0)->szDevIDNO);
-        EXPECT_EQ("beep.wav", Narrow(main.GetCurrentSoundFile().Mid(main.GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
+        EXPECT_EQ("beep.wav", Narrow(main.GetAlarmIntake().GetCurrentSoundFile().Mid(
+                                  main.GetAlarmIntake().GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
         EXPECT_TRUE(PumpUntil([&] { return recorder.Full(); }));
         heard = recorder.Samples();
     });
@@ -207,7 +208,7 @@ TEST_F(AlarmSession, ALinkageSavedInTheDialogServesTheNextSessionsAlarms)
     const CFakeFleet::Vehicle vehicle = OnlineVehicle(index);
     CString actionFile;
     RunMainWindow([&](MainProbe& main) {
-        actionFile = main.GetAlarmActionDir() + L"action";
+        actionFile = main.GetFolders().GetAlarmActionDir() + L"action";
         LinkageOperator op;
         op.vehicleId = vehicle.nId;
         g_operator = &op;
@@ -243,7 +244,8 @@ TEST_F(AlarmSession, ALinkageSavedInTheDialogServesTheNextSessionsAlarms)
         EXPECT_TRUE(single->IsWindowVisible());
         int number = 0;
         EXPECT_EQ(1, single->GetPane()->FindWindow(vehicle.nId, 0, 1, &number)) << "channel 0, main stream";
-        EXPECT_EQ("beep.wav", Narrow(main.GetCurrentSoundFile().Mid(main.GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
+        EXPECT_EQ("beep.wav", Narrow(main.GetAlarmIntake().GetCurrentSoundFile().Mid(
+                                  main.GetAlarmIntake().GetCurrentSoundFile().ReverseFind(L'\\') + 1)));
         EXPECT_TRUE(PumpUntil([&] { return recorder.Full(); }));
         heard = recorder.Samples();
         single->GetPane()->CloseAllVideo();

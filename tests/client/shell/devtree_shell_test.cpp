@@ -405,7 +405,7 @@ TEST_F(DeviceTreeSession, VoiceRequestsOfTheTreeAndTheMainWindowReachTheVoicePag
         };
         {
             VideoTest::BoxWatcher watcher(keepText, [](HWND) { return IDCANCEL; });
-            EXPECT_EQ(0, main.GetTalkPanelState()) << "the operator keeps the listen";
+            EXPECT_EQ(0, main.GetViewCommands().GetTalkPanelState()) << "the operator keeps the listen";
         }
         EXPECT_EQ(1u, boxes.size());
         EXPECT_TRUE(page->IsRunning());
@@ -414,13 +414,13 @@ TEST_F(DeviceTreeSession, VoiceRequestsOfTheTreeAndTheMainWindowReachTheVoicePag
         EXPECT_FALSE(GetListenSession().IsOpen());
         if (device->GetOnline())
             EXPECT_EQ((std::vector<int>{32869}), menuIds());
-        EXPECT_EQ(1, main.GetTalkPanelState()) << "nothing runs: no question";
+        EXPECT_EQ(1, main.GetViewCommands().GetTalkPanelState()) << "nothing runs: no question";
 
         tree->SendMessage(WM_COMMAND, ID_DEV_LISTEN, 0);
         ASSERT_TRUE(page->IsRunning());
         {
             VideoTest::BoxWatcher watcher(keepText);
-            EXPECT_EQ(1, main.ConfirmStopTalk());
+            EXPECT_EQ(1, main.GetViewCommands().GetTalkPanelState());
         }
         EXPECT_FALSE(page->IsRunning());
         EXPECT_EQ(2u, boxes.size());

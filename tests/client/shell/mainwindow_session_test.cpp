@@ -7,29 +7,30 @@ TEST_F(MainWindow, UserFoldersLieInTheSessionsFolderAndMessageStrings)
     ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
     MainProbe probe;
     probe.body = [this](MainProbe& main) {
-        const std::wstring session = std::wstring(static_cast<LPCWSTR>(main.GetUserFolder()));
+        const std::wstring session = std::wstring(static_cast<LPCWSTR>(main.GetFolders().GetUserFolder()));
         EXPECT_EQ(0u, session.find(data.Path())) << "below the data folder";
-        for (const CString& folder : {main.GetPreviewFolder(), main.GetAlarmActionDir(), main.GetDevUserInfoFolder(),
-                                      main.GetPollGroupFolder()}) {
+        const CSessionFolders& folders = main.GetFolders();
+        for (const CString& folder : {folders.GetPreviewFolder(), folders.GetAlarmActionDir(),
+                                      folders.GetDevUserInfoFolder(), folders.GetPollGroupFolder()}) {
             std::wstring path(static_cast<LPCWSTR>(folder));
             EXPECT_EQ(0u, path.find(session + L"\\")) << path.c_str();
             EXPECT_EQ(L'\\', path.back());
             EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path.c_str())) << "made on disk";
         }
         EXPECT_EQ(std::wstring(L"AlarmAction\\"),
-                  std::wstring(static_cast<LPCWSTR>(main.GetAlarmActionDir())).substr(session.size() + 1));
+                  std::wstring(static_cast<LPCWSTR>(folders.GetAlarmActionDir())).substr(session.size() + 1));
         EXPECT_EQ(std::wstring(GetProgramFolder()) + L"AlarmWav\\",
-                  std::wstring(static_cast<LPCWSTR>(main.GetAlarmSoundFolder())));
+                  std::wstring(static_cast<LPCWSTR>(main.GetAlarmIntake().GetSoundFolder())));
         CString text;
         main.GetMessageString(57345, text);
         EXPECT_EQ(L"t10022", std::wstring(static_cast<LPCWSTR>(text)));
         main.GetMessageString(57664, text);
         EXPECT_EQ(L"Shows the program's version", std::wstring(static_cast<LPCWSTR>(text))) << "cut at the line feed";
-        EXPECT_EQ(100, main.ReturnOneHundred());
-        EXPECT_EQ(0, main.ShowDeviceUpgradeDlg()) << "a dialog not built is not made";
-        CDialog* sms = main.GetSmsWindowDlg();
+        EXPECT_EQ(100, main.GetViewCommands().ReturnOneHundred());
+        EXPECT_EQ(0, main.GetDialogs().ShowDeviceUpgradeDlg()) << "a dialog not built is not made";
+        CDialog* sms = main.GetDialogs().GetSmsWindowDlg();
         ASSERT_NE(nullptr, sms) << "made on first use";
-        EXPECT_EQ(sms, main.GetSmsWindowDlg()) << "and kept";
+        EXPECT_EQ(sms, main.GetDialogs().GetSmsWindowDlg()) << "and kept";
         EXPECT_FALSE(sms->IsWindowVisible()) << "hidden until shown";
 
         auto owned = [&main]() {
@@ -278,8 +279,8 @@ struct TourSetupProbe {
         if (open.empty())
             return;
         KillTimer(nullptr, id);
-        guardSet = main->IsModalGuardSet() != FALSE;
-        main->ShowPollSetupDlg(7);
+        guardSet = main->GetDialogs().IsModalGuardSet() != FALSE;
+        main->GetDialogs().ShowPollSetupDlg(7);
         dialogs = static_cast<int>(Open().size());
         selected = static_cast<int>(SendDlgItemMessageW(open[0], 1026, CB_GETCURSEL, 0, 0));
         PostMessageW(open[0], WM_COMMAND, IDCANCEL, 0);
@@ -298,11 +299,11 @@ TEST_F(MainWindow, ThePollingSetupOpensOnceForItsWindow)
     probe.body = [](MainProbe& main) {
         TourSetupProbe::main = &main;
         SetTimer(nullptr, 0, 50, TourSetupProbe::OnTimer);
-        main.ShowPollSetupDlg(4);
+        main.GetDialogs().ShowPollSetupDlg(4);
         EXPECT_TRUE(TourSetupProbe::guardSet);
         EXPECT_EQ(1, TourSetupProbe::dialogs) << "the second request is dropped";
         EXPECT_EQ(4, TourSetupProbe::selected) << "the fifth window";
-        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_FALSE(main.GetDialogs().IsModalGuardSet());
         EXPECT_TRUE(TourSetupProbe::Open().empty());
     };
     EXPECT_EQ(kMarker, Run(probe));
@@ -315,24 +316,24 @@ TEST_F(MainWindow, TheFenceDialogIsMadeOnceAndShownWithTheArea)
 {
     MainProbe probe;
     probe.body = [](MainProbe& main) {
-        EXPECT_EQ(nullptr, main.GetGeoQueryDlg());
+        EXPECT_EQ(nullptr, main.GetDialogs().GetGeoQueryDlg());
         MapMarkerRecord area = {};
         area.nType = 4;
         strcpy(area.szLongitude, "103.8,103.9,103.9");
         strcpy(area.szLatitude, "1.3,1.3,1.4");
-        main.ShowGeoQueryDlg(&area);
-        auto* fence = static_cast<CDlgFenceTrackQuery*>(main.GetGeoQueryDlg());
+        main.GetDialogs().ShowGeoQueryDlg(&area);
+        auto* fence = static_cast<CDlgFenceTrackQuery*>(main.GetDialogs().GetGeoQueryDlg());
         ASSERT_NE(nullptr, fence);
         EXPECT_TRUE(fence->IsWindowVisible());
         EXPECT_STREQ("103.8,103.9,103.9", fence->GetFence().szLongitude);
         EXPECT_FALSE(fence->IsQueryRunning()) << "shown, not started";
         fence->ShowWindow(SW_HIDE);
         strcpy(area.szLatitude, "1.2,1.2,1.3");
-        main.ShowGeoQueryDlg(&area);
-        EXPECT_EQ(fence, main.GetGeoQueryDlg()) << "made once";
+        main.GetDialogs().ShowGeoQueryDlg(&area);
+        EXPECT_EQ(fence, main.GetDialogs().GetGeoQueryDlg()) << "made once";
         EXPECT_TRUE(fence->IsWindowVisible());
         EXPECT_STREQ("1.2,1.2,1.3", fence->GetFence().szLatitude);
-        main.ShowGeoQueryDlg(nullptr);
+        main.GetDialogs().ShowGeoQueryDlg(nullptr);
         EXPECT_STREQ("1.2,1.2,1.3", fence->GetFence().szLatitude) << "no area, no change";
     };
     EXPECT_EQ(kMarker, Run(probe));

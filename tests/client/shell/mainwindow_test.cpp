@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include "core/dragdata.h"
 #include "langfile.h"
 #include "shell/maindlg.h"
 #include "shell/resource.h"
@@ -193,12 +194,12 @@ TEST(StatusBarButtons, TableOverViewModeSwitchesAndFlags)
 
 TEST(MainWindowServices, DragFormatsAreRegisteredOnce)
 {
-    UINT chn = CMainDlg::GetDevChnDragFormat();
+    CDragFormats& formats = CDragFormats::GetInstance();
+    UINT chn = formats.GetDevChnDragFormat();
     EXPECT_NE(0u, chn);
-    EXPECT_EQ(chn, CMainDlg::GetDevChnDragFormat());
+    EXPECT_EQ(chn, formats.GetDevChnDragFormat());
     EXPECT_EQ(chn, RegisterClipboardFormatW(L"V_DEV_CHN_DRAG"));
-    UINT all[4] = {CMainDlg::GetDevNodeDragFormat(), chn, CMainDlg::GetVideoDragFormat(),
-                   CMainDlg::GetChnGroupDragFormat()};
+    UINT all[4] = {formats.GetDevNodeDragFormat(), chn, formats.GetVideoDragFormat(), formats.GetChnGroupDragFormat()};
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             EXPECT_NE(all[i], all[j]);

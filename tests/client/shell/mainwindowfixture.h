@@ -28,7 +28,7 @@
 #include "memorydc.h"
 #include "paths.h"
 #include "pluginhost/pluginhostdlg.h"
-#include "video/live/previewpage.h"
+#include "shell/previewpage.h"
 #include "video/records/recordsearchpage.h"
 #include "shell/resource.h"
 #include "shell/shellcommands.h"

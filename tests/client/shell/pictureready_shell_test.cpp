@@ -167,15 +167,15 @@ TEST(PicturesInTheProgram, APictureReadyAlarmAndTheTreesSnapshotEndInTheSnapshot
         alarm->nDateTime = Packed(2026, 12, 15, 7, 30, 1);
         // The wait box and then the snapshot dialog run inside.
         main.SendMessage(CMainDlg::kAlarmMessage, kAlarmCodeAlarm, reinterpret_cast<LPARAM>(block));
-        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_FALSE(main.GetDialogs().IsModalGuardSet());
         // The tree's snapshot of a channel: the device's picture in the wait box, then the dialog.
         CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, 7, 1);
-        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_FALSE(main.GetDialogs().IsModalGuardSet());
         EXPECT_EQ(0, watch.messageBoxes);
         // An offline vehicle's snapshot: the failure is told and no dialog follows.
         CDevTreeHost::Get().OpenWindow(DevWindow::Snapshot, 8, 0);
         EXPECT_EQ(1, watch.messageBoxes);
-        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_FALSE(main.GetDialogs().IsModalGuardSet());
     }));
     KillTimer(nullptr, timer);
     g_watch = nullptr;

@@ -181,7 +181,7 @@ TEST(PicturesFromThePlatform, PictureNoticesFillAWindowAndAPictureReadyNoticeEnd
         ASSERT_TRUE(platform.RaisePictureAlarm(index, 130, 1));
         EXPECT_TRUE(PumpUntil([&] { return !watch.titles.empty(); }, 60000))
             << "no snapshot dialog" << Lines(platform.Log(), vehicle.idno);
-        EXPECT_FALSE(main.IsModalGuardSet());
+        EXPECT_FALSE(main.GetDialogs().IsModalGuardSet());
         EXPECT_TRUE(window->RunCommand(ID_DEV_PICTURES_CLOSE));
     };
     probe.SignalLogin(1);

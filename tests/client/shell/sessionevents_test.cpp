@@ -99,7 +99,7 @@ public:
     HWND panel = nullptr;
     QuietPlayer* player = new QuietPlayer();
 
-    SessionProbe() { SetSoundPlayer(player); }
+    SessionProbe() { GetAlarmIntake().SetSoundPlayer(player); }
 
     BOOL OnInitDialog() override
     {
@@ -351,10 +351,11 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         EXPECT_EQ(104, main.records.back().kind);
         ASSERT_FALSE(main.notices.empty());
         EXPECT_EQ(T(39707), main.notices.back().caption);
-        EXPECT_EQ(Narrow(main.GetAlarmSoundFolder() + L"vxtest.wav"), Narrow(main.GetCurrentSoundFile()));
+        EXPECT_EQ(Narrow(main.GetAlarmIntake().GetSoundFolder() + L"vxtest.wav"),
+                  Narrow(main.GetAlarmIntake().GetCurrentSoundFile()));
         // This binary has a sound device: the first of three plays runs.
-        EXPECT_NE(0u, main.GetSoundPlayer()->GetPlayingDevice());
-        EXPECT_EQ(2, main.GetPlaysLeft());
+        EXPECT_NE(0u, main.GetAlarmIntake().GetSoundPlayer()->GetPlayingDevice());
+        EXPECT_EQ(2, main.GetAlarmIntake().GetPlaysLeft());
         EXPECT_EQ(0, main.player->errors);
 
         // The end comes outside the window: the sound stops, the watcher lets the recording end.
@@ -362,8 +363,8 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         closed.nWindowStart = closed.nWindowEnd = -1;
         PutLinkRecord(7, closed);
         alarm("D7", 69);
-        EXPECT_EQ(0u, main.GetSoundPlayer()->GetPlayingDevice());
-        EXPECT_EQ(0, main.GetPlaysLeft());
+        EXPECT_EQ(0u, main.GetAlarmIntake().GetSoundPlayer()->GetPlayingDevice());
+        EXPECT_EQ(0, main.GetAlarmIntake().GetPlaysLeft());
         const size_t before = main.notices.size();
         EXPECT_TRUE(WaitFor(
             [&] {
@@ -405,8 +406,8 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         // From the watcher's thread only posts: the whole device id in a heap block, and one idle
         // notice queued at a time.
         const uint32_t span = 12000;
-        CMainDlg::OnRecordingTimeout(&main, L"70001-3-1", &span);
-        CMainDlg::OnRecordingTimeout(&main, L"bad key", &span);
+        CAlarmIntake::OnRecordingTimeout(&main.GetAlarmIntake(), L"70001-3-1", &span);
+        CAlarmIntake::OnRecordingTimeout(&main.GetAlarmIntake(), L"bad key", &span);
         MSG msg;
         ASSERT_TRUE(
             PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage, PM_REMOVE));
@@ -417,12 +418,12 @@ TEST_F(SessionEvents, AlarmsRunTheirLinkageAndAnEndOutsideTheWindowStopsTheSound
         DispatchMessageW(&msg);
         EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kRecordingFinishedMessage, CMainDlg::kRecordingFinishedMessage,
                                   PM_NOREMOVE));
-        CMainDlg::OnIdleTimeout(&main);
-        CMainDlg::OnIdleTimeout(&main);
+        CSessionEvents::OnIdleTimeout(&main.GetSessionEvents());
+        CSessionEvents::OnIdleTimeout(&main.GetSessionEvents());
         ASSERT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_REMOVE));
         EXPECT_FALSE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE));
         DispatchMessageW(&msg);
-        CMainDlg::OnIdleTimeout(&main);
+        CSessionEvents::OnIdleTimeout(&main.GetSessionEvents());
         EXPECT_TRUE(PeekMessageW(&msg, w, CMainDlg::kIdleMessage, CMainDlg::kIdleMessage, PM_NOREMOVE))
             << "handled, the next one goes";
     };

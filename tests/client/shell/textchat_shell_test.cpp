@@ -162,7 +162,7 @@ TEST_F(TextChatSession, TheTreesSmsCommandsReachTheVehiclesSimNumber)
         EXPECT_TRUE(host.ShowMultiSms(0, device)) << "listed already";
         HWND dialog = VisibleWindow(61002);
         ASSERT_NE(nullptr, dialog);
-        EXPECT_EQ(main.GetMultiSmsDlg()->GetSafeHwnd(), dialog);
+        EXPECT_EQ(main.GetDialogs().GetMultiSmsDlg()->GetSafeHwnd(), dialog);
         SetDlgItemTextW(dialog, 1000, L"5");
         SetDlgItemTextW(dialog, 1001, L"10");
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -218,7 +218,7 @@ TEST_F(TextChatSession, TheTreesSmsMenuAsksTheDeviceLoginUntilItIsAppliedToAll)
             tree->SendMessage(WM_COMMAND, smsWindow, 0);
             EXPECT_TRUE(script.Done());
         }
-        CDialog* window = main.GetSmsWindowDlg();
+        CDialog* window = main.GetDialogs().GetSmsWindowDlg();
         ASSERT_TRUE(window && window->IsWindowVisible());
         EXPECT_EQ(1, static_cast<int>(window->SendDlgItemMessage(1104, LVM_GETITEMCOUNT, 0, 0)));
         EXPECT_TRUE(tree->GetSharedLoginFlag());
@@ -239,7 +239,7 @@ TEST_F(TextChatSession, TheTreesSmsMenuAsksTheDeviceLoginUntilItIsAppliedToAll)
             }});
             tree->SendMessage(WM_COMMAND, restart, 0);
         }
-        HWND multi = main.GetMultiSmsDlg()->GetSafeHwnd();
+        HWND multi = main.GetDialogs().GetMultiSmsDlg()->GetSafeHwnd();
         ASSERT_TRUE(IsWindowVisible(multi));
         SetDlgItemTextW(multi, 1000, L"5");
         SetDlgItemTextW(multi, 1001, L"10");
@@ -282,7 +282,7 @@ TEST_F(TextChatSession, TheTreesSmsWindowEntryOnTheRootListsEveryVehicle)
         ASSERT_NE(nullptr, tree);
         ASSERT_TRUE(tree->GetTree().SelectItem(tree->GetTree().GetRootItem()));
         tree->SendMessage(WM_COMMAND, CDlgDevTree::kSmsWindowCommand, 0);
-        CDialog* window = main.GetSmsWindowDlg();
+        CDialog* window = main.GetDialogs().GetSmsWindowDlg();
         ASSERT_TRUE(window && window->IsWindowVisible());
         EXPECT_EQ(nullptr, VisibleVehicleWindow(39731));
         const size_t expected = CVehicleTextDlg::CollectVehicleIds(1, 0).size();

@@ -116,7 +116,7 @@ TEST(VideoGridInTheProgram, ANewCloseTimeRenewsTheClocksAndTheIdleNoticeClosesTh
         ASSERT_TRUE(wnd->HasVideo());
         const uint32_t opened = wnd->GetLiveCell()->GetOpenTick();
         ASSERT_TRUE(PumpUntil([&] { return GetTickNow() - opened >= 100; }));
-        main.RestartCloseClocksAll();
+        main.GetViewCommands().RestartCloseClocksAll();
         EXPECT_GE(wnd->GetLiveCell()->GetOpenTick() - opened, 100u) << "renewed";
 
         main.SendMessage(CMainDlg::kIdleMessage);

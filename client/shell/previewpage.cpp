@@ -1,4 +1,4 @@
-#include "video/live/previewpage.h"
+#include "shell/previewpage.h"
 #include <algorithm>
 #include "alarms/dlgeventlist.h"
 #include "devices/dlgleftpane.h"
