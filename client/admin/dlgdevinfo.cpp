@@ -1,4 +1,5 @@
 #include "admin/dlgdevinfo.h"
+#include <algorithm>
 #include <cstring>
 #include "devices/devbase.h"
 #include "devices/devmdvr.h"
@@ -63,13 +64,23 @@ BOOL CDlgDevInfo::OnInitDialog()
         list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     CRect client;
     m_disks.GetClientRect(&client);
-    m_disks.InsertColumn(0, LangText(39798), LVCFMT_LEFT, 50);
-    m_disks.InsertColumn(1, LangText(39799), LVCFMT_LEFT, 88);
-    m_disks.InsertColumn(2, LangText(39800), LVCFMT_LEFT, std::max(0, client.Width() - 138));
+    // A column is at least as wide as its title and the header's margins, so a language's longer
+    // title ("Capacity (GB)") shows whole; the last column takes what is left.
+    auto fit = [](CListCtrl& list, const CString& title, int width) {
+        return std::max(width, list.GetStringWidth(title) + 16);
+    };
+    const CString diskTitles[3] = {LangText(39798), LangText(39799), LangText(39800)};
+    const int disk0 = fit(m_disks, diskTitles[0], 50), disk1 = fit(m_disks, diskTitles[1], 88);
+    m_disks.InsertColumn(0, diskTitles[0], LVCFMT_LEFT, disk0);
+    m_disks.InsertColumn(1, diskTitles[1], LVCFMT_LEFT, disk1);
+    m_disks.InsertColumn(2, diskTitles[2], LVCFMT_LEFT, fit(m_disks, diskTitles[2], client.Width() - disk0 - disk1));
     m_channels.GetClientRect(&client);
-    m_channels.InsertColumn(0, LangText(39797), LVCFMT_LEFT, 90);
-    m_channels.InsertColumn(1, LangText(39822), LVCFMT_LEFT, 80);
-    m_channels.InsertColumn(2, LangText(39823), LVCFMT_LEFT, std::max(0, client.Width() - 170));
+    const CString channelTitles[3] = {LangText(39797), LangText(39822), LangText(39823)};
+    const int channel0 = fit(m_channels, channelTitles[0], 90), channel1 = fit(m_channels, channelTitles[1], 80);
+    m_channels.InsertColumn(0, channelTitles[0], LVCFMT_LEFT, channel0);
+    m_channels.InsertColumn(1, channelTitles[1], LVCFMT_LEFT, channel1);
+    m_channels.InsertColumn(2, channelTitles[2], LVCFMT_LEFT,
+                            fit(m_channels, channelTitles[2], client.Width() - channel0 - channel1));
     SetDlgItemText(1189, LangText(kAbsentTextId));
     SetDlgItemText(1190, LangText(kAbsentTextId));
     SetDlgItemText(IDCANCEL, LangText(kCloseTextId));

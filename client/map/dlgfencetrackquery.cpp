@@ -1,4 +1,5 @@
 #include "map/dlgfencetrackquery.h"
+#include <algorithm>
 #include <commctrl.h>
 #include <cstring>
 #include <string>
@@ -90,12 +91,17 @@ BOOL CDlgFenceTrackQuery::OnInitDialog()
             int firstTextId, secondTextId, width;
         } columns[] = {{kTextNumber, 0, 50},  {kTextName, 0, 80},  {kTextEntry, kTextDate, 115},
                        {kTextEntry, kTextPlace, 125}, {kTextExit, kTextDate, 115}, {kTextExit, kTextPlace, 125}};
+        // A date and a position show whole at the list's font: as wide as the widest of their kind
+        // (and the cell's 4 pixels of indent) where that is wider than the column's own width.
+        const int dateWidth = m_list.GetStringWidth(L"0000-00-00 00:00:00") + 12,
+                  placeWidth = m_list.GetStringWidth(L"-000.000000,-00.000000") + 12;
         int column = 0;
         for (const auto& c : columns) {
             CString title = LangText(c.firstTextId);
             if (c.secondTextId)
                 title += LangText(c.secondTextId);
-            m_list.AddColumn(column++, title, LVCFMT_LEFT, c.width);
+            const int least = c.secondTextId == kTextDate ? dateWidth : c.secondTextId == kTextPlace ? placeWidth : 0;
+            m_list.AddColumn(column++, title, LVCFMT_LEFT, std::max(c.width, least));
         }
         m_list.AddColumn(6, L"", LVCFMT_LEFT, 0);
         m_list.AddColumn(7, L"", LVCFMT_LEFT, 0);

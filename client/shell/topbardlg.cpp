@@ -1,4 +1,5 @@
 #include "shell/topbardlg.h"
+#include <algorithm>
 #include "alarms/dlgalarmshield.h"
 #include "admin/dlgoilpage.h"
 #include "shell/aboutdlg.h"
@@ -7,7 +8,6 @@
 #include "shell/clientapp.h"
 #include "shell/dlglogin.h"
 #include "cmenu.h"
-#include "video/control/controlpanel.h"
 #include "cpaintdc.h"
 #include "core/langconfig.h"
 #include "core/langtext.h"
@@ -90,7 +90,7 @@ BOOL CTopBarDlg::OnInitDialog()
         CImageButton* tab = GetTab(i);
         tab->SubclassDlgItem(kTabs[i].id, this);
         SetSkinImages(*tab, kTabs[i].image);
-        tab->SetTextX(50);
+        tab->SetTextX(kTabTextX);
         tab->SetBold(TRUE);
         tab->SetTextColor(kTabText);
         tab->SetHotTextColor(kTabTextHot);
@@ -195,6 +195,24 @@ void CTopBarDlg::MarkPageTab(int index)
     }
 }
 
+int CTopBarDlg::TabWidthForCaption(CImageButton& tab)
+{
+    CString caption;
+    tab.GetWindowText(caption);
+    HDC dc = ::GetDC(m_hWnd);
+    if (!dc || caption.IsEmpty()) {
+        if (dc)
+            ::ReleaseDC(m_hWnd, dc);
+        return 0;
+    }
+    HGDIOBJ old = ::SelectObject(dc, CUiFonts::GetBoldFont());
+    SIZE extent = {};
+    ::GetTextExtentPoint32W(dc, caption, caption.GetLength(), &extent);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return kTabTextX + extent.cx + kTabTextMargin;
+}
+
 void CTopBarDlg::LayoutButtons()
 {
     if (!m_btnMap.IsWindow() || !m_btnRestart.IsWindow())
@@ -222,8 +240,23 @@ void CTopBarDlg::LayoutButtons()
     m_btnMap.GetWindowRect(&mapRect);
     RECT client = {};
     GetClientRect(&client);
+    // Each tab is its picture's width, or as wide as its caption needs beside the picture where a
+    // language's caption is longer ("Bus management"): a cut caption names no page.
+    const int pictureWidth = mapRect.right - mapRect.left, tabHeight = mapRect.bottom - mapRect.top;
+    int widths[7] = {};
+    int total = count > 0 ? 6 * (count - 1) : 0;
+    for (int i = 0; i < count; ++i) {
+        widths[i] = std::max(pictureWidth, TabWidthForCaption(*static_cast<CImageButton*>(row[i])));
+        total += widths[i];
+    }
     HDWP batch = ::BeginDeferWindowPos(count + 4);
-    CControlPanel::CenterButtonRow(row, count, mapRect.right - mapRect.left, 6, 9, &batch);
+    for (int i = 0, x = (client.right - client.left - total) / 2; i < count; x += widths[i] + 6, ++i) {
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (batch)
+            batch = ::DeferWindowPos(batch, row[i]->m_hWnd, nullptr, x, 9, widths[i], tabHeight, flags);
+        else
+            row[i]->SetWindowPos(nullptr, x, 9, widths[i], tabHeight, flags);
+    }
     RECT restart = {};
     m_btnRestart.GetWindowRect(&restart);
     const int width = restart.right - restart.left;

@@ -31,6 +31,11 @@ public:
     void SwitchPage(int index);
     void MarkPageTab(int index);
     void LayoutButtons();
+    // The width a tab needs for its caption to show whole beside its picture, 0 without a caption.
+    int TabWidthForCaption(CImageButton& tab);
+    // Where a tab's caption starts, and the room it keeps at its right.
+    static const int kTabTextX = 50;
+    static const int kTabTextMargin = 10;
     // Main window between the work area and the restore rectangle.
     void ToggleMaximize();
     int GetOpenMenu() const { return m_nOpenMenu; }

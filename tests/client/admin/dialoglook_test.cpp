@@ -5,10 +5,14 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <commctrl.h>
 #include "admin/dlgdevextinfo.h"
+#include "admin/dlgdevinfo.h"
 #include "admin/dlggpsinterval.h"
 #include "admin/dlgnetflowconfig.h"
 #include "langfile.h"
+#include "langtable.h"
+#include "paths.h"
 #include "ownerwindow.h"
 #include "pump.h"
 
@@ -104,4 +108,37 @@ TEST(AdminDialogLook, OpenCentredOnTheOwnerWithTheBodyInsideGroupBoxesOnScreen)
         ReleaseDC(dlg->m_hWnd, dc);
         dlg->DestroyWindow();
     }
+}
+
+// The vehicle information's lists in the English client: every header shows its title whole.
+TEST(AdminDialogLook, TheInformationListsShowTheirTitlesWhole)
+{
+    CLangTable::ReleaseInstance();
+    ASSERT_TRUE(
+        CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str()));
+    CDlgDevInfo info;
+    ASSERT_TRUE(info.Create(CDlgDevInfo::IDD, nullptr));
+    for (int id : {CDlgDevInfo::kDiskList, CDlgDevInfo::kChannelList}) {
+        HWND header = ListView_GetHeader(::GetDlgItem(info.m_hWnd, id));
+        ASSERT_NE(nullptr, header);
+        HDC dc = GetDC(header);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+        ASSERT_EQ(3, Header_GetItemCount(header));
+        for (int column = 0; column < 3; ++column) {
+            wchar_t title[128] = {};
+            HDITEMW item = {};
+            item.mask = HDI_TEXT | HDI_WIDTH;
+            item.pszText = title;
+            item.cchTextMax = 128;
+            ASSERT_TRUE(Header_GetItem(header, column, &item));
+            SIZE extent = {};
+            GetTextExtentPoint32W(dc, title, lstrlenW(title), &extent);
+            EXPECT_GT(lstrlenW(title), 2) << "an English title";
+            EXPECT_LE(extent.cx + 12, item.cxy) << "list " << id << " column " << column << " cuts its title";
+        }
+        SelectObject(dc, old);
+        ReleaseDC(header, dc);
+    }
+    info.DestroyWindow();
+    CLangTable::ReleaseInstance();
 }

@@ -200,6 +200,10 @@ TEST_F(FenceQueryWindow, TickedVehiclesOverADayGiveTheFakesRowsOneWithoutAnExit)
         const bool exited = U32(row, 8) != 0;
         EXPECT_EQ(exited ? PackedText(U32(row, 8)) : L"", Cell(list, i, 4)) << i;
         EXPECT_EQ(exited, !Cell(list, i, 5).empty()) << i;
+        // Every cell shows whole: its text and the cell's indent fit the column.
+        for (int column = 0; column < 6; ++column)
+            EXPECT_LE(list.GetStringWidth(Cell(list, i, column).c_str()) + 6, list.GetColumnWidth(column))
+                << "row " << i << " column " << column;
     }
     // The area's lists went out as the record holds them, as shape type 0.
     bool logged = false;

@@ -3,6 +3,8 @@
 #include "devtesthelpers.h"
 #include "map/dlgtrackplayback.h"
 #include "map/mappanelsres.h"
+#include "langtable.h"
+#include "uifonts.h"
 
 TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
 {
@@ -224,6 +226,9 @@ TEST_F(MainWindow, TabRowWithFlagsElevenAndTwelveAndTheWindowButtons)
 {
     RECT set = {0, 0, 1200, 800};
     ASSERT_TRUE(SystemParametersInfoW(SPI_SETWORKAREA, 0, &set, 0));
+    // The program's English captions, the longest of which ("Bus management") outgrew the tab.
+    CLangTable::ReleaseInstance();
+    ASSERT_TRUE(CLangTable::GetInstance()->SetLanguageFile((std::wstring(GetProgramFolder()) + L"Language\\english").c_str()));
     struct Case {
         std::initializer_list<int> flags;
         const char* rights;
@@ -244,22 +249,43 @@ TEST_F(MainWindow, TabRowWithFlagsElevenAndTwelveAndTheWindowButtons)
             CTopBarDlg* top = main.GetTopBar();
             RECT client = {};
             top->GetClientRect(&client);
-            RECT mapRect = ChildRect(top, top->GetTab(0));
-            const int tabWidth = mapRect.right - mapRect.left;
-            int count = 0;
-            for (int v : c.visible)
-                count += v;
-            int x = (client.right - 6 * (count - 1) - count * tabWidth) / 2;
+            // The row centred, 6 pixels apart, each tab its picture's width (the narrowest tab's) or as
+            // wide as its caption needs.
+            std::vector<RECT> shown;
             for (int i = 0; i < 7; ++i) {
                 CImageButton* tab = top->GetTab(i);
                 EXPECT_EQ(c.visible[i] != 0, tab->IsWindowVisible() != FALSE) << "tab " << i;
+                if (c.visible[i])
+                    shown.push_back(ChildRect(top, tab));
+            }
+            ASSERT_FALSE(shown.empty());
+            LONG picture = shown[0].right - shown[0].left;
+            for (const RECT& rc : shown)
+                picture = std::min(picture, rc.right - rc.left);
+            EXPECT_LE(std::abs(shown.front().left - (client.right - shown.back().right)), 1) << "centred";
+            for (size_t k = 0; k < shown.size(); ++k) {
+                EXPECT_EQ(9, shown[k].top);
+                if (k > 0)
+                    EXPECT_EQ(shown[k - 1].right + 6, shown[k].left);
+            }
+            for (int i = 0, k = 0; i < 7; ++i) {
                 if (!c.visible[i])
                     continue;
-                RECT rc = ChildRect(top, tab);
-                EXPECT_EQ(x, rc.left) << "tab " << i;
-                EXPECT_EQ(9, rc.top) << "tab " << i;
-                EXPECT_EQ(tabWidth, rc.right - rc.left);
-                x += tabWidth + 6;
+                const RECT& rc = shown[k++];
+                CImageButton* tab = top->GetTab(i);
+                CString caption;
+                tab->GetWindowText(caption);
+                HDC dc = ::GetDC(tab->m_hWnd);
+                HGDIOBJ old = ::SelectObject(dc, CUiFonts::GetBoldFont());
+                SIZE extent = {};
+                ::GetTextExtentPoint32W(dc, caption, caption.GetLength(), &extent);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(tab->m_hWnd, dc);
+                EXPECT_FALSE(caption.IsEmpty()) << "tab " << i;
+                const LONG width = rc.right - rc.left;
+                EXPECT_LE(CTopBarDlg::kTabTextX + extent.cx, width - 2) << "tab " << i << " cuts its caption";
+                EXPECT_TRUE(width == picture || width == CTopBarDlg::kTabTextX + extent.cx + CTopBarDlg::kTabTextMargin)
+                    << "tab " << i << " wider than it needs";
             }
             const int ids[4] = {IDC_TOP_RESTART, IDC_TOP_MIN, IDC_TOP_MAX, IDC_TOP_EXIT};
             for (int i = 0; i < 4; ++i) {
@@ -273,6 +299,7 @@ TEST_F(MainWindow, TabRowWithFlagsElevenAndTwelveAndTheWindowButtons)
         };
         EXPECT_EQ(kMarker, Run(probe));
     }
+    CLangTable::ReleaseInstance();
 }
 
 TEST_F(MainWindow, TwoFullScreenSwitchesGiveBackThePlacement)
