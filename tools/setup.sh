@@ -17,6 +17,8 @@ PKGS=(
   googletest nasm locales imagemagick
   dpkg-dev ccache g++
   pulseaudio pulseaudio-utils libgl1-mesa-dri python3-xlrd
+  # The size check reads classes' member functions through it.
+  universal-ctags
   # A Chinese font Wine finds through fontconfig, so the plug-ins' Chinese texts render.
   fonts-wqy-microhei
 )
