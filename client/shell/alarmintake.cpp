@@ -270,6 +270,11 @@ void CAlarmIntake::PlayAlarmSound(LPCWSTR file, int count)
     m_nPlaysLeft = count;
     if (!m_pSoundPlayer)
         return;
+    PlayNextRound();
+}
+
+void CAlarmIntake::PlayNextRound()
+{
     m_pSoundPlayer->Stop();
     if (m_nPlaysLeft > 0) {
         --m_nPlaysLeft;
@@ -297,12 +302,7 @@ void CAlarmIntake::OnSoundNotify(WPARAM code)
 {
     if (code != MCI_NOTIFY_SUCCESSFUL || !m_pSoundPlayer)
         return;
-    m_pSoundPlayer->Stop();
-    if (m_nPlaysLeft > 0) {
-        --m_nPlaysLeft;
-        if (m_pSoundPlayer->Play(WindowOf(m_host.GetFrameWnd()), m_strSoundFile) != 0)
-            m_nPlaysLeft = 0;
-    }
+    PlayNextRound();
 }
 
 void CAlarmIntake::SetSoundPlayer(CMciSoundPlayer* player) { m_pSoundPlayer.reset(player); }

@@ -84,6 +84,8 @@ public:
     static void DrainQueued(HWND window);
 
 private:
+    // The sound once more while plays are left: the player stopped first.
+    void PlayNextRound();
     void OnDeviceChanged(uint8_t* notice);
     void OnVehicleAlarm(uint8_t* alarm);
     // Alarm 130: the picture the device made is fetched in the wait box and shown in the snapshot dialog.

@@ -269,6 +269,15 @@ void CClientApp::GetServerWebRoot(wchar_t* buffer)
     BuildServerWebRoot(m_appInfo, main ? static_cast<LPCWSTR>(main->GetLoginServer()) : L"", buffer, 260);
 }
 
+CString CClientApp::CurrentServerWebRoot()
+{
+    wchar_t root[260] = {};
+    if (CClientApp* app = GetClientApp())
+        app->GetServerWebRoot(root);
+    root[259] = 0;
+    return root;
+}
+
 void CClientApp::GetReleaseNotesUrl(wchar_t* buffer)
 {
     CMainDlg* main = GetMainDlg();

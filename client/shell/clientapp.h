@@ -48,6 +48,8 @@ public:
     void SetUserInfoNumber(int number) { m_nUserInfoNumber = number; }
     // Into a buffer of 260 characters.
     void GetServerWebRoot(wchar_t* buffer);
+    // The logged-in server's web root; empty without the application.
+    static CString CurrentServerWebRoot();
     void GetReleaseNotesUrl(wchar_t* buffer);
     static int EnsureFolder(LPCWSTR path);
     int RestartSelf();

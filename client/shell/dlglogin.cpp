@@ -721,10 +721,7 @@ void CDlgLogin::CheckVersion(uint32_t serverVersion)
     const int client = GetClientVersion();
     const uint32_t clientVersion = client < 0 ? 0u : static_cast<uint32_t>(client);
     if (clientVersion > serverVersion) {
-        wchar_t root[260] = {};
-        if (CClientApp* app = GetClientApp())
-            app->GetServerWebRoot(root);
-        ClientUpgrade::OpenDownloadPage(root);
+        ClientUpgrade::OpenDownloadPage(CClientApp::CurrentServerWebRoot());
         ShowText(LangText(10137));
         EndDialog(IDCANCEL);
         return;

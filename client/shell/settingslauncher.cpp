@@ -133,8 +133,5 @@ CString CSettingsLauncherDlg::OpenWebFrontEndAt(LPCWSTR webRoot)
 
 void CSettingsLauncherDlg::OpenWebFrontEnd()
 {
-    wchar_t root[260] = {};
-    if (CClientApp* app = GetClientApp())
-        app->GetServerWebRoot(root);
-    OpenWebFrontEndAt(root);
+    OpenWebFrontEndAt(CClientApp::CurrentServerWebRoot());
 }

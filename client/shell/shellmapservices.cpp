@@ -18,15 +18,6 @@
 namespace {
 CMainDlg* MainWindow() { return GetClientApp() ? GetClientApp()->GetMainDlg() : nullptr; }
 
-CString ServerWebRoot()
-{
-    wchar_t root[260] = {0};
-    if (GetClientApp())
-        GetClientApp()->GetServerWebRoot(root);
-    root[259] = 0;
-    return CString(root);
-}
-
 CDlgDevTree* DeviceTreePanel()
 {
     CMainDlg* main = MainWindow();
@@ -67,7 +58,7 @@ void CShellMapServices::GetStartView(int32_t& longitude, int32_t& latitude, int&
     zoom = static_cast<int>(info.GetMapStartValue());
 }
 
-CString CShellMapServices::GetServerWebRoot() const { return ServerWebRoot(); }
+CString CShellMapServices::GetServerWebRoot() const { return CClientApp::CurrentServerWebRoot(); }
 
 void CShellMapServices::OpenWebPage(const CString& url) const
 {

@@ -5,17 +5,6 @@
 #include "shell/maindlg.h"
 #include "video/control/pttintercomsettings.h"
 
-namespace {
-CString ServerWebRoot()
-{
-    wchar_t root[260] = {0};
-    if (GetClientApp())
-        GetClientApp()->GetServerWebRoot(root);
-    root[259] = 0;
-    return CString(root);
-}
-}
-
 int CShellVideoSettings::GetViewMode() const { return GetAppSettings().GetViewMode(); }
 int CShellVideoSettings::GetDelayMinSec() const { return GetAppSettings().GetDelayMinSec(); }
 int CShellVideoSettings::GetDelayMaxSec() const { return GetAppSettings().GetDelayMaxSec(); }
@@ -49,7 +38,7 @@ int CShellVideoSettings::GetPaneWindowCount() const
 
 CString CShellVideoSettings::GetDownloadPath() const { return GetAppSettings().GetDownloadPath(); }
 void CShellVideoSettings::SetDownloadPath(const CString& path) const { GetAppSettings().SetDownloadPath(path); }
-CString CShellVideoSettings::GetServerWebRoot() const { return ServerWebRoot(); }
+CString CShellVideoSettings::GetServerWebRoot() const { return CClientApp::CurrentServerWebRoot(); }
 
 bool CShellVideoSettings::HasDownloadServer() const
 {

@@ -670,22 +670,12 @@ void CTopBarDlg::OnLoaderReport(int kind, int value, void* user)
         ::PostMessageW(self->m_hWnd, kLoaderDoneMessage, static_cast<WPARAM>(kind), static_cast<LPARAM>(value));
 }
 
-namespace {
-CString ServerWebRoot()
-{
-    wchar_t root[260] = {};
-    if (CClientApp* app = GetClientApp())
-        app->GetServerWebRoot(root);
-    return root;
-}
-}
-
 void CTopBarDlg::StartBrandingFileDownload()
 {
     if (m_nDownloadBusy)
         return;
     CBrandingConfig& branding = CBrandingConfig::GetInstance();
-    if (StartBrandingDownload(*m_pLoader, branding.GetServerUrl(ServerWebRoot()), branding.GetPath()))
+    if (StartBrandingDownload(*m_pLoader, branding.GetServerUrl(CClientApp::CurrentServerWebRoot()), branding.GetPath()))
         m_nDownloadBusy = 1;
 }
 
@@ -694,7 +684,7 @@ void CTopBarDlg::StartLogoDownload()
     if (m_nDownloadBusy)
         return;
     CLogoFiles& logo = CLogoFiles::GetInstance();
-    if (StartBrandingDownload(*m_pLoader, logo.GetServerUrl(ServerWebRoot()), logo.GetLogoPath())) {
+    if (StartBrandingDownload(*m_pLoader, logo.GetServerUrl(CClientApp::CurrentServerWebRoot()), logo.GetLogoPath())) {
         m_nDownloadKind = 1;
         m_nDownloadBusy = 1;
     }
