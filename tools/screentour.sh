@@ -587,7 +587,8 @@ PY
     if start_run 3; then
       xdotool mousemove 113 84 click 1
       sleep 1
-      xdotool mousemove 75 145 click 1
+      # The group below the page's two-line hint.
+      xdotool mousemove 75 159 click 1
       sleep 0.5
       xdotool click 3
       sleep 1
@@ -682,7 +683,8 @@ screen_settled() {
   b=$(xwd -root -display "$DISPLAY" | md5sum)
   [ "$a" = "$b" ]
 }
-report_page_shown() { pixel_is 600 700 'srgb(255,255,255)' && pixel_is 100 800 'srgb(222,227,233)'; }
+# The list's rows are striped: white or the stripe's blue in the list, the search panel's grey at its left.
+report_page_shown() { pixel_is 100 800 'srgb(222,227,233)' && { pixel_is 600 700 'srgb(255,255,255)' || pixel_is 600 700 'srgb(242,245,249)'; }; }
 tour_reports() {
   if command -v xdotool >/dev/null; then
     versions=$build/bin/Versions.ini
@@ -706,7 +708,8 @@ tour_reports() {
           xdotool mousemove 183 407 click 1
           if wait_until 60 since_mark '^alarm log of .* start row 0, .* sent'; then
             wait_until 30 screen_settled || true
-            xdotool mousemove 754 520 click 1
+            # Last, in the pager under the list.
+            xdotool mousemove 751 977 click 1
             if wait_until 60 since_mark '^alarm log of .* start row [1-9][0-9]*, .* sent'; then
               wait_until 30 screen_settled || true
               xdotool mousemove 700 700
