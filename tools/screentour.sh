@@ -709,7 +709,7 @@ tour_reports() {
           if wait_until 60 since_mark '^alarm log of .* start row 0, .* sent'; then
             wait_until 30 screen_settled || true
             # Last, in the pager under the list.
-            xdotool mousemove 751 977 click 1
+            xdotool mousemove 719 977 click 1
             if wait_until 60 since_mark '^alarm log of .* start row [1-9][0-9]*, .* sent'; then
               wait_until 30 screen_settled || true
               xdotool mousemove 700 700

@@ -16,11 +16,13 @@ CReportLayout CReportLayout::Compute(int width, int height)
     layout.rcList = {250, 5, 250 + (width - 255), listBottom};
     const int base = (width - 255) / 2;
     const int row = listBottom + 10;
+    // The row stays centred under the list; the page count is wide enough for "9999 pages in all" or a
+    // failure's code.
     const struct {
         int x, y, cx, cy;
-    } places[7] = {{base + 85, row, 40, 18},  {base + 130, row, 50, 18},    {base + 185, row, 40, 18},
-                   {base + 230, row, 40, 18}, {base + 275, row, 55, 18},    {base + 335, row - 3, 40, 22},
-                   {base + 380, row - 3, 40, 22}};
+    } places[7] = {{base + 53, row, 40, 18},  {base + 98, row, 50, 18},     {base + 153, row, 40, 18},
+                   {base + 198, row, 40, 18}, {base + 243, row, 120, 18},   {base + 368, row - 3, 40, 22},
+                   {base + 413, row - 3, 40, 22}};
     for (int i = 0; i < 7; ++i)
         layout.rcPaging[i] = {places[i].x, places[i].y, places[i].x + places[i].cx, places[i].y + places[i].cy};
     return layout;

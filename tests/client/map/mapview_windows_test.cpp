@@ -22,6 +22,7 @@
 #include "maptestpump.h"
 #include "map/mapservices.h"
 #include "waitfor.h"
+#include "windowtext.h"
 
 using Calls = std::vector<std::string>;
 using namespace DevTest;
@@ -567,9 +568,7 @@ std::wstring CurrentText(HWND control)
     if (CWnd* known = CWnd::FromHandlePermanent(control))
         if (auto* skinned = dynamic_cast<CSkinButton*>(known))
             return skinned->GetCaption().GetString();
-    wchar_t text[64] = {};
-    ::GetWindowTextW(control, text, 64);
-    return text;
+    return ::WindowText(control);
 }
 
 TEST_F(MapViewTest, HostFillsItselfWithTheMapAndPassesItsRequestsOn)

@@ -5,6 +5,7 @@
 #include "map/mappanelsres.h"
 #include "langtable.h"
 #include "uifonts.h"
+#include "windowtext.h"
 
 TEST_F(MainWindow, BarsAndPagesFollowTheWorkAreaAndTheCornersAreRounded)
 {
@@ -143,9 +144,7 @@ TEST_F(MainWindow, TheTrackPageIsMadeWhenFirstShownWithTheVehicleChosenBefore)
         CDlgTrackPlayback* panel = track->GetPlaybackPanel();
         ASSERT_NE(nullptr, panel);
         EXPECT_EQ(7, panel->GetVehicle());
-        wchar_t name[64] = {};
-        ::GetDlgItemTextW(panel->m_hWnd, IDC_TRKPLAY_VEHICLE, name, 64);
-        EXPECT_STREQ(L"bus 7", name);
+        EXPECT_EQ(L"bus 7", ::ItemText(panel->m_hWnd, IDC_TRKPLAY_VEHICLE));
         // Once made, a choice goes straight to the page.
         main.SetTrackVehicle(-5);
         EXPECT_EQ(7, panel->GetVehicle()) << "an unknown device is ignored";

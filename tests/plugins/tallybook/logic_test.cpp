@@ -34,10 +34,10 @@ TEST(ReportLayout, AtThreeWidthsAndTwoHeights)
         const CReportLayout layout = CReportLayout::Compute(c.width, c.height);
         EXPECT_TRUE(SameRect(layout.rcList, c.list)) << c.width;
         const int y = c.list.bottom + 10;
-        const RECT paging[7] = {{c.base + 85, y, c.base + 125, y + 18},  {c.base + 130, y, c.base + 180, y + 18},
-                                {c.base + 185, y, c.base + 225, y + 18}, {c.base + 230, y, c.base + 270, y + 18},
-                                {c.base + 275, y, c.base + 330, y + 18}, {c.base + 335, y - 3, c.base + 375, y + 19},
-                                {c.base + 380, y - 3, c.base + 420, y + 19}};
+        const RECT paging[7] = {{c.base + 53, y, c.base + 93, y + 18},   {c.base + 98, y, c.base + 148, y + 18},
+                                {c.base + 153, y, c.base + 193, y + 18}, {c.base + 198, y, c.base + 238, y + 18},
+                                {c.base + 243, y, c.base + 363, y + 18}, {c.base + 368, y - 3, c.base + 408, y + 19},
+                                {c.base + 413, y - 3, c.base + 453, y + 19}};
         for (int i = 0; i < 7; ++i)
             EXPECT_TRUE(SameRect(layout.rcPaging[i], paging[i])) << c.width << " control " << i;
         EXPECT_EQ(CReportLayout::EvenWidths(c.width - 255, 5), std::vector<int>(5, c.even5)) << c.width;

@@ -97,9 +97,7 @@ bool IsAscii(const std::wstring& text)
 // Every text of a window and its children, with where it stands.
 void CollectTexts(HWND window, std::vector<std::pair<int, std::wstring>>& texts)
 {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(window, text, 255);
-    texts.push_back({::GetDlgCtrlID(window), text});
+    texts.push_back({::GetDlgCtrlID(window), ::WindowText(window)});
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
         CollectTexts(child, texts);
 }
@@ -110,10 +108,10 @@ TEST_F(ReportWindow, PagingControlsFromTheMiddleOfTheListArea)
     const int base = (1000 - 255) / 2, y = 570;
     const struct {
         int id, x, y, cx, cy;
-    } places[] = {{IDC_REPORT_FIRST, base + 85, y, 40, 18},  {IDC_REPORT_PREV, base + 130, y, 50, 18},
-                  {IDC_REPORT_NEXT, base + 185, y, 40, 18},  {IDC_REPORT_LAST, base + 230, y, 40, 18},
-                  {IDC_REPORT_PAGES, base + 275, y, 55, 18}, {IDC_REPORT_PAGE, base + 335, y - 3, 40, 22},
-                  {IDC_REPORT_JUMP, base + 380, y - 3, 40, 22}};
+    } places[] = {{IDC_REPORT_FIRST, base + 53, y, 40, 18}, {IDC_REPORT_PREV, base + 98, y, 50, 18},
+                  {IDC_REPORT_NEXT, base + 153, y, 40, 18},  {IDC_REPORT_LAST, base + 198, y, 40, 18},
+                  {IDC_REPORT_PAGES, base + 243, y, 120, 18}, {IDC_REPORT_PAGE, base + 368, y - 3, 40, 22},
+                  {IDC_REPORT_JUMP, base + 413, y - 3, 40, 22}};
     for (const auto& place : places) {
         const RECT rect = ChildRect(m_report->m_hWnd, place.id);
         EXPECT_EQ(rect.left, place.x) << place.id;
@@ -478,23 +476,32 @@ TEST_F(ReportWindow, ThePanelCoversWhatWasShownBeforeIt)
 }
 }  // namespace
 
-// Each paging link shows its English text whole in the font it draws with.
-TEST_F(EnglishReportWindow, ThePagingLinksTextsFitTheirWidths)
+// Each paging link and the page count, also of a long report or a failure's code, shows its English
+// text whole in the font it draws with.
+TEST_F(EnglishReportWindow, ThePagingTextsFitTheirWidths)
 {
     HDC dc = ::GetDC(m_report->m_hWnd);
-    for (int id : {IDC_REPORT_FIRST, IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_LAST}) {
-        HWND link = ::GetDlgItem(m_report->m_hWnd, id);
-        ASSERT_NE(link, nullptr) << id;
+    auto expectFits = [&](int id) {
+        HWND control = ::GetDlgItem(m_report->m_hWnd, id);
+        ASSERT_NE(control, nullptr) << id;
         const std::wstring text = Text(m_report->m_hWnd, id);
         ASSERT_FALSE(text.empty()) << id;
-        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)));
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
         SIZE size = {};
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         ::SelectObject(dc, old);
         RECT client = {};
-        ::GetClientRect(link, &client);
+        ::GetClientRect(control, &client);
         EXPECT_LE(size.cx, client.right) << std::string(text.begin(), text.end());
-    }
+    };
+    for (int id : {IDC_REPORT_FIRST, IDC_REPORT_PREV, IDC_REPORT_NEXT, IDC_REPORT_LAST})
+        expectFits(id);
+    m_report->SetQueryKind(CDlgReport::KindAlarmLog);
+    m_report->OnCountMessage(21 * 9999);
+    ASSERT_EQ(m_report->GetPageCount(), 9999);
+    expectFits(IDC_REPORT_PAGES);
+    m_report->OnQueryFailed(10060);
+    expectFits(IDC_REPORT_PAGES);
     ::ReleaseDC(m_report->m_hWnd, dc);
 }
 

@@ -332,12 +332,11 @@ TEST_F(PtzPage, LabelsAndPresetCaptionsShowWhole)
                 {IDC_PTZ_ZOOM_LABEL, IDC_PTZ_ZOOM_MINUS, IDC_PTZ_ZOOM_PLUS}};
     for (const auto& row : rows) {
         HWND label = ::GetDlgItem(page->m_hWnd, row.label);
-        wchar_t text[32] = {};
-        const int length = GetWindowTextW(label, text, 32);
-        ASSERT_GT(length, 0);
+        const std::wstring text = ::WindowText(label);
+        ASSERT_FALSE(text.empty());
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
         SIZE size = {};
-        GetTextExtentPoint32W(dc, text, length, &size);
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc, old);
         const RECT at = RectIn(CWnd::FromHandle(label), page);
         EXPECT_GE(at.right - at.left, size.cx) << row.label;

@@ -25,6 +25,7 @@
 #include "videotesthelpers.h"
 #include "video/control/voicesessions.h"
 #include "voicetesthelpers.h"
+#include "windowtext.h"
 
 using namespace VideoTest;
 
@@ -560,11 +561,10 @@ TEST_F(VoicePage, TheLinesAreDrawnByThePageAndTheModeRowFitsIt)
             left = r.right;
             if (width < 236)
                 continue;
-            wchar_t caption[64] = {};
-            const int length = GetWindowTextW(Item(id), caption, 64);
+            const std::wstring caption = ::WindowText(Item(id));
             HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Item(id), WM_GETFONT, 0, 0)));
             SIZE text = {};
-            GetTextExtentPoint32W(dc, caption, length, &text);
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
             SelectObject(dc, old);
             EXPECT_GE(r.right - r.left, text.cx + GetSystemMetrics(SM_CXMENUCHECK) + 4) << id;
         }
