@@ -150,6 +150,8 @@ void CDlgMapView::OnTimer(UINT_PTR id)
         ShowToolbars();
         m_userLayer.FillFromStore();
         PlaceWaitingVehicles();
+        if (m_onLoaded)
+            m_onLoaded();
         break;
     default:
         CDialog::OnTimer(id);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     GB_HMAP GetMapHandle() const { return m_hMap; }
     // The map exists and has read its base data.
     BOOL IsMapLoaded() const;
+    // Called once the map has loaded, for what waited for it.
+    void SetOnMapLoaded(std::function<void()> loaded) { m_onLoaded = std::move(loaded); }
 
     // The user's markers and routes.
     CMapUserLayer& GetUserLayer() { return m_userLayer; }
@@ -127,6 +130,7 @@ private:
     GB_HMAP m_hMap;
     bool m_bLoaded;
     bool m_bAskDownload;
+    std::function<void()> m_onLoaded;
     CMapUserLayer m_userLayer;
     MapMarkerRecord m_areaQuery;
     void* m_hConfigCommand;

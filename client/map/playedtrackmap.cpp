@@ -23,6 +23,13 @@ bool CPlayedTrackMap::HasAlarmText(const TrackPointRecord& point)
     return !alarm.IsEmpty();
 }
 
+void CPlayedTrackMap::SetMapView(CDlgMapView* view)
+{
+    m_pMapView = view;
+    if (view)
+        view->SetOnMapLoaded([this] { OnMapStarted(); });
+}
+
 int CPlayedTrackMap::GetIconKind()
 {
     CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
@@ -31,11 +38,21 @@ int CPlayedTrackMap::GetIconKind()
 
 void CPlayedTrackMap::InsertTrack()
 {
+    m_bWanted = true;
+    MakeMapTrack();
+}
+
+bool CPlayedTrackMap::MakeMapTrack()
+{
     if (!m_hMap && m_pMapView)
         m_hMap = m_pMapView->GetMapHandle();
     m_hTrack = nullptr;
-    Geoboard().MAP_TKInsertTrack(m_hMap, &m_hTrack);
+    if (Geoboard().MAP_TKInsertTrack(m_hMap, &m_hTrack) != 0 || !m_hTrack) {
+        m_hTrack = nullptr;
+        return false;
+    }
     Geoboard().MAP_TKInsertMarker(m_hTrack, CTrackPlayer::kMovingMarker, GetIconKind());
+    return true;
 }
 
 void CPlayedTrackMap::DeleteTrack()
@@ -43,19 +60,65 @@ void CPlayedTrackMap::DeleteTrack()
     if (m_hTrack)
         Geoboard().MAP_TKDeleteTrack(m_hTrack);
     m_hTrack = nullptr;
+    m_bWanted = false;
+    m_waitingPoints.clear();
+    m_waitingMarkers.clear();
+    m_bWaitingSelect = false;
+    m_pWaitingShow = nullptr;
+}
+
+void CPlayedTrackMap::OnMapStarted()
+{
+    if (!Waits() || !MakeMapTrack())
+        return;
+    for (const TrackPointRecord* point : m_waitingPoints)
+        PushPoint(*point);
+    if (!m_waitingPoints.empty())
+        DrawPoints();
+    for (const auto& marker : m_waitingMarkers) {
+        if (marker.first != CTrackPlayer::kMovingMarker)
+            InsertMarker(marker.first);
+        if (marker.second.point)
+            UpdateMarker(marker.first, *marker.second.point, marker.second.kind);
+    }
+    if (m_bWaitingSelect)
+        SelectMarker(m_nWaitingSelect);
+    if (m_pWaitingShow)
+        ShowPoint(*m_pWaitingShow, false);
+    m_waitingPoints.clear();
+    m_waitingMarkers.clear();
+    m_bWaitingSelect = false;
+    m_pWaitingShow = nullptr;
 }
 
 void CPlayedTrackMap::PushPoint(const TrackPointRecord& point)
 {
-    Geoboard().MAP_TKPushPoint(m_hTrack, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps));
+    if (Waits())
+        m_waitingPoints.push_back(&point);
+    else
+        Geoboard().MAP_TKPushPoint(m_hTrack, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps));
 }
 
-void CPlayedTrackMap::DrawPoints() { Geoboard().MAP_TKDrawPoint(m_hTrack); }
+void CPlayedTrackMap::DrawPoints()
+{
+    if (!Waits())
+        Geoboard().MAP_TKDrawPoint(m_hTrack);
+}
 
-void CPlayedTrackMap::InsertMarker(int id) { Geoboard().MAP_TKInsertMarker(m_hTrack, id, GetIconKind()); }
+void CPlayedTrackMap::InsertMarker(int id)
+{
+    if (Waits())
+        m_waitingMarkers.emplace(id, WaitingMarker{nullptr, 0});
+    else
+        Geoboard().MAP_TKInsertMarker(m_hTrack, id, GetIconKind());
+}
 
 void CPlayedTrackMap::UpdateMarker(int id, const TrackPointRecord& point, int kind)
 {
+    if (Waits()) {
+        m_waitingMarkers[id] = WaitingMarker{&point, kind};
+        return;
+    }
     CDevBase* device = CDevStore::GetInstance().FindById(m_nVehicle);
     CString parking;
     if (kind == CTrackPlayer::kKindParked)
@@ -72,7 +135,15 @@ void CPlayedTrackMap::UpdateMarker(int id, const TrackPointRecord& point, int ki
         emphasis ? 1 : 0, FormatGpsSpeedAndDirection(point.gps), FormatSystemTime(UnpackDateTime(point.gps.nValue0)));
 }
 
-void CPlayedTrackMap::SelectMarker(int id) { Geoboard().MAP_TKSelectMarker(m_hTrack, id); }
+void CPlayedTrackMap::SelectMarker(int id)
+{
+    if (!Waits()) {
+        Geoboard().MAP_TKSelectMarker(m_hTrack, id);
+        return;
+    }
+    m_bWaitingSelect = true;
+    m_nWaitingSelect = id;
+}
 
 // Each marker of a slice would repaint the whole map between slices: the page's map is held instead.
 void CPlayedTrackMap::HoldMapDrawing(bool hold)
@@ -87,7 +158,10 @@ void CPlayedTrackMap::HoldMapDrawing(bool hold)
 
 void CPlayedTrackMap::ShowPoint(const TrackPointRecord& point, bool keepInSight)
 {
-    if (m_hMap)
+    // Once on the map, the view goes to the latest point shown meanwhile.
+    if (Waits())
+        m_pWaitingShow = &point;
+    else if (m_hMap)
         Geoboard().MAP_SetCenter(m_hMap, FormatGpsLongitude(point.gps), FormatGpsLatitude(point.gps),
                                  GB_CENTER_KEEP_ZOOM, keepInSight ? GB_CENTER_IF_OUTSIDE : 0);
 }

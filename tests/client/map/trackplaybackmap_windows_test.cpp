@@ -114,8 +114,12 @@ int ChangedNearMiddle(const Picture& a, const Picture& b, int radius)
     return count;
 }
 
-TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
+// The page's map starts after the preview page's: a track searched before that is drawn once it has.
+class TrackPageMap : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
 {
+    const bool mapFirst = GetParam();
     CLangTable::GetInstance()->SetLanguageFile(VX_ENGLISH_TEXTS);
     ASSERT_EQ(0, MAP_Initialize());
     UseGeoboardExports();
@@ -141,15 +145,16 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         treeHost.flag5 = true;
         // The preview page's map starts first; the page's own map follows it once the page is shown.
         CDlgMapView mainView(&parent);
-        mainView.SetMode(1);
-        ASSERT_TRUE(mainView.Create(IDD_MAP_VIEW, &parent));
-        ASSERT_TRUE(PumpUntil([&] { return mainView.IsMapLoaded() != FALSE; }, 60000));
-        host.ShowWindow(SW_SHOW);
         CDlgMapView* view = host.GetMapView();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded() != FALSE; }, 60000));
-        HWND map = FindMapWindow(view->m_hWnd);
-        ASSERT_NE(map, nullptr);
-
+        auto startMaps = [&] {
+            mainView.SetMode(1);
+            ASSERT_TRUE(mainView.Create(IDD_MAP_VIEW, &parent));
+            ASSERT_TRUE(PumpUntil([&] { return mainView.IsMapLoaded() != FALSE; }, 60000));
+            ASSERT_TRUE(PumpUntil([&] { return view->IsMapLoaded() != FALSE; }, 60000));
+        };
+        host.ShowWindow(SW_SHOW);
+        if (mapFirst)
+            ASSERT_NO_FATAL_FAILURE(startMaps());
         CDlgTrackPlayback& panel = *host.GetPlaybackPanel();
         panel.SetVehicle(platform.Fleet().Vehicles()[0].nId);
         const SYSTEMTIME start = FakeLoggedIn::Time(2026, 12, 14, 6, 0, 0),
@@ -162,6 +167,10 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TRKPLAY_SEARCH, BN_CLICKED), 0);
         ASSERT_TRUE(PumpUntil([&] { return panel.IsLastQueryComplete() && panel.GetPlayer().HasTrack(); }, 60000));
         ASSERT_TRUE(PumpUntil([&] { return panel.GetPlayer().GetPlayState() == kTrackStateStopped; }));
+        if (!mapFirst)
+            ASSERT_NO_FATAL_FAILURE(startMaps());
+        HWND map = FindMapWindow(view->m_hWnd);
+        ASSERT_NE(map, nullptr);
         // The page passed the panel's notices on: the detail list shows every kept point.
         auto* detail = static_cast<CDlgTrackDetail*>(host.GetDetailPanel());
         ASSERT_TRUE(PumpUntil(
@@ -170,11 +179,15 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
         ASSERT_NE(first, nullptr);
         // The operator looks at where the track begins.
         const int before = TrackBluePixels(map);
-        Geoboard().MAP_SetCenter(view->GetMapHandle(), FormatGpsLongitude(first->gps), FormatGpsLatitude(first->gps),
-                                 14, 0);
-        DevTreeFake::Pump();
-        const int drawn = TrackBluePixels(map);
-        EXPECT_GT(drawn, 500) << "before centring: " << before;
+        // The line is there once the page's map has loaded, also where that came after the playback.
+        int drawn = 0;
+        EXPECT_TRUE(PumpUntil([&] {
+            Geoboard().MAP_SetCenter(view->GetMapHandle(), FormatGpsLongitude(first->gps),
+                                     FormatGpsLatitude(first->gps), 14, 0);
+            DevTreeFake::Pump();
+            drawn = TrackBluePixels(map);
+            return drawn > 500;
+        })) << "before centring: " << before << ", then " << drawn;
         // A point chosen in the list brings the vehicle marker to it, in the middle of the map here.
         const size_t chosen = panel.GetKeptPoints().size() / 2;
         const TrackPointRecord* point = panel.GetPoint(chosen);
@@ -201,4 +214,9 @@ TEST(TrackPageMap, ThePlayedTrackIsDrawnOnThePagesMap)
     InstallGeoboardCalls(nullptr);
     MAP_UnInitialize();
 }
+
+INSTANTIATE_TEST_SUITE_P(MapStarted, TrackPageMap, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BeforeTheSearch" : "AfterThePlayback";
+                         });
 }  // namespace
