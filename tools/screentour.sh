@@ -1350,9 +1350,13 @@ tour_steps=(
   "Select devices; Parameter configuration | tour_batch | batch"
   "the track page | tour_track | track"
 )
+# Some steps alone (VEXRA_TOUR_STEPS="tour_track ..."): the saved login the main step would leave first.
+[ -z "${VEXRA_TOUR_STEPS:-}" ] ||
+  wine_do reg add "$profile\\user-psw-ip" /v '#1' /d "$(field user),$(field password),127.0.0.1" /f >/dev/null
 for step in "${tour_steps[@]}"; do
   IFS='|' read -r window action shots <<<"$step"
   action=${action// /}
+  [ -z "${VEXRA_TOUR_STEPS:-}" ] || [[ " $VEXRA_TOUR_STEPS " == *" $action "* ]] || continue
   if ! "$action"; then
     # Without the client's data folder nothing can log in by itself: the login window was all.
     [ "$action" != tour_login ] || exit 0
