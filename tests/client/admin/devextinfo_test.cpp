@@ -15,6 +15,7 @@
 #include "langfile.h"
 #include "ownerwindow.h"
 #include "pump.h"
+#include "sentcounter.h"
 #include "uifonts.h"
 #include "alarms/vehiclestatustext.h"
 #include "windowtext.h"
@@ -180,39 +181,6 @@ TEST_F(DevExtInfoDialog, TheCurrentTabIsNotRefilledAndTheLayoutFollowsTheSize)
 }
 
 namespace {
-// Messages sent to one window of this thread, counted while the counter lives.
-class SentCounter {
-public:
-    explicit SentCounter(HWND target)
-    {
-        s_target = target;
-        s_count = 0;
-        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, &SentCounter::Hook, nullptr, GetCurrentThreadId());
-    }
-    ~SentCounter()
-    {
-        if (m_hook)
-            UnhookWindowsHookEx(m_hook);
-        s_target = nullptr;
-    }
-    bool Hooked() const { return m_hook != nullptr; }
-    int Count() const { return s_count; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-    {
-        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && sent && sent->hwnd == s_target)
-            ++s_count;
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    static HWND s_target;
-    static int s_count;
-    HHOOK m_hook;
-};
-HWND SentCounter::s_target = nullptr;
-int SentCounter::s_count = 0;
-
 class DevExtInfoFleet : public DevExtInfoDialog {
 protected:
     int FleetSize() const override { return 1200; }
