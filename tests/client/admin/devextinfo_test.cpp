@@ -215,7 +215,7 @@ TEST_F(DevExtInfoFleet, ATabOfManyRowsIsFilledInAFewMessages)
 }
 
 // The rows come ordered warnings first; a click on a column orders them by that column, the other way
-// at a second click, the selected row going with its texts.
+// at a second click, the selected row going with its texts; a name's first letters find its row.
 TEST_F(DevExtInfoDialog, AColumnClickOrdersTheRowsAndKeepsTheSelection)
 {
     CDlgDevExtInfo dlg;
@@ -251,6 +251,20 @@ TEST_F(DevExtInfoDialog, AColumnClickOrdersTheRowsAndKeepsTheSelection)
         ASSERT_GE(selected, 0);
         EXPECT_EQ(chosen, list.GetItemText(selected, 0));
     }
+    // Typing a name's first letters finds its row.
+    const int last = list.GetItemCount() - 1;
+    const CString name = list.GetItemText(last, 0);
+    LVFINDINFOW find = {};
+    find.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+    const CString prefix = name.Left(name.GetLength() - 1);
+    find.psz = prefix.GetString();
+    const int found = static_cast<int>(list.SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(last - 1),
+                                                         reinterpret_cast<LPARAM>(&find)));
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(0, list.GetItemText(found, 0).Left(prefix.GetLength()).CompareNoCase(prefix));
+    find.psz = L"no such vehicle";
+    EXPECT_EQ(-1, static_cast<int>(list.SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(&find))));
     dlg.DestroyWindow();
 }
 
