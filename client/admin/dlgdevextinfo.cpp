@@ -6,6 +6,7 @@
 #include "devices/devtext.h"
 #include "core/langtext.h"
 #include "core/recordhelpers.h"
+#include "statuslistsort.h"
 #include "uifonts.h"
 #include "uitheme.h"
 
@@ -83,8 +84,7 @@ void CDlgDevExtInfo::SelectTab(int tab, bool opening)
 void CDlgDevExtInfo::Refill()
 {
     ++m_nRefills;
-    m_list.SetRedraw(FALSE);
-    m_list.DeleteAllItems();
+    std::vector<Row> rows;
     CDevStore& store = CDevStore::GetInstance();
     CString reason;
     // The map is in ascending device id.
@@ -92,23 +92,136 @@ void CDlgDevExtInfo::Refill()
         const CString idno = DecodeDevText(entry.second.szIDNO, sizeof(entry.second.szIDNO));
         CDevBase* device = store.FindByIdno(idno);
         int state = 0;
-        if (!device || !CDevExtRules::RowFor(*device, m_nTab, reason, state))
-            continue;
-        // Numbered as the sort that follows numbers its rows, so it need not change each row again.
-        const CString name = device->GetName();
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = m_list.GetItemCount();
-        item.pszText = const_cast<LPWSTR>(name.GetString());
-        item.lParam = item.iItem;
-        const int row = m_list.InsertItem(&item);
-        m_list.SetItemText(row, 1, reason);
-        m_list.SetItemId(row, state);
-        m_list.SetItemState(row, state);
+        if (device && CDevExtRules::RowFor(*device, m_nTab, reason, state))
+            rows.push_back(Row{device->GetName(), reason, state});
     }
-    m_list.Resort();
+    m_list.SetRedraw(FALSE);
+    // Selection, focus and scroll start again at the top, as for new rows.
+    m_list.DeleteAllItems();
+    m_rows = std::move(rows);
+    SortRows(m_list.m_nSortColumn, m_list.m_bAscending);
     m_list.SetRedraw(TRUE);
     m_list.Invalidate();
+}
+
+CString CDlgDevExtInfo::CellText(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return CString();
+    const Row& r = m_rows[row];
+    switch (column) {
+    case 0:
+        return r.name;
+    case 1:
+        return r.reason;
+    case 2: {
+        // The id column carries the state code, as the list's id and state reads expect.
+        CString id;
+        id.Format(L"%d", r.state);
+        return id;
+    }
+    case 3:
+        return CStatusListCtrl::StateText(r.state);
+    default:
+        return CString();
+    }
+}
+
+void CDlgDevExtInfo::SortRows(int column, BOOL ascending)
+{
+    const int count = static_cast<int>(m_rows.size());
+    std::vector<CString> texts(count);
+    for (int i = 0; i < count; ++i)
+        texts[i] = CellText(i, column);
+    const std::vector<int> order = StatusSortOrder(texts, ascending != FALSE);
+    // The selected and focused rows move with their texts.
+    std::vector<int> place(count, -1);
+    for (int pos = 0; pos < count; ++pos)
+        place[order[pos]] = pos;
+    std::vector<int> selected;
+    const int listed = m_list.GetItemCount();
+    for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0 && i < listed; i = m_list.GetNextItem(i, LVNI_SELECTED))
+        selected.push_back(i);
+    const int focused = m_list.GetNextItem(-1, LVNI_FOCUSED);
+    std::vector<Row> sorted;
+    sorted.reserve(count);
+    for (int index : order)
+        sorted.push_back(std::move(m_rows[index]));
+    m_rows.swap(sorted);
+    m_list.m_nSortColumn = column;
+    m_list.m_bAscending = ascending;
+    m_list.m_wndHeader.SetSortMark(column, ascending);
+    if (listed != count)
+        ListView_SetItemCountEx(m_list.m_hWnd, count, 0);
+    if (!selected.empty() || focused >= 0) {
+        m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int i : selected)
+            if (i < count)
+                m_list.SetItemState(place[i], LVIS_SELECTED, LVIS_SELECTED);
+        if (focused >= 0 && focused < count)
+            m_list.SetItemState(place[focused], LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    m_list.Invalidate(FALSE);
+}
+
+BOOL CDlgDevExtInfo::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header || !m_list.m_hWnd || header->hwndFrom != m_list.m_hWnd)
+        return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    switch (header->code) {
+    case LVN_GETDISPINFOW: {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+            lstrcpynW(item.pszText, CellText(item.iItem, item.iSubItem).GetString(), item.cchTextMax);
+        *pResult = 0;
+        return TRUE;
+    }
+    case LVN_GETDISPINFOA: {
+        LVITEMA& item = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            item.pszText[0] = 0;
+            const CString text = CellText(item.iItem, item.iSubItem);
+            if (!WideCharToMultiByte(CP_ACP, 0, text.GetString(), -1, item.pszText, item.cchTextMax, nullptr,
+                                     nullptr))
+                item.pszText[item.cchTextMax - 1] = 0;
+        }
+        *pResult = 0;
+        return TRUE;
+    }
+    case LVN_ODFINDITEMW: {
+        // Typing a name's first letters finds its row, as in a list that holds its rows.
+        const NMLVFINDITEMW* find = reinterpret_cast<NMLVFINDITEMW*>(header);
+        *pResult = -1;
+        const int count = static_cast<int>(m_rows.size());
+        if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || count == 0)
+            return TRUE;
+        const CString wanted = find->lvfi.psz;
+        const bool partial = (find->lvfi.flags & LVFI_PARTIAL) != 0;
+        const int start = find->iStart >= 0 && find->iStart < count ? find->iStart : 0;
+        const int span = (find->lvfi.flags & LVFI_WRAP) ? count : count - start;
+        for (int step = 0; step < span; ++step) {
+            const int row = (start + step) % count;
+            const CString& name = m_rows[row].name;
+            const bool match = partial ? name.GetLength() >= wanted.GetLength() &&
+                                             name.Left(wanted.GetLength()).CompareNoCase(wanted) == 0
+                                       : name.CompareNoCase(wanted) == 0;
+            if (match) {
+                *pResult = row;
+                break;
+            }
+        }
+        return TRUE;
+    }
+    case LVN_COLUMNCLICK: {
+        const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+        SortRows(column, column != m_list.m_nSortColumn ? TRUE : !m_list.m_bAscending);
+        *pResult = 0;
+        return TRUE;
+    }
+    default:
+        return CSkinDialog::OnNotify(wParam, lParam, pResult);
+    }
 }
 
 void CDlgDevExtInfo::OnSizeExtra(UINT type, int cx, int cy)

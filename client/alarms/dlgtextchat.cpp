@@ -104,17 +104,25 @@ bool CDlgTextChat::ContainsVehicle(int deviceId) const
     return false;
 }
 
-bool CDlgTextChat::AddVehicle(int deviceId) { return !ContainsVehicle(deviceId) && AppendVehicle(deviceId); }
+bool CDlgTextChat::AddVehicle(int deviceId)
+{
+    return !ContainsVehicle(deviceId) && AppendVehicle(deviceId, m_list.GetItemCount());
+}
 
-bool CDlgTextChat::AppendVehicle(int deviceId)
+bool CDlgTextChat::AppendVehicle(int deviceId, int row)
 {
     CDevBase* device = CDevStore::GetInstance().FindById(deviceId);
     if (!device || !(device->GetAbility() & kTextAbility))
         return false;
-    const int row = m_list.InsertItem(m_list.GetItemCount(), device->GetName(),
-                                      device->GetOnline() ? kIconOnline : kIconOffline);
-    m_list.SetItemData(row, static_cast<DWORD_PTR>(deviceId));
-    return true;
+    // The id goes in with the row: setting it after would be a second call and two change notices a row.
+    const CString name = device->GetName();
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = const_cast<LPWSTR>(name.GetString());
+    item.iImage = device->GetOnline() ? kIconOnline : kIconOffline;
+    item.lParam = static_cast<LPARAM>(deviceId);
+    return m_list.InsertItem(&item) >= 0;
 }
 
 void CDlgTextChat::AddVehicles(int what, int id)
@@ -122,9 +130,13 @@ void CDlgTextChat::AddVehicles(int what, int id)
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     m_list.SetRedraw(FALSE);
     std::set<int> listed = ListedIds();
+    // Rows go at the end, counted here rather than asked of the list each time.
+    int rows = m_list.GetItemCount();
     for (int deviceId : CollectVehicleIds(what, id))
-        if (!listed.count(deviceId) && AppendVehicle(deviceId))
+        if (!listed.count(deviceId) && AppendVehicle(deviceId, rows)) {
             listed.insert(deviceId);
+            ++rows;
+        }
     m_list.SetRedraw(TRUE);
     ::SetCursor(previous);
 }

@@ -66,7 +66,7 @@ protected:
 
 private:
     void ShowPresetMenu();
-    bool AppendVehicle(int deviceId);
+    bool AppendVehicle(int deviceId, int row);
     void OnAnswer(WPARAM first, LPARAM answer);
     void EnableSending(bool enable);
 

@@ -2,6 +2,7 @@
 // need attention, their statuses taken as the status poll hands them over.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "langfile.h"
 #include "ownerwindow.h"
 #include "pump.h"
+#include "sentcounter.h"
 #include "uifonts.h"
 #include "alarms/vehiclestatustext.h"
 #include "windowtext.h"
@@ -39,12 +41,14 @@ void PrintTo(const Row& r, std::ostream* out)
 
 class DevExtInfoDialog : public testing::Test {
 protected:
+    virtual int FleetSize() const { return 40; }
     void SetUp() override
     {
         CFakePlatform::Options o;
         o.port = 0;
         o.tickMs = 0;
         o.attention = true;
+        o.fleet = FleetSize();
         ASSERT_TRUE(m_platform.Start(o)) << m_platform.Error();
         m_fleet = m_platform.Fleet();
         MergeFleet(m_fleet);
@@ -173,6 +177,94 @@ TEST_F(DevExtInfoDialog, TheCurrentTabIsNotRefilledAndTheLayoutFollowsTheSize)
     EXPECT_EQ(28, list.top);
     EXPECT_EQ(client.right - 1, list.right);
     EXPECT_EQ(client.bottom - 38, list.bottom);
+    dlg.DestroyWindow();
+}
+
+namespace {
+class DevExtInfoFleet : public DevExtInfoDialog {
+protected:
+    int FleetSize() const override { return 1200; }
+};
+}  // namespace
+
+// A fleet's many rows are taken in at once: the list is told how many rows there are, not
+// given them one by one, each a message or more (and a notice to the dialog) under Wine.
+TEST_F(DevExtInfoFleet, ATabOfManyRowsIsFilledInAFewMessages)
+{
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices(m_devices);
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    for (int tab : {2, 0}) {
+        SCOPED_TRACE(tab);
+        int sent = 0;
+        {
+            SentCounter counter(dlg.GetList().m_hWnd);
+            ASSERT_TRUE(counter.Hooked());
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1004 + tab, BN_CLICKED), 0);
+            sent = counter.Count();
+        }
+        const std::vector<Row> shown = Shown(dlg);
+        const std::set<Row> expected = Expected(tab);
+        EXPECT_EQ(expected, std::set<Row>(shown.begin(), shown.end()));
+        ASSERT_GT(shown.size(), 50u) << "the fleet seeds many rows";
+        EXPECT_LT(sent, 40) << shown.size() << " rows";
+    }
+    dlg.DestroyWindow();
+}
+
+// The rows come ordered warnings first; a click on a column orders them by that column, the other way
+// at a second click, the selected row going with its texts; a name's first letters find its row.
+TEST_F(DevExtInfoDialog, AColumnClickOrdersTheRowsAndKeepsTheSelection)
+{
+    CDlgDevExtInfo dlg;
+    dlg.SetDevices(m_devices);
+    ASSERT_TRUE(dlg.Create(CDlgDevExtInfo::IDD, nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    CStatusListCtrl& list = dlg.GetList();
+    ASSERT_GT(list.GetItemCount(), 2);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    const CString chosen = list.GetItemText(1, 0);
+    for (bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending);
+        NMLISTVIEW click = {};
+        click.hdr.hwndFrom = list.m_hWnd;
+        click.hdr.idFrom = static_cast<UINT_PTR>(list.GetDlgCtrlID());
+        click.hdr.code = LVN_COLUMNCLICK;
+        click.iItem = -1;
+        click.iSubItem = 0;
+        dlg.SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+        std::vector<std::wstring> names;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            names.push_back(list.GetItemText(r, 0).GetString());
+        std::vector<std::wstring> ordered = names;
+        std::sort(ordered.begin(), ordered.end(), [](const std::wstring& a, const std::wstring& b) {
+            return lstrcmpW(a.c_str(), b.c_str()) < 0;
+        });
+        if (!ascending)
+            std::reverse(ordered.begin(), ordered.end());
+        EXPECT_EQ(ordered, names);
+        EXPECT_EQ(1u, list.GetSelectedCount());
+        const int selected = list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(chosen, list.GetItemText(selected, 0));
+    }
+    // Typing a name's first letters finds its row.
+    const int last = list.GetItemCount() - 1;
+    const CString name = list.GetItemText(last, 0);
+    LVFINDINFOW find = {};
+    find.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+    const CString prefix = name.Left(name.GetLength() - 1);
+    find.psz = prefix.GetString();
+    const int found = static_cast<int>(list.SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(last - 1),
+                                                         reinterpret_cast<LPARAM>(&find)));
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(0, list.GetItemText(found, 0).Left(prefix.GetLength()).CompareNoCase(prefix));
+    find.psz = L"no such vehicle";
+    EXPECT_EQ(-1, static_cast<int>(list.SendMessage(LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                                    reinterpret_cast<LPARAM>(&find))));
     dlg.DestroyWindow();
 }
 

@@ -31,6 +31,7 @@
 #include "linkdesk.h"
 #include "platformlogin.h"
 #include "pump.h"
+#include "sentcounter.h"
 #include "testclock.h"
 #include "waitfor.h"
 
@@ -187,6 +188,45 @@ TEST_F(TextChatTest, OnlyKnownVehiclesThatTakeTextsAreListedOnce)
         EXPECT_EQ(c.added, m_chat.dlg.AddVehicle(c.id)) << c.id;
     EXPECT_EQ((std::vector<int>{2, 7}), m_chat.Rows());
     EXPECT_EQ("Two", Narrow(m_chat.dlg.GetVehicleList().GetItemText(0, 0)));
+}
+
+// A whole fleet added at once: each vehicle is one insert with its device id, drawing held, not an
+// insert followed by a second call (and the list's change notices) for the id.
+TEST(TextChatFleet, EveryVehicleIsOneInsertWithItsId)
+{
+    std::vector<DevInfoRecord> records;
+    std::vector<int> expected;
+    for (int id = 1; id <= 400; ++id) {
+        records.push_back(TextRecord(id, "F" + std::to_string(id), "Bus " + std::to_string(id), 0, id % 5 != 0));
+        if (id % 5 != 0)
+            expected.push_back(id);
+    }
+    MergeRecords(CDevStore::GetInstance(), records, {});
+    {
+        TestLanguage lang{{39712, 39713, 39718, 39719, 39720, 16076, 16124}};
+        ChatWindow chat;
+        chat.Open(1);
+        chat.dlg.ShowWindow(SW_SHOW);
+        Pump();
+        ASSERT_TRUE(chat.dlg.AddVehicle(3));
+        int sent = 0;
+        {
+            SentCounter counter(chat.dlg.GetVehicleList().m_hWnd);
+            ASSERT_TRUE(counter.Hooked());
+            chat.dlg.AddVehicles(1, 0);
+            sent = counter.Count();
+        }
+        std::vector<int> rows = chat.Rows();
+        ASSERT_EQ(expected.size(), rows.size());
+        EXPECT_EQ(3, rows.front()) << "listed before, kept first and not listed again";
+        rows.erase(rows.begin());
+        std::vector<int> rest = expected;
+        rest.erase(std::find(rest.begin(), rest.end(), 3));
+        EXPECT_EQ(rest, rows);
+        EXPECT_EQ("Bus 1", Narrow(chat.dlg.GetVehicleList().GetItemText(1, 0)));
+        EXPECT_LE(sent, static_cast<int>(rest.size()) + 20);
+    }
+    MergeRecords(CDevStore::GetInstance(), {});
 }
 
 TEST_F(TextChatTest, ADroppedGroupAddsItsFamilyOnceEachAscending)
