@@ -22,7 +22,8 @@ const struct {
 }  // namespace
 
 CDlgTrackDetail::CDlgTrackDetail(CWnd* pParent)
-    : CDialog(IDD, pParent), m_nActiveTab(kTabList), m_nMileageMode(0), m_dStartKm(0), m_nShownRow(-1)
+    : CDialog(IDD, pParent), m_nActiveTab(kTabList), m_nMileageMode(0), m_dStartKm(0), m_nShownRow(-1),
+      m_nSelectedRow(-1)
 {
 }
 
@@ -170,6 +171,7 @@ void CDlgTrackDetail::FillDisplayInfoA(LVITEMA& item)
 void CDlgTrackDetail::EmptyList()
 {
     m_nShownRow = -1;
+    m_nSelectedRow = -1;
     if (m_list.GetSafeHwnd())
         m_list.SetItemCount(0);
 }
@@ -216,6 +218,20 @@ void CDlgTrackDetail::OnVehicle(int deviceId)
     ::ShowWindow(m_tabs[kTabOil].GetSafeHwnd(), typeOne ? SW_SHOW : SW_HIDE);
     if (m_nActiveTab != kTabList)
         ShowTab(kTabList);
+}
+
+// Clearing every row's state, or selecting a row while another is selected, costs the list a walk over
+// all its rows: the one selected row is cleared by itself first.
+void CDlgTrackDetail::SelectPlayedRow(int index)
+{
+    int selected = m_nSelectedRow;
+    if (selected < 0 || selected >= m_list.GetItemCount() || !m_list.GetItemState(selected, LVIS_SELECTED))
+        selected = m_list.SendMessage(LVM_GETSELECTEDCOUNT) > 0 ? m_list.GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (selected >= 0 && selected != index)
+        m_list.SetItemState(selected, 0, LVIS_SELECTED);
+    m_list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(index, FALSE);
+    m_nSelectedRow = index;
 }
 
 void CDlgTrackDetail::OnRowClicked(int row)
@@ -285,11 +301,8 @@ BOOL CDlgTrackDetail::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         return TRUE;
     case kPositionMessage: {
         const int index = static_cast<int>(wParam);
-        if (m_list.GetSafeHwnd() && index >= 0 && index < m_list.GetItemCount()) {
-            m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.EnsureVisible(index, FALSE);
-        }
+        if (m_list.GetSafeHwnd() && index >= 0 && index < m_list.GetItemCount())
+            SelectPlayedRow(index);
         m_speedChart.SelectPoint(index);
         m_oilChart.SelectPoint(index);
         return TRUE;

@@ -74,6 +74,7 @@ protected:
     void EmptyList();
     void OnVehicle(int deviceId);
     void OnRowClicked(int row);
+    void SelectPlayedRow(int index);
     const TrackPointRecord* PointAt(int index) const;
     CString MileageText(int index, const TrackPointRecord& point);
     // Row texts are built once per row asked for and kept until another row is asked for.
@@ -94,4 +95,6 @@ protected:
     // The texts handed to the list last, alive until it asks again.
     TrackDetailTexts m_shown;
     int m_nShownRow;
+    // The row the played position selected last.
+    int m_nSelectedRow;
 };

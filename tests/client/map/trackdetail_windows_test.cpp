@@ -40,6 +40,18 @@ public:
     explicit TestDetail(CWnd* parent) : CDlgTrackDetail(parent) {}
     std::wstring exportPath;
     int exports = 0;
+    // The list's notices: rows whose state changed and cells it asked texts for.
+    std::vector<int> changedRows;
+    int cellsAsked = 0;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
+        if (code == LVN_ITEMCHANGED)
+            changedRows.push_back(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
+        if (code == LVN_GETDISPINFOW || code == LVN_GETDISPINFOA)
+            ++cellsAsked;
+        return CDlgTrackDetail::OnNotify(wParam, lParam, pResult);
+    }
 
 protected:
     void ExportList(CListCtrl* list, const CString& sheetName) override
@@ -184,6 +196,33 @@ TEST_F(TrackDetailWindowTest, PositionSelectsTheRowAndAClickedRowAsksForItsPoint
     m_points.clear();
     m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, 3, 0);
     EXPECT_EQ(L"", Cell(1, 0));
+}
+
+// A track of 100,000 rows: the played position moves the selection from one row to another and the
+// list draws the rows in view, whatever the number of rows.
+TEST_F(TrackDetailWindowTest, PositionOverALongTrackTouchesOnlyTheRowsInView)
+{
+    const int kRows = 100000;
+    m_detail.SetPointSource([this](int i) -> const TrackPointRecord* {
+        return i >= 0 && i < kRows ? &m_points[i % kPoints] : nullptr;
+    });
+    m_detail.SendMessage(CDlgTrackDetail::kStartMessage, 10000, 1);
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows, 0);
+    ASSERT_EQ(kRows, ListView_GetItemCount(List()));
+    for (int played : {50000, kRows - 1}) {
+        m_detail.changedRows.clear();
+        m_detail.cellsAsked = 0;
+        m_detail.SendMessage(CDlgTrackDetail::kPositionMessage, played, 0);
+        ::UpdateWindow(List());
+        EXPECT_EQ(played, ListView_GetNextItem(List(), -1, LVNI_SELECTED));
+        EXPECT_EQ(-1, ListView_GetNextItem(List(), played, LVNI_SELECTED));
+        EXPECT_EQ(played, ListView_GetNextItem(List(), -1, LVNI_FOCUSED));
+        // The row selected before and the row selected now change; never every row at once.
+        for (int row : m_detail.changedRows)
+            EXPECT_TRUE(row == played || row == 50000) << played << ": row " << row;
+        const int perPage = ListView_GetCountPerPage(List());
+        EXPECT_LE(m_detail.cellsAsked, 4 * (perPage + 2) * TrackDetailTexts::kColumns) << played;
+    }
 }
 
 TEST_F(TrackDetailWindowTest, TabsAndTheVehicleTypeChooseWhatIsShown)
