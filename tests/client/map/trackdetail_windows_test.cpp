@@ -225,6 +225,44 @@ TEST_F(TrackDetailWindowTest, PositionOverALongTrackTouchesOnlyTheRowsInView)
     }
 }
 
+// Counts the row counts the list is given.
+int g_rowCountsGiven = 0;
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK CountingListProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LVM_SETITEMCOUNT)
+        ++g_rowCountsGiven;
+    return CallWindowProcW(g_listProc, hWnd, message, wParam, lParam);
+}
+
+// Fast mode pushes a batch of rows a slice: the counts that come close together reach the list as one,
+// the latest; the played position and an export see every row pushed so far.
+TEST_F(TrackDetailWindowTest, RowCountsInQuickSuccessionReachTheListAsOne)
+{
+    const int kRows = 50000;
+    m_detail.SetPointSource([this](int i) -> const TrackPointRecord* {
+        return i >= 0 && i < kRows ? &m_points[i % kPoints] : nullptr;
+    });
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    g_rowCountsGiven = 0;
+    m_detail.SendMessage(CDlgTrackDetail::kStartMessage, 10000, 1);
+    const int before = g_rowCountsGiven;  // emptying the list is one
+    for (int rows = 1000; rows <= kRows; rows += 1000)
+        m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, rows, 0);
+    EXPECT_LE(g_rowCountsGiven - before, 2);
+    EXPECT_TRUE(PumpUntil([&] { return ListView_GetItemCount(List()) == kRows; }));
+    EXPECT_LE(g_rowCountsGiven - before, 3);
+
+    // A count still waiting is given before the position that needs it.
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows + 1000, 0);
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows + 2000, 0);
+    m_detail.SendMessage(CDlgTrackDetail::kPositionMessage, kRows + 1999, 0);
+    EXPECT_EQ(kRows + 2000, ListView_GetItemCount(List()));
+    EXPECT_EQ(kRows + 1999, ListView_GetNextItem(List(), -1, LVNI_SELECTED));
+    ::SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+}
+
 TEST_F(TrackDetailWindowTest, TabsAndTheVehicleTypeChooseWhatIsShown)
 {
     CDlgTrackDetail& d = m_detail;
