@@ -22,7 +22,8 @@ const struct {
 }  // namespace
 
 CDlgTrackDetail::CDlgTrackDetail(CWnd* pParent)
-    : CDialog(IDD, pParent), m_nActiveTab(kTabList), m_nMileageMode(0), m_dStartKm(0), m_nShownRow(-1)
+    : CDialog(IDD, pParent), m_nActiveTab(kTabList), m_nMileageMode(0), m_dStartKm(0), m_nShownRow(-1),
+      m_nSelectedRow(-1), m_nWantedRows(-1), m_bRowCountDue(false), m_nRowCountAt(0)
 {
 }
 
@@ -167,9 +168,54 @@ void CDlgTrackDetail::FillDisplayInfoA(LVITEMA& item)
     item.pszText[item.cchTextMax - 1] = 0;
 }
 
+// The list's row count costs it a scroll bar update whatever the change: counts that come faster than
+// a few a second (fast mode pushes a batch a slice) are taken together, the latest one a moment later.
+void CDlgTrackDetail::OnRowCount(int rows)
+{
+    m_nWantedRows = rows;
+    if (m_bRowCountDue)
+        return;
+    const ULONGLONG now = ::GetTickCount64();
+    if (m_nRowCountAt == 0 || now - m_nRowCountAt >= kRowCountGapMs) {
+        ApplyRowCount();
+        return;
+    }
+    m_bRowCountDue = true;
+    SetTimer(kRowCountTimer, static_cast<UINT>(kRowCountGapMs - (now - m_nRowCountAt)));
+}
+
+void CDlgTrackDetail::ApplyRowCount()
+{
+    if (m_bRowCountDue) {
+        KillTimer(kRowCountTimer);
+        m_bRowCountDue = false;
+    }
+    if (m_nWantedRows < 0)
+        return;
+    m_nShownRow = -1;
+    if (m_list.GetSafeHwnd())
+        ::SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, m_nWantedRows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    m_nWantedRows = -1;
+    m_nRowCountAt = ::GetTickCount64();
+}
+
+void CDlgTrackDetail::OnTimer(UINT_PTR id)
+{
+    if (id == kRowCountTimer)
+        ApplyRowCount();
+    else
+        CDialog::OnTimer(id);
+}
+
 void CDlgTrackDetail::EmptyList()
 {
+    if (m_bRowCountDue && m_hWnd)
+        KillTimer(kRowCountTimer);
+    m_bRowCountDue = false;
+    m_nWantedRows = -1;
+    m_nRowCountAt = 0;
     m_nShownRow = -1;
+    m_nSelectedRow = -1;
     if (m_list.GetSafeHwnd())
         m_list.SetItemCount(0);
 }
@@ -216,6 +262,20 @@ void CDlgTrackDetail::OnVehicle(int deviceId)
     ::ShowWindow(m_tabs[kTabOil].GetSafeHwnd(), typeOne ? SW_SHOW : SW_HIDE);
     if (m_nActiveTab != kTabList)
         ShowTab(kTabList);
+}
+
+// Clearing every row's state, or selecting a row while another is selected, costs the list a walk over
+// all its rows: the one selected row is cleared by itself first.
+void CDlgTrackDetail::SelectPlayedRow(int index)
+{
+    int selected = m_nSelectedRow;
+    if (selected < 0 || selected >= m_list.GetItemCount() || !m_list.GetItemState(selected, LVIS_SELECTED))
+        selected = m_list.SendMessage(LVM_GETSELECTEDCOUNT) > 0 ? m_list.GetNextItem(-1, LVNI_SELECTED) : -1;
+    if (selected >= 0 && selected != index)
+        m_list.SetItemState(selected, 0, LVIS_SELECTED);
+    m_list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(index, FALSE);
+    m_nSelectedRow = index;
 }
 
 void CDlgTrackDetail::OnRowClicked(int row)
@@ -285,11 +345,9 @@ BOOL CDlgTrackDetail::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         return TRUE;
     case kPositionMessage: {
         const int index = static_cast<int>(wParam);
-        if (m_list.GetSafeHwnd() && index >= 0 && index < m_list.GetItemCount()) {
-            m_list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            m_list.EnsureVisible(index, FALSE);
-        }
+        ApplyRowCount();
+        if (m_list.GetSafeHwnd() && index >= 0 && index < m_list.GetItemCount())
+            SelectPlayedRow(index);
         m_speedChart.SelectPoint(index);
         m_oilChart.SelectPoint(index);
         return TRUE;
@@ -305,6 +363,7 @@ BOOL CDlgTrackDetail::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         OnVehicle(static_cast<int>(wParam));
         return TRUE;
     case kExportMessage:
+        ApplyRowCount();
         ExportList(&m_list, LangText(kSheetTextId));
         return TRUE;
     case kPlayStateMessage:
@@ -315,9 +374,7 @@ BOOL CDlgTrackDetail::OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         }
         return TRUE;
     case kRowCountMessage:
-        m_nShownRow = -1;
-        if (m_list.GetSafeHwnd())
-            ::SendMessageW(m_list.GetSafeHwnd(), LVM_SETITEMCOUNT, wParam, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        OnRowCount(static_cast<int>(wParam));
         return TRUE;
     case kIdleMessage:
         return TRUE;

@@ -33,6 +33,9 @@ public:
     enum { kTabList = 0, kTabSpeed = 1, kTabOil = 2 };
     static constexpr int kTabWidth = 72;
     static constexpr int kTabHeight = 24;
+    // Row counts closer together than this are given to the list as one.
+    static constexpr ULONGLONG kRowCountGapMs = 250;
+    enum { kRowCountTimer = 1 };
 
     // The playback panel's kept point at an index, or null past the last one.
     using PointSource = std::function<const TrackPointRecord*(int)>;
@@ -65,6 +68,7 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnAppMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnTimer(UINT_PTR id) override;
 
 protected:
     // The list as an .xls sheet; a test writes its own file.
@@ -74,6 +78,10 @@ protected:
     void EmptyList();
     void OnVehicle(int deviceId);
     void OnRowClicked(int row);
+    void SelectPlayedRow(int index);
+    void OnRowCount(int rows);
+    // The row count waiting, if any, given to the list now.
+    void ApplyRowCount();
     const TrackPointRecord* PointAt(int index) const;
     CString MileageText(int index, const TrackPointRecord& point);
     // Row texts are built once per row asked for and kept until another row is asked for.
@@ -94,4 +102,11 @@ protected:
     // The texts handed to the list last, alive until it asks again.
     TrackDetailTexts m_shown;
     int m_nShownRow;
+    // The row the played position selected last.
+    int m_nSelectedRow;
+    // The latest row count not yet given to the list (-1 none), whether its timer runs, and when the
+    // list last took one (0: the next one goes at once).
+    int m_nWantedRows;
+    bool m_bRowCountDue;
+    ULONGLONG m_nRowCountAt;
 };

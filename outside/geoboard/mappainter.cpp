@@ -2,6 +2,7 @@
 #include <objidl.h>  // GDI+ needs it; the build leaves it out of windows.h
 #include <gdiplus.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -319,8 +320,12 @@ void DrawAreas(Graphics& g, const CFrame& f, const CMapLayers& layers)
     }
 }
 
+// Track vertices handed to drawing since the frame began.
+size_t g_trackVertices = 0;
+
 void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBatch& labels)
 {
+    g_trackVertices = 0;
     std::vector<PointF> points;
     for (const auto& entry : layers.tracks) {
         const CMapTrack& t = entry.second;
@@ -346,25 +351,49 @@ void DrawTracks(Graphics& g, const CFrame& f, const CMapLayers& layers, CLabelBa
             }
         }
         if (points.size() > kMaxSmoothTrackPoints) {
-            // A long line: plain GDI, which draws it many times faster than GDI+ under Wine.
-            std::vector<POINT> whole(points.size());
-            for (size_t i = 0; i < points.size(); ++i)
-                whole[i] = POINT{static_cast<LONG>(std::lround(points[i].X)),
-                                 static_cast<LONG>(std::lround(points[i].Y))};
-            HDC dc = g.GetHDC();
-            // Thin lines side by side: a wide pen is slower than the five of them together.
-            HPEN pen = CreatePen(PS_SOLID, 1, RGB((t.colour >> 16) & 0xFF, (t.colour >> 8) & 0xFF, t.colour & 0xFF));
-            HGDIOBJ old = SelectObject(dc, pen);
-            const POINT offsets[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const POINT& offset : offsets) {
-                OffsetViewportOrgEx(dc, offset.x, offset.y, nullptr);
-                Polyline(dc, whole.data(), static_cast<int>(whole.size()));
-                OffsetViewportOrgEx(dc, -offset.x, -offset.y, nullptr);
+            // A long line: plain GDI, which draws it many times faster than GDI+ under Wine. Only the
+            // stretches that cross the window are handed over: a track of days seen close up lies
+            // mostly outside it. A stretch ends outside the margin, where its last pixel is unseen.
+            const float left = -kClipMargin, top = -kClipMargin, right = f.width + kClipMargin,
+                        bottom = f.height + kClipMargin;
+            std::vector<POINT> runs;
+            std::vector<DWORD> lengths;
+            bool inRun = false;
+            for (size_t i = 1; i < points.size(); ++i) {
+                const PointF& a = points[i - 1];
+                const PointF& b = points[i];
+                if (std::max(a.X, b.X) < left || std::min(a.X, b.X) > right || std::max(a.Y, b.Y) < top ||
+                    std::min(a.Y, b.Y) > bottom) {
+                    inRun = false;
+                    continue;
+                }
+                if (!inRun) {
+                    runs.push_back(POINT{static_cast<LONG>(std::lround(a.X)), static_cast<LONG>(std::lround(a.Y))});
+                    lengths.push_back(1);
+                    inRun = true;
+                }
+                runs.push_back(POINT{static_cast<LONG>(std::lround(b.X)), static_cast<LONG>(std::lround(b.Y))});
+                ++lengths.back();
             }
-            SelectObject(dc, old);
-            DeleteObject(pen);
-            g.ReleaseHDC(dc);
+            g_trackVertices += runs.size();
+            if (!runs.empty()) {
+                HDC dc = g.GetHDC();
+                // Thin lines side by side: a wide pen is slower than the five of them together.
+                HPEN pen =
+                    CreatePen(PS_SOLID, 1, RGB((t.colour >> 16) & 0xFF, (t.colour >> 8) & 0xFF, t.colour & 0xFF));
+                HGDIOBJ old = SelectObject(dc, pen);
+                const POINT offsets[] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const POINT& offset : offsets) {
+                    OffsetViewportOrgEx(dc, offset.x, offset.y, nullptr);
+                    PolyPolyline(dc, runs.data(), lengths.data(), static_cast<DWORD>(lengths.size()));
+                    OffsetViewportOrgEx(dc, -offset.x, -offset.y, nullptr);
+                }
+                SelectObject(dc, old);
+                DeleteObject(pen);
+                g.ReleaseHDC(dc);
+            }
         } else if (points.size() >= 2) {
+            g_trackVertices += points.size();
             Pen line(Rgb(t.colour), 3.0f);
             line.SetLineJoin(LineJoinRound);
             g.DrawLines(&line, points.data(), static_cast<INT>(points.size()));
@@ -566,6 +595,8 @@ void DrawAttribution(const CFrame& f, CLabelBatch& labels)
 }
 }  // namespace
 
+std::atomic<size_t> CMapPainter::s_lastTrackVertices{0};
+
 CMapPainter::CMapPainter(CGeoMap& map) : m_map(map) {}
 
 void CMapPainter::Paint(HDC dc, int width, int height, const CToolPreview& preview, int activeTool)
@@ -585,6 +616,7 @@ void CMapPainter::Paint(HDC dc, int width, int height, const CToolPreview& previ
     const CMapLayers& layers = m_map.Layers();
     DrawAreas(g, frame, layers);
     DrawTracks(g, frame, layers, labels);
+    s_lastTrackVertices = g_trackVertices;
     DrawPins(g, frame, layers, labels);
     DrawVehicles(g, frame, layers, labels);
     // Last, so that they yield to the callers' figures and names.

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <vector>
 
 class CGeoMap;
@@ -18,7 +19,10 @@ class CMapPainter {
 public:
     explicit CMapPainter(CGeoMap& map);
     void Paint(HDC dc, int width, int height, const CToolPreview& preview, int activeTool);
+    // The track vertices the last frame of any map handed to drawing, for measuring.
+    static size_t LastTrackVertices() { return s_lastTrackVertices; }
 
 private:
+    static std::atomic<size_t> s_lastTrackVertices;
     CGeoMap& m_map;
 };

@@ -40,6 +40,18 @@ public:
     explicit TestDetail(CWnd* parent) : CDlgTrackDetail(parent) {}
     std::wstring exportPath;
     int exports = 0;
+    // The list's notices: rows whose state changed and cells it asked texts for.
+    std::vector<int> changedRows;
+    int cellsAsked = 0;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
+        if (code == LVN_ITEMCHANGED)
+            changedRows.push_back(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
+        if (code == LVN_GETDISPINFOW || code == LVN_GETDISPINFOA)
+            ++cellsAsked;
+        return CDlgTrackDetail::OnNotify(wParam, lParam, pResult);
+    }
 
 protected:
     void ExportList(CListCtrl* list, const CString& sheetName) override
@@ -184,6 +196,71 @@ TEST_F(TrackDetailWindowTest, PositionSelectsTheRowAndAClickedRowAsksForItsPoint
     m_points.clear();
     m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, 3, 0);
     EXPECT_EQ(L"", Cell(1, 0));
+}
+
+// A track of 100,000 rows: the played position moves the selection from one row to another and the
+// list draws the rows in view, whatever the number of rows.
+TEST_F(TrackDetailWindowTest, PositionOverALongTrackTouchesOnlyTheRowsInView)
+{
+    const int kRows = 100000;
+    m_detail.SetPointSource([this](int i) -> const TrackPointRecord* {
+        return i >= 0 && i < kRows ? &m_points[i % kPoints] : nullptr;
+    });
+    m_detail.SendMessage(CDlgTrackDetail::kStartMessage, 10000, 1);
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows, 0);
+    ASSERT_EQ(kRows, ListView_GetItemCount(List()));
+    for (int played : {50000, kRows - 1}) {
+        m_detail.changedRows.clear();
+        m_detail.cellsAsked = 0;
+        m_detail.SendMessage(CDlgTrackDetail::kPositionMessage, played, 0);
+        ::UpdateWindow(List());
+        EXPECT_EQ(played, ListView_GetNextItem(List(), -1, LVNI_SELECTED));
+        EXPECT_EQ(-1, ListView_GetNextItem(List(), played, LVNI_SELECTED));
+        EXPECT_EQ(played, ListView_GetNextItem(List(), -1, LVNI_FOCUSED));
+        // The row selected before and the row selected now change; never every row at once.
+        for (int row : m_detail.changedRows)
+            EXPECT_TRUE(row == played || row == 50000) << played << ": row " << row;
+        const int perPage = ListView_GetCountPerPage(List());
+        EXPECT_LE(m_detail.cellsAsked, 4 * (perPage + 2) * TrackDetailTexts::kColumns) << played;
+    }
+}
+
+// Counts the row counts the list is given.
+int g_rowCountsGiven = 0;
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK CountingListProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LVM_SETITEMCOUNT)
+        ++g_rowCountsGiven;
+    return CallWindowProcW(g_listProc, hWnd, message, wParam, lParam);
+}
+
+// Fast mode pushes a batch of rows a slice: the counts that come close together reach the list as one,
+// the latest; the played position and an export see every row pushed so far.
+TEST_F(TrackDetailWindowTest, RowCountsInQuickSuccessionReachTheListAsOne)
+{
+    const int kRows = 50000;
+    m_detail.SetPointSource([this](int i) -> const TrackPointRecord* {
+        return i >= 0 && i < kRows ? &m_points[i % kPoints] : nullptr;
+    });
+    g_listProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingListProc)));
+    g_rowCountsGiven = 0;
+    m_detail.SendMessage(CDlgTrackDetail::kStartMessage, 10000, 1);
+    const int before = g_rowCountsGiven;  // emptying the list is one
+    for (int rows = 1000; rows <= kRows; rows += 1000)
+        m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, rows, 0);
+    EXPECT_LE(g_rowCountsGiven - before, 2);
+    EXPECT_TRUE(PumpUntil([&] { return ListView_GetItemCount(List()) == kRows; }));
+    EXPECT_LE(g_rowCountsGiven - before, 3);
+
+    // A count still waiting is given before the position that needs it.
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows + 1000, 0);
+    m_detail.SendMessage(CDlgTrackDetail::kRowCountMessage, kRows + 2000, 0);
+    m_detail.SendMessage(CDlgTrackDetail::kPositionMessage, kRows + 1999, 0);
+    EXPECT_EQ(kRows + 2000, ListView_GetItemCount(List()));
+    EXPECT_EQ(kRows + 1999, ListView_GetNextItem(List(), -1, LVNI_SELECTED));
+    ::SetWindowLongPtrW(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 }
 
 TEST_F(TrackDetailWindowTest, TabsAndTheVehicleTypeChooseWhatIsShown)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "geoboard.h"
+#include "mappainter.h"
 #include "maptesthost.h"
 #include "gdicount.h"
 #include "memorydc.h"
@@ -276,6 +277,30 @@ TEST_F(MapWindow, ATrackDrawsItsPushedPointsOnlyOnceDrawnAndOnlyThatFar)
     EXPECT_TRUE(Near(dc->Pixel(endX - 6, kCentreY - 6), 0xB01E1E)) << Hex(dc->Pixel(endX - 6, kCentreY - 6));
     ASSERT_EQ(0, MAP_TKDeleteTrack(track));
     EXPECT_FALSE(Near(Snapshot()->Pixel(kCentreX - 50, kCentreY), 0xFF0000));
+}
+
+// A track of days seen close up: the line is drawn where it crosses the window, and only the stretch
+// that crosses it is handed to drawing.
+TEST_F(MapWindow, ALongTrackHandsOnlyItsStretchInViewToDrawing)
+{
+    GB_HTRACK track = nullptr;
+    ASSERT_EQ(0, MAP_TKInsertTrack(m_map, &track));
+    ASSERT_EQ(0, MAP_TKSetTrackColor(track, L"FF0000"));
+    // 6,000 points along the centre line from 10 degrees west to 10 degrees east of the centre, each
+    // about 10 pixels from the last at zoom 12; the window shows under a degree of them.
+    const int kPoints = 6000;
+    for (int i = 0; i < kPoints; ++i) {
+        const std::wstring lon = std::to_wstring(-150.0 + 20.0 * i / (kPoints - 1));
+        ASSERT_EQ(0, MAP_TKPushPoint(track, lon.c_str(), L"-40"));
+    }
+    ASSERT_EQ(0, MAP_TKDrawPoint(track));
+    auto dc = Snapshot();
+    for (int x : {2, kCentreX - 50, kCentreX, kCentreX + 50, kWidth - 3})
+        EXPECT_TRUE(Near(dc->Pixel(x, kCentreY), 0xFF0000)) << x << " " << Hex(dc->Pixel(x, kCentreY));
+    const double pixelsApart = 20.0 / (kPoints - 1) / 360.0 * 256 * 4096;
+    EXPECT_GT(CMapPainter::LastTrackVertices(), 0u);
+    EXPECT_LE(CMapPainter::LastTrackVertices(), static_cast<size_t>((kWidth + 40) / pixelsApart) + 4);
+    ASSERT_EQ(0, MAP_TKDeleteTrack(track));
 }
 
 // A long track's markers crowd each other: the crowd is marked along its whole stretch, a later marker
