@@ -1,4 +1,5 @@
 #include "devices/devlistenerregistry.h"
+#include <algorithm>
 #include <memory>
 #include <cstddef>
 #include <unordered_set>
@@ -143,8 +144,17 @@ void CDevListenerRegistry::RegisterList(CListCtrl* list, CWnd* owner)
     m_listeners.push_back(new CDevListListener(list, owner));
 }
 
+void CDevListenerRegistry::DropPendingSorts(const CWnd* tree)
+{
+    auto gone = [tree](const std::pair<CTreeCtrl*, HTREEITEM>& key) { return key.first == tree; };
+    m_pendingSorts.erase(std::remove_if(m_pendingSorts.begin(), m_pendingSorts.end(), gone), m_pendingSorts.end());
+    for (auto it = m_pendingSortKeys.begin(); it != m_pendingSortKeys.end();)
+        it = gone(*it) ? m_pendingSortKeys.erase(it) : std::next(it);
+}
+
 void CDevListenerRegistry::Unregister(CWnd* control)
 {
+    DropPendingSorts(control);
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if ((*it)->GetControl() == control) {
             delete *it;
@@ -191,6 +201,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (!tree || !tree->GetSafeHwnd())
         return;
     CAutoLock guard(&m_lock);
+    DropPendingSorts(tree);
     CDevTreeListener* listener = FindTreeListener(tree);
     if (listener) {
         listener->m_pFill.reset();

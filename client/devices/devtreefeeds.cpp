@@ -215,6 +215,7 @@ void CDevTreeFeeds::ClearStatusQueue()
     }
     m_statusQueue.clear();
     m_nStatusNext = 0;
+    ReleaseHeldSorts();
 }
 
 void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
@@ -244,10 +245,17 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
     // child of every touched parent, once per slice otherwise.
-    if (m_nBatchDepth == 0 && m_statusQueue.empty())
+    const bool last = m_nBatchDepth == 0 && m_statusQueue.empty();
+    if (last)
         UpdatePendingCheckParents();
-    CDevListenerRegistry::GetInstance().EndBatch();
-    if (m_nBatchDepth == 0 && m_bCountsPending) {
+    // So do the re-sorts: the registry's batch of the first such slice stays open until the last.
+    if (m_nBatchDepth == 0 && !last && !m_bSortsHeld)
+        m_bSortsHeld = true;
+    else
+        CDevListenerRegistry::GetInstance().EndBatch();
+    if (last)
+        ReleaseHeldSorts();
+    if (last && m_bCountsPending) {
         m_bCountsPending = false;
         UpdateCounts();
     }
@@ -259,6 +267,14 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     if (m_nBatchDepth == 0)
         m_tree.ReleaseItemLooks();
     EndQuietTree(quiet);
+}
+
+void CDevTreeFeeds::ReleaseHeldSorts()
+{
+    if (!m_bSortsHeld)
+        return;
+    m_bSortsHeld = false;
+    CDevListenerRegistry::GetInstance().EndBatch();
 }
 
 void CDevTreeFeeds::BeginQuietTree(QuietTree& quiet)
