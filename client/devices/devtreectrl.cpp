@@ -28,6 +28,16 @@ void CDevTreeCtrl::ReleaseItemLooks()
         SetWaitingLooks();
 }
 
+int CDevTreeCtrl::GetItemBox(HTREEITEM item)
+{
+    if (item && (GetStyle() & TVS_CHECKBOXES) == 0) {
+        auto known = m_checks.find(item);
+        if (known != m_checks.end())
+            return known->second;
+    }
+    return item ? StateImageIndex(GetItemState(item, TVIS_STATEIMAGEMASK)) : 0;
+}
+
 bool CDevTreeCtrl::Wait(const TVITEMW& item)
 {
     const UINT looks = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;

@@ -19,6 +19,9 @@ public:
     // control one call for the item, not one per set.
     void HoldItemLooks() { ++m_nHold; }
     void ReleaseItemLooks();
+    // The item's check box (state image index), as a read of TVM_GETITEMSTATE answers it, without a
+    // message when it is kept (a fleet's batch reads one per record).
+    int GetItemBox(HTREEITEM item);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

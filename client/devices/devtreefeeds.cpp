@@ -224,6 +224,7 @@ void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     if (++m_nBatchDepth == 1) {
+        m_bBatchBoxes = ShowsCheckBoxes(m_tree);
         m_tree.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
         m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
@@ -411,7 +412,8 @@ void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
             later->UpdateVehicleMapInfo(device);
         NotifyDeviceChanged(device, 0, 0);
     }
-    if (ShowsCheckBoxes(m_tree)) {
+    // In a batch the boxes are asked of the tree once, not for each record.
+    if (m_nBatchDepth > 0 ? m_bBatchBoxes : ShowsCheckBoxes(m_tree)) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, device->GetId());
         if (item)
             SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
@@ -422,7 +424,7 @@ void CDevTreeFeeds::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 {
     // A box that shows the state already is left alone: setting it again would tell the event
     // panel of the vehicle a second time.
-    if (GetTreeCheckIndex(m_tree, item) == index)
+    if (m_tree.GetItemBox(item) == index)
         return;
     if (m_nBatchDepth == 0) {
         m_tree.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK, TRUE);

@@ -130,6 +130,8 @@ private:
     bool m_bCountsPending = false;
     // The registry's batch is held open between slices (its re-sorts wait).
     bool m_bSortsHeld = false;
+    // Whether the tree showed check boxes as the outermost batch began.
+    bool m_bBatchBoxes = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
     // The event panel told of the outermost batch's begin, told of its end.
