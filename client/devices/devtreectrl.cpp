@@ -38,6 +38,17 @@ int CDevTreeCtrl::GetItemBox(HTREEITEM item)
     return item ? StateImageIndex(GetItemState(item, TVIS_STATEIMAGEMASK)) : 0;
 }
 
+void CDevTreeCtrl::SetItemBox(HTREEITEM handle, int index)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_STATE;
+    item.hItem = handle;
+    item.state = INDEXTOSTATEIMAGEMASK(index);
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    if (!Wait(item))
+        SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 bool CDevTreeCtrl::Wait(const TVITEMW& item)
 {
     const UINT looks = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;

@@ -22,6 +22,8 @@ public:
     // The item's check box (state image index), as a read of TVM_GETITEMSTATE answers it, without a
     // message when it is kept (a fleet's batch reads one per record).
     int GetItemBox(HTREEITEM item);
+    // Sets it as a TVM_SETITEMW of the box alone does; while looks are held, without a message.
+    void SetItemBox(HTREEITEM item, int index);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -203,7 +203,7 @@ void CDevTreeFeeds::ApplyStatusRecord(const GPSVehiStatus& record, int16_t onlin
     alarm.gps = record.gps;
     alarm.nAlarmTime = packedNow;
     alarm.wAlarmType = online != 0 ? kAlarmOnline : kAlarmOffline;
-    OnVehicleStatus(alarm);
+    ApplyVehicleStatus(device, alarm);
 }
 
 void CDevTreeFeeds::ClearStatusQueue()
@@ -399,8 +399,12 @@ void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
     if (m_nBatchDepth == 0 && !m_statusQueue.empty())
         ApplyStatusSlice(true);
     CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
-    if (!device)
-        return;
+    if (device)
+        ApplyVehicleStatus(device, alarm);
+}
+
+void CDevTreeFeeds::ApplyVehicleStatus(CDevBase* device, const GPSAlarmInfo& alarm)
+{
     int online = alarm.wAlarmType == kAlarmOnline ? 1 : 0;
     if (online != (device->GetOnline() ? 1 : 0)) {
         CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel();
@@ -432,7 +436,7 @@ void CDevTreeFeeds::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
     }
     // In a batch the parents follow once at its end. Nothing is pushed: a device item's children
     // are channel items, which carry no box.
-    SetTreeCheckIndex(m_tree, item, index);
+    m_tree.SetItemBox(item, index);
     HTREEITEM parent = device
                            ? CDevListenerRegistry::GetInstance().ParentOfDeviceItem(&m_tree, device->GetId(), item)
                            : m_tree.GetParentItem(item);

@@ -81,6 +81,8 @@ private:
     // One slice of the queued records (all of them with `all`); the next slice is posted.
     void ApplyStatusSlice(bool all);
     void ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow);
+    // The notice's online state given to the device found for it (a record's device is found once).
+    void ApplyVehicleStatus(CDevBase* device, const GPSAlarmInfo& alarm);
     void ClearStatusQueue();
     // A large batch's tree: hidden (when shown) with its root collapsed, then put back as it was.
     struct QuietTree {
