@@ -7,6 +7,7 @@
 #include "devices/devgroup.h"
 #include "devices/devstore.h"
 #include "devices/devtreebuilder.h"
+#include "devices/devtreectrl.h"
 #include "devices/devtreefill.h"
 #include "devices/devtreeitems.h"
 
@@ -341,7 +342,11 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
         tree->GetItemImage(item, shown, selected);
     }
     bool changed = icon != shown;
-    if (changed)
+    // The panel's tree keeps a batch's icons to set with its boxes, without a message per device.
+    auto* devTree = dynamic_cast<CDevTreeCtrl*>(tree);
+    if (changed && devTree)
+        devTree->SetItemIcon(item, icon);
+    else if (changed)
         tree->SetItemImage(item, icon, icon);
     if (listener)
         listener->m_deviceIcons[device->GetId()] = icon;

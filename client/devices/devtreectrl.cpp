@@ -45,6 +45,21 @@ void CDevTreeCtrl::SetItemBox(HTREEITEM handle, int index)
     item.hItem = handle;
     item.state = INDEXTOSTATEIMAGEMASK(index);
     item.stateMask = TVIS_STATEIMAGEMASK;
+    SetLooks(item);
+}
+
+void CDevTreeCtrl::SetItemIcon(HTREEITEM handle, int icon)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = handle;
+    item.iImage = icon;
+    item.iSelectedImage = icon;
+    SetLooks(item);
+}
+
+void CDevTreeCtrl::SetLooks(TVITEMW& item)
+{
     if (!Wait(item))
         SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
