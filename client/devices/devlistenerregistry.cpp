@@ -1,4 +1,5 @@
 #include "devices/devlistenerregistry.h"
+#include <algorithm>
 #include <memory>
 #include <cstddef>
 #include <unordered_set>
@@ -6,6 +7,7 @@
 #include "devices/devgroup.h"
 #include "devices/devstore.h"
 #include "devices/devtreebuilder.h"
+#include "devices/devtreectrl.h"
 #include "devices/devtreefill.h"
 #include "devices/devtreeitems.h"
 
@@ -143,8 +145,17 @@ void CDevListenerRegistry::RegisterList(CListCtrl* list, CWnd* owner)
     m_listeners.push_back(new CDevListListener(list, owner));
 }
 
+void CDevListenerRegistry::DropPendingSorts(const CWnd* tree)
+{
+    auto gone = [tree](const std::pair<CTreeCtrl*, HTREEITEM>& key) { return key.first == tree; };
+    m_pendingSorts.erase(std::remove_if(m_pendingSorts.begin(), m_pendingSorts.end(), gone), m_pendingSorts.end());
+    for (auto it = m_pendingSortKeys.begin(); it != m_pendingSortKeys.end();)
+        it = gone(*it) ? m_pendingSortKeys.erase(it) : std::next(it);
+}
+
 void CDevListenerRegistry::Unregister(CWnd* control)
 {
+    DropPendingSorts(control);
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if ((*it)->GetControl() == control) {
             delete *it;
@@ -191,6 +202,7 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     if (!tree || !tree->GetSafeHwnd())
         return;
     CAutoLock guard(&m_lock);
+    DropPendingSorts(tree);
     CDevTreeListener* listener = FindTreeListener(tree);
     if (listener) {
         listener->m_pFill.reset();
@@ -330,7 +342,11 @@ int CDevListenerRegistry::UpdateDeviceItem(CTreeCtrl* tree, CDevBase* device, in
         tree->GetItemImage(item, shown, selected);
     }
     bool changed = icon != shown;
-    if (changed)
+    // The panel's tree keeps a batch's icons to set with its boxes, without a message per device.
+    auto* devTree = dynamic_cast<CDevTreeCtrl*>(tree);
+    if (changed && devTree)
+        devTree->SetItemIcon(item, icon);
+    else if (changed)
         tree->SetItemImage(item, icon, icon);
     if (listener)
         listener->m_deviceIcons[device->GetId()] = icon;

@@ -142,6 +142,9 @@ private:
     // `make`: a device whose item waits to be made is made now.
     HTREEITEM LookupDeviceItem(CTreeCtrl* tree, int deviceId, bool make);
     void StartFillTimer();
+    // A batch may stay open while the message loop runs (a status batch's slices): the re-sorts it
+    // waits to do for a tree that is rebuilt or goes meanwhile name items that are gone.
+    void DropPendingSorts(const CWnd* tree);
     void FillSlice();
 
     static CDevListenerRegistry* s_pFilling;  // the registry whose fill the thread timer serves

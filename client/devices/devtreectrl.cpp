@@ -28,6 +28,42 @@ void CDevTreeCtrl::ReleaseItemLooks()
         SetWaitingLooks();
 }
 
+int CDevTreeCtrl::GetItemBox(HTREEITEM item)
+{
+    if (item && (GetStyle() & TVS_CHECKBOXES) == 0) {
+        auto known = m_checks.find(item);
+        if (known != m_checks.end())
+            return known->second;
+    }
+    return item ? StateImageIndex(GetItemState(item, TVIS_STATEIMAGEMASK)) : 0;
+}
+
+void CDevTreeCtrl::SetItemBox(HTREEITEM handle, int index)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_STATE;
+    item.hItem = handle;
+    item.state = INDEXTOSTATEIMAGEMASK(index);
+    item.stateMask = TVIS_STATEIMAGEMASK;
+    SetLooks(item);
+}
+
+void CDevTreeCtrl::SetItemIcon(HTREEITEM handle, int icon)
+{
+    TVITEMW item = {};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = handle;
+    item.iImage = icon;
+    item.iSelectedImage = icon;
+    SetLooks(item);
+}
+
+void CDevTreeCtrl::SetLooks(TVITEMW& item)
+{
+    if (!Wait(item))
+        SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 bool CDevTreeCtrl::Wait(const TVITEMW& item)
 {
     const UINT looks = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;

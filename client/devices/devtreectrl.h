@@ -19,6 +19,13 @@ public:
     // control one call for the item, not one per set.
     void HoldItemLooks() { ++m_nHold; }
     void ReleaseItemLooks();
+    // The item's check box (state image index), as a read of TVM_GETITEMSTATE answers it, without a
+    // message when it is kept (a fleet's batch reads one per record).
+    int GetItemBox(HTREEITEM item);
+    // Sets it as a TVM_SETITEMW of the box alone does; while looks are held, without a message.
+    void SetItemBox(HTREEITEM item, int index);
+    // Sets the item's icon (and its selected icon) as SetItemImage does; held, without a message.
+    void SetItemIcon(HTREEITEM item, int icon);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -33,6 +40,7 @@ private:
     bool Keeps();
     // The set of an icon or a box alone, kept to wait: false when it is not one or nothing holds.
     bool Wait(const TVITEMW& item);
+    void SetLooks(TVITEMW& item);
     void SetWaitingLooks();
     std::unordered_map<HTREEITEM, int> m_checks;
     int m_nHold = 0;

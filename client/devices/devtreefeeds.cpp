@@ -203,7 +203,7 @@ void CDevTreeFeeds::ApplyStatusRecord(const GPSVehiStatus& record, int16_t onlin
     alarm.gps = record.gps;
     alarm.nAlarmTime = packedNow;
     alarm.wAlarmType = online != 0 ? kAlarmOnline : kAlarmOffline;
-    OnVehicleStatus(alarm);
+    ApplyVehicleStatus(device, alarm);
 }
 
 void CDevTreeFeeds::ClearStatusQueue()
@@ -215,6 +215,7 @@ void CDevTreeFeeds::ClearStatusQueue()
     }
     m_statusQueue.clear();
     m_nStatusNext = 0;
+    ReleaseHeldSorts();
 }
 
 void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
@@ -223,6 +224,7 @@ void CDevTreeFeeds::BeginTreeBatch(QuietTree& quiet, int count)
     // the batch's end.
     CDevListenerRegistry::GetInstance().BeginBatch();
     if (++m_nBatchDepth == 1) {
+        m_bBatchBoxes = ShowsCheckBoxes(m_tree);
         m_tree.HoldItemLooks();
         // The event panel's whole-list work (its counters read every row) once at the end, not per record.
         m_pBatchEvents = CDevTreeWindows::Get().GetEventPanel();
@@ -244,10 +246,17 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     --m_nBatchDepth;
     // While status slices are still queued the parents wait for the last one: each pass reads every
     // child of every touched parent, once per slice otherwise.
-    if (m_nBatchDepth == 0 && m_statusQueue.empty())
+    const bool last = m_nBatchDepth == 0 && m_statusQueue.empty();
+    if (last)
         UpdatePendingCheckParents();
-    CDevListenerRegistry::GetInstance().EndBatch();
-    if (m_nBatchDepth == 0 && m_bCountsPending) {
+    // So do the re-sorts: the registry's batch of the first such slice stays open until the last.
+    if (m_nBatchDepth == 0 && !last && !m_bSortsHeld)
+        m_bSortsHeld = true;
+    else
+        CDevListenerRegistry::GetInstance().EndBatch();
+    if (last)
+        ReleaseHeldSorts();
+    if (last && m_bCountsPending) {
         m_bCountsPending = false;
         UpdateCounts();
     }
@@ -259,6 +268,14 @@ void CDevTreeFeeds::EndTreeBatch(const QuietTree& quiet)
     if (m_nBatchDepth == 0)
         m_tree.ReleaseItemLooks();
     EndQuietTree(quiet);
+}
+
+void CDevTreeFeeds::ReleaseHeldSorts()
+{
+    if (!m_bSortsHeld)
+        return;
+    m_bSortsHeld = false;
+    CDevListenerRegistry::GetInstance().EndBatch();
 }
 
 void CDevTreeFeeds::BeginQuietTree(QuietTree& quiet)
@@ -382,8 +399,12 @@ void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
     if (m_nBatchDepth == 0 && !m_statusQueue.empty())
         ApplyStatusSlice(true);
     CDevBase* device = CDevStore::GetInstance().FindByIdno(DecodeDevText(alarm.szDevIDNO, sizeof(alarm.szDevIDNO)));
-    if (!device)
-        return;
+    if (device)
+        ApplyVehicleStatus(device, alarm);
+}
+
+void CDevTreeFeeds::ApplyVehicleStatus(CDevBase* device, const GPSAlarmInfo& alarm)
+{
     int online = alarm.wAlarmType == kAlarmOnline ? 1 : 0;
     if (online != (device->GetOnline() ? 1 : 0)) {
         CEventPanelOps* events = CDevTreeWindows::Get().GetEventPanel();
@@ -395,7 +416,8 @@ void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
             later->UpdateVehicleMapInfo(device);
         NotifyDeviceChanged(device, 0, 0);
     }
-    if (ShowsCheckBoxes(m_tree)) {
+    // In a batch the boxes are asked of the tree once, not for each record.
+    if (m_nBatchDepth > 0 ? m_bBatchBoxes : ShowsCheckBoxes(m_tree)) {
         HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, device->GetId());
         if (item)
             SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
@@ -406,7 +428,7 @@ void CDevTreeFeeds::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
 {
     // A box that shows the state already is left alone: setting it again would tell the event
     // panel of the vehicle a second time.
-    if (GetTreeCheckIndex(m_tree, item) == index)
+    if (m_tree.GetItemBox(item) == index)
         return;
     if (m_nBatchDepth == 0) {
         m_tree.SetItemCheckState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK, TRUE);
@@ -414,7 +436,7 @@ void CDevTreeFeeds::SetDeviceCheck(HTREEITEM item, int index, CDevBase* device)
     }
     // In a batch the parents follow once at its end. Nothing is pushed: a device item's children
     // are channel items, which carry no box.
-    SetTreeCheckIndex(m_tree, item, index);
+    m_tree.SetItemBox(item, index);
     HTREEITEM parent = device
                            ? CDevListenerRegistry::GetInstance().ParentOfDeviceItem(&m_tree, device->GetId(), item)
                            : m_tree.GetParentItem(item);

@@ -81,6 +81,8 @@ private:
     // One slice of the queued records (all of them with `all`); the next slice is posted.
     void ApplyStatusSlice(bool all);
     void ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow);
+    // The notice's online state given to the device found for it (a record's device is found once).
+    void ApplyVehicleStatus(CDevBase* device, const GPSAlarmInfo& alarm);
     void ClearStatusQueue();
     // A large batch's tree: hidden (when shown) with its root collapsed, then put back as it was.
     struct QuietTree {
@@ -95,8 +97,11 @@ private:
     void EndQuietTree(const QuietTree& quiet);
     // Around a batch of box and item changes (status records, the monitored vehicles): the registry's
     // batch, the parents' boxes worked out once at its end, and from `count` changes on the quiet tree.
+    // While status slices are queued, the parents' boxes, the re-sorts and the counts wait for the
+    // last slice: done per slice they cost a fleet's batch several times over.
     void BeginTreeBatch(QuietTree& quiet, int count);
     void EndTreeBatch(const QuietTree& quiet);
+    void ReleaseHeldSorts();
     // The device item's box set to the check index, pushed and passed up, with the check message (in a
     // batch, the event panel told directly when the item's device is given).
     void SetDeviceCheck(HTREEITEM item, int index, CDevBase* device = nullptr);
@@ -125,6 +130,10 @@ private:
     int m_nStatusNext = 0;
     bool m_bStatusSlicePosted = false;
     bool m_bCountsPending = false;
+    // The registry's batch is held open between slices (its re-sorts wait).
+    bool m_bSortsHeld = false;
+    // Whether the tree showed check boxes as the outermost batch began.
+    bool m_bBatchBoxes = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
     // The event panel told of the outermost batch's begin, told of its end.

@@ -437,6 +437,9 @@ public:
         return static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
     }
     long calls = 0;
+    // Of those: re-sorts of an item's children, and sets of an item's text.
+    long sorts = 0;
+    long texts = 0;
 
 private:
     static bool NamesItem(UINT message, LPARAM lParam)
@@ -467,6 +470,11 @@ private:
     {
         if (NamesItem(message, lParam))
             ++s_self->calls;
+        if (message == TVM_SORTCHILDRENCB)
+            ++s_self->sorts;
+        if ((message == TVM_SETITEMW || message == TVM_SETITEMA) && lParam &&
+            (reinterpret_cast<const TVITEMW*>(lParam)->mask & TVIF_TEXT))
+            ++s_self->texts;
         return CallWindowProcW(s_self->m_control, hwnd, message, wParam, lParam);
     }
     static ItemCallCounter* s_self;
@@ -546,6 +554,40 @@ TEST_F(DevTreeFeedsTest, AStatusBatchsTreeCallsDoNotGrowWithTheTree)
     // own few.
     EXPECT_LE(small, groups * batch + 8 * (groups + 1) + 20);
     EXPECT_EQ(small, large) << "the calls grew with the tree";
+}
+
+// A fleet's batch comes in slices with other messages between them; the whole-tree work each change
+// leaves waits for the last slice: a group whose vehicles change in the first and in the last slice is
+// re-sorted once and its count's text (and the root's) set once, as for a batch of one slice.
+TEST_F(DevTreeFeedsTest, ABatchInSlicesSortsAndCountsOnceAtItsEnd)
+{
+    std::vector<DevInfoRecord> fleet = {MakeRecord(7, "M7", "Bus", 1, 4, 0, 2), MakeRecord(8, "M8", "Van", 1, 8, 0, 2),
+                                        MakeRecord(9, "D9", "Gate", 3, 1, 0, 0)};
+    MergeRecords(CDevStore::GetInstance(), fleet, {MakeGroup(2, "North", 0)});
+    Open();
+    HTREEITEM north = CDevListenerRegistry::GetInstance().FindGroupItem(&Tree(), 2);
+    ASSERT_NE(nullptr, north);
+    uint32_t t1 = Packed(2026, 12, 14, 10, 0, 0);
+    // Van first, then records of vehicles the store does not hold over two slices, then Bus.
+    std::vector<GPSVehiStatus> records = {Status("M8", t1)};
+    std::vector<uint8_t> online = {1};
+    for (int i = 1; i < 2 * CDlgDevTree::kStatusSliceRecords + 100; ++i) {
+        records.push_back(Status(("X" + std::to_string(i)).c_str(), t1));
+        online.push_back(1);
+    }
+    records.push_back(Status("M7", t1));
+    online.push_back(1);
+    ItemCallCounter counter(Tree());
+    Deliver(records, online);
+    EXPECT_EQ(1, counter.sorts) << "North's vehicles re-sorted once";
+    EXPECT_EQ(2, counter.texts) << "North's and the root's counts set once";
+    EXPECT_EQ("North(2/2)", Narrow(Tree().GetItemText(north)));
+    EXPECT_EQ("All(2/3)", Narrow(Tree().GetItemText(Tree().GetRootItem())));
+    EXPECT_EQ(kTreeChecked, GetTreeCheckIndex(Tree(), north));
+    // Both online now: Bus before Van again, by name.
+    HTREEITEM first = Tree().GetChildItem(north);
+    EXPECT_EQ("Bus", Narrow(Tree().GetItemText(first)));
+    EXPECT_EQ("Van", Narrow(Tree().GetItemText(Tree().GetNextSiblingItem(first))));
 }
 
 // A refill forgets the items it deleted: a status for a vehicle gone from the list touches nothing, and
