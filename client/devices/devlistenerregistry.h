@@ -138,8 +138,6 @@ public:
     static const uint32_t kFillSliceMs = 30;
     // `filled` is called each time the tree's slices have made its last waiting item.
     void SetFilledHandler(CTreeCtrl* tree, std::function<void()> filled);
-    // The device's item, null while it waits to be made (nothing is made).
-    HTREEITEM FindMadeDeviceItem(CTreeCtrl* tree, int deviceId) { return LookupDeviceItem(tree, deviceId, false); }
     // Group chains deeper than this are cut from the bottom up before a tree's items go: the tree
     // control deletes an item's children by recursion, which a chain thousands deep would take past
     // the thread's stack.

@@ -411,15 +411,9 @@ void CDevTreeFeeds::OnVehicleStatus(const GPSAlarmInfo& alarm)
         NotifyDeviceChanged(device, 0, 0);
     }
     if (ShowsCheckBoxes(m_tree)) {
-        // A device still waiting for its item gets its box with the rest once the tree is filled.
-        CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-        const bool filling = registry.IsFilling(&m_tree);
-        HTREEITEM item = filling ? registry.FindMadeDeviceItem(&m_tree, device->GetId())
-                                 : registry.FindDeviceItem(&m_tree, device->GetId());
+        HTREEITEM item = CDevListenerRegistry::GetInstance().FindDeviceItem(&m_tree, device->GetId());
         if (item)
             SetDeviceCheck(item, online ? kTreeChecked : kTreeUnchecked, device);
-        else if (filling && online)
-            m_bBoxesAfterFill = true;
     }
 }
 
