@@ -60,10 +60,12 @@ in_bin() { (cd "$build/bin" && /usr/lib/wine/wine64 "$@") }
 run devices in_bin bench_devices.exe
 run lists in_bin bench_lists.exe
 run fence in_bin bench_fence.exe
-# One login per run: five runs give the median.
-login_five() { for _ in 1 2 3 4 5; do in_bin bench_login.exe; done; }
+# One login per run, with and without the monitored vehicles, alternately: five runs of each give the medians.
+login_five() { for _ in 1 2 3 4 5; do in_bin bench_login.exe monitored; in_bin bench_login.exe plain; done; }
 run login login_five
 run bigfleet in_bin bench_bigfleet.exe
+# A chain of groups 30,000 deep: the tree and the exit after WM_CLOSE.
+run bigfleet-deep in_bin bench_bigfleet.exe 10000 30000 20 deep
 richtip_both() { in_bin bench_richtip_table.exe; in_bin bench_richtip_paint.exe; }
 run richtip richtip_both
 run alarmlinks in_bin bench_alarmlinks.exe

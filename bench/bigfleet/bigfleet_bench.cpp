@@ -2,15 +2,17 @@
 // (100,000 vehicles in 1,000 groups unless told otherwise), its main thread probed from the moment the
 // login hands over: a message sent to the main window every 50 ms, the time until it is answered. Prints
 // the worst delay and when it came, the times to the main window shown and to the filled tree, and
-// vexra's peak working set. Printed, not judged. Uses the prefix's own data folder and profile;
-// config.ini is put back at the end.
-// Usage: bench_bigfleet.exe [vehicles [groups [seconds after the window shows]]]
+// vexra's peak working set; then the main window is sent WM_CLOSE and the time until vexra.exe has
+// ended is held to 10 s. With the shape "deep" the groups are one chain, `groups` deep. Uses the
+// prefix's own data folder and profile; config.ini is put back at the end.
+// Usage: bench_bigfleet.exe [vehicles [groups [seconds after the window shows [shape]]]]
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "benchclientrun.h"
 #include "benchutil.h"
@@ -26,12 +28,21 @@ int main(int argc, char** argv)
     const int vehicles = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
     const int groups = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     const int after = argc > 3 ? std::max(1, atoi(argv[3])) : 120;
+    CFakeFleet::Shape shape = CFakeFleet::Shape::Normal;
+    if (argc > 4 && !CFakeFleet::ShapeFromName(argv[4], shape)) {
+        fprintf(stderr, "unknown shape %s\n", argv[4]);
+        return 1;
+    }
+    const bool deep = shape == CFakeFleet::Shape::Deep;
+    // The figures of a deep chain are rows of their own.
+    const std::string row = deep ? " (" + std::to_string(groups) + " groups deep)" : std::string();
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform::Options options;
     options.port = 0;
     options.fleet = vehicles;
     options.groups = groups;
+    options.shape = shape;
     options.tickMs = 0;
     CBenchClientRun run;
     if (!run.Start(options))
@@ -113,6 +124,17 @@ int main(int argc, char** argv)
     DWORD exitCode = STILL_ACTIVE;
     if (GetExitCodeProcess(pi.hProcess, &exitCode) && exitCode != STILL_ACTIVE)
         printf("vexra.exe ended with %lu after %.1f s\n", exitCode, Ms(handedOver, Clock::now()) / 1000.0);
+    // Closed as the operator closes it (the exit prompt answered): the time until the process is gone.
+    std::vector<double> toExit;
+    bool closed = false;
+    if (exitCode == STILL_ACTIVE && windows.main) {
+        const Clock::time_point sent = Clock::now();
+        closed = PostMessageW(windows.main, WM_CLOSE, 0, 0) != FALSE;
+        if (closed && WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+            toExit.push_back(Ms(sent, Clock::now()));
+        else
+            printf("vexra.exe had not ended 60 s after WM_CLOSE\n");
+    }
     std::sort(delays.begin(), delays.end());
     {
         auto print = [&](const char* step, Clock::time_point at) {
@@ -139,8 +161,12 @@ int main(int argc, char** argv)
         std::vector<double> toTree;
         if (filled != Clock::time_point() && run.LoginAnswer() != Clock::time_point())
             toTree.push_back(Ms(run.LoginAnswer(), filled));
-        PrintFigure("bigfleet", "login answer to the tree filled", "ms", toTree);
-        PrintFigure("bigfleet", "worst probe delay with the window shown", "ms", {worstShown});
+        PrintFigure("bigfleet", ("login answer to the tree filled" + row).c_str(), "ms", toTree, {},
+                    filled != Clock::time_point());
+        PrintFigure("bigfleet", ("worst probe delay with the window shown" + row).c_str(), "ms", {worstShown},
+                    BenchGoal::Under(1000), filled != Clock::time_point());
+        PrintFigure("bigfleet", ("WM_CLOSE to the process ended" + row).c_str(), "ms", toExit,
+                    BenchGoal::Under(10000), closed);
     }
     if (double peak = run.PeakWorkingSetMb())
         printf("%-30s %10.1f MB\n", "vexra peak working set", peak);

@@ -5,12 +5,15 @@
 // main window's answer to a probe sent every 20 ms from its showing until 3 s after the ticks (goal:
 // 200 ms); and vexra's peak working set. The login answer to the filled tree is held to 2 s (the
 // answer follows the automatic press of the login button by one loopback trip). Uses the prefix's own data folder and
-// profile; config.ini is put back at the end.
+// profile; each run starts from the same config.ini, put back at the end.
+// Usage: bench_login.exe [monitored|plain]: "plain" logs in as a user without display flag 5 (no
+// boxes, no monitored vehicles); its figures are rows of their own.
 #include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include "benchclientrun.h"
 #include "benchutil.h"
@@ -21,15 +24,17 @@ using Clock = CBenchClientRun::Clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return CBenchClientRun::Ms(a, b); }
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool monitored = argc < 2 || std::string(argv[1]) != "plain";
+    const std::string row = monitored ? ", monitored vehicles" : ", no monitored vehicles";
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     CFakePlatform::Options options;
     options.port = 0;
     options.fleet = 10000;
     options.tickMs = 0;
-    options.displayFlags[5] = 1;
+    options.displayFlags[5] = monitored ? 1 : 0;
     CBenchClientRun run;
     if (!run.Start(options))
         return 1;
@@ -77,6 +82,8 @@ int main()
         HWND tree = CBenchClientRun::FindDeviceTree(mainWindow, count);
         if (count >= least && filled == Clock::time_point())
             filled = Clock::now();
+        if (filled != Clock::time_point() && !monitored)
+            break;
         if (filled != Clock::time_point()) {
             LPARAM root = static_cast<LPARAM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
             LRESULT state = SendMessageW(tree, TVM_GETITEMSTATE, static_cast<WPARAM>(root), TVIS_STATEIMAGEMASK);
@@ -107,14 +114,21 @@ int main()
     print("online vehicles ticked", ticked);
     if (loginAnswer != Clock::time_point() && merged != Clock::time_point())
         printf("%-26s %10.1f ms\n", "  of which after login", Ms(loginAnswer, merged));
+    const std::string toTree = "login answer to the tree filled" + row;
     if (loginAnswer != Clock::time_point() && filled != Clock::time_point())
-        PrintFigure("login", "login answer to the tree filled", "ms", {Ms(loginAnswer, filled)}, BenchGoal::Under(2000));
+        PrintFigure("login", toTree.c_str(), "ms", {Ms(loginAnswer, filled)}, BenchGoal::Under(2000));
     else
-        PrintFigure("login", "login answer to the tree filled", "ms", {}, BenchGoal::Under(2000));
+        PrintFigure("login", toTree.c_str(), "ms", {}, BenchGoal::Under(2000));
+    // With the boxes: the online vehicles' ticks (one batch once the tree is filled) count as work.
+    if (monitored && loginAnswer != Clock::time_point() && ticked != Clock::time_point())
+        PrintFigure("login", "login answer to the online vehicles ticked", "ms", {Ms(loginAnswer, ticked)});
+    else if (monitored)
+        PrintFigure("login", "login answer to the online vehicles ticked", "ms", {});
     if (found) {
         printf("worst probe sent at %.1f ms; %d probes, %d unanswered in 60 s\n", worstAt.load(), probes.load(),
                unanswered.load());
-        PrintFigure("login", "worst probe delay", "ms", {worst.load()}, BenchGoal::Under(200), unanswered.load() == 0);
+        PrintFigure("login", ("worst probe delay" + row).c_str(), "ms", {worst.load()}, BenchGoal::Under(200),
+                    unanswered.load() == 0 && filled != Clock::time_point());
     }
     if (double peak = run.PeakWorkingSetMb())
         printf("%-26s %10.1f MB\n", "vexra peak working set", peak);

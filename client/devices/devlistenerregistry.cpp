@@ -158,6 +158,12 @@ void CDevListenerRegistry::Unregister(CWnd* control)
     DropPendingSorts(control);
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if ((*it)->GetControl() == control) {
+            // The window going next deletes its items: a deep chain is cut first.
+            auto* listener = dynamic_cast<CDevTreeListener*>(*it);
+            if (listener && listener->GetTree() && listener->GetTree()->GetSafeHwnd()) {
+                listener->m_pFill.reset();
+                CutDeepChains(listener->GetTree(), *listener);
+            }
             delete *it;
             m_listeners.erase(it);
             return;
@@ -204,8 +210,10 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
     CAutoLock guard(&m_lock);
     DropPendingSorts(tree);
     CDevTreeListener* listener = FindTreeListener(tree);
+    tree->SetRedraw(FALSE);
     if (listener) {
         listener->m_pFill.reset();
+        CutDeepChains(tree, *listener);
         listener->m_deviceItems.clear();
         listener->m_deviceParents.clear();
         listener->m_groupItems.clear();
@@ -213,7 +221,6 @@ void CDevListenerRegistry::RebuildTree(CTreeCtrl* tree, LPCWSTR rootText, int sh
         listener->m_deviceIcons.clear();
         listener->m_plainChannels.clear();
     }
-    tree->SetRedraw(FALSE);
     tree->DeleteAllItems();
     CDevTreeBuilder builder(tree, listener, showChannels, showAlarmIcons, listener && listener->m_nShowCounts);
     builder.Collect(CDevStore::GetInstance(), alarmOnly);
@@ -255,19 +262,71 @@ void CALLBACK CDevListenerRegistry::OnFillTimer(HWND, UINT, UINT_PTR, DWORD)
 void CDevListenerRegistry::FillSlice()
 {
     bool waiting = false;
+    std::vector<std::function<void()>> filled;
     for (CDevListener* l : m_listeners) {
         auto* listener = dynamic_cast<CDevTreeListener*>(l);
         if (!listener || !listener->m_pFill)
             continue;
-        if (listener->m_pFill->MakeSome(kFillSlice))
+        if (listener->m_pFill->MakeFor(kFillSliceMs)) {
             listener->m_pFill.reset();
-        else
+            if (listener->m_onFilled)
+                filled.push_back(listener->m_onFilled);
+        } else {
             waiting = true;
+        }
     }
     if (!waiting && m_uFillTimer) {
         ::KillTimer(nullptr, m_uFillTimer);
         m_uFillTimer = 0;
     }
+    // Last: a handler may rebuild a tree and so change the listeners.
+    for (const auto& call : filled)
+        call();
+}
+
+void CDevListenerRegistry::SetFilledHandler(CTreeCtrl* tree, std::function<void()> filled)
+{
+    if (CDevTreeListener* listener = FindTreeListener(tree))
+        listener->m_onFilled = std::move(filled);
+}
+
+void CDevListenerRegistry::CutDeepChains(CTreeCtrl* tree, const DevTreeIndex& index)
+{
+    // Each group's depth (1 below the root), from its kept parents: a walk up to a group already
+    // measured, then down again; its own stack, and a bound on the walk against a ring of parents.
+    std::unordered_map<int, int> depth;
+    std::vector<int> walk;
+    const size_t bound = index.m_groupItems.size() + 1;
+    std::vector<std::pair<int, HTREEITEM>> cuts;
+    for (const auto& g : index.m_groupItems) {
+        walk.clear();
+        int id = g.first, base = 0;
+        while (walk.size() < bound) {
+            auto known = depth.find(id);
+            if (known != depth.end()) {
+                base = known->second;
+                break;
+            }
+            walk.push_back(id);
+            auto up = index.m_groupParents.find(id);
+            if (up == index.m_groupParents.end() || up->second == 0 || !index.m_groupItems.count(up->second))
+                break;
+            id = up->second;
+        }
+        for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+            depth[*it] = ++base;
+            if (base % kDeleteDepth == 0)
+                cuts.emplace_back(base, index.m_groupItems.at(*it));
+        }
+    }
+    if (cuts.empty())
+        return;
+    // Deepest first: each delete then reaches at most kDeleteDepth groups down.
+    std::sort(cuts.begin(), cuts.end(), [](const std::pair<int, HTREEITEM>& a, const std::pair<int, HTREEITEM>& b) {
+        return a.first > b.first;
+    });
+    for (const auto& cut : cuts)
+        tree->DeleteItem(cut.second);
 }
 
 void CDevListenerRegistry::OnItemExpanding(CTreeCtrl* tree, HTREEITEM item, void* registry)

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,6 +53,8 @@ public:
     // The device items a rebuild of a large tree left to be made (null when none waits); their ids
     // are in m_deviceItems with a null item meanwhile.
     std::unique_ptr<CDevTreeFill> m_pFill;
+    // Called once the slices have made the last waiting item (from the message loop).
+    std::function<void()> m_onFilled;
 };
 
 class CDevListListener : public CDevListener {
@@ -131,8 +134,14 @@ public:
     // message loop (a thread timer of the main thread). FindDeviceItem makes a waiting device's item
     // (with its group's) at once, and so does a group's expanding.
     bool IsFilling(const CTreeCtrl* tree) const;
-    // Device items made per slice.
-    static const size_t kFillSlice = 2000;
+    // Milliseconds of item making per slice: the window answers between slices.
+    static const uint32_t kFillSliceMs = 30;
+    // `filled` is called each time the tree's slices have made its last waiting item.
+    void SetFilledHandler(CTreeCtrl* tree, std::function<void()> filled);
+    // Group chains deeper than this are cut from the bottom up before a tree's items go: the tree
+    // control deletes an item's children by recursion, which a chain thousands deep would take past
+    // the thread's stack.
+    static const int kDeleteDepth = 256;
 
 private:
     static void IndexItems(CTreeCtrl* tree, HTREEITEM parent, CDevTreeListener* listener);
@@ -146,6 +155,9 @@ private:
     // waits to do for a tree that is rebuilt or goes meanwhile name items that are gone.
     void DropPendingSorts(const CWnd* tree);
     void FillSlice();
+    // Deletes the groups at every kDeleteDepth-th level, deepest first, so that no item left has a
+    // chain of more than kDeleteDepth groups below it.
+    static void CutDeepChains(CTreeCtrl* tree, const DevTreeIndex& index);
 
     static CDevListenerRegistry* s_pFilling;  // the registry whose fill the thread timer serves
     UINT_PTR m_uFillTimer = 0;

@@ -51,25 +51,40 @@ HTREEITEM FindChannelItem(CTreeCtrl& tree, HTREEITEM deviceItem, int channel)
 
 void CDevTreeFeeds::SyncMonitoredVehicles()
 {
-    CDevStore& store = CDevStore::GetInstance();
     if (CDevTreeSettings::Get().GetDisplayFlag(5)) {
-        DevObjectMap online;
-        store.CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
-        CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
-        // As a status batch ticks its boxes: each box alone pushed its state up the shown tree, which
-        // the control re-measured every time (minutes for a fleet); the parents follow once at the end.
-        QuietTree quiet;
-        BeginTreeBatch(quiet, static_cast<int>(online.size()));
-        for (const auto& entry : online) {
-            HTREEITEM item = registry.FindDeviceItem(&m_tree, entry.first);
-            if (item)
-                SetDeviceCheck(item, kTreeChecked, entry.second);
-        }
-        EndTreeBatch(quiet);
+        if (CDevListenerRegistry::GetInstance().IsFilling(&m_tree))
+            m_bBoxesAfterFill = true;
+        else
+            TickOnlineBoxes();
     }
     DevRecordMap running;
-    store.CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
+    CDevStore::GetInstance().CollectDevices(running, 0x11, DEV_MASK_ALL, 0x11);
     m_host.SetRunningDevices(running);
+}
+
+void CDevTreeFeeds::OnTreeFilled()
+{
+    if (!m_bBoxesAfterFill)
+        return;
+    m_bBoxesAfterFill = false;
+    TickOnlineBoxes();
+}
+
+void CDevTreeFeeds::TickOnlineBoxes()
+{
+    DevObjectMap online;
+    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    // As a status batch ticks its boxes: each box alone pushed its state up the shown tree, which
+    // the control re-measured every time (minutes for a fleet); the parents follow once at the end.
+    QuietTree quiet;
+    BeginTreeBatch(quiet, static_cast<int>(online.size()));
+    for (const auto& entry : online) {
+        HTREEITEM item = registry.FindDeviceItem(&m_tree, entry.first);
+        if (item)
+            SetDeviceCheck(item, kTreeChecked, entry.second);
+    }
+    EndTreeBatch(quiet);
 }
 
 CDevTreeFeeds::CDevTreeFeeds(CDevTreeCtrl& tree, CDevTreeFeedsHost& host) : m_tree(tree), m_host(host) {}

@@ -71,13 +71,20 @@ public:
     void NotifyDeviceChanged(CDevBase* device, int alarmChange, int status);
     // Root and group texts end with "(online/total)".
     void UpdateCounts();
+    // With display flag 5 every online vehicle's box ticked (and so monitored) in one batch, then the
+    // running-state devices set. While the tree's device items are still made in slices the boxes wait
+    // for OnTreeFilled: asking for each waiting item would make its group out of turn, box by box.
     void SyncMonitoredVehicles();
+    // The tree's slices made their last item: boxes that waited for it are ticked in one batch.
+    void OnTreeFilled();
     // The device's changed record reaches its items, windows and poll groups before `current` takes it.
     void UpdateDeviceItem(CDevBase* current, CDevBase* updated);
     // Starts the device-list reload (the device-change notice).
     void StartReload();
 
 private:
+    // Every online vehicle's box ticked, in one batch.
+    void TickOnlineBoxes();
     // One slice of the queued records (all of them with `all`); the next slice is posted.
     void ApplyStatusSlice(bool all);
     void ApplyStatusRecord(const GPSVehiStatus& record, int16_t online, uint32_t packedNow);
@@ -134,6 +141,7 @@ private:
     bool m_bSortsHeld = false;
     // Whether the tree showed check boxes as the outermost batch began.
     bool m_bBatchBoxes = false;
+    bool m_bBoxesAfterFill = false;
     // Parents of device items whose box a batch changed.
     std::unordered_set<HTREEITEM> m_pendingCheckParents;
     // The event panel told of the outermost batch's begin, told of its end.

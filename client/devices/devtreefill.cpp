@@ -67,15 +67,11 @@ size_t CDevTreeFill::Make(size_t index, size_t count)
     size_t made = 0;
     if (group.done)
         return 0;
-    // Below an expanded parent that shows, every item made would have the tree control place again
-    // each item shown after it: with drawing off it places them once, when drawing comes back.
-    m_style.tree->SetRedraw(FALSE);
     for (; made < count && group.made < group.devices.size(); ++made, ++group.made) {
         const DevTreeEntry& e = group.devices[group.made];
         MakeDeviceItem(m_style, group.item, e.device, e.name);
         m_groupOfDevice.erase(e.device->GetId());
     }
-    m_style.tree->SetRedraw(TRUE);
     if (group.made == group.devices.size()) {
         group.done = true;
         m_groupOfItem.erase(group.item);
@@ -84,13 +80,26 @@ size_t CDevTreeFill::Make(size_t index, size_t count)
     return made;
 }
 
-bool CDevTreeFill::MakeSome(size_t count)
+void CDevTreeFill::MakeNext(size_t count)
 {
     while (count > 0 && m_nNext < m_groups.size()) {
         count -= Make(m_nNext, count);
         if (m_groups[m_nNext].done)
             ++m_nNext;
     }
+}
+
+// Below an expanded parent that shows, every item made would have the tree control place again each
+// item shown after it: with drawing off it places them once, when drawing comes back. Coming back,
+// drawing costs a pass over the shown items, so it is held once per slice, not per group.
+bool CDevTreeFill::MakeFor(uint32_t ms)
+{
+    const DWORD started = ::GetTickCount();
+    m_style.tree->SetRedraw(FALSE);
+    do
+        MakeNext(kClockStep);
+    while (!IsDone() && ::GetTickCount() - started < ms);
+    m_style.tree->SetRedraw(TRUE);
     return IsDone();
 }
 
@@ -108,6 +117,8 @@ bool CDevTreeFill::MakeGroup(HTREEITEM item)
 
 bool CDevTreeFill::MakeRest(size_t index)
 {
+    m_style.tree->SetRedraw(FALSE);
     Make(index, static_cast<size_t>(-1));
+    m_style.tree->SetRedraw(TRUE);
     return true;
 }

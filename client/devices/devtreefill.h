@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 #include "ctreectrl.h"
@@ -48,8 +49,11 @@ public:
     // The devices of one group item, in their order below it.
     void AddGroup(HTREEITEM item, std::vector<DevTreeEntry> devices);
     bool IsDone() const { return m_nNext >= m_groups.size(); }
-    // Makes up to `count` devices; true when none is left.
-    bool MakeSome(size_t count);
+    // Makes devices until `ms` milliseconds have gone by (at least one step's worth); true when none is
+    // left. Drawing is held once for the whole slice.
+    bool MakeFor(uint32_t ms);
+    // Devices made between two looks at the clock.
+    static const size_t kClockStep = 64;
     // The rest of the group of a waiting device, or of a group item; false when none waits there.
     bool MakeGroupOf(int deviceId);
     bool MakeGroup(HTREEITEM item);
@@ -61,8 +65,10 @@ private:
         size_t made;
         bool done;
     };
-    // Makes up to `count` devices of group `index`; how many it made.
+    // Makes up to `count` devices of group `index`; how many it made. Drawing is the caller's to hold.
     size_t Make(size_t index, size_t count);
+    // Makes up to `count` devices in group order; drawing is the caller's to hold.
+    void MakeNext(size_t count);
     // Makes what is left of group `index`; true.
     bool MakeRest(size_t index);
 

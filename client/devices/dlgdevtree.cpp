@@ -60,6 +60,7 @@ BOOL CDlgDevTree::OnInitDialog()
     m_feeds.SetRootText(m_strRootText);
     CDevListenerRegistry::GetInstance().RegisterTree(&m_treeDev, m_strRootText, 1, 1, this, 0);
     CDevListenerRegistry::GetInstance().ShowTreeCounts(&m_treeDev);
+    CDevListenerRegistry::GetInstance().SetFilledHandler(&m_treeDev, [this] { m_feeds.OnTreeFilled(); });
     m_pSearchIcon.reset(CUiImage::Create(1));
     if (m_pSearchIcon)
         m_pSearchIcon->LoadFile(GetSkinPath() + L"search.png");

@@ -82,7 +82,7 @@ CFakeFleet::CFakeFleet(int vehicles, uint32_t seed, Shape shape, int groupCount)
         }
         m_vehicles.push_back(v);
     }
-    Reshape(shape);
+    Reshape(shape, groupCount);
     IndexNumbers();
 }
 
@@ -153,7 +153,7 @@ bool CFakeFleet::ShapeFromName(const std::string& name, Shape& shape)
     return false;
 }
 
-void CFakeFleet::Reshape(Shape shape)
+void CFakeFleet::Reshape(Shape shape, int groupCount)
 {
     const size_t n = m_vehicles.size();
     switch (shape) {
@@ -161,12 +161,15 @@ void CFakeFleet::Reshape(Shape shape)
         return;
     case Shape::Deep:
         // One chain of groups, each below the one before (a list of about 1 MB); the vehicles spread
-        // over the chain, the last one in its deepest group.
+        // over the chain, the last one in its deepest group. A group count asked for is the depth.
         m_groups.clear();
-        for (int g = 1; g <= kDeepLevels; ++g)
-            m_groups.push_back({g, "Level " + std::to_string(g), g - 1});
-        for (size_t i = 0; i < n; ++i)
-            m_vehicles[i].nGroup = static_cast<int32_t>(kDeepLevels - (n - 1 - i) * kDeepLevels / n);
+        {
+            const int levels = groupCount > 0 ? groupCount : kDeepLevels;
+            for (int g = 1; g <= levels; ++g)
+                m_groups.push_back({g, "Level " + std::to_string(g), g - 1});
+            for (size_t i = 0; i < n; ++i)
+                m_vehicles[i].nGroup = static_cast<int32_t>(levels - (n - 1 - i) * static_cast<size_t>(levels) / n);
+        }
         return;
     case Shape::Orphans: {
         // Groups no walk from the root reaches: one below a group the list does not hold, two that are

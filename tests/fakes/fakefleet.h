@@ -49,7 +49,8 @@ public:
     enum class Shape { Normal, Deep, Orphans, NoGroups, GroupZero };
     static const int kDeepLevels = 10000;
 
-    // `vehicles` vehicles (at least 1) in `groups` groups (0: about one per ten), about 85 in 100 online.
+    // `vehicles` vehicles (at least 1) in `groups` groups (0: about one per ten), about 85 in 100 online;
+    // with Shape::Deep `groups` is the chain's depth (0: kDeepLevels).
     explicit CFakeFleet(int vehicles, uint32_t seed = 20120113, Shape shape = Shape::Normal, int groups = 0);
     // The shape of a name on the command line ("deep", "orphans", "no-groups", "group-zero"); false
     // for any other name.
@@ -111,7 +112,8 @@ public:
     static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
 
 private:
-    void Reshape(Shape shape);
+    // `groupCount` (0: the default) is the depth of a deep chain.
+    void Reshape(Shape shape, int groupCount);
     void IndexNumbers();
 
     uint32_t m_nSeed;

@@ -10,6 +10,7 @@
 #include "cdialog.h"
 #include "checktreectrl.h"
 #include "devices/devlistenerregistry.h"
+#include "devices/devtreebuilder.h"
 #include "devices/devres.h"
 #include "devtesthelpers.h"
 #include "devtreefakes.h"
@@ -56,10 +57,23 @@ public:
     {
         if (watched && (watched->GetStyle() & WS_VISIBLE))
             ++addsWhileShown;
+        ++adds;
+        addsOutsideBatch += m_nDepth == 0 ? 1 : 0;
         DevTreeFake::RecordingEvents::AddMonitoredVehicle(device, notify);
     }
     CWnd* watched = nullptr;
     int addsWhileShown = 0;
+    // The batches the panel was told of, and the vehicles added outside one.
+    void BeginUpdates() override
+    {
+        if (m_nDepth++ == 0)
+            ++batches;
+    }
+    void EndUpdates() override { --m_nDepth; }
+    int batches = 0;
+    int addsOutsideBatch = 0;
+    int adds = 0;
+    int m_nDepth = 0;
     void AddSystemEvent(EventRecord* record) override
     {
         calls.push_back("event " + std::to_string(record->nKind) + " " + Narrow(record->strText));
@@ -333,6 +347,47 @@ TEST_F(DevTreeFeedsTest, MonitoredVehiclesAreTickedInOneBatchOnTheHiddenTree)
     for (const std::string& call : m_events.calls)
         EXPECT_NE("add", call.substr(0, 3)) << call;
     m_events.watched = nullptr;
+}
+
+// A fleet's device items are made in slices from the message loop. Asked for box by box while the
+// tree filled, each waiting item made its whole group out of turn inside one message: the online
+// vehicles' boxes wait for the last slice and are then ticked, and told to the event panel, in one batch.
+TEST_F(DevTreeFeedsTest, AFillingTreesBoxesAreTickedInOneBatchOnceItIsFilled)
+{
+    const int devices = static_cast<int>(CDevTreeBuilder::kLargeTreeDevices) + 400;
+    std::vector<DevInfoRecord> fleet;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 10; g < 20; ++g)
+        groups.push_back(MakeGroup(g, "G" + std::to_string(g), 0));
+    for (int i = 0; i < devices; ++i)
+        fleet.push_back(MakeRecord(1000 + i, "F" + std::to_string(i), "Car " + std::to_string(i), 1, 1,
+                                   i % 3 == 2 ? 0 : 1, 10 + i % 10));
+    MergeRecords(CDevStore::GetInstance(), fleet, groups);
+    DevObjectMap online;
+    CDevStore::GetInstance().CollectDeviceObjects(online, DEV_ONLINE_MASK_ONLINE, DEV_MASK_ALL, 0x11);
+    Open();
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    ASSERT_TRUE(registry.IsFilling(&Tree()));
+    const UINT before = Tree().GetCount();
+
+    m_panel->SyncMonitoredVehicles();
+    EXPECT_EQ(before, Tree().GetCount()) << "no group made out of turn";
+    EXPECT_EQ(0, m_events.adds) << "no box ticked before the tree is filled";
+    MSG msg;
+    for (DWORD started = GetTickCount(); registry.IsFilling(&Tree()) && GetTickCount() - started < 60000;) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(1);
+    }
+    ASSERT_FALSE(registry.IsFilling(&Tree()));
+    DevTreeFake::Pump();
+    EXPECT_EQ(static_cast<int>(online.size()), m_events.adds) << "every online vehicle monitored";
+    EXPECT_EQ(0, m_events.addsOutsideBatch);
+    EXPECT_EQ(1, m_events.batches) << "in one batch";
+    EXPECT_TRUE(Checked(1000));
+    EXPECT_FALSE(Checked(1002));
+    EXPECT_TRUE(Checked(1000 + devices - 1 - (devices - 1) % 3));
+    EXPECT_EQ(kTreeMixed, GetTreeCheckIndex(Tree(), Tree().GetRootItem()));
 }
 
 // A status batch of a fleet is applied in slices, one per message: what else is queued for the thread

@@ -388,6 +388,35 @@ TEST_F(DevTreesTest, GroupsTenThousandDeepBuildCountIndexAndSearch)
     EXPECT_EQ(levels, static_cast<int>(registry.FindTreeListener(&m_tree)->m_groupItems.size()));
 }
 
+// A chain of groups 30,000 deep rebuilds and goes with its window. The tree control deletes an item's
+// children by recursion: a chain that deep took the deletion past the thread's stack, and the program
+// did not end after its main window was closed.
+TEST_F(DevTreesTest, GroupsThirtyThousandDeepRebuildAndGoWithTheirWindow)
+{
+    const int levels = 30000;
+    std::vector<GPSGroupInfo> groups;
+    for (int g = 1; g <= levels; ++g)
+        groups.push_back(MakeGroup(g, "L" + std::to_string(g), g - 1));
+    Seed({MakeRecord(1, "1", "deep", 1, 1, 1, levels), MakeRecord(2, "2", "top", 1, 0, 0, 0)}, groups);
+    CDevListenerRegistry& registry = CDevListenerRegistry::GetInstance();
+    registry.RegisterTree(&m_tree, L"All", 1, 1, &m_parent, 0);
+    auto depthOfDeep = [&] {
+        int depth = 0;
+        HTREEITEM deep = registry.FindDeviceItem(&m_tree, 1);
+        for (HTREEITEM up = deep ? m_tree.GetParentItem(deep) : nullptr; up; up = m_tree.GetParentItem(up))
+            ++depth;
+        return depth;
+    };
+    registry.RebuildAll();
+    EXPECT_EQ(levels + 1, depthOfDeep());
+    registry.RebuildAll();
+    EXPECT_EQ(levels + 1, depthOfDeep()) << "the second rebuild deleted the first one's items";
+    EXPECT_EQ(static_cast<UINT>(1 + levels + 2 + 1), m_tree.GetCount()) << "root, groups, devices, a channel";
+    registry.Unregister(&m_tree);
+    m_tree.DestroyWindow();
+    EXPECT_EQ(nullptr, m_tree.GetSafeHwnd());
+}
+
 // A tree of more than 4,096 devices makes its device items a slice at a time from the message loop, and
 // a device's channel items when the device first expands: each would cost the tree control a scan of
 // every item made before it. Until then the device shows its expand button; the items it gets are the
