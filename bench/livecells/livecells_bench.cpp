@@ -10,8 +10,8 @@
 // probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
 // split clicks: to the next smaller grid and back, each until the grid has painted again; -1 when a
 // click missed its split). drawn/s counts, in plain windows, only the pictures drawn at the window's
-// client size (the bitmap the display callback is given has that size); the pane's cells are the
-// client's own, counted as drawn. The fake sends faster than the clip's 25 pictures a second (to
+// client size (the bitmap the display callback is given has that size), and so do the pane's cells
+// (the cell counts a picture whose bitmap has its picture window's client size). The fake sends faster than the clip's 25 pictures a second (to
 // reach about 2 Mbit/s), and a live cell shows them by their stamps, so each channel owes 25 pictures
 // a second, or every one received where fewer came. short is 1 when fewer than 95% of those were
 // drawn, or a channel drew none: the run did less than it was given.
@@ -592,7 +592,7 @@ int main(int argc, char** argv)
            bytes * 8 / elapsed / 1e6);
     printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)%s\n",
            received / elapsed / cells, drawnRate, minDrawn / elapsed,
-           pane ? " (the pane's cells: drawn, size not checked)" : " at the window's size");
+           " at the window's size");
     if (plainCells && plainCells->OtherSize() > 0)
         printf("pictures drawn at another size than the window's: %lld\n", plainCells->OtherSize());
     const double owed = std::min(static_cast<double>(received), 25.0 * elapsed * cells);
