@@ -113,7 +113,7 @@ for cells in 16 64; do
       END { for (i = 1; i <= n; i++) if (floor[i] > 0) print click[i] < 0 ? "short" : click[i] / floor[i] }' "$results")
   bench_figure livecells "$cells channels, pane: client cores (no wineserver)" cores - \
     $(field pane "$cells" 5 | awk '{ print $1 / 100 }')
-  # The wineserver's share without its idle rate; the in-process fake's sockets are in it too.
+  # The wineserver's share without its idle rate; the fake's process shares the wineserver, so its sockets are in it too.
   for mode in pane plain; do
     bench_figure livecells "$cells channels, $mode: client plus wineserver cores" cores "$(goal "< 3")" \
       $(awk -v c="$cells" -v m="$mode" -v idle="$server_idle" '$1 == "result" && $2 == m && $3 == c && $12 >= 0 {

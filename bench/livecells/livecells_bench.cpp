@@ -2,15 +2,16 @@
 // RTSP server, through live sessions, cells, framecodec and reelforge, either into plain windows (the
 // reference: cells and nothing else) or through a live-view pane at split 4 or 8 as the client shows
 // them: frames received and drawn per channel, CPU seconds, peak memory and the main thread's delay on
-// a probe that another thread posts every 100 ms. Printed, not asserted. The fake server runs in the
-// same process, so the CPU figure includes its sending threads.
+// a probe that another thread posts every 100 ms. Printed, not asserted. The fake servers run in a
+// process of their own (this program started again with "serve"), so the CPU and memory figures are
+// the client's alone; the prefix's wineserver serves both (its share includes the fake's sockets).
 //   bench_livecells.exe [channels] [seconds] [plain|pane]
 // The last line is "result <mode> <channels> drawn/s cpu% peakMB probe-min probe-median probe-max
 // probe-p99 click-median wineserver-cores received/s short" for bench/livecells.sh to gather (the pane's
 // split clicks: to the next smaller grid and back, each until the grid has painted again; -1 when a
 // click missed its split). drawn/s counts, in plain windows, only the pictures drawn at the window's
-// client size (the bitmap the display callback is given has that size); the pane's cells are the
-// client's own, counted as drawn. The fake sends faster than the clip's 25 pictures a second (to
+// client size (the bitmap the display callback is given has that size), and so do the pane's cells
+// (the cell counts a picture whose bitmap has its picture window's client size). The fake sends faster than the clip's 25 pictures a second (to
 // reach about 2 Mbit/s), and a live cell shows them by their stamps, so each channel owes 25 pictures
 // a second, or every one received where fewer came. short is 1 when fewer than 95% of those were
 // drawn, or a channel drew none: the run did less than it was given.
@@ -299,13 +300,8 @@ private:
     CLiveViewPane m_pane;
 };
 
-}
-
-int main(int argc, char** argv)
+std::string ReadClip()
 {
-    const int cells = argc > 1 ? atoi(argv[1]) : 16;
-    const int seconds = argc > 2 ? atoi(argv[2]) : 10;
-    const bool pane = argc > 3 && strcmp(argv[3], "pane") == 0;
     std::string clip;
     if (FILE* f = fopen(VX_CLIP_D1, "rb")) {
         char buf[65536];
@@ -314,7 +310,109 @@ int main(int argc, char** argv)
             clip.append(buf, n);
         fclose(f);
     }
-    if (clip.empty() || cells < 1 || cells > 64) {
+    return clip;
+}
+
+// The fake servers' process: the directory and the RTSP server, every channel the same clip at about
+// 2 Mbit/s. Prints "ports <directory port>" and serves until its input closes (the bench ended).
+int Serve()
+{
+    const std::string clip = ReadClip();
+    CFakeDirServer dir;
+    CFakeRtspServer rtsp;
+    FakeRtspScript script;
+    script.loops = 1000000;
+    // The clip is 50 pictures over 2 s; pace it to about 2 Mbit/s.
+    script.frameIntervalMs = static_cast<uint32_t>(clip.size() * 8.0 / 2e6 * 1000 / 50);
+    if (clip.empty() || !dir.Start() || !rtsp.Start(clip, script))
+        return 1;
+    std::string codec;
+    FakeWire::PutU32(codec, 0);
+    dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
+    printf("ports %d\n", dir.Port());
+    fflush(stdout);
+    char byte;
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read == 1) {
+    }
+    rtsp.Stop();
+    dir.Stop();
+    return 0;
+}
+
+// This program started again as the fake servers' process, its input and output piped to us.
+class FakeProcess {
+public:
+    bool Start()
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE childOut = nullptr, childIn = nullptr;
+        if (!CreatePipe(&m_hOut, &childOut, &inherit, 0) || !CreatePipe(&childIn, &m_hIn, &inherit, 0))
+            return false;
+        SetHandleInformation(m_hOut, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(m_hIn, HANDLE_FLAG_INHERIT, 0);
+        wchar_t exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" serve";
+        STARTUPINFOW start = {};
+        start.cb = sizeof(start);
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = childIn;
+        start.hStdOutput = childOut;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION info = {};
+        const BOOL started =
+            CreateProcessW(exe, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &info);
+        CloseHandle(childOut);
+        CloseHandle(childIn);
+        if (!started)
+            return false;
+        CloseHandle(info.hThread);
+        m_hProcess = info.hProcess;
+        // Its first line: the directory's port (a pipe closed without one: it failed).
+        std::string line;
+        char c;
+        DWORD got = 0;
+        while (line.size() < 64 && ReadFile(m_hOut, &c, 1, &got, nullptr) && got == 1 && c != '\n')
+            line += c;
+        return sscanf(line.c_str(), "ports %d", &m_nDirPort) == 1 && m_nDirPort > 0;
+    }
+    uint16_t DirPort() const { return static_cast<uint16_t>(m_nDirPort); }
+    void Stop()
+    {
+        if (m_hIn) {
+            CloseHandle(m_hIn);
+            m_hIn = nullptr;
+        }
+        if (m_hProcess && WaitForSingleObject(m_hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(m_hProcess, 1);
+    }
+    ~FakeProcess()
+    {
+        Stop();
+        if (m_hProcess)
+            CloseHandle(m_hProcess);
+        if (m_hOut)
+            CloseHandle(m_hOut);
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+    HANDLE m_hIn = nullptr;
+    HANDLE m_hOut = nullptr;
+    int m_nDirPort = 0;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && strcmp(argv[1], "serve") == 0)
+        return Serve();
+    const int cells = argc > 1 ? atoi(argv[1]) : 16;
+    const int seconds = argc > 2 ? atoi(argv[2]) : 10;
+    const bool pane = argc > 3 && strcmp(argv[3], "pane") == 0;
+    if (ReadClip().empty() || cells < 1 || cells > 64) {
         printf("clip not found (%s) or channels not 1-64\n", VX_CLIP_D1);
         return 1;
     }
@@ -322,18 +420,12 @@ int main(int argc, char** argv)
     static BenchServices services;
     CVideoServices::Install(&services);
     STREAMHUB_Initialize(nullptr);
-    CFakeDirServer dir;
-    CFakeRtspServer rtsp;
-    FakeRtspScript script;
-    script.loops = 1000000;
-    // The clip is 50 pictures over 2 s; pace it to about 2 Mbit/s.
-    script.frameIntervalMs = static_cast<uint32_t>(clip.size() * 8.0 / 2e6 * 1000 / 50);
-    if (!dir.Start() || !rtsp.Start(clip, script))
+    FakeProcess fake;
+    if (!fake.Start()) {
+        printf("the fake servers' process did not start\n");
         return 1;
-    std::string codec;
-    FakeWire::PutU32(codec, 0);
-    dir.On(3, 1, CFakeDirServer::AddressAnswer(0, FakeWire::ServerRecord("", "127.0.0.1", "", rtsp.Port()) + codec));
-    STREAMHUB_SetDirSvr(dir.Host(), dir.Port());
+    }
+    STREAMHUB_SetDirSvr("127.0.0.1", fake.DirPort());
     STREAMHUB_SetSession("BENCH");
     AddDevices(cells);
 
@@ -500,7 +592,7 @@ int main(int argc, char** argv)
            bytes * 8 / elapsed / 1e6);
     printf("frames received per channel %.1f/s, drawn per channel %.1f/s (slowest %.1f/s)%s\n",
            received / elapsed / cells, drawnRate, minDrawn / elapsed,
-           pane ? " (the pane's cells: drawn, size not checked)" : " at the window's size");
+           " at the window's size");
     if (plainCells && plainCells->OtherSize() > 0)
         printf("pictures drawn at another size than the window's: %lld\n", plainCells->OtherSize());
     const double owed = std::min(static_cast<double>(received), 25.0 * elapsed * cells);
@@ -558,8 +650,7 @@ int main(int argc, char** argv)
     paneCells.reset();
     plainCells.reset();
     DestroyWindow(probe);
-    rtsp.Stop();
-    dir.Stop();
+    fake.Stop();
     STREAMHUB_UnInitialize();
     return 0;
 }

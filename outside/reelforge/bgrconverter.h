@@ -19,8 +19,10 @@ inline int BgrStride(int width) { return (width * 3 + 3) & ~3; }
 // Bytes per row of a 32-bit DIB.
 inline int BgraStride(int width) { return width * 4; }
 
-// Decoded YUV 4:2:0 pictures to top-down 24-bit BGR or 32-bit BGRX, converted and scaled in one pass
-// (libswscale with its SIMD kernels). The scaler and its colour tables are made when the first
+// Decoded YUV 4:2:0 pictures to top-down 24-bit BGR or 32-bit BGRX, converted and scaled with
+// libswscale and its SIMD kernels: in one pass, or, shrinking, scaled in YUV first and then turned
+// into BGRX at the small size (the one-pass path to 32-bit RGB ends in a plain C kernel over a wide
+// filter, the most costly step of a grid of small cells). The scaler and its colour tables are made when the first
 // picture comes and again only when a side of the picture or of the output, the pixel format, the
 // range or the colour change, so a stream shown at one size pays for them once. The hue is not the
 // scaler's: the decoder turns the chroma itself (CH264Decoder::LastPicture). Used by one thread at a
@@ -41,9 +43,19 @@ public:
 
 private:
     bool Run(const AVFrame* frame, const ColorParams& color, uint8_t* dst, int stride, int width, int height,
-             int format);
+             int format, int flags);
+    // The picture shrunk to width x height in YUV 4:2:0 into m_pSmall (its range kept); false when
+    // the scaler or the picture could not be made.
+    bool Shrink(const AVFrame* frame, int width, int height);
 
     SwsContext* m_pScaler = nullptr;
+    int m_nFlags = 0;
+    SwsContext* m_pShrinker = nullptr;
+    AVFrame* m_pSmall = nullptr;
+    int m_nShrinkSourceWidth = 0;
+    int m_nShrinkSourceHeight = 0;
+    int m_nShrinkWidth = 0;
+    int m_nShrinkHeight = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nFormat = -1;

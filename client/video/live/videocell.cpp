@@ -130,7 +130,15 @@ void __stdcall CVideoCell::DisplayCallback(HDC dc, int width, int height, int fr
 void CVideoCell::OnDraw(HDC dc, int width, int height, int, uint32_t, uint32_t, int)
 {
     m_nFrameDrawn = 1;
-    ++m_nDrawnCount;
+    {
+        BITMAP bitmap = {};
+        RECT client = {};
+        HWND wnd = m_pOwner ? m_pOwner->GetPictureWnd() : nullptr;
+        if (wnd && GetClientRect(wnd, &client) &&
+            GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap) &&
+            bitmap.bmWidth == client.right && bitmap.bmHeight == client.bottom)
+            ++m_nDrawnCount;
+    }
     m_nWidth = width;
     m_nHeight = height;
     {

@@ -68,7 +68,8 @@ public:
     bool IsOpen();
     int GetSoundFlag() const { return m_nSound; }
     int IsFrameDrawn() const { return m_nFrameDrawn; }
-    // Pictures drawn since the cell was made (for the benchmarks).
+    // Pictures drawn since the cell was made at the picture window's client size (for the
+    // benchmarks: a picture drawn at another size is work not delivered).
     long long GetDrawnCount() const { return m_nDrawnCount; }
     int GetPictureWidth() const { return m_nWidth; }
     int GetPictureHeight() const { return m_nHeight; }
